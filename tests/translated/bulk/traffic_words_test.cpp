@@ -4,11 +4,15 @@
 // the level of a value and the scaled byte sum.
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "install/exe_image.h"
 #include "race_setup_fixture.h"
+#include "support/installed_image.h"
 
 namespace velora::test {
 namespace {
@@ -195,6 +199,46 @@ TEST_F(TrafficWordsTest, LevelsAndTheByteSum) {
         const auto r = run(0x46D220, {kP});
         EXPECT_EQ(r.st0, static_cast<double>(static_cast<float>(s.d) * 0.5f));
     }
+}
+
+// Over the tables of the player's own executable, when VLR_TEST_GAME_ROOT
+// names an installation (never in CI): every model's layout wheels, each
+// model's pair (found before the table's end for 0 to 29), and the level of
+// each threshold value, as the image's bytes give them.
+TEST(TrafficWordsImage, TablesOfTheInstalledImage) {
+    const char* root = std::getenv("VLR_TEST_GAME_ROOT");
+    if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";
+    std::vector<std::uint8_t> image;
+    std::string why;
+    ASSERT_TRUE(test_support::read_installed_image(root, image, why)) << why;
+    ASSERT_EQ(image.size(), platform::kExeImageSize);
+    TranslatedFixture f{platform::bulk_functions, platform::bulk_pops_table()};
+    f.block(platform::kGuestStackBase, platform::kGuestStackSize);
+    const auto map = [&](std::uint32_t base, std::uint32_t size) {
+        f.image(base, std::vector<std::uint8_t>(image.begin() + (base - platform::kExeImageBase),
+                                                image.begin() + (base - platform::kExeImageBase) + size));
+    };
+    map(0x5B0000, 0x5000);  // the layout pointers, byte table, pairs and five thresholds
+    map(0x628000, 0x400);
+    const auto word = [&](std::uint32_t a) { return f.memory.u32(a); };
+    f.block(kWorks, 0x100);
+    for (std::uint32_t m = 0; m < 30; ++m) {
+        f.put8(kWorks + 17, static_cast<std::uint8_t>(m));
+        EXPECT_EQ(f.run(0x46BBF0, 0, {kWorks, 3}).eax, word(0x5B2F68 + 4 * m) + 152 + 96) << m;
+        const auto r = f.run(0x46C8A0, 0, {m});
+        const std::int8_t key = static_cast<std::int8_t>(f.memory.u8(0x5B3C74 + 2 * r.ecx));
+        EXPECT_EQ(key, static_cast<std::int8_t>(m)) << m;
+        EXPECT_EQ(r.eax, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(f.memory.u8(0x5B3C75 + 2 * r.ecx)))));
+    }
+    const std::uint32_t at[6] = {0x6280C0, 0x5B4338, 0x5B4334, 0x5B4330, 0x5B432C, 0x5B018C};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const float v = f.memory.f32(at[i]);
+        std::uint32_t want = 0;
+        for (std::uint32_t j = 0; j < 6 && want == 0; ++j)
+            if (f.memory.f32(at[j]) >= v) want = 6 - j;
+        EXPECT_EQ(f.run(0x46D110, 0, {std::bit_cast<std::uint32_t>(v)}).eax & 0xFF, want) << i;
+    }
+    EXPECT_TRUE(f.calls.empty());
 }
 
 }  // namespace

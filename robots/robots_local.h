@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "bridge/course_probe.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/x87.h"
 

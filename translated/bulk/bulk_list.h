@@ -62,6 +62,8 @@
 // and sector split, the course objects' events and race tables, the category
 // registry's segmented arrays and the robots' motion loading
 // (translated/routines/pause_window.h, race_attack.h, category_arrays.h).
+// Record arrays: constructed and zeroed arrays of the race event records
+// and their releasers (translated/routines/record_arrays.h).
 // Robot records: the robot display records, their hands and bone markers
 // (translated/routines/robot_records.h).
 // Render leaves: the flag cloth step, the glow block's index clamp and
@@ -130,7 +132,8 @@
     X(0x411220, F_411220, plain, 0, body::F_411220<Set>)                         \
     X(0x4114E0, F_4114e0, plain, 0, body::F_4114e0<Set>)                         \
     X(0x411940, F_411940, plain, 0, body::F_411940<Set>)                         \
-    X(0x411A50, F_411a50, plain, 0, body::F_411a50<Set>)
+    X(0x411A50, F_411a50, plain, 0, body::F_411a50<Set>)                         \
+    X(0x411B20, F_411b20, plain, 0, body::F_411b20<Set>)
 
 #define VLR_BULK_RENDER_LEAVES_2(X)                                              \
     X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
@@ -766,11 +769,16 @@
     X(0x4FD690, F_4fd690, method, 4, body::F_4fd690<Set>)                        \
     X(0x4FD6E0, F_4fd6e0, method, 0, body::F_4fd6e0<Set>)                        \
     X(0x4FD720, F_4fd720, method, 0, body::F_4fd720<Set>)                        \
+    X(0x4FDC10, F_4fdc10, method, 0, body::F_4fdc10<Set>)                        \
     X(0x4FDF20, F_4fdf20, method, 0, body::F_4fdf20<Set>)                        \
     X(0x4FDF60, F_4fdf60, method, 0, body::F_4fdf60<Set>)                        \
+    X(0x4FDF90, F_4fdf90, method, 0, body::F_4fdf90<Set>)                        \
+    X(0x4FE0D0, F_4fe0d0, method, 0, body::F_4fe0d0<Set>)                        \
     X(0x4FE290, F_4fe290, method, 0, body::F_4fe290<Set>)                        \
     X(0x4FE310, F_4fe310, method, 0, body::F_4fe310<Set>)                        \
+    X(0x4FE360, F_4fe360, method, 0, body::F_4fe360<Set>)                        \
     X(0x4FE3C0, F_4fe3c0, method, 0, body::F_4fe3c0<Set>)                        \
+    X(0x4FE440, F_4fe440, method, 0, body::F_4fe440<Set>)                        \
     X(0x4FE6C0, F_4fe6c0, method, 20, body::F_4fe6c0<Set>)                       \
     X(0x4FE760, F_4fe760, method, 0, body::F_4fe760<Set>)                        \
     X(0x4FE8E0, F_4fe8e0, method, 4, body::F_4fe8e0<Set>)                        \
@@ -811,13 +819,24 @@
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_8(X)                                            \
+    X(0x505360, F_505360, plain, 0, body::F_505360<Set>)                         \
+    X(0x505390, F_505390, plain, 0, body::F_505390<Set>)                         \
     X(0x5053A0, F_5053a0, method, 4, body::F_5053a0<Set>)                        \
     X(0x505510, F_505510, method, 8, body::F_505510<Set>)                        \
     X(0x5056B0, F_5056b0, method, 16, body::F_5056b0<Set>)                       \
-    X(0x505850, F_505850, method, 4, body::F_505850<Set>)
+    X(0x505850, F_505850, method, 4, body::F_505850<Set>)                        \
+    X(0x505E90, F_505e90, method, 8, body::F_505e90<Set>)                        \
+    X(0x5064E0, F_5064e0, method, 12, body::F_5064e0<Set>)
 
 #define VLR_BULK_RACE_EVENTS_3(X)                                                \
     X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
+    X(0x507100, F_507100, method, 0, body::F_507100<Set>)                        \
+    X(0x507180, F_507180, method, 0, body::F_507180<Set>)                        \
+    X(0x5071C0, F_5071c0, method, 0, body::F_5071c0<Set>)                        \
+    X(0x507200, F_507200, method, 0, body::F_507200<Set>)                        \
+    X(0x507240, F_507240, method, 4, body::F_507240<Set>)                        \
+    X(0x5072A0, F_5072a0, method, 4, body::F_5072a0<Set>)                        \
+    X(0x5072F0, F_5072f0, method, 4, body::F_5072f0<Set>)                        \
     X(0x5073D0, F_5073d0, method, 0, body::F_5073d0<Set>)                        \
     X(0x507450, F_507450, plain, 32, body::F_507450<Set>)                        \
     X(0x507620, F_507620, method, 0, body::F_507620<Set>)                        \
@@ -989,6 +1008,40 @@
     X(0x518FA0, F_518fa0, plain, 0, body::F_518fa0<Set>)                         \
     X(0x519170, F_519170, plain, 0, body::F_519170<Set>)                         \
     X(0x519500, F_519500, plain, 0, body::F_519500<Set>)
+
+#define VLR_BULK_RECORD_ARRAYS(X)                                                \
+    X(0x51F6B0, F_51f6b0, plain, 0, body::zeroed_array<Set, 20>)                 \
+    X(0x51F6E0, F_51f6e0, plain, 0, body::F_51f6e0<Set>)                         \
+    X(0x51F6F0, F_51f6f0, plain, 0, body::zeroed_array<Set, 32>)                 \
+    X(0x51F720, F_51f720, plain, 0, body::zeroed_array<Set, 24>)                 \
+    X(0x51F750, F_51f750, plain, 0, body::F_51f750<Set>)                         \
+    X(0x51F760, F_51f760, plain, 0, body::constructed_array<Set, 128, 0x521C20>) \
+    X(0x51F860, F_51f860, plain, 0, body::constructed_array<Set, 136, 0x521CA0>) \
+    X(0x51F8F0, F_51f8f0, plain, 0, body::constructed_array<Set, 120, 0x521CE0>) \
+    X(0x51F970, F_51f970, plain, 0, body::constructed_array<Set, 124, 0x521D20>) \
+    X(0x51F9F0, F_51f9f0, plain, 0, body::constructed_array<Set, 124, 0x521D60>) \
+    X(0x51FA70, F_51fa70, plain, 0, body::constructed_array<Set, 128, 0x521DA0>) \
+    X(0x51FC70, F_51fc70, plain, 0, body::constructed_array<Set, 128, 0x521EA0>) \
+    X(0x51FE00, F_51fe00, plain, 0, body::constructed_array<Set, 120, 0x521F70>) \
+    X(0x51FE80, F_51fe80, plain, 0, body::constructed_array<Set, 120, 0x521FB0>) \
+    X(0x51FF00, F_51ff00, plain, 0, body::constructed_array<Set, 132, 0x521FF0>) \
+    X(0x51FF90, F_51ff90, plain, 0, body::constructed_array<Set, 128, 0x522040>) \
+    X(0x520090, F_520090, plain, 0, body::constructed_array<Set, 128, 0x5220C0>) \
+    X(0x520190, F_520190, plain, 0, body::constructed_array<Set, 120, 0x522140>) \
+    X(0x520210, F_520210, plain, 0, body::constructed_array<Set, 128, 0x522180>) \
+    X(0x520310, F_520310, plain, 0, body::constructed_array<Set, 120, 0x522200>) \
+    X(0x520390, F_520390, plain, 0, body::zeroed_array<Set, 116>)                \
+    X(0x5203C0, F_5203c0, plain, 0, body::zeroed_array<Set, 12>)                 \
+    X(0x5203F0, F_5203f0, plain, 0, body::zeroed_array<Set, 120>)                \
+    X(0x520420, F_520420, plain, 0, body::zeroed_array<Set, 52>)                 \
+    X(0x520450, F_520450, plain, 0, body::zeroed_array<Set, 40>)                 \
+    X(0x520480, F_520480, plain, 0, body::zeroed_array<Set, 76>)                 \
+    X(0x5204B0, F_5204b0, plain, 0, body::zeroed_array<Set, 8>)                  \
+    X(0x5204E0, F_5204e0, plain, 0, body::zeroed_array<Set, 44>)                 \
+    X(0x520510, F_520510, plain, 0, body::zeroed_array<Set, 16>)                 \
+    X(0x520540, F_520540, plain, 0, body::zeroed_array<Set, 68>)                 \
+    X(0x520570, F_520570, plain, 0, body::zeroed_array<Set, 72>)                 \
+    X(0x5205A0, F_5205a0, plain, 0, body::constructed_array<Set, 44, 0x522240>)
 
 #define VLR_BULK_REQUEST_MANAGER_9(X)                                            \
     X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
@@ -1211,6 +1264,7 @@
     VLR_BULK_ROBOT_RECORDS_1(X)                                                  \
     VLR_BULK_ROBOT_RECORDS_2(X)                                                  \
     VLR_BULK_CARS_7(X)                                                           \
+    VLR_BULK_RECORD_ARRAYS(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_9(X)                                                \
     VLR_BULK_RACE_EVENTS_4(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_10(X)                                               \
@@ -1243,6 +1297,7 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
+    P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
@@ -1280,11 +1335,6 @@
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */                      \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
-    P(0x505E90, 8, none, eax) /* race events, course band pass */                                           \
-    P(0x5064E0, 12, none, eax) /* race events, range bands draw */                                          \
-    P(0x507240, 4, none, eax) /* race events, picture's target point */                                     \
-    P(0x5072A0, 4, none, eax) /* race events, picture's start bookkeeping */                                \
-    P(0x5072F0, 4, none, eax) /* race events, picture's target announcements */                             \
     P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */                                      \
     P(0x509010, 4, none, eax) /* race events, hold sections' running step */                                \
     P(0x509340, 4, none, eax) /* race events, hold sections' recorder */                                    \
@@ -1343,6 +1393,7 @@
     D(0x499D74, 0x100)                                                           \
     D(0x49E320, 0x100)                                                           \
     D(0x4FB860, 0x100)                                                           \
+    D(0x4FDF14, 0x100)                                                           \
     D(0x4FED48, 0x100)                                                           \
     D(0x5054F8, 0x100)                                                           \
     D(0x514AAC, 0x100)                                                           \

@@ -89,4 +89,38 @@ TEST_F(BandRows, OperatorDeleteFreesARequestHeapBlock) {
     EXPECT_EQ(rig.routed(0x580C38), 1u);
 }
 
+TEST_F(BandRows, TextCallsAndTheHudTextJoinThePendingDrawsInCallOrder) {
+    std::uint8_t* strings = rig.block(0x900000, 0x100);
+    std::memcpy(strings, "-", 2);
+    std::memcpy(strings + 0x10, "%d pts", 7);
+    std::memcpy(strings + 0x20, "1234", 5);
+    std::memcpy(strings + 0x40, "abcdefghijklmnopqrstuvwxy", 26);  // 25 characters
+    rig.traffic.pending_draws.clear();
+    call(0x429530, {0x2C004D, 0x43FA0000, 0x43320000, 3, 7});
+    call(0x42CA60, {3});
+    call(0x42CC60, {0x3F800000, 0x3F800000});
+    call(0x42CCB0, {1});
+    call(0x42CC00, {340, 194});
+    call(0x42CCE0, {0x900000});
+    call(0x42CCE0, {0x900010, 12});
+    call(0x4BC990, {10, 355, 210, 0x900020});
+    const auto& q = rig.traffic.pending_draws;
+    ASSERT_EQ(q.size(), 8u);
+    const std::vector<u32> kinds = {0x429530, 0x42CA60, 0x42CC60, 0x42CCB0, 0x42CC00, 0x42CCE0, 0x42CCE0, 0x4BC990};
+    for (std::size_t i = 0; i < q.size(); ++i) EXPECT_EQ(q[i].kind, kinds[i]) << i;
+    EXPECT_EQ(q[0].params[4], 7u);
+    EXPECT_EQ(q[1].params[0], 3u);
+    EXPECT_EQ(q[2].params[1], 0x3F800000u);
+    EXPECT_EQ(q[4].params[0], 340u);
+    EXPECT_EQ(q[4].params[1], 194u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&q[5].params[1]), "-");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&q[6].params[1]), "12 pts");
+    EXPECT_EQ(q[7].params[1], 355u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(q[7].data), "1234");
+    // A print longer than the record holds is refused with its address.
+    EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(0x42CCE0, {0x900040}); }),
+              std::string("PC 42CCE0: 42CCE0 text longer than 24 characters"));
+    EXPECT_EQ(q.size(), 8u);
+}
+
 }  // namespace

@@ -367,6 +367,25 @@ TEST_F(CourseBandTest, RangeListThatWouldOverflowEndsWithTheArrayFull) {
     EXPECT_EQ(draws(), std::vector<std::string>{draw_of(1200)});
 }
 
+// The request manager's display, entered through its stub, reaches the band
+// in the set: one strip, drawn while the car is near the event.
+TEST_F(CourseBandTest, RequestDisplayDrawsTheBandThroughTheSet) {
+    constexpr std::uint32_t kCar = 0x00923000;
+    f.block(0x780200, 0x100);
+    f.block(kCar, 0x100);
+    f.put32(0x78026C, 16);
+    f.put32(kManager + 0x80, kEvent);
+    f.put32(kManager + 0x7660, kCar);
+    f.put32(kEvent + 8, 2);
+    f.memory.put16(kCar + 0x64, 71);
+    f.run(0x46C210, 0, {});
+    EXPECT_EQ(draws(), std::vector<std::string>{draw_of(20)});
+    device.log.clear();
+    f.memory.put16(kCar + 0x64, 70);  // not past start - 30
+    f.run(0x46C210, 0, {});
+    EXPECT_TRUE(draws().empty());
+}
+
 // The pass on the software device: the states it sets are ones the device
 // takes, and the strips it draws raise no device error.
 TEST_F(CourseBandTest, PassOnTheSoftwareDeviceRaisesNoDeviceError) {

@@ -165,7 +165,8 @@ TEST_F(LoaderTest, ASlowReadOpenIsReported) {
         f.calls.clear();
         clock = c.clock;
         clock_at = 0;
-        f.run(0x423150, 0, {name("d:f"), name("r", 0x1000), kRecord});
+        const auto r = f.run(0x423150, 0, {name("d:f"), name("r", 0x1000), kRecord});
+        EXPECT_EQ(r.fpu_top, 0u) << "both clock values popped";
         ASSERT_EQ(f.calls_to(kDebug).size(), c.reports) << c.clock[1];
         if (c.reports) EXPECT_EQ(f.calls_to(kDebug)[0].args[0], 0x625E28u);
     }
@@ -524,8 +525,10 @@ TEST_F(SlotsTest, SizedFilesDestinationsAndAHeapThatSaysNo) {
     EXPECT_EQ(f.calls.back().address, kLabel);
     EXPECT_EQ(f.calls.back().args[0], 0u);
     f.heap_next = kHeap;
+    f.calls.clear();
     f.run(0x44F980, 0, {});
     EXPECT_EQ(state(0), 4u);
+    EXPECT_EQ(f.calls_to(kFinished).size(), 2u) << "the size word's poll, then the data's";
     EXPECT_EQ(f.u32(slot(0) + 0x24), kHeap);
     // A destination of the request's own skips the allocation; the size is the file's.
     const std::uint32_t dest = kNames + 0x1000;

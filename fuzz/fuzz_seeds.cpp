@@ -950,6 +950,7 @@ int main(int argc, char** argv) {
     write(folder, "shared_ui_pack_fuzz", "shared", write_gui_pack(gui(11)));
     write(folder, "frontend_font_pack_fuzz", "fonts", write_font_pack(default_fonts()));
     write(folder, "frontend_text_table_fuzz", "texts", write_text_table({{'O', 'K'}, {}, {0x00E9, 0x3042}}), false);
+    write(folder, "language_text_fuzz", "texts", write_text_table({{'O', 'K'}, {}, {0x00E9, 0x3042}}), false);
     {
         // Settings files: the seven keys with values, a line without spaces
         // around its equals sign, and a token longer than the reader's window.

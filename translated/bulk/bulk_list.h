@@ -23,7 +23,8 @@
 // ui_windows.h, ui_options.h, numeric_display.h); name keyboard, overlays,
 // widget mover and licence unlocks (ui_keyboard.h); bank and motion loading,
 // racer table, sprite slots and screen matrix (bank_loading.h); save buffer,
-// stream and small accessors (ui_accessors.h).
+// stream and small accessors (ui_accessors.h); the start-up tables and the
+// background loading (start_up_loading.h).
 // Session notices and event holder base (translated/routines/session_notices.h).
 // Player list (translated/routines/player_list.h).
 // Record manager (translated/routines/record_manager.h).
@@ -180,18 +181,27 @@
 
 #define VLR_BULK_UI_TOOLKIT_2(X)                                                 \
     X(0x423100, F_423100, plain, 4, body::F_423100<Set>)                         \
+    X(0x423150, F_423150, plain, 0, body::F_423150<Set>)                         \
+    X(0x423160, F_423160, plain, 0, body::F_423160<Set>)                         \
+    X(0x423170, F_423170, plain, 0, body::F_423170<Set>)                         \
     X(0x4231B0, F_4231b0, plain, 0, body::F_4231b0<Set>)                         \
     X(0x4231D0, F_4231d0, plain, 0, body::F_4231d0<Set>)                         \
+    X(0x423400, F_423400, plain, 0, body::F_423400<Set>)                         \
+    X(0x423940, F_423940, plain, 4, body::F_423940<Set>)                         \
+    X(0x423DF0, F_423df0, plain, 0, body::F_423df0<Set>)                         \
     X(0x423F40, F_423f40, plain, 0, body::F_423f40<Set>)                         \
+    X(0x424090, F_424090, plain, 4, body::F_424090<Set>)                         \
     X(0x4282B0, F_4282b0, plain, 0, body::F_4282b0<Set>)                         \
     X(0x428900, F_428900, plain, 0, body::F_428900<Set>)                         \
     X(0x428EA0, F_428ea0, plain, 0, body::F_428ea0<Set>)                         \
     X(0x429800, F_429800, plain, 0, body::F_429800<Set>)                         \
+    X(0x429820, F_429820, plain, 0, body::F_429820<Set>)                         \
     X(0x429870, F_429870, plain, 0, body::F_429870<Set>)                         \
     X(0x429960, F_429960, plain, 0, body::F_429960<Set>)                         \
     X(0x429A70, F_429a70, plain, 0, body::F_429a70<Set>)                         \
     X(0x429AC0, F_429ac0, plain, 0, body::F_429ac0<Set>)                         \
-    X(0x429B00, F_429b00, plain, 0, body::F_429b00<Set>)
+    X(0x429B00, F_429b00, plain, 0, body::F_429b00<Set>)                         \
+    X(0x429B60, F_429b60, plain, 0, body::F_429b60<Set>)
 
 #define VLR_BULK_RACE_START_2(X)                                                 \
     X(0x42A070, F_42a070, plain, 0, body::F_42a070<Set>)
@@ -201,7 +211,11 @@
     X(0x42C410, F_42c410, plain, 0, body::F_42c410<Set>)                         \
     X(0x42C820, F_42c820, plain, 0, body::F_42c820<Set>)                         \
     X(0x42C840, F_42c840, plain, 0, body::F_42c840<Set>)                         \
+    X(0x42CA00, F_42ca00, plain, 0, body::F_42ca00<Set>)                         \
     X(0x42CC30, F_42cc30, plain, 0, body::F_42cc30<Set>)                         \
+    X(0x42CFA0, F_42cfa0, plain, 0, body::F_42cfa0<Set>)                         \
+    X(0x42DCC0, F_42dcc0, plain, 0, body::F_42dcc0<Set>)                         \
+    X(0x42DE60, F_42de60, plain, 0, body::F_42de60<Set>)                         \
     X(0x42DEF0, F_42def0, plain, 0, body::F_42def0<Set>)                         \
     X(0x42E030, F_42e030, plain, 0, body::F_42e030<Set>)                         \
     X(0x42E050, F_42e050, plain, 0, body::F_42e050<Set>)                         \
@@ -242,6 +256,9 @@
 #define VLR_BULK_RACE_SETUP_5(X)                                                 \
     X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
 
+#define VLR_BULK_UI_TOOLKIT_4(X)                                                 \
+    X(0x43F880, F_43f880, plain, 0, body::F_43f880<Set>)
+
 #define VLR_BULK_RACE_FLOW_1(X)                                                  \
     X(0x440480, F_440480, plain, 0, body::F_440480<Set>)                         \
     X(0x4404B0, F_4404b0, plain, 0, body::F_4404b0<Set>)                         \
@@ -254,14 +271,14 @@
     X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
     X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_4(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_5(X)                                                 \
     X(0x444650, F_444650, method, 0, body::F_444650<Set>)                        \
     X(0x444780, F_444780, method, 4, body::F_444780<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
     X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_5(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_6(X)                                                 \
     X(0x445E60, F_445e60, method, 12, body::F_445e60<Set>)                       \
     X(0x445EE0, F_445ee0, method, 0, body::F_445ee0<Set>)                        \
     X(0x445EF0, F_445ef0, method, 0, body::F_445ef0<Set>)                        \
@@ -283,10 +300,18 @@
     X(0x446930, F_446930, method, 0, body::F_446930<Set>)                        \
     X(0x4469F0, F_4469f0, method, 0, body::F_4469f0<Set>)                        \
     X(0x446A20, F_446a20, method, 0, body::F_446a20<Set>)                        \
+    X(0x447100, F_447100, method, 0, body::F_447100<Set>)                        \
     X(0x447460, F_447460, method, 8, body::F_447460<Set>)                        \
     X(0x447520, F_447520, method, 4, body::F_447520<Set>)                        \
     X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                         \
-    X(0x448A50, F_448a50, plain, 0, body::F_448a50<Set>)
+    X(0x4485E0, F_4485e0, method, 0, body::F_4485e0<Set>)                        \
+    X(0x448730, F_448730, plain, 0, body::F_448730<Set>)                         \
+    X(0x4487D0, F_4487d0, plain, 0, body::F_4487d0<Set>)                         \
+    X(0x448850, F_448850, plain, 4, body::F_448850<Set>)                         \
+    X(0x4488A0, F_4488a0, plain, 0, body::F_4488a0<Set>)                         \
+    X(0x448A50, F_448a50, plain, 0, body::F_448a50<Set>)                         \
+    X(0x448CE0, F_448ce0, plain, 0, body::F_448ce0<Set>)                         \
+    X(0x448DA0, F_448da0, plain, 0, body::F_448da0<Set>)
 
 #define VLR_BULK_RENDER_CORE_6(X)                                                \
     X(0x449220, F_449220, plain, 0, body::F_449220<Set>)                         \
@@ -310,10 +335,19 @@
     X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
 
+#define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
+    X(0x44F8B0, F_44f8b0, plain, 0, body::F_44f8b0<Set>)                         \
+    X(0x44F920, F_44f920, plain, 0, body::F_44f920<Set>)                         \
+    X(0x44F980, F_44f980, plain, 0, body::F_44f980<Set>)                         \
+    X(0x44FB20, F_44fb20, plain, 0, body::F_44fb20<Set>)                         \
+    X(0x44FB60, F_44fb60, plain, 0, body::F_44fb60<Set>)                         \
+    X(0x44FBA0, F_44fba0, plain, 0, body::F_44fba0<Set>)                         \
+    X(0x44FD20, F_44fd20, plain, 0, body::F_44fd20<Set>)
+
 #define VLR_BULK_RACE_FLOW_2(X)                                                  \
     X(0x453300, F_453300, plain, 0, body::F_453300<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_6(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
@@ -349,8 +383,9 @@
     X(0x465770, F_465770, method, 4, body::F_465770<Set>)                        \
     X(0x465790, F_465790, method, 0, body::F_465790<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x465AA0, F_465aa0, method, 0, body::F_465aa0<Set>)                        \
+    X(0x465DF0, F_465df0, plain, 0, body::F_465df0<Set>)                         \
     X(0x465F10, F_465f10, plain, 0, body::F_465f10<Set>)                         \
     X(0x465F30, F_465f30, plain, 0, body::F_465f30<Set>)                         \
     X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
@@ -460,7 +495,7 @@
     X(0x487920, F_487920, plain, 0, body::F_487920<Set>)                         \
     X(0x488340, F_488340, plain, 0, body::F_488340<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_10(X)                                                \
     X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
     X(0x48BDD0, F_48bdd0, plain, 0, body::F_48bdd0<Set>)
 
@@ -470,7 +505,7 @@
 #define VLR_BULK_NETLIB_BASE_3(X)                                                \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_11(X)                                                \
     X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)                        \
     X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                        \
     X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                        \
@@ -507,14 +542,14 @@
     X(0x48E570, F_48e570, method, 4, body::F_48e570<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_10(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_12(X)                                                \
     X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)
 
 #define VLR_BULK_WIDGETS_2(X)                                                    \
     X(0x48EE70, F_48ee70, method, 4, body::F_48ee70<Set>)                        \
     X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_11(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_13(X)                                                \
     X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
     X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)
 
@@ -737,7 +772,7 @@
     X(0x4B8EF0, F_4b8ef0, plain, 0, body::F_4b8ef0<Set>)                         \
     X(0x4BA790, F_4ba790, plain, 0, body::F_4ba790<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_12(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_14(X)                                                \
     X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
 
 #define VLR_BULK_RACE_FLOW_7(X)                                                  \
@@ -807,7 +842,7 @@
     X(0x4F1EF0, F_4f1ef0, method, 0, body::F_4f1ef0<Set>)                        \
     X(0x4F2060, F_4f2060, plain, 0, body::F_4f2060<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_13(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_15(X)                                                \
     X(0x4F2130, F_4f2130, plain, 0, body::F_4f2130<Set>)
 
 #define VLR_BULK_RACE_ATTACK_8(X)                                                \
@@ -1246,7 +1281,7 @@
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X) VLR_BULK_RENDER_LEAVES_4(X)
-#define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
+#define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X) VLR_BULK_UI_TOOLKIT_14(X) VLR_BULK_UI_TOOLKIT_15(X)
 #define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
@@ -1291,25 +1326,27 @@
     VLR_BULK_RACE_SETUP_4(X)                                                     \
     VLR_BULK_COURSE_CELLS_2(X)                                                   \
     VLR_BULK_RACE_SETUP_5(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_4(X)                                                     \
     VLR_BULK_RACE_FLOW_1(X)                                                      \
     VLR_BULK_OBJECT_RUNTIME_2(X)                                                 \
-    VLR_BULK_UI_TOOLKIT_4(X)                                                     \
-    VLR_BULK_OBJECT_RUNTIME_3(X)                                                 \
     VLR_BULK_UI_TOOLKIT_5(X)                                                     \
+    VLR_BULK_OBJECT_RUNTIME_3(X)                                                 \
+    VLR_BULK_UI_TOOLKIT_6(X)                                                     \
     VLR_BULK_RENDER_CORE_6(X)                                                    \
     VLR_BULK_RACE_SETUP_6(X)                                                     \
     VLR_BULK_RENDER_CORE_7(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_1(X)                                                \
     VLR_BULK_RACE_START_3(X)                                                     \
     VLR_BULK_RACE_SETUP_7(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_7(X)                                                     \
     VLR_BULK_RACE_FLOW_2(X)                                                      \
-    VLR_BULK_UI_TOOLKIT_6(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_8(X)                                                     \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
     VLR_BULK_COURSE_PLACES_1(X)                                                  \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_UI_RESOURCE(X)                                                      \
-    VLR_BULK_UI_TOOLKIT_7(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_9(X)                                                     \
     VLR_BULK_TRAFFIC_WORDS_1(X)                                                  \
     VLR_BULK_REQUEST_MANAGER_3(X)                                                \
     VLR_BULK_TRAFFIC_WORDS_2(X)                                                  \
@@ -1322,14 +1359,14 @@
     VLR_BULK_RACERS_2(X)                                                         \
     VLR_BULK_REQUEST_MANAGER_5(X)                                                \
     VLR_BULK_ROBOTS_SHOWN(X)                                                     \
-    VLR_BULK_UI_TOOLKIT_8(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_10(X)                                                    \
     VLR_BULK_RENDER_CORE_8(X)                                                    \
     VLR_BULK_NETLIB_BASE_3(X)                                                    \
-    VLR_BULK_UI_TOOLKIT_9(X)                                                     \
-    VLR_BULK_WIDGETS_1(X)                                                        \
-    VLR_BULK_UI_TOOLKIT_10(X)                                                    \
-    VLR_BULK_WIDGETS_2(X)                                                        \
     VLR_BULK_UI_TOOLKIT_11(X)                                                    \
+    VLR_BULK_WIDGETS_1(X)                                                        \
+    VLR_BULK_UI_TOOLKIT_12(X)                                                    \
+    VLR_BULK_WIDGETS_2(X)                                                        \
+    VLR_BULK_UI_TOOLKIT_13(X)                                                    \
     VLR_BULK_WIDGETS_3(X)                                                        \
     VLR_BULK_SESSION_NOTICES_1(X)                                                \
     VLR_BULK_PLAYER_LIST(X)                                                      \
@@ -1360,7 +1397,7 @@
     VLR_BULK_RACE_FLOW_6(X)                                                      \
     VLR_BULK_ARCADE_SCENE_7(X)                                                   \
     VLR_BULK_RACE_ATTACK_3(X)                                                    \
-    VLR_BULK_UI_TOOLKIT_12(X)                                                    \
+    VLR_BULK_UI_TOOLKIT_14(X)                                                    \
     VLR_BULK_RACE_FLOW_7(X)                                                      \
     VLR_BULK_RACE_ATTACK_4(X)                                                    \
     VLR_BULK_RACE_FLOW_8(X)                                                      \
@@ -1372,7 +1409,7 @@
     VLR_BULK_RACE_ATTACK_6(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_8(X)                                                \
     VLR_BULK_RACE_ATTACK_7(X)                                                    \
-    VLR_BULK_UI_TOOLKIT_13(X)                                                    \
+    VLR_BULK_UI_TOOLKIT_15(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
     VLR_BULK_CARS_4(X)                                                           \
@@ -1424,6 +1461,7 @@
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
+    P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
     P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
@@ -1439,6 +1477,7 @@
     P(0x449580, 0, none, st0_kept) /* angle helpers, angle interpolation */                                 \
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */                                      \
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
+    P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
     P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
@@ -1504,7 +1543,15 @@
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \
     P(0x58165D, 16, none, eax) /* array iterator with an element routine */                                 \
-    P(0x5816BD, 20, none, eax) /* array constructor with element routines */
+    P(0x5816BD, 20, none, eax) /* array constructor with element routines */                                \
+    P(0x5960D4, 28) /* system import, open or create a file */                                              \
+    P(0x5960D8, 8) /* system import, file size */                                                           \
+    P(0x5960E0, 20) /* system import, read */                                                               \
+    P(0x596114, 8) /* system import, wait for an object */                                                  \
+    P(0x596120, 4) /* system import, suspend a thread */                                                    \
+    P(0x596124, 4) /* system import, resume a thread */                                                     \
+    P(0x59612C, 16) /* system import, seek */                                                               \
+    P(0x596138, 4) /* system import, debug message */
 
 // Routines whose address only the installed image gives: slot 0, the
 // destroy slot, of the vtables of race event kinds 2 and 22, which no

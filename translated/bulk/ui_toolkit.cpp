@@ -2,10 +2,12 @@
 // lines, the scrolling text box, windows, choice lists, list boxes, option
 // widgets, sliders and numeric displays; the name keyboard, overlays, the
 // widget mover and licence unlocks; bank and motion loading, sprite slots
-// and the screen matrix; and the small accessors beside them.
+// and the screen matrix; the start-up tables and the background loading;
+// and the small accessors beside them.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/bank_loading.h"
 #include "translated/routines/numeric_display.h"
+#include "translated/routines/start_up_loading.h"
 #include "translated/routines/ui_accessors.h"
 #include "translated/routines/ui_keyboard.h"
 #include "translated/routines/ui_options.h"

@@ -18,7 +18,7 @@ constexpr std::uint32_t kPlayerText = 0x455940, kSelection = 0x49EED0, kSpritesC
                         kAttractRelease = 0x45AF40, kCameraReset = 0x487240, kRelease = 0x4285A0, kCreate = 0x428320,
                         kArcadeReset = 0x4B6F80, kSoundBoot = 0x424600, kSoundUnload = 0x4276B0, kVoiceSet = 0x427DB0,
                         kRequestBank = 0x42DEB0, kBanksLoaded = 0x42DF90, kAnimationsLoaded = 0x4299A0,
-                        kTextState = 0x42CA00, kLanGoOn = 0x45A310, kCourseLoad = 0x44DA00, kRobotFiles = 0x488B80,
+                        kTextStateBlock = 0x956BA0, kLanGoOn = 0x45A310, kCourseLoad = 0x44DA00, kRobotFiles = 0x488B80,
                         kCategoryLoad = 0x4F12A0, kCategoryRecords = 0x4F1A90, kMilesInit = 0x4EF280,
                         kRequestMode = 0x43F8C0;
 
@@ -31,10 +31,11 @@ protected:
         f.block(0x83DA00, 0x200);
         f.block(0x7D2D00, 0x100);
         f.block(0x836300, 0x100);
+        f.block(kTextStateBlock, 0x4C);  // the text state reset runs in the set
         for (const std::uint32_t a :
              {kPlayerText, kSelection, kSpritesClear, kSoundStop, kAttractRelease, kCameraReset, kRelease,
               kArcadeReset, kSoundBoot, kSoundUnload, kVoiceSet, kRequestBank, kBanksLoaded, kAnimationsLoaded,
-              kTextState, kLanGoOn, kCourseLoad, kRobotFiles, kCategoryLoad, kCategoryRecords, kMilesInit,
+              kLanGoOn, kCourseLoad, kRobotFiles, kCategoryLoad, kCategoryRecords, kMilesInit,
               kRequestMode})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
@@ -217,9 +218,10 @@ TEST_F(ArcadeSceneTest, LoaderRunsEveryStepInOneCallWhenNothingWaits) {
     EXPECT_EQ(log(), joined({{{kSoundBoot}, {kSoundUnload}, {kVoiceSet}},
                              kBanks,
                              kPolls,
-                             {{kTextState}, {kLanGoOn}},
+                             {{kLanGoOn}},
                              kLast}));
     EXPECT_EQ(f.u32(kLoaderStep), 12u);
+    EXPECT_EQ(f.u32(kTextStateBlock + 0x2C), 0xFFC0C0C0u) << "the text state reset";
     // Step 12 stays the step: the next call runs it again.
     EXPECT_EQ(run(0x49E6A0), 0x20Eu);
     EXPECT_EQ(log(), kLast);
@@ -245,7 +247,7 @@ TEST_F(ArcadeSceneTest, LoaderWaitsOnItsPolls) {
     // Both ready, the LAN race communication not: a wait at step 11.
     answers[kAnimationsLoaded] = 1;
     EXPECT_EQ(run(0x49E6A0), 0u);
-    EXPECT_EQ(log(), joined({kPolls, {{kTextState}, {kLanGoOn}}}));
+    EXPECT_EQ(log(), joined({kPolls, {{kLanGoOn}}}));
     EXPECT_EQ(f.u32(kLoaderStep), 11u);
     EXPECT_EQ(run(0x49E6A0), 0u);
     EXPECT_EQ(log(), (Log{{kLanGoOn}}));
@@ -262,12 +264,12 @@ TEST_F(ArcadeSceneTest, LoaderEntersAtTheStepWord) {
         Log calls;
         std::uint32_t step_after, eax;
     } cases[] = {
-        {1, joined({kBanks, kPolls, {{kTextState}, {kLanGoOn}}}), 11, 0},
-        {2, joined({kBanks, kPolls, {{kTextState}, {kLanGoOn}}}), 11, 0},
-        {3, joined({kPolls, {{kTextState}, {kLanGoOn}}}), 11, 0},
-        {4, {{kTextState}, {kLanGoOn}}, 11, 0},
-        {8, {{kTextState}, {kLanGoOn}}, 11, 0},
-        {9, {{kTextState}, {kLanGoOn}}, 11, 0},
+        {1, joined({kBanks, kPolls, {{kLanGoOn}}}), 11, 0},
+        {2, joined({kBanks, kPolls, {{kLanGoOn}}}), 11, 0},
+        {3, joined({kPolls, {{kLanGoOn}}}), 11, 0},
+        {4, {{kLanGoOn}}, 11, 0},
+        {8, {{kLanGoOn}}, 11, 0},
+        {9, {{kLanGoOn}}, 11, 0},
         {10, {{kLanGoOn}}, 11, 0},
         {11, {{kLanGoOn}}, 11, 0},
         {13, {}, 13, 13},

@@ -17,13 +17,16 @@
 // family's file expands the family as a whole.
 //
 // Network library base layer (translated/routines/netlib_base.h,
-// netlib_maps.h and netlib_address.h): translated/network/netlib_base.cpp.
+// netlib_maps.h, netlib_address.h and the IPv4 records of
+// netlib_records.h): translated/network/netlib_base.cpp.
 // Network library client, bit streams, typed values, random source and small
 // records (translated/routines/netlib_client.h, netlib_values.h and the
 // stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
 // Network library start-up (translated/routines/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
+// Network library records and counted references (translated/routines/
+// netlib_records.h): translated/network/netlib_records.cpp.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -102,10 +105,12 @@
     X(0x524D50, F_524d50, method, 0, body::F_524d50<Set>) \
     X(0x524D70, F_524d70, method, 8, body::F_524d70<Set>) \
     X(0x524DA0, F_524da0, plain, 0, body::F_524da0<Set>) \
+    X(0x524E00, F_524e00, method, 4, body::F_524e00<Set>) \
     X(0x524E20, F_524e20, method, 16, body::F_524e20<Set>) \
     X(0x524E50, F_524e50, method, 16, body::F_524e50<Set>) \
     X(0x524E80, F_524e80, method, 0, body::F_524e80<Set>) \
     X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>) \
+    X(0x524EC0, F_524ec0, method, 8, body::F_524ec0<Set>) \
     X(0x524F00, F_524f00, method, 4, body::F_524f00<Set>) \
     X(0x524F30, F_524f30, method, 0, body::F_524f30<Set>) \
     X(0x524F40, F_524f40, method, 16, body::F_524f40<Set>) \
@@ -145,7 +150,28 @@
 
 #define VLR_NETWORK_NETLIB_CLIENT_5(X) \
     X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>) \
-    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>) \
+    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_1(X) \
+    X(0x527550, F_527550, method, 4, body::F_527550<Set>) \
+    X(0x5276B0, F_5276b0, method, 0, body::F_5276b0<Set>) \
+    X(0x527770, F_527770, method, 0, body::F_527770<Set>) \
+    X(0x5277F0, F_5277f0, method, 4, body::F_5277f0<Set>) \
+    X(0x527810, F_527810, method, 4, body::F_527810<Set>) \
+    X(0x5278C0, F_5278c0, method, 4, body::F_5278c0<Set>) \
+    X(0x527B20, F_527b20, method, 0, body::F_527b20<Set>) \
+    X(0x527B50, F_527b50, method, 8, body::F_527b50<Set>) \
+    X(0x527B80, F_527b80, method, 0, body::F_527b80<Set>) \
+    X(0x527D40, F_527d40, method, 8, body::F_527d40<Set>) \
+    X(0x527DC0, F_527dc0, method, 0, body::F_527dc0<Set>) \
+    X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>) \
+    X(0x527E20, F_527e20, method, 0, body::F_527e20<Set>) \
+    X(0x527E30, F_527e30, method, 0, body::F_527e30<Set>) \
+    X(0x527F60, F_527f60, method, 0, body::F_527f60<Set>) \
+    X(0x529AD0, F_529ad0, method, 8, body::F_529ad0<Set>) \
+    X(0x52AA20, F_52aa20, method, 4, body::F_52aa20<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_5A(X) \
     X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>) \
     X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>) \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
@@ -164,7 +190,12 @@
     X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>) \
     X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>) \
     X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>) \
-    X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>) \
+    X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_2(X) \
+    X(0x5300E0, F_5300e0, method, 4, body::F_5300e0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_1B2(X) \
     X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>) \
     X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>) \
     X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>) \
@@ -194,6 +225,8 @@
 
 
 #define VLR_NETWORK_NETLIB_BASE_5(X) \
+    X(0x5349B0, F_5349b0, plain, 0, body::F_5349b0<Set>) \
+    X(0x534A20, F_534a20, method, 0, body::F_534a20<Set>) \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_6(X) \
@@ -202,8 +235,19 @@
 #define VLR_NETWORK_NETLIB_STARTUP_2(X) \
     X(0x534A90, F_534a90, plain, 0, body::F_534a90<Set>) \
     X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>) \
-    X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>) \
+    X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_3(X) \
+    X(0x535CD0, F_535cd0, method, 0, body::F_535cd0<Set>) \
+    X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_2A(X) \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_4(X) \
+    X(0x55E2E0, F_55e2e0, method, 4, body::F_55e2e0<Set>) \
+    X(0x55E5D0, F_55e5d0, method, 0, body::F_55e5d0<Set>) \
+    X(0x563B20, F_563b20, method, 0, body::F_563b20<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_6B(X) \
     X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>) \
@@ -234,21 +278,32 @@
     X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>) \
     X(0x567AE0, F_567ae0, method, 4, body::F_567ae0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1B2(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2A(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
+
+#define VLR_NETWORK_NETLIB_RECORDS(X) \
+    VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) \
+        VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
-    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>) \
+    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_5(X) \
+    X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>) \
+    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>) \
+    X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_6B(X) \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE(X)                                                                           \
     VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X)                   \
         VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_4_2(X) VLR_NETWORK_NETLIB_BASE_4_3(X)           \
             VLR_NETWORK_NETLIB_BASE_4_4(X) VLR_NETWORK_NETLIB_BASE_4_5(X) VLR_NETWORK_NETLIB_BASE_5(X)       \
-                VLR_NETWORK_NETLIB_BASE_6(X)
+                VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_6B(X)
 
 #define VLR_NETWORK_NETLIB_CLIENT(X)                                                                           \
     VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X)               \
-        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
+        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5A(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
 
 #define VLR_NETWORK_ROUTINES(X) \
     VLR_NETWORK_NETLIB_BASE_1(X) \
@@ -264,17 +319,26 @@
     VLR_NETWORK_NETLIB_CLIENT_4(X) \
     VLR_NETWORK_NETLIB_BASE_4_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_5(X) \
+    VLR_NETWORK_NETLIB_RECORDS_1(X) \
+    VLR_NETWORK_NETLIB_CLIENT_5A(X) \
     VLR_NETWORK_NETLIB_STARTUP_1(X) \
     VLR_NETWORK_NETLIB_CLIENT_5B(X) \
     VLR_NETWORK_NETLIB_STARTUP_1B(X) \
+    VLR_NETWORK_NETLIB_RECORDS_2(X) \
+    VLR_NETWORK_NETLIB_STARTUP_1B2(X) \
     VLR_NETWORK_NETLIB_CLIENT_5C(X) \
     VLR_NETWORK_NETLIB_STARTUP_1C(X) \
     VLR_NETWORK_NETLIB_BASE_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_6(X) \
     VLR_NETWORK_NETLIB_STARTUP_2(X) \
+    VLR_NETWORK_NETLIB_RECORDS_3(X) \
+    VLR_NETWORK_NETLIB_STARTUP_2A(X) \
+    VLR_NETWORK_NETLIB_RECORDS_4(X) \
     VLR_NETWORK_NETLIB_CLIENT_6B(X) \
     VLR_NETWORK_NETLIB_STARTUP_2B(X) \
-    VLR_NETWORK_NETLIB_BASE_6(X)
+    VLR_NETWORK_NETLIB_BASE_6(X) \
+    VLR_NETWORK_NETLIB_RECORDS_5(X) \
+    VLR_NETWORK_NETLIB_BASE_6B(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)
@@ -289,9 +353,10 @@
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
-    P(0x524E00, 4, none, eax) /* IPv4 address from a word */                     \
-    P(0x524EC0, 8, none, eax) /* address record from an address and a port */    \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
+    P(0x527310, 8, none, eax) /* blob read */                                    \
+    P(0x5283B0, 4, none, eax) /* asserted reference element */                   \
+    P(0x52A9B0, 4, none, eax) /* unordered reference removal */                  \
     P(0x530190, 4, none, eax) /* message table: add */                           \
     P(0x531220, 4, none, eax) /* message table: walk */                          \
     P(0x533510, 4, none, eax) /* task manager constructor */                     \

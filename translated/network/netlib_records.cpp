@@ -1,0 +1,11 @@
+// The network set's copies of the network library's records, counted
+// references and small accessors.
+#include "translated/network/network_set.h"
+#include "translated/routines/netlib_records.h"
+#include "translated/routines/scroll_label.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_NETLIB_RECORDS(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network

@@ -1,7 +1,8 @@
 // The network set's copies of the network library's records, counted
-// references and small accessors.
+// references, small accessors, typed requests and their replies.
 #include "translated/network/network_set.h"
 #include "translated/routines/netlib_records.h"
+#include "translated/routines/netlib_requests.h"
 #include "translated/routines/scroll_label.h"
 
 namespace vlrx86::tr_network {

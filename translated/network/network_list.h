@@ -25,8 +25,9 @@
 // Network library start-up (translated/routines/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
-// Network library records and counted references (translated/routines/
-// netlib_records.h): translated/network/netlib_records.cpp.
+// Network library records, counted references, typed requests and replies
+// (translated/routines/netlib_records.h and netlib_requests.h):
+// translated/network/netlib_records.cpp.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -168,12 +169,30 @@
     X(0x527E20, F_527e20, method, 0, body::F_527e20<Set>) \
     X(0x527E30, F_527e30, method, 0, body::F_527e30<Set>) \
     X(0x527F60, F_527f60, method, 0, body::F_527f60<Set>) \
+    X(0x5282B0, F_5282b0, method, 12, body::F_5282b0<Set>) \
     X(0x529AD0, F_529ad0, method, 8, body::F_529ad0<Set>) \
-    X(0x52AA20, F_52aa20, method, 4, body::F_52aa20<Set>)
+    X(0x52AA20, F_52aa20, method, 4, body::F_52aa20<Set>) \
+    X(0x52AA30, F_52aa30, method, 4, body::F_52aa30<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_5A(X) \
-    X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>) \
-    X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>) \
+    X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_1B(X) \
+    X(0x52ABB0, F_52abb0, method, 12, body::F_52abb0<Set>) \
+    X(0x52AC80, F_52ac80, method, 12, body::F_52ac80<Set>) \
+    X(0x52AD50, F_52ad50, method, 12, body::F_52ad50<Set>) \
+    X(0x52AE20, F_52ae20, method, 12, body::F_52ae20<Set>) \
+    X(0x52AEF0, F_52aef0, method, 4, body::F_52aef0<Set>) \
+    X(0x52AF90, F_52af90, method, 20, body::F_52af90<Set>) \
+    X(0x52B0A0, F_52b0a0, method, 8, body::F_52b0a0<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
+    X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_1C(X) \
+    X(0x52B9F0, F_52b9f0, method, 8, body::F_52b9f0<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_1(X) \
@@ -281,7 +300,7 @@
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1B2(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2A(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
 
 #define VLR_NETWORK_NETLIB_RECORDS(X) \
-    VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) \
+    VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_1B(X) VLR_NETWORK_NETLIB_RECORDS_1C(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) \
         VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
@@ -303,7 +322,7 @@
 
 #define VLR_NETWORK_NETLIB_CLIENT(X)                                                                           \
     VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X)               \
-        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5A(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
+        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5A(X) VLR_NETWORK_NETLIB_CLIENT_5A2(X) VLR_NETWORK_NETLIB_CLIENT_5A3(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
 
 #define VLR_NETWORK_ROUTINES(X) \
     VLR_NETWORK_NETLIB_BASE_1(X) \
@@ -321,6 +340,10 @@
     VLR_NETWORK_NETLIB_CLIENT_5(X) \
     VLR_NETWORK_NETLIB_RECORDS_1(X) \
     VLR_NETWORK_NETLIB_CLIENT_5A(X) \
+    VLR_NETWORK_NETLIB_RECORDS_1B(X) \
+    VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
+    VLR_NETWORK_NETLIB_RECORDS_1C(X) \
+    VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
     VLR_NETWORK_NETLIB_STARTUP_1(X) \
     VLR_NETWORK_NETLIB_CLIENT_5B(X) \
     VLR_NETWORK_NETLIB_STARTUP_1B(X) \
@@ -356,7 +379,9 @@
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
     P(0x527310, 8, none, eax) /* blob read */                                    \
     P(0x5283B0, 4, none, eax) /* asserted reference element */                   \
+    P(0x52A800, 4, none, eax) /* dispatcher: read one message */                 \
     P(0x52A9B0, 4, none, eax) /* unordered reference removal */                  \
+    P(0x52E620, 16, none, eax) /* submit a request */                            \
     P(0x530190, 4, none, eax) /* message table: add */                           \
     P(0x531220, 4, none, eax) /* message table: walk */                          \
     P(0x533510, 4, none, eax) /* task manager constructor */                     \

@@ -27,6 +27,8 @@ inline constexpr std::uint32_t kDeleter = 0x5235A0;
 inline constexpr std::uint32_t kOutputSlot = 0x400200;
 // Slots of test objects: two that remove one argument, one of none.
 inline constexpr std::uint32_t kSlotOne = 0x400210, kSlotTwo = 0x400220, kSlotBare = 0x400230;
+// A slot of two arguments, removed.
+inline constexpr std::uint32_t kSlotPair = 0x400240;
 inline constexpr std::uint32_t kNetHeap = 0x0C000000;
 inline constexpr std::uint32_t kNetObjects = 0x0B000000;
 inline constexpr std::uint32_t kEmptyCount = 0x7246A4;
@@ -46,6 +48,7 @@ inline const platform::TranslatedPops* pops_with_output() {
         t.push_back({kSlotOne, 4});
         t.push_back({kSlotTwo, 4});
         t.push_back({kSlotBare, 0});
+        t.push_back({kSlotPair, 8});
         for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
         t.push_back({0, 0});
         return t;

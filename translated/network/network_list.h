@@ -154,6 +154,8 @@
     X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_1(X) \
+    X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>) \
+    X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>) \
     X(0x527550, F_527550, method, 4, body::F_527550<Set>) \
     X(0x5276B0, F_5276b0, method, 0, body::F_5276b0<Set>) \
     X(0x527770, F_527770, method, 0, body::F_527770<Set>) \
@@ -163,6 +165,7 @@
     X(0x527B20, F_527b20, method, 0, body::F_527b20<Set>) \
     X(0x527B50, F_527b50, method, 8, body::F_527b50<Set>) \
     X(0x527B80, F_527b80, method, 0, body::F_527b80<Set>) \
+    X(0x527B90, F_527b90, method, 8, body::F_527b90<Set>) \
     X(0x527D40, F_527d40, method, 8, body::F_527d40<Set>) \
     X(0x527DC0, F_527dc0, method, 0, body::F_527dc0<Set>) \
     X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>) \
@@ -190,10 +193,25 @@
     X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_1C(X) \
-    X(0x52B9F0, F_52b9f0, method, 8, body::F_52b9f0<Set>)
+    X(0x52B220, F_52b220, method, 20, body::F_52b220<Set>) \
+    X(0x52B320, F_52b320, method, 16, body::F_52b320<Set>) \
+    X(0x52B410, F_52b410, method, 12, body::F_52b410<Set>) \
+    X(0x52B500, F_52b500, method, 12, body::F_52b500<Set>) \
+    X(0x52B630, F_52b630, method, 24, body::F_52b630<Set>) \
+    X(0x52B770, F_52b770, method, 12, body::F_52b770<Set>) \
+    X(0x52B850, F_52b850, method, 8, body::F_52b850<Set>) \
+    X(0x52B9F0, F_52b9f0, method, 8, body::F_52b9f0<Set>) \
+    X(0x52BD00, F_52bd00, method, 20, body::F_52bd00<Set>) \
+    X(0x52BE90, F_52be90, method, 12, body::F_52be90<Set>) \
+    X(0x52BF60, F_52bf60, method, 12, body::F_52bf60<Set>) \
+    X(0x52C030, F_52c030, method, 8, body::F_52c030<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_1D(X) \
+    X(0x52E2D0, F_52e2d0, method, 8, body::F_52e2d0<Set>) \
+    X(0x52E380, F_52e380, method, 8, body::F_52e380<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_1(X) \
     X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>) \
@@ -300,7 +318,7 @@
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1B2(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2A(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
 
 #define VLR_NETWORK_NETLIB_RECORDS(X) \
-    VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_1B(X) VLR_NETWORK_NETLIB_RECORDS_1C(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) \
+    VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_1B(X) VLR_NETWORK_NETLIB_RECORDS_1C(X) VLR_NETWORK_NETLIB_RECORDS_1D(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) \
         VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
@@ -344,6 +362,7 @@
     VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
     VLR_NETWORK_NETLIB_RECORDS_1C(X) \
     VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
+    VLR_NETWORK_NETLIB_RECORDS_1D(X) \
     VLR_NETWORK_NETLIB_STARTUP_1(X) \
     VLR_NETWORK_NETLIB_CLIENT_5B(X) \
     VLR_NETWORK_NETLIB_STARTUP_1B(X) \
@@ -373,6 +392,7 @@
     Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
+    P(0x431C10, 8, none, eax) /* string field */                                 \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \

@@ -147,6 +147,11 @@ protected:
         write_bits(reply, value, n);
     }
     void begin_read() { f.put32(reply + 28, 1); }
+    std::vector<u32> lines() const {
+        std::vector<u32> l;
+        for (const NetLog& g : logs) l.push_back(g.site[2]);
+        return l;
+    }
 };
 
 TEST_F(RepliesTest, ServiceReplies) {
@@ -263,6 +268,280 @@ TEST_F(RepliesTest, TypedStrings) {
         for (u32 i = 0; i < 32; ++i)
             EXPECT_EQ(f.u8(d + i), i < c.stored.size() ? static_cast<std::uint8_t>(c.stored[i]) : 0xEE) << c.name << " " << i;
         EXPECT_EQ(f.u32(reply + 28), 1 + 5 + 8 * c.consumed) << c.name;
+    }
+}
+
+// ---- The remote services' builders ---------------------------------------------
+
+class ServicesTest : public RepliesTest {
+protected:
+    std::vector<u32> payloads;                      // streams the payload object wrote into
+    std::vector<std::pair<u32, u32>> strings;       // (text, length) of the string fields
+    u32 payload = 0;
+    void SetUp() override {
+        RepliesTest::SetUp();
+        f.stand_in(kSlotOne, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
+            payloads.push_back(c.args[0]);
+            return 0u;
+        });
+        f.stand_in(0x431C10, 8, [this](TranslatedFixture&, const PcRaceCall& c) {
+            strings.push_back({c.args[0], c.args[1]});
+            return 0u;
+        });
+        const u32 vtable = f.bump(8);
+        f.put32(vtable, kSlotBare);
+        f.put32(vtable + 4, kSlotOne);
+        payload = f.bump(8);
+        f.put32(payload, vtable);
+    }
+};
+
+TEST_F(ServicesTest, BuildersOfTheRemoteServices) {
+    const u32 keys = f.bump(16);
+    f.put32(keys, 0x11);
+    f.put32(keys + 4, 0x12);
+    f.put32(keys + 8, 0x21);
+    f.put32(keys + 12, 0x22);
+    const u32 text = f.bump(140);
+    for (u32 i = 0; i < 130; ++i) f.put8(text + i, 'a');
+    const u32 empty = f.bump(4);
+    const u32 bytes = f.bump(4);
+    f.put32(bytes, 0x00CCBBAA);
+    const u32 blob = f.bump(184);
+    f.put32(blob + 168, 3);
+    f.put32(blob + 176, bytes);
+    const std::string key = bits_le(0x0000000100000002ull, 64);
+    auto b3 = [](u32 v) { return bits_le(3, 5) + bits_le(v, 8); };
+    auto b7 = [](u32 v) { return bits_le(7, 5) + bits_le(v, 32); };
+    const std::string k10 = bits_le(10, 5) + key;
+    struct Case {
+        const char* name;
+        u32 routine;
+        std::vector<u32> args;
+        bool channel_first;
+        u32 removed, service, operation;
+        std::string payload;
+        u32 payload_calls;
+        std::vector<std::pair<u32, u32>> strings;
+    };
+    const Case cases[] = {
+        {"4/1", 0x52B220, {0x1AB, 7, payload, 2, 1}, true, 20, 4, 1, b3(0xAB) + b7(7) + k10, 1, {}},
+        {"4/1 no payload", 0x52B220, {5, 7, 0, 2, 1}, true, 20, 4, 1, b3(5) + b7(7) + k10, 0, {}},
+        {"4/2", 0x52B320, {5, 9, 2, 1}, true, 16, 4, 2, b3(5) + b7(9) + k10, 0, {}},
+        {"4/3", 0x52B410, {9, 2, 1}, true, 12, 4, 3, b3(0) + b7(9) + k10, 0, {}},
+        {"4/4", 0x52B500, {9, keys, 2}, true, 12, 4, 4,
+         b3(0) + b7(9) + bits_le(8, 5) + bits_le(2, 32) + bits_le(10, 5) + bits_le(0x0000001200000011ull, 64) +
+             bits_le(10, 5) + bits_le(0x0000002200000021ull, 64),
+         0, {}},
+        {"4/4 none", 0x52B500, {9, keys, 0}, true, 12, 4, 4, b3(0) + b7(9) + bits_le(8, 5) + bits_le(0, 32), 0, {}},
+        {"4/5", 0x52B630, {9, 2, 1, 0x21, 0x22, 0x80000001}, true, 24, 4, 5,
+         b3(0) + b7(9) + k10 + bits_le(10, 5) + bits_le(0x0000002200000021ull, 64) + bits_le(9, 5) +
+             bits_le(0x80000001ull, 64),
+         0, {}},
+        {"4/6", 0x52B770, {2, 1, payload}, true, 12, 4, 6, b3(0) + k10, 1, {}},
+        {"8/1", 0x52E2D0, {0x1FF, payload}, false, 8, 8, 1, b3(0xFF), 1, {}},
+        {"10/1", 0x52BD00, {3, text, blob, 1, 2}, false, 20, 10, 1,
+         b3(3) + bits_le(1, 5) + "0" + bits_le(1, 5) + "1" + bits_le(19, 5) + bits_le(8, 5) + bits_le(3, 32) +
+             bits_le(0xCCBBAA, 24),
+         0, {{text, 128}}},
+        {"10/1 empty", 0x52BD00, {3, empty, blob, 0, 1}, false, 20, 10, 1,
+         b3(3) + bits_le(1, 5) + "1" + bits_le(1, 5) + "0" + bits_le(19, 5) + bits_le(8, 5) + bits_le(3, 32) +
+             bits_le(0xCCBBAA, 24),
+         0, {{empty, 0}}},
+        {"10/4", 0x52BE90, {3, 2, 1}, false, 12, 10, 4, b3(3) + k10, 0, {}},
+        {"10/5", 0x52BF60, {3, 2, 1}, false, 12, 10, 5, b3(3) + k10, 0, {}},
+    };
+    for (const Case& c : cases) {
+        submitted.clear();
+        payloads.clear();
+        strings.clear();
+        const u32 context = f.bump(8);
+        f.put32(context + (c.channel_first ? 0 : 4), 0x0B001E00);
+        f.put32(context + (c.channel_first ? 4 : 0), 0x55);
+        const auto r = f.run(c.routine, context, c.args);
+        EXPECT_EQ(r.eax, submit_handle) << c.name;
+        EXPECT_EQ(r.removed, c.removed) << c.name;
+        ASSERT_EQ(submitted.size(), 1u) << c.name;
+        EXPECT_EQ(submitted[0].submitter, 0x0B001E00u) << c.name;
+        EXPECT_EQ(submitted[0].service, c.service) << c.name;
+        EXPECT_EQ(submitted[0].operation, c.operation) << c.name;
+        EXPECT_EQ(submitted[0].payload, c.payload) << c.name;
+        EXPECT_EQ(f.u32(context + (c.channel_first ? 4 : 0)), 0u) << c.name << ": the submit status";
+        EXPECT_EQ(payloads.size(), c.payload_calls) << c.name;
+        EXPECT_EQ(strings, c.strings) << c.name;
+        ASSERT_FALSE(frees.empty());
+        EXPECT_EQ(frees.back(), submitted[0].storage) << c.name;
+    }
+    // All ten handles busy: nothing sent, status 1, no handle; twice.
+    submit_status = 1;
+    submit_handle = 0;
+    const u32 context = f.bump(8);
+    f.put32(context, 0x0B001E00);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(f.run(0x52B410, context, {9, 2, 1}).eax, 0u);
+        EXPECT_EQ(f.u32(context + 4), 1u);
+    }
+    // No context: nothing built or submitted.
+    submitted.clear();
+    EXPECT_EQ(f.run(0x52B320, 0, {5, 9, 2, 1}).removed, 16u);
+    EXPECT_EQ(f.run(0x52E2D0, 0, {5, payload}).eax, 0u);
+    EXPECT_TRUE(submitted.empty());
+}
+
+TEST_F(ServicesTest, KeySetterWritesOnlyAChange) {
+    // An object in read-only memory holding the key: a write would fault.
+    f.image32(0x0A800000, {0x5EB724, 0, 0, 0, 0x89ABCDEF, 0x01234567});
+    auto r = f.run(0x527B90, 0x0A800000, {0x89ABCDEF, 0x01234567});
+    EXPECT_EQ(r.eax, 0x89ABCDEFu);
+    EXPECT_EQ(r.edx, 0x01234567u);
+    EXPECT_EQ(r.removed, 8u);
+    const u32 o = f.bump(24);
+    r = f.run(0x527B90, o, {5, 6});
+    EXPECT_EQ(f.u32(o + 16), 5u);
+    EXPECT_EQ(f.u32(o + 20), 6u);
+    EXPECT_EQ(r.edx, 6u);
+}
+
+TEST_F(ServicesTest, ContextsOfTheLibraryClient) {
+    u32 state = 0;
+    f.stand_in(kSlotBare, 0, [&](TranslatedFixture&, const PcRaceCall&) { return state; });
+    struct Case {
+        u32 routine, cached, line;
+    };
+    for (const Case c : {Case{0x5264F0, 8, 167}, Case{0x5268E0, 36, 257}}) {
+        logs.clear();
+        const u32 client = f.bump(48);
+        f.put32(client + 4, 0x0B001E00);
+        EXPECT_EQ(f.run(c.routine, client, {}).eax, 0u);  // no connection
+        const u32 connection = f.bump(8);
+        const u32 vtable = f.bump(20);
+        f.put32(vtable + 16, kSlotBare);
+        f.put32(connection, vtable);
+        f.put32(client + 44, connection);
+        state = 1;
+        EXPECT_EQ(f.run(c.routine, client, {}).eax, 0u);  // not ready
+        ASSERT_EQ(logs.size(), 2u);
+        EXPECT_EQ(logs[0].site[2], c.line);
+        EXPECT_EQ(logs[0].text, 0x5EB2ACu);
+        EXPECT_EQ(logs[0].format, 0x5EB2BCu);
+        EXPECT_EQ(f.u32(client + c.cached), 0u);
+        state = 2;
+        const u32 context = f.run(c.routine, client, {}).eax;
+        ASSERT_NE(context, 0u);
+        EXPECT_EQ(f.u32(client + c.cached), context);
+        EXPECT_EQ(f.u32(context + 4), 0x0B001E00u);
+        const auto allocations = f.calls_to(kNetAlloc).size();
+        EXPECT_EQ(f.run(c.routine, client, {}).eax, context);
+        EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations);
+        EXPECT_EQ(logs.size(), 2u);
+    }
+}
+
+TEST_F(ServicesTest, RecordServiceReplies) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<u32, u32>> fields;
+        bool with_target;
+        u32 result, status;
+        std::vector<u32> lines;
+        std::vector<u32> target_counts;
+    };
+    const Case cases[] = {
+        {"status 404", {{8, 404}, {3, 2}, {8, 5}}, true, 0, 404, {}, {}},
+        {"kind 3, value 0, no target", {{8, 0}, {3, 3}, {8, 0}}, false, 1, 0, {}, {}},
+        {"kind 2, value 5", {{8, 0}, {3, 2}, {8, 5}}, true, 1, 0, {}, {5}},
+        {"kind 7", {{8, 0}, {3, 7}}, true, 1, 0, {224}, {}},
+        {"kind 0", {{8, 0}, {3, 0}}, true, 1, 0, {224}, {}},
+        {"kind unreadable", {{8, 0}}, true, 0, 0, {}, {}},
+        {"value unreadable", {{8, 0}, {3, 1}}, true, 0, 0, {}, {}},
+        {"value 5, no target", {{8, 0}, {3, 6}, {8, 5}}, false, 0, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        target_calls.clear();
+        start_reply();
+        for (auto [t, v] : c.fields) field(t, v, t == 8 ? 32 : 8);
+        begin_read();
+        const u32 context = f.bump(8);
+        f.put32(context + 4, 0);
+        const auto r = f.run(0x52B850, context, {handle, c.with_target ? target : 0});
+        EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(r.eax & 0xFF, c.result) << c.name;
+        EXPECT_EQ(f.u32(context + 4), c.status) << c.name;
+        EXPECT_EQ(lines(), c.lines) << c.name;
+        std::vector<u32> counts;
+        for (auto [n, s] : target_calls) counts.push_back(n);
+        EXPECT_EQ(counts, c.target_counts) << c.name;
+        EXPECT_EQ(f.u32(reply + 4), 1u) << c.name;
+    }
+    // The target's answer is the reader's.
+    target_answer = 0;
+    start_reply();
+    field(8, 0, 32);
+    field(3, 2, 8);
+    field(8, 5, 32);
+    begin_read();
+    const u32 context = f.bump(8);
+    EXPECT_EQ(f.run(0x52B850, context, {handle, target}).eax & 0xFF, 0u);
+}
+
+TEST_F(ServicesTest, Service10And8Replies) {
+    // The image's handling bytes for kinds 1 to 8 (0 one result, 1 a counted
+    // list, 2 nothing; 3 is no handling).
+    std::vector<std::uint8_t> table(0x100, 2);
+    const std::uint8_t kinds[8] = {0, 1, 2, 1, 0, 2, 2, 3};
+    for (u32 i = 0; i < 8; ++i) table[i] = kinds[i];
+    f.image(0x52C1A4, table);
+    struct Case {
+        const char* name;
+        u32 routine;
+        std::vector<std::pair<u32, u32>> fields;
+        bool with_target;
+        u32 result, status;
+        std::vector<u32> target_counts;
+        u32 read_to;  // the stream's read position after the call
+    };
+    const u32 head = 1 + 37;
+    const Case cases[] = {
+        {"10: one result", 0x52C030, {{8, 0}, {3, 1}}, true, 1, 0, {1}, head + 13},
+        {"10: list of 4", 0x52C030, {{8, 0}, {3, 2}, {8, 4}}, true, 1, 0, {4}, head + 13 + 37},
+        {"10: list of 0", 0x52C030, {{8, 0}, {3, 4}, {8, 0}}, true, 1, 0, {}, head + 13 + 37},
+        {"10: list, no target", 0x52C030, {{8, 0}, {3, 2}, {8, 4}}, false, 1, 0, {}, head + 13},
+        {"10: nothing", 0x52C030, {{8, 0}, {3, 3}, {8, 4}}, true, 1, 0, {}, head + 13},
+        {"10: kind 9", 0x52C030, {{8, 0}, {3, 9}}, true, 1, 0, {}, head + 13},
+        {"10: ends after the status", 0x52C030, {{8, 0}}, true, 1, 0, {}, head},
+        {"10: status 7", 0x52C030, {{8, 7}, {3, 1}}, true, 0, 7, {}, head},
+        {"8: byte, target", 0x52E380, {{8, 0}, {3, 0x44}}, true, 1, 0, {1}, head + 13},
+        {"8: byte, no target", 0x52E380, {{8, 0}, {3, 0x44}}, false, 1, 0, {}, head + 13},
+        {"8: status 3", 0x52E380, {{8, 3}, {3, 0x44}}, true, 0, 3, {}, head},
+    };
+    for (const Case& c : cases) {
+        target_calls.clear();
+        start_reply();
+        for (auto [t, v] : c.fields) field(t, v, t == 8 ? 32 : 8);
+        begin_read();
+        const u32 context = f.bump(8);
+        const auto r = f.run(c.routine, context, {handle, c.with_target ? target : 0});
+        EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(r.eax & 0xFF, c.result) << c.name;
+        EXPECT_EQ(f.u32(context), c.status) << c.name;
+        std::vector<u32> counts;
+        for (auto [n, s] : target_calls) counts.push_back(n);
+        EXPECT_EQ(counts, c.target_counts) << c.name;
+        EXPECT_EQ(f.u32(reply + 28), c.read_to) << c.name;
+        EXPECT_EQ(f.u32(reply + 4), 1u) << c.name;
+    }
+    // A handling byte the table does not know is the game's jump-table fault.
+    start_reply();
+    field(8, 0, 32);
+    field(3, 8, 8);
+    begin_read();
+    const u32 context = f.bump(8);
+    try {
+        f.run(0x52C030, context, {handle, target});
+        ADD_FAILURE() << "no fault";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("jump table index"), std::string::npos) << e.what();
     }
 }
 

@@ -1,6 +1,7 @@
 // The network set's copies of the network library's records, counted
 // references, small accessors, typed requests and their replies.
 #include "translated/network/network_set.h"
+#include "translated/routines/netlib_objects.h"
 #include "translated/routines/netlib_records.h"
 #include "translated/routines/netlib_requests.h"
 #include "translated/routines/scroll_label.h"

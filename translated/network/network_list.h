@@ -17,23 +17,39 @@
 // family's file expands the family as a whole.
 //
 // Network library base layer (translated/routines/netlib_base.h,
-// netlib_maps.h, netlib_address.h and the IPv4 records of
-// netlib_records.h): translated/network/netlib_base.cpp.
+// netlib_maps.h, netlib_address.h, the IPv4 records of netlib_records.h and
+// the object base of netlib_objects.h): translated/network/netlib_base.cpp.
 // Network library client, bit streams, typed values, random source and small
 // records (translated/routines/netlib_client.h, netlib_values.h and the
 // stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
 // Network library start-up (translated/routines/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
-// Network library records, counted references, typed requests and replies
-// (translated/routines/netlib_records.h and netlib_requests.h):
-// translated/network/netlib_records.cpp.
+// Network library records, counted references, typed requests and replies,
+// small object classes (translated/routines/netlib_records.h,
+// netlib_requests.h and netlib_objects.h): translated/network/netlib_records.cpp.
+
+#define VLR_NETWORK_NETLIB_RECORDS_0(X) \
+    X(0x433210, F_433210, plain, 4, body::F_433210<Set>) \
+    X(0x433300, F_433300, plain, 0, body::F_433300<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>) \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>) \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_0B(X) \
+    X(0x437230, F_437230, method, 0, body::F_437230<Set>) \
+    X(0x437240, F_437240, method, 4, body::F_437240<Set>) \
+    X(0x437260, F_437260, plain, 0, body::F_437260<Set>) \
+    X(0x437280, F_437280, plain, 4, body::F_437280<Set>) \
+    X(0x437300, F_437300, method, 4, body::F_437300<Set>) \
+    X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>) \
+    X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>) \
+    X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>) \
+    X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>) \
+    X(0x437FF0, F_437ff0, method, 0, body::F_437ff0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_2(X) \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
@@ -118,6 +134,7 @@
     X(0x524FA0, F_524fa0, method, 16, body::F_524fa0<Set>) \
     X(0x525000, F_525000, method, 8, body::F_525000<Set>) \
     X(0x525050, F_525050, method, 0, body::F_525050<Set>) \
+    X(0x525140, F_525140, method, 0, body::F_525140<Set>) \
     X(0x525340, F_525340, plain, 0, body::F_525340<Set>) \
     X(0x5253D0, F_5253d0, plain, 0, body::F_5253d0<Set>)
 
@@ -156,6 +173,7 @@
 #define VLR_NETWORK_NETLIB_RECORDS_1(X) \
     X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>) \
     X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>) \
+    X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>) \
     X(0x527550, F_527550, method, 4, body::F_527550<Set>) \
     X(0x5276B0, F_5276b0, method, 0, body::F_5276b0<Set>) \
     X(0x527770, F_527770, method, 0, body::F_527770<Set>) \
@@ -204,7 +222,10 @@
     X(0x52BD00, F_52bd00, method, 20, body::F_52bd00<Set>) \
     X(0x52BE90, F_52be90, method, 12, body::F_52be90<Set>) \
     X(0x52BF60, F_52bf60, method, 12, body::F_52bf60<Set>) \
-    X(0x52C030, F_52c030, method, 8, body::F_52c030<Set>)
+    X(0x52C030, F_52c030, method, 8, body::F_52c030<Set>) \
+    X(0x52C1B0, F_52c1b0, method, 4, body::F_52c1b0<Set>) \
+    X(0x52C290, F_52c290, method, 8, body::F_52c290<Set>) \
+    X(0x52DCF0, F_52dcf0, plain, 0, body::F_52dcf0<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
@@ -318,7 +339,7 @@
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1B2(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2A(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
 
 #define VLR_NETWORK_NETLIB_RECORDS(X) \
-    VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_1B(X) VLR_NETWORK_NETLIB_RECORDS_1C(X) VLR_NETWORK_NETLIB_RECORDS_1D(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) \
+    VLR_NETWORK_NETLIB_RECORDS_0(X) VLR_NETWORK_NETLIB_RECORDS_0B(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_1B(X) VLR_NETWORK_NETLIB_RECORDS_1C(X) VLR_NETWORK_NETLIB_RECORDS_1D(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) \
         VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
@@ -343,7 +364,9 @@
         VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5A(X) VLR_NETWORK_NETLIB_CLIENT_5A2(X) VLR_NETWORK_NETLIB_CLIENT_5A3(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
 
 #define VLR_NETWORK_ROUTINES(X) \
+    VLR_NETWORK_NETLIB_RECORDS_0(X) \
     VLR_NETWORK_NETLIB_BASE_1(X) \
+    VLR_NETWORK_NETLIB_RECORDS_0B(X) \
     VLR_NETWORK_NETLIB_BASE_2(X) \
     VLR_NETWORK_NETLIB_BASE_3(X) \
     VLR_NETWORK_NETLIB_BASE_4(X) \
@@ -393,6 +416,7 @@
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x431C10, 8, none, eax) /* string field */                                 \
+    P(0x491860, 8, none, eax) /* packet: read bytes */                           \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \

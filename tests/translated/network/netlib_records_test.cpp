@@ -5,7 +5,7 @@
 #include "netlib_client_fixture.h"
 
 namespace velora::test {
-namespace {
+namespace netlib_records_tests {
 
 using u32 = std::uint32_t;
 
@@ -287,15 +287,10 @@ TEST_F(RecordsTest, SmallAccessorsAndTheReplyList) {
         EXPECT_EQ(r.removed, 0u);
     }
     for (u32 i = 0; i < 8; ++i) EXPECT_EQ(f.u32(o + 4 * i), 0x100 + i);
-    // The reply list: the target base first, then its own vtable.
-    f.stand_in(0x5272B0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-        x.put32(c.ecx, 0x5EB5C0);
-        return c.ecx;
-    });
+    // The reply list over the reply target base.
     const u32 list = f.bump(16);
     for (u32 i = 0; i < 4; ++i) f.put32(list + 4 * i, 0xAAAAAAAA);
     EXPECT_EQ(f.run(0x527F60, list, {}).eax, list);
-    EXPECT_EQ(f.calls_to(0x5272B0).size(), 1u);
     EXPECT_EQ(f.u32(list), 0x5EB7CCu);
     for (u32 i = 1; i < 4; ++i) EXPECT_EQ(f.u32(list + 4 * i), 0u);
 }
@@ -502,5 +497,5 @@ TEST_F(RecordsTest, HostNameResolution) {
     }
 }
 
-}  // namespace
+}  // namespace netlib_records_tests
 }  // namespace velora::test

@@ -5,7 +5,7 @@
 #include "netlib_client_fixture.h"
 
 namespace velora::test {
-namespace {
+namespace netlib_requests_tests {
 
 using u32 = std::uint32_t;
 
@@ -545,5 +545,5 @@ TEST_F(ServicesTest, Service10And8Replies) {
     }
 }
 
-}  // namespace
+}  // namespace netlib_requests_tests
 }  // namespace velora::test

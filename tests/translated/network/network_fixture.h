@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ struct NetLog {
     std::uint32_t text, format;
 };
 
-// The set's pops table with the test output's line.
+// The set's pops table with the owner call's lines and the test output's.
 inline const platform::TranslatedPops* pops_with_output() {
     static const std::vector<platform::TranslatedPops> table = [] {
         std::vector<platform::TranslatedPops> t;
@@ -50,6 +51,9 @@ inline const platform::TranslatedPops* pops_with_output() {
         t.push_back({kSlotBare, 0});
         t.push_back({kSlotPair, 8});
         for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        // The owner call's frontend routines, as the runner registers them.
+        for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p) t.push_back(*p);
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
         t.push_back({0, 0});
         return t;
     }();

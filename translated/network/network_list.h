@@ -49,7 +49,9 @@
     X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>) \
     X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>) \
     X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>) \
-    X(0x437FF0, F_437ff0, method, 0, body::F_437ff0<Set>)
+    X(0x437FF0, F_437ff0, method, 0, body::F_437ff0<Set>) \
+    X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>) \
+    X(0x438CF0, F_438cf0, plain, 0, body::F_438cf0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_2(X) \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)

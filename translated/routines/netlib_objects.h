@@ -62,6 +62,45 @@ u32 F_437fb0(Ctx<S>& k, u32 self, u32 flags) {
     return self;
 }
 
+// ---- The network service registry --------------------------------------------
+
+inline constexpr u32 kRegistryWord = 0x85DEB0, kRegistryCleanUp = 0x438CF0;
+
+// 0x438C60: the registry, made on first use with its own clean-up as its
+// first entry; 0 when its block is refused. The closing flag is never set
+// by the game's routines.
+template <class S>
+u32 F_438c60(Ctx<S>& k) {
+    if (const u32 registry = k.r32(kRegistryWord); registry != 0) return registry;
+    const u32 registry = k.external(kAllocEntry, 20u);
+    if (registry != 0) {
+        k.w32(registry, nlo::kRegistryVtable);
+        k.w32(registry + 4, 0);
+        k.w32(registry + 8, 0);
+        k.w32(registry + 12, 0);
+        k.w8(registry + 16, 0);
+    }
+    k.w32(kRegistryWord, registry);
+    if (registry != 0 && k.r8(registry + 16) == 0) {
+        const u32 list = registry + 4;
+        if (k.r32(list + 8) == k.r32(list + 4)) k.template method<0x567c10>(list, 1u);
+        const u32 count = k.r32(list + 8);
+        k.w32(k.r32(list) + 4 * count, kRegistryCleanUp);
+        k.w32(list + 8, count + 1);
+    }
+    return k.r32(kRegistryWord);
+}
+
+// 0x438CF0: the registry's clean-up: destroyed and freed through its slot 0,
+// its word cleared.
+template <class S>
+void F_438cf0(Ctx<S>& k) {
+    const u32 registry = k.r32(kRegistryWord);
+    if (registry == 0) return;
+    k.virtual_call(registry, 0, 1u);
+    k.w32(kRegistryWord, 0);
+}
+
 // ---- Reply targets of service 10 and the blob buffer -------------------------
 
 // 0x5272B0: the reply target base's constructor.

@@ -283,5 +283,73 @@ TEST_F(ObjectsTest, AddressCopy) {
     }
 }
 
+// ---- The network service registry ----------------------------------------------
+
+std::vector<u32> entries(TranslatedFixture& f, u32 registry) {
+    std::vector<u32> e;
+    for (u32 i = 0; i < f.u32(registry + 12); ++i) e.push_back(f.u32(f.u32(registry + 4) + 4 * i));
+    return e;
+}
+
+TEST_F(ObjectsTest, RegistryEntriesAndGrowth) {
+    f.image32(0x627FFC, {kDeleter});  // the registry's deleting destructor
+    const u32 registry = f.run(0x438C60, 0, {}).eax;
+    ASSERT_NE(registry, 0u);
+    EXPECT_EQ(f.u32(0x85DEB0), registry);
+    EXPECT_EQ(f.u32(registry), 0x627FFCu);
+    EXPECT_EQ(f.u8(registry + 16), 0);
+    EXPECT_EQ(f.run(0x438C60, 0, {}).eax, registry);
+    EXPECT_EQ(entries(f, registry), std::vector<u32>{0x438CF0});
+    EXPECT_EQ(f.u32(registry + 8), 1u);
+    // A singleton getter of the set appends its clean-up, the list grows.
+    f.run(0x523F40, 0, {});
+    EXPECT_EQ(entries(f, registry), (std::vector<u32>{0x438CF0, 0x523E60}));
+    EXPECT_EQ(f.u32(registry + 8), 2u);
+    // Closing: the object is made, the list stays.
+    f.put32(0x85DEA8, 0);
+    f.put8(registry + 16, 1);
+    EXPECT_NE(f.run(0x523F40, 0, {}).eax, 0u);
+    EXPECT_EQ(f.u32(registry + 12), 2u);
+    // The clean-up destroys the registry through its slot 0; a second finds none.
+    f.run(0x438CF0, 0, {});
+    EXPECT_EQ(deleted, std::vector<u32>{registry});
+    EXPECT_EQ(f.u32(0x85DEB0), 0u);
+    f.run(0x438CF0, 0, {});
+    EXPECT_EQ(deleted.size(), 1u);
+    // A refused block: no registry, nothing registered.
+    f.heap_end = f.heap_next;
+    EXPECT_EQ(f.run(0x438C60, 0, {}).eax, 0u);
+    EXPECT_EQ(f.u32(0x85DEB0), 0u);
+}
+
+TEST_F(ObjectsTest, PointerArrayGrowth) {
+    struct Case {
+        u32 capacity, count, request, grown;
+    };
+    const Case cases[] = {{4, 4, 1, 8}, {0, 0, 5, 5}, {0, 0, 1, 1}, {2, 1, 5, 7}};
+    for (const Case& c : cases) {
+        const u32 array = f.bump(12), data = f.bump(16);
+        for (u32 i = 0; i < c.count; ++i) f.put32(data + 4 * i, 0x100 + i);
+        f.put32(array, c.capacity ? data : 0);
+        f.put32(array + 4, c.capacity);
+        f.put32(array + 8, c.count);
+        frees.clear();
+        EXPECT_EQ(f.run(0x567C10, array, {c.request}).removed, 4u);
+        EXPECT_EQ(f.u32(array + 4), c.grown);
+        EXPECT_EQ(f.u32(array + 8), c.count);
+        EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 4 * c.grown);
+        for (u32 i = 0; i < c.count; ++i) EXPECT_EQ(f.u32(f.u32(array) + 4 * i), 0x100 + i);
+        EXPECT_EQ(frees, std::vector<u32>{c.capacity ? data : 0});
+    }
+    // Past 32 bits of bytes the growth is refused, not wrapped into a small
+    // block.
+    const u32 array = f.bump(12);
+    f.put32(array + 4, 0x40000000);
+    const auto allocations = f.calls_to(kNetAlloc).size();
+    EXPECT_THROW(f.run(0x567C10, array, {1}), std::exception);
+    EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations);
+    EXPECT_EQ(f.u32(array + 4), 0x40000000u);
+}
+
 }  // namespace netlib_objects_tests
 }  // namespace velora::test

@@ -17,7 +17,7 @@
 // family's file expands the family as a whole.
 //
 // Network library base layer (translated/routines/netlib_base.h,
-// netlib_maps.h, netlib_address.h, the IPv4 records of netlib_records.h and
+// netlib_maps.h, netlib_address.h, the IPv4 records of netlib_lobby_records.h and
 // the object base of netlib_objects.h): translated/network/netlib_base.cpp.
 // Network library client, bit streams, typed values, random source and small
 // records (translated/routines/netlib_client.h, netlib_values.h and the
@@ -26,10 +26,10 @@
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
 // Network library records, counted references, typed requests and replies,
-// small object classes (translated/routines/netlib_records.h,
-// netlib_requests.h and netlib_objects.h): translated/network/netlib_records.cpp.
+// small object classes (translated/routines/netlib_lobby_records.h,
+// netlib_requests.h and netlib_objects.h): translated/network/netlib_lobby.cpp.
 
-#define VLR_NETWORK_NETLIB_RECORDS_0(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_0(X) \
     X(0x433210, F_433210, plain, 4, body::F_433210<Set>) \
     X(0x433300, F_433300, plain, 0, body::F_433300<Set>)
 
@@ -39,7 +39,7 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>) \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_0B(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_0B(X) \
     X(0x437230, F_437230, method, 0, body::F_437230<Set>) \
     X(0x437240, F_437240, method, 4, body::F_437240<Set>) \
     X(0x437260, F_437260, plain, 0, body::F_437260<Set>) \
@@ -172,7 +172,7 @@
     X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>) \
     X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_1(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_1(X) \
     X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>) \
     X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>) \
     X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>) \
@@ -200,7 +200,7 @@
 #define VLR_NETWORK_NETLIB_CLIENT_5A(X) \
     X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_1B(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_1B(X) \
     X(0x52ABB0, F_52abb0, method, 12, body::F_52abb0<Set>) \
     X(0x52AC80, F_52ac80, method, 12, body::F_52ac80<Set>) \
     X(0x52AD50, F_52ad50, method, 12, body::F_52ad50<Set>) \
@@ -212,7 +212,7 @@
 #define VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
     X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_1C(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_1C(X) \
     X(0x52B220, F_52b220, method, 20, body::F_52b220<Set>) \
     X(0x52B320, F_52b320, method, 16, body::F_52b320<Set>) \
     X(0x52B410, F_52b410, method, 12, body::F_52b410<Set>) \
@@ -232,7 +232,7 @@
 #define VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_1D(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_1D(X) \
     X(0x52E2D0, F_52e2d0, method, 8, body::F_52e2d0<Set>) \
     X(0x52E380, F_52e380, method, 8, body::F_52e380<Set>)
 
@@ -252,7 +252,7 @@
     X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>) \
     X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_2(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_2(X) \
     X(0x5300E0, F_5300e0, method, 4, body::F_5300e0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_1B2(X) \
@@ -297,14 +297,14 @@
     X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>) \
     X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_3(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_3(X) \
     X(0x535CD0, F_535cd0, method, 0, body::F_535cd0<Set>) \
     X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_2A(X) \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_4(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_4(X) \
     X(0x55E2E0, F_55e2e0, method, 4, body::F_55e2e0<Set>) \
     X(0x55E5D0, F_55e5d0, method, 0, body::F_55e5d0<Set>) \
     X(0x563B20, F_563b20, method, 0, body::F_563b20<Set>)
@@ -340,14 +340,14 @@
 
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1B2(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2A(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
 
-#define VLR_NETWORK_NETLIB_RECORDS(X) \
-    VLR_NETWORK_NETLIB_RECORDS_0(X) VLR_NETWORK_NETLIB_RECORDS_0B(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_1B(X) VLR_NETWORK_NETLIB_RECORDS_1C(X) VLR_NETWORK_NETLIB_RECORDS_1D(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) \
-        VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X)
+#define VLR_NETWORK_NETLIB_LOBBY(X) \
+    VLR_NETWORK_NETLIB_LOBBY_0(X) VLR_NETWORK_NETLIB_LOBBY_0B(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_1B(X) VLR_NETWORK_NETLIB_LOBBY_1C(X) VLR_NETWORK_NETLIB_LOBBY_1D(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) \
+        VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_5(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_5(X) \
     X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>) \
     X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>) \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
@@ -366,9 +366,9 @@
         VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5A(X) VLR_NETWORK_NETLIB_CLIENT_5A2(X) VLR_NETWORK_NETLIB_CLIENT_5A3(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
 
 #define VLR_NETWORK_ROUTINES(X) \
-    VLR_NETWORK_NETLIB_RECORDS_0(X) \
+    VLR_NETWORK_NETLIB_LOBBY_0(X) \
     VLR_NETWORK_NETLIB_BASE_1(X) \
-    VLR_NETWORK_NETLIB_RECORDS_0B(X) \
+    VLR_NETWORK_NETLIB_LOBBY_0B(X) \
     VLR_NETWORK_NETLIB_BASE_2(X) \
     VLR_NETWORK_NETLIB_BASE_3(X) \
     VLR_NETWORK_NETLIB_BASE_4(X) \
@@ -381,30 +381,30 @@
     VLR_NETWORK_NETLIB_CLIENT_4(X) \
     VLR_NETWORK_NETLIB_BASE_4_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_5(X) \
-    VLR_NETWORK_NETLIB_RECORDS_1(X) \
+    VLR_NETWORK_NETLIB_LOBBY_1(X) \
     VLR_NETWORK_NETLIB_CLIENT_5A(X) \
-    VLR_NETWORK_NETLIB_RECORDS_1B(X) \
+    VLR_NETWORK_NETLIB_LOBBY_1B(X) \
     VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
-    VLR_NETWORK_NETLIB_RECORDS_1C(X) \
+    VLR_NETWORK_NETLIB_LOBBY_1C(X) \
     VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
-    VLR_NETWORK_NETLIB_RECORDS_1D(X) \
+    VLR_NETWORK_NETLIB_LOBBY_1D(X) \
     VLR_NETWORK_NETLIB_STARTUP_1(X) \
     VLR_NETWORK_NETLIB_CLIENT_5B(X) \
     VLR_NETWORK_NETLIB_STARTUP_1B(X) \
-    VLR_NETWORK_NETLIB_RECORDS_2(X) \
+    VLR_NETWORK_NETLIB_LOBBY_2(X) \
     VLR_NETWORK_NETLIB_STARTUP_1B2(X) \
     VLR_NETWORK_NETLIB_CLIENT_5C(X) \
     VLR_NETWORK_NETLIB_STARTUP_1C(X) \
     VLR_NETWORK_NETLIB_BASE_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_6(X) \
     VLR_NETWORK_NETLIB_STARTUP_2(X) \
-    VLR_NETWORK_NETLIB_RECORDS_3(X) \
+    VLR_NETWORK_NETLIB_LOBBY_3(X) \
     VLR_NETWORK_NETLIB_STARTUP_2A(X) \
-    VLR_NETWORK_NETLIB_RECORDS_4(X) \
+    VLR_NETWORK_NETLIB_LOBBY_4(X) \
     VLR_NETWORK_NETLIB_CLIENT_6B(X) \
     VLR_NETWORK_NETLIB_STARTUP_2B(X) \
     VLR_NETWORK_NETLIB_BASE_6(X) \
-    VLR_NETWORK_NETLIB_RECORDS_5(X) \
+    VLR_NETWORK_NETLIB_LOBBY_5(X) \
     VLR_NETWORK_NETLIB_BASE_6B(X)
 
 // The routines that only the installed image places, in vtable slots:

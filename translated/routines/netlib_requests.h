@@ -6,7 +6,7 @@
 #include "bridge/translation_kit.h"
 #include "translated/routines/netlib_base.h"
 #include "translated/routines/netlib_client.h"
-#include "translated/routines/netlib_records.h"
+#include "translated/routines/netlib_lobby_records.h"
 
 namespace vlrx86::body {
 

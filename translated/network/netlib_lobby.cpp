@@ -2,12 +2,12 @@
 // references, small accessors, typed requests and their replies.
 #include "translated/network/network_set.h"
 #include "translated/routines/netlib_objects.h"
-#include "translated/routines/netlib_records.h"
+#include "translated/routines/netlib_lobby_records.h"
 #include "translated/routines/netlib_requests.h"
 #include "translated/routines/scroll_label.h"
 
 namespace vlrx86::tr_network {
 
-VLR_NETWORK_NETLIB_RECORDS(VLR_LIST_ENTRY)
+VLR_NETWORK_NETLIB_LOBBY(VLR_LIST_ENTRY)
 
 }  // namespace vlrx86::tr_network

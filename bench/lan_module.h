@@ -3,7 +3,11 @@
 // before it is used and is made again when its module has no windows.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "bridge/pc_race_memory.h"
+#include "bridge/translated_bridge.h"
 #include "lan/lan_state.h"
 #include "network/pc_network.h"
 #include "runtime/native_runtime_context.h"
@@ -29,6 +33,21 @@ inline platform::NativeRuntimeContext& ticked_lan_context() {
         return context;
     }();
     return *c;
+}
+
+// The network set's routine at `address` on the module of `context`,
+// whatever VLR_NET_TR says, with the module's call service: a translation
+// measured beside its native row.
+inline std::uint32_t translated_lan_call(platform::NativeRuntimeContext& context, std::uint32_t address,
+                                         std::uint32_t ecx, std::span<const std::uint32_t> args) {
+    platform::lan::State& s = platform::lan::state(context);
+    const platform::TranslatedModule module = platform::lan::network_module(context, s);
+    const platform::PcCallService service = [&](const platform::PcRaceCall& call) {
+        return platform::lan::network_external(context, s, call);
+    };
+    platform::TranslatedRegisters registers;
+    registers.ecx = ecx;
+    return platform::translated_call_list(s.memory, service, module, address, registers, args);
 }
 
 }  // namespace velora::bench

@@ -3,7 +3,8 @@
 // network module's memory, as us_per_frame; and the frontend's own
 // display_48dda0 of the same rows on a host record, as
 // frontend_us_per_frame and ratio_to_frontend (the network frame's cost
-// over the frontend's).
+// over the frontend's); and the network set's translation of the draw on
+// the same list, as translated_us_per_frame and ratio_translated_to_native.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,6 +34,8 @@ const std::vector<FrontendSpriteEntry> kTable = {{0x2B0000, 0, 19}, {0x2B0000, 1
 NativeRuntimeContext& widget_context() {
     static NativeRuntimeContext* c = nullptr;  // kept for the run, with its context's module
     if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
+        // The translated draw reads the image's constants and code data.
+        velora::test_support::ensure_default_synthetic_image();
         auto* context = new NativeRuntimeContext();
         native_network_tick_454670(*context);
         context->frontend.sprites.bind_timing(0x2B, std::vector<FrontendSpriteTiming>(2, FrontendSpriteTiming{40, 0, 32, 32, 0}));
@@ -113,6 +116,25 @@ void BM_LanHostList25(benchmark::State& state) {
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
                       static_cast<double>(frames == 0 ? 1 : frames);
     if (!ok) state.SkipWithError(native_network_stats().last_fault.c_str());
+    // The network set's translation of the same draw on the same list.
+    const int kTranslatedFrames = 2000;
+    std::string refused;
+    const auto translated_start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kTranslatedFrames && refused.empty(); ++i) {
+        frame.glyphs.clear();
+        frame.images.clear();
+        try {
+            velora::bench::translated_lan_call(c, 0x48DDA0, list, {});
+        } catch (const std::exception& e) {
+            refused = e.what();
+        }
+    }
+    const double translated_us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - translated_start).count() /
+        kTranslatedFrames;
+    if (!refused.empty()) state.SkipWithError(refused.c_str());
+    state.counters["translated_us_per_frame"] = translated_us;
+    state.counters["ratio_translated_to_native"] = us > 0 ? translated_us / us : 0.0;
     state.counters["us_per_frame"] = us;
     state.counters["frontend_us_per_frame"] = own_us;
     state.counters["ratio_to_frontend"] = own_us > 0 ? us / own_us : 0.0;

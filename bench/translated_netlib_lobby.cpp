@@ -20,19 +20,20 @@
 #include "translated/network/network_set.h"
 #include "timed_calls.h"
 
-namespace netlib_records_bench {
+namespace netlib_lobby_bench {
 
 using namespace velora::platform;
 using u32 = std::uint32_t;
 
 constexpr u32 kHeap = 0x0C000000, kHeapSize = 0x10000, kObjects = 0x0B000000;
 constexpr u32 kClient = kObjects, kHandle = kObjects + 0x20, kReply = kObjects + 0x40, kTarget = kObjects + 0x80,
-              kVtable = kObjects + 0x90, kReplyBits = kObjects + 0x100;
-constexpr u32 kSlotBare = 0x400230, kSlotPair = 0x400240;
+              kVtable = kObjects + 0x90, kReplyBits = kObjects + 0x100, kChannel = kObjects + 0x200,
+              kConnection = kObjects + 0x300, kConnectionVtable = kObjects + 0x320;
+constexpr u32 kSlotBare = 0x400230, kSlotPair = 0x400240, kSlotSend = 0x400250;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kSlotBare, 0}, {kSlotPair, 8}};
+        std::vector<TranslatedPops> t{{kSlotBare, 0}, {kSlotPair, 8}, {kSlotSend, 8}};
         for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
         t.push_back({0, 0});
         return t;
@@ -64,9 +65,10 @@ struct Translated {
         memory.put32(0x85DE90, 0x525170);
         module.functions = network_functions;
         module.pops = pops();
-        // The allocator (a bump that starts over each round), the submit that
-        // hands back the handle, the tag check of a typed stream, and a
-        // target that takes its items and gives its reference back.
+        // The allocator (a bump that starts over each round), the request
+        // channel's sending connection that takes every message, the tag
+        // check of a typed stream, and a target that takes its items and
+        // gives its reference back. The submit is the set's own and runs.
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
             case 0x5231D0: {
@@ -74,7 +76,7 @@ struct Translated {
                 next += (c.args[0] + 15) & ~15u;
                 return b;
             }
-            case 0x52E620: memory.put32(c.args[0], kHandle); return 0;
+            case kSlotSend: return 1;
             case 0x523580: return tag_check(c.ecx, c.args[0]);
             case kSlotPair:
                 items += c.args[0];
@@ -114,7 +116,10 @@ void BM_NetlibQueryAndReply(benchmark::State& state) {
     t.memory.put32(kVtable, kSlotBare);
     t.memory.put32(kVtable + 4, kSlotPair);
     t.memory.put32(kTarget, kVtable);
-    t.memory.put32(kClient + 4, kObjects + 0x200);
+    t.memory.put32(kClient + 4, kChannel);
+    t.memory.put32(kChannel + 124, kConnection);
+    t.memory.put32(kConnection, kConnectionVtable);
+    t.memory.put32(kConnectionVtable + 8, kSlotSend);
     const u32 query[3] = {0, 2, 1}, read[2] = {kHandle, kTarget};
     const u32 heap_start = t.next;
     const double ns = velora::bench::mean_ns_per_call(state, [&] {
@@ -156,4 +161,4 @@ void BM_NetlibLeafNative(benchmark::State& state) {
 }
 BENCHMARK(BM_NetlibLeafNative);
 
-}  // namespace netlib_records_bench
+}  // namespace netlib_lobby_bench

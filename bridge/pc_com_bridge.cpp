@@ -1,5 +1,6 @@
 #include "bridge/pc_com_bridge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -46,10 +47,15 @@ int pc_com_argument_words(PcComKind kind, u32 offset) {
         if (kind == PcComKind::texture && offset == 0x48) return 2;  // GetSurfaceLevel(level, out)
         if (kind == PcComKind::query && offset == 24) return 1;      // Issue(flags)
         if (kind == PcComKind::query && offset == 28) return 3;      // GetData(out, size, flags)
+        if (kind == PcComKind::buffer && offset == 0x2C) return 4;   // Lock(offset, size, out, flags)
+        if (kind == PcComKind::buffer && offset == 0x30) return 0;   // Unlock()
         return -1;
     }
     switch (offset) {
+        case 72: return 4;    // GetBackBuffer(swap chain, index, type, out)
+        case 0x68: return 6;  // CreateVertexBuffer(length, usage, fvf, pool, out, shared)
         case 0x74: return 8;  // CreateDepthStencilSurface(w, h, format, ms, quality, discard, out, shared)
+        case 136: return 5;   // StretchRect(source, source rect, destination, destination rect, filter)
         case 148: return 2;   // SetRenderTarget(index, surface)
         case 152: return 2;   // GetRenderTarget(index, out)
         case 156: return 1;   // SetDepthStencilSurface(surface)
@@ -57,6 +63,7 @@ int pc_com_argument_words(PcComKind kind, u32 offset) {
         case 188: return 1;   // SetViewport(viewport)
         case 192: return 1;   // GetViewport(out)
         case 204: return 2;   // SetLight(index, light)
+        case 176: return 2;   // SetTransform(kind, matrix)
         case 212: return 2;   // LightEnable(index, enable)
         case 228: return 2;   // SetRenderState(state, value)
         case 232: return 2;   // GetRenderState(state, out)
@@ -65,6 +72,7 @@ int pc_com_argument_words(PcComKind kind, u32 offset) {
         case 268: return 3;   // SetTextureStageState(stage, type, value)
         case 272: return 3;   // GetSamplerState(sampler, type, out)
         case 276: return 3;   // SetSamplerState(sampler, type, value)
+        case 324: return 3;   // DrawPrimitive(type, start, count)
         case 332: return 4;   // DrawPrimitiveUP(type, count, vertices, stride)
         case 356: return 1;   // SetFVF(fvf)
         case 368: return 1;   // SetVertexShader(shader)
@@ -79,7 +87,8 @@ int pc_com_argument_words(PcComKind kind, u32 offset) {
     }
 }
 
-PcComBridge::PcComBridge(PcComTarget& target) : target_(target), block_(kComBlockBytes, 0), index_(kIndexSize, 0) {
+PcComBridge::PcComBridge(PcComTarget& target)
+    : target_(target), block_(kComBlockBytes, 0), index_(kIndexSize, 0), window_(kComLockWindowBytes, 0) {
     for (u32 k = 0; k < kComKinds; ++k)
         for (u32 m = 0; m < kComMethodSlots; ++m)
             put(table_of(static_cast<PcComKind>(k)) + 4 * m, kComTrapFirst + 0x1000 * k + 4 * m);
@@ -89,7 +98,37 @@ PcComBridge::PcComBridge(PcComTarget& target) : target_(target), block_(kComBloc
 void PcComBridge::put(u32 guest, u32 value) { driving::Bytes::store32(block_.data() + (guest - kComBlock), value); }
 u32 PcComBridge::word(u32 guest) const { return driving::Bytes::load32(block_.data() + (guest - kComBlock)); }
 
-void PcComBridge::map(PcRaceMemory& memory) { memory.map_const(kComBlock, block_.data(), block_.size()); }
+void PcComBridge::map(PcRaceMemory& memory) {
+    memory.map_const(kComBlock, block_.data(), block_.size());
+    memory.map(kComLockWindow, window_.data(), window_.size());
+}
+
+u32 PcComBridge::open_window(u32 handle, std::uint8_t* host, u32 bytes) {
+    if (handle == 0 || host == nullptr || bytes == 0 || bytes > kComLockWindowBytes - window_used_) return 0;
+    Window* free = nullptr;
+    for (Window& w : open_) {
+        if (w.handle == handle) return 0;  // one lock of a buffer at a time
+        if (w.handle == 0 && free == nullptr) free = &w;
+    }
+    if (free == nullptr) return 0;
+    *free = Window{handle, window_used_, bytes, host};
+    window_used_ += (bytes + 15) & ~15u <= kComLockWindowBytes - window_used_ ? (bytes + 15) & ~15u : bytes;
+    ++windows_;
+    std::copy(host, host + bytes, window_.begin() + free->at);
+    return kComLockWindow + free->at;
+}
+
+bool PcComBridge::close_window(u32 handle) {
+    if (handle == 0) return false;
+    for (Window& w : open_) {
+        if (w.handle != handle) continue;
+        std::copy(window_.begin() + w.at, window_.begin() + w.at + w.bytes, w.host);
+        w = Window{};
+        if (--windows_ == 0) window_used_ = 0;
+        return true;
+    }
+    return false;
+}
 
 u32 PcComBridge::proxy(PcComKind kind, u32 handle) {
     if (handle == 0) return 0;

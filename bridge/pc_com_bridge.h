@@ -48,6 +48,15 @@ inline constexpr std::uint32_t kComCreateTextureImport = 0x4393F4;
 // Stands for that import in a call's `offset`.
 inline constexpr std::uint32_t kComImportOffset = 0x1000;
 
+// Locked buffer bytes as guest code sees them: a window of its own that
+// the bridge maps writable. A lock copies the buffer's bytes into the
+// window and hands out their guest address; the unlock copies them back,
+// so guest code never holds a device pointer.
+inline constexpr std::uint32_t kComLockWindow = 0xFC10000;
+inline constexpr std::uint32_t kComLockWindowBytes = 0x40000;
+inline constexpr std::uint32_t kComLockWindows = 8;  // buffers locked at once
+static_assert(kComBlock + kComBlockBytes <= kComLockWindow);
+
 // HRESULTs the bridged operations give.
 inline constexpr std::uint32_t kComOk = 0;
 inline constexpr std::uint32_t kComFalse = 1;
@@ -108,6 +117,15 @@ public:
 
     PcComTarget& target() { return target_; }
 
+    // A window for `bytes` bytes of the buffer `handle` whose host copy is
+    // at `host`, filled from it: its guest address, or 0 when the buffer is
+    // locked already, `bytes` is 0 or the window has no room left.
+    std::uint32_t open_window(std::uint32_t handle, std::uint8_t* host, std::uint32_t bytes);
+    // Copies the buffer's window back to its host bytes and closes it;
+    // false when the buffer holds no window.
+    bool close_window(std::uint32_t handle);
+    std::uint32_t windows_open() const { return windows_; }
+
 private:
     static std::uint32_t table_of(PcComKind kind) { return kComBlock + 0x200 * static_cast<std::uint32_t>(kind); }
     void put(std::uint32_t guest, std::uint32_t value);
@@ -118,6 +136,16 @@ private:
     // handle -> slot + 1, open addressing over twice the slots.
     std::vector<std::uint32_t> index_;
     std::uint32_t used_ = 0;
+    struct Window {
+        std::uint32_t handle = 0;  // 0: free
+        std::uint32_t at = 0;      // offset in the window
+        std::uint32_t bytes = 0;
+        std::uint8_t* host = nullptr;
+    };
+    std::vector<std::uint8_t> window_;
+    std::array<Window, kComLockWindows> open_{};
+    std::uint32_t windows_ = 0;
+    std::uint32_t window_used_ = 0;  // bytes handed out since the window was last empty
 };
 
 }  // namespace velora::platform

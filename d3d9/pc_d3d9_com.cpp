@@ -64,6 +64,11 @@ u32 PcD3D9ComTarget::invoke(const PcComCall& call) {
                 return surface != 0 ? kComOk : kComInvalidCall;
             }
             case 24: device_.query_issue(call.handle, a[0]); return kComOk;
+            case 0x2C: return lock(call);
+            case 0x30:
+                if (!call.bridge.close_window(call.handle)) return kComInvalidCall;
+                device_.unlock(call.handle);
+                return kComOk;
             case 28: {
                 u32 value = 0;
                 const u32 r = device_.query_get_data(call.handle, value);
@@ -73,6 +78,31 @@ u32 PcD3D9ComTarget::invoke(const PcComCall& call) {
         }
     }
     switch (call.offset) {
+        case 72: {
+            // One swap chain with one back buffer.
+            const u32 s = a[0] == 0 && a[1] == 0 ? device_.get_back_buffer() : 0;
+            put_object(call, a[3], PcComKind::surface, s);
+            return s != 0 ? kComOk : kComInvalidCall;
+        }
+        case 0x68: {
+            // No shared handles on this device.
+            const u32 b = a[5] == 0 ? device_.create_vertex_buffer(a[0], a[1], a[2], a[3]) : 0;
+            put_object(call, a[4], PcComKind::buffer, b);
+            return b != 0 ? kComOk : kComInvalidCall;
+        }
+        case 136: {
+            if (a[1] != 0 || a[3] != 0) throw std::runtime_error("device bridge: StretchRect of part of a surface");
+            const u32 from = object_handle(call, a[0], PcComKind::surface);
+            const u32 to = object_handle(call, a[2], PcComKind::surface);
+            return device_.stretch_rect(from, to, a[4]) == 0 ? kComOk : kComInvalidCall;
+        }
+        case 176: {
+            float matrix[16];
+            for (u32 i = 0; i < 16; ++i) matrix[i] = m.f32(a[1] + 4 * i);
+            device_.set_transform(a[0], matrix);
+            return kComOk;
+        }
+        case 324: return device_.draw_primitive(a[0], a[1], a[2]) == 0 ? kComOk : kComInvalidCall;
         case 0x74: {
             const u32 s = device_.create_depth_stencil_surface(a[0], a[1], a[2], a[3], a[4], a[5]);
             put_object(call, a[6], PcComKind::surface, s);
@@ -161,6 +191,24 @@ u32 PcD3D9ComTarget::invoke(const PcComCall& call) {
         }
     }
     throw std::logic_error("device bridge: method +" + std::to_string(call.offset) + " has no operation");
+}
+
+// The buffer's bytes from the offset (all of them for a size of 0) into a
+// window of the bridge; the window's address goes to the out word, 0 when
+// the device or the window refuses.
+u32 PcD3D9ComTarget::lock(const PcComCall& call) {
+    const u32* a = call.args;
+    const u32 length = device_.buffer_size(call.handle);
+    u32 bytes = a[1];
+    if (bytes == 0 && a[0] < length) bytes = length - a[0];
+    void* host = bytes != 0 ? device_.lock(call.handle, a[0], bytes, a[3]) : nullptr;
+    u32 guest = 0;
+    if (host != nullptr) {
+        guest = call.bridge.open_window(call.handle, static_cast<std::uint8_t*>(host), bytes);
+        if (guest == 0) device_.unlock(call.handle);
+    }
+    call.memory.put32(a[2], guest);
+    return guest != 0 ? kComOk : kComInvalidCall;
 }
 
 void PcD3D9Bridge::install(PcRaceMemory& memory) {

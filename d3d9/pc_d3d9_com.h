@@ -17,6 +17,7 @@ public:
     PcD3D9Device& device() { return device_; }
 
 private:
+    std::uint32_t lock(const PcComCall& call);
     PcD3D9Device& device_;
 };
 

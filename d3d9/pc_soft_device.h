@@ -126,6 +126,10 @@ public:
 
     // Draws transformed vertices on the processor.
     virtual void raster(const Vertex* vertices, std::size_t count);
+    // The pixel rules of a draw, and the scratch buffers of one drawn with
+    // no depth-stencil surface bound.
+    soft::PixelRules draw_rules() const;
+    void hold_no_depth_surface();
     // Draws one segment one pixel wide: the two ends in clip space, or in
     // screen space while the pretransformed flag is set (callers pass those
     // only when both reciprocal w are above 0).

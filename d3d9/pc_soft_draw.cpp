@@ -265,6 +265,7 @@ std::uint32_t PcSoftD3D9Device::draw_indexed_primitive(std::uint32_t type, std::
         hash_draw(1, words, 6);
     }
     if (suppress_draws != 0) return 0;
+    if (depth_stencil_ == 0) hold_no_depth_surface();
     if (depth_.size() != std::uint64_t{target_width_} * target_height_ || stencil_.size() != depth_.size()) {
         errors_.emplace_back("draw with the depth surface smaller than the render target");
         return 1;
@@ -388,6 +389,7 @@ void PcSoftD3D9Device::draw_primitive_up(std::uint32_t type, std::uint32_t primi
             std::fprintf(stderr, "dh up fvf=%x data_hash=%016llx\n", fvf_, static_cast<unsigned long long>(h));
     }
     if (primitive_count == 0 || bytes == nullptr || suppress_draws != 0) return;
+    if (depth_stencil_ == 0) hold_no_depth_surface();
     if (depth_.size() != std::uint64_t{target_width_} * target_height_ || stencil_.size() != depth_.size()) {
         errors_.emplace_back("draw with the depth surface smaller than the render target");
         return;

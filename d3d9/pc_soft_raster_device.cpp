@@ -198,6 +198,20 @@ std::uint32_t PcSoftD3D9Device::coordinate_sets(const PcShaderProgram* program) 
     return sets;
 }
 
+// Without a depth-stencil surface a draw has no depth or stencil test and
+// writes neither; its buffers are scratch of the target's size.
+soft::PixelRules PcSoftD3D9Device::draw_rules() const {
+    soft::PixelRules rules = soft::pixel_rules(render_states_);
+    if (depth_stencil_ == 0) rules.depth = rules.depth_write = rules.stencil = false;
+    return rules;
+}
+
+void PcSoftD3D9Device::hold_no_depth_surface() {
+    const std::size_t pixels = std::size_t{target_width_} * target_height_;
+    if (depth_.size() != pixels) depth_.assign(pixels, 1.0f);
+    if (stencil_.size() != pixels) stencil_.assign(pixels, 0);
+}
+
 void PcSoftD3D9Device::triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
     soft::ClippedPolygon polygon;
     soft::clip_triangle(a, b, c, polygon);
@@ -216,7 +230,7 @@ void PcSoftD3D9Device::raster(const Vertex* vertices, std::size_t count) {
     const soft::Bounds bounds = pretransformed_ != 0 ? soft::viewport_bounds(vp, target_width_, target_height_)
                                                      : soft::target_bounds(target_width_, target_height_);
     auto screen = [&](const Vertex& v) { return pretransformed_ != 0 ? soft::take_screen(v) : soft::map_to_screen(v, vp); };
-    const soft::PixelRules rules = soft::pixel_rules(render_states_);
+    const soft::PixelRules rules = draw_rules();
     const soft::PixelTarget target{colour_.data(), depth_.data(), stencil_.data()};
     const PcShaderProgram* program = pixel_program_;
     const std::uint32_t width = target_width_;
@@ -270,7 +284,7 @@ void PcSoftD3D9Device::raster_segment(const Vertex& a, const Vertex& b) {
                                                      : soft::target_bounds(target_width_, target_height_);
     const soft::ScreenVertex sa = pretransformed_ != 0 ? soft::take_screen(a) : soft::map_to_screen(a, vp);
     const soft::ScreenVertex sb = pretransformed_ != 0 ? soft::take_screen(b) : soft::map_to_screen(b, vp);
-    const soft::PixelRules rules = soft::pixel_rules(render_states_);
+    const soft::PixelRules rules = draw_rules();
     const soft::PixelTarget target{colour_.data(), depth_.data(), stencil_.data()};
     const PcShaderProgram* program = pixel_program_;
     const std::uint32_t width = target_width_;

@@ -41,6 +41,10 @@ PixelRules pixel_rules(const std::array<std::uint32_t, 256>& rs) {
     r.source_blend = rs[19];
     r.destination_blend = rs[20];
     r.blend_operation = rs[171];
+    r.blend_colour[0] = ((rs[193] >> 16) & 0xFF) / 255.0f;
+    r.blend_colour[1] = ((rs[193] >> 8) & 0xFF) / 255.0f;
+    r.blend_colour[2] = (rs[193] & 0xFF) / 255.0f;
+    r.blend_colour[3] = (rs[193] >> 24) / 255.0f;
     r.write_mask = rs[168];
     return r;
 }

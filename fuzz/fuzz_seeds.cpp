@@ -813,6 +813,11 @@ void lan_seeds(const std::string& folder) {
     reply.resize(reply.size() + 34, 'h');
     reply.resize(reply.size() + 14, 1);
     write(folder, "lan_lobby_fuzz", "reply", reply, false);
+    // The same through the translations: the lobby's receive hook, the
+    // search tick.
+    write(folder, "lan_lobby_fuzz", "request_translated", {0x11, 0x01, 0x00, 26}, false);
+    reply[0] = 0x16;
+    write(folder, "lan_lobby_fuzz", "reply_translated", reply, false);
     const std::string name = "/tmp/lan/10.0.0.3:41456";
     write(folder, "lan_vlan_sender_fuzz", "socket_name", std::vector<std::uint8_t>(name.begin(), name.end()), false);
     // Scripts for a hosting copy: a source byte, a 16-bit length, the
@@ -1573,6 +1578,35 @@ int main(int argc, char** argv) {
             seed.insert(seed.end(), image.begin(), image.end());
             write(folder, "netlib_replies_fuzz", "reply_" + std::to_string(reader), seed, false);
         }
+    }
+
+    // Replies for the result list and the record inbox: one whole result
+    // record with a two-byte block, announced once; two records of type 5
+    // with the same id, then one of type 30.
+    {
+        std::vector<std::uint8_t> image(64, 0);
+        std::uint32_t pos = 0;
+        auto put = [&](std::uint64_t v, std::uint32_t n) {
+            for (std::uint32_t b = 0; b < n; ++b, ++pos)
+                if ((v >> b) & 1) image[pos / 8] |= static_cast<std::uint8_t>(1u << (pos % 8));
+        };
+        auto tagged = [&](std::uint32_t tag, std::uint64_t v, std::uint32_t n) { put(tag, 5), put(v, n); };
+        put(1, 1);
+        tagged(8, 4, 32), tagged(10, 0x0102030405060708ull, 64), tagged(8, 9, 32), tagged(8, 10, 32);
+        tagged(1, 1, 1), tagged(1, 0, 1), tagged(10, 11, 64);
+        tagged(16, 'a', 8), put('b', 8), put(0, 8);
+        put(19, 5), tagged(8, 2, 32), put(0xBEEF, 16);
+        std::vector<std::uint8_t> list = {2};
+        list.insert(list.end(), image.begin(), image.begin() + (pos + 7) / 8);
+        write(folder, "netlib_records_fuzz", "one_result", list, false);
+        std::fill(image.begin(), image.end(), 0);
+        pos = 0;
+        put(1, 1);
+        for (int i = 0; i < 2; ++i) tagged(8, 5, 32), tagged(8, 7, 32), tagged(8, 0, 32), tagged(1, 1, 1);
+        tagged(8, 30, 32);
+        std::vector<std::uint8_t> inbox = {1};
+        inbox.insert(inbox.end(), image.begin(), image.begin() + (pos + 7) / 8);
+        write(folder, "netlib_records_fuzz", "two_records", inbox, false);
     }
 
     // An animation file for bank 40: two scenes, the first with one

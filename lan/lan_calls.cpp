@@ -114,6 +114,10 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     case 0x4505D0: return context.race.manager.state.u32(0x7D39DC);
     case 0x465EB0: return ring_text(context, s, a[0]);
     case 0x495800: return guest_word(context.mission.g_836388);
+    // The frontend time, the word the native list draw reads, on the x87
+    // stack (a native caller takes its bits).
+    case 0x4AF500:
+        return pc_answer_st0(call, s.memory.f32(0x842110)) ? 0 : s.memory.u32(0x842110);
     // Game control that network code reaches on the running game: a lost or
     // finished car's event ends, and back-to-title leaves the race.
     case 0x4401D0: driving::event_close_4401d0(context.events, a[0]); return 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bridge/guest_heap.h"
+#include "bridge/malformed_datagram.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "network/pc_network.h"
@@ -120,10 +121,8 @@ struct State {
 };
 
 // A received datagram that would read outside its own bytes; the receive
-// loop drops it.
-struct MalformedDatagram : std::runtime_error {
-    explicit MalformedDatagram(const std::string& what) : std::runtime_error("network: " + what) {}
-};
+// loop drops it (one type with the translated readers').
+using platform::MalformedDatagram;
 
 // The race state's compact float: 16 bits of a single's sign, exponent and
 // top mantissa bits; and the single a reader makes of them.

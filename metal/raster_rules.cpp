@@ -226,7 +226,7 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
         } else {
             const float dst[4] = {byte_unit(px[0]), byte_unit(px[1]), byte_unit(px[2]), byte_unit(px[3])};
             for (int i = 0; i < 4; ++i)
-                out[i] = blend_channel(r.source_blend, r.destination_blend, r.blend_operation, c, dst, i);
+                out[i] = blend_channel(r.source_blend, r.destination_blend, r.blend_operation, c, dst, i, r.blend_colour);
         }
     }
     to_bytes(out, px, r.write_mask);

@@ -203,6 +203,7 @@ struct PixelRules {
     float depth_bias;
     bool blend;
     std::uint32_t source_blend, destination_blend, blend_operation;
+    float blend_colour[4];  // the constant of factors 14 and 15, r, g, b, a in [0, 1]
     std::uint32_t write_mask;
 };
 
@@ -324,7 +325,8 @@ typedef std::int32_t LaneInts4 __attribute__((vector_size(16)));
 namespace detail {
 
 // Blend factor for red, green and blue (index 0 to 2) or alpha (3).
-[[gnu::always_inline]] inline float blend_factor(std::uint32_t code, const float src[4], const float dst[4], int i) {
+[[gnu::always_inline]] inline float blend_factor(std::uint32_t code, const float src[4], const float dst[4],
+                                                 const float constant[4], int i) {
     const bool alpha = i == 3;
     switch (code) {
         case 1: return 0.0f;
@@ -338,6 +340,8 @@ namespace detail {
         case 9: return dst[i];
         case 10: return 1.0f - dst[i];
         case 11: return alpha ? 1.0f : std::fmin(src[3], 1.0f - dst[3]);
+        case 14: return constant[i];
+        case 15: return 1.0f - constant[i];
         default: return 1.0f;
     }
 }
@@ -346,13 +350,16 @@ namespace detail {
 
 // One channel (0 red .. 3 alpha) of the colour blend: the factor codes
 // and the operation code as the render states give them, source and
-// destination colours in [0, 1]; the result clamped to [0, 1]. Separate
-// alpha blending calls it with other codes for channel 3.
+// destination colours in [0, 1], the blend factor's constant colour; the
+// result clamped to [0, 1]. Separate alpha blending calls it with other
+// codes for channel 3.
 [[gnu::always_inline]] inline float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor,
                                                   std::uint32_t operation, const float source[4],
-                                                  const float destination[4], int channel) {
-    const float s = source[channel] * detail::blend_factor(source_factor, source, destination, channel);
-    const float d = destination[channel] * detail::blend_factor(destination_factor, source, destination, channel);
+                                                  const float destination[4], int channel,
+                                                  const float constant[4]) {
+    const float s = source[channel] * detail::blend_factor(source_factor, source, destination, constant, channel);
+    const float d =
+        destination[channel] * detail::blend_factor(destination_factor, source, destination, constant, channel);
     float v;
     switch (operation) {
         case 2: v = s - d; break;

@@ -468,9 +468,13 @@ inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t refer
         case detail::BlendKind::general: {
             const float dst[4] = {rules::byte_unit(px[0]), rules::byte_unit(px[1]), rules::byte_unit(px[2]),
                                   rules::byte_unit(px[3])};
+            // No constant-colour factor reaches a pipeline here.
+            static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
             for (int i = 0; i < 3; ++i)
-                out[i] = rules::blend_channel(plan.source_rgb, plan.destination_rgb, plan.rgb_operation, colour, dst, i);
-            out[3] = rules::blend_channel(plan.source_alpha, plan.destination_alpha, plan.alpha_operation, colour, dst, 3);
+                out[i] = rules::blend_channel(plan.source_rgb, plan.destination_rgb, plan.rgb_operation, colour, dst, i,
+                                              kWhite);
+            out[3] = rules::blend_channel(plan.source_alpha, plan.destination_alpha, plan.alpha_operation, colour, dst, 3,
+                                          kWhite);
             break;
         }
     }

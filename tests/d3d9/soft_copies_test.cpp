@@ -167,4 +167,56 @@ TEST(SoftCopies, ALockedBufferKeepsWhatWasWritten) {
     d.unlock(vb);
 }
 
+// A full-target quad of one colour (x, y, z, rhw, diffuse), triangle strip.
+std::vector<std::uint8_t> blend_quad(u32 width, u32 height, u32 colour, float z) {
+    std::vector<std::uint8_t> bytes(4 * 20);
+    for (u32 v = 0; v < 4; ++v) {
+        const float words[4] = {(v & 1) ? width - 0.5f : -0.5f, (v & 2) ? height - 0.5f : -0.5f, z, 1.0f};
+        std::memcpy(bytes.data() + 20 * v, words, 16);
+        std::memcpy(bytes.data() + 20 * v + 16, &colour, 4);
+    }
+    return bytes;
+}
+
+TEST(SoftCopies, TheBlendFactorWeighsByTheConstantColour) {
+    // Destination weighed by the factor's colour (14) or its inverse (15),
+    // each channel by its own byte of the constant.
+    struct Case {
+        u32 code;
+        std::array<int, 3> want;
+    } cases[] = {{14, {100 + 50, 100 + 100, 100 + 0}}, {15, {100 + 150, 100 + 100, 255}}};
+    for (const Case& c : cases) {
+        Device d(4, 4);
+        copy_states(d);
+        d.clear(1, 0xFFC8C8C8u, 1.0f, 0);  // destination 200 in each channel
+        d.set_fvf(0x44);
+        d.set_render_state(27, 1);
+        d.set_render_state(19, 2);             // source: one
+        d.set_render_state(20, c.code);
+        d.set_render_state(193, 0x00408000u);  // red 0.25, green 0.5, blue 0
+        const auto quad = blend_quad(4, 4, 0xFF646464u, 0.5f);  // source 100
+        d.draw_primitive_up(5, 2, quad.data(), 20);
+        const auto& px = d.colour_buffer();
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(px[4 * 5 + ch], c.want[ch], 1) << c.code << " " << ch;
+        EXPECT_TRUE(d.errors().empty());
+    }
+}
+
+TEST(SoftCopies, ADrawWithoutADepthSurfaceTestsAndWritesNoDepth) {
+    Device d(4, 4);
+    copy_states(d);
+    d.set_fvf(0x44);
+    d.set_render_state(7, 1);   // depth test on, less-equal
+    d.set_render_state(14, 1);  // and writes
+    d.clear(1 | 2, 0xFF000000u, 0.25f, 0);
+    const std::vector<float> depth = d.depth_buffer();
+    d.set_depth_stencil_surface(0);
+    const auto quad = blend_quad(4, 4, 0xFF20A040u, 0.75f);  // behind the cleared depth
+    d.draw_primitive_up(5, 2, quad.data(), 20);
+    EXPECT_TRUE(d.errors().empty()) << d.errors().front();
+    EXPECT_EQ(d.colour_buffer()[4 * 5 + 1], 0xA0) << "drawn: no depth test without a depth surface";
+    d.set_depth_stencil_surface(Device::kOwnDepth);
+    EXPECT_EQ(d.depth_buffer(), depth) << "the device's own depth is untouched";
+}
+
 }  // namespace

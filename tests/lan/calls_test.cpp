@@ -447,7 +447,7 @@ namespace {
 // The network set's tables as the translated runs see them.
 TEST(LanTables, SecondListAndCodeData) {
     // The owner call's list routes frontend routines; the set's pops table
-    // is its own lines and second list, which hold none of them.
+    // takes their bytes beside its own lines and second list.
     struct Line {
         u32 address;
         u32 bytes;
@@ -458,7 +458,7 @@ TEST(LanTables, SecondListAndCodeData) {
     for (const Line& l : lines) {
         EXPECT_TRUE(network_frontend_call(l.address)) << std::hex << l.address;
         EXPECT_EQ(translated_pops(FrontendCalls, l.address), l.bytes) << std::hex << l.address;
-        EXPECT_EQ(translated_pops_line(network_pops_table(), l.address), nullptr) << std::hex << l.address;
+        EXPECT_EQ(translated_pops(network_pops_table(), l.address), l.bytes) << std::hex << l.address;
     }
     EXPECT_FALSE(network_frontend_call(0x4035F0));
     EXPECT_FALSE(network_frontend_call(0x580CB0));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/process.h"
 
@@ -39,13 +40,15 @@ struct ChildCopy {
 // Runs `first` and `second` at once, each in its own process over the
 // virtual LAN in `dir` and killed after `timeout_ms`; each must exit 0
 // having passed its one case.
-inline void run_two_copies(const VlanDir& dir, ChildCopy first, ChildCopy second, int timeout_ms) {
+inline void run_two_copies(const VlanDir& dir, ChildCopy first, ChildCopy second, int timeout_ms,
+                           const std::vector<std::string>& env = {}) {
     velora::test_support::RunResult results[2];
     auto run = [&](ChildCopy copy, velora::test_support::RunResult& out) {
+        std::vector<std::string> with = {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + copy.address};
+        with.insert(with.end(), env.begin(), env.end());
         out = velora::test_support::run_process(
-            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + copy.name},
-            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + copy.address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
-            timeout_ms);
+            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + copy.name}, with,
+            {"VLR_NET_TR", "VLR_NET_DEBUG"}, timeout_ms);
     };
     std::thread a([&] { run(first, results[0]); });
     std::thread b([&] { run(second, results[1]); });

@@ -100,12 +100,11 @@ TEST(LanChild, LobbyGuestB) {
     EXPECT_EQ(m.u32(kHosts + 44), 1u);
     EXPECT_EQ(guest_text(m, kHosts + 48, 17), "Alpha");
     EXPECT_EQ(guest_text(m, kHosts + 65, 17), "Room of A");
-    // Join host 0; the game's join routine (the empty row here) would set
-    // state 5, as the driver does.
-    ASSERT_TRUE(invoke(0x430700, 0, {0}).first);
+    // Join host 0: the join object's start (its slot 3) sets state 5.
+    ASSERT_TRUE(invoke(0x430700, 0, {0, 0}).first);
     EXPECT_EQ(m.u32(0x830C08), kJoin);
     EXPECT_EQ(m.u32(0x7D689C), MemoryLan::ip("10.0.0.1"));
-    m.put32(kJoin + 20, 5);
+    EXPECT_EQ(m.u32(kJoin + 20), 5u);
     ASSERT_TRUE(tick());
     EXPECT_EQ(m.u32(kJoin + 20), 6u);
     const u32 host = m.u32(kLobby + 92);
@@ -119,6 +118,14 @@ TEST(LanChild, LobbyGuestB) {
 TEST(LanFresh, TwoCopiesFindEachOtherAndJoin) {
     VlanDir dir;
     run_two_copies(dir, {"LobbyHostA", "10.0.0.1"}, {"LobbyGuestB", "10.0.0.2"}, 40000);
+}
+
+// The same with the lobby's tick, search, answer, join and list draw
+// translated in both copies.
+TEST(LanFresh, TwoTranslatedCopiesFindEachOtherAndJoin) {
+    VlanDir dir;
+    run_two_copies(dir, {"LobbyHostA", "10.0.0.1"}, {"LobbyGuestB", "10.0.0.2"}, 40000,
+                   {"VLR_NET_TR=4305b0,430b00,430b40,430770,4307b0,430700,430ee0,453c40,48dda0"});
 }
 
 // ---- A scripted hostile peer ---------------------------------------------------------
@@ -190,6 +197,16 @@ TEST(LanLobby, FuzzHarnessInputs) {
     // The harness's own module, the current one after its runs.
     PcRaceMemory& m = lan::state().memory;
     EXPECT_EQ(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 1);
+    // The same through the translations: a request answered, a reply from
+    // the same sender listed once, short ones dropped.
+    const std::uint32_t dropped = native_network_stats().dropped;
+    Bytes translated_reply = reply;
+    translated_reply[0] = 0x16;
+    const std::vector<Bytes> translated = {{0x11, 0x01, 0x00, 26}, translated_reply, {0x11, 1, 0}, {0x12, 0, 0, 27}};
+    for (const Bytes& b : translated) EXPECT_TRUE(harness.run(b.data(), b.size())) << harness.last_error();
+    EXPECT_EQ(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 1);
+    EXPECT_EQ(native_network_stats().dropped, dropped + 1);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     std::uint32_t x = 777;
     for (int i = 0; i < 3000; ++i) {
         Bytes b(1 + (x % 80));

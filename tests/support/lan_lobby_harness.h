@@ -1,16 +1,20 @@
 // One lobby datagram from outside bytes through the in-memory back end:
 // into a hosting copy's receive loop (where search requests are answered)
 // or a searching copy's search step (where replies fill the host table).
-// The first byte chooses the copy and the socket, the rest is the
-// datagram. Shared by the fuzz target and the tests that run it over fixed
+// The first byte chooses the copy, the socket and whether the network set's
+// translations take the datagram (the search tick, or the lobby's receive
+// hook after the native receive), the rest is the datagram. Shared by the fuzz target and the tests that run it over fixed
 // inputs. The module's windows are mapped without an installed image.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <cstring>
+#include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "bridge/malformed_datagram.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
@@ -53,6 +57,7 @@ public:
             if (m.u32(w) == 0) m.put32(w, 0xFFFFFFFF);
         const std::uint8_t mode = data[0];
         const bool hosting = (mode & 1) != 0;
+        const bool translated = (mode & 0x10) != 0;
         // The lobby session with its own player.
         const std::uint32_t own = 0x7D6958;
         std::memset(m.at(own, 2160, true), 0, 2160);
@@ -80,8 +85,26 @@ public:
         const std::uint32_t faults = platform::native_network_stats().faults;
         const std::uint32_t sp = lan::N::sp;
         try {
-            if (hosting) {
+            if (hosting && translated) {
+                // The receive loop's steps up to the hook, with the hook's
+                // translation: a datagram it refuses is dropped.
+                if (packet_ == 0) packet_ = s.heap->alloc(2048 + 64);
+                m.put32(packet_, packet_ + 64);
+                m.put32(packet_ + 8, 2048);
+                m.put32(packet_ + 12, 0);
+                if (n.receive_491a90(packet_, 0, 0) != 0 && m.u32(packet_ + 4) >= 2) {
+                    m.put32(packet_ + 12, 2);
+                    try {
+                        translation(s, 0x430770, kLobby, {packet_});
+                    } catch (const platform::MalformedDatagram&) {
+                    }
+                }
+            } else if (hosting) {
                 n.receive_all_490690(0);
+            } else if (translated) {
+                m.put32(kSearch + 20, 14);
+                if ((mode & 8) != 0) m.put8(kSearch + 24, 0);
+                translation(s, 0x430B40, kSearch, {});
             } else {
                 // A search between two requests, its table kept across inputs
                 // unless the input starts a new one.
@@ -89,6 +112,9 @@ public:
                 if ((mode & 8) != 0) m.put8(kSearch + 24, 0);
                 n.search_430b40(kSearch);
             }
+        } catch (const std::exception& e) {
+            last_error_ = e.what();
+            return false;
         } catch (...) {
             return false;
         }
@@ -96,17 +122,48 @@ public:
         while (lan_.take(MemoryLan::ip("10.0.0.3"), 41456, d)) {
         }
         const std::int32_t hosts = m.i32(kHostCount);
-        if (hosts < 0 || hosts > 25) return false;
+        if (hosts < 0 || hosts > 25) {
+            last_error_ = "host count " + std::to_string(hosts);
+            return false;
+        }
         for (std::int32_t i = 0; i < hosts; ++i) {
             const std::uint32_t e = kHosts + 144 * static_cast<std::uint32_t>(i);
             if (m.u8(e + 64) != 0 || m.u8(e + 81) != 0) return false;
         }
-        return platform::native_network_stats().faults == faults && lan::N::sp == sp;
+        if (platform::native_network_stats().faults != faults) {
+            last_error_ = platform::native_network_stats().last_fault;
+            return false;
+        }
+        if (lan::N::sp != sp) {
+            last_error_ = "the scratch stack moved";
+            return false;
+        }
+        return true;
     }
 
     MemoryLan& lan() { return lan_; }
+    // What the last refused input threw.
+    const std::string& last_error() const { return last_error_; }
 
 private:
+    // The network set's routine at `address`, whatever VLR_NET_TR says.
+    std::uint32_t translation(platform::lan::State& s, std::uint32_t address, std::uint32_t ecx,
+                              std::vector<std::uint32_t> args) {
+        // Without the set's code-data ranges, which only the installed image
+        // gives: the lobby's routines read none.
+        platform::TranslatedModule module = platform::lan::network_module(*context_, s);
+        module.code_data = nullptr;
+        const platform::PcCallService service = [&](const platform::PcRaceCall& call) {
+            return platform::lan::network_external(*context_, s, call);
+        };
+        platform::TranslatedRegisters registers;
+        registers.ecx = ecx;
+        return platform::translated_call_list(s.memory, service, module, address, registers,
+                                              std::span<const std::uint32_t>(args.data(), args.size()));
+    }
+
+    std::uint32_t packet_ = 0;
+    std::string last_error_;
     // Owns the module: its state, windows, heap and widgets end with it.
     std::unique_ptr<platform::NativeRuntimeContext> context_;
     MemoryLan lan_;

@@ -57,9 +57,17 @@
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
+// Race attack: the race clocks' accessors and the pause window, race
+// variant 9 with its accessors, the HUD's position switch, slipstream test
+// and sector split, the course objects' events and race tables, the category
+// registry's segmented arrays and the robots' motion loading
+// (translated/routines/pause_window.h, race_attack.h, category_arrays.h).
+// Robot records: the robot display records, their hands and bone markers
+// (translated/routines/robot_records.h).
 // Render leaves: the flag cloth step, the glow block's index clamp and
-// power of two, the particle works' emission vectors
-// (translated/routines/cloth_step.h, glow_setup.h, particle_vectors.h).
+// power of two, the screen glow, the headlight beams, the particle works'
+// emission vectors (translated/routines/cloth_step.h, glow_setup.h,
+// screen_glow.h, headlight_beams.h, particle_vectors.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -78,6 +86,7 @@
     X(0x405F00, F_405f00, plain, 0, body::F_405f00<Set>)                         \
     X(0x406490, F_406490, plain, 0, body::F_406490<Set>)                         \
     X(0x406680, F_406680, plain, 0, body::F_406680<Set>)                         \
+    X(0x406870, F_406870, plain, 0, body::F_406870<Set>)                         \
     X(0x4068D0, F_4068d0, plain, 0, body::F_4068d0<Set>)                         \
     X(0x406930, F_406930, plain, 0, body::F_406930<Set>)                         \
     X(0x406990, F_406990, plain, 0, body::F_406990<Set>)                         \
@@ -125,16 +134,29 @@
 
 #define VLR_BULK_RENDER_LEAVES_2(X)                                              \
     X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
-    X(0x414730, F_414730, plain, 0, body::F_414730<Set>)
+    X(0x414730, F_414730, plain, 0, body::F_414730<Set>)                         \
+    X(0x414C00, F_414c00, plain, 0, body::F_414c00<Set>)                         \
+    X(0x414C80, F_414c80, plain, 0, body::F_414c80<Set>)                         \
+    X(0x414CE0, F_414ce0, plain, 0, body::F_414ce0<Set>)                         \
+    X(0x414DF0, F_414df0, plain, 0, body::F_414df0<Set>)                         \
+    X(0x414E50, F_414e50, plain, 0, body::F_414e50<Set>)                         \
+    X(0x414F00, F_414f00, plain, 0, body::F_414f00<Set>)                         \
+    X(0x4152E0, F_4152e0, plain, 0, body::F_4152e0<Set>)                         \
+    X(0x415630, F_415630, plain, 0, body::F_415630<Set>)                         \
+    X(0x415ED0, F_415ed0, plain, 0, body::F_415ed0<Set>)
 
 #define VLR_BULK_RACE_SETUP_3(X)                                                 \
     X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)
+
+#define VLR_BULK_RENDER_LEAVES_3(X)                                              \
+    X(0x416A40, F_416a40, plain, 0, body::F_416a40<Set>)                         \
+    X(0x416AA0, F_416aa0, plain, 0, body::F_416aa0<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_1(X)                                             \
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
 
-#define VLR_BULK_RENDER_LEAVES_3(X)                                              \
+#define VLR_BULK_RENDER_LEAVES_4(X)                                              \
     X(0x418230, F_418230, plain, 0, body::F_418230<Set>)                         \
     X(0x418270, F_418270, plain, 0, body::F_418270<Set>)
 
@@ -547,8 +569,36 @@
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
     X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
 
+#define VLR_BULK_RACE_ATTACK_1(X)                                                \
+    X(0x4AEF20, F_4aef20, plain, 0, body::F_4aef20<Set>)                         \
+    X(0x4AF510, F_4af510, plain, 0, body::F_4af510<Set>)                         \
+    X(0x4AF540, F_4af540, plain, 0, body::F_4af540<Set>)                         \
+    X(0x4AFE30, F_4afe30, method, 0, body::F_4afe30<Set>)                        \
+    X(0x4AFE50, F_4afe50, method, 0, body::F_4afe50<Set>)                        \
+    X(0x4AFE60, F_4afe60, method, 0, body::F_4afe60<Set>)                        \
+    X(0x4AFE70, F_4afe70, method, 0, body::F_4afe70<Set>)
+
 #define VLR_BULK_OBJECT_RUNTIME_4(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
+
+#define VLR_BULK_RACE_ATTACK_2(X)                                                \
+    X(0x4AFEC0, F_4afec0, plain, 0, body::F_4afec0<Set>)                         \
+    X(0x4AFEE0, F_4afee0, method, 4, body::F_4afee0<Set>)                        \
+    X(0x4AFF00, F_4aff00, method, 0, body::F_4aff00<Set>)                        \
+    X(0x4B0040, F_4b0040, plain, 0, body::F_4b0040<Set>)                         \
+    X(0x4B00F0, F_4b00f0, plain, 0, body::F_4b00f0<Set>)                         \
+    X(0x4B01A0, F_4b01a0, plain, 0, body::F_4b01a0<Set>)                         \
+    X(0x4B01E0, F_4b01e0, plain, 0, body::F_4b01e0<Set>)                         \
+    X(0x4B02A0, F_4b02a0, plain, 0, body::F_4b02a0<Set>)                         \
+    X(0x4B02B0, F_4b02b0, plain, 0, body::F_4b02b0<Set>)                         \
+    X(0x4B02D0, F_4b02d0, plain, 0, body::F_4b02d0<Set>)                         \
+    X(0x4B0390, F_4b0390, plain, 0, body::F_4b0390<Set>)                         \
+    X(0x4B0400, F_4b0400, plain, 0, body::F_4b0400<Set>)                         \
+    X(0x4B0410, F_4b0410, plain, 0, body::F_4b0410<Set>)                         \
+    X(0x4B0490, F_4b0490, plain, 0, body::F_4b0490<Set>)                         \
+    X(0x4B0590, F_4b0590, plain, 0, body::F_4b0590<Set>)                         \
+    X(0x4B0790, F_4b0790, plain, 0, body::F_4b0790<Set>)                         \
+    X(0x4B07A0, F_4b07a0, plain, 0, body::F_4b07a0<Set>)
 
 #define VLR_BULK_ARCADE_SCENE_3(X)                                               \
     X(0x4B1880, F_4b1880, plain, 0, body::F_4b1880<Set>)                         \
@@ -593,6 +643,11 @@
     X(0x4B88B0, F_4b88b0, plain, 0, body::F_4b88b0<Set>)                         \
     X(0x4B8A20, F_4b8a20, plain, 0, body::F_4b8a20<Set>)
 
+#define VLR_BULK_RACE_ATTACK_3(X)                                                \
+    X(0x4B8DE0, F_4b8de0, plain, 0, body::F_4b8de0<Set>)                         \
+    X(0x4B8EF0, F_4b8ef0, plain, 0, body::F_4b8ef0<Set>)                         \
+    X(0x4BA790, F_4ba790, plain, 0, body::F_4ba790<Set>)
+
 #define VLR_BULK_UI_TOOLKIT_12(X)                                                \
     X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
 
@@ -601,7 +656,12 @@
     X(0x4BC5B0, F_4bc5b0, plain, 0, body::F_4bc5b0<Set>)                         \
     X(0x4BC7D0, F_4bc7d0, plain, 0, body::F_4bc7d0<Set>)                         \
     X(0x4BC9C0, F_4bc9c0, plain, 0, body::F_4bc9c0<Set>)                         \
-    X(0x4BD9B0, F_4bd9b0, plain, 0, body::F_4bd9b0<Set>)                         \
+    X(0x4BD9B0, F_4bd9b0, plain, 0, body::F_4bd9b0<Set>)
+
+#define VLR_BULK_RACE_ATTACK_4(X)                                                \
+    X(0x4BDAA0, F_4bdaa0, plain, 0, body::F_4bdaa0<Set>)
+
+#define VLR_BULK_RACE_FLOW_7_2(X)                                                \
     X(0x4BE0B0, F_4be0b0, plain, 0, body::F_4be0b0<Set>)                         \
     X(0x4BE270, F_4be270, plain, 0, body::F_4be270<Set>)                         \
     X(0x4BEA70, F_4bea70, plain, 0, body::F_4bea70<Set>)                         \
@@ -624,14 +684,46 @@
     X(0x4EF4E0, F_4ef4e0, plain, 0, body::F_4ef4e0<Set>)                         \
     X(0x4EF4F0, F_4ef4f0, plain, 0, body::F_4ef4f0<Set>)
 
+#define VLR_BULK_RACE_ATTACK_5(X)                                                \
+    X(0x4EF880, F_4ef880, plain, 0, body::F_4ef880<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4EFDB0, F_4efdb0, plain, 0, body::F_4efdb0<Set>)                         \
     X(0x4EFED0, F_4efed0, plain, 0, body::F_4efed0<Set>)                         \
-    X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
+    X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)
+
+#define VLR_BULK_RACE_ATTACK_6(X)                                                \
+    X(0x4F0650, F_4f0650, plain, 0, body::F_4f0650<Set>)                         \
+    X(0x4F0BA0, F_4f0ba0, plain, 0, body::F_4f0ba0<Set>)                         \
+    X(0x4F0D70, F_4f0d70, plain, 0, body::F_4f0d70<Set>)                         \
+    X(0x4F0DB0, F_4f0db0, plain, 0, body::F_4f0db0<Set>)                         \
+    X(0x4F0DC0, F_4f0dc0, plain, 0, body::F_4f0dc0<Set>)                         \
+    X(0x4F1460, F_4f1460, method, 4, body::F_4f1460<Set>)                        \
+    X(0x4F1490, F_4f1490, method, 4, body::F_4f1490<Set>)                        \
+    X(0x4F14C0, F_4f14c0, method, 4, body::F_4f14c0<Set>)                        \
+    X(0x4F1570, F_4f1570, method, 4, body::F_4f1570<Set>)                        \
+    X(0x4F15A0, F_4f15a0, method, 4, body::F_4f15a0<Set>)                        \
+    X(0x4F15D0, F_4f15d0, method, 0, body::F_4f15d0<Set>)                        \
+    X(0x4F15F0, F_4f15f0, method, 0, body::F_4f15f0<Set>)                        \
+    X(0x4F1620, F_4f1620, method, 0, body::F_4f1620<Set>)                        \
+    X(0x4F1650, F_4f1650, method, 0, body::F_4f1650<Set>)                        \
+    X(0x4F16C0, F_4f16c0, method, 0, body::F_4f16c0<Set>)                        \
+    X(0x4F1730, F_4f1730, method, 4, body::F_4f1730<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_6_2(X)                                          \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
+
+#define VLR_BULK_RACE_ATTACK_7(X)                                                \
+    X(0x4F1CA0, F_4f1ca0, method, 0, body::F_4f1ca0<Set>)                        \
+    X(0x4F1EF0, F_4f1ef0, method, 0, body::F_4f1ef0<Set>)                        \
+    X(0x4F2060, F_4f2060, plain, 0, body::F_4f2060<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_13(X)                                                \
     X(0x4F2130, F_4f2130, plain, 0, body::F_4f2130<Set>)
+
+#define VLR_BULK_RACE_ATTACK_8(X)                                                \
+    X(0x4F2B00, F_4f2b00, plain, 0, body::F_4f2b00<Set>)                         \
+    X(0x4F2B10, F_4f2b10, plain, 0, body::F_4f2b10<Set>)
 
 #define VLR_BULK_RACE_FLOW_9(X)                                                  \
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
@@ -871,6 +963,19 @@
     X(0x512F80, F_512f80, method, 0, body::F_512f80<Set>)                        \
     X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)
 
+#define VLR_BULK_ROBOT_RECORDS_1(X)                                              \
+    X(0x513730, F_513730, plain, 0, body::F_513730<Set>)                         \
+    X(0x513740, F_513740, plain, 0, body::F_513740<Set>)                         \
+    X(0x513750, F_513750, method, 0, body::F_513750<Set>)                        \
+    X(0x513A30, F_513a30, method, 4, body::F_513a30<Set>)                        \
+    X(0x513BA0, F_513ba0, method, 4, body::F_513ba0<Set>)                        \
+    X(0x514700, F_514700, plain, 0, body::F_514700<Set>)                         \
+    X(0x514910, F_514910, method, 4, body::F_514910<Set>)
+
+#define VLR_BULK_ROBOT_RECORDS_2(X)                                              \
+    X(0x514C10, F_514c10, plain, 0, body::F_514c10<Set>)                         \
+    X(0x514EB0, F_514eb0, plain, 0, body::F_514eb0<Set>)
+
 #define VLR_BULK_CARS_7(X)                                                       \
     X(0x517010, F_517010, plain, 0, body::F_517010<Set>)                         \
     X(0x517730, F_517730, plain, 0, body::F_517730<Set>)                         \
@@ -980,15 +1085,15 @@
 
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
-#define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X)
+#define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X) VLR_BULK_RENDER_LEAVES_4(X)
 #define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
 #define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
-#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
-#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
+#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_7_2(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6_2(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
@@ -996,6 +1101,8 @@
 #define VLR_BULK_CARS(X) VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+#define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
+#define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
@@ -1009,8 +1116,9 @@
     VLR_BULK_RENDER_CORE_3(X)                                                    \
     VLR_BULK_RENDER_LEAVES_2(X)                                                  \
     VLR_BULK_RACE_SETUP_3(X)                                                     \
-    VLR_BULK_OBJECT_RUNTIME_1(X)                                                 \
     VLR_BULK_RENDER_LEAVES_3(X)                                                  \
+    VLR_BULK_OBJECT_RUNTIME_1(X)                                                 \
+    VLR_BULK_RENDER_LEAVES_4(X)                                                  \
     VLR_BULK_RENDER_CORE_4(X)                                                    \
     VLR_BULK_UI_TOOLKIT_2(X)                                                     \
     VLR_BULK_RACE_START_2(X)                                                     \
@@ -1067,7 +1175,9 @@
     VLR_BULK_RACE_FLOW_5(X)                                                      \
     VLR_BULK_CARS_3(X)                                                           \
     VLR_BULK_RACE_EVENTS_1(X)                                                    \
+    VLR_BULK_RACE_ATTACK_1(X)                                                    \
     VLR_BULK_OBJECT_RUNTIME_4(X)                                                 \
+    VLR_BULK_RACE_ATTACK_2(X)                                                    \
     VLR_BULK_ARCADE_SCENE_3(X)                                                   \
     VLR_BULK_RACE_START_6(X)                                                     \
     VLR_BULK_ARCADE_SCENE_4(X)                                                   \
@@ -1075,13 +1185,21 @@
     VLR_BULK_ARCADE_SCENE_5(X)                                                   \
     VLR_BULK_RACE_FLOW_6(X)                                                      \
     VLR_BULK_ARCADE_SCENE_6(X)                                                   \
+    VLR_BULK_RACE_ATTACK_3(X)                                                    \
     VLR_BULK_UI_TOOLKIT_12(X)                                                    \
     VLR_BULK_RACE_FLOW_7(X)                                                      \
+    VLR_BULK_RACE_ATTACK_4(X)                                                    \
+    VLR_BULK_RACE_FLOW_7_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_5(X)                                                \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_RACE_FLOW_8(X)                                                      \
+    VLR_BULK_RACE_ATTACK_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
+    VLR_BULK_RACE_ATTACK_6(X)                                                    \
+    VLR_BULK_REQUEST_MANAGER_6_2(X)                                              \
+    VLR_BULK_RACE_ATTACK_7(X)                                                    \
     VLR_BULK_UI_TOOLKIT_13(X)                                                    \
+    VLR_BULK_RACE_ATTACK_8(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
@@ -1090,6 +1208,8 @@
     VLR_BULK_CARS_6(X)                                                           \
     VLR_BULK_REQUEST_MANAGER_8(X)                                                \
     VLR_BULK_RACE_EVENTS_3(X)                                                    \
+    VLR_BULK_ROBOT_RECORDS_1(X)                                                  \
+    VLR_BULK_ROBOT_RECORDS_2(X)                                                  \
     VLR_BULK_CARS_7(X)                                                           \
     VLR_BULK_REQUEST_MANAGER_9(X)                                                \
     VLR_BULK_RACE_EVENTS_4(X)                                                    \
@@ -1142,7 +1262,11 @@
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
     P(0x465860, 44, none, eax) /* UI resource, configure */                                                 \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
+    P(0x48E530, 8, none, eax) /* text widget, position */                                                   \
     P(0x48EA50, 4, none, eax) /* text widget, split into the line table */                                  \
+    P(0x48EEE0, 16, none, eax) /* text widget, clip rectangle */                                            \
+    P(0x48EF30, 4, none, eax) /* text widget, colour */                                                     \
+    P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
     P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */                \
@@ -1152,11 +1276,6 @@
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */                          \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
-    P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */                                    \
-    P(0x4F1490, 4, none, eax) /* category table, chain release (D) */                                       \
-    P(0x4F14C0, 4, none, eax) /* category table, entry i */                                                 \
-    P(0x4F1570, 4, none, eax) /* category table, chain release (C) */                                       \
-    P(0x4F1730, 4, none, eax) /* category table, record i */                                                \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */                      \
@@ -1191,6 +1310,8 @@
     P(0x510F70, 4, none, eax) /* race events, table fill from an event's runs */                            \
     P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */                  \
     P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */               \
+    P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
+    P(0x514AC0, 4, none, eax) /* robot draw (this the display record) */                                    \
     P(0x520C30, 8, none, eax) /* race events, road placement of a position */                               \
     P(0x5219B0, 8, none, eax) /* race events, append a shared event table entry */                          \
     P(0x521A20, 8, none, eax) /* race events, append a run of shared event table entries */                 \
@@ -1214,7 +1335,8 @@
 // each named by its own start address; 0x100 bytes each: the loading
 // picture's cases by play mode, START's state dispatch, the incident step's
 // contact cases, the closing sequence's cases, the record preparation's
-// kind cases and the grade reaction's character cases.
+// kind cases, the grade reaction's character cases and the robot display
+// record's character cases.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D)                                                    \
@@ -1223,4 +1345,5 @@
     D(0x4FB860, 0x100)                                                           \
     D(0x4FED48, 0x100)                                                           \
     D(0x5054F8, 0x100)                                                           \
+    D(0x514AAC, 0x100)                                                           \
     D(0x5218FC, 0x100)

@@ -25,409 +25,677 @@
 // Network library start-up (translated/routines/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
+// Network library connection layer (translated/routines/netlib_connections.h
+// and netlib_links.h): translated/network/netlib_connections.cpp.
+// Network library messages, records, inbox and connection set-up
+// (translated/routines/netlib_records.h, netlib_setup.h and the message
+// bodies of netlib_base.h): translated/network/netlib_records.cpp.
 // Network library records, counted references, typed requests and replies,
-// small object classes (translated/routines/netlib_lobby_records.h,
-// netlib_requests.h and netlib_objects.h): translated/network/netlib_lobby.cpp.
+// small object classes as the lobby reaches them
+// (translated/routines/netlib_lobby_records.h, netlib_requests.h and
+// netlib_objects.h): translated/network/netlib_lobby.cpp.
+// LAN lobby (translated/routines/lan_lobby.h, lan_packets.h and
+// lan_choice_list.h, the frontend's list-box draw of ui_windows.h and the
+// event base and network message of session_notices.h):
+// translated/network/lan_lobby.cpp.
 
-#define VLR_NETWORK_NETLIB_LOBBY_0(X) \
-    X(0x433210, F_433210, plain, 4, body::F_433210<Set>) \
+#define VLR_NETWORK_LAN_LOBBY_1(X)                                               \
+    X(0x4303E0, F_4303e0, method, 0, body::F_48d620<Set>)                        \
+    X(0x430570, F_430570, method, 4, body::F_430570<Set>)                        \
+    X(0x430590, F_430590, method, 4, body::F_430590<Set>)                        \
+    X(0x4305B0, F_4305b0, method, 0, body::F_4305b0<Set>)                        \
+    X(0x4305F0, F_4305f0, plain, 0, body::F_4305f0<Set>)                         \
+    X(0x430600, F_430600, plain, 0, body::F_430600<Set>)                         \
+    X(0x430610, F_430610, method, 4, body::F_430610<Set>)                        \
+    X(0x430630, F_430630, method, 0, body::F_430630<Set>)                        \
+    X(0x430690, F_430690, plain, 0, body::F_430690<Set>)                         \
+    X(0x4306A0, F_4306a0, method, 0, body::F_4306a0<Set>)                        \
+    X(0x4306D0, F_4306d0, method, 4, body::F_4306d0<Set>)                        \
+    X(0x430700, F_430700, method, 8, body::F_430700<Set>)                        \
+    X(0x430740, F_430740, method, 4, body::F_430740<Set>)                        \
+    X(0x430770, F_430770, method, 4, body::F_430770<Set>)                        \
+    X(0x430780, F_430780, method, 0, body::F_430780<Set>)                        \
+    X(0x4307A0, F_4307a0, plain, 0, body::F_4307a0<Set>)                         \
+    X(0x4307B0, F_4307b0, method, 0, body::F_4307b0<Set>)                        \
+    X(0x430AC0, F_430ac0, method, 0, body::F_430ac0<Set>)                        \
+    X(0x430AE0, F_430ae0, plain, 0, body::F_430ae0<Set>)                         \
+    X(0x430B00, F_430b00, method, 0, body::F_430b00<Set>)                        \
+    X(0x430B40, F_430b40, method, 0, body::F_430b40<Set>)                        \
+    X(0x430CB0, F_430cb0, plain, 4, body::F_430cb0<Set>)                         \
+    X(0x430ED0, F_430ed0, plain, 0, body::F_430ed0<Set>)                         \
+    X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_1(X)                                            \
+    X(0x433210, F_433210, plain, 4, body::F_433210<Set>)                         \
     X(0x433300, F_433300, plain, 0, body::F_433300<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_1(X) \
-    X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
-    X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>) \
-    X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>) \
+#define VLR_NETWORK_NETLIB_BASE_1(X)                                             \
+    X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
+    X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
+    X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_0B(X) \
-    X(0x437230, F_437230, method, 0, body::F_437230<Set>) \
-    X(0x437240, F_437240, method, 4, body::F_437240<Set>) \
-    X(0x437260, F_437260, plain, 0, body::F_437260<Set>) \
-    X(0x437280, F_437280, plain, 4, body::F_437280<Set>) \
-    X(0x437300, F_437300, method, 4, body::F_437300<Set>) \
-    X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>) \
-    X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>) \
-    X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>) \
-    X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>) \
-    X(0x437FF0, F_437ff0, method, 0, body::F_437ff0<Set>) \
-    X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>) \
+#define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
+    X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
+    X(0x437240, F_437240, method, 4, body::F_437240<Set>)                        \
+    X(0x437260, F_437260, plain, 0, body::F_437260<Set>)                         \
+    X(0x437280, F_437280, plain, 4, body::F_437280<Set>)                         \
+    X(0x437300, F_437300, method, 4, body::F_437300<Set>)                        \
+    X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>)                         \
+    X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>)                        \
+    X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
+    X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
+    X(0x437FF0, F_437ff0, method, 0, body::F_437ff0<Set>)                        \
+    X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>)                         \
     X(0x438CF0, F_438cf0, plain, 0, body::F_438cf0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_2(X) \
-    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+#define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
+    X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
+    X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
+    X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_3(X) \
+#define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
+    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_4(X) \
-    X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>) \
-    X(0x5230F0, F_5230f0, method, 4, body::F_5230f0<Set>) \
-    X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>) \
-    X(0x523180, F_523180, plain, 0, body::set_hook<Set, body::kFreeHook>) \
-    X(0x523190, F_523190, plain, 0, body::set_hook<Set, body::kReallocHook>) \
-    X(0x5231A0, F_5231a0, plain, 0, body::set_hook<Set, 0x85DE98>) \
-    X(0x5231B0, F_5231b0, plain, 0, body::set_hook<Set, 0x85DE9C>) \
-    X(0x5231C0, F_5231c0, plain, 0, body::set_hook<Set, 0x85DEA0>) \
-    X(0x523200, F_523200, plain, 0, body::F_523200<Set>) \
-    X(0x523240, F_523240, method, 4, body::F_523240<Set>) \
+#define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
+    X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
+    X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \
+    X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
+    X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
+    X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
+    X(0x4917D0, F_4917d0, method, 4, body::F_4917d0<Set>)                        \
+    X(0x491800, F_491800, method, 4, body::F_491800<Set>)                        \
+    X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
+    X(0x491900, F_491900, method, 8, body::F_491900<Set>)                        \
+    X(0x491A90, F_491a90, method, 12, body::F_491a90<Set>)                       \
+    X(0x491B60, F_491b60, method, 12, body::F_491b60<Set>)                       \
+    X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>)                        \
+    X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>)                        \
+    X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_3(X)                                             \
+    X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
+    X(0x5230F0, F_5230f0, method, 4, body::F_5230f0<Set>)                        \
+    X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
+    X(0x523180, F_523180, plain, 0, body::set_hook<Set, body::kFreeHook>)        \
+    X(0x523190, F_523190, plain, 0, body::set_hook<Set, body::kReallocHook>)     \
+    X(0x5231A0, F_5231a0, plain, 0, body::set_hook<Set, 0x85DE98>)               \
+    X(0x5231B0, F_5231b0, plain, 0, body::set_hook<Set, 0x85DE9C>)               \
+    X(0x5231C0, F_5231c0, plain, 0, body::set_hook<Set, 0x85DEA0>)               \
+    X(0x523200, F_523200, plain, 0, body::F_523200<Set>)                         \
+    X(0x523240, F_523240, method, 4, body::F_523240<Set>)                        \
     X(0x5232A0, F_5232a0, method, 4, body::F_5232a0<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_1(X) \
-    X(0x523300, F_523300, method, 8, body::F_523300<Set>) \
-    X(0x523410, F_523410, plain, 0, body::F_523410<Set>) \
-    X(0x523520, F_523520, method, 0, body::F_523520<Set>) \
-    X(0x523640, F_523640, method, 8, body::F_523640<Set>) \
-    X(0x523690, F_523690, method, 4, body::F_523690<Set>) \
-    X(0x5236E0, F_5236e0, method, 8, body::F_5236e0<Set>) \
-    X(0x523840, F_523840, method, 16, body::F_523840<Set>) \
-    X(0x5239F0, F_5239f0, method, 4, body::F_5239f0<Set>) \
-    X(0x523A50, F_523a50, method, 8, body::F_523a50<Set>) \
-    X(0x523B00, F_523b00, method, 12, body::F_523b00<Set>) \
-    X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>) \
+#define VLR_NETWORK_NETLIB_CLIENT_1(X)                                           \
+    X(0x523300, F_523300, method, 8, body::F_523300<Set>)                        \
+    X(0x523410, F_523410, plain, 0, body::F_523410<Set>)                         \
+    X(0x523520, F_523520, method, 0, body::F_523520<Set>)                        \
+    X(0x523640, F_523640, method, 8, body::F_523640<Set>)                        \
+    X(0x523690, F_523690, method, 4, body::F_523690<Set>)                        \
+    X(0x5236E0, F_5236e0, method, 8, body::F_5236e0<Set>)                        \
+    X(0x523840, F_523840, method, 16, body::F_523840<Set>)                       \
+    X(0x5239F0, F_5239f0, method, 4, body::F_5239f0<Set>)                        \
+    X(0x523A50, F_523a50, method, 8, body::F_523a50<Set>)                        \
+    X(0x523B00, F_523b00, method, 12, body::F_523b00<Set>)                       \
+    X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>)                       \
     X(0x523CD0, F_523cd0, method, 4, body::F_523cd0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_4_2(X) \
-    X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>) \
-    X(0x523D00, F_523d00, method, 4, body::F_523d00<Set>) \
-    X(0x523D50, F_523d50, method, 0, body::F_523d50<Set>) \
-    X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>) \
-    X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>) \
-    X(0x523E10, F_523e10, method, 4, body::F_523e10<Set>) \
-    X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>) \
-    X(0x523E80, F_523e80, method, 4, body::F_523e80<Set>) \
+#define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
+    X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>)                        \
+    X(0x523D00, F_523d00, method, 4, body::F_523d00<Set>)                        \
+    X(0x523D50, F_523d50, method, 0, body::F_523d50<Set>)                        \
+    X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>)                        \
+    X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>)                        \
+    X(0x523E10, F_523e10, method, 4, body::F_523e10<Set>)                        \
+    X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
+    X(0x523E80, F_523e80, method, 4, body::F_523e80<Set>)                        \
     X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_2(X) \
-    X(0x5240D0, F_5240d0, method, 4, body::F_5240d0<Set>) \
-    X(0x524100, F_524100, method, 4, body::F_524100<Set>) \
-    X(0x5241D0, F_5241d0, plain, 0, body::F_5241d0<Set>) \
-    X(0x5242D0, F_5242d0, plain, 0, body::F_5242d0<Set>) \
+#define VLR_NETWORK_NETLIB_CLIENT_2(X)                                           \
+    X(0x5240D0, F_5240d0, method, 4, body::F_5240d0<Set>)                        \
+    X(0x524100, F_524100, method, 4, body::F_524100<Set>)                        \
+    X(0x5241D0, F_5241d0, plain, 0, body::F_5241d0<Set>)                         \
+    X(0x5242D0, F_5242d0, plain, 0, body::F_5242d0<Set>)                         \
     X(0x524370, F_524370, method, 0, body::F_524370<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_4_3(X) \
-    X(0x524390, F_524390, method, 4, body::F_524390<Set>) \
-    X(0x5243F0, F_5243f0, plain, 8, body::F_5243f0<Set>) \
-    X(0x524440, F_524440, method, 4, body::F_524440<Set>) \
-    X(0x524580, F_524580, method, 4, body::F_524580<Set>) \
-    X(0x524600, F_524600, method, 4, body::F_524600<Set>) \
-    X(0x524610, F_524610, method, 0, body::F_524610<Set>) \
-    X(0x524770, F_524770, method, 4, body::F_524770<Set>) \
-    X(0x5247E0, F_5247e0, method, 4, body::F_5247e0<Set>) \
-    X(0x524810, F_524810, method, 0, body::F_524810<Set>) \
-    X(0x5248E0, F_5248e0, method, 12, body::F_5248e0<Set>) \
-    X(0x524A10, F_524a10, method, 4, body::F_524a10<Set>) \
-    X(0x524B20, F_524b20, method, 8, body::F_524b20<Set>) \
-    X(0x524CD0, F_524cd0, method, 0, body::F_524cd0<Set>) \
-    X(0x524CF0, F_524cf0, method, 0, body::F_524cf0<Set>) \
-    X(0x524D00, F_524d00, method, 4, body::F_524d00<Set>) \
-    X(0x524D40, F_524d40, method, 4, body::F_524d40<Set>) \
-    X(0x524D50, F_524d50, method, 0, body::F_524d50<Set>) \
-    X(0x524D70, F_524d70, method, 8, body::F_524d70<Set>) \
-    X(0x524DA0, F_524da0, plain, 0, body::F_524da0<Set>) \
-    X(0x524E00, F_524e00, method, 4, body::F_524e00<Set>) \
-    X(0x524E20, F_524e20, method, 16, body::F_524e20<Set>) \
-    X(0x524E50, F_524e50, method, 16, body::F_524e50<Set>) \
-    X(0x524E80, F_524e80, method, 0, body::F_524e80<Set>) \
-    X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>) \
-    X(0x524EC0, F_524ec0, method, 8, body::F_524ec0<Set>) \
-    X(0x524F00, F_524f00, method, 4, body::F_524f00<Set>) \
-    X(0x524F30, F_524f30, method, 0, body::F_524f30<Set>) \
-    X(0x524F40, F_524f40, method, 16, body::F_524f40<Set>) \
-    X(0x524FA0, F_524fa0, method, 16, body::F_524fa0<Set>) \
-    X(0x525000, F_525000, method, 8, body::F_525000<Set>) \
-    X(0x525050, F_525050, method, 0, body::F_525050<Set>) \
-    X(0x525140, F_525140, method, 0, body::F_525140<Set>) \
-    X(0x525340, F_525340, plain, 0, body::F_525340<Set>) \
+#define VLR_NETWORK_NETLIB_BASE_5(X)                                             \
+    X(0x524390, F_524390, method, 4, body::F_524390<Set>)                        \
+    X(0x5243F0, F_5243f0, plain, 8, body::F_5243f0<Set>)                         \
+    X(0x524440, F_524440, method, 4, body::F_524440<Set>)                        \
+    X(0x524580, F_524580, method, 4, body::F_524580<Set>)                        \
+    X(0x524600, F_524600, method, 4, body::F_524600<Set>)                        \
+    X(0x524610, F_524610, method, 0, body::F_524610<Set>)                        \
+    X(0x524770, F_524770, method, 4, body::F_524770<Set>)                        \
+    X(0x5247E0, F_5247e0, method, 4, body::F_5247e0<Set>)                        \
+    X(0x524810, F_524810, method, 0, body::F_524810<Set>)                        \
+    X(0x5248E0, F_5248e0, method, 12, body::F_5248e0<Set>)                       \
+    X(0x524A10, F_524a10, method, 4, body::F_524a10<Set>)                        \
+    X(0x524B20, F_524b20, method, 8, body::F_524b20<Set>)                        \
+    X(0x524CD0, F_524cd0, method, 0, body::F_524cd0<Set>)                        \
+    X(0x524CF0, F_524cf0, method, 0, body::F_524cf0<Set>)                        \
+    X(0x524D00, F_524d00, method, 4, body::F_524d00<Set>)                        \
+    X(0x524D40, F_524d40, method, 4, body::F_524d40<Set>)                        \
+    X(0x524D50, F_524d50, method, 0, body::F_524d50<Set>)                        \
+    X(0x524D70, F_524d70, method, 8, body::F_524d70<Set>)                        \
+    X(0x524DA0, F_524da0, plain, 0, body::F_524da0<Set>)                         \
+    X(0x524E00, F_524e00, method, 4, body::F_524e00<Set>)                        \
+    X(0x524E20, F_524e20, method, 16, body::F_524e20<Set>)                       \
+    X(0x524E50, F_524e50, method, 16, body::F_524e50<Set>)                       \
+    X(0x524E80, F_524e80, method, 0, body::F_524e80<Set>)                        \
+    X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>)                        \
+    X(0x524EC0, F_524ec0, method, 8, body::F_524ec0<Set>)                        \
+    X(0x524F00, F_524f00, method, 4, body::F_524f00<Set>)                        \
+    X(0x524F30, F_524f30, method, 0, body::F_524f30<Set>)                        \
+    X(0x524F40, F_524f40, method, 16, body::F_524f40<Set>)                       \
+    X(0x524FA0, F_524fa0, method, 16, body::F_524fa0<Set>)                       \
+    X(0x525000, F_525000, method, 8, body::F_525000<Set>)                        \
+    X(0x525050, F_525050, method, 0, body::F_525050<Set>)                        \
+    X(0x525140, F_525140, method, 0, body::F_525140<Set>)                        \
+    X(0x525340, F_525340, plain, 0, body::F_525340<Set>)                         \
     X(0x5253D0, F_5253d0, plain, 0, body::F_5253d0<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_3(X) \
+#define VLR_NETWORK_NETLIB_CLIENT_3(X)                                           \
     X(0x525410, F_525410, plain, 0, body::F_525410<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_4_4(X) \
-    X(0x525490, F_525490, method, 0, body::F_525490<Set>) \
-    X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>) \
-    X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>) \
-    X(0x525540, F_525540, method, 4, body::F_525540<Set>) \
-    X(0x5255A0, F_5255a0, method, 8, body::hash_map_construct<Set, 0x5EAEC8>) \
-    X(0x525670, F_525670, method, 20, body::F_525670<Set>) \
-    X(0x5257E0, F_5257e0, method, 0, body::F_5257e0<Set>) \
-    X(0x525860, F_525860, method, 4, body::F_525860<Set>) \
+#define VLR_NETWORK_NETLIB_BASE_6(X)                                             \
+    X(0x525490, F_525490, method, 0, body::F_525490<Set>)                        \
+    X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>)                        \
+    X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>)                        \
+    X(0x525540, F_525540, method, 4, body::F_525540<Set>)                        \
+    X(0x5255A0, F_5255a0, method, 8, body::hash_map_construct<Set, 0x5EAEC8>)    \
+    X(0x525670, F_525670, method, 20, body::F_525670<Set>)                       \
+    X(0x5257E0, F_5257e0, method, 0, body::F_5257e0<Set>)                        \
+    X(0x525860, F_525860, method, 4, body::F_525860<Set>)                        \
     X(0x5258C0, F_5258c0, method, 0, body::F_5258c0<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_4(X) \
-    X(0x525A10, F_525a10, method, 8, body::F_525a10<Set>) \
+#define VLR_NETWORK_NETLIB_CLIENT_4(X)                                           \
+    X(0x525A10, F_525a10, method, 8, body::F_525a10<Set>)                        \
     X(0x525A30, F_525a30, method, 0, body::F_525a30<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_4_5(X) \
-    X(0x525A60, F_525a60, plain, 0, body::F_525a60<Set>) \
-    X(0x525AA0, F_525aa0, plain, 0, body::F_525aa0<Set>) \
-    X(0x525AD0, F_525ad0, plain, 0, body::F_525ad0<Set>) \
-    X(0x525B30, F_525b30, plain, 0, body::F_525b30<Set>) \
-    X(0x525B90, F_525b90, method, 0, body::F_525b90<Set>) \
-    X(0x525BA0, F_525ba0, plain, 16, body::F_525ba0<Set>) \
-    X(0x525C30, F_525c30, method, 0, body::F_525c30<Set>) \
+#define VLR_NETWORK_NETLIB_BASE_7(X)                                             \
+    X(0x525A60, F_525a60, plain, 0, body::F_525a60<Set>)                         \
+    X(0x525AA0, F_525aa0, plain, 0, body::F_525aa0<Set>)                         \
+    X(0x525AD0, F_525ad0, plain, 0, body::F_525ad0<Set>)                         \
+    X(0x525B30, F_525b30, plain, 0, body::F_525b30<Set>)                         \
+    X(0x525B90, F_525b90, method, 0, body::F_525b90<Set>)                        \
+    X(0x525BA0, F_525ba0, plain, 16, body::F_525ba0<Set>)                        \
+    X(0x525C30, F_525c30, method, 0, body::F_525c30<Set>)                        \
     X(0x525F10, F_525f10, method, 0, body::F_525f10<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_5(X) \
-    X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>) \
+#define VLR_NETWORK_NETLIB_CLIENT_5(X)                                           \
+    X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>)                        \
     X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_1(X) \
-    X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>) \
-    X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>) \
-    X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>) \
-    X(0x527550, F_527550, method, 4, body::F_527550<Set>) \
-    X(0x5276B0, F_5276b0, method, 0, body::F_5276b0<Set>) \
-    X(0x527770, F_527770, method, 0, body::F_527770<Set>) \
-    X(0x5277F0, F_5277f0, method, 4, body::F_5277f0<Set>) \
-    X(0x527810, F_527810, method, 4, body::F_527810<Set>) \
-    X(0x5278C0, F_5278c0, method, 4, body::F_5278c0<Set>) \
-    X(0x527B20, F_527b20, method, 0, body::F_527b20<Set>) \
-    X(0x527B50, F_527b50, method, 8, body::F_527b50<Set>) \
-    X(0x527B80, F_527b80, method, 0, body::F_527b80<Set>) \
-    X(0x527B90, F_527b90, method, 8, body::F_527b90<Set>) \
-    X(0x527D40, F_527d40, method, 8, body::F_527d40<Set>) \
-    X(0x527DC0, F_527dc0, method, 0, body::F_527dc0<Set>) \
-    X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>) \
-    X(0x527E20, F_527e20, method, 0, body::F_527e20<Set>) \
-    X(0x527E30, F_527e30, method, 0, body::F_527e30<Set>) \
-    X(0x527F60, F_527f60, method, 0, body::F_527f60<Set>) \
-    X(0x5282B0, F_5282b0, method, 12, body::F_5282b0<Set>) \
-    X(0x529AD0, F_529ad0, method, 8, body::F_529ad0<Set>) \
-    X(0x52AA20, F_52aa20, method, 4, body::F_52aa20<Set>) \
+#define VLR_NETWORK_NETLIB_RECORDS_1(X)                                          \
+    X(0x526200, F_526200, method, 12, body::F_526200<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_3(X)                                            \
+    X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>)                        \
+    X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>)                        \
+    X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_2(X)                                          \
+    X(0x527310, F_527310, method, 8, body::F_527310<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_4(X)                                            \
+    X(0x527550, F_527550, method, 4, body::F_527550<Set>)                        \
+    X(0x5276B0, F_5276b0, method, 0, body::F_5276b0<Set>)                        \
+    X(0x527770, F_527770, method, 0, body::F_527770<Set>)                        \
+    X(0x5277F0, F_5277f0, method, 4, body::F_5277f0<Set>)                        \
+    X(0x527810, F_527810, method, 4, body::F_527810<Set>)                        \
+    X(0x5278C0, F_5278c0, method, 4, body::F_5278c0<Set>)                        \
+    X(0x527B20, F_527b20, method, 0, body::F_527b20<Set>)                        \
+    X(0x527B50, F_527b50, method, 8, body::F_527b50<Set>)                        \
+    X(0x527B80, F_527b80, method, 0, body::F_527b80<Set>)                        \
+    X(0x527B90, F_527b90, method, 8, body::F_527b90<Set>)                        \
+    X(0x527D40, F_527d40, method, 8, body::F_527d40<Set>)                        \
+    X(0x527DC0, F_527dc0, method, 0, body::F_527dc0<Set>)                        \
+    X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>)                        \
+    X(0x527E20, F_527e20, method, 0, body::F_527e20<Set>)                        \
+    X(0x527E30, F_527e30, method, 0, body::F_527e30<Set>)                        \
+    X(0x527F60, F_527f60, method, 0, body::F_527f60<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_3(X)                                          \
+    X(0x528150, F_528150, plain, 0, body::F_528150<Set>)                         \
+    X(0x5281F0, F_5281f0, method, 12, body::F_5281f0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_5(X)                                            \
+    X(0x5282B0, F_5282b0, method, 12, body::F_5282b0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_4(X)                                          \
+    X(0x5283B0, F_5283b0, method, 4, body::F_5283b0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_6(X)                                            \
+    X(0x529AD0, F_529ad0, method, 8, body::F_529ad0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_5(X)                                          \
+    X(0x529B00, F_529b00, method, 8, body::F_529b00<Set>)                        \
+    X(0x52A130, F_52a130, method, 4, body::F_52a130<Set>)                        \
+    X(0x52A190, F_52a190, method, 4, body::F_52a190<Set>)                        \
+    X(0x52A240, F_52a240, plain, 0, body::F_52a240<Set>)                         \
+    X(0x52A2E0, F_52a2e0, method, 4, body::F_52a2e0<Set>)                        \
+    X(0x52A800, F_52a800, method, 4, body::F_52a800<Set>)                        \
+    X(0x52A940, F_52a940, method, 4, body::F_52a940<Set>)                        \
+    X(0x52A9B0, F_52a9b0, method, 4, body::F_52a9b0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_7(X)                                            \
+    X(0x52AA20, F_52aa20, method, 4, body::F_52aa20<Set>)                        \
     X(0x52AA30, F_52aa30, method, 4, body::F_52aa30<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_5A(X) \
+#define VLR_NETWORK_NETLIB_CLIENT_6(X)                                           \
     X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_1B(X) \
-    X(0x52ABB0, F_52abb0, method, 12, body::F_52abb0<Set>) \
-    X(0x52AC80, F_52ac80, method, 12, body::F_52ac80<Set>) \
-    X(0x52AD50, F_52ad50, method, 12, body::F_52ad50<Set>) \
-    X(0x52AE20, F_52ae20, method, 12, body::F_52ae20<Set>) \
-    X(0x52AEF0, F_52aef0, method, 4, body::F_52aef0<Set>) \
-    X(0x52AF90, F_52af90, method, 20, body::F_52af90<Set>) \
+#define VLR_NETWORK_NETLIB_LOBBY_8(X)                                            \
+    X(0x52ABB0, F_52abb0, method, 12, body::F_52abb0<Set>)                       \
+    X(0x52AC80, F_52ac80, method, 12, body::F_52ac80<Set>)                       \
+    X(0x52AD50, F_52ad50, method, 12, body::F_52ad50<Set>)                       \
+    X(0x52AE20, F_52ae20, method, 12, body::F_52ae20<Set>)                       \
+    X(0x52AEF0, F_52aef0, method, 4, body::F_52aef0<Set>)                        \
+    X(0x52AF90, F_52af90, method, 20, body::F_52af90<Set>)                       \
     X(0x52B0A0, F_52b0a0, method, 8, body::F_52b0a0<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
+#define VLR_NETWORK_NETLIB_CLIENT_7(X)                                           \
     X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_1C(X) \
-    X(0x52B220, F_52b220, method, 20, body::F_52b220<Set>) \
-    X(0x52B320, F_52b320, method, 16, body::F_52b320<Set>) \
-    X(0x52B410, F_52b410, method, 12, body::F_52b410<Set>) \
-    X(0x52B500, F_52b500, method, 12, body::F_52b500<Set>) \
-    X(0x52B630, F_52b630, method, 24, body::F_52b630<Set>) \
-    X(0x52B770, F_52b770, method, 12, body::F_52b770<Set>) \
-    X(0x52B850, F_52b850, method, 8, body::F_52b850<Set>) \
-    X(0x52B9F0, F_52b9f0, method, 8, body::F_52b9f0<Set>) \
-    X(0x52BD00, F_52bd00, method, 20, body::F_52bd00<Set>) \
-    X(0x52BE90, F_52be90, method, 12, body::F_52be90<Set>) \
-    X(0x52BF60, F_52bf60, method, 12, body::F_52bf60<Set>) \
-    X(0x52C030, F_52c030, method, 8, body::F_52c030<Set>) \
-    X(0x52C1B0, F_52c1b0, method, 4, body::F_52c1b0<Set>) \
-    X(0x52C290, F_52c290, method, 8, body::F_52c290<Set>) \
+#define VLR_NETWORK_NETLIB_LOBBY_9(X)                                            \
+    X(0x52B220, F_52b220, method, 20, body::F_52b220<Set>)                       \
+    X(0x52B320, F_52b320, method, 16, body::F_52b320<Set>)                       \
+    X(0x52B410, F_52b410, method, 12, body::F_52b410<Set>)                       \
+    X(0x52B500, F_52b500, method, 12, body::F_52b500<Set>)                       \
+    X(0x52B630, F_52b630, method, 24, body::F_52b630<Set>)                       \
+    X(0x52B770, F_52b770, method, 12, body::F_52b770<Set>)                       \
+    X(0x52B850, F_52b850, method, 8, body::F_52b850<Set>)                        \
+    X(0x52B9F0, F_52b9f0, method, 8, body::F_52b9f0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_6(X)                                          \
+    X(0x52BA40, F_52ba40, method, 8, body::F_52ba40<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_10(X)                                           \
+    X(0x52BD00, F_52bd00, method, 20, body::F_52bd00<Set>)                       \
+    X(0x52BE90, F_52be90, method, 12, body::F_52be90<Set>)                       \
+    X(0x52BF60, F_52bf60, method, 12, body::F_52bf60<Set>)                       \
+    X(0x52C030, F_52c030, method, 8, body::F_52c030<Set>)                        \
+    X(0x52C1B0, F_52c1b0, method, 4, body::F_52c1b0<Set>)                        \
+    X(0x52C290, F_52c290, method, 8, body::F_52c290<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_7(X)                                          \
+    X(0x52C2D0, F_52c2d0, method, 8, body::F_52c2d0<Set>)                        \
+    X(0x52C440, F_52c440, method, 0, body::F_52c440<Set>)                        \
+    X(0x52C630, F_52c630, method, 20, body::F_52c630<Set>)                       \
+    X(0x52C8A0, F_52c8a0, method, 20, body::F_52c8a0<Set>)                       \
+    X(0x52D9A0, F_52d9a0, plain, 0, body::F_52d9a0<Set>)                         \
+    X(0x52DAB0, F_52dab0, plain, 0, body::F_52dab0<Set>)                         \
+    X(0x52DBF0, F_52dbf0, plain, 0, body::F_52dbf0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_11(X)                                           \
     X(0x52DCF0, F_52dcf0, plain, 0, body::F_52dcf0<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
+#define VLR_NETWORK_NETLIB_RECORDS_8(X)                                          \
+    X(0x52DDF0, F_52ddf0, method, 8, body::F_52ddf0<Set>)                        \
+    X(0x52DE90, F_52de90, method, 8, body::F_52de90<Set>)                        \
+    X(0x52DF70, F_52df70, method, 8, body::F_52df70<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_8(X)                                           \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_1D(X) \
-    X(0x52E2D0, F_52e2d0, method, 8, body::F_52e2d0<Set>) \
+#define VLR_NETWORK_NETLIB_LOBBY_12(X)                                           \
+    X(0x52E2D0, F_52e2d0, method, 8, body::F_52e2d0<Set>)                        \
     X(0x52E380, F_52e380, method, 8, body::F_52e380<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_1(X) \
-    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>) \
-    X(0x52EC30, F_52ec30, method, 8, body::hash_map_construct<Set, 0x5EC1F8>) \
-    X(0x52EF80, F_52ef80, method, 4, body::F_52ef80<Set>) \
+#define VLR_NETWORK_NETLIB_STARTUP_1(X)                                          \
+    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_9(X)                                          \
+    X(0x52E620, F_52e620, method, 16, body::F_52e620<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_2(X)                                          \
+    X(0x52EC30, F_52ec30, method, 8, body::hash_map_construct<Set, 0x5EC1F8>)    \
+    X(0x52EF80, F_52ef80, method, 4, body::F_52ef80<Set>)                        \
     X(0x52EFE0, F_52efe0, method, 4, body::F_52ef80<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_5B(X) \
+#define VLR_NETWORK_NETLIB_RECORDS_10(X)                                         \
+    X(0x52EFF0, F_52eff0, method, 0, body::F_52eff0<Set>)                        \
+    X(0x52F920, F_52f920, method, 0, body::F_52f920<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_9(X)                                           \
     X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_1B(X) \
-    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>) \
-    X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>) \
-    X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>) \
-    X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>) \
+#define VLR_NETWORK_NETLIB_STARTUP_3(X)                                          \
+    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)                         \
+    X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>)    \
+    X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)    \
+    X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>)    \
     X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_2(X) \
+#define VLR_NETWORK_NETLIB_LOBBY_13(X)                                           \
     X(0x5300E0, F_5300e0, method, 4, body::F_5300e0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_1B2(X) \
-    X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>) \
-    X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>) \
+#define VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
+    X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>)    \
+    X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>)    \
     X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>) \
     X(0x5306F0, F_5306f0, method, 4, body::array_assign<Set, body::AddressElements>) \
     X(0x5308A0, F_5308a0, method, 4, body::F_5308a0<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_5C(X) \
-    X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>) \
-    X(0x531060, F_531060, method, 0, body::F_531060<Set>) \
-    X(0x531300, F_531300, method, 4, body::F_531300<Set>) \
-    X(0x531720, F_531720, method, 0, body::F_531720<Set>) \
+#define VLR_NETWORK_NETLIB_CLIENT_10(X)                                          \
+    X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>)                        \
+    X(0x531060, F_531060, method, 0, body::F_531060<Set>)                        \
+    X(0x531300, F_531300, method, 4, body::F_531300<Set>)                        \
+    X(0x531720, F_531720, method, 0, body::F_531720<Set>)                        \
     X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_1C(X) \
-    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>) \
-    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>) \
-    X(0x534080, F_534080, method, 0, body::F_534080<Set>) \
-    X(0x534090, F_534090, method, 4, body::F_534090<Set>) \
-    X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>) \
-    X(0x5341D0, F_5341d0, method, 0, body::F_5341d0<Set>) \
-    X(0x534230, F_534230, method, 0, body::F_534230<Set>) \
-    X(0x534240, F_534240, method, 8, body::F_534240<Set>) \
-    X(0x534290, F_534290, method, 0, body::F_534290<Set>) \
-    X(0x534360, F_534360, method, 8, body::F_534360<Set>) \
-    X(0x534580, F_534580, plain, 0, body::F_534580<Set>) \
+#define VLR_NETWORK_NETLIB_STARTUP_5(X)                                          \
+    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)    \
+    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)                        \
+    X(0x534080, F_534080, method, 0, body::F_534080<Set>)                        \
+    X(0x534090, F_534090, method, 4, body::F_534090<Set>)                        \
+    X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>)                        \
+    X(0x5341D0, F_5341d0, method, 0, body::F_5341d0<Set>)                        \
+    X(0x534230, F_534230, method, 0, body::F_534230<Set>)                        \
+    X(0x534240, F_534240, method, 8, body::F_534240<Set>)                        \
+    X(0x534290, F_534290, method, 0, body::F_534290<Set>)                        \
+    X(0x534360, F_534360, method, 8, body::F_534360<Set>)                        \
+    X(0x534580, F_534580, plain, 0, body::F_534580<Set>)                         \
     X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
 
-
-#define VLR_NETWORK_NETLIB_BASE_5(X) \
-    X(0x5349B0, F_5349b0, plain, 0, body::F_5349b0<Set>) \
-    X(0x534A20, F_534a20, method, 0, body::F_534a20<Set>) \
+#define VLR_NETWORK_NETLIB_BASE_8(X)                                             \
+    X(0x5349B0, F_5349b0, plain, 0, body::F_5349b0<Set>)                         \
+    X(0x534A20, F_534a20, method, 0, body::F_534a20<Set>)                        \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_6(X) \
+#define VLR_NETWORK_NETLIB_CLIENT_11(X)                                          \
     X(0x534A70, F_534a70, plain, 0, body::F_534a70<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_2(X) \
-    X(0x534A90, F_534a90, plain, 0, body::F_534a90<Set>) \
-    X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>) \
+#define VLR_NETWORK_NETLIB_STARTUP_6(X)                                          \
+    X(0x534A90, F_534a90, plain, 0, body::F_534a90<Set>)                         \
+    X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>)                         \
     X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_3(X) \
-    X(0x535CD0, F_535cd0, method, 0, body::F_535cd0<Set>) \
+#define VLR_NETWORK_NETLIB_LOBBY_14(X)                                           \
+    X(0x535CD0, F_535cd0, method, 0, body::F_535cd0<Set>)                        \
     X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_2A(X) \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                      \
+    X(0x55A990, F_55a990, method, 4, body::F_55a990<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_11(X)                                         \
+    X(0x55AAB0, F_55aab0, method, 4, body::F_55aab0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                      \
+    X(0x55AAE0, F_55aae0, method, 0, body::F_55aae0<Set>)                        \
+    X(0x55AB50, F_55ab50, method, 4, body::F_55ab50<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_12(X)                                         \
+    X(0x55ABE0, F_55abe0, method, 4, body::F_55abe0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_3(X)                                      \
+    X(0x55AED0, F_55aed0, method, 4, body::F_55aed0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_13(X)                                         \
+    X(0x55B290, F_55b290, method, 4, body::F_55b290<Set>)                        \
+    X(0x55B460, F_55b460, method, 16, body::F_55b460<Set>)                       \
+    X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_7(X)                                          \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_4(X) \
-    X(0x55E2E0, F_55e2e0, method, 4, body::F_55e2e0<Set>) \
-    X(0x55E5D0, F_55e5d0, method, 0, body::F_55e5d0<Set>) \
+#define VLR_NETWORK_NETLIB_RECORDS_14(X)                                         \
+    X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                            \
+    X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>)                  \
+    X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>)          \
+    X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)                              \
+    X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>)                              \
+    X(0x55CE60, F_55ce60, method, 8, body::F_55ce60<Set>)                              \
+    X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>)        \
+    X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>)                              \
+    X(0x55D010, F_55d010, method, 8, body::F_55d010<Set>)                              \
+    X(0x55D0C0, F_55d0c0, method, 4, body::F_55d0c0<Set>)                              \
+    X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>)                              \
+    X(0x55D8B0, F_55d8b0, method, 0, body::map_clear<Set, 0x55CAB0, 8>)                \
+    X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>)                              \
+    X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>) \
+    X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                              \
+    X(0x55DB70, F_55db70, method, 0, body::F_55db70<Set>)                              \
+    X(0x55DBE0, F_55dbe0, plain, 0, body::F_55dbe0<Set>)                               \
+    X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_15(X)                                           \
+    X(0x55E2E0, F_55e2e0, method, 4, body::F_55e2e0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                      \
+    X(0x55E300, F_55e300, method, 4, body::F_55e300<Set>)                        \
+    X(0x55E430, F_55e430, method, 0, body::F_55e430<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_16(X)                                           \
+    X(0x55E5D0, F_55e5d0, method, 0, body::F_55e5d0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                            \
+    X(0x55F010, F_55f010, method, 4, body::F_55f010<Set>)                              \
+    X(0x55F320, F_55f320, method, 0, body::list_remove_first<Set, 0x608D70, 0x55F010>) \
+    X(0x560170, F_560170, method, 0, body::F_560170<Set>)                              \
+    X(0x5602A0, F_5602a0, method, 0, body::F_5602a0<Set>)                              \
+    X(0x5615E0, F_5615e0, method, 0, body::F_5615e0<Set>)                              \
+    X(0x562A60, F_562a60, method, 4, body::F_562a60<Set>)                              \
+    X(0x562BB0, F_562bb0, method, 0, body::list_remove_first<Set, 0x609BD8, 0x562A60>) \
+    X(0x562D60, F_562d60, method, 0, body::F_562d60<Set>)                              \
+    X(0x562DA0, F_562da0, method, 0, body::F_562da0<Set>)                              \
+    X(0x563480, F_563480, method, 0, body::F_563480<Set>)                              \
+    X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_17(X)                                           \
     X(0x563B20, F_563b20, method, 0, body::F_563b20<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_6B(X) \
-    X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>) \
+#define VLR_NETWORK_NETLIB_CLIENT_12(X)                                          \
+    X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>)                        \
     X(0x564D90, F_564d90, method, 0, body::F_564d90<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_2B(X) \
-    X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>) \
-    X(0x565400, F_565400, method, 4, body::F_565400<Set>) \
-    X(0x565590, F_565590, method, 0, body::F_565590<Set>) \
-    X(0x5655A0, F_5655a0, method, 4, body::F_5655a0<Set>) \
-    X(0x5655C0, F_5655c0, method, 0, body::F_5655c0<Set>) \
-    X(0x5655E0, F_5655e0, method, 4, body::F_5655e0<Set>) \
-    X(0x5656B0, F_5656b0, method, 0, body::F_5656b0<Set>) \
-    X(0x565940, F_565940, method, 0, body::F_565940<Set>) \
-    X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>) \
-    X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>) \
-    X(0x565B30, F_565b30, method, 0, body::F_565b30<Set>) \
-    X(0x565B50, F_565b50, method, 0, body::F_565b50<Set>) \
-    X(0x565B80, F_565b80, method, 0, body::F_565b80<Set>) \
-    X(0x565B90, F_565b90, method, 0, body::F_565b90<Set>) \
-    X(0x565BC0, F_565bc0, method, 0, body::F_565bc0<Set>) \
-    X(0x565BF0, F_565bf0, plain, 4, body::F_565bf0<Set>) \
-    X(0x565C10, F_565c10, method, 12, body::F_565c10<Set>) \
-    X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>) \
-    X(0x566730, F_566730, plain, 0, body::F_566730<Set>) \
-    X(0x566760, F_566760, plain, 0, body::F_566760<Set>) \
-    X(0x5667B0, F_5667b0, plain, 0, body::F_5667b0<Set>) \
-    X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>) \
+#define VLR_NETWORK_NETLIB_RECORDS_15(X)                                         \
+    X(0x565230, F_565230, plain, 0, body::F_565230<Set>)                         \
+    X(0x5652E0, F_5652e0, plain, 0, body::F_5652e0<Set>)                         \
+    X(0x5653E0, F_5653e0, plain, 0, body::F_5653e0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_8(X)                                          \
+    X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>)                        \
+    X(0x565400, F_565400, method, 4, body::F_565400<Set>)                        \
+    X(0x565590, F_565590, method, 0, body::F_565590<Set>)                        \
+    X(0x5655A0, F_5655a0, method, 4, body::F_5655a0<Set>)                        \
+    X(0x5655C0, F_5655c0, method, 0, body::F_5655c0<Set>)                        \
+    X(0x5655E0, F_5655e0, method, 4, body::F_5655e0<Set>)                        \
+    X(0x5656B0, F_5656b0, method, 0, body::F_5656b0<Set>)                        \
+    X(0x565940, F_565940, method, 0, body::F_565940<Set>)                        \
+    X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>)                        \
+    X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>)                        \
+    X(0x565B30, F_565b30, method, 0, body::F_565b30<Set>)                        \
+    X(0x565B50, F_565b50, method, 0, body::F_565b50<Set>)                        \
+    X(0x565B80, F_565b80, method, 0, body::F_565b80<Set>)                        \
+    X(0x565B90, F_565b90, method, 0, body::F_565b90<Set>)                        \
+    X(0x565BC0, F_565bc0, method, 0, body::F_565bc0<Set>)                        \
+    X(0x565BF0, F_565bf0, plain, 4, body::F_565bf0<Set>)                         \
+    X(0x565C10, F_565c10, method, 12, body::F_565c10<Set>)                       \
+    X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                      \
+    X(0x565D30, F_565d30, method, 0, body::F_565d30<Set>)                        \
+    X(0x566230, F_566230, method, 4, body::F_566230<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_9(X)                                          \
+    X(0x566730, F_566730, plain, 0, body::F_566730<Set>)                         \
+    X(0x566760, F_566760, plain, 0, body::F_566760<Set>)                         \
+    X(0x5667B0, F_5667b0, plain, 0, body::F_5667b0<Set>)                         \
+    X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                      \
+    X(0x566D90, F_566d90, method, 8, body::hash_map_construct<Set, 0x60AB90>)    \
+    X(0x566E60, F_566e60, plain, 12, body::F_566e60<Set>)                        \
+    X(0x566F00, F_566f00, method, 4, body::F_566f00<Set>)                        \
+    X(0x566F40, F_566f40, method, 4, body::F_566f40<Set>)                        \
+    X(0x566FD0, F_566fd0, plain, 12, body::F_566fd0<Set>)                        \
+    X(0x567060, F_567060, method, 8, body::F_567060<Set>)                        \
+    X(0x567330, F_567330, method, 4, body::F_567330<Set>)                        \
+    X(0x567540, F_567540, method, 0, body::F_567540<Set>)                        \
+    X(0x567720, F_567720, method, 4, body::F_567720<Set>)                        \
+    X(0x567870, F_567870, method, 0, body::list_first<Set, 0x60AD80>)            \
+    X(0x5678C0, F_5678c0, method, 4, body::F_5678c0<Set>)                        \
+    X(0x567980, F_567980, method, 0, body::F_55cab0<Set>)                        \
+    X(0x567A10, F_567a10, method, 8, body::hash_map_construct<Set, 0x60AE40>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_10(X)                                         \
     X(0x567AE0, F_567ae0, method, 4, body::F_567ae0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1B2(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2A(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                      \
+    X(0x567B40, F_567b40, method, 8, body::hash_map_construct<Set, 0x60AEC0>)
 
-#define VLR_NETWORK_NETLIB_LOBBY(X) \
-    VLR_NETWORK_NETLIB_LOBBY_0(X) VLR_NETWORK_NETLIB_LOBBY_0B(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_1B(X) VLR_NETWORK_NETLIB_LOBBY_1C(X) VLR_NETWORK_NETLIB_LOBBY_1D(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) \
-        VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X)
-
-#define VLR_NETWORK_NETLIB_BASE_6(X) \
+#define VLR_NETWORK_NETLIB_BASE_9(X)                                             \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_5(X) \
-    X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>) \
-    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>) \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                           \
+    X(0x567C70, F_567c70, method, 0, body::F_567c70<Set>)                              \
+    X(0x567DD0, F_567dd0, method, 0, body::list_front<Set, 0x60AF68, 0x567870>)        \
+    X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>)                \
+    X(0x567E80, F_567e80, plain, 0, body::F_567e80<Set>)                               \
+    X(0x567E90, F_567e90, method, 4, body::F_567e90<Set>)                              \
+    X(0x567EF0, F_567ef0, method, 8, body::F_567ef0<Set>)                              \
+    X(0x5683D0, F_5683d0, method, 4, body::F_5683d0<Set>)                              \
+    X(0x568540, F_568540, method, 0, body::F_568540<Set>)                              \
+    X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>) \
+    X(0x5689D0, F_5689d0, method, 0, body::map_clear<Set, 0x568580, 16>)               \
+    X(0x5690A0, F_5690a0, method, 4, body::F_5690a0<Set>)                              \
+    X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>)                  \
+    X(0x569520, F_569520, method, 8, body::hash_map_construct<Set, 0x60B4F0>)          \
+    X(0x569620, F_569620, method, 4, body::F_569620<Set>)                              \
+    X(0x569690, F_569690, method, 8, body::F_569690<Set>)                              \
+    X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>)        \
+    X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>)                               \
+    X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>) \
+    X(0x56B220, F_56b220, method, 0, body::F_56b220<Set>)                              \
+    X(0x56BDC0, F_56bdc0, method, 4, body::F_56bdc0<Set>)                              \
+    X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)          \
+    X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)          \
+    X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_18(X)                                           \
+    X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>)                        \
+    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)                        \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_6B(X) \
+#define VLR_NETWORK_NETLIB_BASE_10(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE(X)                                                                           \
-    VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X)                   \
-        VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_4_2(X) VLR_NETWORK_NETLIB_BASE_4_3(X)           \
-            VLR_NETWORK_NETLIB_BASE_4_4(X) VLR_NETWORK_NETLIB_BASE_4_5(X) VLR_NETWORK_NETLIB_BASE_5(X)       \
-                VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_6B(X)
+// The families as wholes, for their files.
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X)
+#define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X)
+#define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X)
+#define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
+#define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X)
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X)
 
-#define VLR_NETWORK_NETLIB_CLIENT(X)                                                                           \
-    VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X)               \
-        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5A(X) VLR_NETWORK_NETLIB_CLIENT_5A2(X) VLR_NETWORK_NETLIB_CLIENT_5A3(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
-
-#define VLR_NETWORK_ROUTINES(X) \
-    VLR_NETWORK_NETLIB_LOBBY_0(X) \
-    VLR_NETWORK_NETLIB_BASE_1(X) \
-    VLR_NETWORK_NETLIB_LOBBY_0B(X) \
-    VLR_NETWORK_NETLIB_BASE_2(X) \
-    VLR_NETWORK_NETLIB_BASE_3(X) \
-    VLR_NETWORK_NETLIB_BASE_4(X) \
-    VLR_NETWORK_NETLIB_CLIENT_1(X) \
-    VLR_NETWORK_NETLIB_BASE_4_2(X) \
-    VLR_NETWORK_NETLIB_CLIENT_2(X) \
-    VLR_NETWORK_NETLIB_BASE_4_3(X) \
-    VLR_NETWORK_NETLIB_CLIENT_3(X) \
-    VLR_NETWORK_NETLIB_BASE_4_4(X) \
-    VLR_NETWORK_NETLIB_CLIENT_4(X) \
-    VLR_NETWORK_NETLIB_BASE_4_5(X) \
-    VLR_NETWORK_NETLIB_CLIENT_5(X) \
-    VLR_NETWORK_NETLIB_LOBBY_1(X) \
-    VLR_NETWORK_NETLIB_CLIENT_5A(X) \
-    VLR_NETWORK_NETLIB_LOBBY_1B(X) \
-    VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
-    VLR_NETWORK_NETLIB_LOBBY_1C(X) \
-    VLR_NETWORK_NETLIB_CLIENT_5A3(X) \
-    VLR_NETWORK_NETLIB_LOBBY_1D(X) \
-    VLR_NETWORK_NETLIB_STARTUP_1(X) \
-    VLR_NETWORK_NETLIB_CLIENT_5B(X) \
-    VLR_NETWORK_NETLIB_STARTUP_1B(X) \
-    VLR_NETWORK_NETLIB_LOBBY_2(X) \
-    VLR_NETWORK_NETLIB_STARTUP_1B2(X) \
-    VLR_NETWORK_NETLIB_CLIENT_5C(X) \
-    VLR_NETWORK_NETLIB_STARTUP_1C(X) \
-    VLR_NETWORK_NETLIB_BASE_5(X) \
-    VLR_NETWORK_NETLIB_CLIENT_6(X) \
-    VLR_NETWORK_NETLIB_STARTUP_2(X) \
-    VLR_NETWORK_NETLIB_LOBBY_3(X) \
-    VLR_NETWORK_NETLIB_STARTUP_2A(X) \
-    VLR_NETWORK_NETLIB_LOBBY_4(X) \
-    VLR_NETWORK_NETLIB_CLIENT_6B(X) \
-    VLR_NETWORK_NETLIB_STARTUP_2B(X) \
-    VLR_NETWORK_NETLIB_BASE_6(X) \
-    VLR_NETWORK_NETLIB_LOBBY_5(X) \
-    VLR_NETWORK_NETLIB_BASE_6B(X)
+// Every routine of the set, in address order.
+#define VLR_NETWORK_ROUTINES(X)                                                  \
+    VLR_NETWORK_LAN_LOBBY_1(X)                                                   \
+    VLR_NETWORK_NETLIB_LOBBY_1(X)                                                \
+    VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
+    VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
+    VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
+    VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
+    VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_2(X)                                               \
+    VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_3(X)                                               \
+    VLR_NETWORK_NETLIB_BASE_6(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_4(X)                                               \
+    VLR_NETWORK_NETLIB_BASE_7(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_5(X)                                               \
+    VLR_NETWORK_NETLIB_RECORDS_1(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_3(X)                                                \
+    VLR_NETWORK_NETLIB_RECORDS_2(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_4(X)                                                \
+    VLR_NETWORK_NETLIB_RECORDS_3(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_5(X)                                                \
+    VLR_NETWORK_NETLIB_RECORDS_4(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_6(X)                                                \
+    VLR_NETWORK_NETLIB_RECORDS_5(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_7(X)                                                \
+    VLR_NETWORK_NETLIB_CLIENT_6(X)                                               \
+    VLR_NETWORK_NETLIB_LOBBY_8(X)                                                \
+    VLR_NETWORK_NETLIB_CLIENT_7(X)                                               \
+    VLR_NETWORK_NETLIB_LOBBY_9(X)                                                \
+    VLR_NETWORK_NETLIB_RECORDS_6(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_10(X)                                               \
+    VLR_NETWORK_NETLIB_RECORDS_7(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_11(X)                                               \
+    VLR_NETWORK_NETLIB_RECORDS_8(X)                                              \
+    VLR_NETWORK_NETLIB_CLIENT_8(X)                                               \
+    VLR_NETWORK_NETLIB_LOBBY_12(X)                                               \
+    VLR_NETWORK_NETLIB_STARTUP_1(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_9(X)                                              \
+    VLR_NETWORK_NETLIB_STARTUP_2(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_10(X)                                             \
+    VLR_NETWORK_NETLIB_CLIENT_9(X)                                               \
+    VLR_NETWORK_NETLIB_STARTUP_3(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_13(X)                                               \
+    VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
+    VLR_NETWORK_NETLIB_CLIENT_10(X)                                              \
+    VLR_NETWORK_NETLIB_STARTUP_5(X)                                              \
+    VLR_NETWORK_NETLIB_BASE_8(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_11(X)                                              \
+    VLR_NETWORK_NETLIB_STARTUP_6(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_14(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_11(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_12(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_3(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_13(X)                                             \
+    VLR_NETWORK_NETLIB_STARTUP_7(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_14(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_15(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_16(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_17(X)                                               \
+    VLR_NETWORK_NETLIB_CLIENT_12(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_15(X)                                             \
+    VLR_NETWORK_NETLIB_STARTUP_8(X)                                              \
+    VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                          \
+    VLR_NETWORK_NETLIB_STARTUP_9(X)                                              \
+    VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                          \
+    VLR_NETWORK_NETLIB_STARTUP_10(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                          \
+    VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
+    VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                         \
+    VLR_NETWORK_NETLIB_LOBBY_18(X)                                               \
+    VLR_NETWORK_NETLIB_BASE_10(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)
 #define VLR_NETWORK_ALIASES(Y)                                                   \
-    Y(0x5ECE90, 0, V_5ece90_0, method, 4, body::task_deleting<Set>)            \
-    Y(0x5ECE90, 1, V_5ece90_1, method, 4, body::lookup_work<Set>)              \
-    Y(0x60A2F8, 0, V_60a2f8_0, method, 4, body::socket_deleting<Set>)          \
-    Y(0x60A2F8, 4, V_60a2f8_4, method, 12, body::socket_send<Set>)             \
+    Y(0x5ECE90, 0, V_5ece90_0, method, 4, body::task_deleting<Set>)              \
+    Y(0x5ECE90, 1, V_5ece90_1, method, 4, body::lookup_work<Set>)                \
+    Y(0x60A2F8, 0, V_60a2f8_0, method, 4, body::socket_deleting<Set>)            \
+    Y(0x60A2F8, 4, V_60a2f8_4, method, 12, body::socket_send<Set>)               \
     Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x431C10, 8, none, eax) /* string field */                                 \
-    P(0x491860, 8, none, eax) /* packet: read bytes */                           \
+    P(0x454C60, 4, none, eax) /* session start */                                \
+    P(0x48E530, 8, none, eax) /* text position */                                \
+    P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
+    P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
+    P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
-    P(0x527310, 8, none, eax) /* blob read */                                    \
-    P(0x5283B0, 4, none, eax) /* asserted reference element */                   \
-    P(0x52A800, 4, none, eax) /* dispatcher: read one message */                 \
-    P(0x52A9B0, 4, none, eax) /* unordered reference removal */                  \
-    P(0x52E620, 16, none, eax) /* submit a request */                            \
+    P(0x52E010, 8, none, eax) /* digest record writer */                         \
     P(0x530190, 4, none, eax) /* message table: add */                           \
     P(0x531220, 4, none, eax) /* message table: walk */                          \
     P(0x533510, 4, none, eax) /* task manager constructor */                     \
@@ -435,7 +703,8 @@
     P(0x5355D0, 4, none, eax) /* probe request constructor */                    \
     P(0x5357F0, 8, none, eax) /* address request constructor */                  \
     P(0x55D1F0, 4, none, eax) /* connection manager: receive step */             \
-    P(0x55DCB0, 20, none, eax) /* connection manager constructor */
+    P(0x55DCB0, 20, none, eax) /* connection manager constructor */              \
+    P(0x565F20, 24, none, eax) /* CBC encryption */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \
@@ -498,14 +767,14 @@
     P(0x58165D, 16)                \
     P(0x5816BD, 20)
 
-#define VLR_NETWORK_CODE_DATA(D) \
-    D(0x410FE0, 0x100)           \
-    D(0x433FD8, 0x100)           \
-    D(0x492B28, 0x100)           \
-    D(0x492F90, 0x100)           \
-    D(0x4DCB9C, 0x100)           \
-    D(0x4DD168, 0x100)           \
-    D(0x4E7920, 0x130)           \
-    D(0x52C1A4, 0x100)           \
-    D(0x5355C8, 0x100)           \
+#define VLR_NETWORK_CODE_DATA(D)                                                 \
+    D(0x410FE0, 0x100)                                                           \
+    D(0x433FD8, 0x100)                                                           \
+    D(0x492B28, 0x100)                                                           \
+    D(0x492F90, 0x100)                                                           \
+    D(0x4DCB9C, 0x100)                                                           \
+    D(0x4DD168, 0x100)                                                           \
+    D(0x4E7920, 0x130)                                                           \
+    D(0x52C1A4, 0x100)                                                           \
+    D(0x5355C8, 0x100)                                                           \
     D(0x535B94, 0x100)

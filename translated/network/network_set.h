@@ -36,8 +36,9 @@ namespace velora::platform {
 extern const TranslatedFunction network_functions[];
 // Ascending, ended by length 0.
 extern const TranslatedCodeData network_code_data[];
-// The argument bytes, registers and answers of the set's routines and of its
-// second list's callees (ended by address 0): the set's pops table.
+// The argument bytes, registers and answers of the set's routines, of its
+// second list's callees and of the owner call's list (ended by address 0):
+// the set's pops table.
 const TranslatedPops* network_pops_table();
 // The list's lines and the second list's lines, as data.
 std::span<const vlrx86::kit::ListLine> network_list();

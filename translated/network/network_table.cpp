@@ -52,7 +52,28 @@ constexpr bool aliases_apart() {
 }
 static_assert(aliases_apart(), "an alias line is listed once");
 
-constexpr auto network_pops = vlrx86::kit::merged_pops<vlrx86::kit::pops_count(kLines, kNative)>(kLines, kNative);
+// A callee of the owner call's list removes its bytes too: the set's pops
+// table holds its lines beside the second list's (routing stays with the
+// two lists apart).
+constexpr auto kNativeAndCalls = [] {
+    std::array<TranslatedPops, kNative.size() + kFrontendCallCount> out{};
+    std::size_t n = 0;
+    for (const TranslatedPops& p : kNative) out[n++] = p;
+    for (std::size_t i = 0; i < kFrontendCallCount; ++i) out[n++] = kCalls[i];
+    return out;
+}();
+constexpr bool calls_apart() {
+    for (std::size_t i = 0; i < kFrontendCallCount; ++i)
+        for (const TranslatedPops& p : kNative)
+            if (p.x86 == kCalls[i].x86) return false;
+    return true;
+}
+static_assert(calls_apart(), "an address is a line of the second list or of the owner call's list, not of both");
+static_assert(vlrx86::kit::second_list_apart(kLines, kNativeAndCalls),
+              "an owner call's line names a routine of the list");
+
+constexpr auto network_pops =
+    vlrx86::kit::merged_pops<vlrx86::kit::pops_count(kLines, kNativeAndCalls)>(kLines, kNativeAndCalls);
 
 }  // namespace
 

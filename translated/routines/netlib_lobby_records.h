@@ -29,7 +29,7 @@ inline constexpr u32 kTagI32 = 7, kTagU32 = 8, kTagBlob = 19;
 // One reference less on the object held at `slot`; at the last one the object
 // is destroyed through its slot 0 and the slot cleared.
 template <class S>
-void drop_reference(Ctx<S>& k, u32 slot) {
+void drop_slot_reference(Ctx<S>& k, u32 slot) {
     const u32 p = k.r32(slot);
     if (p == 0) return;
     const u32 refs = k.r32(p + kRefs) - 1;
@@ -138,7 +138,7 @@ u32 F_5300e0(Ctx<S>& k, u32 self, u32 out) {
 // 0x55E5D0: drops the reference held in the word `self`.
 template <class S>
 void F_55e5d0(Ctx<S>& k, u32 self) {
-    drop_reference(k, self);
+    drop_slot_reference(k, self);
 }
 
 // 0x529AD0: a new reference to queued message `index`. The game's assert
@@ -330,7 +330,7 @@ Al F_5278c0(Ctx<S>& k, u32 self, u32 stream) {
             k.w8(self + kCounts + i, k.r8(value));
         }
         if (!ok) read_log(k, 100, kChannelMain, kFormatFailed);
-        drop_reference(k, argument);
+        drop_slot_reference(k, argument);
     }
     k.guard_check(cookie);
     return {static_cast<u8>(ok)};
@@ -342,7 +342,7 @@ void F_527810(Ctx<S>& k, u32 self, u32) {
     const u32 argument = k.entry_esp + 4;
     SehFrame<S> frame(k, nlr::kInfoReadHandler);
     if (argument != self + nlr::kConnection) handle_store(k, self + nlr::kConnection, k.r32(argument));
-    drop_reference(k, argument);
+    drop_slot_reference(k, argument);
 }
 
 // ---- IPv4 records and host-name resolution ---------------------------------

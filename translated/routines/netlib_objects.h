@@ -64,14 +64,14 @@ u32 F_437fb0(Ctx<S>& k, u32 self, u32 flags) {
 
 // ---- The network service registry --------------------------------------------
 
-inline constexpr u32 kRegistryWord = 0x85DEB0, kRegistryCleanUp = 0x438CF0;
+inline constexpr u32 kServiceRegistryWord = 0x85DEB0, kServiceRegistryCleanUp = 0x438CF0;
 
 // 0x438C60: the registry, made on first use with its own clean-up as its
 // first entry; 0 when its block is refused. The closing flag is never set
 // by the game's routines.
 template <class S>
 u32 F_438c60(Ctx<S>& k) {
-    if (const u32 registry = k.r32(kRegistryWord); registry != 0) return registry;
+    if (const u32 registry = k.r32(kServiceRegistryWord); registry != 0) return registry;
     const u32 registry = k.external(kAllocEntry, 20u);
     if (registry != 0) {
         k.w32(registry, nlo::kRegistryVtable);
@@ -80,25 +80,25 @@ u32 F_438c60(Ctx<S>& k) {
         k.w32(registry + 12, 0);
         k.w8(registry + 16, 0);
     }
-    k.w32(kRegistryWord, registry);
+    k.w32(kServiceRegistryWord, registry);
     if (registry != 0 && k.r8(registry + 16) == 0) {
         const u32 list = registry + 4;
         if (k.r32(list + 8) == k.r32(list + 4)) k.template method<0x567c10>(list, 1u);
         const u32 count = k.r32(list + 8);
-        k.w32(k.r32(list) + 4 * count, kRegistryCleanUp);
+        k.w32(k.r32(list) + 4 * count, kServiceRegistryCleanUp);
         k.w32(list + 8, count + 1);
     }
-    return k.r32(kRegistryWord);
+    return k.r32(kServiceRegistryWord);
 }
 
 // 0x438CF0: the registry's clean-up: destroyed and freed through its slot 0,
 // its word cleared.
 template <class S>
 void F_438cf0(Ctx<S>& k) {
-    const u32 registry = k.r32(kRegistryWord);
+    const u32 registry = k.r32(kServiceRegistryWord);
     if (registry == 0) return;
     k.virtual_call(registry, 0, 1u);
-    k.w32(kRegistryWord, 0);
+    k.w32(kServiceRegistryWord, 0);
 }
 
 // ---- Reply targets of service 10 and the blob buffer -------------------------
@@ -143,7 +143,7 @@ u32 F_437260(Ctx<S>& k, kit::Esi object) {
 // reference goes is destroyed and cleared. The storage stays.
 template <class S>
 void F_437a00(Ctx<S>& k, u32 first, u32 count) {
-    for (u32 i = 0; i < count; ++i) drop_reference(k, first + 4 * i);
+    for (u32 i = 0; i < count; ++i) drop_slot_reference(k, first + 4 * i);
 }
 
 // 0x437280: the blob list result's destructor (object on the stack): its

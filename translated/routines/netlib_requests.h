@@ -155,7 +155,7 @@ Al F_52b0a0(Ctx<S>& k, u32 self, u32 handle, u32 target) {
         }
         good = ok;
     }
-    drop_reference(k, cell);
+    drop_slot_reference(k, cell);
     return {static_cast<u8>(good)};
 }
 
@@ -179,7 +179,7 @@ Al F_52aa30(Ctx<S>& k, u32 self, u32 handle) {
         }
         good = ok;
     }
-    drop_reference(k, cell);
+    drop_slot_reference(k, cell);
     return {static_cast<u8>(good)};
 }
 
@@ -451,7 +451,7 @@ Al F_52b850(Ctx<S>& k, u32 self, u32 handle, u32 target) {
         }
         result = ok && k.r32(self + 4) == 0;
     }
-    drop_reference(k, cell);
+    drop_slot_reference(k, cell);
     return {static_cast<u8>(result)};
 }
 
@@ -486,7 +486,7 @@ Al F_52c030(Ctx<S>& k, u32 self, u32 handle, u32 target) {
         }
     }
     const bool result = k.r32(self) == 0;
-    drop_reference(k, cell);
+    drop_slot_reference(k, cell);
     return {static_cast<u8>(result)};
 }
 
@@ -501,7 +501,7 @@ Al F_52e380(Ctx<S>& k, u32 self, u32 handle, u32 target) {
         if (read_field(k, stream, nlq::kTagU8, word, 8) && target != 0) hand_on(k, target, 1, stream);
     }
     const bool result = k.r32(self) == 0;
-    drop_reference(k, cell);
+    drop_slot_reference(k, cell);
     return {static_cast<u8>(result)};
 }
 

@@ -98,7 +98,24 @@ void restore(Ctx<S>& k, u32 get, u32 set, u32 slot, u32 flag, u32 stage, u32 typ
     set_if_changed(k, s, get, set, stage, type, kept);
     k.w8(record + flag, 0);
 }
+// Render state S put back from its slot of the save record, set only when
+// the device's value differs; its flag cleared. `scratch` receives the Get.
+template <class S>
+void restore_render_state(Ctx<S>& k, u32 scratch, u32 state) {
+    const u32 record = k.r32(kSaveRecord);
+    const u32 kept = k.r32(record + 4 * state);
+    device(k, kGetRenderState, state, scratch);
+    if (k.r32(scratch) != kept) device(k, kSetRenderState, state, kept);
+    k.w8(record + render_records::save::kRenderFlag + state, 0);
+}
 }  // namespace render
+
+// 0x406870: render state S (esi) back to its kept value.
+template <class S>
+void F_406870(Ctx<S>& k, kit::Esi state) {
+    const render::Scratch s(k);
+    render::restore_render_state(k, s.at(), state.value);
+}
 
 // 0x4088F0: render state S (edi) to V (esi) if it differs.
 template <class S>

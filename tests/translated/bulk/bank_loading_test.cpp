@@ -365,27 +365,46 @@ TEST_F(BankStepTest, ReleaseAll) {
 
 // ---- Robot motion group loading ---------------------------------------------------
 
-constexpr std::uint32_t kGroups = 0x84D978, kPending = 0x84DE64, kCurrentGroup = 0x6A81E8, kGroupStep = 0x4F2060;
+constexpr std::uint32_t kGroups = 0x84D978, kPending = 0x84DE64, kCurrentGroup = 0x6A81E8;
+// The group step's own callees: the path format and the file slots' poll
+// (the submit and take-over as above).
+constexpr std::uint32_t kFormat = 0x5802DD, kPoll = 0x44F880;
+constexpr std::uint32_t kGroupNames = 0x0C600000, kFileSlot = 0x7D3500;
 
 class MotionStepTest : public RaceSetupTest {
 protected:
-    std::deque<std::uint32_t> answers;
+    std::deque<std::uint32_t> polls;  // what the slot poll answers, in turn
     void SetUp() override {
         RaceSetupTest::SetUp();
-        f.block(kGroups, 0x84DE68 - kGroups);
+        f.block(0x84D970, 0x600);
         f.block(kCurrentGroup, 4);
-        for (std::uint32_t n = 0; n < 63; ++n) f.put32(kGroups + 16 * n + 4, 2);
+        f.block(kGroupNames, 0x400);
+        f.put32(0x84D970, kGroupNames);
+        f.put32(0x84DE70, 63);
+        for (std::uint32_t n = 0; n < 63; ++n) {
+            f.put32(kGroups + 16 * n + 4, 2);
+            f.put32(kGroupNames + 16 * n, 0x0C600200 + n);
+        }
         f.put32(kCurrentGroup, 0xFFFFFFFF);
-        f.stand_in(kGroupStep, 0, [this](TranslatedFixture&, const PcRaceCall&) {
-            const std::uint32_t a = answers.empty() ? 0 : answers.front();
-            if (!answers.empty()) answers.pop_front();
+        f.stand_in(kFormat, 0);
+        f.stand_in(kSubmit, 0, [](TranslatedFixture&, const PcRaceCall&) { return kFileSlot; });
+        f.stand_in(kPoll, 0, [this](TranslatedFixture&, const PcRaceCall&) {
+            const std::uint32_t a = polls.empty() ? 0 : polls.front();
+            if (!polls.empty()) polls.pop_front();
             return a;
         });
+        f.stand_in(kTake, 0);
     }
     void request(std::uint32_t n) {
         f.put32(kGroups + 16 * n + 4, 0);
         f.put32(kPending, 1);
     }
+    std::vector<std::uint32_t> addresses() const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls) out.push_back(c.address);
+        return out;
+    }
+    std::uint32_t state(std::uint32_t n) const { return f.u32(kGroups + 16 * n + 4); }
 };
 
 TEST_F(MotionStepTest, NothingPending) {
@@ -398,32 +417,31 @@ TEST_F(MotionStepTest, NothingPending) {
 TEST_F(MotionStepTest, LowestFirstAndTheCurrentFinishedBeforeOthers) {
     request(5);
     request(2);
-    answers = {7};
+    // Group 2's read is submitted.
     EXPECT_EQ(f.run(0x4F2130, 0, {}).eax, 1u);
-    ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_EQ(f.calls[0].args[0], 2u);
-    EXPECT_EQ(f.calls[0].eax, kGroups + 16 * 2 + 4);
+    ASSERT_EQ(addresses(), (std::vector<std::uint32_t>{kFormat, kSubmit}));
+    EXPECT_EQ(f.calls[0].args[2], 0x0C600200u + 2);
+    EXPECT_EQ(state(2), 1u);
     EXPECT_EQ(f.u32(kCurrentGroup), 2u);
     // The current group still needs steps: only it is stepped.
     f.calls.clear();
-    answers = {1};
+    polls = {0};
     EXPECT_EQ(f.run(0x4F2130, 0, {}).eax, 1u);
-    ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_EQ(f.calls[0].args[0], 2u);
-    EXPECT_EQ(f.calls[0].eax, 2u);
-    // Group 2 finishes (its entry settled by the step) and group 5 starts in the same call.
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kPoll}));
+    EXPECT_EQ(state(2), 1u);
+    // Group 2 finishes (its data taken over) and group 5 starts in the same call.
     f.calls.clear();
-    f.put32(kGroups + 16 * 2 + 4, 2);
-    answers = {0, 1};
+    polls = {1};
     EXPECT_EQ(f.run(0x4F2130, 0, {}).eax, 1u);
-    ASSERT_EQ(f.calls.size(), 2u);
-    EXPECT_EQ(f.calls[1].args[0], 5u);
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kPoll, kTake, kFormat, kSubmit}));
+    EXPECT_EQ(f.calls[2].args[2], 0x0C600200u + 5);
+    EXPECT_EQ(state(2), 2u);
     EXPECT_EQ(f.u32(kCurrentGroup), 5u);
     // Group 5 finishes with nothing else requested: the pending flag drops.
     f.calls.clear();
-    f.put32(kGroups + 16 * 5 + 4, 2);
-    answers = {0};
+    polls = {1};
     EXPECT_EQ(f.run(0x4F2130, 0, {}).eax, 0u);
+    EXPECT_EQ(state(5), 2u);
     EXPECT_EQ(f.u32(kPending), 0u);
     EXPECT_EQ(f.u32(kCurrentGroup), 0xFFFFFFFFu);
 }

@@ -121,6 +121,50 @@ public:
         note("surface level %x %u", t, level);
         return next_handle++;
     }
+    void set_fvf(std::uint32_t fvf) override {
+        note("fvf %x", fvf);
+        PcD3D9StateDevice::set_fvf(fvf);
+    }
+    void set_transform(std::uint32_t kind, const float m[16]) override {
+        note("transform %u", kind);
+        PcD3D9StateDevice::set_transform(kind, m);
+    }
+    void draw_primitive_up(std::uint32_t type, std::uint32_t count, const void*, std::uint32_t stride) override {
+        note("draw up %u %u %u", type, count, stride);
+    }
+    std::uint32_t draw_primitive(std::uint32_t type, std::uint32_t start, std::uint32_t count) override {
+        note("draw %u %u %u", type, start, count);
+        return 0;
+    }
+    std::uint32_t back_buffer = 0x13;
+    std::uint32_t get_back_buffer() override {
+        note("back buffer");
+        return back_buffer;
+    }
+    std::uint32_t stretch_rect(std::uint32_t from, std::uint32_t to, std::uint32_t filter) override {
+        note("stretch %x %x %u", from, to, filter);
+        return 0;
+    }
+    // One vertex buffer whose bytes a test reads.
+    std::vector<std::uint8_t> buffer_bytes;
+    std::uint32_t buffer_handle = 0;
+    bool refuse_buffers = false, refuse_locks = false;
+    std::uint32_t create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
+                                       std::uint32_t pool) override {
+        note("create buffer %u %u %x %u", length, usage, fvf, pool);
+        if (refuse_buffers) return 0;
+        buffer_bytes.assign(length, 0);
+        return buffer_handle = next_handle++;
+    }
+    std::uint32_t buffer_size(std::uint32_t b) override {
+        return b == buffer_handle ? static_cast<std::uint32_t>(buffer_bytes.size()) : 0;
+    }
+    void* lock(std::uint32_t b, std::uint32_t offset, std::uint32_t size, std::uint32_t) override {
+        note("lock %x %u %u", b, offset, size);
+        if (refuse_locks || b != buffer_handle || offset + size > buffer_bytes.size()) return nullptr;
+        return buffer_bytes.data() + offset;
+    }
+    void unlock(std::uint32_t b) override { note("unlock %x", b); }
     std::uint32_t query_result = 0;
     bool query_ready = true;
     void query_issue(std::uint32_t q, std::uint32_t flags) override { note("issue %x %u", q, flags); }

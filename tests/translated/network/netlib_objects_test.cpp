@@ -13,7 +13,7 @@ namespace netlib_objects_tests {
 using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr u32 kTargetBase = 0x5272C0, kObjectBase = 0x52F920, kArrayEach = 0x58165D, kPacketRead = 0x491860;
+constexpr u32 kTargetBase = 0x5272C0, kArrayEach = 0x58165D;
 constexpr u32 kDescriptor = 0x5ED498, kName = 0x5EB048;
 
 class ObjectsTest : public NetworkTest {
@@ -25,11 +25,6 @@ protected:
             base_destroyed.push_back(c.ecx);
             x.put32(c.ecx, 0x5EB5C0);
             return 0x1234u;
-        });
-        f.stand_in(kObjectBase, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0x5EC43C);
-            x.put32(c.ecx + 4, 0);
-            return c.ecx;
         });
     }
     u32 filled(u32 bytes) {
@@ -243,23 +238,28 @@ TEST_F(ObjectsTest, SessionListDestructor) {
 }
 
 TEST_F(ObjectsTest, MatchProbeTest) {
-    f.stand_in(kPacketRead, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
-        for (u32 i = 0; i < c.args[1]; ++i) {
-            x.put8(c.args[0] + i, x.u8(x.u32(c.ecx) + x.u32(c.ecx + 12)));
-            x.put32(c.ecx + 12, x.u32(c.ecx + 12) + 1);
-        }
-        return 0xABCD0000u + c.args[1];
-    });
+    // The set's packet reader takes the 16-bit head; its answer, the address
+    // after the bytes it copied, stays in EAX above the probe's AL.
     for (auto [type, probe] : {std::pair<std::uint8_t, u32>{0x12, 1}, {0x11, 0}}) {
         const u32 data = f.bump(8), packet = f.bump(16);
         f.write(data, {0x0B, 0x00, type, 0x05});
         f.put32(packet, data);
+        f.put32(packet + 4, 4);  // the bytes the packet holds
         f.put32(packet + 12, 0);
         f.registers.esi = packet;
         const auto r = f.run(0x433300, 0, {});
-        EXPECT_EQ(r.eax, 0xABCD0000u | probe) << int(type);
+        EXPECT_EQ(r.eax & 0xFF, probe) << int(type);
+        EXPECT_NE(r.eax >> 8, 0u) << int(type);
         EXPECT_EQ(f.u32(packet + 12), 2u);
     }
+    // A packet of one byte has no head: the reader refuses it, unread.
+    const u32 data = f.bump(8), packet = f.bump(16);
+    f.write(data, {0x0B});
+    f.put32(packet, data);
+    f.put32(packet + 4, 1);
+    f.registers.esi = packet;
+    EXPECT_THROW(f.run(0x433300, 0, {}), std::exception);
+    EXPECT_EQ(f.u32(packet + 12), 0u);
 }
 
 TEST_F(ObjectsTest, AddressCopy) {

@@ -9,13 +9,12 @@ namespace netlib_records_tests {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kBlobRead = 0x527310, kElement = 0x5283B0, kRemoval = 0x52A9B0, kClient = 0x45AC10;
+constexpr u32 kClient = 0x45AC10;
 constexpr u32 kInfoVtable = 0x5EB5D0;
 
 class RecordsTest : public ClientFixture {
 protected:
     u32 client = 0;
-    std::vector<u32> blob_lengths;
 
     void SetUp() override {
         ClientFixture::SetUp();
@@ -33,22 +32,6 @@ protected:
         f.stand_in(0x524120, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             for (u32 i = 0; i < 16; ++i) x.put8(c.ecx + i, 1);
             return c.ecx;
-        });
-        // The blob reader as its module gives it: tags 19 and 8, the length,
-        // then as many bytes as the length says.
-        f.stand_in(kBlobRead, 8, [this](TranslatedFixture& x, const PcRaceCall& c) -> u32 {
-            const u32 s = c.ecx;
-            u32 tag = 0, length = 0;
-            if (x.u8(s + 33) == 1 && (!take(s, 5, tag) || tag != 19 || !take(s, 5, tag) || tag != 8)) return 0;
-            if (!take(s, 32, length)) return 0;
-            x.put32(c.args[1], length);
-            blob_lengths.push_back(length);
-            for (u32 i = 0; i < length; ++i) {
-                u32 b = 0;
-                if (!take(s, 8, b)) return 0;
-                x.put8(c.args[0] + i, static_cast<std::uint8_t>(b));
-            }
-            return 1;
         });
         f.block(0x0A000000, 0x100);
         client = 0x0A000000;
@@ -187,32 +170,12 @@ TEST_F(RecordsTest, DropReleasesAtTheLastReference) {
     EXPECT_EQ(f.u32(slot), 0u);
 }
 
-class MessagesTest : public RecordsTest {
+class MessageListTest : public RecordsTest {
 protected:
     u32 dispatcher = 0;
     std::vector<u32> messages;
     void SetUp() override {
         RecordsTest::SetUp();
-        // The array routines of the library's part 1, as their description
-        // gives them.
-        f.stand_in(kElement, 4, [](TranslatedFixture& x, const PcRaceCall& c) { return x.u32(c.ecx) + 4 * c.args[0]; });
-        f.stand_in(kRemoval, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            const u32 a = c.ecx, i = c.args[0], n = x.u32(a + 8), data = x.u32(a);
-            if (i >= n) return 0u;
-            auto drop = [&](u32 slot) {
-                const u32 o = x.u32(slot);
-                x.put32(o + 4, x.u32(o + 4) - 1);
-            };
-            if (i != n - 1) {
-                drop(data + 4 * i);
-                const u32 last = x.u32(data + 4 * (n - 1));
-                x.put32(data + 4 * i, last);
-                x.put32(last + 4, x.u32(last + 4) + 1);
-            }
-            x.put32(a + 8, n - 1);
-            drop(data + 4 * (n - 1));
-            return 0u;
-        });
         dispatcher = f.bump(20);
         const u32 data = f.bump(16);
         messages = {counted(1), counted(1), counted(1)};
@@ -228,7 +191,7 @@ protected:
     }
 };
 
-TEST_F(MessagesTest, ReferenceTakenAndGivenBack) {
+TEST_F(MessageListTest, ReferenceTakenAndGivenBack) {
     EXPECT_EQ(f.run(0x563B20, dispatcher, {}).eax, 3u);
     const u32 out = f.bump(4);
     const auto r = f.run(0x529AD0, dispatcher, {out, 1});
@@ -243,17 +206,19 @@ TEST_F(MessagesTest, ReferenceTakenAndGivenBack) {
 
 // The game's assert would log and go on reading past the messages, and with
 // the retry flag set would spin for ever: both are refused.
-TEST_F(MessagesTest, IndexPastTheCountRefused) {
+TEST_F(MessageListTest, IndexPastTheCountRefused) {
     const u32 out = f.bump(4);
     EXPECT_THROW(f.run(0x529AD0, dispatcher, {out, 3}), std::exception);
-    EXPECT_EQ(f.calls_to(kElement).size(), 1u);
+    // The element access was asked once and reported the index: its line.
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(std::vector<u32>(logs[0].site, logs[0].site + 4), (std::vector<u32>{0x5EA868, 0x5EB948, 104, 0x627E10}));
     f.put8(0x85DEA4, 1);
     EXPECT_THROW(f.run(0x529AD0, dispatcher, {out, 5}), std::exception);
-    EXPECT_EQ(f.calls_to(kElement).size(), 1u);
+    EXPECT_EQ(logs.size(), 1u);  // refused before the element access
     for (u32 m : messages) EXPECT_EQ(f.u32(m + 4), 1u);
 }
 
-TEST_F(MessagesTest, UnorderedRemoval) {
+TEST_F(MessageListTest, UnorderedRemoval) {
     struct Case {
         u32 index;
         std::vector<int> left;  // indices of the messages left, in order
@@ -261,14 +226,16 @@ TEST_F(MessagesTest, UnorderedRemoval) {
     const Case cases[] = {{0, {2, 1}}, {2, {0, 1}}, {3, {0, 1, 2}}};
     for (const Case& c : cases) {
         SetUp();
+        deleted.clear();
         EXPECT_EQ(f.run(0x52AA20, dispatcher, {c.index}).removed, 4u);
         std::vector<u32> expected;
         for (int i : c.left) expected.push_back(messages[static_cast<std::size_t>(i)]);
         EXPECT_EQ(queued(), expected) << c.index;
-        ASSERT_EQ(f.calls_to(kRemoval).back().ecx, dispatcher + 8);
-        // The removed one lost its reference; the moved one keeps its count.
+        // The removed one lost its last reference and was deleted (the test
+        // deleter marks its count word); the moved one keeps its count.
+        EXPECT_EQ(deleted, c.index < 3 ? std::vector<u32>{messages[c.index]} : std::vector<u32>{}) << c.index;
         for (u32 i = 0; i < 3; ++i)
-            EXPECT_EQ(f.u32(messages[i] + 4), i == c.index ? 0u : 1u) << c.index << "/" << i;
+            EXPECT_EQ(f.u32(messages[i] + 4), i == c.index ? 0xDDDDu : 1u) << c.index << "/" << i;
     }
 }
 
@@ -369,7 +336,7 @@ TEST_F(RecordsTest, ReadOfShortLongAndCutStreams) {
         int counts;           // count words written (-1: none, the stream cut after the key)
         u32 result;
         std::vector<u32> lines;
-        std::vector<u32> reads;  // blob lengths the blob reader was asked for
+        std::vector<u32> reads;  // lengths of the blobs the set's blob reader took whole
         std::uint8_t first_count;
     };
     const Case cases[] = {
@@ -383,7 +350,6 @@ TEST_F(RecordsTest, ReadOfShortLongAndCutStreams) {
     for (const Case& c : cases) {
         logs.clear();
         deleted.clear();
-        blob_lengths.clear();
         const u32 r = info();
         const auto guard = f.read(r + 4, 32);
         const u32 s = owned_stream();
@@ -392,10 +358,16 @@ TEST_F(RecordsTest, ReadOfShortLongAndCutStreams) {
         blob(s, std::vector<std::uint8_t>(c.key, 0x55));
         for (int i = 0; i < c.counts; ++i) count(s, i == 0 ? 261 : 9);
         f.put32(r + 32, 0x07070707);
+        const u32 from = f.u32(s + 28);
         const auto res = f.run(0x5278C0, r, {s});
         EXPECT_EQ(res.eax & 0xFF, c.result) << c.name;
         EXPECT_EQ(lines(), c.lines) << c.name;
-        EXPECT_EQ(blob_lengths, c.reads) << c.name;
+        // The blobs read whole, each its two tags, its length and its bytes,
+        // then on success the four typed counts: the read position says how
+        // far the read went.
+        u32 taken = c.result == 1 ? 4 * (5 + 32) : 0;
+        for (u32 n : c.reads) taken += 5 + 5 + 32 + 8 * n;
+        EXPECT_EQ(f.u32(s + 28) - from, taken) << c.name;
         EXPECT_EQ(deleted, std::vector<u32>{s}) << c.name;
         // The connection form of another length is not decoded; fields past
         // a failure keep their bytes; a longer blob never reached its field.

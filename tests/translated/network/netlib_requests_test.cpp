@@ -9,12 +9,20 @@ namespace netlib_requests_tests {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kSubmit = 0x52E620, kMessageRead = 0x52A800;
+constexpr u32 kMarkBusy = 0x4F1CE0, kMessageVtable = 0x60822C;
+constexpr u32 kRecordRegistryWord = 0x85DECC;
 
+// A request as the channel's sending connection got it.
 struct Submitted {
     u32 submitter, service, operation;
-    std::string payload;  // the stream's bits after its typed-mode bit
-    u32 storage;
+    std::string rest;  // the message's bits after its header: the body, then the zero word
+    // The body's bits after its typed-mode bit, then the 32 zero bits the
+    // channel appends (and no more than the byte's padding).
+    bool carries(const std::string& payload) const {
+        return rest.size() >= payload.size() + 32 && rest.size() < payload.size() + 40 &&
+               rest.compare(0, payload.size(), payload) == 0 &&
+               rest.find('1', payload.size()) == std::string::npos;
+    }
 };
 
 // Bits least significant first, as the stream appends them.
@@ -27,22 +35,58 @@ std::string bits_le(std::uint64_t v, u32 n) {
 class RequestsTest : public ClientFixture {
 protected:
     std::vector<Submitted> submitted;
-    u32 submit_status = 0, submit_handle = 0x0B001F00;
+    u32 channel = 0, sender = 0;
 
     void SetUp() override {
         ClientFixture::SetUp();
         f.module.tib = kNetTib;
         f.block(kNetTib, 64);
         f.put32(kNetTib, kNetEndOfChain);
-        f.stand_in(kSubmit, 16, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            const u32 s = c.args[3];
-            submitted.push_back({c.ecx, c.args[1], c.args[2], bits_of(s, 1, x.u32(s + 20) - 1), x.u32(s + 8)});
-            EXPECT_EQ(x.u32(c.args[0]), 0u);  // the handle word starts empty
-            if (submit_handle != 0) x.put32(c.args[0], submit_handle);
-            return submit_status;
+        f.image32(kMessageVtable, {kDeleter});
+        // The busy mark of a request slot (another module's).
+        f.stand_in(kMarkBusy, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, c.args[0]);
+            return c.args[0];
         });
+        // The sending connection takes every message, keeping the reference
+        // it is given.
+        f.stand_in(kSlotSend, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const u32 m = c.args[0], s = x.u32(m + 12);
+            const u32 bits = 8 * x.u32(s + 16);
+            Submitted got{c.ecx, x.u8(m + 8), 0, ""};
+            for (u32 i = 0; i < bits; ++i) {
+                const bool on = (x.u8(x.u32(s + 8) + i / 8) >> (i % 8)) & 1;
+                if (i >= 32 && i < 40) got.operation |= u32{on} << (i - 32);
+                if (i >= 40) got.rest += on ? '1' : '0';
+            }
+            submitted.push_back(got);
+            return 1u;
+        });
+        channel = new_channel();
     }
     void TearDown() override { EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain) << "fs:[0] restored"; }
+    // A request channel with its ten slots free and its sending connection.
+    u32 new_channel() {
+        const u32 vtable = f.bump(16);
+        f.put32(vtable + 8, kSlotSend);
+        sender = f.bump(16);
+        f.put32(sender, vtable);
+        const u32 ch = f.bump(128);
+        f.put32(ch + 124, sender);
+        return ch;
+    }
+    // The handle a request through a fresh channel gets: its first slot.
+    static u32 first_slot(u32 ch) { return ch + 4; }
+    void all_slots_busy(u32 ch) {
+        for (u32 i = 0; i < 10; ++i) f.put32(ch + 4 + 12 * i, 1);
+    }
+    // The freed block a builder's stream kept its bits in: the payload after
+    // its typed-mode bit.
+    std::string freed_payload(u32 block, std::size_t n) const {
+        std::string out;
+        for (u32 k = 1; k <= n; ++k) out += ((f.u8(block + k / 8) >> (k % 8)) & 1) ? '1' : '0';
+        return out;
+    }
 };
 
 TEST_F(RequestsTest, BuildersPayloadsAndNumbers) {
@@ -71,30 +115,31 @@ TEST_F(RequestsTest, BuildersPayloadsAndNumbers) {
     for (const Case& c : cases) {
         submitted.clear();
         frees.clear();
+        channel = new_channel();
         const u32 client = f.bump(8);
         f.put32(client, 0x77);
-        f.put32(client + 4, 0x0B001E00);
+        f.put32(client + 4, channel);
         const auto r = f.run(c.routine, client, c.args);
-        EXPECT_EQ(r.eax, submit_handle) << std::hex << c.routine;
+        EXPECT_EQ(r.eax, first_slot(channel)) << std::hex << c.routine;
         EXPECT_EQ(r.removed, c.removed) << std::hex << c.routine;
         ASSERT_EQ(submitted.size(), 1u);
-        EXPECT_EQ(submitted[0].submitter, 0x0B001E00u);
+        EXPECT_EQ(submitted[0].submitter, sender);
         EXPECT_EQ(submitted[0].service, c.service) << std::hex << c.routine;
         EXPECT_EQ(submitted[0].operation, c.operation) << std::hex << c.routine;
-        EXPECT_EQ(submitted[0].payload, c.payload) << std::hex << c.routine;
+        EXPECT_TRUE(submitted[0].carries(c.payload)) << std::hex << c.routine << ": " << submitted[0].rest;
         EXPECT_EQ(f.u32(client), 0u) << "the submit status";
         ASSERT_FALSE(frees.empty());
-        EXPECT_EQ(frees.back(), submitted[0].storage) << "the stream's storage given back";
+        EXPECT_EQ(freed_payload(frees.back(), c.payload.size()), c.payload) << "the stream's storage given back";
     }
 }
 
 TEST_F(RequestsTest, FailedSubmitAndMissingObject) {
     const u32 client = f.bump(8);
-    f.put32(client + 4, 0x0B001E00);
-    submit_status = 904;
-    submit_handle = 0;
+    f.put32(client + 4, channel);
+    // Every slot busy: the channel's status 1, no handle.
+    all_slots_busy(channel);
     EXPECT_EQ(f.run(0x52ABB0, client, {0, 2, 1}).eax, 0u);
-    EXPECT_EQ(f.u32(client), 904u);
+    EXPECT_EQ(f.u32(client), 1u);
     // The connection not ready: no object, nothing submitted, no status.
     for (u32 routine : {0x52ABB0u, 0x52AEF0u, 0x52AF90u, 0x5282B0u}) {
         std::vector<u32> args(routine == 0x52AEF0 ? 1 : routine == 0x52AF90 ? 5 : 3, 0);
@@ -102,7 +147,7 @@ TEST_F(RequestsTest, FailedSubmitAndMissingObject) {
         EXPECT_EQ(r.eax, 0u) << std::hex << routine;
         EXPECT_EQ(r.removed, 4 * args.size()) << std::hex << routine;
     }
-    EXPECT_EQ(submitted.size(), 1u);
+    EXPECT_TRUE(submitted.empty());
 }
 
 // ---- Reply readers -----------------------------------------------------------
@@ -112,8 +157,6 @@ protected:
     u32 handle = 0, reply = 0, target = 0;
     std::vector<std::pair<u32, u32>> target_calls;  // (count, stream)
     u32 target_answer = 1;
-    std::vector<u32> message_results;  // the message reader's answers, in turn
-    u32 messages_read = 0;
 
     void SetUp() override {
         RequestsTest::SetUp();
@@ -121,13 +164,6 @@ protected:
             target_calls.push_back({c.args[0], c.args[1]});
             x.put32(c.args[1] + 4, x.u32(c.args[1] + 4) - 1);  // the reference is the target's
             return target_answer;
-        });
-        f.stand_in(kMessageRead, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.args[0] + 4, x.u32(c.args[0] + 4) - 1);
-            const u32 ok = messages_read < message_results.size() ? message_results[messages_read] : 1;
-            ++messages_read;
-            if (ok) x.put32(c.ecx + 16, x.u32(c.ecx + 16) + 1);
-            return ok;
         });
         const u32 vtable = f.bump(8);
         f.put32(vtable, kSlotBare);
@@ -212,17 +248,58 @@ TEST_F(RepliesTest, FetchReplies) {
         std::vector<u32> results;
         u32 result, status, appended;
     };
+    // The set's record reader takes each message's type number and has the
+    // type's record read itself; a record of no id is kept even when its
+    // own reading failed.
     const Case cases[] = {
         {"status 0, kind 2", {{8, 0}, {3, 2}}, {}, 1, 0, 0},
         {"status 904", {{8, 904}}, {}, 0, 904, 0},
         {"count 0", {{8, 0}, {3, 1}, {8, 0}}, {}, 1, 0, 0},
         {"count 2, both read", {{8, 0}, {3, 1}, {8, 2}}, {1, 1}, 1, 0, 2},
-        {"count 2, the second fails", {{8, 0}, {3, 1}, {8, 2}}, {1, 0}, 0, 0, 1},
-        {"count 5, the first fails", {{8, 0}, {3, 1}, {8, 5}}, {0}, 0, 0, 0},
+        {"count 2, the second fails", {{8, 0}, {3, 1}, {8, 2}}, {1, 0}, 0, 0, 2},
+        {"count 5, the first fails", {{8, 0}, {3, 1}, {8, 5}}, {0}, 0, 0, 1},
     };
+    // The record type registry, made already, holding type 7: its factory
+    // makes a record whose own reading answers as the case says.
+    std::vector<u32> message_results;
+    u32 messages_read = 0;
+    f.block(0x85DEC0, 0x20);
+    const u32 registry = f.bump(32);
+    f.run(0x52EFF0, registry, {});
+    f.put32(kRecordRegistryWord, registry);
+    const u32 record_vtable = f.bump(8), factory_vtable = f.bump(8), factory = f.bump(8);
+    f.put32(record_vtable, kDeleter);
+    f.put32(record_vtable + 4, kSlotOne);
+    f.put32(factory_vtable + 4, kSlotBare);
+    f.put32(factory, factory_vtable);
+    {
+        const u32 map = registry + 4, key = 7;
+        u32 h = 0;
+        for (int i = 0; i < 4; ++i) h = h * 31 + ((key >> (8 * i)) & 0xFF);
+        const u32 head = f.u32(map + 16) + 4 * (h & (f.u32(map + 4) - 1));
+        const u32 node = f.bump(12);
+        f.put32(node, factory);
+        f.put32(node + 4, key);
+        f.put32(node + 8, f.u32(head));
+        f.put32(head, node);
+        f.put32(map, f.u32(map) + 1);
+    }
+    f.stand_in(kSlotBare, 0, [&](TranslatedFixture& x, const PcRaceCall&) {
+        const u32 r = x.bump(32);
+        x.put32(r, record_vtable);
+        return r;
+    });
+    // The record drops the stream reference it is given.
+    f.stand_in(kSlotOne, 4, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        x.put32(c.args[0] + 4, x.u32(c.args[0] + 4) - 1);
+        const u32 ok = messages_read < message_results.size() ? message_results[messages_read] : 1;
+        ++messages_read;
+        return ok;
+    });
     for (const Case& c : cases) {
         start_reply();
         for (auto [t, v] : c.fields) field(t, v, t == 8 ? 32 : 8);
+        for (std::size_t i = 0; i < c.results.size(); ++i) field(8, 7, 32);  // each message's type number
         begin_read();
         message_results = c.results;
         messages_read = 0;
@@ -355,28 +432,30 @@ TEST_F(ServicesTest, BuildersOfTheRemoteServices) {
         submitted.clear();
         payloads.clear();
         strings.clear();
+        channel = new_channel();
         const u32 context = f.bump(8);
-        f.put32(context + (c.channel_first ? 0 : 4), 0x0B001E00);
+        f.put32(context + (c.channel_first ? 0 : 4), channel);
         f.put32(context + (c.channel_first ? 4 : 0), 0x55);
         const auto r = f.run(c.routine, context, c.args);
-        EXPECT_EQ(r.eax, submit_handle) << c.name;
+        EXPECT_EQ(r.eax, first_slot(channel)) << c.name;
         EXPECT_EQ(r.removed, c.removed) << c.name;
         ASSERT_EQ(submitted.size(), 1u) << c.name;
-        EXPECT_EQ(submitted[0].submitter, 0x0B001E00u) << c.name;
+        EXPECT_EQ(submitted[0].submitter, sender) << c.name;
         EXPECT_EQ(submitted[0].service, c.service) << c.name;
         EXPECT_EQ(submitted[0].operation, c.operation) << c.name;
-        EXPECT_EQ(submitted[0].payload, c.payload) << c.name;
+        EXPECT_TRUE(submitted[0].carries(c.payload)) << c.name << ": " << submitted[0].rest;
         EXPECT_EQ(f.u32(context + (c.channel_first ? 4 : 0)), 0u) << c.name << ": the submit status";
         EXPECT_EQ(payloads.size(), c.payload_calls) << c.name;
         EXPECT_EQ(strings, c.strings) << c.name;
         ASSERT_FALSE(frees.empty());
-        EXPECT_EQ(frees.back(), submitted[0].storage) << c.name;
+        EXPECT_EQ(freed_payload(frees.back(), c.payload.size()), c.payload) << c.name;
     }
     // All ten handles busy: nothing sent, status 1, no handle; twice.
-    submit_status = 1;
-    submit_handle = 0;
+    submitted.clear();
+    channel = new_channel();
+    all_slots_busy(channel);
     const u32 context = f.bump(8);
-    f.put32(context, 0x0B001E00);
+    f.put32(context, channel);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(f.run(0x52B410, context, {9, 2, 1}).eax, 0u);
         EXPECT_EQ(f.u32(context + 4), 1u);

@@ -21,15 +21,20 @@ inline constexpr std::uint32_t kNetLog = 0x523FB0;
 inline constexpr std::uint32_t kNetFreeHook = 0x525170;
 inline constexpr std::uint32_t kNetSearch = 0x5810D0;
 inline constexpr std::uint32_t kNetRegistry = 0x438C60;
+// The word where the service registry's getter keeps the registry it made:
+// a test that puts its own block there has the getter answer that block.
+inline constexpr std::uint32_t kNetRegistryWord = 0x85DEB0;
 // Slot 0 of the counted objects the tests make: a deleting destructor that
 // removes its one argument.
 inline constexpr std::uint32_t kDeleter = 0x5235A0;
 // Slot 1 of a test log output (five arguments, removed).
 inline constexpr std::uint32_t kOutputSlot = 0x400200;
-// Slots of test objects: two that remove one argument, one of none.
-inline constexpr std::uint32_t kSlotOne = 0x400210, kSlotTwo = 0x400220, kSlotBare = 0x400230;
-// A slot of two arguments, removed.
-inline constexpr std::uint32_t kSlotPair = 0x400240;
+// Slots of test objects: two that remove one argument, one of none, one of
+// two arguments.
+inline constexpr std::uint32_t kSlotOne = 0x400210, kSlotTwo = 0x400220, kSlotBare = 0x400230,
+                               kSlotPair = 0x400240;
+// A sending connection's slot 2: the message and a word, removed.
+inline constexpr std::uint32_t kSlotSend = 0x400250;
 inline constexpr std::uint32_t kNetHeap = 0x0C000000;
 inline constexpr std::uint32_t kNetObjects = 0x0B000000;
 inline constexpr std::uint32_t kEmptyCount = 0x7246A4;
@@ -50,6 +55,7 @@ inline const platform::TranslatedPops* pops_with_output() {
         t.push_back({kSlotTwo, 4});
         t.push_back({kSlotBare, 0});
         t.push_back({kSlotPair, 8});
+        t.push_back({kSlotSend, 8});
         for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
         // The owner call's frontend routines, as the runner registers them.
         for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p) t.push_back(*p);

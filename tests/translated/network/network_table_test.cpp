@@ -2,6 +2,7 @@
 // list apart from its routines, and the owner call's list apart from both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "translated/network/network_set.h"
@@ -37,10 +38,14 @@ TEST(NetworkTable, TheTwoCallListsStayApart) {
         EXPECT_EQ(translated_pops(network_pops_table(), p.x86), p.bytes);
     }
     // A frontend routine that removes its arguments is a line of the owner
-    // call's list only.
-    for (const std::uint32_t frontend : {0x440E00u, 0x440EA0u, 0x5816BDu}) {
+    // call's list only, which routes it; the set's pops table takes its
+    // bytes, so that a translated caller's stack is right after the call.
+    for (const std::uint32_t frontend : {0x440E00u, 0x440EA0u, 0x465860u, 0x5816BDu}) {
         EXPECT_TRUE(network_frontend_call(frontend));
-        EXPECT_EQ(translated_pops_line(network_pops_table(), frontend), nullptr) << std::hex << frontend;
+        EXPECT_FALSE(std::binary_search(network_native_pops().begin(), network_native_pops().end(), TranslatedPops{frontend, 0},
+                                        [](const TranslatedPops& a, const TranslatedPops& b) { return a.x86 < b.x86; }))
+            << std::hex << frontend;
+        EXPECT_EQ(translated_pops(network_pops_table(), frontend), translated_pops(FrontendCalls, frontend)) << std::hex << frontend;
     }
     EXPECT_EQ(translated_pops(network_pops_table(), 0x433A40), 12u);
 }

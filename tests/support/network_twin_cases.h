@@ -1,0 +1,115 @@
+// One table of cases for the routines that LAN play answers with a native
+// row and the network set with a translation: guest bytes placed, the call,
+// the bytes expected after it, the result, the bytes the routine removes and
+// the outside callees it reaches. The same table runs through the guarded
+// entry point of the network module (the native rows in the test process,
+// the translations in a child whose VLR_NET_TR lists the addresses) and
+// through a translation fixture with the outside callees stood in.
+//
+// Addresses with the top twelve bits of kTwinScratch (never a game address
+// nor a small negative word) are offsets into a
+// scratch block each runner maps for itself; words placed or expected as
+// words are resolved the same way, so a case can hold pointers into its own
+// records.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace velora::test_support {
+
+inline constexpr std::uint32_t kTwinScratch = 0x7FF00000, kTwinScratchSize = 0x2000;
+inline constexpr std::uint32_t twin(std::uint32_t offset) { return kTwinScratch + offset; }
+inline constexpr bool twin_relative(std::uint32_t a) { return (a & 0xFFF00000u) == kTwinScratch; }
+inline std::uint32_t twin_resolve(std::uint32_t a, std::uint32_t base) {
+    return twin_relative(a) ? base + (a - kTwinScratch) : a;
+}
+
+// Bytes at an address: raw bytes, or little-endian words (each resolved).
+struct TwinBytes {
+    std::uint32_t at = 0;
+    std::vector<std::uint8_t> bytes;
+    static TwinBytes raw(std::uint32_t at, std::vector<std::uint8_t> bytes) { return {at, std::move(bytes)}; }
+    static TwinBytes words(std::uint32_t at, std::initializer_list<std::uint32_t> words) {
+        TwinBytes b{at, {}};
+        for (std::uint32_t w : words)
+            for (int i = 0; i < 4; ++i) b.bytes.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+        b.resolved = true;
+        return b;
+    }
+    static TwinBytes text(std::uint32_t at, const std::string& t) {
+        TwinBytes b{at, std::vector<std::uint8_t>(t.begin(), t.end())};
+        b.bytes.push_back(0);
+        return b;
+    }
+    bool resolved = false;  // words: each word resolved against the scratch base
+
+    std::vector<std::uint8_t> in(std::uint32_t base) const {
+        if (!resolved) return bytes;
+        std::vector<std::uint8_t> out(bytes);
+        for (std::size_t i = 0; i + 4 <= out.size(); i += 4) {
+            std::uint32_t w = 0;
+            for (int k = 0; k < 4; ++k) w |= std::uint32_t{out[i + k]} << (8 * k);
+            w = twin_resolve(w, base);
+            for (int k = 0; k < 4; ++k) out[i + k] = static_cast<std::uint8_t>(w >> (8 * k));
+        }
+        return out;
+    }
+};
+
+struct TwinCase {
+    const char* name;
+    std::uint32_t routine, self;
+    std::vector<std::uint32_t> args;
+    std::vector<TwinBytes> placed, expected;
+    // The result under `mask` (0: not compared; 0xFF: AL), resolved.
+    std::uint32_t result = 0, mask = 0;
+    // The argument bytes the routine removes, and the outside callees it
+    // reaches in order: seen by the fixture only.
+    std::uint32_t popped = 0;
+    std::vector<std::uint32_t> calls;
+    // Where the native row answers otherwise by a ruling: the result is
+    // compared for the translation only, and the text says why.
+    const char* ruling = nullptr;
+};
+
+// A runner's view of one memory: place, read and call.
+template <class Memory, class Call>
+void run_twin_case(const TwinCase& c, std::uint32_t base, Memory& memory, Call call, bool translated,
+                   std::vector<std::string>& faults) {
+    for (const TwinBytes& b : c.placed) {
+        const std::vector<std::uint8_t> bytes = b.in(base);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            memory.put8(twin_resolve(b.at, base) + static_cast<std::uint32_t>(i), bytes[i]);
+    }
+    std::vector<std::uint32_t> args;
+    for (std::uint32_t a : c.args) args.push_back(twin_resolve(a, base));
+    std::uint32_t result = 0;
+    if (!call(c.routine, twin_resolve(c.self, base), args, result)) {
+        faults.push_back(std::string(c.name) + ": the call failed");
+        return;
+    }
+    if (c.mask != 0 && (translated || c.ruling == nullptr)) {
+        const std::uint32_t want = twin_resolve(c.result, base) & c.mask;
+        if ((result & c.mask) != want)
+            faults.push_back(std::string(c.name) + ": result " + std::to_string(result & c.mask) + ", expected " +
+                             std::to_string(want));
+    }
+    for (const TwinBytes& b : c.expected) {
+        const std::vector<std::uint8_t> bytes = b.in(base);
+        const std::uint32_t at = twin_resolve(b.at, base);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::uint8_t got = memory.u8(at + static_cast<std::uint32_t>(i));
+            if (got != bytes[i]) {
+                faults.push_back(std::string(c.name) + ": byte +" + std::to_string(i) + " of the bytes at " +
+                                 std::to_string(b.at) + " is " + std::to_string(got) + ", expected " +
+                                 std::to_string(bytes[i]));
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace velora::test_support

@@ -1,0 +1,1055 @@
+// The connection layer's containers through the fixture: the connection base
+// and its counted references, the connection hash map with its constructors,
+// erase, clear and destroy, the endpoint registry, and the four list kinds.
+// Guest bytes and reference counts before and after, the calls made and the
+// bytes removed.
+#include <algorithm>
+
+#include "network_fixture.h"
+
+namespace velora::test {
+namespace connection_layer {
+
+constexpr std::uint32_t kDead = 0xDEADBEEF;
+
+class ConnectionLayerTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        f.image32(0x619A34, {bits(0.0f)});
+        f.image32(0x62806C, {bits(1.0f), bits(4294967296.0f)});
+    }
+    // A counted object of 0x24 bytes with a word at +0x20 (a key's hash word,
+    // or an endpoint's flag) and one at +0x1C (an endpoint's id).
+    std::uint32_t keyed(std::uint32_t refs, std::uint32_t hash, std::uint32_t id = 0) {
+        const std::uint32_t o = counted(refs);
+        const std::uint32_t big = f.bump(0x24);
+        f.put32(big, f.u32(o));
+        f.put32(big + 4, refs);
+        f.put32(big + 0x1C, id);
+        f.put32(big + 0x20, hash);
+        return big;
+    }
+    std::uint32_t cell(std::uint32_t value) {
+        const std::uint32_t c = f.bump(4);
+        f.put32(c, value);
+        return c;
+    }
+    std::uint32_t refs(std::uint32_t o) const { return f.u32(o + 4); }
+    std::uint32_t new_map(std::uint32_t capacity = 4) {
+        const std::uint32_t m = f.bump(24);
+        f.run(0x55C9E0, m, {capacity, bits(0.75f)});
+        return m;
+    }
+    std::uint32_t bucket_head(std::uint32_t map, std::uint32_t b) const { return f.u32(f.u32(map + 16) + 4 * b); }
+    void refuse_allocation() {
+        f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    }
+    void allow_allocation() {
+        f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+    }
+    bool freed(std::uint32_t block) const { return std::find(frees.begin(), frees.end(), block) != frees.end(); }
+};
+
+// ---- Connection base -------------------------------------------------------------
+
+TEST_F(ConnectionLayerTest, ConnectionConstructorsLayTheBase) {
+    struct Case {
+        const char* what;
+        std::uint32_t routine;
+        bool with_ref;
+        std::uint32_t count;  // the by-value argument's count, the caller's copy included
+    };
+    for (const Case c : {Case{"default", 0x55AAE0, false, 0}, Case{"empty reference", 0x55AB50, false, 0},
+                         Case{"reference of count 3", 0x55AB50, true, 3},
+                         Case{"caller's copy only", 0x55AB50, true, 1}}) {
+        deleted.clear();
+        const std::uint32_t conn = f.bump(0x68);
+        for (std::uint32_t i = 0; i < 0x68; i += 4) f.put32(conn + i, 0xAAAAAAAA);
+        const std::uint32_t o = c.with_ref ? counted(c.count) : 0;
+        const auto r = f.run(c.routine, conn, c.routine == 0x55AB50 ? std::vector<std::uint32_t>{o}
+                                                                     : std::vector<std::uint32_t>{});
+        EXPECT_EQ(r.eax, conn) << c.what;
+        EXPECT_EQ(r.removed, c.routine == 0x55AB50 ? 4u : 0u) << c.what;
+        EXPECT_EQ(f.u32(conn), 0x607978u) << c.what;
+        EXPECT_EQ(f.u32(conn + 4), 0u) << c.what;
+        EXPECT_EQ(f.u32(conn + 8), o) << c.what;
+        EXPECT_EQ(f.u32(conn + 0x0C), 0u) << c.what;
+        // One taken for +8, the argument let go.
+        if (o != 0) {
+            EXPECT_EQ(refs(o), c.count) << c.what;
+        }
+        EXPECT_TRUE(deleted.empty()) << c.what;
+        for (std::uint32_t at = 0x10; at < 0x50; at += 4) {
+            const std::uint32_t want = at == 0x30 || at == 0x38 ? 0xFFFFFFFF : at == 0x48 ? 0xBF800000 : 0;
+            EXPECT_EQ(f.u32(conn + at), want) << c.what << " +" << std::hex << at;
+        }
+        for (std::uint32_t at = 0x50; at <= 0x60; at += 4) EXPECT_EQ(f.u32(conn + at), 0u) << c.what;
+        EXPECT_EQ(f.u32(conn + 0x64), 0xAAAAAAAAu) << c.what;
+    }
+}
+
+TEST_F(ConnectionLayerTest, PeerLinkAssignment) {
+    const std::uint32_t conn = f.bump(0x68);
+    f.run(0x55AAE0, conn, {});
+    const std::uint32_t first = counted(1), second = counted(2);
+    // An empty member takes the source's reference.
+    EXPECT_EQ(f.run(0x55A990, conn, {cell(first)}).removed, 4u);
+    EXPECT_EQ(f.u32(conn + 0x0C), first);
+    EXPECT_EQ(refs(first), 2u);
+    // Its own member as the source changes nothing.
+    f.run(0x55A990, conn, {conn + 0x0C});
+    EXPECT_EQ(refs(first), 2u);
+    EXPECT_EQ(f.u32(conn + 0x0C), first);
+    // The old reference goes before the new one is taken: at its last it is
+    // deleted while the member still names it.
+    f.put32(first + 4, 1);
+    std::uint32_t member_at_delete = 0;
+    f.stand_in(kDeleter, 4, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        deleted.push_back(c.ecx);
+        member_at_delete = x.u32(conn + 0x0C);
+        return 0u;
+    });
+    f.run(0x55A990, conn, {cell(second)});
+    EXPECT_EQ(deleted, std::vector<std::uint32_t>{first});
+    EXPECT_EQ(member_at_delete, first);
+    EXPECT_EQ(f.u32(conn + 0x0C), second);
+    EXPECT_EQ(refs(second), 3u);
+    // An empty source empties the member.
+    f.run(0x55A990, conn, {cell(0)});
+    EXPECT_EQ(f.u32(conn + 0x0C), 0u);
+    EXPECT_EQ(refs(second), 2u);
+}
+
+TEST_F(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
+    const std::uint32_t array = f.bump(12), data = f.bump(16);
+    f.put32(array, data);
+    f.put32(array + 4, 4);
+    f.put32(array + 8, 3);
+    const auto r = f.run(0x55AED0, array, {2});
+    EXPECT_EQ(r.eax, data + 8);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_TRUE(logs.empty());
+    // Past the count: the report, then a fault naming the routine instead of
+    // an address past the elements.
+    f.put32(array + 8, 0);
+    try {
+        f.run(0x55AED0, array, {0});
+        ADD_FAILURE() << "an index past the count answered";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("55AED0"), std::string::npos) << e.what();
+    }
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].site[0], 0x5EA364u);
+    EXPECT_EQ(logs[0].site[1], 0x607BF0u);
+    EXPECT_EQ(logs[0].site[2], 80u);
+    EXPECT_EQ(logs[0].site[3], 0x627E10u);
+    EXPECT_EQ(logs[0].text, 0x6255D5u);
+    EXPECT_EQ(logs[0].format, 0x5EA3E8u);
+
+    const std::uint32_t counter = cell(5);
+    const auto add = f.run(0x55E300, counter, {0xFFFFFFFF});
+    EXPECT_EQ(add.eax, 0xFFFFFFFFu);
+    EXPECT_EQ(add.removed, 4u);
+    EXPECT_EQ(f.u32(counter), 4u);
+
+    const std::uint32_t wrapper = f.bump(8);
+    EXPECT_EQ(f.run(0x565D30, wrapper, {}).eax, wrapper);
+    EXPECT_EQ(f.u32(wrapper), 0x60A608u);
+    EXPECT_EQ(f.u32(wrapper + 4), 0xFFFFFFFFu);
+}
+
+// ---- Connection hash map ----------------------------------------------------------
+
+TEST_F(ConnectionLayerTest, ConstructorFamilyAndLoadChecks) {
+    struct Copy {
+        std::uint32_t routine, place;
+    };
+    const Copy copies[] = {{0x55C9E0, 0x608308}, {0x566D90, 0x60AB90}, {0x567A10, 0x60AE40}, {0x567B40, 0x60AEC0},
+                           {0x569520, 0x60B4F0}, {0x56DC50, 0x60CBD8}, {0x56DD80, 0x60CC98}};
+    struct Case {
+        std::uint32_t capacity;
+        float load;
+        std::uint32_t buckets, threshold;
+        bool logged;
+    };
+    const Case cases[] = {{4, 0.75f, 4, 3, false}, {5, 0.75f, 8, 6, false}, {4, 1.5f, 4, 3, true},
+                          {4, -1.0f, 4, 3, true}, {4, 1.0f, 4, 4, false}};
+    for (const Copy& copy : copies) {
+        for (const Case& c : cases) {
+            logs.clear();
+            const std::uint32_t m = f.bump(20);
+            for (std::uint32_t i = 0; i < 20; i += 4) f.put32(m + i, 0x5A5A5A5A);
+            const auto r = f.run(copy.routine, m, {c.capacity, bits(c.load)});
+            EXPECT_EQ(r.removed, 8u);
+            EXPECT_EQ(f.u32(m), 0u);
+            EXPECT_EQ(f.u32(m + 4), c.buckets) << std::hex << copy.routine;
+            EXPECT_EQ(f.u32(m + 8), bits(c.logged ? 0.75f : c.load));
+            EXPECT_EQ(f.u32(m + 12), c.threshold) << std::hex << copy.routine << " " << c.capacity;
+            for (std::uint32_t b = 0; b < c.buckets; ++b) EXPECT_EQ(bucket_head(m, b), 0u);
+            ASSERT_EQ(logs.size(), c.logged ? 1u : 0u);
+            if (c.logged) {
+                EXPECT_EQ(logs[0].site[0], 0x5EAE9Cu);
+                EXPECT_EQ(logs[0].site[1], copy.place);
+                EXPECT_EQ(logs[0].site[2], 476u);
+                EXPECT_EQ(logs[0].format, 0x5EAF50u);
+            }
+        }
+    }
+}
+
+TEST_F(ConnectionLayerTest, InsertFindAndResize) {
+    const std::uint32_t m = new_map();
+    // Find on an empty map reads no key (a key cell at guest 0 would fault).
+    const std::uint32_t out = cell(0x77);
+    EXPECT_EQ(f.run(0x55CE60, m, {0, out}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(out), 0x77u);
+
+    std::vector<std::uint32_t> keys, values;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        keys.push_back(keyed(1, 0x10 + i));
+        values.push_back(counted(1));
+        const auto r = f.run(0x55D010, m, {cell(keys[i]), cell(values[i])});
+        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(refs(keys[i]), 2u);
+        EXPECT_EQ(refs(values[i]), 2u);
+    }
+    EXPECT_EQ(f.u32(m), 3u);
+    EXPECT_EQ(f.u32(m + 4), 4u);
+    // Another object with a present hash word is the same key.
+    const std::uint32_t twin = keyed(1, 0x11), spare = counted(1);
+    EXPECT_EQ(f.run(0x55D010, m, {cell(twin), cell(spare)}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(m), 3u);
+    EXPECT_EQ(refs(twin), 1u);
+    EXPECT_EQ(refs(spare), 1u);
+    // Equal low bits share a bucket: 0x10 and 0x14 in bucket 0 of 4.
+    keys.push_back(keyed(1, 0x14));
+    values.push_back(counted(1));
+    // The fourth entry passes the threshold 3: 8 buckets (threshold 6) first.
+    EXPECT_EQ(f.run(0x55D010, m, {cell(keys[3]), cell(values[3])}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(m), 4u);
+    EXPECT_EQ(f.u32(m + 4), 8u);
+    EXPECT_EQ(f.u32(m + 12), 6u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(refs(keys[i]), 2u) << i;  // re-inserting took one, the old node gave one back
+        EXPECT_EQ(refs(values[i]), 2u) << i;
+        const std::uint32_t found = cell(0);
+        EXPECT_EQ(f.run(0x55CE60, m, {cell(keys[i]), found}).eax & 0xFF, 1u) << i;
+        EXPECT_EQ(f.u32(found), values[i]);
+        EXPECT_EQ(refs(values[i]), 3u);
+        f.put32(values[i] + 4, 2);
+    }
+    // The old nodes and the old bucket array were freed.
+    EXPECT_EQ(frees.size(), 4u);
+    // Found into an occupied output: the old reference is let go first.
+    const std::uint32_t old = counted(1);
+    const std::uint32_t occupied = cell(old);
+    EXPECT_EQ(f.run(0x55CE60, m, {cell(keys[0]), occupied}).eax & 0xFF, 1u);
+    EXPECT_EQ(deleted, std::vector<std::uint32_t>{old});
+    EXPECT_EQ(f.u32(occupied), values[0]);
+    // An output that is the node's own value changes nothing.
+    const std::uint32_t node = bucket_head(m, 0x10 & 7);
+    ASSERT_EQ(f.u32(node), values[0]);
+    const std::uint32_t before = refs(values[0]);
+    EXPECT_EQ(f.run(0x55CE60, m, {cell(keys[0]), node}).eax & 0xFF, 1u);
+    EXPECT_EQ(refs(values[0]), before);
+    // An absent key leaves the output alone.
+    const std::uint32_t untouched = cell(0x99);
+    EXPECT_EQ(f.run(0x55CE60, m, {cell(keyed(1, 0x33)), untouched}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(untouched), 0x99u);
+    // A request whose power of two is not above the bucket count changes
+    // nothing.
+    const std::uint32_t heads = f.u32(m + 16);
+    EXPECT_EQ(f.run(0x55D0C0, m, {5}).removed, 4u);
+    EXPECT_EQ(f.u32(m + 4), 8u);
+    EXPECT_EQ(f.u32(m + 16), heads);
+}
+
+TEST_F(ConnectionLayerTest, ResizeReversesAChain) {
+    const std::uint32_t m = new_map();
+    // Three keys of bucket 0 of 4 that stay together in 8 buckets.
+    const std::uint32_t a = keyed(1, 0x00), b = keyed(1, 0x08), c = keyed(1, 0x10);
+    for (const std::uint32_t key : {a, b, c}) f.run(0x55D010, m, {cell(key), cell(counted(1))});
+    std::uint32_t node = bucket_head(m, 0);
+    EXPECT_EQ(f.u32(f.u32(node + 4) + 0x20), 0x10u);  // newest first
+    f.run(0x55D0C0, m, {8});
+    node = bucket_head(m, 0);
+    std::vector<std::uint32_t> order;
+    for (; node != 0; node = f.u32(node + 8)) order.push_back(f.u32(f.u32(node + 4) + 0x20));
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{0x00, 0x08, 0x10}));
+    EXPECT_EQ(f.u32(m), 3u);
+}
+
+TEST_F(ConnectionLayerTest, ARefusedAllocationLinksNothing) {
+    const std::uint32_t m = new_map();
+    for (std::uint32_t i = 0; i < 3; ++i) f.run(0x55D010, m, {cell(keyed(1, i)), cell(counted(1))});
+    const std::vector<std::uint8_t> before = f.read(m, 20);
+    const std::vector<std::uint8_t> heads = f.read(f.u32(m + 16), 16);
+    const std::uint32_t key = keyed(1, 7), value = counted(1);
+    refuse_allocation();
+    // The fourth insert's resize is refused before the header changes.
+    EXPECT_THROW(f.run(0x55D010, m, {cell(key), cell(value)}), std::runtime_error);
+    EXPECT_EQ(f.read(m, 20), before);
+    EXPECT_EQ(f.read(f.u32(m + 16), 16), heads);
+    EXPECT_EQ(refs(key), 1u);
+    EXPECT_EQ(refs(value), 1u);
+    EXPECT_THROW(f.run(0x55D0C0, m, {16}), std::runtime_error);
+    EXPECT_EQ(f.read(m, 20), before);
+    // A refused node: nothing counted, nothing linked.
+    allow_allocation();
+    const std::uint32_t m2 = new_map();
+    refuse_allocation();
+    EXPECT_THROW(f.run(0x55D010, m2, {cell(key), cell(value)}), std::runtime_error);
+    EXPECT_EQ(f.u32(m2), 0u);
+    for (std::uint32_t b = 0; b < 4; ++b) EXPECT_EQ(bucket_head(m2, b), 0u);
+    EXPECT_EQ(refs(key), 1u);
+}
+
+TEST_F(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
+    const std::uint32_t m = new_map();
+    f.run(0x55D010, m, {cell(keyed(1, 0)), cell(counted(1))});
+    const std::uint32_t node = bucket_head(m, 0);
+    f.put32(node + 8, node);  // the chain runs into itself
+    EXPECT_THROW(f.run(0x55CE60, m, {cell(keyed(1, 4)), cell(0)}), std::runtime_error);
+    EXPECT_THROW(f.run(0x55D010, m, {cell(keyed(1, 4)), cell(0)}), std::runtime_error);
+    EXPECT_THROW(f.run(0x55D910, m, {cell(keyed(1, 4))}), std::runtime_error);
+    EXPECT_THROW(f.run(0x55D8B0, m, {}), std::runtime_error);
+}
+
+TEST_F(ConnectionLayerTest, NodeDestructorsReleaseKeyThenValue) {
+    for (const std::uint32_t routine : {0x55CAB0u, 0x567980u}) {
+        deleted.clear();
+        const std::uint32_t value = counted(1), key = counted(1), node = f.bump(12);
+        f.put32(node, value);
+        f.put32(node + 4, key);
+        EXPECT_EQ(f.run(routine, node, {}).removed, 0u);
+        EXPECT_EQ(deleted, (std::vector<std::uint32_t>{key, value})) << std::hex << routine;
+        // An empty word and a shared object.
+        const std::uint32_t shared = counted(2);
+        f.put32(node, 0);
+        f.put32(node + 4, shared);
+        f.run(routine, node, {});
+        EXPECT_EQ(refs(shared), 1u);
+        EXPECT_EQ(f.u32(node + 4), shared);
+    }
+}
+
+// ---- Erase, clear and destroy -------------------------------------------------------
+
+TEST_F(ConnectionLayerTest, EraseByKey) {
+    const std::uint32_t m = new_map();
+    // Three keys in bucket 1 of 4, one in bucket 2.
+    const std::uint32_t k1 = keyed(1, 0x01), k2 = keyed(1, 0x05), k3 = keyed(1, 0x09), k4 = keyed(1, 0x02);
+    std::vector<std::uint32_t> values;
+    for (const std::uint32_t key : {k1, k2, k3}) {
+        values.push_back(counted(1));
+        f.run(0x55D010, m, {cell(key), cell(values.back())});
+    }
+    ASSERT_EQ(f.u32(m + 4), 4u);
+    // Chain: k3, k2, k1. Absent key (same bucket, other word): false.
+    EXPECT_EQ(f.run(0x55D910, m, {cell(keyed(1, 0x0D))}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(m), 3u);
+    // The chain's second node, named by another object with its word.
+    const std::uint32_t first = bucket_head(m, 1), second = f.u32(first + 8), third = f.u32(second + 8);
+    const auto r = f.run(0x55D910, m, {cell(keyed(1, 0x05))});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.u32(m), 2u);
+    EXPECT_EQ(f.u32(first + 8), third);
+    EXPECT_TRUE(freed(second));
+    EXPECT_EQ(deleted, (std::vector<std::uint32_t>{}));  // the map's references let go, the test's kept
+    EXPECT_EQ(refs(k2), 1u);
+    EXPECT_EQ(refs(values[1]), 1u);
+    // The head.
+    f.run(0x55D910, m, {cell(k3)});
+    EXPECT_EQ(bucket_head(m, 1), third);
+    EXPECT_EQ(f.run(0x55D910, m, {cell(k4)}).eax & 0xFF, 0u);
+}
+
+TEST_F(ConnectionLayerTest, ClearFamilyAndDestroy) {
+    // An empty map: every bucket visited and left 0.
+    std::uint32_t m = new_map();
+    f.run(0x55D8B0, m, {});
+    EXPECT_EQ(f.u32(m), 0u);
+    EXPECT_EQ(f.u32(m + 4), 4u);
+    for (const std::uint32_t routine : {0x55D8B0u, 0x567E20u}) {
+        m = new_map();
+        std::vector<std::uint32_t> objects;
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            objects.push_back(keyed(0, i));
+            objects.push_back(counted(0));
+            f.run(0x55D010, m, {cell(objects[2 * i]), cell(objects[2 * i + 1])});
+        }
+        deleted.clear();
+        frees.clear();
+        const std::uint32_t heads = f.u32(m + 16), buckets = f.u32(m + 4), threshold = f.u32(m + 12);
+        EXPECT_EQ(f.run(routine, m, {}).removed, 0u);
+        EXPECT_EQ(f.u32(m), 0u);
+        EXPECT_EQ(f.u32(m + 4), buckets);
+        EXPECT_EQ(f.u32(m + 12), threshold);
+        EXPECT_EQ(f.u32(m + 16), heads);
+        for (std::uint32_t b = 0; b < buckets; ++b) EXPECT_EQ(bucket_head(m, b), 0u);
+        EXPECT_EQ(deleted.size(), 10u) << std::hex << routine;
+        EXPECT_EQ(frees.size(), 5u);
+    }
+    // The answer stage's map: 20-byte nodes, next at +0x10, destroyed by its
+    // own node destructor.
+    std::vector<std::uint32_t> destroyed;
+    f.stand_in(0x568580, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        destroyed.push_back(c.ecx);
+        return 0u;
+    });
+    m = new_map();
+    const std::uint32_t a = f.bump(20), b = f.bump(20);
+    f.put32(a + 0x10, b);
+    f.put32(f.u32(m + 16) + 8, a);
+    f.put32(m, 2);
+    frees.clear();
+    f.run(0x5689D0, m, {});
+    EXPECT_EQ(destroyed, (std::vector<std::uint32_t>{a, b}));
+    EXPECT_EQ(frees, (std::vector<std::uint32_t>{a, b}));
+    EXPECT_EQ(bucket_head(m, 2), 0u);
+    EXPECT_EQ(f.u32(m), 0u);
+
+    // Destroy: cleared, bucket array freed, the trailing reference let go.
+    struct Case {
+        const char* what;
+        std::uint32_t trailing_refs;  // 0: no reference
+    };
+    for (const Case c : {Case{"no trailing reference", 0}, Case{"held elsewhere", 2}, Case{"the last", 1}}) {
+        m = new_map();
+        f.run(0x55D010, m, {cell(keyed(1, 3)), cell(counted(1))});
+        const std::uint32_t trailing = c.trailing_refs != 0 ? counted(c.trailing_refs) : 0;
+        f.put32(m + 20, trailing);
+        frees.clear();
+        deleted.clear();
+        const std::uint32_t heads = f.u32(m + 16);
+        f.run(0x55DB00, m, {});
+        EXPECT_EQ(f.u32(m), 0u) << c.what;
+        ASSERT_EQ(frees.size(), 2u) << c.what;
+        EXPECT_EQ(frees[1], heads) << c.what;
+        if (c.trailing_refs == 2) {
+            EXPECT_EQ(refs(trailing), 1u);
+            EXPECT_EQ(f.u32(m + 20), trailing);
+        }
+        if (c.trailing_refs == 1) {
+            EXPECT_EQ(deleted, std::vector<std::uint32_t>{trailing});
+            EXPECT_EQ(f.u32(m + 20), 0u);
+        }
+    }
+}
+
+// ---- Endpoint registry -----------------------------------------------------------------
+
+class EndpointRegistryTest : public ConnectionLayerTest {
+protected:
+    std::uint32_t services = 0;
+    void SetUp() override {
+        ConnectionLayerTest::SetUp();
+        f.block(0x85EBA0, 0x10);
+        services = f.bump(20);
+        const std::uint32_t routines = f.bump(16);
+        f.put32(services + 4, routines);
+        f.put32(services + 8, 4);
+        f.put32(services + 12, 1);
+        f.put32(routines, 0x438CF0);
+        f.put32(kNetRegistryWord, services);  // the service registry, made already
+    }
+    std::uint32_t enrolled() const { return f.u32(services + 12); }
+    std::uint32_t enrolled(std::uint32_t i) const { return f.u32(f.u32(services + 4) + 4 * i); }
+};
+
+TEST_F(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
+    const std::size_t allocations = f.calls_to(kNetAlloc).size();
+    const auto r = f.run(0x55DC10, 0, {});
+    ASSERT_NE(r.eax, 0u);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.u32(0x85EBA8), r.eax);
+    const auto made = f.calls_to(kNetAlloc);
+    ASSERT_EQ(made.size(), allocations + 2);  // the registry, then its map's buckets
+    EXPECT_EQ(made[allocations].args[0], 28u);
+    EXPECT_EQ(f.u32(r.eax), 0u);
+    EXPECT_EQ(f.u32(r.eax + 4 + 4), 4u);
+    EXPECT_EQ(f.u32(r.eax + 4 + 8), bits(0.75f));
+    EXPECT_EQ(f.u32(r.eax + 0x18), 0u);
+    EXPECT_EQ(enrolled(), 2u);
+    EXPECT_EQ(enrolled(1), 0x55DBE0u);
+    // Again: the same registry, nothing made or enrolled.
+    EXPECT_EQ(f.run(0x55DC10, 0, {}).eax, r.eax);
+    EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations + 2);
+    EXPECT_EQ(enrolled(), 2u);
+}
+
+TEST_F(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
+    f.put32(services + 8, 1);  // count = capacity
+    f.run(0x55DC10, 0, {});
+    EXPECT_EQ(f.u32(services + 8), 2u);
+    EXPECT_EQ(enrolled(), 2u);
+    EXPECT_EQ(enrolled(0), 0x438CF0u);
+    EXPECT_EQ(enrolled(1), 0x55DBE0u);
+    // Closed: the registry is made, no shutdown enrolled.
+    f.put32(0x85EBA8, 0);
+    f.put8(services + 16, 1);
+    EXPECT_NE(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_EQ(enrolled(), 2u);
+}
+
+TEST_F(EndpointRegistryTest, ARefusedBlockEnrolsTheShutdownAgain) {
+    refuse_allocation();
+    EXPECT_EQ(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_EQ(f.u32(0x85EBA8), 0u);
+    EXPECT_EQ(enrolled(), 2u);
+    allow_allocation();
+    EXPECT_NE(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_EQ(enrolled(), 3u);
+    EXPECT_EQ(enrolled(2), 0x55DBE0u);
+}
+
+TEST_F(EndpointRegistryTest, Shutdown) {
+    // With the word 0 nothing happens.
+    const std::size_t calls = f.calls.size();
+    EXPECT_EQ(f.run(0x55DBE0, 0, {}).removed, 0u);
+    EXPECT_EQ(f.calls.size(), calls);
+    const std::uint32_t registry = f.run(0x55DC10, 0, {}).eax;
+    const std::uint32_t key = keyed(1, 0, 9), link = counted(1), front = counted(1), trailing = counted(1);
+    f.run(0x55D010, registry + 4, {cell(key), cell(link)});
+    f.put32(key + 4, 1);
+    f.put32(link + 4, 1);
+    f.put32(registry, front);
+    f.put32(registry + 0x18, trailing);
+    const std::uint32_t heads = f.u32(registry + 4 + 16);
+    frees.clear();
+    f.run(0x55DBE0, 0, {});
+    EXPECT_EQ(f.u32(0x85EBA8), 0u);
+    EXPECT_EQ(deleted, (std::vector<std::uint32_t>{key, link, trailing, front}));
+    ASSERT_EQ(frees.size(), 3u);  // the node, the buckets, the block
+    EXPECT_EQ(frees[1], heads);
+    EXPECT_EQ(frees[2], registry);
+}
+
+TEST_F(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
+    struct Case {
+        const char* what;
+        bool old, same, null;
+    };
+    for (const Case c : {Case{"into empty", false, false, false}, Case{"replacing", true, false, false},
+                         Case{"the same object", true, true, false}, Case{"null", true, false, true}}) {
+        deleted.clear();
+        const std::uint32_t old = c.old ? counted(1) : 0;
+        std::uint32_t object = c.null ? 0 : c.same ? old : counted(1);
+        if (c.same) f.put32(old + 4, 2);  // the word's reference and the caller's copy
+        const std::uint32_t word = cell(old);
+        EXPECT_EQ(f.run(0x566F40, word, {object}).removed, 4u) << c.what;
+        EXPECT_EQ(f.u32(word), object) << c.what;
+        if (object != 0) {
+            EXPECT_EQ(refs(object), 1u) << c.what;
+        }
+        EXPECT_EQ(deleted, c.old && !c.same ? std::vector<std::uint32_t>{old} : std::vector<std::uint32_t>{})
+            << c.what;
+    }
+    // The answer entry destructor and its forwarding entry.
+    for (const std::uint32_t routine : {0x567C70u, 0x567E80u}) {
+        deleted.clear();
+        const std::uint32_t entry = f.bump(64), ref = counted(1);
+        f.put32(entry, ref);
+        f.put32(entry + 0x20, 0x0100007F);
+        f.put32(entry + 0x24, 0x1234);
+        EXPECT_EQ(f.run(routine, entry, {}).removed, 0u);
+        EXPECT_EQ(f.u32(entry + 0x20), kDead);
+        EXPECT_EQ(f.u32(entry + 0x24), 0x1234u);
+        EXPECT_EQ(deleted, std::vector<std::uint32_t>{ref});
+        EXPECT_EQ(f.u32(entry), 0u);
+    }
+    // The handshake entry's forwarding entry continues outside the set with
+    // its object.
+    f.stand_in(0x5698F0, 0);
+    f.run(0x569F40, 0x0B000040, {});
+    ASSERT_EQ(f.calls_to(0x5698F0).size(), 1u);
+    EXPECT_EQ(f.calls_to(0x5698F0)[0].ecx, 0x0B000040u);
+}
+
+// ---- Lists ----------------------------------------------------------------------------------
+
+struct Kind {
+    const char* what;
+    std::uint32_t insert, erase, remove_first, front;  // 0: none in this layer
+    std::uint32_t node, next_at;
+};
+constexpr Kind kKinds[] = {
+    {"reference list", 0x55CF20, 0x562A60, 0x55D980, 0x55CED0, 12, 4},
+    {"counter and mark queues' list", 0x55CF20, 0x562A60, 0x562BB0, 0, 12, 4},
+    {"tagged reference list", 0, 0x55F010, 0x55F320, 0, 16, 8},
+    {"address list", 0x567EF0, 0x567E90, 0x5688E0, 0x567DD0, 16, 8},
+    {"key list", 0x569690, 0x569620, 0x569F60, 0x569EF0, 12, 4},
+};
+
+class NetlibListsTest : public ConnectionLayerTest {
+protected:
+    std::uint32_t list() { return f.bump(12); }
+    // A value for a kind's node: a counted object, an address record or a key.
+    std::uint32_t value_cell(const Kind& k, std::uint32_t i) {
+        if (k.insert == 0x567EF0) {
+            const std::uint32_t r = f.bump(8);
+            f.put32(r, 0x0A000000 + i);
+            f.put32(r + 4, 1000 + i);
+            return r;
+        }
+        if (k.insert == 0x569690) return cell(0x4000 + i);
+        return cell(counted(1));
+    }
+    // Appends a node by hand, for the kinds whose insert is not in this layer.
+    std::uint32_t append(const Kind& k, std::uint32_t l, std::uint32_t i) {
+        if (k.insert != 0) {
+            f.run(k.insert, l, {f.u32(l + 4), value_cell(k, i)});
+            const std::uint32_t n = f.u32(l + 4);
+            if (k.insert == 0x55CF20) f.put32(f.u32(n) + 4, 1);  // the list's reference the only one
+            return n;
+        }
+        const std::uint32_t n = f.bump(k.node), tail = f.u32(l + 4);
+        f.put32(n, counted(1));
+        f.put32(n + 4, 0x7A60 + i);
+        f.put32(n + k.next_at + 4, tail);
+        if (tail != 0) f.put32(tail + k.next_at, n); else f.put32(l, n);
+        f.put32(l + 4, n);
+        f.put32(l + 8, f.u32(l + 8) + 1);
+        return n;
+    }
+    std::vector<std::uint32_t> forward(const Kind& k, std::uint32_t l) const {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t n = f.u32(l); n != 0 && v.size() < 10; n = f.u32(n + k.next_at)) v.push_back(n);
+        return v;
+    }
+    std::vector<std::uint32_t> backward(const Kind& k, std::uint32_t l) const {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t n = f.u32(l + 4); n != 0 && v.size() < 10; n = f.u32(n + k.next_at + 4)) v.push_back(n);
+        std::reverse(v.begin(), v.end());
+        return v;
+    }
+};
+
+TEST_F(NetlibListsTest, InsertAfterAndAppend) {
+    for (const Kind& k : kKinds) {
+        if (k.insert == 0 || k.remove_first == 0x562BB0) continue;
+        const std::uint32_t l = list();
+        const std::uint32_t first_value = value_cell(k, 0);
+        const auto r = f.run(k.insert, l, {0, first_value});
+        EXPECT_EQ(r.removed, 8u) << k.what;
+        const std::uint32_t a = f.u32(l);
+        EXPECT_EQ(f.u32(l + 4), a) << k.what;
+        EXPECT_EQ(f.u32(l + 8), 1u);
+        EXPECT_EQ(f.u32(a + k.next_at), 0u);
+        EXPECT_EQ(f.u32(a + k.next_at + 4), 0u);
+        if (k.insert == 0x55CF20) {
+            EXPECT_EQ(refs(f.u32(first_value)), 2u) << k.what;
+        }
+        if (k.insert == 0x567EF0) {
+            EXPECT_EQ(f.u32(a), 0x0A000000u);
+            EXPECT_EQ(f.u16(a + 4), 1000u);
+        }
+        if (k.insert == 0x569690) {
+            EXPECT_EQ(f.u32(a), 0x4000u);
+        }
+        // Position 0 appends.
+        f.run(k.insert, l, {0, value_cell(k, 1)});
+        const std::uint32_t b = f.u32(l + 4);
+        EXPECT_EQ(f.u32(a + k.next_at), b) << k.what;
+        EXPECT_EQ(f.u32(b + k.next_at + 4), a);
+        // After the first node: in the middle.
+        f.run(k.insert, l, {a, value_cell(k, 2)});
+        const std::uint32_t m = f.u32(a + k.next_at);
+        EXPECT_EQ(forward(k, l), (std::vector<std::uint32_t>{a, m, b})) << k.what;
+        EXPECT_EQ(backward(k, l), (std::vector<std::uint32_t>{a, m, b})) << k.what;
+        EXPECT_EQ(f.u32(l + 8), 3u);
+        EXPECT_TRUE(logs.empty());
+        // After a node with no successor that is not the tail: reported, and
+        // the new node becomes the tail.
+        const std::uint32_t stray = f.bump(k.node);
+        f.run(k.insert, l, {stray, value_cell(k, 3)});
+        ASSERT_EQ(logs.size(), 1u) << k.what;
+        EXPECT_EQ(logs[0].site[0], 0x608230u);
+        EXPECT_EQ(logs[0].site[1], k.insert == 0x55CF20 ? 0x608578u : k.insert == 0x567EF0 ? 0x60AFA8u : 0x60B588u);
+        EXPECT_EQ(logs[0].site[2], 363u);
+        EXPECT_EQ(logs[0].format, 0x608608u);
+        EXPECT_EQ(f.u32(l + 4), f.u32(stray + k.next_at));
+        logs.clear();
+    }
+    // An empty counted reference is stored as 0 and counts nothing.
+    const std::uint32_t l = list();
+    f.run(0x55CF20, l, {0, cell(0)});
+    EXPECT_EQ(f.u32(f.u32(l)), 0u);
+}
+
+TEST_F(NetlibListsTest, EraseAtAnIterator) {
+    for (const Kind& k : kKinds) {
+        if (k.remove_first == 0x562BB0) continue;
+        // The only node.
+        std::uint32_t l = list();
+        const std::uint32_t only = append(k, l, 0);
+        const std::uint32_t only_value = f.u32(only);
+        std::uint32_t it = cell(only);
+        frees.clear();
+        deleted.clear();
+        const auto r = f.run(k.erase, l, {it});
+        EXPECT_EQ(r.removed, 4u) << k.what;
+        EXPECT_EQ(r.eax, 0u) << k.what;  // the new count
+        EXPECT_EQ(f.u32(l), 0u);
+        EXPECT_EQ(f.u32(l + 4), 0u);
+        EXPECT_EQ(f.u32(l + 8), 0u);
+        EXPECT_EQ(f.u32(it), 0u);
+        EXPECT_EQ(frees, std::vector<std::uint32_t>{only}) << k.what;
+        if (k.next_at == 8 && k.insert == 0x567EF0) {
+            EXPECT_EQ(f.u32(only), kDead);
+        }
+        if (k.insert != 0x567EF0 && k.insert != 0x569690) {
+            EXPECT_EQ(deleted, std::vector<std::uint32_t>{only_value}) << k.what;  // its last reference
+        }
+        // Head, middle and tail of three.
+        for (std::uint32_t which = 0; which < 3; ++which) {
+            l = list();
+            std::vector<std::uint32_t> n;
+            for (std::uint32_t i = 0; i < 3; ++i) n.push_back(append(k, l, i));
+            it = cell(n[which]);
+            EXPECT_EQ(f.run(k.erase, l, {it}).eax, 2u) << k.what;
+            std::vector<std::uint32_t> rest = n;
+            rest.erase(rest.begin() + which);
+            EXPECT_EQ(forward(k, l), rest) << k.what << " " << which;
+            EXPECT_EQ(backward(k, l), rest) << k.what << " " << which;
+            EXPECT_EQ(f.u32(it), which == 2 ? 0u : n[which + 1]);
+            EXPECT_EQ(f.u32(rest.front() + k.next_at + 4), 0u);
+            EXPECT_EQ(f.u32(rest.back() + k.next_at), 0u);
+        }
+        // Repeated erase at one iterator walks to the end.
+        l = list();
+        std::vector<std::uint32_t> n;
+        for (std::uint32_t i = 0; i < 3; ++i) n.push_back(append(k, l, i));
+        it = cell(n[1]);
+        f.run(k.erase, l, {it});
+        f.run(k.erase, l, {it});
+        EXPECT_EQ(forward(k, l), std::vector<std::uint32_t>{n[0]});
+        // An empty iterator changes nothing.
+        const auto none = f.run(k.erase, l, {it});
+        EXPECT_EQ(none.eax, k.erase == 0x569620 ? 0u : it) << k.what;
+        EXPECT_EQ(f.u32(l + 8), 1u);
+    }
+}
+
+TEST_F(NetlibListsTest, RemoveFirstAndFronts) {
+    const std::uint32_t places[] = {0x6086D0, 0x609BD8, 0x608D70, 0x60B2E8, 0x60B75C};
+    for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+        const Kind& k = kKinds[i];
+        std::uint32_t l = list();
+        std::vector<std::uint32_t> n;
+        for (std::uint32_t j = 0; j < 2; ++j) n.push_back(append(k, l, j));
+        const auto r = f.run(k.remove_first, l, {});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(forward(k, l), std::vector<std::uint32_t>{n[1]}) << k.what;
+        EXPECT_EQ(f.u32(n[1] + k.next_at + 4), 0u) << k.what;
+        EXPECT_TRUE(logs.empty());
+        // Empty: one report at line 20, nothing changed.
+        l = list();
+        f.run(k.remove_first, l, {});
+        ASSERT_EQ(logs.size(), 1u) << k.what;
+        EXPECT_EQ(logs[0].site[0], 0x6084B0u);
+        EXPECT_EQ(logs[0].site[1], places[i]);
+        EXPECT_EQ(logs[0].site[2], 20u);
+        EXPECT_EQ(logs[0].site[3], 0x627E10u);
+        EXPECT_EQ(logs[0].text, 0x6255D5u);
+        EXPECT_EQ(logs[0].format, 0x608720u);
+        EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+        logs.clear();
+    }
+    struct Front {
+        std::uint32_t front, first, front_place, first_place;
+    };
+    for (const Front c : {Front{0x55CED0, 0x55C990, 0x6084D8, 0x608258}, Front{0x567DD0, 0x567870, 0x60AF68, 0x60AD80},
+                          Front{0x569EF0, 0x569300, 0x60B720, 0x60B4A8}}) {
+        const std::uint32_t l = list();
+        const std::uint32_t node = f.bump(16);
+        f.put32(l, node);
+        f.put32(l + 4, node);
+        f.put32(l + 8, 1);
+        EXPECT_EQ(f.run(c.front, l, {}).eax, node);
+        EXPECT_EQ(f.run(c.first, l, {}).eax, node);
+        EXPECT_TRUE(logs.empty());
+        // Empty: line 27, then the first node's line 55; the answer 0.
+        const std::uint32_t empty = list();
+        EXPECT_EQ(f.run(c.front, empty, {}).eax, 0u);
+        ASSERT_EQ(logs.size(), 2u) << std::hex << c.front;
+        EXPECT_EQ(logs[0].site[1], c.front_place);
+        EXPECT_EQ(logs[0].site[2], 27u);
+        EXPECT_EQ(logs[0].format, 0x608548u);
+        EXPECT_EQ(logs[1].site[0], 0x608230u);
+        EXPECT_EQ(logs[1].site[1], c.first_place);
+        EXPECT_EQ(logs[1].site[2], 55u);
+        EXPECT_EQ(logs[1].format, 0x6082D0u);
+        logs.clear();
+    }
+}
+
+TEST_F(NetlibListsTest, ClearsAndRefusedNodes) {
+    // The reference list's clear lets every reference go once.
+    std::uint32_t l = list();
+    std::vector<std::uint32_t> objects;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        objects.push_back(counted(i == 1 ? 2 : 0));
+        f.run(0x55CF20, l, {f.u32(l + 4), cell(objects.back())});
+    }
+    deleted.clear();
+    frees.clear();
+    f.run(0x55D1B0, l, {});
+    // The set's own release ran once per node: one reference off each, the
+    // two at their last deleted (the test deleter marks the count word).
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(refs(objects[i]), i == 1 ? 2u : 0xDDDDu) << i;
+    EXPECT_EQ(deleted, (std::vector<std::uint32_t>{objects[0], objects[2]}));
+    EXPECT_EQ(refs(objects[1]), 2u);
+    EXPECT_EQ(frees.size(), 3u);
+    EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+    // The address list's clear marks both records.
+    l = list();
+    const Kind& address = kKinds[3];
+    const std::uint32_t a = append(address, l, 0), b = append(address, l, 1);
+    frees.clear();
+    f.run(0x568540, l, {});
+    EXPECT_EQ(f.u32(a), kDead);
+    EXPECT_EQ(f.u32(b), kDead);
+    EXPECT_EQ(frees, (std::vector<std::uint32_t>{a, b}));
+    EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+    // Clear of an empty list only zeroes the header.
+    f.put32(l + 4, 0x1234);
+    f.put32(l + 8, 0);
+    f.run(0x568540, l, {});
+    f.run(0x55D1B0, l, {});
+    EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+    // A refused node links nothing.
+    const std::uint32_t object = counted(1);
+    refuse_allocation();
+    for (const std::uint32_t routine : {0x55CF20u, 0x567EF0u, 0x569690u}) {
+        l = list();
+        EXPECT_THROW(f.run(routine, l, {0, cell(object)}), std::runtime_error) << std::hex << routine;
+        EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+    }
+    EXPECT_EQ(refs(object), 1u);
+    // A list whose count is short of its nodes faults instead of running on.
+    allow_allocation();
+    l = list();
+    for (std::uint32_t i = 0; i < 3; ++i) f.run(0x569690, l, {f.u32(l + 4), cell(0)});
+    f.put32(f.u32(l + 4) + 4, f.u32(l));  // the tail's next back to the head
+    EXPECT_THROW(f.run(0x55D1B0, l, {}), std::runtime_error);
+}
+
+// ---- Session map ------------------------------------------------------------------------------
+
+TEST_F(NetlibListsTest, SessionMapLookupAndRemoval) {
+    // One bucket, so that every key shares the chain.
+    const std::uint32_t m = f.bump(20), heads = f.bump(4);
+    f.put32(m + 4, 1);
+    f.put32(m + 16, heads);
+    // Lookup in an empty map hashes nothing (a key at guest 0 would fault).
+    EXPECT_EQ(f.run(0x5678C0, m, {0}).eax, 0u);
+    auto node = [&](std::uint32_t address, std::uint16_t port, std::uint32_t value) {
+        const std::uint32_t n = f.bump(16);
+        f.put32(n, value);
+        f.put32(n + 4, address);
+        f.put32(n + 8, port);
+        f.put32(n + 12, f.u32(heads));
+        f.put32(heads, n);
+        f.put32(m, f.u32(m) + 1);
+        return n;
+    };
+    const std::uint32_t c = node(0x0A000001, 7000, 0x111), b = node(0x0A000001, 7001, 0x222),
+                        a = node(0x0A000002, 7000, 0x333);
+    auto key = [&](std::uint32_t address, std::uint16_t port) {
+        const std::uint32_t r = f.bump(8);
+        f.put32(r, address);
+        f.put32(r + 4, port);
+        return r;
+    };
+    // Keys that differ only in their port are different keys.
+    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7000)}).eax, c);
+    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7001)}).eax, b);
+    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7002)}).eax, 0u);
+    EXPECT_EQ(f.run(0x5683D0, m, {key(0x0A000003, 7000)}).eax & 0xFF, 0u);
+    // Removing the head with its own key as the argument: the key is marked
+    // before the node is freed, the value left alone.
+    frees.clear();
+    const auto r = f.run(0x5683D0, m, {a + 4});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.u32(heads), b);
+    EXPECT_EQ(f.u32(a + 4), kDead);
+    EXPECT_EQ(f.u32(a), 0x333u);
+    EXPECT_EQ(frees, std::vector<std::uint32_t>{a});
+    EXPECT_EQ(f.u32(m), 2u);
+    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7000)}).eax, c);
+    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7001)}).eax, b);
+    // A real map's buckets: the key's hash picks the chain.
+    const std::uint32_t m4 = new_map();
+    const std::uint32_t k1 = key(0x0A000001, 7000);
+    const std::uint32_t h = f.run(0x525050, k1, {}).eax;
+    const std::uint32_t n = f.bump(16);
+    f.put32(n, 0x444);
+    f.put32(n + 4, 0x0A000001);
+    f.put32(n + 8, 7000);
+    f.put32(f.u32(m4 + 16) + 4 * (h & 3), n);
+    f.put32(m4, 1);
+    EXPECT_EQ(f.run(0x5678C0, m4, {k1}).eax, n);
+    EXPECT_EQ(f.run(0x5683D0, m4, {k1}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(m4), 0u);
+}
+
+TEST_F(NetlibListsTest, SessionAndRegistryWalksFaultOnACorruptChain) {
+    // A one-bucket map of one node whose chain runs into itself.
+    auto looped = [&](std::uint32_t next_at) {
+        const std::uint32_t m = f.bump(20), heads = f.bump(4), node = f.bump(16);
+        f.put32(m, 1);
+        f.put32(m + 4, 1);
+        f.put32(m + 16, heads);
+        f.put32(heads, node);
+        f.put32(node + next_at, node);
+        return std::pair{m, node};
+    };
+    const std::uint32_t key = f.bump(8);
+    f.put32(key, 0x0A000009);
+    auto [sessions, session_node] = looped(12);
+    f.put32(session_node + 4, 0x0A000001);
+    EXPECT_THROW(f.run(0x5678C0, sessions, {key}), std::runtime_error);
+    EXPECT_THROW(f.run(0x5683D0, sessions, {key}), std::runtime_error);
+    // Removal in an empty map hashes the key and finds nothing.
+    f.put32(sessions, 0);
+    f.put32(f.u32(sessions + 16), 0);
+    EXPECT_EQ(f.run(0x5683D0, sessions, {key}).eax & 0xFF, 0u);
+    // The registry's removal by endpoint and its walk by address.
+    auto [endpoints, endpoint_node] = looped(8);
+    f.put32(endpoint_node, keyed(1, 0));
+    f.put32(endpoint_node + 4, keyed(1, 0, 4));
+    EXPECT_THROW(f.run(0x567330, endpoints, {cell(keyed(1, 0, 8))}), std::runtime_error);
+    const std::uint32_t registry = endpoints - 4;
+    EXPECT_THROW(f.run(0x567060, registry, {key, cell(0)}), std::runtime_error);
+}
+
+// ---- Reference copy, peer link lookup and the link's endpoint ---------------------
+
+TEST_F(NetlibListsTest, ReferenceCopy) {
+    struct Case {
+        const char* what;
+        bool src, dst, same;
+        std::uint8_t result;
+    };
+    for (const Case c : {Case{"set into empty", true, false, false, 1}, Case{"onto itself", true, false, true, 1},
+                         Case{"empty over an object", false, true, false, 0},
+                         Case{"set over an object", true, true, false, 1}}) {
+        deleted.clear();
+        const std::uint32_t o = c.src ? counted(1) : 0, old = c.dst ? counted(1) : 0;
+        const std::uint32_t src = cell(o), dst = c.same ? src : cell(old);
+        const auto r = f.run(0x566F00, src, {dst});
+        EXPECT_EQ(r.eax & 0xFF, c.result) << c.what;
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(dst), o) << c.what;
+        if (o != 0) {
+            EXPECT_EQ(refs(o), c.same ? 1u : 2u) << c.what;
+        }
+        EXPECT_EQ(deleted, old != 0 ? std::vector<std::uint32_t>{old} : std::vector<std::uint32_t>{}) << c.what;
+    }
+}
+
+TEST_F(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
+    const std::uint32_t registry = f.bump(28);
+    f.run(0x566D90, registry + 4, {4, bits(0.75f)});
+    // Links keyed by endpoints of ids 2, 6 (bucket 2) and 1 (bucket 1).
+    auto link = [&](std::uint32_t address, std::uint16_t port) {
+        const std::uint32_t l = keyed(1, 0);
+        f.put32(l + 0x0C, address);
+        f.put32(l + 0x10, port);
+        return l;
+    };
+    const std::uint32_t l2 = link(0x0A000005, 9), l6 = link(0x0A000005, 9), l1 = link(0x0A000007, 9);
+    for (const auto& [id, l] : {std::pair{2u, l2}, std::pair{6u, l6}, std::pair{1u, l1}}) {
+        const std::uint32_t endpoint = keyed(1, 0, id);
+        const std::uint32_t node = f.bump(12);
+        f.put32(node, l);
+        f.put32(node + 4, endpoint);
+        const std::uint32_t head = f.u32(registry + 4 + 16) + 4 * (id & 3);
+        f.put32(node + 8, f.u32(head));
+        f.put32(head, node);
+        f.put32(registry + 4, f.u32(registry + 4) + 1);
+    }
+    auto address = [&](std::uint32_t a, std::uint16_t p) {
+        const std::uint32_t r = f.bump(8);
+        f.put32(r, a);
+        f.put32(r + 4, p);
+        return r;
+    };
+    // Bucket 1 comes before bucket 2; in bucket 2, 6 was put last and heads it.
+    std::uint32_t out = cell(0);
+    auto r = f.run(0x567060, registry, {address(0x0A000007, 9), out});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(f.u32(out), l1);
+    EXPECT_EQ(refs(l1), 2u);
+    out = cell(0);
+    EXPECT_EQ(f.run(0x567060, registry, {address(0x0A000005, 9), out}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(out), l6);
+    out = cell(0x55);
+    EXPECT_EQ(f.run(0x567060, registry, {address(0x0A000005, 10), out}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(out), 0x55u);
+    // An empty map reads no bucket.
+    const std::uint32_t empty = f.bump(28);
+    f.put32(empty + 4 + 16, 0);
+    EXPECT_EQ(f.run(0x567060, empty, {address(1, 1), out}).eax & 0xFF, 0u);
+}
+
+TEST_F(NetlibListsTest, LinkEndpointAndValue) {
+    auto peer_link = [&](std::uint32_t endpoint) {
+        const std::uint32_t l = keyed(1, 0);
+        f.put32(l + 0x14, endpoint);
+        f.put32(l + 0x18, 0x11112222);
+        f.put32(l + 0x1C, 0x33334444);
+        return l;
+    };
+    // A link with an endpoint: dst takes it, the value is copied.
+    const std::uint32_t endpoint = counted(1), l = peer_link(endpoint);
+    const std::uint32_t old = counted(1);
+    std::uint32_t dst = cell(old), value = f.bump(8);
+    auto r = f.run(0x566E60, 0, {cell(l), dst, value});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(r.removed, 12u);
+    EXPECT_EQ(f.u32(dst), endpoint);
+    EXPECT_EQ(refs(endpoint), 2u);
+    EXPECT_EQ(deleted, std::vector<std::uint32_t>{old});
+    EXPECT_EQ(f.u32(value), 0x11112222u);
+    EXPECT_EQ(f.u32(value + 4), 0x33334444u);
+    EXPECT_TRUE(logs.empty());
+    // dst that is the link's own endpoint word changes no count.
+    f.run(0x566E60, 0, {cell(l), l + 0x14, value});
+    EXPECT_EQ(refs(endpoint), 2u);
+    // A link without an endpoint: dst emptied, the value still copied, line 66.
+    const std::uint32_t bare = peer_link(0);
+    dst = cell(counted(2));
+    value = f.bump(8);
+    r = f.run(0x566E60, 0, {cell(bare), dst, value});
+    EXPECT_EQ(r.eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(dst), 0u);
+    EXPECT_EQ(f.u32(value), 0x11112222u);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].site[0], 0x60AC5Cu);
+    EXPECT_EQ(logs[0].site[1], 0x60AC70u);
+    EXPECT_EQ(logs[0].site[2], 66u);
+    EXPECT_EQ(logs[0].site[3], 0x5EA554u);
+    EXPECT_EQ(logs[0].text, 0x60AD18u);
+    EXPECT_EQ(logs[0].format, 0x60AD2Cu);
+    // An empty link reference: dst left empty, the value as it was, nothing
+    // read below guest 0x20.
+    logs.clear();
+    dst = cell(0);
+    value = f.bump(8);
+    f.put32(value, 0xABCD);
+    r = f.run(0x566E60, 0, {cell(0), dst, value});
+    EXPECT_EQ(r.eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(dst), 0u);
+    EXPECT_EQ(f.u32(value), 0xABCDu);
+    EXPECT_EQ(logs.size(), 1u);
+}
+
+}  // namespace connection_layer
+}  // namespace velora::test

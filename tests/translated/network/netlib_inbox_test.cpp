@@ -1,0 +1,329 @@
+// The record type registry and the record inbox: the registry singleton and
+// its clean-up, creation by number, the inbox's 29 registrations, the record
+// reader over typed and untyped streams with its id check, and pushed
+// messages. The registry's register slot, the factories and the records'
+// own readers are the image's routines: stand-ins here keep their
+// contracts (a factory's record counts 0 and carries its number; a record
+// reads its id as two typed words and one flag bit).
+#include <map>
+
+#include "netlib_records_fixture.h"
+
+namespace velora::test {
+namespace {
+
+constexpr std::uint32_t kRegistryWord = 0x85DECC, kRegistryVtable = 0x5EC36C, kFactories = 0x5EB7E8;
+
+class InboxTest : public RecordsFixture {
+protected:
+    std::uint32_t services = 0, record_vtable = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> registered;  // number, factory
+    std::vector<std::uint32_t> created, read_by;
+    bool refuse_next = false;
+
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        f.block(0x85DEC0, 0x20);  // the registry word
+        f.image32(kRegistryVtable, {kDeleter, kSlotPair});
+        std::vector<std::uint32_t> factories(3 * 29, 0);
+        for (std::uint32_t n = 0; n < 29; ++n) factories[3 * n + 1] = kSlotBare;
+        f.image32(kFactories, factories);
+        f.image32(0x60822C, {kDeleter});
+        record_vtable = f.bump(8);
+        f.put32(record_vtable, kDeleter);
+        f.put32(record_vtable + 4, kSlotOne);
+        services = f.bump(20);
+        f.put32(kNetRegistryWord, services);  // the service registry, made already
+        f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            if (refuse_next) {
+                refuse_next = false;
+                return 0u;
+            }
+            return x.bump(c.args[0]);
+        });
+        // Register: the number's node in the registry's map, its value
+        // replaced when the number is there already.
+        f.stand_in(kSlotPair, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            registered.push_back({c.args[0], c.args[1]});
+            const std::uint32_t map = c.ecx + 4, key = c.args[0];
+            std::uint32_t h = 0;
+            for (int i = 0; i < 4; ++i) h = h * 31 + ((key >> (8 * i)) & 0xFF);
+            const std::uint32_t head = x.u32(map + 16) + 4 * (h & (x.u32(map + 4) - 1));
+            for (std::uint32_t n = x.u32(head); n != 0; n = x.u32(n + 8))
+                if (x.u32(n + 4) == key) {
+                    x.put32(n, c.args[1]);
+                    return 0u;
+                }
+            const std::uint32_t node = x.bump(12);
+            x.put32(node, c.args[1]);
+            x.put32(node + 4, key);
+            x.put32(node + 8, x.u32(head));
+            x.put32(head, node);
+            x.put32(map, x.u32(map) + 1);
+            return 0u;
+        });
+        // A factory's record: counted 0, its number at +8, no id yet.
+        f.stand_in(kSlotBare, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t r = x.bump(32);
+            x.put32(r, record_vtable);
+            x.put8(r + 8, static_cast<std::uint8_t>((x.u32(c.ecx) - kFactories) / 12 + 1));
+            created.push_back(r);
+            return r;
+        });
+        // A record reads its id (two typed words) and a typed flag bit, and
+        // drops the stream reference it was given.
+        f.stand_in(kSlotOne, 4, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
+            read_by.push_back(c.ecx);
+            const std::uint32_t s = c.args[0];
+            bool ok = true;
+            for (std::uint32_t o : {24u, 28u}) {
+                std::uint64_t v = 0;
+                ok = ok && typed(x, s, 8) && take_bits(x, s, 32, v);
+                if (ok) x.put32(c.ecx + o, static_cast<std::uint32_t>(v));
+            }
+            std::uint64_t flag = 0;
+            ok = ok && typed(x, s, 1) && take_bits(x, s, 1, flag);
+            release(x, s);
+            return ok ? 1 : 0;
+        });
+    }
+    static bool typed(TranslatedFixture& x, std::uint32_t s, std::uint32_t tag) {
+        std::uint64_t v = 0;
+        return x.u8(s + 33) != 1 || (take_bits(x, s, 5, v) && v == tag);
+    }
+    void release(TranslatedFixture& x, std::uint32_t o) {
+        const std::uint32_t n = x.u32(o + 4) - 1;
+        x.put32(o + 4, n);
+        if (n == 0) deleted.push_back(o);
+    }
+    std::uint32_t inbox() {
+        const std::uint32_t box = f.bump(20);
+        f.put32(box, 0x5151);
+        const auto r = f.run(0x52A2E0, box, {0x0A0A});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax, box);
+        return box;
+    }
+    // A record of `number` with its id and flag in a stream.
+    void push(std::uint32_t s, std::uint32_t number, std::uint32_t low, std::uint32_t high, bool whole = true) {
+        put(s, 8, number, 32);
+        put(s, 8, low, 32);
+        put(s, 8, high, 32);
+        if (whole) put(s, 1, 1, 1);
+    }
+    std::vector<std::uint32_t> held_records(std::uint32_t box) const {
+        std::vector<std::uint32_t> e;
+        for (std::uint32_t i = 0; i < f.u32(box + 16); ++i) e.push_back(f.u32(f.u32(box + 8) + 4 * i));
+        return e;
+    }
+    std::uint32_t cleanups() const { return f.u32(services + 12); }
+};
+
+TEST_F(InboxTest, RegistryAccessorAndCleanUp) {
+    const std::uint32_t first = f.run(0x52A240, 0, {}).eax;
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(f.u32(kRegistryWord), first);
+    EXPECT_EQ(f.u32(first), kRegistryVtable);
+    EXPECT_EQ(f.u32(first + 8), 4u);  // the map's 4 buckets
+    EXPECT_EQ(f.run(0x52A240, 0, {}).eax, first);
+    ASSERT_EQ(cleanups(), 1u);
+    EXPECT_EQ(f.u32(f.u32(services + 4)), 0x528150u);
+    // The clean-up destroys it; the next call builds and registers again.
+    f.run(0x528150, 0, {});
+    EXPECT_EQ(deleted, std::vector<std::uint32_t>{first});
+    EXPECT_EQ(f.u32(kRegistryWord), 0u);
+    f.run(0x528150, 0, {});
+    EXPECT_EQ(deleted.size(), 1u);
+    EXPECT_NE(f.run(0x52A240, 0, {}).eax, 0u);
+    EXPECT_EQ(cleanups(), 2u);
+    // Closed: a registry all the same, no clean-up registered.
+    f.run(0x528150, 0, {});
+    f.put8(services + 16, 1);
+    EXPECT_NE(f.run(0x52A240, 0, {}).eax, 0u);
+    EXPECT_EQ(cleanups(), 2u);
+    // A refused block: 0 stored and answered, the clean-up still registered.
+    f.run(0x528150, 0, {});
+    f.put8(services + 16, 0);
+    refuse_next = true;
+    EXPECT_EQ(f.run(0x52A240, 0, {}).eax, 0u);
+    EXPECT_EQ(f.u32(kRegistryWord), 0u);
+    EXPECT_EQ(cleanups(), 3u);
+}
+
+TEST_F(InboxTest, CreationByNumber) {
+    const std::uint32_t registry = f.bump(32);
+    auto r = f.run(0x52EFF0, registry, {});
+    EXPECT_EQ(r.eax, registry);
+    EXPECT_EQ(f.u32(registry), kRegistryVtable);
+    // Type 0 before any registration: a line, 0.
+    r = f.run(0x52EFE0, registry, {0});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(r.eax, 0u);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(std::vector<std::uint32_t>(logs[0].site, logs[0].site + 4),
+              (std::vector<std::uint32_t>{0x5EC294, 0x5EC378, 54, 0x5EA6B8}));
+    EXPECT_EQ(logs[0].text, 0x5EC338u);
+    EXPECT_EQ(logs[0].format, 0x5EC3DCu);
+    // The inbox registers 1 to 29 in order, each with a factory of its own.
+    f.put32(kRegistryWord, registry);
+    inbox();
+    ASSERT_EQ(registered.size(), 29u);
+    for (std::uint32_t n = 1; n <= 29; ++n) {
+        EXPECT_EQ(registered[n - 1].first, n);
+        EXPECT_EQ(f.u32(registered[n - 1].second), kFactories + 12 * (n - 1));
+    }
+    // A fresh record on every call; 0 and 30 find none.
+    const std::uint32_t a = f.run(0x52EFE0, registry, {7}).eax, b = f.run(0x52EFE0, registry, {7}).eax;
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(f.u8(a + 8), 7);
+    EXPECT_EQ(refs(a), 0u);
+    logs.clear();
+    EXPECT_EQ(f.run(0x52EFE0, registry, {30}).eax, 0u);
+    EXPECT_EQ(f.run(0x52EFE0, registry, {0}).eax, 0u);
+    EXPECT_EQ(logs.size(), 2u);
+}
+
+TEST_F(InboxTest, ConstructionRegistersAnew) {
+    const std::uint32_t box = inbox();
+    EXPECT_EQ(f.u32(box), 0x5151u);  // +0 not written
+    EXPECT_EQ(f.u32(box + 4), 0x0A0Au);
+    EXPECT_EQ(f.read(box + 8, 12), std::vector<std::uint8_t>(12, 0));
+    EXPECT_EQ(registered.size(), 29u);
+    EXPECT_EQ(cleanups(), 1u);
+    // A second inbox: 29 new factories, one registry, one clean-up.
+    inbox();
+    ASSERT_EQ(registered.size(), 58u);
+    EXPECT_NE(registered[30].second, registered[1].second);
+    EXPECT_EQ(cleanups(), 1u);
+    // A refused factory is not registered.
+    registered.clear();
+    const std::uint32_t refused = f.bump(20);
+    refuse_next = true;
+    f.run(0x52A2E0, refused, {0});
+    EXPECT_EQ(registered.size(), 28u);
+    EXPECT_EQ(registered[0].first, 2u);
+}
+
+TEST_F(InboxTest, RecordReader) {
+    const std::uint32_t box = inbox();
+    struct Step {
+        const char* what;
+        bool typed;
+        std::uint32_t number, low, high;
+        bool whole, wrong_tag;
+        std::uint32_t al, count;
+        bool kept;
+    };
+    const Step steps[] = {
+        {"untyped 5 with a new id", false, 5, 11, 0, true, false, 1, 1, true},
+        {"a wrong tag", true, 5, 12, 0, true, true, 0, 1, false},
+        {"number 30", true, 30, 13, 0, true, false, 1, 1, false},
+        {"id 0", true, 6, 0, 0, true, false, 1, 2, true},
+        {"id 0 again", true, 6, 0, 0, true, false, 1, 3, true},
+        {"a duplicate id", true, 7, 11, 0, true, false, 1, 3, false},
+        {"the same low word, another high", true, 7, 11, 1, true, false, 1, 4, true},
+        {"a failed read, a new id", true, 8, 14, 0, false, false, 0, 5, true},
+    };
+    std::uint32_t capacity_seen[6] = {};
+    for (const Step& s : steps) {
+        logs.clear();
+        created.clear();
+        read_by.clear();
+        const std::uint32_t st = held(stream(0, s.typed ? 1 : 0));
+        if (s.wrong_tag) put(st, 3, 5, 8);
+        else push(st, s.number, s.low, s.high, s.whole);
+        auto r = f.run(0x52A800, box, {st});
+        EXPECT_EQ(r.removed, 4u) << s.what;
+        EXPECT_EQ(r.eax & 0xFF, s.al) << s.what;
+        EXPECT_EQ(f.u32(box + 16), s.count) << s.what;
+        EXPECT_NE(std::find(deleted.begin(), deleted.end(), st), deleted.end()) << s.what << ": stream released";
+        if (s.wrong_tag || s.number == 30) {
+            EXPECT_TRUE(created.empty()) << s.what;
+            ASSERT_EQ(logs.size(), 1u) << s.what;
+            EXPECT_EQ(logs[0].site[2], 54u) << s.what;
+            continue;
+        }
+        ASSERT_EQ(created.size(), 1u) << s.what;
+        EXPECT_EQ(read_by, created) << s.what;
+        const std::uint32_t rec = created[0];
+        const bool there = held_records(box).back() == rec;
+        EXPECT_EQ(there, s.kept) << s.what;
+        if (s.kept) EXPECT_EQ(refs(rec), 1u) << s.what;
+        else EXPECT_NE(std::find(deleted.begin(), deleted.end(), rec), deleted.end()) << s.what;
+        if (s.count < std::size(capacity_seen)) capacity_seen[s.count] = f.u32(box + 12);
+    }
+    // Capacity 0 to 1, 2, then 4.
+    EXPECT_EQ(capacity_seen[1], 1u);
+    EXPECT_EQ(capacity_seen[2], 2u);
+    EXPECT_EQ(capacity_seen[3], 4u);
+    EXPECT_EQ(capacity_seen[4], 4u);
+    // The held records keep their ids; the id check answers for them.
+    EXPECT_EQ(f.run(0x529B00, box, {11, 0}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.run(0x529B00, box, {11, 1}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.run(0x529B00, box, {11, 2}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.run(0x529B00, box, {14, 0}).removed, 8u);
+}
+
+TEST_F(InboxTest, AppendWithoutMemory) {
+    const std::uint32_t box = inbox();
+    const std::uint32_t st = held(stream(0, 1));
+    push(st, 5, 21, 0);
+    // The registry, factory and record exist; the growth's block is refused.
+    f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        return c.args[0] == 4 && !created.empty() ? 0u : x.bump(c.args[0]);
+    });
+    EXPECT_EQ(f.run(0x52A800, box, {st}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(box + 16), 0u);
+    EXPECT_EQ(f.u32(box + 12), 0u);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), created[0]), deleted.end());
+}
+
+TEST_F(InboxTest, NoRegistry) {
+    // The registry's block is refused: nothing is registered through it and
+    // no record is asked of it; the number read still answers 1.
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        return c.args[0] == 32 ? 0u : x.bump(c.args[0]);
+    });
+    f.put8(services + 16, 1);  // closed: each try registers no clean-up
+    const std::uint32_t box = inbox();
+    EXPECT_TRUE(registered.empty());
+    EXPECT_EQ(f.u32(kRegistryWord), 0u);
+    const std::uint32_t st = held(stream(0, 1));
+    push(st, 5, 1, 0);
+    EXPECT_EQ(f.run(0x52A800, box, {st}).eax & 0xFF, 1u);
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(f.u32(box + 16), 0u);
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), st), deleted.end());
+}
+
+TEST_F(InboxTest, PushedMessages) {
+    const std::uint32_t box = inbox();
+    const std::uint32_t m = f.bump(20);
+    f.run(0x55C690, m, {3, 1});
+    f.put32(m + 4, 1);
+    const std::uint32_t payload = f.u32(m + 12);
+    push(payload, 9, 31, 0);
+    auto r = f.run(0x52A940, box, {m});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    ASSERT_EQ(held_records(box).size(), 1u);
+    EXPECT_EQ(f.u8(held_records(box)[0] + 8), 9);
+    // The message went with its last reference; its payload stream's
+    // reference taken for the reader was released again.
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), m), deleted.end());
+    EXPECT_EQ(refs(payload), 1u);
+    // No payload: 0, nothing read, the message still released.
+    const std::uint32_t empty = f.bump(20);
+    f.run(0x55C690, empty, {3, 1});
+    f.put32(empty + 4, 1);
+    f.put32(empty + 12, 0);
+    created.clear();
+    EXPECT_EQ(f.run(0x52A940, box, {empty}).eax & 0xFF, 0u);
+    EXPECT_TRUE(created.empty());
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), empty), deleted.end());
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,234 @@
+// The result readers: lists of result records read field by field with
+// their byte blocks, the refusal of a block that would not fit the record's
+// buffer, one 64-bit result, the typed byte block and the record's base.
+#include "netlib_records_fixture.h"
+
+namespace velora::test {
+namespace {
+
+struct Fields {
+    std::uint32_t size = 8;
+    std::uint64_t first = 0x1122334455667788ull;
+    std::uint32_t a = 0xA1, b = 0xB2;
+    std::uint32_t flag1 = 1, flag2 = 0;
+    std::uint64_t second = 0x0102030405060708ull;
+    std::string text = "name";
+    std::vector<std::uint8_t> block = {1, 2, 3};
+};
+
+class ResultsTest : public RecordsFixture {
+protected:
+    std::uint32_t list = 0;
+    std::vector<std::uint32_t> made;  // the records the constructor built
+    void SetUp() override {
+        RecordsFixture::SetUp();
+        list = f.bump(16);
+        f.put32(list, 0x5EB000);
+        f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t b = x.bump(c.args[0]);
+            if (c.args[0] == 184) made.push_back(b);
+            return b;
+        });
+    }
+    void record(std::uint32_t s, const Fields& r, std::size_t cut_after = 99) {
+        put(s, 8, r.size, 32);
+        const std::function<void()> steps[] = {
+            [&] { put(s, 10, r.first, 64); },  [&] { put(s, 8, r.a, 32); },      [&] { put(s, 8, r.b, 32); },
+            [&] { put(s, 1, r.flag1, 1); },    [&] { put(s, 1, r.flag2, 1); },   [&] { put(s, 10, r.second, 64); },
+            [&] { put_text(s, r.text); },      [&] { put_block(s, r.block, static_cast<std::uint32_t>(r.block.size())); },
+        };
+        for (std::size_t i = 0; i < std::size(steps) && i < cut_after; ++i) steps[i]();
+    }
+    std::vector<std::uint32_t> listed() const {
+        std::vector<std::uint32_t> e;
+        for (std::uint32_t i = 0; i < f.u32(list + 12); ++i) e.push_back(f.u32(f.u32(list + 4) + 4 * i));
+        return e;
+    }
+};
+
+TEST_F(ResultsTest, NothingAnnounced) {
+    const std::uint32_t s = held(stream(0, 1));
+    auto r = f.run(0x52BA40, list, {0, s});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(deleted, std::vector<std::uint32_t>{s});
+    const std::uint32_t holder = f.bump(16), t = held(stream(0, 1));
+    f.put32(holder + 8, 0x5555);
+    r = f.run(0x52C2D0, holder, {0, t});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(holder + 8), 0x5555u);
+    EXPECT_EQ(deleted.back(), t);
+}
+
+TEST_F(ResultsTest, RecordsReadAndAppended) {
+    const std::uint32_t s = held(stream(0, 1));
+    Fields one, two;
+    two.size = 16;
+    two.flag1 = 0, two.flag2 = 1;
+    two.text = "";
+    two.block = {9, 8, 7, 6, 5};
+    record(s, one);
+    record(s, two);
+    EXPECT_EQ(f.run(0x52BA40, list, {2, s}).eax & 0xFF, 1u);
+    const auto e = listed();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(f.u32(list + 8), 2u);  // grown by one each time: 1, 2
+    for (std::uint32_t rec : e) EXPECT_EQ(refs(rec), 1u);
+    EXPECT_EQ(f.u32(e[0] + 8), 0x55667788u);
+    EXPECT_EQ(f.u32(e[0] + 12), 0x11223344u);
+    EXPECT_EQ(f.u32(e[0] + 16), 0xA1u);
+    EXPECT_EQ(f.u32(e[0] + 20), 0xB2u);
+    EXPECT_EQ(f.u32(e[0] + 24), 1u);
+    EXPECT_EQ(f.u32(e[0] + 28), 0u);
+    EXPECT_EQ(f.u32(e[0] + 32), 0x05060708u);
+    EXPECT_EQ(guest_text(e[0] + 40), "name");
+    // The size sizes the buffer; the block's own length is what +168 holds.
+    EXPECT_EQ(f.u32(e[0] + 168), 3u);
+    EXPECT_EQ(f.read(f.u32(e[0] + 176), 3), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(f.u32(e[1] + 24), 0u);
+    EXPECT_EQ(f.u32(e[1] + 28), 1u);
+    EXPECT_EQ(f.u32(e[1] + 168), 5u);
+    EXPECT_EQ(f.read(f.u32(e[1] + 176), 5), (std::vector<std::uint8_t>{9, 8, 7, 6, 5}));
+    EXPECT_EQ(deleted, std::vector<std::uint32_t>{s});
+}
+
+TEST_F(ResultsTest, AFailedRecordEndsTheList) {
+    // The second of three is cut after its first 64-bit value.
+    const std::uint32_t s = held(stream(0, 1));
+    Fields r;
+    record(s, r);
+    record(s, r, 1);
+    record(s, r);
+    EXPECT_EQ(f.run(0x52BA40, list, {3, s}).eax & 0xFF, 0u);
+    ASSERT_EQ(listed().size(), 1u);
+    ASSERT_EQ(made.size(), 2u);  // the third is neither made nor read
+    EXPECT_EQ(listed()[0], made[0]);
+    // The cut record was destroyed with its flags unread.
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), made[1]), deleted.end());
+    EXPECT_EQ(f.u32(made[1] + 24), 2u);
+    EXPECT_EQ(f.u32(made[1] + 28), 2u);
+    EXPECT_EQ(deleted.back(), s);
+}
+
+TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
+    const struct {
+        const char* what;
+        std::uint32_t size;
+        std::uint32_t text_length;
+        std::vector<std::uint8_t> block;
+        std::uint32_t announced;
+        bool read;
+    } cases[] = {
+        {"fits exactly", 4, 3, {1, 2, 3, 4}, 4, true},
+        {"longer than the buffer", 4, 3, {1, 2, 3, 4, 5, 6}, 6, false},
+        {"a block without a buffer", 0, 3, {7}, 1, false},
+        {"an empty block without a buffer", 0, 3, {}, 0, true},
+        {"a huge announced length", 4, 3, {1}, 0xFFFFFFF0, false},
+        {"a 128-character text", 4, 128, {1}, 1, false},
+    };
+    for (const auto& c : cases) {
+        list = f.bump(16);
+        made.clear();
+        const std::uint32_t s = held(stream(0, 1));
+        Fields r;
+        r.size = c.size;
+        r.text = std::string(c.text_length, 'x');
+        r.block = c.block;
+        record(s, r, 7);
+        put_block(s, c.block, c.announced);
+        EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, c.read ? 1u : 0u) << c.what;
+        ASSERT_EQ(made.size(), 1u);
+        const std::uint32_t rec = made[0];
+        EXPECT_EQ(listed().size(), c.read ? 1u : 0u) << c.what;
+        if (!c.read && c.text_length < 128) EXPECT_EQ(f.u32(rec + 168), c.size) << c.what;  // the length never stored
+        // The buffer's whole heap block (16 bytes): the block's bytes when
+        // read, nothing written past the buffer either way.
+        if (c.size != 0) {
+            std::vector<std::uint8_t> want(16, 0);
+            if (c.read) std::copy(c.block.begin(), c.block.end(), want.begin());
+            EXPECT_EQ(f.read(f.u32(rec + 176), 16), want) << c.what;
+        }
+        if (c.text_length == 128) {
+            // All 128 bytes taken, no terminator; the block's tag is looked
+            // for in the zero byte after them.
+            EXPECT_EQ(f.read(rec + 40, 128), std::vector<std::uint8_t>(128, 'x'));
+            EXPECT_EQ(f.u32(rec + 168), 4u);
+        }
+    }
+}
+
+TEST_F(ResultsTest, AListThatCannotGrow) {
+    // The list's first growth (4 bytes) is refused: the record read is not
+    // appended, and the reply counts as not read.
+    f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        if (c.args[0] == 4) return 0u;
+        const std::uint32_t b = x.bump(c.args[0]);
+        if (c.args[0] == 184) made.push_back(b);
+        return b;
+    });
+    const std::uint32_t s = held(stream(0, 1));
+    record(s, Fields{});
+    EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(list + 8), 0u);
+    EXPECT_EQ(f.u32(list + 12), 0u);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), made[0]), deleted.end());
+}
+
+TEST_F(ResultsTest, ByteBlocks) {
+    const std::uint32_t out = f.bump(8), length = f.bump(4);
+    // Untyped: a bare length and the bytes.
+    std::uint32_t s = image_stream({3, 0, 0, 0, 0xAA, 0xBB, 0xCC}, 56, 0);
+    auto r = f.run(0x527310, s, {out, length});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(length), 3u);
+    EXPECT_EQ(f.read(out, 3), (std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC}));
+    EXPECT_TRUE(tag_checks.size() == 2);
+    // Typed: tags 19 and 8; a length past the bytes is stored, the read fails.
+    s = stream(0, 1);
+    put_block(s, {1, 2}, 5);
+    EXPECT_EQ(f.run(0x527310, s, {out, length}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(length), 5u);
+    // A wrong first tag: nothing stored.
+    s = stream(0, 1);
+    put(s, 8, 2, 32);
+    f.put32(length, 0x99);
+    EXPECT_EQ(f.run(0x527310, s, {out, length}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(length), 0x99u);
+}
+
+TEST_F(ResultsTest, OneLongResult) {
+    const std::uint32_t holder = f.bump(16);
+    const struct {
+        std::uint32_t announced, tag;
+        bool ok;
+    } cases[] = {{1, 10, true}, {3, 10, true}, {1, 8, false}};
+    for (const auto& c : cases) {
+        const std::uint32_t s = held(stream(0, 1));
+        put(s, c.tag, 0xFEDCBA9876543210ull, 64);
+        put(s, c.tag, 0x1111, 64);
+        f.put32(holder + 8, 0), f.put32(holder + 12, 0);
+        EXPECT_EQ(f.run(0x52C2D0, holder, {c.announced, s}).eax & 0xFF, c.ok ? 1u : 0u);
+        if (c.ok) {
+            EXPECT_EQ(f.u32(holder + 8), 0x76543210u);
+            EXPECT_EQ(f.u32(holder + 12), 0xFEDCBA98u);
+        }
+        EXPECT_EQ(deleted.back(), s);
+    }
+}
+
+TEST_F(ResultsTest, BaseConstructor) {
+    const std::uint32_t r = f.bump(184);
+    f.write(r, std::vector<std::uint8_t>(184, 0x5C));
+    EXPECT_EQ(f.run(0x52F920, r, {}).eax, r);
+    EXPECT_EQ(f.u32(r), 0x5EC43Cu);
+    for (std::uint32_t o = 4; o < 172; o += 4)
+        EXPECT_EQ(f.u32(r + o), (o == 24 || o == 28) ? 2u : 0u) << o;
+    EXPECT_EQ(f.u32(r + 172), 0x5C5C5C5Cu);
+}
+
+}  // namespace
+}  // namespace velora::test

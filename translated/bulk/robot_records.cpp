@@ -1,0 +1,9 @@
+// The bulk set's robot display records.
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/robot_records.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_ROBOT_RECORDS(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

@@ -1,0 +1,15 @@
+// The network set's LAN lobby: the lobby block and its listeners, the packet
+// byte streams and datagrams, the broadcast host search and its answer, the
+// join start, the choice list draws and the network message.
+#include "translated/network/network_set.h"
+#include "translated/routines/lan_choice_list.h"
+#include "translated/routines/lan_lobby.h"
+#include "translated/routines/lan_packets.h"
+#include "translated/routines/session_notices.h"
+#include "translated/routines/ui_windows.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_LAN_LOBBY(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network

@@ -1,5 +1,6 @@
 #include "app/audio_thread.h"
 
+#include "app/app_local.h"
 #include "app/profile.h"
 #include "install/directories.h"
 #include "install/retail_asset_store.h"
@@ -14,22 +15,17 @@ namespace velora::runtime {
 
 namespace {
 
+using app_local::steady_ns;
+
 bool g_main_holds = false;  // main thread only
 thread_local bool t_audio_thread = false;
 
 constexpr std::uint64_t kSoundFileLimit = 0x4000000;  // 64 MiB
 
-std::uint64_t steady_ns() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
-
 bool pcm_follows_presents() {
     static const bool set = std::getenv("VLR_HOST_PCM") != nullptr;
     return set;
 }
-
 
 }  // namespace
 

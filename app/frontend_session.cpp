@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/app_local.h"
 #include "app/audio_thread.h"
 #include "app/autoplay.h"
 #include "app/game_data.h"
@@ -31,7 +32,7 @@ constexpr std::uint32_t kEffectMask = 0x7FF;
 constexpr std::uint32_t kLastEffect = 576;
 constexpr std::uint32_t kTitleMode = 32;
 
-GameHost& host_of(void* user) { return *static_cast<GameHost*>(user); }
+using app_local::host_of;
 
 // A failed pump ends the run after the frame.
 bool pumped(GameHost& host) {

@@ -1,5 +1,6 @@
 #include "app/game_host.h"
 
+#include "app/app_local.h"
 #include "app/audio_thread.h"
 #include "app/autoplay.h"
 #include "runtime/display_rate.h"
@@ -29,7 +30,7 @@
 namespace velora::runtime {
 namespace {
 
-GameHost& host_of(void* user) { return *static_cast<GameHost*>(user); }
+using app_local::host_of;
 
 // Each switch is on when its variable is set, whatever its value; the
 // variant is read as a C integer (decimal, 0x hexadecimal or 0 octal).

@@ -1,3 +1,4 @@
+#include "app/app_local.h"
 #include "app/profile.h"
 
 #include <algorithm>
@@ -11,11 +12,7 @@ namespace velora::runtime {
 
 namespace {
 
-std::uint64_t steady_ns() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
+using app_local::steady_ns;
 
 void count(FrameProfile& profile, std::uint64_t key, std::uint64_t ticks) {
     ProfileBucket& bucket = profile.buckets[key];

@@ -1,5 +1,6 @@
 #include "audio/menu_audio.h"
 
+#include "audio/audio_local.h"
 #include "audio/pc_sound.h"
 #include "bridge/vlrx86_cpu.h"
 
@@ -12,7 +13,7 @@ namespace velora::platform {
 
 namespace {
 
-std::int32_t trunc32(double v) { return static_cast<std::int32_t>(vlrx86::fpu_round_mode(3, v, 32)); }
+using audio_local::trunc32;
 
 // Lengths of FE ids 3 to 63 (entry = id - 3).
 constexpr std::uint32_t kFrontendLengths[61] = {

@@ -1,5 +1,6 @@
 #include "audio/pc_sound.h"
 
+#include "audio/audio_local.h"
 #include "bridge/vlrx86_cpu.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace {
 
 // The game's x87 conversions truncate; NaN and out-of-range values give the
 // integer indefinite.
-std::int32_t trunc32(double v) { return static_cast<std::int32_t>(vlrx86::fpu_round_mode(3, v, 32)); }
+using audio_local::trunc32;
 
 constexpr double kOneOver127 = 0.007874015718698502;  // single-precision 1/127
 constexpr double kOneThird = 0.3333333432674408;      // single-precision 1/3

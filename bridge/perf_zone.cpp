@@ -45,7 +45,7 @@ struct ZoneRegistry {
     std::vector<PcPerfZone*> zones;
 };
 
-ZoneRegistry& registry() {
+ZoneRegistry& zone_registry() {
     // Never destroyed: zones of other threads may still register late in exit.
     static ZoneRegistry* r = new ZoneRegistry;
     return *r;
@@ -121,13 +121,13 @@ std::uint64_t pc_perf_frequency() {
 }
 
 PcPerfZone::PcPerfZone(const char* zone_name) : name(zone_name) {
-    ZoneRegistry& r = registry();
+    ZoneRegistry& r = zone_registry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.zones.push_back(this);
 }
 
 std::vector<PcPerfZone*> pc_perf_zones() {
-    ZoneRegistry& r = registry();
+    ZoneRegistry& r = zone_registry();
     std::lock_guard<std::mutex> guard(r.lock);
     return r.zones;
 }

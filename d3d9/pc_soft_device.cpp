@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "d3d9/d3d9_local.h"
+
 namespace velora::platform {
 
 namespace {
@@ -50,7 +52,7 @@ std::int64_t drawhash_dump_frame() {
     return frame;
 }
 
-constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
+using d3d9_local::kFnvPrime;
 
 void hash_word(std::uint64_t& h, std::uint32_t v) { h = (h ^ v) * kFnvPrime; }
 

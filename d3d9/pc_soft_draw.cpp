@@ -1,6 +1,7 @@
 // Vertex shading and the two draw operations of the processor device: the
 // indexed draw through the bound declaration and vertex shader, and the
 // user-pointer draw of vertices described by the vertex format word.
+#include "d3d9/d3d9_local.h"
 #include "d3d9/pc_soft_device.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 
 using pc_shader::V4;
 
-constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
+using d3d9_local::kFnvPrime;
 // Line lists come only through the user-pointer draw (the particles' lines).
 constexpr std::uint32_t kLineList = 2;
 
@@ -77,7 +78,7 @@ const DrawFilter& draw_filter() {
     return filter;
 }
 
-float clamp01(float v) {
+float clamp01_nan_zero(float v) {
     if (!(v > 0.0f)) return 0.0f;  // NaN too: no colour leaves the vertex undefined
     return v < 1.0f ? v : 1.0f;
 }
@@ -106,13 +107,13 @@ void take_outputs(const pc_shader::VsState& s, PcSoftD3D9Device::Vertex& out) {
     const V4* colours[2] = {&s.oD[0], &s.oD[1]};
     float* targets[2] = {out.diffuse, out.specular};
     for (int c = 0; c < 2; ++c) {
-        targets[c][0] = clamp01(colours[c]->x);
-        targets[c][1] = clamp01(colours[c]->y);
-        targets[c][2] = clamp01(colours[c]->z);
-        targets[c][3] = clamp01(colours[c]->w);
+        targets[c][0] = clamp01_nan_zero(colours[c]->x);
+        targets[c][1] = clamp01_nan_zero(colours[c]->y);
+        targets[c][2] = clamp01_nan_zero(colours[c]->z);
+        targets[c][3] = clamp01_nan_zero(colours[c]->w);
     }
     for (int t = 0; t < 8; ++t) put(out.tex[t], s.oT[static_cast<std::size_t>(t)]);
-    out.fog = clamp01(s.oFog.x);
+    out.fog = clamp01_nan_zero(s.oFog.x);
 }
 
 void reset_inputs(pc_shader::VsState& s) {

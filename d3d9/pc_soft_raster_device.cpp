@@ -1,6 +1,7 @@
 // Clipping, rasterising and texturing of the software device: the device's
 // state and objects handed to the plain rules of metal/raster_rules and
 // metal/sampling_rules.
+#include "d3d9/d3d9_local.h"
 #include "d3d9/pc_soft_device.h"
 
 #include <algorithm>
@@ -13,12 +14,7 @@ using pc_shader::V4;
 
 namespace {
 
-float bits_float(std::uint32_t word) {
-    float f;
-    std::memcpy(&f, &word, sizeof f);
-    return f;
-}
-
+using d3d9_local::bits_float;
 
 // The attributes of one pixel, interpolated with perspective weights.
 struct PixelAttributes {

@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "d3d9/d3d9_local.h"
+
 namespace velora::platform::soft {
 
 namespace {
 
-float bits_float(std::uint32_t word) {
-    float f;
-    std::memcpy(&f, &word, sizeof f);
-    return f;
-}
+using d3d9_local::bits_float;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // software device. Binding exchanges array headers: a level bound as colour
 // target lends its pixel array to the device and gets it back, drawn, when
 // it is unbound.
+#include "d3d9/d3d9_local.h"
 #include "d3d9/pc_soft_device.h"
 
 #include <algorithm>
@@ -12,11 +13,7 @@ namespace velora::platform {
 
 namespace {
 
-float bits_float(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+using d3d9_local::bits_float;
 
 std::uint32_t float_bits(float f) {
     std::uint32_t bits;

@@ -14,11 +14,11 @@ namespace particles_detail {
 
 namespace {
 
-constexpr std::uint32_t kEmitter = 0x8A90B4;  // emitter 7
+constexpr std::uint32_t kBackfireEmitter = 0x8A90B4;  // emitter 7
 constexpr float kRpmPerRadian = 9.549296f;
 
 void birth(P& p, std::uint32_t routine) {
-    p.memory.put32(kEmitter + em::kRoutine, routine);
+    p.memory.put32(kBackfireEmitter + em::kRoutine, routine);
     particles_born_418350(p.context, particles_get_work_418420(p.context, 7));
 }
 
@@ -26,25 +26,25 @@ void birth(P& p, std::uint32_t routine) {
 
 void backfire_init_41f4b0(P& p) {
     PcRaceMemory& m = p.memory;
-    setup_pool(p, kEmitter, 8, 0x954750, 92, 0);
-    m.putf(kEmitter + em::kSize, m.f32(0x75005C));
-    m.putf(kEmitter + em::kPointSize, m.f32(0x75005C));
-    m.put32(kEmitter + em::kRoutine, 0x41F7F0);
-    set_draw_kind(p, kEmitter, 3);
-    m.put32(kEmitter + em::kTexture, texture_list_entry(p, 29));
-    m.put32(kEmitter + em::kTextureTable, 0);
-    m.put32(kEmitter + em::kTextureCount, 0);
-    m.putf(kEmitter + 128, -0.01f);
-    m.put32(kEmitter + em::kSrcBlend, 2);
-    m.put32(kEmitter + em::kDestBlend, 2);
+    setup_pool(p, kBackfireEmitter, 8, 0x954750, 92, 0);
+    m.putf(kBackfireEmitter + em::kSize, m.f32(0x75005C));
+    m.putf(kBackfireEmitter + em::kPointSize, m.f32(0x75005C));
+    m.put32(kBackfireEmitter + em::kRoutine, 0x41F7F0);
+    set_draw_kind(p, kBackfireEmitter, 3);
+    m.put32(kBackfireEmitter + em::kTexture, texture_list_entry(p, 29));
+    m.put32(kBackfireEmitter + em::kTextureTable, 0);
+    m.put32(kBackfireEmitter + em::kTextureCount, 0);
+    m.putf(kBackfireEmitter + 128, -0.01f);
+    m.put32(kBackfireEmitter + em::kSrcBlend, 2);
+    m.put32(kBackfireEmitter + em::kDestBlend, 2);
 }
 
 void backfire_req_41f5f0(P& p) {
     PcRaceMemory& m = p.memory;
     const std::uint32_t work = player_work(p);
-    m.put32(kEmitter + em::kColour, m.u32(0x750058));
-    put_vec(p, kEmitter + em::kBase + 12, 0.0f, 0.0f, 0.0f);
-    put_vec(p, kEmitter + em::kSpread + 12, 0.0f, 0.0f, 0.0f);
+    m.put32(kBackfireEmitter + em::kColour, m.u32(0x750058));
+    put_vec(p, kBackfireEmitter + em::kBase + 12, 0.0f, 0.0f, 0.0f);
+    put_vec(p, kBackfireEmitter + em::kSpread + 12, 0.0f, 0.0f, 0.0f);
     p.push_load(work + 176);
 
     const float limit = m.f32(m.u32(work + 692) + 5700);

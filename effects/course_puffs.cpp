@@ -1,5 +1,6 @@
 // Course-side puffs: in areas of kind 7, puffs at regular course intervals
 // ahead of the player car, scattered sideways and faded by distance.
+#include "effects/effects_local.h"
 #include "effects/particle_families.h"
 
 #include <array>
@@ -14,15 +15,15 @@ namespace particles_detail {
 
 namespace {
 
-constexpr std::uint32_t kEmitter = 0x8A9030;  // emitter 6
+using effects_local::f;
+using effects_local::load_vec;
+
+constexpr std::uint32_t kPuffEmitter = 0x8A9030;  // emitter 6
 constexpr std::uint32_t kScratch = 0x7FFF1000;
 constexpr std::uint32_t kA = kScratch + 0x10, kC = kScratch + 0x20, kB = kScratch + 0x2C, kN = kScratch + 0x38;
 constexpr std::uint32_t kPlace = kScratch + 0x44, kZero = kScratch + 0x54, kRoad = kScratch + 0x60;
 
-float f(P& p, std::uint32_t a) { return p.memory.f32(a); }
-float min1(float v) { return v > 1.0f ? 1.0f : v; }
-CourseProbe load_vec(const PcRaceMemory& m, std::uint32_t a) { return {m.f32(a), m.f32(a + 4), m.f32(a + 8)}; }
-
+using effects_local::min1;
 // The course point at index i, from the road information of 0x43E3B0.
 CourseProbe course_point(P& p, std::uint32_t index, std::uint32_t length) {
     PcRaceMemory& m = p.memory;
@@ -79,11 +80,11 @@ void emit(P& p, std::uint32_t work) {
 
     const std::uint32_t particle = particles_get_work_418420(p.context, 6);
     if (particle == 0) return;
-    p.copy(kEmitter + em::kBase, kA, 3);
-    p.copy(kEmitter + em::kSpread, kZero, 3);
-    p.copy(kEmitter + em::kBase + 12, 0x95AFB8, 3);
-    p.copy(kEmitter + em::kSpread + 12, 0x75001C, 3);
-    m.put32(kEmitter + em::kRoutine, 0x41F180);
+    p.copy(kPuffEmitter + em::kBase, kA, 3);
+    p.copy(kPuffEmitter + em::kSpread, kZero, 3);
+    p.copy(kPuffEmitter + em::kBase + 12, 0x95AFB8, 3);
+    p.copy(kPuffEmitter + em::kSpread + 12, 0x75001C, 3);
+    m.put32(kPuffEmitter + em::kRoutine, 0x41F180);
     particles_born_418350(p.context, particle);
 }
 
@@ -101,15 +102,15 @@ CourseProbe normal_40f2c0(const CourseProbe& a, const CourseProbe& b, const Cour
 
 void misc_init_41ee40(P& p) {
     PcRaceMemory& m = p.memory;
-    setup_pool(p, kEmitter, 64, 0x913B10, 92, 0);
-    m.put32(kEmitter + em::kThreshold, 0x7FFF);
-    set_draw_kind(p, kEmitter, 3);
-    m.put32(kEmitter + em::kTexture, texture_list_entry(p, 25));
-    m.put32(kEmitter + em::kTextureTable, 0);
-    m.put32(kEmitter + em::kTextureCount, 0);
-    m.put32(kEmitter + em::kSrcBlend, 5);
-    m.put32(kEmitter + em::kDestBlend, 6);
-    m.put32(kEmitter + em::kPremultiplied, 1);
+    setup_pool(p, kPuffEmitter, 64, 0x913B10, 92, 0);
+    m.put32(kPuffEmitter + em::kThreshold, 0x7FFF);
+    set_draw_kind(p, kPuffEmitter, 3);
+    m.put32(kPuffEmitter + em::kTexture, texture_list_entry(p, 25));
+    m.put32(kPuffEmitter + em::kTextureTable, 0);
+    m.put32(kPuffEmitter + em::kTextureCount, 0);
+    m.put32(kPuffEmitter + em::kSrcBlend, 5);
+    m.put32(kPuffEmitter + em::kDestBlend, 6);
+    m.put32(kPuffEmitter + em::kPremultiplied, 1);
 }
 
 void misc_req_41ef00(P& p) {

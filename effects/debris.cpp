@@ -4,6 +4,7 @@
 #include "effects/particle_families.h"
 
 #include "bridge/pc_matrix_stack.h"
+#include "effects/effects_local.h"
 #include "vehicle/x87_vector.h"
 
 #include <cmath>
@@ -18,14 +19,15 @@ namespace particles_detail {
 
 namespace {
 
+using effects_local::f;
+
 constexpr std::uint32_t kGravel = 0x8A8D9C;  // emitter 1
 constexpr std::uint32_t kGrass = 0x8A8E20;   // emitter 2
 constexpr std::uint32_t kWater = 0x8A8FAC;   // emitter 5
 constexpr std::uint32_t kSprayFrames = 0x9154C8;
 
-float f(P& p, std::uint32_t a) { return p.memory.f32(a); }
 float w(P& p, std::uint32_t wheel, std::uint32_t n) { return p.memory.f32(wheel + 4 * n); }
-float min1(float v) { return v > 1.0f ? 1.0f : v; }
+using effects_local::min1;
 
 void setup_debris(P& p, std::uint32_t e, std::uint32_t array, std::uint32_t stride, std::uint32_t routine,
                   std::uint32_t entry, std::uint32_t kind) {

@@ -4,6 +4,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/sound_ring.h"
+#include "effects/effects_local.h"
 #include "effects/module_runner.h"
 #include "effects/particle_device.h"
 #include "effects/particles.h"
@@ -32,6 +33,8 @@ using driving::Bytes;
 
 namespace {
 
+using effects_local::put_word;
+
 constexpr std::uint32_t kParticleInit = 0x41BBF0;
 constexpr std::uint32_t kParticleControl = 0x41BC60;
 constexpr std::uint32_t kSceneInit = kSceneEffectsInit;
@@ -42,8 +45,6 @@ constexpr std::uint32_t kDisplay = 0x41BD10;
 constexpr std::uint32_t kBankEffects = 87;
 constexpr std::uint32_t kBankEnding = 208;
 constexpr std::uint32_t kSpriteSlots = 1344;
-
-void put_word(std::uint8_t* p, std::uint32_t v) { Bytes::store32(p, v); }
 
 std::string hex8(const char* format, std::uint32_t value) {
     char text[96];

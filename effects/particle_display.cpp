@@ -4,6 +4,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/pc_matrix_stack.h"
+#include "effects/effects_local.h"
 #include "effects/particle_device.h"
 
 #include <cstring>
@@ -16,6 +17,8 @@ using driving::X87;
 using namespace particles;
 
 namespace {
+
+using effects_local::put_word;
 
 // Direct3D 9 numbers.
 namespace rs {
@@ -52,7 +55,6 @@ std::uint32_t float_bits(float f) {
     std::memcpy(&b, &f, 4);
     return b;
 }
-void put_word(std::uint8_t* p, std::uint32_t v) { Bytes::store32(p, v); }
 void put_float(std::uint8_t* p, float f) { Bytes::store32(p, float_bits(f)); }
 
 void rs_diff(PcParticleDevice& d, std::uint32_t state, std::uint32_t value) {

@@ -4,6 +4,7 @@
 #include "bridge/bytes.h"
 #include "bridge/course_probe.h"
 #include "bridge/pc_matrix_stack.h"
+#include "effects/effects_local.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -36,7 +37,7 @@ std::uint32_t wheel_word(std::uint32_t car, std::uint32_t wheel, std::uint32_t n
 // 2 pi / 65536 and 0x881469 x 2^-29 as the game's single constants.
 const float kYawUnit = std::ldexp(static_cast<float>(0xC90FDB), -37);
 const float kRearStep = std::ldexp(static_cast<float>(0x881469), -29);
-constexpr float kHalfRoot = 0.70710677f;
+using effects_local::kHalfRoot;
 constexpr float kDegreesPerUnit = 0.0054931640625f;
 
 }  // namespace

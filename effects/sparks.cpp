@@ -3,6 +3,7 @@
 #include "effects/particle_families.h"
 
 #include "bridge/pc_matrix_stack.h"
+#include "effects/effects_local.h"
 
 #include <array>
 #include <cmath>
@@ -17,14 +18,14 @@ namespace particles_detail {
 
 namespace {
 
-constexpr std::uint32_t kEmitter = 0x8A8EA4;  // emitter 3
+using effects_local::f;
+
+constexpr std::uint32_t kSparkEmitter = 0x8A8EA4;  // emitter 3
 constexpr std::uint32_t kSpreads = 0x92E818;
 constexpr std::uint32_t kCountdowns = 0x9366C8;
 constexpr std::uint32_t kSounds = 0x8FA32C;
 constexpr std::uint32_t kLevelWindow = 0x7FFF0100;
 constexpr std::uint32_t kSoundMatrix = 0x7FFF0240;
-
-float f(P& p, std::uint32_t a) { return p.memory.f32(a); }
 
 // The scrape sound of wheel k at its contact point's screen position.
 void scrape_sound(P& p, std::uint32_t k, std::uint32_t wheel) {
@@ -62,19 +63,19 @@ void spark_init_41d6b0(P& p) {
     {
         const ScratchWindow window(m, kLevelWindow, level.data(), level.size());
         p.call(0x10000044, {texture, 0, kLevelWindow});
-        m.putf(kEmitter + em::kSize, static_cast<float>(m.u32(kLevelWindow + 24)));
-        m.putf(kEmitter + em::kPointSize, static_cast<float>(m.u32(kLevelWindow + 28)));
+        m.putf(kSparkEmitter + em::kSize, static_cast<float>(m.u32(kLevelWindow + 24)));
+        m.putf(kSparkEmitter + em::kPointSize, static_cast<float>(m.u32(kLevelWindow + 28)));
     }
-    setup_pool(p, kEmitter, 500, 0x9183D8, 80, 0x904340);
-    m.put32(kEmitter + em::kRoutine, 0x41DC60);
-    m.put32(kEmitter + em::kThreshold, 0x7FFF);
-    m.put32(kEmitter + em::kTextureTable, 0);
-    m.put32(kEmitter + em::kTextureCount, 0);
-    m.put32(kEmitter + em::kTexture, texture);
-    m.put32(kEmitter + em::kSrcBlend, 2);
-    m.put32(kEmitter + em::kDestBlend, 2);
-    set_draw_kind(p, kEmitter, 5);
-    m.put32(kEmitter + em::kAux, kCarParams);
+    setup_pool(p, kSparkEmitter, 500, 0x9183D8, 80, 0x904340);
+    m.put32(kSparkEmitter + em::kRoutine, 0x41DC60);
+    m.put32(kSparkEmitter + em::kThreshold, 0x7FFF);
+    m.put32(kSparkEmitter + em::kTextureTable, 0);
+    m.put32(kSparkEmitter + em::kTextureCount, 0);
+    m.put32(kSparkEmitter + em::kTexture, texture);
+    m.put32(kSparkEmitter + em::kSrcBlend, 2);
+    m.put32(kSparkEmitter + em::kDestBlend, 2);
+    set_draw_kind(p, kSparkEmitter, 5);
+    m.put32(kSparkEmitter + em::kAux, kCarParams);
     for (std::uint32_t k = 0; k < 4; ++k) {
         m.put32(kCountdowns + 4 * k, 0);
         m.put32(kSounds + 4 * k, 0xFFFFFFFFu);
@@ -115,12 +116,12 @@ void spark_req_41d810(P& p) {
         const std::uint32_t wheel = wheel_entry(0, k);
         if (!(m.f32(wheel) >= 0.01f)) continue;
         const X87 factor = f(p, 0x74FF60);
-        put_vec(p, kEmitter + em::kBase + 12, (factor * X87(m.f32(work + 0x20))).stored(),
+        put_vec(p, kSparkEmitter + em::kBase + 12, (factor * X87(m.f32(work + 0x20))).stored(),
                 (factor * X87(m.f32(work + 0x24)) + X87(f(p, 0x74FF80))).stored(),
                 (factor * X87(m.f32(work + 0x28))).stored());
-        p.copy(kEmitter + em::kSpread + 12, kSpreads + 12 * k, 3);
-        m.put32(kEmitter + em::kAux, wheel);
-        m.put32(kEmitter + em::kColour, 0xFFFFFFFFu);
+        p.copy(kSparkEmitter + em::kSpread + 12, kSpreads + 12 * k, 3);
+        m.put32(kSparkEmitter + em::kAux, wheel);
+        m.put32(kSparkEmitter + em::kColour, 0xFFFFFFFFu);
         const std::int32_t n = m.i32(0x74FF68);
         const X87 inverse = X87(1.0f) / X87(n);
         const float w1 = m.f32(wheel + 4), w2 = m.f32(wheel + 8), w3 = m.f32(wheel + 12);
@@ -130,8 +131,8 @@ void spark_req_41d810(P& p) {
         const float dz = ((X87(w3) - X87(w9)) * inverse).stored();
         float x = w7, y = (X87(w8) + X87(0.7f)).stored(), z = w9;
         for (std::int32_t i = 0; i < n; ++i) {
-            put_vec(p, kEmitter + em::kBase, x, y, z);
-            put_vec(p, kEmitter + em::kSpread, 0.01f, 0.01f, 0.01f);
+            put_vec(p, kSparkEmitter + em::kBase, x, y, z);
+            put_vec(p, kSparkEmitter + em::kSpread, 0.01f, 0.01f, 0.01f);
             particles_born_418350(p.context, particles_get_work_418420(p.context, 3));
             x = (X87(x) + X87(dx)).stored();
             y = (X87(y) + X87(dy)).stored();
@@ -165,9 +166,9 @@ void spark_ctrl_41dcc0(P& p, std::uint32_t particle, std::uint32_t emitter) {
     q.store(m, particle);
     m.put32(particle + 36, static_cast<std::uint32_t>(wrap_sub(old, 1)));
     if (old <= 1) kill(p, particle);
-    m.put32(kEmitter + em::kTextureTable, 0);
-    m.put32(kEmitter + em::kTextureCount, 0);
-    m.put32(kEmitter + em::kTexture, texture_list_entry(p, (old & 1) != 0 ? 20 : 19));
+    m.put32(kSparkEmitter + em::kTextureTable, 0);
+    m.put32(kSparkEmitter + em::kTextureCount, 0);
+    m.put32(kSparkEmitter + em::kTexture, texture_list_entry(p, (old & 1) != 0 ? 20 : 19));
 }
 
 }  // namespace particles_detail

@@ -2,6 +2,7 @@
 // ring buffers by mark kind, which the display draws whole.
 #include "effects/particle_families.h"
 
+#include "effects/effects_local.h"
 #include "vehicle/x87_vector.h"
 
 #include <array>
@@ -16,13 +17,14 @@ namespace particles_detail {
 
 namespace {
 
+using effects_local::load_vec;
+
 constexpr std::uint32_t kWheelStates = 0x9174D8;
 constexpr std::uint32_t kNewEdge = 0x7FFF0500;
 constexpr std::uint32_t kQuadWindow = 0x7FFF0400;
 constexpr std::uint32_t kVertexBytes = 24;
 constexpr std::uint32_t kQuadBytes = 6 * kVertexBytes;
 
-CourseProbe load_vec(const PcRaceMemory& m, std::uint32_t a) { return {m.f32(a), m.f32(a + 4), m.f32(a + 8)}; }
 void store_vec(const PcRaceMemory& m, std::uint32_t a, const CourseProbe& v) {
     m.putf(a, v.x);
     m.putf(a + 4, v.y);

@@ -3,6 +3,7 @@
 #include "effects/particle_families.h"
 
 #include "bridge/pc_matrix_stack.h"
+#include "effects/effects_local.h"
 
 #include <bit>
 #include <cmath>
@@ -18,26 +19,26 @@ namespace particles_detail {
 
 namespace {
 
-constexpr std::uint32_t kEmitter = 0x8A8F28;  // emitter 4
+using effects_local::f;
+
+constexpr std::uint32_t kSmokeEmitter = 0x8A8F28;  // emitter 4
 constexpr std::uint32_t kArray = 0x922018;
 constexpr std::uint32_t kColourTables = 0x74FF44;
-constexpr float kHalfRoot = 0.70710677f;
+using effects_local::kHalfRoot;
 // Surfaces 2, 5, 12, 13, 15, 17, 18 and 19.
 constexpr std::uint32_t kSurfaceSet = 0xEB024;
 
-float f(P& p, std::uint32_t a) { return p.memory.f32(a); }
-
 bool in_surface_set(std::uint32_t surface_word) { return ((kSurfaceSet >> ((surface_word >> 2) & 31u)) & 1u) != 0; }
 
-float min1(X87 v) { return v.value > 1.0 ? 1.0f : v.stored(); }
+float min1_x87(X87 v) { return v.value > 1.0 ? 1.0f : v.stored(); }
 
 // The four colours of the next puffs: the wheel's colour table tinted by
 // the scene light for intensity x.
 void puff_colours(P& p, std::uint32_t wheel, float x) {
     const X87 g = X87(x) + (X87(1.0f) - X87(x)) * X87(0.5f);
-    const float red = min1(g * X87(f(p, 0x899CE0)) + X87(f(p, 0x899D44)));
-    const float green = min1(g * X87(f(p, 0x899CE4)) + X87(f(p, 0x899D48)));
-    const float blue = min1(g * X87(f(p, 0x899CE8)) + X87(f(p, 0x899D4C)));
+    const float red = min1_x87(g * X87(f(p, 0x899CE0)) + X87(f(p, 0x899D44)));
+    const float green = min1_x87(g * X87(f(p, 0x899CE4)) + X87(f(p, 0x899D48)));
+    const float blue = min1_x87(g * X87(f(p, 0x899CE8)) + X87(f(p, 0x899D4C)));
     const std::uint32_t table = p.memory.u32(wheel + 88);
     for (std::uint32_t i = 0; i < 4; ++i)
         p.memory.put32(kSmokeColours + 4 * i, particles_colour_scale_41ff70(p.context, p.memory.u32(table + 4 * i),
@@ -56,9 +57,9 @@ void puff_run(P& p, std::uint32_t wheel, std::int32_t count, float spread, std::
     const float sz = ((X87(w9) - X87(w3)) * inverse).stored();
     float x = w7, y = w2, z = w9;
     for (std::int32_t i = 0; i < count; ++i) {
-        put_vec(p, kEmitter + em::kBase, x, y, z);
-        put_vec(p, kEmitter + em::kSpread, spread, spread, spread);
-        m.put32(kEmitter + em::kRoutine, routine);
+        put_vec(p, kSmokeEmitter + em::kBase, x, y, z);
+        put_vec(p, kSmokeEmitter + em::kSpread, spread, spread, spread);
+        m.put32(kSmokeEmitter + em::kRoutine, routine);
         particles_born_418350(p.context, particles_get_work_418420(p.context, 4));
         x = (X87(x) + X87(sx)).stored();
         y = (X87(y) + X87(sy)).stored();
@@ -102,21 +103,21 @@ std::int32_t puff_frames(P& p) {
 
 void pc_tire_smoke_init_41c420(P& p) {
     PcRaceMemory& m = p.memory;
-    setup_pool(p, kEmitter, 512, kArray, 92, 0);
-    m.put32(kEmitter + em::kRoutine, 0x41D1E0);
-    m.put32(kEmitter + em::kThreshold, 0x7FFF);
+    setup_pool(p, kSmokeEmitter, 512, kArray, 92, 0);
+    m.put32(kSmokeEmitter + em::kRoutine, 0x41D1E0);
+    m.put32(kSmokeEmitter + em::kThreshold, 0x7FFF);
     const float base[6] = {0.0f, 1.0f, 0.0f, 0.0f, 0.02f, 0.0f};
     for (std::uint32_t i = 0; i < 6; ++i) {
-        m.putf(kEmitter + em::kBase + 4 * i, base[i]);
-        m.putf(kEmitter + em::kSpread + 4 * i, 0.01f);
+        m.putf(kSmokeEmitter + em::kBase + 4 * i, base[i]);
+        m.putf(kSmokeEmitter + em::kSpread + 4 * i, 0.01f);
     }
-    m.put32(kEmitter + em::kTexture, texture_list_entry(p, 25));
-    m.put32(kEmitter + em::kTextureTable, 0);
-    m.put32(kEmitter + em::kTextureCount, 0);
-    m.put32(kEmitter + em::kSrcBlend, 5);
-    m.put32(kEmitter + em::kDestBlend, 6);
-    m.put32(kEmitter + em::kPremultiplied, 1);
-    set_draw_kind(p, kEmitter, 3);
+    m.put32(kSmokeEmitter + em::kTexture, texture_list_entry(p, 25));
+    m.put32(kSmokeEmitter + em::kTextureTable, 0);
+    m.put32(kSmokeEmitter + em::kTextureCount, 0);
+    m.put32(kSmokeEmitter + em::kSrcBlend, 5);
+    m.put32(kSmokeEmitter + em::kDestBlend, 6);
+    m.put32(kSmokeEmitter + em::kPremultiplied, 1);
+    set_draw_kind(p, kSmokeEmitter, 3);
     m.put32(kWheelBitsSmoke, 0);
 }
 
@@ -139,11 +140,11 @@ void tire_smoke_41cb30(P& p, std::uint32_t wheel, float intensity) {
         count = trunc32(h);
         spread = (h * X87(f(p, 0x74FEA8)) * X87(0.01f)).stored();
     }
-    m.put32(kEmitter + em::kThreshold, 0x7FFF);
+    m.put32(kSmokeEmitter + em::kThreshold, 0x7FFF);
     puff_colours(p, wheel, intensity);
-    m.putf(kEmitter + em::kSize, f(p, 0x74FE88));
-    m.putf(kEmitter + em::kPointSize, f(p, 0x74FE88));
-    m.put32(kEmitter + em::kAux, kCarParams);
+    m.putf(kSmokeEmitter + em::kSize, f(p, 0x74FE88));
+    m.putf(kSmokeEmitter + em::kPointSize, f(p, 0x74FE88));
+    m.put32(kSmokeEmitter + em::kAux, kCarParams);
 
     const std::uint32_t work = player_work(p);
     const CourseProbe d = driving::pc_matrix_vector(p.runtime.matrices, {f(p, 0x74FEAC), f(p, 0x74FEB0), f(p, 0x74FEB4)});
@@ -163,8 +164,8 @@ void tire_smoke_41cb30(P& p, std::uint32_t wheel, float intensity) {
         by = ((lift + cy) + vy).stored();
         bz = (vz + cz).stored();
     }
-    put_vec(p, kEmitter + em::kBase + 12, bx, by, bz);
-    put_vec(p, kEmitter + em::kSpread + 12, f(p, 0x74FEB8), f(p, 0x74FEBC), f(p, 0x74FEC0));
+    put_vec(p, kSmokeEmitter + em::kBase + 12, bx, by, bz);
+    put_vec(p, kSmokeEmitter + em::kSpread + 12, f(p, 0x74FEB8), f(p, 0x74FEBC), f(p, 0x74FEC0));
     puff_run(p, wheel, count, spread, 0x41D1E0);
 }
 
@@ -173,10 +174,10 @@ void tire_smoke_41ced0(P& p, std::uint32_t wheel, float intensity) {
     const float per = m.u32(0x82E7D8) != 0 && m.u32(0x82E7C0) != 1 ? 0.5f : f(p, 0x74FEA4);
     const float distance = m.f32(wheel);
     const std::int32_t count = distance > per ? trunc32(X87(distance) / X87(per)) : 1;
-    m.put32(kEmitter + em::kThreshold, 0x7FFF);
+    m.put32(kSmokeEmitter + em::kThreshold, 0x7FFF);
     puff_colours(p, wheel, intensity);
-    put_vec(p, kEmitter + em::kBase + 12, 0.0f, 0.0f, 0.0f);
-    put_vec(p, kEmitter + em::kSpread + 12, 0.0f, 0.0f, 0.0f);
+    put_vec(p, kSmokeEmitter + em::kBase + 12, 0.0f, 0.0f, 0.0f);
+    put_vec(p, kSmokeEmitter + em::kSpread + 12, 0.0f, 0.0f, 0.0f);
     puff_run(p, wheel, count, 0.0f, 0x41D270);
 }
 
@@ -420,28 +421,28 @@ void smoke_ctrl_420a70(P& p, std::uint32_t particle, std::uint32_t) {
 
 void particles_smoke_emit_4208a0(PcParticleContext& context, std::uint32_t count, std::uint32_t x, std::uint32_t y,
                                  std::uint32_t z, std::uint32_t colour) {
-    using particles_detail::kEmitter;
+    using particles_detail::kSmokeEmitter;
     particles_detail::P p(context);
     PcRaceMemory& m = p.memory;
     for (std::uint32_t i = 0; i < 4; ++i) m.put32(kSmokeColours + 4 * i, colour);
     const std::uint32_t size = m.u32(0x74FE88);
-    m.put32(kEmitter + em::kSize, size);
-    m.put32(kEmitter + em::kPointSize, size);
+    m.put32(kSmokeEmitter + em::kSize, size);
+    m.put32(kSmokeEmitter + em::kPointSize, size);
     const std::uint32_t base[6] = {x, y, z, 0, std::bit_cast<std::uint32_t>(0.01f), 0};
     const float spread[6] = {0.01f, 0.01f, 0.01f, 0.04f, 0.01f, 0.04f};
     for (std::uint32_t i = 0; i < 6; ++i) {
-        m.put32(kEmitter + em::kBase + 4 * i, base[i]);
-        m.putf(kEmitter + em::kSpread + 4 * i, spread[i]);
+        m.put32(kSmokeEmitter + em::kBase + 4 * i, base[i]);
+        m.putf(kSmokeEmitter + em::kSpread + 4 * i, spread[i]);
     }
-    m.put32(kEmitter + em::kThreshold, 0x7FFF);
-    m.put32(kEmitter + em::kRoutine, 0x4209D0);
+    m.put32(kSmokeEmitter + em::kThreshold, 0x7FFF);
+    m.put32(kSmokeEmitter + em::kRoutine, 0x4209D0);
     // The count is game code's and may be near 2^31. Once the emitter has
     // no free particle (and no free-stack entry left to hand out), every
     // later birth would be a birth of 0, which changes no guest word: the
     // loop stops there with the game's result.
     for (std::int32_t n = static_cast<std::int32_t>(count); n > 0; --n) {
         const std::uint32_t particle = particles_get_work_418420(context, 4);
-        if (particle == 0 && (m.u32(kEmitter + em::kFreeList) == 0 || m.i32(kEmitter + em::kFreeCount) <= 0))
+        if (particle == 0 && (m.u32(kSmokeEmitter + em::kFreeList) == 0 || m.i32(kSmokeEmitter + em::kFreeCount) <= 0))
             break;
         particles_born_418350(context, particle);
     }

@@ -1607,6 +1607,40 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> inbox = {1};
         inbox.insert(inbox.end(), image.begin(), image.begin() + (pos + 7) / 8);
         write(folder, "netlib_records_fuzz", "two_records", inbox, false);
+    // Server requests: the address request with a packed reply from the
+    // server and a padded one from another port; the probe in its first
+    // stage, timed out, with a packed reply header; a flood of foreign
+    // replies (selector 0xF2: another host, sixteen copies).
+    {
+        const std::vector<std::uint8_t> addresses = {10, 0, 0, 7, 0x0C, 0x0C, 0, 0, 10, 0, 0, 2, 0x02, 0x0C, 0, 0};
+        std::vector<std::uint8_t> ask = {0x00};
+        ask.insert(ask.end(), addresses.begin(), addresses.end());
+        ask.insert(ask.end(), {0, 9, 30, 2, 0, 10, 0, 0, 2, 0x02, 0x0C});
+        ask.insert(ask.end(), {1, 12, 30, 0, 1, 0, 10, 0, 0, 2, 0x02, 0x0C, 0, 0});
+        write(folder, "netlib_requests_fuzz", "address_replies", ask, false);
+        std::vector<std::uint8_t> probe = {0x07};
+        probe.insert(probe.end(), addresses.begin(), addresses.end());
+        probe.insert(probe.end(), {0, 15, 21, 2, 0, 10, 0, 0, 2, 0x02, 0x0C, 10, 0, 0, 9, 0x04, 0x0C});
+        write(folder, "netlib_requests_fuzz", "probe_first_stage", probe, false);
+        std::vector<std::uint8_t> flood = {0x00};
+        flood.insert(flood.end(), addresses.begin(), addresses.end());
+        for (int i = 0; i < 20; ++i) flood.insert(flood.end(), {0xF2, 9, 30, 2, 0, 10, 0, 0, 2, 0x02, 0x0C});
+        write(folder, "netlib_requests_fuzz", "flood", flood, false);
+    }
+
+    // Set-up replies: kind 11 with status 700 set, then the nonce and two
+    // data blocks; kind 15; a refused status 701 in a typed stream.
+    {
+        std::vector<std::uint8_t> blocks(1 + 4 + 4 + 256, 0);
+        for (std::size_t i = 9; i < blocks.size(); ++i) blocks[i] = static_cast<std::uint8_t>(i * 13);
+        std::vector<std::uint8_t> eleven = {11, 4};
+        eleven.insert(eleven.end(), blocks.begin(), blocks.end());
+        write(folder, "netlib_setup_reply_fuzz", "kind_11", eleven, false);
+        eleven[0] = 15;
+        write(folder, "netlib_setup_reply_fuzz", "kind_15", eleven, false);
+        // Typed: flag 1, tag 8 (5 bits), 701 (32 bits).
+        std::vector<std::uint8_t> typed = {13, 0, 0x11, 0xBA, 0x15, 0, 0, 0};
+        write(folder, "netlib_setup_reply_fuzz", "typed_refused", typed, false);
     }
 
     // An animation file for bank 40: two scenes, the first with one

@@ -11,6 +11,7 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "frontend/frontend_ui_resources.h"
+#include "hud/hud_local.h"
 #include "hud/mission_manager.h"
 
 namespace velora::platform {
@@ -21,7 +22,7 @@ using s32 = std::int32_t;
 using driving::Bytes;
 using Object = std::array<std::uint8_t, 160>;
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+using hud_local::kNone;
 constexpr u32 kReset = 0x465250, kScaleTo = 0x465310, kMoveTo = 0x4653C0,
               kConfigure = 0x465860, kCommit = 0x465970, kTick = 0x4659F0;
 
@@ -39,7 +40,7 @@ constexpr u32 kStateFlags = 4, kMatrix = 176, kSpeed = 452, kSlip = 354, kCarFla
               kDriving = 3382, kPenalty = 3492, kGaugeFactor = 3516, kDrift = 3688;
 constexpr std::uint64_t kShortCar = 3519;
 
-u32 bits(float f) { return std::bit_cast<u32>(f); }
+using hud_local::bits;
 
 std::uint8_t& byte(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
 

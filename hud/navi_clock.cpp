@@ -15,17 +15,17 @@ namespace {
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-constexpr u32 kVariant = 0x780258, kRaceState = 0x78026C, kPreset = 0x78024C, kFrameStep = 0x780278;
-constexpr u32 kColour = 0x7551B4;
+using hud_local::kFrameStep;
+using hud_local::kPreset;
+using hud_local::kRaceState;
+using hud_local::kVariant;
 constexpr u32 kSplitTimer = 0x8446E8, kLapTimer = 0x8447F4;
 
 using navi_draw::bits;
+using navi_draw::colour;
 using navi_draw::latch;
 using navi_draw::record;
-
-void scene(N& n, u32 sprite, float x, float y, u32 layer, u32 frame) {
-    n.emit(record(0x429530, {sprite, bits(x), bits(y), layer, frame}));
-}
+using navi_draw::scene;
 
 // A sprite over frames 0 to 240; 0x428460 without the sprite table.
 u32 timed_sprite(N& n, u32 sprite, u32 group) {
@@ -34,11 +34,6 @@ u32 timed_sprite(N& n, u32 sprite, u32 group) {
         return FrontendSprites::kNone;
     }
     return n.s.sprites->create(sprite, group, 3, 0, 240, true, n.s.sprite_option);
-}
-
-void colour(N& n, u32 c) {
-    n.m.put32(kColour, c);
-    if (n.s.sprani_globals != nullptr) n.s.sprani_globals->colour = c;
 }
 
 }  // namespace

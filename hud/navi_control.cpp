@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "hud/hud_local.h"
+#include "hud/navi_display.h"
 #include "hud/navi_n.h"
 #include "hud/navi_pub.h"
 #include "hud/navi_quest.h"
@@ -12,16 +14,16 @@ namespace velora::platform {
 namespace {
 
 using u32 = std::uint32_t;
-constexpr u32 kNone = 0xFFFFFFFFu;
+using hud_local::kNone;
 
-constexpr u32 kRaceState = 0x78026C, kVariant = 0x780258, kPreset = 0x78024C;
+using hud_local::kPreset;
+using hud_local::kRaceState;
+using hud_local::kVariant;
 constexpr u32 kParticipants = 0x799D18, kSlotStates = 0x79FB48, kSlots = 0x799B38;
 constexpr u32 kBlocks = 0x842C18, kBlockBytes = 632;
 constexpr u32 kLabels = 0x842AA0, kLabelBytes = 56;
 
-void latch(N& n, u32 fault) {
-    if (n.s.missing == 0) n.s.missing = fault;
-}
+using navi_draw::latch;
 
 void fill(PcRaceMemory& m, u32 first, u32 count, u32 value, u32 step = 4) {
     for (u32 i = 0; i < count; ++i) m.put32(first + step * i, value);

@@ -3,16 +3,13 @@
 #include <cstring>
 
 #include "bridge/checked_convert.h"
+#include "hud/navi_display.h"
 #include "hud/navi_n.h"
 
 namespace velora::platform {
 namespace {
 
-std::uint32_t bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
+using navi_draw::bits;
 
 }  // namespace
 

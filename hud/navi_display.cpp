@@ -21,26 +21,21 @@ namespace {
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-constexpr u32 kRaceState = 0x78026C, kVariant = 0x780258, kFrameStep = 0x780278;
-constexpr u32 kColour = 0x7551B4, kCamera = 0x79F574;
+using hud_local::kFrameStep;
+using hud_local::kRaceState;
+using hud_local::kVariant;
+constexpr u32 kCamera = 0x79F574;
 constexpr u32 kHandOver = 0x46ED20, kThrillDisplay = 0x462CD0;
 constexpr u32 kBonusRows = 0x8444C8, kBonusRow = 36;
 
 using navi_draw::bits;
+using navi_draw::colour;
 using navi_draw::latch;
 using navi_draw::record;
-
-void scene(N& n, u32 sprite, float x, float y, u32 layer, u32 frame) {
-    n.emit(record(0x429530, {sprite, bits(x), bits(y), layer, frame}));
-}
+using navi_draw::scene;
 
 void image(N& n, u32 sprite, s32 x, s32 y, u32 colour) {
     n.emit(record(0x42D280, {sprite, static_cast<u32>(x), static_cast<u32>(y), 0, bits(5.0f), colour}));
-}
-
-void colour(N& n, u32 c) {
-    n.m.put32(kColour, c);
-    if (n.s.sprani_globals != nullptr) n.s.sprani_globals->colour = c;
 }
 
 bool call(N& n, u32 x86) {

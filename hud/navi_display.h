@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "hud/hud_local.h"
 #include "hud/navi_n.h"
 
 namespace velora::platform {
@@ -25,11 +26,7 @@ inline std::int32_t navi_sub(std::int32_t a, std::int32_t b) {
 // What the elements share to make their draw records.
 namespace navi_draw {
 // The bits of a float, as a record's parameter.
-inline std::uint32_t bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
+using hud_local::bits;
 // Keeps the call's first reason to answer false.
 inline void latch(N& n, std::uint32_t fault) {
     if (n.s.missing == 0) n.s.missing = fault;
@@ -50,6 +47,16 @@ inline void scene(N& n, std::uint32_t sprite, std::uint32_t layer, std::uint32_t
     r.params[3] = layer;
     r.params[4] = frame;
     n.emit(r);
+}
+// A scene draw at (x, y).
+inline void scene(N& n, std::uint32_t sprite, float x, float y, std::uint32_t layer, std::uint32_t frame) {
+    n.emit(record(0x429530, {sprite, bits(x), bits(y), layer, frame}));
+}
+// Sets the colour the sprite layer draws with, in guest memory and in the
+// layer's own globals.
+inline void colour(N& n, std::uint32_t c) {
+    n.m.put32(hud_local::kColour, c);
+    if (n.s.sprani_globals != nullptr) n.s.sprani_globals->colour = c;
 }
 }  // namespace navi_draw
 

@@ -16,7 +16,7 @@ using s32 = std::int32_t;
 using navi_draw::bits;
 using navi_draw::latch;
 
-void image(N& n, u32 sprite, s32 x, s32 y, u32 colour) {
+void label_image(N& n, u32 sprite, s32 x, s32 y, u32 colour) {
     RaceHudDraw r;
     r.kind = 0x42D280;
     r.params[0] = sprite;
@@ -37,7 +37,7 @@ void marker(N& n, u32 sprite, s32 x, s32 y, float alpha) {
     n.emit(r);
 }
 
-bool labels(NaviPubServices& s, u32 player) {
+bool rival_labels(NaviPubServices& s, u32 player) {
     N n(s, *s.memory);
     PcRaceMemory& m = n.m;
     s32 wrap = 0xFFFFFF;
@@ -118,20 +118,20 @@ bool labels(NaviPubServices& s, u32 player) {
             const s32 au = static_cast<std::int8_t>(m.u8(0x5C6F80 + units));
             const bool one = number < 10;
             if (one) {
-                image(n, m.u32(0x5C6D70 + 4 * units), navi_add(x0, au + 294), navi_sub(y0, 24), colour);
+                label_image(n, m.u32(0x5C6D70 + 4 * units), navi_add(x0, au + 294), navi_sub(y0, 24), colour);
             } else {
                 const s32 bt = static_cast<std::int8_t>(m.u8(0x5C6F74 + tens));
-                image(n, m.u32(0x5C6D70 + 4 * tens), navi_add(x0, au + bt + 284), navi_sub(y0, 24), colour);
-                image(n, m.u32(0x5C6D70 + 4 * units), navi_add(x0, au + 302), navi_sub(y0, 24), colour);
+                label_image(n, m.u32(0x5C6D70 + 4 * tens), navi_add(x0, au + bt + 284), navi_sub(y0, 24), colour);
+                label_image(n, m.u32(0x5C6D70 + 4 * units), navi_add(x0, au + 302), navi_sub(y0, 24), colour);
             }
             if (suffix < 0x5C6C00 || suffix > 0x5C70BC) {
                 latch(n, suffix);
                 return false;
             }
             const bool raised = style == 3 || style == 4;
-            image(n, m.u32(suffix), navi_add(x0, (one ? 312 : 320) + (raised ? 2 : 0)),
+            label_image(n, m.u32(suffix), navi_add(x0, (one ? 312 : 320) + (raised ? 2 : 0)),
                   navi_sub(y0, raised ? 27 : 23), colour);
-            image(n, 0x2B0095, navi_add(x0, 308), y0, colour);
+            label_image(n, 0x2B0095, navi_add(x0, 308), y0, colour);
         }
     }
     return n.s.missing == 0;
@@ -139,6 +139,6 @@ bool labels(NaviPubServices& s, u32 player) {
 
 }  // namespace
 
-bool navi_rival_labels_4bad20_impl(NaviPubServices& s, u32 car) { return labels(s, car); }
+bool navi_rival_labels_4bad20_impl(NaviPubServices& s, u32 car) { return rival_labels(s, car); }
 
 }  // namespace velora::platform

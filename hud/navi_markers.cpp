@@ -15,7 +15,9 @@ namespace {
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-constexpr u32 kRaceState = 0x78026C, kVariant = 0x780258, kRemaining = 0x7D394C;
+using hud_local::kRaceState;
+using hud_local::kVariant;
+constexpr u32 kRemaining = 0x7D394C;
 constexpr u32 kNameColours[6] = {0xFF0000, 0xEFCC00, 0x191919, 0xFFFFFF, 0x3BC729, 0x29A0C7};
 constexpr u32 kAhead[15] = {0x2C00D7, 0x2C00D9, 0x2C00DB, 0x2C00DD, 0x2B0001, 0x2B0047, 0x2B0048, 0x2B0049,
                             0x2B0001, 0x2B0001, 0x2B0001, 0x2B0001, 0x2B0001, 0x2B0001, 0x2B0001};

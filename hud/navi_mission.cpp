@@ -18,7 +18,7 @@ using driving::X87;
 using navi_draw::bits;
 using navi_draw::scene;
 
-void image(N& n, u32 sprite, s32 x, s32 y) {
+void mission_image(N& n, u32 sprite, s32 x, s32 y) {
     RaceHudDraw r;
     r.kind = 0x42D280;
     r.params[0] = sprite;
@@ -84,17 +84,17 @@ bool mission_4bed13(N& n, u32 car) {
             if (!navi_digits_4ba9d0_impl(n, marked ? 13 : 1, 481, 73, score_text(score), 9, 1.0f)) return false;
             if (rival != 0) {
                 if (!navi_digits_4ba9d0_impl(n, 1, 481, 103, score_text(m.u32(rival + 152)), 9, 1.0f)) return false;
-                image(n, 0x2C027B, navi_add(m.i32(0x688D60), 481), navi_add(m.i32(0x688D64), 103));
+                mission_image(n, 0x2C027B, navi_add(m.i32(0x688D60), 481), navi_add(m.i32(0x688D64), 103));
             }
         } else if (kind == 6) {
             const bool ahead = rival != 0 && m.u8(rival + 116) == 0;
-            image(n, 0x2C019E, 481, 54);
+            mission_image(n, 0x2C019E, 481, 54);
             if (!navi_digits_4ba9d0_impl(n, ahead ? 13 : 1, 551, 73, time_units(score), 9, 1.0f)) return false;
             if (rival != 0) {
-                image(n, 0x2C019E, 481, 84);
+                mission_image(n, 0x2C019E, 481, 84);
                 if (!navi_digits_4ba9d0_impl(n, ahead ? 1 : 13, 551, 103, time_units(m.u32(rival + 152)), 9, 1.0f))
                     return false;
-                image(n, 0x2C027B, navi_add(m.i32(0x688D60), 501), navi_add(m.i32(0x688D64), 103));
+                mission_image(n, 0x2C027B, navi_add(m.i32(0x688D60), 501), navi_add(m.i32(0x688D64), 103));
             }
         } else if (kind == 0 || kind == 1) {
             if (!position_4b9d80(n, car)) return false;

@@ -13,13 +13,13 @@ namespace {
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-constexpr u32 kTable = 0x5C6C00, kTableEnd = 0x5C6C00 + 1216;
+using hud_local::kTableEnd;
 
 using navi_draw::bits;
 using navi_draw::latch;
 using navi_draw::scene;
 
-void image(N& n, u32 sprite, s32 x, s32 y, u32 colour) {
+void position_image(N& n, u32 sprite, s32 x, s32 y, u32 colour) {
     RaceHudDraw r;
     r.kind = 0x42D280;
     r.params[0] = sprite;
@@ -92,24 +92,24 @@ bool position_4b9d80(N& n, u32 car) {
     const s32 units_offset = m.u8(0x6891E8 + units);
     if (r >= 10 && !pulse) {
         const u32 tens = r / 10;
-        image(n, m.u32(0x5C6CC0 + 4 * tens), 446 + m.u8(0x6891F4 + tens) + units_offset, 66, 0xFFFFFFFFu);
-        image(n, m.u32(0x5C6CC0 + 4 * units), 486 + units_offset, 66, 0xFFFFFFFFu);
+        position_image(n, m.u32(0x5C6CC0 + 4 * tens), 446 + m.u8(0x6891F4 + tens) + units_offset, 66, 0xFFFFFFFFu);
+        position_image(n, m.u32(0x5C6CC0 + 4 * units), 486 + units_offset, 66, 0xFFFFFFFFu);
     } else {
-        image(n, m.u32(0x5C6CC0 + 4 * units), 486 + units_offset, 66, colour);
+        position_image(n, m.u32(0x5C6CC0 + 4 * units), 486 + units_offset, 66, colour);
     }
     const std::uint64_t at = std::uint64_t{0x5C6CE8} + 4ull * suffix;
     if (at + 4 > kTableEnd) {
         latch(n, static_cast<u32>(at));
         return false;
     }
-    image(n, m.u32(static_cast<u32>(at)), 522, w == 3 || w == 4 ? 56 : 86, colour);
+    position_image(n, m.u32(static_cast<u32>(at)), 522, w == 3 || w == 4 ? 56 : 86, colour);
     if (count < 10) {
-        image(n, m.u32(0x5C6C98 + 4 * count), 556, 70, 0xFFFFFFFFu);
+        position_image(n, m.u32(0x5C6C98 + 4 * count), 556, 70, 0xFFFFFFFFu);
     } else {
-        image(n, m.u32(0x5C6C98 + 4 * (count / 10)), 556, 70, 0xFFFFFFFFu);
-        image(n, m.u32(0x5C6C98 + 4 * (count % 10)), 572, 70, 0xFFFFFFFFu);
+        position_image(n, m.u32(0x5C6C98 + 4 * (count / 10)), 556, 70, 0xFFFFFFFFu);
+        position_image(n, m.u32(0x5C6C98 + 4 * (count % 10)), 572, 70, 0xFFFFFFFFu);
     }
-    image(n, 0x3000F, 540, 68, 0xFFFFFFFFu);
+    position_image(n, 0x3000F, 540, 68, 0xFFFFFFFFu);
     return true;
 }
 

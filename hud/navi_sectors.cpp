@@ -5,6 +5,7 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/x87.h"
+#include "hud/navi_display.h"
 #include "hud/navi_n.h"
 #include "hud/navi_quest.h"
 #include "vehicle/stage_routes.h"
@@ -17,20 +18,15 @@ using s32 = std::int32_t;
 
 constexpr u32 kBlockA = 0x8446B0, kBlockB = 0x8446D4;
 constexpr u32 kRecords = 0x844710, kDifferences = 0x844780, kHolders = 0x84481C, kRows = 0x844848;
-constexpr u32 kMode = 0x844894, kColour = 0x7551B4;
+constexpr u32 kMode = 0x844894;
 constexpr u32 kBannerTimer = 0x7D3934, kSector = 0x7D3874, kStageSlot = 0x7D3944, kStageTimes = 0x7D3954;
 constexpr u32 kRecordTag = 0x544F4851;  // "QHOT"
 constexpr u32 kGhostTag = 0x544F484E;   // "NHOT"
 
-std::uint32_t bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-void latch(N& n, u32 fault) {
-    if (n.s.missing == 0) n.s.missing = fault;
-}
+using navi_draw::bits;
+using navi_draw::colour;
+using navi_draw::latch;
+using navi_draw::record;
 
 // A time in milliseconds as its u32 and, 4 bytes on, four 16-bit words.
 void time_words(PcRaceMemory& m, u32 at, u32 total, u32 words) {
@@ -42,25 +38,12 @@ void time_words(PcRaceMemory& m, u32 at, u32 total, u32 words) {
 }
 void split(PcRaceMemory& m, u32 at, u32 t) { time_words(m, at, t, t); }
 
-RaceHudDraw record(u32 kind, std::initializer_list<u32> params) {
-    RaceHudDraw r;
-    r.kind = kind;
-    std::size_t i = 0;
-    for (u32 p : params) r.params[i++] = p;
-    return r;
-}
-
 void frame(N& n, u32 sprite, float x, float y, u32 layer, u32 f) {
     n.emit(record(0x429530, {sprite, bits(x), bits(y), layer, f}));
 }
 
-void image(N& n, u32 sprite, s32 x, s32 y) {
+void sector_image(N& n, u32 sprite, s32 x, s32 y) {
     n.emit(record(0x42D280, {sprite, static_cast<u32>(x), static_cast<u32>(y), 0, bits(5.0f), 0xFFFFFFFFu}));
-}
-
-void colour(N& n, u32 argb) {
-    n.m.put32(kColour, argb);
-    if (n.s.sprani_globals != nullptr) n.s.sprani_globals->colour = argb;
 }
 
 // Writes the text cursor words and records the position.
@@ -235,10 +218,10 @@ bool banner_4bddb0(N& n, u32 slot, u32 sprite, u32 right, u32 block) {
     m.putf(0x844920, 30.0f);
     const bool lap_flag = m.u8(0x830394) != 0;
     if (lap_flag) {
-        image(n, 0x2C0049, bx + 44, 238);
-        image(n, 0x2C00D4, bx + 44, 258);
-        image(n, 0x2C011A, bx + 44, 278);
-        if (m.i32(0x656234) <= 59 && m.u8(0x7F8EF0) != 0) image(n, 0x2C009E, bx + 100, 178);
+        sector_image(n, 0x2C0049, bx + 44, 238);
+        sector_image(n, 0x2C00D4, bx + 44, 258);
+        sector_image(n, 0x2C011A, bx + 44, 278);
+        if (m.i32(0x656234) <= 59 && m.u8(0x7F8EF0) != 0) sector_image(n, 0x2C009E, bx + 100, 178);
     }
     frame(n, 0x2C0033, static_cast<float>(bx), 30.0f, 5, 1);
     frame(n, 0x2C0033, static_cast<float>(bx), 50.0f, 5, 1);
@@ -352,7 +335,7 @@ bool NaviStageNumber::operator()(u32 index, s32 number) const {
         return false;
     }
     const s32 x = this->x[index], y = this->y[index];
-    image(n, 0x2C0042, x, y);
+    sector_image(n, 0x2C0042, x, y);
     const u32 table = 0x5C7058;
     if (number >= 10) {
         // The fault names the table entry the game would have read.
@@ -361,10 +344,10 @@ bool NaviStageNumber::operator()(u32 index, s32 number) const {
             latch(n, tens);
             return false;
         }
-        image(n, m.u32(tens), x + m.i32(0x689220), y);
+        sector_image(n, m.u32(tens), x + m.i32(0x689220), y);
     }
     const u32 units = table + 4u * static_cast<u32>(number % 10);
-    image(n, m.u32(units), x + m.i32(0x68921C) + m.i32(0x689220), y);
+    sector_image(n, m.u32(units), x + m.i32(0x68921C) + m.i32(0x689220), y);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/x87.h"
+#include "hud/navi_display.h"
 #include "hud/navi_n.h"
 #include "runtime/frontend_records.h"
 
@@ -12,12 +13,8 @@ namespace velora::platform {
 namespace {
 
 using driving::X87;
-
-std::uint32_t bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
+using navi_draw::bits;
+using navi_draw::latch;
 
 RaceHudDraw sprite_at_origin(std::uint32_t sprite, std::uint32_t layer) {
     RaceHudDraw r;
@@ -28,10 +25,6 @@ RaceHudDraw sprite_at_origin(std::uint32_t sprite, std::uint32_t layer) {
     r.params[3] = layer;
     r.params[4] = 0;
     return r;
-}
-
-void latch(N& n, std::uint32_t fault) {
-    if (n.s.missing == 0) n.s.missing = fault;
 }
 
 // Gives a held handle back and marks the word free, with or without a

@@ -13,21 +13,15 @@ namespace {
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-constexpr u32 kColour = 0x7551B4, kMinusFormat = 0x5C18C4;
-constexpr u32 kTable = 0x5C6C00, kTableEnd = 0x5C6C00 + 1216;
+constexpr u32 kMinusFormat = 0x5C18C4;
+using hud_local::kTable;
+using hud_local::kTableEnd;
 
 using navi_draw::bits;
+using navi_draw::colour;
 using navi_draw::latch;
 using navi_draw::record;
-
-void scene(N& n, u32 sprite, float x, float y, u32 layer, u32 frame) {
-    n.emit(record(0x429530, {sprite, bits(x), bits(y), layer, frame}));
-}
-
-void colour(N& n, u32 c) {
-    n.m.put32(kColour, c);
-    if (n.s.sprani_globals != nullptr) n.s.sprani_globals->colour = c;
-}
+using navi_draw::scene;
 
 // Font 3 at unit scale in mode 1, then the minus sign at (x, y).
 void minus(N& n, s32 x, s32 y, bool red) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bridge/pc_matrix_stack.h"
+#include "hud/hud_local.h"
 #include "hud/race_hud_display.h"
 #include "race/race_end.h"
 #include "race/race_hud_sprites.h"
@@ -29,6 +30,9 @@
 namespace velora::platform {
 namespace {
 
+using hud_local::hex;
+using hud_local::real;
+
 constexpr std::uint32_t kGadDisplay = 0x4998C0;
 constexpr std::uint32_t kAttackDisplay = 0x4B0790;
 constexpr std::uint32_t kAttackMarkers = 0x4B0490;
@@ -40,22 +44,10 @@ constexpr std::array<std::uint32_t, 14> kArcadeDisplays{0x498010, 0x4AEF60, 0x4A
                                                         0x4B4550, 0x4B4F20, 0x4BEE80, 0x4BF3F0, 0x4C1E80,
                                                         0x4C1FA0, 0x4C22C0, 0x4C22E0, 0x4C2420};
 
-float real(std::uint32_t w) {
-    float f;
-    std::memcpy(&f, &w, 4);
-    return f;
-}
-
 std::array<float, 16> matrix_of(const RaceHudDraw& r) {
     std::array<float, 16> m;
     std::memcpy(m.data(), r.matrix, sizeof m);
     return m;
-}
-
-std::string hex(std::uint32_t v) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%x", v);
-    return text;
 }
 
 struct Display {

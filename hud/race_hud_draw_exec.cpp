@@ -8,6 +8,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "frontend/font_pack.h"
 #include "frontend/frontend_text.h"
+#include "hud/hud_local.h"
 #include "hud/race_hud_display.h"
 #include "race/race_end.h"
 #include "race/race_hud_sprites.h"
@@ -19,17 +20,14 @@
 namespace velora::platform {
 namespace {
 
+using hud_local::real;
+
 constexpr std::uint32_t kSpraniRender = 0x429460;
 constexpr std::uint32_t kShortTextUnflagged = 0x42C390;
 constexpr std::uint32_t kFirstBindBank = 32;
 constexpr std::uint32_t kShortTextMax = 24;  // +8..+31
 constexpr std::uint32_t kTextMax = 71;       // +96, one byte kept for the NUL
 
-float real(std::uint32_t w) {
-    float f;
-    std::memcpy(&f, &w, 4);
-    return f;
-}
 std::int32_t whole(std::uint32_t w) { return static_cast<std::int32_t>(w); }
 
 bool sprani_kind(std::uint32_t kind) {

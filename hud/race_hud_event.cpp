@@ -8,6 +8,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/pc_matrix_stack.h"
+#include "hud/hud_local.h"
 #include "hud/navi_quest.h"
 #include "hud/race_hud_runtime.h"
 #include "hud/race_hud_display.h"
@@ -25,16 +26,12 @@
 namespace velora::platform {
 namespace {
 
+using hud_local::hex;
+
 constexpr std::uint32_t kGadInit = 0x4970F0, kGadClear = 0x497210, kGadControl = 0x498590;
 constexpr std::uint32_t kNaviInit = 0x4BC9E0, kNaviControl = 0x4BCC40, kNaviDestroy = 0x4B8DF0;
 constexpr std::uint32_t kRecordTableBase = 0x41000000;
 constexpr std::uint32_t kRaceRecordsBase = 0x30000000;
-
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", value);
-    return text;
-}
 
 void map_word(PcRaceMemory& m, std::uint32_t guest, GuestWord& word) { m.map(guest, word.data(), word.size()); }
 template <std::size_t N>

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "hud/hud_local.h"
 #include "hud/navi_quest.h"
 #include "hud/race_hud_runtime.h"
 #include "race/race_area_manager.h"
@@ -16,11 +17,7 @@
 namespace velora::platform {
 namespace {
 
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", value);
-    return text;
-}
+using hud_local::hex;
 
 NativeRaceHudRuntime& enter(NativeRuntimeContext& context) {
     NativeRaceHudRuntime& hud = native_race_hud(context);

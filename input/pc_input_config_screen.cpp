@@ -47,7 +47,7 @@ u32 bits(float f) { return std::bit_cast<u32>(f); }
 i32 wrap_sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 i32 wrap_abs(i32 v) { return static_cast<i32>(v < 0 ? 0u - static_cast<u32>(v) : static_cast<u32>(v)); }
 
-std::string hex_text(const char* format, u32 value) {
+std::string format_word(const char* format, u32 value) {
     char text[80];
     std::snprintf(text, sizeof text, format, value);
     return text;
@@ -300,10 +300,10 @@ X87 rows_top(const PcRaceMemory& m) { return (X87(m.f32(kOriginY)) + X87(38)) + 
 
 u32 ConfigScreen::owner_input_14() {
     if (access_.input == nullptr)
-        throw std::runtime_error(hex_text("input devices: PC callee %08X not bridged", 0x48F5F0));
+        throw std::runtime_error(format_word("input devices: PC callee %08X not bridged", 0x48F5F0));
     u32 action = kNone;
     if (!access_.input(widgets_, 1, action))
-        throw std::runtime_error(hex_text("configuration: owner call %08X failed", 0x48F5F0));
+        throw std::runtime_error(format_word("configuration: owner call %08X failed", 0x48F5F0));
     return action;
 }
 

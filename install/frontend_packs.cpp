@@ -19,10 +19,10 @@ using velora::platform::pack_bytes::lef;
 using velora::platform::pack_bytes::put32;
 using velora::platform::pack_bytes::putf;
 
-constexpr std::uint64_t kComponentSize = 36;
-constexpr std::uint64_t kLayerSize = 76;
-constexpr std::uint64_t kFootageSize = 24;
-constexpr std::uint64_t kFrameSize = 20;
+using pack_bytes::kComponentSize;
+using pack_bytes::kFootageSize;
+using pack_bytes::kFrameSize;
+using pack_bytes::kLayerSize;
 constexpr std::uint32_t kMaxSceneSide = 4096;
 constexpr double kMaxCrop = 4096.0;
 constexpr std::uint64_t kLdpHeaderSize = 224;

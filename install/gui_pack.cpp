@@ -13,10 +13,10 @@ namespace velora::platform {
 
 namespace {
 
-constexpr std::uint64_t kComponentSize = 36;
-constexpr std::uint64_t kLayerSize = 76;
-constexpr std::uint64_t kFootageSize = 24;
-constexpr std::uint64_t kFrameSize = 20;
+using pack_bytes::kComponentSize;
+using pack_bytes::kFootageSize;
+using pack_bytes::kFrameSize;
+using pack_bytes::kLayerSize;
 constexpr std::uint32_t kMaxComponents = 1024;
 constexpr std::uint32_t kMaxFootage = 4096;
 constexpr std::uint32_t kMaxLayers = 4096;
@@ -30,7 +30,7 @@ using velora::platform::pack_bytes::le32;
 
 // A read-only view of the animation body; every read is checked by `fits`
 // before it is made.
-struct Body {
+struct GuiBody {
     const std::uint8_t* data;
     std::uint64_t size;
 
@@ -59,7 +59,7 @@ struct SceneLayout {
 std::uint64_t pointer_table_size(const GameUiPack& pack) { return 4ull * pack.scene_count + 4; }
 
 bool scene_layout(const GameUiPack& pack, std::uint32_t index, SceneLayout& layout) {
-    const Body body{pack.animation.data(), pack.animation.size()};
+    const GuiBody body{pack.animation.data(), pack.animation.size()};
     if (index >= pack.scene_count || !body.fits(0, pointer_table_size(pack))) return false;
     const std::uint64_t at = body.u32(4ull * index);
     if (!body.fits(at, 20)) return false;
@@ -311,7 +311,7 @@ private:
     }
 
     const GameUiPack& pack_;
-    Body body_;
+    GuiBody body_;
     const SceneLayout& layout_;
     bool animated_;
     float frame_;

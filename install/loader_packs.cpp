@@ -35,7 +35,7 @@ const Key kFixedKeys[55] = {
 const std::uint32_t kFixedCount[9] = {7, 9, 17, 28, 33, 48, 49, 52, 55};
 constexpr std::uint32_t kGenericRecords = 64;
 constexpr std::uint64_t kHeaderSize = 64;
-constexpr std::uint64_t kRecordSize = 32;
+constexpr std::uint64_t kLoaderRecordSize = 32;
 
 std::uint32_t fixed_count(std::uint32_t version) {
     return version >= 4 && version <= 12 ? kFixedCount[version - 4] : 0;
@@ -123,8 +123,8 @@ bool parse_loader_asset_pack(const std::uint8_t* data, std::uint64_t size, Loade
     }
     auto word = [&](std::uint64_t offset) { return le32(data + offset); };
     const std::uint32_t count = loader_pack_record_count(version);
-    const std::uint64_t payload = kHeaderSize + kRecordSize * count;
-    if (word(8) != version || word(12) != kHeaderSize || word(16) != count || word(20) != kRecordSize ||
+    const std::uint64_t payload = kHeaderSize + kLoaderRecordSize * count;
+    if (word(8) != version || word(12) != kHeaderSize || word(16) != count || word(20) != kLoaderRecordSize ||
         word(24) != kHeaderSize || word(28) != payload || word(32) != size || payload > size) {
         fail(error, "loader pack header mismatch");
         return false;
@@ -139,7 +139,7 @@ bool parse_loader_asset_pack(const std::uint8_t* data, std::uint64_t size, Loade
     fresh.records.reserve(count);
     std::uint64_t running = payload;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t r = kHeaderSize + kRecordSize * i;
+        const std::uint64_t r = kHeaderSize + kLoaderRecordSize * i;
         std::uint32_t id = 0, kind = 0;
         loader_pack_key(version, i, id, kind);
         const std::uint64_t offset = word(r + 8), bytes = word(r + 12);

@@ -44,4 +44,11 @@ inline bool fail(std::string* error, const std::string& message) {
     return false;
 }
 
+// The record sizes of the frontend's animation bodies: components,
+// layers, footage and frames.
+inline constexpr std::uint64_t kComponentSize = 36;
+inline constexpr std::uint64_t kLayerSize = 76;
+inline constexpr std::uint64_t kFootageSize = 24;
+inline constexpr std::uint64_t kFrameSize = 20;
+
 }  // namespace velora::platform::pack_bytes

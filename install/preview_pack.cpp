@@ -49,7 +49,7 @@ const std::uint32_t kFep3Textures[10] = {94, 96, 88, 90, 87, 125, 95, 86, 91, 89
 const std::uint32_t kFep3Scenes[9] = {0x440094, 0x44008E, 0x440093, 0x440092, 0x44008B,
                                       0x440096, 0x440095, 0x44008F, 0x440090};
 
-constexpr std::uint64_t kHeaderSize = 224;
+constexpr std::uint64_t kPreviewHeaderSize = 224;
 constexpr std::uint32_t kMaxTextureSide = 2048;
 
 const PackFileRule kPreviewFileRule{0,
@@ -65,7 +65,7 @@ const PackFileRule kPreviewFileRule{0,
 bool parse_frontend_preview_pack(const std::uint8_t* data, std::uint64_t size, FrontendPreviewPack& pack,
                                  std::string* error) {
     if (error) error->clear();
-    if (data == nullptr || size < kHeaderSize || size > kFrontendPackLimit) {
+    if (data == nullptr || size < kPreviewHeaderSize || size > kFrontendPackLimit) {
         fail(error, "frontend pack size outside bounds");
         return false;
     }
@@ -79,14 +79,14 @@ bool parse_frontend_preview_pack(const std::uint8_t* data, std::uint64_t size, F
     }
     auto word = [&](std::uint64_t offset) { return le32(data + offset); };
     const std::uint32_t textures = word(16), scenes = word(24), draws = word(32);
-    const std::uint64_t scene_table = kHeaderSize + 32ull * textures;
+    const std::uint64_t scene_table = kPreviewHeaderSize + 32ull * textures;
     const std::uint64_t draw_table = scene_table + 24ull * scenes;
     const std::uint64_t texture_data = draw_table + 64ull * draws;
     const std::uint64_t source_offset = word(84), source_size = word(88);
-    bool header_ok = word(8) == member->version && word(12) == kHeaderSize && textures >= member->min_textures &&
+    bool header_ok = word(8) == member->version && word(12) == kPreviewHeaderSize && textures >= member->min_textures &&
                      textures <= member->max_textures && scenes >= member->min_scenes &&
                      scenes <= member->max_scenes && draws >= member->min_draws && draws <= member->max_draws &&
-                     word(20) == 32 && word(28) == 24 && word(36) == 64 && word(40) == kHeaderSize &&
+                     word(20) == 32 && word(28) == 24 && word(36) == 64 && word(40) == kPreviewHeaderSize &&
                      word(44) == scene_table && word(48) == draw_table && word(52) == texture_data &&
                      word(56) == size && size >= texture_data && word(60) == member->texture_id_limit &&
                      word(64) == member->scene_limit;
@@ -117,7 +117,7 @@ bool parse_frontend_preview_pack(const std::uint8_t* data, std::uint64_t size, F
 
     std::uint64_t running = texture_data;
     for (std::uint32_t t = 0; t < textures; ++t) {
-        const std::uint64_t r = kHeaderSize + 32ull * t;
+        const std::uint64_t r = kPreviewHeaderSize + 32ull * t;
         FrontendPreviewTexture texture;
         texture.id = word(r);
         texture.width = word(r + 4);

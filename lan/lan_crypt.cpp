@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "lan/lan_local.h"
+
 namespace velora::platform::lan {
 
 namespace crypt_detail {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kNameRoom = 64;
+using lan_local::kNameRoom;
 
 u32 slot_address(u32 slot) { return kHashTable + slot * kHashDescriptorSize; }
 

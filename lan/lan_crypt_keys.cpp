@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lan/lan_crypt.h"
+#include "lan/lan_local.h"
 
 namespace velora::platform::lan {
 
@@ -24,7 +25,7 @@ struct CryptKeys::Yarrow {
 
 namespace {
 
-constexpr u32 kNameRoom = 64;
+using lan_local::kNameRoom;
 constexpr u32 kGroupEntries = 16;
 constexpr u32 kRadixRoom = 2048;
 constexpr u32 kLongestKey = 512;

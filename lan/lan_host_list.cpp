@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bridge/x87.h"
+#include "lan/lan_local.h"
 #include "lan/lan_screens.h"
 #include "runtime/native_runtime_context.h"
 
@@ -14,6 +15,8 @@ namespace velora::platform {
 namespace lan {
 
 namespace {
+
+using lan_local::bits;
 
 using driving::X87;
 
@@ -26,24 +29,22 @@ constexpr u32 kState = 8696;
 constexpr u32 kCleared = 8700;
 constexpr u32 kRefill = 8701;
 
-constexpr u32 kHosts = 0x7DBDB8;
-constexpr u32 kHostEntry = 144;
-constexpr u32 kMaxHosts = 25;
-constexpr u32 kHostCount = 0x659930;
+using lan_local::kHosts;
+using lan_local::kHostEntry;
+using lan_local::kMaxHosts;
+using lan_local::kHostCount;
 constexpr u32 kJoinIndex = 0x659934;
-constexpr u32 kLobbyState = 0x7D68D8;
+using lan_local::kLobbyState;
 constexpr u32 kMenuFlag = 0x84AA00;
 
-constexpr u32 kOne = 0x3F800000;       // 1.0f
-constexpr u32 kMinusOne = 0xBF800000;  // -1.0f
+using lan_local::kOne;  // 1.0f
+using lan_local::kMinusOne;  // -1.0f
 
 enum : u32 { kOpening, kBrowsing, kAskWanted, kAsking, kAskClosing, kLeaving, kLeft };
 
-u32 bits(float f) { return std::bit_cast<u32>(f); }
-
 // `rate` is the playback rate word the runtime reads (the tenth); -1.0
 // plays the frames backwards.
-void configure(N& n, u32 resource, u32 first, u32 last, u32 mode, u32 rate = kOne) {
+void configure_range(N& n, u32 resource, u32 first, u32 last, u32 mode, u32 rate = kOne) {
     n.call_list(0x465860, {0x440001, first, last, 0, mode, 0, 0, kOne, kOne, rate, 0}, resource);
     n.call(0x465970, {}, resource);
 }
@@ -77,7 +78,7 @@ u32 N::hosts_open_4c6a90(u32 screen) {
     memory.put32(screen + 4, 83);
     memory.put32(screen + kState, kOpening);
     call(0x465250, {}, screen + screen::kImage);
-    configure(*this, screen + screen::kImage, 0, 23, 1);
+    configure_range(*this, screen + screen::kImage, 0, 23, 1);
     hosts_fill_4c6860(screen);
     labels_4ee2e0(screen);
     const u32 o = owner();
@@ -142,7 +143,7 @@ u32 N::hosts_update_4c6cb0(u32 screen) {
         if (call(0x4652E0, {}, image) != 0) {
             memory.put32(screen + kState, kBrowsing);
             call(0x465250, {}, image);
-            configure(*this, image, 23, 23, 0);
+            configure_range(*this, image, 23, 23, 0);
         }
         return 0;
     case kBrowsing:
@@ -272,7 +273,7 @@ void N::hosts_leave_4c6670(u32 screen) {
     vcall(screen + kPanel, 16);
     call(0x465250, {}, screen + screen::kPreview);
     call(0x465250, {}, image);
-    configure(*this, image, 23, 0, 1, kMinusOne);
+    configure_range(*this, image, 23, 0, 1, kMinusOne);
     memory.put8(screen + screen::kDone, 1);
     memory.put32(screen + kState, kLeaving);
 }

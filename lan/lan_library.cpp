@@ -10,12 +10,15 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/x87.h"
+#include "lan/lan_local.h"
 #include "lan/lan_state.h"
 
 namespace velora::platform {
 namespace lan {
 
 namespace {
+
+using lan_local::as_float;
 
 constexpr u32 kEmptyHandle = 0x7246B0;
 constexpr u32 kEmptyCount = 0x7246A4;
@@ -30,7 +33,7 @@ constexpr u32 kComponentRoom = 112;
 constexpr u32 kPathRoom = 150;
 constexpr u32 kMessageRoom = 1024;
 // A chain of nodes in guest memory longer than this has a loop.
-constexpr u32 kChainLimit = 0x100000;
+using lan_local::kChainLimit;
 
 [[noreturn]] void too_large(const char* what) {
     throw std::runtime_error(std::string("network: ") + what + " beyond 32 bits");
@@ -46,12 +49,6 @@ u32 guest_length(const PcRaceMemory& m, u32 text) {
 
 // D7: toward zero; NaN and values outside the 32-bit range give 0x80000000.
 u32 threshold_of(double product) { return static_cast<u32>(driving::truncate_or(product)); }
-
-float as_float(u32 bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
 
 // A log issued while the logger's root is being made would make the root
 // again without end: it has nowhere to go and is dropped.

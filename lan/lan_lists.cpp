@@ -21,6 +21,7 @@
 #include "frontend/frontend_text_widget.h"
 #include "frontend/frontend_ui_resources.h"
 #include "frontend/frontend_window.h"
+#include "lan/lan_local.h"
 #include "lan/lan_widgets.h"
 #include "runtime/native_runtime_context.h"
 
@@ -29,20 +30,17 @@ namespace lan {
 
 namespace {
 
+using lan_local::as_float;
+using lan_local::refused;
+
 using driving::Bytes;
 
-constexpr u32 kFrameClock = 0x842110;
-constexpr u32 kWordSpace = 0x62646C;  // the game's word space text
+using lan_local::kFrameClock;
+using lan_local::kWordSpace;  // the game's word space text
 constexpr u32 kOwnerStep = 3488;   // the owner's float that scales a motion step
 constexpr u32 kOwnerHints = 536;  // the owner's word: 2 while it shows its button hints
 constexpr u32 kEntryBytes = 12;
 constexpr u32 kMostEntries = 64;
-
-[[noreturn]] void refused(u32 address) {
-    char text[64];
-    std::snprintf(text, sizeof text, "network: frontend refused %06X", address);
-    throw std::runtime_error(text);
-}
 
 NetworkWidgets& widgets(N& n) { return n.state.widgets; }
 
@@ -121,8 +119,6 @@ FrontendList& menu(N& n, u32 address) {
 
 // A string argument that may be 0 (a row without a label).
 std::string text_or_empty(N& n, u32 address) { return address == 0 ? std::string() : guest_string(n.memory, address); }
-
-float as_float(u32 bits) { return std::bit_cast<float>(bits); }
 
 // The answers the panel's update asks for: the motion, the input action on
 // its base, a menu sound and the texts' per-frame update.

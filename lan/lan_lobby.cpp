@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "lan/lan_local.h"
 #include "lan/lan_state.h"
 
 namespace velora::platform {
@@ -14,19 +15,19 @@ namespace lan {
 
 namespace {
 
-constexpr u32 kLobbySession = 0x988DC8;
-constexpr u32 kLanSession = 0x98A650;
-constexpr u32 kLanEvent = 0x830BF0;
+using lan_local::kLobbySession;
+using lan_local::kLanSession;
+using lan_local::kLanEvent;
 constexpr u32 kSearch = 0x988E8C;
 constexpr u32 kJoin = 0x988EB4;
-constexpr u32 kHostCount = 0x659930;
+using lan_local::kHostCount;
 constexpr u32 kSelected = 0x659934;
-constexpr u32 kHosts = 0x7DBDB8;
-constexpr u32 kHostEntry = 144;
-constexpr u32 kMaxHosts = 25;
-constexpr u32 kLanFlags = 0x659944;
-constexpr u32 kLobbyState = 0x7D68D8;
-constexpr u32 kGate = 0x7D68D4;
+using lan_local::kHosts;
+using lan_local::kHostEntry;
+using lan_local::kMaxHosts;
+using lan_local::kLanFlags;
+using lan_local::kLobbyState;
+using lan_local::kGate;
 constexpr u32 kSessionClosing = 0x7D68BC;
 // Head, type and the reply's fields: the shortest reply that fills an entry.
 constexpr u32 kReplyLength = 63;

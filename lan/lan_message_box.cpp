@@ -12,6 +12,7 @@
 
 #include "bridge/x87.h"
 #include "frontend/frontend_text.h"
+#include "lan/lan_local.h"
 #include "lan/lan_race.h"
 #include "lan/lan_widgets.h"
 #include "runtime/native_runtime_context.h"
@@ -24,11 +25,13 @@ using driving::X87;
 
 namespace {
 
+using lan_local::bits;
+
 constexpr u32 kBoxTable = 0x5C1C2C;
-constexpr u32 kMessageId = 0x65D008;
-constexpr u32 kMessageText = 0x65D00C;
-constexpr u32 kMessageKind = 0x65E00C;
-constexpr u32 kMessageLayer = 0x65E010;
+using lan_local::kMessageId;
+using lan_local::kMessageText;
+using lan_local::kMessageKind;
+using lan_local::kMessageLayer;
 constexpr u32 kMoreBelow = 0x65E014;
 constexpr u32 kFirstLine = 0x65E018;
 constexpr u32 kQuery = 0x988F40;
@@ -40,14 +43,8 @@ constexpr u32 kOwnName = 0x830C10;
 constexpr u32 kEditedName = 0x830C20;
 constexpr u32 kErrorCode = 0x830C34;
 
-constexpr u32 kMenu = 52;
+constexpr u32 kBoxMenu = 52;
 constexpr u32 kWindow = 112;
-
-u32 bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 
 // The length of the guest string, at most `limit`.
 u32 bounded_length(const PcRaceMemory& m, u32 text, u32 limit) {
@@ -76,7 +73,7 @@ u32 N::message_new_441c90() {
 u32 N::message_4926f0(u32 box) {
     call(0x48F480, {}, box);
     memory.put32(box, kBoxTable);
-    call(0x4ED950, {}, box + kMenu);
+    call(0x4ED950, {}, box + kBoxMenu);
     call(0x48C490, {}, box + kWindow);
     memory.put32(box + 8, 46);
     return box;
@@ -105,7 +102,7 @@ void N::message_init_4927b0(u32 box) {
         memory.put32(kFirstLine, 0);
     }
     const std::int32_t width = memory.i16(box + 166);
-    call(0x4ECFB0, {0x65CFC4, bits(static_cast<float>(width - 37)), 1, 0, 96}, box + kMenu);
+    call(0x4ECFB0, {0x65CFC4, bits(static_cast<float>(width - 37)), 1, 0, 96}, box + kBoxMenu);
     memory.put8(box + 71, 0);
     call(0x48CEF0, {long_text ? 0u : 1u, kind <= 23 ? 30u : 12u}, box + kWindow);
     const X87 x = X87(memory.f32(box + 4848)) + X87(memory.f32(0x628074));
@@ -122,7 +119,7 @@ void N::message_init_4927b0(u32 box) {
     memory.putf(box + 88, y.stored());
     memory.putf(box + 80, 17.0f);
     memory.put32(box + 92, layer + 1);
-    auto row = [&](u32 id) { call(0x4ED160, {call(0x465EB0, {id}), 0}, box + kMenu); };
+    auto row = [&](u32 id) { call(0x4ED160, {call(0x465EB0, {id}), 0}, box + kBoxMenu); };
     if (kind >= 30) {
         row(527);
     } else if (kind >= 24) {
@@ -131,8 +128,8 @@ void N::message_init_4927b0(u32 box) {
         row(497);
         row(498);
         if (kind == 3 || kind == 13) {
-            const std::int32_t selection = memory.i32(box + kMenu);
-            if (selection >= 0 && selection < memory.i32(box + 56)) memory.put32(box + kMenu, 1);
+            const std::int32_t selection = memory.i32(box + kBoxMenu);
+            if (selection >= 0 && selection < memory.i32(box + 56)) memory.put32(box + kBoxMenu, 1);
         }
     }
 }
@@ -165,7 +162,7 @@ u32 N::message_control_492b90(u32 box) {
     switch (input) {
     case 0: {
         call(0x4249F0, {64});
-        const std::int32_t selection = memory.i32(box + kMenu);
+        const std::int32_t selection = memory.i32(box + kBoxMenu);
         if (selection == 1) return message_cancel_492a80(box);
         if (selection != 0) return 0;
         const u32 kind = memory.u32(kMessageKind);
@@ -228,17 +225,17 @@ u32 N::message_control_492b90(u32 box) {
         call(0x4249F0, {0});
         return message_cancel_492a80(box);
     case 2:
-        if (long_text && memory.i32(box + kMenu) == 0) {
+        if (long_text && memory.i32(box + kBoxMenu) == 0) {
             if (memory.i32(kFirstLine) > 0) memory.put32(kFirstLine, memory.u32(kFirstLine) - 1);
         } else {
-            call(0x4ED250, {}, box + kMenu);
+            call(0x4ED250, {}, box + kBoxMenu);
         }
         return 0;
     case 4:
         if (long_text && memory.u8(kMoreBelow) != 0)
             memory.put32(kFirstLine, memory.u32(kFirstLine) + 1);
         else
-            call(0x4ED2A0, {}, box + kMenu);
+            call(0x4ED2A0, {}, box + kBoxMenu);
         return 0;
     default: return 0;
     }
@@ -270,7 +267,7 @@ u32 N::message_cancel_492a80(u32 box) {
 void N::message_display_492fb0(u32 box) {
     const bool long_text = memory.u8(box + 4898) != 0;
     if (memory.i32(owner() + 1304) > 0 && long_text) return;
-    call(0x4ED3E0, {}, box + kMenu);
+    call(0x4ED3E0, {}, box + kBoxMenu);
     vcall(box + kWindow, 8);
     vcall(box + kWindow, 12);
     if (!long_text) return;
@@ -279,7 +276,7 @@ void N::message_display_492fb0(u32 box) {
 }
 
 u32 N::message_suspend_492b50(u32 box) {
-    call(0x4EDA60, {}, box + kMenu);
+    call(0x4EDA60, {}, box + kBoxMenu);
     return vcall(box + kWindow, 16);
 }
 
@@ -317,7 +314,7 @@ void N::message_free_492750(u32 box) {
 u32 N::message_delete_492b70(u32 box, u32 flags) {
     memory.put32(box, kBoxTable);
     call(0x48C520, {}, box + kWindow);
-    call(0x4EDAB0, {}, box + kMenu);
+    call(0x4EDAB0, {}, box + kBoxMenu);
     call(0x48F4D0, {}, box);
     if ((flags & 1) != 0) call(0x5801A7, {box});
     return box;

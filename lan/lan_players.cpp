@@ -1,6 +1,7 @@
 // Session players and race entries as the transport and the race state
 // need them: the sender lookup, a player's id with its entry ids, and
 // whether a race entry's player is still connected.
+#include "lan/lan_local.h"
 #include "lan/lan_state.h"
 #include "runtime/service_hole.h"
 
@@ -9,16 +10,13 @@ namespace lan {
 
 namespace {
 
-constexpr u32 kOwnPublic = 0x7D6890;
+using lan_local::player_count;
+
+using lan_local::kOwnPublic;
 constexpr u32 kRaceStarted = 0x850B04;
-constexpr u32 kRaceFrame = 0x7F1938;
+using lan_local::kRaceFrame;
 
 // The session's players, at most the ten its pointer list holds.
-u32 player_count(const PcRaceMemory& m, u32 session) {
-    const std::int32_t n = m.i32(session + 20);
-    return n <= 0 ? 0 : n > 10 ? 10 : static_cast<u32>(n);
-}
-
 }  // namespace
 
 u32 N::find_player_453ee0(u32 session, u32 sender) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bridge/checked_convert.h"
+#include "lan/lan_local.h"
 #include "lan/lan_state.h"
 
 namespace velora::platform {
@@ -10,7 +11,10 @@ namespace lan {
 
 namespace {
 
-constexpr u32 kRaceFrame = 0x7F1938;
+using lan_local::as_float;
+using lan_local::player_count;
+
+using lan_local::kRaceFrame;
 constexpr u32 kEntries = 0x7DE418;
 constexpr u32 kOwnEntryIndex = 0x7DD138;
 constexpr u32 kDistanceScale = 0x5A9214;
@@ -18,26 +22,15 @@ constexpr u32 kProgressMode = 0x78024C;
 constexpr u32 kEntrySize = 108;
 constexpr u32 kInfoSize = 136;
 
-u32 player_count(const PcRaceMemory& m, u32 session) {
-    const std::int32_t n = m.i32(session + 20);
-    return n <= 0 ? 0 : n > 10 ? 10 : static_cast<u32>(n);
-}
-
 u32 entry_address(u32 index) { return kEntries + 4 + kEntrySize * index; }
 
 // The index of the race entry of a player id, or -1 (at most the block's
 // eight entries).
-std::int32_t entry_of(const PcRaceMemory& m, u32 id) {
+std::int32_t race_entry_of(const PcRaceMemory& m, u32 id) {
     const u32 count = m.u32(kEntries);
     for (u32 i = 0; i < count && i < 8; ++i)
         if (m.u32(entry_address(i) + 4) == id) return static_cast<std::int32_t>(i);
     return -1;
-}
-
-float as_float(u32 bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
 }
 
 // Truncated toward zero through 64 bits; 0 when out of range or not a number.
@@ -149,7 +142,7 @@ void N::ping_4f5b90() {
         const u32 player = memory.u32(session + 24 + 4 * i);
         const u32 state = memory.u32(player + 8);
         if (state != 3 && state != 4) continue;
-        const std::int32_t entry = entry_of(memory, memory.u16(player));
+        const std::int32_t entry = race_entry_of(memory, memory.u16(player));
         if (entry >= 0 && connected_456ae0(kEntries, static_cast<u32>(entry)) != 0) queue_4f4ed0(player, writer);
     }
 }
@@ -162,7 +155,7 @@ void N::progress_4f5c70(u32 value, u32 index) {
         const u32 player = memory.u32(session + 24 + 4 * i);
         const u32 state = memory.u32(player + 8);
         if (state == 1 || state == 2) continue;
-        const std::int32_t entry = entry_of(memory, memory.u16(player));
+        const std::int32_t entry = race_entry_of(memory, memory.u16(player));
         if (entry < 0 || connected_456ae0(kEntries, static_cast<u32>(entry)) == 0) recipient = player;
     }
     if (recipient == 0) return;
@@ -187,7 +180,7 @@ void N::race_state_4f5a60(u32 frames) {
     const u32 own_player = memory.u32(session + 88);
     for (u32 i = 0; i < player_count(memory, session); ++i) {
         const u32 player = memory.u32(session + 24 + 4 * i);
-        const std::int32_t index = entry_of(memory, memory.u16(player));
+        const std::int32_t index = race_entry_of(memory, memory.u16(player));
         if (index < 0) continue;
         if (connected_456ae0(kEntries, static_cast<u32>(index)) == 0 || player == own_player) continue;
         const u32 target = entry_address(static_cast<u32>(index));

@@ -10,6 +10,7 @@
 
 #include "bridge/checked_convert.h"
 #include "frontend/frontend_glue.h"
+#include "lan/lan_local.h"
 #include "lan/lan_race.h"
 #include "lan/lan_screens.h"
 #include "lan/lan_widgets.h"
@@ -20,6 +21,9 @@ namespace lan {
 
 namespace {
 
+using lan_local::bits;
+using lan_local::configure;
+
 constexpr u32 kRows = 6;
 constexpr u32 kBars = 2708;
 constexpr u32 kCars = 3668;
@@ -28,21 +32,21 @@ constexpr u32 kMarks = 5588;
 constexpr u32 kMarkSize = 60;
 constexpr u32 kNames = 5948;
 constexpr u32 kResource = 160;
-constexpr u32 kPanel = 7956;
+constexpr u32 kRoomPanel = 7956;
 constexpr u32 kPanelText = 11520;
 constexpr u32 kPanelOpen = 12740;
 constexpr u32 kPending = 12741;
 
 constexpr u32 kRowMirror = 0x659940;
-constexpr u32 kLobbyState = 0x7D68D8;
-constexpr u32 kGate = 0x7D68D4;
+using lan_local::kLobbyState;
+using lan_local::kGate;
 constexpr u32 kRefusal = 0x68DC70;
-constexpr u32 kFrameClock = 0x842110;
+using lan_local::kFrameClock;
 constexpr u32 kRoomName = 0x65A7B8;
 constexpr u32 kOptionName = 0x84B3A0;
 
-constexpr u32 kOne = 0x3F800000;
-constexpr u32 kMinusOne = 0xBF800000;
+using lan_local::kOne;
+using lan_local::kMinusOne;
 
 // What differs between the two rooms.
 struct Room {
@@ -52,14 +56,7 @@ struct Room {
 constexpr Room kHost{0x5C9920, 12, 12744, 6788, 6792, 0x68DC84, 0x68DC4C, 2, true};
 constexpr Room kGuest{0x5C9A28, 13, 7952, 1388, 6788, 0x68E360, 0x68E33C, 3, false};
 
-u32 bits(float f) { return std::bit_cast<u32>(f); }
-
 u32 session_of(N& n) { return n.memory.u32(kSessionWord); }
-
-void configure(N& n, u32 resource, std::initializer_list<u32> words) {
-    n.call_list(0x465860, std::vector<u32>(words), resource);
-    n.call(0x465970, {}, resource);
-}
 
 // A frontend request that may be refused: true when it was served.
 bool try_frontend(N& n, u32 routine, const std::vector<u32>& args, u32 self) {
@@ -264,7 +261,7 @@ u32 N::room_construct(u32 screen, bool host) {
     for (u32 r = 0; r < kRows; ++r) call(0x465160, {}, third(screen, r));
     for (u32 r = 0; r < kRows; ++r) vector_51c000(mark(screen, r));
     call(0x48E590, {}, screen + room.text);
-    if (host) call(0x48C490, {}, screen + kPanel);
+    if (host) call(0x48C490, {}, screen + kRoomPanel);
     memory.put8(screen + screen::kListFocus, 0);
     memory.put8(screen + screen::kDone, 0);
     memory.put32(screen + room.cursor, 0);
@@ -380,7 +377,7 @@ void N::room_free(u32 screen) {
     const Room& room = room_of(*this, screen);
     memory.put32(screen, room.table);
     room_close(screen);
-    if (room.host) call(0x48C520, {}, screen + kPanel);
+    if (room.host) call(0x48C520, {}, screen + kRoomPanel);
     const u32 text = screen + room.text;
     for (u32 table : {0x5C18A0u, 0x5C1888u, 0x5C18C8u}) memory.put32(text, table);
     for (u32 r = 0; r < kRows; ++r) vector_51c000(mark(screen, r));
@@ -397,7 +394,7 @@ void N::room_draw(u32 screen) {
     call(0x48F3C0, {}, screen + room.text);
     room_rows(screen);
     ready_marks_4465e0(0, 0, 2);
-    if (room.host && memory.u8(screen + kPanelOpen) != 0) vcall(screen + kPanel, 12);
+    if (room.host && memory.u8(screen + kPanelOpen) != 0) vcall(screen + kRoomPanel, 12);
 }
 
 // ---- Rows, the notice panel and control ------------------------------------------------
@@ -424,7 +421,7 @@ void N::room_prev(u32 screen) {
 }
 
 void N::room_panel_4c7570(u32 screen) {
-    const u32 panel = screen + kPanel;
+    const u32 panel = screen + kRoomPanel;
     memory.put8(screen + kPanelOpen, 1);
     vcall(panel, 4);
     call_list(0x48D0C0,
@@ -442,7 +439,7 @@ void N::room_panel_4c7570(u32 screen) {
 
 void N::room_panel_close_4c7630(u32 screen) {
     memory.put8(screen + kPanelOpen, 0);
-    vcall(screen + kPanel, 16);
+    vcall(screen + kRoomPanel, 16);
     const u32 o = owner();
     call(0x4464F0, {}, o + 1308);
     call(0x440E60, {}, o);
@@ -450,7 +447,7 @@ void N::room_panel_close_4c7630(u32 screen) {
 
 void N::room_panel_frame_4c7670(u32 screen) {
     if (memory.u8(screen + kPanelOpen) == 0) return;
-    if (vcall(screen + kPanel, 8) != 0) room_panel_close_4c7630(screen);
+    if (vcall(screen + kRoomPanel, 8) != 0) room_panel_close_4c7630(screen);
 }
 
 namespace {
@@ -530,7 +527,7 @@ u32 N::room_update_4c7770(u32 screen) {
     u32 answer = 0;
     if (before_action(*this, screen, room, answer)) return answer;
     if (memory.u8(screen + kPanelOpen) != 0) {
-        if (vcall(screen + kPanel, 8) != 0) room_panel_close_4c7630(screen);
+        if (vcall(screen + kRoomPanel, 8) != 0) room_panel_close_4c7630(screen);
         return 0;
     }
     u32 session = session_of(*this);

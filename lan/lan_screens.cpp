@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "lan/lan_local.h"
 #include "lan/lan_screens.h"
 #include "bridge/checked_convert.h"
 #include "frontend/frontend_glue.h"
@@ -34,7 +35,7 @@ constexpr u32 kPreviewY = 0x6A3324;
 constexpr u32 kTwoNumbers = 0x5C9828;
 constexpr u32 kOneNumber = 0x5C2130;
 
-constexpr u32 kCourseKinds = 0x5E3104;
+using lan_local::kCourseKinds;
 constexpr u32 kCourseList = 0x84B800;
 constexpr u32 kCourseCount = 0x84B878;
 constexpr u32 kCarList = 0x84B880;
@@ -49,14 +50,14 @@ constexpr u32 kUnlockTable = 0x68EAC8;
 constexpr u32 kProfileUnlocks = 0x7C2408;
 constexpr u32 kProfile = 0x7C23E0;
 constexpr u32 kCourseRows = 0x632E8C;
-constexpr u32 kCourses = 30;
+using lan_local::kCourses;
 
 // The preview frames of race kinds 1 and 2 by choice.
 constexpr std::array<u32, 20> kKindOneFrames = {10, 11, 12, 14, 13, 29, 25, 27, 28, 26,
                                                 40, 41, 42, 44, 43, 59, 55, 57, 58, 56};
 constexpr std::array<u32, 4> kKindTwoFrames = {13, 26, 30, 45};
 
-constexpr u32 kOne = 0x3F800000;  // 1.0f
+using lan_local::kOne;  // 1.0f
 
 std::int32_t sx8(u8 b) { return static_cast<std::int8_t>(b); }
 

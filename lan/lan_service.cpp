@@ -4,6 +4,7 @@
 // state block and the flush of every player's output.
 #include <cstdint>
 
+#include "lan/lan_local.h"
 #include "lan/lan_state.h"
 
 namespace velora::platform {
@@ -11,22 +12,19 @@ namespace lan {
 
 namespace {
 
-constexpr u32 kService = 0x83612C;
+using lan_local::player_at;
+using lan_local::player_count;
+
+using lan_local::kService;
 constexpr u32 kServiceList = 0x836100;
 constexpr u32 kServiceGuard = 0x836128;
 constexpr u32 kHolder = 0x98A6FC;
-constexpr u32 kLanFlags = 0x659944;
-constexpr u32 kLanEvent = 0x830BF0;
-constexpr u32 kLanSession = 0x98A650;
+using lan_local::kLanFlags;
+using lan_local::kLanEvent;
+using lan_local::kLanSession;
 constexpr u32 kStateWriter = 0x63D930;
-constexpr u32 kInterfaceList = 0x85AFB8;
+using lan_local::kInterfaceList;
 constexpr u32 kInterfaceCount = 0x85B2B0;
-
-u32 players_of(const PcRaceMemory& m, u32 session) {
-    const std::int32_t n = m.i32(session + 20);
-    return n <= 0 ? 0 : n > 10 ? 10 : static_cast<u32>(n);
-}
-u32 player_at(const PcRaceMemory& m, u32 session, u32 i) { return m.u32(session + 24 + 4 * i); }
 
 // The library client the connection object keeps, 0 without either.
 u32 held_client(const PcRaceMemory& m) {
@@ -279,14 +277,14 @@ void N::update_490940(u32 listener) {
                 const u32 id = memory.u16(s + 64 + 2 * k);
                 if (id > own_id) continue;
                 bool present = false;
-                for (u32 i = 0; i < players_of(memory, s) && !present; ++i) {
+                for (u32 i = 0; i < player_count(memory, s) && !present; ++i) {
                     const u32 q = player_at(memory, s, i);
                     present = memory.u16(q) == id && memory.u32(q + 8) != 0;
                 }
                 wait = !present;
             }
             if (wait) break;
-            for (u32 i = 0; i < players_of(memory, s); ++i) {
+            for (u32 i = 0; i < player_count(memory, s); ++i) {
                 const u32 q = player_at(memory, s, i);
                 if (q == p) {
                     memory.put32(p + 12, 1);
@@ -304,7 +302,7 @@ void N::update_490940(u32 listener) {
             memory.put32(0x830C04, acc);
             const u32 host_record = memory.u32(s + 92);
             u32 unheard = 0;
-            for (u32 i = 0; i < players_of(memory, s) && unheard == 0; ++i) {
+            for (u32 i = 0; i < player_count(memory, s) && unheard == 0; ++i) {
                 const u32 q = player_at(memory, s, i);
                 if (q != host_record && memory.u16(q) < memory.u16(p) && memory.u8(q + 16) == 0) unheard = q;
             }
@@ -321,7 +319,7 @@ void N::update_490940(u32 listener) {
             const u32 acc = memory.u32(0x830C04) + step;
             memory.put32(0x830C04, acc);
             if (acc >= 7) {
-                for (u32 i = 0; i < players_of(memory, s); ++i) {
+                for (u32 i = 0; i < player_count(memory, s); ++i) {
                     const u32 q = player_at(memory, s, i);
                     if (memory.u32(q + 12) != 1) continue;
                     Frame scratch(*this, 48);
@@ -344,7 +342,7 @@ void N::update_490940(u32 listener) {
     }
     memory.put32(s + 148, memory.u32(s + 148) + 1);
     memory.put32(0x850B18, memory.u32(0x850B18) + 1);
-    for (u32 i = 0; i < players_of(memory, s); ++i) {
+    for (u32 i = 0; i < player_count(memory, s); ++i) {
         const u32 q = player_at(memory, s, i);
         for (u32 off : {648u, 652u, 656u}) memory.put32(q + off, memory.u32(q + off) + 1);
     }
@@ -358,7 +356,7 @@ void N::update_490940(u32 listener) {
     // Message work.
     if (host) {
         call(0x5163C0, {});
-        for (u32 i = 0, guard = 0; i < players_of(memory, s) && guard < 32; ++guard) {
+        for (u32 i = 0, guard = 0; i < player_count(memory, s) && guard < 32; ++guard) {
             const u32 q = player_at(memory, s, i);
             if (q == p) {
                 ++i;
@@ -395,12 +393,12 @@ void N::update_490940(u32 listener) {
     write_state_4f4790(p, w);
     if (memory.u8(w + 22) != 0 ||
         static_cast<std::int16_t>(memory.u32(w + 8)) != static_cast<std::int16_t>(memory.u16(w + 20))) {
-        for (u32 i = 0; i < players_of(memory, s); ++i) {
+        for (u32 i = 0; i < player_count(memory, s); ++i) {
             const u32 q = player_at(memory, s, i);
             if (q != p) queue_4f4ed0(q, w);
         }
     }
-    for (u32 i = 0; i < players_of(memory, s); ++i) {
+    for (u32 i = 0; i < player_count(memory, s); ++i) {
         const u32 q = player_at(memory, s, i);
         if (memory.u32(q + 672) != 0 || (memory.u32(q + 2136) != 0 && memory.u32(q + 652) >= 8)) flush_4f4d80(q);
     }

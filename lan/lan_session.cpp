@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridge/x87.h"
+#include "lan/lan_local.h"
 #include "lan/lan_state.h"
 #include "network/pc_network.h"
 
@@ -15,26 +16,24 @@ namespace lan {
 
 namespace {
 
+using lan_local::player_at;
+using lan_local::player_count;
+
 constexpr u32 kLanListener = 0x830BEC;
-constexpr u32 kLanEvent = 0x830BF0;
-constexpr u32 kLobbySession = 0x988DC8;
-constexpr u32 kLanSession = 0x98A650;
+using lan_local::kLanEvent;
+using lan_local::kLobbySession;
+using lan_local::kLanSession;
 constexpr u32 kPlayers = 0x7D6958;
 constexpr u32 kPlayerSize = 2160;
 constexpr u32 kSlots = 0x7DCBE0;
-constexpr u32 kEntrySize = 136;
-constexpr u32 kLanFlags = 0x659944;
+constexpr u32 kSessionEntrySize = 136;
+using lan_local::kLanFlags;
 constexpr u32 kIdCounter = 0x7D68B8;
-constexpr u32 kChainLimit = 0x100000;
+using lan_local::kChainLimit;
 
 // The session's players as its pointer list holds them: at most ten.
-u32 players_of(const PcRaceMemory& m, u32 session) {
-    const std::int32_t n = m.i32(session + 20);
-    return n <= 0 ? 0 : n > 10 ? 10 : static_cast<u32>(n);
-}
-u32 player_at(const PcRaceMemory& m, u32 session, u32 i) { return m.u32(session + 24 + 4 * i); }
 // A player's entries in use: at most four.
-u32 entries_of(const PcRaceMemory& m, u32 player) {
+u32 player_entries_of(const PcRaceMemory& m, u32 player) {
     const std::int32_t n = m.i32(player + 24);
     return n <= 0 ? 0 : n > 4 ? 4 : static_cast<u32>(n);
 }
@@ -198,7 +197,7 @@ void N::close_490530(u32 listener, u32 send) {
     if ((send & 0xFF) != 0) {
         if (host) {
             const u32 own = memory.u32(s + 88);
-            for (u32 i = 0; i < players_of(memory, s); ++i) {
+            for (u32 i = 0; i < player_count(memory, s); ++i) {
                 const u32 p = player_at(memory, s, i);
                 if (p != own && memory.u32(p + 8) != 7) goodbye_4f4cd0(p, 4);
             }
@@ -312,7 +311,7 @@ void N::colour_454060(u32 s) {
 }
 
 void N::mark_players_453dc0(u32 s) {
-    for (u32 i = 0; i < players_of(memory, s); ++i) memory.put32(player_at(memory, s, i) + 660, 0x80000000);
+    for (u32 i = 0; i < player_count(memory, s); ++i) memory.put32(player_at(memory, s, i) + 660, 0x80000000);
 }
 
 u32 N::array_at_494370(u32 array, u32 index) {
@@ -324,7 +323,7 @@ u32 N::array_at_494370(u32 array, u32 index) {
 
 void N::player_433270(u32 p) {
     memory.put16(p, 0);
-    for (u32 e = 0; e < 4; ++e) memory.put16(p + 32 + kEntrySize * e + 40, 0);
+    for (u32 e = 0; e < 4; ++e) memory.put16(p + 32 + kSessionEntrySize * e + 40, 0);
     memory.put16(p + 584, 41455);
     for (u32 i = 0; i < 4; ++i) memory.put16(p + 612 + 2 * i, 0);
     new_writer(p + 664, p + 684, 1304);
@@ -348,7 +347,7 @@ void N::info_reset_5207f0(u32 e) {
 void N::player_reset_4f4bd0(u32 p) {
     memory.put16(p, 0);
     for (u32 off : {4u, 8u, 20u, 24u}) memory.put32(p + off, 0);
-    for (u32 e = 0; e < 4; ++e) info_reset_5207f0(p + 32 + kEntrySize * e);
+    for (u32 e = 0; e < 4; ++e) info_reset_5207f0(p + 32 + kSessionEntrySize * e);
     for (u32 off : {580u, 584u, 588u, 596u, 600u}) memory.put32(p + off, 0);
     memory.put16(p + 604, 0);
     memory.put8(p + 606, 0);
@@ -369,7 +368,7 @@ void N::player_reset_4f4bd0(u32 p) {
 }
 
 u32 N::new_player_453df0(u32 s) {
-    const u32 count = players_of(memory, s);
+    const u32 count = player_count(memory, s);
     for (u32 k = 0; k < 10; ++k) {
         const u32 p = kPlayers + kPlayerSize * k;
         bool listed = false;
@@ -386,7 +385,7 @@ u32 N::new_player_453df0(u32 s) {
 
 void N::weights_453f80(u32 s, u32 used_at, u32 free_at) {
     u32 used = 0;
-    for (u32 i = 0; i < players_of(memory, s); ++i) {
+    for (u32 i = 0; i < player_count(memory, s); ++i) {
         const u32 p = player_at(memory, s, i);
         const u32 state = memory.u32(p + 8);
         if (state != 0 && state != 7) used += memory.u32(p + 24);
@@ -405,7 +404,7 @@ void N::new_id_453fe0(u32 out) {
         const u32 s = memory.u32(kSessionWord);
         if (s == 0) break;
         bool taken = false;
-        for (u32 i = 0; i < players_of(memory, s) && !taken; ++i)
+        for (u32 i = 0; i < player_count(memory, s) && !taken; ++i)
             taken = memory.u16(player_at(memory, s, i)) == 4 * n;
         // Ten players hold at most ten ids: a free one is always found.
         if (!taken || tries > 0x4000) break;
@@ -489,7 +488,7 @@ void N::remove_player_454bb0(u32 s, u32 p) {
     player_reset_4f4bd0(p);
     if (memory.u32(s + 88) == p) memory.put32(s + 88, 0);
     if (memory.u32(s + 92) == p) memory.put32(s + 92, 0);
-    const u32 count = players_of(memory, s);
+    const u32 count = player_count(memory, s);
     for (u32 i = 0; i < count; ++i) {
         if (player_at(memory, s, i) != p) continue;
         for (u32 j = i; j + 1 < count; ++j) memory.put32(s + 24 + 4 * j, player_at(memory, s, j + 1));
@@ -507,11 +506,11 @@ void N::slot_insert_454490(u32 table, u32 index, u32 entry) {
         throw std::runtime_error("network: name slot insert outside the table (454490)");
     memory.put32(table + 1360, count + 1);
     for (u32 i = count; i > index; --i) {
-        const u32 to = table + kEntrySize * i;
-        for (u32 b = 0; b < kEntrySize; ++b) memory.put8(to + b, memory.u8(to - kEntrySize + b));
+        const u32 to = table + kSessionEntrySize * i;
+        for (u32 b = 0; b < kSessionEntrySize; ++b) memory.put8(to + b, memory.u8(to - kSessionEntrySize + b));
     }
-    const u32 to = table + kEntrySize * index;
-    for (u32 b = 0; b < kEntrySize; ++b) memory.put8(to + b, memory.u8(entry + b));
+    const u32 to = table + kSessionEntrySize * index;
+    for (u32 b = 0; b < kSessionEntrySize; ++b) memory.put8(to + b, memory.u8(entry + b));
 }
 
 void N::slot_remove_4544f0(u32 table, u32 index) {
@@ -520,18 +519,18 @@ void N::slot_remove_4544f0(u32 table, u32 index) {
         throw std::runtime_error("network: name slot remove outside the table (4544F0)");
     memory.put32(table + 1360, count - 1);
     for (u32 i = index; i + 1 < count; ++i) {
-        const u32 to = table + kEntrySize * i;
-        for (u32 b = 0; b < kEntrySize; ++b) memory.put8(to + b, memory.u8(to + kEntrySize + b));
+        const u32 to = table + kSessionEntrySize * i;
+        for (u32 b = 0; b < kSessionEntrySize; ++b) memory.put8(to + b, memory.u8(to + kSessionEntrySize + b));
     }
 }
 
 void N::drop_slots_4549f0(u32 p) {
-    const u32 entries = entries_of(memory, p);
+    const u32 entries = player_entries_of(memory, p);
     for (u32 i = 0; i < memory.u32(0x7DD130) && i < 10;) {
-        const u32 slot = kSlots + kEntrySize * i;
+        const u32 slot = kSlots + kSessionEntrySize * i;
         bool match = false;
         for (u32 e = 0; e < entries && !match; ++e) {
-            const u32 entry = p + 32 + kEntrySize * e;
+            const u32 entry = p + 32 + kSessionEntrySize * e;
             match = memory.u32(slot + 24) == memory.u32(entry + 24) && memory.u32(slot + 28) == memory.u32(entry + 28);
         }
         if (match)
@@ -546,8 +545,8 @@ void N::player_slots_454a90(u32 p) {
     const u32 s = memory.u32(kSessionWord);
     if (s == kLobbySession) return;
     if (s != 0 && memory.u32(s + 88) == p) return;
-    for (u32 e = 0; e < entries_of(memory, p); ++e) {
-        const u32 entry = p + 32 + kEntrySize * e;
+    for (u32 e = 0; e < player_entries_of(memory, p); ++e) {
+        const u32 entry = p + 32 + kSessionEntrySize * e;
         if (memory.u8(entry) == 0) continue;
         const u32 count = memory.u32(0x7DD130);
         if (count > 9) memory.put32(0x7DD130, count - 1);
@@ -560,7 +559,7 @@ void N::names_490810() {
     if ((memory.u32(kLanFlags) & 3) == 0) return;
     const u32 count = memory.u32(0x7DD130);
     for (u32 i = count < 10 ? count : 10; i-- > 0;) {
-        const u32 slot = kSlots + kEntrySize * i;
+        const u32 slot = kSlots + kSessionEntrySize * i;
         if (memory.u8(slot + 128) == 0) {
             memory.put8(slot + 128, 1);
             return;
@@ -568,13 +567,13 @@ void N::names_490810() {
     }
     const u32 s = memory.u32(kSessionWord);
     if (s == 0) return;
-    for (u32 i = 0; i < players_of(memory, s); ++i) {
+    for (u32 i = 0; i < player_count(memory, s); ++i) {
         const u32 p = player_at(memory, s, i);
         if (p == memory.u32(s + 88) || p == memory.u32(s + 92)) continue;
         const u32 state = memory.u32(p + 8);
         if (state == 0 || state == 7) continue;
-        for (u32 e = 0; e < entries_of(memory, p); ++e) {
-            const u32 entry = p + 32 + kEntrySize * e;
+        for (u32 e = 0; e < player_entries_of(memory, p); ++e) {
+            const u32 entry = p + 32 + kSessionEntrySize * e;
             if (memory.u8(entry + 128) == 0) {
                 memory.put8(entry + 128, 1);
                 return;

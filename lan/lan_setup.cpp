@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frontend/frontend_text.h"
+#include "lan/lan_local.h"
 #include "lan/lan_widgets.h"
 #include "runtime/native_runtime_context.h"
 
@@ -18,16 +19,16 @@ constexpr u32 kNameWords = 0x84B3A0;
 constexpr u32 kNameBytes = 16;
 constexpr u32 kLobbyWord = 0x659A54;
 constexpr u32 kActiveProfile = 0x7C23E0;
-constexpr u32 kCourseKinds = 0x5E3104;
+using lan_local::kCourseKinds;
 constexpr u32 kBannedTable = 0x659890;
 constexpr u32 kNameMap = 0x659928;
-constexpr u32 kMessageId = 0x65D008;
-constexpr u32 kMessageText = 0x65D00C;
+using lan_local::kMessageId;
+using lan_local::kMessageText;
 constexpr u32 kMessageTextBytes = 4096;
-constexpr u32 kMessageKind = 0x65E00C;
-constexpr u32 kMessageLayer = 0x65E010;
+using lan_local::kMessageKind;
+using lan_local::kMessageLayer;
 constexpr u32 kNameLimit = 17;
-constexpr u32 kCourses = 30;
+using lan_local::kCourses;
 constexpr u8 kNone = 255;
 
 // Record byte -> race option word.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "lan/lan_local.h"
 #include "lan/lan_sockets.h"
 #include "network/pc_network_services.h"
 
@@ -33,11 +34,11 @@ namespace lan {
 
 namespace {
 
+using lan_local::tracing;
+
 constexpr std::size_t kLongestName = 103;  // sun_path holds 104 bytes with its NUL
 // Datagrams one receive call may pass over before it answers "nothing".
 constexpr int kMostRefusedPerCall = 64;
-
-bool tracing() { return std::getenv("VLR_NET_TRACE") != nullptr; }
 
 void make_nonblocking(int fd) {
     int flags = ::fcntl(fd, F_GETFL, 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lan/lan_local.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 
@@ -19,11 +20,11 @@ namespace {
 
 constexpr u32 kSocketWords[3] = {0x65B51C, 0x65B520, 0x65B524};
 constexpr u32 kPorts[3] = {41455, 41456, 41457};
-constexpr u32 kOwnPublic = 0x7D6890;
-constexpr u32 kInterfaceList = 0x85AFB8;
+using lan_local::kOwnPublic;
+using lan_local::kInterfaceList;
 constexpr u32 kWriterTable = 0x627C48;
-constexpr u32 kLobbySession = 0x988DC8;
-constexpr u32 kFail = 0xFFFFFFFFu;
+using lan_local::kLobbySession;
+using lan_local::kFail;
 constexpr u32 kMaxDatagramsPerCall = 256;
 // The queue puts at most nine records in a datagram.
 constexpr u32 kMostRecords = 9;
@@ -31,7 +32,7 @@ constexpr u32 kMostRecords = 9;
 // Player record fields of the transport.
 constexpr u32 kOutput = 664;       // the output writer
 constexpr u32 kLastRecord = 1988;  // offset of the last record queued
-constexpr u32 kPending = 1992;     // pending trailer lengths, oldest first
+constexpr u32 kTransportPending = 1992;     // pending trailer lengths, oldest first
 constexpr u32 kPendingCount = 2024;
 constexpr u32 kExtraPayload = 2028;
 constexpr u32 kExtraType = 2132;
@@ -346,7 +347,7 @@ void N::queue_4f4ed0(u32 player, u32 message) {
         const u32 type = memory.u32(out + 4) + offset;
         memory.put8(type, static_cast<u8>(memory.u8(type) | (d < 256 ? 0x20 : 0x40)));
         const u32 t = memory.u32(player + kPendingCount);
-        memory.put32(player + kPending + 4 * t, d);
+        memory.put32(player + kTransportPending + 4 * t, d);
         memory.put32(player + kPendingCount, t + 1);
     } else {
         put_value(out, 0, 2);
@@ -361,7 +362,7 @@ void N::flush_4f4d80(u32 player) {
     const u32 out = player + kOutput;
     memory.put32(out + 16, memory.u32(out + 8));
     for (u32 t = memory.u32(player + kPendingCount); t > 0; --t) {
-        const u32 d = memory.u32(player + kPending + 4 * (t - 1));
+        const u32 d = memory.u32(player + kTransportPending + 4 * (t - 1));
         if (d < 256)
             write_byte(out, d);
         else

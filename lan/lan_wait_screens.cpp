@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "lan/lan_local.h"
 #include "lan/lan_screens.h"
 #include "lan/lan_widgets.h"
 #include "runtime/native_runtime_context.h"
@@ -16,15 +17,17 @@ namespace lan {
 
 namespace {
 
+using lan_local::configure;
+
 constexpr u32 kWaitTable = 0x5CD834;
 constexpr u32 kErrorTable = 0x5CD84C;
 constexpr u32 kWidgetBase = 0x5C18C8;
 constexpr u32 kWaitSize = 216;
 constexpr u32 kErrorSize = 4840;
 constexpr u32 kActive = 52;
-constexpr u32 kResource = 56;
-constexpr u32 kPanel = 56;
-constexpr u32 kPanelText = 3620;
+constexpr u32 kWaitResource = 56;
+constexpr u32 kWaitPanel = 56;
+constexpr u32 kWaitPanelText = 3620;
 constexpr u32 kErrorText = 272;
 
 constexpr u32 kSecond = 0x7D68B0;
@@ -41,14 +44,15 @@ constexpr u32 kW = 0x7D68D8;
 constexpr u32 kBusyFlag = 0x830C00;
 constexpr u32 kJoinWord = 0x63AA70;
 constexpr u32 kFollowUp = 0x63AA6C;
-constexpr u32 kHostCount = 0x659930, kHostIndex = 0x659934;
+using lan_local::kHostCount;
+constexpr u32 kHostIndex = 0x659934;
 constexpr u32 kSavedCount = 0x659938, kSavedIndex = 0x65993C;
-constexpr u32 kHosts = 0x7DBDB8;
-constexpr u32 kHostEntry = 144;
+using lan_local::kHosts;
+using lan_local::kHostEntry;
 constexpr u32 kOpenPlaces = 36;  // u32 of a host entry the search fills: places left to join
-constexpr u32 kMaxHosts = 25;
-constexpr u32 kService = 0x83612C;
-constexpr u32 kOne = 0x3F800000;
+using lan_local::kMaxHosts;
+using lan_local::kService;
+using lan_local::kOne;
 
 // The class of each W the wait screen knows (0 to 34).
 constexpr std::array<u8, 35> kWaitClass = {0, 1,  2,  2, 2,  1,  1,  1,  1,  17, 3,  3, 17, 4, 17, 5,  6, 7,
@@ -77,11 +81,6 @@ void session_slot24(N& n) {
 void session_leave(N& n) {
     const u32 s = n.memory.u32(kSessionWord);
     if (s != 0) n.vcall(s, 4, {0});
-}
-
-void configure(N& n, u32 resource, std::initializer_list<u32> words) {
-    n.call_list(0x465860, std::vector<u32>(words), resource);
-    n.call(0x465970, {}, resource);
 }
 
 // The state that the owner's last state gives the wait screen after a
@@ -127,7 +126,7 @@ u32 netwait_field(u32 w, u32 word) {
 u32 N::netwait_4dc080(u32 screen) {
     call(0x48F480, {}, screen);
     memory.put32(screen, kWaitTable);
-    call(0x465160, {}, screen + kResource);
+    call(0x465160, {}, screen + kWaitResource);
     memory.put32(screen + 8, 14);
     return screen;
 }
@@ -135,7 +134,7 @@ u32 N::netwait_4dc080(u32 screen) {
 void N::netwait_free_4dc0e0(u32 screen) {
     memory.put32(screen, kWaitTable);
     memory.put8(screen + kActive, 0);
-    call(0x465250, {}, screen + kResource);
+    call(0x465250, {}, screen + kWaitResource);
     memory.put32(screen, kWidgetBase);
 }
 
@@ -143,20 +142,20 @@ u32 N::netwait_open_4dc140(u32 screen) {
     memory.put8(screen + kActive, 0);
     memory.put32(screen + 4, 83);
     call(0x440F70, {1, 30, 7}, owner());
-    call(0x465250, {}, screen + kResource);
-    configure(*this, screen + kResource, {0x2C00FE, 0, 20, 15, 3, 0, 0, kOne, kOne, kOne, 0});
+    call(0x465250, {}, screen + kWaitResource);
+    configure(*this, screen + kWaitResource, {0x2C00FE, 0, 20, 15, 3, 0, 0, kOne, kOne, kOne, 0});
     return 1;
 }
 
 void N::netwait_close_4dcbc0(u32 screen) {
     call(0x441130, {}, owner());
-    call(0x465250, {}, screen + kResource);
+    call(0x465250, {}, screen + kWaitResource);
     memory.put8(screen + kActive, 0);
 }
 
 u32 N::netwait_update_4dc1a0(u32 screen) {
     PcRaceMemory& m = memory;
-    const u32 resource = screen + kResource;
+    const u32 resource = screen + kWaitResource;
     call(0x4659F0, {}, resource);
     if (m.i32(resource + 8) == -1 || call(0x4652E0, {}, resource) != 0) {
         configure(*this, resource, {0x2C00FE, 20, 80, 15, 0, 0, 0, kOne, kOne, kOne, 0});
@@ -339,14 +338,14 @@ u32 N::netwait_update_4dc1a0(u32 screen) {
 u32 N::neterror_4dcc00(u32 screen) {
     call(0x48F480, {}, screen);
     memory.put32(screen, kErrorTable);
-    call(0x48C490, {}, screen + kPanel);
+    call(0x48C490, {}, screen + kWaitPanel);
     memory.put32(screen + 8, 15);
     return screen;
 }
 
 void N::neterror_free_4dcc60(u32 screen) {
     memory.put32(screen, kErrorTable);
-    call(0x48C520, {}, screen + kPanel);
+    call(0x48C520, {}, screen + kWaitPanel);
     memory.put32(screen, kWidgetBase);
 }
 
@@ -361,7 +360,7 @@ u32 N::neterror_4dccc0(u32 screen) {
         const u32 text = call(0x465EB0, {568 + memory.u32(kErrorNumber)});
         call(0x580265, {buffer, kErrorText - 1, text, no_values});
         memory.put8(buffer + kErrorText - 1, 0);
-        const u32 panel = screen + kPanel;
+        const u32 panel = screen + kWaitPanel;
         vcall(panel, 4);
         call_list(0x48D0C0,
                   {0x6255D5, buffer, 1, memory.u32(0x694DEC), memory.u32(0x694DF0), memory.u32(0x694DF4),
@@ -372,7 +371,7 @@ u32 N::neterror_4dccc0(u32 screen) {
         Frame plain(*this, 4);
         memory.put8(plain.address(), '%');
         memory.put8(plain.address() + 1, 's');
-        call(0x48EE80, {screen + kPanelText, plain.address(), call(0x465EB0, {528})});
+        call(0x48EE80, {screen + kWaitPanelText, plain.address(), call(0x465EB0, {528})});
     }
     call(0x441300, {40}, owner());
     return 1;
@@ -497,9 +496,9 @@ bool wait_screen_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, 
     case 0x4DCD60: return give(n.neterror_update_4dcd60(self));
     case 0x4DD190:
         // The panel's update, then its draw, whose answer is the display's.
-        n.vcall(self + kPanel, 8);
-        return give(n.vcall(self + kPanel, 12));
-    case 0x4DD1B0: n.vcall(self + kPanel, 16); return give(0);
+        n.vcall(self + kWaitPanel, 8);
+        return give(n.vcall(self + kWaitPanel, 12));
+    case 0x4DD1B0: n.vcall(self + kWaitPanel, 16); return give(0);
     case 0x4DD1C0:
         n.neterror_free_4dcc60(self);
         if ((arg(0) & 1) != 0) n.call(0x5801A7, {self});

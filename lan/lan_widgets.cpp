@@ -19,6 +19,7 @@
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_text_widget.h"
+#include "lan/lan_local.h"
 #include "runtime/native_runtime_context.h"
 #include "vehicle/x87_vector.h"
 
@@ -26,6 +27,9 @@ namespace velora::platform {
 namespace lan {
 
 namespace {
+
+using lan_local::as_float;
+using lan_local::refused;
 
 using driving::Bytes;
 namespace tw = text_widget;
@@ -35,13 +39,7 @@ constexpr u32 kStackCount = 0x7B11C0;
 constexpr u32 kStackDepth = 4;
 constexpr u32 kUnit = 0x62806C;  // the game's 1.0
 constexpr u32 kPrintWords = 16;
-constexpr u32 kWordSpace = 0x62646C;  // the game's word space text
-
-[[noreturn]] void refused(u32 address) {
-    char text[64];
-    std::snprintf(text, sizeof text, "network: frontend refused %06X", address);
-    throw std::runtime_error(text);
-}
+using lan_local::kWordSpace;  // the game's word space text
 
 Bytes view(N& n, u32 address, u32 size) { return n.memory.bytes(address, size); }
 
@@ -55,8 +53,6 @@ const FrontendFont* font_of(N& n, u32 index) {
     if (pack == nullptr || index > 9 || pack->fonts[index].index != index) return nullptr;
     return &pack->fonts[index];
 }
-
-float as_float(u32 bits) { return std::bit_cast<float>(bits); }
 
 // Prints a format with up to 16 argument words into the widget through the
 // frontend's body, which cuts a text of 1,024 characters or more to 1,023:

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "lan/lan_local.h"
 #include "lan/lan_state.h"
 
 namespace velora::platform {
 namespace lan {
 
 namespace {
+
+using lan_local::tracing;
 
 using u16 = std::uint16_t;
 
@@ -23,8 +26,8 @@ constexpr u32 kNotSocket = 10038;
 constexpr u32 kOpNotSupported = 10045;
 constexpr u32 kAddressInUse = 10048;
 constexpr u32 kConnectionReset = 10054;
-constexpr u32 kFail = 0xFFFFFFFFu;
-constexpr u32 kInterfaceList = 0x4004747F;
+using lan_local::kFail;
+constexpr u32 kGetInterfaceList = 0x4004747F;
 constexpr u32 kInterfaceRecord = 76;
 
 // The slots' argument bytes; slots the game never calls stay 0.
@@ -33,8 +36,6 @@ constexpr u32 kPops[20] = {8, 24, 24, 4, 12, 4, 12, 12, 4, 0, 0, 0, 0, 0, 4, 0, 
 // For the poll trace only.
 u32 ports_seen = 0;
 u32 polls = 0;
-
-bool tracing() { return std::getenv("VLR_NET_TRACE") != nullptr; }
 
 // The host bytes of a guest range that must lie whole in one mapping; the
 // back end never sees a pointer the map has not vouched for.
@@ -171,7 +172,7 @@ u32 ntoa(State& s, u32 address) {
 }
 
 u32 interface_list(State& s, const u32* a) {
-    if (a[1] != kInterfaceList || !s.platform.interfaces) return fail(s, kOpNotSupported);
+    if (a[1] != kGetInterfaceList || !s.platform.interfaces) return fail(s, kOpNotSupported);
     const u32 room = a[5] / kInterfaceRecord;
     u8* out = guest_range(s, a[4], room * kInterfaceRecord, true);
     u8* returned = a[6] != 0 ? guest_range(s, a[6], 4, true) : nullptr;

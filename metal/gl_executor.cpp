@@ -1,6 +1,7 @@
 #include "metal/gl_executor.h"
 
 #include "metal/gl_context.h"
+#include "metal/raster_rules.h"
 #include "metal/tile_executor.h"
 
 #include <epoxy/gl.h>
@@ -1189,10 +1190,7 @@ bool sample_count_supported(std::uint32_t samples) {
     return known[samples] == 1;
 }
 
-float clear_depth_of(double d) {
-    if (!(d >= 0.0)) return d < 0.0 ? 0.0f : 1.0f;
-    return d <= 1.0 ? static_cast<float>(d) : 1.0f;
-}
+using rules::clear_depth_of;
 
 }  // namespace
 

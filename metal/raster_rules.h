@@ -322,6 +322,12 @@ typedef std::int32_t LaneInts4 __attribute__((vector_size(16)));
     return source * Lanes4{a, a, a, a} + destination * Lanes4{keep, keep, keep, keep};
 }
 
+// The depth a clear stores: held in [0, 1], NaN as 1 (the far plane).
+inline float clear_depth_of(double d) {
+    if (!(d >= 0.0)) return d < 0.0 ? 0.0f : 1.0f;
+    return d <= 1.0 ? static_cast<float>(d) : 1.0f;
+}
+
 namespace detail {
 
 // Blend factor for red, green and blue (index 0 to 2) or alpha (3).

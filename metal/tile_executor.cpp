@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 
+#include "metal/raster_rules.h"
+
 namespace velora::metal::tile {
 
 namespace {
@@ -927,10 +929,7 @@ float4 clear_colour_of(const ClearColor& c) {
 
 // Depth and stencil clear values as the attachments store them: depth held
 // in [0, 1] (NaN as 1, the far plane), stencil its low byte.
-float clear_depth_of(double d) {
-    if (!(d >= 0.0)) return d < 0.0 ? 0.0f : 1.0f;
-    return d <= 1.0 ? static_cast<float>(d) : 1.0f;
-}
+using rules::clear_depth_of;
 
 }  // namespace
 

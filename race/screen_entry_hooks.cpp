@@ -23,7 +23,7 @@ const std::array<std::uint32_t, 207>* race_end_prices(NativeRuntimeContext& cont
 
 std::uint32_t* race_end_showroom_word(NativeRuntimeContext& context) { return &native_race_end(context).showroom; }
 
-const bool registered = [] {
+const bool hooks_registered = [] {
     NativeModuleEntries& e = native_module_entries();
     e.race_traffic_course_level = &traffic_course_level;
     e.race_end_prices = &race_end_prices;

@@ -14,6 +14,7 @@
 #include "bridge/bytes.h"
 #include "bridge/d3dx_math.h"
 #include "bridge/pc_matrix_stack.h"
+#include "race/race_local.h"
 #include "runtime/frontend_records.h"
 
 namespace velora::platform {
@@ -24,9 +25,9 @@ using driving::Bytes;
 using driving::PcMatrixStack;
 using Matrix = std::array<float, 16>;
 
-constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using race_local::kIdentity;
 
-void multiply(PcMatrixStack& stack, Matrix m) { driving::pc_matrix_multiply_current(stack, Bytes(m.data(), 64)); }
+using race_local::multiply;
 
 void translate(PcMatrixStack& stack, float x, float y) { multiply(stack, sprani_translation(x, y)); }
 

@@ -17,6 +17,7 @@
 #include "bridge/x87.h"
 #include "d3d9/pc_d3d9_device.h"
 #include "install/pack_bytes.h"
+#include "race/race_local.h"
 #include "render/pc_flush.h"
 
 namespace velora::platform {
@@ -32,8 +33,8 @@ namespace {
 constexpr std::uint32_t kZEnable = 7;
 constexpr std::uint32_t kZWriteEnable = 14;
 constexpr std::uint32_t kAlphaTestEnable = 15;
-constexpr std::uint32_t kSrcBlend = 19;
-constexpr std::uint32_t kDestBlend = 20;
+using race_local::kDestBlend;
+using race_local::kSrcBlend;
 constexpr std::uint32_t kCullMode = 22;
 constexpr std::uint32_t kZFunc = 23;
 constexpr std::uint32_t kAlphaRef = 24;

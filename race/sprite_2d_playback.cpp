@@ -24,6 +24,7 @@
 #include "bridge/x87.h"
 #include "d3d9/pc_d3d9_device.h"
 #include "install/pack_bytes.h"
+#include "race/race_local.h"
 #include "runtime/frontend_records.h"
 
 namespace velora::platform {
@@ -50,7 +51,7 @@ constexpr std::uint32_t kComponentSize = 36;
 constexpr std::uint32_t kFrameSize = 20;
 constexpr std::uint32_t kNoTexture = 0xFFFFFFFFu;
 
-constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using race_local::kIdentity;
 // The game's degrees-to-radians factor, a single.
 constexpr float kDegree = 0.017453292f;
 
@@ -96,9 +97,9 @@ void wf(Ctx& ctx, std::uint32_t a, float v) { w32(ctx, a, std::bit_cast<std::uin
 // 32-bit range give the integer indefinite.
 std::int32_t truncate(X87 v) { return driving::truncate_or(v.value); }
 
-void multiply(PcMatrixStack& stack, Matrix m) { driving::pc_matrix_multiply_current(stack, Bytes(m.data(), 64)); }
+using race_local::multiply;
 
-void translate(PcMatrixStack& stack, float x, float y) {
+void translate_xy(PcMatrixStack& stack, float x, float y) {
     Matrix m = kIdentity;
     m[12] = x;
     m[13] = y;
@@ -188,7 +189,7 @@ void apply_layer(Playback& ctx, std::uint32_t layer, float t) {
     const float rho = (X87(rf(ctx, layer + 40)) * X87(kDegree)).stored();
     const float pivot_x = rf(ctx, layer + 16);
     const float pivot_y = rf(ctx, layer + 20);
-    translate(stack, x, y);
+    translate_xy(stack, x, y);
     const float c = static_cast<float>(std::cos(static_cast<double>(rho)));
     const float s = static_cast<float>(std::sin(static_cast<double>(rho)));
     Matrix rotation = kIdentity;
@@ -201,7 +202,7 @@ void apply_layer(Playback& ctx, std::uint32_t layer, float t) {
     scaling[0] = (X87(scale_x) * X87(0.01f)).stored();
     scaling[5] = (X87(scale_y) * X87(0.01f)).stored();
     multiply(stack, scaling);
-    translate(stack, -pivot_x, -pivot_y);
+    translate_xy(stack, -pivot_x, -pivot_y);
     PcSprite2dState& st = ctx.state;
     st.rotation = (X87(st.rotation) + X87(rho)).stored();
     st.scale_x = ((X87(st.scale_x) * X87(scale_x)) * X87(0.01f)).stored();
@@ -411,10 +412,10 @@ void pc_sprite_canvas_429010(PcSprite2dState& state, PcMatrixStack& stack, std::
     const float half_w = (X87(width) * X87(0.5f)).stored();
     const float half_h = (X87(height) * X87(0.5f)).stored();
     driving::pc_matrix_identity(stack);
-    translate(stack, (X87(320.0f) - X87(half_w)).stored(), (X87(240.0f) - X87(half_h)).stored());
-    translate(stack, half_w, half_h);
+    translate_xy(stack, (X87(320.0f) - X87(half_w)).stored(), (X87(240.0f) - X87(half_h)).stored());
+    translate_xy(stack, half_w, half_h);
     multiply(stack, matrix);
-    translate(stack, -half_w, -half_h);
+    translate_xy(stack, -half_w, -half_h);
     state.rotation = 0.0f;
     state.scale_x = 1.0f;
     state.scale_y = 1.0f;

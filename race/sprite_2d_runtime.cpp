@@ -9,6 +9,7 @@
 #include "bridge/d3dx_math.h"
 #include "d3d9/pc_d3d9_device.h"
 #include "install/pack_bytes.h"
+#include "race/race_local.h"
 #include "race/sprite_2d_runtime.h"
 
 namespace velora::platform {
@@ -25,8 +26,8 @@ constexpr std::uint32_t kWindowsEnd = 0x52C00000u;
 constexpr std::array<std::uint32_t, 11> Blend626494 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr std::array<std::uint32_t, 8> BlendOp626480 = {1, 2, 3, 4, 5, 1, 2, 3};
 
-constexpr std::uint32_t kDestBlend = 20;
-constexpr std::uint32_t kSrcBlend = 19;
+using race_local::kDestBlend;
+using race_local::kSrcBlend;
 constexpr std::uint32_t kBlendOp = 171;
 
 inline void store32(std::uint8_t* p, std::uint32_t v) { driving::Bytes::store32(p, v); }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bridge/pc_matrix_stack.h"
+#include "race_area/race_area_local.h"
 #include "race_area/race_area_port.h"
 #include "race_area/race_area_stage.h"
 
@@ -18,16 +19,16 @@ using u32 = std::uint32_t;
 using race_area::Port;
 
 constexpr u32 kState = 0x7D2E80;
-constexpr u32 kCurrent = 0x7D3188;
-constexpr u32 kLeft = 0x7D31DC;
+using race_area_local::kCurrent;
+using race_area_local::kLeft;
 constexpr u32 kProperty = 0x7D2E5C;
 constexpr u32 kBranch = 0x7D2E7C;
-constexpr u32 kSameLayout = 0x7D33B4;
+using race_area_local::kSameLayout;
 constexpr u32 kRoadWord = 0x7D33C8;
-constexpr u32 kPlayMode = 0x780258;
+using race_area_local::kPlayMode;
 constexpr u32 kPreset = 0x78024C;
 constexpr u32 kScratch = 0x7FFF0000;
-constexpr u32 kNone = 0xFFFFFFFF;
+using race_area_local::kNone;
 
 // A zeroed 8-byte scratch word at 0x7FFF0000, mapped for its owner's life.
 class ScratchWord {

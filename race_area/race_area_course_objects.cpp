@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "bridge/pc_matrix_stack.h"
+#include "race_area/race_area_local.h"
 #include "race_area/race_area_port.h"
 #include "race_area/race_area_stage.h"
 
@@ -22,9 +23,9 @@ namespace {
 using u32 = std::uint32_t;
 using race_area::Port;
 
-constexpr u32 kState = 0x7D2D80;
+using race_area_local::kObjectState;
 constexpr u32 kIndex = 0x7D3068;
-constexpr u32 kLatch = 0x7D33D0;
+using race_area_local::kLatch;
 constexpr u32 kLocal = 0x7D3490;
 constexpr u32 kCurrentSet = 0x7D349C;
 constexpr u32 kCounter = 0x7D34A0;
@@ -43,7 +44,7 @@ public:
         if (const u32 mode = m.u32(0x780258); mode == 2 || mode == 5) return;  // 1
         race_area_stats_44ede0(c);  // 2
         w = m.u32(0x799D18);
-        switch (m.u32(kState)) {  // 3
+        switch (m.u32(kObjectState)) {  // 3
         case 1: return choose();
         case 2: return request();
         case 14: return load();
@@ -62,11 +63,11 @@ private:
         if (m.i32(kIndex) < 0) m.put32(kIndex, static_cast<u32>(race_area_ending_44d410(c)));  // 1
         const std::int32_t index = m.i32(kIndex);
         if (index < 0) {  // 2
-            if (m.i16(w + 100) >= 60) m.put32(kState, 20);
+            if (m.i16(w + 100) >= 60) m.put32(kObjectState, 20);
             return;
         }
         m.put32(kPending, kSets + 36u * static_cast<u32>(index));  // 3
-        m.put32(kState, 2);
+        m.put32(kObjectState, 2);
         m.put32(kCounter, 0);
         request();
     }
@@ -77,7 +78,7 @@ private:
             release(m.u32(kCurrentSet));
             m.put32(kCurrentSet, 0);
         }
-        m.put32(kState, 14);  // 2
+        m.put32(kObjectState, 14);  // 2
         port.call(0x448AD0, {m.u32(m.u32(kPending)), 2});
     }
 
@@ -87,7 +88,7 @@ private:
         if (port.call(0x427700, {m.u16(p + 18)}) != 0) return;  // 2
         if (port.call(0x4F10D0, {m.u32(p + 4), 2}) != 0) return;  // 3
         if (port.call(0x4F0430, {m.u32(p + 8), 2}) != 0) return;  // 4
-        m.put32(kState, 15);  // 5
+        m.put32(kObjectState, 15);  // 5
         open();
     }
 
@@ -105,7 +106,7 @@ private:
             }
             port.call(0x4F0910, {tag});
         }
-        m.put32(kState, 20);  // 4
+        m.put32(kObjectState, 20);  // 4
         m.put32(kCurrentSet, m.u32(kPending));
         m.put32(kPending, 0);
     }
@@ -136,7 +137,7 @@ private:
                 m.put8(kLatch, 1);
             } else {
                 m.put32(kIndex, static_cast<u32>(race_area_ending_44d410(c)));
-                m.put32(kState, 1);
+                m.put32(kObjectState, 1);
             }
         }
         const u32 set = m.u32(kCurrentSet);  // 3

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "bridge/pc_matrix_stack.h"
+#include "race_area/race_area_local.h"
 #include "race_area/race_area_port.h"
 #include "race_area/race_area_stage.h"
 
@@ -21,10 +22,10 @@ namespace {
 using u32 = std::uint32_t;
 using race_area::Port;
 
-constexpr u32 kNone = 0xFFFFFFFF;
+using race_area_local::kNone;
 constexpr u32 kPass = 0x4044E0, kImmediateOff = 0x4052B0, kFlush = 0x4052C0, kObject = 0x405360;
 constexpr u32 kPassRecord = 0x4044F0, kPassDefaults = 0x404540, kOverride = 0x4056D0;
-constexpr u32 kLatch = 0x7D33D0;
+using race_area_local::kLatch;
 
 // A model object with the unlisted words 0 and no animation frame.
 void object(Port& port, u32 id, u32 mode = 0, u32 list = 0) { port.draw(kObject, {id, mode, list, 0, kNone, 0}); }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "race_area/race_area_service.h"
+
 namespace velora::platform {
 
 namespace {
@@ -15,14 +17,10 @@ constexpr u32 kDynamicRecords = 0x849028;
 constexpr u32 kLaneFirstEvents = 0x5DA050;
 constexpr u32 kKindRoutines = 0x5DA068;
 constexpr u32 kRowRecordA = 0x84BD08;
+using race_area::hex;
+
 constexpr u32 kObjectDefaults = 0x6A5DC4;
 constexpr float kListEnd = -10000.0f;
-
-std::string hex(std::uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v));
-    return text;
-}
 
 void append32(std::vector<std::uint8_t>& out, u32 v) {
     for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));

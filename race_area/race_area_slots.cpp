@@ -3,6 +3,7 @@
 // and its slot is finished before the submit returns.
 #include "install/retail_asset_store.h"
 #include "race_area/race_area_leaves.h"
+#include "race_area/race_area_local.h"
 #include "race_area/race_area_service.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/scene_owner_tables.h"
@@ -12,6 +13,8 @@ namespace velora::platform::race_area {
 
 namespace {
 
+using race_area_local::ends_with_sz;
+
 using Runtime = NativeRaceAreaRuntime;
 
 // The slot of a token, or null for any address that is no slot token.
@@ -20,10 +23,6 @@ Runtime::Slot* slot_of(Runtime& runtime, u32 token) {
     const u32 offset = token - Runtime::kSlotBase;
     if (offset % Runtime::kSlotStride != 0 || offset / Runtime::kSlotStride >= Runtime::kSlots) return nullptr;
     return &runtime.slots[offset / Runtime::kSlotStride];
-}
-
-bool ends_with_sz(const std::string& name) {
-    return name.size() >= 4 && name.compare(name.size() - 3, 3, ".sz") == 0;
 }
 
 // A trailer word: through the map, or, for a window stored since the last

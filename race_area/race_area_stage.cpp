@@ -4,6 +4,7 @@
 // lives beside them in race_area_control.cpp.
 #include "race_area/race_area_stage.h"
 
+#include "race_area/race_area_local.h"
 #include "race_area/race_area_port.h"
 #include "vehicle/course_environment.h"
 
@@ -16,13 +17,13 @@ using race_area::Port;
 
 constexpr u32 kAreaState = 0x7D2E80;
 constexpr u32 kStepState = 0x7D2E88;
-constexpr u32 kObjectState = 0x7D2D80;
-constexpr u32 kCurrent = 0x7D3188;
-constexpr u32 kLeft = 0x7D31DC;
+using race_area_local::kObjectState;
+using race_area_local::kCurrent;
+using race_area_local::kLeft;
 constexpr u32 kStart = 0x7D30A8;
 constexpr u32 kFadeFactor = 0x7D3184;
 constexpr u32 kFadeStart = 0x7D2E6C;
-constexpr u32 kPlayMode = 0x780258;
+using race_area_local::kPlayMode;
 constexpr u32 kResourceRows = 0x5D4FD8;
 
 u32 layout_of(const PcRaceMemory& m, u32 record) { return m.u32(record + 20); }

@@ -8,6 +8,7 @@
 
 #include "bridge/checked_convert.h"
 #include "race/race_area_record.h"
+#include "race_area/race_area_local.h"
 #include "race_area/race_area_port.h"
 #include "race_area/race_area_stage.h"
 
@@ -15,18 +16,14 @@ namespace velora::platform {
 
 namespace {
 
+using race_area_local::bits_float;
+
 using u32 = std::uint32_t;
 
 constexpr u32 kCrashA = 0x7D3074, kCrashB = 0x7D3078, kEvent1 = 0x7D307C, kEvent0 = 0x7D3080, kEvent6 = 0x7D3084,
               kSurface = 0x7D3088, kLowest = 0x7D308C, kSlide = 0x7D3090, kReference = 0x7D3094,
               kCurve = 0x7D3098, kAdvance = 0x7D309C, kSlipstream = 0x7D30A4;
-constexpr u32 kLatch = 0x7D33D0;
-
-float bits_float(u32 bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+using race_area_local::kLatch;
 
 // Magnitudes of i16 fields in int, so -32768 has one.
 int magnitude(std::int16_t v) { return v < 0 ? -static_cast<int>(v) : static_cast<int>(v); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bridge/pc_matrix_stack.h"
+#include "race_area/race_area_local.h"
 #include "race_area/race_area_port.h"
 #include "race_area/race_area_stage.h"
 
@@ -17,9 +18,9 @@ using u32 = std::uint32_t;
 using race_area::Port;
 
 constexpr u32 kSub = 0x7D2E88;
-constexpr u32 kLatch = 0x7D33D0;
+using race_area_local::kLatch;
 constexpr u32 kRoadFlag = 0x7D2E84;
-constexpr u32 kNone = 0xFFFFFFFF;
+using race_area_local::kNone;
 
 class Step {
 public:

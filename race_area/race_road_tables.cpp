@@ -8,6 +8,7 @@
 #include "install/retail_asset_store.h"
 #include "race/race_area_manager.h"
 #include "race_area/race_area_leaves.h"
+#include "race_area/race_area_local.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/scene_owner_tables.h"
 
@@ -15,7 +16,7 @@ namespace velora::platform {
 
 namespace {
 
-bool ends_with_sz(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 3, 3, ".sz") == 0; }
+using race_area_local::ends_with_sz;
 
 // One step's user of the file service.
 struct RoadIo {

@@ -11,6 +11,7 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "race/race_area_manager.h"
+#include "race_area/race_area_local.h"
 #include "race_area/race_area_stage.h"
 #include "render/pc_vehicle_draw.h"
 
@@ -18,21 +19,17 @@ namespace velora::platform {
 
 namespace {
 
+using race_area_local::bits_float;
+
 using u32 = std::uint32_t;
 
-constexpr u32 kNone = 0xFFFFFFFF;
+using race_area_local::kNone;
 constexpr u32 kWord = PcRaceSkyState::kWordAddress;
 constexpr u32 kLength = PcRaceSkyState::kBytesAddress;  // i16 changeover length, then three words
 constexpr u32 kWorkToken = 0x79F6DC;
-constexpr u32 kSameLayout = 0x7D33B4;
+using race_area_local::kSameLayout;
 constexpr u32 kSet = 144;
-constexpr u32 kScratch = 0x7FFF0040;
-
-float bits_float(u32 bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+constexpr u32 kSkyScratch = 0x7FFF0040;
 
 u32 float_bits(float f) {
     u32 bits;
@@ -104,12 +101,12 @@ void control_set(Sky& sky, u32 set, u32 which) {
     const std::size_t count = m.count();
     std::array<u32, 4> ids{};
     float speed1 = 0, speed2 = 0;
-    m.map(kScratch, scratch.data(), scratch.size());
+    m.map(kSkyScratch, scratch.data(), scratch.size());
     try {
-        race_area_sky_ids_44c420(sky.c, kScratch, which);
-        for (u32 i = 0; i < 4; ++i) ids[i] = m.u32(kScratch + 4 + 4 * i);
-        speed1 = m.f32(kScratch + 20);
-        speed2 = m.f32(kScratch + 24);
+        race_area_sky_ids_44c420(sky.c, kSkyScratch, which);
+        for (u32 i = 0; i < 4; ++i) ids[i] = m.u32(kSkyScratch + 4 + 4 * i);
+        speed1 = m.f32(kSkyScratch + 20);
+        speed2 = m.f32(kSkyScratch + 24);
     } catch (...) {
         m.truncate(count);
         throw;

@@ -7,11 +7,14 @@
 
 #include "bridge/d3dx_math.h"
 #include "bridge/x87.h"
+#include "race_core/race_core_local.h"
 #include "race_core/race_sound_module.h"
 
 namespace velora::platform {
 
 namespace {
+
+using race_core_local::player_object;
 
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
@@ -29,12 +32,6 @@ constexpr u32 wheel(u32 w, u32 field) { return kWheels + 24 * w + field; }
 constexpr u32 kSurface = 0, kSurfacePrev = 4, kWheelI16 = 8, kValueA = 12, kValueB = 16, kWheelF = 20;
 // A near-car record.
 constexpr u32 kNearCar = 0, kNearPos = 4, kNearVel = 16, kNearDist = 28, kNearDrive = 32, kNearEngine = 36;
-
-const RaceSoundObj player_object(const RaceSoundWorld& world) {
-    const RaceSoundView& v = world.cars[8];
-    if (v.length == 0 || v.host == nullptr) throw std::out_of_range("race sound: player work 799D18 not provided");
-    return RaceSoundObj{v.host, v.length};
-}
 
 const RaceSoundView& car_view(const RaceSoundWorld& world, u32 slot) {
     const RaceSoundView& v = world.cars[slot];

@@ -15,6 +15,7 @@
 #include "race_core/car_math.h"
 #include "race_core/driver_assists.h"
 #include "race_core/exe_tables.h"
+#include "race_core/race_core_local.h"
 #include "race_core/road_lanes.h"
 #include "race_core/player_car_runner.h"
 #include "runtime/display_rate.h"
@@ -37,17 +38,16 @@
 namespace velora::platform {
 namespace {
 
+using race_core_local::frame_of;
+using race_core_local::race_state_word;
+
 using driving::Bytes;
-using driving::car_math::u8;
 using u32 = std::uint32_t;
 
-constexpr u32 kPlayerWork = 0x7804B0;
+using race_core_local::kPlayerWork;
 
 constexpr driving::SuspensionTuning kTuning{5.0f, 60.2f, 6.6666665f, 0.4f, 19228.988f, 0.7368476f, 0.10197162f};
 
-Frame& frame_of(std::uint64_t user) { return *reinterpret_cast<Frame*>(static_cast<std::uintptr_t>(user)); }
-
-u32 race_state_word(const NativeRuntimeContext& c) { return c.mode.current; }
 u32 network_count_byte(const Frame& f) { return f.world.car_block_7de418[0]; }
 
 std::array<Bytes, 4> wheel_array(const Frame& f) { return {f.wheels[0], f.wheels[1], f.wheels[2], f.wheels[3]}; }
@@ -78,7 +78,7 @@ void display_matrix_4a2650(Frame& f) {
 
 void reverse_car_4a2910(Frame& f) {
     NativeRuntimeContext& c = f.context;
-    const u32 model = u8(f.car, 17);
+    const u32 model = driving::car_math::u8(f.car, 17);
     if (model > 29) {
         latch(f, 0x4A2910, "4866C0 model outside the constructor table");
         return;
@@ -105,7 +105,7 @@ void road_offset_4a4010(Frame& f) {
     }
 }
 
-u32 stage_property(Frame& f) {
+u32 service_stage_property(Frame& f) {
     NativeRuntimeContext& c = f.context;
     std::array<std::uint8_t, 8> cache{};
     Bytes::store32(cache.data(), c.game_mode.course.word_a);
@@ -124,7 +124,7 @@ void handicap_458e40(Frame& f) {
     in.flags = race_ready_4963e0(c) ? 1 : 0;
     in.leader_progress = reference_position_456bb0(f.world, guest_word(c.race.g_7f1938));
     in.gain_index = static_cast<std::uint8_t>(network_count_byte(f));
-    in.stage_key = stage_property(f);
+    in.stage_key = service_stage_property(f);
     in.leader_stage_key = c.game_mode.course.depth;
     in.length = driving::pc_course_end_position(f.ends[0]);
     in.alternative_length = driving::pc_course_end_position(f.ends[1]);
@@ -403,7 +403,7 @@ void common_child(Frame& f, u32 address) {
         night_tunnel_4a25f0(f);
         return;
     case 0x4A4830: {
-        const u32 property = stage_property(f);
+        const u32 property = service_stage_property(f);
         driving::check_driving_skill_4a4830(
             f.car, {static_cast<std::int32_t>(property), static_cast<std::uint8_t>(network_count_byte(f))});
         return;

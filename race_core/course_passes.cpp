@@ -1,4 +1,5 @@
 #include "race_core/course_passes.h"
+#include "race_core/race_core_local.h"
 #include "race_core/sun_flare.h"
 
 #include <cstdio>
@@ -125,9 +126,9 @@ bool is_course_leaf(u32 routine) {
     }
 }
 
-
 // Device render states the shadow render touches.
-constexpr u32 kRsCullMode = 22, kRsColourWrite = 168;
+using race_core_local::kRsColourWrite;
+constexpr u32 kRsCullMode = 22;
 
 void state_if_different(PcD3D9Device& device, u32 state, u32 value) {
     if (device.get_render_state(state) != value) device.set_render_state(state, value);

@@ -1,13 +1,13 @@
 #include "race_core/driving_routines.h"
+#include "race_core/race_core_local.h"
 
 #include <stdexcept>
-
 
 namespace velora::driving {
 
 namespace {
 
-std::uint8_t byte_at(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
+using race_core_local::byte_at;
 
 }  // namespace
 

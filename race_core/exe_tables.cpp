@@ -82,7 +82,7 @@ std::unique_ptr<ExeTables> create() {
 }
 
 // The surroundings of a crash or wall step, from the frame and the context.
-driving::PcCrashRouteContext route_context(Frame& frame, std::array<std::uint8_t, 8>& property) {
+driving::PcCrashRouteContext crash_route_context(Frame& frame, std::array<std::uint8_t, 8>& property) {
     NativeRuntimeContext& c = frame.context;
     driving::PcCourseRuntimeState44d720& course = c.game_mode.course;
     driving::PcCrashRouteContext route;
@@ -138,7 +138,7 @@ WallSurroundings::WallSurroundings(Frame& frame, const ExeTables& tables) : cras
     entry.tables = &crash;
     entry.stages = &stages;
     entry.reroute = tables.view(0x5C2570, 2576);
-    route = route_context(frame, property);
+    route = crash_route_context(frame, property);
     entry.physical = frame.physical;
     entry.parameters = frame.params;
     entry.wheel_block = frame.physical.sub(600, 976);
@@ -200,7 +200,7 @@ bool race_car_crash_entry(NativeRuntimeContext& context, driving::PcMatrixStack&
         entry.reroute = tables.view(0x5C2570, 2576);
         entry.feedback = feedback;
         std::array<std::uint8_t, 8> property{};
-        const driving::PcCrashRouteContext route = route_context(frame, property);
+        const driving::PcCrashRouteContext route = crash_route_context(frame, property);
         entry.physical = frame.physical;
         entry.parameters = frame.params;
         entry.wheel_block = frame.physical.sub(600, 976);

@@ -3,19 +3,16 @@
 #include <stdexcept>
 
 #include "race/race_ghosts.h"
+#include "race_core/race_core_local.h"
 
 namespace velora::driving {
 
 namespace {
 
-std::uint8_t byte_at(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
-void put_byte(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
-void put16(Bytes b, std::size_t offset, std::uint16_t v) {
-    std::uint8_t* p = b.sub(offset, 2).data;
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
+using race_core_local::byte_at;
+using race_core_local::put16;
 
+void put_byte(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
 }  // namespace
 
 void ghost_route_frame(Bytes car, Bytes inputs, Bytes state) {

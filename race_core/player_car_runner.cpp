@@ -15,6 +15,7 @@
 #include "race_core/driver_assists.h"
 #include "race_core/pas_save.h"
 #include "race_core/race_accessors.h"
+#include "race_core/race_core_local.h"
 #include "race_core/stage_progress.h"
 #include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
@@ -26,23 +27,21 @@
 namespace velora::platform {
 namespace {
 
+using race_core_local::frame_of;
+using race_core_local::race_state_word;
+
 using driving::Bytes;
 using driving::car_math::put16;
-using driving::car_math::u8;
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
 
-constexpr u32 kPlayerWork = 0x7804B0;
+using race_core_local::kPlayerWork;
 constexpr u32 kTrafficWorks = 0x7815A0;
 constexpr u32 kCarBytes = 4336;
 constexpr std::size_t kRankTable = 3328;
 constexpr std::size_t kNetworkBlock2304 = 3896;
 
-Frame& frame_of(std::uint64_t user) { return *reinterpret_cast<Frame*>(static_cast<std::uintptr_t>(user)); }
-
 u32 mode_word(const NativeRuntimeContext& c) { return c.frontend.event.race_variant; }
-u32 race_state_word(const NativeRuntimeContext& c) { return c.mode.current; }
-
 // The 8 bytes mirroring guest 0x635F2C, the stage-property cache.
 std::array<std::uint8_t, 8> property_source(const NativeRuntimeContext& c) {
     std::array<std::uint8_t, 8> out{};
@@ -121,7 +120,7 @@ void driving_control_502c90(Frame& f) {
 
 void rank_45a2b0(Frame& f) {
     NativeRuntimeContext& c = f.context;
-    const std::uint8_t entry = u8(f.car, 16);
+    const std::uint8_t entry = driving::car_math::u8(f.car, 16);
     const u32 mode = mode_word(c);
     if (race_state_word(c) == 16 && (mode == 3 || mode == 4)) {
         const u32 args[1] = {entry};
@@ -396,7 +395,7 @@ void pas_wheel_child(PasRun& run, u32 address, u32 k) {
         in.put32(g + 20, scratch.u32(0x30));
         return;
     case 0x46BBF0: {  // the radius of wheel k in the car model's layout record
-        const auto model = static_cast<std::int8_t>(u8(f.car, 17));
+        const auto model = static_cast<std::int8_t>(driving::car_math::u8(f.car, 17));
         const u32 record = run.map.u32(static_cast<u32>(0x5B2F68 + 4 * static_cast<std::int32_t>(model)));
         in.putf(g + 28, run.map.f32(record + 156 + 32 * k));
         return;

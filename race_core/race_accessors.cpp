@@ -33,7 +33,7 @@ Bytes tail(const State& s, std::uint32_t offset) {
     return Bytes(const_cast<std::uint8_t*>(s.bytes.data()) + offset, State::kBytes - offset);
 }
 
-void set_bit(State& s, std::uint32_t bit, std::uint32_t value) {
+void set_flag_bit(State& s, std::uint32_t bit, std::uint32_t value) {
     put(s, kFlags, (word(s, kFlags) & ~(1u << bit)) | ((value & 1u) << bit));
 }
 std::uint32_t bit_of(const State& s, std::uint32_t bit) { return (word(s, kFlags) >> bit) & 1u; }
@@ -111,20 +111,20 @@ void race_set_flag2_44fef0(State& s, std::uint32_t bit) {
     put(s, kFlags, w);
 }
 std::uint32_t race_flag2_44ff10(const State& s) { return driving::platform_flag_bit2_44ff10(word(s, kFlags)); }
-void race_set_flag1_450110(State& s, std::uint32_t bit) { set_bit(s, 1, bit); }
+void race_set_flag1_450110(State& s, std::uint32_t bit) { set_flag_bit(s, 1, bit); }
 std::uint32_t race_flag1_450130(const State& s) {
     return driving::pc_protected_gate_450130(word(s, kFlags)) ? 1u : 0u;
 }
-void race_set_flag3_450140(State& s, std::uint32_t bit) { set_bit(s, 3, bit); }
+void race_set_flag3_450140(State& s, std::uint32_t bit) { set_flag_bit(s, 3, bit); }
 std::uint32_t race_flag3_450160(const State& s) { return bit_of(s, 3); }
 std::uint32_t race_flag5_4502c0(const State& s) { return bit_of(s, 5); }
-void race_clear_flag5_4502d0(State& s) { set_bit(s, 5, 0); }
+void race_clear_flag5_4502d0(State& s) { set_flag_bit(s, 5, 0); }
 void race_request_lamp_4502e0(State& s, std::uint32_t which) {
     if (which == 0) put(s, kBranch, word(s, kBranch) | 0x10u);
     if (which == 1) put(s, kBranch, word(s, kBranch) | 0x20u);
 }
 std::uint32_t race_flag6_450300(const State& s) { return bit_of(s, 6); }
-void race_clear_flag6_450310(State& s) { set_bit(s, 6, 0); }
+void race_clear_flag6_450310(State& s) { set_flag_bit(s, 6, 0); }
 std::uint32_t race_leader_event_4503c0(const State& s) { return word(s, kRanks); }
 std::uint32_t race_stage_key_450560(const State& s, std::uint32_t level) {
     indexed(s, kStageKeys, 4ull * level);

@@ -12,6 +12,7 @@
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
 #include "race/race_hud_draws.h"
+#include "race_core/race_core_local.h"
 #include "race_core/road_lanes.h"
 #include "render/pc_flush.h"
 #include "render/pc_render_queue.h"
@@ -31,7 +32,7 @@ namespace {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kModelLists = 0x64E090;   // {u32 list address, u32 count}, by record +36
+using race_core_local::kModelLists;  // {u32 list address, u32 count}, by record +36
 constexpr u32 kModelPairs = 0x5B3C74;   // {i8 code, i8 model}
 constexpr u32 kRivalEntryBytes = 40;
 constexpr u32 kRaceModelClass = 36, kRaceRivals = 52;
@@ -135,8 +136,8 @@ constexpr u32 kStartMarkers[6] = {0x57003D, 0x57003A, 0x57003B, 0x57003C, 0x5700
 constexpr u32 kTargetMarkers[6] = {0x570028, 0x570025, 0x570026, 0x570027, 0x570029, 0x570028};
 
 constexpr u32 kRaceStateWord = 16;
-constexpr u32 kTargetWord = 0x686258;
-constexpr std::size_t kCarPosition = 100;
+using race_core_local::kTargetWord;
+using race_core_local::kCarPosition;
 constexpr u32 kStageLink = 0x6A55C8;
 constexpr std::size_t kStageRecordLayout = 20;
 constexpr std::size_t kStageEnd = 126;

@@ -5,6 +5,7 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/time_split.h"
+#include "race_core/race_core_local.h"
 #include "vehicle/route_progress.h"
 #include "vehicle/stage_routes.h"
 
@@ -67,12 +68,9 @@ bool flag(const State& s, std::uint32_t bit) { return (get(s, kFlags) & bit) != 
 void raise(State& s, std::uint32_t bit) { set(s, kFlags, get(s, kFlags) | bit); }
 void lower(State& s, std::uint32_t bit) { set(s, kFlags, get(s, kFlags) & ~bit); }
 
+using race_core_local::put16;
+
 std::uint8_t byte_of(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
-void put16(Bytes b, std::size_t offset, std::uint16_t value) {
-    std::uint8_t* p = b.sub(offset, 2).data;
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
 std::array<float, 3> point_of(Bytes b, std::size_t offset) {
     return {b.f32(offset), b.f32(offset + 4), b.f32(offset + 8)};
 }

@@ -7,11 +7,14 @@
 
 #include "bridge/x87.h"
 #include "install/exe_image.h"
+#include "race_core/race_core_local.h"
 #include "race_core/race_sound_module.h"
 
 namespace velora::platform {
 
 namespace {
+
+using race_core_local::player_object;
 
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
@@ -28,12 +31,6 @@ const ExeCopy copy_balance(Tables.balance.data(), 0x624238, sizeof Tables.balanc
 constexpr u32 kChannelCount = 17;
 
 u32 channel_field(u32 channel, u32 parameter) { return kChannels + 24 * channel + 4 * parameter; }
-
-const RaceSoundObj player_object(const RaceSoundWorld& world) {
-    const RaceSoundView& v = world.cars[8];
-    if (v.length == 0 || v.host == nullptr) throw std::out_of_range("race sound: player work 799D18 not provided");
-    return RaceSoundObj{v.host, v.length};
-}
 
 // The seven words of a balance set into both the selected and the active set.
 void choose_set(RaceSoundState& s, u32 first_word) {
@@ -56,7 +53,7 @@ u32 balance_word(const RaceSoundWorld& world, RaceSoundServices& services) {
 }
 
 u32 to_u32(i64 v) { return static_cast<u32>(static_cast<std::uint64_t>(v)); }
-u32 int_of(X87 x) { return to_u32(race_sound_int(x.value)); }
+u32 sound_int_of(X87 x) { return to_u32(race_sound_int(x.value)); }
 
 bool kind_of(u32 k, std::initializer_list<u32> kinds) {
     for (u32 x : kinds)
@@ -374,7 +371,7 @@ void race_sound_cheer_targets_424c80(RaceSoundState& s, const RaceSoundWorld& wo
     const u32 r = services.pc_44dc50(id);
     const u32 side = o.u32(0x5C);
     const i32 e = o.i16(0x64);
-    auto set_i = [&](X87 f) { cheer_set(s, int_of(f), 80); };
+    auto set_i = [&](X87 f) { cheer_set(s, sound_int_of(f), 80); };
     switch (world.mode) {
     case 13:
         if (kind_of(r, {0, 15, 60, 61})) {
@@ -424,9 +421,9 @@ void race_sound_cheer_targets_424c80(RaceSoundState& s, const RaceSoundWorld& wo
     if (!race_sound_stage_424bf0(world, services, p)) {
         cheer_set(s, 0, 0);
     } else if (side == 0 && e <= 79) {
-        X87 f(static_cast<i32>(int_of(X87(80 - e) * X87(1.5875f))));
+        X87 f(static_cast<i32>(sound_int_of(X87(80 - e) * X87(1.5875f))));
         const u32 t = services.pc_450570();
-        if (t >= 1201 && t <= 1499) f = X87(static_cast<i32>(int_of(X87(1500 - static_cast<i32>(t)) * X87(0.0033333334f) * f)));
+        if (t >= 1201 && t <= 1499) f = X87(static_cast<i32>(sound_int_of(X87(1500 - static_cast<i32>(t)) * X87(0.0033333334f) * f)));
         set_i(f);
     } else if (services.pc_44b800() != 0 && side == 1) {
         const i32 b = static_cast<std::int16_t>(services.pc_44dd90(id, 1)) - 20;
@@ -483,7 +480,7 @@ void race_sound_environment_427110(RaceSoundState& s, const RaceSoundWorld& worl
     } else {
         return;
     }
-    race_sound_set_ics_4247b0(s, 15, 2, int_of(m));
+    race_sound_set_ics_4247b0(s, 15, 2, sound_int_of(m));
     race_sound_set_ics_4247b0(s, 15, 5, id);
     race_sound_set_ics_4247b0(s, 15, 0, 127);
 }

@@ -19,6 +19,7 @@
 #include "race/race_area_manager.h"
 #include "race/race_area_record.h"
 #include "race/race_traffic.h"
+#include "race_core/race_core_local.h"
 #include "runtime/exe_view.h"
 #include "race/race_core.h"
 #include "race/race_hud_draws.h"
@@ -38,7 +39,7 @@ using i32 = std::int32_t;
 using driving::X87;
 
 constexpr u32 kIndexWord = 0x686254;
-constexpr u32 kTargetWord = 0x686258;
+using race_core_local::kTargetWord;
 constexpr u32 kLastRank = 0x68625C;
 constexpr u32 kStageRanks = 0x686260;
 constexpr u32 kRaceRunning = 5;
@@ -335,7 +336,7 @@ void native_race_attack_map(NativeRuntimeContext& context, PcRaceMemory& memory)
 namespace {
 
 constexpr std::size_t kCarModel = 17;         // u8
-constexpr std::size_t kCarPosition = 100;     // i16, the course position
+using race_core_local::kCarPosition;  // i16, the course position
 constexpr std::size_t kCarStageKey = 104;     // u32
 constexpr std::size_t kCarValue = 606;        // u16
 constexpr std::size_t kCarRank = 3126;        // u8

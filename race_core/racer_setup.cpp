@@ -8,6 +8,7 @@
 #include "bridge/checked_convert.h"
 #include "bridge/x87.h"
 #include "race/race_core.h"
+#include "race_core/race_core_local.h"
 
 namespace velora::platform {
 
@@ -24,7 +25,7 @@ constexpr u32 kMaxRacers = 16384;
 constexpr u32 kDefaultSeed = 42462;
 constexpr u32 kPlayerRecordLow = 0x64DFF0;   // player car models 0 to 14
 constexpr u32 kPlayerRecordHigh = 0x64E040;  // models 15 and up
-constexpr u32 kModelLists = 0x64E090;
+using race_core_local::kModelLists;
 constexpr u32 kColourSetPairs = 0x5B3C34;
 constexpr u32 kColourSets = 0x5B3A80;
 constexpr u32 kKeyPairs = 0x5B3C74;

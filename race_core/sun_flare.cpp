@@ -15,6 +15,7 @@
 #include "race/race_hud_sprites.h"
 #include "race/sprite_2d_runtime.h"
 #include "race_core/course_passes.h"
+#include "race_core/race_core_local.h"
 #include "render/pc_car_reflection.h"
 #include "render/pc_flush.h"
 #include "render/pc_render_queue.h"
@@ -36,11 +37,12 @@ using driving::X87;
 using Matrix = std::array<float, 16>;
 
 constexpr u32 kSunBank = 87;
-constexpr float kEpsilon = 0x1p-23f;
+using race_core_local::kEpsilon;
 constexpr u32 kLayouts = 66;
 
 // Render states.
-constexpr u32 kRsDepthTest = 7, kRsDepthWrite = 14, kRsAlphaTest = 15, kRsColourWrite = 168;
+using race_core_local::kRsColourWrite;
+constexpr u32 kRsDepthTest = 7, kRsDepthWrite = 14, kRsAlphaTest = 15;
 // Render globals.
 constexpr u32 kSunVisibility = 0x95AEF8;
 constexpr u32 kAspectDivisor = 0x740C98;
@@ -78,7 +80,7 @@ CourseProbe probe(driving::Bytes v, std::size_t at) { return {v.f32(at), v.f32(a
 CourseProbe minus(CourseProbe a, CourseProbe b) {
     return {st(X87(a.x) - X87(b.x)), st(X87(a.y) - X87(b.y)), st(X87(a.z) - X87(b.z))};
 }
-float dot(CourseProbe a, CourseProbe b) { return st((X87(a.x) * X87(b.x) + X87(a.y) * X87(b.y)) + X87(a.z) * X87(b.z)); }
+float stored_dot(CourseProbe a, CourseProbe b) { return st((X87(a.x) * X87(b.x) + X87(a.y) * X87(b.y)) + X87(a.z) * X87(b.z)); }
 bool near_zero(float a, float b) { return std::fabs(st(X87(a) - X87(b))) <= kEpsilon; }
 
 Matrix matrix_at(driving::Bytes v, std::size_t at) {
@@ -418,7 +420,7 @@ void sun_flare_40cbc0(CoursePass& pass, u32 sun, u32 query) {
                 else gs = 0.65f;
             }
             const float gw = st(X87(gs) * X87(g));
-            const float c = dot(driving::pc_normalize_vector_40ef00(d1), driving::pc_normalize_vector_40ef00(d2));
+            const float c = stored_dot(driving::pc_normalize_vector_40ef00(d1), driving::pc_normalize_vector_40ef00(d2));
             const float seen = visibility(r, query);
 
             const X87 rz = X87(1.0f) / X87(v[2]);

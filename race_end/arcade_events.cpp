@@ -5,27 +5,33 @@
 #include <bit>
 #include <cstdlib>
 
+#include "race_end/arcade_menus.h"
 #include "race_end/end_modes.h"
 #include "race_end/race_end_arcade.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
 namespace {
+
+using race_end_local::entry_count;
+using race_end_local::signed_byte;
+using race_end_local::no_side_sprites;
+using arcade_menu::release;
+using arcade_menu::release_none;
 
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using i32 = std::int32_t;
 
-constexpr u32 kNone = 0xFFFFFFFF;
-constexpr u32 kTitlesShown = 0x844958;
+using race_end_local::kNone;
+using race_end_local::kTitlesShown;
 constexpr u32 kVoiceTable = 0x6898D8;
 constexpr u32 kVoiceLock = 0x84A310;
-constexpr u32 kEntryFlag = 0x84A210;
+using race_end_local::kEntryFlag;
 constexpr u32 kCourseEntry = 0x84A240;
 constexpr u32 kCourseRecords = 0x5C91DC;
-
-i32 signed_byte(const PcRaceMemory& m, u32 address) { return static_cast<std::int8_t>(m.u8(address)); }
 
 u32 state(const PcRaceMemory& m, u32 e) { return m.u16(e + 8) & 3u; }
 void set_state(PcRaceMemory& m, u32 e, u32 s) {
@@ -34,7 +40,7 @@ void set_state(PcRaceMemory& m, u32 e, u32 s) {
     else
         m.put16(e + 8, static_cast<u16>((m.u16(e + 8) & ~3u) | s));
 }
-bool closing(const PcRaceMemory& m, u32 e) { return (m.u16(e + 8) & 2) != 0; }
+bool is_closing(const PcRaceMemory& m, u32 e) { return (m.u16(e + 8) & 2) != 0; }
 void hand_over(PcRaceMemory& m, u32 e) { m.put8(e + 10, static_cast<u8>(m.u8(e + 10) | 1)); }
 void move(PcRaceMemory& m, u32 e, i32 by) { m.put8(e + 21, static_cast<u8>(m.u8(e + 21) + by)); }
 void run_script(PcRaceContext& race, u32 e) {
@@ -49,7 +55,6 @@ void time_out(PcRaceMemory& m, u32 e) {
     if (m.i16(e + 16) < 1 && state(m, e) == 0) set_state(m, e, 1);
 }
 
-u32 entry_count(PcRaceContext& race) { return call(race, 0x456D60, {}) & 0xFF; }
 bool one_entry(PcRaceContext& race) { return (call(race, 0x456D60, {}) & 0xFE) == 0; }
 
 // The back button, read only while the owner does not hold the pad.
@@ -58,11 +63,6 @@ bool back_pressed(PcRaceContext& race) {
     return race.memory.i32(owner + 1304) < 1 && call(race, 0x4536F0, {8}) != 0;
 }
 
-void release(PcRaceContext& race, u32 handle_word) { call(race, 0x4285A0, {race.memory.u32(handle_word)}); }
-void release_none(PcRaceContext& race, u32 handle_word) {
-    release(race, handle_word);
-    race.memory.put32(handle_word, kNone);
-}
 bool animation_ended(PcRaceContext& race, u32 handle_word) {
     const i32 h = race.memory.i32(handle_word);
     return h >= 0 && call(race, 0x428880, {static_cast<u32>(h)}) == 3;
@@ -73,10 +73,6 @@ bool gone_or_ended(PcRaceContext& race, u32 handle_word) {
 }
 void voice(PcRaceContext& race, u32 offset) {
     arcade_sound_4bee60(race, race.memory.u32(race.memory.u32(kVoiceTable) + offset));
-}
-void no_side_sprites(PcRaceMemory& m) {
-    m.put32(0x8449BC, kNone);
-    m.put32(0x8449C0, kNone);
 }
 // A sprite of `code` with the frames of sprite row `row`, first and last
 // exchanged when `reversed`.
@@ -104,7 +100,7 @@ u32 toggle_row(PcRaceContext& race, const Toggle& t, u32 fn3_offset, u32 fn7_row
 void toggle_control(PcRaceContext& race, u32 e, const Toggle& t) {
     PcRaceMemory& m = race.memory;
     const u32 option = m.u8(e + 62);
-    if (!closing(m, e) && animation_ended(race, t.title)) {
+    if (!is_closing(m, e) && animation_ended(race, t.title)) {
         release_none(race, t.title);
         if (m.u8(t.shown) == 0) {
             const u32 row = toggle_row(race, t, option == 0 ? 4 : 8, option == 0 ? 109 : 110);
@@ -120,7 +116,7 @@ void toggle_control(PcRaceContext& race, u32 e, const Toggle& t) {
     }
     arcade_banner_4c2430(race);
     if (m.u32(kTitlesShown) != 0) return;
-    if (closing(m, e)) {
+    if (is_closing(m, e)) {
         if (!gone_or_ended(race, t.title)) return;
         release(race, t.title);
         hand_over(m, e);
@@ -361,7 +357,7 @@ void arcade_fn2_init_4bff80(PcRaceContext& race, u32 e) {
 
 void arcade_fn2_ctrl_4c3530(PcRaceContext& race, u32 e) {
     PcRaceMemory& m = race.memory;
-    if (!closing(m, e) && animation_ended(race, 0x8449D4)) {
+    if (!is_closing(m, e) && animation_ended(race, 0x8449D4)) {
         release(race, 0x8449D0);
         release(race, 0x8449C4);
         release(race, 0x8449D4);
@@ -374,7 +370,7 @@ void arcade_fn2_ctrl_4c3530(PcRaceContext& race, u32 e) {
     no_side_sprites(m);
     if (m.u32(kTitlesShown) != 0) return;
     if (m.i32(kVoiceLock) >= 1) m.put32(kVoiceLock, m.u32(kVoiceLock) - 1);
-    if (closing(m, e)) {
+    if (is_closing(m, e)) {
         if (!gone_or_ended(race, 0x8449C4)) return;
         for (u32 h : {0x8449D0u, 0x8449D4u, 0x8449C4u}) release_none(race, h);
         if (state(m, e) == 2) move(m, e, 1);

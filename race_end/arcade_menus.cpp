@@ -17,8 +17,7 @@ using i8 = std::int8_t;
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 using namespace arcade_list;
-
-i32 owner_word(PcRaceContext& race) { return race.memory.i32(call(race, 0x4035F0, {}) + 0x518); }
+using arcade_menu::owner_word;
 
 i8 s8(const PcRaceMemory& m, u32 address) { return static_cast<i8>(m.u8(address)); }
 void put_s8(const PcRaceMemory& m, u32 address, i32 value) { m.put8(address, static_cast<u8>(value)); }

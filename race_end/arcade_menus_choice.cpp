@@ -5,6 +5,7 @@
 #include "race_end/arcade_menus.h"
 #include "race_end/end_modes.h"
 #include "race_end/race_end_arcade.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
@@ -16,11 +17,13 @@ using i32 = std::int32_t;
 using namespace arcade_menu;
 
 constexpr u32 kChoices = 0x5C9328;
-constexpr u32 kSave = 0x84A220, kSaveCursor = 0x84A234, kSaveBefore = 0x84A235, kSaveTaken = 0x84A2C8;
+constexpr u32 kSave = 0x84A220, kChoiceSaveCursor = 0x84A234, kChoiceSaveBefore = 0x84A235, kSaveTaken = 0x84A2C8;
 constexpr u32 kLooping = 0x8449A4, kMoving = 0x8449A8;
-constexpr u32 kArrows = 0x8449F4, kStepSprites = 0x844958;
-constexpr u32 kBannerA = 0x8449BC, kBannerB = 0x8449C0;
-constexpr u32 kSpeed = 0x6898D0;
+using race_end_local::kStepSprites;
+constexpr u32 kChoiceArrows = 0x8449F4;
+using race_end_local::kBannerA;
+using race_end_local::kBannerB;
+constexpr u32 kChoiceSpeed = 0x6898D0;
 
 u32 choice_row(const PcRaceMemory& m, u32 choice, u32 offset) {
     return arcade_row(m.u32(m.u32(kChoices + 4 * choice) + offset));
@@ -34,7 +37,7 @@ void arcade_fn10_init_4c2330(PcRaceContext& race, u32 event) {
     PcRaceMemory& m = race.memory;
     clear_flags(m, event);
     for (u32 i = 0; i < 20; ++i) m.put8(event + 60 + i, m.u8(kSave + i));
-    m.put32(kArrows, 3);
+    m.put32(kChoiceArrows, 3);
     u32 choice = 1;
     if (owner_word(race) <= 0) {
         const i32 v = static_cast<i32>(call(race, 0x453720, {0}));
@@ -56,7 +59,7 @@ void arcade_fn10_ctrl_4c26d0(PcRaceContext& race, u32 event) {
         const u32 choice = m.u8(event + 60);
         m.put32(kLooping, create_row(race, choice_row(m, choice, 12), 9, 0));
         m.put32(kStepSprites, 0);
-        m.put32(kArrows, arrows_of(choice));
+        m.put32(kChoiceArrows, arrows_of(choice));
     }
     m.put32(kBannerA, kNone);
     m.put32(kBannerB, kNone);
@@ -68,8 +71,8 @@ void arcade_fn10_ctrl_4c26d0(PcRaceContext& race, u32 event) {
         if (!sprite_done(race, kMoving)) return;
         if (m.u32(kSaveTaken) == 1) {
             for (u32 i = 0; i < 20; ++i) m.put8(kSave + i, m.u8(event + 60 + i));
-            m.put8(kSaveCursor, m.u8(event + 25));
-            m.put8(kSaveBefore, m.u8(event + 26));
+            m.put8(kChoiceSaveCursor, m.u8(event + 25));
+            m.put8(kChoiceSaveBefore, m.u8(event + 26));
         }
         release(race, kMoving);
         m.put8(event + 10, static_cast<u8>(m.u8(event + 10) | 1));
@@ -121,10 +124,10 @@ void arcade_fn10_ctrl_4c26d0(PcRaceContext& race, u32 event) {
     const u32 row = choice_row(m, s > 0 ? now : old, 8);
     if (s > 0) {
         m.put32(kMoving, create_row(race, row, 9, 1));
-        set_speed(race, kMoving, m.f32(kSpeed));
+        set_speed(race, kMoving, m.f32(kChoiceSpeed));
     } else {
         m.put32(kMoving, call(race, 0x428460, {m.u32(row), 9, 1, m.u32(row + 8), m.u32(row + 4)}));
-        set_speed(race, kMoving, 0.0f - m.f32(kSpeed));
+        set_speed(race, kMoving, 0.0f - m.f32(kChoiceSpeed));
     }
     arcade_sound_4bee60(race, 3);
 }

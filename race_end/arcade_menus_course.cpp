@@ -7,10 +7,13 @@
 #include "race_end/arcade_menus.h"
 #include "race_end/end_modes.h"
 #include "race_end/race_end_arcade.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
 namespace {
+
+using race_end_local::cursor;
 
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
@@ -19,16 +22,21 @@ using namespace arcade_menu;
 
 constexpr u32 kCourses = 0x5C91DC, kVariantTables = 0x5C9204, kKinds = 0x5C70A8, kVoiceIndex = 0x5C9408;
 constexpr u32 kModelCodes = 0x689AD4, kLoaderSlot = 0x689AFC, kLoaderNext = 0x689B24;
-constexpr u32 kAltList = 0x689AAC, kAltChosen = 0x689ABC, kVoices = 0x6898D8;
-constexpr u32 kPhase = 0x84A2E0, kChange = 0x84A2E4, kStarted = 0x84A2D8, kNoKinds = 0x84A2DC;
-constexpr u32 kLoader = 0x84A2E8, kTable = 0x84A208, kMode = 0x84A218, kKind = 0x8449EC, kVariant = 0x844954;
+using race_end_local::kVoices;
+constexpr u32 kAltList = 0x689AAC, kAltChosen = 0x689ABC;
+constexpr u32 kCoursePhase = 0x84A2E0, kCourseChange = 0x84A2E4, kStarted = 0x84A2D8, kNoKinds = 0x84A2DC;
+constexpr u32 kLoader = 0x84A2E8, kTable = 0x84A208, kCourseMode = 0x84A218, kKind = 0x8449EC, kCourseVariant = 0x844954;
 constexpr u32 kTapped = 0x844948, kHeldLong = 0x844928, kHoldCount = 0x84494E;
 constexpr u32 kModel = 0x8449F0, kModelVariant = 0x844941;
-constexpr u32 kStepSprites = 0x844958, kList = 0x8449C4, kCourse = 0x8449CC;
+using race_end_local::kStepSprites;
+using race_end_local::kList;
+constexpr u32 kCourse = 0x8449CC;
 constexpr u32 kRest0 = 0x84497C, kRest1 = 0x844980, kRest2 = 0x844984, kRestRow = 0x84A2B8, kRestSpeed = 0x84A20C;
-constexpr u32 kPicture = 0x844A08, kBanner = 0x84A214, kBannerA = 0x8449BC, kBannerB = 0x8449C0;
+using race_end_local::kBanner;
+using race_end_local::kBannerA;
+using race_end_local::kBannerB;
+constexpr u32 kPicture = 0x844A08;
 
-u32 cursor(const PcRaceMemory& m, u32 event) { return m.u8(event + arcade_list::kCursor); }
 u32 course(const PcRaceMemory& m, u32 row) { return m.u32(kCourses + 4 * row); }
 u32 course_row(const PcRaceMemory& m, u32 row, u32 word) { return arcade_row(m.u32(course(m, row) + word)); }
 u32 variants(const PcRaceMemory& m, u32 row) { return m.u32(kVariantTables + 4 * row); }
@@ -38,7 +46,7 @@ bool lan_variant(const PcRaceMemory& m) {
     return v == 3 || v == 4;
 }
 u32 colour(PcRaceContext& race) { return call(race, 0x455B00, {call(race, 0x455AD0, {}) & 0xFF}) & 0xFF; }
-u32 list_code(PcRaceContext& race) {
+u32 course_list_code(PcRaceContext& race) {
     return lan_variant(race.memory) ? race.memory.u32(kAltList + 4 * colour(race)) : 0x2E0019;
 }
 // The resting sprite of the course under the cursor, with its row and speed reset.
@@ -55,7 +63,7 @@ void start_model(PcRaceContext& race, u32 event, bool kind_from_table) {
     const u32 c = cursor(m, event);
     const u32 model = m.u32(course(m, c));
     m.put32(kTable, variants(m, c));
-    const u32 mode = m.u32(kMode);
+    const u32 mode = m.u32(kCourseMode);
     if (mode != 0) {
         if (kind_from_table) m.put32(kKind, m.u32(kKinds + 40 * mode + 4 * c));
         const u32 entry = arcade_index_4bf370(race, m.u32(kKind), static_cast<u8>(c));
@@ -135,7 +143,7 @@ void arcade_4bf030(PcRaceContext& race, u32 event) {
         release(race, kCourse);
         if (m.u32(kStepSprites) != 0) {
             release(race, kList);
-            m.put32(kList, call(race, 0x428460, {list_code(race), 7, 2, frame_word(m.f32(arcade_list::kBaseFrame)),
+            m.put32(kList, call(race, 0x428460, {course_list_code(race), 7, 2, frame_word(m.f32(arcade_list::kBaseFrame)),
                                                  frame_word(m.f32(arcade_list::kEndFrame))}));
         }
         m.put32(kCourse, create_row(race, course_row(m, c, 8), 3, 0));
@@ -161,18 +169,18 @@ void arcade_fn6_init_4c18c0(PcRaceContext& race, u32 event) {
     PcRaceMemory& m = race.memory;
     m.put8(event + 31, 255);
     m.put8(event + 34, 255);
-    for (u32 word : {0x844950u, kVariant, kTapped, kHeldLong}) m.put32(word, 0);
+    for (u32 word : {0x844950u, kCourseVariant, kTapped, kHeldLong}) m.put32(word, 0);
     m.put32(kTable, 0x5C8EA8);
     m.put16(kHoldCount, 0);
-    m.put32(kPhase, 0);
-    m.put32(kChange, 0);
+    m.put32(kCoursePhase, 0);
+    m.put32(kCourseChange, 0);
     call(race, 0x446D90, {4, 661, 8, 662, 16, 813, kNone, kNone}, kArcadeCaptions);
     clear_flags(m, event);
     m.put32(kBanner, 12);
     m.put16(event + 16, 1200);
     m.put16(event + 18, 60);
     if (m.u32(event + 80) == 1)
-        arcade_list_4bee90(race, list_code(race), 10, event, m.f32(0x689ACC), m.f32(0x689AD0), 0.0f, 7);
+        arcade_list_4bee90(race, course_list_code(race), 10, event, m.f32(0x689ACC), m.f32(0x689AD0), 0.0f, 7);
     m.put8(event + 27, static_cast<u8>(call(race, 0x456D60, {})));
     call(race, 0x401000, {0, 30, 1});
     arcade_sound_4bee60(race, 4);
@@ -205,7 +213,7 @@ u32 arcade_choose_4bfbd0(PcRaceContext& race, u32 event) {
     const u32 code = lan_variant(m) ? m.u32(kAltChosen + 4 * colour(race)) : 0x2E001A;
     m.put32(kList, make(race, code, 3, 1, course_row(m, d, 16)));
     m.put8(event + 29, static_cast<u8>(d));
-    m.put8(event + 30, m.u8(kKinds + 4 * (d + 10 * m.u32(kMode))));
+    m.put8(event + 30, m.u8(kKinds + 4 * (d + 10 * m.u32(kCourseMode))));
     call(race, 0x48B130, {m.u8(course(m, d))});
     if (pressed(race, 8) != 0) {
         set_closing(m, event, 3);
@@ -254,7 +262,7 @@ void arcade_course_4c1ac0(PcRaceContext& race, u32 event) {
             const bool down = pressed(race, 2048) != 0;
             if (up || down || r != 0) {
                 const u32 table = m.u32(kTable);
-                i32 index = static_cast<i32>(m.u32(kVariant)) + (down || r < 0 ? -1 : 1);
+                i32 index = static_cast<i32>(m.u32(kCourseVariant)) + (down || r < 0 ? -1 : 1);
                 if (index < 0) {
                     u32 end = 0;
                     while (m.u32(table + 12 * end) != 0) ++end;
@@ -262,14 +270,14 @@ void arcade_course_4c1ac0(PcRaceContext& race, u32 event) {
                 } else if (m.u32(table + 12 * static_cast<u32>(index)) == 0) {
                     index = 0;
                 }
-                m.put32(kVariant, static_cast<u32>(index));
+                m.put32(kCourseVariant, static_cast<u32>(index));
             }
         }
     } else {
         const std::uint16_t count = m.u16(kHoldCount);
         if (count >= 1 && count <= 9) {
-            const u32 next = m.u32(kVariant) + 1;
-            m.put32(kVariant, m.u32(m.u32(kTable) + 12 * next) == 0 ? 0 : next);
+            const u32 next = m.u32(kCourseVariant) + 1;
+            m.put32(kCourseVariant, m.u32(m.u32(kTable) + 12 * next) == 0 ? 0 : next);
             m.put32(kTapped, 1);
         }
         m.put32(kHeldLong, 0);
@@ -284,7 +292,7 @@ void arcade_course_4c1ac0(PcRaceContext& race, u32 event) {
         if (moved == 1 || moved == 2) {
             const bool forward = moved == 1;
             const u32 w = course_row(m, m.u8(event + kCursorBefore), forward ? 12 : 4);
-            m.put32(kVariant, 0);
+            m.put32(kCourseVariant, 0);
             m.put32(kTable, variants(m, cursor(m, event)));
             release(race, kCourse);
             m.put32(kCourse, make(race, 0x2E0017, 3, 1, w, !forward));
@@ -298,26 +306,26 @@ void arcade_course_4c1ac0(PcRaceContext& race, u32 event) {
     if (m.u32(kStarted) == 0) return;
     if (m.u32(kNoKinds) == 1) {
         m.put32(kTable, variants(m, cursor(m, event)));
-        m.put8(m.u32(0x799D18) + 18, variant_byte(m, m.u32(kTable), m.u32(kVariant)));
+        m.put8(m.u32(0x799D18) + 18, variant_byte(m, m.u32(kTable), m.u32(kCourseVariant)));
     }
     if (moved != 0) {
         call(race, 0x4401D0, {0x181});
         call(race, 0x440330, {8, 24});
         m.put32(kNoKinds, 0);
-        m.put32(kChange, 1);
+        m.put32(kCourseChange, 1);
         return;
     }
-    switch (m.u32(kChange)) {
+    switch (m.u32(kCourseChange)) {
     case 1:
-        m.put32(kChange, 2);
+        m.put32(kCourseChange, 2);
         picture_slots(race);
         return;
-    case 2: m.put32(kChange, 3); return;
+    case 2: m.put32(kCourseChange, 3); return;
     case 3: {
         const u32 c = cursor(m, event);
         if (m.u32(kLoader + 4 * m.u32(kLoaderSlot + 4 * c)) != 2) return;
         start_model(race, event, false);
-        m.put32(kChange, 0);
+        m.put32(kCourseChange, 0);
         return;
     }
     default: return;
@@ -326,20 +334,20 @@ void arcade_course_4c1ac0(PcRaceContext& race, u32 event) {
 
 void arcade_fn6_ctrl_4c2d20(PcRaceContext& race, u32 event) {
     PcRaceMemory& m = race.memory;
-    switch (m.u32(kPhase)) {
+    switch (m.u32(kCoursePhase)) {
     case 0:
         arcade_4bf2e0(race, m.u32(course(m, cursor(m, event))));
         m.put32(kLoaderNext, 0);
         for (u32 i = 0; i < 10; ++i) m.put32(kLoader + 4 * i, 0);
-        m.put32(kPhase, 1);
+        m.put32(kCoursePhase, 1);
         return;
     case 1:
-        if (call(race, 0x448980, {}) != 0 && call(race, 0x4F21B0, {}) != 0) m.put32(kPhase, 2);
+        if (call(race, 0x448980, {}) != 0 && call(race, 0x4F21B0, {}) != 0) m.put32(kCoursePhase, 2);
         return;
     case 2:
         start_model(race, event, true);
         m.put32(kStarted, 1);
-        m.put32(kPhase, 3);
+        m.put32(kCoursePhase, 3);
         return;
     default: break;
     }

@@ -5,6 +5,7 @@
 #include "race_end/arcade_menus.h"
 #include "race_end/end_modes.h"
 #include "race_end/race_end_arcade.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
@@ -18,12 +19,17 @@ using namespace arcade_menu;
 
 constexpr u32 kTracks = 0x5C8D00;
 constexpr u32 kClosingFirst = 0x5C82A4, kClosingSecond = 0x5C8310;
-constexpr u32 kVoices = 0x6898D8;
+using race_end_local::kVoices;
 constexpr u32 kSaveWords = 0x84492C, kSaveCursor = 0x84493C, kSaveBefore = 0x84493D;
 constexpr u32 kGearState = 0x84A21C, kGearCount = 0x84A248, kGearHeld = 0x84A238, kGearActive = 0x8449E8;
-constexpr u32 kList = 0x8449C4, kRowSprite = 0x8449CC;
-constexpr u32 kStepSprites = 0x844958, kBannerA = 0x8449BC, kBannerB = 0x8449C0;
-constexpr u32 kWanted = 0x844A00, kPlaying = 0x8449FC, kPoll = 0x84A2AC;
+using race_end_local::kList;
+using race_end_local::kRowSprite;
+using race_end_local::kStepSprites;
+using race_end_local::kBannerA;
+using race_end_local::kBannerB;
+using race_end_local::kWanted;
+using race_end_local::kPlaying;
+constexpr u32 kPoll = 0x84A2AC;
 constexpr u32 kListCode = 0x2E0028;
 
 u32 track(const PcRaceMemory& m, u32 index) { return m.u32(kTracks + 4 * index); }

@@ -4,10 +4,13 @@
 #include "race_end/arcade_menus.h"
 #include "race_end/end_modes.h"
 #include "race_end/race_end_arcade.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
 namespace {
+
+using race_end_local::cursor;
 
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
@@ -18,9 +21,14 @@ constexpr u32 kRowBlock = 0x689DA8, kTakenRows = 0x689DE4, kClosingRow = 0x689DF
 constexpr u32 kRowCode = 0x84A23C, kListCodes = 0x689E50, kListKind = 0x844944, kTakenCodes = 0x84A24C;
 constexpr u32 kOverlayCodes = 0x689E58, kRowOverlay = 0x2E0024;
 constexpr u32 kRowsMode = 0x8449E0;
-constexpr u32 kList = 0x8449C4, kRowSprite = 0x8449CC, kOverlay = 0x8449D8;
-constexpr u32 kStepSprites = 0x844958, kBanner = 0x84A214, kBannerA = 0x8449BC, kBannerB = 0x8449C0;
-constexpr u32 kVoices = 0x6898D8;
+using race_end_local::kList;
+using race_end_local::kRowSprite;
+constexpr u32 kOverlay = 0x8449D8;
+using race_end_local::kStepSprites;
+using race_end_local::kBanner;
+using race_end_local::kBannerA;
+using race_end_local::kBannerB;
+using race_end_local::kVoices;
 
 u32 list_code(const PcRaceMemory& m) { return m.u32(kListCodes + 4 * m.u32(kListKind)); }
 u32 taken_code(const PcRaceMemory& m, u32 d) { return m.u32(kTakenCodes + 8 * m.u32(kListKind) + 4 * d); }
@@ -31,8 +39,6 @@ u32 row_of(const PcRaceMemory& m, u32 c, u32 d, u32 word) {
 }
 u32 taken_row(const PcRaceMemory& m, u32 c, u32 d) { return arcade_row(m.u32(kTakenRows + kVariantBytes * d + 4 * c)); }
 u32 closing_row(const PcRaceMemory& m, u32 d) { return m.u32(kClosingRow + kVariantBytes * d); }
-
-u32 cursor(const PcRaceMemory& m, u32 event) { return m.u8(event + arcade_list::kCursor); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "bridge/checked_convert.h"
 #include "race_end/arcade_menus.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
@@ -59,7 +60,9 @@ void set_speed(PcRaceContext& race, u32 slot, float speed) {
 }  // namespace arcade_menu
 
 namespace {
-constexpr u32 kWanted = 0x844A00, kPlaying = 0x8449FC, kMusicFrames = 0x844A04;
+using race_end_local::kWanted;
+using race_end_local::kPlaying;
+constexpr u32 kMusicFrames = 0x844A04;
 constexpr u32 kRepeatFrames = 0x84A9AC;
 }  // namespace
 

@@ -6,16 +6,20 @@
 #include <cstdlib>
 
 #include "race_end/race_end_arcade.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
 namespace {
 
+using race_end_local::bits;
+using race_end_local::signed_byte;
+
 using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 using i32 = std::int32_t;
 
-constexpr u32 kNone = 0xFFFFFFFF;
+using race_end_local::kNone;
 constexpr u32 kArrowLayout = 0x84A2BC;
 constexpr u32 kArrows[] = {0x8449AC, 0x8449B0, 0x8449B4, 0x8449B8};
 constexpr u32 kArrowFlags = 0x8449F4;
@@ -29,8 +33,6 @@ constexpr u32 kInBand = 0x84A9F8;
 constexpr u32 kBandHigh = 0x689FB4;
 constexpr u32 kBandLow = 0x689FB8;
 
-u32 bits(float v) { return std::bit_cast<u32>(v); }
-i32 signed_byte(const PcRaceMemory& m, u32 address) { return static_cast<std::int8_t>(m.u8(address)); }
 u32 entries(PcRaceContext& race) { return call(race, 0x456D60, {}) & 0xFF; }
 
 void draw(PcRaceContext& race, u32 code, float x, float y, u32 word, u32 frame) {

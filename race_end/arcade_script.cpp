@@ -3,42 +3,39 @@
 // over), the banner that several screens share, and the layer-8 flag.
 #include <bit>
 
+#include "race_end/arcade_menus.h"
 #include "race_end/race_end_arcade.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
 namespace {
 
+using race_end_local::bits;
+using race_end_local::signed_byte;
+using race_end_local::no_side_sprites;
+using arcade_menu::release;
+
 using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 using i32 = std::int32_t;
 
-constexpr u32 kNone = 0xFFFFFFFF;
-constexpr u32 kEventWork = 0x799C28;
-constexpr u32 kTitlesShown = 0x844958;
+using race_end_local::kNone;
+using race_end_local::kEventWork;
+using race_end_local::kTitlesShown;
 constexpr u32 kBannerLeft = 0x844964;
 constexpr u32 kBannerRight = 0x844968;
 constexpr u32 kBannerPhase = 0x8449DC;
 constexpr u32 kBannerKind = 0x84A214;
 constexpr u32 kBannerHold = 0x84A2C0;
 constexpr u32 kBannerWord = 0x84A2C4;
-constexpr u32 kEntryFlag = 0x84A210;
+using race_end_local::kEntryFlag;
 
-u32 bits(float v) { return std::bit_cast<u32>(v); }
 u32 record(PcRaceContext& race) { return race.memory.u32(kEventWork); }
-i32 signed_byte(PcRaceMemory& m, u32 address) { return static_cast<std::int8_t>(m.u8(address)); }
-
-void release(PcRaceContext& race, u32 handle_word) { call(race, 0x4285A0, {race.memory.u32(handle_word)}); }
-
 // Bit 0 of +10 and the next index: the entry is passed over.
 void pass_over(PcRaceMemory& m, u32 e) {
     m.put8(e + 10, static_cast<u8>(m.u8(e + 10) | 1));
     m.put8(e + 21, static_cast<u8>(m.u8(e + 21) + 1));
-}
-
-void no_side_sprites(PcRaceMemory& m) {
-    m.put32(0x8449BC, kNone);
-    m.put32(0x8449C0, kNone);
 }
 
 }  // namespace

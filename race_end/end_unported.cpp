@@ -2,16 +2,13 @@
 // without the runner.
 #include <cstdio>
 
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
 namespace {
 
-std::string hex(std::uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", v);
-    return text;
-}
+using race_end_local::hex;
 
 }  // namespace
 

@@ -10,20 +10,23 @@
 #include "bridge/x87.h"
 #include "race/race_end.h"
 #include "race_end/race_end_format.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::platform {
 namespace {
 
+using race_end_local::bits;
+
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 using driving::X87;
 using gad_detail::format_5802dd;
 
-constexpr u32 kMode = 0x78026C;
-constexpr u32 kVariant = 0x780258;
-constexpr u32 kCarPointer = 0x799D18;
+constexpr u32 kGadMode = 0x78026C;
+using race_end_local::kVariant;
+using race_end_local::kCarPointer;
 constexpr u32 kClock = 0x836630;
 constexpr u32 kPhase = 0x836698;
 constexpr u32 kWhite = 0xFFFFFFFF;
@@ -43,7 +46,6 @@ constexpr u32 kFormatAverage = 0x5C21E0;
 constexpr u32 kFormats[] = {kFormat03d, kFormatTime, kFormat07d, kFormatPercent, kFormat08d,
                             kFormat02d, kFormat2d,   kFormatD,   kFormatAverage};
 
-u32 bits(float f) { return std::bit_cast<u32>(f); }
 u32 word(i32 v) { return static_cast<u32>(v); }
 // The integer part of an x87 value: truncation, the integer indefinite for
 // NaN or a value out of range.
@@ -55,7 +57,7 @@ void hud_draw(PcRaceContext& race, u32 code, float x, float y, u32 layer, u32 fr
     call(race, 0x429530, {code, bits(x), bits(y), layer, frame});
 }
 void sound(PcRaceContext& race, u32 id) { call(race, 0x424940, {id}); }
-void release(PcRaceContext& race, u32 handle) { call(race, 0x4285A0, {handle}); }
+void release_handle(PcRaceContext& race, u32 handle) { call(race, 0x4285A0, {handle}); }
 void hold_timer(PcRaceContext& race, u32 frames) { call(race, 0x43F900, {frames}); }
 u32 low_byte(u32 v) { return v & 0xFF; }
 
@@ -149,7 +151,7 @@ void store_race_time(PcRaceContext& race) {
     m.put16(0x836634, t.seconds);
 }
 u32 sprite(PcRaceContext& race, u32 code, u32 group, u32 play) { return call(race, 0x428320, {code, group, play}); }
-void place(PcRaceContext& race, u32 handle, float x, float y) {
+void place_in_window(PcRaceContext& race, u32 handle, float x, float y) {
     Locals window(race.memory);
     translation(race.memory, Locals::kBase, x, y, 0.0f);
     call(race, 0x4287B0, {handle, Locals::kBase});
@@ -265,7 +267,7 @@ void ghost_phases(PcRaceContext& race, u32 handle_word, u32 sound_byte, bool goa
         if (goal && static_cast<i32>(call(race, 0x43F910, {})) < 10) phase_step(m);
         break;
     case 3:
-        release(race, m.u16(handle_word));
+        release_handle(race, m.u16(handle_word));
         phase_step(m);
         break;
     default: break;
@@ -307,8 +309,8 @@ void goal_medals(PcRaceContext& race) {
         break;
     }
     case 1: {
-        release(race, m.u32(kGoalBanner));
-        for (u32 j = 0; j < 5; ++j) release(race, m.u32(kMarks + 4 * j));
+        release_handle(race, m.u32(kGoalBanner));
+        for (u32 j = 0; j < 5; ++j) release_handle(race, m.u32(kMarks + 4 * j));
         const u32 medal = call(race, 0x45BF30, {4});
         m.put32(0x83664C, sprite(race, m.u32(m.u32(0x83669C) + 4 * medal), 8, 5));
         sound(race, 168);
@@ -376,7 +378,7 @@ void goal_grades(PcRaceContext& race) {
         break;
     }
     case 1:
-        release(race, m.u32(kGoalBanner));
+        release_handle(race, m.u32(kGoalBanner));
         m.put32(kGoalBanner, sprite(race, m.u32(0x5C2184 + 4 * call(race, 0x496510, {})), 8, 5));
         sound(race, 168);
         phase_clock_step(race);
@@ -394,7 +396,7 @@ void goal_grades(PcRaceContext& race) {
             clock_step(race);
             break;
         }
-        release(race, m.u32(kGoalBanner));
+        release_handle(race, m.u32(kGoalBanner));
         hold_timer(race, 60);
         phase_clock_step(race);
         break;
@@ -405,7 +407,7 @@ void goal_grades(PcRaceContext& race) {
 void standard_banner(PcRaceContext& race) {
     const u32 handle = call(race, 0x428460, {0x2C000F, 2, 1, 0, 90});
     race.memory.put32(kGoalBanner, handle);
-    place(race, handle, 0.0f, -130.0f);
+    place_in_window(race, handle, 0.0f, -130.0f);
 }
 
 // The time-over grade: the player's grade plus one in a graded race.
@@ -490,7 +492,7 @@ void gad_row_time_497330(PcRaceContext& race, u32 stage, u32 x, u32 y, u32 colou
 
 void gad_display_4998c0(PcRaceContext& race) {
     PcRaceMemory& m = race.memory;
-    const u32 mode = m.u32(kMode);
+    const u32 mode = m.u32(kGadMode);
     if (mode < 13 || mode > 35) return;
     static constexpr std::uint8_t kSelector[23] = {0, 9, 9, 9, 1, 2, 3, 4, 4, 3, 5, 1,
                                                    1, 1, 6, 9, 9, 9, 9, 9, 7, 8, 1};
@@ -655,7 +657,7 @@ bool gad_stage_table_4979e0(PcRaceContext& race) {
     for (i32 l = 0; l < 15; ++l) {
         const u32 mark = kMarks + 4 * static_cast<u32>(l);
         if (m.i32(mark) >= 0 && (l < first + 1 || l > shown)) {
-            release(race, m.u32(mark));
+            release_handle(race, m.u32(mark));
             m.put32(mark, 0xFFFFFFFF);
         }
     }
@@ -798,7 +800,7 @@ void gad_time_over_499020(PcRaceContext& race) {
         const u32 handle = sprite(race, code, 0, 1);
         m.put32(kOverBanner, handle);
         sound(race, id);
-        place(race, handle, 0.0f, 0.0f);
+        place_in_window(race, handle, 0.0f, 0.0f);
         if (call(race, 0x4957F0, {}) != 0 || v == 0 || v == 1 || v == 2 || v == 7 || v == 8 || v == 9)
             call(race, 0x4B8E20, {});
         store_race_time(race);
@@ -822,7 +824,7 @@ void gad_time_over_499020(PcRaceContext& race) {
             clock_step(race);
             return;
         }
-        release(race, m.u32(kOverBanner));
+        release_handle(race, m.u32(kOverBanner));
         phase_clock_step(race);
     };
     switch (v) {
@@ -849,7 +851,7 @@ void gad_time_over_499020(PcRaceContext& race) {
                 phase_clock_step(race);
             break;
         case 1:
-            release(race, m.u32(kOverBanner));
+            release_handle(race, m.u32(kOverBanner));
             m.put32(kOverBanner, sprite(race, m.u32(m.u32(0x83669C) + 4 * medal()), 8, 1));
             sound(race, 168);
             phase_clock_step(race);
@@ -891,7 +893,7 @@ void gad_time_over_499020(PcRaceContext& race) {
         }
         if (c > 659) {
             phase_step(m);
-            release(race, m.u32(kOverBanner));
+            release_handle(race, m.u32(kOverBanner));
         }
         clock_step(race);
         break;
@@ -901,7 +903,7 @@ void gad_time_over_499020(PcRaceContext& race) {
                 clock_step(race);
                 break;
             }
-            release(race, m.u32(kOverBanner));
+            release_handle(race, m.u32(kOverBanner));
             call(race, 0x46C420, {});
             sound(race, 168);
             phase_clock_step(race);
@@ -923,7 +925,7 @@ void gad_time_over_499020(PcRaceContext& race) {
                 clock_step(race);
                 break;
             }
-            release(race, m.u32(kOverBanner));
+            release_handle(race, m.u32(kOverBanner));
             m.put32(kOverBanner, sprite(race, m.u32(0x5C2180 + 4 * over_grade(race)), 8, 5));
             sound(race, 168);
             phase_clock_step(race);

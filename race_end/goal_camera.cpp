@@ -10,6 +10,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
 #include "race/race_end.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
 
@@ -23,22 +24,22 @@ using driving::CourseProbe;
 using driving::X87;
 
 // Fields of the override record.
-constexpr u32 kMode = kOverride + 0;
-constexpr u32 kFrame = kOverride + 4;
+constexpr u32 kOverrideMode = kOverride + 0;
+constexpr u32 kOverrideFrame = kOverride + 4;
 constexpr u32 kWord8 = kOverride + 8;
 constexpr u32 kWheelWord = kOverride + 12;
 constexpr u32 kDrivesCamera = kOverride + 16;
 constexpr u32 kScript = kOverride + 20;
 constexpr u32 kActive = kOverride + 24;
 constexpr u32 kWord28 = kOverride + 28;
-constexpr u32 kFrames = kOverride + 32;
+constexpr u32 kOverrideFrames = kOverride + 32;
 constexpr u32 kWord36 = kOverride + 36;
 constexpr u32 kSeconds = kOverride + 40;
 constexpr u32 kMotionResult = kOverride + 44;
 
-constexpr u32 kCarPointer = 0x799D18;
+using race_end_local::kCarPointer;
 constexpr u32 kEventWorkPointer = 0x79F574;
-constexpr u32 kVariant = 0x780258;
+using race_end_local::kVariant;
 constexpr u32 kGameMode = 0x78026C;
 constexpr u32 kScratch = ScratchRecord::kBase;
 
@@ -269,7 +270,7 @@ void run_opcode(PcRaceContext& race, u32 record) {
         break;
     case 13: call(race, 0x487B70, {m.u32(0x799B38 + 60 * p1), p2, 0}); break;
     case 14: m.put32(kDrivesCamera, p1); break;
-    case 15: m.put32(kMode, p1); break;
+    case 15: m.put32(kOverrideMode, p1); break;
     case 16:
         call(race, 0x41FB10, {});
         call(race, 0x49A650, {});
@@ -332,16 +333,16 @@ void goal_camera_4871a0(PcRaceContext& race, u32 script) {
     PcRaceMemory& m = race.memory;
     m.put8(kScript, static_cast<std::uint8_t>(script));
     const u32 first = script_pointer(m);
-    m.put16(kFrame, 0);
+    m.put16(kOverrideFrame, 0);
     m.put32(kWord8, 0);
     m.put16(kWord28, 0);
     m.put16(kWheelWord, 0);
     m.put32(kActive, 1);
-    m.putf(kFrames, 0.0f);
+    m.putf(kOverrideFrames, 0.0f);
     m.putf(kSeconds, 0.0f);
     m.put32(kWord36, 2);
     m.put32(kDrivesCamera, 1);
-    m.put32(kMode, 1);
+    m.put32(kOverrideMode, 1);
     for (u32 record = first; m.u32(record) != 31; record += kScriptRecordBytes) m.put32(record + 40, 1);
     const u32 car = m.u32(kCarPointer);
     m.put32(car + 752, (m.u32(car + 752) & 0xFFFFFF81u) | 0x38);
@@ -352,7 +353,7 @@ void goal_script_486730(PcRaceContext& race) {
     u32 record = script_pointer(m);
     if (ends_walk(m, record)) return;
     for (;; record += kScriptRecordBytes) {
-        if (m.u32(record + 40) != 0 && m.i16(record + 36) <= m.i16(kFrame)) {
+        if (m.u32(record + 40) != 0 && m.i16(record + 36) <= m.i16(kOverrideFrame)) {
             m.put32(record + 40, 0);
             run_opcode(race, record);
         }
@@ -403,9 +404,9 @@ void camera_override_control_4874a0(PcRaceContext& race) {
     if (m.u32(kActive) == 0) return;
     goal_script_486730(race);
     m.put32(kMotionResult, static_cast<u32>(goal_motion_486ef0(race)));
-    const float x = (X87(m.f32(kFrames)) + X87(1.0f)).stored();
-    m.put16(kFrame, static_cast<u16>(driving::truncate_or(x, 0)));
-    m.putf(kFrames, x);
+    const float x = (X87(m.f32(kOverrideFrames)) + X87(1.0f)).stored();
+    m.put16(kOverrideFrame, static_cast<u16>(driving::truncate_or(x, 0)));
+    m.putf(kOverrideFrames, x);
     m.putf(kSeconds, (X87(x) * X87(0.016666668f)).stored());
 }
 

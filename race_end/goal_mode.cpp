@@ -6,6 +6,7 @@
 #include "race/race_end.h"
 #include "race_end/goal_camera.h"
 #include "race_end/race_close.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "race_end/race_statistics.h"
@@ -13,23 +14,23 @@
 namespace velora::platform {
 namespace {
 
+using race_end_local::byte_of;
+using race_end_local::request_mode;
+
 using u32 = std::uint32_t;
 
-constexpr u32 kVariant = 0x780258;
-constexpr u32 kSelection = 0x78024C;
-constexpr u32 kCarPointer = 0x799D18;
+using race_end_local::kVariant;
+using race_end_local::kSelection;
+using race_end_local::kCarPointer;
 constexpr u32 kProfile = 0x7C23E0;
 constexpr u32 kSceneEntry = 0x8369B4;
 constexpr u32 kSceneFrame = 0x8369B8;
 constexpr u32 kSceneSuspended = 0x8369BC;
 constexpr u32 kSceneEntries = 0x8369C8;
-constexpr u32 kRaceOpen = 0x836CE0;
+using race_end_local::kRaceOpen;
 constexpr u32 kLanHandled = 0x836CE1;
 constexpr u32 kMode33State = 0x836D14;
 constexpr u32 kRecordTable = 0x7B17F8;
-
-u32 byte_of(u32 eax) { return eax & 0xFF; }
-void request_mode(PcRaceContext& race, u32 mode) { call(race, 0x43F8C0, {mode}); }
 
 // A LAN win: counted when 0x45A0B0's byte for this machine's entry is 0
 // and 0x456E10 answers 2 or more.

@@ -6,6 +6,7 @@
 #include "bridge/x87.h"
 #include "network/pc_network_services.h"
 #include "race/race_end.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
 
@@ -17,7 +18,7 @@ using driving::X87;
 
 constexpr u32 kThresholds = 0x5CED30;
 constexpr u32 kThresholdCount = 24;
-constexpr u32 kScale = 0x5CEDE0;
+constexpr u32 kRatingsScale = 0x5CEDE0;
 constexpr u32 kLowBand = 0x5CEDF4;
 constexpr u32 kMiddleBand = 0x5CEDF0;
 constexpr u32 kLowFactor = 0x5B0424;
@@ -27,12 +28,12 @@ constexpr u32 kHighFactor = 0x5B018C;
 constexpr u32 kTableRating = 0x7DE438;
 constexpr u32 kNewRating = 0x7DE43C;
 constexpr u32 kRecordBytes = 108;
-constexpr u32 kCarPointer = 0x799D18;
+using race_end_local::kCarPointer;
 constexpr u32 kProfileRating = 0x7C24F0;
 constexpr u32 kProfileRaced = 0x7C24F4;
 constexpr u32 kProfileGrade = 0x7C24F8;
-constexpr u32 kProfileFlags = 0x7C27D4;
-constexpr u32 kDone = 0x83670C;
+using race_end_local::kProfileFlags;
+constexpr u32 kRatingsDone = 0x83670C;
 constexpr u32 kChange = 0x84BD00;
 
 struct Working {
@@ -67,7 +68,7 @@ float LanRating::factor(float rating) const {
     return memory_.f32(kHighFactor);
 }
 
-float LanRating::scale() const { return memory_.f32(kScale); }
+float LanRating::scale() const { return memory_.f32(kRatingsScale); }
 
 void lan_ratings_498410(PcRaceContext& race) {
     PcRaceMemory& m = race.memory;
@@ -79,7 +80,7 @@ void lan_ratings_498410(PcRaceContext& race) {
     if (n > kLanRatingRecords) n = kLanRatingRecords;
     if (n == 0 || me >= n) {
         // Without the player's own entry nothing is rated; the step is done.
-        m.put32(kDone, 1);
+        m.put32(kRatingsDone, 1);
         return;
     }
     const LanRating rating(m);
@@ -121,7 +122,7 @@ void lan_ratings_498410(PcRaceContext& race) {
     m.putf(kProfileRating, w[me].rating);
     m.put32(kProfileRaced, w[me].raced);
     m.put32(kProfileGrade, w[me].grade);
-    m.put32(kDone, 1);
+    m.put32(kRatingsDone, 1);
     m.putf(kChange, (X87(w[me].rating) - X87(table_rating(m, me))).stored());
     m.put8(kProfileFlags, static_cast<std::uint8_t>(m.u8(kProfileFlags) | 2));
 }

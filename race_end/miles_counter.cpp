@@ -11,6 +11,7 @@
 #include "race_end/end_modes.h"
 #include "race_end/gad_displays.h"
 #include "race_end/race_close.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
@@ -18,15 +19,18 @@
 namespace velora::platform {
 namespace {
 
+using race_end_local::byte_of;
+using race_end_local::request_mode;
+
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 using driving::X87;
 
-constexpr u32 kVariant = 0x780258;
-constexpr u32 kCarPointer = 0x799D18;
+using race_end_local::kVariant;
+using race_end_local::kCarPointer;
 constexpr u32 kCarFrames = 3704;
 constexpr u32 kLifetimeMiles = 0x7C2404;
-constexpr u32 kProfileFlags = 0x7C27D4;
+using race_end_local::kProfileFlags;
 
 constexpr u32 kGrades = 0x84B900;
 constexpr u32 kPrices = 0x84B920;
@@ -52,10 +56,7 @@ constexpr u32 kDigitStep = 0x67EE48;
 constexpr u32 kCounting = 0x836D18;
 constexpr u32 kDigits = 0x836D1C;
 constexpr u32 kBoardBank = 417;
-constexpr u32 kNone = 0xFFFFFFFF;
-
-u32 byte_of(u32 eax) { return eax & 0xFF; }
-void request_mode(PcRaceContext& race, u32 mode) { call(race, 0x43F8C0, {mode}); }
+using race_end_local::kNone;
 
 void add_miles(PcRaceMemory& m, u32 miles) { m.put32(kRaceMiles, m.u32(kRaceMiles) + miles); }
 

@@ -1,6 +1,7 @@
 #include "race_end/race_close.h"
 
 #include "race/race_end.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 
@@ -9,8 +10,8 @@ namespace {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kVariant = 0x780258;
-constexpr u32 kCarPointer = 0x799D18;
+using race_end_local::kVariant;
+using race_end_local::kCarPointer;
 
 void suspend(PcRaceContext& race, u32 first, u32 count) { call(race, 0x440A10, {first, count}); }
 void resume(PcRaceContext& race, u32 first, u32 count) { call(race, 0x440A30, {first, count}); }

@@ -20,6 +20,7 @@
 #include "hud/race_hud_runtime.h"
 #include "race/race_hud_sprites.h"
 #include "race_end/end_modes.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 #include "render/pc_scene_pass_entries.h"
 #include "runtime/dev_hooks.h"
@@ -28,16 +29,17 @@
 namespace velora::platform {
 namespace {
 
+using race_end_local::bits;
+using race_end_local::entry_count;
+
 using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 using i32 = std::int32_t;
 
-constexpr u32 kNone = 0xFFFFFFFF;
-constexpr u32 kEmptyRoutine = 0x49A650;
-constexpr u32 kEntryFlag = 0x84A210;
+using race_end_local::kNone;
+using race_end_local::kEmptyRoutine;
+using race_end_local::kEntryFlag;
 constexpr u32 kLayerFlag = 0x84A318;
-
-u32 bits(float v) { return std::bit_cast<u32>(v); }
 
 void empty_callback(PcRaceContext&, u32) {}
 
@@ -127,7 +129,7 @@ bool reward_text_498010(NativeRuntimeContext& context, std::vector<FrontendGlyph
 
 constexpr u32 kBound = 0x84284C;
 constexpr u32 kStored = 0x842880;
-constexpr u32 kSelection = 0x842884;
+constexpr u32 kArcadeSelection = 0x842884;
 constexpr u32 kFrameSprite = 0x84288C;
 constexpr u32 kLocalSprite = 0x842890;
 constexpr u32 kEntryFrames = 0x842894;
@@ -137,13 +139,11 @@ constexpr u32 kSlotSeen = 0x8428A0;
 constexpr u32 kTitleSprite = 0x8428B0;
 constexpr u32 kSlotX = 0x687E00;
 
-u32 entry_count(PcRaceContext& race) { return call(race, 0x456D60, {}) & 0xFF; }
-
 u32 store_selection_4b6ee0(PcRaceContext& race, u32 v) {
     PcRaceMemory& m = race.memory;
     const u8 byte = static_cast<u8>(v);
     const bool refused = (byte & 0x80) != 0 || static_cast<i32>(static_cast<std::int8_t>(byte)) >= m.i32(kBound);
-    m.put8(kSelection, refused ? 0 : byte);
+    m.put8(kArcadeSelection, refused ? 0 : byte);
     m.put32(kStored, 0);
     return 0;
 }

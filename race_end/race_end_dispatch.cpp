@@ -8,6 +8,7 @@
 #include "race/race_ghosts.h"
 #include "race_end/race_end_arcade.h"
 #include "race_end/race_end_fallbacks.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/dev_hooks.h"
@@ -16,9 +17,11 @@
 namespace velora::platform {
 namespace {
 
+using race_end_local::hex;
+
 using u32 = std::uint32_t;
 
-constexpr u32 kEmptyRoutine = 0x49A650;
+using race_end_local::kEmptyRoutine;
 
 struct ModeRoutine {
     u32 callback;
@@ -117,12 +120,6 @@ EventWork event_work(const NativeRuntimeContext& context, u32 callback) {
 }
 
 constexpr u32 kPlayerCar = 0x7804B0;
-
-std::string hex(u32 v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", v);
-    return text;
-}
 
 }  // namespace
 

@@ -32,6 +32,7 @@
 #include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
+#include "race_end/race_end_local.h"
 #include "runtime/race_services.h"
 #include "race_area/race_area_leaves.h"
 #include "race_area/race_area_port.h"
@@ -82,6 +83,8 @@
 namespace velora::platform {
 namespace {
 
+using race_end_local::hex;
+
 using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 using u64 = std::uint64_t;
@@ -94,12 +97,6 @@ struct HookRow {
     Answer answer;
     const char* standin;  // the hole line's name of a row not built yet
 };
-
-std::string hex(u32 v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", v);
-    return text;
-}
 
 // ---- Rows of the hook itself ------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "race/race_traffic.h"
 #include "race_end/race_end_fallbacks.h"
 #include "race_end/race_end_hook.h"
+#include "race_end/race_end_local.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
 #include "translated/bulk/bulk_set.h"
@@ -25,14 +26,10 @@
 namespace velora::platform {
 namespace {
 
+using race_end_local::hex;
+
 using u32 = std::uint32_t;
 using u8 = std::uint8_t;
-
-std::string hex(u32 v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", v);
-    return text;
-}
 
 // The camera override record's fields as {offset, width}; the bytes between
 // them are padding, which the guest reads as zero and the context's copy

@@ -20,20 +20,20 @@ constexpr u32 kAnimationIndex = 0x842100, kCaption = 0x842104, kAlpha = 0x842108
 constexpr u32 kCaptions = 0x5C4C00;
 constexpr u32 kTextX = 0x956BB4, kTextY = 0x956BB6, kTextX2 = 0x956BB8, kTextY2 = 0x956BBA;
 constexpr u32 kCellWidth = 0x956BBC, kCellHeight = 0x956BBE, kScaleX = 0x956BC4, kScaleY = 0x956BC8;
-constexpr u32 kStepA = 0x5C4E94, kStepB = 0x5A91B8, kStepC = 0x5C4E90, kCeiling = 0x5C4E8C;
+constexpr u32 kLogoStepA = 0x5C4E94, kLogoStepB = 0x5A91B8, kLogoStepC = 0x5C4E90, kCeiling = 0x5C4E8C;
 
 // The step of the fade by the timer's window.
 u32 fade_step_address(i32 t) {
-    if (t >= 1170) return kStepA;
+    if (t >= 1170) return kLogoStepA;
     // Below 1170, windows of 30 frames of C, 180 of B and 30 of A, from
     // the top down to 240; nothing below.
     struct Window {
         i32 from;
         u32 step;
     };
-    constexpr Window kWindows[] = {{990, kStepB}, {960, kStepC}, {930, kStepA}, {750, kStepB}, {720, kStepC},
-                                   {690, kStepA}, {510, kStepB}, {480, kStepC}, {450, kStepA}, {270, kStepB},
-                                   {240, kStepC}};
+    constexpr Window kWindows[] = {{990, kLogoStepB}, {960, kLogoStepC}, {930, kLogoStepA}, {750, kLogoStepB}, {720, kLogoStepC},
+                                   {690, kLogoStepA}, {510, kLogoStepB}, {480, kLogoStepC}, {450, kLogoStepA}, {270, kLogoStepB},
+                                   {240, kLogoStepC}};
     for (const Window& w : kWindows)
         if (t >= w.from) return w.step;
     return 0;

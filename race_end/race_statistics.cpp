@@ -1,6 +1,7 @@
 #include "race_end/race_statistics.h"
 
 #include "bridge/x87.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
@@ -21,8 +22,8 @@ constexpr u32 kRaceCount = 0x7D6760;
 constexpr u32 kLastStage = 0x7D6764;
 constexpr u32 kRaceAverage = 0x7D6768;
 constexpr u32 kRaceFrames = 0x8367F4;
-constexpr u32 kVariant = 0x780258;
-constexpr u32 kSelection = 0x78024C;
+using race_end_local::kVariant;
+using race_end_local::kSelection;
 constexpr u32 kStageBranches = 0x5A7AB4;
 
 // An unsigned word as the x87 loads it (exactly, as a 64-bit integer) and

@@ -7,6 +7,7 @@
 #include "race/race_end.h"
 #include "race_end/end_modes.h"
 #include "race_end/race_close.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "race_end/race_statistics.h"
@@ -14,16 +15,19 @@
 namespace velora::platform {
 namespace {
 
+using race_end_local::byte_of;
+using race_end_local::request_mode;
+
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 
-constexpr u32 kVariant = 0x780258;
-constexpr u32 kSelection = 0x78024C;
-constexpr u32 kCarPointer = 0x799D18;
+using race_end_local::kVariant;
+using race_end_local::kSelection;
+using race_end_local::kCarPointer;
 constexpr u32 kLanWins = 0x7C24E4;
 constexpr u32 kProfileFrames = 0x7C24EC;
-constexpr u32 kProfileFlags = 0x7C27D4;
-constexpr u32 kRaceOpen = 0x836CE0;
+using race_end_local::kProfileFlags;
+using race_end_local::kRaceOpen;
 constexpr u32 kLanTally = 0x836CE1;
 constexpr u32 kStep25 = 0x836D08;
 constexpr u32 kStep31 = 0x836D0C;
@@ -37,12 +41,10 @@ constexpr u32 kAnimKind = 0x842888;
 constexpr u32 kPictureOne = 0x67F63C;
 constexpr u32 kPictureTwo = 0x67F640;
 constexpr u32 kGameOverSound = 0x67EE3C;
-constexpr u32 kBusy = 0x8A8CDC;
+using race_end_local::kBusy;
 constexpr u32 kMenuTarget = 0x65994C;
-constexpr u32 kNone = 0xFFFFFFFF;
+using race_end_local::kNone;
 
-u32 byte_of(u32 eax) { return eax & 0xFF; }
-void request_mode(PcRaceContext& race, u32 mode) { call(race, 0x43F8C0, {mode}); }
 bool timer_out(PcRaceContext& race) { return call(race, 0x43FA90, {}) != 0; }
 void exit_check(PcRaceContext& race) {
     if (call(race, 0x43F980, {}) != 0) call(race, 0x43F990, {29});

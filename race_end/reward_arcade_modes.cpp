@@ -5,18 +5,22 @@
 
 #include "race/race_end.h"
 #include "race_end/end_modes.h"
+#include "race_end/goal_camera.h"
 #include "race_end/race_close.h"
+#include "race_end/race_end_local.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {
 namespace {
 
+using race_end_local::request_mode;
+
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 
-constexpr u32 kNone = 0xFFFFFFFF;
-constexpr u32 kCarPointer = 0x799D18;
+using race_end_local::kNone;
+using race_end_local::kCarPointer;
 
 // Mode 36.
 constexpr u32 kRewardIndex = 0x67EE4C;
@@ -30,24 +34,20 @@ constexpr u32 kRewardVoice = 0x80A6;
 // Mode 30 (its step word is mode 28's).
 constexpr u32 kStep30 = 0x836D10;
 constexpr u32 kLoadingSprite = 0x67F614;
-constexpr u32 kBusy = 0x8A8CDC;
+using race_end_local::kBusy;
 
 // Mode 10.
 constexpr u32 kLoadStep = 0x830368;
 constexpr u32 kFrames = 0x83037C;
-constexpr u32 kAttract = 0x830380;
+constexpr u32 kRewardAttract = 0x830380;
 constexpr u32 kSelectionBytes[] = {0x655B59, 0x830364, 0x830374, 0x83036D, 0x83036C};
 constexpr u32 kDescriptors = 0x655B5C;
 constexpr u32 kSlot4State = 0x79FB4C;
-constexpr u32 kEventWork = 0x799C28;
+using race_end_local::kEventWork;
 
-// The camera override record and the scripts' record tables.
-constexpr u32 kOverride = 0x82E7C0;
+// The camera override record (goal_camera.h) and the scripts' record tables.
 constexpr u32 kScripts = 0x653788;
-constexpr u32 kScriptRecordBytes = 44;
 constexpr u32 kScriptEnd = 31;
-
-void request_mode(PcRaceContext& race, u32 mode) { call(race, 0x43F8C0, {mode}); }
 
 void reset_selection_bytes(PcRaceMemory& m) {
     for (u32 address : kSelectionBytes) m.put8(address, 0xFF);
@@ -203,7 +203,7 @@ void mode10_init_48b210(PcRaceContext& race) {
     call(race, 0x401050, {});
     call(race, 0x49FA60, {});
     m.put32(kFrames, 0);
-    m.put32(kAttract, 0);
+    m.put32(kRewardAttract, 0);
     reset_selection_bytes(m);
     call(race, 0x45A840, {});
     call(race, 0x4276B0, {});
@@ -248,7 +248,7 @@ void mode10_control_48ae90(PcRaceContext& race) {
             next = 7;
             break;
         case 7: {
-            if (m.u32(kAttract) != 0) call(race, 0x49BA80, {});
+            if (m.u32(kRewardAttract) != 0) call(race, 0x49BA80, {});
             const u32 work = m.u32(kEventWork);
             if ((m.u8(kSlot4State) & 3) == 2 && (m.u8(work + 10) & 1) != 0) {
                 call(race, 0x440200, {4});

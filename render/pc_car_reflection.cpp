@@ -4,6 +4,7 @@
 #include "bridge/pc_matrix_angles.h"
 #include "bridge/pc_view_projection.h"
 #include "bridge/x87.h"
+#include "render/render_local.h"
 #include "runtime/service_hole.h"
 
 #include <array>
@@ -27,7 +28,7 @@ constexpr float kHalfTurn = 3.1415927f;
 constexpr std::uint32_t kCubeEdge = 128;
 constexpr std::uint32_t kFormatArgb = 21;
 constexpr std::uint32_t kFormatDepthStencil = 75;
-constexpr std::uint32_t kUsageRenderTarget = 1;
+using render_local::kUsageRenderTarget;
 constexpr std::uint32_t kClearAll = 7;
 constexpr std::uint32_t kSunObject = 0x57000F;
 constexpr std::uint32_t kSunMatrix = 0x95DBA0;

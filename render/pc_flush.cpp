@@ -4,12 +4,20 @@
 #include "bridge/d3dx_math.h"
 #include "bridge/x87.h"
 #include "render/embedded_shader_data.h"
+#include "render/render_local.h"
 
 #include <cstring>
 #include <stdexcept>
 
 namespace velora::platform {
 namespace {
+
+using render_local::alpha_count;
+using render_local::as_float;
+using render_local::bits;
+using render_local::colour_count;
+using render_local::instr;
+using render_local::kIdentity;
 
 using driving::Bytes;
 using driving::X87;
@@ -20,16 +28,8 @@ std::vector<std::uint32_t>& block(PcRenderGlobals& g, std::uint32_t address) {
     throw std::out_of_range("PC renderer global outside the modelled ranges");
 }
 
-std::uint32_t bits(float f) { return driving::math_detail::bits_of(f); }
-float as_float(std::uint32_t b) { return driving::math_detail::from_bits(b); }
-
-constexpr std::array<float, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 // Device numbers.
-enum : std::uint32_t {
-    kRsZWrite = 14, kRsSrcBlend = 19, kRsDestBlend = 20, kRsCull = 22, kRsAlphaRef = 24, kRsAlphaBlend = 27,
-    kRsFog = 28, kRsSpecular = 29, kRsColourWrite = 168, kRsBlendOp = 171, kRsDepthBias = 195,
-};
+using namespace render_local::rs;
 enum : std::uint32_t { kSampU = 1, kSampV = 2, kSampMag = 5, kSampMin = 6, kSampMip = 7 };
 
 constexpr std::uint32_t kFlagSwitchA = 0x89EDC8;
@@ -37,9 +37,6 @@ constexpr std::uint32_t kFlagSwitchB = 0x89EDCC;
 constexpr std::uint32_t kFlagSwitchC = 0x89EDD0;
 
 // Words of a stage's record and of its instructions.
-constexpr std::uint32_t colour_count(std::uint32_t s) { return 74 * s + 33; }
-constexpr std::uint32_t alpha_count(std::uint32_t s) { return 74 * s + 34; }
-constexpr std::uint32_t instr(std::uint32_t s, std::uint32_t n) { return 74 * s + 35 + 8 * n; }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "bridge/x87.h"
 #include "render/pc_render_globals.h"
+#include "render/render_local.h"
 #include "runtime/display_rate.h"
 #include "runtime/event_control.h"
 #include "runtime/service_hole.h"
@@ -13,6 +14,8 @@
 
 namespace velora::platform {
 namespace {
+
+using render_local::bits;
 
 using driving::X87;
 
@@ -27,7 +30,7 @@ constexpr std::uint32_t kSlotTargetFlags = 391;
 constexpr std::uint32_t kLastSlot = 409;
 
 // Leaf routines the passes call.
-constexpr std::uint32_t kLeafReflection_414340 = 0x414340;
+using render_local::kLeafReflection_414340;
 constexpr std::uint32_t kLeafPendingLayer_4c50a0 = 0x4C50A0;
 constexpr std::uint32_t kLeafCourseShadow_422820 = 0x422820;
 constexpr std::uint32_t kLeafCourseShadowEnd_422f20 = 0x422F20;
@@ -51,8 +54,6 @@ std::uint32_t scaled_trunc(float scale, float factor) {
     if (!(v > -2147483649.0 && v < 2147483648.0)) return 0x80000000u;
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
 }
-
-std::uint32_t float_bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 std::uint8_t slot_state(const driving::PcEventControlState& events, std::uint32_t slot) {
     return events.slots[slot].flags & 3u;
@@ -221,8 +222,8 @@ void frame_render_449050(PcFlushContext& flush, PcFrameState& state, const PcFra
                                            scaled_trunc(inputs.vertical_scale, 120.0f),
                                            scaled_trunc(inputs.horizontal_scale, 320.0f),
                                            scaled_trunc(inputs.vertical_scale, 240.0f),
-                                           float_bits(0.0f),
-                                           float_bits(1.0f)};
+                                           bits(0.0f),
+                                           bits(1.0f)};
         device.set_viewport(viewport);
     }
 

@@ -2,6 +2,7 @@
 
 #include "bridge/d3dx_math.h"
 #include "bridge/x87.h"
+#include "render/render_local.h"
 
 #include <array>
 #include <bit>
@@ -12,12 +13,12 @@ namespace velora::platform {
 
 namespace {
 
+using render_local::as_float;
+
 using driving::Bytes;
 using driving::X87;
 
 constexpr std::uint32_t kBeamColour = 0x80808080;
-
-float bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
 unsigned char* put_vertex(unsigned char* out, float x, float z, float u, float v) {
     const float y = 0.0f;
@@ -34,9 +35,9 @@ unsigned char* put_vertex(unsigned char* out, float x, float z, float u, float v
 // line, far and near vertex for each of four widths. Inputs: t1, t0, z1,
 // z0, x1, x0.
 unsigned char* strip_417550(unsigned char* out, float const* in) {
-    static const float width[4] = {bits(0x3F800000), bits(0x3F2AAAAA), bits(0x3EAAAAAA), bits(0xB3000000)};
-    static const float across[4] = {bits(0x3F800000), bits(0x3F555555), bits(0x3F2AAAAA), bits(0x3F000000)};
-    const float along = bits(0x3F59999A);
+    static const float width[4] = {as_float(0x3F800000), as_float(0x3F2AAAAA), as_float(0x3EAAAAAA), as_float(0xB3000000)};
+    static const float across[4] = {as_float(0x3F800000), as_float(0x3F555555), as_float(0x3F2AAAAA), as_float(0x3F000000)};
+    const float along = as_float(0x3F59999A);
     const float t1 = in[0], t0 = in[1], z1 = in[2], z0 = in[3], x1 = in[4], x0 = in[5];
     const float v1 = (X87(t1) * X87(along)).stored();
     const float v0 = (X87(t0) * X87(along)).stored();
@@ -57,9 +58,9 @@ struct Edge {
         const float px = ((X87(t) * X87(b[0]) + X87(a[0])) + X87(c[0])).stored();
         const float py = ((X87(t) * X87(b[1]) + X87(a[1])) + X87(c[1])).stored();
         const float pz = ((X87(t) * X87(b[2]) + X87(a[2])) + X87(c[2])).stored();
-        const X87 k = X87(bits(0x3F99999A)) / X87(py);
+        const X87 k = X87(as_float(0x3F99999A)) / X87(py);
         x = (k * X87(px)).stored();
-        z = (k * X87(pz) - X87(bits(0x40833333))).stored();
+        z = (k * X87(pz) - X87(as_float(0x40833333))).stored();
     }
 };
 
@@ -91,7 +92,7 @@ std::vector<std::uint8_t> pc_headlight_vertices_4171f0() {
 
     std::vector<std::uint8_t> mesh(kHeadlightMeshBytes, 0);
     unsigned char* out = mesh.data();
-    const float step = bits(0x3DCCCCCD);
+    const float step = as_float(0x3DCCCCCD);
     for (int i = 1; i <= 10; ++i) {
         const float t1 = (X87(i) * X87(step)).stored();
         const float t0 = (X87(i - 1) * X87(step)).stored();

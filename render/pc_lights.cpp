@@ -4,6 +4,7 @@
 #include "bridge/matrix_arith.h"
 #include "render/embedded_shader_data.h"
 #include "render/pc_flush.h"
+#include "render/render_local.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -11,24 +12,24 @@
 namespace velora::platform {
 namespace {
 
+using render_local::as_float;
+using render_local::bits;
+
 using driving::Bytes;
 using driving::X87;
 
 constexpr std::uint32_t kSky = 0x95DC20;
 constexpr std::uint32_t kAmbient = 0x95DC30;
-constexpr std::uint32_t kAmbientSum = 0x95DC40;
+using render_local::kAmbientSum;
 constexpr std::uint32_t kDirectionalCount = 0x95DC5C;
 constexpr std::uint32_t kSpotCount = 0x95DC60;
 constexpr std::uint32_t kPointCount = 0x95DC64;
-constexpr std::uint32_t kSlotEnable = 0x95DC68;
-constexpr std::uint32_t kSlotLight = 0x95DC7C;
+using render_local::kSlotEnable;
+using render_local::kSlotLight;
 constexpr std::uint32_t kSlotScaled = 0x95DE84;
 constexpr std::uint32_t kScaledWanted = 0x89EDC8;
 constexpr std::uint32_t kScaledInUse = 0x89EDCC;
 constexpr std::uint32_t kScaledRequest = 0x89EDD0;
-
-std::uint32_t bits(float f) { return driving::math_detail::bits_of(f); }
-float as_float(std::uint32_t b) { return driving::math_detail::from_bits(b); }
 
 std::array<float, 4> exe4(std::uint32_t at) {
     return {as_float(pc_shader_data_u32(at)), as_float(pc_shader_data_u32(at + 4)), as_float(pc_shader_data_u32(at + 8)),

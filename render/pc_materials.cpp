@@ -9,6 +9,7 @@
 #include "render/pc_flush.h"
 #include "render/pc_model_bank.h"
 #include "render/pc_render_queue.h"
+#include "render/render_local.h"
 
 #include <cstring>
 #include <functional>
@@ -18,19 +19,25 @@
 namespace velora::platform {
 namespace {
 
+using render_local::alpha_count;
+using render_local::as_float;
+using render_local::colour_count;
+using render_local::instr;
+
 using driving::Bytes;
 using driving::X87;
 namespace rec = pmt_records;
 
 constexpr std::uint32_t kPixelShaderWord = 0x95AEE8;
 constexpr std::uint32_t kStageFourSwitch = 0x95AEF4;
-constexpr std::uint32_t kAmbientSum = 0x95DC40;
-constexpr std::uint32_t kSlotEnable = 0x95DC68;
-constexpr std::uint32_t kSlotLight = 0x95DC7C;
-constexpr std::uint32_t kShaderSwitch = 0x740C9C;
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+using render_local::kAmbientSum;
+using render_local::kSlotEnable;
+using render_local::kSlotLight;
+using render_local::kShaderSwitch;
+using render_local::kNone;
 
-enum : std::uint32_t { kRsAlphaRef = 24, kRsFog = 28, kRsColourWrite = 168, kSampAddressU = 1, kSampLodBias = 8 };
+using namespace render_local::rs;
+enum : std::uint32_t { kSampAddressU = 1, kSampLodBias = 8 };
 
 // Words of the combiner block's compiled program.
 enum : std::uint32_t {
@@ -39,20 +46,9 @@ enum : std::uint32_t {
 };
 constexpr std::uint32_t kSlots = 9;
 
-constexpr std::uint32_t colour_count(std::uint32_t s) { return 74 * s + 33; }
-constexpr std::uint32_t alpha_count(std::uint32_t s) { return 74 * s + 34; }
-constexpr std::uint32_t instr(std::uint32_t s, std::uint32_t n) { return 74 * s + 35 + 8 * n; }
+using render_local::system_of;
 
-float as_float(std::uint32_t b) { return driving::math_detail::from_bits(b); }
-
-Bytes system_of(PcPmtResources& r) { return Bytes(r.system.data(), r.system.size()); }
-
-// The x87's truncation to 32 bits; NaN and out-of-range values give the
-// integer indefinite.
-std::uint32_t truncate32(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0x80000000u;
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
-}
+using render_local::truncate32;
 
 // Handle of texture `index` of a bank whose texture area has begun; the
 // handle array's offset is the word at the texture-table offset.

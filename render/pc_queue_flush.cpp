@@ -11,6 +11,7 @@
 #include "render/pc_flush.h"
 #include "render/pc_model_bank.h"
 #include "render/pc_render_queue.h"
+#include "render/render_local.h"
 
 #include <cstring>
 #include <functional>
@@ -20,12 +21,14 @@
 namespace velora::platform {
 namespace {
 
+using render_local::as_float;
+
 using driving::Bytes;
 using driving::PcMatrix16;
 using driving::X87;
 namespace rec = pmt_records;
 
-enum : std::uint32_t { kRsCull = 22 };
+using namespace render_local::rs;
 
 constexpr std::uint32_t kKeyFrameWord = 0x89BDB4;
 constexpr std::uint32_t kMorphEntries = 0x89BDB8;
@@ -34,22 +37,17 @@ constexpr std::uint32_t kFrameSwitchC = 0x89EDD0;
 constexpr std::uint32_t kFrameSwitchE0 = 0x89EDE0;
 constexpr std::uint32_t kFrameSwitchE8 = 0x89EDE8;
 constexpr std::uint32_t kCameraPosition = 0x95DC50;
-constexpr std::uint32_t kSlotEnable = 0x95DC68;
-constexpr std::uint32_t kSlotLight = 0x95DC7C;
+using render_local::kSlotEnable;
+using render_local::kSlotLight;
 constexpr std::uint32_t kEnvironmentView = 0x95BFD8;
 
 constexpr std::uint32_t slot_address(std::uint32_t s) { return kTransformBlock + 64 * s; }
 
-float as_float(std::uint32_t b) { return driving::math_detail::from_bits(b); }
-
-Bytes system_of(PcPmtResources& r) { return Bytes(r.system.data(), r.system.size()); }
+using render_local::system_of;
 
 std::size_t at64(std::uint64_t offset) { return static_cast<std::size_t>(offset); }
 
-std::uint32_t truncate32(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0x80000000u;
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
-}
+using render_local::truncate32;
 
 PcPmtResources* resources_of(PcFlushContext& context, std::uint32_t bank) {
     if (context.bank_resources == nullptr) throw std::bad_function_call();

@@ -1,12 +1,15 @@
 #include "render/pc_render_globals.h"
 
 #include "render/embedded_shader_data.h"
+#include "render/render_local.h"
 
 #include <cstring>
 #include <stdexcept>
 
 namespace velora::platform {
 namespace {
+
+using render_local::bits;
 
 struct RangeRow {
     std::uint32_t address;
@@ -20,15 +23,10 @@ constexpr RangeRow kRanges[] = {
     {0x8999A4, 12},    {0x860D28, 408}, {0x893D20, 4},   {0x95AFC4, 12},
 };
 
-constexpr std::uint32_t kShaderSwitch = 0x740C9C;
+using render_local::kShaderSwitch;
 
 [[noreturn]] void outside() { throw std::out_of_range("PC renderer global outside the modelled ranges"); }
 
-std::uint32_t float_bits(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return bits;
-}
 float bits_float(std::uint32_t bits) {
     float v;
     std::memcpy(&v, &bits, 4);
@@ -79,7 +77,7 @@ std::uint32_t& PcRenderGlobals::w_search(std::uint32_t address) {
 
 float PcRenderGlobals::f(std::uint32_t address) const { return bits_float(w(address)); }
 
-void PcRenderGlobals::putf(std::uint32_t address, float value) { w(address) = float_bits(value); }
+void PcRenderGlobals::putf(std::uint32_t address, float value) { w(address) = bits(value); }
 
 std::uint8_t PcRenderGlobals::byte(std::uint32_t address) const {
     return static_cast<std::uint8_t>(w(address & ~3u) >> (8 * (address & 3u)));

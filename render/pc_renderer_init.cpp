@@ -1,14 +1,14 @@
 #include "render/pc_renderer_init.h"
 
 #include "bridge/matrix_arith.h"
+#include "render/render_local.h"
 
 namespace velora::platform {
 namespace {
 
-enum : std::uint32_t {
-    kRsZEnable = 7, kRsAlphaTest = 15, kRsAlphaFunc = 25, kRsColourVertex = 141, kRsLocalViewer = 142,
-    kRsDiffuseSource = 145, kRsSpecularSource = 146, kRsAmbientSource = 147, kRsEmissiveSource = 148,
-};
+using render_local::kIdentity;
+
+using namespace render_local::rs;
 enum : std::uint32_t {
     kTssColourOp = 1, kTssColourArg1 = 2, kTssColourArg2 = 3, kTssAlphaOp = 4, kTssAlphaArg1 = 5,
     kTssAlphaArg2 = 6, kTssBumpScale = 22, kTssResultArg = 28,
@@ -21,9 +21,7 @@ constexpr std::uint32_t kTargetDepth = 0x95AFCC;
 constexpr std::uint32_t kTargetSize = 512;
 constexpr std::uint32_t kFormatD24S8 = 75;
 constexpr std::uint32_t kFormatR5G6B5 = 23;
-constexpr std::uint32_t kUsageRenderTarget = 1;
-
-constexpr std::array<float, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using render_local::kUsageRenderTarget;
 
 }  // namespace
 

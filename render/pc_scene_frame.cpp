@@ -3,6 +3,7 @@
 // x86 address, into native drawing or a hook into another module.
 #include "render/pc_scene_renderer.h"
 
+#include "render/render_local.h"
 #include "runtime/event_control.h"
 #include "runtime/native_runtime_context.h"
 
@@ -25,7 +26,7 @@ constexpr std::uint32_t kDisplayHeadlight_49f400 = 0x49F400;
 constexpr std::uint32_t kDisplayEndingCar_49f4c0 = 0x49F4C0;
 constexpr std::uint32_t kDisplaySelectCar_49f4d0 = 0x49F4D0;
 constexpr std::uint32_t kDisplayCar_49f500 = 0x49F500;
-constexpr std::uint32_t kLeafReflection_414340 = 0x414340;
+using render_local::kLeafReflection_414340;
 
 // Light record 2 of the environment: 160-byte records, 148 bytes used.
 constexpr std::size_t kLightRecord2 = 2 * 160;

@@ -1,6 +1,7 @@
 #include "render/pc_vehicle_draw.h"
 
 #include "bridge/x87.h"
+#include "render/render_local.h"
 
 #include <bit>
 #include <utility>
@@ -13,6 +14,9 @@
 namespace velora::platform {
 
 namespace {
+
+using render_local::as_float;
+using render_local::kIdentity;
 
 using driving::Bytes;
 using driving::CourseProbe;
@@ -74,13 +78,10 @@ constexpr std::uint32_t kFlagOverride = 0x40;
 constexpr std::uint32_t kFlagLampsReady = 0x800;
 constexpr std::uint32_t kTiltModel = 5;
 constexpr std::uint32_t kTiltExtra = 0x4001A;  // bank 4, object 26
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+using render_local::kNone;
 
-constexpr float bits(std::uint32_t b) { return std::bit_cast<float>(b); }
-const float kAngleUnit = bits(0x38C90FDB);   // 2 pi / 65536
-const float kSteeringShare = bits(0x3ED55555);
-
-constexpr std::array<float, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kAngleUnit = as_float(0x38C90FDB);   // 2 pi / 65536
+const float kSteeringShare = as_float(0x3ED55555);
 
 float angle_of(std::int16_t a) { return (X87(static_cast<std::int32_t>(a)) * X87(kAngleUnit)).stored(); }
 

@@ -32,9 +32,9 @@ void forget_embedded_vehicle_draw_tables() {
     EmbeddedVehicleLayouts = nullptr;
     EmbeddedVehicleColourIds.fill(0);
 }
-struct DropRegistration {
-    DropRegistration() { exe_image_on_drop(forget_embedded_vehicle_draw_tables); }
-} const drop_registration;
+struct VehicleDrawDrop {
+    VehicleDrawDrop() { exe_image_on_drop(forget_embedded_vehicle_draw_tables); }
+} const vehicle_draw_drop;
 }  // namespace
 
 }  // namespace velora::platform

@@ -3,6 +3,7 @@
 #include "bridge/x87.h"
 #include "render/pc_model_bank.h"
 #include "render/pc_vehicle_draw.h"
+#include "render/render_local.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -18,7 +19,7 @@ namespace blk = shadow_block;
 namespace edge = shadow_edge;
 namespace rec = pmt_records;
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+using render_local::kNone;
 constexpr std::uint32_t kNoArea = 0x8876017Cu;
 constexpr std::uint32_t kLayoutShadowA = 8;
 constexpr std::uint32_t kLayoutShadowB = 16;
@@ -29,26 +30,7 @@ constexpr std::uint32_t kVolumeVertexBytes = 12;
 constexpr std::uint32_t kStripVertexBytes = 20;
 
 // Direct3D 9 numbers of the states the shadow passes set.
-enum : std::uint32_t {
-    kRsZEnable = 7,
-    kRsShadeMode = 9,
-    kRsZWrite = 14,
-    kRsAlphaTest = 15,
-    kRsSourceBlend = 19,
-    kRsDestBlend = 20,
-    kRsCull = 22,
-    kRsAlphaRef = 24,
-    kRsAlphaBlend = 27,
-    kRsStencilEnable = 52,
-    kRsStencilFail = 53,
-    kRsStencilZFail = 54,
-    kRsStencilPass = 55,
-    kRsStencilFunc = 56,
-    kRsStencilRef = 57,
-    kRsStencilMask = 58,
-    kRsStencilWriteMask = 59,
-    kRsColourWrite = 168,
-};
+using namespace render_local::rs;
 enum : std::uint32_t {
     kTsColourOp = 1,
     kTsColourArg1 = 2,

@@ -9,9 +9,14 @@
 #include "bridge/pc_matrix_stack.h"
 #include "race/robot_dangle.h"
 #include "robots/robot_work.h"
+#include "robots/robots_local.h"
 
 namespace velora::platform {
 namespace {
+
+using robots_local::probe;
+using robots_local::put;
+using robots_local::square;
 
 using driving::CourseProbe;
 using driving::X87;
@@ -25,15 +30,6 @@ constexpr u32 kNextSlot = 0x85DE60;
 constexpr u32 kScratch = 0x857900;
 constexpr u32 kJointLists = 0x7136D0;
 constexpr u32 kJointBytes = 44;
-
-CourseProbe probe(const PcRaceMemory& m, u32 at) { return {m.f32(at), m.f32(at + 4), m.f32(at + 8)}; }
-void put(PcRaceMemory& m, u32 at, const CourseProbe& v) {
-    m.putf(at, v.x);
-    m.putf(at + 4, v.y);
-    m.putf(at + 8, v.z);
-}
-// ((x^2 + y^2) + z^2)
-X87 square(const CourseProbe& v) { return (X87(v.x) * X87(v.x) + X87(v.y) * X87(v.y)) + X87(v.z) * X87(v.z); }
 
 // The swing data of the robot's character, 0 for none.
 u32 swing_data(const PcRaceMemory& m, u32 work) {

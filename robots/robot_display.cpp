@@ -11,6 +11,7 @@
 #include "bridge/x87.h"
 #include "install/exe_image.h"
 #include "robots/object_db.h"
+#include "robots/robot_files.h"
 #include "robots/robot_motion.h"
 #include "robots/robot_work.h"
 
@@ -21,7 +22,6 @@ using driving::X87;
 using u32 = std::uint32_t;
 
 constexpr u32 kNone = 0xFFFFFFFF;
-constexpr u32 kCharacterData = 0x82F388;
 
 // The game image's read-only data of the display, the character paths and
 // the swing-chain data, copied at installation.

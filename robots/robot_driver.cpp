@@ -8,9 +8,12 @@
 #include "bridge/checked_convert.h"
 #include "robots/robot_chars.h"
 #include "robots/robot_work.h"
+#include "robots/robots_local.h"
 
 namespace velora::platform {
 namespace {
+
+using robots_local::bits;
 
 using driving::X87;
 using robots_detail::Port;
@@ -23,8 +26,6 @@ constexpr u32 kPhase = 0x82F590;
 constexpr u32 kTimer = 0x82F594;
 constexpr u32 kPair = 0x82F598;
 constexpr u32 kAreaDone = 0x82F59C;
-
-constexpr u32 bits(float f) { return std::bit_cast<u32>(f); }
 
 // The facts of one frame the driver's steps share.
 struct Driver {

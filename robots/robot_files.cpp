@@ -38,8 +38,8 @@ constexpr char kModeText[] = "rb";
 
 u32 slot_address(u32 g) { return kTables + 8 + 16 * g; }
 
-u32 call(const PcCallService& service, u32 x86, std::initializer_list<u32> args) {
-    if (!service) throw std::logic_error("rob motion: no service for PC call");
+u32 motion_call(const PcCallService& service, u32 x86, std::initializer_list<u32> args) {
+    if (!service) throw std::logic_error("rob motion: no service for PC motion_call");
     PcRaceCall c;
     c.address = x86;
     c.count = static_cast<u32>(args.size());
@@ -153,9 +153,9 @@ u32 RobFiles::malloc(u64 size) {
     return at;
 }
 
-u32 RobFiles::operator()(const PcRaceCall& call) {
-    const u32* a = call.args;
-    switch (call.address) {
+u32 RobFiles::operator()(const PcRaceCall& motion_call) {
+    const u32* a = motion_call.args;
+    switch (motion_call.address) {
     case 0x4239C0:
         return open(a[0]);
     case 0x423BD0:
@@ -183,7 +183,7 @@ u32 RobFiles::operator()(const PcRaceCall& call) {
     case 0x440D70:
         return driving::pop_alloc_state_b_440d70(native_race_area(context_).allocator_states);
     default:
-        throw RobotMissing(call.address);
+        throw RobotMissing(motion_call.address);
     }
 }
 
@@ -203,22 +203,22 @@ u32 pc_crt_strrchr_581090(const PcRaceMemory& m, u32 s, unsigned char c) {
 }
 
 u32 rob_motion_load_file_4f1f90(PcRaceMemory& m, const PcCallService& service, u32 name, u32 result) {
-    const u32 handle = call(service, 0x4239C0, {name, kModeRb});
+    const u32 handle = motion_call(service, 0x4239C0, {name, kModeRb});
     if (handle == 0) return 0;
-    const u32 size = call(service, 0x423F10, {handle});
-    call(service, 0x440D10, {0});
-    call(service, 0x440D50, {0});
+    const u32 size = motion_call(service, 0x423F10, {handle});
+    motion_call(service, 0x440D10, {0});
+    motion_call(service, 0x440D50, {0});
     // The block's size in 64 bits: a size near 4 GiB is no small block.
     const u64 block = u64{size} + 8;
     if (block > 0xFFFFFFFFull) throw std::runtime_error("robot files: heap exhausted");
-    const u32 p = call(service, 0x580253, {static_cast<u32>(block)});
+    const u32 p = motion_call(service, 0x580253, {static_cast<u32>(block)});
     m.put32(p + size, p);
     m.put32(p + size + 4, 0);
     m.put32(result, p + size);
-    call(service, 0x440D30, {});
-    call(service, 0x440D70, {});
-    call(service, 0x423CB0, {p, size, 1, handle});
-    call(service, 0x423BD0, {handle});
+    motion_call(service, 0x440D30, {});
+    motion_call(service, 0x440D70, {});
+    motion_call(service, 0x423CB0, {p, size, 1, handle});
+    motion_call(service, 0x423BD0, {handle});
     return 1;
 }
 
@@ -316,7 +316,7 @@ void native_rob_motion_tables_init(NativeRuntimeContext& c) {
     map_heap(m, t.heap);
     RobFiles files(c, m, t.heap, t.next, kMotionHeapLimit, t.status, t.files);
     files.reuse = t.table_blocks;
-    const PcCallService service = [&files](const PcRaceCall& call) { return files(call); };
+    const PcCallService service = [&files](const PcRaceCall& motion_call) { return files(motion_call); };
     try {
         rob_motion_init_4f2470(m, service);  // 3
         t.loaded = true;  // 4
@@ -421,7 +421,7 @@ void native_rob_chr_load_488b80(NativeRuntimeContext& c) {
     map_heap(m, r.character_heap);
     std::uint32_t opened = 0;
     RobFiles files(c, m, r.character_heap, r.character_next, kCharacterHeapLimit, r.chr_status, opened);
-    const PcCallService service = [&files](const PcRaceCall& call) { return files(call); };
+    const PcCallService service = [&files](const PcRaceCall& motion_call) { return files(motion_call); };
     try {
         rob_chr_load_488b80(m, service);  // 3
         r.chr_loaded = true;  // 4
@@ -433,7 +433,7 @@ void native_rob_chr_load_488b80(NativeRuntimeContext& c) {
 
 namespace {
 
-const bool registered = [] {
+const bool motion_registered = [] {
     native_module_entries().rob_motion_tables_init_4f2470 = &native_rob_motion_tables_init;
     return true;
 }();

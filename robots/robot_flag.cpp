@@ -13,10 +13,15 @@
 #include "d3d9/pc_d3d9_device.h"
 #include "race/robot_dangle.h"
 #include "render/pc_flush.h"
+#include "robots/robots_local.h"
 #include "runtime/service_hole.h"
 
 namespace velora::platform {
 namespace {
+
+using robots_local::probe;
+using robots_local::put;
+using robots_local::square;
 
 using driving::CourseProbe;
 using driving::X87;
@@ -32,14 +37,6 @@ constexpr u32 kPoleScratch = 0x7FFD0000;
 
 // The pole's two ends in the hand's space, as the game stores them.
 constexpr std::array<u32, 6> kPoleBits = {0x3E158106, 0x3E3851EC, 0x3BE56042, 0x3E333333, 0x3F2E147B, 0x3C75C28F};
-
-CourseProbe probe(const PcRaceMemory& m, u32 at) { return {m.f32(at), m.f32(at + 4), m.f32(at + 8)}; }
-void put(PcRaceMemory& m, u32 at, const CourseProbe& v) {
-    m.putf(at, v.x);
-    m.putf(at + 4, v.y);
-    m.putf(at + 8, v.z);
-}
-X87 square(const CourseProbe& v) { return (X87(v.x) * X87(v.x) + X87(v.y) * X87(v.y)) + X87(v.z) * X87(v.z); }
 
 u32 particle(u32 cloth, u32 row, u32 column) { return cloth + 12 + kRowBytes * row + kParticleBytes * column; }
 

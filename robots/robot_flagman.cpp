@@ -7,9 +7,13 @@
 #include "bridge/pc_matrix_stack.h"
 #include "robots/robot_chars.h"
 #include "robots/robot_work.h"
+#include "robots/robots_local.h"
 
 namespace velora::platform {
 namespace {
+
+using robots_local::bits;
+using robots_local::probe;
 
 using driving::CourseProbe;
 using driving::X87;
@@ -17,19 +21,15 @@ using robots_detail::Port;
 using u32 = std::uint32_t;
 
 constexpr u32 kPosition = 0x82F2FC;
-constexpr u32 kRotation = 0x82F378;
+constexpr u32 kFlagmanRotation = 0x82F378;
 constexpr u32 kCycle = 0x82F11C;
 constexpr u32 kFirst = 0x82F5D4;
 constexpr u32 kRunning = 0x82F5E4;
 constexpr u32 kStep = 0x82F5E8;
 
-constexpr u32 bits(float f) { return std::bit_cast<u32>(f); }
-
 u32 motion_work(const PcRaceMemory& m, u32 w) { return kRobotMotionWorks + kRobotMotionWorkBytes * m.u32(w); }
 
 bool narrow_set(u32 set) { return set == 1 || set == 3; }
-
-CourseProbe probe(const PcRaceMemory& m, u32 at) { return {m.f32(at), m.f32(at + 4), m.f32(at + 8)}; }
 
 void copy3(PcRaceMemory& m, u32 to, u32 from) {
     for (u32 i = 0; i < 3; ++i) m.put32(to + 4 * i, m.u32(from + 4 * i));
@@ -41,9 +41,9 @@ void stand_matrix(PcRaceContext& ctx, u32 w) {
     driving::PcMatrixStack& s = ctx.matrices;
     driving::pc_matrix_push_unit(s);
     driving::pc_matrix_translate_vector(s, probe(m, kPosition));
-    driving::pc_matrix_rotate_z(s, m.f32(kRotation + 8));
-    driving::pc_matrix_rotate_y(s, m.f32(kRotation + 4));
-    driving::pc_matrix_rotate_x(s, m.f32(kRotation));
+    driving::pc_matrix_rotate_z(s, m.f32(kFlagmanRotation + 8));
+    driving::pc_matrix_rotate_y(s, m.f32(kFlagmanRotation + 4));
+    driving::pc_matrix_rotate_x(s, m.f32(kFlagmanRotation));
     driving::pc_matrix_get(s, m.bytes(w + 16, 64));
     driving::pc_matrix_pop(s);
 }
@@ -72,7 +72,7 @@ void race_robot_flagman_init_488710(PcRaceContext& ctx, u32 w) {
     race_robot_set_chara_487c30(ctx, w, narrow_set(set) ? 3 : 4);
     m.put32(kCycle, 0x654760 + 24 * set);  // 2
     copy3(m, kPosition, 0x5C1564 + 12 * set);
-    copy3(m, kRotation, 0x5C1564 + 12 * set + 120);
+    copy3(m, kFlagmanRotation, 0x5C1564 + 12 * set + 120);
     m.put32(kFirst, m.u32(0x6547D8 + 4 * set));
     m.put32(kRunning, 0);
     m.put32(kStep, 0);

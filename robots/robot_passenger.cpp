@@ -6,21 +6,24 @@
 
 #include "robots/robot_chars.h"
 #include "robots/robot_work.h"
+#include "robots/robots_local.h"
 
 namespace velora::platform {
 namespace {
+
+using robots_local::bits;
 
 using robots_detail::Port;
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 
-constexpr u32 kState = 0x82F5A4;
+constexpr u32 kPassengerState = 0x82F5A4;
 constexpr u32 kIdle = 0x82F5A8;
-constexpr u32 kPhase = 0x82F5B0;
-constexpr u32 kTimer = 0x82F5B4;
+constexpr u32 kPassengerPhase = 0x82F5B0;
+constexpr u32 kPassengerTimer = 0x82F5B4;
 constexpr u32 kTriple = 0x82F5B8;
 constexpr u32 kFiveArmed = 0x82F5BC;
-constexpr u32 kAreaDone = 0x82F5C0;
+constexpr u32 kPassengerAreaDone = 0x82F5C0;
 constexpr u32 kQueue = 0x82F268;
 constexpr u32 kWrite = 0x82F2E8;
 constexpr u32 kRead = 0x82F2EC;
@@ -28,8 +31,6 @@ constexpr u32 kCandidates = 0x82F308;
 constexpr u32 kCandidateCount = 0x82F328;
 constexpr u32 kEventMask = 0x10F407C;
 constexpr u32 kSeated = 0x6004B;
-
-constexpr u32 bits(float f) { return std::bit_cast<u32>(f); }
 
 bool table_empty(const PcRaceMemory& m, u32 table) { return (m.u16(table + 8) & 0x8000) != 0; }
 
@@ -78,8 +79,8 @@ private:
     u32 mode = 0, model = 0, list = 0;
     bool special = false, five = false;
 
-    i32 state() const { return m.i32(kState); }
-    void set_state(i32 s) { m.put32(kState, static_cast<u32>(s)); }
+    i32 state() const { return m.i32(kPassengerState); }
+    void set_state(i32 s) { m.put32(kPassengerState, static_cast<u32>(s)); }
     bool ended() const { return (m.u32(r + 8) & 4) != 0; }
     u32 kind() const { return (m.u32(c + 752) >> 2) & 31; }
     i32 cooldown_left() const { return m.i32(w + 128); }
@@ -229,14 +230,14 @@ Next Passenger::reactions(i32 s, u32 branch) {
         set_state(13);
         return Next::C;
     }
-    if (mode != 2 && q(0x44BCE0, {}) != 0 && s != 16 && m.u32(kAreaDone) == 0) {  // special area
+    if (mode != 2 && q(0x44BCE0, {}) != 0 && s != 16 && m.u32(kPassengerAreaDone) == 0) {  // special area
         const u32 x = q(0x44BD20, {});
         const u32 motion = m.u32((mode == 3 || mode == 4 ? 0x5C13D8 : 0x5C1410) + 4 * x);
         if (static_cast<i32>(motion) >= 0) {
             set_motion(motion, 0);
             set_state(16);
         }
-        m.put32(kAreaDone, 1);
+        m.put32(kPassengerAreaDone, 1);
         return Next::D;
     }
     if (five && m.u32(kFiveArmed) != 0 && s != 13) {  // five rivals
@@ -347,7 +348,7 @@ Next Passenger::reactions(i32 s, u32 branch) {
 }
 
 void Passenger::end_sequence() {
-    const i32 phase = m.i32(kPhase);
+    const i32 phase = m.i32(kPassengerPhase);
     const u32 t = m.u32(kTriple);
     switch (phase) {
     case 0:
@@ -355,8 +356,8 @@ void Passenger::end_sequence() {
             const u32 score = q(0x45BF30, {4});
             const u32 triple = (special ? 0x654628 : 0x6545C8) + 12 * score;
             m.put32(kTriple, triple);
-            m.put32(kTimer, 0xFFFFFFFF);
-            m.put32(kPhase, m.i32(triple) < 0 ? 2 : 1);
+            m.put32(kPassengerTimer, 0xFFFFFFFF);
+            m.put32(kPassengerPhase, m.i32(triple) < 0 ? 2 : 1);
         } else {
             u32 motion = 0x60049;
             if (special) {
@@ -366,28 +367,28 @@ void Passenger::end_sequence() {
                 motion = local == 1 || local == 4 ? 0x60049 : 0x60071;
             }
             set_motion(motion, 0xFFFFFFFF);
-            m.put32(kPhase, 8);
+            m.put32(kPassengerPhase, 8);
         }
         break;
     case 1:
         set_motion(m.u32(t), 0);
-        m.put32(kTimer, 360);
-        m.put32(kPhase, 2);
+        m.put32(kPassengerTimer, 360);
+        m.put32(kPassengerPhase, 2);
         break;
     case 2: {
-        const i32 timer = m.i32(kTimer);
+        const i32 timer = m.i32(kPassengerTimer);
         if (!ended() && timer >= 0) {
-            if (timer == 0) m.put32(kPhase, 3);
-            else m.put32(kTimer, static_cast<u32>(timer - 1));
+            if (timer == 0) m.put32(kPassengerPhase, 3);
+            else m.put32(kPassengerTimer, static_cast<u32>(timer - 1));
         } else {
             set_motion(m.u32(t + 4), 0xFFFFFFFF);
-            if (timer < 0) m.put32(kPhase, 8);
+            if (timer < 0) m.put32(kPassengerPhase, 8);
         }
         break;
     }
     case 3:
         set_motion(m.u32(t + 8), 0);
-        m.put32(kPhase, 8);
+        m.put32(kPassengerPhase, 8);
         break;
     default:
         break;
@@ -397,26 +398,26 @@ void Passenger::end_sequence() {
 void Passenger::stage_sequence() {
     const u32 v = q(0x44C940, {q(0x450380, {8})});
     const u32 u = 0x5C11B0 + 12 * v;
-    switch (m.i32(kPhase)) {
+    switch (m.i32(kPassengerPhase)) {
     case 1:
         if (m.i32(u) < 0) {
             back_to_idle_4886b0();
         } else {
             set_motion(m.u32(u), 0);
-            m.put32(kPhase, 2);
+            m.put32(kPassengerPhase, 2);
         }
         break;
     case 2:
         if (ended()) {
             restart_487bb0(m.u32(u + 4));
-            m.put32(kPhase, 3);
+            m.put32(kPassengerPhase, 3);
         }
         break;
     case 3:
         if (ended()) {
             if (m.i32(u + 8) >= 0) {
                 restart_487bb0(m.u32(u + 8));
-                m.put32(kPhase, 8);
+                m.put32(kPassengerPhase, 8);
             } else {
                 back_to_idle_4886b0();
             }
@@ -540,7 +541,7 @@ void Passenger::control_489a90() {
     }
     if (m.u32(c + 92) == 0) {  // 3
         m.put32(kFiveArmed, 0);
-        m.put32(kAreaDone, 0);
+        m.put32(kPassengerAreaDone, 0);
     }
     race_robot_driver_matrix_488af0(ctx, w, 1, c);  // 4
     if (q(0x46C530, {}) != 0) {  // 5
@@ -558,7 +559,7 @@ void Passenger::control_489a90() {
             if (q(0x44FF10, {}) != 0) {
                 if (s != 11) {
                     set_state(11);
-                    m.put32(kPhase, 0);
+                    m.put32(kPassengerPhase, 0);
                 }
                 return;
             }
@@ -635,7 +636,7 @@ void Passenger::control_489a90() {
         }
         if (q(0x450160, {}) != 0) {
             if (!special) {
-                m.put32(kPhase, 1);
+                m.put32(kPassengerPhase, 1);
                 set_state(15);
             }
             return;
@@ -706,7 +707,7 @@ void Passenger::init_4885a0() {
     m.put16(kIdle, 0);
     for (u32 a = 0x82F5AA; a <= 0x82F5AE; ++a) m.put8(a, 0);
     m.put32(kFiveArmed, 0);
-    m.put32(kAreaDone, 0);
+    m.put32(kPassengerAreaDone, 0);
     hand_pose();  // 6
     for (u32 a : {0x82F234u, 0x82F238u, 0x82F23Cu, 0x82F5DCu, 0x82F5E0u, 0x82F328u, 0x82F2E8u, 0x82F2ECu})  // 7
         m.put32(a, 0);

@@ -6,10 +6,13 @@
 #include "bridge/guest_qsort.h"
 #include "bridge/pc_matrix_stack.h"
 #include "install/exe_image.h"
+#include "robots/robots_local.h"
 #include "runtime/display_rate.h"
 
 namespace velora::platform {
 namespace {
+
+using robots_local::bits;
 
 using driving::Bytes;
 using driving::CourseProbe;
@@ -32,10 +35,6 @@ constexpr std::array<std::uint8_t, 4> kZero = {0, 0, 0, 0};
 
 u32 motion_work_of(const PcRaceMemory& memory, u32 work) {
     return kRobotMotionWorks + kRobotMotionWorkBytes * memory.u32(work);
-}
-
-constexpr u32 bits(float f) {
-    return std::bit_cast<u32>(f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "runtime/object_records.h"
+#include "runtime/runtime_local.h"
 #include "runtime/service_hole.h"
 
 namespace velora::driving {
@@ -14,7 +15,7 @@ using u32 = std::uint32_t;
 using i64 = std::int64_t;
 namespace ol = owner_layout;
 
-constexpr std::size_t kStackLimit = 128;
+using runtime_local::kStackLimit;
 
 // One call through a loader service; nothing when the function is missing
 // (reported once under the calling routine's name).

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "runtime/object_ui.h"
+#include "runtime/runtime_local.h"
 #include "runtime/service_hole.h"
 
 namespace velora::driving {
@@ -14,9 +15,9 @@ using u32 = std::uint32_t;
 using i64 = std::int64_t;
 namespace ol = owner_layout;
 
-constexpr u32 kSpriteRelease = 0x4285A0;
+using runtime_local::kSpriteRelease;
 constexpr std::size_t kRecordBytes = 160;
-constexpr std::size_t kStackLimit = 128;
+using runtime_local::kStackLimit;
 constexpr std::size_t kListLimit = 32;
 constexpr std::size_t kHeaderShown = 3312;
 constexpr std::size_t kHeaderChanging = 3313;

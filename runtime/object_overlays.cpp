@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "runtime/runtime_local.h"
 #include "runtime/service_hole.h"
 
 namespace velora::driving {
@@ -11,8 +12,8 @@ using u32 = std::uint32_t;
 using i64 = std::int64_t;
 namespace ol = owner_layout;
 
-constexpr u32 kClassWord = 0x564C90;
-constexpr u32 kKeyWord = 0x48F4E0;
+using runtime_local::kClassWord;
+constexpr u32 kOverlayKeyWord = 0x48F4E0;
 constexpr u32 kBlockPush = 0x446FC0;
 constexpr u32 kBlockSelect = 0x446EA0;
 constexpr std::size_t kListBytes = 132;
@@ -75,7 +76,7 @@ void push_and_select(Bytes owner, unsigned cls, const PcObjectStatePairTable& pa
 }
 
 template <class Services>
-u32 run_factory(const Services& s, const PcObjectEventCallbackTable& callbacks, i64 entry, const CreateTexts& t) {
+u32 run_overlay_factory(const Services& s, const PcObjectEventCallbackTable& callbacks, i64 entry, const CreateTexts& t) {
     if (s.call_callback == nullptr) {
         service_hole(t.callback_routine, t.callback_member);
         return 0;
@@ -106,7 +107,7 @@ std::uint32_t object_dispatch_callback_443420(Bytes owner, unsigned cls, const P
     const i64 entry = find_entry(cls, callbacks, kPlain.table);
     if (entry < 0) return 0;
     push_and_select(owner, cls, pairs, s, kPlain);
-    return run_factory(s, callbacks, entry, kPlain);
+    return run_overlay_factory(s, callbacks, entry, kPlain);
 }
 
 std::uint32_t object_dispatch_callback_443eb0(Bytes owner, unsigned cls, const PcObjectStatePairTable& pairs,
@@ -128,7 +129,7 @@ std::uint32_t object_dispatch_callback_443eb0(Bytes owner, unsigned cls, const P
         }
         if (inputs.second_target == 16 || inputs.first_target == 16) owner.puti(ol::kModeRequest, 18);
     }
-    return run_factory(s, callbacks, entry, kSteering);
+    return run_overlay_factory(s, callbacks, entry, kSteering);
 }
 
 void object_open_callback_443fa0(Bytes owner, unsigned cls, const PcObjectStatePairTable& pairs,
@@ -246,7 +247,7 @@ std::uint32_t object_reopen_callback_4442a0(Bytes owner, unsigned source, unsign
     if (l.get_u32 == nullptr)
         service_hole("r072_get", "s.get_u32");
     else
-        cls = l.get_u32(l.user, kKeyWord, handle);
+        cls = l.get_u32(l.user, kOverlayKeyWord, handle);
     object_open_callback_443fa0(owner, cls, pairs, callbacks, inputs, services, control, open);
     if (source == 3) {
         runtime_release_handle_441200(owner, handle, control);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "runtime/runtime_local.h"
 #include "runtime/service_hole.h"
 
 namespace velora::driving {
@@ -11,7 +12,7 @@ using u32 = std::uint32_t;
 namespace ol = owner_layout;
 
 // The class-word routine every class query goes through.
-constexpr u32 kClassWord = 0x564C90;
+using runtime_local::kClassWord;
 constexpr u32 kDisplaySlot = 12;
 constexpr u32 kControlSlot = 8;
 

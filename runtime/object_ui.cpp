@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "runtime/object_records.h"
+#include "runtime/runtime_local.h"
 #include "runtime/service_hole.h"
 
 namespace velora::driving {
@@ -15,7 +16,7 @@ namespace ur = ui_record;
 namespace sl = slots_layout;
 
 constexpr u32 kNone = 0xFFFFFFFF;
-constexpr u32 kSpriteRelease = 0x4285A0;
+using runtime_local::kSpriteRelease;
 constexpr u32 kSpritePlaying = 0x428880;
 constexpr u32 kConfigure = 0x465860;
 constexpr u32 kCommit = 0x465970;

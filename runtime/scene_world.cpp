@@ -26,7 +26,7 @@ constexpr std::uint32_t kLoaderWait = 0x44F880;
 // The routine whose size-word check all three byte loaders share.
 constexpr std::uint32_t kSizeWordCheck = 0x44FC60;
 
-void fault(NativeRuntimeContext& context, std::uint32_t address, const char* text) {
+void world_fault(NativeRuntimeContext& context, std::uint32_t address, const char* text) {
     scene_owner_fault_at(context.start, address, text);
 }
 
@@ -75,7 +75,7 @@ std::uint32_t load_byte_lane(NativeRuntimeContext& context, NativeSceneByteLane&
                              const ByteLaneLoader& loader, Check check) {
     WorldFile file;
     if (!world_file(context, path_address, file)) {
-        fault(context, loader.routine, loader.missing);
+        world_fault(context, loader.routine, loader.missing);
         return 1;
     }
     if (lane.state == kLaneNotAsked) {
@@ -95,7 +95,7 @@ std::uint32_t load_byte_lane(NativeRuntimeContext& context, NativeSceneByteLane&
 auto size_prefixed(NativeRuntimeContext& context, const char* mismatch) {
     return [&context, mismatch](const std::vector<std::uint8_t>& bytes) {
         if (size_prefixed_file_ok(bytes.data(), bytes.size())) return true;
-        fault(context, kSizeWordCheck, mismatch);
+        world_fault(context, kSizeWordCheck, mismatch);
         return false;
     };
 }
@@ -130,7 +130,7 @@ bool world_file(NativeRuntimeContext& context, std::uint32_t path_address, World
 std::uint32_t native_scene_owner_collision_43dba0(NativeRuntimeContext& context, std::uint32_t path_address,
                                                   std::uint32_t lane) {
     if (lane >= 4) {
-        fault(context, 0x43DBA0, "collision lane outside 0..3");
+        world_fault(context, 0x43DBA0, "collision lane outside 0..3");
         return 1;
     }
     NativeSceneCollision& c = context.scene_world.collision;
@@ -142,7 +142,7 @@ std::uint32_t native_scene_owner_collision_43dba0(NativeRuntimeContext& context,
     }
     WorldFile file;
     if (!world_file(context, path_address, file)) {
-        fault(context, 0x43DBA0, "collision file missing");
+        world_fault(context, 0x43DBA0, "collision file missing");
         return 1;
     }
     if (state == kLaneNotAsked) {
@@ -161,7 +161,7 @@ std::uint32_t native_scene_owner_collision_43dba0(NativeRuntimeContext& context,
         c.world.set_transform(0, matrix_of(course.identity_a), &c.error) &&
         c.world.set_transform(1, matrix_of(course.placement), &c.error);
     if (!admitted) {
-        fault(context, 0x43DBA0, "collision root rejected");
+        world_fault(context, 0x43DBA0, "collision root rejected");
         return 1;
     }
     c.state = 2;
@@ -194,7 +194,7 @@ std::uint32_t native_scene_owner_environment_44aa80(NativeRuntimeContext& contex
         if (state == kLaneAdmitted) continue;
         if (state == kLaneNotAsked && paths[lane] == 0) {
             if (!e.runtime.admit_absent_lane(lane, &e.error)) {
-                fault(context, 0x44A940, "environment file rejected");
+                world_fault(context, 0x44A940, "environment file rejected");
                 return 1;
             }
             state = kLaneAdmitted;
@@ -202,7 +202,7 @@ std::uint32_t native_scene_owner_environment_44aa80(NativeRuntimeContext& contex
         }
         WorldFile file;
         if (!world_file(context, paths[lane], file)) {
-            fault(context, 0x44A0F0, "environment file missing");
+            world_fault(context, 0x44A0F0, "environment file missing");
             return 1;
         }
         if (state == kLaneNotAsked) {
@@ -213,7 +213,7 @@ std::uint32_t native_scene_owner_environment_44aa80(NativeRuntimeContext& contex
         }
         const CourseWorldSourceIdentity identity = identity_of(context, course_descriptor_entry(context), paths[lane], file);
         if (!e.runtime.admit_lane(lane, file.bytes->data(), file.bytes->size(), identity, &e.error)) {
-            fault(context, 0x44A940, "environment file rejected");
+            world_fault(context, 0x44A940, "environment file rejected");
             return 1;
         }
         state = kLaneAdmitted;
@@ -224,7 +224,7 @@ std::uint32_t native_scene_owner_environment_44aa80(NativeRuntimeContext& contex
     std::array<std::uint8_t, 64> matrix{};
     std::memcpy(matrix.data(), context.game_mode.course.identity_a, 64);
     if (!e.runtime.initialize(matrix, &e.error)) {
-        fault(context, 0x44A940, "environment initialisation failed");
+        world_fault(context, 0x44A940, "environment initialisation failed");
         return 1;
     }
     ++e.initialisations;
@@ -256,7 +256,7 @@ std::uint32_t native_scene_owner_geometry_reset_44c2e0(NativeRuntimeContext& con
 std::uint32_t native_scene_owner_geometry_44c310(NativeRuntimeContext& context, std::uint32_t path_address,
                                                  std::uint32_t lane) {
     if (lane >= 2) {
-        fault(context, 0x44C310, "geometry lane outside 0/1");
+        world_fault(context, 0x44C310, "geometry lane outside 0/1");
         return 1;
     }
     NativeSceneGeometry& g = context.scene_world.geometry;
@@ -312,7 +312,7 @@ std::uint32_t native_scene_owner_object_4f10d0(NativeRuntimeContext& context, st
 std::uint32_t native_scene_owner_object_4f0430(NativeRuntimeContext& context, std::uint32_t path_address,
                                                std::uint32_t lane) {
     if (lane != 0) {
-        fault(context, 0x4F0430, "object table lane above 0");
+        world_fault(context, 0x4F0430, "object table lane above 0");
         return 1;
     }
     NativeSceneObjects& o = context.scene_world.objects;
@@ -329,14 +329,14 @@ std::uint32_t native_scene_owner_object_4f0430(NativeRuntimeContext& context, st
         switch (course_object_table_check_4f04b0(bytes.data(), bytes.size())) {
         case CourseObjectTableCheck::ok: return true;
         case CourseObjectTableCheck::size_mismatch:
-            fault(context, kSizeWordCheck, "course object table size prefix mismatch");
+            world_fault(context, kSizeWordCheck, "course object table size prefix mismatch");
             return false;
-        case CourseObjectTableCheck::unterminated: fault(context, 0x4F04B0, "course object table unterminated"); return false;
+        case CourseObjectTableCheck::unterminated: world_fault(context, 0x4F04B0, "course object table unterminated"); return false;
         case CourseObjectTableCheck::record_outside:
-            fault(context, 0x4F04B0, "course object record outside file");
+            world_fault(context, 0x4F04B0, "course object record outside file");
             return false;
         case CourseObjectTableCheck::pointer_outside:
-            fault(context, 0x4F04B0, "course object pointer outside file");
+            world_fault(context, 0x4F04B0, "course object pointer outside file");
             return false;
         }
         return false;
@@ -348,14 +348,14 @@ std::uint32_t native_scene_owner_static_tables(NativeRuntimeContext& context, st
                                                std::uint32_t identity) {
     const std::uint32_t index = course_descriptor_index(context);
     if (context.stage_pack == nullptr || index >= 66) {
-        fault(context, routine, "stage17 table pack missing");
+        world_fault(context, routine, "stage17 table pack missing");
         return 1;
     }
     const Stage17AssetRecord& entry = context.stage_pack->records[index];
     NativeSceneStageTables& t = context.scene_world.stage_tables;
     if (routine == 0x4EFB50) {
         if (identity != entry.token_a) {
-            fault(context, 0x4EFB50, "stage17 table 68 identity mismatch");
+            world_fault(context, 0x4EFB50, "stage17 table 68 identity mismatch");
             return 1;
         }
         if (t.copied_68 == 0) {
@@ -368,7 +368,7 @@ std::uint32_t native_scene_owner_static_tables(NativeRuntimeContext& context, st
         return 0;
     }
     if (identity != entry.token_b) {
-        fault(context, 0x4EFAF0, "stage17 table 6C identity mismatch");
+        world_fault(context, 0x4EFAF0, "stage17 table 6C identity mismatch");
         return 1;
     }
     if (t.copied_6c == 0) {

@@ -18,6 +18,7 @@
 #include "traffic/traffic_records.h"
 #include "traffic/traffic_wrappers.h"
 #include "vehicle/course_surface.h"
+#include "vehicle/race_state.h"
 #include "vehicle/x87_vector.h"
 
 namespace velora::platform::traffic_module {
@@ -73,6 +74,22 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
                                                 static_cast<std::int8_t>(a[2]), static_cast<std::int8_t>(a[3]), samples);
         return true;
     }
+    // The course-lane helpers of the traffic module: a course position
+    // stepped along its lane, and a lane point's road sample.
+    case 0x46FE70:
+        routed(y);
+        result = t.advance_46fe70(a[0], static_cast<std::int32_t>(a[1]));
+        return true;
+    case 0x46FFC0:
+        routed(y);
+        t.decode_46ffc0(a[0], a[1]);
+        return true;
+    // The request manager's road grip of a surface kind (the manager in
+    // ecx): the value in ST(0), eax kept.
+    case 0x4FC390:
+        routed(y);
+        st0(driving::pc_manager_road_mu_4fc390(as_float(a[1]), a[0], 0));
+        return true;
     case 0x470240:
         routed(y);
         // The course events pass a lift of 0.0, which the pose does not use.
@@ -184,8 +201,9 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
             driving::pc_matrix_rotate_z(stack, as_float(a[0]));
         result = current();
         return true;
-    // A display's render pass and models: recorded into its draw list with
-    // the current matrix, played after the display (none outside one).
+    // A display's render pass and models, plain or with a material word
+    // overridden: recorded into its draw list with the current matrix,
+    // played after the display (none outside one).
     case 0x4044A0:
     case 0x4044C0:
     case 0x4044E0:
@@ -193,6 +211,7 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
     case 0x4052B0:
     case 0x4052C0:
     case 0x405360:
+    case 0x4056D0:
         if (race->draws == nullptr) return false;
         routed(y);
         t.draw_leaf(y, a, c.count);

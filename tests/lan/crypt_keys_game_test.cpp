@@ -121,4 +121,39 @@ TEST(NetlibGameImage, CryptoDescriptorsGroupsOutcomesVtableAndAliases) {
     g_image = nullptr;
 }
 
+// The server requests' deleting destructors lie in the code area (below
+// the import area) and bind as the set's aliases; the set-up exchange's
+// check word and default key lie in the image's data, above it.
+TEST(NetlibGameImage, ServerRequestSlotsAndSetupConstants) {
+    const char* root = std::getenv("VLR_TEST_GAME_ROOT");
+    if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";
+    Image image;
+    std::string why;
+    ASSERT_TRUE(velora::test_support::read_installed_image(root, image.bytes, why)) << why;
+    for (const u32 vtable : {0x5ED1FCu, 0x5ED3FCu}) {
+        const u32 slot = image.word(vtable);
+        EXPECT_GE(slot, kCodeAreaFirst) << std::hex << vtable;
+        EXPECT_LT(slot, kCodeAreaEnd) << std::hex << vtable;
+    }
+    g_image = &image;
+    EXPECT_EQ(translated_bind_aliases(network_functions, image_word), "");
+    for (const auto& [vtable, routine] : {std::pair{0x5ED1FCu, &vlrx86::tr_network::V_5ed1fc_0},
+                                          std::pair{0x5ED3FCu, &vlrx86::tr_network::V_5ed3fc_0}}) {
+        const TranslatedAlias* alias = translated_alias_at(network_functions, image.word(vtable));
+        ASSERT_NE(alias, nullptr) << std::hex << vtable;
+        EXPECT_EQ(alias->routine, routine);
+    }
+    translated_unbind_aliases(network_functions);
+    g_image = nullptr;
+    for (const u32 at : {0x5EBC88u, 0x5EBC70u}) {
+        EXPECT_GE(at, kExeImportArea + kExeImportAreaSize);
+        EXPECT_LT(at + 24, kExeImageEnd);
+    }
+    // The default key is not all zeros, the check word not 0.
+    EXPECT_NE(image.word(0x5EBC88), 0u);
+    bool any = false;
+    for (u32 i = 0; i < 24; ++i) any = any || image.octet(0x5EBC70 + i) != 0;
+    EXPECT_TRUE(any);
+}
+
 }  // namespace

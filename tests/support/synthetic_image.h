@@ -78,6 +78,8 @@ inline constexpr std::uint32_t kSyntheticKind22Destroy = 0x512CE0;
 inline constexpr std::uint32_t kSyntheticTaskDelete = 0x534160, kSyntheticLookupWork = 0x5341A0,
                                kSyntheticSocketDelete = 0x565C90, kSyntheticSocketSend = 0x565D00,
                                kSyntheticSocketReceive = 0x565D60;
+// The same for slot 0 of the probe and address requests' vtables.
+inline constexpr std::uint32_t kSyntheticProbeDelete = 0x535F80, kSyntheticAddressDelete = 0x535FC0;
 
 using SyntheticImagePlacerFn = void (*)(SyntheticImage&);
 inline std::vector<SyntheticImagePlacerFn>& synthetic_image_placers() {

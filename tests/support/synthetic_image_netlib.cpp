@@ -1,7 +1,9 @@
 // What the network library's start-up reads of the image in every default
 // synthetic image: the socket object's vtable with the slots the set
 // translates (the ones only the image places at free code addresses), the
-// lookup task's deleting destructor and work, the crypto start-up's
+// lookup task's deleting destructor and work, the two server requests'
+// deleting destructors, their resend interval, the set-up exchange's
+// check word, default key and descriptors, the crypto start-up's
 // descriptors and group table, and 2^32, the hash maps' correction of an unsigned bucket
 // count (their bounds are placed with the other users of those words).
 #include <cstring>
@@ -63,6 +65,26 @@ void place_netlib(SyntheticImage& image) {
     image.put32(0x60A2F8 + 24, 0x565590);
     image.put32(0x60A2F8 + 28, 0x5655A0);
     image.put32(0x628070, 0x4F800000);  // 4294967296.0f
+    image.put32(0x5ED1FC, kSyntheticProbeDelete);
+    image.put32(0x5ED3FC, kSyntheticAddressDelete);
+    // The server requests' resend interval in seconds, and the set-up
+    // exchange's check word, default key and its hash and cipher
+    // descriptors (24-byte digests; 8-byte blocks under 24-byte keys).
+    image.putf(0x628064, 0.5f);
+    image.put32(0x5EBC88, 0x5EEDC0DE);
+    for (std::uint32_t i = 0; i < 24; ++i) image.put8(0x5EBC70 + i, static_cast<std::uint8_t>(0x31 + 7 * i));
+    put_text(image, 0x5EB048, "tiger");
+    image.put32(0x5ED498, 0x5EB048);
+    image.put32(0x5ED498 + 4, 1);
+    image.put32(0x5ED498 + 8, 24);
+    image.put32(0x5ED498 + 12, 64);
+    put_text(image, 0x60A7B8, "3des");
+    image.put32(0x60D780, 0x60A7B8);
+    image.put32(0x60D780 + 4, 14);
+    image.put32(0x60D780 + 8, 24);
+    image.put32(0x60D780 + 12, 24);
+    image.put32(0x60D780 + 16, 8);
+    image.put32(0x60D780 + 20, 16);
 }
 
 const SyntheticImagePlacer place(place_netlib);

@@ -23,6 +23,7 @@
 #include "race_core/player_car_runner.h"
 #include "render/pc_car_reflection.h"
 #include "render/pc_scene_renderer.h"
+#include "traffic/traffic_frame.h"
 #include "traffic_rig.h"
 
 namespace {
@@ -942,6 +943,54 @@ TEST(TrafficInline, BranchGroundHeightTakesTheRouteFromTheManager) {
 }  // namespace
 
 namespace {
+
+// The course-lane helper rows reach the traffic module's own bodies: a
+// course position stepped within its piece (and a negative index made 0),
+// and a lane point decoded into its road sample, as the bodies do it.
+TEST(TrafficInline, CourseLaneHelperRows) {
+    constexpr std::uint32_t kOut = 0x900000;
+    CourseRig c;
+    c.rebuild();
+    c.block(kOut, 256);
+    velora::platform::traffic_module::T t(*c.race);
+    const auto place = [&](std::uint32_t at, std::uint16_t index) {
+        c.memory().put32(at, 0);
+        c.memory().put32(at + 4, 0);
+        c.memory().put16(at + 8, index);
+        c.memory().put8(at + 10, 1);
+        c.memory().put32(at + 12, 0x111);
+    };
+    for (const std::int32_t steps : {3, -200}) {
+        place(kOut, 1);
+        place(kOut + 16, 1);
+        const std::uint32_t row = c.call(0x46FE70, {kOut, static_cast<std::uint32_t>(steps)});
+        EXPECT_EQ(row, t.advance_46fe70(kOut + 16, steps)) << steps;
+        EXPECT_EQ(row, 1u) << steps;
+        EXPECT_EQ(c.memory().u16(kOut + 8), steps > 0 ? 4u : 0u);
+        EXPECT_EQ(c.memory().u16(kOut + 8), c.memory().u16(kOut + 24));
+    }
+    EXPECT_EQ(c.routed(0x46FE70), 2u);
+
+    // The image's sample scales and lane speeds, values of the test's own.
+    c.block(0x628100, 0x100);
+    c.block(0x5A2900, 0x100);
+    c.block(0x5B4300, 0x100);
+    c.memory().putf(0x62818C, 0.5f);
+    c.memory().putf(0x5A29EC, 0.25f);
+    c.memory().putf(0x5B4378, 10.0f);
+    c.memory().putf(0x5B437C, 20.0f);
+    c.memory().put16(kOut + 64, static_cast<std::uint16_t>(-16));
+    c.memory().put16(kOut + 66, 24);
+    c.memory().put16(kOut + 68, 0x8000u | 0x7FF8u);
+    c.call(0x46FFC0, {kOut + 64, kOut + 80});
+    t.decode_46ffc0(kOut + 64, kOut + 112);
+    for (std::uint32_t o = 0; o < 20; o += 4) EXPECT_EQ(c.memory().u32(kOut + 80 + o), c.memory().u32(kOut + 112 + o)) << o;
+    EXPECT_EQ(c.memory().f32(kOut + 80), -2.0f);
+    EXPECT_EQ(c.memory().f32(kOut + 84), -1.0f);
+    EXPECT_EQ(c.memory().f32(kOut + 92), 20.0f) << "bit 15: the fast lane speed";
+    EXPECT_EQ(c.routed(0x46FFC0), 1u);
+    EXPECT_EQ(c.missing(0x46FFC0), 0u);
+}
 
 // The course events' road rows: the section pair of a course position, the
 // side of a fork a point lies on, and the road pose under a position.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "hud/race_hud_runtime.h"
 #include "render/pc_vehicle_draw.h"
@@ -64,6 +65,13 @@ TEST_F(Rows, FloatHelpersAnswerInST0AndKeepEax) {
         EXPECT_TRUE(st0());
         EXPECT_EQ(answer.st0, c.st0) << std::hex << c.x86;
     }
+    // The road grip of a surface kind over the value given.
+    for (const auto& [kind, mu, grip] : {std::tuple{4u, 0.99f, 0.7f}, std::tuple{4u, 0.5f, 1.5f}, std::tuple{1u, 0.5f, 0.0f},
+                                         std::tuple{2u, 0.25f, 0.25f}, std::tuple{3u, 0.25f, 1.0f}}) {
+        EXPECT_EQ(call(0x4FC390, {kind, bits(mu)}, 0x5EED, 0x7F9460), 0x5EEDu) << kind;
+        EXPECT_TRUE(st0());
+        EXPECT_EQ(answer.st0, static_cast<double>(grip)) << kind << " " << mu;
+    }
     call(0x449390, {bits(nan) | 1u});
     EXPECT_TRUE(std::isnan(answer.st0));
     // The conversion answers in eax; out of range and NaN the indefinite.
@@ -112,7 +120,7 @@ TEST_F(Rows, ScaleRowScalesTheCurrentMatrix) {
 // A display's render pass and models go into its draw list, each with its
 // arguments and the current matrix; outside a display they are not ported.
 TEST_F(Rows, DrawLeavesRecordIntoADisplaysList) {
-    const u32 leaves[] = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x405360, 0x4052C0, 0x4044C0};
+    const u32 leaves[] = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x405360, 0x4052C0, 0x4044C0, 0x4056D0};
     for (const u32 x86 : leaves) {
         char text[48];
         std::snprintf(text, sizeof text, "PC %X: traffic service not ported", x86);
@@ -124,7 +132,12 @@ TEST_F(Rows, DrawLeavesRecordIntoADisplaysList) {
     std::memcpy(rig.arena.data(), m, 64);
     call(0x4044E0, {9});
     call(0x405360, {0x1EE0003, 0, 0, 0, 0xFFFFFFFF, 0});
-    ASSERT_EQ(draws.size(), 2u);
+    call(0x4056D0, {0x1EE0004, 0x3F000000, 0, 0xFFFFFFFF});  // a faded car's object
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[2].routine, 0x4056D0u);
+    EXPECT_EQ(draws[2].count, 4u);
+    EXPECT_EQ(draws[2].args[1], 0x3F000000u);
+    EXPECT_EQ(rig.routed(0x4056D0), 1u);
     EXPECT_EQ(draws[0].routine, 0x4044E0u);
     EXPECT_EQ(draws[0].count, 1u);
     EXPECT_EQ(draws[0].args[0], 9u);

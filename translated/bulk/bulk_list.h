@@ -68,6 +68,16 @@
 // power of two, the screen glow, the headlight beams, the particle works'
 // emission vectors (translated/routines/cloth_step.h, glow_setup.h,
 // screen_glow.h, headlight_beams.h, particle_vectors.h).
+// Course runs: road placement from a run's geometry
+// (translated/routines/course_run_placement.h).
+// Car draws: objects under the fade words, lamps, part lists, levels of
+// detail and shadows (translated/routines/car_draws.h).
+// Racer table: the rival racers' records, their per-race blocks and queries,
+// their start and release (translated/routines/racer_table.h).
+// Traffic words: the small course, car and traffic accessors and counters
+// (translated/routines/traffic_words.h); with them and the racer table, the
+// car display's reflection textures and model draws, the robots' display
+// and pose walks (translated/routines/robot_car_display.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -222,7 +232,9 @@
     X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)
 
 #define VLR_BULK_COURSE_CELLS_2(X)                                               \
-    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)
+    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)                         \
+    X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
+    X(0x43EEE0, F_43eee0, plain, 0, body::F_43eee0<Set>)
 
 #define VLR_BULK_RACE_SETUP_5(X)                                                 \
     X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
@@ -345,6 +357,13 @@
     X(0x4690A0, F_4690a0, method, 0, body::F_4690a0<Set>)                        \
     X(0x4695A0, F_4695a0, method, 4, body::F_4695a0<Set>)
 
+#define VLR_BULK_TRAFFIC_WORDS_1(X)                                              \
+    X(0x46BB90, F_46bb90, plain, 0, body::F_46bb90<Set>)                         \
+    X(0x46BBF0, F_46bbf0, plain, 0, body::F_46bbf0<Set>)                         \
+    X(0x46BD20, F_46bd20, plain, 0, body::F_46bd20<Set>)                         \
+    X(0x46C060, F_46c060, plain, 0, body::F_46c060<Set>)                         \
+    X(0x46C090, F_46c090, plain, 0, body::F_46c090<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_3(X)                                            \
     X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
     X(0x46C200, F_46c200, plain, 0, body::F_46c200<Set>)                         \
@@ -361,13 +380,53 @@
     X(0x46C2F0, F_46c2f0, plain, 0, body::F_46c2f0<Set>)                         \
     X(0x46C370, F_46c370, plain, 0, body::F_46c370<Set>)                         \
     X(0x46C380, F_46c380, plain, 0, body::F_46c380<Set>)                         \
-    X(0x46C440, F_46c440, plain, 0, body::F_46c440<Set>)                         \
+    X(0x46C440, F_46c440, plain, 0, body::F_46c440<Set>)
+
+#define VLR_BULK_TRAFFIC_WORDS_2(X)                                              \
+    X(0x46C450, F_46c450, plain, 0, body::F_46c450<Set>)                         \
+    X(0x46C470, F_46c470, plain, 0, body::F_46c470<Set>)                         \
+    X(0x46C490, F_46c490, plain, 0, body::F_46c490<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)
+
+#define VLR_BULK_TRAFFIC_WORDS_3(X)                                              \
+    X(0x46C550, F_46c550, plain, 0, body::F_46c550<Set>)
+
+#define VLR_BULK_RACERS_1(X)                                                     \
+    X(0x46C810, F_46c810, plain, 0, body::F_46c810<Set>)
+
+#define VLR_BULK_TRAFFIC_WORDS_4(X)                                              \
+    X(0x46C830, F_46c830, plain, 0, body::F_46c830<Set>)                         \
+    X(0x46C8A0, F_46c8a0, plain, 0, body::F_46c8a0<Set>)                         \
+    X(0x46CBA0, F_46cba0, plain, 0, body::F_46cba0<Set>)                         \
+    X(0x46D110, F_46d110, plain, 0, body::F_46d110<Set>)                         \
+    X(0x46D220, F_46d220, plain, 0, body::F_46d220<Set>)                         \
+    X(0x46EEF0, F_46eef0, plain, 0, body::F_46eef0<Set>)                         \
+    X(0x46EF00, F_46ef00, plain, 0, body::F_46ef00<Set>)
 
 #define VLR_BULK_COURSE_PLACES_2(X)                                              \
     X(0x470210, F_470210, plain, 0, body::F_470210<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
+#define VLR_BULK_TRAFFIC_WORDS_5(X)                                              \
+    X(0x476340, F_476340, plain, 0, body::F_476340<Set>)
+
+#define VLR_BULK_RACERS_2(X)                                                     \
+    X(0x476550, F_476550, plain, 0, body::F_476550<Set>)                         \
+    X(0x477250, F_477250, plain, 0, body::F_477250<Set>)                         \
+    X(0x477290, F_477290, plain, 0, body::F_477290<Set>)                         \
+    X(0x477320, F_477320, plain, 0, body::F_477320<Set>)                         \
+    X(0x477330, F_477330, plain, 0, body::F_477330<Set>)                         \
+    X(0x477350, F_477350, plain, 0, body::F_477350<Set>)                         \
+    X(0x4774A0, F_4774a0, plain, 0, body::F_4774a0<Set>)                         \
+    X(0x4774B0, F_4774b0, plain, 0, body::F_4774b0<Set>)                         \
+    X(0x477DC0, F_477dc0, plain, 0, body::F_477dc0<Set>)                         \
+    X(0x477ED0, F_477ed0, plain, 0, body::F_477ed0<Set>)                         \
+    X(0x47D950, F_47d950, plain, 0, body::F_47d950<Set>)                         \
+    X(0x47D970, F_47d970, plain, 0, body::F_47d970<Set>)                         \
+    X(0x47DA40, F_47da40, plain, 0, body::F_47da40<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
     X(0x481250, F_481250, method, 4, body::F_481250<Set>)                        \
     X(0x481490, F_481490, method, 0, body::F_481490<Set>)                        \
     X(0x481500, F_481500, method, 0, body::F_481500<Set>)                        \
@@ -391,6 +450,12 @@
     X(0x482CF0, F_482cf0, method, 0, body::F_482cf0<Set>)                        \
     X(0x482DE0, F_482de0, method, 0, body::F_482de0<Set>)                        \
     X(0x482E70, F_482e70, plain, 0, body::F_482e70<Set>)
+
+#define VLR_BULK_ROBOTS_SHOWN(X)                                                 \
+    X(0x487790, F_487790, plain, 0, body::F_487790<Set>)                         \
+    X(0x487910, F_487910, plain, 0, body::F_487910<Set>)                         \
+    X(0x487920, F_487920, plain, 0, body::F_487920<Set>)                         \
+    X(0x488340, F_488340, plain, 0, body::F_488340<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
     X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
@@ -502,7 +567,12 @@
     X(0x496130, F_496130, plain, 0, body::F_496130<Set>)                         \
     X(0x4961B0, F_4961b0, plain, 0, body::F_4961b0<Set>)                         \
     X(0x4961E0, F_4961e0, plain, 0, body::F_4961e0<Set>)                         \
-    X(0x496300, F_496300, plain, 0, body::F_496300<Set>)                         \
+    X(0x496300, F_496300, plain, 0, body::F_496300<Set>)
+
+#define VLR_BULK_RACERS_3(X)                                                     \
+    X(0x496320, F_496320, plain, 0, body::F_496320<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_2(X)                                               \
     X(0x496380, F_496380, plain, 0, body::F_496380<Set>)                         \
     X(0x496410, F_496410, plain, 0, body::F_496410<Set>)                         \
     X(0x496460, F_496460, plain, 0, body::F_496460<Set>)
@@ -524,7 +594,7 @@
 #define VLR_BULK_SESSION_NOTICES_3(X)                                            \
     X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
 
-#define VLR_BULK_ARCADE_SCENE_2(X)                                               \
+#define VLR_BULK_ARCADE_SCENE_3(X)                                               \
     X(0x49E4F0, F_49e4f0, plain, 0, body::F_49e4f0<Set>)                         \
     X(0x49E6A0, F_49e6a0, plain, 0, body::F_49e6a0<Set>)
 
@@ -569,6 +639,22 @@
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
     X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
 
+#define VLR_BULK_CAR_DRAWS(X)                                                    \
+    X(0x4AD1E0, F_4ad1e0, plain, 0, body::F_4ad1e0<Set>)                         \
+    X(0x4AD380, F_4ad380, plain, 0, body::F_4ad380<Set>)                         \
+    X(0x4AD410, F_4ad410, plain, 0, body::F_4ad410<Set>)                         \
+    X(0x4AD470, F_4ad470, plain, 0, body::F_4ad470<Set>)                         \
+    X(0x4AD6C0, F_4ad6c0, plain, 0, body::F_4ad6c0<Set>)                         \
+    X(0x4AD720, F_4ad720, plain, 0, body::F_4ad720<Set>)                         \
+    X(0x4AD9D0, F_4ad9d0, plain, 0, body::F_4ad9d0<Set>)                         \
+    X(0x4ADA30, F_4ada30, plain, 0, body::F_4ada30<Set>)                         \
+    X(0x4ADBC0, F_4adbc0, plain, 0, body::F_4adbc0<Set>)                         \
+    X(0x4ADD80, F_4add80, plain, 0, body::F_4add80<Set>)                         \
+    X(0x4ADF00, F_4adf00, plain, 0, body::F_4adf00<Set>)                         \
+    X(0x4AE030, F_4ae030, plain, 0, body::F_4ae030<Set>)                         \
+    X(0x4AE070, F_4ae070, plain, 0, body::F_4ae070<Set>)                         \
+    X(0x4AE0B0, F_4ae0b0, plain, 0, body::F_4ae0b0<Set>)
+
 #define VLR_BULK_RACE_ATTACK_1(X)                                                \
     X(0x4AEF20, F_4aef20, plain, 0, body::F_4aef20<Set>)                         \
     X(0x4AF510, F_4af510, plain, 0, body::F_4af510<Set>)                         \
@@ -600,7 +686,7 @@
     X(0x4B0790, F_4b0790, plain, 0, body::F_4b0790<Set>)                         \
     X(0x4B07A0, F_4b07a0, plain, 0, body::F_4b07a0<Set>)
 
-#define VLR_BULK_ARCADE_SCENE_3(X)                                               \
+#define VLR_BULK_ARCADE_SCENE_4(X)                                               \
     X(0x4B1880, F_4b1880, plain, 0, body::F_4b1880<Set>)                         \
     X(0x4B1B40, F_4b1b40, plain, 0, body::F_4b1b40<Set>)                         \
     X(0x4B1DC0, F_4b1dc0, plain, 0, body::F_4b1dc0<Set>)                         \
@@ -612,7 +698,7 @@
 #define VLR_BULK_RACE_START_6(X)                                                 \
     X(0x4B6E80, F_4b6e80, plain, 0, body::F_4b6e80<Set>)
 
-#define VLR_BULK_ARCADE_SCENE_4(X)                                               \
+#define VLR_BULK_ARCADE_SCENE_5(X)                                               \
     X(0x4B6F60, F_4b6f60, plain, 0, body::F_4b6f60<Set>)
 
 #define VLR_BULK_RACE_START_7(X)                                                 \
@@ -631,13 +717,13 @@
     X(0x4B7450, F_4b7450, plain, 0, body::F_4b7450<Set>)                         \
     X(0x4B7660, F_4b7660, plain, 0, body::F_4b7660<Set>)
 
-#define VLR_BULK_ARCADE_SCENE_5(X)                                               \
+#define VLR_BULK_ARCADE_SCENE_6(X)                                               \
     X(0x4B7730, F_4b7730, plain, 0, body::F_4b7730<Set>)
 
 #define VLR_BULK_RACE_FLOW_6(X)                                                  \
     X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)
 
-#define VLR_BULK_ARCADE_SCENE_6(X)                                               \
+#define VLR_BULK_ARCADE_SCENE_7(X)                                               \
     X(0x4B86B0, F_4b86b0, plain, 0, body::F_4b86b0<Set>)                         \
     X(0x4B8840, F_4b8840, plain, 0, body::F_4b8840<Set>)                         \
     X(0x4B88B0, F_4b88b0, plain, 0, body::F_4b88b0<Set>)                         \
@@ -661,13 +747,13 @@
 #define VLR_BULK_RACE_ATTACK_4(X)                                                \
     X(0x4BDAA0, F_4bdaa0, plain, 0, body::F_4bdaa0<Set>)
 
-#define VLR_BULK_RACE_FLOW_7_2(X)                                                \
+#define VLR_BULK_RACE_FLOW_8(X)                                                  \
     X(0x4BE0B0, F_4be0b0, plain, 0, body::F_4be0b0<Set>)                         \
     X(0x4BE270, F_4be270, plain, 0, body::F_4be270<Set>)                         \
     X(0x4BEA70, F_4bea70, plain, 0, body::F_4bea70<Set>)                         \
     X(0x4BEAD0, F_4bead0, plain, 0, body::F_4bead0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
     X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                        \
     X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)
@@ -675,7 +761,7 @@
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
-#define VLR_BULK_RACE_FLOW_8(X)                                                  \
+#define VLR_BULK_RACE_FLOW_9(X)                                                  \
     X(0x4EF420, F_4ef420, plain, 0, body::F_4ef420<Set>)                         \
     X(0x4EF430, F_4ef430, plain, 0, body::F_4ef430<Set>)                         \
     X(0x4EF440, F_4ef440, plain, 0, body::F_4ef440<Set>)                         \
@@ -687,7 +773,7 @@
 #define VLR_BULK_RACE_ATTACK_5(X)                                                \
     X(0x4EF880, F_4ef880, plain, 0, body::F_4ef880<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_7(X)                                            \
     X(0x4EFDB0, F_4efdb0, plain, 0, body::F_4efdb0<Set>)                         \
     X(0x4EFED0, F_4efed0, plain, 0, body::F_4efed0<Set>)                         \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)
@@ -710,7 +796,7 @@
     X(0x4F16C0, F_4f16c0, method, 0, body::F_4f16c0<Set>)                        \
     X(0x4F1730, F_4f1730, method, 4, body::F_4f1730<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_6_2(X)                                          \
+#define VLR_BULK_REQUEST_MANAGER_8(X)                                            \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
 
 #define VLR_BULK_RACE_ATTACK_7(X)                                                \
@@ -725,7 +811,7 @@
     X(0x4F2B00, F_4f2b00, plain, 0, body::F_4f2b00<Set>)                         \
     X(0x4F2B10, F_4f2b10, plain, 0, body::F_4f2b10<Set>)
 
-#define VLR_BULK_RACE_FLOW_9(X)                                                  \
+#define VLR_BULK_RACE_FLOW_10(X)                                                 \
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
 
@@ -739,11 +825,16 @@
 #define VLR_BULK_CARS_5(X)                                                       \
     X(0x4FA890, F_4fa890, plain, 0, body::F_4fa890<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_7(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_9(X)                                            \
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
     X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
     X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
-    X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)                         \
+    X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)
+
+#define VLR_BULK_COURSE_RUNS(X)                                                  \
+    X(0x4FB090, F_4fb090, plain, 20, body::F_4fb090<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_10(X)                                           \
     X(0x4FB390, F_4fb390, method, 4, body::F_4fb390<Set>)                        \
     X(0x4FBB30, F_4fbb30, method, 0, body::F_4fbb30<Set>)                        \
     X(0x4FBB80, F_4fbb80, method, 0, body::F_4fbb80<Set>)                        \
@@ -803,14 +894,22 @@
     X(0x5024C0, F_5024c0, plain, 0, body::F_5024c0<Set>)                         \
     X(0x502F80, F_502f80, plain, 0, body::F_502f80<Set>)                         \
     X(0x5030F0, F_5030f0, plain, 0, body::F_5030f0<Set>)                         \
+    X(0x5033F0, F_5033f0, plain, 0, body::F_5033f0<Set>)                         \
     X(0x5034C0, F_5034c0, plain, 0, body::F_5034c0<Set>)                         \
+    X(0x503570, F_503570, plain, 0, body::F_503570<Set>)                         \
+    X(0x5035E0, F_5035e0, plain, 0, body::F_5035e0<Set>)                         \
     X(0x503780, F_503780, plain, 0, body::F_503780<Set>)                         \
+    X(0x5038D0, F_5038d0, plain, 0, body::F_5038d0<Set>)                         \
+    X(0x503A20, F_503a20, plain, 0, body::F_503a20<Set>)                         \
     X(0x503DD0, F_503dd0, plain, 0, body::F_503dd0<Set>)                         \
     X(0x504900, F_504900, plain, 0, body::F_504900<Set>)                         \
     X(0x504CE0, F_504ce0, plain, 0, body::F_504ce0<Set>)                         \
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_8(X)                                            \
+#define VLR_BULK_RACERS_4(X)                                                     \
+    X(0x505370, F_505370, plain, 0, body::F_505370<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_11(X)                                           \
     X(0x5053A0, F_5053a0, method, 4, body::F_5053a0<Set>)                        \
     X(0x505510, F_505510, method, 8, body::F_505510<Set>)                        \
     X(0x5056B0, F_5056b0, method, 16, body::F_5056b0<Set>)                       \
@@ -972,11 +1071,14 @@
     X(0x514700, F_514700, plain, 0, body::F_514700<Set>)                         \
     X(0x514910, F_514910, method, 4, body::F_514910<Set>)
 
+#define VLR_BULK_CARS_7(X)                                                       \
+    X(0x514AC0, F_514ac0, plain, 4, body::F_514ac0<Set>)
+
 #define VLR_BULK_ROBOT_RECORDS_2(X)                                              \
     X(0x514C10, F_514c10, plain, 0, body::F_514c10<Set>)                         \
     X(0x514EB0, F_514eb0, plain, 0, body::F_514eb0<Set>)
 
-#define VLR_BULK_CARS_7(X)                                                       \
+#define VLR_BULK_CARS_8(X)                                                       \
     X(0x517010, F_517010, plain, 0, body::F_517010<Set>)                         \
     X(0x517730, F_517730, plain, 0, body::F_517730<Set>)                         \
     X(0x518010, F_518010, plain, 0, body::F_518010<Set>)                         \
@@ -988,9 +1090,12 @@
     X(0x518E10, F_518e10, plain, 0, body::F_518e10<Set>)                         \
     X(0x518FA0, F_518fa0, plain, 0, body::F_518fa0<Set>)                         \
     X(0x519170, F_519170, plain, 0, body::F_519170<Set>)                         \
-    X(0x519500, F_519500, plain, 0, body::F_519500<Set>)
+    X(0x519500, F_519500, plain, 0, body::F_519500<Set>)                         \
+    X(0x51B3F0, F_51b3f0, plain, 0, body::F_51b3f0<Set>)                         \
+    X(0x51B650, F_51b650, plain, 0, body::F_51b650<Set>)                         \
+    X(0x51B6D0, F_51b6d0, plain, 0, body::F_51b6d0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_9(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_12(X)                                           \
     X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
     X(0x520990, F_520990, plain, 0, body::F_520990<Set>)                         \
     X(0x5209A0, F_5209a0, method, 8, body::F_5209a0<Set>)
@@ -998,7 +1103,7 @@
 #define VLR_BULK_RACE_EVENTS_4(X)                                                \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_10(X)                                           \
+#define VLR_BULK_REQUEST_MANAGER_13(X)                                           \
     X(0x520E60, F_520e60, method, 4, body::F_520e60<Set>)                        \
     X(0x521270, F_521270, plain, 0, body::F_521270<Set>)
 
@@ -1007,7 +1112,7 @@
     X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
     X(0x521350, F_521350, plain, 8, body::F_521350<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_11(X)                                           \
+#define VLR_BULK_REQUEST_MANAGER_14(X)                                           \
     X(0x521420, F_521420, plain, 4, body::F_521420<Set>)                         \
     X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)                        \
     X(0x5217E0, F_5217e0, method, 8, body::F_5217e0<Set>)                        \
@@ -1092,16 +1197,18 @@
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
-#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_7_2(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
-#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6_2(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
+#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
+#define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
+#define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
-#define VLR_BULK_ARCADE_SCENE(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X) VLR_BULK_ARCADE_SCENE_5(X) VLR_BULK_ARCADE_SCENE_6(X)
-#define VLR_BULK_CARS(X) VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
+#define VLR_BULK_ARCADE_SCENE(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X) VLR_BULK_ARCADE_SCENE_5(X) VLR_BULK_ARCADE_SCENE_6(X) VLR_BULK_ARCADE_SCENE_7(X)
+#define VLR_BULK_CARS(X) VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X) VLR_BULK_CARS_8(X)
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
-#define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
+#define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 
 // Every routine of the set, in address order.
@@ -1148,9 +1255,18 @@
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_UI_RESOURCE(X)                                                      \
     VLR_BULK_UI_TOOLKIT_7(X)                                                     \
+    VLR_BULK_TRAFFIC_WORDS_1(X)                                                  \
     VLR_BULK_REQUEST_MANAGER_3(X)                                                \
-    VLR_BULK_COURSE_PLACES_2(X)                                                  \
+    VLR_BULK_TRAFFIC_WORDS_2(X)                                                  \
     VLR_BULK_REQUEST_MANAGER_4(X)                                                \
+    VLR_BULK_TRAFFIC_WORDS_3(X)                                                  \
+    VLR_BULK_RACERS_1(X)                                                         \
+    VLR_BULK_TRAFFIC_WORDS_4(X)                                                  \
+    VLR_BULK_COURSE_PLACES_2(X)                                                  \
+    VLR_BULK_TRAFFIC_WORDS_5(X)                                                  \
+    VLR_BULK_RACERS_2(X)                                                         \
+    VLR_BULK_REQUEST_MANAGER_5(X)                                                \
+    VLR_BULK_ROBOTS_SHOWN(X)                                                     \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
     VLR_BULK_RENDER_CORE_8(X)                                                    \
     VLR_BULK_NETLIB_BASE_3(X)                                                    \
@@ -1165,9 +1281,11 @@
     VLR_BULK_SESSION_NOTICES_2(X)                                                \
     VLR_BULK_RECORD_MANAGER(X)                                                   \
     VLR_BULK_ARCADE_SCENE_1(X)                                                   \
+    VLR_BULK_RACERS_3(X)                                                         \
+    VLR_BULK_ARCADE_SCENE_2(X)                                                   \
     VLR_BULK_RACE_START_4(X)                                                     \
     VLR_BULK_SESSION_NOTICES_3(X)                                                \
-    VLR_BULK_ARCADE_SCENE_2(X)                                                   \
+    VLR_BULK_ARCADE_SCENE_3(X)                                                   \
     VLR_BULK_RACE_START_5(X)                                                     \
     VLR_BULK_CARS_1(X)                                                           \
     VLR_BULK_RACE_FLOW_4(X)                                                      \
@@ -1175,47 +1293,52 @@
     VLR_BULK_RACE_FLOW_5(X)                                                      \
     VLR_BULK_CARS_3(X)                                                           \
     VLR_BULK_RACE_EVENTS_1(X)                                                    \
+    VLR_BULK_CAR_DRAWS(X)                                                        \
     VLR_BULK_RACE_ATTACK_1(X)                                                    \
     VLR_BULK_OBJECT_RUNTIME_4(X)                                                 \
     VLR_BULK_RACE_ATTACK_2(X)                                                    \
-    VLR_BULK_ARCADE_SCENE_3(X)                                                   \
-    VLR_BULK_RACE_START_6(X)                                                     \
     VLR_BULK_ARCADE_SCENE_4(X)                                                   \
-    VLR_BULK_RACE_START_7(X)                                                     \
+    VLR_BULK_RACE_START_6(X)                                                     \
     VLR_BULK_ARCADE_SCENE_5(X)                                                   \
-    VLR_BULK_RACE_FLOW_6(X)                                                      \
+    VLR_BULK_RACE_START_7(X)                                                     \
     VLR_BULK_ARCADE_SCENE_6(X)                                                   \
+    VLR_BULK_RACE_FLOW_6(X)                                                      \
+    VLR_BULK_ARCADE_SCENE_7(X)                                                   \
     VLR_BULK_RACE_ATTACK_3(X)                                                    \
     VLR_BULK_UI_TOOLKIT_12(X)                                                    \
     VLR_BULK_RACE_FLOW_7(X)                                                      \
     VLR_BULK_RACE_ATTACK_4(X)                                                    \
-    VLR_BULK_RACE_FLOW_7_2(X)                                                    \
-    VLR_BULK_REQUEST_MANAGER_5(X)                                                \
-    VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_RACE_FLOW_8(X)                                                      \
-    VLR_BULK_RACE_ATTACK_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
+    VLR_BULK_SCROLL_LABEL_1(X)                                                   \
+    VLR_BULK_RACE_FLOW_9(X)                                                      \
+    VLR_BULK_RACE_ATTACK_5(X)                                                    \
+    VLR_BULK_REQUEST_MANAGER_7(X)                                                \
     VLR_BULK_RACE_ATTACK_6(X)                                                    \
-    VLR_BULK_REQUEST_MANAGER_6_2(X)                                              \
+    VLR_BULK_REQUEST_MANAGER_8(X)                                                \
     VLR_BULK_RACE_ATTACK_7(X)                                                    \
     VLR_BULK_UI_TOOLKIT_13(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
-    VLR_BULK_RACE_FLOW_9(X)                                                      \
+    VLR_BULK_RACE_FLOW_10(X)                                                     \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
     VLR_BULK_CARS_5(X)                                                           \
-    VLR_BULK_REQUEST_MANAGER_7(X)                                                \
+    VLR_BULK_REQUEST_MANAGER_9(X)                                                \
+    VLR_BULK_COURSE_RUNS(X)                                                      \
+    VLR_BULK_REQUEST_MANAGER_10(X)                                               \
     VLR_BULK_CARS_6(X)                                                           \
-    VLR_BULK_REQUEST_MANAGER_8(X)                                                \
+    VLR_BULK_RACERS_4(X)                                                         \
+    VLR_BULK_REQUEST_MANAGER_11(X)                                               \
     VLR_BULK_RACE_EVENTS_3(X)                                                    \
     VLR_BULK_ROBOT_RECORDS_1(X)                                                  \
-    VLR_BULK_ROBOT_RECORDS_2(X)                                                  \
     VLR_BULK_CARS_7(X)                                                           \
-    VLR_BULK_REQUEST_MANAGER_9(X)                                                \
+    VLR_BULK_ROBOT_RECORDS_2(X)                                                  \
+    VLR_BULK_CARS_8(X)                                                           \
+    VLR_BULK_REQUEST_MANAGER_12(X)                                               \
     VLR_BULK_RACE_EVENTS_4(X)                                                    \
-    VLR_BULK_REQUEST_MANAGER_10(X)                                               \
+    VLR_BULK_REQUEST_MANAGER_13(X)                                               \
     VLR_BULK_RACE_EVENTS_5(X)                                                    \
-    VLR_BULK_REQUEST_MANAGER_11(X)                                               \
+    VLR_BULK_REQUEST_MANAGER_14(X)                                               \
     VLR_BULK_RACE_EVENTS_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_4(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
@@ -1243,6 +1366,7 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
+    P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
@@ -1269,17 +1393,25 @@
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
+    P(0x49A650, 0, edx, eax) /* crash report sink, returns at once */                                       \
     P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */                \
     P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */                                         \
     P(0x4A5830, 0, esi | edi, eax) /* vehicle construction from the creation queue (car in esi) */          \
     P(0x4A63C0, 0, ebx, eax) /* contact matrix (physical work in ebx) */                                    \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */                          \
+    P(0x4AD4D0, 0, esi | edi, eax) /* car draw, body part after the body (car in esi, record in edi) */     \
+    P(0x4AD530, 0, esi, eax) /* car draw, body part after the overlay (record in esi) */                    \
+    P(0x4AD7E0, 0, esi, eax) /* car draw, body part after the lamps (car in esi) */                         \
+    P(0x4AD8F0, 0, esi, eax) /* car draw, second body's last part (record in esi) */                        \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */                      \
+    P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
+    P(0x503380, 0, esi | edi, eax) /* rebound heading along the road (car in esi, m in di) */               \
+    P(0x5036C0, 0, ebx, eax) /* crush entrapment test (car in eax, position in bx) */                       \
     P(0x505E90, 8, none, eax) /* race events, course band pass */                                           \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */                                          \
     P(0x507240, 4, none, eax) /* race events, picture's target point */                                     \
@@ -1311,7 +1443,6 @@
     P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */                  \
     P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */               \
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
-    P(0x514AC0, 4, none, eax) /* robot draw (this the display record) */                                    \
     P(0x520C30, 8, none, eax) /* race events, road placement of a position */                               \
     P(0x5219B0, 8, none, eax) /* race events, append a shared event table entry */                          \
     P(0x521A20, 8, none, eax) /* race events, append a run of shared event table entries */                 \
@@ -1334,9 +1465,9 @@
 // Ranges of the code area that the set's routines read as data, ascending,
 // each named by its own start address; 0x100 bytes each: the loading
 // picture's cases by play mode, START's state dispatch, the incident step's
-// contact cases, the closing sequence's cases, the record preparation's
-// kind cases, the grade reaction's character cases and the robot display
-// record's character cases.
+// contact cases, the crash report's cases, the closing sequence's cases,
+// the record preparation's kind cases, the grade reaction's character
+// cases and the robot display record's character cases.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D)                                                    \
@@ -1344,6 +1475,7 @@
     D(0x49E320, 0x100)                                                           \
     D(0x4FB860, 0x100)                                                           \
     D(0x4FED48, 0x100)                                                           \
+    D(0x5036AB, 0x100)                                                           \
     D(0x5054F8, 0x100)                                                           \
     D(0x514AAC, 0x100)                                                           \
     D(0x5218FC, 0x100)

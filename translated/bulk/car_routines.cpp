@@ -1,15 +1,27 @@
 // The bulk set's car routines (translated/routines/car_routines.h) and the
-// course place checks and collision grid cells they sit beside
-// (translated/routines/course_places.h, course_cells.h).
+// car draws, course place checks, collision grid cells, run placements and
+// racer table and traffic words they sit beside (translated/routines/
+// car_draws.h, course_places.h, course_cells.h, course_run_placement.h,
+// racer_table.h, traffic_words.h).
 #include "translated/bulk/bulk_set.h"
+#include "translated/routines/car_draws.h"
 #include "translated/routines/car_routines.h"
 #include "translated/routines/course_cells.h"
 #include "translated/routines/course_places.h"
+#include "translated/routines/course_run_placement.h"
+#include "translated/routines/racer_table.h"
+#include "translated/routines/robot_car_display.h"
+#include "translated/routines/traffic_words.h"
 
 namespace vlrx86::tr_bulk {
 
 VLR_BULK_CARS(VLR_LIST_ENTRY)
+VLR_BULK_CAR_DRAWS(VLR_LIST_ENTRY)
 VLR_BULK_COURSE_PLACES(VLR_LIST_ENTRY)
 VLR_BULK_COURSE_CELLS(VLR_LIST_ENTRY)
+VLR_BULK_COURSE_RUNS(VLR_LIST_ENTRY)
+VLR_BULK_RACERS(VLR_LIST_ENTRY)
+VLR_BULK_TRAFFIC_WORDS(VLR_LIST_ENTRY)
+VLR_BULK_ROBOTS_SHOWN(VLR_LIST_ENTRY)
 
 }  // namespace vlrx86::tr_bulk

@@ -22,6 +22,9 @@
 // Network library client, bit streams, typed values, random source and small
 // records (translated/routines/netlib_client.h, netlib_values.h and the
 // stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
+// Network library server contact and set-up exchange
+// (translated/routines/netlib_requests.h and netlib_setup_requests.h):
+// translated/network/netlib_contact.cpp.
 // Network library start-up (translated/routines/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
@@ -32,7 +35,7 @@
 // bodies of netlib_base.h): translated/network/netlib_records.cpp.
 // Network library records, counted references, typed requests and replies,
 // small object classes as the lobby reaches them
-// (translated/routines/netlib_lobby_records.h, netlib_requests.h and
+// (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
 // LAN lobby (translated/routines/lan_lobby.h, lan_packets.h and
 // lan_choice_list.h, the frontend's list-box draw of ui_windows.h and the
@@ -324,7 +327,14 @@
     X(0x52C2D0, F_52c2d0, method, 8, body::F_52c2d0<Set>)                        \
     X(0x52C440, F_52c440, method, 0, body::F_52c440<Set>)                        \
     X(0x52C630, F_52c630, method, 20, body::F_52c630<Set>)                       \
-    X(0x52C8A0, F_52c8a0, method, 20, body::F_52c8a0<Set>)                       \
+    X(0x52C8A0, F_52c8a0, method, 20, body::F_52c8a0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_1(X)                                          \
+    X(0x52CAD0, F_52cad0, method, 16, body::F_52cad0<Set>)                       \
+    X(0x52CCC0, F_52ccc0, method, 12, body::F_52ccc0<Set>)                       \
+    X(0x52CE50, F_52ce50, method, 4, body::F_52ce50<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_8(X)                                          \
     X(0x52D9A0, F_52d9a0, plain, 0, body::F_52d9a0<Set>)                         \
     X(0x52DAB0, F_52dab0, plain, 0, body::F_52dab0<Set>)                         \
     X(0x52DBF0, F_52dbf0, plain, 0, body::F_52dbf0<Set>)
@@ -332,10 +342,16 @@
 #define VLR_NETWORK_NETLIB_LOBBY_11(X)                                           \
     X(0x52DCF0, F_52dcf0, plain, 0, body::F_52dcf0<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_8(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_9(X)                                          \
     X(0x52DDF0, F_52ddf0, method, 8, body::F_52ddf0<Set>)                        \
     X(0x52DE90, F_52de90, method, 8, body::F_52de90<Set>)                        \
     X(0x52DF70, F_52df70, method, 8, body::F_52df70<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_2(X)                                            \
+    X(0x52E010, F_52e010, method, 8, body::pack_fields<Set, 174, 0x5EBEF0, 4, 24>) \
+    X(0x52E0D0, F_52e0d0, method, 8, body::pack_fields<Set, 238, 0x5EBF50, 8>)     \
+    X(0x52E170, F_52e170, method, 8, body::pack_fields<Set, 257, 0x5EBFB0, 4>)     \
+    X(0x52E210, F_52e210, method, 8, body::pack_fields<Set, 319, 0x5EC010, 8>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_8(X)                                           \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
@@ -347,7 +363,7 @@
 #define VLR_NETWORK_NETLIB_STARTUP_1(X)                                          \
     X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_9(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_10(X)                                         \
     X(0x52E620, F_52e620, method, 16, body::F_52e620<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_2(X)                                          \
@@ -355,9 +371,12 @@
     X(0x52EF80, F_52ef80, method, 4, body::F_52ef80<Set>)                        \
     X(0x52EFE0, F_52efe0, method, 4, body::F_52ef80<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_10(X)                                         \
+#define VLR_NETWORK_NETLIB_RECORDS_11(X)                                         \
     X(0x52EFF0, F_52eff0, method, 0, body::F_52eff0<Set>)                        \
     X(0x52F920, F_52f920, method, 0, body::F_52f920<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_3(X)                                          \
+    X(0x52F980, F_52f980, method, 4, body::F_52f980<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_9(X)                                           \
     X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)
@@ -413,27 +432,60 @@
     X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>)                         \
     X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>)
 
+#define VLR_NETWORK_NETLIB_CONTACT_4(X)                                          \
+    X(0x534B50, F_534b50, method, 0, body::F_534b50<Set>)                        \
+    X(0x534C40, F_534c40, method, 0, body::F_534c40<Set>)                        \
+    X(0x534C50, F_534c50, method, 0, body::F_534c50<Set>)                        \
+    X(0x534C60, F_534c60, method, 0, body::F_534c60<Set>)                        \
+    X(0x534C70, F_534c70, method, 0, body::F_534c70<Set>)                        \
+    X(0x534DD0, F_534dd0, method, 0, body::F_534dd0<Set>)                        \
+    X(0x534F40, F_534f40, method, 0, body::F_534f40<Set>)                        \
+    X(0x5350B0, F_5350b0, method, 8, body::F_5350b0<Set>)                        \
+    X(0x535430, F_535430, method, 0, body::F_535430<Set>)                        \
+    X(0x5355D0, F_5355d0, method, 4, body::F_5355d0<Set>)                        \
+    X(0x5356C0, F_5356c0, method, 0, body::F_5356c0<Set>)                        \
+    X(0x535770, F_535770, method, 0, body::F_535770<Set>)                        \
+    X(0x535790, F_535790, method, 0, body::F_535790<Set>)                        \
+    X(0x5357A0, F_5357a0, method, 0, body::F_5357a0<Set>)                        \
+    X(0x5357F0, F_5357f0, method, 8, body::F_5357f0<Set>)                        \
+    X(0x5358C0, F_5358c0, method, 0, body::F_5358c0<Set>)                        \
+    X(0x5358F0, F_5358f0, method, 0, body::F_5358f0<Set>)                        \
+    X(0x535BA0, F_535ba0, method, 4, body::F_535ba0<Set>)                        \
+    X(0x535BC0, F_535bc0, method, 16, body::F_535bc0<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_14(X)                                           \
-    X(0x535CD0, F_535cd0, method, 0, body::F_535cd0<Set>)                        \
+    X(0x535CD0, F_535cd0, method, 0, body::F_535cd0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_5(X)                                          \
+    X(0x535CE0, F_535ce0, method, 0, body::F_535ce0<Set>)                        \
+    X(0x535D30, F_535d30, method, 16, body::F_535d30<Set>)                       \
+    X(0x535E50, F_535e50, method, 0, body::F_535e50<Set>)                        \
+    X(0x535E60, F_535e60, method, 16, body::F_535e60<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_15(X)                                           \
     X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_6(X)                                          \
+    X(0x535F00, F_535f00, method, 0, body::F_535f00<Set>)                        \
+    X(0x535F10, F_535f10, method, 16, body::F_535f10<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                      \
     X(0x55A990, F_55a990, method, 4, body::F_55a990<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_11(X)                                         \
+#define VLR_NETWORK_NETLIB_RECORDS_12(X)                                         \
     X(0x55AAB0, F_55aab0, method, 4, body::F_55aab0<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                      \
     X(0x55AAE0, F_55aae0, method, 0, body::F_55aae0<Set>)                        \
     X(0x55AB50, F_55ab50, method, 4, body::F_55ab50<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_12(X)                                         \
+#define VLR_NETWORK_NETLIB_RECORDS_13(X)                                         \
     X(0x55ABE0, F_55abe0, method, 4, body::F_55abe0<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_3(X)                                      \
     X(0x55AED0, F_55aed0, method, 4, body::F_55aed0<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_13(X)                                         \
+#define VLR_NETWORK_NETLIB_RECORDS_14(X)                                         \
     X(0x55B290, F_55b290, method, 4, body::F_55b290<Set>)                        \
     X(0x55B460, F_55b460, method, 16, body::F_55b460<Set>)                       \
     X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)
@@ -441,7 +493,7 @@
 #define VLR_NETWORK_NETLIB_STARTUP_7(X)                                          \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_14(X)                                         \
+#define VLR_NETWORK_NETLIB_RECORDS_15(X)                                         \
     X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                            \
@@ -463,14 +515,14 @@
     X(0x55DBE0, F_55dbe0, plain, 0, body::F_55dbe0<Set>)                               \
     X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_15(X)                                           \
+#define VLR_NETWORK_NETLIB_LOBBY_16(X)                                           \
     X(0x55E2E0, F_55e2e0, method, 4, body::F_55e2e0<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                      \
     X(0x55E300, F_55e300, method, 4, body::F_55e300<Set>)                        \
     X(0x55E430, F_55e430, method, 0, body::F_55e430<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_16(X)                                           \
+#define VLR_NETWORK_NETLIB_LOBBY_17(X)                                           \
     X(0x55E5D0, F_55e5d0, method, 0, body::F_55e5d0<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                            \
@@ -486,16 +538,21 @@
     X(0x563480, F_563480, method, 0, body::F_563480<Set>)                              \
     X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_17(X)                                           \
+#define VLR_NETWORK_NETLIB_LOBBY_18(X)                                           \
     X(0x563B20, F_563b20, method, 0, body::F_563b20<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_12(X)                                          \
     X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>)                        \
     X(0x564D90, F_564d90, method, 0, body::F_564d90<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_15(X)                                         \
+#define VLR_NETWORK_NETLIB_RECORDS_16(X)                                         \
     X(0x565230, F_565230, plain, 0, body::F_565230<Set>)                         \
-    X(0x5652E0, F_5652e0, plain, 0, body::F_5652e0<Set>)                         \
+    X(0x5652E0, F_5652e0, plain, 0, body::F_5652e0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_7(X)                                          \
+    X(0x565360, F_565360, plain, 0, body::F_565360<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_17(X)                                         \
     X(0x5653E0, F_5653e0, plain, 0, body::F_5653e0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_8(X)                                          \
@@ -577,8 +634,13 @@
     X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)          \
     X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)
 
-#define VLR_NETWORK_NETLIB_LOBBY_18(X)                                           \
-    X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>)                        \
+#define VLR_NETWORK_NETLIB_LOBBY_19(X)                                           \
+    X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_8(X)                                          \
+    X(0x56F200, F_56f200, method, 0, body::F_56f200<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_20(X)                                           \
     X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)                        \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
 
@@ -587,10 +649,11 @@
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X)
-#define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X)
+#define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
-#define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X)
+#define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
+#define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X)
 #define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X)
 
@@ -630,14 +693,18 @@
     VLR_NETWORK_NETLIB_RECORDS_6(X)                                              \
     VLR_NETWORK_NETLIB_LOBBY_10(X)                                               \
     VLR_NETWORK_NETLIB_RECORDS_7(X)                                              \
-    VLR_NETWORK_NETLIB_LOBBY_11(X)                                               \
+    VLR_NETWORK_NETLIB_CONTACT_1(X)                                              \
     VLR_NETWORK_NETLIB_RECORDS_8(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_11(X)                                               \
+    VLR_NETWORK_NETLIB_RECORDS_9(X)                                              \
+    VLR_NETWORK_NETLIB_CONTACT_2(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_8(X)                                               \
     VLR_NETWORK_NETLIB_LOBBY_12(X)                                               \
     VLR_NETWORK_NETLIB_STARTUP_1(X)                                              \
-    VLR_NETWORK_NETLIB_RECORDS_9(X)                                              \
-    VLR_NETWORK_NETLIB_STARTUP_2(X)                                              \
     VLR_NETWORK_NETLIB_RECORDS_10(X)                                             \
+    VLR_NETWORK_NETLIB_STARTUP_2(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_11(X)                                             \
+    VLR_NETWORK_NETLIB_CONTACT_3(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_9(X)                                               \
     VLR_NETWORK_NETLIB_STARTUP_3(X)                                              \
     VLR_NETWORK_NETLIB_LOBBY_13(X)                                               \
@@ -647,23 +714,29 @@
     VLR_NETWORK_NETLIB_BASE_8(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_11(X)                                              \
     VLR_NETWORK_NETLIB_STARTUP_6(X)                                              \
+    VLR_NETWORK_NETLIB_CONTACT_4(X)                                              \
     VLR_NETWORK_NETLIB_LOBBY_14(X)                                               \
-    VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                          \
-    VLR_NETWORK_NETLIB_RECORDS_11(X)                                             \
-    VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                          \
-    VLR_NETWORK_NETLIB_RECORDS_12(X)                                             \
-    VLR_NETWORK_NETLIB_CONNECTIONS_3(X)                                          \
-    VLR_NETWORK_NETLIB_RECORDS_13(X)                                             \
-    VLR_NETWORK_NETLIB_STARTUP_7(X)                                              \
-    VLR_NETWORK_NETLIB_RECORDS_14(X)                                             \
-    VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                          \
+    VLR_NETWORK_NETLIB_CONTACT_5(X)                                              \
     VLR_NETWORK_NETLIB_LOBBY_15(X)                                               \
-    VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                          \
-    VLR_NETWORK_NETLIB_LOBBY_16(X)                                               \
-    VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                          \
-    VLR_NETWORK_NETLIB_LOBBY_17(X)                                               \
-    VLR_NETWORK_NETLIB_CLIENT_12(X)                                              \
+    VLR_NETWORK_NETLIB_CONTACT_6(X)                                              \
+    VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_12(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_13(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_3(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_14(X)                                             \
+    VLR_NETWORK_NETLIB_STARTUP_7(X)                                              \
     VLR_NETWORK_NETLIB_RECORDS_15(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_16(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_17(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_18(X)                                               \
+    VLR_NETWORK_NETLIB_CLIENT_12(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_16(X)                                             \
+    VLR_NETWORK_NETLIB_CONTACT_7(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_17(X)                                             \
     VLR_NETWORK_NETLIB_STARTUP_8(X)                                              \
     VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                          \
     VLR_NETWORK_NETLIB_STARTUP_9(X)                                              \
@@ -672,7 +745,9 @@
     VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                          \
     VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
     VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                         \
-    VLR_NETWORK_NETLIB_LOBBY_18(X)                                               \
+    VLR_NETWORK_NETLIB_LOBBY_19(X)                                               \
+    VLR_NETWORK_NETLIB_CONTACT_8(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_20(X)                                               \
     VLR_NETWORK_NETLIB_BASE_10(X)
 
 // The routines that only the installed image places, in vtable slots:
@@ -682,7 +757,9 @@
     Y(0x5ECE90, 1, V_5ece90_1, method, 4, body::lookup_work<Set>)                \
     Y(0x60A2F8, 0, V_60a2f8_0, method, 4, body::socket_deleting<Set>)            \
     Y(0x60A2F8, 4, V_60a2f8_4, method, 12, body::socket_send<Set>)               \
-    Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)
+    Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)            \
+    Y(0x5ED1FC, 0, V_5ed1fc_0, method, 4, body::probe_deleting<Set>)             \
+    Y(0x5ED3FC, 0, V_5ed3fc_0, method, 4, body::address_deleting<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x431C10, 8, none, eax) /* string field */                                 \
@@ -695,16 +772,14 @@
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
-    P(0x52E010, 8, none, eax) /* digest record writer */                         \
     P(0x530190, 4, none, eax) /* message table: add */                           \
     P(0x531220, 4, none, eax) /* message table: walk */                          \
     P(0x533510, 4, none, eax) /* task manager constructor */                     \
     P(0x533F60, 4, none, eax) /* message dispatcher */                           \
-    P(0x5355D0, 4, none, eax) /* probe request constructor */                    \
-    P(0x5357F0, 8, none, eax) /* address request constructor */                  \
     P(0x55D1F0, 4, none, eax) /* connection manager: receive step */             \
     P(0x55DCB0, 20, none, eax) /* connection manager constructor */              \
-    P(0x565F20, 24, none, eax) /* CBC encryption */
+    P(0x565F20, 24, none, eax) /* CBC encryption */                              \
+    P(0x566080, 24, none, eax) /* set-up cipher: CBC decryption */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

@@ -1,508 +1,525 @@
-// The network library's typed requests and their replies as the lobby sends
-// and reads them: the request builders of the query client and the
-// dispatcher, the reply readers and the typed string reader.
+// The network library's two questions to a server while it starts: the
+// address request (under which address and port does the server see our
+// socket) and the probe request (a three-stage probe over a socket of its
+// own that ends with a result of 1, 2 or 3), their messages, their reply
+// readers and the polls that drain their sockets. One body per game
+// routine, instantiated by every translation set that holds it.
 #pragma once
 
-#include "bridge/translation_kit.h"
-#include "translated/routines/netlib_base.h"
 #include "translated/routines/netlib_client.h"
-#include "translated/routines/netlib_lobby_records.h"
+#include "translated/routines/netlib_startup.h"
 
 namespace vlrx86::body {
 
-namespace nlq {
-inline constexpr u32 kStatus = 0, kSubmitter = 4;
-inline constexpr u32 kStreamBytes = 36;
-inline constexpr u32 kTagBool = 1, kTagU8 = 3, kTagU32 = 8, kTagU64 = 10, kTagString = 16, kTagBlob = 19;
-// Exception handlers of the routines' frames.
-inline constexpr u32 kQueryHandler = 0x592638, kFetchHandler = 0x592508, kQueryReplyHandler = 0x592658,
-                     kFetchReplyHandler = 0x592618;
-}  // namespace nlq
+namespace nlr {
+inline constexpr u32 kProbeVtable = 0x5ED1FC, kAddressVtable = 0x5ED3FC;
+inline constexpr u32 kProbeBytes = 72, kAddressBytes = 48;
+// Probe request fields.
+inline constexpr u32 kSocket = 8, kServer = 16, kSecond = 24, kReported = 32, kResult = 40, kDone = 44,
+                     kState = 48, kTries = 52, kTimer = 56;
+// Address request fields.
+inline constexpr u32 kAskSocket = 8, kAskServer = 12, kSeen = 20, kAnswered = 28, kAskTries = 29, kAskTimer = 32;
+inline constexpr u32 kFinished = 4;
+// The receive and write buffer of every request routine.
+inline constexpr u32 kDatagramBytes = 1328;
+// A sender that never stops would keep the service update in its receive
+// loop: each call reads at most this many datagrams and the next update
+// goes on.
+inline constexpr u32 kReadBound = 256;
+// Seconds without an answer before a resend (a float of the image).
+inline constexpr u32 kResendInterval = 0x628064;
+// The outcome of a receive code from -8 to -2 is the image's byte at
+// table + code: 0 stop, 1 read on, 2 report and stop.
+inline constexpr u32 kProbeOutcomes = 0x5355D0, kAddressOutcomes = 0x535B9C;
+inline constexpr u32 kProbeFile = 0x5ECF48, kAddressFile = 0x5ED2B4, kRequestText = 0x5ECFB0;
+inline constexpr u32 kWarn = 0x5EA6B8, kInfo = 0x5EA764, kAssertChannel = 0x627E10;
+}  // namespace nlr
 
-// Appends a tagged field whose bits lie at `source`.
+// A receive result that is no datagram: whether the loop reads on. Codes
+// from -8 to -2 go by the image's table; the rest are reported.
 template <class S>
-void put_field(Ctx<S>& k, u32 stream, u32 tag, u32 source, u32 bits) {
-    k.template method<0x523cd0>(stream, tag);
-    k.template method<0x5236e0>(stream, source, bits);
-}
-
-// A typed request built in a stream on the stack by `fields`, then submitted
-// to the object's submitter; the status goes to +0 and the handle the submit
-// filled in is the answer. On an object of 0 (the connection not ready)
-// nothing is built or submitted and the answer is 0: the game would read
-// the submitter from guest address 4.
-template <class S, class Fields>
-u32 submit_request(Ctx<S>& k, u32 self, u32 handler, u32 service, u32 operation, Fields fields) {
-    using namespace nlq;
-    if (self == 0) return 0;
-    SehFrame<S> frame(k, handler);
-    Locals local(k.c, kStreamBytes + 4);
-    const u32 stream = local.base, handle = local.at(kStreamBytes);
-    k.template method<0x523a50>(stream, 0u, 1u);
-    k.w32(handle, 0);
-    fields(stream);
-    const u32 status = k.template method<0x52e620>(k.r32(self + kSubmitter), handle, service, operation, stream);
-    k.w32(self + kStatus, status);
-    k.template method<0x523520>(stream);
-    return k.r32(handle);
-}
-
-// The kind and the 64-bit id from the caller's stack slots.
-template <class S>
-u32 id_request(Ctx<S>& k, u32 self, u32 operation) {
-    const u32 args = k.entry_esp + 4;
-    return submit_request(k, self, nlq::kQueryHandler, 9, operation, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, args, 8);
-        put_field(k, s, nlq::kTagU64, args + 4, 64);
-    });
-}
-
-// 0x52ABB0, 0x52AC80, 0x52AD50, 0x52AE20: the per-id queries, operations 1
-// to 4 of service 9.
-template <class S>
-u32 F_52abb0(Ctx<S>& k, u32 self, u32, u32, u32) {
-    return id_request(k, self, 1);
-}
-template <class S>
-u32 F_52ac80(Ctx<S>& k, u32 self, u32, u32, u32) {
-    return id_request(k, self, 2);
-}
-template <class S>
-u32 F_52ad50(Ctx<S>& k, u32 self, u32, u32, u32) {
-    return id_request(k, self, 3);
-}
-template <class S>
-u32 F_52ae20(Ctx<S>& k, u32 self, u32, u32, u32) {
-    return id_request(k, self, 4);
-}
-
-// 0x52AEF0: the list query, operation 5, the kind alone.
-template <class S>
-u32 F_52aef0(Ctx<S>& k, u32 self, u32) {
-    const u32 args = k.entry_esp + 4;
-    return submit_request(k, self, nlq::kQueryHandler, 9, 5, [&](u32 s) { put_field(k, s, nlq::kTagU8, args, 8); });
-}
-
-// 0x52AF90: the query that carries an 8-byte blob after the id, operation 8.
-template <class S>
-u32 F_52af90(Ctx<S>& k, u32 self, u32, u32, u32, u32, u32) {
-    const u32 args = k.entry_esp + 4;
-    return submit_request(k, self, nlq::kQueryHandler, 9, 8, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, args, 8);
-        put_field(k, s, nlq::kTagU64, args + 4, 64);
-        k.template method<0x523cd0>(s, nlq::kTagBlob);
-        Locals length(k.c, 4);
-        k.w32(length.base, 8);
-        put_field(k, s, nlq::kTagU32, length.base, 32);
-        k.template method<0x5236e0>(s, args + 12, 64u);
-    });
-}
-
-// 0x5282B0: the dispatcher's message fetch, service 6 operation 1: kind,
-// a 32-bit value and a one-bit flag.
-template <class S>
-u32 F_5282b0(Ctx<S>& k, u32 self, u32, u32, u32 flag) {
-    const u32 args = k.entry_esp + 4;
-    return submit_request(k, self, nlq::kFetchHandler, 6, 1, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, args, 8);
-        put_field(k, s, nlq::kTagU32, args + 4, 32);
-        Locals bit(k.c, 4);
-        k.w32(bit.base, (flag & 0xFF) != 0 ? 0xFF : 0);
-        put_field(k, s, nlq::kTagBool, bit.base, 1);
-    });
-}
-
-// A tag check and `bits` bits into `destination`.
-template <class S>
-bool read_field(Ctx<S>& k, u32 stream, u32 tag, u32 destination, u32 bits) {
-    return (k.template method<0x523580>(stream, tag) & 0xFF) != 0 &&
-           (k.template method<0x523300>(stream, destination, bits) & 0xFF) != 0;
-}
-
-// The reply's head: a reference to the handle's stream at `cell`, the status
-// into +0 when it reads, and the kind when the status is 0. Answers whether
-// the reader may go on; `ok` is whether everything so far read.
-template <class S>
-bool reply_head(Ctx<S>& k, u32 self, u32 handle, u32 cell, u32 word, bool& ok) {
-    k.template method<0x55e2e0>(handle, cell);
-    const u32 stream = k.r32(cell);
-    k.w32(word, 0);
-    ok = read_field(k, stream, nlq::kTagU32, word, 32);
-    if (ok) k.w32(self + nlq::kStatus, k.r32(word));
-    if (k.r32(self + nlq::kStatus) != 0) return false;
-    k.w32(word, 0);
-    if (ok) ok = read_field(k, stream, nlq::kTagU8, word, 8);
-    return true;
-}
-
-// 0x52B0A0: a service-9 reply; a list reply (kind 5) is handed with its count
-// and a new reference to the stream to the target's slot 1.
-template <class S>
-Al F_52b0a0(Ctx<S>& k, u32 self, u32 handle, u32 target) {
-    bool ok = false, good = false;
-    SehFrame<S> frame(k, nlq::kQueryReplyHandler);
-    Locals local(k.c, 8);
-    const u32 cell = local.base, word = local.at(4);
-    if (reply_head(k, self, handle, cell, word, ok)) {
-        if (ok && k.r8(word) == 5 && target != 0) {
-            const u32 stream = k.r32(cell);
-            k.w32(word, 0);
-            ok = (k.template method<0x523690>(stream, word) & 0xFF) != 0;
-            if (ok && k.r32(word) != 0) {
-                k.w32(stream + kRefs, k.r32(stream + kRefs) + 1);
-                ok = (k.virtual_call(target, 1, k.r32(word), stream) & 0xFF) != 0;
-            }
+bool read_on(Ctx<S>& k, u32 table, u32 n, u32 file, u32 function, u32 line) {
+    const i32 code = static_cast<i32>(n);
+    if (code >= -8 && code <= -2) {
+        switch (k.r8(table + n)) {
+        case 0: return false;
+        case 1: return true;
+        case 2: break;
+        default: k.jump_table_fault();
         }
-        good = ok;
     }
-    drop_slot_reference(k, cell);
-    return {static_cast<u8>(good)};
+    lib_log(k, file, function, line, nlr::kWarn, nlr::kRequestText, 0x5ED238u);
+    return false;
 }
 
-// 0x52AA30: the fetch reply; kind 1 carries a count of messages, each read
-// into the dispatcher's list until one fails (those read stay).
+// The received length the readers may use: the socket's count, never past
+// the buffer it was read into.
+inline u32 received_length(u32 n) { return n < nlr::kDatagramBytes ? n : nlr::kDatagramBytes; }
+
+// A request message with `value` written into a datagram buffer and sent to
+// `to` through the probe request's own socket; a failed write is reported
+// at `line` and the datagram goes anyway. The count the socket sent, and the
+// length written.
 template <class S>
-Al F_52aa30(Ctx<S>& k, u32 self, u32 handle) {
-    bool ok = false, good = false;
-    SehFrame<S> frame(k, nlq::kFetchReplyHandler);
-    Locals local(k.c, 8);
-    const u32 cell = local.base, word = local.at(4);
-    if (reply_head(k, self, handle, cell, word, ok)) {
-        if (ok && k.r8(word) == 1) {
-            const u32 stream = k.r32(cell);
-            ok = read_field(k, stream, nlq::kTagU32, word, 32);
-            const u32 count = ok ? k.r32(word) : 0;
-            for (u32 i = 0; i < count && ok; ++i) {
-                k.w32(stream + kRefs, k.r32(stream + kRefs) + 1);
-                ok = (k.template method<0x52a800>(self, stream) & 0xFF) != 0;
+u32 send_stage(Ctx<S>& k, u32 self, u32 value, u32 to, u32 function, u32 line, u32* length_out = nullptr) {
+    Locals frame(k.c, 8 + 4 + nlr::kDatagramBytes);
+    const u32 message = frame.at(0), length = frame.at(8), buffer = frame.at(12);
+    k.template method<0x535ba0>(message, value);
+    k.w32(length, 0);
+    if ((k.template method<0x535bc0>(message, buffer, nlr::kDatagramBytes, 0u, length) & 0xFF) == 0)
+        lib_assert(k, false, {nlr::kProbeFile, function, line, nlr::kAssertChannel, 0x5ECF28});
+    const u32 written = k.r32(length);
+    if (length_out != nullptr) *length_out = written;
+    return k.virtual_call(self + nlr::kSocket, 4, to, buffer, written);
+}
+
+// ---- Request objects --------------------------------------------------------
+
+// 0x5355D0: a probe request to the server, over a socket of its own opened
+// for broadcast and bound to a random port above 1024.
+template <class S>
+u32 F_5355d0(Ctx<S>& k, u32 self, u32 server) {
+    SehFrame<S> seh(k, 0x59331C);
+    k.w32(self, nlr::kProbeVtable);
+    k.template method<0x5653f0>(self + nlr::kSocket);
+    k.template method<0x524ea0>(self + nlr::kServer, server);
+    k.template method<0x524e80>(self + nlr::kSecond);
+    k.template method<0x524e80>(self + nlr::kReported);
+    k.w8(self + nlr::kDone, 0);
+    k.w32(self + nlr::kState, 0);
+    k.w8(self + nlr::kTries, 0);
+    k.template method<0x565b80>(self + nlr::kTimer);
+    const u32 opened = k.virtual_call(self + nlr::kSocket, 1, 1u) & 0xFF;
+    u32 port = k.template method<0x525a30>(k.template call<0x5242d0>());
+    if ((port & 0xFFFF) <= 0x400) port += 0x401;
+    if (opened == 0)
+        lib_log(k, nlr::kProbeFile, 0x5ED248u, 86u, nlr::kWarn, nlr::kRequestText, 0x5ED29Cu);
+    else
+        k.virtual_call(self + nlr::kSocket, 3, port);
+    return self;
+}
+
+// 0x534B50: the first stage's message (value 0) to the server, the timer
+// started; AL 1 when the socket sent all of it.
+template <class S>
+Al F_534b50(Ctx<S>& k, u32 self) {
+    const u32 cookie = k.guard_load();
+    k.w32(self + nlr::kState, 1);
+    k.template method<0x565af0>(self + nlr::kTimer);
+    lib_log(k, nlr::kProbeFile, 0x5ECF70u, 99u, nlr::kInfo, nlr::kRequestText, 0x5ECFC0u);
+    u32 length = 0;
+    const u32 sent = send_stage(k, self, 0, self + nlr::kServer, 0x5ECF70, 104, &length);
+    k.guard_check(cookie);
+    return {static_cast<u8>(sent == length)};
+}
+
+// 0x534C40: 1 until the probe has finished.
+template <class S>
+u32 F_534c40(Ctx<S>& k, u32 self) {
+    return k.r32(self + nlr::kState) != nlr::kFinished ? 1 : 0;
+}
+
+// 0x534C50: the done flag in AL.
+template <class S>
+u32 F_534c50(Ctx<S>& k, u32 self) {
+    return (k.c.eax & 0xFFFFFF00u) | k.r8(self + nlr::kDone);
+}
+
+// 0x534C60: where the result lies.
+template <class S>
+u32 F_534c60(Ctx<S>&, u32 self) {
+    return self + nlr::kResult;
+}
+
+// 0x5357F0: an address request to the server over a socket it does not
+// own; nothing sent yet.
+template <class S>
+u32 F_5357f0(Ctx<S>& k, u32 self, u32 socket, u32 server) {
+    SehFrame<S> seh(k, 0x593346);
+    k.w32(self, nlr::kAddressVtable);
+    k.w32(self + nlr::kAskSocket, socket);
+    k.template method<0x524ea0>(self + nlr::kAskServer, server);
+    k.template method<0x524e80>(self + nlr::kSeen);
+    k.w8(self + nlr::kAnswered, 0);
+    k.w8(self + nlr::kAskTries, 0);
+    k.template method<0x565b80>(self + nlr::kAskTimer);
+    return self;
+}
+
+// 0x5356C0: the first address query, the timer started; AL 1 when the
+// socket sent all of it.
+template <class S>
+Al F_5356c0(Ctx<S>& k, u32 self) {
+    const u32 cookie = k.guard_load();
+    k.template method<0x565af0>(self + nlr::kAskTimer);
+    Locals frame(k.c, 4 + 4 + nlr::kDatagramBytes);
+    const u32 query = frame.at(0), length = frame.at(4), buffer = frame.at(8);
+    k.template method<0x535e50>(query);
+    k.w32(length, 0);
+    if ((k.template method<0x535e60>(query, buffer, nlr::kDatagramBytes, 0u, length) & 0xFF) == 0)
+        lib_assert(k, false, {nlr::kAddressFile, 0x5ED2D4, 43, nlr::kAssertChannel, 0x5ED310});
+    const u32 written = k.r32(length);
+    const u32 sent = k.virtual_call(k.r32(self + nlr::kAskSocket), 4, self + nlr::kAskServer, buffer, written);
+    k.guard_check(cookie);
+    return {static_cast<u8>(sent == written)};
+}
+
+// 0x535770: 1 while no reply came and fewer than five resends were made.
+template <class S>
+u32 F_535770(Ctx<S>& k, u32 self) {
+    return k.r8(self + nlr::kAnswered) == 0 && k.r8(self + nlr::kAskTries) < 5 ? 1 : 0;
+}
+
+// 0x535790: the answered flag in AL.
+template <class S>
+u32 F_535790(Ctx<S>& k, u32 self) {
+    return (k.c.eax & 0xFFFFFF00u) | k.r8(self + nlr::kAnswered);
+}
+
+// 0x5357A0: where the reported address lies; asking before a reply is
+// reported.
+template <class S>
+u32 F_5357a0(Ctx<S>& k, u32 self) {
+    lib_assert(k, k.r8(self + nlr::kAnswered) != 0, {nlr::kAddressFile, 0x5ED330, 61, nlr::kAssertChannel, 0x5ED388});
+    return self + nlr::kSeen;
+}
+
+// 0x535BA0: a request message (type 20, version 1) carrying the value.
+template <class S>
+u32 F_535ba0(Ctx<S>& k, u32 self, u32 value) {
+    k.w8(self, 20);
+    k.w16(self + 2, 1);
+    k.w32(self + 4, value);
+    return self;
+}
+
+// 0x535E50: an address query (type 30, version 1).
+template <class S>
+u32 F_535e50(Ctx<S>& k, u32 self) {
+    k.w8(self, 30);
+    k.w16(self + 2, 1);
+    return self;
+}
+
+// The padded head both messages start with: the type, a skipped byte and
+// the version as it lies in the record.
+template <class S>
+bool write_head(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
+    k.w32(next, start);
+    return (k.template call<0x525ad0>(buffer, length, start, next, self, 1u) & 0xFF) != 0 &&
+           (k.template call<0x525a60>(buffer, length, k.r32(next), next, 1u) & 0xFF) != 0 &&
+           (k.template call<0x525ad0>(buffer, length, k.r32(next), next, self + 2, 2u) & 0xFF) != 0;
+}
+
+// 0x535BC0: the request message's 8 bytes: its head, the value's low byte
+// and three zeros. On failure the offset word is the start again.
+template <class S>
+Al F_535bc0(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
+    Locals zero(k.c, 4);
+    k.w32(zero.base, 0);
+    bool ok = write_head(k, self, buffer, length, start, next) &&
+              (k.template call<0x525ad0>(buffer, length, k.r32(next), next, self + 4, 1u) & 0xFF) != 0;
+    for (u32 i = 0; i < 3 && ok; ++i)
+        ok = (k.template call<0x525ad0>(buffer, length, k.r32(next), next, zero.base, 1u) & 0xFF) != 0;
+    if (!ok) k.w32(next, start);
+    return {static_cast<u8>(ok)};
+}
+
+// 0x535E60: the address query's 4 bytes.
+template <class S>
+Al F_535e60(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
+    const bool ok = write_head(k, self, buffer, length, start, next);
+    if (!ok) k.w32(next, start);
+    return {static_cast<u8>(ok)};
+}
+
+// Slot 0 of the probe request: its socket closed, its records marked, and
+// on bit 0 its block freed.
+template <class S>
+u32 probe_deleting(Ctx<S>& k, u32 self, u32 flags) {
+    k.template method<0x5655c0>(self + nlr::kSocket);
+    for (const u32 record : {nlr::kServer, nlr::kSecond, nlr::kReported}) k.template method<0x524cf0>(self + record);
+    if ((flags & 1) != 0) k.template call<0x523200>(self);
+    return self;
+}
+
+// Slot 0 of the address request: its records marked, and on bit 0 its
+// block freed. The socket is the service's.
+template <class S>
+u32 address_deleting(Ctx<S>& k, u32 self, u32 flags) {
+    for (const u32 record : {nlr::kAskServer, nlr::kSeen}) k.template method<0x524cf0>(self + record);
+    if ((flags & 1) != 0) k.template call<0x523200>(self);
+    return self;
+}
+
+// ---- Address reply reception ------------------------------------------------
+
+// The version read after the type: 2 at offset 1 (packed), else 1 at
+// offset 2 (padded, a byte skipped); the offset word just past it.
+template <class S>
+bool read_version(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
+    k.w32(next, start);
+    if ((k.template call<0x525b30>(buffer, length, start, next, self, 1u) & 0xFF) == 0 ||
+        (k.template call<0x525b30>(buffer, length, k.r32(next), next, self + 2, 2u) & 0xFF) == 0)
+        return false;
+    if (k.r16(self + 2) == 2) return true;
+    return (k.template call<0x525aa0>(buffer, length, k.r32(next), next, 2u) & 0xFF) != 0 &&
+           (k.template call<0x525a60>(buffer, length, k.r32(next), next, 1u) & 0xFF) != 0 &&
+           (k.template call<0x525b30>(buffer, length, k.r32(next), next, self + 2, 2u) & 0xFF) != 0 &&
+           k.r16(self + 2) == 1;
+}
+
+// 0x535F00: an address reply record with an invalid address.
+template <class S>
+u32 F_535f00(Ctx<S>& k, u32 self) {
+    k.template method<0x524e80>(self + 4);
+    return self;
+}
+
+// 0x535F10: an address reply in either form: 9 bytes packed, 12 padded
+// (its two trailing bytes must be there).
+template <class S>
+Al F_535f10(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
+    bool ok = read_version(k, self, buffer, length, start, next) &&
+              (k.template method<0x524fa0>(self + 4, buffer, length, k.r32(next), next) & 0xFF) != 0;
+    if (ok && k.r16(self + 2) == 1) ok = (k.template call<0x525a60>(buffer, length, k.r32(next), next, 2u) & 0xFF) != 0;
+    if (!ok) k.w32(next, start);
+    return {static_cast<u8>(ok)};
+}
+
+// 0x5358C0: the record's address marked.
+template <class S>
+void F_5358c0(Ctx<S>& k, u32 self) {
+    k.template method<0x524cf0>(self + 4);
+}
+
+// 0x5358F0: drains the service's socket, keeping the last reply of the
+// server's own address and port; without a reply, the query is resent once
+// the interval has run out, five times at most.
+template <class S>
+void F_5358f0(Ctx<S>& k, u32 self) {
+    Locals align(k.c, k.c.esp & 4);
+    SehFrame<S> seh(k, 0x593386);
+    const u32 state = seh.frame.at(8);
+    const u32 cookie = k.guard_load();
+    Locals frame(k.c, 8 + nlr::kDatagramBytes + 12 + 4 + 100 + 4);
+    const u32 sender = frame.at(0), buffer = frame.at(8), reply = frame.at(8 + nlr::kDatagramBytes),
+              next = frame.at(20 + nlr::kDatagramBytes), text = frame.at(24 + nlr::kDatagramBytes),
+              query = frame.at(124 + nlr::kDatagramBytes);
+    if (k.r8(self + nlr::kAnswered) == 0) {
+        k.template method<0x524e80>(sender);
+        k.w32(state, 0);
+        const u32 socket = k.r32(self + nlr::kAskSocket);
+        bool more = true;
+        for (u32 reads = 0; more && reads < nlr::kReadBound; ++reads) {
+            const u32 n = k.virtual_call(socket, 5, sender, buffer, nlr::kDatagramBytes);
+            k.template method<0x535f00>(reply);
+            k.w32(state, 1);
+            if (static_cast<i32>(n) > 0) {
+                if ((k.template method<0x524f00>(sender, self + nlr::kAskServer) & 0xFF) != 0 &&
+                    (k.template method<0x535f10>(reply, buffer, received_length(n), 0u, next) & 0xFF) != 0) {
+                    k.w32(self + nlr::kSeen, k.r32(reply + 4));
+                    k.w32(self + nlr::kSeen + 4, k.r32(reply + 8));
+                    k.w8(self + nlr::kAnswered, 1);
+                    k.template method<0x525000>(self + nlr::kSeen, text, 100u);
+                    lib_log(k, nlr::kAddressFile, 0x5ED448u, 92u, nlr::kInfo, nlr::kRequestText, 0x5ED478u, text);
+                }
+            } else if (n != 0) {
+                more = read_on(k, nlr::kAddressOutcomes, n, nlr::kAddressFile, 0x5ED448, 110);
             }
+            k.template method<0x524cf0>(reply + 4);
+            k.w32(state, 0);
         }
-        good = ok;
-    }
-    drop_slot_reference(k, cell);
-    return {static_cast<u8>(good)};
-}
-
-// 0x52B9F0: a typed string of at most `maximum` characters; one character
-// is read even at 0, and after `maximum` characters the zero stays unread.
-template <class S>
-Al F_52b9f0(Ctx<S>& k, u32 self, u32 destination, u32 maximum) {
-    if ((k.template method<0x523580>(self, nlq::kTagString) & 0xFF) == 0) return {0};
-    for (u32 i = 0;;) {
-        if ((k.template method<0x523300>(self, destination + i, 8u) & 0xFF) == 0) return {0};
-        if (k.r8(destination + i) == 0) return {1};
-        if (++i >= maximum) return {1};
-    }
-}
-
-// ---- The remote services' request builders ---------------------------------
-
-// Where a service context keeps its call channel and its status: services 4
-// and 5 the channel first, services 8 and 10 the status first.
-enum class Layout { channel_first, status_first };
-
-// A typed request of a service context, as `submit_request` but without an
-// exception frame and with the context's own layout. A context of 0 submits
-// nothing and answers 0.
-template <class S, class Fields>
-u32 service_request(Ctx<S>& k, u32 self, Layout layout, u32 service, u32 operation, Fields fields) {
-    if (self == 0) return 0;
-    const u32 channel = layout == Layout::channel_first ? 0 : 4, status = layout == Layout::channel_first ? 4 : 0;
-    Locals local(k.c, nlq::kStreamBytes + 4);
-    const u32 stream = local.base, handle = local.at(nlq::kStreamBytes);
-    k.template method<0x523a50>(stream, 0u, 1u);
-    fields(stream);
-    k.w32(handle, 0);
-    k.w32(self + status, k.template method<0x52e620>(k.r32(self + channel), handle, service, operation, stream));
-    k.template method<0x523520>(stream);
-    return k.r32(handle);
-}
-
-// A field whose value is a word the builder makes: a zero byte, a flag byte,
-// a length or a widened word.
-template <class S>
-void put_value(Ctx<S>& k, u32 stream, u32 tag, u64 value, u32 bits) {
-    Locals word(k.c, 8);
-    k.w32(word.base, static_cast<u32>(value));
-    k.w32(word.at(4), static_cast<u32>(value >> 32));
-    put_field(k, stream, tag, word.base, bits);
-}
-
-// The payload object writes itself into the stream.
-template <class S>
-void put_payload(Ctx<S>& k, u32 stream, u32 payload) {
-    k.virtual_call(payload, 1, stream);
-}
-
-// 0x52B220: record service, operation 1: byte, word, 64-bit key and the
-// payload object when there is one.
-template <class S>
-u32 F_52b220(Ctx<S>& k, u32 self, u32, u32, u32 payload, u32, u32) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::channel_first, 4, 1, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, a, 8);
-        put_field(k, s, 7, a + 4, 32);
-        put_field(k, s, nlq::kTagU64, a + 12, 64);
-        if (payload != 0) put_payload(k, s, payload);
-    });
-}
-
-// 0x52B320: record service, operation 2: byte, word, 64-bit key.
-template <class S>
-u32 F_52b320(Ctx<S>& k, u32 self, u32, u32, u32, u32) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::channel_first, 4, 2, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, a, 8);
-        put_field(k, s, 7, a + 4, 32);
-        put_field(k, s, nlq::kTagU64, a + 8, 64);
-    });
-}
-
-// 0x52B410: record service, operation 3: word and 64-bit key.
-template <class S>
-u32 F_52b410(Ctx<S>& k, u32 self, u32, u32, u32) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::channel_first, 4, 3, [&](u32 s) {
-        put_value(k, s, nlq::kTagU8, 0, 8);
-        put_field(k, s, 7, a, 32);
-        put_field(k, s, nlq::kTagU64, a + 4, 64);
-    });
-}
-
-// 0x52B500: record service, operation 4: word, then a counted run of 64-bit
-// keys; the count is read again from its stack slot at every step.
-template <class S>
-u32 F_52b500(Ctx<S>& k, u32 self, u32, u32 keys, u32) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::channel_first, 4, 4, [&](u32 s) {
-        put_value(k, s, nlq::kTagU8, 0, 8);
-        put_field(k, s, 7, a, 32);
-        put_field(k, s, nlq::kTagU32, a + 8, 32);
-        for (u32 i = 0; i < k.r32(a + 8); ++i) put_field(k, s, nlq::kTagU64, keys + 8 * i, 64);
-    });
-}
-
-// 0x52B630: record service, operation 5: word, two 64-bit keys and a word
-// widened to 64 bits.
-template <class S>
-u32 F_52b630(Ctx<S>& k, u32 self, u32, u32, u32, u32, u32, u32 last) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::channel_first, 4, 5, [&](u32 s) {
-        put_value(k, s, nlq::kTagU8, 0, 8);
-        put_field(k, s, 7, a, 32);
-        put_field(k, s, nlq::kTagU64, a + 4, 64);
-        put_field(k, s, nlq::kTagU64, a + 12, 64);
-        put_value(k, s, 9, last, 64);
-    });
-}
-
-// 0x52B770: record service, operation 6: 64-bit key and the payload object
-// when there is one.
-template <class S>
-u32 F_52b770(Ctx<S>& k, u32 self, u32, u32, u32 payload) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::channel_first, 4, 6, [&](u32 s) {
-        put_value(k, s, nlq::kTagU8, 0, 8);
-        put_field(k, s, nlq::kTagU64, a, 64);
-        if (payload != 0) put_payload(k, s, payload);
-    });
-}
-
-// 0x52E2D0: service 8, operation 1: byte and the payload object, which its
-// caller always gives.
-template <class S>
-u32 F_52e2d0(Ctx<S>& k, u32 self, u32, u32 payload) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::status_first, 8, 1, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, a, 8);
-        put_payload(k, s, payload);
-    });
-}
-
-// 0x52BD00: service 10, operation 1: byte, flag, a text of at most 128
-// characters, flag, and the blob buffer's bytes.
-template <class S>
-u32 F_52bd00(Ctx<S>& k, u32 self, u32, u32 text, u32 blob, u32 second, u32 first) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::status_first, 10, 1, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, a, 8);
-        put_value(k, s, nlq::kTagBool, first == 1 ? 0xFF : 0, 1);
-        u32 length = 0;
-        while (length < 128 && k.r8(text + length) != 0) ++length;
-        k.template method<0x431c10>(s, text, length);
-        put_value(k, s, nlq::kTagBool, second == 1 ? 0xFF : 0, 1);
-        k.template method<0x523cd0>(s, nlq::kTagBlob);
-        put_field(k, s, nlq::kTagU32, blob + 168, 32);
-        k.template method<0x5236e0>(s, k.r32(blob + 176), k.r32(blob + 168) * 8);
-    });
-}
-
-// 0x52BE90 and 0x52BF60: service 10, operations 4 and 5: byte and 64-bit id.
-template <class S>
-u32 F_52be90(Ctx<S>& k, u32 self, u32, u32, u32) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::status_first, 10, 4, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, a, 8);
-        put_field(k, s, nlq::kTagU64, a + 4, 64);
-    });
-}
-template <class S>
-u32 F_52bf60(Ctx<S>& k, u32 self, u32, u32, u32) {
-    const u32 a = k.entry_esp + 4;
-    return service_request(k, self, Layout::status_first, 10, 5, [&](u32 s) {
-        put_field(k, s, nlq::kTagU8, a, 8);
-        put_field(k, s, nlq::kTagU64, a + 4, 64);
-    });
-}
-
-// 0x527B90: the record base's 64-bit key, written only when it changes.
-template <class S>
-u64 F_527b90(Ctx<S>& k, u32 self, u32 low, u32 high) {
-    if (k.r32(self + 16) != low || k.r32(self + 20) != high) {
-        k.w32(self + 16, low);
-        k.w32(self + 20, high);
-    }
-    return (u64{high} << 32) | low;
-}
-
-// ---- Service contexts and the remote services' replies ----------------------
-
-// A library log line from a site of four words and two texts.
-template <class S>
-void site_log(Ctx<S>& k, u32 w0, u32 w1, u32 line, u32 channel, u32 first, u32 second) {
-    Locals record(k.c, 16);
-    k.template method<0x523e40>(record.base, w0, w1, line, channel);
-    k.template call<0x523fb0>(record.base, first, second);
-}
-
-// A service context of the library client, made once its connection answers
-// ready (state 2) and kept at `cached`; the context's channel is the
-// client's +4. Without a ready connection the client logs and answers 0.
-template <class S, class Make>
-u32 service_context(Ctx<S>& k, u32 client, u32 cached, u32 function, u32 line, Make make) {
-    const u32 connection = k.r32(client + 44);
-    if (connection != 0 && k.virtual_call(connection, 4) == 2) {
-        if (k.r32(client + cached) != 0) return k.r32(client + cached);
-        const u32 block = k.external(kAllocEntry, 8u);
-        const u32 context = block != 0 ? make(block, k.r32(client + 4)) : 0;
-        k.w32(client + cached, context);
-        return context;
-    }
-    site_log(k, 0x5EB244, function, line, 0x5EA6B8, 0x5EB2AC, 0x5EB2BC);
-    return 0;
-}
-
-// 0x5264F0: the service-8 context of the library client.
-template <class S>
-u32 F_5264f0(Ctx<S>& k, u32 self) {
-    return service_context(k, self, 8, 0x5EB260, 167,
-                           [&](u32 block, u32 channel) { return k.template method<0x52e2b0>(block, channel); });
-}
-
-// 0x5268E0: the service-10 context of the library client.
-template <class S>
-u32 F_5268e0(Ctx<S>& k, u32 self) {
-    return service_context(k, self, 36, 0x5EB3F8, 257,
-                           [&](u32 block, u32 channel) { return k.template method<0x52aba0>(block, channel); });
-}
-
-// The opening of every remote reply: a reference to the handle's stream at
-// `cell` and its status into the context's status word when it reads.
-template <class S>
-bool service_status(Ctx<S>& k, u32 handle, u32 cell, u32 word, u32 status_at) {
-    k.template method<0x55e2e0>(handle, cell);
-    k.w32(word, 0);
-    const bool read = read_field(k, k.r32(cell), nlq::kTagU32, word, 32);
-    if (read) k.w32(status_at, k.r32(word));
-    return read;
-}
-
-// Items handed to a reply target's slot 1 with a new reference to the stream.
-template <class S>
-u32 hand_on(Ctx<S>& k, u32 target, u32 count, u32 stream) {
-    k.w32(stream + kRefs, k.r32(stream + kRefs) + 1);
-    return k.virtual_call(target, 1, count, stream);
-}
-
-// 0x52B850: the record service's reply: a kind of 1 to 6 carries a value
-// that goes with the stream to the target; another kind is logged and
-// accepted. A value meeting no target fails the read: the game would call
-// through a null object.
-template <class S>
-Al F_52b850(Ctx<S>& k, u32 self, u32 handle, u32 target) {
-    Locals local(k.c, 8);
-    const u32 cell = local.base, word = local.at(4);
-    service_status(k, handle, cell, word, self + 4);
-    bool result = false;
-    if (k.r32(self + 4) == 0) {
-        const u32 stream = k.r32(cell);
-        k.w32(word, 0);
-        bool ok = read_field(k, stream, nlq::kTagU8, word, 8);
-        if (ok) {
-            const u32 kind = k.r8(word);
-            if (kind >= 1 && kind <= 6) {
-                k.w32(word, 0);
-                ok = (k.template method<0x523690>(stream, word) & 0xFF) != 0;
-                if (ok && k.r32(word) != 0)
-                    ok = target != 0 && (hand_on(k, target, k.r32(word), stream) & 0xFF) != 0;
-            } else {
-                site_log(k, 0x5EBAAC, 0x5EBAC8, 224, 0x5EA6B8, 0x5EBB20, 0x5EBB28);
-            }
-        }
-        result = ok && k.r32(self + 4) == 0;
-    }
-    drop_slot_reference(k, cell);
-    return {static_cast<u8>(result)};
-}
-
-// 0x52C030: service 10's reply: the image's byte table after 0x52C1A3 tells
-// for kinds 1 to 8 whether one result, a counted list or nothing follows.
-template <class S>
-Al F_52c030(Ctx<S>& k, u32 self, u32 handle, u32 target) {
-    Locals local(k.c, 8);
-    const u32 cell = local.base, word = local.at(4);
-    service_status(k, handle, cell, word, self);
-    if (k.r32(self) == 0) {
-        const u32 stream = k.r32(cell);
-        k.w32(word, 0);
-        if (read_field(k, stream, nlq::kTagU8, word, 8)) {
-            const u32 kind = k.r8(word);
-            if (kind >= 1 && kind <= 8) {
-                switch (k.r8(0x52C1A3 + kind)) {
-                case 0:
-                    if (target != 0) hand_on(k, target, 1, stream);
-                    break;
-                case 1:
-                    if (target != 0) {
-                        k.w32(word, 0);
-                        if ((k.template method<0x523690>(stream, word) & 0xFF) != 0 && k.r32(word) != 0)
-                            hand_on(k, target, k.r32(word), stream);
-                    }
-                    break;
-                case 2: break;
-                default: k.jump_table_fault();
+        k.w32(state, kNoSocket);
+        k.template method<0x524cf0>(sender);
+        if (k.r8(self + nlr::kAnswered) == 0) {
+            k.c.ecx = self + nlr::kAskTimer;
+            const double elapsed = k.template call_st0<0x565b50>();
+            if (elapsed > static_cast<double>(k.rf(nlr::kResendInterval))) {
+                const u32 tries = k.r8(self + nlr::kAskTries);
+                k.w8(self + nlr::kAskTries, tries + 1);
+                if (tries <= 4) {
+                    lib_log(k, nlr::kAddressFile, 0x5ED448u, 122u, nlr::kInfo, nlr::kRequestText, 0x5ED420u, tries + 1, 5u);
+                    k.template method<0x535e50>(query);
+                    if ((k.template method<0x535e60>(query, buffer, nlr::kDatagramBytes, 0u, next) & 0xFF) == 0)
+                        lib_assert(k, false, {nlr::kAddressFile, 0x5ED448, 125, nlr::kAssertChannel, 0x5ED400});
+                    k.virtual_call(socket, 4, self + nlr::kAskServer, buffer, k.r32(next));
+                    k.template method<0x565af0>(self + nlr::kAskTimer);
                 }
             }
         }
     }
-    const bool result = k.r32(self) == 0;
-    drop_slot_reference(k, cell);
-    return {static_cast<u8>(result)};
+    k.guard_check(cookie);
 }
 
-// 0x52E380: service 8's reply: a byte, then the stream to the target.
-template <class S>
-Al F_52e380(Ctx<S>& k, u32 self, u32 handle, u32 target) {
-    Locals local(k.c, 8);
-    const u32 cell = local.base, word = local.at(4);
-    service_status(k, handle, cell, word, self);
-    if (k.r32(self) == 0) {
-        const u32 stream = k.r32(cell);
-        if (read_field(k, stream, nlq::kTagU8, word, 8) && target != 0) hand_on(k, target, 1, stream);
+// ---- Probe states -------------------------------------------------------------
+
+struct ProbeStage {
+    u32 value, to, function, resend_line, resend_format, write_line, give_line, give_format;
+};
+
+// A stage's resend step: after the interval, the stage's message again,
+// five times; the sixth time-out gives the stage up.
+template <class S, class GiveUp>
+void resend_step(Ctx<S>& k, u32 self, const ProbeStage& s, GiveUp give_up) {
+    const u32 cookie = k.guard_load();
+    k.c.ecx = self + nlr::kTimer;
+    const double elapsed = k.template call_st0<0x565b50>();
+    if (elapsed > static_cast<double>(k.rf(nlr::kResendInterval))) {
+        const u32 tries = k.r8(self + nlr::kTries);
+        k.w8(self + nlr::kTries, tries + 1);
+        if (tries <= 4) {
+            k.template method<0x565af0>(self + nlr::kTimer);
+            lib_log(k, nlr::kProbeFile, s.function, s.resend_line, nlr::kInfo, nlr::kRequestText, s.resend_format);
+            send_stage(k, self, s.value, self + s.to, s.function, s.write_line);
+        } else {
+            lib_log(k, nlr::kProbeFile, s.function, s.give_line, nlr::kInfo, nlr::kRequestText, s.give_format);
+            give_up();
+        }
     }
-    const bool result = k.r32(self) == 0;
-    drop_slot_reference(k, cell);
-    return {static_cast<u8>(result)};
+    k.guard_check(cookie);
+}
+
+// 0x534C70: stage 1 (value 0 to the server); given up, the probe ends
+// without a result.
+template <class S>
+void F_534c70(Ctx<S>& k, u32 self) {
+    resend_step(k, self, {0, nlr::kServer, 0x5ECFEC, 196, 0x5ECFC0, 202, 207, 0x5ECFD0},
+                [&] { k.w32(self + nlr::kState, nlr::kFinished); });
+}
+
+// 0x534DD0: stage 2 (value 3 to the server); given up, stage 3 begins.
+template <class S>
+void F_534dd0(Ctx<S>& k, u32 self) {
+    resend_step(k, self, {3, nlr::kServer, 0x5ED03C, 220, 0x5ED07C, 226, 232, 0x5ED02C}, [&] {
+        k.w8(self + nlr::kTries, 0);
+        k.w32(self + nlr::kState, 3);
+    });
+}
+
+// 0x534F40: stage 3 (value 2 to the second address); given up, result 3.
+template <class S>
+void F_534f40(Ctx<S>& k, u32 self) {
+    resend_step(k, self, {2, nlr::kSecond, 0x5ED0A8, 246, 0x5ED0E8, 252, 258, 0x5ED08C}, [&] {
+        k.w8(self + nlr::kDone, 1);
+        k.w32(self + nlr::kResult, 3);
+        k.w32(self + nlr::kState, nlr::kFinished);
+    });
+}
+
+template <class S>
+void probe_ends(Ctx<S>& k, u32 self, u32 result) {
+    k.w8(self + nlr::kDone, 1);
+    k.w32(self + nlr::kState, nlr::kFinished);
+    k.w32(self + nlr::kResult, result);
+}
+
+// 0x5350B0: a type-21 reply. Stage 1 keeps both addresses and starts stage
+// 2; in stage 2 only the second address's host from another port counts
+// (result 1); in stage 3 the first address decides between 2 (the same as
+// before) and 3.
+template <class S>
+void F_5350b0(Ctx<S>& k, u32 self, u32 sender, u32 header) {
+    const u32 cookie = k.guard_load();
+    switch (k.r32(self + nlr::kState)) {
+    case 1:
+        k.w32(self + nlr::kSecond, k.r32(header + 12));
+        k.w32(self + nlr::kSecond + 4, k.r32(header + 16));
+        k.w32(self + nlr::kReported, k.r32(header + 4));
+        k.w32(self + nlr::kReported + 4, k.r32(header + 8));
+        k.w32(self + nlr::kState, 2);
+        k.w8(self + nlr::kTries, 0);
+        lib_log(k, nlr::kProbeFile, 0x5ED160u, 281u, nlr::kInfo, nlr::kRequestText, 0x5ED0F8u);
+        send_stage(k, self, 3, self + nlr::kServer, 0x5ED160, 288);
+        break;
+    case 2:
+        if ((k.template method<0x524d40>(sender, self + nlr::kSecond) & 0xFF) != 0 &&
+            (k.template method<0x524f30>(sender) & 0xFFFF) != (k.template method<0x524f30>(self + nlr::kSecond) & 0xFFFF)) {
+            lib_log(k, nlr::kProbeFile, 0x5ED160u, 299u, nlr::kInfo, nlr::kRequestText, 0x5ED118u);
+            probe_ends(k, self, 1);
+        }
+        break;
+    case 3:
+        if ((k.template method<0x524f00>(self + nlr::kReported, header + 4) & 0xFF) != 0) {
+            lib_log(k, nlr::kProbeFile, 0x5ED160u, 311u, nlr::kInfo, nlr::kRequestText, 0x5ED1DCu);
+            probe_ends(k, self, 2);
+        } else {
+            lib_log(k, nlr::kProbeFile, 0x5ED160u, 318u, nlr::kInfo, nlr::kRequestText, 0x5ED140u);
+            probe_ends(k, self, 3);
+        }
+        break;
+    default: break;
+    }
+    k.guard_check(cookie);
+}
+
+// ---- Request update and reply header ----------------------------------------
+
+// 0x535CE0: a reply header with two invalid addresses.
+template <class S>
+u32 F_535ce0(Ctx<S>& k, u32 self) {
+    SehFrame<S> seh(k, 0x59339B);
+    k.template method<0x524e80>(self + 4);
+    k.template method<0x524e80>(self + 12);
+    return self;
+}
+
+// 0x535D30: a reply header in either form: 15 bytes packed, 18 padded.
+template <class S>
+Al F_535d30(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
+    bool ok = read_version(k, self, buffer, length, start, next) &&
+              (k.template method<0x524fa0>(self + 4, buffer, length, k.r32(next), next) & 0xFF) != 0;
+    if (ok && k.r16(self + 2) == 1) ok = (k.template call<0x525a60>(buffer, length, k.r32(next), next, 2u) & 0xFF) != 0;
+    ok = ok && (k.template method<0x524fa0>(self + 12, buffer, length, k.r32(next), next) & 0xFF) != 0;
+    if (!ok) k.w32(next, start);
+    return {static_cast<u8>(ok)};
+}
+
+// 0x56F200: the type byte in AL.
+template <class S>
+u32 F_56f200(Ctx<S>& k, u32 self) {
+    return (k.c.eax & 0xFFFFFF00u) | k.r8(self);
+}
+
+// 0x535430: drains the probe's socket, handing each type-21 reply to the
+// reply handler, then runs the resend step of the state reached.
+template <class S>
+void F_535430(Ctx<S>& k, u32 self) {
+    Locals align(k.c, k.c.esp & 4);
+    SehFrame<S> seh(k, 0x5932E1);
+    const u32 state = seh.frame.at(8);
+    const u32 cookie = k.guard_load();
+    Locals frame(k.c, 8 + nlr::kDatagramBytes + 20 + 4);
+    const u32 sender = frame.at(0), buffer = frame.at(8), header = frame.at(8 + nlr::kDatagramBytes),
+              next = frame.at(28 + nlr::kDatagramBytes);
+    k.template method<0x524e80>(sender);
+    k.w32(state, 0);
+    bool more = true;
+    for (u32 reads = 0; more && reads < nlr::kReadBound; ++reads) {
+        const u32 n = k.virtual_call(self + nlr::kSocket, 5, sender, buffer, nlr::kDatagramBytes);
+        k.template method<0x535ce0>(header);
+        k.w32(state, 1);
+        if (static_cast<i32>(n) > 0) {
+            if ((k.template method<0x535d30>(header, buffer, received_length(n), 0u, next) & 0xFF) != 0 &&
+                (k.template method<0x56f200>(header) & 0xFF) == 21)
+                k.template method<0x5350b0>(self, sender, header);
+        } else if (n != 0) {
+            more = read_on(k, nlr::kProbeOutcomes, n, nlr::kProbeFile, 0x5ED200, 161);
+        }
+        k.template method<0x524cf0>(header + 12);
+        k.w32(state, 2);
+        k.template method<0x524cf0>(header + 4);
+        k.w32(state, 0);
+    }
+    switch (k.r32(self + nlr::kState)) {
+    case 1: k.template method<0x534c70>(self); break;
+    case 2: k.template method<0x534dd0>(self); break;
+    case 3: k.template method<0x534f40>(self); break;
+    default: break;
+    }
+    k.w32(state, kNoSocket);
+    k.template method<0x524cf0>(sender);
+    k.guard_check(cookie);
 }
 
 }  // namespace vlrx86::body

@@ -90,6 +90,18 @@ void unit_if_changed(Ctx<S>& k, u32 scratch, u32 get, u32 set, u32 unit, u32 typ
     if (k.r32(scratch) != value) render::device(k, set, unit, type, value);
 }
 
+// Each object a word names given back and the word cleared; a word of 0
+// is left.
+template <class S>
+void release_words(Ctx<S>& k, const u32 (&words)[4]) {
+    for (const u32 word : words) {
+        const u32 object = k.r32(word);
+        if (object == 0) continue;
+        render::com(k, object, render::kRelease);
+        k.w32(word, 0);
+    }
+}
+
 template <class S>
 void put_vector(Ctx<S>& k, u32 at, float x, float y, float z, float w) {
     k.wf(at, x);
@@ -115,12 +127,7 @@ template <class S>
 void F_414c80(Ctx<S>& k) {
     using namespace glow;
     if (k.r8(kSwitch) == 0) return;
-    for (const u32 word : kTextures) {
-        const u32 texture = k.r32(word);
-        if (texture == 0) continue;
-        render::com(k, texture, render::kRelease);
-        k.w32(word, 0);
-    }
+    release_words(k, kTextures);
 }
 
 // 0x414CE0: textures, the four pixel shaders, and the composite quad
@@ -146,12 +153,7 @@ template <class S>
 void F_414df0(Ctx<S>& k) {
     using namespace glow;
     k.template call<0x414C80>();
-    for (const u32 word : kShaders) {
-        const u32 shader = k.r32(word);
-        if (shader == 0) continue;
-        render::com(k, shader, render::kRelease);
-        k.w32(word, 0);
-    }
+    release_words(k, kShaders);
 }
 
 // 0x414E50: the finished frame, scaled to 640 x 480, into the glow source

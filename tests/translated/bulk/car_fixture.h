@@ -32,6 +32,11 @@ inline constexpr float kClearanceStart = 10000.0f, kToRadians = 9.58738e-05f, kI
 inline constexpr double kTinyDouble = 1e-5;
 inline constexpr float kRightAngle = 1.5707964f, kRetryShift = 0.25f, kLift = 0.5f;
 inline constexpr float kForwardSpeed = 2.0f, kWreckScale = 0.5f, kWreckCap = 100.0f, kPerSecond = 60.0f;
+// The wall rebound's and crush check's.
+inline constexpr float kTrappedWeight = 0.5f, kImpactScale = 100.0f, kDistanceScale = 1.0f, kPercent = 100.0f;
+inline constexpr float kTrappedFirst = 10.0f, kTrappedSecond = 20.0f, kFreeFirst = 10.0f, kFreeSecond = 5.0f;
+inline constexpr float kSteepAngle = 0.5f;
+inline constexpr std::uint32_t kSurfaceSounds = 0x851400;  // 8 tables of 8 sound numbers, 32 bytes apart
 
 inline std::uint32_t work(std::uint32_t index) { return kWorks + kWorkSize * index; }
 inline std::uint32_t wheel(std::uint32_t w) { return kPhys + 600 + 244 * w; }
@@ -67,6 +72,8 @@ protected:
             {0x6280A0, bits(cars::kClearanceStart)}, {0x6281D4, bits(cars::kToRadians)},
             {0x6281F0, bits(cars::kInflateLimit)}, {0x628204, bits(cars::kRetryShift)},
             {0x628260, bits(cars::kRightAngle)}, {0x6281C0, bits(cars::kLift)}, {0x628110, bits(cars::kPerSecond)},
+            {0x628088, bits(cars::kTrappedWeight)}, {0x628100, bits(cars::kDistanceScale)},
+            {0x6282CC, bits(cars::kPercent)},
         };
         const std::uint64_t tiny = std::bit_cast<std::uint64_t>(cars::kTinyDouble);
         words[0x6282A8] = static_cast<std::uint32_t>(tiny);
@@ -74,7 +81,8 @@ protected:
         image_block(0x628000, 0x400, words);
 
         std::map<std::uint32_t, std::uint32_t> table = {
-            {0x5C3690, bits(cars::kGravity)}, {0x5C3698, bits(cars::kDrag)}, {0x5C1C70, bits(cars::kFixedZ)}};
+            {0x5C3690, bits(cars::kGravity)}, {0x5C3698, bits(cars::kDrag)}, {0x5C1C70, bits(cars::kFixedZ)},
+            {0x5C20E0, bits(cars::kFreeFirst)}};
         for (std::uint32_t e = 0; e < 13; ++e)
             for (std::uint32_t i = 0; i < 3; ++i) table[cars::start_entry(e) + 4 * i] = bits(cars::start_of(e)[i]);
         image_block(0x5C1C00, 0x1C00, table);
@@ -85,10 +93,19 @@ protected:
             crash[0x5E08E8 + 8 * i + 4] = bits(0.25f * static_cast<float>(i));
             crash[0x5E0988 + 12 * i] = bits(1.5f + static_cast<float>(i));
         }
-        image_block(0x5E0800, 0x500, crash);
+        crash[0x5E0AC0] = bits(cars::kTrappedSecond);
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            crash[0x5E0DF0 + 4 * k] = 200 + k;                          // each crash kind's sound
+            crash[0x5E0F00 + 4 * k] = 0x10u << k;                       // surface class k's mask
+            crash[0x5E0EE0 + 4 * k] = cars::kSurfaceSounds + 32 * k;    // its sounds by crash kind
+        }
+        image_block(0x5E0800, 0x800, crash);
         image_block(0x5B0000, 0x100, {{0x5B005C, bits(cars::kGainStart)}});
-        image_block(0x5E3000, 0x100, {{0x5E3034, bits(cars::kForwardSpeed)}, {0x5E3048, bits(cars::kWreckScale)}});
-        image_block(0x5B4400, 0x20, {{0x5B4408, bits(cars::kWreckCap)}});
+        image_block(0x5E3000, 0x100,
+                    {{0x5E3034, bits(cars::kForwardSpeed)}, {0x5E3048, bits(cars::kWreckScale)},
+                     {0x5E3020, bits(cars::kSteepAngle)}, {0x5E3024, bits(cars::kFreeSecond)},
+                     {0x5E3028, bits(cars::kTrappedFirst)}});
+        image_block(0x5B4400, 0x60, {{0x5B4408, bits(cars::kWreckCap)}, {0x5B4440, bits(cars::kImpactScale)}});
         image_block(0x5A4600, 0x20, {{0x5A460C, bits(cars::kSpeedToInt)}});
         image_block(0x5A2900, 0x100, {{0x5A29E0, bits(cars::kLeastTravel)}});
         image_block(0x619A00, 0x40, {{0x619A34, bits(tiny_value)}});

@@ -24,8 +24,8 @@ protected:
         f.block(0x780200, 0x100);
         f.block(kRaces, 0x1000);
         f.block(kCar, 0x2000);
-        for (const std::uint32_t a : {kCategoryRecords, kCategoryCount, kCategoryLoad, kDelete, kLanRank, kMarkCarIds,
-                                      kRacerCount, kLanRacing})
+        f.block(0x80F000, 0x1000);  // the racer table, whose routines run within the set
+        for (const std::uint32_t a : {kCategoryRecords, kCategoryCount, kCategoryLoad, kDelete, kLanRank, kLanRacing})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -125,13 +125,19 @@ TEST_F(MissionSupportTest, CategorySlots) {
     EXPECT_EQ(f.read(kSlotA, 16), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x80, 0, 0, 0}));
 }
 
+// The marking routine finds the caller's own arguments: the byte array at
+// the first gets the model of the one racer that takes part.
 TEST_F(MissionSupportTest, CarIdMarksTailIntoTheMarkingRoutine) {
-    answers[kMarkCarIds] = 0x4772;
-    const auto r = run(0x4961E0, {0x0C400800, 0x99});
-    EXPECT_EQ(r.eax, 0x4772u);
-    ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_EQ(f.calls[0].address, kMarkCarIds);
-    EXPECT_EQ(call(0, 2), (std::vector<std::uint32_t>{0x0C400800, 0x99}));
+    const std::uint32_t records = kCar + 0x1000;
+    f.put32(0x80FB00, records);
+    f.put32(0x80FB04, 1);
+    f.put32(records + 84, 1);
+    f.put8(records + 114, 6);
+    run(0x4961E0, {0x0C400800, 0x99});
+    EXPECT_EQ(f.u8(0x0C400800 + 6), 1u);
+    EXPECT_EQ(f.u8(0x0C400800 + 5), 0u);
+    EXPECT_TRUE(f.calls.empty());
+    (void)kMarkCarIds;
 }
 
 TEST_F(MissionSupportTest, RacerSummaryList) {
@@ -167,7 +173,8 @@ TEST_F(MissionSupportTest, PlaceAndLastPlace) {
         SCOPED_TRACE(c.what);
         f.put32(kPlayMode, c.play_mode);
         f.put8(kCar + 0xC36, static_cast<std::uint8_t>(c.place));
-        answers = {{kRacerCount, c.racers}, {kLanRacing, c.lan_racing}, {kLanRank, c.rank}};
+        answers = {{kLanRacing, c.lan_racing}, {kLanRank, c.rank}};
+        f.put32(0x80FB2C, c.racers);  // the race positions the count routine answers
         EXPECT_EQ(run(0x496410, {kCar}).eax, c.place_eax);
         if (c.play_mode == 4) {
             ASSERT_EQ(f.calls.size(), 1u);
@@ -183,8 +190,8 @@ TEST_F(MissionSupportTest, PlaceAndLastPlace) {
             EXPECT_EQ(call(0, 1), std::vector<std::uint32_t>{2});
             EXPECT_EQ(f.calls[1].address, kLanRacing);
         } else {
-            ASSERT_EQ(f.calls.size(), 1u);
-            EXPECT_EQ(f.calls[0].address, kRacerCount);
+            EXPECT_TRUE(f.calls.empty()) << "the count runs within the set";
+            (void)kRacerCount;
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include "lan/lan_crypt.h"
 #include "netlib_client_fixture.h"
+#include "scripted_socket.h"
 
 namespace velora::test {
 namespace {
@@ -29,13 +30,13 @@ struct Lookup {
     std::deque<std::uint32_t> polls;
     std::vector<std::uint32_t> results;
 };
-// A server's answers: busy polls before the requests settle, the reply and
-// the probe's outcome.
+// A server's answers on the scripted sockets: whether it answers the
+// address query and the probe, the address it reports and the probe's
+// result.
 struct Server {
-    std::uint32_t busy = 0;
-    std::uint32_t probe_busy = 0;
     bool reply = true, probe = true;
-    std::uint32_t seen = 0x0A0B0C0D, tag = 9;
+    std::uint32_t seen = 0x0A0B0C0D, tag = 1;
+    int form = 2;  // the wire form of its replies
 };
 
 constexpr std::uint32_t kWinsockThunks = 0xFA10000, kSystemThunks = 0xFA20000;
@@ -91,6 +92,7 @@ bool system_imports(vlrx86::Cpu& cpu, std::uint32_t target) {
         }
         case 7: words = 3; break;
         case 8: words = 1; break;
+        case 14: words = 1; break;  // an address's text: none, so none is logged
         case 19: words = 5; break;
         default: return false;
         }
@@ -155,6 +157,7 @@ protected:
     std::set<std::uint32_t> held_ports;
     std::map<std::string, Lookup> lookups;         // by host name
     std::map<std::uint32_t, Server> servers;       // by server address
+    ScriptedSockets sockets;
     std::map<std::uint32_t, std::string> task_name;
     std::deque<std::uint32_t> inbox;               // messages the manager has received
     std::vector<std::uint32_t> table;              // the client pump's local table
@@ -171,7 +174,7 @@ protected:
         f.image32(0x628244, {bits(2.5f)});
         // The client's socket answers through test slots; the port search's
         // own socket sets its mode through the class's slot 7.
-        f.image32(kSocketVtable, {kDeleter, kSlotOne, 0, kSlotTwo, 0, 0, kSlotBare, 0x5655A0});
+        f.image32(kSocketVtable, {kDeleter, kSlotOne, 0, kSlotTwo, kSlotSend, kSlotReceive, kSlotBare, 0x5655A0});
         f.image32(kTaskVtable, {kDeleter});
         f.image32(kAddressVtable, {kDeleter});
         f.image32(kProbeVtable, {kDeleter});
@@ -367,53 +370,28 @@ protected:
         });
     }
 
+    // The requests run as they are, over scripted sockets whose servers
+    // answer by `servers`; every resend step finds its interval run out, so
+    // a silent server is given up within a few updates.
     void request_services() {
-        // The address request: +4 server address, +28 reply byte, +32 polls left.
-        f.stand_in(0x5357F0, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            contacted.push_back(x.u32(c.args[1]));
-            x.put32(c.ecx, kAddressVtable);
-            x.put32(c.ecx + 4, x.u32(c.args[1]));
-            x.put32(c.ecx + 8, c.args[0]);
-            return c.ecx;
-        });
-        f.stand_in(0x5355D0, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, kProbeVtable);
-            x.put32(c.ecx + 4, x.u32(c.args[0]));
-            x.put32(c.ecx + 48, 0);
-            return c.ecx;
-        });
-        f.stand_in(0x5356C0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx + 32, servers[x.u32(c.ecx + 4)].busy);
-            return 0u;
-        });
-        f.stand_in(0x534B50, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx + 32, servers[x.u32(c.ecx + 4)].probe_busy);
-            return 0u;
-        });
-        for (std::uint32_t pump : {0x5358F0u, 0x535430u}) {
-            f.stand_in(pump, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-                if (x.u32(c.ecx + 32) != 0) x.put32(c.ecx + 32, x.u32(c.ecx + 32) - 1);
-                return 0u;
-            });
-        }
-        f.stand_in(0x535770, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.u32(c.ecx + 32) != 0 ? 1u : 0u; });
-        f.stand_in(0x534C40, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.u32(c.ecx + 32) != 0 ? 1u : 0u; });
-        f.stand_in(0x535790, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            return servers[x.u32(c.ecx + 4)].reply ? 1u : 0u;
-        });
-        f.stand_in(0x534C50, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            return servers[x.u32(c.ecx + 4)].probe ? 1u : 0u;
-        });
-        f.stand_in(0x5357A0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t r = c.ecx + 16;
-            x.put32(r, servers[x.u32(c.ecx + 4)].seen);
-            x.memory.put16(r + 4, 5000);
-            return r;
-        });
-        f.stand_in(0x534C60, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx + 40, servers[x.u32(c.ecx + 4)].tag);
-            return c.ecx + 40;
-        });
+        f.image32(0x628064, {bits(-1.0f)});
+        f.stand_in(0x432360, 0);  // the port's text, in the accepted reply's log
+        // The receive codes' outcome tables: every code stops the loop.
+        f.image(0x5355D0 - 8, std::vector<std::uint8_t>(7, 0));
+        f.image(0x535B9C - 8, std::vector<std::uint8_t>(7, 0));
+        sockets.install(f);
+        sockets.on_send = [this](const ScriptedSockets::Sent& d) {
+            if (d.bytes.size() == 4 && d.bytes[0] == 30) contacted.push_back(d.address);
+            const Server& v = servers[d.address];
+            ScriptedServer server;
+            server.address = d.address;
+            server.answers = v.reply;
+            server.probes = v.probe;
+            server.seen = v.seen;
+            server.result = v.tag;
+            server.form = v.form;
+            server.answer(sockets, d);
+        };
     }
 
     void pump_services() {
@@ -492,9 +470,16 @@ protected:
         return out;
     }
     std::uint32_t message(std::uint32_t refs) { return counted(refs); }
+    // The client's own log lines (the requests log theirs too).
+    std::vector<FullLog> client_logs() const {
+        std::vector<FullLog> out;
+        for (const FullLog& l : full)
+            if (l.site[0] == 0x5EC440) out.push_back(l);
+        return out;
+    }
     std::vector<std::uint32_t> log_lines() const {
         std::vector<std::uint32_t> out;
-        for (const FullLog& l : full) out.push_back(l.site[2]);
+        for (const FullLog& l : client_logs()) out.push_back(l.site[2]);
         return out;
     }
     std::uint32_t resolved(std::uint32_t i) { return f.u32(f.u32(client + 176) + 8 * i); }
@@ -811,14 +796,14 @@ TEST_F(ClientTest, ServiceUpdate) {
         std::uint32_t status, server;
     } cases[] = {
         {"timeout then three addresses", {"one.example", "two.example"}, {{{2}, {}}, {{0}, {A1, A2, A3}}},
-         {}, 3, {A1, A2, A3}, {}, {A1, A2, A3}, 2, 0},
+         {}, 30, {A1, A2, A3}, {}, {A1, A2, A3}, 2, 0},
         {"both resolving", {"one.example", "two.example"}, {{{1, 0}, {A1}}, {{0}, {B1, B2}}},
-         {}, 4, {A1, B1, B2}, {}, {A1, B1, B2}, 2, 0},
+         {}, 30, {A1, B1, B2}, {}, {A1, B1, B2}, 2, 0},
         {"server 0 fails", {"one.example", "two.example"}, {{{0}, {A1}}, {{0}, {B1, B2}}},
-         {{A1, Server{0, 0, false, true}}}, 4, {A1, B1, B2}, {246}, {B1, A1, B2}, 2, 1},
+         {{A1, Server{false, true}}}, 30, {A1, B1, B2}, {246}, {B1, A1, B2}, 2, 1},
         {"the only server fails", {"one.example", "two.example"}, {{{0}, {A1}}, {{2}, {}}},
-         {{A1, Server{0, 0, true, false}}}, 6, {A1}, {269, 269}, {}, u(-3), 0},
-        {"nothing resolved", {"one.example", "two.example"}, {{{2}, {}}, {{2}, {}}}, {}, 6, {}, {170, 170}, {},
+         {{A1, Server{true, false}}}, 30, {A1}, {269, 269}, {}, u(-3), 0},
+        {"nothing resolved", {"one.example", "two.example"}, {{{2}, {}}, {{2}, {}}}, {}, 30, {}, {170, 170}, {},
          u(-3), 0},
     };
     for (const auto& c : cases) {
@@ -826,6 +811,7 @@ TEST_F(ClientTest, ServiceUpdate) {
         lookups.clear();
         servers.clear();
         contacted.clear();
+        sockets.sent.clear();
         for (std::size_t i = 0; i < c.names.size(); ++i) lookups[c.names[i]] = c.scripts[i];
         for (const auto& [address, answer] : c.answers) servers[address] = answer;
         construct();
@@ -848,7 +834,10 @@ TEST_F(ClientTest, ServiceUpdate) {
         if (!c.resolved.empty()) {
             ASSERT_GE(contacted.size(), 1u);
             EXPECT_EQ(contacted[0], c.resolved[0]);
-            EXPECT_EQ(f.calls_to(0x5357F0)[0].args[0], f.u32(client + 8));
+            const auto query = std::find_if(sockets.sent.begin(), sockets.sent.end(),
+                                            [](const ScriptedSockets::Sent& d) { return d.bytes[0] == 30; });
+            ASSERT_NE(query, sockets.sent.end());
+            EXPECT_EQ(query->socket, f.u32(client + 8));  // through the service's socket
         }
         if (c.status == 2) {
             const std::uint32_t manager = f.u32(client + 76), endpoint = f.u32(client + 44);
@@ -859,15 +848,16 @@ TEST_F(ClientTest, ServiceUpdate) {
             EXPECT_EQ(f.u32(manager + 4), endpoint);
             EXPECT_EQ(f.u32(endpoint + 4), 2u);
             EXPECT_EQ(f.u32(endpoint + 20), 0x0A0B0C0Du);  // the address the server saw
-            EXPECT_EQ(f.u32(endpoint + 0x24), 9u);         // the probe's result
+            EXPECT_EQ(f.u32(endpoint + 0x24), 1u);         // the probe's result
             EXPECT_EQ(f.u32(f.u32(endpoint + 8)), 0x0100007Fu);
             EXPECT_EQ(f.u32(client + 164), 0u);
             EXPECT_EQ(f.u32(client + 168), 0u);
         } else {
-            for (const FullLog& l : full) EXPECT_EQ(l.site[3], 0x5EA6B8u);
-            if (!full.empty()) {
-                EXPECT_EQ(guest_text(full[0].words.at(0)), "one.example");
-                EXPECT_EQ(guest_text(full[1].words.at(0)), "two.example");
+            const std::vector<FullLog> own = client_logs();
+            for (const FullLog& l : own) EXPECT_EQ(l.site[3], 0x5EA6B8u);
+            if (!own.empty()) {
+                EXPECT_EQ(guest_text(own[0].words.at(0)), "one.example");
+                EXPECT_EQ(guest_text(own[1].words.at(0)), "two.example");
             }
             // Later calls change nothing.
             f.calls.clear();
@@ -878,28 +868,75 @@ TEST_F(ClientTest, ServiceUpdate) {
     }
 }
 
+// The address answered while the probe still runs (its second stage goes
+// unanswered): nothing is decided until the probe has finished.
 TEST_F(ClientTest, BusyProbeDecidesNothing) {
     constexpr std::uint32_t A1 = 0x0A000001, A2 = 0x0A000002;
     lookups["one.example"] = {{0}, {A1, A2}};
-    servers[A1] = Server{0, 2, true, true};
+    servers[A1] = Server{true, true, 0x0A0B0C0D, 2};
     construct();
     configure(true, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
     f.run(0x5308F0, client, {});  // lookup done, server 0 contacted
     const std::uint32_t request = f.u32(client + 164), probe = f.u32(client + 168);
     ASSERT_NE(probe, 0u);
-    for (int i = 0; i < 2; ++i) {
-        f.calls.clear();
-        f.run(0x5308F0, client, {});
+    f.run(0x5308F0, client, {});
+    ASSERT_EQ(f.u8(request + 28), 1u);
+    int rounds = 0;
+    for (; f.u32(probe + 48) != 4 && rounds < 20; ++rounds) {
         EXPECT_EQ(status(), 1u);
-        EXPECT_EQ(f.calls_to(0x535430).size(), 1u);
-        EXPECT_TRUE(f.calls_to(0x5358F0).empty());
-        EXPECT_TRUE(f.calls_to(0x535790).empty());
         EXPECT_EQ(f.u32(client + 164), request);
         EXPECT_EQ(f.u32(client + 168), probe);
+        f.run(0x5308F0, client, {});
     }
+    EXPECT_GE(rounds, 7);  // six stage-2 time-outs, then stage 3's answer
+    EXPECT_EQ(status(), 1u);
     f.run(0x5308F0, client, {});
-    EXPECT_EQ(status(), 2u);
+    ASSERT_EQ(status(), 2u);
+    EXPECT_EQ(f.u32(f.u32(client + 44) + 0x24), 2u);
+}
+
+// The service update over one server on the scripted sockets: it answers
+// in either wire form with each probe result, and the client runs with the
+// address the server saw and the probe's result as its endpoint's; a silent
+// server is asked six times in each request and given up.
+TEST_F(ClientTest, ServerContact) {
+    constexpr std::uint32_t A1 = 0x0A000001;
+    const struct {
+        int form;
+        std::uint32_t tag;
+    } cases[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.form) + " " + std::to_string(c.tag));
+        lookups["one.example"] = {{0}, {A1}};
+        servers[A1] = Server{true, true, 0x0A0B0C0D + c.tag, c.tag, c.form};
+        construct();
+        configure(true, {"one.example"}, {0x0100007F});
+        ASSERT_EQ(start(), 1u);
+        update(40);
+        ASSERT_EQ(status(), 2u);
+        const std::uint32_t endpoint = f.u32(client + 44);
+        EXPECT_EQ(f.u32(endpoint + 20), 0x0A0B0C0Du + c.tag);
+        EXPECT_EQ(f.u32(endpoint + 0x24), c.tag);
+        EXPECT_EQ(f.u32(client + 164), 0u);
+        EXPECT_EQ(f.u32(client + 168), 0u);
+    }
+    lookups["one.example"] = {{0}, {A1}};
+    servers[A1] = Server{false, false};
+    construct();
+    configure(true, {"one.example"}, {0x0100007F});
+    ASSERT_EQ(start(), 1u);
+    sockets.sent.clear();
+    update(40);
+    EXPECT_EQ(status(), u(-3));
+    std::uint32_t queries = 0, first_stage = 0;
+    for (const auto& d : sockets.sent) {
+        EXPECT_EQ(d.address, A1);
+        if (d.bytes.size() == 4 && d.bytes[0] == 30) ++queries;
+        if (d.bytes.size() == 8 && d.bytes[0] == 20 && d.bytes[4] == 0) ++first_stage;
+    }
+    EXPECT_EQ(queries, 6u);
+    EXPECT_EQ(first_stage, 6u);
 }
 
 TEST_F(ClientTest, LifeCycle) {

@@ -33,8 +33,11 @@ inline constexpr std::uint32_t kOutputSlot = 0x400200;
 // two arguments.
 inline constexpr std::uint32_t kSlotOne = 0x400210, kSlotTwo = 0x400220, kSlotBare = 0x400230,
                                kSlotPair = 0x400240;
+// Slots of test objects that remove three arguments (a socket's send and
+// receive).
+inline constexpr std::uint32_t kSlotSend = 0x400250, kSlotReceive = 0x400260;
 // A sending connection's slot 2: the message and a word, removed.
-inline constexpr std::uint32_t kSlotSend = 0x400250;
+inline constexpr std::uint32_t kSlotDeliver = 0x400270;
 inline constexpr std::uint32_t kNetHeap = 0x0C000000;
 inline constexpr std::uint32_t kNetObjects = 0x0B000000;
 inline constexpr std::uint32_t kEmptyCount = 0x7246A4;
@@ -55,7 +58,9 @@ inline const platform::TranslatedPops* pops_with_output() {
         t.push_back({kSlotTwo, 4});
         t.push_back({kSlotBare, 0});
         t.push_back({kSlotPair, 8});
-        t.push_back({kSlotSend, 8});
+        t.push_back({kSlotSend, 12});
+        t.push_back({kSlotReceive, 12});
+        t.push_back({kSlotDeliver, 8});
         for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
         // The owner call's frontend routines, as the runner registers them.
         for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p) t.push_back(*p);

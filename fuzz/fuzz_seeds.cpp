@@ -1607,6 +1607,8 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> inbox = {1};
         inbox.insert(inbox.end(), image.begin(), image.begin() + (pos + 7) / 8);
         write(folder, "netlib_records_fuzz", "two_records", inbox, false);
+    }
+
     // Server requests: the address request with a packed reply from the
     // server and a padded one from another port; the probe in its first
     // stage, timed out, with a packed reply header; a flood of foreign

@@ -14,6 +14,7 @@
 
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "lan/lan_crypt.h"
 #include "translated/network/network_set.h"
 #include "fuzz_support.h"
 
@@ -36,6 +37,8 @@ struct Run {
     std::vector<std::uint8_t> objects = std::vector<std::uint8_t>(kObjectsSize, kFill);
     std::vector<std::uint8_t> stack = std::vector<std::uint8_t>(kGuestStackSize, 0);
     std::vector<std::uint8_t> check = std::vector<std::uint8_t>(4, 0);
+    std::vector<std::uint8_t> hashes = std::vector<std::uint8_t>(lan::kHashSlots * lan::kHashDescriptorSize, 0);
+    std::vector<std::uint8_t> hash_descriptor = std::vector<std::uint8_t>(100, 0);
     u32 next = kHeap + 16;
     bool decrypt_ok = true;
     std::vector<u32> deleted;
@@ -47,6 +50,12 @@ struct Run {
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
         memory.map(kGuestStackBase, stack.data(), stack.size());
+        memory.map(lan::kHashTable, hashes.data(), hashes.size());
+        // The digest's hash descriptor and its name, as the image holds them.
+        const u32 descriptor[4] = {0x5EB048, 1, 24, 64};
+        std::memcpy(hash_descriptor.data(), descriptor, sizeof descriptor);
+        memory.map_const(0x5ED498, hash_descriptor.data(), hash_descriptor.size());
+        memory.map_const(0x5EB048, reinterpret_cast<const std::uint8_t*>("tiger"), 6);
         std::memcpy(check.data(), &kCheck, 4);
         memory.map_const(0x5EBC88, check.data(), 4);
         memory.put32(0x85DE8C, 0x525150);
@@ -57,15 +66,12 @@ struct Run {
             switch (c.address) {
             case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x523580: return tag_check(c.ecx, c.args[0]);
-            case 0x55C950: {
-                const u32 s = memory.u32(c.ecx + 12);
-                memory.put32(c.args[0], s);
-                if (s != 0) memory.put32(s + 4, memory.u32(s + 4) + 1);
-                return c.args[0];
-            }
-            case 0x565230:
-                for (u32 i = 0; i < 24; ++i) memory.put8(c.args[1] + i, static_cast<std::uint8_t>((c.args[0] >> (8 * (i % 4))) ^ i));
-                return 0;
+            // The digest's hash runs in the set over the crypto library's
+            // native rows.
+            case 0x5361C0: return lan::crypt_register_hash_5361c0(memory, c.args[0]);
+            case 0x536140: return lan::crypt_find_hash_536140(memory, c.args[0]);
+            case 0x536040:
+                return lan::crypt_hash_memory_536040(memory, c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]);
             case 0x566080: {
                 const u32 n = memory.u32(c.args[5]);
                 for (u32 i = 0; i < n; ++i)

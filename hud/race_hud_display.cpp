@@ -40,6 +40,11 @@ constexpr std::uint32_t kRankMarkers = 0x4B04D0;
 constexpr std::uint32_t kNaviDisplay = 0x4BEB00;
 constexpr std::uint32_t kTrafficSprite = 0x428AC0;
 
+// The text layer's calls the traffic runtime queues in call order.
+constexpr bool text_kind(std::uint32_t kind) {
+    return kind == 0x42CA60 || kind == 0x42CC00 || kind == 0x42CC60 || kind == 0x42CCB0 || kind == 0x42CCE0;
+}
+
 constexpr std::array<std::uint32_t, 14> kArcadeDisplays{0x498010, 0x4AEF60, 0x4AF100, 0x4AF220, 0x4AF280,
                                                         0x4B4550, 0x4B4F20, 0x4BEE80, 0x4BF3F0, 0x4C1E80,
                                                         0x4C1FA0, 0x4C22C0, 0x4C22E0, 0x4C2420};
@@ -165,7 +170,17 @@ struct Display {
                 note(hud, kTrafficSprite);
             return;
         }
+        if (r.kind == 0x4BC990) {
+            // The HUD text of a draw outside the Thrill Chase display.
+            const auto* text = reinterpret_cast<const char*>(r.data);
+            services.missing = 0;
+            if (!navi_digits_4ba9d0(services, p[0], static_cast<std::int32_t>(p[1]), static_cast<std::int32_t>(p[2]),
+                                    std::string_view(text, strnlen(text, 16)), 9, 1.0f))
+                note(hud, 0x4BC990);
+            return;
+        }
         hud.draws.push_back(r);
+        if (text_kind(r.kind)) return;  // played by the draw execution as it stands
         if (r.kind == 0x429530) {
             const std::array<float, 16> m = sprani_translation(real(p[1]), real(p[2]));
             resolve(p[0], &m, p[3], p[4], 1.0f);

@@ -19,6 +19,7 @@
 #include "race/race_score.h"
 #include "race_area/race_area_leaves.h"
 #include "render/pc_flush.h"
+#include "render/pc_matrix_rows.h"
 #include "render/pc_render_globals.h"
 #include "render/pc_render_queue.h"
 #include "render/pc_scene_renderer.h"
@@ -451,12 +452,9 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
                                   s.environment.tables());
         return 0;
     }
-    case 0x410670: {
-        PcSceneRenderer& s = renderer(x86);
-        s.globals.w(0x89EDE0) = 0;
-        s.globals.w(0x89EDE8) = 0;
+    case 0x410670:
+        scene_pass_reset_410670(renderer(x86));
         return 0;
-    }
     case 0x4066D0: {
         PcSceneRenderer& s = renderer(x86);
         ensure_bank(s, a[0]);
@@ -472,14 +470,9 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
         ensure_bank(s, a[0]);
         return s.object_shaders_4103f0(a[0], a[1]);
     }
-    case 0x409E00: {
-        static constexpr u32 kStates[10] = {2, 3, 16, 17, 18, 19, 256, 257, 258, 259};
-        PcSceneRenderer& s = renderer(x86);
-        float matrix[16];
-        std::memcpy(matrix, stack.current().data, 64);
-        s.device.set_transform(a[0] <= 9 ? kStates[a[0]] : 2u, matrix);
+    case 0x409E00:
+        scene_transform_row_409e00(renderer(x86), stack, a[0]);
         return 0;
-    }
     case 0x4082B0:
         return scene_light_address_4082b0(a[0], a[1], a[2]);
     // Services of other modules, and answers from the context.

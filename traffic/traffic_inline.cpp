@@ -169,6 +169,10 @@ u32 array_loop(Run& run, const PcRaceCall& c) {
     return 0;
 }
 
+void queue_pending(Run& run, const RaceHudDraw& d) {
+    if (run.traffic->pending_draws.size() < NativeRaceTraffic::kPendingDrawLimit) run.traffic->pending_draws.push_back(d);
+}
+
 void record_draw(Run& run, const PcRaceCall& c) {
     RaceHudDraw d;
     d.kind = c.address;
@@ -183,13 +187,38 @@ void record_draw(Run& run, const PcRaceCall& c) {
         b->hud_draws->push_back(d);
         return;
     }
-    if (run.traffic->pending_draws.size() < NativeRaceTraffic::kPendingDrawLimit) run.traffic->pending_draws.push_back(d);
+    queue_pending(run, d);
+}
+
+// The text layer's calls join the pending draws in call order, as the HUD's
+// draw execution plays them; the formatted print carries its text in the
+// words after the format (24 bytes at most: a longer text is refused).
+void record_text(Run& run, const PcRaceCall& c) {
+    RaceHudDraw d;
+    d.kind = c.address;
+    std::copy_n(c.args, std::min<u32>(c.count, 7), d.params);
+    if (c.address == 0x42CCE0) {
+        u32 next = 1;
+        std::string text;
+        try {
+            text = guest_format(run.race->memory, c.args[0],
+                                [&] { return next < std::min<u32>(c.count, 12) ? c.args[next++] : 0u; });
+        } catch (const GuestFormatRefused& e) {
+            run.missing(0x42CCE0, e.what());
+        }
+        constexpr std::size_t kRoom = sizeof d.params - sizeof d.params[0];
+        if (text.size() > kRoom) run.missing(0x42CCE0, "42CCE0 text longer than 24 characters");
+        std::memset(&d.params[1], 0, kRoom);
+        std::memcpy(&d.params[1], text.data(), text.size());
+    }
+    queue_pending(run, d);
 }
 
 u32 thrill_submission(Run& run, const PcRaceCall& c) {
     NativeThrillBinding* b = run.binding;
-    if (b == nullptr || !b->display || b->hud_draws == nullptr)
-        run.missing(c.address, "Thrill Chase 2D submission outside its display");
+    const bool display = b != nullptr && b->display && b->hud_draws != nullptr;
+    // Outside a Thrill Chase display the HUD text joins the pending draws.
+    if (!display && c.address != 0x4BC990) run.missing(c.address, "Thrill Chase 2D submission outside its display");
     RaceHudDraw d;
     d.kind = c.address;
     std::copy_n(c.args, std::min<u32>(c.count, 7), d.params);
@@ -205,7 +234,10 @@ u32 thrill_submission(Run& run, const PcRaceCall& c) {
         if (n >= 16) run.missing(0x4BC990, "4BC990 text longer than 15 characters");
         d.data[n < 16 ? n : 15] = 0;
     }
-    b->hud_draws->push_back(d);
+    if (display)
+        b->hud_draws->push_back(d);
+    else
+        queue_pending(run, d);
     return 0;
 }
 
@@ -974,6 +1006,14 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x4BC990:
         routed(y);
         result = thrill_submission(*this, c);
+        return true;
+    case 0x42CA60:
+    case 0x42CC00:
+    case 0x42CC60:
+    case 0x42CCB0:
+    case 0x42CCE0:
+        routed(y);
+        record_text(*this, c);
         return true;
 
     // C runtime and files.

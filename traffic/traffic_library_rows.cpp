@@ -13,6 +13,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "race/race_hud_draws.h"
 #include "race_core/road_lanes.h"
+#include "render/pc_matrix_rows.h"
 #include "runtime/native_runtime_context.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
@@ -134,6 +135,20 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         routed(y);
         driving::pc_matrix_pop(stack);
         return true;
+    // The renderer's answers, one body with the robots' hook: the current
+    // matrix as a device transform, the pass words cleared.
+    case 0x409E00:
+    case 0x410670: {
+        PcSceneRenderer* s = context->renderer_links.renderer;
+        if (s == nullptr) missing(y, "no scene renderer for the transform rows");
+        routed(y);
+        if (y == 0x409E00)
+            scene_transform_row_409e00(*s, stack, a[0]);
+        else
+            scene_pass_reset_410670(*s);
+        result = 0;
+        return true;
+    }
     case 0x40A020:
         routed(y);
         driving::pc_matrix_identity(stack);

@@ -97,7 +97,12 @@ u32 Run::operator()(const PcRaceCall& call) {
         }
     }
 
-    if (traffic->request_heap && translated_crt_call(traffic->memory, *traffic->request_heap, call, result)) {  // 4
+    if (y == 0x580C38 && traffic->request_heap) {  // 4: operator delete, the request heap's free
+        routed(y);
+        traffic->request_heap->free(call.args[0]);
+        return 0;
+    }
+    if (traffic->request_heap && translated_crt_call(traffic->memory, *traffic->request_heap, call, result)) {
         routed(y);
         return result;
     }

@@ -3,6 +3,7 @@
 // the navigation display's readiness, and how the 2D runtime's faults and
 // an element's exception reach the HUD's bookkeeping without ending the
 // frame.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,6 +18,7 @@
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/race_end/race_end_fixture.h"
+#include "race/race_traffic.h"
 #include "tests/render/recording_device.h"
 
 namespace velora::platform {
@@ -198,6 +200,46 @@ TEST_F(HudDisplay, TheNavigationDisplayWaitsForASuccessfulInit) {
     EXPECT_TRUE(display(0x4BEB00));
     EXPECT_EQ(hud().missing, (Notes{{0x4BEB00, 1}}));
     EXPECT_EQ(hud().navi_displays, 1u);
+}
+
+}  // namespace
+}  // namespace velora::platform
+
+namespace velora::platform {
+namespace {
+
+// What the traffic runtime queued: the text layer's calls go to the draw
+// execution in order, a HUD text is played at once.
+TEST_F(HudDisplay, QueuedTextCallsReachTheDrawExecution) {
+    hud().navi_ready = 1;
+    hud().navi_failed = 0;
+    NativeRaceTraffic& t = native_race_traffic(context);
+    ASSERT_EQ(context.traffic.get(), &t);
+    RaceHudDraw font;
+    font.kind = 0x42CA60;
+    font.params[0] = 3;
+    RaceHudDraw print;
+    print.kind = 0x42CCE0;
+    print.params[1] = '-';
+    RaceHudDraw digits;
+    digits.kind = 0x4BC990;
+    digits.params[0] = 10;
+    std::memcpy(digits.data, "42", 3);
+    const auto kinds = [&](std::vector<RaceHudDraw> queued) {
+        t.pending_draws = std::move(queued);
+        display(0x4BEB00);
+        EXPECT_TRUE(t.pending_draws.empty());
+        std::vector<std::uint32_t> out;
+        for (const RaceHudDraw& d : hud().draws) out.push_back(d.kind);
+        return out;
+    };
+    const std::vector<std::uint32_t> texts = kinds({font, print});
+    EXPECT_EQ(texts, (std::vector<std::uint32_t>{0x42CA60, 0x42CCE0}));
+    // The HUD text's two digits are drawn right after the queued texts.
+    const std::vector<std::uint32_t> with_digits = kinds({font, print, digits});
+    ASSERT_EQ(with_digits.size(), texts.size() + 2);
+    EXPECT_EQ(std::vector<std::uint32_t>(with_digits.begin(), with_digits.begin() + 2), texts);
+    EXPECT_EQ(hud().missing.count(0x4BC990), 0u);
 }
 
 }  // namespace

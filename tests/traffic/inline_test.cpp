@@ -203,9 +203,13 @@ TEST(TrafficInline, TextSubmission4BC990TakesFifteenCharacters) {
     binding.hud_draws = &draws;
     binding.display = true;
     std::uint8_t* text = rig.block(0x900000, 32);
-    // Outside a display it is refused.
-    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4BC990, {1, 2, 3, 0x900000}); }),
-              "PC 4BC990: Thrill Chase 2D submission outside its display");
+    // Outside a display it joins the pending draws; the 3D sprite is refused.
+    rig.traffic.pending_draws.clear();
+    rig.call(0x4BC990, {1, 2, 3, 0x900000});
+    ASSERT_EQ(rig.traffic.pending_draws.size(), 1u);
+    EXPECT_EQ(rig.traffic.pending_draws[0].kind, 0x4BC990u);
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4295D0, {1, 0x900000}); }),
+              "PC 4295D0: Thrill Chase 2D submission outside its display");
     rig.run.binding = &binding;
     std::memset(text, 'a', 15);
     rig.call(0x4BC990, {1, 2, 3, 0x900000});

@@ -78,6 +78,8 @@
 // (translated/routines/traffic_words.h); with them and the racer table, the
 // car display's reflection textures and model draws, the robots' display
 // and pose walks (translated/routines/robot_car_display.h).
+// Record arrays: constructed and zeroed arrays of the race event records
+// and their releasers (translated/routines/record_arrays.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -140,7 +142,8 @@
     X(0x411220, F_411220, plain, 0, body::F_411220<Set>)                         \
     X(0x4114E0, F_4114e0, plain, 0, body::F_4114e0<Set>)                         \
     X(0x411940, F_411940, plain, 0, body::F_411940<Set>)                         \
-    X(0x411A50, F_411a50, plain, 0, body::F_411a50<Set>)
+    X(0x411A50, F_411a50, plain, 0, body::F_411a50<Set>)                         \
+    X(0x411B20, F_411b20, plain, 0, body::F_411b20<Set>)
 
 #define VLR_BULK_RENDER_LEAVES_2(X)                                              \
     X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
@@ -857,11 +860,16 @@
     X(0x4FD690, F_4fd690, method, 4, body::F_4fd690<Set>)                        \
     X(0x4FD6E0, F_4fd6e0, method, 0, body::F_4fd6e0<Set>)                        \
     X(0x4FD720, F_4fd720, method, 0, body::F_4fd720<Set>)                        \
+    X(0x4FDC10, F_4fdc10, method, 0, body::F_4fdc10<Set>)                        \
     X(0x4FDF20, F_4fdf20, method, 0, body::F_4fdf20<Set>)                        \
     X(0x4FDF60, F_4fdf60, method, 0, body::F_4fdf60<Set>)                        \
+    X(0x4FDF90, F_4fdf90, method, 0, body::F_4fdf90<Set>)                        \
+    X(0x4FE0D0, F_4fe0d0, method, 0, body::F_4fe0d0<Set>)                        \
     X(0x4FE290, F_4fe290, method, 0, body::F_4fe290<Set>)                        \
     X(0x4FE310, F_4fe310, method, 0, body::F_4fe310<Set>)                        \
+    X(0x4FE360, F_4fe360, method, 0, body::F_4fe360<Set>)                        \
     X(0x4FE3C0, F_4fe3c0, method, 0, body::F_4fe3c0<Set>)                        \
+    X(0x4FE440, F_4fe440, method, 0, body::F_4fe440<Set>)                        \
     X(0x4FE6C0, F_4fe6c0, method, 20, body::F_4fe6c0<Set>)                       \
     X(0x4FE760, F_4fe760, method, 0, body::F_4fe760<Set>)                        \
     X(0x4FE8E0, F_4fe8e0, method, 4, body::F_4fe8e0<Set>)                        \
@@ -906,17 +914,30 @@
     X(0x504CE0, F_504ce0, plain, 0, body::F_504ce0<Set>)                         \
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
 
+#define VLR_BULK_REQUEST_MANAGER_11(X)                                           \
+    X(0x505360, F_505360, plain, 0, body::F_505360<Set>)
+
 #define VLR_BULK_RACERS_4(X)                                                     \
     X(0x505370, F_505370, plain, 0, body::F_505370<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_11(X)                                           \
+#define VLR_BULK_REQUEST_MANAGER_12(X)                                           \
+    X(0x505390, F_505390, plain, 0, body::F_505390<Set>)                         \
     X(0x5053A0, F_5053a0, method, 4, body::F_5053a0<Set>)                        \
     X(0x505510, F_505510, method, 8, body::F_505510<Set>)                        \
     X(0x5056B0, F_5056b0, method, 16, body::F_5056b0<Set>)                       \
-    X(0x505850, F_505850, method, 4, body::F_505850<Set>)
+    X(0x505850, F_505850, method, 4, body::F_505850<Set>)                        \
+    X(0x505E90, F_505e90, method, 8, body::F_505e90<Set>)                        \
+    X(0x5064E0, F_5064e0, method, 12, body::F_5064e0<Set>)
 
 #define VLR_BULK_RACE_EVENTS_3(X)                                                \
     X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
+    X(0x507100, F_507100, method, 0, body::F_507100<Set>)                        \
+    X(0x507180, F_507180, method, 0, body::F_507180<Set>)                        \
+    X(0x5071C0, F_5071c0, method, 0, body::F_5071c0<Set>)                        \
+    X(0x507200, F_507200, method, 0, body::F_507200<Set>)                        \
+    X(0x507240, F_507240, method, 4, body::F_507240<Set>)                        \
+    X(0x5072A0, F_5072a0, method, 4, body::F_5072a0<Set>)                        \
+    X(0x5072F0, F_5072f0, method, 4, body::F_5072f0<Set>)                        \
     X(0x5073D0, F_5073d0, method, 0, body::F_5073d0<Set>)                        \
     X(0x507450, F_507450, plain, 32, body::F_507450<Set>)                        \
     X(0x507620, F_507620, method, 0, body::F_507620<Set>)                        \
@@ -1095,7 +1116,41 @@
     X(0x51B650, F_51b650, plain, 0, body::F_51b650<Set>)                         \
     X(0x51B6D0, F_51b6d0, plain, 0, body::F_51b6d0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_12(X)                                           \
+#define VLR_BULK_RECORD_ARRAYS(X)                                                \
+    X(0x51F6B0, F_51f6b0, plain, 0, body::zeroed_array<Set, 20>)                 \
+    X(0x51F6E0, F_51f6e0, plain, 0, body::F_51f6e0<Set>)                         \
+    X(0x51F6F0, F_51f6f0, plain, 0, body::zeroed_array<Set, 32>)                 \
+    X(0x51F720, F_51f720, plain, 0, body::zeroed_array<Set, 24>)                 \
+    X(0x51F750, F_51f750, plain, 0, body::F_51f750<Set>)                         \
+    X(0x51F760, F_51f760, plain, 0, body::constructed_array<Set, 128, 0x521C20>) \
+    X(0x51F860, F_51f860, plain, 0, body::constructed_array<Set, 136, 0x521CA0>) \
+    X(0x51F8F0, F_51f8f0, plain, 0, body::constructed_array<Set, 120, 0x521CE0>) \
+    X(0x51F970, F_51f970, plain, 0, body::constructed_array<Set, 124, 0x521D20>) \
+    X(0x51F9F0, F_51f9f0, plain, 0, body::constructed_array<Set, 124, 0x521D60>) \
+    X(0x51FA70, F_51fa70, plain, 0, body::constructed_array<Set, 128, 0x521DA0>) \
+    X(0x51FC70, F_51fc70, plain, 0, body::constructed_array<Set, 128, 0x521EA0>) \
+    X(0x51FE00, F_51fe00, plain, 0, body::constructed_array<Set, 120, 0x521F70>) \
+    X(0x51FE80, F_51fe80, plain, 0, body::constructed_array<Set, 120, 0x521FB0>) \
+    X(0x51FF00, F_51ff00, plain, 0, body::constructed_array<Set, 132, 0x521FF0>) \
+    X(0x51FF90, F_51ff90, plain, 0, body::constructed_array<Set, 128, 0x522040>) \
+    X(0x520090, F_520090, plain, 0, body::constructed_array<Set, 128, 0x5220C0>) \
+    X(0x520190, F_520190, plain, 0, body::constructed_array<Set, 120, 0x522140>) \
+    X(0x520210, F_520210, plain, 0, body::constructed_array<Set, 128, 0x522180>) \
+    X(0x520310, F_520310, plain, 0, body::constructed_array<Set, 120, 0x522200>) \
+    X(0x520390, F_520390, plain, 0, body::zeroed_array<Set, 116>)                \
+    X(0x5203C0, F_5203c0, plain, 0, body::zeroed_array<Set, 12>)                 \
+    X(0x5203F0, F_5203f0, plain, 0, body::zeroed_array<Set, 120>)                \
+    X(0x520420, F_520420, plain, 0, body::zeroed_array<Set, 52>)                 \
+    X(0x520450, F_520450, plain, 0, body::zeroed_array<Set, 40>)                 \
+    X(0x520480, F_520480, plain, 0, body::zeroed_array<Set, 76>)                 \
+    X(0x5204B0, F_5204b0, plain, 0, body::zeroed_array<Set, 8>)                  \
+    X(0x5204E0, F_5204e0, plain, 0, body::zeroed_array<Set, 44>)                 \
+    X(0x520510, F_520510, plain, 0, body::zeroed_array<Set, 16>)                 \
+    X(0x520540, F_520540, plain, 0, body::zeroed_array<Set, 68>)                 \
+    X(0x520570, F_520570, plain, 0, body::zeroed_array<Set, 72>)                 \
+    X(0x5205A0, F_5205a0, plain, 0, body::constructed_array<Set, 44, 0x522240>)
+
+#define VLR_BULK_REQUEST_MANAGER_13(X)                                           \
     X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
     X(0x520990, F_520990, plain, 0, body::F_520990<Set>)                         \
     X(0x5209A0, F_5209a0, method, 8, body::F_5209a0<Set>)
@@ -1103,7 +1158,7 @@
 #define VLR_BULK_RACE_EVENTS_4(X)                                                \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_13(X)                                           \
+#define VLR_BULK_REQUEST_MANAGER_14(X)                                           \
     X(0x520E60, F_520e60, method, 4, body::F_520e60<Set>)                        \
     X(0x521270, F_521270, plain, 0, body::F_521270<Set>)
 
@@ -1112,7 +1167,7 @@
     X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
     X(0x521350, F_521350, plain, 8, body::F_521350<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_14(X)                                           \
+#define VLR_BULK_REQUEST_MANAGER_15(X)                                           \
     X(0x521420, F_521420, plain, 4, body::F_521420<Set>)                         \
     X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)                        \
     X(0x5217E0, F_5217e0, method, 8, body::F_5217e0<Set>)                        \
@@ -1198,7 +1253,7 @@
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
-#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
@@ -1327,18 +1382,20 @@
     VLR_BULK_COURSE_RUNS(X)                                                      \
     VLR_BULK_REQUEST_MANAGER_10(X)                                               \
     VLR_BULK_CARS_6(X)                                                           \
-    VLR_BULK_RACERS_4(X)                                                         \
     VLR_BULK_REQUEST_MANAGER_11(X)                                               \
+    VLR_BULK_RACERS_4(X)                                                         \
+    VLR_BULK_REQUEST_MANAGER_12(X)                                               \
     VLR_BULK_RACE_EVENTS_3(X)                                                    \
     VLR_BULK_ROBOT_RECORDS_1(X)                                                  \
     VLR_BULK_CARS_7(X)                                                           \
     VLR_BULK_ROBOT_RECORDS_2(X)                                                  \
     VLR_BULK_CARS_8(X)                                                           \
-    VLR_BULK_REQUEST_MANAGER_12(X)                                               \
-    VLR_BULK_RACE_EVENTS_4(X)                                                    \
+    VLR_BULK_RECORD_ARRAYS(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_13(X)                                               \
-    VLR_BULK_RACE_EVENTS_5(X)                                                    \
+    VLR_BULK_RACE_EVENTS_4(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_14(X)                                               \
+    VLR_BULK_RACE_EVENTS_5(X)                                                    \
+    VLR_BULK_REQUEST_MANAGER_15(X)                                               \
     VLR_BULK_RACE_EVENTS_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_4(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
@@ -1366,6 +1423,7 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
+    P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
@@ -1412,11 +1470,6 @@
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
     P(0x503380, 0, esi | edi, eax) /* rebound heading along the road (car in esi, m in di) */               \
     P(0x5036C0, 0, ebx, eax) /* crush entrapment test (car in eax, position in bx) */                       \
-    P(0x505E90, 8, none, eax) /* race events, course band pass */                                           \
-    P(0x5064E0, 12, none, eax) /* race events, range bands draw */                                          \
-    P(0x507240, 4, none, eax) /* race events, picture's target point */                                     \
-    P(0x5072A0, 4, none, eax) /* race events, picture's start bookkeeping */                                \
-    P(0x5072F0, 4, none, eax) /* race events, picture's target announcements */                             \
     P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */                                      \
     P(0x509010, 4, none, eax) /* race events, hold sections' running step */                                \
     P(0x509340, 4, none, eax) /* race events, hold sections' recorder */                                    \
@@ -1474,6 +1527,7 @@
     D(0x499D74, 0x100)                                                           \
     D(0x49E320, 0x100)                                                           \
     D(0x4FB860, 0x100)                                                           \
+    D(0x4FDF14, 0x100)                                                           \
     D(0x4FED48, 0x100)                                                           \
     D(0x5036AB, 0x100)                                                           \
     D(0x5054F8, 0x100)                                                           \

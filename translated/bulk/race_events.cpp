@@ -5,6 +5,7 @@
 #include "translated/routines/event_kinds_8_14.h"
 #include "translated/routines/event_kinds_15_20.h"
 #include "translated/routines/event_kinds_23_24.h"
+#include "translated/routines/kind24_target.h"
 #include "translated/routines/race_event_objects.h"
 
 namespace vlrx86::tr_bulk {

@@ -4,7 +4,9 @@
 // frame step and display with the main step, the course events and the
 // frame services, and the Thrill Chase lookups.
 #include "translated/bulk/bulk_set.h"
+#include "translated/routines/course_band.h"
 #include "translated/routines/request_stubs.h"
+#include "translated/routines/result_displays.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -9,9 +9,9 @@
 
 namespace vlrx86::body {
 
-inline constexpr u32 kConnectionVtable = 0x607978;
+inline constexpr u32 kConnectionBaseVtable = 0x607978;
 inline constexpr u32 kSocketWrapperVtable = 0x60A608;
-inline constexpr u32 kRegistryWord = 0x85EBA8;
+inline constexpr u32 kEndpointRegistryWord = 0x85EBA8;
 inline constexpr u32 kRegistryShutdown = 0x55DBE0;
 // The network service registry's closed flag, from the registry.
 inline constexpr u32 kServiceClosed = 16;
@@ -73,7 +73,7 @@ void connection_tail(Ctx<S>& k, u32 self) {
 template <class S>
 u32 F_55aae0(Ctx<S>& k, u32 self) {
     k.w32(self + kRefs, 0);
-    k.w32(self, kConnectionVtable);
+    k.w32(self, kConnectionBaseVtable);
     k.w32(self + 8, 0);
     connection_tail(k, self);
     return self;
@@ -84,7 +84,7 @@ u32 F_55aae0(Ctx<S>& k, u32 self) {
 template <class S>
 u32 F_55ab50(Ctx<S>& k, u32 self, u32 ref) {
     k.w32(self + kRefs, 0);
-    k.w32(self, kConnectionVtable);
+    k.w32(self, kConnectionBaseVtable);
     k.w32(self + 8, ref);
     take_reference(k, ref);
     connection_tail(k, self);
@@ -290,9 +290,9 @@ void F_55db00(Ctx<S>& k, u32 self) {
 // shutdown all the same, and again at the next try.
 template <class S>
 u32 F_55dc10(Ctx<S>& k) {
-    if (const u32 registry = k.r32(kRegistryWord); registry != 0) return registry;
+    if (const u32 registry = k.r32(kEndpointRegistryWord); registry != 0) return registry;
     const u32 block = k.external(kAllocEntry, 28u);
-    k.w32(kRegistryWord, block != 0 ? k.template method<0x567540>(block) : 0);
+    k.w32(kEndpointRegistryWord, block != 0 ? k.template method<0x567540>(block) : 0);
     const u32 services = k.template call<0x438c60>();
     if (services != 0 && k.r8(services + kServiceClosed) == 0) {
         const u32 list = services + 4;
@@ -300,7 +300,7 @@ u32 F_55dc10(Ctx<S>& k) {
         k.w32(k.r32(list) + 4 * k.r32(list + 8), kRegistryShutdown);
         k.w32(list + 8, k.r32(list + 8) + 1);
     }
-    return k.r32(kRegistryWord);
+    return k.r32(kEndpointRegistryWord);
 }
 
 // 0x567540: an empty registry.
@@ -315,11 +315,11 @@ u32 F_567540(Ctx<S>& k, u32 self) {
 // 0x55DBE0: the registry destroyed and freed, its word cleared.
 template <class S>
 void F_55dbe0(Ctx<S>& k) {
-    const u32 registry = k.r32(kRegistryWord);
+    const u32 registry = k.r32(kEndpointRegistryWord);
     if (registry == 0) return;
     k.template method<0x55db70>(registry);
     k.template call<0x523200>(registry);
-    k.w32(kRegistryWord, 0);
+    k.w32(kEndpointRegistryWord, 0);
 }
 
 // 0x55DB70: the registry's map with its trailing reference, then its own

@@ -255,4 +255,11 @@ u32 F_4227c0(Ctx<S>& k) {
     return render::com(k, texture, render::kGetSurfaceLevel, 0u, render::kOffscreenSurface);
 }
 
+// 0x411B20: releases an interface when there is one; answers 1.
+template <class S>
+u32 F_411b20(Ctx<S>& k, u32 object) {
+    if (object != 0) render::com(k, object, render::kRelease);
+    return 1;
+}
+
 }  // namespace vlrx86::body

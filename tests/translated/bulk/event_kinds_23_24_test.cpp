@@ -470,6 +470,18 @@ TEST_F(PictureTest, StartRunningAndEnd) {
     }
 }
 
+// With the point reset in the set, the start books the course points itself.
+TEST_F(PictureTest, StartRunsOnIntoThePointReset) {
+    f.drop_stand_in(kStartBooks);
+    phase(1);
+    f.put32(obj + 0x0C, 0);
+    f.put32(obj + 0x14, 7);
+    last_step(24);
+    EXPECT_TRUE(f.calls_to(kStartBooks).empty());
+    EXPECT_EQ(f.u32(obj + 0x0C), 1u);
+    EXPECT_EQ(f.u32(obj + 0x14), 0u);
+}
+
 // The aim indicator: the first frame 25 at grade 10, else twice the grade;
 // the pointer pinned at +-180 (drawn 50 on), its scale by the grade; the
 // frame counter cycling 0 to 28.

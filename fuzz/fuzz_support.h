@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include "bridge/pc_race_memory.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,6 +22,23 @@ inline std::uint32_t bump_block(std::uint32_t& next, std::uint32_t end, std::uin
     const std::uint32_t block = next;
     next += rounded;
     return block;
+}
+
+// The network library's tag check of a typed bit stream `s` as its module
+// answers it: 1 for an untyped stream or a 5-bit tag equal to `expected`;
+// a tag past the stream's end marks the stream failed and answers 0.
+inline std::uint32_t netlib_tag_check(platform::PcRaceMemory& memory, std::uint32_t s, std::uint32_t expected) {
+    if (memory.u8(s + 33) != 1) return 1;
+    const std::uint32_t pos = memory.u32(s + 28);
+    if (memory.u32(s + 24) < pos + 5 || (pos + 4) / 8 >= memory.u32(s + 16)) {
+        memory.put8(s + 32, 1);
+        return 0;
+    }
+    std::uint32_t tag = 0;
+    for (std::uint32_t b = 0; b < 5; ++b)
+        tag |= ((memory.u8(memory.u32(s + 8) + (pos + b) / 8) >> ((pos + b) % 8)) & 1) << b;
+    memory.put32(s + 28, pos + 5);
+    return tag == expected ? 1 : 0;
 }
 
 inline std::uint32_t word(const std::vector<std::uint8_t>& b, std::uint64_t at) {

@@ -65,7 +65,7 @@ struct Run {
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
             case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
-            case 0x523580: return tag_check(c.ecx, c.args[0]);
+            case 0x523580: return velora::fuzz::netlib_tag_check(memory, c.ecx, c.args[0]);
             // The digest's hash runs in the set over the crypto library's
             // native rows.
             case 0x5361C0: return lan::crypt_register_hash_5361c0(memory, c.args[0]);
@@ -87,19 +87,6 @@ struct Run {
             default: throw std::runtime_error("unexpected callee");
             }
         };
-    }
-    // The tag check as its module gives it (a 5-bit tag in typed streams).
-    u32 tag_check(u32 s, u32 expected) {
-        if (memory.u8(s + 33) != 1) return 1;
-        const u32 pos = memory.u32(s + 28);
-        if (memory.u32(s + 24) < pos + 5 || (pos + 4) / 8 >= memory.u32(s + 16)) {
-            memory.put8(s + 32, 1);
-            return 0;
-        }
-        u32 tag = 0;
-        for (u32 b = 0; b < 5; ++b) tag |= ((memory.u8(memory.u32(s + 8) + (pos + b) / 8) >> ((pos + b) % 8)) & 1) << b;
-        memory.put32(s + 28, pos + 5);
-        return tag == expected ? 1 : 0;
     }
     u32 call(u32 address, u32 ecx, std::vector<u32> args) {
         TranslatedRegisters registers;

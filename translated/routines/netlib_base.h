@@ -305,6 +305,28 @@ void take_reference(Ctx<S>& k, u32 object) {
     if (object != 0) k.w32(object + kRefs, k.r32(object + kRefs) + 1);
 }
 
+// One reference to `object` let go; the last one deletes it through slot 0.
+template <class S>
+void drop_reference(Ctx<S>& k, u32 object) {
+    if (object == 0) return;
+    const u32 refs = k.r32(object + kRefs) - 1;
+    k.w32(object + kRefs, refs);
+    if (refs == 0) k.virtual_call(object, 0, 1u);
+}
+
+// The reference held in `word` let go; the word is emptied when that was the
+// object's last reference and keeps its pointer otherwise.
+template <class S>
+void release_word(Ctx<S>& k, u32 word) {
+    const u32 object = k.r32(word);
+    if (object == 0) return;
+    const u32 refs = k.r32(object + kRefs) - 1;
+    k.w32(object + kRefs, refs);
+    if (refs != 0) return;
+    k.virtual_call(object, 0, 1u);
+    k.w32(word, 0);
+}
+
 // 0x5230F0: hands a reference of its own to slot 3 and then slot 1 of self,
 // each keeping what it was given, and drops the one it was passed.
 template <class S>

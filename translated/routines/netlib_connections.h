@@ -18,28 +18,6 @@ inline constexpr u32 kServiceClosed = 16;
 
 // ---- Counted references -------------------------------------------------------
 
-// One reference to `object` let go; the last one deletes it through slot 0.
-template <class S>
-void drop_reference(Ctx<S>& k, u32 object) {
-    if (object == 0) return;
-    const u32 refs = k.r32(object + kRefs) - 1;
-    k.w32(object + kRefs, refs);
-    if (refs == 0) k.virtual_call(object, 0, 1u);
-}
-
-// The reference held in `word` let go; the word is emptied when that was the
-// object's last reference and keeps its pointer otherwise.
-template <class S>
-void release_word(Ctx<S>& k, u32 word) {
-    const u32 object = k.r32(word);
-    if (object == 0) return;
-    const u32 refs = k.r32(object + kRefs) - 1;
-    k.w32(object + kRefs, refs);
-    if (refs != 0) return;
-    k.virtual_call(object, 0, 1u);
-    k.w32(word, 0);
-}
-
 // dst = src: a word given its own source changes nothing; the old object is
 // let go before the new one is read and taken.
 template <class S>

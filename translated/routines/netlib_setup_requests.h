@@ -21,19 +21,6 @@ inline constexpr u32 kProcessed = 700;
 inline constexpr u32 kFile = 0x5EBBC4, kFunction = 0x5EBBD8;
 }  // namespace nls
 
-// The slot's counted object released; the slot cleared when it was the
-// last reference.
-template <class S>
-void release_counted(Ctx<S>& k, u32 slot) {
-    const u32 object = k.r32(slot);
-    if (object == 0) return;
-    const u32 refs = k.r32(object + kRefs) - 1;
-    k.w32(object + kRefs, refs);
-    if (refs != 0) return;
-    k.virtual_call(object, 0, 1u);
-    k.w32(slot, 0);
-}
-
 // Fixed-field packer: the buffer zeroed, then consecutive fields of the
 // record (of the given byte counts, from +0 on) copied to its start with
 // the bounded copy; a field that does not fit is reported and ends the
@@ -91,8 +78,8 @@ u32 setup_request_done(Ctx<S>& k, u32 result, u32 message_slot, u32 stream_slot)
     const u32 message = k.r32(message_slot);
     k.w32(result, message);
     take_reference(k, message);
-    release_counted(k, stream_slot);
-    release_counted(k, message_slot);
+    release_word(k, stream_slot);
+    release_word(k, message_slot);
     return result;
 }
 
@@ -182,8 +169,8 @@ u32 F_52ce50(Ctx<S>& k, u32 self, u32 message) {
     u32 result = k.r32(status);
     if (result != nls::kProcessed) {
         lib_log(k, nls::kFile, nls::kFunction, 754u, 0x5EA764u, 0x5EBB98u, 0x5EBBA0u, result);
-        release_counted(k, stream_slot);
-        release_counted(k, message_slot);
+        release_word(k, stream_slot);
+        release_word(k, message_slot);
         return result;
     }
     const u32 kind = k.template method<0x525f30>(message) & 0xFF;
@@ -211,8 +198,8 @@ u32 F_52ce50(Ctx<S>& k, u32 self, u32 message) {
             }
             opened = (k.template method<0x52f980>(record, source) & 0xFF) != 0 && opened;
             if (!opened || k.r32(record) != k.r32(nls::kCheckWord)) {
-                release_counted(k, stream_slot);
-                release_counted(k, message_slot);
+                release_word(k, stream_slot);
+                release_word(k, message_slot);
                 return kind == 11 ? 716 : kind == 13 ? 706 : 715;
             }
             const u32 output = k.r32(self + nls::kOutput);
@@ -223,8 +210,8 @@ u32 F_52ce50(Ctx<S>& k, u32 self, u32 message) {
         }
     }
     lib_log(k, nls::kFile, nls::kFunction, 758u, 0x5EA764u, 0x5EBB98u, 0x5EBB78u);
-    release_counted(k, stream_slot);
-    release_counted(k, message_slot);
+    release_word(k, stream_slot);
+    release_word(k, message_slot);
     return nls::kProcessed;
 }
 

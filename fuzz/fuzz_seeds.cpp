@@ -1562,6 +1562,25 @@ int main(int argc, char** argv) {
               false);
     }
 
+    // A service reply for each typed reply reader: status 0, a kind, a count
+    // of 3, then a string of "AB"; the reader is the first byte.
+    {
+        std::vector<std::uint8_t> image(24, 0);
+        std::uint32_t pos = 0;
+        auto put = [&](std::uint32_t v, std::uint32_t n) {
+            for (std::uint32_t b = 0; b < n; ++b, ++pos)
+                if ((v >> b) & 1) image[pos / 8] |= static_cast<std::uint8_t>(1u << (pos % 8));
+        };
+        put(1, 1);
+        put(8, 5), put(0, 32), put(3, 5), put(5, 8), put(8, 5), put(3, 32);
+        put(16, 5), put('A', 8), put('B', 8), put(0, 8);
+        for (std::uint8_t reader = 0; reader < 7; ++reader) {
+            std::vector<std::uint8_t> seed = {reader, 0x0F};
+            seed.insert(seed.end(), image.begin(), image.end());
+            write(folder, "netlib_replies_fuzz", "reply_" + std::to_string(reader), seed, false);
+        }
+    }
+
     // Replies for the result list and the record inbox: one whole result
     // record with a two-byte block, announced once; two records of type 5
     // with the same id, then one of type 30.

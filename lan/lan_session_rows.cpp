@@ -70,12 +70,6 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
         if (set_holds(kUpdateCallees)) return false;
         driving::service_hole("F_5308f0", "network-set translation");
         return give(0);
-    // The endpoint's tag, read from the reference 0x5300E0 fills: its
-    // stand-in gives none, so the tag is not read while it stands.
-    case 0x564D90:
-        if (network_translated(0x5300E0)) return false;
-        driving::service_hole("F_564d90", "network-set translation");
-        return give(0);
     case 0x533510: return give(n.task_533510(self, a0));
     case 0x523E40: return give(n.log_header_523e40(self, a0, a1, arg(2), arg(3)));
     case 0x523F40: return give(n.logger_523f40());
@@ -187,7 +181,7 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     }
 }
 
-bool unbuilt_network_call(State& s, const PcRaceCall& call, u32& result) {
+bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
     auto hole = [&](const char* name, u32 answer) {
         driving::service_hole(name, "network-set translation");
         result = answer;
@@ -199,14 +193,9 @@ bool unbuilt_network_call(State& s, const PcRaceCall& call, u32& result) {
     case 0x435B60: return hole("F_435b60", 0);
     case 0x435B90: return hole("F_435b90", 0);
     case 0x438510: return hole("F_438510", 0);
-    case 0x55E5D0: return hole("F_55e5d0", 0);
     case 0x433C40: return hole("F_433c40", 0);
     case 0x526D10: return hole("F_526d10", 0);
     case 0x4920C0: return hole("F_4920c0", 0);
-    case 0x5300E0:
-        // A counted reference of nothing: the word at a0 is 0.
-        s.memory.put32(call.args[0], 0);
-        return hole("F_5300e0", call.args[0]);
     // The game's race-record update, the guest's leave through the library
     // and the edited-name check: the guest leaves, the name is not taken.
     case 0x4545D0: return hole("F_4545d0", call.ecx);

@@ -75,6 +75,13 @@ TEST(LanService, LibraryStates) {
     std::memset(t.m.at(holder, 144, true), 0, 144);
     t.m.put32(0x98A6FC, holder);
     const u32 client = t.n.client_45ac10();
+    // The online step reads the connection class from the client's
+    // connection, through a counted reference it takes and gives back.
+    const u32 endpoint = t.s.heap->alloc(40);
+    std::memset(t.m.at(endpoint, 40, true), 0, 40);
+    t.m.put32(endpoint + 4, 1);
+    t.m.put32(endpoint + 0x24, 5);
+    t.m.put32(client + 44, endpoint);
     struct Case {
         u32 state, status;
         u32 next_state, event_kind;
@@ -106,7 +113,11 @@ TEST(LanService, LibraryStates) {
         EXPECT_EQ(t.m.u32(kService + 4), c.event_kind) << c.state << "/" << c.status;
         if (c.online >= 0) { EXPECT_EQ(t.m.u8(kService + 25), c.online) << c.state; }
         if (c.state == 8 && c.status == 3) { EXPECT_EQ(t.m.u32(0x7D68CC), 571u); }
-        if (c.state == 8 && c.status == 2) { EXPECT_EQ(t.m.u8(0x7D68CA), 1); }
+        if (c.state == 8 && c.status == 2) {
+            EXPECT_EQ(t.m.u8(0x7D68CA), 1);
+            EXPECT_EQ(t.m.u32(0x659A54), 5u);
+            EXPECT_EQ(t.m.u32(endpoint + 4), 1u);
+        }
         if (c.state == 12) { EXPECT_EQ(t.m.u8(0x830C30), 0); }
         if (c.state == 2) { EXPECT_EQ(t.m.u32(holder + 8), client); }
         if (c.state == 2 || c.state == 6) { EXPECT_EQ(t.m.u8(0x659951), 0) << c.state; }
@@ -115,7 +126,7 @@ TEST(LanService, LibraryStates) {
     EXPECT_EQ(native_network_stats().faults, 0u);
     // The library's routines are not translated yet: each said so.
     using velora::driving::service_hole_count;
-    for (const char* routine : {"F_435b90", "F_531300", "F_5308f0", "F_5300e0", "F_564d90", "F_55e5d0"})
+    for (const char* routine : {"F_435b90", "F_531300", "F_5308f0"})
         EXPECT_GE(service_hole_count(routine, "network-set translation"), 1u) << routine;
 }
 

@@ -2,6 +2,8 @@
 #include "translated/network/network_set.h"
 #include "translated/routines/netlib_address.h"
 #include "translated/routines/netlib_maps.h"
+#include "translated/routines/netlib_objects.h"
+#include "translated/routines/netlib_lobby_records.h"
 
 namespace vlrx86::tr_network {
 

@@ -17,7 +17,8 @@
 // family's file expands the family as a whole.
 //
 // Network library base layer (translated/routines/netlib_base.h,
-// netlib_maps.h and netlib_address.h): translated/network/netlib_base.cpp.
+// netlib_maps.h, netlib_address.h, the IPv4 records of netlib_lobby_records.h and
+// the object base of netlib_objects.h): translated/network/netlib_base.cpp.
 // Network library client, bit streams, typed values, random source and small
 // records (translated/routines/netlib_client.h, netlib_values.h and the
 // stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
@@ -32,6 +33,10 @@
 // Network library messages, records, inbox and connection set-up
 // (translated/routines/netlib_records.h, netlib_setup.h and the message
 // bodies of netlib_base.h): translated/network/netlib_records.cpp.
+// Network library records, counted references, typed requests and replies,
+// small object classes as the lobby reaches them
+// (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
+// netlib_objects.h): translated/network/netlib_lobby.cpp.
 // LAN lobby (translated/routines/lan_lobby.h, lan_packets.h and
 // lan_choice_list.h, the frontend's list-box draw of ui_windows.h and the
 // event base and network message of session_notices.h):
@@ -63,11 +68,29 @@
     X(0x430ED0, F_430ed0, plain, 0, body::F_430ed0<Set>)                         \
     X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)
 
+#define VLR_NETWORK_NETLIB_LOBBY_1(X)                                            \
+    X(0x433210, F_433210, plain, 4, body::F_433210<Set>)                         \
+    X(0x433300, F_433300, plain, 0, body::F_433300<Set>)
+
 #define VLR_NETWORK_NETLIB_BASE_1(X)                                             \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
+    X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
+    X(0x437240, F_437240, method, 4, body::F_437240<Set>)                        \
+    X(0x437260, F_437260, plain, 0, body::F_437260<Set>)                         \
+    X(0x437280, F_437280, plain, 4, body::F_437280<Set>)                         \
+    X(0x437300, F_437300, method, 4, body::F_437300<Set>)                        \
+    X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>)                         \
+    X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>)                        \
+    X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
+    X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
+    X(0x437FF0, F_437ff0, method, 0, body::F_437ff0<Set>)                        \
+    X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>)                         \
+    X(0x438CF0, F_438cf0, plain, 0, body::F_438cf0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
@@ -160,16 +183,19 @@
     X(0x524D50, F_524d50, method, 0, body::F_524d50<Set>)                        \
     X(0x524D70, F_524d70, method, 8, body::F_524d70<Set>)                        \
     X(0x524DA0, F_524da0, plain, 0, body::F_524da0<Set>)                         \
+    X(0x524E00, F_524e00, method, 4, body::F_524e00<Set>)                        \
     X(0x524E20, F_524e20, method, 16, body::F_524e20<Set>)                       \
     X(0x524E50, F_524e50, method, 16, body::F_524e50<Set>)                       \
     X(0x524E80, F_524e80, method, 0, body::F_524e80<Set>)                        \
     X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>)                        \
+    X(0x524EC0, F_524ec0, method, 8, body::F_524ec0<Set>)                        \
     X(0x524F00, F_524f00, method, 4, body::F_524f00<Set>)                        \
     X(0x524F30, F_524f30, method, 0, body::F_524f30<Set>)                        \
     X(0x524F40, F_524f40, method, 16, body::F_524f40<Set>)                       \
     X(0x524FA0, F_524fa0, method, 16, body::F_524fa0<Set>)                       \
     X(0x525000, F_525000, method, 8, body::F_525000<Set>)                        \
     X(0x525050, F_525050, method, 0, body::F_525050<Set>)                        \
+    X(0x525140, F_525140, method, 0, body::F_525140<Set>)                        \
     X(0x525340, F_525340, plain, 0, body::F_525340<Set>)                         \
     X(0x5253D0, F_5253d0, plain, 0, body::F_5253d0<Set>)
 
@@ -206,11 +232,48 @@
     X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_1(X)                                          \
-    X(0x526200, F_526200, method, 12, body::F_526200<Set>)                       \
-    X(0x527310, F_527310, method, 8, body::F_527310<Set>)                        \
+    X(0x526200, F_526200, method, 12, body::F_526200<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_3(X)                                            \
+    X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>)                        \
+    X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>)                        \
+    X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_2(X)                                          \
+    X(0x527310, F_527310, method, 8, body::F_527310<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_4(X)                                            \
+    X(0x527550, F_527550, method, 4, body::F_527550<Set>)                        \
+    X(0x5276B0, F_5276b0, method, 0, body::F_5276b0<Set>)                        \
+    X(0x527770, F_527770, method, 0, body::F_527770<Set>)                        \
+    X(0x5277F0, F_5277f0, method, 4, body::F_5277f0<Set>)                        \
+    X(0x527810, F_527810, method, 4, body::F_527810<Set>)                        \
+    X(0x5278C0, F_5278c0, method, 4, body::F_5278c0<Set>)                        \
+    X(0x527B20, F_527b20, method, 0, body::F_527b20<Set>)                        \
+    X(0x527B50, F_527b50, method, 8, body::F_527b50<Set>)                        \
+    X(0x527B80, F_527b80, method, 0, body::F_527b80<Set>)                        \
+    X(0x527B90, F_527b90, method, 8, body::F_527b90<Set>)                        \
+    X(0x527D40, F_527d40, method, 8, body::F_527d40<Set>)                        \
+    X(0x527DC0, F_527dc0, method, 0, body::F_527dc0<Set>)                        \
+    X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>)                        \
+    X(0x527E20, F_527e20, method, 0, body::F_527e20<Set>)                        \
+    X(0x527E30, F_527e30, method, 0, body::F_527e30<Set>)                        \
+    X(0x527F60, F_527f60, method, 0, body::F_527f60<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_3(X)                                          \
     X(0x528150, F_528150, plain, 0, body::F_528150<Set>)                         \
-    X(0x5281F0, F_5281f0, method, 12, body::F_5281f0<Set>)                       \
-    X(0x5283B0, F_5283b0, method, 4, body::F_5283b0<Set>)                        \
+    X(0x5281F0, F_5281f0, method, 12, body::F_5281f0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_5(X)                                            \
+    X(0x5282B0, F_5282b0, method, 12, body::F_5282b0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_4(X)                                          \
+    X(0x5283B0, F_5283b0, method, 4, body::F_5283b0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_6(X)                                            \
+    X(0x529AD0, F_529ad0, method, 8, body::F_529ad0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_5(X)                                          \
     X(0x529B00, F_529b00, method, 8, body::F_529b00<Set>)                        \
     X(0x52A130, F_52a130, method, 4, body::F_52a130<Set>)                        \
     X(0x52A190, F_52a190, method, 4, body::F_52a190<Set>)                        \
@@ -220,12 +283,47 @@
     X(0x52A940, F_52a940, method, 4, body::F_52a940<Set>)                        \
     X(0x52A9B0, F_52a9b0, method, 4, body::F_52a9b0<Set>)
 
+#define VLR_NETWORK_NETLIB_LOBBY_7(X)                                            \
+    X(0x52AA20, F_52aa20, method, 4, body::F_52aa20<Set>)                        \
+    X(0x52AA30, F_52aa30, method, 4, body::F_52aa30<Set>)
+
 #define VLR_NETWORK_NETLIB_CLIENT_6(X)                                           \
-    X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)                        \
+    X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_8(X)                                            \
+    X(0x52ABB0, F_52abb0, method, 12, body::F_52abb0<Set>)                       \
+    X(0x52AC80, F_52ac80, method, 12, body::F_52ac80<Set>)                       \
+    X(0x52AD50, F_52ad50, method, 12, body::F_52ad50<Set>)                       \
+    X(0x52AE20, F_52ae20, method, 12, body::F_52ae20<Set>)                       \
+    X(0x52AEF0, F_52aef0, method, 4, body::F_52aef0<Set>)                        \
+    X(0x52AF90, F_52af90, method, 20, body::F_52af90<Set>)                       \
+    X(0x52B0A0, F_52b0a0, method, 8, body::F_52b0a0<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_7(X)                                           \
     X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_2(X)                                          \
-    X(0x52BA40, F_52ba40, method, 8, body::F_52ba40<Set>)                        \
+#define VLR_NETWORK_NETLIB_LOBBY_9(X)                                            \
+    X(0x52B220, F_52b220, method, 20, body::F_52b220<Set>)                       \
+    X(0x52B320, F_52b320, method, 16, body::F_52b320<Set>)                       \
+    X(0x52B410, F_52b410, method, 12, body::F_52b410<Set>)                       \
+    X(0x52B500, F_52b500, method, 12, body::F_52b500<Set>)                       \
+    X(0x52B630, F_52b630, method, 24, body::F_52b630<Set>)                       \
+    X(0x52B770, F_52b770, method, 12, body::F_52b770<Set>)                       \
+    X(0x52B850, F_52b850, method, 8, body::F_52b850<Set>)                        \
+    X(0x52B9F0, F_52b9f0, method, 8, body::F_52b9f0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_6(X)                                          \
+    X(0x52BA40, F_52ba40, method, 8, body::F_52ba40<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_10(X)                                           \
+    X(0x52BD00, F_52bd00, method, 20, body::F_52bd00<Set>)                       \
+    X(0x52BE90, F_52be90, method, 12, body::F_52be90<Set>)                       \
+    X(0x52BF60, F_52bf60, method, 12, body::F_52bf60<Set>)                       \
+    X(0x52C030, F_52c030, method, 8, body::F_52c030<Set>)                        \
+    X(0x52C1B0, F_52c1b0, method, 4, body::F_52c1b0<Set>)                        \
+    X(0x52C290, F_52c290, method, 8, body::F_52c290<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_7(X)                                          \
     X(0x52C2D0, F_52c2d0, method, 8, body::F_52c2d0<Set>)                        \
     X(0x52C440, F_52c440, method, 0, body::F_52c440<Set>)                        \
     X(0x52C630, F_52c630, method, 20, body::F_52c630<Set>)                       \
@@ -236,10 +334,15 @@
     X(0x52CCC0, F_52ccc0, method, 12, body::F_52ccc0<Set>)                       \
     X(0x52CE50, F_52ce50, method, 4, body::F_52ce50<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_3(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_8(X)                                          \
     X(0x52D9A0, F_52d9a0, plain, 0, body::F_52d9a0<Set>)                         \
     X(0x52DAB0, F_52dab0, plain, 0, body::F_52dab0<Set>)                         \
-    X(0x52DBF0, F_52dbf0, plain, 0, body::F_52dbf0<Set>)                         \
+    X(0x52DBF0, F_52dbf0, plain, 0, body::F_52dbf0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_11(X)                                           \
+    X(0x52DCF0, F_52dcf0, plain, 0, body::F_52dcf0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_9(X)                                          \
     X(0x52DDF0, F_52ddf0, method, 8, body::F_52ddf0<Set>)                        \
     X(0x52DE90, F_52de90, method, 8, body::F_52de90<Set>)                        \
     X(0x52DF70, F_52df70, method, 8, body::F_52df70<Set>)
@@ -250,13 +353,17 @@
     X(0x52E170, F_52e170, method, 8, body::pack_fields<Set, 257, 0x5EBFB0, 4>)     \
     X(0x52E210, F_52e210, method, 8, body::pack_fields<Set, 319, 0x5EC010, 8>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_7(X)                                           \
+#define VLR_NETWORK_NETLIB_CLIENT_8(X)                                           \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_12(X)                                           \
+    X(0x52E2D0, F_52e2d0, method, 8, body::F_52e2d0<Set>)                        \
+    X(0x52E380, F_52e380, method, 8, body::F_52e380<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_1(X)                                          \
     X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_4(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_10(X)                                         \
     X(0x52E620, F_52e620, method, 16, body::F_52e620<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_2(X)                                          \
@@ -264,36 +371,41 @@
     X(0x52EF80, F_52ef80, method, 4, body::F_52ef80<Set>)                        \
     X(0x52EFE0, F_52efe0, method, 4, body::F_52ef80<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_5(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_11(X)                                         \
     X(0x52EFF0, F_52eff0, method, 0, body::F_52eff0<Set>)                        \
     X(0x52F920, F_52f920, method, 0, body::F_52f920<Set>)
 
 #define VLR_NETWORK_NETLIB_CONTACT_3(X)                                          \
     X(0x52F980, F_52f980, method, 4, body::F_52f980<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_8(X)                                           \
+#define VLR_NETWORK_NETLIB_CLIENT_9(X)                                           \
     X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_3(X)                                              \
-    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)                             \
-    X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>)        \
-    X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)        \
-    X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>)        \
-    X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>)        \
+#define VLR_NETWORK_NETLIB_STARTUP_3(X)                                          \
+    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)                         \
+    X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>)    \
+    X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)    \
+    X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>)    \
+    X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_13(X)                                           \
+    X(0x5300E0, F_5300e0, method, 4, body::F_5300e0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
     X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>)    \
     X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>)    \
     X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>) \
     X(0x5306F0, F_5306f0, method, 4, body::array_assign<Set, body::AddressElements>) \
     X(0x5308A0, F_5308a0, method, 4, body::F_5308a0<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_9(X)                                           \
+#define VLR_NETWORK_NETLIB_CLIENT_10(X)                                          \
     X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>)                        \
     X(0x531060, F_531060, method, 0, body::F_531060<Set>)                        \
     X(0x531300, F_531300, method, 4, body::F_531300<Set>)                        \
     X(0x531720, F_531720, method, 0, body::F_531720<Set>)                        \
     X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_4(X)                                          \
+#define VLR_NETWORK_NETLIB_STARTUP_5(X)                                          \
     X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)    \
     X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)                        \
     X(0x534080, F_534080, method, 0, body::F_534080<Set>)                        \
@@ -308,12 +420,14 @@
     X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_8(X)                                             \
+    X(0x5349B0, F_5349b0, plain, 0, body::F_5349b0<Set>)                         \
+    X(0x534A20, F_534a20, method, 0, body::F_534a20<Set>)                        \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_10(X)                                          \
+#define VLR_NETWORK_NETLIB_CLIENT_11(X)                                          \
     X(0x534A70, F_534a70, plain, 0, body::F_534a70<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_5(X)                                          \
+#define VLR_NETWORK_NETLIB_STARTUP_6(X)                                          \
     X(0x534A90, F_534a90, plain, 0, body::F_534a90<Set>)                         \
     X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>)                         \
     X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>)
@@ -337,39 +451,49 @@
     X(0x5358C0, F_5358c0, method, 0, body::F_5358c0<Set>)                        \
     X(0x5358F0, F_5358f0, method, 0, body::F_5358f0<Set>)                        \
     X(0x535BA0, F_535ba0, method, 4, body::F_535ba0<Set>)                        \
-    X(0x535BC0, F_535bc0, method, 16, body::F_535bc0<Set>)                       \
+    X(0x535BC0, F_535bc0, method, 16, body::F_535bc0<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_14(X)                                           \
+    X(0x535CD0, F_535cd0, method, 0, body::F_535cd0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_5(X)                                          \
     X(0x535CE0, F_535ce0, method, 0, body::F_535ce0<Set>)                        \
     X(0x535D30, F_535d30, method, 16, body::F_535d30<Set>)                       \
     X(0x535E50, F_535e50, method, 0, body::F_535e50<Set>)                        \
-    X(0x535E60, F_535e60, method, 16, body::F_535e60<Set>)                       \
+    X(0x535E60, F_535e60, method, 16, body::F_535e60<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_15(X)                                           \
+    X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_6(X)                                          \
     X(0x535F00, F_535f00, method, 0, body::F_535f00<Set>)                        \
     X(0x535F10, F_535f10, method, 16, body::F_535f10<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                      \
     X(0x55A990, F_55a990, method, 4, body::F_55a990<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_6(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_12(X)                                         \
     X(0x55AAB0, F_55aab0, method, 4, body::F_55aab0<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                      \
     X(0x55AAE0, F_55aae0, method, 0, body::F_55aae0<Set>)                        \
     X(0x55AB50, F_55ab50, method, 4, body::F_55ab50<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_7(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_13(X)                                         \
     X(0x55ABE0, F_55abe0, method, 4, body::F_55abe0<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_3(X)                                      \
     X(0x55AED0, F_55aed0, method, 4, body::F_55aed0<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_8(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_14(X)                                         \
     X(0x55B290, F_55b290, method, 4, body::F_55b290<Set>)                        \
     X(0x55B460, F_55b460, method, 16, body::F_55b460<Set>)                       \
     X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_6(X)                                          \
+#define VLR_NETWORK_NETLIB_STARTUP_7(X)                                          \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_9(X)                                          \
+#define VLR_NETWORK_NETLIB_RECORDS_15(X)                                         \
     X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                            \
@@ -389,9 +513,19 @@
     X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                              \
     X(0x55DB70, F_55db70, method, 0, body::F_55db70<Set>)                              \
     X(0x55DBE0, F_55dbe0, plain, 0, body::F_55dbe0<Set>)                               \
-    X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)                               \
-    X(0x55E300, F_55e300, method, 4, body::F_55e300<Set>)                              \
-    X(0x55E430, F_55e430, method, 0, body::F_55e430<Set>)                              \
+    X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_16(X)                                           \
+    X(0x55E2E0, F_55e2e0, method, 4, body::F_55e2e0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                      \
+    X(0x55E300, F_55e300, method, 4, body::F_55e300<Set>)                        \
+    X(0x55E430, F_55e430, method, 0, body::F_55e430<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_17(X)                                           \
+    X(0x55E5D0, F_55e5d0, method, 0, body::F_55e5d0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                            \
     X(0x55F010, F_55f010, method, 4, body::F_55f010<Set>)                              \
     X(0x55F320, F_55f320, method, 0, body::list_remove_first<Set, 0x608D70, 0x55F010>) \
     X(0x560170, F_560170, method, 0, body::F_560170<Set>)                              \
@@ -404,21 +538,24 @@
     X(0x563480, F_563480, method, 0, body::F_563480<Set>)                              \
     X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)
 
-#define VLR_NETWORK_NETLIB_CLIENT_11(X)                                          \
+#define VLR_NETWORK_NETLIB_LOBBY_18(X)                                           \
+    X(0x563B20, F_563b20, method, 0, body::F_563b20<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_12(X)                                          \
     X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>)                        \
     X(0x564D90, F_564d90, method, 0, body::F_564d90<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_10(X)                                         \
+#define VLR_NETWORK_NETLIB_RECORDS_16(X)                                         \
     X(0x565230, F_565230, plain, 0, body::F_565230<Set>)                         \
     X(0x5652E0, F_5652e0, plain, 0, body::F_5652e0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONTACT_5(X)                                          \
+#define VLR_NETWORK_NETLIB_CONTACT_7(X)                                          \
     X(0x565360, F_565360, plain, 0, body::F_565360<Set>)
 
-#define VLR_NETWORK_NETLIB_RECORDS_11(X)                                         \
+#define VLR_NETWORK_NETLIB_RECORDS_17(X)                                         \
     X(0x5653E0, F_5653e0, plain, 0, body::F_5653e0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_7(X)                                          \
+#define VLR_NETWORK_NETLIB_STARTUP_8(X)                                          \
     X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>)                        \
     X(0x565400, F_565400, method, 4, body::F_565400<Set>)                        \
     X(0x565590, F_565590, method, 0, body::F_565590<Set>)                        \
@@ -438,17 +575,17 @@
     X(0x565C10, F_565c10, method, 12, body::F_565c10<Set>)                       \
     X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                      \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                      \
     X(0x565D30, F_565d30, method, 0, body::F_565d30<Set>)                        \
     X(0x566230, F_566230, method, 4, body::F_566230<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_8(X)                                          \
+#define VLR_NETWORK_NETLIB_STARTUP_9(X)                                          \
     X(0x566730, F_566730, plain, 0, body::F_566730<Set>)                         \
     X(0x566760, F_566760, plain, 0, body::F_566760<Set>)                         \
     X(0x5667B0, F_5667b0, plain, 0, body::F_5667b0<Set>)                         \
     X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                      \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                      \
     X(0x566D90, F_566d90, method, 8, body::hash_map_construct<Set, 0x60AB90>)    \
     X(0x566E60, F_566e60, plain, 12, body::F_566e60<Set>)                        \
     X(0x566F00, F_566f00, method, 4, body::F_566f00<Set>)                        \
@@ -463,16 +600,16 @@
     X(0x567980, F_567980, method, 0, body::F_55cab0<Set>)                        \
     X(0x567A10, F_567a10, method, 8, body::hash_map_construct<Set, 0x60AE40>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_9(X)                                          \
+#define VLR_NETWORK_NETLIB_STARTUP_10(X)                                         \
     X(0x567AE0, F_567ae0, method, 4, body::F_567ae0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                      \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                      \
     X(0x567B40, F_567b40, method, 8, body::hash_map_construct<Set, 0x60AEC0>)
 
 #define VLR_NETWORK_NETLIB_BASE_9(X)                                             \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                            \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                           \
     X(0x567C70, F_567c70, method, 0, body::F_567c70<Set>)                              \
     X(0x567DD0, F_567dd0, method, 0, body::list_front<Set, 0x60AF68, 0x567870>)        \
     X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>)                \
@@ -497,25 +634,35 @@
     X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)          \
     X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONTACT_6(X)                                          \
+#define VLR_NETWORK_NETLIB_LOBBY_19(X)                                           \
+    X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>)
+
+#define VLR_NETWORK_NETLIB_CONTACT_8(X)                                          \
     X(0x56F200, F_56f200, method, 0, body::F_56f200<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_20(X)                                           \
+    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)                        \
+    X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_10(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X)
+#define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X)
-#define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X)
-#define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X)
-#define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X)
-#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X)
-#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X)
+#define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
+#define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
+#define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X)
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
     VLR_NETWORK_LAN_LOBBY_1(X)                                                   \
+    VLR_NETWORK_NETLIB_LOBBY_1(X)                                                \
     VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
+    VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
@@ -530,47 +677,77 @@
     VLR_NETWORK_NETLIB_BASE_7(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_5(X)                                               \
     VLR_NETWORK_NETLIB_RECORDS_1(X)                                              \
-    VLR_NETWORK_NETLIB_CLIENT_6(X)                                               \
+    VLR_NETWORK_NETLIB_LOBBY_3(X)                                                \
     VLR_NETWORK_NETLIB_RECORDS_2(X)                                              \
-    VLR_NETWORK_NETLIB_CONTACT_1(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_4(X)                                                \
     VLR_NETWORK_NETLIB_RECORDS_3(X)                                              \
-    VLR_NETWORK_NETLIB_CONTACT_2(X)                                              \
-    VLR_NETWORK_NETLIB_CLIENT_7(X)                                               \
-    VLR_NETWORK_NETLIB_STARTUP_1(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_5(X)                                                \
     VLR_NETWORK_NETLIB_RECORDS_4(X)                                              \
-    VLR_NETWORK_NETLIB_STARTUP_2(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_6(X)                                                \
     VLR_NETWORK_NETLIB_RECORDS_5(X)                                              \
-    VLR_NETWORK_NETLIB_CONTACT_3(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_7(X)                                                \
+    VLR_NETWORK_NETLIB_CLIENT_6(X)                                               \
+    VLR_NETWORK_NETLIB_LOBBY_8(X)                                                \
+    VLR_NETWORK_NETLIB_CLIENT_7(X)                                               \
+    VLR_NETWORK_NETLIB_LOBBY_9(X)                                                \
+    VLR_NETWORK_NETLIB_RECORDS_6(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_10(X)                                               \
+    VLR_NETWORK_NETLIB_RECORDS_7(X)                                              \
+    VLR_NETWORK_NETLIB_CONTACT_1(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_8(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_11(X)                                               \
+    VLR_NETWORK_NETLIB_RECORDS_9(X)                                              \
+    VLR_NETWORK_NETLIB_CONTACT_2(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_8(X)                                               \
-    VLR_NETWORK_NETLIB_STARTUP_3(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_12(X)                                               \
+    VLR_NETWORK_NETLIB_STARTUP_1(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_10(X)                                             \
+    VLR_NETWORK_NETLIB_STARTUP_2(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_11(X)                                             \
+    VLR_NETWORK_NETLIB_CONTACT_3(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_9(X)                                               \
+    VLR_NETWORK_NETLIB_STARTUP_3(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_13(X)                                               \
     VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
-    VLR_NETWORK_NETLIB_BASE_8(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_10(X)                                              \
     VLR_NETWORK_NETLIB_STARTUP_5(X)                                              \
-    VLR_NETWORK_NETLIB_CONTACT_4(X)                                              \
-    VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                          \
-    VLR_NETWORK_NETLIB_RECORDS_6(X)                                              \
-    VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                          \
-    VLR_NETWORK_NETLIB_RECORDS_7(X)                                              \
-    VLR_NETWORK_NETLIB_CONNECTIONS_3(X)                                          \
-    VLR_NETWORK_NETLIB_RECORDS_8(X)                                              \
-    VLR_NETWORK_NETLIB_STARTUP_6(X)                                              \
-    VLR_NETWORK_NETLIB_RECORDS_9(X)                                              \
-    VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                          \
+    VLR_NETWORK_NETLIB_BASE_8(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_11(X)                                              \
-    VLR_NETWORK_NETLIB_RECORDS_10(X)                                             \
+    VLR_NETWORK_NETLIB_STARTUP_6(X)                                              \
+    VLR_NETWORK_NETLIB_CONTACT_4(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_14(X)                                               \
     VLR_NETWORK_NETLIB_CONTACT_5(X)                                              \
-    VLR_NETWORK_NETLIB_RECORDS_11(X)                                             \
-    VLR_NETWORK_NETLIB_STARTUP_7(X)                                              \
-    VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                          \
-    VLR_NETWORK_NETLIB_STARTUP_8(X)                                              \
-    VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                          \
-    VLR_NETWORK_NETLIB_STARTUP_9(X)                                              \
-    VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                          \
-    VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
-    VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_15(X)                                               \
     VLR_NETWORK_NETLIB_CONTACT_6(X)                                              \
+    VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_12(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_13(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_3(X)                                          \
+    VLR_NETWORK_NETLIB_RECORDS_14(X)                                             \
+    VLR_NETWORK_NETLIB_STARTUP_7(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_15(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_16(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_17(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                          \
+    VLR_NETWORK_NETLIB_LOBBY_18(X)                                               \
+    VLR_NETWORK_NETLIB_CLIENT_12(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_16(X)                                             \
+    VLR_NETWORK_NETLIB_CONTACT_7(X)                                              \
+    VLR_NETWORK_NETLIB_RECORDS_17(X)                                             \
+    VLR_NETWORK_NETLIB_STARTUP_8(X)                                              \
+    VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                          \
+    VLR_NETWORK_NETLIB_STARTUP_9(X)                                              \
+    VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                          \
+    VLR_NETWORK_NETLIB_STARTUP_10(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                          \
+    VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
+    VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                         \
+    VLR_NETWORK_NETLIB_LOBBY_19(X)                                               \
+    VLR_NETWORK_NETLIB_CONTACT_8(X)                                              \
+    VLR_NETWORK_NETLIB_LOBBY_20(X)                                               \
     VLR_NETWORK_NETLIB_BASE_10(X)
 
 // The routines that only the installed image places, in vtable slots:
@@ -585,7 +762,7 @@
     Y(0x5ED3FC, 0, V_5ed3fc_0, method, 4, body::address_deleting<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
-    P(0x437A00, 8, none, eax) /* release a run of counted references */          \
+    P(0x431C10, 8, none, eax) /* string field */                                 \
     P(0x454C60, 4, none, eax) /* session start */                                \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
@@ -594,12 +771,7 @@
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
-    P(0x524E00, 4, none, eax) /* IPv4 address from a word */                     \
-    P(0x524EC0, 8, none, eax) /* address record from an address and a port */    \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
-    P(0x52B9F0, 8, none, eax) /* typed string read */                            \
-    P(0x52C1B0, 4, none, eax) /* result record constructor */                    \
-    P(0x52DCF0, 0, none, eax_edx) /* identity hash of a text */                  \
     P(0x530190, 4, none, eax) /* message table: add */                           \
     P(0x531220, 4, none, eax) /* message table: walk */                          \
     P(0x533510, 4, none, eax) /* task manager constructor */                     \

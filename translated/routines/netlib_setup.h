@@ -359,7 +359,7 @@ u32 F_52c8a0(Ctx<S>& k, u32, u32 slot, u32 word, u32 text1, u32 text2, u32 text3
     return setup_message(
         k, kDigestHandler, 2, slot, word,
         [&](u32 value, u32 prefix) {
-            k.external(0x52DCF0, text1);
+            k.template call<0x52dcf0>(text1);
             k.w32(value, k.c.eax);
             k.w32(value + 4, k.c.edx);
             k.template method<0x52df70>(value, prefix, 8u);

@@ -10,37 +10,14 @@
 namespace velora::test {
 namespace connection_layer {
 
-constexpr std::uint32_t kRelease = 0x55E5D0;  // counted reference release, not in the set
 constexpr std::uint32_t kDead = 0xDEADBEEF;
 
 class ConnectionLayerTest : public NetworkTest {
 protected:
-    std::vector<std::uint32_t> released;  // objects whose reference the release entry let go
-
     void SetUp() override {
         NetworkTest::SetUp();
         f.image32(0x619A34, {bits(0.0f)});
         f.image32(0x62806C, {bits(1.0f), bits(4294967296.0f)});
-        // The address object's own constructor: the invalid mark.
-        f.stand_in(0x534A20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0xFF00FF00);
-            return c.ecx;
-        });
-        // The release entry as its description has it: one reference off,
-        // the object deleted and the word emptied at the last.
-        f.stand_in(kRelease, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t o = x.u32(c.ecx);
-            if (o == 0) return 0u;
-            released.push_back(o);
-            const std::uint32_t left = x.u32(o + 4) - 1;
-            x.put32(o + 4, left);
-            if (left == 0) {
-                deleted.push_back(o);
-                x.put32(o + 4, 0xDDDD);
-                x.put32(c.ecx, 0);
-            }
-            return 0u;
-        });
     }
     // A counted object of 0x24 bytes with a word at +0x20 (a key's hash word,
     // or an endpoint's flag) and one at +0x1C (an endpoint's id).
@@ -477,7 +454,7 @@ protected:
         f.put32(services + 8, 4);
         f.put32(services + 12, 1);
         f.put32(routines, 0x438CF0);
-        f.stand_in(kNetRegistry, 0, [this](TranslatedFixture&, const PcRaceCall&) { return services; });
+        f.put32(kNetRegistryWord, services);  // the service registry, made already
     }
     std::uint32_t enrolled() const { return f.u32(services + 12); }
     std::uint32_t enrolled(std::uint32_t i) const { return f.u32(f.u32(services + 4) + 4 * i); }
@@ -818,11 +795,12 @@ TEST_F(NetlibListsTest, ClearsAndRefusedNodes) {
         objects.push_back(counted(i == 1 ? 2 : 0));
         f.run(0x55CF20, l, {f.u32(l + 4), cell(objects.back())});
     }
-    released.clear();
     deleted.clear();
     frees.clear();
     f.run(0x55D1B0, l, {});
-    EXPECT_EQ(released, objects);
+    // The set's own release ran once per node: one reference off each, the
+    // two at their last deleted (the test deleter marks the count word).
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(refs(objects[i]), i == 1 ? 2u : 0xDDDDu) << i;
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{objects[0], objects[2]}));
     EXPECT_EQ(refs(objects[1]), 2u);
     EXPECT_EQ(frees.size(), 3u);

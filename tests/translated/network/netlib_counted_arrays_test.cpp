@@ -56,8 +56,8 @@ TEST_F(CountedArraysTest, Growth) {
     EXPECT_EQ(capacity(), 1u);
     EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 4u);
     EXPECT_EQ(frees, std::vector<std::uint32_t>{0});
-    ASSERT_EQ(f.calls_to(kReleaseRun).size(), 1u);
-    EXPECT_EQ(f.calls_to(kReleaseRun)[0].args[1], 0u);
+    // The empty run of old references lets nothing go.
+    EXPECT_TRUE(deleted.empty());
     // Capacity 4 by 10: 14; every object keeps one reference.
     const std::uint32_t a = counted(1), b = counted(1);
     fill(4, {a, b});

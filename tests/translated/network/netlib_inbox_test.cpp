@@ -33,7 +33,7 @@ protected:
         f.put32(record_vtable, kDeleter);
         f.put32(record_vtable + 4, kSlotOne);
         services = f.bump(20);
-        f.stand_in(kNetRegistry, 0, [this](TranslatedFixture&, const PcRaceCall&) { return services; });
+        f.put32(kNetRegistryWord, services);  // the service registry, made already
         f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             if (refuse_next) {
                 refuse_next = false;

@@ -9,7 +9,6 @@
 namespace velora::test {
 namespace peer_links {
 
-constexpr std::uint32_t kRelease = 0x55E5D0;
 constexpr std::uint32_t kFlagByte = 0x5274D0, kTextCopy = 0x431BA0, kPortText = 0x432360;
 // Test slots at routines of the set whose bytes removed fit: a receive of two
 // words and a handler of three.
@@ -20,7 +19,6 @@ constexpr char kFlaggedText[] = "flagged";
 class PeerLinkTest : public NetworkTest {
 protected:
     std::vector<std::string> descriptions;  // the log argument of each log, or ""
-    std::vector<std::uint32_t> released;
 
     void SetUp() override {
         NetworkTest::SetUp();
@@ -54,18 +52,6 @@ protected:
             for (; i + 1 < c.args[1] && i < t.size(); ++i) x.put8(c.args[0] + i, t[i]);
             x.put8(c.args[0] + i, 0);
             return static_cast<std::uint32_t>(t.size());
-        });
-        f.stand_in(kRelease, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t o = x.u32(c.ecx);
-            if (o == 0) return 0u;
-            released.push_back(o);
-            const std::uint32_t left = x.u32(o + 4) - 1;
-            x.put32(o + 4, left);
-            if (left == 0) {
-                deleted.push_back(o);
-                x.put32(c.ecx, 0);
-            }
-            return 0u;
         });
     }
     std::uint32_t object(std::uint32_t refs, std::uint32_t size = 0x28) {
@@ -172,7 +158,6 @@ TEST_F(PeerLinkTest, LinkAndSessionStates) {
     }
     // The registry is made on the way when it is not there yet.
     f.put32(0x85EBA8, 0);
-    f.stand_in(kNetRegistry, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.run(0x5690A0, chain, {cell(link(1, endpoint(1, 4)))});
     EXPECT_NE(f.u32(0x85EBA8), 0u);
 }
@@ -595,14 +580,16 @@ TEST_F(PeerConnectionTest, BuiltReset) {
     f.put32(pc + 0xC0, 0xC0C0);
     clock.now = 0x0000000300000020ull;
     frees.clear();
-    released.clear();
     deleted.clear();
     const std::uint32_t id2 = next_id();
     const auto reset = f.run(0x560170, pc, {});
     EXPECT_EQ(reset.eax, id2);
     EXPECT_NE(id2, id);  // fresh bytes each reset
     EXPECT_EQ(f.u32(pc + 0xC4), id2);
-    EXPECT_EQ(released, (std::vector<std::uint32_t>{tagged[0], tagged[1], tagged[2], marked, counted_one, counted_two}));
+    // The set's own release ran once per element: the tagged one of two
+    // references keeps one, the others went at their last.
+    EXPECT_EQ(refs(tagged[1]), 1u);
+    for (const std::uint32_t o : {tagged[0], tagged[2], marked, counted_one, counted_two}) EXPECT_EQ(refs(o), 0xDDDDu);
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{tagged[0], tagged[2], marked, counted_one, counted_two}));
     EXPECT_EQ(frees.size(), 6u);
     for (const std::uint32_t list : {0x94u, 0x74u, 0x88u})

@@ -20,7 +20,7 @@ protected:
         f.image32(0x62806C, {bits(10.0f)});
         registry = f.bump(20);
         f.put32(registry, 0x627FFC);
-        f.stand_in(kNetRegistry, 0, [this](TranslatedFixture&, const PcRaceCall&) { return registry; });
+        f.put32(0x85DEB0, registry);  // the registry made already
         f.stand_in(kOutputSlot, 20, [this](TranslatedFixture&, const PcRaceCall& c) {
             deliveries.push_back({c.ecx, guest_text(c.args[0]), c.args[3], c.args[4]});
             return 0u;

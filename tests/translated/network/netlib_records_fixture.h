@@ -1,8 +1,8 @@
 // The client fixture with what the request, record and set-up routines
-// reach outside the set, answered as their modules give them: the release of
-// a run of references, the typed string read, the result record's
-// constructor, the busy mark of a request slot; and typed streams written
-// and read bit by bit for the tests' replies.
+// reach outside the set, answered as its module gives it: the busy mark of a
+// request slot (the release of a run of references, the typed string read
+// and the result record's constructor are the set's own and run); and typed
+// streams written and read bit by bit for the tests' replies.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,7 @@
 
 namespace velora::test {
 
-inline constexpr std::uint32_t kReleaseRun = 0x437A00, kTypedText = 0x52B9F0, kResultRecord = 0x52C1B0,
-                               kMarkBusy = 0x4F1CE0;
+inline constexpr std::uint32_t kMarkBusy = 0x4F1CE0;
 
 // Bits least significant first, as the streams hold them.
 struct BitImage {
@@ -32,53 +31,8 @@ struct BitImage {
 
 class RecordsFixture : public ClientFixture {
 protected:
-    std::vector<std::uint32_t> released;  // the slots of each released run, in order
-
     void SetUp() override {
         ClientFixture::SetUp();
-        f.stand_in(kReleaseRun, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < c.args[1]; ++i) {
-                const std::uint32_t slot = c.args[0] + 4 * i;
-                released.push_back(slot);
-                const std::uint32_t o = x.u32(slot);
-                if (o == 0) continue;
-                const std::uint32_t refs = x.u32(o + 4);
-                x.put32(o + 4, refs - 1);
-                if (refs == 1) {
-                    deleted.push_back(o);
-                    x.put32(o + 4, 0xDDDD);
-                    x.put32(slot, 0);
-                }
-            }
-            return 0u;
-        });
-        // The typed text: tag 16, then bytes until a 0 (stored) or the room.
-        f.stand_in(kTypedText, 8, [](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
-            std::uint64_t v = 0;
-            if (x.u8(c.ecx + 33) == 1 && (!take_bits(x, c.ecx, 5, v) || v != 16)) return 0;
-            for (std::uint32_t i = 0; i < c.args[1]; ++i) {
-                if (!take_bits(x, c.ecx, 8, v)) return 0;
-                x.put8(c.args[0] + i, static_cast<std::uint8_t>(v));
-                if (v == 0) break;
-            }
-            return 1;
-        });
-        // The result record over its base part: vtable 0x5EBB60, the size and
-        // a buffer of that many bytes.
-        f.stand_in(kResultRecord, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t r = c.ecx;
-            x.put32(r, 0x5EBB60);
-            for (std::uint32_t o = 4; o < 168; o += 4) x.put32(r + o, 0);
-            x.put32(r + 24, 2);
-            x.put32(r + 28, 2);
-            x.put32(r + 168, c.args[0]);
-            x.put32(r + 176, 0);
-            if (c.args[0] != 0) {
-                x.put32(r + 176, x.bump(c.args[0]));
-                x.put8(r + 180, 1);
-            }
-            return r;
-        });
         f.stand_in(kMarkBusy, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.put32(c.ecx, c.args[0]);
             return c.args[0];

@@ -2,8 +2,11 @@
 // 10 requests, the decrypting wrapper, the reply record's unpacker and the
 // reply processing, with the hash and cipher wrappers stood in by a
 // keyed mixing that the tests can invert.
+#include <tomcrypt.h>
+
 #include <string>
 
+#include "lan/lan_crypt.h"
 #include "netlib_client_fixture.h"
 
 namespace velora::test {
@@ -49,6 +52,18 @@ std::vector<std::uint8_t> le(std::uint64_t v, int n) {
     std::vector<std::uint8_t> b;
     for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     return b;
+}
+
+constexpr std::uint32_t kHashDescriptor = 0x5ED498, kHashName = 0x5EB048;
+
+// Bytes 0 to 7 of the system hash of a text, as the text digest keeps them.
+std::vector<std::uint8_t> tiger_first8(const std::string& text) {
+    register_hash(&tiger_desc);
+    unsigned char out[24];
+    unsigned long n = 24;
+    EXPECT_EQ(hash_memory(find_hash("tiger"), reinterpret_cast<const unsigned char*>(text.data()), text.size(), out, &n),
+              CRYPT_OK);
+    return std::vector<std::uint8_t>(out, out + 8);
 }
 
 class SetupRequestTest : public ClientFixture {
@@ -106,11 +121,25 @@ protected:
             x.write(c.args[1], c.args[0] == 0 ? x.read(0x5EBC70, 24) : digest_of(guest_text(c.args[0])));
             return 0u;
         });
-        f.stand_in(0x52DCF0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-            const std::string t = guest_text(c.args[0]);
-            const std::uint64_t h = 0x1122334455667788ull ^ t.size() ^ (std::uint64_t{static_cast<std::uint8_t>(t[0])} << 40);
-            platform::pc_answer_edx(c, static_cast<std::uint32_t>(h >> 32));
-            return static_cast<std::uint32_t>(h);
+        // The identity hash is the set's own text digest, over the system's
+        // hash library with the hash descriptor the image registers.
+        f.block(platform::lan::kHashTable, platform::lan::kHashSlots * platform::lan::kHashDescriptorSize);
+        std::vector<std::uint32_t> descriptor(25, 0);
+        descriptor[0] = kHashName;
+        descriptor[1] = 1;
+        descriptor[2] = 24;
+        descriptor[3] = 64;
+        f.image32(kHashDescriptor, descriptor);
+        f.image(kHashName, {'t', 'i', 'g', 'e', 'r', 0});
+        f.stand_in(0x5361C0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_register_hash_5361c0(x.memory, c.args[0]);
+        });
+        f.stand_in(0x536140, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_find_hash_536140(x.memory, c.args[0]);
+        });
+        f.stand_in(0x536040, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_hash_memory_536040(x.memory, c.args[0], c.args[1], c.args[2], c.args[3],
+                                                           c.args[4]);
         });
         f.stand_in(0x5652E0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.write(c.args[3], mix(x.read(c.args[2], c.args[4]), x.read(c.args[0], 24), x.read(c.args[1], 8)));
@@ -214,8 +243,7 @@ TEST_F(SetupRequestTest, RequestsCarryTheirFieldsUntyped) {
         const std::vector<std::uint8_t> nonce = stream_bits(s, 1, 32);
         nonces.push_back(nonce);
         EXPECT_EQ(stream_bits(s, 33, 32), le(281, 4));
-        const std::uint64_t h = 0x1122334455667788ull ^ 5 ^ (std::uint64_t{'r'} << 40);
-        EXPECT_EQ(stream_bits(s, 65, 64), le(h, 8));
+        EXPECT_EQ(stream_bits(s, 65, 64), tiger_first8("racer"));
         if (c.kind == 6) {
             const std::uint32_t n = nonce[0] | nonce[1] << 8 | nonce[2] << 16 | static_cast<std::uint32_t>(nonce[3]) << 24;
             const std::vector<std::uint8_t> k = c.key_text != 0 ? digest_of(std::string("secret")) : default_key;

@@ -16,7 +16,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kCipherWrap = 0x566170, kCipherEncrypt = 0x565F20, kCipherBase = 0x566710,
-                        kTextDigest = 0x52DCF0,
                         kDigestWriter = 0x52E010;
 constexpr std::uint32_t kConnectionVtable = 0x607EC8, kWrapperVtable = 0x60A608;
 constexpr std::uint32_t kCheck = 0x1234ABCD;
@@ -127,13 +126,6 @@ protected:
             x.write(c.args[4], cbc(sealed.back().key, Bytes(sealed.back().iv.begin(), sealed.back().iv.begin() + 8),
                                    sealed.back().plain));
             return 1;
-        });
-        f.stand_in(kTextDigest, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            std::string t;
-            for (std::uint32_t a = c.args[0]; x.u8(a) != 0; ++a) t.push_back(static_cast<char>(x.u8(a)));
-            const std::uint64_t v = first8(tiger(t));
-            EXPECT_TRUE(platform::pc_answer_edx(c, static_cast<std::uint32_t>(v >> 32)));
-            return static_cast<std::uint32_t>(v);
         });
         f.stand_in(kDigestWriter, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.write(c.args[0], Bytes(c.args[1], 0));

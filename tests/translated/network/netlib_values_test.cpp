@@ -31,7 +31,7 @@ protected:
         g_random = &random;
         random_bytes_use(f, &recorded_draw);  // maps the client and provider words
         f.put32(0x85DED8, 1);
-        f.stand_in(kNetRegistry, 0, [](TranslatedFixture&, const PcRaceCall&) { return kRegistry; });
+        f.put32(0x85DEB0, kRegistry);  // the registry made already
         f.stand_in(0x570AC0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
     }
     void TearDown() override { g_random = nullptr; }
@@ -61,7 +61,8 @@ TEST_F(ValuesTest, SharedRandomSource) {
     EXPECT_EQ(registered(), 2u);
     // No registry (its block refused): the object is made, nothing joins.
     f.run(0x5241D0, 0, {});
-    f.stand_in(kNetRegistry, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.put32(0x85DEB0, 0);
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return c.args[0] == 20 ? 0u : x.bump(c.args[0]); });
     EXPECT_NE(f.run(0x5242D0, 0, {}).eax, 0u);
     // A refused block: 0 stored and answered.
     f.run(0x5241D0, 0, {});

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ inline constexpr std::uint32_t kNetLog = 0x523FB0;
 inline constexpr std::uint32_t kNetFreeHook = 0x525170;
 inline constexpr std::uint32_t kNetSearch = 0x5810D0;
 inline constexpr std::uint32_t kNetRegistry = 0x438C60;
+// The word where the service registry's getter keeps the registry it made:
+// a test that puts its own block there has the getter answer that block.
+inline constexpr std::uint32_t kNetRegistryWord = 0x85DEB0;
 // Slot 0 of the counted objects the tests make: a deleting destructor that
 // removes its one argument.
 inline constexpr std::uint32_t kDeleter = 0x5235A0;
@@ -32,6 +36,8 @@ inline constexpr std::uint32_t kSlotOne = 0x400210, kSlotTwo = 0x400220, kSlotBa
 // Slots of test objects that remove three arguments (a socket's send and
 // receive).
 inline constexpr std::uint32_t kSlotSend = 0x400250, kSlotReceive = 0x400260;
+// A sending connection's slot 2: the message and a word, removed.
+inline constexpr std::uint32_t kSlotDeliver = 0x400270;
 inline constexpr std::uint32_t kNetHeap = 0x0C000000;
 inline constexpr std::uint32_t kNetObjects = 0x0B000000;
 inline constexpr std::uint32_t kEmptyCount = 0x7246A4;
@@ -43,7 +49,7 @@ struct NetLog {
     std::uint32_t text, format;
 };
 
-// The set's pops table with the test output's line.
+// The set's pops table with the owner call's lines and the test output's.
 inline const platform::TranslatedPops* pops_with_output() {
     static const std::vector<platform::TranslatedPops> table = [] {
         std::vector<platform::TranslatedPops> t;
@@ -54,7 +60,11 @@ inline const platform::TranslatedPops* pops_with_output() {
         t.push_back({kSlotPair, 8});
         t.push_back({kSlotSend, 12});
         t.push_back({kSlotReceive, 12});
+        t.push_back({kSlotDeliver, 8});
         for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        // The owner call's frontend routines, as the runner registers them.
+        for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p) t.push_back(*p);
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
         t.push_back({0, 0});
         return t;
     }();

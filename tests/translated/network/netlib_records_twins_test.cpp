@@ -1,0 +1,86 @@
+// The native rows of LAN play that stand beside the set's record, address and
+// registry routines, and those translations: one table of cases run through
+// the network runner by address, in this process on the rows and in a child
+// with VLR_NET_TR listing the seven addresses on the translations; both must
+// leave the same bytes and give the same answers.
+#include "../../lan/lan_rig.h"
+#include "lan/lan_state.h"
+
+namespace velora::test {
+namespace netlib_records_twins {
+
+using u32 = std::uint32_t;
+
+constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,438C60,567C10";
+
+struct Case {
+    const char* name;
+    u32 address;
+    std::vector<u32> before;  // the object's words before the call
+    std::vector<u32> args;
+    u32 answer_offset;        // the answer: object + offset, or the word given
+    bool answer_is_address;
+    u32 answer_word;
+    std::vector<u32> after;
+};
+
+const Case kCases[] = {
+    {"word at +20", 0x56EE70, {1, 2, 3, 4, 5, 0x12345678}, {}, 0, false, 0x12345678, {1, 2, 3, 4, 5, 0x12345678}},
+    {"member at +4", 0x535EF0, {7, 8, 9}, {}, 4, true, 0, {7, 8, 9}},
+    {"empty constructor", 0x570AC0, {7, 8}, {}, 0, true, 0, {7, 8}},
+    {"invalid address", 0x534A20, {0x0A000001, 6}, {}, 0, true, 0, {0xFF00FF00, 6}},
+    {"address from a word", 0x524E00, {0x0A000001, 6}, {0x0100007F}, 0, true, 0, {0x0100007F, 6}},
+    {"address of zero", 0x524E00, {0x0A000001, 6}, {0}, 0, true, 0, {0, 6}},
+};
+
+void run_cases() {
+    platform::lan::State& s = lan_test::started();
+    platform::PcRaceMemory& m = s.memory;
+    for (const Case& c : kCases) {
+        const u32 o = s.heap->alloc(32);
+        for (u32 i = 0; i < c.before.size(); ++i) m.put32(o + 4 * i, c.before[i]);
+        const u32 eax = platform::lan::run_list(lan_test::context(), c.address, o, c.args);
+        EXPECT_EQ(eax, c.answer_is_address ? o + c.answer_offset : c.answer_word) << c.name;
+        for (u32 i = 0; i < c.after.size(); ++i) EXPECT_EQ(m.u32(o + 4 * i), c.after[i]) << c.name << " +" << 4 * i;
+    }
+    // The pointer array's growth keeps its entries, the request added when
+    // it is the larger.
+    struct Growth {
+        u32 capacity, count, request, grown;
+    };
+    for (const Growth g : {Growth{4, 4, 1, 8}, Growth{0, 0, 5, 5}, Growth{2, 1, 5, 7}}) {
+        const u32 array = s.heap->alloc(12), data = g.capacity ? s.heap->alloc(4 * g.capacity) : 0;
+        for (u32 i = 0; i < g.count; ++i) m.put32(data + 4 * i, 0x100 + i);
+        m.put32(array, data);
+        m.put32(array + 4, g.capacity);
+        m.put32(array + 8, g.count);
+        platform::lan::run_list(lan_test::context(), 0x567C10, array, {g.request});
+        EXPECT_EQ(m.u32(array + 4), g.grown);
+        EXPECT_EQ(m.u32(array + 8), g.count);
+        for (u32 i = 0; i < g.count; ++i) EXPECT_EQ(m.u32(m.u32(array) + 4 * i), 0x100 + i);
+    }
+    // The registry: the one the module made, its own clean-up first.
+    const u32 registry = platform::lan::run_list(lan_test::context(), 0x438C60, 0, {});
+    ASSERT_NE(registry, 0u);
+    EXPECT_EQ(m.u32(0x85DEB0), registry);
+    EXPECT_EQ(m.u32(registry), 0x627FFCu);
+    ASSERT_GE(m.u32(registry + 12), 1u);
+    EXPECT_EQ(m.u32(m.u32(registry + 4)), 0x438CF0u);
+    EXPECT_EQ(platform::lan::run_list(lan_test::context(), 0x438C60, 0, {}), registry);
+    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+}
+
+TEST(NetlibRecordsTwins, CasesThroughTheNativeRows) { run_cases(); }
+
+TEST(NetlibRecordsTwinsChild, CasesThroughTheTranslations) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    run_cases();
+}
+
+TEST(NetlibRecordsTwins, CasesThroughTheTranslations) {
+    const auto r = lan_test::child("NetlibRecordsTwinsChild.CasesThroughTheTranslations", {kTwins});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+}  // namespace netlib_records_twins
+}  // namespace velora::test

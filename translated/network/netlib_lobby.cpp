@@ -1,0 +1,13 @@
+// The network set's copies of the network library's records, counted
+// references, small accessors, typed requests and their replies.
+#include "translated/network/network_set.h"
+#include "translated/routines/netlib_objects.h"
+#include "translated/routines/netlib_lobby_records.h"
+#include "translated/routines/netlib_lobby_requests.h"
+#include "translated/routines/scroll_label.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_NETLIB_LOBBY(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network

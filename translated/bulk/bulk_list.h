@@ -132,6 +132,22 @@
     X(0x411940, F_411940, plain, 0, body::F_411940<Set>)                         \
     X(0x411A50, F_411a50, plain, 0, body::F_411a50<Set>)
 
+#define VLR_BULK_SOUND_LIBRARY_1(X)                                              \
+    X(0x411B40, F_411b40, plain, 16, body::F_411b40<Set>)                        \
+    X(0x411B50, F_411b50, plain, 12, body::F_411b50<Set>)                        \
+    X(0x4123B0, F_4123b0, plain, 12, body::F_4123b0<Set>)                        \
+    X(0x412430, F_412430, method, 4, body::F_412430<Set>)                        \
+    X(0x412450, F_412450, method, 0, body::F_412450<Set>)                        \
+    X(0x412880, F_412880, plain, 0, body::F_412880<Set>)                         \
+    X(0x412CE0, F_412ce0, plain, 16, body::F_412ce0<Set>)                        \
+    X(0x412D60, F_412d60, method, 4, body::F_412d60<Set>)                        \
+    X(0x412D80, F_412d80, method, 0, body::F_412d80<Set>)                        \
+    X(0x413070, F_413070, plain, 0, body::F_413070<Set>)                         \
+    X(0x413090, F_413090, method, 4, body::F_413090<Set>)                        \
+    X(0x4130B0, F_4130b0, plain, 4, body::F_4130b0<Set>)                         \
+    X(0x413200, F_413200, method, 16, body::F_413200<Set>)                       \
+    X(0x4138A0, F_4138a0, method, 0, body::F_4138a0<Set>)
+
 #define VLR_BULK_RENDER_LEAVES_2(X)                                              \
     X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
     X(0x414730, F_414730, plain, 0, body::F_414730<Set>)                         \
@@ -1103,6 +1119,7 @@
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
+#define VLR_BULK_SOUND_LIBRARY(X) VLR_BULK_SOUND_LIBRARY_1(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
@@ -1114,6 +1131,7 @@
     VLR_BULK_RENDER_CORE_2(X)                                                    \
     VLR_BULK_RACE_SETUP_2(X)                                                     \
     VLR_BULK_RENDER_CORE_3(X)                                                    \
+    VLR_BULK_SOUND_LIBRARY_1(X)                                                  \
     VLR_BULK_RENDER_LEAVES_2(X)                                                  \
     VLR_BULK_RACE_SETUP_3(X)                                                     \
     VLR_BULK_RENDER_LEAVES_3(X)                                                  \
@@ -1241,6 +1259,7 @@
     P(0x410810, 0, ebx, eax) /* directional light (record in ebx) */                                        \
     P(0x4109C0, 0, ebx, eax) /* spot light (record in ebx) */                                               \
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
+    P(0x4124E0, 8, none, eax) /* sound library, fill a buffer (the sound record in eax) */                  \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \

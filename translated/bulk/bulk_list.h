@@ -135,9 +135,14 @@
 #define VLR_BULK_SOUND_LIBRARY_1(X)                                              \
     X(0x411B40, F_411b40, plain, 16, body::F_411b40<Set>)                        \
     X(0x411B50, F_411b50, plain, 12, body::F_411b50<Set>)                        \
+    X(0x411BD0, F_411bd0, plain, 4, body::F_411bd0<Set>)                         \
+    X(0x411CD0, F_411cd0, plain, 44, body::F_411cd0<Set>)                        \
+    X(0x411F60, F_411f60, plain, 36, body::F_411f60<Set>)                        \
     X(0x4123B0, F_4123b0, plain, 12, body::F_4123b0<Set>)                        \
     X(0x412430, F_412430, method, 4, body::F_412430<Set>)                        \
     X(0x412450, F_412450, method, 0, body::F_412450<Set>)                        \
+    X(0x4124E0, F_4124e0, plain, 8, body::F_4124e0<Set>)                         \
+    X(0x412690, F_412690, plain, 0, body::F_412690<Set>)                         \
     X(0x412880, F_412880, plain, 0, body::F_412880<Set>)                         \
     X(0x412CE0, F_412ce0, plain, 16, body::F_412ce0<Set>)                        \
     X(0x412D60, F_412d60, method, 4, body::F_412d60<Set>)                        \
@@ -146,7 +151,14 @@
     X(0x413090, F_413090, method, 4, body::F_413090<Set>)                        \
     X(0x4130B0, F_4130b0, plain, 4, body::F_4130b0<Set>)                         \
     X(0x413200, F_413200, method, 16, body::F_413200<Set>)                       \
-    X(0x4138A0, F_4138a0, method, 0, body::F_4138a0<Set>)
+    X(0x4138A0, F_4138a0, method, 0, body::F_4138a0<Set>)                        \
+    X(0x4138B0, F_4138b0, plain, 4, body::F_4138b0<Set>)                         \
+    X(0x413910, F_413910, method, 4, body::F_413910<Set>)                        \
+    X(0x413930, F_413930, plain, 4, body::F_413930<Set>)                         \
+    X(0x413990, F_413990, method, 12, body::F_413990<Set>)                       \
+    X(0x413A60, F_413a60, method, 0, body::F_413a60<Set>)                        \
+    X(0x413A90, F_413a90, method, 12, body::F_413a90<Set>)                       \
+    X(0x413B00, F_413b00, method, 0, body::F_413b00<Set>)
 
 #define VLR_BULK_RENDER_LEAVES_2(X)                                              \
     X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
@@ -1087,7 +1099,17 @@
     X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>)                        \
     X(0x525340, F_525340, plain, 0, body::F_525340<Set>)                         \
     X(0x525410, F_525410, plain, 0, body::F_525410<Set>)                         \
-    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)                         \
+    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
+
+#define VLR_BULK_SOUND_LIBRARY_2(X)                                              \
+    X(0x549A60, F_549a60, plain, 0, body::F_549a60<Set>)                         \
+    X(0x549B60, F_549b60, plain, 0, body::F_549b60<Set>)                         \
+    X(0x54AA10, F_54aa10, plain, 0, body::F_54aa10<Set>)                         \
+    X(0x54AB70, F_54ab70, plain, 0, body::F_54ab70<Set>)                         \
+    X(0x54ABB0, F_54abb0, plain, 0, body::F_54abb0<Set>)                         \
+    X(0x54B150, F_54b150, plain, 0, body::F_54b150<Set>)
+
+#define VLR_BULK_NETLIB_BASE_4_2(X)                                              \
     X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)                        \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)                       \
     X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)                        \
@@ -1106,7 +1128,7 @@
 #define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
-#define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
+#define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_4_2(X) VLR_BULK_NETLIB_BASE_5(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_7_2(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6_2(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
@@ -1119,7 +1141,7 @@
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
-#define VLR_BULK_SOUND_LIBRARY(X) VLR_BULK_SOUND_LIBRARY_1(X)
+#define VLR_BULK_SOUND_LIBRARY(X) VLR_BULK_SOUND_LIBRARY_1(X) VLR_BULK_SOUND_LIBRARY_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
@@ -1236,6 +1258,8 @@
     VLR_BULK_REQUEST_MANAGER_11(X)                                               \
     VLR_BULK_RACE_EVENTS_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_4(X)                                                    \
+    VLR_BULK_SOUND_LIBRARY_2(X)                                                  \
+    VLR_BULK_NETLIB_BASE_4_2(X)                                                  \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
     VLR_BULK_NETLIB_BASE_5(X)
 
@@ -1259,7 +1283,6 @@
     P(0x410810, 0, ebx, eax) /* directional light (record in ebx) */                                        \
     P(0x4109C0, 0, ebx, eax) /* spot light (record in ebx) */                                               \
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
-    P(0x4124E0, 8, none, eax) /* sound library, fill a buffer (the sound record in eax) */                  \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \

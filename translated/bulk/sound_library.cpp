@@ -1,6 +1,8 @@
 // The bulk set's sound library: sound, streaming and sound file records.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/sound_records.h"
+#include "translated/routines/sound_creation.h"
+#include "translated/routines/sound_vorbis.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -81,6 +81,8 @@ protected:
     };
     std::map<u32, File> files;
     std::vector<ComCall> file_calls;
+    u32 watch = 0;               // a guest word read at every file call
+    std::vector<u32> watched;
 
     void SetUp() override {
         RaceSetupTest::SetUp();
@@ -182,6 +184,7 @@ protected:
     static void file_method(vlrx86::Cpu& c) {
         SoundTest& t = *running();
         ComCall call{c.ecx, Offset, {}};
+        if (t.watch != 0) t.watched.push_back(vlrx86::rd32(c, t.watch));
         for (u32 i = 0; i < Words; ++i) call.args.push_back(vlrx86::rd32(c, c.esp + 4 + 4 * i));
         t.file_calls.push_back(call);
         c.eax = t.file_answer(c, call);

@@ -8,7 +8,7 @@ namespace {
 
 using namespace snd;
 
-constexpr u32 kRecord = 0x0C600000, kArray = 0x0C600100, kFill = 0x4124E0, kWaveCleanup = 0x4135C0;
+constexpr u32 kRecord = 0x0C600000, kArray = 0x0C600100, kWaveCleanup = 0x4135C0;
 
 class SoundRecordsTest : public SoundTest {
 protected:
@@ -16,12 +16,21 @@ protected:
         SoundTest::SetUp();
         f.block(kRecord, 0x100);
         f.block(kArray, 0x40);
-        f.stand_in(kFill, 8, [this](TranslatedFixture& fx, const PcRaceCall& c) {
-            table_during_fill.push_back(fx.u32(c.eax));
-            return 0u;
-        });
+        pcm = file(std::vector<std::uint8_t>(40, 0x5A));
+        watch = kRecord;
     }
-    std::vector<u32> table_during_fill;
+    u32 pcm = 0;
+    // The fill of voice 0 at construction: one lock of the whole buffer,
+    // the file's bytes, one unlock.
+    void expect_filled(u32 b, u32 size) {
+        const auto locks = calls_of(kLock), unlocks = calls_of(kUnlock);
+        ASSERT_EQ(locks.size(), 1u);
+        EXPECT_EQ(locks[0].object, b);
+        EXPECT_EQ(locks[0].args[1], size);
+        ASSERT_EQ(unlocks.size(), 1u);
+        EXPECT_EQ(f.read(area_of[b], 40), std::vector<std::uint8_t>(40, 0x5A));
+        EXPECT_EQ(f.u8(area_of[b] + 40), 0u);
+    }
     void sentinel(u32 from, u32 n) {
         for (u32 i = 0; i < n; i += 4) f.put32(from + i, 0xEEEEEEEE);
     }
@@ -37,7 +46,8 @@ TEST_F(SoundRecordsTest, SoundRecordCopiesItsBuffersAndFillsVoiceZero) {
         std::vector<u32> buffers;
         for (u32 i = 0; i < c.count; ++i) buffers.push_back(buffer(64)), f.put32(kArray + 4 * i, buffers.back());
         f.registers.esi = kRecord, f.registers.edi = c.count, f.registers.ebx = kArray;
-        const auto r = f.run(0x4123B0, 0, {4096, 0x0C402000, 0xE0});
+        com.clear();
+        const auto r = f.run(0x4123B0, 0, {64, pcm, 0xE0});
         EXPECT_EQ(r.eax, kRecord);
         EXPECT_EQ(r.removed, 12u);
         EXPECT_EQ(f.u32(kRecord), kSoundTable);
@@ -53,17 +63,13 @@ TEST_F(SoundRecordsTest, SoundRecordCopiesItsBuffersAndFillsVoiceZero) {
             EXPECT_EQ(f.u32(array + 72 * i), buffers[i]);
             EXPECT_EQ(f.u32(array + 72 * i + 4), 0u);
         }
-        EXPECT_EQ(f.u32(kRecord + 8), 4096u);
-        EXPECT_EQ(f.u32(kRecord + 12), 0x0C402000u);
+        EXPECT_EQ(f.u32(kRecord + 8), 64u);
+        EXPECT_EQ(f.u32(kRecord + 12), pcm);
         EXPECT_EQ(f.u32(kRecord + 16), c.count);
         EXPECT_EQ(f.u32(kRecord + 20), 0xE0u);
         EXPECT_EQ(f.u32(kRecord + 24), 0u);
         EXPECT_EQ(f.u32(kRecord + 28), 0u);
-        const auto fills = f.calls_to(kFill);
-        ASSERT_EQ(fills.size(), 1u);
-        EXPECT_EQ(fills[0].eax, kRecord);
-        EXPECT_EQ(fills[0].args[0], buffers[0]);
-        EXPECT_EQ(fills[0].args[1], 0u) << "no repeat";
+        expect_filled(buffers[0], 64);
     }
 }
 
@@ -71,16 +77,18 @@ TEST_F(SoundRecordsTest, StreamingRecordCarriesTheSoundTableDuringItsFill) {
     sentinel(kRecord, 56);
     const u32 b = buffer(8192);
     f.registers.esi = kRecord, f.registers.ebx = 2048;
-    const auto r = f.run(0x412CE0, 0, {b, 8192, 0x0C402000, 0x80});
+    watched.clear();
+    const auto r = f.run(0x412CE0, 0, {b, 8192, pcm, 0x80});
     EXPECT_EQ(r.eax, kRecord);
     EXPECT_EQ(r.removed, 16u);
-    EXPECT_EQ(table_during_fill, std::vector<u32>{kSoundTable});
+    EXPECT_EQ(watched, (std::vector<u32>{kSoundTable, kSoundTable})) << "rewind and read";
+    expect_filled(b, 8192);
     EXPECT_EQ(f.u32(kRecord), kStreamTable);
     const u32 array = f.u32(kRecord + 4);
     EXPECT_GE(heap.size_of(array), 72u);
     EXPECT_EQ(f.u32(array), b);
     EXPECT_EQ(f.u32(array + 4), 0u);
-    const std::pair<u32, u32> fields[] = {{8, 8192}, {12, 0x0C402000}, {16, 1}, {20, 0x80}, {24, 0}, {28, 0},
+    const std::pair<u32, u32> fields[] = {{8, 8192}, {12, pcm}, {16, 1}, {20, 0x80}, {24, 0}, {28, 0},
                                           {32, 0},   {36, 0},          {40, 2048}, {44, 0}, {48, 0}, {52, 2048}};
     for (const auto& [o, v] : fields) EXPECT_EQ(f.u32(kRecord + o), v) << "+" << o;
 }

@@ -26,7 +26,8 @@ inline constexpr u32 kNewArray = 0x580C33, kNew = 0x5802CF, kFree = 0x5801A7, kD
 inline constexpr u32 kObjects = 0x0C400000, kDevice = kObjects, kTable = 0x0C401000, kFileTable = 0x0C401100;
 inline constexpr u32 kBuffers = kObjects + 0x100;  // buffer i at kBuffers + 16 i
 inline constexpr u32 kAreas = 0x0C500000, kAreaBytes = 0x100000;
-inline constexpr u32 kMethods = 0x0C7F0000, kFileMethods = 0x0C7F0100;
+inline constexpr u32 kMethods = 0x0C7F0000, kFileMethods = 0x0C7F0100, kSleep = kMethods + 0x80;
+inline constexpr u32 kSleepSlot = 0x596100;
 inline constexpr u32 kFiles = 0x0C402000;  // fake file records, 0x40 bytes each
 inline constexpr u32 kFormats = 0x0C403000;
 
@@ -119,6 +120,10 @@ protected:
         f.image_routine(snd::kMethods + snd::kStop, &method<snd::kStop, 1>);
         f.image_routine(snd::kMethods + snd::kUnlock, &method<snd::kUnlock, 5>);
         f.image_routine(snd::kMethods + snd::kRestore, &method<snd::kRestore, 1>);
+        f.image_routine(snd::kSleep, &method<snd::kSleep - snd::kMethods, 1>);
+        f.image32(snd::kSleepSlot, {snd::kSleep});
+        f.image32(0x735A00, {0xBB40E64E});  // the stack-guard word
+        f.image(0x628090, std::vector<std::uint8_t>(8, 0));  // f64 0.0: where a rewind seeks to
         f.image_routine(snd::kFileMethods + 0, &file_method<0, 1>);
         f.image_routine(snd::kFileMethods + 4, &file_method<4, 3>);
         f.image_routine(snd::kFileMethods + 8, &file_method<8, 4>);
@@ -132,6 +137,9 @@ protected:
         at(snd::kOggTable, 0, 0x413910), at(snd::kOggTable, 4, 0x413990), at(snd::kOggTable, 8, 0x411B40);
         at(snd::kOggTable, 16, 0x413A90), at(snd::kOggTable, 28, 0x413B00);
         at(snd::kWaveTable, 0, 0x413090), at(snd::kWaveTable, 8, 0x413200);
+        // The wave file's reads belong to its named-file routines: fakes.
+        at(snd::kWaveTable, 16, snd::kFileMethods + 16), at(snd::kWaveTable, 24, snd::kFileMethods + 24);
+        at(snd::kWaveTable, 28, snd::kFileMethods + 28);
         at(snd::kStreamTable, 0, 0x412D60), at(snd::kSoundTable, 0, 0x412430);
         f.image32(snd::kOggTable, tables);
     }
@@ -241,7 +249,9 @@ protected:
         }
     }
     u32 file_answer(vlrx86::Cpu& c, const ComCall& call) {
-        File& file = files.at(call.object);
+        // A record the test made no file for (a wave or Ogg Vorbis record
+        // the routines built) reads as an empty file.
+        File& file = files[call.object];
         const std::vector<u32>& a = call.args;
         switch (call.offset) {
             case 16: {

@@ -36,7 +36,6 @@ protected:
     void SetUp() override {
         SoundTest::SetUp();
         f.image(0x62563C, {'r', 'b', 0, 0});
-        f.image(0x628090, std::vector<std::uint8_t>(8, 0));  // 0.0
         f.block(kName, 0x100);
         f.block(kOut, kOutBytes + 0x100);
         const char* name = "music.ogg";

@@ -143,7 +143,13 @@
     X(0x412450, F_412450, method, 0, body::F_412450<Set>)                        \
     X(0x4124E0, F_4124e0, plain, 8, body::F_4124e0<Set>)                         \
     X(0x412690, F_412690, plain, 0, body::F_412690<Set>)                         \
+    X(0x412700, F_412700, plain, 0, body::F_412700<Set>)                         \
     X(0x412880, F_412880, plain, 0, body::F_412880<Set>)                         \
+    X(0x412930, F_412930, plain, 0, body::F_412930<Set>)                         \
+    X(0x412AD0, F_412ad0, plain, 0, body::F_412ad0<Set>)                         \
+    X(0x412B60, F_412b60, method, 4, body::F_412b60<Set>)                        \
+    X(0x412BE0, F_412be0, method, 4, body::F_412be0<Set>)                        \
+    X(0x412C60, F_412c60, method, 4, body::F_412c60<Set>)                        \
     X(0x412CE0, F_412ce0, plain, 16, body::F_412ce0<Set>)                        \
     X(0x412D60, F_412d60, method, 4, body::F_412d60<Set>)                        \
     X(0x412D80, F_412d80, method, 0, body::F_412d80<Set>)                        \

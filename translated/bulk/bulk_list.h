@@ -153,6 +153,8 @@
     X(0x412CE0, F_412ce0, plain, 16, body::F_412ce0<Set>)                        \
     X(0x412D60, F_412d60, method, 4, body::F_412d60<Set>)                        \
     X(0x412D80, F_412d80, method, 0, body::F_412d80<Set>)                        \
+    X(0x412D90, F_412d90, plain, 8, body::F_412d90<Set>)                         \
+    X(0x412FE0, F_412fe0, plain, 4, body::F_412fe0<Set>)                         \
     X(0x413070, F_413070, plain, 0, body::F_413070<Set>)                         \
     X(0x413090, F_413090, method, 4, body::F_413090<Set>)                        \
     X(0x4130B0, F_4130b0, plain, 4, body::F_4130b0<Set>)                         \

@@ -71,6 +71,7 @@ protected:
     int create_fails_at = -1;   // the n-th CreateSoundBuffer or duplicate (0-based) that fails
     int lost_restores = 0;      // Restore answers DSERR_BUFFERLOST this many times
     u32 cursor = 0;             // GetCurrentPosition's play cursor
+    int position_fails_at = -1, positions = 0;  // the n-th GetCurrentPosition (0-based) that fails
     u32 made = 0, areas_used = 0, creations = 0;
 
     // The fake sound files: PCM bytes, a read position, pieces per read.
@@ -172,6 +173,12 @@ protected:
         files[rec].pcm = std::move(pcm);
         return rec;
     }
+    std::vector<u32> objects_of(u32 offset) const {
+        std::vector<u32> out;
+        for (const ComCall& c : com)
+            if (c.offset == offset) out.push_back(c.object);
+        return out;
+    }
     std::vector<ComCall> calls_of(u32 offset) const {
         std::vector<ComCall> out;
         for (const ComCall& c : com)
@@ -220,6 +227,7 @@ protected:
                 return kOk;
             }
             case kGetPosition:
+                if (positions++ == position_fails_at) return kFail;
                 if (a[0] != 0) vlrx86::wr32(c, a[0], cursor);
                 if (a[1] != 0) vlrx86::wr32(c, a[1], cursor);
                 return kOk;

@@ -205,7 +205,13 @@
     X(0x423100, F_423100, plain, 4, body::F_423100<Set>)                         \
     X(0x4231B0, F_4231b0, plain, 0, body::F_4231b0<Set>)                         \
     X(0x4231D0, F_4231d0, plain, 0, body::F_4231d0<Set>)                         \
-    X(0x423F40, F_423f40, plain, 0, body::F_423f40<Set>)                         \
+    X(0x423F40, F_423f40, plain, 0, body::F_423f40<Set>)
+
+#define VLR_BULK_SOUND_LIBRARY_3(X)                                              \
+    X(0x424B40, F_424b40, plain, 0, body::F_424b40<Set>)                         \
+    X(0x426AC0, F_426ac0, plain, 0, body::F_426ac0<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_2_2(X)                                               \
     X(0x4282B0, F_4282b0, plain, 0, body::F_4282b0<Set>)                         \
     X(0x428900, F_428900, plain, 0, body::F_428900<Set>)                         \
     X(0x428EA0, F_428ea0, plain, 0, body::F_428ea0<Set>)                         \
@@ -235,7 +241,16 @@
 #define VLR_BULK_RENDER_CORE_5(X)                                                \
     X(0x42E9C0, F_42e9c0, plain, 0, body::F_42e9c0<Set>)                         \
     X(0x42EAC0, F_42eac0, plain, 0, body::F_42eac0<Set>)                         \
-    X(0x42EB30, F_42eb30, plain, 0, body::F_42eb30<Set>)                         \
+    X(0x42EB30, F_42eb30, plain, 0, body::F_42eb30<Set>)
+
+#define VLR_BULK_SOUND_LIBRARY_4(X)                                              \
+    X(0x42EE10, F_42ee10, plain, 0, body::F_42ee10<Set>)                         \
+    X(0x42EF70, F_42ef70, plain, 0, body::F_42ef70<Set>)                         \
+    X(0x42EFC0, F_42efc0, plain, 0, body::F_42efc0<Set>)                         \
+    X(0x42F320, F_42f320, plain, 0, body::F_42f320<Set>)                         \
+    X(0x42FD90, F_42fd90, plain, 0, body::F_42fd90<Set>)
+
+#define VLR_BULK_RENDER_CORE_5_2(X)                                              \
     X(0x4303F0, F_4303f0, plain, 0, body::F_4303f0<Set>)                         \
     X(0x4304B0, F_4304b0, plain, 0, body::F_4304b0<Set>)                         \
     X(0x4304D0, F_4304d0, plain, 0, body::F_4304d0<Set>)
@@ -1132,8 +1147,8 @@
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X) VLR_BULK_RENDER_LEAVES_4(X)
-#define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
-#define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
+#define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_2_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
+#define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_5_2(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_4_2(X) VLR_BULK_NETLIB_BASE_5(X)
@@ -1149,7 +1164,7 @@
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
-#define VLR_BULK_SOUND_LIBRARY(X) VLR_BULK_SOUND_LIBRARY_1(X) VLR_BULK_SOUND_LIBRARY_2(X)
+#define VLR_BULK_SOUND_LIBRARY(X) VLR_BULK_SOUND_LIBRARY_1(X) VLR_BULK_SOUND_LIBRARY_3(X) VLR_BULK_SOUND_LIBRARY_4(X) VLR_BULK_SOUND_LIBRARY_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
@@ -1169,9 +1184,13 @@
     VLR_BULK_RENDER_LEAVES_4(X)                                                  \
     VLR_BULK_RENDER_CORE_4(X)                                                    \
     VLR_BULK_UI_TOOLKIT_2(X)                                                     \
+    VLR_BULK_SOUND_LIBRARY_3(X)                                                  \
+    VLR_BULK_UI_TOOLKIT_2_2(X)                                                   \
     VLR_BULK_RACE_START_2(X)                                                     \
     VLR_BULK_UI_TOOLKIT_3(X)                                                     \
     VLR_BULK_RENDER_CORE_5(X)                                                    \
+    VLR_BULK_SOUND_LIBRARY_4(X)                                                  \
+    VLR_BULK_RENDER_CORE_5_2(X)                                                  \
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
     VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
@@ -1292,6 +1311,7 @@
     P(0x4109C0, 0, ebx, eax) /* spot light (record in ebx) */                                               \
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
+    P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \

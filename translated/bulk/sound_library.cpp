@@ -2,6 +2,7 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/sound_records.h"
 #include "translated/routines/sound_creation.h"
+#include "translated/routines/sound_levels.h"
 #include "translated/routines/sound_streaming.h"
 #include "translated/routines/sound_voices.h"
 #include "translated/routines/sound_vorbis.h"

@@ -137,6 +137,9 @@ protected:
         const auto at = [&](u32 table, u32 slot, u32 v) { tables[(table + slot - snd::kOggTable) / 4] = v; };
         at(snd::kOggTable, 0, 0x413910), at(snd::kOggTable, 4, 0x413990), at(snd::kOggTable, 8, 0x411B40);
         at(snd::kOggTable, 16, 0x413A90), at(snd::kOggTable, 28, 0x413B00);
+        // The Ogg Vorbis record's size operation is none of ours: a fake
+        // answering its +8.
+        at(snd::kOggTable, 24, snd::kFileMethods + 24);
         at(snd::kWaveTable, 0, 0x413090), at(snd::kWaveTable, 8, 0x413200);
         // The wave file's reads belong to its named-file routines: fakes.
         at(snd::kWaveTable, 16, snd::kFileMethods + 16), at(snd::kWaveTable, 24, snd::kFileMethods + 24);
@@ -259,7 +262,9 @@ protected:
     u32 file_answer(vlrx86::Cpu& c, const ComCall& call) {
         // A record the test made no file for (a wave or Ogg Vorbis record
         // the routines built) reads as an empty file.
-        File& file = files[call.object];
+        const bool made_here = files.count(call.object) == 0;
+        File empty;
+        File& file = made_here ? empty : files.at(call.object);
         const std::vector<u32>& a = call.args;
         switch (call.offset) {
             case 16: {
@@ -271,7 +276,7 @@ protected:
                 vlrx86::wr32(c, a[2], n);
                 return 0;
             }
-            case 24: return static_cast<u32>(file.pcm.size());
+            case 24: return made_here ? f.u32(call.object + 8) : static_cast<u32>(file.pcm.size());
             case 28: file.at = 0; return file.rewind_answer;
             default: return 0;
         }

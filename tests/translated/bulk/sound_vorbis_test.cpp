@@ -251,3 +251,58 @@ TEST_F(VorbisFileTest, AFaultInAStreamCallIsRaisedAfterTheLibraryReturns) {
 
 }  // namespace
 }  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+// A streaming sound made over the Ogg Vorbis file by the creation routine,
+// then polled chunk by chunk: the buffer carries the plain decode's bytes
+// in order, looped from the start or padded with silence and stopped.
+TEST_F(VorbisFileTest, StreamingSoundOverTheFilePolledLoopedAndOnce) {
+    bytes = test_support::encode_ogg_vorbis(test_support::sine_frames(3000, 1, 11025, 500.0), 1, 11025);
+    const std::vector<std::uint8_t> pcm = pcm_bytes(test_support::decode_ogg_vorbis(bytes));
+    constexpr u32 kDeviceRecord = 0x0C630000, kResult = 0x0C630010, kChunk = 1024, kChunks = 4;
+    constexpr u32 kGameWord = 0x74358C;
+    f.block(kDeviceRecord, 0x20);
+    f.put32(kDeviceRecord, kDevice);
+    f.block(kGameWord, 4);
+    f.put32(kGameWord, kDeviceRecord);  // the guard byte at +280 lies in the block below: 0, unguarded
+    f.block(kDeviceRecord + 0x100, 0x100);
+    for (const u32 loop : {1u, 0u}) {
+        SCOPED_TRACE(loop ? "looped" : "once");
+        com.clear();
+        f.registers.edx = kDeviceRecord;
+        ASSERT_EQ(f.run(0x411F60, kChunks, {kResult, kName, 3, 0x80, 0, 0, 0, 0, kChunk}).eax, kOk);
+        const u32 stream = f.u32(kResult);
+        const u32 b = f.u32(f.u32(stream + 4));
+        const u32 total = f.u32(f.u32(stream + 12) + 8);
+        ASSERT_EQ(total, pcm.size());
+        // What the buffer should hold at byte i of the played stream.
+        const auto expected = [&](std::uint64_t i) -> std::uint8_t {
+            if (loop) return pcm[i % pcm.size()];
+            return i < pcm.size() ? pcm[i] : 0;
+        };
+        for (u32 i = 0; i < kChunk * kChunks; ++i) ASSERT_EQ(f.u8(area_of[b] + i), expected(i)) << "filled at creation";
+        // Play: the cursor moves one chunk a poll; each refill writes the
+        // chunk the cursor left, one buffer length ahead.
+        std::uint64_t played = 0;
+        bool stopped = false;
+        for (u32 poll_n = 0; poll_n < 40 && !stopped; ++poll_n) {
+            played += kChunk;
+            cursor = static_cast<u32>(played % (kChunk * kChunks)) + 8;
+            f.registers.esi = stream;
+            ASSERT_EQ(f.run(0x412FE0, 0, {loop}).eax, kOk);
+            const u32 written = f.u32(stream + 44) == 0 ? kChunks - 1 : f.u32(stream + 44) / kChunk - 1;
+            const std::uint64_t stream_at = played - kChunk + kChunk * kChunks;
+            for (u32 i = 0; i < kChunk; ++i)
+                ASSERT_EQ(f.u8(area_of[b] + written * kChunk + i), expected(stream_at + i)) << poll_n << " " << i;
+            stopped = !calls_of(kStop).empty();
+        }
+        EXPECT_EQ(stopped, loop == 0) << "a single play stops once all was heard";
+        EXPECT_EQ(f.u32(stream + 48), loop ? 0u : 1u);
+        EXPECT_EQ(f.run(0x412D60, stream, {1}).eax, stream);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 }
                 default:
-                    if (r.call(0x4124E0, 0, {Rig::kBuffer, op >> 7}, sound) >> 31) __builtin_trap();
+                    if (r.call(0x4124E0, 0, {Rig::kBuffer, static_cast<u32>(op >> 7)}, sound) >> 31) __builtin_trap();
                     break;
             }
             // Bounded: no call reads the file more than a few times over.

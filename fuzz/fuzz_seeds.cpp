@@ -1673,6 +1673,9 @@ int main(int argc, char** argv) {
           join({0}, encode_ogg_vorbis(sine_frames(4000, 1, 8000, 440.0), 1, 8000)), false);
     write(folder, "music_stream_fuzz", "stereo_loop",
           join({1}, encode_ogg_vorbis(sine_frames(2205, 2, 22050, 300.0), 2, 22050)), false);
+    // Sound library file: a read, a fill, a rewind, a repeating fill, a read.
+    write(folder, "sound_vorbis_fuzz", "reads_fills_rewind",
+          join({5, 0x60, 0x02, 0x01, 0x83, 0x0C}, encode_ogg_vorbis(sine_frames(6000, 2, 22050, 500.0), 2, 22050)), false);
     // A course's request records: three categories, the selector byte 1
     // picking the one with two records.
     velora::request_fixture::Requests requests;

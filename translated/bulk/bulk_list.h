@@ -146,6 +146,42 @@
     X(0x411A50, F_411a50, plain, 0, body::F_411a50<Set>)                         \
     X(0x411B20, F_411b20, plain, 0, body::F_411b20<Set>)
 
+#define VLR_BULK_SOUND_LIBRARY_1(X)                                              \
+    X(0x411B40, F_411b40, plain, 16, body::F_411b40<Set>)                        \
+    X(0x411B50, F_411b50, plain, 12, body::F_411b50<Set>)                        \
+    X(0x411BD0, F_411bd0, plain, 4, body::F_411bd0<Set>)                         \
+    X(0x411CD0, F_411cd0, plain, 44, body::F_411cd0<Set>)                        \
+    X(0x411F60, F_411f60, plain, 36, body::F_411f60<Set>)                        \
+    X(0x4123B0, F_4123b0, plain, 12, body::F_4123b0<Set>)                        \
+    X(0x412430, F_412430, method, 4, body::F_412430<Set>)                        \
+    X(0x412450, F_412450, method, 0, body::F_412450<Set>)                        \
+    X(0x4124E0, F_4124e0, plain, 8, body::F_4124e0<Set>)                         \
+    X(0x412690, F_412690, plain, 0, body::F_412690<Set>)                         \
+    X(0x412700, F_412700, plain, 0, body::F_412700<Set>)                         \
+    X(0x412880, F_412880, plain, 0, body::F_412880<Set>)                         \
+    X(0x412930, F_412930, plain, 0, body::F_412930<Set>)                         \
+    X(0x412AD0, F_412ad0, plain, 0, body::F_412ad0<Set>)                         \
+    X(0x412B60, F_412b60, method, 4, body::F_412b60<Set>)                        \
+    X(0x412BE0, F_412be0, method, 4, body::F_412be0<Set>)                        \
+    X(0x412C60, F_412c60, method, 4, body::F_412c60<Set>)                        \
+    X(0x412CE0, F_412ce0, plain, 16, body::F_412ce0<Set>)                        \
+    X(0x412D60, F_412d60, method, 4, body::F_412d60<Set>)                        \
+    X(0x412D80, F_412d80, method, 0, body::F_412d80<Set>)                        \
+    X(0x412D90, F_412d90, plain, 8, body::F_412d90<Set>)                         \
+    X(0x412FE0, F_412fe0, plain, 4, body::F_412fe0<Set>)                         \
+    X(0x413070, F_413070, plain, 0, body::F_413070<Set>)                         \
+    X(0x413090, F_413090, method, 4, body::F_413090<Set>)                        \
+    X(0x4130B0, F_4130b0, plain, 4, body::F_4130b0<Set>)                         \
+    X(0x413200, F_413200, method, 16, body::F_413200<Set>)                       \
+    X(0x4138A0, F_4138a0, method, 0, body::F_4138a0<Set>)                        \
+    X(0x4138B0, F_4138b0, plain, 4, body::F_4138b0<Set>)                         \
+    X(0x413910, F_413910, method, 4, body::F_413910<Set>)                        \
+    X(0x413930, F_413930, plain, 4, body::F_413930<Set>)                         \
+    X(0x413990, F_413990, method, 12, body::F_413990<Set>)                       \
+    X(0x413A60, F_413a60, method, 0, body::F_413a60<Set>)                        \
+    X(0x413A90, F_413a90, method, 12, body::F_413a90<Set>)                       \
+    X(0x413B00, F_413b00, method, 0, body::F_413b00<Set>)
+
 #define VLR_BULK_RENDER_LEAVES_2(X)                                              \
     X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
     X(0x414730, F_414730, plain, 0, body::F_414730<Set>)                         \
@@ -190,7 +226,13 @@
     X(0x423940, F_423940, plain, 4, body::F_423940<Set>)                         \
     X(0x423DF0, F_423df0, plain, 0, body::F_423df0<Set>)                         \
     X(0x423F40, F_423f40, plain, 0, body::F_423f40<Set>)                         \
-    X(0x424090, F_424090, plain, 4, body::F_424090<Set>)                         \
+    X(0x424090, F_424090, plain, 4, body::F_424090<Set>)
+
+#define VLR_BULK_SOUND_LIBRARY_2(X)                                              \
+    X(0x424B40, F_424b40, plain, 0, body::F_424b40<Set>)                         \
+    X(0x426AC0, F_426ac0, plain, 0, body::F_426ac0<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_3(X)                                                 \
     X(0x4282B0, F_4282b0, plain, 0, body::F_4282b0<Set>)                         \
     X(0x428900, F_428900, plain, 0, body::F_428900<Set>)                         \
     X(0x428EA0, F_428ea0, plain, 0, body::F_428ea0<Set>)                         \
@@ -206,7 +248,7 @@
 #define VLR_BULK_RACE_START_2(X)                                                 \
     X(0x42A070, F_42a070, plain, 0, body::F_42a070<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_3(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_4(X)                                                 \
     X(0x42C370, F_42c370, plain, 0, body::F_42c370<Set>)                         \
     X(0x42C410, F_42c410, plain, 0, body::F_42c410<Set>)                         \
     X(0x42C820, F_42c820, plain, 0, body::F_42c820<Set>)                         \
@@ -226,7 +268,16 @@
 #define VLR_BULK_RENDER_CORE_5(X)                                                \
     X(0x42E9C0, F_42e9c0, plain, 0, body::F_42e9c0<Set>)                         \
     X(0x42EAC0, F_42eac0, plain, 0, body::F_42eac0<Set>)                         \
-    X(0x42EB30, F_42eb30, plain, 0, body::F_42eb30<Set>)                         \
+    X(0x42EB30, F_42eb30, plain, 0, body::F_42eb30<Set>)
+
+#define VLR_BULK_SOUND_LIBRARY_3(X)                                              \
+    X(0x42EE10, F_42ee10, plain, 0, body::F_42ee10<Set>)                         \
+    X(0x42EF70, F_42ef70, plain, 0, body::F_42ef70<Set>)                         \
+    X(0x42EFC0, F_42efc0, plain, 0, body::F_42efc0<Set>)                         \
+    X(0x42F320, F_42f320, plain, 0, body::F_42f320<Set>)                         \
+    X(0x42FD90, F_42fd90, plain, 0, body::F_42fd90<Set>)
+
+#define VLR_BULK_RENDER_CORE_6(X)                                                \
     X(0x4303F0, F_4303f0, plain, 0, body::F_4303f0<Set>)                         \
     X(0x4304B0, F_4304b0, plain, 0, body::F_4304b0<Set>)                         \
     X(0x4304D0, F_4304d0, plain, 0, body::F_4304d0<Set>)
@@ -256,7 +307,7 @@
 #define VLR_BULK_RACE_SETUP_5(X)                                                 \
     X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_4(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_5(X)                                                 \
     X(0x43F880, F_43f880, plain, 0, body::F_43f880<Set>)
 
 #define VLR_BULK_RACE_FLOW_1(X)                                                  \
@@ -271,14 +322,14 @@
     X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
     X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_5(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_6(X)                                                 \
     X(0x444650, F_444650, method, 0, body::F_444650<Set>)                        \
     X(0x444780, F_444780, method, 4, body::F_444780<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
     X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_6(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
     X(0x445E60, F_445e60, method, 12, body::F_445e60<Set>)                       \
     X(0x445EE0, F_445ee0, method, 0, body::F_445ee0<Set>)                        \
     X(0x445EF0, F_445ef0, method, 0, body::F_445ef0<Set>)                        \
@@ -313,14 +364,14 @@
     X(0x448CE0, F_448ce0, plain, 0, body::F_448ce0<Set>)                         \
     X(0x448DA0, F_448da0, plain, 0, body::F_448da0<Set>)
 
-#define VLR_BULK_RENDER_CORE_6(X)                                                \
+#define VLR_BULK_RENDER_CORE_7(X)                                                \
     X(0x449220, F_449220, plain, 0, body::F_449220<Set>)                         \
     X(0x449340, F_449340, plain, 0, body::F_449340<Set>)
 
 #define VLR_BULK_RACE_SETUP_6(X)                                                 \
     X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)
 
-#define VLR_BULK_RENDER_CORE_7(X)                                                \
+#define VLR_BULK_RENDER_CORE_8(X)                                                \
     X(0x4493D0, F_4493d0, plain, 0, body::F_4493d0<Set>)                         \
     X(0x449460, F_449460, plain, 0, body::F_449460<Set>)
 
@@ -335,7 +386,7 @@
     X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
     X(0x44F8B0, F_44f8b0, plain, 0, body::F_44f8b0<Set>)                         \
     X(0x44F920, F_44f920, plain, 0, body::F_44f920<Set>)                         \
     X(0x44F980, F_44f980, plain, 0, body::F_44f980<Set>)                         \
@@ -347,7 +398,7 @@
 #define VLR_BULK_RACE_FLOW_2(X)                                                  \
     X(0x453300, F_453300, plain, 0, body::F_453300<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
@@ -383,7 +434,7 @@
     X(0x465770, F_465770, method, 4, body::F_465770<Set>)                        \
     X(0x465790, F_465790, method, 0, body::F_465790<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_10(X)                                                \
     X(0x465AA0, F_465aa0, method, 0, body::F_465aa0<Set>)                        \
     X(0x465DF0, F_465df0, plain, 0, body::F_465df0<Set>)                         \
     X(0x465F10, F_465f10, plain, 0, body::F_465f10<Set>)                         \
@@ -495,17 +546,17 @@
     X(0x487920, F_487920, plain, 0, body::F_487920<Set>)                         \
     X(0x488340, F_488340, plain, 0, body::F_488340<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_10(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_11(X)                                                \
     X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
     X(0x48BDD0, F_48bdd0, plain, 0, body::F_48bdd0<Set>)
 
-#define VLR_BULK_RENDER_CORE_8(X)                                                \
+#define VLR_BULK_RENDER_CORE_9(X)                                                \
     X(0x48BED0, F_48bed0, plain, 0, body::F_48bed0<Set>)
 
 #define VLR_BULK_NETLIB_BASE_3(X)                                                \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_11(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_12(X)                                                \
     X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)                        \
     X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                        \
     X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                        \
@@ -542,14 +593,14 @@
     X(0x48E570, F_48e570, method, 4, body::F_48e570<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_12(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_13(X)                                                \
     X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)
 
 #define VLR_BULK_WIDGETS_2(X)                                                    \
     X(0x48EE70, F_48ee70, method, 4, body::F_48ee70<Set>)                        \
     X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_13(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_14(X)                                                \
     X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
     X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)
 
@@ -772,7 +823,7 @@
     X(0x4B8EF0, F_4b8ef0, plain, 0, body::F_4b8ef0<Set>)                         \
     X(0x4BA790, F_4ba790, plain, 0, body::F_4ba790<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_14(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_15(X)                                                \
     X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
 
 #define VLR_BULK_RACE_FLOW_7(X)                                                  \
@@ -842,7 +893,7 @@
     X(0x4F1EF0, F_4f1ef0, method, 0, body::F_4f1ef0<Set>)                        \
     X(0x4F2060, F_4f2060, plain, 0, body::F_4f2060<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_15(X)                                                \
+#define VLR_BULK_UI_TOOLKIT_16(X)                                                \
     X(0x4F2130, F_4f2130, plain, 0, body::F_4f2130<Set>)
 
 #define VLR_BULK_RACE_ATTACK_8(X)                                                \
@@ -1266,7 +1317,17 @@
     X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>)                        \
     X(0x525340, F_525340, plain, 0, body::F_525340<Set>)                         \
     X(0x525410, F_525410, plain, 0, body::F_525410<Set>)                         \
-    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)                         \
+    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
+
+#define VLR_BULK_SOUND_LIBRARY_4(X)                                              \
+    X(0x549A60, F_549a60, plain, 0, body::F_549a60<Set>)                         \
+    X(0x549B60, F_549b60, plain, 0, body::F_549b60<Set>)                         \
+    X(0x54AA10, F_54aa10, plain, 0, body::F_54aa10<Set>)                         \
+    X(0x54AB70, F_54ab70, plain, 0, body::F_54ab70<Set>)                         \
+    X(0x54ABB0, F_54abb0, plain, 0, body::F_54abb0<Set>)                         \
+    X(0x54B150, F_54b150, plain, 0, body::F_54b150<Set>)
+
+#define VLR_BULK_NETLIB_BASE_5(X)                                                \
     X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)                        \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)                       \
     X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)                        \
@@ -1275,17 +1336,18 @@
 #define VLR_BULK_SCROLL_LABEL_2(X)                                               \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
 
-#define VLR_BULK_NETLIB_BASE_5(X)                                                \
+#define VLR_BULK_NETLIB_BASE_6(X)                                                \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X) VLR_BULK_RENDER_LEAVES_4(X)
-#define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X) VLR_BULK_UI_TOOLKIT_14(X) VLR_BULK_UI_TOOLKIT_15(X)
-#define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
+#define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X) VLR_BULK_UI_TOOLKIT_14(X) VLR_BULK_UI_TOOLKIT_15(X) VLR_BULK_UI_TOOLKIT_16(X)
+#define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X) VLR_BULK_RENDER_CORE_9(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
+#define VLR_BULK_SOUND_LIBRARY(X) VLR_BULK_SOUND_LIBRARY_1(X) VLR_BULK_SOUND_LIBRARY_2(X) VLR_BULK_SOUND_LIBRARY_3(X) VLR_BULK_SOUND_LIBRARY_4(X)
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
-#define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
+#define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X) VLR_BULK_NETLIB_BASE_6(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
@@ -1311,6 +1373,7 @@
     VLR_BULK_RENDER_CORE_2(X)                                                    \
     VLR_BULK_RACE_SETUP_2(X)                                                     \
     VLR_BULK_RENDER_CORE_3(X)                                                    \
+    VLR_BULK_SOUND_LIBRARY_1(X)                                                  \
     VLR_BULK_RENDER_LEAVES_2(X)                                                  \
     VLR_BULK_RACE_SETUP_3(X)                                                     \
     VLR_BULK_RENDER_LEAVES_3(X)                                                  \
@@ -1318,35 +1381,39 @@
     VLR_BULK_RENDER_LEAVES_4(X)                                                  \
     VLR_BULK_RENDER_CORE_4(X)                                                    \
     VLR_BULK_UI_TOOLKIT_2(X)                                                     \
-    VLR_BULK_RACE_START_2(X)                                                     \
+    VLR_BULK_SOUND_LIBRARY_2(X)                                                  \
     VLR_BULK_UI_TOOLKIT_3(X)                                                     \
+    VLR_BULK_RACE_START_2(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_4(X)                                                     \
     VLR_BULK_RENDER_CORE_5(X)                                                    \
+    VLR_BULK_SOUND_LIBRARY_3(X)                                                  \
+    VLR_BULK_RENDER_CORE_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
     VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
     VLR_BULK_COURSE_CELLS_2(X)                                                   \
     VLR_BULK_RACE_SETUP_5(X)                                                     \
-    VLR_BULK_UI_TOOLKIT_4(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_5(X)                                                     \
     VLR_BULK_RACE_FLOW_1(X)                                                      \
     VLR_BULK_OBJECT_RUNTIME_2(X)                                                 \
-    VLR_BULK_UI_TOOLKIT_5(X)                                                     \
-    VLR_BULK_OBJECT_RUNTIME_3(X)                                                 \
     VLR_BULK_UI_TOOLKIT_6(X)                                                     \
-    VLR_BULK_RENDER_CORE_6(X)                                                    \
-    VLR_BULK_RACE_SETUP_6(X)                                                     \
+    VLR_BULK_OBJECT_RUNTIME_3(X)                                                 \
+    VLR_BULK_UI_TOOLKIT_7(X)                                                     \
     VLR_BULK_RENDER_CORE_7(X)                                                    \
+    VLR_BULK_RACE_SETUP_6(X)                                                     \
+    VLR_BULK_RENDER_CORE_8(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_1(X)                                                \
     VLR_BULK_RACE_START_3(X)                                                     \
     VLR_BULK_RACE_SETUP_7(X)                                                     \
-    VLR_BULK_UI_TOOLKIT_7(X)                                                     \
-    VLR_BULK_RACE_FLOW_2(X)                                                      \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
+    VLR_BULK_RACE_FLOW_2(X)                                                      \
+    VLR_BULK_UI_TOOLKIT_9(X)                                                     \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
     VLR_BULK_COURSE_PLACES_1(X)                                                  \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_UI_RESOURCE(X)                                                      \
-    VLR_BULK_UI_TOOLKIT_9(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_10(X)                                                    \
     VLR_BULK_TRAFFIC_WORDS_1(X)                                                  \
     VLR_BULK_REQUEST_MANAGER_3(X)                                                \
     VLR_BULK_TRAFFIC_WORDS_2(X)                                                  \
@@ -1359,14 +1426,14 @@
     VLR_BULK_RACERS_2(X)                                                         \
     VLR_BULK_REQUEST_MANAGER_5(X)                                                \
     VLR_BULK_ROBOTS_SHOWN(X)                                                     \
-    VLR_BULK_UI_TOOLKIT_10(X)                                                    \
-    VLR_BULK_RENDER_CORE_8(X)                                                    \
-    VLR_BULK_NETLIB_BASE_3(X)                                                    \
     VLR_BULK_UI_TOOLKIT_11(X)                                                    \
-    VLR_BULK_WIDGETS_1(X)                                                        \
+    VLR_BULK_RENDER_CORE_9(X)                                                    \
+    VLR_BULK_NETLIB_BASE_3(X)                                                    \
     VLR_BULK_UI_TOOLKIT_12(X)                                                    \
-    VLR_BULK_WIDGETS_2(X)                                                        \
+    VLR_BULK_WIDGETS_1(X)                                                        \
     VLR_BULK_UI_TOOLKIT_13(X)                                                    \
+    VLR_BULK_WIDGETS_2(X)                                                        \
+    VLR_BULK_UI_TOOLKIT_14(X)                                                    \
     VLR_BULK_WIDGETS_3(X)                                                        \
     VLR_BULK_SESSION_NOTICES_1(X)                                                \
     VLR_BULK_PLAYER_LIST(X)                                                      \
@@ -1397,7 +1464,7 @@
     VLR_BULK_RACE_FLOW_6(X)                                                      \
     VLR_BULK_ARCADE_SCENE_7(X)                                                   \
     VLR_BULK_RACE_ATTACK_3(X)                                                    \
-    VLR_BULK_UI_TOOLKIT_14(X)                                                    \
+    VLR_BULK_UI_TOOLKIT_15(X)                                                    \
     VLR_BULK_RACE_FLOW_7(X)                                                      \
     VLR_BULK_RACE_ATTACK_4(X)                                                    \
     VLR_BULK_RACE_FLOW_8(X)                                                      \
@@ -1409,7 +1476,7 @@
     VLR_BULK_RACE_ATTACK_6(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_8(X)                                                \
     VLR_BULK_RACE_ATTACK_7(X)                                                    \
-    VLR_BULK_UI_TOOLKIT_15(X)                                                    \
+    VLR_BULK_UI_TOOLKIT_16(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
     VLR_BULK_CARS_4(X)                                                           \
@@ -1435,8 +1502,10 @@
     VLR_BULK_REQUEST_MANAGER_15(X)                                               \
     VLR_BULK_RACE_EVENTS_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_4(X)                                                    \
+    VLR_BULK_SOUND_LIBRARY_4(X)                                                  \
+    VLR_BULK_NETLIB_BASE_5(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
-    VLR_BULK_NETLIB_BASE_5(X)
+    VLR_BULK_NETLIB_BASE_6(X)
 
 // The second list: game routines outside the set that only native code
 // answers (or that the set does not hold yet) and that remove their own
@@ -1459,6 +1528,7 @@
     P(0x4109C0, 0, ebx, eax) /* spot light (record in ebx) */                                               \
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
+    P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \

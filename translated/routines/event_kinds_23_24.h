@@ -39,7 +39,7 @@ inline constexpr u32 kTurnBelow = 0x5A29D8, kTurn = 0x5A29DC, kTurnAbove = 0x628
                      kGradeSlope = 0x5E5888, kGradeScale = 0x628244, kWindowStop = 0x6281CC, kPictureUnit = 0x5E5890,
                      kPictureShare = 0x62813C, kPictureScale = 0x5E5898;
 inline constexpr u32 kSuspend = 0x440A10, kResume = 0x440A30, kHoldWord = 0x449040, kControl = 0x4536F0,
-                     kTextureSet = 0x42EF70, kTextureSetBack = 0x42EFC0, kRelease = 0x411B20, kUnit = 0x40EEB0,
+                     kDuck = 0x42EF70, kRestoreSound = 0x42EFC0, kRelease = 0x411B20, kUnit = 0x40EEB0,
                      kDot = 0x40EFD0;
 inline constexpr u32 kShutterSound = 480, kPictureSound = 372, kPictureButton = 0x10;
 // The event slot runs a picture holds, in the order they are held and let go.
@@ -347,7 +347,7 @@ void F_507950(Ctx<S>& k, u32 self, u32 event) {
             const float share = static_cast<float>(static_cast<i32>(k.r32(self + kK24PictureGrade))) * k.rf(kPictureShare);
             k.wf(event + kMeasure, k.rf(event + kMeasure) + per * share);
             k.w8(self + kK24Grade, 0);
-            k.external(kTextureSetBack);
+            k.template call<kRestoreSound>();
         }
         const float stop = k.rf(kWindowStop) - static_cast<float>(static_cast<i32>(k.r32(self + kK24Margin))) -
                            static_cast<float>(static_cast<i32>(k.r32(self + kK24Height))) * k.rf(kHalf);
@@ -404,7 +404,7 @@ void F_507950(Ctx<S>& k, u32 self, u32 event) {
     k.external(kSound, kPictureSound);
     for (const u32 o : {kK24Capture, kK24SoundCue, kK24VoiceCue}) k.w32(self + o, 1);
     k.w32(self + kK24Shutter, 20);
-    k.external(kTextureSet);
+    k.template call<kDuck>();
 }
 
 // 0x507450: one textured screen rectangle queued for the 2D pass, built on

@@ -22,8 +22,8 @@ constexpr Last kLast[] = {
 
 inline constexpr std::uint32_t kPictureStart = 0x507100, kStartBooks = 0x5072A0, kAnnounce = 0x5072F0,
                                kTargetPoint = 0x507240, kSuspend = 0x440A10, kResume = 0x440A30,
-                               kHoldWord = 0x449040, kControl = 0x4536F0, kTextureSet = 0x42EF70,
-                               kTextureBack = 0x42EFC0, kRelease = 0x411B20, kUnit = 0x40EEB0, kDot = 0x40EFD0,
+                               kHoldWord = 0x449040, kControl = 0x4536F0, kDucked = 0x95B23C,
+                               kSoundLevel = 0x957BE4, kRestoreLevel = 0x95A448, kRelease = 0x411B20, kUnit = 0x40EEB0, kDot = 0x40EFD0,
                                kVecSum = 0x40EF10, kVecScale = 0x40F050, kVecSub = 0x40EFA0, kTransform = 0x40A7D0,
                                kPushMatrix = 0x409F90, kPop = 0x40A010, kRoute = 0x44BEA0, kSpriteAt = 0x429530,
                                kScaledSpriteAt = 0x429580, kResource = 0x42A030, kQueue = 0x42D0C0,
@@ -55,6 +55,11 @@ protected:
     void SetUp() override {
         EventKindTest::SetUp();
         f.block(0x6B0000, 0x1000);
+        // The sound state: not ready, level 100, not ducked.
+        f.block(0x957BE0, 0x10);
+        f.block(kRestoreLevel, 4);
+        f.block(0x95B238, 0x20);
+        f.put32(kSoundLevel, 100);
         f.block(0x7D3000, 0x1000);
         for (const Last& l : kLast) {
             const std::uint32_t slots[] = {l.destroy, l.start, 0, l.step, l.display ? l.display : kBaseMethod,
@@ -71,7 +76,7 @@ protected:
         for (const auto& [a, v] : constants) image_words[a] = std::bit_cast<std::uint32_t>(v);
         for (std::uint32_t i = 0; i < 3; ++i) image_words[0x5E58D0 + 4 * i] = 461 + i;
 
-        for (const std::uint32_t a : {kPictureStart, kSuspend, kResume, kHoldWord, kTextureSet, kTextureBack,
+        for (const std::uint32_t a : {kPictureStart, kSuspend, kResume, kHoldWord,
                                       kRelease, kPushMatrix, kSpriteAt, kScaledSpriteAt})
             f.stand_in(a, 0);
         for (const std::uint32_t a : {kStartBooks, kAnnounce, kRunRecords}) f.stand_in(a, 4);
@@ -367,8 +372,11 @@ TEST_F(PictureTest, PictureHoldsTheRaceAndAddsItsShare) {
         EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{372}));
         for (const std::uint32_t o : {0x20u, 0x70u, 0x74u}) EXPECT_EQ(f.u32(obj + o), 1u) << o;
         EXPECT_EQ(f.u32(obj + 0x78), 20u);
-        EXPECT_EQ(f.calls_to(kTextureSet).size(), 1u);
-        EXPECT_EQ(addresses().back(), kTextureSet);
+        // The sound ducked within the set; with the sound not ready only
+        // the duck words move.
+        EXPECT_EQ(f.u32(kDucked), 1u);
+        EXPECT_EQ(f.u32(kRestoreLevel), 99u);
+        EXPECT_EQ(f.u32(kSoundLevel), 100u);
 
         f.calls.clear();
         std::vector<std::uint32_t> shutter_frames;
@@ -377,6 +385,7 @@ TEST_F(PictureTest, PictureHoldsTheRaceAndAddsItsShare) {
             running_step();
             if (f.calls_to(kSound).size() != before) shutter_frames.push_back(frame);
             if (frame < 183) {
+                EXPECT_EQ(f.u32(kDucked), 1u) << "ducked through the hold";
                 EXPECT_EQ(measure(), 10.0f);
                 EXPECT_TRUE(f.calls_to(kResume).empty());
             }
@@ -387,7 +396,8 @@ TEST_F(PictureTest, PictureHoldsTheRaceAndAddsItsShare) {
         EXPECT_EQ(runs(kResume), kHeld);
         EXPECT_EQ(field(0x188), 0u);
         EXPECT_EQ(f.calls_to(kHoldWord).back().args[0], 0u);
-        EXPECT_EQ(f.calls_to(kTextureBack).size(), 1u);
+        EXPECT_EQ(f.u32(kDucked), 0u) << "restored";
+        EXPECT_EQ(f.u32(kSoundLevel), 100u);
         EXPECT_EQ(grade(), 0u);
         // Full progress 100 over 5 targets of unit 2, by grade times 0.25.
         EXPECT_FLOAT_EQ(measure(), 10.0f + 100.0f / (5 * 2.0f) * (g * 0.25f));

@@ -1,0 +1,308 @@
+// The Ogg Vorbis sound file over a real encoded file behind stood-in C
+// runtime stream entries: open with its format and size, reads in pieces
+// equal to a plain decode, the end of the stream, rewind, close and the
+// destructor; the refusals, a damaged stream and a fault in a stream call.
+#include <cstring>
+#include <stdexcept>
+
+#include "sound_fixture.h"
+#include "support/ogg_vorbis.h"
+#include "translated/routines/vorbis_host.h"
+
+namespace velora::test {
+namespace {
+
+using namespace snd;
+
+constexpr u32 kFopen = 0x580762, kFclose = 0x580B71, kFseek = 0x580ADC, kFtell = 0x580A0C, kFread = 0x58085E;
+constexpr u32 kName = 0x0C610000, kOut = 0x0C620000, kOutBytes = 0x80000, kHandle = 0x7711;
+
+std::vector<std::uint8_t> pcm_bytes(const test_support::DecodedVorbis& d) {
+    std::vector<std::uint8_t> out;
+    for (const std::int16_t s : d.samples) {
+        out.push_back(static_cast<std::uint8_t>(s));
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
+    }
+    return out;
+}
+
+class VorbisFileTest : public SoundTest {
+protected:
+    std::vector<std::uint8_t> bytes;  // the file behind the stream
+    std::uint64_t at = 0;
+    int closes = 0, freads = 0;
+    bool fread_faults = false;
+
+    void SetUp() override {
+        SoundTest::SetUp();
+        f.image(0x62563C, {'r', 'b', 0, 0});
+        f.block(kName, 0x100);
+        f.block(kOut, kOutBytes + 0x100);
+        const char* name = "music.ogg";
+        f.write(kName, std::vector<std::uint8_t>(name, name + std::strlen(name) + 1));
+        f.stand_in(kFopen, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[1], 0x62563Cu) << "\"rb\"";
+            std::string n;
+            for (u32 a = c.args[0]; fx.u8(a) != 0; ++a) n += static_cast<char>(fx.u8(a));
+            at = 0;
+            return n == "music.ogg" ? kHandle : 0u;
+        });
+        f.stand_in(kFread, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) -> u32 {
+            ++freads;
+            if (fread_faults) throw std::runtime_error("stream fault");
+            EXPECT_EQ(c.args[3], kHandle);
+            const std::uint64_t want = std::uint64_t{c.args[1]} * c.args[2];
+            const std::uint64_t n = std::min<std::uint64_t>(want, bytes.size() - std::min<std::uint64_t>(at, bytes.size()));
+            fx.write(c.args[0], std::vector<std::uint8_t>(bytes.begin() + at, bytes.begin() + at + n));
+            at += n;
+            return static_cast<u32>(n / c.args[1]);
+        });
+        f.stand_in(kFseek, 0, [this](TranslatedFixture&, const PcRaceCall& c) -> u32 {
+            const std::int64_t off = static_cast<std::int32_t>(c.args[1]);
+            const std::int64_t base = c.args[2] == 0 ? 0 : c.args[2] == 1 ? static_cast<std::int64_t>(at) : static_cast<std::int64_t>(bytes.size());
+            if (base + off < 0) return 0xFFFFFFFF;
+            at = static_cast<std::uint64_t>(base + off);
+            return 0;
+        });
+        f.stand_in(kFtell, 0, [this](TranslatedFixture&, const PcRaceCall&) { return static_cast<u32>(at); });
+        f.stand_in(kFclose, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[0], kHandle);
+            ++closes;
+            return 0u;
+        });
+    }
+    void TearDown() override {
+        // Leave no decoder behind for the next test.
+        for (const u32 r : records) {
+            try {
+                f.run(0x549A60, 0, {r + 16});
+            } catch (...) {
+            }
+        }
+        SoundTest::TearDown();
+    }
+    std::vector<u32> records;
+    u32 make() {
+        const u32 r = heap.alloc(736);
+        records.push_back(r);
+        EXPECT_EQ(f.run(0x4138B0, 0, {r}).removed, 4u);
+        return r;
+    }
+    // Reads `n` bytes into kOut; the count read.
+    u32 read(u32 record, u32 n, u32 to = kOut) {
+        const auto r = f.run(0x413A90, record, {to, n, kOut + kOutBytes});
+        EXPECT_EQ(r.eax, kOk);
+        EXPECT_EQ(r.removed, 12u);
+        return f.u32(kOut + kOutBytes);
+    }
+};
+
+TEST_F(VorbisFileTest, OpensReadsInPiecesRewindsAndCloses) {
+    bytes = test_support::encode_ogg_vorbis(test_support::sine_frames(30000, 2, 22050, 440.0), 2, 22050);
+    const auto reference = test_support::decode_ogg_vorbis(bytes);
+    ASSERT_TRUE(reference.opened);
+    const std::vector<std::uint8_t> pcm = pcm_bytes(reference);
+    const std::size_t open_before = vlrx86::body::vorbis::open_count();
+
+    const u32 rec = make();
+    EXPECT_EQ(f.u32(rec), kOggTable);
+    EXPECT_EQ(f.u32(rec + 12), 0u);
+    EXPECT_EQ(f.u32(rec + 8), 0u);
+    const u32 format = f.u32(rec + 4);
+    EXPECT_GE(heap.size_of(format), 18u);
+    EXPECT_EQ(f.u32(kTib), 0xFFFFFFFFu) << "the exception frame is unlinked";
+    const std::vector<std::uint8_t> state_before = f.read(rec + 16, 688);
+
+    const auto opened = f.run(0x413990, rec, {kName, 0x1234, 7});
+    EXPECT_EQ(opened.eax, kOk);
+    EXPECT_EQ(opened.removed, 12u);
+    EXPECT_EQ(f.u32(rec + 12), kHandle);
+    EXPECT_EQ(f.u16(format + 0), 1u);
+    EXPECT_EQ(f.u16(format + 2), 2u);
+    EXPECT_EQ(f.u32(format + 4), 22050u);
+    EXPECT_EQ(f.u32(format + 8), 22050u * 4);
+    EXPECT_EQ(f.u16(format + 12), 4u);
+    EXPECT_EQ(f.u16(format + 14), 16u);
+    EXPECT_EQ(f.u16(format + 16), 18u) << "the extra size the game writes";
+    EXPECT_EQ(f.u32(rec + 8), pcm.size()) << "frames of all streams times the block align";
+    EXPECT_EQ(f.read(rec + 16, 688), state_before) << "the guest state holds no copy of the stream";
+    EXPECT_EQ(vlrx86::body::vorbis::open_count(), open_before + 1);
+
+    // Reads in pieces of several sizes give the plain decode's bytes.
+    std::vector<std::uint8_t> got;
+    const u32 pieces[] = {4, 12, 1000, 4096, 9996, 65536};  // whole frames: the library gives nothing for less
+    for (u32 i = 0; got.size() < pcm.size(); ++i) {
+        const u32 asked = pieces[i % 6];
+        const u32 n = read(rec, asked);
+        ASSERT_LE(n, asked);
+        if (got.size() + asked <= pcm.size()) ASSERT_EQ(n, asked) << "a read short of the end delivers it all";
+        const auto part = f.read(kOut, n);
+        got.insert(got.end(), part.begin(), part.end());
+        ASSERT_LT(i, 10000u);
+    }
+    EXPECT_EQ(got, pcm);
+    EXPECT_EQ(read(rec, 4096), 0u) << "at the end";
+
+    // Nothing read for 0 bytes, no stream call.
+    const int freads_before = freads;
+    f.put32(kOut + kOutBytes, 0xEEEE);
+    EXPECT_EQ(read(rec, 0), 0u);
+    EXPECT_EQ(freads, freads_before);
+
+    // Rewind: the same bytes again from the start.
+    const auto rewound = f.run(0x413B00, rec, {});
+    EXPECT_EQ(rewound.eax, kOk);
+    EXPECT_EQ(rewound.removed, 0u);
+    EXPECT_EQ(read(rec, 5000), 5000u);
+    EXPECT_EQ(f.read(kOut, 5000), std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + 5000));
+
+    // Close: the format freed, the decoder cleared, the stream closed once.
+    EXPECT_EQ(f.run(0x413A60, rec, {}).eax, 0u);
+    EXPECT_EQ(f.u32(rec + 4), 0u);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(vlrx86::body::vorbis::open_count(), open_before);
+    EXPECT_EQ(f.run(0x413B00, rec, {}).eax, kFail) << "no decoder to seek";
+    EXPECT_EQ(read(rec, 100), 0u);
+}
+
+TEST_F(VorbisFileTest, DestructorFreesTheFormatAndClearsTheDecoder) {
+    bytes = test_support::encode_ogg_vorbis(test_support::sine_frames(4000, 1, 11025, 300.0), 1, 11025);
+    for (const u32 flags : {0u, 1u}) {
+        f.calls.clear();
+        closes = 0;
+        const u32 rec = make();
+        const u32 format = f.u32(rec + 4);
+        ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
+        EXPECT_EQ(f.u16(format + 2), 1u);
+        EXPECT_EQ(f.u16(format + 12), 2u);
+        EXPECT_EQ(f.u32(format + 8), 11025u * 2);
+        const auto r = f.run(0x413910, rec, {flags});
+        EXPECT_EQ(r.eax, rec);
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(closes, 1);
+        std::vector<u32> freed;
+        for (const auto& c : f.calls_to(kFree)) freed.push_back(c.args[0]);
+        EXPECT_EQ(freed, (flags ? std::vector<u32>{format, rec} : std::vector<u32>{format}));
+        if (!flags) EXPECT_EQ(f.u32(rec), kFileBaseTable);
+        if (!flags) EXPECT_EQ(f.u32(rec + 4), 0u);
+    }
+}
+
+TEST_F(VorbisFileTest, RefusedFilesAnswerFail) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool found;
+        int closes;
+    } cases[] = {
+        {"missing", {}, false, 0},
+        {"not a stream", std::vector<std::uint8_t>(3000, 0x41), true, 1},
+        {"empty", {}, true, 1},
+    };
+    for (const Case& c : cases) {
+        closes = 0;
+        bytes = c.bytes;
+        const u32 rec = make();
+        if (!c.found) f.write(kName, {'x', 0});
+        const auto r = f.run(0x413990, rec, {kName, 0, 1});
+        EXPECT_EQ(r.eax, kFail) << c.name;
+        EXPECT_EQ(f.u32(rec + 12), c.found ? kHandle : 0u) << c.name << ": a refused stream keeps its closed handle";
+        EXPECT_EQ(closes, c.closes) << c.name;
+        EXPECT_EQ(f.u32(rec + 8), 0u);
+        f.write(kName, {'m', 'u', 's', 'i', 'c', '.', 'o', 'g', 'g', 0});
+        EXPECT_EQ(read(rec, 100), 0u) << c.name;
+    }
+}
+
+TEST_F(VorbisFileTest, ADamagedStreamEndsTheReadInsideTheDestination) {
+    const auto good = test_support::encode_ogg_vorbis(test_support::sine_frames(40000, 2, 22050, 660.0), 2, 22050);
+    for (const std::size_t cut : {good.size() / 2, good.size() * 3 / 4}) {
+        bytes = good;
+        const u32 rec = make();
+        ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
+        // Damaged after the open: the reads meet pages whose check fails.
+        for (std::size_t i = cut; i < cut + 300; ++i) bytes[i] ^= 0x5A;
+        const u32 size = f.u32(rec + 8);
+        f.write(kOut + kOutBytes - 64, std::vector<std::uint8_t>(64, 0xEE));
+        u32 total = 0;
+        for (int i = 0; i < 200; ++i) {
+            const u32 n = read(rec, 8192, kOut + kOutBytes - 64 - 8192);
+            ASSERT_LE(n, 8192u);
+            total += n;
+            if (n == 0) break;
+        }
+        EXPECT_LE(total, size) << "a hole loses samples, never adds any";
+        EXPECT_EQ(f.read(kOut + kOutBytes - 64, 60), std::vector<std::uint8_t>(60, 0xEE)) << "nothing past the destination";
+    }
+}
+
+TEST_F(VorbisFileTest, AFaultInAStreamCallIsRaisedAfterTheLibraryReturns) {
+    bytes = test_support::encode_ogg_vorbis(test_support::sine_frames(4000, 1, 11025, 300.0), 1, 11025);
+    const std::size_t before = vlrx86::body::vorbis::open_count();
+    const u32 rec = make();
+    fread_faults = true;
+    EXPECT_THROW(f.run(0x413990, rec, {kName, 0, 1}), std::runtime_error);
+    EXPECT_EQ(freads, 1) << "the library saw a failed read and asked no more";
+    EXPECT_EQ(vlrx86::body::vorbis::open_count(), before);
+    fread_faults = false;
+    EXPECT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk) << "the record opens afterwards";
+    EXPECT_EQ(f.u32(rec + 8), 4000u * 2);
+}
+
+}  // namespace
+}  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+// A streaming sound made over the Ogg Vorbis file by the creation routine,
+// then polled chunk by chunk: the buffer carries the plain decode's bytes
+// in order, looped from the start or padded with silence and stopped.
+TEST_F(VorbisFileTest, StreamingSoundOverTheFilePolledLoopedAndOnce) {
+    bytes = test_support::encode_ogg_vorbis(test_support::sine_frames(3000, 1, 11025, 500.0), 1, 11025);
+    const std::vector<std::uint8_t> pcm = pcm_bytes(test_support::decode_ogg_vorbis(bytes));
+    constexpr u32 kDeviceRecord = 0x0C630000, kResult = 0x0C630010, kChunk = 1024, kChunks = 4;
+    constexpr u32 kGameWord = 0x74358C;
+    f.block(kDeviceRecord, 0x20);
+    f.put32(kDeviceRecord, kDevice);
+    f.block(kGameWord, 4);
+    f.put32(kGameWord, kDeviceRecord);  // the guard byte at +280 lies in the block below: 0, unguarded
+    f.block(kDeviceRecord + 0x100, 0x100);
+    for (const u32 loop : {1u, 0u}) {
+        SCOPED_TRACE(loop ? "looped" : "once");
+        com.clear();
+        f.registers.edx = kDeviceRecord;
+        ASSERT_EQ(f.run(0x411F60, kChunks, {kResult, kName, 3, 0x80, 0, 0, 0, 0, kChunk}).eax, kOk);
+        const u32 stream = f.u32(kResult);
+        const u32 b = f.u32(f.u32(stream + 4));
+        const u32 total = f.u32(f.u32(stream + 12) + 8);
+        ASSERT_EQ(total, pcm.size());
+        // What the buffer should hold at byte i of the played stream.
+        const auto expected = [&](std::uint64_t i) -> std::uint8_t {
+            if (loop) return pcm[i % pcm.size()];
+            return i < pcm.size() ? pcm[i] : 0;
+        };
+        for (u32 i = 0; i < kChunk * kChunks; ++i) ASSERT_EQ(f.u8(area_of[b] + i), expected(i)) << "filled at creation";
+        // Play: the cursor moves one chunk a poll; each refill writes the
+        // chunk the cursor left, one buffer length ahead.
+        std::uint64_t played = 0;
+        bool stopped = false;
+        for (u32 poll_n = 0; poll_n < 40 && !stopped; ++poll_n) {
+            played += kChunk;
+            cursor = static_cast<u32>(played % (kChunk * kChunks)) + 8;
+            f.registers.esi = stream;
+            ASSERT_EQ(f.run(0x412FE0, 0, {loop}).eax, kOk);
+            const u32 written = f.u32(stream + 44) == 0 ? kChunks - 1 : f.u32(stream + 44) / kChunk - 1;
+            const std::uint64_t stream_at = played - kChunk + kChunk * kChunks;
+            for (u32 i = 0; i < kChunk; ++i)
+                ASSERT_EQ(f.u8(area_of[b] + written * kChunk + i), expected(stream_at + i)) << poll_n << " " << i;
+            stopped = !calls_of(kStop).empty();
+        }
+        EXPECT_EQ(stopped, loop == 0) << "a single play stops once all was heard";
+        EXPECT_EQ(f.u32(stream + 48), loop ? 0u : 1u);
+        EXPECT_EQ(f.run(0x412D60, stream, {1}).eax, stream);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -81,6 +81,11 @@
 // and pose walks (translated/routines/robot_car_display.h).
 // Record arrays: constructed and zeroed arrays of the race event records
 // and their releasers (translated/routines/record_arrays.h).
+// Sound library: sound, voice, streaming and sound file records, the Ogg
+// Vorbis file over the system's library, buffer creation, filling and
+// restore, voice control, streaming refill, the level, ducking and stop
+// commands and the race sound helpers (translated/routines/sound_*.h,
+// vorbis_host.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)

@@ -46,7 +46,9 @@ const TranslatedPops* pops() {
 
 struct Run {
     PcRaceMemory memory;
-    std::vector<std::uint8_t> hooks = std::vector<std::uint8_t>(0x40, 0);
+    std::vector<std::uint8_t> hooks = std::vector<std::uint8_t>(0x60, 0);
+    std::vector<std::uint8_t> zero = std::vector<std::uint8_t>(4, 0);
+    std::vector<std::uint8_t> map_floats = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x4F};
     std::vector<std::uint8_t> heap = std::vector<std::uint8_t>(kHeapSize, 0);
     std::vector<std::uint8_t> objects = std::vector<std::uint8_t>(kObjectsSize, kFill);
     std::vector<std::uint8_t> tib = std::vector<std::uint8_t>(64, 0), guard = std::vector<std::uint8_t>(4, 0);
@@ -58,6 +60,10 @@ struct Run {
 
     Run() {
         memory.map(kHooks, hooks.data(), hooks.size());
+        // The record type registry (its word at 0x85DECC, past the hooks)
+        // builds its map from the image's 0.0, load ceiling 1.0 and 2^32.
+        memory.map_const(0x619A34, zero.data(), zero.size());
+        memory.map_const(0x62806C, map_floats.data(), map_floats.size());
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
         memory.map(kTib, tib.data(), tib.size());

@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include "bridge/pc_race_memory.h"
+#include "bridge/translated_bridge.h"
+#include "lan/lan_crypt.h"
 
 #include <cstdint>
 #include <cstring>
@@ -39,6 +41,30 @@ inline std::uint32_t netlib_tag_check(platform::PcRaceMemory& memory, std::uint3
         tag |= ((memory.u8(memory.u32(s + 8) + (pos + b) / 8) >> ((pos + b) % 8)) & 1) << b;
     memory.put32(s + 28, pos + 5);
     return tag == expected ? 1 : 0;
+}
+
+// One routine of the network set entered with ECX and stack words, over a
+// target's memory, call service and module.
+inline std::uint32_t network_call(platform::PcRaceMemory& memory, const platform::PcCallService& service,
+                                  const platform::TranslatedModule& module, std::uint32_t address, std::uint32_t ecx,
+                                  const std::vector<std::uint32_t>& args) {
+    platform::TranslatedRegisters registers;
+    registers.ecx = ecx;
+    return platform::translated_call_list(memory, service, module, address, registers, args);
+}
+
+// The crypto library's hash rows that the network set's digests call,
+// answered natively into `answer`; false for any other callee.
+inline bool crypt_hash_rows(platform::PcRaceMemory& memory, const platform::PcRaceCall& c, std::uint32_t& answer) {
+    switch (c.address) {
+        case 0x5361C0: answer = platform::lan::crypt_register_hash_5361c0(memory, c.args[0]); return true;
+        case 0x536140: answer = platform::lan::crypt_find_hash_536140(memory, c.args[0]); return true;
+        case 0x536040:
+            answer = platform::lan::crypt_hash_memory_536040(memory, c.args[0], c.args[1], c.args[2], c.args[3],
+                                                             c.args[4]);
+            return true;
+        default: return false;
+    }
 }
 
 inline std::uint32_t word(const std::vector<std::uint8_t>& b, std::uint64_t at) {

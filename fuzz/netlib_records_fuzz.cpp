@@ -200,9 +200,7 @@ struct Run {
         return ok ? 1 : 0;
     }
     u32 call(u32 address, u32 ecx, std::vector<u32> args) {
-        TranslatedRegisters registers;
-        registers.ecx = ecx;
-        return translated_call_list(memory, service, module, address, registers, args);
+        return velora::fuzz::network_call(memory, service, module, address, ecx, args);
     }
     std::vector<u32> held(u32 array) const {
         std::vector<u32> e;

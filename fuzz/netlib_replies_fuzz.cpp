@@ -135,9 +135,7 @@ struct Run {
         return 1;
     }
     u32 call(u32 address, u32 ecx, std::vector<u32> args) {
-        TranslatedRegisters registers;
-        registers.ecx = ecx;
-        return translated_call_list(memory, service, module, address, registers, args);
+        return velora::fuzz::network_call(memory, service, module, address, ecx, args);
     }
 };
 

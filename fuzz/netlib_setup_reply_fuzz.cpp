@@ -63,15 +63,11 @@ struct Run {
         module.functions = network_functions;
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
+            // The digests' hash runs over the crypto library's native rows.
+            if (u32 answer = 0; velora::fuzz::crypt_hash_rows(memory, c, answer)) return answer;
             switch (c.address) {
             case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x523580: return velora::fuzz::netlib_tag_check(memory, c.ecx, c.args[0]);
-            // The digest's hash runs in the set over the crypto library's
-            // native rows.
-            case 0x5361C0: return lan::crypt_register_hash_5361c0(memory, c.args[0]);
-            case 0x536140: return lan::crypt_find_hash_536140(memory, c.args[0]);
-            case 0x536040:
-                return lan::crypt_hash_memory_536040(memory, c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]);
             case 0x566080: {
                 const u32 n = memory.u32(c.args[5]);
                 for (u32 i = 0; i < n; ++i)
@@ -89,9 +85,7 @@ struct Run {
         };
     }
     u32 call(u32 address, u32 ecx, std::vector<u32> args) {
-        TranslatedRegisters registers;
-        registers.ecx = ecx;
-        return translated_call_list(memory, service, module, address, registers, args);
+        return velora::fuzz::network_call(memory, service, module, address, ecx, args);
     }
 };
 

@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kFlowWord = 0x842820, kArmed = 0x842828, kProgress = 0x84282C, kOpen = 0x842830,
                         kOrderFrames = 0x842834, kFade = 0x842838, kFadeColour = 0x84283C, kState = 0x842840,
@@ -410,5 +411,6 @@ TEST_F(ArcadeBlockTest, LeaveShowsCommonAnimationKindOneAnew) {
     EXPECT_EQ(eax, 0x9191u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kState = 0x842840, kSprite = 0x842864, kProgress = 0x84282C, kTarget = 0x842870,
                         kEntries = 0x842824, kChosen = 0x842884, kSubTable = 0x842878, kFirstRank = 0x84287C,
@@ -567,5 +568,6 @@ TEST_F(ArcadeFlowTest, MusicGates) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kFlowWord = 0x842820, kEntries = 0x842824, kArmed = 0x842828, kFade = 0x842838,
                         kFadeColour = 0x84283C, kFadeStep = 0x842848, kEntryCount = 0x84284C, kChoice = 0x842850,
@@ -710,5 +711,6 @@ TEST_F(SceneLoaderTest, SteadyBodyTimersThenTheChoiceInput) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using test_support::thrown;
 
@@ -713,5 +714,7 @@ TEST_F(TextTableTest, TablesThatCannotBeNarrowedLeaveNoStrings) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test
+#undef EXPECT_THAT_THROWN

@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 // ---- Racer record table and resource load latch ------------------------------------
 
@@ -580,5 +581,6 @@ TEST_F(ScreenMatrixTest, MatricesAgainstTheD3dxProducts) {
     EXPECT_EQ(bits(build(50, 21, s, a)), bits(want));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -11,6 +11,10 @@
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -169,4 +173,7 @@ TEST_F(BulkAliases, WrongSlotsAreLeftOutWithoutStoppingTheInstallation) {
     EXPECT_FALSE(bulk_translated(0x7F0000));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

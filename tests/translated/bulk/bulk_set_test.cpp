@@ -15,6 +15,10 @@
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -239,4 +243,7 @@ TEST_F(BulkCall, ACallersThreadBlockIsUsedAndKept) {
     EXPECT_EQ(bare.count(), 1u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

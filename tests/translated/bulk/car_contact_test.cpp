@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace cars;
 
@@ -220,5 +221,6 @@ TEST_F(ContactPassTest, PartnerFromEitherBoxTestAndTheHighestSlot) {
     EXPECT_EQ(f.u32(body(b, 1) + 264), 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -10,6 +10,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using cars::kPlayer;
 
@@ -318,5 +319,6 @@ TEST_F(CarDrawTest, ShadowsFromLevelZero) {
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{kModelRecord, kModelRecord}));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

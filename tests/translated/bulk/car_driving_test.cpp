@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace cars;
 
@@ -307,5 +308,6 @@ TEST_F(CarTest, CrashTablesAndSelector) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

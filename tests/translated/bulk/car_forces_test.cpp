@@ -10,6 +10,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace cars;
 
@@ -340,5 +341,6 @@ TEST_F(CarForcesTest, RotationFromTwoDirections) {
     EXPECT_EQ(vec(kF), Vec({0, 1, 0}));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

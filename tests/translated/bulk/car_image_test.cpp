@@ -19,6 +19,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace platform;
 
@@ -61,5 +62,6 @@ TEST(CarImage, TyreLoadAssistsOverTheImagesConstants) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace cars;
 
@@ -449,5 +450,6 @@ TEST_F(CarTest, VectorStore) {
     EXPECT_EQ(vec(kV), Vec({1.0f, -2.0f, 3.5f}));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -13,6 +13,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using cars::kPhys;
 using cars::kPlayer;
@@ -402,5 +403,6 @@ TEST_F(WallCrushTest, CrashReport) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -18,6 +18,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace cars;
 
@@ -1148,5 +1149,6 @@ TEST_F(WreckerTest, DelayedBranchPreparesATargetTenStepsOn) {
     EXPECT_TRUE(f.calls_to(0x43D1D0).empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kNew = 0x5802CF, kFree = 0x5801A7, kVectorBuild = 0x5816BD, kVectorEnd = 0x58165D;
 constexpr std::uint32_t kHeap = 0x0C000000, kHeapBytes = 0x10000, kHeader = 0x84DA00;
@@ -294,5 +295,6 @@ TEST_F(MotionLoadingTest, MotionWorkSetUp) {
     EXPECT_EQ(f.u32(kWork + 0x58), 0xEEEEEEEEu);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

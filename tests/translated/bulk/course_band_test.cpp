@@ -13,6 +13,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using rm::kManager;
 
@@ -405,5 +406,6 @@ TEST_F(CourseBandTest, PassOnTheSoftwareDeviceRaisesNoDeviceError) {
     EXPECT_TRUE(soft.errors().empty()) << soft.errors().front();
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

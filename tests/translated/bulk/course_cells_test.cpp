@@ -19,6 +19,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kHistory = 0x7801A8, kIndex = 0x780240, kPredicted = 0x78023C;
 
@@ -632,5 +633,6 @@ TEST_F(BranchGroundTest, OverAnInstalledCourse) {
     EXPECT_GT(found, 0u) << "no probe found the road";
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rf;
 using rm::kManager;
@@ -355,5 +356,6 @@ TEST_F(CourseEventHudTest, TickOfTheHudResources) {
     EXPECT_EQ(out.removed, 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

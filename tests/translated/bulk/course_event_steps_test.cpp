@@ -13,6 +13,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rf;
 using rm::kManager;
@@ -621,5 +622,6 @@ TEST_F(CourseEventStepsTest, PlacementMarks) {
     EXPECT_EQ(f.u8(entry(100) + 12), 0u) << "at most 100 entries";
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rm;
 
@@ -126,5 +127,6 @@ TEST_F(CourseObjectCopyTest, ObjectWorkLookupAndTheStub) {
     expect_block(f.u32(kOut) - kTrailer, 1);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

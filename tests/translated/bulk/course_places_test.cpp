@@ -14,6 +14,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kPlace = 0x781000, kPoint = 0x781100;
 constexpr std::uint32_t kMatrix0 = 0x7D2DA0, kMatrix1 = 0x7D3190;
@@ -250,5 +251,6 @@ TEST_F(SegmentFractionTest, EqualSamplesGiveNaN) {
     EXPECT_TRUE(std::isnan(fraction({105, 0, 0})));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

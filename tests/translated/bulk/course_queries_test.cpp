@@ -13,6 +13,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using Matrix = std::array<float, 16>;
 using test_support::CourseLanePlan;
@@ -326,5 +327,6 @@ TEST_F(PlacementTest, AChangedReturnAddressFaults) {
     EXPECT_NE(text.find("translated code at 43F730: ret to an unknown address"), std::string::npos) << text;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -19,6 +19,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using driving::CourseProbe;
 using driving::X87;
@@ -146,5 +147,6 @@ TEST_F(CourseRunPlacementTest, PointAndAnglesMatchTheNativePlacement) {
     EXPECT_EQ(queries.at(0), (Query{7, 101, 2}));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

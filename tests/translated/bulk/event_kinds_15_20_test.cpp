@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace evk;
 
@@ -1713,5 +1714,6 @@ TEST_F(HoldSectionsTest, IndicatorFrames) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace evk;
 
@@ -613,5 +614,6 @@ TEST_F(EventKinds17Test, Kind7TouchesAndVoiceSpacing) {
     EXPECT_FLOAT_EQ(measure(), 100.0f);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

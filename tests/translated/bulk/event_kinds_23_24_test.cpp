@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace evk;
 
@@ -928,5 +929,6 @@ TEST_F(ShuttleTest, PhasesRunTheSlotSoundsAndBonus) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

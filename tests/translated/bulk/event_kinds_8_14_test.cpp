@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace evk;
 
@@ -986,5 +987,6 @@ TEST_F(EventKinds814Test, Kind14StartDrawsNumbersAndTheTarget) {
     EXPECT_EQ(field(0x75F0), 1u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

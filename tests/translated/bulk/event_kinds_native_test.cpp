@@ -19,6 +19,10 @@
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -342,4 +346,7 @@ TEST_F(NativeKinds, TheListReleaseDestroysEveryKindThroughItsSlot) {
     EXPECT_EQ(memory.u32(list + 0x10), 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

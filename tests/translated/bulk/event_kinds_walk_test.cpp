@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 class EventKindWalkTest : public RequestFrameTest {};
 
@@ -91,5 +92,6 @@ TEST_F(EventKindReleaseTest, TheListReleaseDestroysEveryKind) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

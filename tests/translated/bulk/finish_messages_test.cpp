@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kSessionWord = 0x7D68AC, kSession = 0x0C100000, kPlayers = 0x0C200000;
 constexpr std::uint32_t kVtable = 0x627C48, kAppend = 0x491900, kFrame = 0x455D40, kConnected = 0x4575B0,
@@ -122,5 +123,6 @@ TEST_F(FinishMessagesTest, LeaveSendsSixDatagramsAndMarksThePlayerLeft) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

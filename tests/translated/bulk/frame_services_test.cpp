@@ -15,6 +15,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rf;
 using rm::kManager;
@@ -1512,5 +1513,6 @@ TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
     EXPECT_EQ(f.u16(player + 0xB62), 9u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kRelease = 0x5801A7;
 constexpr std::uint32_t kWidget = 0x0B000000, kFormat = 0x0B001000;
@@ -162,5 +163,6 @@ TEST_F(WidgetTest, FormatRecordIsAppliedAndOnlySetsTheWrapFlag) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

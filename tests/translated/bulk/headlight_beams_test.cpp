@@ -13,6 +13,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using platform::PcComKind;
 using Lines = std::vector<std::string>;
@@ -197,5 +198,6 @@ TEST_F(BeamsTest, DrawChangesTheStatesTheRenderersNativeDrawChanges) {
     EXPECT_EQ(device.fvf(), native.fvf());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

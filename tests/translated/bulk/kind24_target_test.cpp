@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using platform::PcComKind;
 using rm::kManager;
@@ -270,5 +271,6 @@ TEST_F(Kind24Test, PointsAdvanceInOrderWithAVoiceByTheRuntimesRandom) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

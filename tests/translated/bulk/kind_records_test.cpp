@@ -9,6 +9,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kRecord = 0x0C300000, kSpan = 0x90;
 constexpr float kPreset = 2.5f;  // kind 12's image constant
@@ -95,5 +96,6 @@ TEST_F(KindRecordsTest, KindTwelveTakesThePresetAsItIsAtConstruction) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -9,6 +9,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace test_support;
 
@@ -79,5 +80,6 @@ TEST_F(LicenceGradesTest, MissionWithoutStageRecordsReadsNoLicence) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

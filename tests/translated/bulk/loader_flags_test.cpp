@@ -3,6 +3,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 TEST_F(FrontendTest, RuntimeFlagResetsTouchOnlyTheirOwnBytes) {
     f.block(0x95AF30, 16);
@@ -44,5 +45,6 @@ TEST_F(FrontendTest, LoaderFlagByteAnswersTheOldByteInEaxAndTheNewInCl) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

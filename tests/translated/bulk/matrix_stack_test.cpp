@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using Matrix = std::array<float, 16>;
 
@@ -257,5 +258,6 @@ TEST_F(MatrixStackTest, VectorLosesItsComponentAlongTheNormal) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -4,6 +4,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kPrices = 0x84B920, kAward = 0x84BCF4, kBonus = 0x84BCF8, kFlag = 0x84BCFC;
 
@@ -85,5 +86,6 @@ TEST_F(MilesCountersTest, PricesAwardAndFlag) {
     EXPECT_EQ(f.u32(kPrices + 4 * 207), 0xDEADBEEFu);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

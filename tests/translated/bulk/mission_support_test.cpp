@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kSlotA = 0x836350, kSlotB = 0x836360, kSlotBRecords = 0x836370, kKeys = 0x67E710,
                         kKey = 0x67E6B8, kCountedKey = 0x67E6A4, kCountLimit = 0x67E6A8, kFlagByte = 0x8363A4,
@@ -196,5 +197,6 @@ TEST_F(MissionSupportTest, PlaceAndLastPlace) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

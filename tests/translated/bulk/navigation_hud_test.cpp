@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kFormat = 0x5802DD, kDigits = 0x4BA9D0, kScene = 0x428980, kImage = 0x42D280,
                         kColour = 0x4297F0, kLatest = 0x450650, kStageOf = 0x44C940, kSectorPoints = 0x836154,
@@ -313,5 +314,6 @@ TEST_F(NavigationHudTest, FrameStepCountsFromTheStart) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

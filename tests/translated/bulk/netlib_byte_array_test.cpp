@@ -3,6 +3,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kArray = kObjects + 0x40;
 
@@ -109,5 +110,6 @@ TEST_F(NetlibTest, AppendGrowsOnlyWhenNeeded) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

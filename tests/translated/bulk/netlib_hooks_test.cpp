@@ -4,6 +4,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 TEST_F(NetlibTest, SettersStoreAndReturnTheirArgument) {
     const struct {
@@ -103,5 +104,6 @@ TEST_F(NetlibTest, AddressObjectMarks) {
     EXPECT_EQ(f.u32(o + 4), 0x5555u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

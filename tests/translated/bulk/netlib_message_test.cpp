@@ -3,6 +3,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 TEST_F(NetlibTest, MessageWithFreshStreams) {
     const std::uint32_t m = f.bump(20);
@@ -109,5 +110,6 @@ TEST_F(NetlibTest, ConstructorClearsItsHandlesBeforeStoring) {
     EXPECT_EQ(f.u32(old1 + 4), 1u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using vlrx86::Cpu;
 
@@ -41,5 +42,6 @@ TEST(NetlibSets, TheSameBodyRunsInAnotherSetWithItsOwnTable) {
     EXPECT_EQ(f.calls[0].args[0], 31u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

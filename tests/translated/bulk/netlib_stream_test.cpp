@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kBuf = kObjects + 0x800;
 
@@ -215,5 +216,6 @@ TEST_F(NetlibTest, WriterAndReaderAgreeWithABitVectorModel) {
     EXPECT_EQ(f.u8(s + 32), 0);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

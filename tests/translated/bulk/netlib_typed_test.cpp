@@ -4,6 +4,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 std::string lsb(std::uint32_t v, std::uint32_t n) {
     std::string s;
@@ -151,5 +152,6 @@ TEST_F(NetlibTest, MessageBuiltByTheTypedWritersReadsBackBitForBit) {
     EXPECT_TRUE(logs.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kFormat = 0x5802DD, kImage = 0x42D280, kSprite = 0x429530, kPen = 0x42CC00;
 constexpr std::uint32_t kRecord = 0x0B000000, kText = 0x0B001000;
@@ -158,5 +159,6 @@ TEST_F(NumericTest, DigitStringCases) {
     expect_log(digits("\xB5" "1", 50, 60, 12.0f, kRed));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kNow = 0x7D2690, kThen = 0x7D26A0, kFactor = 0x7D2688, kScale = 0x628098;
 constexpr std::uint32_t kSegment = 0x0C000000, kP = 0x0C000010, kQ = 0x0C000018;
@@ -137,5 +138,6 @@ TEST_F(NumericHelpersTest, SuccessReportSetsOnlyAl) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

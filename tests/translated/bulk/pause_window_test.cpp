@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kTib = 0x0EFB8000, kEndOfChain = 0xFFFFFFFF;
 constexpr std::uint32_t kTextVtable = 0x5C18A0, kWindowVtable = 0x5C1838, kBufferVtable = 0x627C48;
@@ -220,5 +221,6 @@ TEST_F(PauseWindowTest, CloseShutsFrameAndTextThenLiftsThePause) {
     EXPECT_TRUE(leaves().empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

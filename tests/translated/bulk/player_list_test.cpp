@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kList = 0x830D48, kReceived = 0x989330, kCount = 0x98A5F0, kSessionPointer = 0x7D68AC;
 constexpr std::uint32_t kGame = 0x98A650, kLobby = 0x988DC8, kSlotTable = 0x7DCBE0, kSlotCount = 0x7DD130;
@@ -391,5 +392,6 @@ TEST_F(PlayerListTest, AnswerZeroWithASelectionOutsideThePlayerList) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

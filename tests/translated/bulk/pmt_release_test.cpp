@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using platform::PcComKind;
 
@@ -144,5 +145,6 @@ TEST_F(PmtReleaseTest, ShadowVolumeReleaseHandsItsWorkHandleOver) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

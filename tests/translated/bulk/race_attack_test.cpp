@@ -13,6 +13,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kCars = 0x0C400000, kCarBytes = 0x1100;
 constexpr std::uint32_t car(std::uint32_t i) { return kCars + kCarBytes * i; }
@@ -549,5 +550,6 @@ TEST_F(VariantNineTest, DestroyReleasesARunningRace) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

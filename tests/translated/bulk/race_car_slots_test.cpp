@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kSlots = 0x799B30, kFlags = 0x79FB48, kDescriptors = 0x599808, kRecords = 0x59BE78;
 constexpr std::uint32_t kSetup = 0x440110, kVehicle = 0x49FA80, kRecorded = 0x4AD1A0, kGhost = 0x4ACFC0,
@@ -151,5 +152,6 @@ TEST_F(RaceCarSlotsTest, RecordedAndGhostCarsFromSlotNine) {
         }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -16,6 +16,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using platform::NativeRuntimeContext;
 
@@ -96,5 +97,6 @@ TEST_F(Variant8BothWaysTest, OneSpeedSequenceGivesTheSameCounters) {
     EXPECT_EQ(platform::native_race_variants(*context).failed_routine, 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

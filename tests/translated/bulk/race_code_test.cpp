@@ -10,6 +10,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kSectors = 0x836154, kLoadState = 0x836164, kSpare = 0x836168, kSetWord = 0x83616C,
                         kRaceCode = 0x836174, kStages = 0x836178, kActive = 0x8361B4, kTotal = 0x8361B8,
@@ -207,5 +208,6 @@ TEST_F(RaceCodeTest, FramesAddUpAndTheGettersReadThem) {
     EXPECT_EQ(f.u32(kTotal), 7u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

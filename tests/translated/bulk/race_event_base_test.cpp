@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rm;
 
@@ -122,5 +123,6 @@ TEST_F(RaceEventBaseTest, OtherStatesKindsAndMissingPartsDoNothing) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rm;
 
@@ -456,5 +457,6 @@ TEST_F(RaceRestartTest, ContinueControlAndTheRaceCloseEntry) {
     EXPECT_EQ(args(kRaceClose, 0, 2), (std::vector<std::uint32_t>{3, 4}));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

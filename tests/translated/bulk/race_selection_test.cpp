@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kSecondByte = 0x83DAE8, kStage = 0x83DAE9, kTrack = 0x83DB01, kModel = 0x83DB08,
                         kChoice = 0x842850, kPairIndex = 0x842851, kArcadeStage = 0x842874, kPairs = 0x5C6B7C,
@@ -265,5 +266,6 @@ TEST_F(RaceSelectionTest, TheOneConstantInStZero) {
     EXPECT_EQ(r.removed, 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -17,6 +17,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace velora::platform;
 
@@ -82,5 +83,6 @@ TEST_F(RaceStartImageTest, SetUpBTakesTheImagesFadeStepAndThePairTableFitsTheLoa
     EXPECT_LE(f.run(0x4B7120, 0, {}).eax, 2u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

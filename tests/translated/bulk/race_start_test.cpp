@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rm;
 
@@ -517,5 +518,6 @@ TEST_F(RaceStartTest, AnIndexByteBeyondTheCasesIsTheJumpTableFault) {
     EXPECT_EQ(f.calls.at(0).address, kCountTimer);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

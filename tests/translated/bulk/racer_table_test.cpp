@@ -15,6 +15,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kMalloc = 0x580253;
 constexpr std::uint32_t kRecords = 0x0C100000, kOrder = 0x0C110000, kHeap = 0x0C200000, kMarks = 0x0C120000,
@@ -323,5 +324,6 @@ TEST_F(RacerStartTest, RivalValueBitsUnchanged) {
     EXPECT_EQ(run(0x505370, {3, nan}), 3u);
     EXPECT_EQ(f.u32(0x8514A4 + 12), nan);
 }
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

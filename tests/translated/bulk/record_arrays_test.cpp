@@ -9,6 +9,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kNew = 0x580C33, kFree = 0x580BC2, kHandler = 0x591F9B;
 constexpr std::uint32_t kBlock = 0x00950000;
@@ -164,5 +165,6 @@ TEST_F(RecordArraysTest, ReleaserFreesLikeADirectFree) {
     EXPECT_EQ(live(), before);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

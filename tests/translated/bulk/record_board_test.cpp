@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kRows = 0x8423C0, kKind = 0x8426EC, kFirstRow = 0x8426F0, kSetupWord = 0x8426F4,
                         kSlide = 0x8426F8, kLeaving = 0x8426FC, kKeyA = 0x842708, kTitle = 0x84270C,
@@ -344,5 +345,6 @@ TEST_F(RecordBoardTest, ArcadeSetUpAndFlagWord) {
     EXPECT_EQ(run(0x4B1DC0).eax, 0x1DC0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kManager = 0x65F0C0, kSlots = kManager + 0x1D9F4, kUsed = kManager + 0x1DB20;
 constexpr std::uint32_t kRequest = 0x98A708, kDetail = 0x98AAA0;
@@ -188,5 +189,6 @@ TEST_F(RecordManagerTest, RowTestsDetailIdleAndReset) {
     EXPECT_EQ(r.removed, 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

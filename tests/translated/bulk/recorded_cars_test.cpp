@@ -9,6 +9,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kCar = 0x7804B0, kRaceState = 0x78026C, kPhys = 0x82E7F0, kParams = 0x0C300000;
 constexpr std::uint32_t kCounters = 0x841F90, kFastForward = 0x841B40, kTimeStep = 0x7162C4;
@@ -445,5 +446,6 @@ TEST_F(RecordedCarsTest, HeadingFromTheMovement) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using platform::PcComKind;
 
@@ -317,5 +318,6 @@ TEST_F(DeviceStateTest, MathsWrapperHandsItsOperandToTheRuntimeRoutineAndLeavesO
     EXPECT_EQ(r.removed, 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using u32 = std::uint32_t;
 
@@ -291,5 +292,6 @@ TEST_F(ClothTest, SixtyStepsMatchTheNativeFlagControl) {
     EXPECT_EQ(f.calls_to(0x401720).size(), 60u * (5u * 18u + 13u));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

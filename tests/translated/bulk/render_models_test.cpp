@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kObject = 0x0C000000;
 constexpr std::uint32_t kNodes = 0x0C001000, kDraw = 0x0C002000, kMeshes = 0x0C002100, kGroups = 0x0C003000;
@@ -302,5 +303,6 @@ TEST_F(RootWalkTest, TextureSlotStoreWritesOnlyWithinALoadedBank) {
     EXPECT_EQ(f.u32(kSlots + 4), 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

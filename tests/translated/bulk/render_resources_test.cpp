@@ -10,6 +10,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using platform::PcComKind;
 
@@ -455,5 +456,6 @@ TEST_F(MatrixTableTest, ShutdownDestroysReleasesAndClearsOnce) {
     EXPECT_TRUE(device.log.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rm;
 using revt::kKinds;
@@ -118,5 +119,6 @@ TEST_F(RequestBuilderTest, WithoutAListNothingIsBuilt) {
     EXPECT_EQ(f.u32(kTib), kEndOfChain);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -9,6 +9,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rf;
 using rm::kManager;
@@ -550,5 +551,6 @@ TEST_F(MainStepTest, RestartResetsTheRunAndDrawsTheNextCourse) {
     EXPECT_EQ(field(kBonusPoints), 5000u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -10,6 +10,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rm;
 
@@ -375,5 +376,6 @@ TEST_F(CategoryTablesTest, StorageGoesInTheOrderABCEDF) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rm;
 
@@ -241,5 +242,6 @@ TEST_F(RequestListsTest, StubsReachTheirMethodsOnTheRecord) {
     EXPECT_EQ(f.calls_to(0x465250).front().ecx, kManager + 0x5828);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

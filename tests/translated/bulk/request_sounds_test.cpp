@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rm;
 
@@ -236,5 +237,6 @@ TEST_F(RequestSoundsTest, ResourceReleaseTakesOnlyFlagsOfExactly1) {
     EXPECT_EQ(field(kResourceState), 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

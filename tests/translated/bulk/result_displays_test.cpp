@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using rm::kManager;
 
@@ -298,5 +299,6 @@ TEST_F(ResultDisplaysTest, TableLookupsReadEntryIWithoutABound) {
     EXPECT_THROW(f.run(kRecordEntry, 0, {0x10000000}), std::exception);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace rf;
 using rm::kManager;
@@ -369,5 +370,6 @@ TEST_F(BandTest, StretchInterpolatedOrFromTheTable) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

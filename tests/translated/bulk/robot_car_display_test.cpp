@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kPushLoad = 0x409F90, kPop = 0x40A010, kBatch = 0x4052B0, kFlush = 0x4052C0;
 constexpr std::uint32_t kBoneWork = 0x514EB0, kPose = 0x514280, kBones = 0x513D10, kHand = 0x513E40;
@@ -320,5 +321,6 @@ TEST_F(RobotCarDisplayTest, PoseWalks) {
     EXPECT_EQ(f.u32(0x85B2E8), 3u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -13,6 +13,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace velora::platform;
 
@@ -70,5 +71,6 @@ TEST_F(RobotRecordsImageTest, TheInitialiserOverTheImagesCasesAndBodyTables) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

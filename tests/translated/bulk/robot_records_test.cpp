@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kData = 0x5E5DD0, kDataEnd = 0x5E6B40;  // the 8-byte table to the last name
 constexpr std::uint32_t kRecord = 0x8577D8, kCharacterData = 0x82F388;
@@ -288,5 +289,6 @@ TEST_F(BoneMarkersTest, EveryBoneTheMaskLeavesIn) {
     EXPECT_TRUE(f.calls_to(kScale).empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

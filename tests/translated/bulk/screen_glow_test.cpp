@@ -15,6 +15,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using platform::PcComKind;
 using Lines = std::vector<std::string>;
@@ -489,5 +490,6 @@ TEST_F(GlowPixelsTest, TheHaloFollowsThePassesAndTheSpreads) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kRecord = 0x0B000000, kSlots = kRecord + 0x51C;
 constexpr std::uint32_t kScreens = 0x0B010000, kVtable = 0x0B020000, kKindCopy = 0x7B15E0;
@@ -199,5 +200,6 @@ TEST_F(ScreenStackTest, EmbeddedSlotResourcesGoThroughTheArrayIterator) {
     EXPECT_EQ(r.removed, 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

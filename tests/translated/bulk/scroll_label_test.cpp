@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kLabels = 0x0B000000, kString = 0x0B001000;
 
@@ -42,5 +43,6 @@ TEST_F(FrontendTest, LabelTextComparison) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kStrncpy = 0x581780, kLookup = 0x465EB0, kRuntime = 0x4035F0, kPlayer = 0x47F110,
                         kOpenBox = 0x4459F0, kAddObject = 0x4440F0;
@@ -186,5 +187,6 @@ TEST_F(NoticeTest, NoAnswerAndEventHolderBase) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -9,6 +9,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kFileWord = 0x95AD58, kOffset = 0x95A550, kWindow = 0x95A558, kPosition = 0x95A54C;
 constexpr std::uint32_t kLength = 0x95B260, kName = 0x0C000000;
@@ -144,5 +145,6 @@ TEST_F(SettingsTest, TheIntegerReaderAnswersAlOneOrEaxZero) {
     EXPECT_EQ(f.run(0x4304B0, 0, {0x0C100000}, 0xFFFFFFFF).eax, 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

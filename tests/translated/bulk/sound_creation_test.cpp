@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace snd;
 
@@ -267,5 +268,6 @@ TEST_F(SoundCreationTest, RestoreLoopsWhileLostAndGivesUpAtItsLimit) {
     EXPECT_EQ(f.run(0x412690, 0, {}).eax, kNotInitialized);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

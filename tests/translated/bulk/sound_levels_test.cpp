@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace snd;
 
@@ -203,5 +204,6 @@ TEST_F(SoundLevelsTest, RaceSoundHelpers) {
     EXPECT_EQ(f.calls_to(0x440A30)[0].args[1], 1u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace snd;
 
@@ -228,5 +229,6 @@ TEST_F(SoundRecordsTest, SoundFileBaseAnswersFailAndKeepsItsTable) {
     EXPECT_EQ(f.u32(kRecord), kFileBaseTable);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

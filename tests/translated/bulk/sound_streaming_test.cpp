@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace snd;
 
@@ -172,5 +173,6 @@ TEST_F(SoundStreamingTest, PollRefillsOnceTheCursorHasPassed) {
     EXPECT_EQ(field(52), 2 * kChunk);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

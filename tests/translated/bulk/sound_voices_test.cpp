@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace snd;
 
@@ -116,5 +117,6 @@ TEST_F(SoundVoicesTest, SettersNeedTheirControlAndReachOnlyPlayingVoicesForAll) 
     EXPECT_TRUE(com.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

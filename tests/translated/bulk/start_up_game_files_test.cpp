@@ -20,6 +20,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace platform;
 
@@ -106,5 +107,6 @@ TEST_F(GameFilesTest, TheDataFileOverTheCommonBlock) {
     EXPECT_EQ(f.read(0x7B17F8, 68580), want) << name << (exists ? "" : " (not installed: the defaults alone)");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

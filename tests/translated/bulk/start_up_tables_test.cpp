@@ -10,6 +10,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 // ---- 2D start-up, bank tables and draw-node pool -------------------------------
 
@@ -394,5 +395,6 @@ TEST_F(StartValuesTest, GameStateWords) {
     EXPECT_EQ(f.u32(0x780270), 0x77777777u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

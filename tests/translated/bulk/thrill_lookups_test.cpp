@@ -5,6 +5,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kLanguageOf = 0x4493C0, kQuestClass = 0x45C7E0, kSpriteRelease = 0x4285A0;
 constexpr std::uint32_t kStartMarkers = 0x64A9E8, kEndMarkers = 0x64AA00, kExtraMarkers = 0x64AA18;
@@ -155,5 +156,6 @@ TEST_F(ThrillLookupsTest, SpriteReleaseClearsEffectsAndKeepsMeterActiveWords) {
     EXPECT_EQ(f.u32(kMeters + 28 * 2 + 0x14), 0x202u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

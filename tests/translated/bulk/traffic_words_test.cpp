@@ -16,6 +16,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kWorks = 0x0C300000, kWork385 = 0x0C380000, kP = 0x0C390000;
 
@@ -241,5 +242,6 @@ TEST(TrafficWordsImage, TablesOfTheInstalledImage) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

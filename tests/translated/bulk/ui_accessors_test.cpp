@@ -8,6 +8,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 // ---- Save buffer write -------------------------------------------------------------
 
@@ -320,5 +321,6 @@ TEST_F(InputTeardownTest, DeviceLetGoWhenAllowed) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

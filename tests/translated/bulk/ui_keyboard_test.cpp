@@ -11,6 +11,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kTib = 0x0EFB8000, kEndOfChain = 0xFFFFFFFF, kNoFrame = 0xEEEEEEEE;
 constexpr std::uint32_t kKeyboardVtable = 0x5B0CA0, kPlacedVtable = 0x5C1888, kBaseVtable = 0x5C18C8;
@@ -570,5 +571,6 @@ TEST_F(LicenceTest, CarVariantAsksAboutVariantMinusOne) {
     expect_log({{kVariant, kAnyEcx, {static_cast<std::uint32_t>(-4), 7}}});
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -3,6 +3,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kSound = 0x4249F0, kImage = 0x42D280, kConfigure = 0x465860, kCommit = 0x465970,
                         kTick = 0x4659F0, kReady = 0x4652E0, kReset = 0x465250;
@@ -289,5 +290,6 @@ TEST_F(SliderTest, StepsAndRefresh) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

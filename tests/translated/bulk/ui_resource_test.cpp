@@ -4,6 +4,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kRecord = 0x0B000000, kOther = 0x0B000100, kVector = 0x0B000200;
 constexpr std::uint32_t kSpeedCall = 0x428800, kColourCall = 0x428940, kReleaseCall = 0x4285A0;
@@ -140,5 +141,6 @@ TEST_F(UiResourceTest, ResetToDefaults) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

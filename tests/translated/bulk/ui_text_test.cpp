@@ -10,6 +10,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kCursor = 0x956BB4, kClipLeft = 0x95B21C, kClipRight = 0x76F7E4;
 constexpr std::uint32_t kWidthCall = 0x42C480, kFlagsCall = 0x42C360, kFontCall = 0x42CA60, kScaleCall = 0x42CC60,
@@ -406,5 +407,6 @@ TEST_F(ScrollBoxTest, CharacterWiderThanTheBoxGetsALineOfItsOwn) {
     EXPECT_EQ(drawn.size(), 3u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -16,6 +16,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 
 class GameImageTest : public FrontendTest {
@@ -94,5 +95,6 @@ TEST_F(GameImageTest, NumericDisplayWithTheGameTables) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -7,6 +7,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kTib = 0x0EFB8000, kEndOfChain = 0xFFFFFFFF;
 constexpr std::uint32_t kBaseVtable = 0x5C18C8, kTextVtable = 0x5C18A0, kWindowVtable = 0x5C1838,
@@ -486,5 +487,6 @@ TEST_F(ListBoxTest, DestroyClosesBeforeItDestroys) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

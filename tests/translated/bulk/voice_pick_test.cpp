@@ -6,6 +6,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace evk;
 
@@ -101,5 +102,6 @@ TEST_F(VoicePickTest, NegativeIndexFromTheTimer) {
     EXPECT_EQ(count(kTimer), 0u) << "a given index reads no timer";
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -69,7 +69,7 @@
 // power of two, the screen glow, the headlight beams, the particle works'
 // emission vectors (translated/routines/cloth_step.h, glow_setup.h,
 // screen_glow.h, headlight_beams.h, particle_vectors.h).
-// Course runs: road placement from a run's geometry
+// Course runs: road placement and road direction from a run's geometry
 // (translated/routines/course_run_placement.h).
 // Car draws: objects under the fade words, lamps, part lists, levels of
 // detail and shadows (translated/routines/car_draws.h).
@@ -926,7 +926,8 @@
     X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)
 
 #define VLR_BULK_COURSE_RUNS(X)                                                  \
-    X(0x4FB090, F_4fb090, plain, 20, body::F_4fb090<Set>)
+    X(0x4FB090, F_4fb090, plain, 20, body::F_4fb090<Set>)                        \
+    X(0x4FB280, F_4fb280, plain, 16, body::F_4fb280<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_10(X)                                           \
     X(0x4FB390, F_4fb390, method, 4, body::F_4fb390<Set>)                        \
@@ -1579,7 +1580,6 @@
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
-    P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */                      \
     P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
     P(0x503380, 0, esi | edi, eax) /* rebound heading along the road (car in esi, m in di) */               \

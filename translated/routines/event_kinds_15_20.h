@@ -583,7 +583,7 @@ void F_50aff0(Ctx<S>& k, u32 self, u32 event) {
                     k.wf(w + kObTumble, 0.0f);
                     k.external(kEffect, 10u, 0.55f);
                     const float roll = static_cast<float>(
-                        k.template external_st0<true>(kRoadDirection, k.r32(e + kEntryPosition), 0u, w + kObVelocity, 1u));
+                        k.template call_st0<kRoadDirection, true>(k.r32(e + kEntryPosition), 0u, w + kObVelocity, 1u));
                     k.wf(w + kObRoll, roll);
                     sound_of_three(k, kLandSounds);
                 }

@@ -128,7 +128,7 @@ void shuttle_frame(Ctx<S>& k, u32 self, const EventScene& s, u32 e, u32 i, u32 w
     Locals v(k.c, 24);
     const u32 a = v.at(0), b = v.at(12);
     k.c.ecx = s.manager;
-    k.template external_st0<true>(kRoadDirection, k.r32(e + kEntryPosition), 0.0f, a, 1u);
+    k.template call_st0<kRoadDirection, true>(k.r32(e + kEntryPosition), 0u, a, 1u);
     k.external(kVecScale, b, a, k.rf(t + kTargetOffset));
     k.external(kVecSub, w + kShLocation, w + kShHome, b);
     const X87 angle = X87(static_cast<i32>(k.r32(self + kK23Wobble))) * X87(k.rf(kBobRate)) * X87(k.rf(kBobRateB));

@@ -1,6 +1,6 @@
 // Road placement from a course run's geometry: the run query, the point and
 // the angles of the road's frame, run also through the native placement
-// over the same course.
+// over the same course; the road's direction and bank at a run.
 // The vector library stands in with the native helpers' own arithmetic.
 #include <array>
 #include <bit>
@@ -145,6 +145,107 @@ TEST_F(CourseRunPlacementTest, PointAndAnglesMatchTheNativePlacement) {
     corners({});
     f.run(0x4FB090, 0, {2, 7, kOut, kOut + 16, 0xFFFFFFFF});
     EXPECT_EQ(queries.at(0), (Query{7, 101, 2}));
+}
+
+// The road direction at a run: the geometry's corners, the course's matrix
+// pushed for the transform and popped after, the bank across the run's start.
+class CourseRunDirectionTest : public CourseRunPlacementTest {
+protected:
+    static constexpr std::uint32_t kPrimary = 0x7D2DA0, kSecondary = 0x7D3190, kPrimaryOf = 0x44BEA0,
+                                   kSecondaryOf = 0x44BEC0, kPushLoad = 0x409F90, kDistance = 0x40F140,
+                                   kAtan2 = 0x449330, kDirection = 0x40A820, kPop = 0x40A010;
+    std::vector<std::uint32_t> stack;  // the matrices pushed and not yet popped
+
+    void SetUp() override {
+        CourseRunPlacementTest::SetUp();
+        // The primary course's frame is the identity; the secondary's swaps
+        // x and z, so a turned direction shows which one was used.
+        put_matrix(kPrimary, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        put_matrix(kSecondary, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+        f.stand_in(kPrimaryOf, 0, [](TranslatedFixture&, const PcRaceCall&) { return kPrimary; });
+        f.stand_in(kSecondaryOf, 0, [](TranslatedFixture&, const PcRaceCall&) { return kSecondary; });
+        f.stand_in(kPushLoad, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            stack.push_back(c.args[0]);
+            return 0u;
+        });
+        f.stand_in(kPop, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            if (!stack.empty()) stack.pop_back();
+            return c.eax;
+        });
+        f.stand_in(kDistance, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const CourseProbe a = get(c.args[0]), b = get(c.args[1]);
+            const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
+            platform::pc_answer_st0(c, std::sqrt(dx * dx + dy * dy + dz * dz));
+            return c.eax;
+        });
+        f.stand_in(kAtan2, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, std::atan2(double(std::bit_cast<float>(c.args[0])),
+                                                  double(std::bit_cast<float>(c.args[1]))));
+            return c.eax;
+        });
+        // The vector turned by the current matrix's rotation rows.
+        f.stand_in(kDirection, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const std::array<float, 16> m = matrix(stack.empty() ? 0 : stack.back());
+            const CourseProbe v = get(c.args[1]);
+            put(c.args[0], {v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                            v.x * m[2] + v.y * m[6] + v.z * m[10]});
+            return c.args[0];
+        });
+    }
+};
+
+// The run's corners: start P36 (0, 3, 0) and P60 (4, 0, 0), end P48 (0, 7, 3)
+// on P36's side. The side climbs 4 over 3; the start banks 3 across 5.
+TEST_F(CourseRunDirectionTest, DirectionAndBankOfARun) {
+    struct Case {
+        const char* what;
+        std::uint32_t run, secondary, keep_height;
+        std::array<CourseProbe, 4> corners;  // P36, P48, P60, P72
+        Query query;
+        std::uint32_t frame;
+        CourseProbe direction;  // after the course's frame
+        double bank;
+    };
+    const std::array<CourseProbe, 4> sloped = {{{0, 3, 0}, {0, 7, 3}, {4, 0, 0}, {4, 4, 3}}};
+    const std::array<CourseProbe, 4> level = {{{0, 3, 0}, {0, 7, 3}, {5, 3, 0}, {5, 7, 3}}};
+    const Case cases[] = {
+        {"slope kept, primary", 5, 0, 1, sloped, {0, 0, 5}, kPrimary, {0, 0.8f, 0.6f}, std::atan2(3.0, 5.0)},
+        {"any keep value keeps the slope", 5, 0, 0x100, sloped, {0, 0, 5}, kPrimary, {0, 0.8f, 0.6f},
+         std::atan2(3.0, 5.0)},
+        {"keep-height 0 levels it", 5, 0, 0, sloped, {0, 0, 5}, kPrimary, {0, 0, 1}, std::atan2(3.0, 5.0)},
+        {"only the low 16 bits of the run", 0xABCD0009, 0, 0, sloped, {0, 0, 9}, kPrimary, {0, 0, 1},
+         std::atan2(3.0, 5.0)},
+        {"secondary course: mode 101 and its frame", 2, 7, 1, sloped, {7, 101, 2}, kSecondary, {0.6f, 0.8f, 0},
+         std::atan2(3.0, 5.0)},
+        {"a level start has no bank", 2, 0, 1, level, {0, 0, 2}, kPrimary, {0, 0.8f, 0.6f}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        queries.clear();
+        f.calls.clear();
+        corners(c.corners);
+        putf(kOut, 99.0f), putf(kOut + 4, 99.0f), putf(kOut + 8, 99.0f);
+        const auto r = f.run(0x4FB280, 0, {c.run, c.secondary, kOut, c.keep_height});
+        EXPECT_EQ(r.removed, 16u);
+        ASSERT_EQ(queries.size(), 1u);
+        EXPECT_EQ(queries[0], c.query);
+        std::vector<std::uint32_t> order;
+        for (const PcRaceCall& k : f.calls) order.push_back(k.address);
+        EXPECT_EQ(order, (std::vector<std::uint32_t>{kGeometry, c.secondary ? kSecondaryOf : kPrimaryOf, kPushLoad,
+                                                     kDistance, kAtan2, kSub, kUnit, kDirection, kPop}));
+        EXPECT_EQ(f.calls.at(0).args[2], 0xFFFFFFFFu) << "no hint";
+        EXPECT_EQ(f.calls.at(2).args[0], c.frame);
+        EXPECT_TRUE(stack.empty()) << "the matrix popped";
+        // The arc tangent's operands: the rise, then the width across.
+        EXPECT_EQ(std::bit_cast<float>(f.calls.at(4).args[0]), sub(c.corners[0].y, c.corners[2].y));
+        EXPECT_EQ(std::bit_cast<float>(f.calls.at(4).args[1]), 5.0f);
+        EXPECT_EQ(f.calls.at(7).args[0], kOut);
+        EXPECT_EQ(f.calls.at(7).args[1], kOut);
+        EXPECT_FLOAT_EQ(fl(kOut), c.direction.x);
+        EXPECT_FLOAT_EQ(fl(kOut + 4), c.direction.y);
+        EXPECT_FLOAT_EQ(fl(kOut + 8), c.direction.z);
+        EXPECT_EQ(r.st0, static_cast<double>(static_cast<float>(c.bank)));
+    }
 }
 
 }  // namespace VLR_UNITY_ID

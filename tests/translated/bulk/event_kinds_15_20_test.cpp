@@ -3,6 +3,7 @@
 // test of the pair pass.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "event_kinds_fixture.h"
 
@@ -34,7 +35,7 @@ const Later& later(std::uint32_t n) {
 inline constexpr std::uint32_t kSample = 0x43F370, kRoadMarker = 0x505CA0, kLanguage = 0x4493C0,
                                kSigns = 0x50E140, kRunRecords = 0x50EE20, kAppend = 0x5219B0,
                                kLineWriter = 0x50B780, kQuad = 0x43D920, kPoint = 0x43D1D0, kVecSub = 0x40EFA0,
-                               kVecSum = 0x40EF10, kEffect = 0x46C490, kRoadDirection = 0x4FB280,
+                               kVecSum = 0x40EF10, kEffect = 0x46C490, kUnit = 0x40EEB0,
                                kVecScale = 0x40F050, kPlace = 0x5209A0, kReaction = 0x487D60,
                                kPairUpkeep = 0x50A190, kToFloat = 0x4493A0,
                                kPushIdentity = 0x409F30, kPushMatrix = 0x409F90, kPop = 0x40A010,
@@ -52,7 +53,6 @@ inline const std::set<std::uint32_t> kPass = {0x4044A0, 0x4044E0, 0x409DF0, 0x40
 class EventKinds1520Test : public EventKindTest {
 protected:
     std::uint32_t quad_a = 0, quad_b = 0;  // the collision elements the quad query gives
-    double road_roll = 0;                  // what the road direction answers
 
     void SetUp() override {
         EventKindTest::SetUp();
@@ -109,9 +109,14 @@ protected:
             platform::pc_answer_st0(c, static_cast<double>(static_cast<std::int32_t>(c.ecx)));
             return 0u;
         });
-        f.stand_in(kRoadDirection, 16, [this](TranslatedFixture&, const PcRaceCall& c) {
-            platform::pc_answer_st0(c, road_roll);
-            return 0u;
+        answer_run_geometry();
+        f.stand_in(kUnit, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            float v[3];
+            for (std::uint32_t i = 0; i < 3; ++i) v[i] = fx.memory.f32(c.args[0] + 4 * i);
+            const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            for (std::uint32_t i = 0; i < 3; ++i) fx.memory.putf(c.args[0] + 4 * i, v[i] / n);
+            platform::pc_answer_st0(c, n);
+            return c.eax;
         });
         f.stand_in(kVecSum, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
             for (std::uint32_t i = 0; i < 12; i += 4)
@@ -956,21 +961,25 @@ TEST_F(ObstaclesTest, KnockFlyAndLand) {
     slot_step();
     EXPECT_FLOAT_EQ(fl(w + 0x44), 6.0f);
     EXPECT_EQ(f.u32(w + 0xBC), 1u);
-    road_roll = 0.375;
+    // The run's start rises 3 across a width of 4; its P36 side climbs 4
+    // over 3, a slope the landing keeps.
+    run_corners = {0.0f, 3.0f, 0.0f, 3.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f, 0.0f};
+    distance = 4.0;
     putf(w + 0x74, 9.0f);
     slot_step();
     EXPECT_EQ(f.u32(w + 0xBC), 0u);
     EXPECT_FLOAT_EQ(fl(w + 0x40), 70.0f);
     EXPECT_FLOAT_EQ(fl(w + 0x44), 3.1f);
     EXPECT_FLOAT_EQ(fl(w + 0x74), 0.0f);
-    EXPECT_FLOAT_EQ(fl(w + 0x84), 0.375f);
+    EXPECT_EQ(fl(w + 0x84), static_cast<float>(std::atan2(3.0, 4.0)));
     ASSERT_EQ(count(kEffect), 1u);
     EXPECT_EQ(f.calls_to(kEffect)[0].args[0], 10u);
     EXPECT_EQ(f.calls_to(kEffect)[0].args[1], std::bit_cast<std::uint32_t>(0.55f));
-    const PcRaceCall d = f.calls_to(kRoadDirection)[0];
-    EXPECT_EQ(d.args[0], 140u);
-    EXPECT_EQ(d.args[2], w + 0xB0);
-    EXPECT_EQ(d.args[3], 1u);
+    // The road direction at the obstacle's run, into its velocity.
+    EXPECT_EQ(geometry_runs, (std::vector<std::uint32_t>{140}));
+    EXPECT_FLOAT_EQ(fl(w + 0xB0), 0.6f);
+    EXPECT_FLOAT_EQ(fl(w + 0xB4), 0.8f);
+    EXPECT_FLOAT_EQ(fl(w + 0xB8), 0.0f);
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{611, 622}));
 }
 

@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kPictureStart = 0x507100, kStartBooks = 0x5072A0,
                                kVecSum = 0x40EF10, kVecScale = 0x40F050, kVecSub = 0x40EFA0, kTransform = 0x40A7D0,
                                kPushMatrix = 0x409F90, kPop = 0x40A010, kRoute = 0x44BEA0, kSpriteAt = 0x429530,
                                kScaledSpriteAt = 0x429580, kResource = 0x42A030, kQueue = 0x42D0C0,
-                               kRoadDirection = 0x4FB280, kStageGate = 0x44F0F0, kRunRecords = 0x50EE20,
+                               kDirection = 0x40A820, kStageGate = 0x44F0F0, kRunRecords = 0x50EE20,
                                kAppend = 0x5219B0;
 inline constexpr std::uint32_t kSurfaceRelease = 0x7E0010, kSurfaceVtable = kBlocks + 0x3800,
                                kSurface = kBlocks + 0x3880, kTexture = 0x0BADF00D, kBackdropTexture = 0xBAC0;
@@ -51,7 +51,6 @@ protected:
     float target[3] = {0, 0, 0};         // the target point 0x507240 gives
     std::vector<std::vector<std::uint8_t>> quads;  // the queued screen rectangles
     std::uint32_t gate = 0;              // what the stage window test answers
-    float road[3] = {1.0f, 0.0f, 0.0f};  // the road vector 0x4FB280 writes
 
     void SetUp() override {
         EventKindTest::SetUp();
@@ -128,11 +127,10 @@ protected:
             platform::pc_answer_st0(c, d);
             return 0u;
         });
-        f.stand_in(kRoadDirection, 16, [this](TranslatedFixture& fx, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < 3; ++i) fx.memory.putf(c.args[2] + 4 * i, road[i]);
-            platform::pc_answer_st0(c, 0.25);
-            return 0u;
-        });
+        // The road runs along x: P36 at the origin, P48 one further on.
+        answer_run_geometry();
+        run_corners[3] = 1.0f;
+        f.stand_in(kDirection, 0);
         f.put32(kSurface, kSurfaceVtable);
         f.put32(kSurfaceVtable + 8, kSurfaceRelease);
     }
@@ -780,11 +778,10 @@ TEST_F(ShuttleTest, ShuttlesMoveTurnAndBob) {
     EXPECT_EQ(fl(w + 0x40), 10.0f - 8.0f);
     EXPECT_EQ(fl(w + 0x44), 20.0f);
     EXPECT_EQ(fl(w + 0x48), 30.0f);
-    const auto road_calls = f.calls_to(kRoadDirection);
-    ASSERT_EQ(road_calls.size(), 1u) << "the shuttle with no work and the other kind skipped";
-    EXPECT_EQ(road_calls[0].ecx, kManager);
-    EXPECT_EQ(road_calls[0].args[0], 160u);
-    EXPECT_EQ(road_calls[0].args[3], 1u);
+    EXPECT_EQ(geometry_runs, (std::vector<std::uint32_t>{160})) << "the shuttle with no work and the other kind skipped";
+    const auto turned = f.calls_to(kDirection);
+    ASSERT_EQ(turned.size(), 1u);
+    EXPECT_EQ(turned[0].args[0], turned[0].args[1]);
     // 8 + 2 = 10 reaches the upper end: back at the drift, turn step 0.5,
     // turn 0.5 (the yaw's), then 1.0 by the step.
     EXPECT_EQ(fl(target(0) + 0x0C), 10.0f);

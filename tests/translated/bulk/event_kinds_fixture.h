@@ -5,6 +5,9 @@
 // call service answering the callees outside the set.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -262,6 +265,25 @@ protected:
         f.put32(evk::kWorks + 60 * n, w);
         f.put8(evk::kOpen + n, 2);
         return w;
+    }
+
+    // The road direction at a run runs in the set over these: the run
+    // geometry answers the corner points P36, P48, P60 and P72 (x, y, z
+    // each) and notes the run index asked; the arc tangent is the C
+    // runtime's. The distance across the run is `distance`.
+    std::array<float, 12> run_corners{};
+    std::vector<std::uint32_t> geometry_runs;
+    void answer_run_geometry() {
+        f.stand_in(0x43E570, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
+            geometry_runs.push_back(fx.u16(c.args[1] + 8));
+            for (std::uint32_t i = 0; i < 12; ++i) fx.memory.putf(c.args[0] + 36 + 4 * i, run_corners[i]);
+            return 1u;
+        });
+        f.stand_in(0x449330, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, std::atan2(static_cast<double>(std::bit_cast<float>(c.args[0])),
+                                                  static_cast<double>(std::bit_cast<float>(c.args[1]))));
+            return c.eax;
+        });
     }
 
     // Every guest byte the kinds may write, for "writes nothing".

@@ -1,10 +1,19 @@
 // The sound level, ducking and stop commands on the game's own sound state,
-// over guest voice records of fake buffers, and the race sound's helpers.
+// over guest voice records of fake buffers, and the race sound's helpers;
+// the stop commands and the NaN test beside the native manager's and the
+// native car sounds' own.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 
+#include "audio/pc_sound.h"
+#include "race_core/race_sound_module.h"
 #include "sound_fixture.h"
+#include "support/sound_bank_writer.h"
+#include "tests/race_core/race_sound_fixture.h"
 
 namespace velora::test {
 namespace {
@@ -116,6 +125,92 @@ TEST_F(SoundLevelsTest, StopCommandsSpareVoice64AndForeignBanks) {
     EXPECT_EQ(command(0x12345678), 0u) << "another code does nothing";
 }
 
+// The two stop commands against the native manager's clear-all over the
+// same sounds and channels: each stops the playing voices of the loaded
+// sounds but 64, and resets every channel whose control is set.
+TEST_F(SoundLevelsTest, StopCommandsTouchWhatTheNativeClearAllTouches) {
+    struct Sound {
+        u32 id;
+        bool loaded, playing;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Sound> sounds;
+        std::vector<u32> channels;  // those whose control is set
+    };
+    const Case cases[] = {
+        {"mixed", {{2, true, true}, {64, true, true}, {3, true, false}, {4, false, true}}, {0, 5, 16}},
+        {"only sound 64", {{64, true, true}}, {}},
+        {"every loaded sound playing", {{1, true, true}, {5, true, true}, {300, true, true}}, {16}},
+        {"nothing plays", {{7, true, false}, {8, false, false}}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The native manager: the loaded sounds in one bank, each playing
+        // one started on a voice; the channels' controls set.
+        platform::SoundTables tables;
+        tables.ids.resize(platform::kSoundIdCount);
+        for (platform::SoundIdRecord& r : tables.ids) r = {48000, 15, 2, 1, 22050};
+        std::vector<test_support::SoundBankEntry> entries;
+        for (const Sound& s : c.sounds)
+            if (s.loaded) {
+                tables.bank_ids.push_back(static_cast<std::uint16_t>(s.id));
+                entries.push_back({static_cast<std::int32_t>(s.id), test_support::ramp_samples(8)});
+            }
+        tables.banks = {{"ALPHA", 0, static_cast<std::uint16_t>(tables.bank_ids.size())}};
+        platform::PcSound native{tables};
+        const auto bank = test_support::write_sound_bank(entries);
+        native.reader = [&](const std::string&, std::vector<std::uint8_t>& bytes, std::string&) {
+            bytes = bank;
+            return true;
+        };
+        native.ready = 1;
+        native.effect_volume = 128;
+        for (int k = 0; k < 16 && native.request_427700(0); ++k) {
+        }
+        for (const Sound& s : c.sounds)
+            if (s.loaded && s.playing) native.effect_42f0d0(s.id);
+        for (const u32 ch : c.channels) native.ics_42eff0(ch, 9, 0xA6000000);
+        std::vector<u32> playing_before;
+        for (const Sound& s : c.sounds) {
+            if (!s.loaded) continue;
+            const auto& voices = native.effect_buffer(s.id).voices;
+            ASSERT_FALSE(voices.empty()) << s.id << (native.errors().empty() ? "" : native.errors().back());
+            if (voices[0].state == 1) playing_before.push_back(s.id);
+        }
+        ASSERT_EQ(playing_before.size(),
+                  static_cast<std::size_t>(std::count_if(c.sounds.begin(), c.sounds.end(),
+                                                         [](const Sound& s) { return s.loaded && s.playing; })));
+        native.clear_all_427630();
+        std::vector<u32> native_stopped, native_reset;
+        for (const u32 id : playing_before)
+            if (native.effect_buffer(id).voices.at(0).state == 0) native_stopped.push_back(id);
+        for (u32 ch = 0; ch < platform::kIcsChannels; ++ch)
+            if (std::count(c.channels.begin(), c.channels.end(), ch) && native.channel(ch).control == 0)
+                native_reset.push_back(ch);
+
+        // The guest state: a voice record per sound, of one buffer, its bank
+        // slot 255 when not loaded; the channels' control words set.
+        f.write(kVoiceTable - 0x10, std::vector<std::uint8_t>(20 * 578 + 0x20, 0));
+        f.write(kChannels, std::vector<std::uint8_t>(608 * 17, 0));
+        com.clear(), f.calls.clear();
+        std::map<u32, u32> id_of;
+        for (const Sound& s : c.sounds) id_of[voice(s.id, 15, {s.playing}, s.loaded ? 0 : 255)[0]] = s.id;
+        for (const u32 ch : c.channels) f.put32(kChannels + 608 * ch, 9);
+        EXPECT_EQ(command(kStopVoices), 0u);
+        EXPECT_EQ(command(kStopChannels), 0u);
+        std::vector<u32> stopped, reset;
+        for (const u32 b : objects_of(kStop)) stopped.push_back(id_of.at(b));
+        for (const auto& call : f.calls_to(kCurves))
+            if (f.u32(call.esi) == 0) reset.push_back(call.eax);
+        std::sort(stopped.begin(), stopped.end());
+        std::sort(native_stopped.begin(), native_stopped.end());
+        EXPECT_EQ(stopped, native_stopped);
+        EXPECT_EQ(reset, native_reset);
+        EXPECT_EQ(reset, c.channels);
+    }
+}
+
 TEST_F(SoundLevelsTest, DuckingHalvesAndRestores) {
     const auto run = [&](u32 routine) { return f.run(routine, 0, {}, 0x1111).eax; };
     f.put32(kLevel, 65);
@@ -195,6 +290,28 @@ TEST_F(SoundLevelsTest, RaceSoundHelpers) {
         f.registers.esi = kRecords;
         EXPECT_EQ(f.run(0x426AC0, 0, {}).eax, c.nan);
         EXPECT_EQ(f.calls_to(0x5811AF).size(), c.tests);
+    }
+    // The same vectors through the native car sounds' inline test: a NaN
+    // in the near car's position leaves the channel as it was; any other
+    // vector goes on to set its engine index.
+    namespace rst = platform::race_sound_test;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nan);
+        auto state = std::make_unique<platform::RaceSoundState>();
+        platform::RaceSoundState& s = *state;
+        rst::World w;
+        rst::Recorder r;
+        rst::fill_tables();
+        rst::start(s, w, r);
+        const u32 n = platform::race_sound::kNearRecords, car = platform::race_sound::kCarRecord;
+        s.put32(n, rst::World::car_address(9));
+        s.putf(n + 4, c.x), s.putf(n + 8, c.y), s.putf(n + 12, c.z);
+        s.putf(car, 5.0f);
+        s.putf(n + 28, 5.0f), s.putf(n + 32, 0.5f), s.putf(n + 36, 500.0f);
+        s.put32(car + 0x18, rst::World::kPlayer + 0x70);
+        platform::race_sound_set_ics_4247b0(s, 10, 2, 99);
+        platform::race_sound_enemy_426b10(s, w.world, 10, car, n, 20.0f, 1.0f);
+        EXPECT_EQ(rst::channel_value(s, 10, 2) == 99u, c.nan == 1);
     }
     f.stand_in(0x440A30, 0);
     f.calls.clear();

@@ -1,6 +1,7 @@
 // The sound library's records over a small guest DirectSound: the sound
 // and streaming records built, filled and torn down, the stop of playing
-// voices, the wave file opened from memory, the sound file base.
+// voices, the wave file opened from memory, the sound file base, the
+// interface release.
 #include "sound_fixture.h"
 
 namespace velora::test {
@@ -227,6 +228,32 @@ TEST_F(SoundRecordsTest, SoundFileBaseAnswersFailAndKeepsItsTable) {
     f.put32(kRecord, kOggTable);
     EXPECT_EQ(f.run(0x4138A0, kRecord, {}).removed, 0u);
     EXPECT_EQ(f.u32(kRecord), kFileBaseTable);
+}
+
+// The interface release: Release (slot +8, the interface its only word)
+// for an interface, nothing for 0; 1 whatever Release answers.
+TEST_F(SoundRecordsTest, InterfaceReleaseAnswersOneAndReleasesOnlyAnInterface) {
+    const u32 b = buffer(16);
+    struct Case {
+        const char* what;
+        u32 object;
+        int release_answer;  // -1: the fake's own
+        std::vector<ComCall> calls;
+    } cases[] = {
+        {"no interface", 0, -1, {}},
+        {"an interface", b, -1, {{b, kRelease, {}}}},
+        {"Release's own count is not the answer", b, 5, {{b, kRelease, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        com.clear(), answers.clear(), f.calls.clear();
+        if (c.release_answer >= 0) answers[kRelease] = static_cast<u32>(c.release_answer);
+        const auto r = f.run(0x411B20, 0x12345678, {c.object});
+        EXPECT_EQ(r.eax, 1u);
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(com, c.calls);
+        if (c.object == 0) EXPECT_TRUE(f.calls.empty()) << "nothing called";
+    }
 }
 
 }  // namespace VLR_UNITY_ID

@@ -12,6 +12,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using platform::exe_image_bytes;
 using platform::exe_image_u32;
@@ -46,5 +47,6 @@ TEST(SoundLibraryImage, TheInstalledImageHoldsTheLibrarysTablesAndConstants) {
     EXPECT_STREQ(reinterpret_cast<const char*>(exe_image_bytes(0x62563C, 3)), "rb");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -58,7 +58,9 @@ void N::lan_menu_454140(u32 choice, u32 value) {
 void N::lan_menu_454180(u32 choice, u32 value) {
     const std::int32_t count = memory.i32(kHostCount);
     const std::int32_t selected = memory.i32(kSelected);
-    // No current session or join listener yet: their calls are skipped.
+    // No current session: nothing is called. No join listener yet: its call
+    // is skipped, the search reset still runs.
+    if (memory.u32(kSessionWord) == 0) return;
     if (choice == 1) {
         if (count > 0 || selected == -1)
             vcall_present(memory.u32(kSessionWord), 16, {static_cast<u32>(selected), value});

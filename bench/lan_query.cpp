@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -84,9 +85,12 @@ struct QueryBench {
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
             case 0x5231D0: {
+                // The bench's blocks are never kept: the heap starts over.
+                const u32 size = (c.args[0] + 15) & ~15u;
+                if (size > kHeapSize - 16) return 0;
+                if (next + size > kHeap + kHeapSize) next = kHeap + 16;
                 const u32 block = next;
-                next += (c.args[0] + 15) & ~15u;
-                if (next > kHeap + kHeapSize) next = kHeap + 16;  // the bench's blocks are never kept
+                next += size;
                 return block;
             }
             case 0x5240C0:
@@ -128,32 +132,36 @@ struct QueryBench {
     }
 };
 
-void report(benchmark::State& state) {
-    // Seconds per call in microseconds, and over a frame of 16.7 ms.
-    const double calls = static_cast<double>(state.iterations());
-    state.counters["us"] = benchmark::Counter(calls / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["frame_share"] =
-        benchmark::Counter(calls * 0.0167, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// Microseconds per call and the share of a 16.7 ms frame, from the timed
+// calls alone.
+void lanq_report(benchmark::State& state, double seconds) {
+    const double us = 1e6 * seconds / static_cast<double>(state.iterations());
+    state.counters["us"] = us;
+    state.counters["frame_share_pct"] = 100.0 * us / 16700.0;
 }
 
 void BM_LanQueryIdleFrame(benchmark::State& state) {
     QueryBench b;
     b.memory.put8(0x7D68BC, 1);
     b.memory.put8(kQuery + 0x16B5, 1);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) b.call(0x434000, kQuery, {});
-    report(state);
+    lanq_report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 BENCHMARK(BM_LanQueryIdleFrame);
 
 void BM_LanQueryPass20(benchmark::State& state) {
     QueryBench b;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         b.queue20();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         b.call(0x433C40, kQuery, {0});
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    report(state);
+    lanq_report(state, seconds);
 }
 BENCHMARK(BM_LanQueryPass20);
 

@@ -333,7 +333,9 @@ void N::host_open_431b10(u32) {
     memory.put32(b + 8, 0);
     memory.put32(b + 12, 0);
     memory.put8(b + 16, 0);
-    settings_434eb0(b);
+    // By address, as the game's menu service calls it: VLR_NET_TR may send
+    // it to the translation.
+    call(0x434EB0, {}, b);
     if (memory.i32(b) < 2) memory.put32(b, 2);
     if (memory.i32(b + 4) >= memory.i32(b)) memory.put32(b + 4, memory.u32(b) - 1);
     event_clear_48f900(0x988ED4);

@@ -97,6 +97,24 @@ TEST_F(LanQueryTwinFixture, LeaveWithoutSessionMakesTheGameSessionCurrent) {
     EXPECT_EQ(slots.size(), 1u);
 }
 
+// The tick's listener walk over a chain the test builds: the game session
+// current with the query object its one listener, whose class's slot 2 is
+// the query machine. Without a library context only its time-out counts.
+TEST(LanQueryTwins, TheTicksListenerWalkRunsTheMachine) {
+    platform::lan::State& s = lan_test::started();
+    s.memory.put32(0x7D68AC, 0x98A650);
+    s.memory.put32(0x98A650 + 12, 0x988F40);
+    s.memory.put32(0x988F40 + 16, 0);
+    s.memory.put32(0x98A6FC, 0);
+    s.memory.put32(0x988F40 + 4, 1);
+    s.memory.put32(0x988F40 + 0x16DC, 1201);
+    EXPECT_TRUE(platform::native_network_tick_454670(lan_test::context())) << platform::native_network_stats().last_fault;
+    EXPECT_EQ(s.memory.u32(0x988F40 + 0x16DC), 1202u);
+    EXPECT_EQ(s.memory.u32(0x988F40 + 4), 2u);
+    EXPECT_EQ(s.memory.u32(0x988F40 + 8), 33u);
+    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+}
+
 // The native leave's same case: the store, not the lobby's listeners.
 TEST(LanQueryTwins, NativeLeaveStoresTheGameSession) {
     platform::lan::State& s = lan_test::started();

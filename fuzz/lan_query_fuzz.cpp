@@ -28,14 +28,17 @@ constexpr u32 kQuery = 0x988F40, kQueryBytes = 5864, kNetContext = 0x98A6FC;
 constexpr u32 kLobby = 0x988D00, kLobbySize = 0x2000;
 constexpr u32 kHooks = 0x85DE80, kHeap = 0x0C000000, kHeapSize = 0x10000, kObjects = 0x0B000000, kObjectsSize = 0x400;
 constexpr u32 kCtx = kObjects, kClient = kObjects + 0x100, kDispatcher = kObjects + 0x140, kChannel = kObjects + 0x180,
-              kHandle = kObjects + 0x200, kQueryClient = kObjects + 0x220;
+              kHandle = kObjects + 0x200, kQueryClient = kObjects + 0x220, kConnection = kObjects + 0x240,
+              kConnectionVtable = kObjects + 0x260;
+// The connection's receive (one argument) and state slots.
+constexpr u32 kSlotReceive = 0x400210, kSlotState = 0x400230;
 constexpr u32 kTib = 0x0EFB8000, kGuard = 0x735A00, kKindTable = 0x433FD8, kTexts = 0x0D000000;
 constexpr u32 kNetText = 0x65D00C, kSlotPair = 0x400240, kLobbyHold = 0x5269B0;
 constexpr u32 kMaxMessages = 40, kMaxRecords = 300, kMaxCalls = 200000;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kSlotPair, 8}};
+        std::vector<TranslatedPops> t{{kSlotReceive, 4}, {kSlotState, 0}, {kSlotPair, 8}};
         bool hold = false;
         for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) {
             t.push_back(*p);
@@ -109,6 +112,11 @@ struct Run {
         memory.put32(kCtx + 140, kClient);
         memory.put32(kClient + 12, kDispatcher);
         memory.put32(kClient + 28, kQueryClient);
+        memory.put32(kClient + 36, kObjects + 0x2E0);  // its lobby client, made already
+        memory.put32(kClient + 44, kConnection);
+        memory.put32(kConnection, kConnectionVtable);
+        memory.put32(kConnectionVtable + 12, kSlotReceive);
+        memory.put32(kConnectionVtable + 16, kSlotState);
         memory.put32(kQueryClient + 4, kChannel);
         memory.put32(kDispatcher + 4, kChannel);
         for (u32 i = 0; i < 10; ++i) memory.put32(kChannel + 4 + 12 * i, 1);
@@ -135,6 +143,8 @@ struct Run {
             case kLobbyHold: memory.put32(c.ecx + 16, c.args[0]); return 0;
             case 0x526810: return memory.u32(c.ecx + 28);
             case 0x526D10: return 2;
+            case kSlotReceive: return 0;  // nothing waiting
+            case kSlotState: return 2;    // ready
             case 0x465EB0: return kTexts + (c.args[0] == 654 ? 0x40 : 0);
             case 0x580265: return format(c.args[0], c.args[1], c.args[2], c.args[3]);
             case 0x4035F0: return 0xEF00000;

@@ -55,7 +55,6 @@ class QueryTest : public ClientFixture {
 protected:
     std::vector<QuerySent> sent;
     std::vector<std::string> payloads;  // each request's bits after its header
-    std::vector<u32> releases;
     std::vector<std::string> boxes;  // the network message's text at each box opening
     std::vector<std::pair<u32, std::vector<u32>>> slots;  // (slot, arguments) of the sessions' calls
     u32 connection_state = 2;
@@ -91,12 +90,15 @@ protected:
             x.put32(c.ecx + 4, 0x01010101);
             return c.ecx;
         });
+        // A handle given back as the library does it: emptied, the reply it
+        // held let go (the last reference deleting it, noted as its slot 0
+        // would note it).
         f.stand_in(kRelease, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            releases.push_back(c.ecx);
             x.put32(c.ecx, 0);
             const u32 held = x.u32(c.ecx + 4);
             if (held != 0) {
                 x.put32(held + 4, x.u32(held + 4) - 1);
+                if (x.u32(held + 4) == 0) deleted.push_back(held);
                 x.put32(c.ecx + 4, 0);
             }
             return 0u;
@@ -217,7 +219,6 @@ protected:
         f.heap_next = kNetHeap + 0x10;
         sent.clear();
         payloads.clear();
-        releases.clear();
         boxes.clear();
         slots.clear();
         deleted.clear();

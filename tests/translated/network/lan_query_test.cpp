@@ -65,9 +65,19 @@ TEST_F(LanQueryTest, ConstructionLeavesEmptyEntriesAndAnIdleQuery) {
 TEST_F(LanQueryTest, ResetGivesTheHandlesBackInOrderAndKeepsTheEntries) {
     const u32 owned = f.bump(16);
     f.put32(owned, 0x60822C);
-    f.put32(kQuery + kHandleA, 0x0B000010);
-    f.put32(kQuery + kReply, 0x0B000020);
-    f.put32(kQuery + kHandleB, 0x0B000030);
+    // Three handles, each holding the last reference to a reply.
+    std::vector<u32> handles, replies;
+    for (u32 i = 0; i < 3; ++i) {
+        handles.push_back(f.bump(8));
+        replies.push_back(f.bump(8));
+        f.put32(replies[i], 0x60822C);
+        f.put32(replies[i] + 4, 1);
+        f.put32(handles[i], 2);
+        f.put32(handles[i] + 4, replies[i]);
+    }
+    f.put32(kQuery + kHandleA, handles[0]);
+    f.put32(kQuery + kReply, handles[1]);
+    f.put32(kQuery + kHandleB, handles[2]);
     f.put32(kQuery + kOwned, owned);
     for (u32 w : {kListCount, kWait, kTarget, kTarget + 4u, kAnswer, 0x16C0u, 0x16C8u, 0x16E0u, kState})
         f.put32(kQuery + w, 7);
@@ -80,8 +90,9 @@ TEST_F(LanQueryTest, ResetGivesTheHandlesBackInOrderAndKeepsTheEntries) {
     const auto r = f.run(0x433B80, kQuery, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(releases, (std::vector<u32>{0x0B000010, 0x0B000020, 0x0B000030}));
-    EXPECT_EQ(deleted, (std::vector<u32>{owned}));
+    // The running query's, the list's and the fetch's, then the list array.
+    EXPECT_EQ(deleted, (std::vector<u32>{replies[0], replies[1], replies[2], owned}));
+    for (u32 h : handles) EXPECT_EQ(f.u32(h) | f.u32(h + 4), 0u);
     for (u32 w : {kListCount, kWait, kTarget, kTarget + 4u, kAnswer, 0x16C0u, 0x16C8u, 0x16E0u, kState, kHandleA, kReply,
                   kHandleB, kOwned})
         EXPECT_EQ(f.u32(kQuery + w), 0u) << w;
@@ -473,8 +484,8 @@ TEST_F(LanQueryTest, FetchCompletions) {
         EXPECT_EQ(f.u8(kQuery + kPollSeen), 0u) << c.name;
         EXPECT_EQ(f.u32(kQuery + kHandleB), 0u) << c.name;
         EXPECT_EQ(f.u32(kQuery + kWait), 0u) << c.name;
-        EXPECT_EQ(releases, std::vector<u32>{h}) << c.name;
-        EXPECT_EQ(f.u32(s + 4), 0u) << c.name << ": the reply's reference given back with the handle";
+        EXPECT_EQ(f.u32(h) | f.u32(h + 4), 0u) << c.name << ": the handle given back";
+        EXPECT_EQ(std::count(deleted.begin(), deleted.end(), s), 1) << c.name << ": the reply let go once";
     }
 }
 
@@ -496,7 +507,9 @@ TEST_F(LanQueryTest, IntakeOfTwentyFiveMessages) {
         EXPECT_EQ(text_at(entry(i) + 16, 17), "s" + std::to_string(i)) << i;
         EXPECT_EQ(f.u32(entry(i) + 33), i % 2 == 0 ? 0x01010101u : 0x40 + i) << i;
     }
-    EXPECT_EQ(deleted.size(), 20u);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(),
+                            [&](u32 m) { return std::find(deleted.begin(), deleted.end(), m) != deleted.end(); }),
+              20);
     EXPECT_TRUE(sent.empty()) << "no message seen by a poll, no list asked for";
 }
 

@@ -1581,6 +1581,25 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The LAN query object: each mode over three messages of kinds 1, 2 and
+    // 5 (sender words, a name without its NUL, a session id), and a list of
+    // 120 records.
+    {
+        std::vector<std::uint8_t> queue;
+        for (std::uint8_t kind : {1, 2, 5}) {
+            queue.push_back(kind);
+            for (int b = 0; b < 8; ++b) queue.push_back(static_cast<std::uint8_t>(0x10 * kind + b));
+            for (int b = 0; b < 72; ++b) queue.push_back(static_cast<std::uint8_t>('a' + b % 26));
+            for (int b = 0; b < 8; ++b) queue.push_back(static_cast<std::uint8_t>(0x40 + b));
+        }
+        for (std::uint8_t mode = 0; mode < 3; ++mode) {
+            std::vector<std::uint8_t> seed = {mode, 3};
+            seed.insert(seed.end(), queue.begin(), queue.end());
+            write(folder, "lan_query_fuzz", "queue_" + std::to_string(mode), seed, false);
+        }
+        write(folder, "lan_query_fuzz", "list", {3, 102, 'n', 'a', 'm', 'e'}, false);
+    }
+
     // Replies for the result list and the record inbox: one whole result
     // record with a two-byte block, announced once; two records of type 5
     // with the same id, then one of type 30.

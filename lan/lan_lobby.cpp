@@ -58,7 +58,9 @@ void N::lan_menu_454140(u32 choice, u32 value) {
 void N::lan_menu_454180(u32 choice, u32 value) {
     const std::int32_t count = memory.i32(kHostCount);
     const std::int32_t selected = memory.i32(kSelected);
-    // No current session or join listener yet: their calls are skipped.
+    // No current session: nothing is called. No join listener yet: its call
+    // is skipped, the search reset still runs.
+    if (memory.u32(kSessionWord) == 0) return;
     if (choice == 1) {
         if (count > 0 || selected == -1)
             vcall_present(memory.u32(kSessionWord), 16, {static_cast<u32>(selected), value});
@@ -331,7 +333,9 @@ void N::host_open_431b10(u32) {
     memory.put32(b + 8, 0);
     memory.put32(b + 12, 0);
     memory.put8(b + 16, 0);
-    settings_434eb0(b);
+    // By address, as the game's menu service calls it: VLR_NET_TR may send
+    // it to the translation.
+    call(0x434EB0, {}, b);
     if (memory.i32(b) < 2) memory.put32(b, 2);
     if (memory.i32(b + 4) >= memory.i32(b)) memory.put32(b + 4, memory.u32(b) - 1);
     event_clear_48f900(0x988ED4);

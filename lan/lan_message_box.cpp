@@ -414,9 +414,9 @@ void N::query_answer_434c60(u32 query, u32 answer) {
 void N::query_leave_434e00() {
     const u32 session = memory.u32(kSessionWord);
     const bool active = session != 0 && memory.u8(session + 5) != 0;
-    // Flag bit 0 without a current session would run a routine of a
-    // session at address 0: that case takes the second branch.
-    if (active || (session != 0 && (memory.u32(kLanFlags) & 1) != 0)) {
+    // Flag bit 0 without a current session has no session to report to:
+    // nothing is called.
+    if (active || (memory.u32(kLanFlags) & 1) != 0) {
         vcall_present(session, 4, {0});
         return;
     }

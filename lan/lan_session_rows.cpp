@@ -188,12 +188,10 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
         return true;
     };
     switch (call.address) {
-    // The session's base constructor and destructor body, which the
-    // lobby's translated constructor and destructor call.
-    case 0x435B60: return hole("F_435b60", 0);
+    // The session's destructor, which the lobby's translated destructor
+    // reaches.
     case 0x435B90: return hole("F_435b90", 0);
     case 0x438510: return hole("F_438510", 0);
-    case 0x433C40: return hole("F_433c40", 0);
     case 0x526D10: return hole("F_526d10", 0);
     case 0x4920C0: return hole("F_4920c0", 0);
     // The game's race-record update, the guest's leave through the library

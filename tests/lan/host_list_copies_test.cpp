@@ -264,6 +264,13 @@ TEST(LanFresh, TwoCopiesMeetThroughTheirHostLists) {
     run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000);
 }
 
+// The same with the settings copy and the LAN menu action translated.
+TEST(LanFresh, TwoCopiesMeetWithTheSettingsCopyAndMenuTranslated) {
+    VlanDir dir;
+    run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000,
+                   {"VLR_NET_TR=454180,434eb0"});
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

@@ -128,6 +128,13 @@ TEST(LanFresh, TwoTranslatedCopiesFindEachOtherAndJoin) {
                    {"VLR_NET_TR=4305b0,430b00,430b40,430770,4307b0,430700,430ee0,453c40,48dda0"});
 }
 
+// The same with the settings copy and the LAN menu action translated: the
+// host table and the join come out the same.
+TEST(LanFresh, TwoCopiesWithTheQuerySettingsAndMenuTranslated) {
+    VlanDir dir;
+    run_two_copies(dir, {"LobbyHostA", "10.0.0.1"}, {"LobbyGuestB", "10.0.0.2"}, 40000, {"VLR_NET_TR=454180,434eb0"});
+}
+
 // ---- A scripted hostile peer ---------------------------------------------------------
 
 Bytes reply_bytes(std::size_t length, std::uint8_t fill) {

@@ -325,8 +325,8 @@ TEST(LanLobbyMenu, JoinWithNothingSelected) {
     t.m.put32(kLobby, saved);
 }
 
-// The join with no current session, or no join listener in use, skips
-// those calls and still resets the search.
+// The join with no current session calls nothing; with no join listener in
+// use it skips that call and still resets the search.
 TEST(LanLobbyMenu, JoinWithoutASessionOrAJoinListener) {
     Lobby t;
     const u32 faults = native_network_stats().faults;
@@ -337,7 +337,17 @@ TEST(LanLobbyMenu, JoinWithoutASessionOrAJoinListener) {
     t.m.put32(0x988EA0, 60);
     EXPECT_TRUE(invoke(0x454180, 0, {1, 7}).first) << native_network_stats().last_fault;
     EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(0x988EA0), 60u);
+    // A session whose slot 4 is the event clear: the search reset runs.
+    const u32 table = t.s.heap->alloc(40);
+    std::memset(t.m.at(table, 40, true), 0, 40);
+    t.m.put32(table + 16, 0x48F900);
+    const u32 saved = t.m.u32(kLobby);
+    t.m.put32(kLobby, table);
+    t.m.put32(velora::platform::lan::kSessionWord, kLobby);
+    EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
     EXPECT_EQ(t.m.u32(0x988EA0), 0u);
+    t.m.put32(kLobby, saved);
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 }
 

@@ -326,18 +326,19 @@ TEST(LanMessageBox, LeaveAndBackWithoutASession) {
 }
 
 // The query service's leave with the LAN flags' bit 0 set and no current
-// session takes the branch that needs none.
+// session has no session to report to: nothing is called or changed.
 TEST(LanMessageBox, QueryLeaveWithoutASession) {
     BoxRig r;
     r.lan_session_table();
     const u32 faults = native_network_stats().faults;
+    r.m.put32(velora::platform::lan::kSessionWord, 0);
     r.m.put32(0x659944, 1);
     r.m.put32(0x659934, 5);
     const auto [ran, eax] = invoke(0x434E00, 0);
     EXPECT_TRUE(ran) << native_network_stats().last_fault;
     (void)eax;
-    EXPECT_EQ(r.m.i32(0x659934), -1);
-    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
+    EXPECT_EQ(r.m.i32(0x659934), 5);
+    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0u);
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
     r.m.put32(0x659944, 0);
 }
@@ -346,7 +347,7 @@ TEST(LanMessageBox, QueryLeaveWithoutASession) {
 // by a plain store: the lobby's listeners stay off its chain, and a game
 // session not made yet (no operation table) is not called through.
 TEST(LanMessageBox, QueryLeaveLeavesTheGameSessionsChainAlone) {
-    for (const u32 flags : {0u, 1u}) {
+    for (const u32 flags : {0u, 2u}) {
         BoxRig r;
         const u32 faults = native_network_stats().faults;
         r.m.put32(velora::platform::lan::kSessionWord, 0);

@@ -41,6 +41,8 @@
 // lan_choice_list.h, the frontend's list-box draw of ui_windows.h and the
 // event base and network message of session_notices.h):
 // translated/network/lan_lobby.cpp.
+// LAN query object (translated/routines/lan_query.h):
+// translated/network/lan_query.cpp.
 
 #define VLR_NETWORK_LAN_LOBBY_1(X)                                               \
     X(0x4303E0, F_4303e0, method, 0, body::F_48d620<Set>)                        \
@@ -78,6 +80,30 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
+#define VLR_NETWORK_LAN_QUERY_1(X)                                               \
+    X(0x433AD0, F_433ad0, plain, 4, body::F_433ad0<Set>)                       \
+    X(0x433B80, F_433b80, method, 0, body::F_433b80<Set>)                      \
+    X(0x433C40, F_433c40, method, 4, body::F_433c40<Set>)                      \
+    X(0x434000, F_434000, method, 0, body::F_434000<Set>)                      \
+    X(0x4346A0, F_4346a0, plain, 0, body::F_4346a0<Set>)                       \
+    X(0x434780, F_434780, plain, 4, body::F_434780<Set>)                       \
+    X(0x4348B0, F_4348b0, plain, 4, body::F_4348b0<Set>)                       \
+    X(0x434940, F_434940, plain, 4, body::F_434940<Set>)                       \
+    X(0x4349F0, F_4349f0, method, 0, body::F_4349f0<Set>)                      \
+    X(0x434B10, F_434b10, method, 4, body::F_434b10<Set>)                      \
+    X(0x434BC0, F_434bc0, method, 8, body::F_434bc0<Set>)                      \
+    X(0x434C10, F_434c10, method, 8, body::F_434c10<Set>)                      \
+    X(0x434C60, F_434c60, method, 4, body::F_434c60<Set>)                      \
+    X(0x434CD0, F_434cd0, method, 0, body::F_434cd0<Set>)                      \
+    X(0x434D20, F_434d20, method, 0, body::F_434d20<Set>)                      \
+    X(0x434DC0, F_434dc0, plain, 0, body::F_434dc0<Set>)                       \
+    X(0x434E00, F_434e00, plain, 0, body::F_434e00<Set>)                       \
+    X(0x434E60, F_434e60, plain, 0, body::F_434e60<Set>)                       \
+    X(0x434EB0, F_434eb0, method, 0, body::F_434eb0<Set>)                      \
+    X(0x434F60, F_434f60, method, 0, body::F_434f60<Set>)                      \
+    X(0x434F70, F_434f70, method, 0, body::F_434f70<Set>)                      \
+    X(0x435B60, F_435b60, plain, 0, body::F_435b60<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
     X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
     X(0x437240, F_437240, method, 4, body::F_437240<Set>)                        \
@@ -96,6 +122,9 @@
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
     X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
     X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
+
+#define VLR_NETWORK_LAN_QUERY_2(X)                                               \
+    X(0x454180, F_454180, plain, 0, body::F_454180<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
@@ -649,6 +678,7 @@
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X)
+#define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
@@ -662,8 +692,10 @@
     VLR_NETWORK_LAN_LOBBY_1(X)                                                   \
     VLR_NETWORK_NETLIB_LOBBY_1(X)                                                \
     VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
+    VLR_NETWORK_LAN_QUERY_1(X)                                                   \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
+    VLR_NETWORK_LAN_QUERY_2(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \

@@ -38,6 +38,11 @@ inline constexpr std::uint32_t kSlotOne = 0x400210, kSlotTwo = 0x400220, kSlotBa
 inline constexpr std::uint32_t kSlotSend = 0x400250, kSlotReceive = 0x400260;
 // A sending connection's slot 2: the message and a word, removed.
 inline constexpr std::uint32_t kSlotDeliver = 0x400270;
+// Slots of the LAN query tests' sessions and join object: one argument, two,
+// none.
+inline constexpr std::uint32_t kSlotSessionOne = 0x400280, kSlotSessionPair = 0x400290, kSlotJoin = 0x4002A0;
+// The lobby client's hold, while the set lacks it: one argument, removed.
+inline constexpr std::uint32_t kLobbyClientHold = 0x5269B0;
 inline constexpr std::uint32_t kNetHeap = 0x0C000000;
 inline constexpr std::uint32_t kNetObjects = 0x0B000000;
 inline constexpr std::uint32_t kEmptyCount = 0x7246A4;
@@ -61,7 +66,15 @@ inline const platform::TranslatedPops* pops_with_output() {
         t.push_back({kSlotSend, 12});
         t.push_back({kSlotReceive, 12});
         t.push_back({kSlotDeliver, 8});
-        for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        t.push_back({kSlotSessionOne, 4});
+        t.push_back({kSlotSessionPair, 8});
+        t.push_back({kSlotJoin, 0});
+        bool hold_listed = false;
+        for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) {
+            t.push_back(*p);
+            hold_listed = hold_listed || p->x86 == kLobbyClientHold;
+        }
+        if (!hold_listed) t.push_back({kLobbyClientHold, 4});
         // The owner call's frontend routines, as the runner registers them.
         for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p) t.push_back(*p);
         std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });

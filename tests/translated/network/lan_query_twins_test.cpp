@@ -1,0 +1,133 @@
+// The LAN query object's twin table through the three runners: the native
+// rows of the network module, the translations in a child whose VLR_NET_TR
+// lists every address of the table, and the fixture; and the constructor's
+// bytes beside the module's own construction of the object.
+#include "../../lan/lan_rig.h"
+#include "lan_query_cases.h"
+#include "lan_query_fixture.h"
+
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace velora::test::lan_query_twin_tests {
+namespace {
+
+using namespace lan_query_cases;
+using lan_query_fixture::QueryTest;
+
+std::vector<std::string> run_on_module(bool translated) {
+    platform::lan::State& s = lan_test::started();
+    const std::uint32_t base = s.heap->alloc(test_support::kTwinScratchSize);
+    EXPECT_NE(base, 0u);
+    std::vector<std::string> faults;
+    auto call = [](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
+        return platform::native_network_invoke(lan_test::context(), routine, self, args.data(), args.size(), out) != 0;
+    };
+    for (const TwinCase& c : query_twin_cases()) {
+        for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) s.memory.put8(base + i, 0);
+        test_support::run_twin_case(c, base, s.memory, call, translated, faults);
+    }
+    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+    return faults;
+}
+
+TEST(LanQueryTwins, TheNativeRowsAnswerTheTable) {
+    for (const std::string& f : run_on_module(false)) ADD_FAILURE() << f;
+}
+
+TEST(LanQueryChild, TheTranslationsAnswerTheTable) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    for (const std::string& f : run_on_module(true)) ADD_FAILURE() << f;
+}
+
+TEST(LanQueryTwins, TheTranslationsAnswerTheTableInAChild) {
+    const auto r = lan_test::child("LanQueryChild.TheTranslationsAnswerTheTable", {"VLR_NET_TR=" + query_twin_addresses()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+class LanQueryTwinFixture : public QueryTest {};
+
+TEST_F(LanQueryTwinFixture, TheTranslationsAnswerTheTableInTheFixture) {
+    for (const TwinCase& c : query_twin_cases()) {
+        for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kNetObjects + i, 0);
+        f.calls.clear();
+        std::vector<std::string> faults;
+        Fixture::Result result;
+        auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
+            result = f.run(routine, self, args);
+            out = result.eax;
+            return true;
+        };
+        test_support::run_twin_case(c, kNetObjects, f.memory, call, true, faults);
+        for (const std::string& text : faults) ADD_FAILURE() << text;
+        EXPECT_EQ(result.removed, c.popped) << c.name;
+        std::vector<std::uint32_t> made;
+        for (const PcRaceCall& p : f.calls) made.push_back(p.address);
+        EXPECT_EQ(made, c.calls) << c.name;
+    }
+}
+
+// The module builds the object natively at its first tick; the translated
+// constructor leaves the same bytes.
+TEST_F(LanQueryTwinFixture, TheConstructorLeavesTheModulesBytes) {
+    platform::lan::State& s = lan_test::started();
+    std::vector<std::uint8_t> native(5864);
+    for (std::uint32_t i = 0; i < native.size(); ++i) native[i] = s.memory.u8(0x988F40 + i);
+    f.write(0x988F40, std::vector<std::uint8_t>(5864, 0));
+    f.run(0x433AD0, 0, {0x988F40});
+    EXPECT_EQ(f.read(0x988F40, 5864), native);
+}
+
+// The leave with no session and bit 0 clear: the game session made current
+// with a plain store, nothing selected, and its slot 4 asked with (-1, 0).
+TEST_F(LanQueryTwinFixture, LeaveWithoutSessionMakesTheGameSessionCurrent) {
+    f.put32(lan_query_fixture::kCurrent, 0);
+    f.put32(lan_query_fixture::kSelected, 3);
+    f.put32(lan_query_fixture::kHostCount, 0);
+    const auto r = f.run(0x434E00, 0, {});
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.u32(lan_query_fixture::kCurrent), lan_query_fixture::kGameSession);
+    EXPECT_EQ(f.u32(lan_query_fixture::kSelected), 0xFFFFFFFFu);
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(slots[0].first, 4u);
+    EXPECT_EQ(slots[0].second, (std::vector<std::uint32_t>{lan_query_fixture::kGameSession, 0xFFFFFFFF, 0}));
+    EXPECT_EQ(f.u32(lan_query_fixture::kGameSession + 12), 0u) << "no listener chained onto the game session";
+    // The menu's answer for action 1 is slot 4's.
+    slots.clear();
+    f.put32(lan_query_fixture::kSelected, 0xFFFFFFFF);
+    EXPECT_EQ(f.run(0x454180, 0, {1, 0}).eax, 0x4444u);
+    EXPECT_EQ(slots.size(), 1u);
+}
+
+// The tick's listener walk over a chain the test builds: the game session
+// current with the query object its one listener, whose class's slot 2 is
+// the query machine. Without a library context only its time-out counts.
+TEST(LanQueryTwins, TheTicksListenerWalkRunsTheMachine) {
+    platform::lan::State& s = lan_test::started();
+    s.memory.put32(0x7D68AC, 0x98A650);
+    s.memory.put32(0x98A650 + 12, 0x988F40);
+    s.memory.put32(0x988F40 + 16, 0);
+    s.memory.put32(0x98A6FC, 0);
+    s.memory.put32(0x988F40 + 4, 1);
+    s.memory.put32(0x988F40 + 0x16DC, 1201);
+    EXPECT_TRUE(platform::native_network_tick_454670(lan_test::context())) << platform::native_network_stats().last_fault;
+    EXPECT_EQ(s.memory.u32(0x988F40 + 0x16DC), 1202u);
+    EXPECT_EQ(s.memory.u32(0x988F40 + 4), 2u);
+    EXPECT_EQ(s.memory.u32(0x988F40 + 8), 33u);
+    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+}
+
+// The native leave's same case: the store, not the lobby's listeners.
+TEST(LanQueryTwins, NativeLeaveStoresTheGameSession) {
+    platform::lan::State& s = lan_test::started();
+    s.memory.put32(0x7D68AC, 0);
+    s.memory.put32(0x659944, 0);
+    s.memory.put32(0x659930, 0);
+    const std::uint32_t chain = s.memory.u32(0x98A650 + 12);
+    std::uint32_t out = 0;
+    platform::native_network_invoke(lan_test::context(), 0x434E00, 0, nullptr, 0, out);
+    EXPECT_EQ(s.memory.u32(0x7D68AC), 0x98A650u);
+    EXPECT_EQ(s.memory.u32(0x659934), 0xFFFFFFFFu);
+    EXPECT_EQ(s.memory.u32(0x98A650 + 12), chain);
+}
+
+}  // namespace
+}  // namespace velora::test::lan_query_twin_tests

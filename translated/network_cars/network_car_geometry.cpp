@@ -1,0 +1,17 @@
+// The network-car set's matrix stack, vector, angle and float helpers and
+// table lookups.
+#include "translated/network_cars/network_cars_set.h"
+#include "translated/routines/angle_helpers.h"
+#include "translated/routines/bank_loading.h"
+#include "translated/routines/course_queries.h"
+#include "translated/routines/lane_lookups.h"
+#include "translated/routines/matrix_stack_moves.h"
+#include "translated/routines/netlib_base.h"
+#include "translated/routines/numeric_helpers.h"
+#include "translated/routines/vector_routines.h"
+
+namespace vlrx86::tr_network_cars {
+
+VLR_NETWORK_CARS_GEOMETRY_1(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network_cars

@@ -1,9 +1,13 @@
-// The network-car set's matrix stack, vector, angle and float helpers and
-// table lookups.
+// The network-car set's course geometry: matrix stack, vectors, float
+// helpers, table lookups, the course queries and the curved road patch.
 #include "translated/network_cars/network_cars_set.h"
 #include "translated/routines/angle_helpers.h"
 #include "translated/routines/bank_loading.h"
+#include "translated/routines/course_cells.h"
+#include "translated/routines/course_hermite.h"
+#include "translated/routines/course_neighbours.h"
 #include "translated/routines/course_queries.h"
+#include "translated/routines/course_runs.h"
 #include "translated/routines/lane_lookups.h"
 #include "translated/routines/matrix_stack_moves.h"
 #include "translated/routines/netlib_base.h"

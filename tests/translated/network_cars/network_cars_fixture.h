@@ -40,12 +40,38 @@ protected:
         f.registers.esi = 0x51515151;
         f.registers.edi = 0xD1D1D1D1;
         // The game image's constants, as the user's executable holds them.
-        f.image32(0x62806C, {nc_bits(1.0f)});
-        const std::uint64_t floor = std::bit_cast<std::uint64_t>(0.0001);
-        f.image32(0x6282A8, {static_cast<std::uint32_t>(floor), static_cast<std::uint32_t>(floor >> 32)});
+        std::vector<std::uint32_t> consts(0xC0, 0);
+        const auto at = [&](std::uint32_t a) -> std::uint32_t& { return consts[(a - 0x628000) / 4]; };
+        const auto f64 = [&](std::uint32_t a, double v) {
+            const std::uint64_t b = std::bit_cast<std::uint64_t>(v);
+            at(a) = static_cast<std::uint32_t>(b), at(a + 4) = static_cast<std::uint32_t>(b >> 32);
+        };
+        at(0x628064) = nc_bits(0.5f);
+        at(0x62806C) = nc_bits(1.0f);
+        f64(0x628090, 0.0);
+        at(0x6280B0) = nc_bits(2.0f);
+        at(0x6281F0) = nc_bits(1.1920929e-7f);
+        at(0x628254) = 0x38C90FDB;
+        at(0x62825C) = nc_bits(-1.5707964f);
+        at(0x628260) = nc_bits(1.5707964f);
+        at(0x6282A4) = nc_bits(3.0f);
+        f64(0x6282A8, 0.0001);
+        at(0x6282C0) = nc_bits(10430.378f);
+        f.image32(0x628000, consts);
+        std::vector<std::uint32_t> course(0x10, 0);
+        const auto c = [&](std::uint32_t a) -> std::uint32_t& { return course[(a - 0x599420) / 4]; };
+        c(0x599420) = nc_bits(3072.0f);
+        c(0x599424) = nc_bits(1.01f);
+        c(0x599428) = nc_bits(-0.01f);
+        c(0x59942C) = nc_bits(1.001f);
+        c(0x599430) = nc_bits(-0.001f);
+        c(0x599434) = nc_bits(1e-5f);
+        c(0x59943C) = nc_bits(3.4028235e38f);
+        c(0x599440) = nc_bits(-123.5f);
+        f.image32(0x599420, course);
         f.image32(0x5A29E0, {nc_bits(0.0001f)});
-        f.image32(0x62825C, {nc_bits(-1.5707964f), nc_bits(1.5707964f)});
-        f.image32(0x6281F0, {nc_bits(1.1920929e-7f)});
+        f.image32(0x5C1D40, {nc_bits(-3.0f)});
+        f.image32(0x619A34, {0});
     }
 
     float fl(std::uint32_t a) const { return f.memory.f32(a); }

@@ -204,3 +204,44 @@ TEST_F(NetworkCarsAnglesTest, TableLookups) {
 
 }  // namespace
 }  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+// The runtime's conversion: ST(0) toward zero into EDX:EAX whatever the
+// rounding mode, popped.
+TEST_F(NetworkCarsAnglesTest, RuntimeFloatToInteger) {
+    struct Case {
+        double v;
+        std::uint64_t want;
+    };
+    for (const Case& c : std::vector<Case>{{-2.75, static_cast<std::uint64_t>(-2)},
+                                           {5e12 + 0.5, 5000000000000ull},
+                                           {0.999, 0}}) {
+        f.fpu = {c.v};
+        const auto r = leaf(0x582194, {});
+        EXPECT_EQ((std::uint64_t{r.edx} << 32) | r.eax, c.want) << c.v;
+        EXPECT_EQ(r.fpu_top, 0u);
+        EXPECT_EQ(r.ecx, 0x0ECC0ECCu);
+    }
+    f.fpu.clear();
+}
+
+// The grid cell and the course type history, run within the set.
+TEST_F(NetworkCarsAnglesTest, GridCellAndCourseTypeHistory) {
+    for (const auto& [x, want] : std::vector<std::pair<float, std::uint32_t>>{{-3072.0f, 0}, {-3049.0f, 0}, {-3048.0f, 257}}) {
+        EXPECT_EQ(leaf(0x43CB40, {nc_bits(x), nc_bits(x)}).eax, want) << x;
+    }
+    f.block(0x7801A0, 0xA8);
+    std::uint32_t predicted = 0;
+    for (int i = 0; i < 16; ++i) {
+        f.registers.edx = 2;
+        predicted = leaf(0x43CBC0, {}).eax;
+    }
+    f.registers.edx = 0xD0D0D0D0;
+    EXPECT_EQ(predicted, 1u);
+    EXPECT_EQ(f.u32(0x78023C), 1u);
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -3,6 +3,7 @@
 // fallback, the course placement, the road info and the course start point,
 // each beside its native twin where there is one.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "bridge/x87.h"
@@ -418,6 +419,18 @@ TEST_F(NetworkCarsCourseRoutinesTest, CourseStartPointAndTheStageOffset) {
     EXPECT_EQ(f.calls_to(0x44C2C0).size(), 1u);
     f.run(0x44C190, 0, {kPos, 1});
     EXPECT_EQ(vec_bits(kPos), (std::array<std::uint32_t, 3>{nc_bits(13), nc_bits(97), nc_bits(10)}));
+
+    // Without lane-0 data the road info writes no corner: the midpoint is
+    // that of whatever the frame held, here the words left on the stack.
+    f.put32(0x780140, 0);
+    std::vector<std::uint8_t> old(0x1000);
+    for (std::size_t i = 0; i < old.size(); i += 4) {
+        const std::uint32_t two = nc_bits(2.0f);
+        std::memcpy(old.data() + i, &two, 4);
+    }
+    f.write(kNcStackBase + 0xF000, old);
+    f.run(0x44C190, 0, {kPos, 0});
+    EXPECT_EQ(vec_bits(kPos), (std::array<std::uint32_t, 3>{nc_bits(2), nc_bits(2), nc_bits(2)}));
 }
 
 }  // namespace

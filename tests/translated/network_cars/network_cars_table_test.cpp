@@ -12,6 +12,18 @@ namespace {
 
 using namespace velora::platform;
 
+// The set's routines: the matrix stack, vectors, float helpers, lookups
+// and course geometry, the runtime's conversion.
+constexpr std::uint32_t kSetRoutines[] = {
+    0x401810, 0x409EF0, 0x409F30, 0x409F90, 0x40A010, 0x40A020, 0x40A0D0, 0x40A170, 0x40A220, 0x40A240, 0x40A2D0,
+    0x40A310, 0x40A3E0, 0x40A410, 0x40A440, 0x40A7D0, 0x40A820, 0x40A840, 0x40EEB0, 0x40EF00, 0x40EF10, 0x40EF40,
+    0x40EF70, 0x40EFA0, 0x40EFD0, 0x40EFF0, 0x40F050, 0x40F080, 0x40F0E0, 0x40F110, 0x40F140, 0x40F180, 0x40F1F0,
+    0x4164F0, 0x42E030, 0x43CB40, 0x43CBC0, 0x43CC90, 0x43CD50, 0x43D340, 0x43D4C0, 0x43D4D0, 0x43D6E0, 0x43DE80,
+    0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E3B0, 0x43E7E0, 0x43ED20, 0x43F730, 0x449330, 0x449360, 0x449370,
+    0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449640, 0x449800, 0x449860, 0x44BEF0, 0x44C190, 0x494B90, 0x494D30,
+    0x494E20, 0x494EE0, 0x4951D0, 0x495340, 0x4953F0, 0x49F3A0, 0x582194,
+};
+
 TEST(NetworkCarsTable, TableIsTheListAscendingAndUnique) {
     const auto lines = network_cars_list();
     std::set<std::uint32_t> seen;
@@ -25,6 +37,9 @@ TEST(NetworkCarsTable, TableIsTheListAscendingAndUnique) {
         EXPECT_EQ(translated_pops(network_cars_pops_table(), f->x86), lines[n].removes) << lines[n].name;
     }
     EXPECT_EQ(n, lines.size());
+    std::vector<std::uint32_t> held;
+    for (const TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f) held.push_back(f->x86);
+    EXPECT_EQ(held, std::vector<std::uint32_t>(std::begin(kSetRoutines), std::end(kSetRoutines)));
     // The float-to-integer routine is the one that removes its argument.
     EXPECT_EQ(translated_pops(network_cars_pops_table(), 0x4493B0), 4u);
     EXPECT_FALSE(network_cars_translated(0x43F731));

@@ -1734,5 +1734,36 @@ int main(int argc, char** argv) {
         input.insert(input.end(), pad, pad + 72);
     }
     write(folder, "input_profiles_fuzz", "pad_profile", input, false);
+
+    // A lane of three runs of two flat road quads for the network-car
+    // set's course routines: the head (probe, hint, grid entry, flags,
+    // polygon, route), then the polygons, normals, kinds, sections, runs,
+    // header and the area list at element 8 holding all six.
+    {
+        std::vector<std::uint8_t> lane(32 + 1024 + 768 + 16 + 64 + 64 + 64 + 64, 0);
+        const auto put32 = [&lane](std::size_t at, std::uint32_t v) { std::memcpy(lane.data() + at, &v, 4); };
+        const auto putf = [&lane](std::size_t at, float v) { std::memcpy(lane.data() + at, &v, 4); };
+        const auto put16 = [&lane](std::size_t at, std::uint16_t v) { std::memcpy(lane.data() + at, &v, 2); };
+        putf(0, 15.0f), putf(4, 150.0f), putf(8, -5.0f);
+        put32(12, 0), put32(16, 8), put32(20, 0x00010000), put32(24, 3), put32(28, 0);
+        const std::size_t polygons = 32, normals = polygons + 1024, kinds = normals + 768, sections = kinds + 16,
+                          runs = sections + 64, header = runs + 64, lists = header + 64;
+        for (std::uint32_t p = 0; p < 6; ++p) {
+            const float x0 = 10.0f * static_cast<float>(p % 2), z0 = -10.0f * static_cast<float>(p / 2);
+            const float v[4][3] = {{x0, 1, z0}, {x0 + 10, 1, z0}, {x0 + 10, 1.5f, z0 + 10}, {x0, 1, z0 + 10}};
+            for (std::uint32_t i = 0; i < 4; ++i)
+                for (std::uint32_t j = 0; j < 3; ++j) putf(polygons + 64 * p + 12 * i + 4 * j, v[i][j]);
+            for (std::uint32_t i = 0; i < 4; ++i) putf(normals + 48 * p + 12 * i + 4, 1.0f);
+            lane[kinds + p] = 1;
+            put16(sections + 2 * p, static_cast<std::uint16_t>(p / 2));
+        }
+        for (std::uint16_t r = 0; r < 3; ++r) put16(runs + 4 * r, static_cast<std::uint16_t>(2 * r)), put16(runs + 4 * r + 2, static_cast<std::uint16_t>(2 * r + 1));
+        put32(header + 8, 6), put32(header + 12, 6);
+        put16(lists + 16, 6);
+        for (std::uint16_t p = 0; p < 6; ++p) put16(lists + 18 + 2 * p, p);
+        write(folder, "network_cars_course_fuzz", "three_runs", lane, false);
+        put32(12, 4), put32(28, 1);  // lane 1 first, then lane 0; the grouped branch lookup
+        write(folder, "network_cars_course_fuzz", "three_runs_lane_hint_4", lane, false);
+    }
     return all_accepted ? 0 : 1;
 }

@@ -84,11 +84,7 @@ void network_cars_call(NativeRuntimeContext& context, driving::PcMatrixStack& st
     if (m.find(0x841BC8, 4) == nullptr)
         m.map(0x841AC0, reinterpret_cast<std::uint8_t*>(&traffic_module::creation_queue(context)), 272);
 
-    TranslatedModule module;
-    module.functions = network_cars_functions;
-    module.code_data = network_cars_code_data;
-    module.matrix_stack = &stack;
-    module.rand_seed = &context.frontend.random_seed;
+    const TranslatedModule module = network_cars_module(&stack, &context.frontend.random_seed);
     const PcCallService filter = [&run](const PcRaceCall& c) -> u32 { return traffic_network_filter(run, c); };
     body(filter, module);
 }

@@ -86,13 +86,13 @@ u32 Run::operator()(const PcRaceCall& call) {
             return result;
         }
         if (network_cars_translated(y)) {
-            TranslatedModule module;
-            module.functions = network_cars_functions;
-            module.code_data = network_cars_code_data;
-            module.matrix_stack = matrices;
-            module.rand_seed = &context->frontend.random_seed;
+            const TranslatedModule module = network_cars_module(matrices, &context->frontend.random_seed);
+            // The set's calls out take the same road as those of its other
+            // entries: the guest printf answers 0 here too.
+            PcRaceContext& run = *race;
+            const PcCallService filter = [&run](const PcRaceCall& c) -> u32 { return traffic_network_filter(run, c); };
             routed(y);
-            return translated_call_list(race->memory, race->service, module, y, {call.eax, call.ecx},
+            return translated_call_list(race->memory, filter, module, y, {call.eax, call.ecx},
                                         std::span<const u32>(call.args, count));
         }
     }

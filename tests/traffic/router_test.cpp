@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/synthetic_image.h"
 #include "support/thrown.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "traffic_rig.h"
@@ -126,7 +127,7 @@ TEST(TrafficRouter, TheLanCarSetIsAskedForItsOwnRoutinesOnly) {
     for (const velora::platform::TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f)
         held.push_back(f->x86);
     for (const std::uint32_t x86 : held) EXPECT_TRUE(network_cars_translated(x86)) << std::hex << x86;
-    std::vector<std::uint32_t> others = {0, 0x4A5B90, 0x4A5C70, 0x458810, 0x42E030, 0xFFFFFFFF};
+    std::vector<std::uint32_t> others = {0, 0x4A5B90, 0x4A5C70, 0x458810, 0x43F731, 0xFFFFFFFF};
     for (const std::uint32_t x86 : held) others.insert(others.end(), {x86 - 1, x86 + 1});
     for (const std::uint32_t x86 : others)
         if (std::find(held.begin(), held.end(), x86) == held.end())
@@ -203,6 +204,42 @@ TEST(TrafficRouter, TheBookListsAddressesInAscendingOrder) {
     EXPECT_THROW(rig.call(0x401000, {}), TrafficUnported);
     const std::string s = velora::platform::native_race_traffic_status(rig.context);
     EXPECT_NE(s.find(" routed: 417F70x1 440B80x2 missing: 401000x1"), std::string::npos) << s;
+}
+
+}  // namespace
+
+namespace {
+
+// In a LAN race the router runs a routine of the network-car set, whose
+// calls out take the set's own road: the stage course number comes from
+// the stage record's word, as the set's other entries answer it.
+TEST(TrafficRouter, TheLanCarSetRunsWithItsOwnCallService) {
+    // The set maps its code-data range from the installed image.
+    velora::test_support::SyntheticImage image;
+    image.putf(0x680AE8 + 32, 3.0f);  // stage 2's offsets, game data
+    image.putf(0x680AE8 + 36, -4.0f);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes,
+                                                              velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    TrafficRig rig;
+    rig.context.frontend.event.race_variant = 4;
+    auto& m = rig.memory();
+    if (m.find(0x7D30AC, 4) == nullptr) rig.block(0x7D30A8, 8);
+    m.put32(0x7D30AC, 2);
+    if (m.find(0x680AE8, 4) == nullptr) {
+        rig.block(0x680AE8, 64);
+        m.putf(0x680AE8 + 32, 3.0f);
+        m.putf(0x680AE8 + 36, -4.0f);
+    }
+    rig.block(0x0C000000, 16);
+    m.putf(0x0C000000, 1.0f), m.putf(0x0C000004, 2.0f), m.putf(0x0C000008, 3.0f);
+    rig.call(0x49F3A0, {0x0C000000, 1});
+    EXPECT_EQ(m.f32(0x0C000000), 4.0f);
+    EXPECT_EQ(m.f32(0x0C000004), -2.0f);
+    EXPECT_EQ(m.f32(0x0C000008), 3.0f);
+    EXPECT_EQ(rig.routed(0x49F3A0), 1u);
+    EXPECT_TRUE(rig.traffic.missing.empty());
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ kit::Xmm0 F_43cc90(Ctx<S>& k, kit::Eax vertices, float x, float z) {
     kit::Locals v(k.c, 48);
     const u32 v0 = v.at(0), v1 = v.at(12), v2 = v.at(24), n = v.at(36);
     for (u32 i = 0; i < 36; i += 4) k.w32(v0 + i, k.r32(from + i));
-    k.external(kSubtractFrom, v1, v0);
-    k.external(kSubtractFrom, v2, v0);
-    k.external(kCross, n, v1, v2);
+    k.template call<kSubtractFrom>(v1, v0);
+    k.template call<kSubtractFrom>(v2, v0);
+    k.template call<kCross>(n, v1, v2);
     const float s = k.rf(n + 8) * (z - k.rf(v0 + 8)) + k.rf(n) * (x - k.rf(v0));
     return {k.rf(v0 + 4) - s / k.rf(n + 4)};
 }
@@ -142,21 +142,22 @@ bool contains(Ctx<S>& k, u32 record, u32 flags, float x, float z) {
     return inside_edge(k, v2, v3, x, z) && inside_edge(k, v3, v0, x, z);
 }
 
-// The spline height of a polygon: its four neighbours asked outside the set
-// (a missing one a null record), then the spline routine with the record in
-// ESI; its ST(0) answer stored as a single.
+// The spline height of a polygon: its four neighbours asked (a missing one a
+// null record), then the spline routine with the record in ESI; its ST(0)
+// answer stored as a single.
 template <class S>
 float spline_height(Ctx<S>& k, u32 record, u32 polygon, u32 lane, float x, float z) {
     const u32 table = k.r32(kPolygons + 4 * lane);
     kit::Locals v(k.c, 4);
     const u32 found = v.at(0);
-    u32 around[4];  // forward, back, left, right
-    const u32 lookups[4] = {kForward, kBack, kLeft, kRight};
-    for (u32 i = 0; i < 4; ++i)
-        around[i] = k.external(lookups[i], found, polygon, lane) != 0 ? table + kPolygonSize * k.r32(found) : 0;
+    const auto record_of = [&](u32 answered) { return answered != 0 ? table + kPolygonSize * k.r32(found) : 0u; };
+    const u32 forward = record_of(k.template call<kForward>(found, polygon, lane));
+    const u32 back = record_of(k.template call<kBack>(found, polygon, lane));
+    const u32 left = record_of(k.template call<kLeft>(found, polygon, lane));
+    const u32 right = record_of(k.template call<kRight>(found, polygon, lane));
     const u32 normals = k.r32(kNormals + 4 * lane) + kNormalSize * polygon;
     return static_cast<float>(
-        k.external_st0(kSpline, kit::Esi{record}, x, z, normals, around[1], around[0], around[2], around[3]));
+        k.template call_st0<kSpline>(kit::Esi{record}, x, z, normals, back, forward, left, right));
 }
 }  // namespace cells
 
@@ -196,8 +197,8 @@ u32 F_43e7e0(Ctx<S>& k, kit::Eax entry, u32 mode, float x, u32 height_at, float 
             best = u, best_polygon = p, best_flags = flags;
             break;
         }
-        const double near = k.external_st0(kAbs, u - reference);
-        const double far = k.external_st0(kAbs, best - reference);
+        const double near = k.template call_st0<kAbs>(u - reference);
+        const double far = k.template call_st0<kAbs>(best - reference);
         if (near < far) best = u, best_polygon = p, best_flags = flags;
     }
     k.wf(height_at, best);
@@ -215,8 +216,8 @@ template <class S>
 bool area_attempt(Ctx<S>& k, u32 lane, u32 mode, u32 probe, u32 point, u32 polygon, u32 flags) {
     const u32 grid = k.r32(kGrids + 4 * lane);
     if (grid == 0) return false;
-    k.external(kLoad, k.external(lane == 0 ? kAreaMatrix0 : kAreaMatrix1));
-    k.external(kIntoArea, point, probe);
+    k.template call<kLoad>(k.external(lane == 0 ? kAreaMatrix0 : kAreaMatrix1));
+    k.template call<kIntoArea>(point, probe);
     const float x = k.rf(point), z = k.rf(point + 8);
     const u32 cell = k.template call<kCellOf>(x, z);
     const u32 list = k.r16(grid + 2 * cell);

@@ -3,8 +3,9 @@
 // normals and the world direction of a polygon, and two table accessors.
 //
 // The tables of course types 0 to 3 are reached through four-entry pointer
-// tables in guest memory. The road height query 0x43ED20 and the matrix
-// stack and race-area routines are answered outside the set.
+// tables in guest memory. The road height query 0x43ED20 and the area angles
+// run within a set that holds them and leave one that does not; the matrix
+// stack and the other race-area routines are answered outside.
 #pragma once
 
 #include "bridge/translation_kit.h"
@@ -58,7 +59,7 @@ u32 F_43f730(Ctx<S>& k, u32 position, u32 place, u32 hint) {
     for (const u32 o : {0u, 4u, 8u}) k.w32(probe + o, k.r32(position + o));
     for (const u32 o : {0u, 4u, 8u, 12u}) k.w32(place + o, 0);
     const u32 type = hint == 4 ? 1 : hint;
-    const u32 found = k.external(course::kRoadHeight, type, course::kModePlane, probe, polygon, road, mask);
+    const u32 found = k.template call<course::kRoadHeight>(type, course::kModePlane, probe, polygon, road, mask);
     if (k.r32(mask) == course::kNoRoadMask) return 0;
     k.w32(place + course::kPlaceType, found);
     const u32 p = k.r32(polygon);
@@ -99,7 +100,7 @@ u32 F_43d340(Ctx<S>& k, u32 polygon, u32 type) {
     using X87 = velora::driving::X87;
     const u32 table = k.r32(course::kPolygonTables + 4 * type);
     if (table == 0) return 0;
-    const u32 angles = k.external(course::kAreaAngles, type);
+    const u32 angles = k.template call<course::kAreaAngles>(type);
     const float yaw = (X87(k.rf(angles + 4)) * X87(k.rf(course::kAngleUnits))).stored();
     const u32 turned = k.template call_pops<course::kTruncate>(yaw);
     const auto own = static_cast<std::int16_t>(k.r16(table + course::kPolygonSize * polygon + course::kPolygonDirection));

@@ -1,0 +1,437 @@
+// The network-car set's course routines over a small course: the run
+// lookups, the neighbours, the surface query, the road height with its lane
+// fallback, the course placement, the road info and the course start point,
+// each beside its native twin where there is one.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "bridge/x87.h"
+#include "network_cars_course_fixture.h"
+
+namespace velora::test {
+namespace {
+
+using driving::X87;
+constexpr std::uint32_t kPlace = kNcData + 0x300, kFirst = kNcData + 0x340, kLast = kNcData + 0x344;
+constexpr std::uint32_t kProbe = kNcData + 0x400, kOuts = kNcData + 0x440, kInfo = kNcData + 0x500;
+
+class NetworkCarsCourseRoutinesTest : public NetworkCarsCourseTest {
+protected:
+    void place(std::uint32_t lane, std::uint32_t route, std::int16_t length) {
+        f.put32(kPlace, lane);
+        f.put32(kPlace + 4, route);
+        f.memory.put16(kPlace + 8, static_cast<std::uint16_t>(length));
+    }
+    struct RunResult {
+        std::uint32_t count, first, last;
+    };
+    RunResult lane0_run(std::uint32_t hint) {
+        f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
+        const auto r = leaf(0x43D4D0, {kFirst, kLast}, kPlace, hint);
+        return {r.eax, f.u32(kFirst), f.u32(kLast)};
+    }
+    RunResult branch_run() {
+        f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
+        const auto r = leaf(0x43D6E0, {kFirst, kLast}, 0, kPlace);
+        return {r.eax, f.u32(kFirst), f.u32(kLast)};
+    }
+    std::uint32_t neighbour(std::uint32_t x86, std::uint32_t polygon, std::uint32_t lane, std::uint32_t& out) {
+        f.put32(kOuts, 0xEEEE);
+        const auto r = leaf(x86, {kOuts, polygon, lane});
+        out = f.u32(kOuts);
+        return r.eax;
+    }
+};
+
+TEST_F(NetworkCarsCourseRoutinesTest, Lane0RunsFromTheTableOrAroundTheHint) {
+    struct Case {
+        const char* what;
+        std::int16_t length;
+        std::uint32_t hint;
+        std::uint8_t table_flag;
+        RunResult want;
+    };
+    const std::vector<Case> cases = {
+        {"no hint: the run table", 1, 0xFFFFFFFF, 0, {2, 2, 3}},
+        {"hint beyond the polygons: the table", 2, 6, 0, {2, 4, 5}},
+        {"table flag set", 1, 5, 1, {2, 2, 3}},
+        {"hint in the run", 1, 3, 0, {2, 2, 3}},
+        {"run after the hint", 2, 1, 0, {2, 4, 5}},
+        {"run before the hint", 0, 5, 0, {2, 0, 1}},
+        {"clamped to the last length index", 9, 0, 0, {2, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.put8(0x780190, c.table_flag);
+        place(0, 0, c.length);
+        const RunResult got = lane0_run(c.hint);
+        EXPECT_EQ(got.count, c.want.count);
+        EXPECT_EQ(got.first, c.want.first);
+        EXPECT_EQ(got.last, c.want.last);
+        int first = -7, last = -7;
+        const int n = driving::find_primary_course_run(native_lane(0), std::min<std::int16_t>(c.length, 2),
+                                                       static_cast<int>(c.hint), first, last);
+        EXPECT_EQ(static_cast<std::uint32_t>(n), got.count);
+        EXPECT_EQ(static_cast<std::uint32_t>(first), got.first);
+    }
+    f.put8(0x780190, 0);
+    // Nothing after the hint of that length index: 0, nothing written.
+    f.memory.put16(lanes[0].sections() + 8, 0), f.memory.put16(lanes[0].sections() + 10, 0);
+    place(0, 0, 2);
+    RunResult none = lane0_run(1);
+    EXPECT_EQ(none.count, 0u);
+    EXPECT_EQ(none.first, 0xEEEEu);
+    // No header: 0, nothing written.
+    f.put32(0x780140, 0);
+    none = lane0_run(0xFFFFFFFF);
+    EXPECT_EQ(none.count, 0u);
+    EXPECT_EQ(none.last, 0xEEEEu);
+}
+
+TEST_F(NetworkCarsCourseRoutinesTest, BranchRunsPlainAndGrouped) {
+    // Plain: the end test reads the u16 across two entries, so a run of
+    // length index 0 goes on over following zeros and any other ends at
+    // its first polygon.
+    struct Case {
+        std::uint32_t route;
+        std::int16_t length;
+        RunResult want;
+    };
+    // The native twin scans whole entries: it does not reproduce the plain
+    // lookup's end test for a length index other than 0 (twin false).
+    struct Twin {
+        Case c;
+        bool twin;
+    };
+    for (const auto& [c, twin] : std::vector<Twin>{{{100, 1, {1, 2, 2}}, false},
+                                                    {{100, 0, {2, 0, 1}}, true},
+                                                    {{100, 7, {1, 6, 6}}, true},
+                                                    {{101, 1, {2, 2, 3}}, true},
+                                                    {{103, 2, {2, 4, 5}}, true},
+                                                    {{101, 7, {1, 6, 6}}, true}}) {
+        SCOPED_TRACE(testing::Message() << c.route << " " << c.length);
+        place(2, c.route, c.length);
+        const RunResult got = branch_run();
+        EXPECT_EQ(got.count, c.want.count);
+        EXPECT_EQ(got.first, c.want.first);
+        EXPECT_EQ(got.last, c.want.last);
+        if (!twin) continue;
+        int first = -7, last = -7;
+        const int n = driving::find_secondary_course_run(native_lane(2), c.length, static_cast<int>(c.route), first, last);
+        EXPECT_EQ(static_cast<std::uint32_t>(n), got.count);
+        EXPECT_EQ(static_cast<std::uint32_t>(first), got.first);
+        EXPECT_EQ(static_cast<std::uint32_t>(last), got.last);
+    }
+    // A group from polygon 0 to 2 is stepped over by the grouped lookup.
+    f.memory.put16(lanes[2].polygons() + 60, 0x400);
+    f.memory.put16(lanes[2].polygons() + 64 * 2 + 60, 0x800);
+    place(2, 101, 1);
+    const RunResult grouped = branch_run();
+    EXPECT_EQ(grouped.first, 2u);
+    EXPECT_EQ(grouped.last, 3u);
+    f.put32(0x780140 + 8, 0);
+    EXPECT_EQ(branch_run().count, 0u);
+}
+
+TEST_F(NetworkCarsCourseRoutinesTest, NeighboursAlongAndAcrossTheRoad) {
+    struct Case {
+        const char* what;
+        std::uint32_t x86, polygon, lane;
+        std::uint32_t found, out;
+        bool twin = true;
+    };
+    // On a branch lane the runs come from the plain branch lookup, whose run
+    // of a length index other than 0 is one polygon: no neighbour across,
+    // and along only one polygon back, whose edge does not meet. The native
+    // twin takes whole runs there (twin false).
+    const std::vector<Case> cases = {
+        {"forward a run", 0x43DF20, 1, 0, 1, 3},
+        {"forward from the last run", 0x43DF20, 4, 0, 0, 0xEEEE},
+        {"back a run", 0x43E0D0, 5, 0, 1, 3},
+        {"back from the first run", 0x43E0D0, 0, 0, 0, 0xEEEE},
+        {"left", 0x43E250, 3, 0, 1, 2},
+        {"left of the first", 0x43E250, 2, 0, 0, 0xEEEE},
+        {"right", 0x43E300, 2, 0, 1, 3},
+        {"right of the last", 0x43E300, 3, 0, 0, 0xEEEE},
+        {"branch lane, run 0: right", 0x43E300, 0, 2, 1, 1},
+        {"branch lane: back", 0x43E0D0, 5, 2, 0, 0xEEEE, false},
+        {"branch lane: right", 0x43E300, 2, 2, 0, 0xEEEE, false},
+    };
+    const auto twin = [&](std::uint32_t x86, std::uint32_t polygon, std::uint32_t lane, int& out) {
+        const driving::CourseCollisionTables t = native_lane(lane);
+        const int p = static_cast<int>(polygon);
+        return x86 == 0x43DF20   ? driving::coli_get_forward_polygon_number(t, p, out)
+               : x86 == 0x43E0D0 ? driving::coli_get_back_polygon_number(t, p, out)
+               : x86 == 0x43E250 ? driving::coli_get_left_polygon_number(t, p, out)
+                                 : driving::coli_get_right_polygon_number(t, p, out);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t out = 0;
+        EXPECT_EQ(neighbour(c.x86, c.polygon, c.lane, out), c.found);
+        EXPECT_EQ(out, c.out);
+        int native = 0xEEEE;
+        if (!c.twin) continue;
+        EXPECT_EQ(twin(c.x86, c.polygon, c.lane, native), c.found == 1);
+        EXPECT_EQ(static_cast<std::uint32_t>(native), c.out);
+    }
+    // Lane 1 has no neighbours, whatever its tables hold.
+    put_course(1, 0.0f);
+    std::uint32_t out = 0;
+    for (const std::uint32_t x86 : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u}) EXPECT_EQ(neighbour(x86, 2, 1, out), 0u);
+
+    // The shared edge: exactly 0.5 apart passes, anything more refuses.
+    put_quad(0, 3, {{{10.0f, 1, -10}, {20, 1, -10}, {20.5f, 1, 0}, {10, 1, 0}}});
+    EXPECT_EQ(neighbour(0x43DF20, 1, 0, out), 1u);
+    put_quad(0, 3, {{{10.0f, 1, -10}, {20, 1, -10}, {20.500002f, 1, 0}, {10, 1, 0}}});
+    EXPECT_EQ(neighbour(0x43DF20, 1, 0, out), 0u);
+    int native = 0;
+    EXPECT_FALSE(driving::coli_get_forward_polygon_number(native_lane(0), 1, native));
+
+    // Side kinds step one polygon where the length indices follow; other
+    // kinds have no neighbours along the road and none across.
+    f.put8(lanes[2].kinds() + 2, 8);
+    EXPECT_EQ(neighbour(0x43E0D0, 2, 2, out), 0u);  // polygon 1 is beside it, not behind: the edges do not meet
+    f.memory.put16(lanes[2].sections() + 2 * 3, 2);
+    f.put8(lanes[2].kinds() + 3, 8);
+    put_quad(2, 3, {{{0.0f, 5, -20}, {10, 5, -20}, {10, 5, -10}, {0, 5, -10}}});
+    EXPECT_EQ(neighbour(0x43DF20, 2, 2, out), 1u);
+    EXPECT_EQ(out, 3u);
+    EXPECT_EQ(neighbour(0x43E250, 3, 2, out), 0u);
+    f.put8(lanes[0].kinds() + 1, 0);
+    EXPECT_EQ(neighbour(0x43DF20, 1, 0, out), 0u);
+    EXPECT_EQ(neighbour(0x43E300, 0, 0, out), 1u);
+}
+
+TEST_F(NetworkCarsCourseRoutinesTest, SurfaceQueryMatchesItsTwin) {
+    constexpr std::uint32_t kOut = kNcData + 0x600;
+    for (const std::uint32_t mode : {256u, 7u}) {
+        for (const auto& [x, z] : std::vector<std::pair<float, float>>{{5, 5}, {15, -5}, {10, 0}, {25, 5}}) {
+            SCOPED_TRACE(testing::Message() << mode << " " << x << " " << z);
+            putf(kOut, 0.5f);
+            const auto r = leaf(0x43E7E0, {mode, nc_bits(x), kOut, nc_bits(z), kOut + 4, kOut + 8, 0}, 0, 0xABCD0008);
+            const driving::RoadCondition n = driving::get_road_cond(native_lane(0), 8, mode, x, 0.5f, z, tuning());
+            EXPECT_EQ(r.eax, static_cast<std::uint32_t>(n.polygon));
+            EXPECT_EQ(fl(kOut), n.height);
+            EXPECT_EQ(f.u16(kOut + 8), n.flags);
+            EXPECT_EQ(r.fpu_top, 0u);
+        }
+    }
+}
+
+TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightTriesTheLaneThenTheFallback) {
+    driving::EasyLctPredictionState prediction;
+    struct Case {
+        const char* what;
+        std::uint32_t lane;
+        float x, z;
+        std::vector<std::uint32_t> dropped;
+        std::uint32_t answered;
+        float y;
+        std::uint32_t polygon, mask;
+    };
+    const std::vector<Case> cases = {
+        {"lane 0", 0, 15, -5, {}, 0, 101.0f, 3, 2},
+        {"lane 2", 2, 5, -15, {}, 2, 205.0f, 4, 2},
+        {"lane 2 without a grid: lane 0", 2, 5, 5, {2}, 0, 101.0f, 0, 2},
+        {"lane 3 falls back to lane 0, not to 2", 3, 5, 5, {}, 0, 101.0f, 0, 2},
+        {"nothing under the probe: the default", 0, 500, 500, {}, 1, -123.5f, 0xFFFFFFFF, 1},
+        {"nothing, no lane 1: the lane asked", 0, 500, 500, {}, 0, -123.5f, 0xFFFFFFFF, 1},  // the twin answers 1
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        if (i == 4) put_course(1, 0.0f);
+        if (i == 5) drop_lane(1);
+        for (const std::uint32_t d : c.dropped) f.put32(0x7801E8 + 4 * d, 0);
+        put_vec(kProbe, c.x, 150.0f, c.z);
+        f.put32(kOuts, 0xEEEE), f.put32(kOuts + 4, 0xEEEE), f.put32(kOuts + 8, 0xEEEE);
+        f.calls.clear();
+        const auto r = f.run(0x43ED20, 0, {c.lane, 256, kProbe, kOuts, kOuts + 4, kOuts + 8});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.eax, c.answered);
+        EXPECT_EQ(fl(kProbe + 4), c.y);
+        EXPECT_EQ(fl(kProbe), c.x);
+        EXPECT_EQ(f.u32(kOuts), c.polygon);
+        EXPECT_EQ(f.u32(kOuts + 4), c.mask == 2 ? c.polygon : 0xEEEEu);
+        EXPECT_EQ(f.u32(kOuts + 8), c.mask);
+        EXPECT_EQ(depth(), 0);
+        EXPECT_EQ(current(), kNcSlots);
+        // The native rewrite over the same tables and a stack of its own.
+        std::vector<std::uint8_t> arena(64 * 64);
+        driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+        const driving::CourseWorldTables world = native_world();
+        driving::CourseWorldQuery query{world, stack, prediction};
+        driving::CourseProbe probe{c.x, 150.0f, c.z};
+        std::uint32_t polygon = 0xEEEE, road = 0xEEEE, mask = 0xEEEE;
+        const std::uint32_t lane = driving::get_y_position_43ed20(query, c.lane, 256, probe, &polygon, &road, &mask, -123.5f);
+        if (i != 5) EXPECT_EQ(lane, c.answered);
+        EXPECT_EQ(probe.y, c.y);
+        EXPECT_EQ(polygon, c.polygon);
+        EXPECT_EQ(mask, c.mask);
+        for (const std::uint32_t d : c.dropped) f.put32(0x7801E8 + 4 * d, lanes[d].grid());
+    }
+}
+
+TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightEntryZeroAndKindZero) {
+    // A cell whose entry is 0 never counts as found, even though list 0
+    // holds the polygon under the probe.
+    const std::uint32_t cell = driving::calc_collision_area(5.0f, 5.0f);
+    f.memory.put16(lanes[0].grid() + 2 * cell, 0);
+    drop_lane(1);
+    put_vec(kProbe, 5.0f, 0.0f, 5.0f);
+    auto r = f.run(0x43ED20, 0, {0, 256, kProbe, kOuts, 0, kOuts + 8});
+    EXPECT_EQ(f.u32(kOuts), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32(kOuts + 8), 1u);
+    f.memory.put16(lanes[0].grid() + 2 * cell, 8);
+    // Kind 0 gives mask 1, as nothing found does, but the height is found.
+    f.put8(lanes[0].kinds(), 0);
+    r = f.run(0x43ED20, 0, {0, 256, kProbe, kOuts, kOuts + 4, kOuts + 8});
+    EXPECT_EQ(r.eax, 0u);
+    EXPECT_EQ(f.u32(kOuts), 0u);
+    EXPECT_EQ(f.u32(kOuts + 8), 1u);
+    EXPECT_EQ(fl(kProbe + 4), 101.0f);
+}
+
+class NetworkCarsPlacementTest : public NetworkCarsCourseRoutinesTest {
+protected:
+    std::uint32_t branch = 0;
+    void SetUp() override {
+        NetworkCarsCourseRoutinesTest::SetUp();
+        f.stand_in(0x44BDD0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x51u; });
+        f.stand_in(0x44BE00, 0, [](TranslatedFixture&, const PcRaceCall&) { return 7u; });
+        f.stand_in(0x450560, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x100 + c.args[0]; });
+        f.stand_in(0x44C940, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] + 1; });
+        f.stand_in(0x451350, 0, [this](TranslatedFixture&, const PcRaceCall&) { return branch; });
+    }
+};
+
+TEST_F(NetworkCarsPlacementTest, LaneFallbacksRoutesAndNothingFound) {
+    put_course(1, 3.0f);
+    struct Case {
+        const char* what;
+        std::uint32_t hint;
+        float x, z;
+        std::vector<std::uint32_t> dropped;
+        std::uint32_t branch;
+        std::uint32_t found;
+        std::array<std::uint32_t, 4> record;  // lane, route, length index word, stage key
+    };
+    const std::vector<Case> cases = {
+        {"hint 0: lane 0", 0, 5, -5, {}, 0, 1, {0, 0, 1, 0x51}},
+        {"hint 4: lane 1", 4, 15, -15, {}, 0, 1, {1, 100, 2, 0x107}},
+        {"hint 2, branch 1", 2, 5, 5, {}, 1, 1, {2, 101, 0, 0x107}},
+        {"hint 2, branch 2", 2, 5, 5, {}, 2, 1, {2, 0xFFFFFFFF, 0, 0x107}},
+        {"hint 2 without lane 2: lane 0", 2, 5, -5, {2}, 1, 1, {0, 0, 1, 0x51}},
+        {"hint 4 without lane 1: lane 0", 4, 5, -15, {1}, 1, 1, {0, 0, 2, 0x51}},
+        {"nothing found", 0, 500, 5, {}, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        branch = c.branch;
+        for (const std::uint32_t d : c.dropped) f.put32(0x7801E8 + 4 * d, 0);
+        put_vec(kProbe, c.x, 7.0f, c.z);
+        for (std::uint32_t i = 0; i < 16; i += 4) f.put32(kPlace + i, 0xCCCCCCCC);
+        const auto r = f.run(0x43F730, 0, {kProbe, kPlace, c.hint});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.eax, c.found);
+        EXPECT_EQ((std::array<std::uint32_t, 4>{f.u32(kPlace), f.u32(kPlace + 4), f.u32(kPlace + 8), f.u32(kPlace + 12)}),
+                  c.record);
+        EXPECT_EQ(fl(kProbe + 4), 7.0f);  // the position is only read
+        EXPECT_EQ(depth(), 0);
+        for (const std::uint32_t d : c.dropped) f.put32(0x7801E8 + 4 * d, lanes[d].grid());
+    }
+}
+
+TEST_F(NetworkCarsCourseRoutinesTest, RoadInfoOfARunThroughTheLaneMatrix) {
+    struct Case {
+        std::uint32_t lane;
+        std::int16_t length;
+        float lift;
+    };
+    f.block(0x7D3120, 0x70);
+    putf(0x7D3124 + 4, 0.5f);   // lane 0's area angle
+    putf(0x7D3178 + 4, -1.0f);  // the branches'
+    for (const Case& c : std::vector<Case>{{0, 1, 100.0f}, {2, 0, 200.0f}}) {
+        SCOPED_TRACE(c.lane);
+        f.memory.put16(lanes[c.lane].polygons() + 64 * 2 * c.length + 62, 0x7FF0);
+        place(c.lane, 0, c.length);
+        f.calls.clear();
+        const auto r = f.run(0x43E3B0, 0, {kInfo, kPlace, 0xFFFFFFFF});
+        EXPECT_EQ(r.eax, 1u);
+        const float y = (c.lane == 0 ? 1.0f : 5.0f) + c.lift;
+        const float z0 = -10.0f * static_cast<float>(c.length) + 0.0f;
+        EXPECT_EQ(f.u32(kInfo), 2u * c.length);
+        EXPECT_EQ(f.u32(kInfo + 4), 2u * c.length + 1);
+        EXPECT_EQ(vec_bits(kInfo + 36), (std::array<std::uint32_t, 3>{nc_bits(0), nc_bits(y), nc_bits(z0)}));
+        EXPECT_EQ(vec_bits(kInfo + 48), (std::array<std::uint32_t, 3>{nc_bits(20), nc_bits(y), nc_bits(z0)}));
+        EXPECT_EQ(vec_bits(kInfo + 60), (std::array<std::uint32_t, 3>{nc_bits(0), nc_bits(y), nc_bits(z0 + 10)}));
+        EXPECT_EQ(vec_bits(kInfo + 72), (std::array<std::uint32_t, 3>{nc_bits(20), nc_bits(y), nc_bits(z0 + 10)}));
+        EXPECT_EQ(vec_bits(kInfo + 8), (std::array<std::uint32_t, 3>{nc_bits(10), nc_bits(y), nc_bits(z0 + 5)}));
+        EXPECT_EQ(fl(kInfo + 84), 20.0f);
+        EXPECT_EQ(vec_bits(kInfo + 24), (std::array<std::uint32_t, 3>{0, nc_bits(1.0f), 0}));
+        // The heading: the area angle in angle units, truncated, plus the
+        // polygon's direction, cut to 16 bits and back to radians.
+        const float angle = c.lane == 0 ? 0.5f : -1.0f;
+        const std::int32_t units = static_cast<std::int32_t>((X87(angle) * X87(10430.378f)).stored()) + 0x7FF0;
+        const float heading = (X87(static_cast<std::int16_t>(units)) * X87(std::bit_cast<float>(0x38C90FDBu))).stored();
+        EXPECT_EQ(fl(kInfo + 20), heading);
+        EXPECT_EQ(f.calls_to(0x44BED0).size(), 1u);
+        EXPECT_EQ(f.calls_to(0x44BED0)[0].args[0], c.lane);
+        EXPECT_EQ(f.calls_to(0x43D390)[0].args[0], 2u * c.length);
+        EXPECT_EQ(depth(), 0);
+    }
+    // No polygon table: 0, the centre zeroed.
+    put_vec(kInfo + 8, 9, 9, 9);
+    f.put32(0x780110, 0);
+    place(0, 0, 1);
+    f.calls.clear();
+    EXPECT_EQ(f.run(0x43E3B0, 0, {kInfo, kPlace, 0xFFFFFFFF}).eax, 0u);
+    EXPECT_EQ(vec_bits(kInfo + 8), (std::array<std::uint32_t, 3>{0, 0, 0}));
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST_F(NetworkCarsCourseRoutinesTest, AreaAnglesAndTheHeadingOfAPolygon) {
+    EXPECT_EQ(leaf(0x44BEF0, {0}).eax, 0x7D3124u);
+    EXPECT_EQ(leaf(0x44BEF0, {3}).eax, 0x7D3178u);
+    f.block(0x7D3120, 0x70);
+    putf(0x7D3178 + 4, 1e10f);  // no 32-bit integer: 0x80000000
+    f.memory.put16(lanes[2].polygons() + 64 * 4 + 62, 0xFFFF);
+    EXPECT_EQ(leaf(0x43D340, {4, 2}).eax, 0x7FFFFFFFu);
+    f.put32(0x780110 + 8, 0);
+    EXPECT_EQ(leaf(0x43D340, {4, 2}).eax, 0u);
+}
+
+TEST_F(NetworkCarsCourseRoutinesTest, CourseStartPointAndTheStageOffset) {
+    f.block(0x680AE8, 0x40);
+    putf(0x680AE8 + 32, 3.0f);
+    putf(0x680AE8 + 36, -4.0f);
+    f.stand_in(0x44C2C0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 2u; });
+    const std::uint32_t kPos = kNcData + 0x700;
+    put_vec(kPos, 9, 9, 9);
+    f.run(0x49F3A0, 0, {kPos, 0});
+    EXPECT_EQ(vec_bits(kPos), (std::array<std::uint32_t, 3>{nc_bits(9), nc_bits(9), nc_bits(9)}));
+    f.calls.clear();
+    f.run(0x44C190, 0, {kPos, 0});
+    // Corners C (0, 101, 10) and D (20, 101, 10) of run 0: their midpoint.
+    EXPECT_EQ(vec_bits(kPos), (std::array<std::uint32_t, 3>{nc_bits(10), nc_bits(101), nc_bits(10)}));
+    EXPECT_EQ(f.calls_to(0x44C2C0).size(), 1u);
+    f.run(0x44C190, 0, {kPos, 1});
+    EXPECT_EQ(vec_bits(kPos), (std::array<std::uint32_t, 3>{nc_bits(13), nc_bits(97), nc_bits(10)}));
+
+    // Without lane-0 data the road info writes no corner: the midpoint is
+    // that of whatever the frame held, here the words left on the stack.
+    f.put32(0x780140, 0);
+    std::vector<std::uint8_t> old(0x1000);
+    for (std::size_t i = 0; i < old.size(); i += 4) {
+        const std::uint32_t two = nc_bits(2.0f);
+        std::memcpy(old.data() + i, &two, 4);
+    }
+    f.write(kNcStackBase + 0xF000, old);
+    f.run(0x44C190, 0, {kPos, 0});
+    EXPECT_EQ(vec_bits(kPos), (std::array<std::uint32_t, 3>{nc_bits(2), nc_bits(2), nc_bits(2)}));
+}
+
+}  // namespace
+}  // namespace velora::test

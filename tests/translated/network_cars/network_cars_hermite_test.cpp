@@ -1,0 +1,256 @@
+// The network-car set's curved road patch: the edge tangents from normals
+// and from the neighbours' directions, the normalised edge cubic and its
+// parameter, the patch point, the patch height and the spline height of a
+// polygon, each beside its native twin on the same bytes.
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "bridge/x87.h"
+#include "network_cars_course_fixture.h"
+
+namespace velora::test {
+namespace {
+
+constexpr std::uint32_t kPoly = kNcData + 0x100, kNormals = kNcData + 0x140, kTangents = kNcData + 0x180;
+constexpr std::uint32_t kCubic = kNcData + 0x200, kPoint = kNcData + 0x210, kOut = kNcData + 0x220;
+constexpr std::uint32_t kNeighbours = kNcData + 0x300;  // four polygon records, 64 bytes apart
+using driving::CourseQuad;
+using driving::CourseVec3;
+using V3 = std::array<std::uint32_t, 3>;
+
+V3 vb(const CourseVec3& v) { return {nc_bits(v.x), nc_bits(v.y), nc_bits(v.z)}; }
+// The bits, a zero's sign left out: the raw tangent's x is 0 - y dx, +0 for
+// either zero, where the native twin keeps the sign of -(y dx).
+V3 vb_zero(const CourseVec3& v) {
+    V3 b = vb(v);
+    for (auto& w : b)
+        if ((w & 0x7FFFFFFFu) == 0) w = 0;
+    return b;
+}
+
+class NetworkCarsHermiteTest : public NetworkCarsCourseTest {
+protected:
+    void put_polygon(std::uint32_t at, const CourseQuad& q) {
+        for (std::uint32_t i = 0; i < 4; ++i) put_vec(at + 12 * i, q[i].x, q[i].y, q[i].z);
+    }
+    CourseVec3 vec(std::uint32_t a) const { return {fl(a), fl(a + 4), fl(a + 8)}; }
+    driving::CourseTangents tangents() const {
+        driving::CourseTangents t;
+        for (std::uint32_t i = 0; i < 8; ++i) t[i] = vec(kTangents + 12 * i);
+        return t;
+    }
+    float xmm(const TranslatedFixture::Result& r) const { return r.xmm0; }
+};
+
+// A bent quad: V0 V1 along x, V3 V2 one step further in z, the far corner
+// raised; with tilted normals.
+const CourseQuad kBent = {{{0, 0, 0}, {10, 1, 0}, {10, 3, 8}, {0, 1, 8}}};
+const CourseQuad kTilted = {{{0.1f, 0.99f, 0}, {0, 0.98f, 0.2f}, {-0.1f, 0.97f, 0.1f}, {0, 1, 0}}};
+
+TEST_F(NetworkCarsHermiteTest, EdgeTangentsFromNormals) {
+    struct Case {
+        CourseVec3 a, b, na, nb;
+        float s;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 0}, {3, 5, 4}, {0, 1, 0}, {0, 1, 0}, 0.5f},
+        {{1, 0, 1}, {1, 7, 1}, {0, 1, 0}, {0, 1, 0}, 2.0f},  // vertical: zero tangents
+        {{0, 0, 0}, {5, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1.0f},  // a normal along the perpendicular
+        {{-2, 1, 3}, {4, 0.5f, -1}, {0.1f, 0.9f, 0.2f}, {-0.3f, 0.8f, 0.1f}, 0.75f},
+    };
+    for (const Case& c : cases) {
+        put_vec(kNcData, c.a.x, c.a.y, c.a.z);
+        put_vec(kNcData + 12, c.b.x, c.b.y, c.b.z);
+        put_vec(kNcData + 24, c.na.x, c.na.y, c.na.z);
+        put_vec(kNcData + 36, c.nb.x, c.nb.y, c.nb.z);
+        const auto r = leaf(0x494B90, {kNcData, kNcData + 12, kNcData + 24, kNcData + 36, nc_bits(c.s), kOut, kOut + 12});
+        EXPECT_EQ(r.fpu_top, 0u);
+        CourseVec3 ta, tb;
+        driving::calc_normal_to_delta(c.a, c.b, c.na, c.nb, c.s, ta, tb);
+        EXPECT_EQ(vb_zero(vec(kOut)), vb_zero(ta));
+        EXPECT_EQ(vb_zero(vec(kOut + 12)), vb_zero(tb));
+    }
+    // A vertical edge: both tangents +0 in every component.
+    put_vec(kNcData, 1, 0, 1), put_vec(kNcData + 12, 1, 7, 1);
+    leaf(0x494B90, {kNcData, kNcData + 12, kNcData + 24, kNcData + 36, nc_bits(2.0f), kOut, kOut + 12});
+    EXPECT_EQ(vec_bits(kOut), (V3{0, 0, 0}));
+    // The first case by hand: (1.5, -0.0, 2) at both ends.
+    put_vec(kNcData, 0, 0, 0), put_vec(kNcData + 12, 3, 5, 4);
+    put_vec(kNcData + 24, 0, 1, 0), put_vec(kNcData + 36, 0, 1, 0);
+    leaf(0x494B90, {kNcData, kNcData + 12, kNcData + 24, kNcData + 36, nc_bits(0.5f), kOut, kOut + 12});
+    EXPECT_EQ(vec_bits(kOut), (V3{nc_bits(1.5f), 0x80000000u, nc_bits(2.0f)}));
+}
+
+TEST_F(NetworkCarsHermiteTest, TangentRecordFromNormalsMatchesItsTwin) {
+    put_polygon(kPoly, kBent);
+    put_polygon(kNormals, kTilted);
+    const auto r = leaf(0x495340, {kTangents, kPoly, kNormals});
+    EXPECT_EQ(r.fpu_top, 0u);
+    driving::CourseTangents want{};
+    driving::calc_hermite_tangent(want, kBent, kTilted, tuning());
+    const driving::CourseTangents got = tangents();
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(vb_zero(got[i]), vb_zero(want[i])) << i;
+    // The v edges of this quad run along z: dx is 0 and x is +0.
+    EXPECT_EQ(nc_bits(got[4].x), 0u);
+}
+
+// The neighbour path reaches the directions through the neighbours outside
+// the set, with the two direction records, the polygon and the four
+// neighbours; a refusal there ends the call with nothing written.
+TEST_F(NetworkCarsHermiteTest, TangentRecordFromTheNeighbours) {
+    put_polygon(kPoly, kBent);
+    std::array<CourseQuad, 4> around;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        around[i] = kBent;
+        for (auto& v : around[i]) v.x += 10.0f * static_cast<float>(i + 1), v.y += 0.5f;
+        put_polygon(kNeighbours + 64 * i, around[i]);
+    }
+    const driving::CourseSplineNeighbors links{&around[0], &around[1], &around[2], &around[3]};
+    f.stand_in(0x494A70, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
+        std::array<CourseVec3, 4> du, dv;
+        driving::calc_hermite_direction_vector2(du, dv, kBent, links);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            fx.memory.putf(c.args[0] + 12 * k, du[k].x), fx.memory.putf(c.args[0] + 12 * k + 4, du[k].y);
+            fx.memory.putf(c.args[0] + 12 * k + 8, du[k].z);
+            fx.memory.putf(c.args[1] + 12 * k, dv[k].x), fx.memory.putf(c.args[1] + 12 * k + 4, dv[k].y);
+            fx.memory.putf(c.args[1] + 12 * k + 8, dv[k].z);
+        }
+        return 0u;
+    });
+    const std::vector<std::uint32_t> args = {kTangents, kPoly, kNeighbours, kNeighbours + 64, kNeighbours + 128, kNeighbours + 192};
+    const auto r = f.run(0x4951D0, 0, args);
+    EXPECT_EQ(r.removed, 0u);
+    ASSERT_EQ(f.calls_to(0x494A70).size(), 1u);
+    const PcRaceCall call = f.calls_to(0x494A70)[0];
+    EXPECT_EQ(call.args[2], kPoly);
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(call.args[3 + i], kNeighbours + 64 * i);
+    driving::CourseTangents want{};
+    driving::calc_hermite_tangent2(want, kBent, links, tuning());
+    const driving::CourseTangents got = tangents();
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(vb(got[i]), vb(want[i])) << i;
+
+    f.stand_in(0x494A70, 0, [](TranslatedFixture&, const PcRaceCall&) -> std::uint32_t {
+        throw std::runtime_error("PC 494A70: traffic service not ported");
+    });
+    f.write(kTangents, std::vector<std::uint8_t>(96, 0x5A));
+    EXPECT_THROW(f.run(0x4951D0, 0, args), std::runtime_error);
+    EXPECT_EQ(f.read(kTangents, 96), std::vector<std::uint8_t>(96, 0x5A));
+}
+
+TEST_F(NetworkCarsHermiteTest, EdgeCubicAndItsParameter) {
+    struct Edge {
+        CourseVec3 s, e, ts, te;
+    };
+    for (const Edge& c : std::vector<Edge>{{{0, 0, 0}, {2, 0, 1}, {2, 0, 1}, {2, 0, 1}},
+                                          {{1, 0, 1}, {1.5f, 2, 9}, {0.5f, 1, 6}, {-0.5f, 0, 9}},
+                                          {{0, 0, 0}, {0, 0, 0}, {1, 0, 1}, {1, 0, 1}}}) {
+        put_vec(kNcData, c.s.x, c.s.y, c.s.z), put_vec(kNcData + 12, c.e.x, c.e.y, c.e.z);
+        put_vec(kNcData + 24, c.ts.x, c.ts.y, c.ts.z), put_vec(kNcData + 36, c.te.x, c.te.y, c.te.z);
+        f.registers.edi = kNcData + 24;
+        f.registers.esi = kNcData + 36;
+        const auto r = leaf(0x494E20, {kCubic}, kNcData, kNcData + 12);
+        EXPECT_EQ(r.fpu_top, 0u);
+        const auto want = driving::calc_hermite_coefficients(c.s, c.e, c.ts, c.te);
+        EXPECT_EQ(vec_bits(kCubic), (V3{nc_bits(want[0]), nc_bits(want[1]), nc_bits(want[2])}));
+    }
+    f.registers.edi = 0xD1D1D1D1, f.registers.esi = 0x51515151;
+    // The straight edge of the first case: w(t) = t.
+    put_vec(kNcData, 0, 0, 0), put_vec(kNcData + 12, 2, 0, 1), put_vec(kNcData + 24, 2, 0, 1);
+    f.registers.edi = kNcData + 24, f.registers.esi = kNcData + 24;
+    leaf(0x494E20, {kCubic}, kNcData, kNcData + 12);
+    EXPECT_EQ(vec_bits(kCubic), (V3{0, 0, nc_bits(1.0f)}));
+    f.registers.edi = 0xD1D1D1D1, f.registers.esi = 0x51515151;
+
+    struct Solve {
+        float c3, c2, c1, x, want;
+    };
+    for (const Solve& c : std::vector<Solve>{{0, 5, -2, 0.3f, 0.3f},
+                                            {1, 0, 0, 0.4f, 0.4f},
+                                            {1, -1.5f, 1.5f, 0.5f, 0.5f},
+                                            {2, -3.6f, 2.4f, 0.3f, NAN},
+                                            {-1.5f, 1.2f, 1.3f, 0.8f, NAN}}) {
+        put_vec(kCubic, c.c3, c.c2, c.c1);
+        f.xmm0 = c.x;
+        const auto r = leaf(0x494D30, {}, 0, kCubic);
+        const float twin = driving::calc_carry_variable(c.x, {c.c3, c.c2, c.c1});
+        EXPECT_EQ(nc_bits(r.xmm0), nc_bits(twin)) << c.c3;
+        if (!std::isnan(c.want)) EXPECT_EQ(r.xmm0, c.want);
+        EXPECT_EQ(r.edx, 0xD0D0D0D0u);
+    }
+}
+
+TEST_F(NetworkCarsHermiteTest, PatchPointAndHeight) {
+    // The flat unit square: both cubics w(t) = t, the point (0.25, 0, 0.5).
+    const CourseQuad square = {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}};
+    put_polygon(kPoly, square);
+    for (std::uint32_t i = 4; i < 8; ++i) put_vec(kTangents + 12 * i, 0, 0, 1);
+    put_vec(kPoint, 0.25f, 7.0f, 0.5f);
+    auto r = leaf(0x494EE0, {kOut, kPoint, nc_bits(0.25f), nc_bits(0.5f), kPoly, kTangents});
+    EXPECT_EQ(r.fpu_top, 0u);
+    EXPECT_EQ(vec_bits(kOut), (V3{nc_bits(0.25f), 0, nc_bits(0.5f)}));
+
+    // The bent quad with its normals' tangents, beside the native solve, and
+    // a point beyond the far edge (s above 1).
+    put_polygon(kPoly, kBent);
+    put_polygon(kNormals, kTilted);
+    leaf(0x495340, {kTangents, kPoly, kNormals});
+    for (const auto& [x, z, u, v] : std::vector<std::array<float, 4>>{{3, 2, 0.3f, 0.25f}, {14, 7, 1.0f, 0.9f}}) {
+        put_vec(kPoint, x, 0.0f, z);
+        leaf(0x494EE0, {kOut, kPoint, nc_bits(u), nc_bits(v), kPoly, kTangents});
+        CourseVec3 want;
+        driving::solve_hermite(want, {x, 0.0f, z}, u, v, kBent, tangents());
+        EXPECT_EQ(vec_bits(kOut), vb(want));
+    }
+
+    // The patch height: the y of that point, through either tangent path.
+    put_vec(kPoint, 3, 0, 2);
+    r = leaf(0x4953F0, {kPoint, nc_bits(0.3f), nc_bits(0.25f), kPoly, kNormals, 0, kNeighbours, kNeighbours, kNeighbours});
+    EXPECT_EQ(r.fpu_top, 7u);
+    const float height = driving::calc_hermite2({3, 0, 2}, 0.3f, 0.25f, kBent, kTilted, {}, tuning());
+    EXPECT_EQ(r.st0, static_cast<double>(height));
+    f.stand_in(0x494A70, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    leaf(0x4953F0, {kPoint, nc_bits(0.3f), nc_bits(0.25f), kPoly, kNormals, kNeighbours, 0, kNeighbours, kNeighbours});
+    f.calls.clear();
+    f.run(0x4953F0, 0, {kPoint, nc_bits(0.3f), nc_bits(0.25f), kPoly, kNormals, kNeighbours, kNeighbours, 0, 0});
+    EXPECT_EQ(f.calls_to(0x494A70).size(), 1u);  // back and forward: the neighbour path
+}
+
+// The spline height of a polygon: its patch parameters, the centre when the
+// root lies off the patch or the equation degenerates, then the patch.
+TEST_F(NetworkCarsHermiteTest, SplineHeightCentreBoundsAndLinearCases) {
+    put_polygon(kNormals, kTilted);
+    const CourseQuad trapezoid = {{{0, 0, 0}, {10, 1, 0}, {8, 3, 8}, {2, 1, 8}}};
+    struct Case {
+        const char* what;
+        CourseQuad q;
+        float x, z;
+    };
+    const std::vector<Case> cases = {
+        {"quadratic, inside", trapezoid, 5, 3},
+        {"quadratic, far outside: the centre", trapezoid, 5, 40},
+        {"parallelogram: linear, inside", kBent, 4, 6},
+        {"parallelogram: linear, outside: the centre", kBent, 4, 20},
+        {"degenerate: the centre", {{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}}}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_polygon(kPoly, c.q);
+        f.registers.esi = kPoly;
+        const auto r = leaf(0x43CD50, {nc_bits(c.x), nc_bits(c.z), kNormals, 0, 0, 0, 0});
+        f.registers.esi = 0x51515151;
+        EXPECT_EQ(r.fpu_top, 7u);
+        const float want = driving::calc_y_pos_spl(c.x, c.z, c.q, kTilted, {}, tuning());
+        EXPECT_EQ(nc_bits(static_cast<float>(r.st0)), nc_bits(want));
+    }
+    // The centre: the same height as the patch at (0.5, 0.5).
+    put_polygon(kPoly, trapezoid);
+    f.registers.esi = kPoly;
+    const double centre = leaf(0x43CD50, {nc_bits(5.0f), nc_bits(40.0f), kNormals, 0, 0, 0, 0}).st0;
+    f.registers.esi = 0x51515151;
+    put_vec(kPoint, 5, 0, 40);
+    EXPECT_EQ(leaf(0x4953F0, {kPoint, nc_bits(0.5f), nc_bits(0.5f), kPoly, kNormals, 0, 0, 0, 0}).st0, centre);
+}
+
+}  // namespace
+}  // namespace velora::test

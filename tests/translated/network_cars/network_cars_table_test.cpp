@@ -1,0 +1,97 @@
+// The network-car set's table: ascending, unique, equal to its list, with
+// its pops table; an address between two entries is not the set's; a
+// routine that removes its argument and one that leaves them both run
+// from native code.
+#include <set>
+
+#include "bridge/translated_bridge.h"
+#include "network_cars_fixture.h"
+
+namespace velora::test {
+namespace {
+
+using namespace velora::platform;
+
+// The set's routines: the matrix stack, vectors, float helpers, lookups
+// and course geometry, the runtime's conversion.
+constexpr std::uint32_t kSetRoutines[] = {
+    0x401810, 0x409EF0, 0x409F30, 0x409F90, 0x40A010, 0x40A020, 0x40A0D0, 0x40A170, 0x40A220, 0x40A240, 0x40A2D0,
+    0x40A310, 0x40A3E0, 0x40A410, 0x40A440, 0x40A7D0, 0x40A820, 0x40A840, 0x40EEB0, 0x40EF00, 0x40EF10, 0x40EF40,
+    0x40EF70, 0x40EFA0, 0x40EFD0, 0x40EFF0, 0x40F050, 0x40F080, 0x40F0E0, 0x40F110, 0x40F140, 0x40F180, 0x40F1F0,
+    0x4164F0, 0x42E030, 0x43CB40, 0x43CBC0, 0x43CC90, 0x43CD50, 0x43D340, 0x43D4C0, 0x43D4D0, 0x43D6E0, 0x43DE80,
+    0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E3B0, 0x43E7E0, 0x43ED20, 0x43F730, 0x449330, 0x449360, 0x449370,
+    0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449640, 0x449800, 0x449860, 0x44BEF0, 0x44C190, 0x494B90, 0x494D30,
+    0x494E20, 0x494EE0, 0x4951D0, 0x495340, 0x4953F0, 0x49F3A0, 0x582194,
+};
+
+TEST(NetworkCarsTable, TableIsTheListAscendingAndUnique) {
+    const auto lines = network_cars_list();
+    std::set<std::uint32_t> seen;
+    std::size_t n = 0;
+    for (const TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f, ++n) {
+        ASSERT_LT(n, lines.size());
+        EXPECT_EQ(f->x86, lines[n].address) << lines[n].name;
+        if (n > 0) EXPECT_LT(network_cars_functions[n - 1].x86, f->x86);
+        EXPECT_TRUE(seen.insert(f->x86).second);
+        EXPECT_TRUE(network_cars_translated(f->x86));
+        EXPECT_EQ(translated_pops(network_cars_pops_table(), f->x86), lines[n].removes) << lines[n].name;
+    }
+    EXPECT_EQ(n, lines.size());
+    std::vector<std::uint32_t> held;
+    for (const TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f) held.push_back(f->x86);
+    EXPECT_EQ(held, std::vector<std::uint32_t>(std::begin(kSetRoutines), std::end(kSetRoutines)));
+    // The float-to-integer routine is the one that removes its argument.
+    EXPECT_EQ(translated_pops(network_cars_pops_table(), 0x4493B0), 4u);
+    EXPECT_FALSE(network_cars_translated(0x43F731));
+    EXPECT_FALSE(network_cars_translated(0x4A5C70));
+    EXPECT_EQ(network_cars_code_data[0].address, 0x4F76D0u);
+    EXPECT_EQ(network_cars_code_data[0].length, 0x100u);
+    EXPECT_EQ(network_cars_code_data[1].length, 0u);
+}
+
+TEST(NetworkCarsTable, TheModuleCarriesThePopsTable) {
+    driving::PcMatrixStack stack;
+    std::uint32_t seed = 0;
+    const TranslatedModule m = network_cars_module(&stack, &seed);
+    EXPECT_EQ(m.functions, network_cars_functions);
+    EXPECT_EQ(m.pops, network_cars_pops_table());
+    EXPECT_EQ(m.code_data, network_cars_code_data);
+    EXPECT_EQ(m.matrix_stack, &stack);
+    EXPECT_EQ(m.rand_seed, &seed);
+    EXPECT_EQ(m.next, nullptr);
+    EXPECT_EQ(m.tib, 0u);
+}
+
+// Entered from native code, the routine that removes its argument and the
+// one that leaves them to the caller are both accepted.
+TEST(NetworkCarsTable, BothStackConventionsRunFromNativeCode) {
+    PcRaceMemory memory;
+    std::vector<std::uint8_t> data(0x100), record(0x20), slots(0x200);
+    memory.map(0x0C000000, data.data(), data.size());
+    memory.map(0x89B560, record.data(), record.size());
+    memory.map(0x0D000000, slots.data(), slots.size());
+    memory.put32(0x89B564, 0x0D000000);
+    memory.put32(0x89B568, 0);
+    memory.put32(0x89B56C, 8);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    for (std::uint32_t i = 0; i < 16; ++i) memory.putf(0x0D000000 + 4 * i, identity[i]);
+    memory.putf(0x0C000010, 1.0f), memory.putf(0x0C000014, 2.0f), memory.putf(0x0C000018, 3.0f);
+    const PcCallService nobody = [](const PcRaceCall& c) -> std::uint32_t {
+        ADD_FAILURE() << "call service asked for " << std::hex << c.address;
+        return 0;
+    };
+    // No executable image here: the one range of code data is left out.
+    TranslatedModule module = network_cars_module(nullptr, nullptr);
+    module.code_data = nullptr;
+    const std::uint32_t truncated[1] = {std::bit_cast<std::uint32_t>(-41.75f)};
+    TranslatedRegisters registers;
+    EXPECT_EQ(translated_call_list(memory, nobody, module, 0x4493B0, registers, truncated), static_cast<std::uint32_t>(-41));
+    const std::uint32_t point[2] = {0x0C000000, 0x0C000010};
+    EXPECT_EQ(translated_call_list(memory, nobody, module, 0x40A7D0, registers, point), 0x0C000000u);
+    EXPECT_EQ(memory.f32(0x0C000000), 6.0f);
+    EXPECT_EQ(memory.f32(0x0C000004), 8.0f);
+    EXPECT_EQ(memory.f32(0x0C000008), 10.0f);
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,108 @@
+// The network-car set's lists: its routines, its second list and the
+// code-area ranges its routines read as data.
+//
+//   X(address, name, binder, bytes removed, body)   the set's routines
+//   P(address, bytes removed, registers, shape)     second list
+//   D(start, length)                                code data
+//
+// Every callee outside the set that the set's routines reach today leaves
+// its arguments to the caller and answers in EAX, or is one of the bridge's
+// own D3DX answers: the second list is empty.
+#pragma once
+
+// The families, each split where another family's addresses come between
+// its own, so that the list reads in address order from top to bottom; the
+// family file translated/network_cars/network_car_geometry.cpp expands them
+// all.
+//
+// Course geometry: matrix stack, vectors, angle and float helpers, table
+// lookups, the course surface query, road height, placement, runs, road
+// info and start point, and the curved road patch
+// (translated/routines/matrix_stack_moves.h, vector_routines.h,
+// angle_helpers.h, lane_lookups.h, course_runs.h, course_neighbours.h,
+// course_hermite.h, the course cells of course_cells.h, the placement and
+// course tables of course_queries.h, the numeric helpers of
+// numeric_helpers.h, the racer table of bank_loading.h and the runtime's
+// float-to-integer conversion of netlib_base.h).
+
+#define VLR_NETWORK_CARS_GEOMETRY_1(X)                                           \
+    X(0x401810, F_401810, plain, 0, body::F_401810<Set>)                         \
+    X(0x409EF0, F_409ef0, plain, 0, body::F_409ef0<Set>)                         \
+    X(0x409F30, F_409f30, plain, 0, body::F_409f30<Set>)                         \
+    X(0x409F90, F_409f90, plain, 0, body::F_409f90<Set>)                         \
+    X(0x40A010, F_40a010, plain, 0, body::F_40a010<Set>)                         \
+    X(0x40A020, F_40a020, plain, 0, body::F_40a020<Set>)                         \
+    X(0x40A0D0, F_40a0d0, plain, 0, body::F_40a0d0<Set>)                         \
+    X(0x40A170, F_40a170, plain, 0, body::F_40a170<Set>)                         \
+    X(0x40A220, F_40a220, plain, 0, body::F_40a220<Set>)                         \
+    X(0x40A240, F_40a240, plain, 0, body::F_40a240<Set>)                         \
+    X(0x40A2D0, F_40a2d0, plain, 0, body::F_40a2d0<Set>)                         \
+    X(0x40A310, F_40a310, plain, 0, body::F_40a310<Set>)                         \
+    X(0x40A3E0, F_40a3e0, plain, 0, body::F_40a3e0<Set>)                         \
+    X(0x40A410, F_40a410, plain, 0, body::F_40a410<Set>)                         \
+    X(0x40A440, F_40a440, plain, 0, body::F_40a440<Set>)                         \
+    X(0x40A7D0, F_40a7d0, plain, 0, body::F_40a7d0<Set>)                         \
+    X(0x40A820, F_40a820, plain, 0, body::F_40a820<Set>)                         \
+    X(0x40A840, F_40a840, plain, 0, body::F_40a840<Set>)                         \
+    X(0x40EEB0, F_40eeb0, plain, 0, body::F_40eeb0<Set>)                         \
+    X(0x40EF00, F_40ef00, plain, 0, body::F_40ef00<Set>)                         \
+    X(0x40EF10, F_40ef10, plain, 0, body::F_40ef10<Set>)                         \
+    X(0x40EF40, F_40ef40, plain, 0, body::F_40ef40<Set>)                         \
+    X(0x40EF70, F_40ef70, plain, 0, body::F_40ef70<Set>)                         \
+    X(0x40EFA0, F_40efa0, plain, 0, body::F_40efa0<Set>)                         \
+    X(0x40EFD0, F_40efd0, plain, 0, body::F_40efd0<Set>)                         \
+    X(0x40EFF0, F_40eff0, plain, 0, body::F_40eff0<Set>)                         \
+    X(0x40F050, F_40f050, plain, 0, body::F_40f050<Set>)                         \
+    X(0x40F080, F_40f080, plain, 0, body::F_40f080<Set>)                         \
+    X(0x40F0E0, F_40f0e0, plain, 0, body::F_40f0e0<Set>)                         \
+    X(0x40F110, F_40f110, plain, 0, body::F_40f110<Set>)                         \
+    X(0x40F140, F_40f140, plain, 0, body::F_40f140<Set>)                         \
+    X(0x40F180, F_40f180, plain, 0, body::F_40f180<Set>)                         \
+    X(0x40F1F0, F_40f1f0, plain, 0, body::F_40f1f0<Set>)                         \
+    X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)                         \
+    X(0x42E030, F_42e030, plain, 0, body::F_42e030<Set>)                         \
+    X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
+    X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)                         \
+    X(0x43CC90, F_43cc90, plain, 0, body::F_43cc90<Set>)                         \
+    X(0x43CD50, F_43cd50, plain, 0, body::F_43cd50<Set>)                         \
+    X(0x43D340, F_43d340, plain, 0, body::F_43d340<Set>)                         \
+    X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)                         \
+    X(0x43D4D0, F_43d4d0, plain, 0, body::F_43d4d0<Set>)                         \
+    X(0x43D6E0, F_43d6e0, plain, 0, body::F_43d6e0<Set>)                         \
+    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)                         \
+    X(0x43DF20, F_43df20, plain, 0, body::F_43df20<Set>)                         \
+    X(0x43E0D0, F_43e0d0, plain, 0, body::F_43e0d0<Set>)                         \
+    X(0x43E250, F_43e250, plain, 0, body::F_43e250<Set>)                         \
+    X(0x43E300, F_43e300, plain, 0, body::F_43e300<Set>)                         \
+    X(0x43E3B0, F_43e3b0, plain, 0, body::F_43e3b0<Set>)                         \
+    X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
+    X(0x43ED20, F_43ed20, plain, 0, body::F_43ed20<Set>)                         \
+    X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)                         \
+    X(0x449330, F_449330, plain, 0, body::F_449330<Set>)                         \
+    X(0x449360, F_449360, plain, 0, body::F_449360<Set>)                         \
+    X(0x449370, F_449370, plain, 0, body::F_449370<Set>)                         \
+    X(0x449380, F_449380, plain, 0, body::F_449380<Set>)                         \
+    X(0x449390, F_449390, plain, 0, body::F_449390<Set>)                         \
+    X(0x4493A0, F_4493a0, plain, 0, body::F_4493a0<Set>)                         \
+    X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)                         \
+    X(0x449640, F_449640, plain, 0, body::F_449640<Set>)                         \
+    X(0x449800, F_449800, plain, 0, body::F_449800<Set>)                         \
+    X(0x449860, F_449860, plain, 0, body::F_449860<Set>)                         \
+    X(0x44BEF0, F_44bef0, plain, 0, body::F_44bef0<Set>)                         \
+    X(0x44C190, F_44c190, plain, 0, body::F_44c190<Set>)                         \
+    X(0x494B90, F_494b90, plain, 0, body::F_494b90<Set>)                         \
+    X(0x494D30, F_494d30, plain, 0, body::F_494d30<Set>)                         \
+    X(0x494E20, F_494e20, plain, 0, body::F_494e20<Set>)                         \
+    X(0x494EE0, F_494ee0, plain, 0, body::F_494ee0<Set>)                         \
+    X(0x4951D0, F_4951d0, plain, 0, body::F_4951d0<Set>)                         \
+    X(0x495340, F_495340, plain, 0, body::F_495340<Set>)                         \
+    X(0x4953F0, F_4953f0, plain, 0, body::F_4953f0<Set>)                         \
+    X(0x49F3A0, F_49f3a0, plain, 0, body::F_49f3a0<Set>)                         \
+    X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
+
+#define VLR_NETWORK_CARS_ROUTINES(X) VLR_NETWORK_CARS_GEOMETRY_1(X)
+
+// Ranges of the code area that the set's routines read as data: the driven
+// car's collision reaction chooses its last step from the first 13 bytes
+// of this one.
+#define VLR_NETWORK_CARS_CODE_DATA(D) D(0x4F76D0, 0x100)

@@ -63,6 +63,7 @@ Bytes pattern(std::size_t n, unsigned seed) {
 }
 
 Bytes host_cbc(const char* name, const Bytes& key, const Bytes& iv, const Bytes& plain) {
+    register_cipher(&des3_desc);
     const int c = find_cipher(name);
     symmetric_CBC s;
     EXPECT_EQ(cbc_start(c, iv.data(), key.data(), static_cast<int>(key.size()), 0, &s), CRYPT_OK);
@@ -73,6 +74,8 @@ Bytes host_cbc(const char* name, const Bytes& key, const Bytes& iv, const Bytes&
 }
 
 Bytes host_hmac(const char* name, const Bytes& key, const Bytes& data) {
+    register_hash(&sha1_desc);
+    register_hash(&tiger_desc);
     Bytes out(MAXBLOCKSIZE);
     unsigned long n = out.size();
     EXPECT_EQ(hmac_memory(find_hash(name), key.data(), key.size(), data.data(), data.size(), out.data(), &n),

@@ -123,7 +123,7 @@ T& wrap_place_for(std::array<std::unique_ptr<T>, 4>& places, u32 guest) {
         chosen = &*std::min_element(places.begin(), places.end(),
                                     [](const auto& l, const auto& r) { return l->age < r->age; });
     if (!*chosen) *chosen = std::make_unique<T>();
-    zeromem(&(*chosen)->state, sizeof (*chosen)->state);
+    zeromem(&(*chosen)->state, sizeof(*chosen)->state);
     (*chosen)->guest = 0;
     return **chosen;
 }
@@ -155,19 +155,38 @@ CryptWrappers::~CryptWrappers() {
 
 bool CryptWrappers::call(u32 address, const u32* a, u32& result) {
     switch (address) {
-    case 0x5710A0: result = dh_export_5710a0(a[0], a[1], a[2], a[3]); return true;
-    case 0x572600: result = cbc_encrypt_572600(a[0], a[1], a[2], a[3]); return true;
-    case 0x572740: result = cbc_start_572740(a[0], a[1], a[2], a[3], a[4], a[5]); return true;
-    case 0x572880: result = cbc_decrypt_572880(a[0], a[1], a[2], a[3]); return true;
-    case 0x573A90: result = hmac_process_573a90(a[0], a[1], a[2]); return true;
-    case 0x573B00: result = hmac_done_573b00(a[0], a[1], a[2]); return true;
-    case 0x573CA0: result = hmac_init_573ca0(a[0], a[1], a[2], a[3]); return true;
-    default: return false;
+    case 0x5710A0:
+        result = dh_export_5710a0(a[0], a[1], a[2], a[3]);
+        return true;
+    case 0x572600:
+        result = cbc_encrypt_572600(a[0], a[1], a[2], a[3]);
+        return true;
+    case 0x572740:
+        result = cbc_start_572740(a[0], a[1], a[2], a[3], a[4], a[5]);
+        return true;
+    case 0x572880:
+        result = cbc_decrypt_572880(a[0], a[1], a[2], a[3]);
+        return true;
+    case 0x573A90:
+        result = hmac_process_573a90(a[0], a[1], a[2]);
+        return true;
+    case 0x573B00:
+        result = hmac_done_573b00(a[0], a[1], a[2]);
+        return true;
+    case 0x573CA0:
+        result = hmac_init_573ca0(a[0], a[1], a[2], a[3]);
+        return true;
+    default:
+        return false;
     }
 }
 
-bool CryptWrappers::holds_cbc(u32 state) const { return wrap_find(cbcs_, state) != nullptr; }
-bool CryptWrappers::holds_hmac(u32 state) const { return wrap_find(hmacs_, state) != nullptr; }
+bool CryptWrappers::holds_cbc(u32 state) const {
+    return wrap_find(cbcs_, state) != nullptr;
+}
+bool CryptWrappers::holds_hmac(u32 state) const {
+    return wrap_find(hmacs_, state) != nullptr;
+}
 
 // ---- Public key export ------------------------------------------------------------
 
@@ -218,7 +237,8 @@ u32 CryptWrappers::cbc_start_572740(u32 cipher, u32 iv, u32 key, u32 key_length,
     if (keys <= 0 || static_cast<u32>(keys) > kLongestSecret) return kCryptInvalidKeysize;
     const u32 block = static_cast<u32>(cipher_descriptor[host].block_length);
     if (block == 0 || block > kCbcIvRoom) return kCryptInvalidArg;
-    if (!wrap_in_range(memory_, key, key_length, false) || !wrap_in_range(memory_, iv, block, false)) return kCryptInvalidArg;
+    if (!wrap_in_range(memory_, key, key_length, false) || !wrap_in_range(memory_, iv, block, false))
+        return kCryptInvalidArg;
     WrapSecret bytes(key_length);
     wrap_read(memory_, key, bytes.bytes.data(), key_length);
     unsigned char start[kCbcIvRoom] = {};
@@ -252,7 +272,8 @@ u32 CryptWrappers::cbc_pass(bool decrypt, u32 in, u32 out, u32 length, u32 state
     if (c == nullptr || c->slot != slot || block == 0 || block > kCbcIvRoom || block % 4 != 0 ||
         block != static_cast<u32>(cipher_descriptor[host].block_length) || length % block != 0)
         return kCryptInvalidArg;
-    if (!wrap_in_range(memory_, in, length, false) || !wrap_in_range(memory_, out, length, true)) return kCryptInvalidArg;
+    if (!wrap_in_range(memory_, in, length, false) || !wrap_in_range(memory_, out, length, true))
+        return kCryptInvalidArg;
     if (length == 0) return kCryptOk;
     unsigned char iv[kCbcIvRoom] = {};
     wrap_read(memory_, state + kCbcIv, iv, block);
@@ -290,8 +311,8 @@ u32 CryptWrappers::hmac_init_573ca0(u32 state, u32 hash, u32 key, u32 key_length
     if (d.blocksize > MAXBLOCKSIZE || d.hashsize > MAXBLOCKSIZE) return kCryptInvalidHash;
     Hmac& h = wrap_place_for(hmacs_, state);
     unsigned long key_size = MAXBLOCKSIZE;
-    int err = key_length > d.blocksize ? hash_memory(host, bytes.bytes.data(), key_length, h.state.key, &key_size)
-                                        : CRYPT_OK;
+    int err =
+        key_length > d.blocksize ? hash_memory(host, bytes.bytes.data(), key_length, h.state.key, &key_size) : CRYPT_OK;
     if (err == CRYPT_OK && key_length <= d.blocksize) std::copy_n(bytes.bytes.data(), key_length, h.state.key);
     WrapSecret pad(d.blocksize);
     for (unsigned long i = 0; i < d.blocksize; ++i) pad.bytes[i] = h.state.key[i] ^ 0x36;

@@ -41,7 +41,9 @@ struct WrapRig {
         next += static_cast<u32>(b.size()) + 16;
         return at;
     }
-    u32 fill(u32 n, std::uint8_t v) { return put(Bytes(n, v)); }
+    u32 fill(u32 n, std::uint8_t v) {
+        return put(Bytes(n, v));
+    }
     Bytes get(u32 at, u32 n) const {
         Bytes b(n);
         for (u32 i = 0; i < n; ++i) b[i] = memory.u8(at + i);
@@ -78,8 +80,7 @@ Bytes host_hmac(const char* name, const Bytes& key, const Bytes& data) {
     register_hash(&tiger_desc);
     Bytes out(MAXBLOCKSIZE);
     unsigned long n = out.size();
-    EXPECT_EQ(hmac_memory(find_hash(name), key.data(), key.size(), data.data(), data.size(), out.data(), &n),
-              CRYPT_OK);
+    EXPECT_EQ(hmac_memory(find_hash(name), key.data(), key.size(), data.data(), data.size(), out.data(), &n), CRYPT_OK);
     out.resize(n);
     return out;
 }

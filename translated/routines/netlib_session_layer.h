@@ -11,21 +11,21 @@ namespace vlrx86::body {
 
 namespace nlayer {
 // The crypto library's entries (cdecl).
-inline constexpr u32 kRegisterCipher = 0x5729F0, kFindCipher = 0x572800, kCbcStart = 0x572740,
-                     kCbcEncrypt = 0x572600, kCbcDecrypt = 0x572880, kErrorText = 0x5720E0;
-inline constexpr u32 kRegisterHash = 0x5361C0, kFindHash = 0x536140, kHmacInit = 0x573CA0,
-                     kHmacProcess = 0x573A90, kHmacDone = 0x573B00;
+inline constexpr u32 kRegisterCipher = 0x5729F0, kFindCipher = 0x572800, kCbcStart = 0x572740, kCbcEncrypt = 0x572600,
+                     kCbcDecrypt = 0x572880, kErrorText = 0x5720E0;
+inline constexpr u32 kRegisterHash = 0x5361C0, kFindHash = 0x536140, kHmacInit = 0x573CA0, kHmacProcess = 0x573A90,
+                     kHmacDone = 0x573B00;
 // Descriptors and their names, in the game's data.
 inline constexpr u32 kCipherDescriptor = 0x60D780, kCipherName = 0x60A7B8;
 inline constexpr u32 kHashDescriptor = 0x616348, kHashName = 0x60AB14;
 // Wrapper classes.
-inline constexpr u32 kCipherWrapper = 0x60A6B4, kCipherBase = 0x60A6A8, kHmacWrapper = 0x60A9E4,
-                     kHmacBase = 0x60A9D8, kStageInterface = 0x60D004;
+inline constexpr u32 kCipherWrapper = 0x60A6B4, kCipherBase = 0x60A6A8, kHmacWrapper = 0x60A9E4, kHmacBase = 0x60A9D8,
+                     kStageInterface = 0x60D004;
 inline constexpr u32 kCbcStateBytes = 4 + 4 + 128 + 4256;
 inline constexpr u32 kHmacWrapperBytes = 568;
 // Log texts.
-inline constexpr u32 kCipherFile = 0x60A6DC, kCipherChannel = 0x60A794, kHmacFile = 0x60A9F0,
-                     kHmacChannel = 0x60AA64, kPlain = 0x5EA554;
+inline constexpr u32 kCipherFile = 0x60A6DC, kCipherChannel = 0x60A794, kHmacFile = 0x60A9F0, kHmacChannel = 0x60AA64,
+                     kPlain = 0x5EA554;
 inline constexpr u32 kMessageFile = 0x60D15C, kBroadcastFile = 0x60B604, kBroadcastFunction = 0x60B620,
                      kBroadcastChannel = 0x5ECFB0;
 // The handshake message and its cached wire size.
@@ -38,10 +38,9 @@ inline constexpr u32 kTagKeyBytes = 130;
 // 0x566170: the wrapper, its cipher registered (a full table is logged).
 template <class S>
 u32 F_566170(Ctx<S>& k, u32 self) {
-    using namespace nlayer;
-    k.w32(self, kCipherWrapper);
-    if (k.external(kRegisterCipher, kCipherDescriptor) == 0xFFFFFFFF)
-        session_log(k, kCipherFile, 0x60A870u, 22u, kPlain, kCipherChannel, 0x60A89Cu);
+    k.w32(self, nlayer::kCipherWrapper);
+    if (k.external(nlayer::kRegisterCipher, nlayer::kCipherDescriptor) == 0xFFFFFFFF)
+        session_log(k, nlayer::kCipherFile, 0x60A870u, 22u, nlayer::kPlain, nlayer::kCipherChannel, 0x60A89Cu);
     return self;
 }
 
@@ -49,26 +48,26 @@ u32 F_566170(Ctx<S>& k, u32 self) {
 // `decrypt` chooses the entry and the logs of each failure.
 template <class S>
 Al sess_cbc_pass(Ctx<S>& k, bool decrypt, u32 key, u32 key_length, u32 iv, u32 input, u32 output, u32 len) {
-    using namespace nlayer;
     const u32 function = decrypt ? 0x60A7C0u : 0x60A6F8u;
-    const u32 index = k.external(kFindCipher, kCipherName);
-    Locals state(k.c, kCbcStateBytes);
-    u32 error = k.external(kCbcStart, index, iv, key, key_length, 0u, state.base);
+    const u32 index = k.external(nlayer::kFindCipher, nlayer::kCipherName);
+    Locals state(k.c, nlayer::kCbcStateBytes);
+    u32 error = k.external(nlayer::kCbcStart, index, iv, key, key_length, 0u, state.base);
     if (error != 0) {
-        session_log(k, kCipherFile, function, decrypt ? 93u : 50u, kPlain, kCipherChannel, 0x60A7A0u);
+        session_log(k, nlayer::kCipherFile, function, decrypt ? 93u : 50u, nlayer::kPlain, nlayer::kCipherChannel,
+                    0x60A7A0u);
         if (!decrypt)
-            session_log(k, kCipherFile, function, 51u, kPlain, kCipherChannel, 0x60A6D4u,
-                        k.external(kErrorText, error));
+            session_log(k, nlayer::kCipherFile, function, 51u, nlayer::kPlain, nlayer::kCipherChannel, 0x60A6D4u,
+                        k.external(nlayer::kErrorText, error));
         return {0};
     }
-    error = k.external(decrypt ? kCbcDecrypt : kCbcEncrypt, input, output, k.r32(len), state.base);
+    error = k.external(decrypt ? nlayer::kCbcDecrypt : nlayer::kCbcEncrypt, input, output, k.r32(len), state.base);
     if (error != 0) {
         if (decrypt) {
-            session_log(k, kCipherFile, function, 107u, kPlain, kCipherChannel, 0x60A85Cu);
+            session_log(k, nlayer::kCipherFile, function, 107u, nlayer::kPlain, nlayer::kCipherChannel, 0x60A85Cu);
         } else {
-            session_log(k, kCipherFile, function, 64u, kPlain, kCipherChannel, 0x60A6C0u);
-            session_log(k, kCipherFile, function, 65u, kPlain, kCipherChannel, 0x60A6D4u,
-                        k.external(kErrorText, error));
+            session_log(k, nlayer::kCipherFile, function, 64u, nlayer::kPlain, nlayer::kCipherChannel, 0x60A6C0u);
+            session_log(k, nlayer::kCipherFile, function, 65u, nlayer::kPlain, nlayer::kCipherChannel, 0x60A6D4u,
+                        k.external(nlayer::kErrorText, error));
         }
         return {0};
     }
@@ -119,22 +118,22 @@ void F_56edb0(Ctx<S>& k, u32 self) {
 // whatever the entries answer.
 template <class S>
 u32 F_5665f0(Ctx<S>& k, u32 self, u32 key, u32 key_length) {
-    using namespace nlayer;
-    k.w32(self, kHmacWrapper);
-    if (k.external(kRegisterHash, kHashDescriptor) == 0xFFFFFFFF)
-        session_log(k, kHmacFile, 0x60AB20u, 21u, kPlain, kHmacChannel, 0x60AB74u);
-    const u32 index = k.external(kFindHash, kHashName);
-    if (const u32 error = k.external(kHmacInit, self + 8, index, key, key_length); error != 0)
-        session_log(k, kHmacFile, 0x60AB20u, 29u, kPlain, kHmacChannel, 0x60AAF8u, k.external(kErrorText, error));
+    k.w32(self, nlayer::kHmacWrapper);
+    if (k.external(nlayer::kRegisterHash, nlayer::kHashDescriptor) == 0xFFFFFFFF)
+        session_log(k, nlayer::kHmacFile, 0x60AB20u, 21u, nlayer::kPlain, nlayer::kHmacChannel, 0x60AB74u);
+    const u32 index = k.external(nlayer::kFindHash, nlayer::kHashName);
+    if (const u32 error = k.external(nlayer::kHmacInit, self + 8, index, key, key_length); error != 0)
+        session_log(k, nlayer::kHmacFile, 0x60AB20u, 29u, nlayer::kPlain, nlayer::kHmacChannel, 0x60AAF8u,
+                    k.external(nlayer::kErrorText, error));
     return self;
 }
 
 // 0x566500: data added; AL 1 when added.
 template <class S>
 Al F_566500(Ctx<S>& k, u32 self, u32 data, u32 length) {
-    using namespace nlayer;
-    if (const u32 error = k.external(kHmacProcess, self + 8, data, length); error != 0) {
-        session_log(k, kHmacFile, 0x60AA10u, 43u, kPlain, kHmacChannel, 0x60AA70u, k.external(kErrorText, error));
+    if (const u32 error = k.external(nlayer::kHmacProcess, self + 8, data, length); error != 0) {
+        session_log(k, nlayer::kHmacFile, 0x60AA10u, 43u, nlayer::kPlain, nlayer::kHmacChannel, 0x60AA70u,
+                    k.external(nlayer::kErrorText, error));
         return {0};
     }
     return {1};
@@ -143,11 +142,11 @@ Al F_566500(Ctx<S>& k, u32 self, u32 data, u32 length) {
 // 0x566570: the MAC, truncated to *len; *len gets the bytes written.
 template <class S>
 Al F_566570(Ctx<S>& k, u32 self, u32 out, u32 len) {
-    using namespace nlayer;
     Locals n(k.c, 4);
     k.w32(n.base, k.r32(len));
-    if (const u32 error = k.external(kHmacDone, self + 8, out, n.base); error != 0) {
-        session_log(k, kHmacFile, 0x60AA90u, 55u, kPlain, kHmacChannel, 0x60AAD4u, k.external(kErrorText, error));
+    if (const u32 error = k.external(nlayer::kHmacDone, self + 8, out, n.base); error != 0) {
+        session_log(k, nlayer::kHmacFile, 0x60AA90u, 55u, nlayer::kPlain, nlayer::kHmacChannel, 0x60AAD4u,
+                    k.external(nlayer::kErrorText, error));
         return {0};
     }
     k.w32(len, k.r32(n.base));
@@ -160,21 +159,20 @@ Al F_566570(Ctx<S>& k, u32 self, u32 out, u32 len) {
 // the two address records' wire forms.
 template <class S>
 Al F_5691e0(Ctx<S>& k, u32 self, u32, u32 first, u32 second, u32 out) {
-    using namespace nlayer;
     const u32 value_slot = k.entry_esp + 4;  // the value, read where the caller put it
-    Locals frame(k.c, kHmacWrapperBytes + 8 + 4 + 4);
-    const u32 wrapper = frame.base, buffer = frame.at(kHmacWrapperBytes), n = frame.at(kHmacWrapperBytes + 8),
-              tag_length = frame.at(kHmacWrapperBytes + 12);
-    k.template method<0x5665f0>(wrapper, self + 0x40, kTagKeyBytes);
+    Locals frame(k.c, nlayer::kHmacWrapperBytes + 8 + 4 + 4);
+    const u32 wrapper = frame.base, buffer = frame.at(nlayer::kHmacWrapperBytes),
+              n = frame.at(nlayer::kHmacWrapperBytes + 8), tag_length = frame.at(nlayer::kHmacWrapperBytes + 12);
+    k.template method<0x5665f0>(wrapper, self + 0x40, nlayer::kTagKeyBytes);
     k.template method<0x566500>(wrapper, value_slot, 4u);
     for (const u32 record : {first, second}) {
         k.w32(n, 0);
         k.template method<0x524f40>(record, buffer, 8u, k.r32(n), n);
         k.template method<0x566500>(wrapper, buffer, k.r32(n));
     }
-    k.w32(tag_length, kTagBytes);
+    k.w32(tag_length, nlayer::kTagBytes);
     const u32 done = k.template method<0x566570>(wrapper, out, tag_length) & 0xFF;
-    k.w32(wrapper, kHmacWrapper);
+    k.w32(wrapper, nlayer::kHmacWrapper);
     k.template method<0x566720>(wrapper);
     return {static_cast<u8>(done)};
 }
@@ -221,27 +219,25 @@ Al F_56f370(Ctx<S>& k, u32 self, u32 buffer, u32 size, u32 offset, u32 end) {
 // the rest of the field zeroed, so nothing past the caller's bytes is read.
 template <class S>
 void F_56f300(Ctx<S>& k, u32 self, u32 tag, u32 length) {
-    using namespace nlayer;
-    lib_assert(k, length == kTagBytes, {kMessageFile, 0x60D188, 135, nsess::kAssertCategory, 0x60D1E0});
-    if (length >= kTagBytes) {
+    lib_assert(k, length == nlayer::kTagBytes, {nlayer::kMessageFile, 0x60D188, 135, nsess::kAssertCategory, 0x60D1E0});
+    if (length >= nlayer::kTagBytes) {
         k.w32(self + 4, k.r32(tag));
         k.w32(self + 8, k.r32(tag + 4));
         k.w16(self + 0x0C, k.r16(tag + 8));
         return;
     }
     k.copy(self + 4, tag, length);
-    k.fill(self + 4 + length, 0, kTagBytes - length);
+    k.fill(self + 4 + length, 0, nlayer::kTagBytes - length);
 }
 
 // 0x56F500: the wire size, measured once without a buffer and kept.
 template <class S>
 u32 F_56f500(Ctx<S>& k, u32 self) {
-    using namespace nlayer;
-    if (const u32 cached = k.r32(kCachedSize); cached != 0) return cached;
-    const bool measured = nsess::ok(k.template method<0x56f370>(self, 0u, 0xFFFFu, 0u, kCachedSize));
-    lib_assert(k, measured && k.r32(kCachedSize) != 0,
-               {kMessageFile, 0x60D208, 97, nsess::kAssertCategory, 0x60D24C});
-    return k.r32(kCachedSize);
+    if (const u32 cached = k.r32(nlayer::kCachedSize); cached != 0) return cached;
+    const bool measured = nsess::ok(k.template method<0x56f370>(self, 0u, 0xFFFFu, 0u, nlayer::kCachedSize));
+    lib_assert(k, measured && k.r32(nlayer::kCachedSize) != 0,
+               {nlayer::kMessageFile, 0x60D208, 97, nsess::kAssertCategory, 0x60D24C});
+    return k.r32(nlayer::kCachedSize);
 }
 
 // 0x56F220.
@@ -297,16 +293,16 @@ void F_56f190(Ctx<S>& k, u32 self, u32 allowance) {
 // contact, the broadcast timer restarted; AL 0 when a send fell short.
 template <class S>
 Al F_569980(Ctx<S>& k, u32 self) {
-    using namespace nlayer;
     k.template method<0x565af0>(self + 0x30);
     if (k.r32(self + 0x10) == 0) return {1};
-    session_log(k, kBroadcastFile, kBroadcastFunction, 378u, nsess::kInfo, kBroadcastChannel, 0x60B658u);
-    constexpr u32 kFirst = 4, kSecond = 12, kMessage = 20, kBuffer = kMessage + kMessageBytes,
+    session_log(k, nlayer::kBroadcastFile, nlayer::kBroadcastFunction, 378u, nsess::kInfo, nlayer::kBroadcastChannel,
+                0x60B658u);
+    constexpr u32 kFirst = 4, kSecond = 12, kMessage = 20, kBuffer = kMessage + nlayer::kMessageBytes,
                   kEnd = kBuffer + nsess::kDatagramRoom;
     Locals frame(k.c, kEnd + 4);
     const u32 kind = frame.base, first = frame.at(kFirst), second = frame.at(kSecond), message = frame.at(kMessage),
               buffer = frame.at(kBuffer), end = frame.at(kEnd);
-    k.fill(message, 0, kMessageBytes);
+    k.fill(message, 0, nlayer::kMessageBytes);
     k.w8(kind, 14);
     k.template method<0x524e80>(first);
     k.template method<0x524e80>(second);
@@ -318,7 +314,8 @@ Al F_569980(Ctx<S>& k, u32 self) {
     for (u32 i = 0; i < k.r32(self + 0x10); ++i) {
         const u32 contact = k.template method<0x4339a0>(self + 8, i);
         if (k.virtual_call(k.r32(self + 0x14), 4, contact, buffer, k.r32(end)) != k.r32(end)) {
-            session_log(k, kBroadcastFile, kBroadcastFunction, 392u, nsess::kWarn, kBroadcastChannel, 0x60B5E4u);
+            session_log(k, nlayer::kBroadcastFile, nlayer::kBroadcastFunction, 392u, nsess::kWarn,
+                        nlayer::kBroadcastChannel, 0x60B5E4u);
             all = 0;
         }
     }

@@ -26,12 +26,14 @@ inline constexpr u32 kBlockBytes = 25, kLinkValueBytes = 8, kPublicKeyBytes = 14
 // The senders' datagram buffer.
 inline constexpr u32 kDatagramRoom = 1328;
 // Handshake session fields.
-inline constexpr u32 kSocket = 0x08, kKeyObject = 0x10, kPeer = 0x2C, kLink = 0x34, kState = 0x38,
-                     kTimer = 0x40, kRequestStamp = 0x50, kRequestTries = 0x54, kOfferStamp = 0x58,
-                     kOfferTries = 0x5C, kRequestNumber = 0x5E, kOfferNumber = 0x60, kRecord = 0x70;
+inline constexpr u32 kSocket = 0x08, kKeyObject = 0x10, kPeer = 0x2C, kLink = 0x34, kState = 0x38, kTimer = 0x40,
+                     kRequestStamp = 0x50, kRequestTries = 0x54, kOfferStamp = 0x58, kOfferTries = 0x5C,
+                     kRequestNumber = 0x5E, kOfferNumber = 0x60, kRecord = 0x70;
 inline constexpr u32 kInvalidAddress = 0xFF00FF00;
 
-inline bool ok(u32 eax) { return (eax & 0xFF) != 0; }
+inline bool ok(u32 eax) {
+    return (eax & 0xFF) != 0;
+}
 }  // namespace nsess
 
 // One log line of the library: the site record on the guest stack, then the
@@ -49,18 +51,18 @@ void session_log(Ctx<S>& k, u32 file, u32 function, u32 line, u32 category, u32 
 // export; *len 140 and AL 1 on success, *len untouched on failure.
 template <class S>
 Al F_565840(Ctx<S>& k, u32 self, u32 out, u32 len) {
-    using namespace nsess;
     Locals n(k.c, 4);
     k.w32(n.base, k.r32(len));
     if (k.external(0x5710A0, out, n.base, 1u, self + 4) != 0) {
-        lib_assert(k, false, {kKeyFile, kKeyFunction, 119, kAssertCategory, 0x60A534});
+        lib_assert(k, false, {nsess::kKeyFile, nsess::kKeyFunction, 119, nsess::kAssertCategory, 0x60A534});
         return {0};
     }
     const u32 written = k.r32(n.base);
     k.w32(len, written);
-    if (written <= kPublicKeyBytes - 1) k.fill(out + written, 0, kPublicKeyBytes - written);
-    lib_assert(k, k.r32(len) <= kPublicKeyBytes, {kKeyFile, kKeyFunction, 131, kAssertCategory, 0x60A4C8});
-    k.w32(len, kPublicKeyBytes);
+    if (written <= nsess::kPublicKeyBytes - 1) k.fill(out + written, 0, nsess::kPublicKeyBytes - written);
+    lib_assert(k, k.r32(len) <= nsess::kPublicKeyBytes,
+               {nsess::kKeyFile, nsess::kKeyFunction, 131, nsess::kAssertCategory, 0x60A4C8});
+    k.w32(len, nsess::kPublicKeyBytes);
     return {1};
 }
 
@@ -117,7 +119,8 @@ u32 F_56f590(Ctx<S>& k, u32 self, u32 kind, u32 first, u32 second) {
 }
 
 template <class S>
-bool sess_header_fields(Ctx<S>& k, u32 self, u32 buffer, u32 size, u32 end, bool (*move)(Ctx<S>&, u32, u32, u32, u32, u32)) {
+bool sess_header_fields(Ctx<S>& k, u32 self, u32 buffer, u32 size, u32 end,
+                        bool (*move)(Ctx<S>&, u32, u32, u32, u32, u32)) {
     return move(k, buffer, size, end, self + 4, 1) && move(k, buffer, size, end, self + 5, 1) &&
            move(k, buffer, size, end, self + 6, 2) && move(k, buffer, size, end, self + 8, 2);
 }
@@ -179,7 +182,8 @@ u32 F_56bde0(Ctx<S>& k, u32 self, u32 source) {
 
 // The record's words after its header, in wire order.
 template <class S>
-bool sess_record_fields(Ctx<S>& k, u32 self, u32 buffer, u32 size, u32 end, bool (*move)(Ctx<S>&, u32, u32, u32, u32, u32)) {
+bool sess_record_fields(Ctx<S>& k, u32 self, u32 buffer, u32 size, u32 end,
+                        bool (*move)(Ctx<S>&, u32, u32, u32, u32, u32)) {
     if (!move(k, buffer, size, end, self + 0x0C, 4) || !move(k, buffer, size, end, self + 0x10, 4)) return false;
     for (u32 o = 0x14; o <= 0x1C; o += 2)
         if (!move(k, buffer, size, end, self + o, 2)) return false;
@@ -229,23 +233,22 @@ u32 F_56bed0(Ctx<S>& k, u32 self, u32 flags) {
 // address block, the link value and the exported key.
 template <class S>
 u32 F_570a30(Ctx<S>& k, u32 self, u32 number, u32 record, u32 block, u32 link_value, u32 key) {
-    using namespace nsess;
     k.template method<0x56f590>(self, 3u, number, 0u);
-    k.w32(self, kOfferVtable);
+    k.w32(self, nsess::kOfferVtable);
     k.template method<0x56bde0>(self + 0x0C, record);
-    k.copy(self + 0x34, block, kBlockBytes);
-    k.copy(self + 0x4D, link_value, kLinkValueBytes);
-    for (u32 o = 0; o < kPublicKeyBytes; o += 4) k.w32(self + 0x55 + o, k.r32(key + o));
+    k.copy(self + 0x34, block, nsess::kBlockBytes);
+    k.copy(self + 0x4D, link_value, nsess::kLinkValueBytes);
+    for (u32 o = 0; o < nsess::kPublicKeyBytes; o += 4) k.w32(self + 0x55 + o, k.r32(key + o));
     return self;
 }
 
 // The offer's fields after the embedded record.
 template <class S>
-bool sess_offer_tail(Ctx<S>& k, u32 self, u32 buffer, u32 size, u32 end, bool (*move)(Ctx<S>&, u32, u32, u32, u32, u32)) {
-    using namespace nsess;
-    return move(k, buffer, size, end, self + 0x34, kBlockBytes) &&
-           move(k, buffer, size, end, self + 0x4D, kLinkValueBytes) &&
-           move(k, buffer, size, end, self + 0x55, kPublicKeyBytes);
+bool sess_offer_tail(Ctx<S>& k, u32 self, u32 buffer, u32 size, u32 end,
+                     bool (*move)(Ctx<S>&, u32, u32, u32, u32, u32)) {
+    return move(k, buffer, size, end, self + 0x34, nsess::kBlockBytes) &&
+           move(k, buffer, size, end, self + 0x4D, nsess::kLinkValueBytes) &&
+           move(k, buffer, size, end, self + 0x55, nsess::kPublicKeyBytes);
 }
 
 // 0x5708A0: header, the record through its own write, block, link value
@@ -301,23 +304,24 @@ bool sess_attempt_allowed(Ctx<S>& k, u32 tries) {
 // 0x56B3D0: one session request sent, or the session given up.
 template <class S>
 void F_56b3d0(Ctx<S>& k, u32 self) {
-    using namespace nsess;
-    const u32 tries = k.r8(self + kRequestTries);
-    k.w8(self + kRequestTries, tries + 1);
+    const u32 tries = k.r8(self + nsess::kRequestTries);
+    k.w8(self + nsess::kRequestTries, tries + 1);
     if (!sess_attempt_allowed(k, tries)) {
-        session_log(k, kSessionFile, kRequestFunction, 720, kInfo, kSessionChannel, 0x60BCF8u);
-        k.w32(self + kState, 0);
+        session_log(k, nsess::kSessionFile, nsess::kRequestFunction, 720, nsess::kInfo, nsess::kSessionChannel,
+                    0x60BCF8u);
+        k.w32(self + nsess::kState, 0);
         return;
     }
-    Locals frame(k.c, kRequestBytes + kDatagramRoom + 4);
-    const u32 request = frame.base, buffer = frame.at(kRequestBytes), end = frame.at(kRequestBytes + kDatagramRoom);
-    k.template method<0x56f8f0>(request, k.r16(self + kRequestNumber));
-    lib_assert(k, ok(k.template method<0x56f930>(request, buffer, kDatagramRoom, 0u, end)),
-               {kSessionFile, kRequestFunction, 710, kAssertCategory, kWriteFormat});
-    k.virtual_call(k.r32(self + kSocket), 4, self + kPeer, buffer, k.r32(end));
-    k.template method<0x566480>(self + kRequestStamp);
-    session_log(k, kSessionFile, kRequestFunction, 716, kInfo, kSessionChannel, 0x60BD20u,
-                u32{k.r16(self + kRequestNumber)});
+    Locals frame(k.c, nsess::kRequestBytes + nsess::kDatagramRoom + 4);
+    const u32 request = frame.base, buffer = frame.at(nsess::kRequestBytes),
+              end = frame.at(nsess::kRequestBytes + nsess::kDatagramRoom);
+    k.template method<0x56f8f0>(request, k.r16(self + nsess::kRequestNumber));
+    lib_assert(k, nsess::ok(k.template method<0x56f930>(request, buffer, nsess::kDatagramRoom, 0u, end)),
+               {nsess::kSessionFile, nsess::kRequestFunction, 710, nsess::kAssertCategory, nsess::kWriteFormat});
+    k.virtual_call(k.r32(self + nsess::kSocket), 4, self + nsess::kPeer, buffer, k.r32(end));
+    k.template method<0x566480>(self + nsess::kRequestStamp);
+    session_log(k, nsess::kSessionFile, nsess::kRequestFunction, 716, nsess::kInfo, nsess::kSessionChannel, 0x60BD20u,
+                u32{k.r16(self + nsess::kRequestNumber)});
 }
 
 // The address block of no endpoint: three invalid records, an invalid
@@ -335,17 +339,18 @@ void sess_empty_block(Ctx<S>& k, u32 block) {
 // contents, the session put into the offer phase; or the session given up.
 template <class S>
 void F_56d0a0(Ctx<S>& k, u32 self, u32 dest, u32 record) {
-    using namespace nsess;
-    const u32 tries = k.r8(self + kOfferTries);
-    k.w8(self + kOfferTries, tries + 1);
+    const u32 tries = k.r8(self + nsess::kOfferTries);
+    k.w8(self + nsess::kOfferTries, tries + 1);
     if (!sess_attempt_allowed(k, tries)) {
-        session_log(k, kSessionFile, kOfferFunction, 847, kInfo, kSessionChannel, 0x60C7DCu);
-        k.w32(self + kState, 0);
+        session_log(k, nsess::kSessionFile, nsess::kOfferFunction, 847, nsess::kInfo, nsess::kSessionChannel,
+                    0x60C7DCu);
+        k.w32(self + nsess::kState, 0);
         return;
     }
     const u32 registry = k.template call<0x55dc10>();
-    constexpr u32 kHeld = 0, kValue = 12, kBlock = 20, kKeyLength = 48, kKey = 52, kOffer = kKey + kPublicKeyBytes,
-                  kBuffer = kOffer + 228, kEnd = kBuffer + kDatagramRoom, kFrame = kEnd + 4;
+    constexpr u32 kHeld = 0, kValue = 12, kBlock = 20, kKeyLength = 48, kKey = 52,
+                  kOffer = kKey + nsess::kPublicKeyBytes, kBuffer = kOffer + 228, kEnd = kBuffer + nsess::kDatagramRoom,
+                  kFrame = kEnd + 4;
     Locals frame(k.c, kFrame);
     const u32 own = frame.at(kHeld), peer = frame.at(kHeld + 4), peer_endpoint = frame.at(kHeld + 8);
     const u32 value = frame.at(kValue), block = frame.at(kBlock), key_length = frame.at(kKeyLength),
@@ -355,26 +360,27 @@ void F_56d0a0(Ctx<S>& k, u32 self, u32 dest, u32 record) {
     k.w32(peer_endpoint, 0);
     k.template method<0x5240c0>(value);
     k.template method<0x566f00>(registry, own);
-    k.template method<0x567060>(registry, self + kPeer, peer);
+    k.template method<0x567060>(registry, self + nsess::kPeer, peer);
     k.template call_pops<0x566e60>(peer, peer_endpoint, value);
     // No own endpoint: the block that stands for none, not a read of guest 0.
     if (const u32 endpoint = k.r32(own); endpoint != 0)
         k.template method<0x524440>(endpoint, block);
     else
         sess_empty_block(k, block);
-    k.w32(key_length, kPublicKeyBytes);
-    k.fill(key, 0, kPublicKeyBytes);
-    if (!ok(k.template method<0x565840>(k.r32(self + kKeyObject), key, key_length)) ||
-        k.r32(key_length) != kPublicKeyBytes)
-        session_log(k, kSessionFile, kOfferFunction, 827, kWarn, kSessionChannel, 0x60BE10u);
-    k.template method<0x570a30>(offer, u32{k.r16(self + kOfferNumber)}, record, block, value, key);
-    lib_assert(k, ok(k.template method<0x5708a0>(offer, buffer, kDatagramRoom, 0u, end)),
-               {kSessionFile, kOfferFunction, 835, kAssertCategory, kWriteFormat});
-    k.virtual_call(k.r32(self + kSocket), 4, dest, buffer, k.r32(end));
-    session_log(k, kSessionFile, kOfferFunction, 839, kInfo, kSessionChannel, 0x60C80Cu,
-                u32{k.r16(self + kRequestNumber)}, u32{k.r16(self + kOfferNumber)});
-    k.w32(self + kState, 2);
-    k.template method<0x566480>(self + kOfferStamp);
+    k.w32(key_length, nsess::kPublicKeyBytes);
+    k.fill(key, 0, nsess::kPublicKeyBytes);
+    if (!nsess::ok(k.template method<0x565840>(k.r32(self + nsess::kKeyObject), key, key_length)) ||
+        k.r32(key_length) != nsess::kPublicKeyBytes)
+        session_log(k, nsess::kSessionFile, nsess::kOfferFunction, 827, nsess::kWarn, nsess::kSessionChannel,
+                    0x60BE10u);
+    k.template method<0x570a30>(offer, u32{k.r16(self + nsess::kOfferNumber)}, record, block, value, key);
+    lib_assert(k, nsess::ok(k.template method<0x5708a0>(offer, buffer, nsess::kDatagramRoom, 0u, end)),
+               {nsess::kSessionFile, nsess::kOfferFunction, 835, nsess::kAssertCategory, nsess::kWriteFormat});
+    k.virtual_call(k.r32(self + nsess::kSocket), 4, dest, buffer, k.r32(end));
+    session_log(k, nsess::kSessionFile, nsess::kOfferFunction, 839, nsess::kInfo, nsess::kSessionChannel, 0x60C80Cu,
+                u32{k.r16(self + nsess::kRequestNumber)}, u32{k.r16(self + nsess::kOfferNumber)});
+    k.w32(self + nsess::kState, 2);
+    k.template method<0x566480>(self + nsess::kOfferStamp);
     k.template method<0x570890>(offer);
     drop_reference(k, k.r32(peer));
     drop_reference(k, k.r32(peer_endpoint));
@@ -385,37 +391,36 @@ void F_56d0a0(Ctx<S>& k, u32 self, u32 dest, u32 record) {
 // the phase's message resent once its interval has passed.
 template <class S>
 void F_56d3b0(Ctx<S>& k, u32 self) {
-    using namespace nsess;
-    const u32 link = k.r32(self + kLink);
+    const u32 link = k.r32(self + nsess::kLink);
     const u32 link_state = k.r32(link + 8);
     if (link_state == 0 || link_state == 1) {
         Locals text(k.c, 24);
         k.template method<0x525000>(link + 0x0C, text.base, 22u);
-        session_log(k, kSessionFile, kTickFunction, link_state == 0 ? 193u : 201u, kWarn, kSessionChannel,
-                    link_state == 0 ? 0x60C968u : 0x60C900u, text.base);
-        k.w32(self + kState, 0);
+        session_log(k, nsess::kSessionFile, nsess::kTickFunction, link_state == 0 ? 193u : 201u, nsess::kWarn,
+                    nsess::kSessionChannel, link_state == 0 ? 0x60C968u : 0x60C900u, text.base);
+        k.w32(self + nsess::kState, 0);
     } else if (link_state == 2) {
-        session_log(k, kSessionFile, kTickFunction, 206, kWarn, kSessionChannel, 0x60C8F0u);
-        k.w32(self + kState, 0);
+        session_log(k, nsess::kSessionFile, nsess::kTickFunction, 206, nsess::kWarn, nsess::kSessionChannel, 0x60C8F0u);
+        k.w32(self + nsess::kState, 0);
     } else if (link_state == 4) {
-        session_log(k, kSessionFile, kTickFunction, 213, kInfo, kSessionChannel, 0x60C8CCu);
-        k.w32(self + kState, 0);
+        session_log(k, nsess::kSessionFile, nsess::kTickFunction, 213, nsess::kInfo, nsess::kSessionChannel, 0x60C8CCu);
+        k.w32(self + nsess::kState, 0);
     }
-    k.c.ecx = self + kTimer;
-    if (k.template call_st0<0x565b50>() > static_cast<double>(k.rf(kTimeLimit))) {
-        session_log(k, kSessionFile, kTickFunction, 221, kInfo, kSessionChannel, 0x60C8ACu);
-        k.w32(self + kState, 0);
+    k.c.ecx = self + nsess::kTimer;
+    if (k.template call_st0<0x565b50>() > static_cast<double>(k.rf(nsess::kTimeLimit))) {
+        session_log(k, nsess::kSessionFile, nsess::kTickFunction, 221, nsess::kInfo, nsess::kSessionChannel, 0x60C8ACu);
+        k.w32(self + nsess::kState, 0);
         return;
     }
-    const u32 state = k.r32(self + kState);
+    const u32 state = k.r32(self + nsess::kState);
     if (state == 1) {
-        k.c.ecx = self + kRequestStamp;
-        if (k.template call_st0<0x5664c0>() > static_cast<double>(k.rf(kResendInterval)))
+        k.c.ecx = self + nsess::kRequestStamp;
+        if (k.template call_st0<0x5664c0>() > static_cast<double>(k.rf(nsess::kResendInterval)))
             k.template method<0x56b3d0>(self);
     } else if (state == 2) {
-        k.c.ecx = self + kOfferStamp;
-        if (k.template call_st0<0x5664c0>() > static_cast<double>(k.rf(kResendInterval)))
-            k.template method<0x56d0a0>(self, self + kPeer, k.r32(self + kRecord));
+        k.c.ecx = self + nsess::kOfferStamp;
+        if (k.template call_st0<0x5664c0>() > static_cast<double>(k.rf(nsess::kResendInterval)))
+            k.template method<0x56d0a0>(self, self + nsess::kPeer, k.r32(self + nsess::kRecord));
     }
 }
 

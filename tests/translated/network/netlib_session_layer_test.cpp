@@ -3,6 +3,10 @@
 // the association tag, the handshake message with its tag and cached size,
 // the send budget's table and the contact broadcast.
 #include <tomcrypt.h>
+#include <tommath.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <string>
 
@@ -248,8 +252,8 @@ TEST_F(SessionLayerTest, AssociationTagIsTheMacOfItsSixteenBytes) {
     const auto r = f.run(0x5691E0, stage, {0x11223344, first, second, out});
     EXPECT_EQ(r.removed, 16u);
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    const Bytes input = {0x44, 0x33, 0x22, 0x11, 0x01, 0x00, 0x00, 0x0A, 0x02, 0x0C,
-                         0x02, 0x01, 0xA8, 0xC0, 0x90, 0x1F};
+    const Bytes input = {0x44, 0x33, 0x22, 0x11, 0x01, 0x00, 0x00, 0x0A,
+                         0x02, 0x0C, 0x02, 0x01, 0xA8, 0xC0, 0x90, 0x1F};
     const Bytes mac = host_mac(key, input);
     EXPECT_EQ(f.read(out, 10), Bytes(mac.begin(), mac.begin() + 10));
     EXPECT_EQ(f.read(out + 10, 2), Bytes(2, 0xEE));
@@ -274,8 +278,8 @@ TEST_F(SessionLayerTest, HandshakeMessageWireEdges) {
     f.run(0x524E80, b, {});
     const u32 message = put(Bytes(36, 0));
     EXPECT_EQ(f.run(0x56F290, message, {kind, 0, a, b}).eax, message);
-    const Bytes wire = {0x0E, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                        0x00, 0xFF, 0x00, 0xFF, 0, 0, 0x00, 0xFF, 0x00, 0xFF, 0, 0};
+    const Bytes wire = {0x0E, 0x02, 0x00, 0,    0,    0,    0, 0, 0,    0,    0,    0,    0, 0, 0,
+                        0,    0,    0x00, 0xFF, 0x00, 0xFF, 0, 0, 0x00, 0xFF, 0x00, 0xFF, 0, 0};
     struct Case {
         const char* what;
         u32 size, offset;
@@ -312,7 +316,8 @@ TEST_F(SessionLayerTest, TagSetterSizeAndAccessor) {
     const Case cases[] = {
         {"10 bytes", 10, false, Bytes(source.begin(), source.begin() + 10)},
         {"12: logged, the first 10 copied", 12, true, Bytes(source.begin(), source.begin() + 10)},
-        {"6: logged, the 6 given and zeros", 6, true, [&] {
+        {"6: logged, the 6 given and zeros", 6, true,
+         [&] {
              Bytes t(source.begin(), source.begin() + 6);
              t.resize(10, 0);
              return t;
@@ -408,8 +413,8 @@ TEST_F(SessionLayerTest, BroadcastsToNoneAndToThreeWithAShortSecondSend) {
         f.put32(contacts + 8 * i, 0x0A000010 + i);
         f.put32(contacts + 8 * i + 4, 3074);
     }
-    const Bytes wire = {0x0E, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                        0x00, 0xFF, 0x00, 0xFF, 0, 0, 0x00, 0xFF, 0x00, 0xFF, 0, 0};
+    const Bytes wire = {0x0E, 0x02, 0x00, 0,    0,    0,    0, 0, 0,    0,    0,    0,    0, 0, 0,
+                        0,    0,    0x00, 0xFF, 0x00, 0xFF, 0, 0, 0x00, 0xFF, 0x00, 0xFF, 0, 0};
     for (const u32 count : {0u, 3u}) {
         sent.clear();
         logs.clear();
@@ -436,6 +441,112 @@ TEST_F(SessionLayerTest, BroadcastsToNoneAndToThreeWithAShortSecondSend) {
         }
         EXPECT_EQ(lines(), (std::vector<u32>{378, 392}));
     }
+}
+
+// ---- Secrets ------------------------------------------------------------------
+
+// Every place in guest memory where `needle` lies.
+std::vector<u32> places_of(const platform::PcRaceMemory& memory, const Bytes& needle) {
+    std::vector<u32> at;
+    for (const auto& r : memory.regions())
+        for (std::uint64_t i = 0; i + needle.size() <= r.length; ++i)
+            if (std::memcmp(r.host + i, needle.data(), needle.size()) == 0) at.push_back(r.base + static_cast<u32>(i));
+    return at;
+}
+
+// Bytes of no arithmetic pattern, so no other buffer of the test holds a run
+// of them by chance.
+Bytes noise(std::size_t n, std::uint32_t seed) {
+    Bytes b(n);
+    for (auto& v : b) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return b;
+}
+
+std::string hex_of(const Bytes& b) {
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (const std::uint8_t v : b) s += digits[v >> 4], s += digits[v & 15];
+    return s;
+}
+
+TEST_F(SessionLayerTest, NoKeyLeavesItsRecordUnderTheDebugAndTraceSwitches) {
+    setenv("VLR_NET_DEBUG", "1", 1);
+    setenv("VLR_NET_TRACE", "all", 1);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    // A tag under the stage's key.
+    const u32 stage = f.bump(0xD0);
+    const Bytes tag_key = noise(130, 201);
+    f.write(stage + 0x40, tag_key);
+    const u32 first = f.bump(8), second = f.bump(8), tag = f.bump(12);
+    f.put32(first, 0x0A000001);
+    f.put32(second, 0x0A000002);
+    EXPECT_EQ(f.run(0x5691E0, stage, {7, first, second, tag}).eax & 0xFF, 1u);
+    // An offer over a key record whose x is distinctive.
+    f.put32(0x60D668, 128);
+    const Bytes x_bytes = noise(28, 99);  // eight 28-bit digits' worth
+    const u32 key = f.bump(48), x_digits = f.bump(32), y_digits = f.bump(32);
+    for (u32 d = 0; d < 8; ++d) {
+        u32 digit = 0;
+        std::memcpy(&digit, x_bytes.data() + 3 * d, 4);
+        f.put32(x_digits + 4 * d, digit & 0x0FFFFFFF);
+        f.put32(y_digits + 4 * d, (0x0123457 * (d + 1)) & 0x0FFFFFFF);
+    }
+    f.put32(key + 4, 0);
+    f.put32(key + 8, 0);
+    for (const auto& [at, digits] : {std::pair{key + 12, x_digits}, std::pair{key + 28, y_digits}}) {
+        f.put32(at, 8);
+        f.put32(at + 4, 8);
+        f.put32(at + 12, digits);
+    }
+    const u32 field = f.bump(140), length = f.bump(4);
+    f.put32(length, 140);
+    EXPECT_EQ(f.run(0x565840, key, {field, length}).eax & 0xFF, 1u);
+    const u32 record = f.bump(0x28), block = f.bump(28), value = f.bump(8), offer = f.bump(0xE4);
+    const u32 datagram = f.bump(1328), end = f.bump(4);
+    f.put32(record, 0x60C1F4);
+    f.image32(0x60C1F4, {0x570600, 0x570760});
+    f.run(0x570A30, offer, {1, record, block, value, field});
+    EXPECT_EQ(f.run(0x5708A0, offer, {datagram, 1328, 0, end}).eax & 0xFF, 1u);
+    // A CBC round trip.
+    const u32 wrapper = f.bump(4);
+    f.run(0x566170, wrapper, {});
+    const Bytes cbc_key = noise(24, 77);
+    const u32 k = put(cbc_key), v = put(layer_pattern(8, 1)), in = put(layer_pattern(32, 2));
+    const u32 out = f.bump(32), back = f.bump(32), len = f.bump(4);
+    f.put32(len, 32);
+    EXPECT_EQ(f.run(0x565F20, wrapper, {k, 24, v, in, out, len}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.run(0x566080, wrapper, {k, 24, v, out, back, len}).eax & 0xFF, 1u);
+    const std::string output = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    unsetenv("VLR_NET_DEBUG");
+    unsetenv("VLR_NET_TRACE");
+    EXPECT_EQ(f.read(back, 32), layer_pattern(32, 2));
+    // Neither the output nor guest memory outside the key's own record
+    // holds a key: not the tag key, not x's digits, not the CBC key.
+    const Bytes tag_head(tag_key.begin(), tag_key.begin() + 16), cbc_head(cbc_key.begin(), cbc_key.begin() + 12);
+    const Bytes x_head = f.read(x_digits, 16);
+    for (const Bytes* secret : {&tag_head, &cbc_head, &x_head}) {
+        EXPECT_EQ(output.find(hex_of(*secret).substr(0, 12)), std::string::npos);
+        EXPECT_EQ(output.find(std::string(secret->begin(), secret->begin() + 8)), std::string::npos);
+    }
+    EXPECT_EQ(places_of(f.memory, tag_head), (std::vector<u32>{stage + 0x40}));
+    EXPECT_EQ(places_of(f.memory, cbc_head), (std::vector<u32>{k}));
+    EXPECT_EQ(places_of(f.memory, x_head), (std::vector<u32>{x_digits}));
+    // x's bytes as a number appear nowhere either.
+    mp_int x;
+    mp_init(&x);
+    for (u32 d = 8; d-- > 0;) {
+        mp_mul_2d(&x, 28, &x);
+        mp_add_d(&x, f.u32(x_digits + 4 * d), &x);
+    }
+    Bytes big(mp_ubin_size(&x));
+    size_t written = 0;
+    mp_to_ubin(&x, big.data(), big.size(), &written);
+    mp_clear(&x);
+    EXPECT_TRUE(places_of(f.memory, Bytes(big.begin(), big.begin() + 12)).empty());
 }
 
 }  // namespace netlib_session_layer_suite

@@ -88,7 +88,9 @@ protected:
         });
         build_session();
     }
-    void TearDown() override { g_session_clock = nullptr; }
+    void TearDown() override {
+        g_session_clock = nullptr;
+    }
     std::vector<std::string> link_texts;
 
     void limits(float time, float resend, float attempts) {
@@ -96,8 +98,12 @@ protected:
         f.put32(0x62806C, bits(resend));
         f.put32(0x628138, bits(attempts));
     }
-    void seconds(double s) { clock.now = static_cast<std::uint64_t>(s * 1000000.0); }
-    std::uint32_t stamp_at(double s) const { return static_cast<u32>(static_cast<std::uint64_t>(s * 1e6) / 100); }
+    void seconds(double s) {
+        clock.now = static_cast<std::uint64_t>(s * 1000000.0);
+    }
+    std::uint32_t stamp_at(double s) const {
+        return static_cast<u32>(static_cast<std::uint64_t>(s * 1e6) / 100);
+    }
 
     // A session in the request phase, started at 0 and stamped at 0, with
     // a peer link in state 3 and a session record of its own kind.
@@ -299,8 +305,8 @@ TEST_F(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         const u32 buffer = f.bump(1400), end = f.bump(4);
         for (u32 i = 0; i < 1400; ++i) f.put8(buffer + i, 0xEE);
         f.put32(end, 0x5555);
-        const u32 objects[] = {request, copy, offer, fresh(0x10, 0x60BBF0), fresh(0x28, kRecordVtable),
-                               fresh(0xE4, 0x60D658)};
+        const u32 objects[] = {
+            request, copy, offer, fresh(0x10, 0x60BBF0), fresh(0x28, kRecordVtable), fresh(0xE4, 0x60D658)};
         const u32 object = objects[c.object];
         if (c.object == 5) f.put32(object + 0x0C, kRecordVtable);
         const auto r = f.run(c.routine, object, {c.null_buffer ? 0u : buffer, c.size, c.offset, end});
@@ -376,7 +382,8 @@ TEST_F(SessionsTest, RequestPhaseCadenceAttemptsAndTheSameNumber) {
         float attempts;
         u32 sends;
     };
-    for (const Case& c : {Case{"a limit of 3: four sends", 3.0f, 4}, Case{"a limit of 2.5: attempts 0 to 2", 2.5f, 3}}) {
+    for (const Case& c :
+         {Case{"a limit of 3: four sends", 3.0f, 4}, Case{"a limit of 2.5: attempts 0 to 2", 2.5f, 3}}) {
         sent.clear();
         logs.clear();
         f.put8(session + 0x54, 0);
@@ -530,10 +537,12 @@ TEST_F(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
         EXPECT_EQ(b[12], 0x42) << c.what;
         const Bytes block(b.begin() + 36, b.begin() + 61);
         if (c.own_endpoint)
-            EXPECT_EQ(block, (Bytes{4, 3, 2, 1, 80, 0, 8, 7, 6, 5, 81, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0xC, 0xB, 0xA, 9, 82, 0, 0x5E}))
+            EXPECT_EQ(block, (Bytes{4,    3, 2,    1, 80, 0,   8,   7,   6, 5,  81, 0,   0,
+                                    0xFF, 0, 0xFF, 0, 0,  0xC, 0xB, 0xA, 9, 82, 0,  0x5E}))
                 << c.what;
         else
-            EXPECT_EQ(block, (Bytes{0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}))
+            EXPECT_EQ(block, (Bytes{0,    0xFF, 0,    0xFF, 0, 0, 0,    0xFF, 0,    0xFF, 0, 0, 0,
+                                    0xFF, 0,    0xFF, 0,    0, 0, 0xFF, 0,    0xFF, 0,    0, 0}))
                 << c.what;
         EXPECT_EQ(Bytes(b.begin() + 61, b.begin() + 69), Bytes(8, 1)) << c.what << ": the link value's fill, no link";
         for (u32 i = 0; i < 140; ++i) {

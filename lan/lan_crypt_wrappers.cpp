@@ -191,7 +191,8 @@ bool CryptWrappers::holds_hmac(u32 state) const {
 // ---- Public key export ------------------------------------------------------------
 
 u32 CryptWrappers::dh_export_5710a0(u32 out, u32 length, u32 type, u32 key, u32 groups) {
-    if (!wrap_in_range(memory_, length, 4, true) || !wrap_in_range(memory_, key, 40, false)) return kCryptInvalidArg;
+    if (!wrap_in_range(memory_, length, 4, true) || !wrap_in_range(memory_, key, kKeyRecordBytes, false))
+        return kCryptInvalidArg;
     const u32 room = memory_.u32(length);
     if (room < 6) return kCryptBufferOverflow;
     if (type == 0) return memory_.u32(key + 4) != 0 ? kCryptNotPrivate : kCryptInvalidArg;

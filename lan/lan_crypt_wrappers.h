@@ -22,7 +22,12 @@ inline constexpr std::uint32_t kCryptBufferOverflow = 6, kCryptNotPrivate = 15;
 // Guest layouts.
 inline constexpr std::uint32_t kCbcIndex = 0, kCbcBlock = 4, kCbcIv = 8, kCbcIvRoom = 128, kCbcStateBytes = 4392;
 inline constexpr std::uint32_t kHmacIndex = 0x110, kHmacKeyBlock = 0x228, kHmacStateBytes = 560;
-inline constexpr std::uint32_t kExportBytes = 140;
+inline constexpr std::uint32_t kExportBytes = 140, kKeyRecordBytes = 40;
+// The states as the game's copy lays them out: index, block length, IV room
+// and the union of key schedules; the keyed hash's state with its index and
+// key-block word inside it.
+static_assert(kCbcStateBytes == 4 + 4 + kCbcIvRoom + 4256);
+static_assert(kHmacIndex + 4 <= kHmacStateBytes && kHmacKeyBlock + 4 <= kHmacStateBytes);
 
 class CryptWrappers {
 public:

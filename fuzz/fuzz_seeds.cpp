@@ -1665,6 +1665,16 @@ int main(int argc, char** argv) {
         write(folder, "netlib_setup_reply_fuzz", "typed_refused", typed, false);
     }
 
+    // Session messages: a 209-byte offer (header, a record of kind 7, the
+    // address block, link value and key) and a bare record.
+    {
+        std::vector<std::uint8_t> offer = {3, 2, 0x78, 0x56, 0, 0, 7, 2, 0x11, 0x22, 0x33, 0x44};
+        for (std::uint8_t i = 0; offer.size() < 209; ++i) offer.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+        write(folder, "netlib_session_messages_fuzz", "offer", offer, false);
+        write(folder, "netlib_session_messages_fuzz", "record",
+              std::vector<std::uint8_t>(offer.begin() + 6, offer.begin() + 36), false);
+    }
+
     // An animation file for bank 40: two scenes, the first with one
     // component of two layers and two footage records, one of two frames.
     {

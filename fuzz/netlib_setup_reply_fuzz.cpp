@@ -68,16 +68,20 @@ struct Run {
             switch (c.address) {
             case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x523580: return velora::fuzz::netlib_tag_check(memory, c.ecx, c.args[0]);
-            case 0x566080: {
-                const u32 n = memory.u32(c.args[5]);
+            // The crypto library's CBC entries under the set's cipher
+            // wrapper: the cipher found in slot 0, keyed unless the input
+            // says the decryption fails, and a decryption that mixes each
+            // byte with its offset.
+            case 0x5729F0:
+            case 0x572800: return 0;
+            case 0x572740: return decrypt_ok ? 0 : 10;
+            case 0x572880: {
+                const u32 n = c.args[2];
                 for (u32 i = 0; i < n; ++i)
-                    memory.put8(c.args[4] + i, memory.u8(c.args[3] + i) ^ memory.u8(c.args[0] + i % 24) ^
-                                                   memory.u8(c.args[2] + i % 8));
-                return decrypt_ok ? 1 : 0;
+                    memory.put8(c.args[1] + i, static_cast<std::uint8_t>(memory.u8(c.args[0] + i) ^ (i * 29)));
+                return 0;
             }
             case kDeleter: deleted.push_back(c.ecx); return 0;
-            case 0x566170:
-            case 0x566710:
             case 0x523FB0:
             case 0x525170: return 0;
             default: throw std::runtime_error("unexpected callee");

@@ -16,6 +16,7 @@
 #include "frontend/frontend_text.h"
 #include "lan/lan_crypt.h"
 #include "lan/lan_crypt_keys.h"
+#include "lan/lan_crypt_wrappers.h"
 #include "lan/lan_state.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
@@ -104,9 +105,11 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     u32 result = 0;
     if (translated_crt_call(s.memory, *s.heap, call, result)) return result;
     const u32* a = call.args;
-    if (call.address >= 0x570EA0 && call.address <= 0x5729F0) {
+    if (call.address >= 0x570EA0 && call.address <= 0x573CA0) {
         if (!s.keys) s.keys = std::make_shared<CryptKeys>(s.memory, *s.heap);
         if (s.keys->call(call.address, a, result)) return result;
+        if (!s.modes) s.modes = std::make_shared<CryptWrappers>(s.memory);
+        if (s.modes->call(call.address, a, result)) return result;
     }
     switch (call.address) {
     case 0x4035F0: return kOwnerWindow;

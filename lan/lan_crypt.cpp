@@ -29,14 +29,24 @@ std::string guest_name(const PcRaceMemory& memory, u32 text) {
     return name;
 }
 
-// The host's hash of that name: the one hash the game's table carries.
-int host_hash(const std::string& name) {
-    static const bool registered = register_hash(&tiger_desc) != -1;
+}  // namespace crypt_detail
+
+// The host's hash of that name, among the hashes a descriptor of the game's
+// table may name.
+int crypt_host_hash(const std::string& name) {
+    static const bool registered = [] {
+        for (const ltc_hash_descriptor* d : {&tiger_desc, &sha1_desc, &md5_desc, &sha256_desc, &sha224_desc,
+                                             &sha384_desc, &sha512_desc, &rmd160_desc, &md4_desc, &whirlpool_desc})
+            if (register_hash(d) == -1) return false;
+        return true;
+    }();
     if (!registered) return -1;
     return find_hash(name.c_str());
 }
 
-}  // namespace crypt_detail
+std::string crypt_guest_name(const PcRaceMemory& memory, std::uint32_t text) {
+    return crypt_detail::guest_name(memory, text);
+}
 
 std::uint32_t crypt_register_hash_5361c0(PcRaceMemory& memory, std::uint32_t descriptor) {
     for (std::uint32_t slot = 0; slot < kHashSlots; ++slot) {
@@ -67,7 +77,7 @@ std::uint32_t crypt_hash_memory_536040(PcRaceMemory& memory, std::uint32_t slot,
                                        std::uint32_t length, std::uint32_t out, std::uint32_t room) {
     if (slot >= kHashSlots || memory.u32(crypt_detail::slot_address(slot)) == 0) return CRYPT_INVALID_HASH;
     const std::uint32_t name = memory.u32(crypt_detail::slot_address(slot));
-    const int hash = crypt_detail::host_hash(crypt_detail::guest_name(memory, name));
+    const int hash = crypt_host_hash(crypt_detail::guest_name(memory, name));
     if (hash < 0) return CRYPT_INVALID_HASH;
     const std::uint32_t size = static_cast<std::uint32_t>(hash_descriptor[hash].hashsize);
     if (memory.u32(room) < size) {

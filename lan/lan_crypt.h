@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "bridge/pc_race_memory.h"
 
@@ -25,5 +26,10 @@ std::uint32_t crypt_find_hash_536140(PcRaceMemory& memory, std::uint32_t name);
 // room below the digest's size (the word then receives the size).
 std::uint32_t crypt_hash_memory_536040(PcRaceMemory& memory, std::uint32_t slot, std::uint32_t input,
                                        std::uint32_t length, std::uint32_t out, std::uint32_t room);
+
+// The host library's index of the hash of that name, -1 when it has none.
+int crypt_host_hash(const std::string& name);
+// A name text of the guest, at most the names' room.
+std::string crypt_guest_name(const PcRaceMemory& memory, std::uint32_t text);
 
 }  // namespace velora::platform::lan

@@ -248,7 +248,7 @@ u32 CryptKeys::dh_make_key_570ea0(u32 state, u32 prng, u32 size, u32 key, u32 gr
         mp_exptmod(&n.g, &n.x, &n.p, &n.y) != MP_OKAY)
         return kCryptMem;
     memory_.put32(key, index);
-    memory_.put32(key + 4, 1);
+    memory_.put32(key + 4, 0);  // the library numbers a private pair 0
     if (!put_number(memory_, heap_, key + 8, n.x) || !put_number(memory_, heap_, key + 24, n.y)) return kCryptMem;
     return kCryptOk;
 }

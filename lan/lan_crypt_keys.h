@@ -61,7 +61,7 @@ public:
     std::uint32_t error_to_string_5720e0(std::uint32_t error);
     // 0x570EA0: a private key in the first group of the table (at most 16
     // entries read) of at least `size` bytes, else 3; x from the state's
-    // Yarrow, else 9; y = g^x mod p. The record: group index, type 1 (a
+    // Yarrow, else 9; y = g^x mod p. The record: group index, type 0 (a
     // private key), then x and y as big integers {used, allocated, sign,
     // digit block} of 28-bit digits in blocks of the network heap.
     std::uint32_t dh_make_key_570ea0(std::uint32_t state, std::uint32_t prng, std::uint32_t size, std::uint32_t key,

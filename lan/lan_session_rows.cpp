@@ -199,6 +199,10 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
     case 0x4545D0: return hole("F_4545d0", call.ecx);
     case 0x4F4FC0: return hole("F_4f4fc0", 0);
     case 0x48F970: return hole("F_48f970", 0);
+    // The 8-byte placeholder fill of the library's address pairs (the
+    // offer sender's link value, a record's id): the block is returned as
+    // it is.
+    case 0x5240C0: return hole("F_5240c0", call.ecx);
     default: return false;
     }
 }

@@ -69,6 +69,7 @@ PcNetworkPlatform& host_platform();
 // is kept. The windows it backs never move: every member that is mapped is
 // a fixed-size array or a buffer allocated once.
 class CryptKeys;
+class CryptWrappers;
 
 struct State {
     State();
@@ -112,6 +113,8 @@ struct State {
     // The crypto library's entries with their host generators, made on
     // first use.
     std::shared_ptr<CryptKeys> keys;
+    // The session layer's CBC, HMAC and key export entries, made on first use.
+    std::shared_ptr<CryptWrappers> modes;
     // What the race end's bulk runs borrow of the module, made on first use.
     std::unique_ptr<TranslatedModule> bulk_module;
     // The frontend's widget objects over this memory: declared last, so that

@@ -139,7 +139,7 @@ TEST(CryptKeys, ASeededYarrowGivesAFixedKeyAndYIsGToTheXModP) {
         r.next += 40;
         ASSERT_EQ(r.keys.dh_make_key_570ea0(state, prng, 128, key, table), 0u);
         EXPECT_EQ(r.memory.u32(key), 1u) << "the first group of at least 128 bytes";
-        EXPECT_EQ(r.memory.u32(key + 4), 1u) << "a private key";
+        EXPECT_EQ(r.memory.u32(key + 4), 0u) << "a private key: type 0 in the library's numbering";
         EXPECT_EQ(r.memory.u32(key + 16), 0u) << "x positive";
         const u32 used = r.memory.u32(key + 8);
         EXPECT_EQ(used, (1024 + 27) / 28) << "128 random bytes, 28 bits a digit";

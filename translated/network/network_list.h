@@ -81,27 +81,27 @@
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
 #define VLR_NETWORK_LAN_QUERY_1(X)                                               \
-    X(0x433AD0, F_433ad0, plain, 4, body::F_433ad0<Set>)                       \
-    X(0x433B80, F_433b80, method, 0, body::F_433b80<Set>)                      \
-    X(0x433C40, F_433c40, method, 4, body::F_433c40<Set>)                      \
-    X(0x434000, F_434000, method, 0, body::F_434000<Set>)                      \
-    X(0x4346A0, F_4346a0, plain, 0, body::F_4346a0<Set>)                       \
-    X(0x434780, F_434780, plain, 4, body::F_434780<Set>)                       \
-    X(0x4348B0, F_4348b0, plain, 4, body::F_4348b0<Set>)                       \
-    X(0x434940, F_434940, plain, 4, body::F_434940<Set>)                       \
-    X(0x4349F0, F_4349f0, method, 0, body::F_4349f0<Set>)                      \
-    X(0x434B10, F_434b10, method, 4, body::F_434b10<Set>)                      \
-    X(0x434BC0, F_434bc0, method, 8, body::F_434bc0<Set>)                      \
-    X(0x434C10, F_434c10, method, 8, body::F_434c10<Set>)                      \
-    X(0x434C60, F_434c60, method, 4, body::F_434c60<Set>)                      \
-    X(0x434CD0, F_434cd0, method, 0, body::F_434cd0<Set>)                      \
-    X(0x434D20, F_434d20, method, 0, body::F_434d20<Set>)                      \
-    X(0x434DC0, F_434dc0, plain, 0, body::F_434dc0<Set>)                       \
-    X(0x434E00, F_434e00, plain, 0, body::F_434e00<Set>)                       \
-    X(0x434E60, F_434e60, plain, 0, body::F_434e60<Set>)                       \
-    X(0x434EB0, F_434eb0, method, 0, body::F_434eb0<Set>)                      \
-    X(0x434F60, F_434f60, method, 0, body::F_434f60<Set>)                      \
-    X(0x434F70, F_434f70, method, 0, body::F_434f70<Set>)                      \
+    X(0x433AD0, F_433ad0, plain, 4, body::F_433ad0<Set>)                         \
+    X(0x433B80, F_433b80, method, 0, body::F_433b80<Set>)                        \
+    X(0x433C40, F_433c40, method, 4, body::F_433c40<Set>)                        \
+    X(0x434000, F_434000, method, 0, body::F_434000<Set>)                        \
+    X(0x4346A0, F_4346a0, plain, 0, body::F_4346a0<Set>)                         \
+    X(0x434780, F_434780, plain, 4, body::F_434780<Set>)                         \
+    X(0x4348B0, F_4348b0, plain, 4, body::F_4348b0<Set>)                         \
+    X(0x434940, F_434940, plain, 4, body::F_434940<Set>)                         \
+    X(0x4349F0, F_4349f0, method, 0, body::F_4349f0<Set>)                        \
+    X(0x434B10, F_434b10, method, 4, body::F_434b10<Set>)                        \
+    X(0x434BC0, F_434bc0, method, 8, body::F_434bc0<Set>)                        \
+    X(0x434C10, F_434c10, method, 8, body::F_434c10<Set>)                        \
+    X(0x434C60, F_434c60, method, 4, body::F_434c60<Set>)                        \
+    X(0x434CD0, F_434cd0, method, 0, body::F_434cd0<Set>)                        \
+    X(0x434D20, F_434d20, method, 0, body::F_434d20<Set>)                        \
+    X(0x434DC0, F_434dc0, plain, 0, body::F_434dc0<Set>)                         \
+    X(0x434E00, F_434e00, plain, 0, body::F_434e00<Set>)                         \
+    X(0x434E60, F_434e60, plain, 0, body::F_434e60<Set>)                         \
+    X(0x434EB0, F_434eb0, method, 0, body::F_434eb0<Set>)                        \
+    X(0x434F60, F_434f60, method, 0, body::F_434f60<Set>)                        \
+    X(0x434F70, F_434f70, method, 0, body::F_434f70<Set>)                        \
     X(0x435B60, F_435b60, plain, 0, body::F_435b60<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
@@ -591,7 +591,12 @@
     X(0x5655A0, F_5655a0, method, 4, body::F_5655a0<Set>)                        \
     X(0x5655C0, F_5655c0, method, 0, body::F_5655c0<Set>)                        \
     X(0x5655E0, F_5655e0, method, 4, body::F_5655e0<Set>)                        \
-    X(0x5656B0, F_5656b0, method, 0, body::F_5656b0<Set>)                        \
+    X(0x5656B0, F_5656b0, method, 0, body::F_5656b0<Set>)
+
+#define VLR_NETWORK_NETLIB_SESSIONS_1(X)                                         \
+    X(0x565840, F_565840, method, 8, body::F_565840<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_9(X)                                          \
     X(0x565940, F_565940, method, 0, body::F_565940<Set>)                        \
     X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>)                        \
     X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>)                        \
@@ -605,16 +610,34 @@
     X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                      \
-    X(0x565D30, F_565d30, method, 0, body::F_565d30<Set>)                        \
+    X(0x565D30, F_565d30, method, 0, body::F_565d30<Set>)
+
+#define VLR_NETWORK_NETLIB_SESSIONS_2(X)                                         \
+    X(0x565F10, F_565f10, method, 0, body::F_565f10<Set>)                        \
+    X(0x565F20, F_565f20, method, 24, body::F_565f20<Set>)                       \
+    X(0x566080, F_566080, method, 24, body::F_566080<Set>)                       \
+    X(0x566170, F_566170, method, 0, body::F_566170<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                      \
     X(0x566230, F_566230, method, 4, body::F_566230<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_9(X)                                          \
+#define VLR_NETWORK_NETLIB_SESSIONS_3(X)                                         \
+    X(0x566480, F_566480, method, 0, body::F_566480<Set>)                        \
+    X(0x5664C0, F_5664c0, method, 0, body::F_5664c0<Set>)                        \
+    X(0x5664F0, F_5664f0, method, 0, body::F_5664f0<Set>)                        \
+    X(0x566500, F_566500, method, 8, body::F_566500<Set>)                        \
+    X(0x566570, F_566570, method, 8, body::F_566570<Set>)                        \
+    X(0x5665F0, F_5665f0, method, 8, body::F_5665f0<Set>)                        \
+    X(0x566710, F_566710, method, 0, body::F_566710<Set>)                        \
+    X(0x566720, F_566720, method, 0, body::F_566720<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_10(X)                                         \
     X(0x566730, F_566730, plain, 0, body::F_566730<Set>)                         \
     X(0x566760, F_566760, plain, 0, body::F_566760<Set>)                         \
     X(0x5667B0, F_5667b0, plain, 0, body::F_5667b0<Set>)                         \
     X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                      \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                      \
     X(0x566D90, F_566d90, method, 8, body::hash_map_construct<Set, 0x60AB90>)    \
     X(0x566E60, F_566e60, plain, 12, body::F_566e60<Set>)                        \
     X(0x566F00, F_566f00, method, 4, body::F_566f00<Set>)                        \
@@ -629,16 +652,16 @@
     X(0x567980, F_567980, method, 0, body::F_55cab0<Set>)                        \
     X(0x567A10, F_567a10, method, 8, body::hash_map_construct<Set, 0x60AE40>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_10(X)                                         \
+#define VLR_NETWORK_NETLIB_STARTUP_11(X)                                         \
     X(0x567AE0, F_567ae0, method, 4, body::F_567ae0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                      \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                     \
     X(0x567B40, F_567b40, method, 8, body::hash_map_construct<Set, 0x60AEC0>)
 
 #define VLR_NETWORK_NETLIB_BASE_9(X)                                             \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                           \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_11(X)                                           \
     X(0x567C70, F_567c70, method, 0, body::F_567c70<Set>)                              \
     X(0x567DD0, F_567dd0, method, 0, body::list_front<Set, 0x60AF68, 0x567870>)        \
     X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>)                \
@@ -649,28 +672,85 @@
     X(0x568540, F_568540, method, 0, body::F_568540<Set>)                              \
     X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>) \
     X(0x5689D0, F_5689d0, method, 0, body::map_clear<Set, 0x568580, 16>)               \
-    X(0x5690A0, F_5690a0, method, 4, body::F_5690a0<Set>)                              \
-    X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>)                  \
-    X(0x569520, F_569520, method, 8, body::hash_map_construct<Set, 0x60B4F0>)          \
-    X(0x569620, F_569620, method, 4, body::F_569620<Set>)                              \
-    X(0x569690, F_569690, method, 8, body::F_569690<Set>)                              \
+    X(0x5690A0, F_5690a0, method, 4, body::F_5690a0<Set>)
+
+#define VLR_NETWORK_NETLIB_SESSIONS_4(X)                                         \
+    X(0x5691E0, F_5691e0, method, 16, body::F_5691e0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_12(X)                                     \
+    X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>)            \
+    X(0x569520, F_569520, method, 8, body::hash_map_construct<Set, 0x60B4F0>)    \
+    X(0x569620, F_569620, method, 4, body::F_569620<Set>)                        \
+    X(0x569690, F_569690, method, 8, body::F_569690<Set>)
+
+#define VLR_NETWORK_NETLIB_SESSIONS_5(X)                                         \
+    X(0x569980, F_569980, method, 0, body::F_569980<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                           \
     X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>)        \
     X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>)                               \
     X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>) \
-    X(0x56B220, F_56b220, method, 0, body::F_56b220<Set>)                              \
-    X(0x56BDC0, F_56bdc0, method, 4, body::F_56bdc0<Set>)                              \
-    X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)          \
-    X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)          \
+    X(0x56B220, F_56b220, method, 0, body::F_56b220<Set>)
+
+#define VLR_NETWORK_NETLIB_SESSIONS_6(X)                                         \
+    X(0x56B3D0, F_56b3d0, method, 0, body::F_56b3d0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_14(X)                                     \
+    X(0x56BDC0, F_56bdc0, method, 4, body::F_56bdc0<Set>)
+
+#define VLR_NETWORK_NETLIB_SESSIONS_7(X)                                         \
+    X(0x56BDE0, F_56bde0, method, 4, body::F_56bde0<Set>)                        \
+    X(0x56BED0, F_56bed0, method, 4, body::F_56bed0<Set>)                        \
+    X(0x56D0A0, F_56d0a0, method, 8, body::F_56d0a0<Set>)                        \
+    X(0x56D3B0, F_56d3b0, method, 0, body::F_56d3b0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_15(X)                                     \
+    X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)    \
+    X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)    \
     X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)
+
+#define VLR_NETWORK_NETLIB_SESSIONS_8(X)                                         \
+    X(0x56EDB0, F_56edb0, method, 0, body::F_56edb0<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_19(X)                                           \
     X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>)
 
+#define VLR_NETWORK_NETLIB_SESSIONS_9(X)                                         \
+    X(0x56F170, F_56f170, method, 0, body::F_56f170<Set>)                        \
+    X(0x56F180, F_56f180, method, 0, body::F_56f180<Set>)                        \
+    X(0x56F190, F_56f190, method, 4, body::F_56f190<Set>)                        \
+    X(0x56F1D0, F_56f1d0, method, 4, body::F_56f1d0<Set>)                        \
+    X(0x56F1E0, F_56f1e0, method, 4, body::F_56f1e0<Set>)
+
 #define VLR_NETWORK_NETLIB_CONTACT_8(X)                                          \
     X(0x56F200, F_56f200, method, 0, body::F_56f200<Set>)
 
+#define VLR_NETWORK_NETLIB_SESSIONS_10(X)                                        \
+    X(0x56F220, F_56f220, method, 0, body::F_56f220<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_20(X)                                           \
-    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)                        \
+    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)
+
+#define VLR_NETWORK_NETLIB_SESSIONS_11(X)                                        \
+    X(0x56F290, F_56f290, method, 16, body::F_56f290<Set>)                       \
+    X(0x56F300, F_56f300, method, 8, body::F_56f300<Set>)                        \
+    X(0x56F370, F_56f370, method, 16, body::F_56f370<Set>)                       \
+    X(0x56F500, F_56f500, method, 0, body::F_56f500<Set>)                        \
+    X(0x56F590, F_56f590, method, 12, body::F_56f590<Set>)                       \
+    X(0x56F660, F_56f660, method, 16, body::F_56f660<Set>)                       \
+    X(0x56F720, F_56f720, method, 16, body::F_56f720<Set>)                       \
+    X(0x56F8F0, F_56f8f0, method, 4, body::F_56f8f0<Set>)                        \
+    X(0x56F930, F_56f930, method, 16, body::F_56f930<Set>)                       \
+    X(0x5705F0, F_5705f0, method, 0, body::F_5705f0<Set>)                        \
+    X(0x570600, F_570600, method, 16, body::F_570600<Set>)                       \
+    X(0x570760, F_570760, method, 16, body::F_570760<Set>)                       \
+    X(0x570890, F_570890, method, 0, body::F_570890<Set>)                        \
+    X(0x5708A0, F_5708a0, method, 16, body::F_5708a0<Set>)                       \
+    X(0x570940, F_570940, method, 16, body::F_570940<Set>)                       \
+    X(0x570A10, F_570a10, method, 4, body::F_570a10<Set>)                        \
+    X(0x570A30, F_570a30, method, 20, body::F_570a30<Set>)
+
+#define VLR_NETWORK_NETLIB_LOBBY_21(X)                                           \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_10(X)                                            \
@@ -678,14 +758,15 @@
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X)
-#define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X)
-#define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X)
+#define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X)
+#define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
-#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X)
-#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X)
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X) VLR_NETWORK_NETLIB_STARTUP_11(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X)
+#define VLR_NETWORK_NETLIB_SESSIONS(X) VLR_NETWORK_NETLIB_SESSIONS_1(X) VLR_NETWORK_NETLIB_SESSIONS_2(X) VLR_NETWORK_NETLIB_SESSIONS_3(X) VLR_NETWORK_NETLIB_SESSIONS_4(X) VLR_NETWORK_NETLIB_SESSIONS_5(X) VLR_NETWORK_NETLIB_SESSIONS_6(X) VLR_NETWORK_NETLIB_SESSIONS_7(X) VLR_NETWORK_NETLIB_SESSIONS_8(X) VLR_NETWORK_NETLIB_SESSIONS_9(X) VLR_NETWORK_NETLIB_SESSIONS_10(X) VLR_NETWORK_NETLIB_SESSIONS_11(X)
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
@@ -770,16 +851,34 @@
     VLR_NETWORK_NETLIB_CONTACT_7(X)                                              \
     VLR_NETWORK_NETLIB_RECORDS_17(X)                                             \
     VLR_NETWORK_NETLIB_STARTUP_8(X)                                              \
-    VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                          \
+    VLR_NETWORK_NETLIB_SESSIONS_1(X)                                             \
     VLR_NETWORK_NETLIB_STARTUP_9(X)                                              \
+    VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                          \
+    VLR_NETWORK_NETLIB_SESSIONS_2(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                          \
+    VLR_NETWORK_NETLIB_SESSIONS_3(X)                                             \
     VLR_NETWORK_NETLIB_STARTUP_10(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                          \
-    VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
+    VLR_NETWORK_NETLIB_STARTUP_11(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                         \
+    VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
+    VLR_NETWORK_NETLIB_CONNECTIONS_11(X)                                         \
+    VLR_NETWORK_NETLIB_SESSIONS_4(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_12(X)                                         \
+    VLR_NETWORK_NETLIB_SESSIONS_5(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                         \
+    VLR_NETWORK_NETLIB_SESSIONS_6(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_14(X)                                         \
+    VLR_NETWORK_NETLIB_SESSIONS_7(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_15(X)                                         \
+    VLR_NETWORK_NETLIB_SESSIONS_8(X)                                             \
     VLR_NETWORK_NETLIB_LOBBY_19(X)                                               \
+    VLR_NETWORK_NETLIB_SESSIONS_9(X)                                             \
     VLR_NETWORK_NETLIB_CONTACT_8(X)                                              \
+    VLR_NETWORK_NETLIB_SESSIONS_10(X)                                            \
     VLR_NETWORK_NETLIB_LOBBY_20(X)                                               \
+    VLR_NETWORK_NETLIB_SESSIONS_11(X)                                            \
+    VLR_NETWORK_NETLIB_LOBBY_21(X)                                               \
     VLR_NETWORK_NETLIB_BASE_10(X)
 
 // The routines that only the installed image places, in vtable slots:
@@ -809,9 +908,7 @@
     P(0x533510, 4, none, eax) /* task manager constructor */                     \
     P(0x533F60, 4, none, eax) /* message dispatcher */                           \
     P(0x55D1F0, 4, none, eax) /* connection manager: receive step */             \
-    P(0x55DCB0, 20, none, eax) /* connection manager constructor */              \
-    P(0x565F20, 24, none, eax) /* CBC encryption */                              \
-    P(0x566080, 24, none, eax) /* set-up cipher: CBC decryption */
+    P(0x55DCB0, 20, none, eax) /* connection manager constructor */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

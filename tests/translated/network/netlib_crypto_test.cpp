@@ -175,7 +175,7 @@ TEST_F(NetworkTest, AStartUpMakesItsKeyPairInTheFirstGroupOfAtLeast128Bytes) {
         EXPECT_EQ(f.run(0x565940, object, {}).eax & 0xFF, 1u);
         EXPECT_EQ(f.u8(object), 1);
         EXPECT_EQ(f.u32(object + 4), 1u) << "the group of 128 bytes";
-        EXPECT_EQ(f.u32(object + 8), 1u);
+        EXPECT_EQ(f.u32(object + 8), 0u) << "a private pair";
         mp_int x, y, g, p, want;
         mp_init_multi(&x, &y, &g, &p, &want, nullptr);
         number(object + 12, x);

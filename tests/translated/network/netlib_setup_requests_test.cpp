@@ -71,6 +71,7 @@ protected:
     std::vector<std::uint8_t> default_key = digest_of(std::string("the game's default"));
     std::vector<std::uint32_t> key_texts;  // the key text pointers asked for
     bool decrypt_ok = true;
+    std::vector<std::uint8_t> cbc_key, cbc_iv;
     std::uint32_t setup = 0, output = 0;
 
     void SetUp() override {
@@ -145,13 +146,19 @@ protected:
             x.write(c.args[3], mix(x.read(c.args[2], c.args[4]), x.read(c.args[0], 24), x.read(c.args[1], 8)));
             return 1u;
         });
-        f.stand_in(0x566170, 0);
-        f.stand_in(0x566710, 0);
-        f.stand_in(0x566080, 24, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            EXPECT_EQ(c.args[1], 24u);
-            const std::uint32_t n = x.u32(c.args[5]);
-            x.write(c.args[4], mix(x.read(c.args[3], n), x.read(c.args[0], 24), x.read(c.args[2], 8)));
-            return decrypt_ok ? 1u : 0u;
+        // The cipher wrapper runs in the set; the crypto library's CBC
+        // entries under it mix the bytes with the key and IV the start took.
+        f.stand_in(0x5729F0, 0);
+        f.stand_in(0x572800, 0);
+        f.stand_in(0x572740, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[3], 24u);
+            cbc_key = x.read(c.args[2], 24);
+            cbc_iv = x.read(c.args[1], 8);
+            return 0u;
+        });
+        f.stand_in(0x572880, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            x.write(c.args[1], mix(x.read(c.args[0], c.args[2]), cbc_key, cbc_iv));
+            return decrypt_ok ? 0u : 16u;
         });
         setup = f.bump(92);
         output = f.bump(168);
@@ -283,8 +290,7 @@ TEST_F(SetupRequestTest, UnpackerAndDecryption) {
         EXPECT_EQ(d.removed, 0u);
         EXPECT_EQ(f.read(out, 16), mix({block.begin(), block.begin() + 16}, digest_of(std::string("k")), digest_of(7u)));
     }
-    EXPECT_EQ(f.calls_to(0x566170).size(), 2u);
-    EXPECT_EQ(f.calls_to(0x566710).size(), 2u);
+    EXPECT_EQ(f.calls_to(0x5729F0).size(), 2u) << "a wrapper a call";
 }
 
 // ---- Reply processing -----------------------------------------------------------

@@ -1,8 +1,9 @@
 // The connection set-up: digests of values and texts over the library's
 // registered hash, the request cipher through its wrapper, the random value,
 // the connection objects with their buffers and registration array, and the
-// two set-up messages on the wire. The cipher wrapper stands in with a host
-// CBC cipher of 24-byte keys, logging what it was given.
+// two set-up messages on the wire. Under the cipher wrapper the crypto
+// library's CBC entries stand in with a host CBC cipher of 24-byte keys,
+// logging what they were given.
 #include <tomcrypt.h>
 
 #include <cstring>
@@ -15,8 +16,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t kCipherWrap = 0x566170, kCipherEncrypt = 0x565F20, kCipherBase = 0x566710,
-                        kDigestWriter = 0x52E010;
+constexpr std::uint32_t kRegisterCipher = 0x5729F0, kFindCipher = 0x572800, kCbcStart = 0x572740,
+                        kCbcEncrypt = 0x572600, kDigestWriter = 0x52E010;
 constexpr std::uint32_t kConnectionVtable = 0x607EC8, kWrapperVtable = 0x60A608;
 constexpr std::uint32_t kCheck = 0x1234ABCD;
 
@@ -56,6 +57,7 @@ protected:
     std::vector<Sealing> sealed;
     std::vector<std::string> order;  // the wrapper's and the connection's calls
     bool cipher_fails = false;
+    Bytes started_key, started_iv;  // what the last CBC start was given
     std::uint32_t draws = 0;
     Bytes default_key;
 
@@ -102,31 +104,37 @@ protected:
         // name at 0x60A7B8.
         f.image(0x60A7B8, {'3', 'd', 'e', 's', 0});
         f.image32(0x60D780, {0x60A7B8});
-        f.stand_in(kCipherWrap, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        // The cipher wrapper runs in the set; under it the crypto library's
+        // entries stand in with a host CBC cipher of 24-byte keys, logging
+        // what they were given.
+        f.stand_in(kRegisterCipher, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             order.push_back("wrap");
+            EXPECT_EQ(c.args[0], 0x60D780u);
             EXPECT_EQ(x.u32(0x60D780), 0x60A7B8u);
-            x.put32(c.ecx, 0x60A6B4);
-            return c.ecx;
-        });
-        f.stand_in(kCipherBase, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            order.push_back("unwrap");
-            EXPECT_EQ(x.u32(c.ecx), 0x60A6B4u);
-            x.put32(c.ecx, 0x60A6A8);
             return 0u;
         });
-        f.stand_in(kCipherEncrypt, 24, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
-            order.push_back("encrypt");
-            EXPECT_EQ(c.args[1], 24u);
+        f.stand_in(kFindCipher, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             std::string name;
-            for (std::uint32_t at = 0x60A7B8; x.u8(at) != 0; ++at) name.push_back(static_cast<char>(x.u8(at)));
+            for (std::uint32_t at = c.args[0]; x.u8(at) != 0; ++at) name.push_back(static_cast<char>(x.u8(at)));
             EXPECT_EQ(name, kCipherName);
-            const std::uint32_t n = x.u32(c.args[5]);
-            sealed.push_back({x.read(c.args[0], 24), x.read(c.args[2], 24), x.read(c.args[3], n), n});
-            if (cipher_fails || n % 8 != 0) return 0;
-            x.write(c.args[4], cbc(sealed.back().key, Bytes(sealed.back().iv.begin(), sealed.back().iv.begin() + 8),
-                                   sealed.back().plain));
-            return 1;
+            return 0u;
         });
+        f.stand_in(kCbcStart, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[3], 24u);
+            started_key = x.read(c.args[2], 24);
+            started_iv = x.read(c.args[1], 24);
+            return 0u;
+        });
+        f.stand_in(kCbcEncrypt, 0, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
+            order.push_back("encrypt");
+            const std::uint32_t n = c.args[2];
+            sealed.push_back({started_key, started_iv, x.read(c.args[0], n), n});
+            if (cipher_fails || n % 8 != 0) return 16;
+            x.write(c.args[1], cbc(sealed.back().key, Bytes(sealed.back().iv.begin(), sealed.back().iv.begin() + 8),
+                                   sealed.back().plain));
+            return 0;
+        });
+        f.stand_in(0x5720E0, 0);
         f.stand_in(kDigestWriter, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.write(c.args[0], Bytes(c.args[1], 0));
             x.write(c.args[0], x.read(c.ecx, 28));
@@ -205,7 +213,7 @@ TEST_F(SetupTest, CipherAndRandomValue) {
     EXPECT_EQ(once.first, 1u);
     EXPECT_EQ(once.second, twice.second);
     EXPECT_EQ(once.second, cbc(key, Bytes(iv.begin(), iv.begin() + 8), plain));
-    EXPECT_EQ(order, (std::vector<std::string>{"wrap", "encrypt", "unwrap", "wrap", "encrypt", "unwrap"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"wrap", "encrypt", "wrap", "encrypt"}));
     ASSERT_EQ(sealed.size(), 2u);
     EXPECT_EQ(sealed[0].key, key);
     EXPECT_EQ(sealed[0].iv, iv);

@@ -1,0 +1,329 @@
+// The session layer's crypto entries over guest memory, checked against the
+// host libraries: the public key export's 140-byte form, CBC over a cipher
+// slot with its state's named fields only, and HMAC over a hash slot with
+// its key kept off the guest.
+#include <gtest/gtest.h>
+#include <tomcrypt.h>
+
+#include <string>
+#include <vector>
+
+#include "lan/lan_crypt.h"
+#include "lan/lan_crypt_wrappers.h"
+
+namespace crypt_wrappers_suite {
+
+using namespace velora::platform;
+using lan::CryptWrappers;
+using u32 = std::uint32_t;
+using Bytes = std::vector<unsigned char>;
+
+constexpr u32 kTables = 0x85DE00, kData = 0x600000;
+
+struct WrapRig {
+    PcRaceMemory memory;
+    Bytes tables = Bytes(0x2000), data = Bytes(0x40000);
+    CryptWrappers wrappers{memory};
+    u32 next = kData + 0x20000;
+    WrapRig() {
+        memory.map(kTables, tables.data(), tables.size());
+        memory.map(kData, data.data(), data.size());
+    }
+    u32 text(const std::string& t) {
+        const u32 at = next;
+        for (std::size_t i = 0; i <= t.size(); ++i) memory.put8(at + static_cast<u32>(i), i < t.size() ? t[i] : 0);
+        next += static_cast<u32>(t.size()) + 1;
+        return at;
+    }
+    u32 put(const Bytes& b) {
+        const u32 at = next;
+        for (std::size_t i = 0; i < b.size(); ++i) memory.put8(at + static_cast<u32>(i), b[i]);
+        next += static_cast<u32>(b.size()) + 16;
+        return at;
+    }
+    u32 fill(u32 n, std::uint8_t v) {
+        return put(Bytes(n, v));
+    }
+    Bytes get(u32 at, u32 n) const {
+        Bytes b(n);
+        for (u32 i = 0; i < n; ++i) b[i] = memory.u8(at + i);
+        return b;
+    }
+    // Slot `slot` of a guest table named `name`.
+    void cipher_slot(u32 slot, const std::string& name) {
+        memory.put32(lan::kCipherTable + slot * lan::kCipherDescriptorSize, text(name));
+    }
+    void hash_slot(u32 slot, const std::string& name) {
+        memory.put32(lan::kHashTable + slot * lan::kHashDescriptorSize, text(name));
+    }
+};
+
+Bytes pattern(std::size_t n, unsigned seed) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(i * 29 + seed);
+    return b;
+}
+
+Bytes host_cbc(const char* name, const Bytes& key, const Bytes& iv, const Bytes& plain) {
+    register_cipher(&des3_desc);
+    const int c = find_cipher(name);
+    symmetric_CBC s;
+    EXPECT_EQ(cbc_start(c, iv.data(), key.data(), static_cast<int>(key.size()), 0, &s), CRYPT_OK);
+    Bytes out(plain.size());
+    EXPECT_EQ(cbc_encrypt(plain.data(), out.data(), plain.size(), &s), CRYPT_OK);
+    cbc_done(&s);
+    return out;
+}
+
+Bytes host_hmac(const char* name, const Bytes& key, const Bytes& data) {
+    register_hash(&sha1_desc);
+    register_hash(&tiger_desc);
+    Bytes out(MAXBLOCKSIZE);
+    unsigned long n = out.size();
+    EXPECT_EQ(hmac_memory(find_hash(name), key.data(), key.size(), data.data(), data.size(), out.data(), &n), CRYPT_OK);
+    out.resize(n);
+    return out;
+}
+
+// ---- CBC --------------------------------------------------------------------------
+
+TEST(CryptWrappersCbc, TripleDesByNameAgreesWithTheHostAndRoundTrips) {
+    WrapRig r;
+    r.cipher_slot(3, "3des");
+    const Bytes key = pattern(24, 5), iv = pattern(8, 77), plain = pattern(64, 11);
+    const u32 k = r.put(key), v = r.put(iv), in = r.put(plain), out = r.fill(64, 0), back = r.fill(64, 0);
+    const u32 state = r.fill(lan::kCbcStateBytes, 0xCC);
+    ASSERT_EQ(r.wrappers.cbc_start_572740(3, v, k, 24, 0, state), 0u);
+    // Only the named fields: index, block length, the IV's block.
+    EXPECT_EQ(r.memory.u32(state), 3u);
+    EXPECT_EQ(r.memory.u32(state + 4), 8u);
+    EXPECT_EQ(r.get(state + 8, 8), iv);
+    EXPECT_EQ(r.get(state + 16, lan::kCbcStateBytes - 16), Bytes(lan::kCbcStateBytes - 16, 0xCC))
+        << "no key schedule in guest memory";
+    ASSERT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 64, state), 0u);
+    const Bytes cipher = r.get(out, 64);
+    EXPECT_EQ(cipher, host_cbc("3des", key, iv, plain));
+    EXPECT_EQ(r.get(state + 8, 8), Bytes(cipher.end() - 8, cipher.end())) << "the IV carried on";
+    EXPECT_EQ(r.get(v, 8), iv) << "the caller's IV unchanged";
+    // Keyed afresh for the way back; the same state address takes it.
+    ASSERT_EQ(r.wrappers.cbc_start_572740(3, v, k, 24, 0, state), 0u);
+    ASSERT_EQ(r.wrappers.cbc_decrypt_572880(out, back, 64, state), 0u);
+    EXPECT_EQ(r.get(back, 64), plain);
+    // Two passes of 32 chain as one of 64.
+    const u32 halves = r.fill(64, 0);
+    ASSERT_EQ(r.wrappers.cbc_start_572740(3, v, k, 24, 0, state), 0u);
+    ASSERT_EQ(r.wrappers.cbc_encrypt_572600(in, halves, 32, state), 0u);
+    ASSERT_EQ(r.wrappers.cbc_encrypt_572600(in + 32, halves + 32, 32, state), 0u);
+    EXPECT_EQ(r.get(halves, 64), cipher);
+}
+
+TEST(CryptWrappersCbc, EveryRefusalComesBeforeAnyWrite) {
+    WrapRig r;
+    r.cipher_slot(0, "3des");
+    r.cipher_slot(1, "no such cipher");
+    const u32 k = r.put(pattern(24, 1)), v = r.put(pattern(8, 2)), in = r.put(pattern(24, 3));
+    struct Case {
+        const char* what;
+        u32 slot, key_length, length;
+        u32 start, pass;
+    };
+    const Case cases[] = {
+        {"an empty slot", 7, 24, 16, 10, 10},
+        {"a name the host lacks", 1, 24, 16, 10, 10},
+        {"a key the cipher refuses", 0, 7, 16, 3, 16},
+        {"a negative key length", 0, 0xFFFFFFF0u, 16, 3, 16},
+        {"a length of no whole blocks", 0, 24, 12, 0, 16},
+        {"a length of 0", 0, 24, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const u32 state = r.fill(lan::kCbcStateBytes, 0xCC), out = r.fill(24, 0xEE);
+        EXPECT_EQ(r.wrappers.cbc_start_572740(c.slot, v, k, c.key_length, 0, state), c.start) << c.what;
+        if (c.start != 0)
+            EXPECT_EQ(r.get(state, 16), Bytes(16, 0xCC)) << c.what << ": the state untouched";
+        else
+            EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, c.length, state), c.pass) << c.what;
+        EXPECT_EQ(r.get(out, 24), Bytes(24, 0xEE)) << c.what << ": nothing written";
+    }
+    // A state never started, and a range past the end of the address space.
+    const u32 cold = r.fill(lan::kCbcStateBytes, 0);
+    EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, in, 8, cold), 16u);
+    const u32 state = r.fill(lan::kCbcStateBytes, 0);
+    ASSERT_EQ(r.wrappers.cbc_start_572740(0, v, k, 24, 0, state), 0u);
+    EXPECT_EQ(r.wrappers.cbc_encrypt_572600(0xFFFFFFF8u, in, 16, state), 16u);
+    EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, 0x00001000u, 8, state), 16u) << "an unmapped output";
+}
+
+TEST(CryptWrappersCbc, AtMostFourHostStatesTheOldestGivesWay) {
+    WrapRig r;
+    r.cipher_slot(0, "3des");
+    const u32 k = r.put(pattern(24, 1)), v = r.put(pattern(8, 2));
+    std::vector<u32> states;
+    for (int i = 0; i < 5; ++i) {
+        states.push_back(r.fill(lan::kCbcStateBytes, 0));
+        ASSERT_EQ(r.wrappers.cbc_start_572740(0, v, k, 24, 0, states.back()), 0u);
+    }
+    EXPECT_FALSE(r.wrappers.holds_cbc(states[0]));
+    for (int i = 1; i < 5; ++i) EXPECT_TRUE(r.wrappers.holds_cbc(states[i])) << i;
+    EXPECT_EQ(r.wrappers.cbc_encrypt_572600(k, k, 8, states[0]), 16u) << "a dropped state is refused";
+}
+
+// ---- HMAC -------------------------------------------------------------------------
+
+TEST(CryptWrappersHmac, KnownAnswersTruncationPiecesAndLongKeys) {
+    WrapRig r;
+    r.hash_slot(2, "sha1");
+    r.hash_slot(5, "tiger");
+    // RFC 2202, test case 1.
+    const Bytes want = {0xb6, 0x17, 0x31, 0x86, 0x55, 0x05, 0x72, 0x64, 0xe2, 0x8b,
+                        0xc0, 0xb6, 0xfb, 0x37, 0x8c, 0x8e, 0xf1, 0x46, 0xbe, 0x00};
+    struct Case {
+        const char* what;
+        u32 slot;
+        const char* hash;
+        Bytes key, data;
+        std::vector<u32> pieces;  // lengths fed one after another
+        u32 room, written;
+    };
+    const Case cases[] = {
+        {"RFC 2202 case 1, whole", 2, "sha1", Bytes(20, 0x0b), {'H', 'i', ' ', 'T', 'h', 'e', 'r', 'e'}, {8}, 64, 20},
+        {"truncated to 10", 2, "sha1", Bytes(20, 0x0b), {'H', 'i', ' ', 'T', 'h', 'e', 'r', 'e'}, {8}, 10, 10},
+        {"in pieces", 2, "sha1", pattern(130, 9), pattern(16, 4), {4, 6, 0, 6}, 10, 10},
+        {"a 130-byte key under the 24-byte digest", 5, "tiger", pattern(130, 9), pattern(16, 4), {16}, 24, 24},
+        {"room beyond the digest", 5, "tiger", pattern(7, 1), pattern(40, 2), {40}, 100, 24},
+    };
+    for (const Case& c : cases) {
+        const u32 state = r.fill(lan::kHmacStateBytes, 0xCC), key = r.put(c.key), data = r.put(c.data);
+        const u32 out = r.fill(64, 0xEE), room = r.fill(4, 0);
+        r.memory.put32(room, c.room);
+        ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, c.slot, key, static_cast<u32>(c.key.size())), 0u) << c.what;
+        EXPECT_EQ(r.memory.u32(state + lan::kHmacIndex), c.slot);
+        EXPECT_EQ(r.memory.u32(state + lan::kHmacKeyBlock), 0u) << c.what << ": no key block on the guest";
+        u32 at = 0;
+        for (const u32 n : c.pieces) {
+            ASSERT_EQ(r.wrappers.hmac_process_573a90(state, data + at, n), 0u) << c.what;
+            at += n;
+        }
+        ASSERT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 0u) << c.what;
+        EXPECT_EQ(r.memory.u32(room), c.written) << c.what;
+        const Bytes mac = host_hmac(c.hash, c.key, c.data);
+        EXPECT_EQ(r.get(out, c.written), Bytes(mac.begin(), mac.begin() + c.written)) << c.what;
+        EXPECT_EQ(r.get(out + c.written, 64 - c.written), Bytes(64 - c.written, 0xEE)) << c.what;
+        if (c.slot == 2 && c.room == 64) EXPECT_EQ(r.get(out, 20), want);
+        // Of the state only the named words changed.
+        Bytes state_bytes = r.get(state, lan::kHmacStateBytes);
+        for (u32 i = 0; i < 4; ++i) state_bytes[lan::kHmacIndex + i] = state_bytes[lan::kHmacKeyBlock + i] = 0xCC;
+        EXPECT_EQ(state_bytes, Bytes(lan::kHmacStateBytes, 0xCC)) << c.what;
+        EXPECT_FALSE(r.wrappers.holds_hmac(state)) << c.what << ": wiped at done";
+    }
+}
+
+TEST(CryptWrappersHmac, RefusalsByHashKeyAndState) {
+    WrapRig r;
+    r.hash_slot(2, "sha1");
+    r.hash_slot(3, "no such hash");
+    const u32 key = r.put(pattern(16, 1)), out = r.fill(32, 0), room = r.fill(4, 0);
+    const u32 state = r.fill(lan::kHmacStateBytes, 0);
+    EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 9, key, 16), 11u) << "an empty slot";
+    EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 3, key, 16), 11u) << "a name the host lacks";
+    EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 0xFFFFFFFFu, key, 16), 11u);
+    EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 0), 3u) << "an empty key";
+    // Process and done test the index the state holds.
+    r.memory.put32(state + lan::kHmacIndex, 9);
+    EXPECT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 11u);
+    EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 11u);
+    r.memory.put32(state + lan::kHmacIndex, 2);
+    EXPECT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 16u) << "never started";
+    // Done once; a second done is refused.
+    r.memory.put32(room, 20);
+    ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 16), 0u);
+    ASSERT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 0u);
+    EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 16u);
+}
+
+// ---- Public key export --------------------------------------------------------------
+
+struct KeyRecord {
+    u32 record, digits;
+};
+
+// A key record of group 1 whose y is the big-endian bytes given, in 28-bit
+// digits.
+KeyRecord key_record(WrapRig& r, const Bytes& y, u32 type = 0) {
+    mp_int v;
+    mp_init(&v);
+    mp_from_ubin(&v, y.data(), y.size());
+    const u32 used = static_cast<u32>((mp_count_bits(&v) + 27) / 28);
+    const u32 digits = r.fill(4 * std::max<u32>(used, 1) + 4, 0);
+    for (u32 d = 0; d < used; ++d) {
+        mp_int part;
+        mp_init(&part);
+        mp_div_2d(&v, static_cast<int>(28 * d), &part, nullptr);
+        mp_mod_2d(&part, 28, &part);
+        r.memory.put32(digits + 4 * d, static_cast<u32>(mp_get_u32(&part)));
+        mp_clear(&part);
+    }
+    mp_clear(&v);
+    const u32 record = r.fill(40, 0);
+    r.memory.put32(record, 1);
+    r.memory.put32(record + 4, type);
+    r.memory.put32(record + 24, used);
+    r.memory.put32(record + 28, used);
+    r.memory.put32(record + 36, digits);
+    return {record, digits};
+}
+
+TEST(CryptWrappersExport, TheFieldsLengthWordAndRefusals) {
+    WrapRig r;
+    const u32 groups = r.fill(16 * 16, 0);
+    r.memory.put32(groups, 96);
+    r.memory.put32(groups + 16, 128);
+    Bytes full = pattern(128, 3);
+    full[0] |= 0x80;
+    Bytes leading = pattern(128, 3);
+    leading[0] = leading[1] = 0;
+    struct Case {
+        const char* what;
+        Bytes y;
+        u32 room, type;
+        u32 error, written;
+    };
+    const Case cases[] = {
+        {"a whole 128-byte y", full, 140, 1, 0, 138},
+        {"y with two leading zero bytes", leading, 140, 1, 0, 136},
+        {"room for exactly the export", full, 138, 1, 0, 138},
+        {"one byte short", full, 137, 1, 6, 0},
+        {"room below 10", full, 9, 1, 6, 0},
+        {"room below 6", full, 5, 1, 6, 0},
+        {"type 0 with a private record", full, 140, 0, 16, 0},
+        {"type 2", full, 140, 2, 16, 0},
+    };
+    for (const Case& c : cases) {
+        const KeyRecord key = key_record(r, c.y);
+        const u32 out = r.fill(140, 0xEE), length = r.fill(4, 0);
+        r.memory.put32(length, c.room);
+        EXPECT_EQ(r.wrappers.dh_export_5710a0(out, length, c.type, key.record, groups), c.error) << c.what;
+        if (c.error != 0) {
+            EXPECT_EQ(r.memory.u32(length), c.room) << c.what << ": the length word kept";
+            EXPECT_EQ(r.get(out, 4), Bytes(4, 0xEE)) << c.what << ": the header comes last";
+            if (c.room >= 6 && c.type == 1) {
+                EXPECT_EQ(r.memory.u8(out + 4), 1) << c.what;
+                EXPECT_EQ(r.memory.u8(out + 5), 16) << c.what;
+            }
+            continue;
+        }
+        EXPECT_EQ(r.memory.u32(length), c.written) << c.what;
+        EXPECT_EQ(r.get(out, 6), (Bytes{0x04, 0x01, 0x01, 0x00, 0x01, 16})) << c.what;
+        EXPECT_EQ(r.memory.u32(out + 6), c.written - 10) << c.what;
+        const std::size_t skip = c.y.size() - (c.written - 10);
+        EXPECT_EQ(r.get(out + 10, c.written - 10), Bytes(c.y.begin() + static_cast<long>(skip), c.y.end())) << c.what;
+        EXPECT_EQ(r.get(out + c.written, 140 - c.written), Bytes(140 - c.written, 0xEE))
+            << c.what << ": the tail is the caller's";
+    }
+    // Type 0 asks for a private record: one of another type answers 15.
+    const KeyRecord public_only = key_record(r, full, 1);
+    const u32 out = r.fill(140, 0), length = r.fill(4, 0);
+    r.memory.put32(length, 140);
+    EXPECT_EQ(r.wrappers.dh_export_5710a0(out, length, 0, public_only.record, groups), 15u);
+}
+
+}  // namespace crypt_wrappers_suite

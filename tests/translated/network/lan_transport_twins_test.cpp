@@ -15,6 +15,7 @@
 
 #include "../../lan/transport_rig.h"
 #include "runtime/service_hole.h"
+#include "support/lan_race_harness.h"
 
 namespace velora::test::lan_transport_twins {
 namespace {
@@ -821,3 +822,60 @@ TEST(LanTransportTwins, TheTranslationsAnswerTheTableInAChild) {
 
 }  // namespace
 }  // namespace velora::test::lan_transport_twins
+
+namespace velora::test::lan_transport_fuzz {
+namespace {
+
+using lan_test::Bytes;
+
+// The race fuzz target's harness with the translated receive loop and the
+// translated parse alone: seeds of every record type, then a bounded run of
+// made-up datagrams, over the four copies and both senders. Each is read or
+// dropped: no fault, no guard word touched, the scratch stack given back.
+TEST(LanTransportFuzzHarness, TranslatedReadersNeverFault) {
+    velora::test_support::LanRaceHarness harness;
+    const std::vector<Bytes> seeds = {
+        {0x00, 0x08, 19 | 0x20, 1, 25, 0x08, 0x00, 9, 0, 0, 0, 0},
+        {0x00, 0x0C, 23, 1, 2, 3},
+        {0x00, 0x0C, 11 | 0x40, 1, 2, 20, 3, 0, 0x00},
+        {0x00},
+        {0x00, 0x08, 17, 0},
+        {0x00, 0x08, 24, 1, 8, 0, 0, 0, 5, 0, 0, 0, 0x81},
+        {0x00, 0x08, 24, 2, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0},
+        {0x00, 0x08, 28, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 5, 0, 0, 0},
+        {0x00, 0x08, 29, 1, 0, 2, 0, 3, 0, 0, 0, 4, 0, 0, 0},
+        {0x00, 0x08, 8, 1, 0, 0, 0},
+        {0x00, 0x08, 16, 0x13, 0x45, 0x01},
+        {0x00, 0x08, 10, 1, 0, 0, 0, 1, 0},
+        {0x00, 0x08, 18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {0x00, 0x08, 22, 1, 4},
+        {0x00, 0x08, 0, 6, 0, 0, 0},
+    };
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    for (const Bytes& b : seeds)
+        for (std::uint8_t mode = 8; mode < 32; ++mode) {
+            if ((mode & 24) == 24) continue;
+            Bytes input = {mode};
+            input.insert(input.end(), b.begin(), b.end());
+            EXPECT_TRUE(harness.run(input.data(), input.size())) << int{mode} << ": " << harness.failure;
+        }
+    std::uint32_t x = 4242;
+    for (int i = 0; i < 3000; ++i) {
+        Bytes input(2 + (x % 120));
+        for (auto& v : input) {
+            x = x * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(x >> 16);
+        }
+        input[0] = static_cast<std::uint8_t>((input[0] & 7) | ((i & 1) != 0 ? 8 : 16));
+        if (input.size() > 3 && (i & 2) == 0) input[3] = static_cast<std::uint8_t>((x >> 8) % 30) | (input[3] & 0x60);
+        if (!harness.run(input.data(), input.size())) {
+            std::string dump;
+            for (auto v : input) dump += std::to_string(v) + ",";
+            FAIL() << i << ": " << harness.failure << "; input " << dump;
+        }
+    }
+    EXPECT_EQ(platform::native_network_stats().faults, faults);
+}
+
+}  // namespace
+}  // namespace velora::test::lan_transport_fuzz

@@ -281,10 +281,10 @@ void in_race(bool translated) {
     // nothing. On a guest, from its host, so the native row too reads the
     // id the record names.
     r.make_session({own, a, b}, own, a, false);
-    r.m.put8(b + 0x85C, 0);
-    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x1000C), le32(5), {0}})), a});
-    // The native row looks the id up on its low 16 bits and marks B.
-    EXPECT_EQ(r.m.u8(b + 0x85C), translated ? 0 : 1);
+    r.m.put8(own + 0x85C, 0);
+    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x10004), le32(5), {0}})), a});
+    // The native row looks the id up on its low 16 bits and marks player 4.
+    EXPECT_EQ(r.m.u8(own + 0x85C), translated ? 0 : 1);
     r.m.put8(b + 0x85C, 0);
     call(0x4F6020, 0, {reader(r, {24, 3, 1, 2, 3, 4}), a});
     EXPECT_EQ(r.m.u8(b + 0x85C), 0);
@@ -546,7 +546,8 @@ void hostile(bool) {
         {0x00, 0x08, 19 | 0x20, 1, 9},
         {0x00, 0x08, 19},
         five,
-        {0x00, 0x08, 23, 1, 2, 3, 6},
+        {0x00, 0x08, 23, 0x10, 0x20, 0x30, 0x77},  // a sum that matches, but no race state is 5 bytes
+        {0x00, 0x08, 23, 0x10, 0x20, 0x30, 0x78},
         {0x00, 0x08, 24, 0, 1},
         {0x00, 0x08, 28, 1, 2, 3},
         {0x00, 0x08, 8, 1},
@@ -879,3 +880,25 @@ TEST(LanTransportFuzzHarness, TranslatedReadersNeverFault) {
 
 }  // namespace
 }  // namespace velora::test::lan_transport_fuzz
+
+namespace velora::test::lan_transport_image {
+namespace {
+
+// What the transport reads of the image and of the module's import words:
+// the plain and the change-tracking writers' class tables, the LAN link
+// listener's class, and the Winsock import words 0x596208 to 0x596244, each
+// naming its slot's thunk.
+TEST(LanTransportImage, TheBytesTheTransportReads) {
+    platform::PcRaceMemory& m = lan_test::started().memory;
+    EXPECT_EQ(m.u32(0x627C48), 0x491900u);
+    EXPECT_EQ(m.u32(0x627C40), 0x491940u);
+    EXPECT_EQ(m.u32(0x63D930), 0x627C48u);
+    for (std::uint32_t k = 0; k < 7; ++k) EXPECT_EQ(m.u32(0x63AFB0 + 0x530 * k), 0x627C40u) << k;
+    EXPECT_EQ(m.u32(0x830BEC), 0x5C1BE8u);
+    EXPECT_EQ(m.u32(0x5C1BE8 + 4), 0x490020u);
+    for (std::uint32_t slot = 4; slot <= 19; ++slot)
+        EXPECT_EQ(m.u32(0x5961F8 + 4 * slot), 0xFA10000u + 4 * slot) << slot;
+}
+
+}  // namespace
+}  // namespace velora::test::lan_transport_image

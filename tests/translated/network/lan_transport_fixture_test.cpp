@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bridge/malformed_datagram.h"
 #include "support/translated_fixture.h"
 #include "translated/network/network_set.h"
 
@@ -252,6 +253,21 @@ TEST_F(LanTransportFixture, RegistersOfTheLobbyHandlers) {
         EXPECT_EQ(seen[k].ebx, k);
         EXPECT_EQ(seen[k].arg0, payloads[k]);
     }
+}
+
+// The byte sum and the tagged read refuse bytes at or past the reader's
+// bytes held; a count of 0 or less sums nothing, wherever it starts.
+TEST_F(LanTransportFixture, ReadsStayInsideTheBytesHeld) {
+    const std::uint32_t reader = view({0x85, 1, 2, 3, 4});
+    f.put32(reader + 12, 0);
+    EXPECT_EQ(f.run(0x491840, reader, {0, 5}).eax & 0xFF, 0x8Fu);
+    EXPECT_EQ(f.run(0x491840, reader, {0x7FFFFFF0, 0}).eax & 0xFF, 0u);
+    EXPECT_THROW(f.run(0x491840, reader, {1, 5}), platform::MalformedDatagram);
+    EXPECT_THROW(f.run(0x491840, reader, {0xFFFFFFFF, 2}), platform::MalformedDatagram);
+    f.put32(reader + 4, 3);  // the header promises three value bytes, two are held
+    EXPECT_THROW(f.run(0x491C50, reader, {kScratch + 0x3300, kScratch + 0x3304}), platform::MalformedDatagram);
+    f.put32(reader + 12, 3);
+    EXPECT_THROW(f.run(0x491C50, reader, {kScratch + 0x3300, kScratch + 0x3304}), platform::MalformedDatagram);
 }
 
 // A datagram whose handling fails is dropped alone: the loop goes on to the

@@ -198,6 +198,22 @@ void queue_and_flush(bool) {
     call(0x4F4ED0, p, {r.message(TransportRig::record(24, 1300))});
     EXPECT_EQ(r.at("10.0.0.3").size(), 1u);
     EXPECT_EQ(out_length(r, p), 1302u);
+    // The fit tests in 64 bits: a record or tail length near the top of its
+    // word never wraps into a fit.
+    call(0x4F4D80, p);
+    r.at("10.0.0.3");
+    const u32 huge = r.message(TransportRig::record(24, 4));
+    r.m.put32(huge + 8, 0xFFFFFFF0);
+    call(0x4F4ED0, p, {huge});
+    EXPECT_EQ(out_length(r, p), 0u);
+    call(0x4F4ED0, p, {r.message(TransportRig::record(19, 3))});
+    r.m.put32(p + 0x858, 0xFFFFFFFF);
+    call(0x4F4D80, p);
+    got = r.at("10.0.0.3");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes.size(), 5u);  // no tail block behind the record
+    EXPECT_EQ(r.m.u32(p + 0x858), 0xFFFFFFFFu);
+    r.m.put32(p + 0x858, 0);
     // The flush empties the packet even when nothing can be sent.
     r.m.put32(p + 580, 0);
     r.m.put32(p + 588, 0);
@@ -550,10 +566,21 @@ void hostile(bool) {
         {0x00, 0x08, 23, 0x10, 0x20, 0x30, 0x78},
         {0x00, 0x08, 24, 0, 1},
         {0x00, 0x08, 28, 1, 2, 3},
+        {0x00, 0x08, 29, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
         {0x00, 0x08, 8, 1},
     };
+    // A race state whose sum matches but whose flags byte asks for 5 bytes
+    // more than it carries.
+    Bytes flagged(62, 0);
+    flagged[0] = 23;
+    flagged[60] = 1;
+    std::uint32_t flagged_sum = 0;
+    for (int i = 0; i < 61; ++i) flagged_sum += flagged[static_cast<std::size_t>(i)];
+    flagged[61] = static_cast<std::uint8_t>(flagged_sum);
+    std::vector<Bytes> all(std::begin(cases), std::end(cases));
+    all.push_back(cat({{0x00, 0x08}, flagged}));
     const std::uint32_t faults = platform::native_network_stats().faults;
-    for (const Bytes& c : cases) {
+    for (const Bytes& c : all) {
         const std::uint32_t dropped = platform::native_network_stats().dropped;
         r.deliver(c);
         const u32 sp = platform::lan::N::sp;
@@ -784,6 +811,13 @@ void closing(bool) {
     call(0x490530, listener, {0});
     EXPECT_TRUE(r.at("10.0.0.3").empty());
     EXPECT_EQ(r.m.u32(s + 20), 0u);
+    // A player count of 0 or less removes nobody.
+    r.make_session({me, p2}, me, me, true);
+    r.m.put8(s + 5, 1);
+    r.m.put32(s + 20, 0xFFFFFFFB);
+    call(0x490530, listener, {0});
+    EXPECT_EQ(r.m.u32(s + 20), 0xFFFFFFFBu);
+    EXPECT_EQ(r.m.u8(s + 5), 0);
     // A guest does not say goodbye to a host already gone.
     const u32 g = r.make_player(0, 0x0008, "10.0.0.2", 3);
     const u32 host = r.make_player(1, 0x0004, "10.0.0.3", 7);

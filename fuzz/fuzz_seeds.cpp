@@ -883,6 +883,12 @@ void lan_seeds(const std::string& folder) {
     results.push_back(29);
     results.resize(results.size() + 12, 0x22);
     write(folder, "lan_race_fuzz", "results", results, false);
+    // The same records through the network set's translated receive loop
+    // (bit 3 of the first byte) and its translated parse alone (bit 4).
+    write(folder, "lan_race_fuzz", "race_state_translated", join({0x0F, 0x00, 0x08}, race_state), false);
+    results[0] = 0x0F;
+    write(folder, "lan_race_fuzz", "results_translated", results, false);
+    write(folder, "lan_race_fuzz", "race_mark_parse", {0x17, 0x00, 0x0C, 24, 1, 8, 0, 0, 0}, false);
     // The network screens: two hosts as the search stores them (player
     // count, limit index and settings words), then up to six players, four
     // actions each screen.

@@ -2,8 +2,10 @@
 // the receive loop and every race handler (host and guest messages, joins,
 // start packets and syncs, race states, clocks, marks and results), then
 // the stored start packet applied and one start step; the first byte picks
-// host or guest, lobby or race, and the sender. Whatever the bytes: no
-// fault, nothing written past the records, the scratch stack given back.
+// host or guest, lobby or race, the sender, and the native receive loop,
+// the network set's translated one or its translated parse alone. Whatever
+// the bytes: no fault, nothing written past the records, the scratch stack
+// given back.
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>

@@ -473,6 +473,29 @@ u32 N::sync_in_515350(u32 reader) {
     return 1;
 }
 
+void N::version_gate_5157b0(u32 kind, u32 reader, u32 handler) {
+    Reader r(memory, reader);
+    const u32 number = r.take(4);
+    const u32 session = memory.u32(kSessionWord);
+    if (session == 0 || kind > 6) return;
+    const u32 own = memory.u32(session + 88);
+    if (own == 0 || memory.u32(own + 8) == 0) return;
+    const u32 stored = session + kSequences + 4 * kind;
+    if (memory.i32(stored) >= static_cast<std::int32_t>(number)) return;
+    u32 complete = 1;
+    switch (handler) {
+    case 0x5153E0: counters_in_5153e0(reader); break;
+    case 0x515410: setup_in_515410(reader); break;
+    case 0x515440: complete = players_in_515440(reader); break;
+    case 0x5155A0: complete = online_ids_in_5155a0(reader); break;
+    case 0x515660: lobby_in_515660(reader); break;
+    case 0x5156A0: starts_in_5156a0(reader); break;
+    case 0x515780: ready_in_515780(reader); break;
+    default: complete = call(handler, {reader}) & 0xFF; break;
+    }
+    if (complete != 0) memory.put32(stored, number);
+}
+
 u32 N::host_in_515c30(u32 type, u32 reader) {
     const u32 session = memory.u32(kSessionWord);
     if (session == 0) return 0;
@@ -482,22 +505,8 @@ u32 N::host_in_515c30(u32 type, u32 reader) {
     if (memory.u32(own + 8) == 7 || memory.u32(host + 8) == 7) return 0;
     Reader r(memory, reader);
     if (type <= 6) {
-        const u32 number = r.take(4);
-        if (memory.u32(own + 8) == 0) return 1;
-        const u32 stored = session + kSequences + 4 * type;
-        if (memory.i32(stored) >= static_cast<std::int32_t>(number)) return 1;
-        u32 complete = 1;
-        switch (type) {
-        case 0: counters_in_5153e0(reader); break;
-        case 1: setup_in_515410(reader); break;
-        case 2: complete = players_in_515440(reader); break;
-        case 3: complete = online_ids_in_5155a0(reader); break;
-        case 4: lobby_in_515660(reader); break;
-        case 5: starts_in_5156a0(reader); break;
-        case 6: ready_in_515780(reader); break;
-        default: break;
-        }
-        if (complete != 0) memory.put32(stored, number);
+        static constexpr u32 kHandlers[7] = {0x5153E0, 0x515410, 0x515440, 0x5155A0, 0x515660, 0x5156A0, 0x515780};
+        version_gate_5157b0(type, reader, kHandlers[type]);
         return 1;
     }
     switch (type) {
@@ -596,58 +605,69 @@ void N::join_516850(u32 reader, u32 join_id, u32 player, u32 address) {
     queue_4f4ed0(player, w);
 }
 
+void N::acknowledgement_516460(u32 reader, u32 player) {
+    Reader r(memory, reader);
+    r.need(28, "acknowledgement shorter than its seven numbers");
+    const u32 session = memory.u32(kSessionWord);
+    if (session == 0) return;
+    for (u32 k = 0; k < 7; ++k) {
+        const std::int32_t theirs = static_cast<std::int32_t>(r.take(4));
+        if (theirs < memory.i32(session + kSequences + 4 * k)) memory.put8(player + 600 + k, 1);
+    }
+    // Four asked-id slots: the bytes after them are other fields.
+    u32 slot = 0;
+    while (r.left() >= 2) {
+        const u32 id = r.take(2);
+        if (slot < 4) memory.put16(player + kAskedIds + 2 * slot++, static_cast<std::uint16_t>(id));
+    }
+    for (; slot < 4; ++slot) memory.put16(player + kAskedIds + 2 * slot, 0);
+}
+
+void N::state_offer_516a10(u32 reader, u32 player) {
+    read_state_4f4950(player, reader);
+    if (memory.u32(player + 8) == 0) memory.put32(player + 8, 2);
+    const u32 session = memory.u32(kSessionWord);
+    if (session == 0) return;
+    Frame scratch(*this, 24 + 1304);
+    const u32 w = scratch.address();
+    new_writer(w, w + 24, 1304);
+    write_byte(w, 13);
+    const u32 flags = memory.u32(kLanFlags);
+    put_value(w, memory.u32(kRaceNumber) - ((flags & 5) != 0 ? 1 : 0), 4);
+    write_state_4f4790(memory.u32(session + 92), w);
+    queue_4f4ed0(player, w);
+}
+
+void N::guest_status_516500(u32 reader, u32 player) {
+    Reader r(memory, reader);
+    const u32 byte = r.take(1);
+    // The items must be whole before the state byte is taken.
+    const u32 start = r.position();
+    while (r.left() > 0) {
+        const u32 tag = r.take(1);
+        r.skip((tag >> 6) + 1);
+    }
+    r.seek(start);
+    set_state_byte_4f4740(player, byte);
+    r.seek(memory.u32(reader + 4));
+}
+
 u32 N::guest_in_516c10(u32 type, u32 reader, u32 player, u32 address) {
     const u32 state = memory.u32(player + 8);
     if (state == 7) return 0;
     Reader r(memory, reader);
     switch (type) {
-    case 8: {
+    case 8:
         if (state == 0) return 0;
-        r.need(28, "acknowledgement shorter than its seven numbers");
-        const u32 session = memory.u32(kSessionWord);
-        for (u32 k = 0; k < 7; ++k) {
-            const std::int32_t theirs = static_cast<std::int32_t>(r.take(4));
-            if (theirs < memory.i32(session + kSequences + 4 * k)) memory.put8(player + 600 + k, 1);
-        }
-        // Four asked-id slots: the bytes after them are other fields.
-        u32 slot = 0;
-        while (r.left() >= 2) {
-            const u32 id = r.take(2);
-            if (slot < 4) memory.put16(player + kAskedIds + 2 * slot++, static_cast<std::uint16_t>(id));
-        }
-        for (; slot < 4; ++slot) memory.put16(player + kAskedIds + 2 * slot, 0);
+        acknowledgement_516460(reader, player);
         return 1;
-    }
     case 9: return state == 0 ? 0 : 1;
     case 10: join_516850(reader, r.take(4), player, address); return 1;
-    case 12: {
-        read_state_4f4950(player, reader);
-        if (memory.u32(player + 8) == 0) memory.put32(player + 8, 2);
-        const u32 session = memory.u32(kSessionWord);
-        Frame scratch(*this, 24 + 1304);
-        const u32 w = scratch.address();
-        new_writer(w, w + 24, 1304);
-        write_byte(w, 13);
-        const u32 flags = memory.u32(kLanFlags);
-        put_value(w, memory.u32(kRaceNumber) - ((flags & 5) != 0 ? 1 : 0), 4);
-        write_state_4f4790(memory.u32(session + 92), w);
-        queue_4f4ed0(player, w);
-        return 1;
-    }
-    case 16: {
+    case 12: state_offer_516a10(reader, player); return 1;
+    case 16:
         if (state == 0) return 0;
-        const u32 byte = r.take(1);
-        // The items must be whole before the state byte is taken.
-        const u32 start = r.position();
-        while (r.left() > 0) {
-            const u32 tag = r.take(1);
-            r.skip((tag >> 6) + 1);
-        }
-        r.seek(start);
-        set_state_byte_4f4740(player, byte);
-        r.seek(memory.u32(reader + 4));
+        guest_status_516500(reader, player);
         return 1;
-    }
     case 17:
         if (r.take(1) == 0) memory.put32(player + 8, 7);
         return 1;

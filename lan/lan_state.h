@@ -381,6 +381,12 @@ struct N {
     u32 start_in_5152b0(u32 reader);
     u32 other_in_515300(u32 reader);
     u32 sync_in_515350(u32 reader);
+    // The gate of host message `kind`: its handler (a game address) runs on
+    // a newer version, which it keeps when the handler answers non-zero.
+    void version_gate_5157b0(u32 kind, u32 reader, u32 handler);
+    void acknowledgement_516460(u32 reader, u32 player);
+    void state_offer_516a10(u32 reader, u32 player);
+    void guest_status_516500(u32 reader, u32 player);
     u32 guest_in_516c10(u32 type, u32 reader, u32 player, u32 address);
     u32 stranger_join_516ac0(u32 type, u32 reader, u32 address);
     void join_516850(u32 reader, u32 join_id, u32 player, u32 address);

@@ -1,9 +1,11 @@
 // One LAN race datagram from outside bytes, through the in-memory back end
 // into the network module's receive loop and every race handler behind it,
 // then the start packet applied and one start step. The first byte picks
-// one of four copies (bit 0 host or guest, bit 1 in the lobby or racing)
-// and the sender (bit 2 the other copy, else the third player); the rest is
-// the datagram. Shared by the fuzz target and the scripted-peer tests. The
+// one of four copies (bit 0 host or guest, bit 1 in the lobby or racing),
+// the sender (bit 2 the other copy, else the third player) and the reader
+// (bit 3 the network set's translated receive loop, bit 4 its translated
+// parse alone, over the bytes as received from that sender, else the native
+// loop); the rest is the datagram. Shared by the fuzz target and the scripted-peer tests. The
 // module's windows are mapped without an installed image; what the game's
 // data would hold (the writers' class table, the host-message writers, the
 // start-packet slot) is placed here.
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/malformed_datagram.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
@@ -64,15 +67,23 @@ public:
         std::vector<std::uint8_t> bytes(data + 1, data + size);
         if (bytes.size() > 2048) bytes.resize(2048);
         const char* sender = (mode & 4) != 0 ? (hosting ? "10.0.0.3" : "10.0.0.4") : "10.0.0.5";
-        lan_.inject(MemoryLan::ip("10.0.0.2"), 41455, bytes, MemoryLan::ip(sender), 41455);
+        if ((mode & 16) == 0) lan_.inject(MemoryLan::ip("10.0.0.2"), 41455, bytes, MemoryLan::ip(sender), 41455);
         const std::uint32_t faults = platform::native_network_stats().faults;
         const std::uint32_t sp = lan::N::sp;
+        const char* step = "the receive";
         try {
-            n.receive_all_490690(0);
+            if ((mode & 16) != 0)
+                translated_parse(s, bytes, (mode & 4) != 0 ? (hosting ? kPlayers + kPlayerSize : kPlayers + 2 * kPlayerSize) : 0);
+            else if ((mode & 8) != 0)
+                translated(s, 0x490690, 0x830BEC, {0});
+            else
+                n.receive_all_490690(0);
+            step = "the start take";
             n.take_start_490290();
+            step = "the start step";
             n.race_start_4f5680();
         } catch (const std::exception& e) {
-            failure = std::string("raised: ") + e.what();
+            failure = std::string("raised in ") + step + ": " + e.what();
             return false;
         }
         if (platform::native_network_stats().faults != faults) {
@@ -111,6 +122,51 @@ public:
     }
 
 private:
+    // A routine of the network set run translated, whatever VLR_NET_TR says.
+    std::uint32_t translated(platform::lan::State& s, std::uint32_t address, std::uint32_t ecx,
+                             const std::vector<std::uint32_t>& args) {
+        // Without an installed image: the transport reads no code-area data.
+        platform::TranslatedModule module = platform::lan::network_module(*context_, s);
+        module.code_data = nullptr;
+        platform::NativeRuntimeContext& context = *context_;
+        const platform::PcCallService service = [&context, &s](const platform::PcRaceCall& call) {
+            return platform::lan::network_external(context, s, call);
+        };
+        platform::TranslatedRegisters registers;
+        registers.ecx = ecx;
+        // Inside a run, as the runner enters it: the native rows it reaches
+        // keep the windows mapped for it.
+        struct Depth {
+            platform::lan::State& s;
+            ~Depth() { --s.depth; }
+        } depth{s};
+        ++s.depth;
+        return platform::translated_call_list(s.memory, service, module, address, registers, args);
+    }
+    // The parse alone over the datagram as the receive leaves it (the head
+    // word the length of the rest); a refusal of its bytes is an answer.
+    void translated_parse(platform::lan::State& s, std::vector<std::uint8_t> bytes, std::uint32_t sender) {
+        platform::PcRaceMemory& m = s.memory;
+        if (bytes.size() >= 2) {
+            bytes[0] = static_cast<std::uint8_t>(bytes.size() - 2);
+            bytes[1] = static_cast<std::uint8_t>((bytes.size() - 2) >> 8);
+        }
+        if (reader_ == 0) {
+            reader_ = s.heap->alloc(24);
+            buffer_ = s.heap->alloc(2048);
+        }
+        if (!bytes.empty()) std::memcpy(m.at(buffer_, bytes.size(), true), bytes.data(), bytes.size());
+        std::memset(m.at(reader_, 24, true), 0, 24);
+        m.put32(reader_, buffer_);
+        m.put32(reader_ + 4, static_cast<std::uint32_t>(bytes.size()));
+        m.put32(reader_ + 8, 2048);
+        m.put16(reader_ + 20, 41455);
+        try {
+            translated(s, 0x490030, 0x830BEC, {reader_, sender});
+        } catch (const platform::MalformedDatagram&) {
+        }
+    }
+
     void set_up(platform::lan::N& n, platform::PcRaceMemory& m, bool hosting, bool racing) {
         hosting_ = hosting;
         std::memset(m.at(session_, 256, true), 0, 256);
@@ -172,6 +228,7 @@ private:
     std::uint32_t session_ = 0;
     std::uint32_t table_block_ = 0;
     std::uint32_t guard_ = 0;
+    std::uint32_t reader_ = 0, buffer_ = 0;
     bool hosting_ = false;
 };
 

@@ -1,8 +1,8 @@
 // What LAN play reads of the image: the packet writers' class table, whose
 // first entry is the stream class's plain write; the library's load-factor
 // limit; the shared empty string's NUL word; the player-state writer, the
-// host-message writers and the start-packet slot with their buffers, as the
-// game's data holds them.
+// host-message writers and the start-packet slot with their buffers, the
+// LAN link listener's class table, as the game's data holds them.
 #include "support/synthetic_image.h"
 
 namespace {
@@ -26,6 +26,10 @@ void place_lan_tables(velora::test_support::SyntheticImage& image) {
     }
     image.put32(0x63AA78, 0x63AA90);
     image.put32(0x63AA78 + 8, 256);
+    // The LAN link listener's class: its reset in slot 1, which the session
+    // close calls, and its frame step in slot 2.
+    image.put32(0x5C1BE8 + 4, 0x490020);
+    image.put32(0x5C1BE8 + 8, 0x490940);
     // The three socket words start as the invalid socket.
     for (std::uint32_t word : {0x65B51Cu, 0x65B520u, 0x65B524u}) image.put32(word, 0xFFFFFFFF);
 }

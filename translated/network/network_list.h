@@ -37,9 +37,9 @@
 // small object classes as the lobby reaches them
 // (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
-// LAN lobby (translated/routines/lan_lobby.h, lan_packets.h and
-// lan_choice_list.h, the frontend's list-box draw of ui_windows.h and the
-// event base and network message of session_notices.h):
+// LAN lobby and transport (translated/routines/lan_lobby.h, lan_packets.h,
+// lan_transport.h and lan_choice_list.h, the frontend's list-box draw of
+// ui_windows.h and the event base and network message of session_notices.h):
 // translated/network/lan_lobby.cpp.
 // LAN query object (translated/routines/lan_query.h):
 // translated/network/lan_query.cpp.
@@ -136,16 +136,43 @@
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
     X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x490000, F_490000, method, 0, body::F_490000<Set>)                        \
+    X(0x490020, F_490020, method, 0, body::F_490020<Set>)                        \
+    X(0x490030, F_490030, method, 8, body::F_490030<Set>)                        \
+    X(0x490530, F_490530, method, 4, body::F_490530<Set>)                        \
+    X(0x490690, F_490690, method, 4, body::F_490690<Set>)                        \
     X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
     X(0x4917D0, F_4917d0, method, 4, body::F_4917d0<Set>)                        \
     X(0x491800, F_491800, method, 4, body::F_491800<Set>)                        \
+    X(0x491840, F_491840, method, 8, body::F_491840<Set>)                        \
     X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
+    X(0x4918A0, F_4918a0, method, 8, body::F_4918a0<Set>)                        \
     X(0x491900, F_491900, method, 8, body::F_491900<Set>)                        \
+    X(0x491940, F_491940, method, 8, body::F_491940<Set>)                        \
+    X(0x491990, F_491990, plain, 0, body::F_491990<Set>)                         \
     X(0x491A90, F_491a90, method, 12, body::F_491a90<Set>)                       \
     X(0x491B60, F_491b60, method, 12, body::F_491b60<Set>)                       \
+    X(0x491C50, F_491c50, method, 8, body::F_491c50<Set>)                        \
     X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>)                        \
     X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>)                        \
-    X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
+    X(0x492690, F_492690, plain, 0, body::F_492690<Set>)                         \
+    X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)                        \
+    X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)                         \
+    X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
+    X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)                        \
+    X(0x4F51E0, F_4f51e0, plain, 0, body::F_4f51e0<Set>)                         \
+    X(0x4F5910, F_4f5910, plain, 0, body::F_4f5910<Set>)                         \
+    X(0x4F5970, F_4f5970, plain, 0, body::F_4f5970<Set>)                         \
+    X(0x4F59F0, F_4f59f0, plain, 0, body::F_4f59f0<Set>)                         \
+    X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)                         \
+    X(0x515700, F_515700, plain, 0, body::F_515700<Set>)                         \
+    X(0x515800, F_515800, plain, 0, body::F_515800<Set>)                         \
+    X(0x515C30, F_515c30, plain, 0, body::F_515c30<Set>)                         \
+    X(0x5163C0, F_5163c0, plain, 0, body::F_5163c0<Set>)                         \
+    X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
+    X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
+    X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
+    X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_3(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
@@ -894,12 +921,27 @@
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x431C10, 8, none, eax) /* string field */                                 \
+    P(0x453E70, 4, none, eax) /* player by id */                                 \
+    P(0x453EE0, 4, none, eax) /* player of a sender */                           \
+    P(0x454BB0, 4, none, eax) /* player removed */                               \
     P(0x454C60, 4, none, eax) /* session start */                                \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
+    P(0x4F4950, 4, none, eax) /* player state read */                            \
+    P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
+    P(0x5152B0, 0, esi, eax) /* host answer to a state offer */                  \
+    P(0x515300, 0, esi, eax) /* forwarded player state */                        \
+    P(0x5157B0, 0, ebx | esi, eax) /* host message version gate */               \
+    P(0x515B60, 0, esi, eax) /* welcome */                                       \
+    P(0x5162F0, 0, ebx, eax) /* host message rebuilt */                          \
+    P(0x516460, 0, esi, eax) /* acknowledgement */                               \
+    P(0x516500, 0, esi, eax) /* guest status */                                  \
+    P(0x516850, 0, esi, eax) /* join */                                          \
+    P(0x516A10, 0, esi, eax) /* state offer */                                   \
+    P(0x516B10, 0, esi, eax) /* where record */                                  \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \

@@ -1,0 +1,938 @@
+// One table of cases for the LAN transport's native rows and translations:
+// packet fields, the queue and its flush, the state writer and the
+// race-record feed, the in-race and lobby handlers, the parse, the receive
+// loop, the host's and the guest's frames and the session close. Each case
+// runs through the module's guarded entry point: in the test process the
+// native rows answer, in a child whose VLR_NET_TR lists the addresses the
+// translations do. Where the two answer differently by a ruling, the case
+// says so and checks each side's own answer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../lan/transport_rig.h"
+#include "runtime/service_hole.h"
+#include "support/lan_race_harness.h"
+
+namespace velora::test::lan_transport_twins {
+namespace {
+
+using lan_test::Bytes;
+using lan_test::MemoryLan;
+using lan_test::TransportRig;
+using lan_test::u32;
+
+const char* const kTranslatedList =
+    "VLR_NET_TR=490020,490030,490530,490690,491840,4918a0,491940,491990,491c50,4f4790,4f4b80,4f4d80,4f4ed0,"
+    "4f51e0,4f5910,4f5970,4f59f0,4f6020,515700,515800,515c30,5163c0,5165f0,516ac0,516c10,516cf0";
+
+u32 call(u32 routine, u32 self, std::vector<u32> args = {}) {
+    const auto [ran, eax] = lan_test::invoke(routine, self, std::move(args));
+    EXPECT_TRUE(ran) << std::hex << routine << ": " << platform::native_network_stats().last_fault;
+    return eax;
+}
+
+// A reader (or record view) over `bytes`, read position `at`.
+u32 reader(TransportRig& r, const Bytes& bytes, u32 at = 1) {
+    const u32 rd = r.s.heap->alloc(24);
+    const u32 buffer = r.s.heap->alloc(static_cast<u32>(bytes.size()) + 8);
+    std::memset(r.m.at(rd, 24, true), 0, 24);
+    if (!bytes.empty()) std::memcpy(r.m.at(buffer, bytes.size(), true), bytes.data(), bytes.size());
+    r.m.put32(rd, buffer);
+    r.m.put32(rd + 4, static_cast<u32>(bytes.size()));
+    r.m.put32(rd + 8, static_cast<u32>(bytes.size()));
+    r.m.put32(rd + 12, at);
+    r.m.put16(rd + 20, 41455);
+    return rd;
+}
+// An address record of a peer.
+u32 address(TransportRig& r, const char* ip) {
+    const u32 a = r.s.heap->alloc(12);
+    r.m.put32(a, MemoryLan::ip(ip));
+    r.m.put16(a + 4, 41455);
+    r.m.put16(a + 6, 0);
+    r.m.put32(a + 8, MemoryLan::ip(ip));
+    return a;
+}
+u32 out_length(TransportRig& r, u32 player) { return r.m.u32(player + 0x2A0); }
+Bytes le32(u32 v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}; }
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// ---- Packet fields -----------------------------------------------------------------
+
+void packet_fields(bool translated) {
+    TransportRig r;
+    struct Tagged {
+        u32 tag, value;
+        Bytes bytes;
+    };
+    const Tagged tagged[] = {{3, 0, {0x03, 0x00}},
+                             {1, 0xFF, {0x01, 0xFF}},
+                             {1, 0x100, {0x41, 0x00, 0x01}},
+                             {1, 0xFFFF, {0x41, 0xFF, 0xFF}},
+                             {1, 0x10000, {0x81, 0x00, 0x00, 0x01}},
+                             {1, 0xFFFFFF, {0x81, 0xFF, 0xFF, 0xFF}},
+                             {1, 0x1000000, {0xC1, 0x00, 0x00, 0x00, 0x01}},
+                             {5, 0xFFFFFFFF, {0xC5, 0xFF, 0xFF, 0xFF, 0xFF}}};
+    for (const Tagged& t : tagged) {
+        const u32 w = r.message(Bytes(8, 0xEE));
+        r.m.put32(w + 8, 0);
+        call(0x4918A0, w, {t.tag, t.value});
+        EXPECT_EQ(r.m.u32(w + 8), t.bytes.size()) << t.value;
+        EXPECT_EQ(r.guest(r.m.u32(w + 4), t.bytes.size()), t.bytes) << t.value;
+    }
+    // The header 0x85: tag 5, three value bytes, the value's top byte 0.
+    const u32 rd = reader(r, {0x85, 0x01, 0x02, 0x03, 0xAA}, 0);
+    const u32 cells = r.s.heap->alloc(8);
+    r.m.put32(cells, 0xEEEEEEEE);
+    r.m.put32(cells + 4, 0xEEEEEEEE);
+    call(0x491C50, rd, {cells, cells + 4});
+    EXPECT_EQ(r.m.u32(cells), 5u);
+    // The translation clears the value word first; the native row keeps the
+    // bytes above the ones read.
+    EXPECT_EQ(r.m.u32(cells + 4), translated ? 0x030201u : 0xEE030201u);
+    EXPECT_EQ(r.m.u32(rd + 12), 4u);
+    // Sums: 0x80 + 0x80 wraps to 0; counts of 0 and -1 sum nothing.
+    const u32 sums = reader(r, {0x80, 0x80, 0x05}, 0);
+    EXPECT_EQ(call(0x491840, sums, {0, 2}) & 0xFF, 0u);
+    EXPECT_EQ(call(0x491840, sums, {0, 3}) & 0xFF, 5u);
+    EXPECT_EQ(call(0x491840, sums, {0, 0}) & 0xFF, 0u);
+    EXPECT_EQ(call(0x491840, sums, {1, 0xFFFFFFFF}) & 0xFF, 0u);
+    // The change flag: equal bytes leave it, one differing byte sets it, and
+    // it stays through later equal writes; a write inside the bytes held
+    // keeps the length.
+    Bytes ten(10);
+    for (u32 i = 0; i < 10; ++i) ten[i] = static_cast<std::uint8_t>(i + 1);
+    const u32 w = r.message(ten);
+    const u32 source = r.s.heap->alloc(4);
+    r.m.put8(source, 1);
+    r.m.put8(source + 1, 2);
+    r.m.put8(source + 2, 9);
+    const u32 written = call(0x491940, w, {source, 2});
+    if (translated) EXPECT_EQ(written, 2u);  // the native row answers 0
+    EXPECT_EQ(r.m.u8(w + 22), 0);
+    EXPECT_EQ(r.m.u32(w + 8), 10u);
+    EXPECT_EQ(r.m.u32(w + 16), 2u);
+    call(0x491940, w, {source + 2, 1});
+    EXPECT_EQ(r.m.u8(w + 22), 1);
+    r.m.put32(w + 16, 0);
+    call(0x491940, w, {source, 2});
+    EXPECT_EQ(r.m.u8(w + 22), 1);
+    EXPECT_EQ(r.guest(r.m.u32(w + 4), 3), (Bytes{1, 2, 9}));
+    // Kind 7 is the session's socket; a second request makes no new one.
+    const u32 socket = call(0x491990, 0, {7});
+    EXPECT_NE(socket, 0xFFFFFFFFu);
+    EXPECT_EQ(r.m.u32(0x65B51C), socket);
+    EXPECT_EQ(call(0x491990, 0, {0}), socket);
+    EXPECT_EQ(r.m.u32(0x65B520), 0xFFFFFFFFu);
+}
+
+// ---- The queue and its flush ---------------------------------------------------------
+
+void queue_and_flush(bool) {
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
+    r.make_session({own, p}, own, own, true);
+    r.peer("10.0.0.3");
+    // Records of 10, 300 and 7 bytes: one datagram of 322.
+    call(0x4F4ED0, p, {r.message(TransportRig::record(19, 10))});
+    EXPECT_EQ(r.guest(p + 0x2AC, 3), (Bytes{0, 0, 19}));  // the head's place, the header as queued
+    call(0x4F4ED0, p, {r.message(TransportRig::record(24, 300))});
+    call(0x4F4ED0, p, {r.message(TransportRig::record(28, 7))});
+    r.m.put32(p + 0x28C, 9);
+    call(0x4F4D80, p);
+    std::vector<MemoryLan::Datagram> got = r.at("10.0.0.3");
+    ASSERT_EQ(got.size(), 1u);
+    const Bytes& d = got[0].bytes;
+    ASSERT_EQ(d.size(), 322u);
+    EXPECT_EQ(d[0], 0x00);  // the sender's id, high byte first, while on the wire
+    EXPECT_EQ(d[1], 0x04);
+    EXPECT_EQ(d[2], 19 | 0x20);
+    EXPECT_EQ(d[12], 24 | 0x40);
+    EXPECT_EQ(d[312], 28);
+    EXPECT_EQ((Bytes{d[319], d[320], d[321]}), (Bytes{0x2C, 0x01, 0x0A}));
+    EXPECT_EQ(r.m.u16(p + 0x2AC), 320u);  // the head word put back
+    EXPECT_EQ(out_length(r, p), 0u);
+    EXPECT_EQ(r.m.u32(p + 0x7E8), 0u);
+    EXPECT_EQ(r.m.u32(p + 0x28C), 0u);
+    // 255 and 256 bytes: one trailer byte, then two, low byte first.
+    for (u32 length : {255u, 256u}) {
+        call(0x4F4ED0, p, {r.message(TransportRig::record(24, length))});
+        call(0x4F4ED0, p, {r.message(TransportRig::record(19, 2))});
+        call(0x4F4D80, p);
+        got = r.at("10.0.0.3");
+        ASSERT_EQ(got.size(), 1u);
+        const Bytes& e = got[0].bytes;
+        EXPECT_EQ(e[2], length == 255 ? (24 | 0x20) : (24 | 0x40)) << length;
+        if (length == 255) {
+            EXPECT_EQ(e.size(), 2u + 255 + 2 + 1);
+            EXPECT_EQ(e.back(), 0xFF);
+        } else {
+            EXPECT_EQ(e.size(), 2u + 256 + 2 + 2);
+            EXPECT_EQ((Bytes{e[e.size() - 2], e.back()}), (Bytes{0x00, 0x01}));
+        }
+    }
+    // The ninth record stays open; the tenth flushes nine first.
+    for (int i = 0; i < 9; ++i) call(0x4F4ED0, p, {r.message(TransportRig::record(24, 3))});
+    EXPECT_TRUE(r.at("10.0.0.3").empty());
+    EXPECT_EQ(r.m.u32(p + 0x7E8), 8u);
+    call(0x4F4ED0, p, {r.message(TransportRig::record(19, 3))});
+    got = r.at("10.0.0.3");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes.size(), 2u + 9 * 3 + 8);
+    EXPECT_EQ(out_length(r, p), 5u);
+    // 1,303 bytes never fit: dropped, nothing flushed.
+    call(0x4F4ED0, p, {r.message(TransportRig::record(24, 1303))});
+    EXPECT_EQ(out_length(r, p), 5u);
+    EXPECT_EQ(r.m.u32(p + 0x7E8), 0u);
+    EXPECT_TRUE(r.at("10.0.0.3").empty());
+    // A record that does not fit behind the others flushes them first.
+    call(0x4F4ED0, p, {r.message(TransportRig::record(24, 1300))});
+    EXPECT_EQ(r.at("10.0.0.3").size(), 1u);
+    EXPECT_EQ(out_length(r, p), 1302u);
+    // The fit tests in 64 bits: a record or tail length near the top of its
+    // word never wraps into a fit.
+    call(0x4F4D80, p);
+    r.at("10.0.0.3");
+    const u32 huge = r.message(TransportRig::record(24, 4));
+    r.m.put32(huge + 8, 0xFFFFFFF0);
+    call(0x4F4ED0, p, {huge});
+    EXPECT_EQ(out_length(r, p), 0u);
+    call(0x4F4ED0, p, {r.message(TransportRig::record(19, 3))});
+    r.m.put32(p + 0x858, 0xFFFFFFFF);
+    call(0x4F4D80, p);
+    got = r.at("10.0.0.3");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes.size(), 5u);  // no tail block behind the record
+    EXPECT_EQ(r.m.u32(p + 0x858), 0xFFFFFFFFu);
+    r.m.put32(p + 0x858, 0);
+    // The flush empties the packet even when nothing can be sent.
+    r.m.put32(p + 580, 0);
+    r.m.put32(p + 588, 0);
+    call(0x4F4D80, p);
+    EXPECT_EQ(out_length(r, p), 0u);
+}
+
+// ---- The state record and the race-record feed ----------------------------------------
+
+void state_and_feed(bool) {
+    TransportRig r;
+    const u32 p = r.make_player(2, 0x0010, "10.0.0.5");
+    const u32 w = r.message(Bytes(400, 0));
+    r.m.put32(w + 8, 0);
+    r.m.put32(p + 24, 0);
+    EXPECT_EQ(call(0x4F4790, p, {w}), 0u);
+    EXPECT_EQ(r.m.u32(w + 8), 15u);
+    r.m.put32(w + 8, 0);
+    r.m.put32(w + 16, 0);
+    r.m.put32(p + 24, 1);
+    for (u32 i = 0; i < 16; ++i) r.m.put8(p + 32 + i, static_cast<std::uint8_t>('A' + i));  // no terminator
+    r.m.put32(p + 32 + 0x68, 0x1234);
+    EXPECT_EQ(call(0x4F4790, p, {w}), 1u);
+    EXPECT_EQ(r.m.u32(w + 8), 90u);
+    const u32 data = r.m.u32(w + 4);
+    EXPECT_EQ(r.guest(data + 15, 16), Bytes({'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P'}));
+    EXPECT_EQ(r.m.u8(data + 84), 0x34);
+    // The feed: 119 ticks feed nothing, 120 every own entry with a value.
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
+    const u32 s = r.make_session({own}, own, own, true);
+    r.m.put32(s + 0x60, 3);
+    const u32 rows[3][3] = {{0x0004, 0x0005, 7}, {0x0005, 0x0008, 9}, {0x0004, 0x0004, 0xFFFFFFFF}};
+    for (u32 i = 0; i < 3; ++i) {
+        r.m.put16(0x7D68E0 + 20 * i, static_cast<std::uint16_t>(rows[i][0]));
+        r.m.put16(0x7D68E0 + 20 * i + 2, static_cast<std::uint16_t>(rows[i][1]));
+        r.m.put32(0x7D68E0 + 20 * i + 4, rows[i][2]);
+    }
+    r.m.put32(0x850B00, 0);
+    driving::service_hole_reset_for_tests();
+    r.m.put32(0x7D68B4, 119);
+    call(0x4F51E0, 0);
+    EXPECT_EQ(driving::service_hole_count("F_4f4fc0", "network-set translation"), 0u);
+    r.m.put32(0x7D68B4, 120);
+    call(0x4F51E0, 0);
+    // Entry 0 (B carries the own id in sub-player slot 1) alone: entry 1
+    // matches in A only, entry 2 has no value.
+    EXPECT_EQ(driving::service_hole_count("F_4f4fc0", "network-set translation"), 1u);
+}
+
+// ---- In-race records ---------------------------------------------------------------------
+
+void in_race(bool translated) {
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 a = r.make_player(1, 0x0008, "10.0.0.3", 1);
+    const u32 b = r.make_player(2, 0x000C, "10.0.0.4", 2);
+    const u32 s = r.make_session({own, a, b}, own, own, true);
+    // Start-ready: state 10 marks the player whose owner code is 8.
+    r.m.put16(a + 0x48, 8);
+    r.m.put32(0x850B10, 7);
+    EXPECT_EQ(call(0x515700, 0, {reader(r, {22, 1, 0x08})}) & 0xFF, 0u);
+    EXPECT_EQ(r.m.u8(a + 0x240), 0);
+    r.m.put32(0x850B10, 10);
+    call(0x515700, 0, {reader(r, {22, 1, 0x08})});
+    EXPECT_EQ(r.m.u8(a + 0x240), 1);
+    // Progress from A about A, flags 0x81: A's marks, then relayed to the
+    // players in state 1 or 2 other than the own one.
+    const Bytes progress = cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}});
+    call(0x4F6020, 0, {reader(r, progress), a});
+    EXPECT_EQ(r.m.u8(a + 0x864), 1);
+    EXPECT_EQ(r.m.u8(a + 0x85C), 1);
+    EXPECT_EQ(r.m.u32(a + 0x860), 0x01020304u);
+    EXPECT_EQ(r.m.u32(a + 0x868), 1u);
+    EXPECT_EQ(out_length(r, b), 2u + 11);
+    EXPECT_EQ(r.guest(b + 0x2AC + 2, 11), progress);
+    EXPECT_EQ(out_length(r, own), 0u);
+    // The sender itself is relayed to while it waits (the native row
+    // leaves it out: it told the others itself).
+    EXPECT_EQ(out_length(r, a), translated ? 13u : 0u);
+    // An id of 0x10004 names nobody (ids are 16-bit); sub-type 3 is
+    // nothing. On a guest, from its host, so the native row too reads the
+    // id the record names.
+    r.make_session({own, a, b}, own, a, false);
+    r.m.put8(own + 0x85C, 0);
+    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x10004), le32(5), {0}})), a});
+    // The native row looks the id up on its low 16 bits and marks player 4.
+    EXPECT_EQ(r.m.u8(own + 0x85C), translated ? 0 : 1);
+    r.m.put8(b + 0x85C, 0);
+    call(0x4F6020, 0, {reader(r, {24, 3, 1, 2, 3, 4}), a});
+    EXPECT_EQ(r.m.u8(b + 0x85C), 0);
+    // A race state whose sum matches goes to the sender's race entry.
+    const u32 entry = 0x7DE41C;  // the first race entry, its id at +4
+    r.m.put32(0x7DE418, 1);
+    r.m.put32(entry + 4, 0x0008);
+    r.m.put32(entry + 36, 0);
+    Bytes state(62, 0);
+    state[0] = 23;
+    state[1] = 0x34;
+    state[2] = 0x12;
+    u32 sum = 0;
+    for (int i = 0; i < 61; ++i) sum += state[static_cast<std::size_t>(i)];
+    state[61] = static_cast<std::uint8_t>(sum + 1);
+    call(0x4F5910, 0, {reader(r, state), a});
+    EXPECT_EQ(r.m.u32(entry + 36), 0u);
+    state[61] = static_cast<std::uint8_t>(sum);
+    call(0x4F5910, 0, {reader(r, state), a});
+    EXPECT_EQ(r.m.u32(entry + 36), 0x1234u);
+    // Result and finish records reach the sender's entry.
+    call(0x4F5970, 0, {reader(r, cat({{28}, {0x00, 0x20}, {0x01, 0x00}, {0x02, 0x00}, le32(9), le32(77)})), a});
+    EXPECT_EQ(r.m.u32(entry + 36), 0x2000u);
+    EXPECT_EQ(r.m.u32(entry + 56), 1u);
+    EXPECT_EQ(r.m.u32(entry + 60), 77u);
+    call(0x4F59F0, 0, {reader(r, cat({{29}, {0x00, 0x30}, {0x03, 0x00}, le32(1), le32(88)})), a});
+    EXPECT_EQ(r.m.u32(entry + 36), 0x3000u);
+    EXPECT_EQ(r.m.u32(entry + 56), 0u);
+    EXPECT_EQ(r.m.u32(entry + 60), 88u);
+    EXPECT_EQ(r.m.u32(entry + 64), 3u);
+    (void)s;
+}
+
+// ---- Lobby records -----------------------------------------------------------------------
+
+void lobby_records(bool) {
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0008, "10.0.0.2", 1);
+    const u32 host = r.make_player(1, 0x0004, "10.0.0.3", 3);
+    const u32 s = r.make_session({host, own}, own, host, false);
+    // A host message not newer than the one held is taken unhandled; a
+    // newer one is handled and kept.
+    r.m.put32(s + 0x68, 5);
+    EXPECT_EQ(call(0x515C30, 0, {0, reader(r, cat({{0}, le32(5)}))}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(s + 0x68), 5u);
+    EXPECT_EQ(call(0x515C30, 0, {0, reader(r, cat({{0}, le32(6)}))}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(s + 0x68), 6u);
+    // While the own player does not take part nothing is handled.
+    r.m.put32(own + 8, 0);
+    call(0x515C30, 0, {0, reader(r, cat({{0}, le32(9)}))});
+    EXPECT_EQ(r.m.u32(s + 0x68), 6u);
+    r.m.put32(own + 8, 1);
+    // The host status record: a higher sum asks for the missing messages.
+    r.m.put8(s + 0x84, 0);
+    call(0x515C30, 0, {15, reader(r, cat({{15}, le32(100), {0x64, 0x00}}))});
+    EXPECT_EQ(r.m.u8(s + 0x84), 1);
+    EXPECT_EQ(r.m.u32(s + 0xA4), 100u);
+    // Type 20 is taken on a guest; type 8 is not.
+    EXPECT_EQ(call(0x515C30, 0, {20, reader(r, {20})}) & 0xFF, 1u);
+    EXPECT_EQ(call(0x515C30, 0, {8, reader(r, {8})}) & 0xFF, 0u);
+    // A leave with reason 2: the host gone, event 7 with value 6.
+    r.m.put32(0x830BF0, 3);
+    r.m.put32(0x830BF8, 4);
+    EXPECT_EQ(call(0x515C30, 0, {17, reader(r, {17, 2})}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(host + 8), 7u);
+    EXPECT_EQ(r.m.u32(0x830BF0), 7u);
+    EXPECT_EQ(r.m.u32(0x830BF4), 6u);
+    EXPECT_EQ(r.m.u32(0x830BF8), 0xFFFFFFFFu);
+    // ... after which the gone host is refused.
+    EXPECT_EQ(call(0x515C30, 0, {20, reader(r, {20})}) & 0xFF, 0u);
+    // Reason 0: gone, no event.
+    r.m.put32(host + 8, 3);
+    r.m.put32(0x830BF0, 0);
+    call(0x515C30, 0, {17, reader(r, {17, 0})});
+    EXPECT_EQ(r.m.u32(host + 8), 7u);
+    EXPECT_EQ(r.m.u32(0x830BF0), 0u);
+
+    // The host's side.
+    TransportRig h;
+    const u32 me = h.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 g = h.make_player(1, 0x0008, "10.0.0.3", 1);
+    const u32 hs = h.make_session({me, g}, me, me, true);
+    EXPECT_EQ(call(0x516C10, 0, {9, reader(h, {9}), g, 0}) & 0xFF, 1u);
+    EXPECT_EQ(call(0x516C10, 0, {20, reader(h, {20}), g, 0}) & 0xFF, 0u);
+    h.m.put32(g + 8, 0);
+    EXPECT_EQ(call(0x516C10, 0, {9, reader(h, {9}), g, 0}) & 0xFF, 0u);
+    EXPECT_EQ(call(0x516C10, 0, {16, reader(h, {16, 0x02}), g, 0}) & 0xFF, 0u);
+    // An acknowledgement marks the messages the guest lacks and the ids it
+    // asks for.
+    h.m.put32(g + 8, 1);
+    for (u32 k = 0; k < 7; ++k) h.m.put32(hs + 0x68 + 4 * k, 3);
+    Bytes ack = {8};
+    for (u32 k = 0; k < 7; ++k) {
+        const Bytes v = le32(k == 2 ? 1 : 3);
+        ack.insert(ack.end(), v.begin(), v.end());
+    }
+    ack.push_back(0x0C);
+    ack.push_back(0x00);
+    EXPECT_EQ(call(0x516C10, 0, {8, reader(h, ack), g, 0}) & 0xFF, 1u);
+    EXPECT_EQ(h.m.u8(g + 0x258 + 2), 1);
+    EXPECT_EQ(h.m.u8(g + 0x258 + 1), 0);
+    EXPECT_EQ(h.m.u16(g + 0x264), 0x000Cu);
+    // A guest status record applies the state byte.
+    EXPECT_EQ(call(0x516C10, 0, {16, reader(h, {16, 0x02, 0x05, 0x07}), g, 0}) & 0xFF, 1u);
+    EXPECT_EQ(h.m.u32(g + 8), 2u);
+    // A state offer moves a new guest on and is answered with type 13.
+    h.m.put32(g + 8, 0);
+    Bytes offer = {12, 0x08, 0x00, 0};
+    offer.resize(16, 0);
+    EXPECT_EQ(call(0x516C10, 0, {12, reader(h, offer), g, 0}) & 0xFF, 1u);
+    EXPECT_EQ(h.m.u32(g + 8), 2u);
+    EXPECT_EQ(h.m.u8(g + 0x2AC + 2), 13);
+    // A where record from a stranger is answered; its status record is not
+    // taken by either stranger handler.
+    h.peer("10.0.0.9");
+    const u32 stranger = address(h, "10.0.0.9");
+    const Bytes where = cat({{18}, le32(MemoryLan::ip("10.0.0.9")), {0xEF, 0xA1}, le32(0)});
+    EXPECT_EQ(call(0x516CF0, 0, {18, reader(h, where), stranger}) & 0xFF, 1u);
+    const std::vector<MemoryLan::Datagram> answers = h.at("10.0.0.9");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].bytes.size(), 13u);
+    EXPECT_EQ(answers[0].bytes[2], 18);
+    EXPECT_EQ(call(0x516CF0, 0, {16, reader(h, {16, 1}), stranger}) & 0xFF, 0u);
+    EXPECT_EQ(call(0x516AC0, 0, {16, reader(h, {16, 1}), stranger}) & 0xFF, 0u);
+    EXPECT_EQ(call(0x516AC0, 0, {17, reader(h, {17, 0}), stranger}) & 0xFF, 0u);
+    // A leave with reason 0 from a guest makes it gone, sending nothing.
+    EXPECT_EQ(call(0x516C10, 0, {17, reader(h, {17, 0}), g, 0}) & 0xFF, 1u);
+    EXPECT_EQ(h.m.u32(g + 8), 7u);
+    EXPECT_EQ(call(0x516C10, 0, {9, reader(h, {9}), g, 0}) & 0xFF, 0u);
+}
+
+// ---- The parse ----------------------------------------------------------------------------
+
+void parse(bool) {
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
+    r.make_session({own, p}, own, own, true);
+    const u32 listener = 0x830BEC;
+    // 322 bytes: records at 2 (code 0x20), 12 (0x40) and 312 (0), lengths
+    // 10, 300 and 7 from the trailer.
+    Bytes d(322, 0);
+    d[0] = 0x40;
+    d[1] = 0x01;
+    d[2] = 19 | 0x20;
+    d[3] = 1;
+    d[12] = 24 | 0x40;
+    d[13] = 3;
+    d[312] = 24;
+    d[313] = 3;
+    d[319] = 0x2C;
+    d[320] = 0x01;
+    d[321] = 0x0A;
+    const u32 rd = reader(r, d, 0);
+    EXPECT_EQ(call(0x490030, listener, {rd, p}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u8(p + 0x11), 1);
+    EXPECT_EQ(r.m.u32(rd + 12), 319u);
+    const u32 buffer = r.m.u32(rd);
+    EXPECT_EQ((Bytes{r.m.u8(buffer + 2), r.m.u8(buffer + 12), r.m.u8(buffer + 312)}), (Bytes{19, 24, 24}));
+    // Head 0: taken when the datagram is exactly the head, refused when longer.
+    EXPECT_EQ(call(0x490030, listener, {reader(r, {0, 0}, 0), p}) & 0xFF, 1u);
+    EXPECT_EQ(call(0x490030, listener, {reader(r, {0, 0, 0}, 0), p}) & 0xFF, 0u);
+    // 0x37 is type 23 (refused from a sender outside the session), written
+    // back plain; 0xB8 is 0x98 on the session path, which no stranger
+    // handler takes.
+    const u32 r37 = reader(r, {0x02, 0x00, 0x37, 0x01}, 0);
+    EXPECT_EQ(call(0x490030, listener, {r37, 0}) & 0xFF, 0u);
+    EXPECT_EQ(r.m.u8(r.m.u32(r37) + 2), 0x17);
+    const u32 rb8 = reader(r, {0x02, 0x00, 0xB8, 0x01}, 0);
+    EXPECT_EQ(call(0x490030, listener, {rb8, 0}) & 0xFF, 0u);
+    EXPECT_EQ(r.m.u8(r.m.u32(rb8) + 2), 0x98);
+    // Type 22 ends the datagram taken; the record behind it is not read.
+    r.m.put8(p + 0x11, 0);
+    r.m.put32(0x850B10, 0);
+    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x06, 0x00, 22 | 0x20, 1, 2, 19, 1, 3}, 0), p}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u8(p + 0x11), 0);
+    // Type 21 refuses it wherever it stands.
+    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x04, 0x00, 19 | 0x20, 1, 21, 2}, 0), p}) & 0xFF, 0u);
+    EXPECT_EQ(r.m.u8(p + 0x11), 1);
+    // Type 19 with 2 leaves the flag; surplus bytes refuse the datagram
+    // after its records were handled.
+    r.m.put8(p + 0x11, 0);
+    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x02, 0x00, 19, 2}, 0), p}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u8(p + 0x11), 0);
+    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x02, 0x00, 19, 1, 0xAA}, 0), p}) & 0xFF, 0u);
+    EXPECT_EQ(r.m.u8(p + 0x11), 1);
+    // On a guest, a player other than the host: type 11 is skipped, the
+    // datagram still taken.
+    const u32 other = r.make_player(2, 0x000C, "10.0.0.4", 3);
+    r.make_session({own, p, other}, own, p, false);
+    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x01, 0x00, 11}, 0), other}) & 0xFF, 1u);
+    // Before the guest knows its host, a sender outside the session is not it.
+    r.make_session({own}, own, 0, false);
+    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x02, 0x00, 15, 1}, 0), 0}) & 0xFF, 1u);
+}
+
+// ---- The receive loop ---------------------------------------------------------------------
+
+void receive_loop(bool) {
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
+    r.make_session({own, p}, own, own, true);
+    r.peer("10.0.0.3");
+    const u32 listener = 0x830BEC;
+    // Draining: a datagram is refused with one leave; a leave is not answered.
+    r.deliver({0x00, 0x08, 19, 1});
+    r.deliver({0x00, 0x08, 17, 1});
+    call(0x490690, listener, {1});
+    std::vector<MemoryLan::Datagram> got = r.at("10.0.0.3");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, (Bytes{0x00, 0x04, 17, 0}));
+    EXPECT_EQ(r.m.u8(p + 0x11), 0);
+    // A player heard: silence 0 and confirmed, then parsed.
+    r.m.put32(p + 0x254, 55);
+    r.deliver({0x00, 0x08, 19, 1});
+    call(0x490690, listener, {0});
+    EXPECT_EQ(r.m.u32(p + 0x254), 0u);
+    EXPECT_EQ(r.m.u8(p + 0x10), 1);
+    EXPECT_EQ(r.m.u8(p + 0x11), 1);
+    EXPECT_TRUE(r.at("10.0.0.3").empty());
+    // The own player's datagram is parsed as from no player.
+    r.m.put32(own + 0x254, 77);
+    r.deliver({0x00, 0x04, 19, 1}, "10.0.0.2");
+    call(0x490690, listener, {0});
+    EXPECT_EQ(r.m.u32(own + 0x254), 77u);
+    EXPECT_EQ(r.m.u8(own + 0x11), 0);
+    // A hosting lobby answers a search even while draining: no leave.
+    r.m.put32(platform::lan::kSessionWord, 0x988DC8);
+    r.m.put32(0x988DC8 + 0x58, own);
+    r.m.put8(0x988DCD, 1);
+    r.m.put8(0x988DCF, 1);
+    r.deliver({0x00, 0x08, 26});
+    call(0x490690, listener, {1});
+    got = r.at("10.0.0.3");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes[2], 27);
+    r.m.put8(0x988DCD, 0);
+    r.m.put8(0x988DCF, 0);
+    r.m.put32(0x988DC8 + 0x58, 0);
+}
+
+// Hostile datagrams through the loop: each dropped and counted, no fault,
+// no leave, the guest stack where it was; a flood waits for later calls.
+void hostile(bool) {
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
+    r.make_session({own, p}, own, own, true);
+    r.peer("10.0.0.3");
+    Bytes five = {0x00, 0x08, 25, 0x08, 0x00, 5};
+    five.resize(2 + 1 + 15 + 75 * 5, 1);
+    five[5] = 5;
+    const Bytes cases[] = {
+        {0x00},
+        {0x00, 0x08, 19 | 0x20, 1, 0},
+        {0x00, 0x08, 19 | 0x40},
+        {0x00, 0x08, 19 | 0x40, 0x01},
+        {0x00, 0x08, 19 | 0x20, 1, 9},
+        {0x00, 0x08, 19},
+        five,
+        {0x00, 0x08, 23, 0x10, 0x20, 0x30, 0x77},  // a sum that matches, but no race state is 5 bytes
+        {0x00, 0x08, 23, 0x10, 0x20, 0x30, 0x78},
+        {0x00, 0x08, 24, 0, 1},
+        {0x00, 0x08, 28, 1, 2, 3},
+        {0x00, 0x08, 29, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {0x00, 0x08, 8, 1},
+    };
+    // A race state whose sum matches but whose flags byte asks for 5 bytes
+    // more than it carries.
+    Bytes flagged(62, 0);
+    flagged[0] = 23;
+    flagged[60] = 1;
+    std::uint32_t flagged_sum = 0;
+    for (int i = 0; i < 61; ++i) flagged_sum += flagged[static_cast<std::size_t>(i)];
+    flagged[61] = static_cast<std::uint8_t>(flagged_sum);
+    std::vector<Bytes> all(std::begin(cases), std::end(cases));
+    all.push_back(cat({{0x00, 0x08}, flagged}));
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    for (const Bytes& c : all) {
+        const std::uint32_t dropped = platform::native_network_stats().dropped;
+        r.deliver(c);
+        const u32 sp = platform::lan::N::sp;
+        call(0x490690, 0x830BEC, {0});
+        EXPECT_EQ(platform::lan::N::sp, sp) << c.size();
+        EXPECT_EQ(platform::native_network_stats().dropped, dropped + 1) << c.size();
+        EXPECT_TRUE(r.at("10.0.0.3").empty()) << c.size();
+        EXPECT_EQ(r.m.u32(p + 24), 0u) << c.size();
+    }
+    // A read past its record inside a well-framed datagram: the record
+    // before it stays handled.
+    r.m.put8(p + 17, 0);
+    const std::uint32_t dropped = platform::native_network_stats().dropped;
+    r.deliver({0x00, 0x08, 19 | 0x20, 1, 19 | 0x20, 2});
+    call(0x490690, 0x830BEC, {0});
+    EXPECT_EQ(platform::native_network_stats().dropped, dropped + 1);
+    EXPECT_EQ(r.m.u8(p + 17), 1);
+    EXPECT_EQ(platform::native_network_stats().faults, faults);
+    // A flood: 256 a call, each cheap.
+    for (int i = 0; i < 1000; ++i)
+        r.net.inject(MemoryLan::ip("10.0.0.2"), 41455, {0x00, 0x08, 19 | 0x40}, MemoryLan::ip("10.0.0.3"), 41455);
+    const std::uint32_t before = platform::native_network_stats().dropped;
+    const auto start = std::chrono::steady_clock::now();
+    call(0x490690, 0x830BEC, {0});
+    EXPECT_EQ(platform::native_network_stats().dropped, before + 256);
+    for (int i = 0; i < 3; ++i) call(0x490690, 0x830BEC, {0});
+    EXPECT_EQ(platform::native_network_stats().dropped, before + 1000);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_EQ(platform::native_network_stats().faults, faults);
+}
+
+// ---- The frames -------------------------------------------------------------------------
+
+void host_frame(bool translated) {
+    TransportRig r;
+    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
+    const u32 o = r.make_player(2, 0x000C, "10.0.0.4", 3);
+    const u32 s = r.make_session({me, p, o}, me, me, true);
+    r.peer("10.0.0.3");
+    r.m.put32(s + 0x98, 100);
+    r.m.put32(s + 0x90, 0xFFFFFFFF);  // every player may be sent to
+    // Host message k: its type byte and a version of 0.
+    for (u32 k = 0; k < 7; ++k) {
+        const u32 message = 0x63AFB0 + 0x530 * k;
+        const u32 data = r.m.u32(message + 4);
+        r.m.put8(data, static_cast<std::uint8_t>(k));
+        r.m.put32(data + 1, 0);
+        r.m.put32(message + 8, 5);
+        r.m.put32(message + 16, 5);
+    }
+    // Gone: 0, its silence untouched.
+    r.m.put32(p + 8, 7);
+    r.m.put32(p + 0x254, 5);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u);
+    EXPECT_EQ(r.m.u32(p + 0x254), 5u);
+    // A removal request on a player in state 0 still says goodbye (reason 3).
+    r.m.put32(p + 8, 0);
+    r.m.put8(p + 0x26C, 1);
+    r.m.put8(p + 0x26D, 1);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
+    std::vector<MemoryLan::Datagram> got = r.at("10.0.0.3");
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0].bytes, (Bytes{0x00, 0x04, 17, 3}));
+    EXPECT_EQ(r.m.u32(p + 8), 7u);
+    r.m.put8(p + 0x26C, 0);
+    // 240 ticks of silence while both race, 360 otherwise.
+    r.m.put32(p + 8, 3);
+    r.m.put32(p + 0x254, 300);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u);
+    r.m.put32(me + 8, 2);
+    r.m.put32(p + 0x254, 300);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
+    r.m.put32(me + 8, 3);
+    // Seven frames since the last: nothing; at eight the forward slot first.
+    r.m.put32(p + 0x254, 0);
+    r.m.put8(p + 0x258 + 1, 1);
+    r.m.put16(p + 0x264, 0x000C);
+    r.m.put32(p + 0x288, 7);
+    r.m.put32(p + 0x290, 0);
+    call(0x5165F0, 0, {p, 1});
+    EXPECT_EQ(out_length(r, p), 0u);
+    r.m.put32(p + 0x288, 8);
+    call(0x5165F0, 0, {p, 1});
+    EXPECT_EQ(r.m.u8(p + 0x2AC + 2), 14);
+    EXPECT_EQ(r.m.u16(p + 0x264), 0u);
+    EXPECT_EQ(r.m.u8(p + 0x258 + 1), 1);
+    EXPECT_EQ(r.m.u32(p + 0x288), 0u);
+    call(0x4F4D80, p);
+    // Then the lowest pending message.
+    r.m.put8(p + 0x258 + 3, 1);
+    r.m.put32(p + 0x288, 8);
+    call(0x5165F0, 0, {p, 1});
+    EXPECT_EQ(r.m.u8(p + 0x258 + 1), 0);
+    EXPECT_EQ(r.m.u8(p + 0x258 + 3), 1);
+    call(0x4F4D80, p);
+    r.at("10.0.0.3");
+    // Host message 2 every frame while the own state is new.
+    r.m.put32(s + 0x98, 3);
+    r.m.put32(s + 0x90, 1000);
+    r.m.put32(p + 0x288, 0);
+    call(0x5165F0, 0, {p, 1});
+    EXPECT_EQ(r.m.u8(p + 0x2AC + 2), 2);
+    call(0x4F4D80, p);
+    r.m.put32(s + 0x98, 100);
+    // Status records: 5 bytes to a racing player, 7 to a waiting one; the
+    // sum wraps at 32 bits.
+    r.m.put32(s + 0x90, 0xFFFFFFFF);
+    r.m.put8(p + 0x258 + 3, 0);
+    for (u32 k = 0; k < 7; ++k) r.m.put32(s + 0x68 + 4 * k, k == 0 ? 0xFFFFFFFF : 1);
+    for (u32 state : {3u, 1u}) {
+        r.m.put32(p + 8, state);
+        r.m.put32(p + 0x290, 11);
+        r.m.put32(p + 0x288, 0);
+        r.m.put32(p + 0x254, 0);
+        call(0x5165F0, 0, {p, 1});
+        EXPECT_EQ(out_length(r, p), 2u + (state == 3 ? 5 : 7)) << state;
+        EXPECT_EQ(r.guest(p + 0x2AC + 2, 5), (Bytes{15, 5, 0, 0, 0})) << state;
+        EXPECT_EQ(r.m.u32(p + 0x290), 0u);
+        call(0x4F4D80, p);
+    }
+    (void)o;
+    (void)translated;
+}
+
+void guest_frame(bool translated) {
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 0);
+    const u32 h = r.make_player(1, 0x0008, "10.0.0.3", 3);
+    const u32 s = r.make_session({h, own}, own, h, false);
+    r.peer("10.0.0.3");
+    r.m.put32(s + 0x98, 100);
+    // Joining: at 4 nothing, at 5 a 17-byte join record.
+    r.m.put32(h + 0x290, 4);
+    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
+    EXPECT_EQ(out_length(r, h), 0u);
+    r.m.put32(h + 0x290, 5);
+    r.m.put32(h + 0x254, 1000);  // a joining guest does not watch the silence
+    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
+    EXPECT_EQ(out_length(r, h), 2u + 17);
+    EXPECT_EQ(r.m.u8(h + 0x2AC + 2), 10);
+    EXPECT_EQ(r.m.u32(h + 0x290), 0u);
+    call(0x4F4D80, h);
+    r.at("10.0.0.3");
+    // 300 ticks of silence: a leave with reason 0, and the link is lost.
+    r.m.put32(own + 8, 1);
+    r.m.put32(h + 0x254, 300);
+    EXPECT_EQ(call(0x515800, 0) & 0xFF, 0u);
+    EXPECT_EQ(r.m.u32(h + 8), 7u);
+    std::vector<MemoryLan::Datagram> got = r.at("10.0.0.3");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].bytes, (Bytes{0x00, 0x04, 17, 0}));
+    // An acknowledgement with only +0x8C: the seven versions and one word.
+    r.m.put32(h + 8, 3);
+    r.m.put32(h + 0x254, 0);
+    r.m.put32(s + 0x90, 0xFFFFFFFF);
+    r.m.put32(h + 0x288, 8);
+    r.m.put32(h + 0x290, 0);
+    r.m.put16(s + 0x8C, 0x0010);
+    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
+    EXPECT_EQ(out_length(r, h), 2u + 31);
+    EXPECT_EQ(r.m.u8(h + 0x2AC + 2), 8);
+    EXPECT_EQ(r.m.u16(s + 0x8C), 0u);
+    call(0x4F4D80, h);
+    // A new own state sends the status record every frame, may-send or
+    // not (the native row waits for may-send).
+    r.m.put32(s + 0x90, 1000);
+    r.m.put32(s + 0x98, 3);
+    r.m.put32(h + 0x288, 0);
+    call(0x515800, 0);
+    EXPECT_EQ(out_length(r, h), translated ? 2u + 2 : 0u);
+    call(0x4F4D80, h);
+    // The race records: 0x12345 as a 3-byte value, the tag of entry 2 at
+    // generation 4 being 22; a negative value is skipped.
+    r.m.put32(s + 0x90, 0xFFFFFFFF);
+    r.m.put32(s + 0x98, 100);
+    r.m.put32(h + 0x290, 11);
+    r.m.put32(s + 0x60, 3);
+    r.m.put32(0x7D68A4, 4);
+    for (u32 i = 0; i < 3; ++i) {
+        r.m.put16(0x7D68E0 + 20 * i, 0x0004);
+        r.m.put16(0x7D68E0 + 20 * i + 2, 0x0004);
+        r.m.put32(0x7D68E0 + 20 * i + 4, i == 2 ? 0x12345 : 0xFFFFFFFF);
+    }
+    call(0x515800, 0);
+    EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
+    EXPECT_EQ(r.guest(h + 0x2AC + 4, 4), (Bytes{0x96, 0x45, 0x23, 0x01}));
+    call(0x4F4D80, h);
+    r.m.put32(0x7D68A4, 0);
+}
+
+// ---- Closing ------------------------------------------------------------------------------
+
+void closing(bool) {
+    TransportRig r;
+    // A listener of its own class whose slot 1 clears its event.
+    const u32 table = r.s.heap->alloc(8);
+    r.m.put32(table, 0);
+    r.m.put32(table + 4, 0x48F900);
+    const u32 listener = r.s.heap->alloc(24);
+    r.m.put32(listener, table);
+    r.m.put32(listener + 4, 5);
+    auto busy = [&] { r.m.put32(listener + 4, 5); };
+    // No session: only slot 1.
+    r.m.put32(platform::lan::kSessionWord, 0);
+    call(0x490530, listener, {1});
+    EXPECT_EQ(r.m.u32(listener + 4), 0u);
+    // The host says goodbye to every player that is not gone nor itself.
+    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
+    const u32 q = r.make_player(2, 0x000C, "10.0.0.4", 7);
+    const u32 s = r.make_session({me, p, q}, me, me, true);
+    r.m.put8(s + 5, 1);
+    r.peer("10.0.0.3");
+    r.peer("10.0.0.4");
+    busy();
+    call(0x490530, listener, {1});
+    EXPECT_EQ(r.at("10.0.0.3").size(), 6u);
+    EXPECT_TRUE(r.at("10.0.0.4").empty());
+    EXPECT_EQ(r.m.u32(s + 20), 0u);
+    EXPECT_EQ(r.m.u32(s + 0x58), 0u);
+    EXPECT_EQ(r.m.u8(s + 5), 0);
+    EXPECT_EQ(r.m.u32(listener + 4), 0u);
+    // The flag 0: nothing sent.
+    const u32 p2 = r.make_player(1, 0x0008, "10.0.0.3", 3);
+    r.make_session({me, p2}, me, me, true);
+    r.m.put8(s + 5, 1);
+    call(0x490530, listener, {0});
+    EXPECT_TRUE(r.at("10.0.0.3").empty());
+    EXPECT_EQ(r.m.u32(s + 20), 0u);
+    // A player count of 0 or less removes nobody.
+    r.make_session({me, p2}, me, me, true);
+    r.m.put8(s + 5, 1);
+    r.m.put32(s + 20, 0xFFFFFFFB);
+    call(0x490530, listener, {0});
+    EXPECT_EQ(r.m.u32(s + 20), 0xFFFFFFFBu);
+    EXPECT_EQ(r.m.u8(s + 5), 0);
+    // A guest does not say goodbye to a host already gone.
+    const u32 g = r.make_player(0, 0x0008, "10.0.0.2", 3);
+    const u32 host = r.make_player(1, 0x0004, "10.0.0.3", 7);
+    r.make_session({host, g}, g, host, false);
+    r.m.put8(s + 5, 1);
+    call(0x490530, listener, {1});
+    EXPECT_TRUE(r.at("10.0.0.3").empty());
+    EXPECT_EQ(r.m.u32(s + 20), 0u);
+}
+
+void transport_table(bool translated) {
+    packet_fields(translated);
+    queue_and_flush(translated);
+    state_and_feed(translated);
+    in_race(translated);
+    lobby_records(translated);
+    parse(translated);
+    receive_loop(translated);
+    hostile(translated);
+    host_frame(translated);
+    guest_frame(translated);
+    closing(translated);
+    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+}
+
+TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(false); }
+
+TEST(LanTransportChild, TheTranslationsAnswerTheTable) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    transport_table(true);
+}
+
+TEST(LanTransportTwins, TheTranslationsAnswerTheTableInAChild) {
+    const auto r = lan_test::child("LanTransportChild.TheTranslationsAnswerTheTable", {kTranslatedList});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+}  // namespace
+}  // namespace velora::test::lan_transport_twins
+
+namespace velora::test::lan_transport_fuzz {
+namespace {
+
+using lan_test::Bytes;
+
+// The race fuzz target's harness with the translated receive loop and the
+// translated parse alone: seeds of every record type, then a bounded run of
+// made-up datagrams, over the four copies and both senders. Each is read or
+// dropped: no fault, no guard word touched, the scratch stack given back.
+TEST(LanTransportFuzzHarness, TranslatedReadersNeverFault) {
+    velora::test_support::LanRaceHarness harness;
+    const std::vector<Bytes> seeds = {
+        {0x00, 0x08, 19 | 0x20, 1, 25, 0x08, 0x00, 9, 0, 0, 0, 0},
+        {0x00, 0x0C, 23, 1, 2, 3},
+        {0x00, 0x0C, 11 | 0x40, 1, 2, 20, 3, 0, 0x00},
+        {0x00},
+        {0x00, 0x08, 17, 0},
+        {0x00, 0x08, 24, 1, 8, 0, 0, 0, 5, 0, 0, 0, 0x81},
+        {0x00, 0x08, 24, 2, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0},
+        {0x00, 0x08, 28, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 5, 0, 0, 0},
+        {0x00, 0x08, 29, 1, 0, 2, 0, 3, 0, 0, 0, 4, 0, 0, 0},
+        {0x00, 0x08, 8, 1, 0, 0, 0},
+        {0x00, 0x08, 16, 0x13, 0x45, 0x01},
+        {0x00, 0x08, 10, 1, 0, 0, 0, 1, 0},
+        {0x00, 0x08, 18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {0x00, 0x08, 22, 1, 4},
+        {0x00, 0x08, 0, 6, 0, 0, 0},
+    };
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    for (const Bytes& b : seeds)
+        for (std::uint8_t mode = 8; mode < 32; ++mode) {
+            if ((mode & 24) == 24) continue;
+            Bytes input = {mode};
+            input.insert(input.end(), b.begin(), b.end());
+            EXPECT_TRUE(harness.run(input.data(), input.size())) << int{mode} << ": " << harness.failure;
+        }
+    std::uint32_t x = 4242;
+    for (int i = 0; i < 3000; ++i) {
+        Bytes input(2 + (x % 120));
+        for (auto& v : input) {
+            x = x * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(x >> 16);
+        }
+        input[0] = static_cast<std::uint8_t>((input[0] & 7) | ((i & 1) != 0 ? 8 : 16));
+        if (input.size() > 3 && (i & 2) == 0) input[3] = static_cast<std::uint8_t>((x >> 8) % 30) | (input[3] & 0x60);
+        if (!harness.run(input.data(), input.size())) {
+            std::string dump;
+            for (auto v : input) dump += std::to_string(v) + ",";
+            FAIL() << i << ": " << harness.failure << "; input " << dump;
+        }
+    }
+    EXPECT_EQ(platform::native_network_stats().faults, faults);
+}
+
+}  // namespace
+}  // namespace velora::test::lan_transport_fuzz
+
+namespace velora::test::lan_transport_image {
+namespace {
+
+// What the transport reads of the image and of the module's import words:
+// the plain and the change-tracking writers' class tables, the LAN link
+// listener's class, and the Winsock import words 0x596208 to 0x596244, each
+// naming its slot's thunk.
+TEST(LanTransportImage, TheBytesTheTransportReads) {
+    platform::PcRaceMemory& m = lan_test::started().memory;
+    EXPECT_EQ(m.u32(0x627C48), 0x491900u);
+    EXPECT_EQ(m.u32(0x627C40), 0x491940u);
+    EXPECT_EQ(m.u32(0x63D930), 0x627C48u);
+    for (std::uint32_t k = 0; k < 7; ++k) EXPECT_EQ(m.u32(0x63AFB0 + 0x530 * k), 0x627C40u) << k;
+    EXPECT_EQ(m.u32(0x830BEC), 0x5C1BE8u);
+    EXPECT_EQ(m.u32(0x5C1BE8 + 4), 0x490020u);
+    for (std::uint32_t slot = 4; slot <= 19; ++slot)
+        EXPECT_EQ(m.u32(0x5961F8 + 4 * slot), 0xFA10000u + 4 * slot) << slot;
+}
+
+}  // namespace
+}  // namespace velora::test::lan_transport_image

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "lan_rig.h"
 #include "runtime/service_hole.h"
@@ -98,6 +99,126 @@ TEST(LanScreensRows, ReadyMarksOverAPeersMarkValues) {
     ASSERT_EQ(native_network_invoke(c, 0x4465E0, 0, std::array<u32, 3>{4, 5, 2}.data(), 3, out), 1u)
         << native_network_stats().last_fault;
     EXPECT_EQ(out, session);
+}
+
+}  // namespace
+
+namespace {
+
+// The translated factory run as the runner runs a routine it sends to the
+// set: over the module's memory, with the call service behind it.
+u32 translated_factory(NativeRuntimeContext& c, lan::State& s, u32 factory) {
+    lan::map_state(c, s);
+    const TranslatedModule module = lan::network_module(c, s);
+    const PcCallService service = [&c, &s](const PcRaceCall& call) { return lan::network_external(c, s, call); };
+    TranslatedRegisters registers;
+    ++s.depth;
+    u32 made = 0;
+    try {
+        made = translated_call_list(s.memory, service, module, factory, registers, std::span<const u32>());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << std::hex << factory << ": " << e.what();
+    }
+    --s.depth;
+    return made;
+}
+
+TEST(LanScreensRows, TheRoomsListAndMessageBoxAreBuiltAlikeByBothBodies) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    struct Kind {
+        u32 factory, size;
+    };
+    for (const Kind k : {Kind{0x441690, 8704}, Kind{0x4416F0, 12744}, Kind{0x441750, 7952}, Kind{0x441C90, 4900}}) {
+        SCOPED_TRACE(k.factory);
+        u32 native = 0;
+        ASSERT_TRUE(lan::network_native_row(c, s, k.factory, 0, nullptr, 0, native));
+        ASSERT_NE(native, 0u);
+        const u32 translated = translated_factory(c, s, k.factory);
+        ASSERT_NE(translated, 0u);
+        // Words that hold an address inside the object itself are compared
+        // as offsets; every other byte as it stands.
+        u32 differ = 0;
+        for (u32 i = 0; i + 4 <= k.size; i += 4) {
+            const u32 a = m.u32(native + i), b = m.u32(translated + i);
+            const bool inside = a - native < k.size && b - translated < k.size && a - native == b - translated;
+            if (a != b && !inside) {
+                ADD_FAILURE() << "word +" << i << ": " << std::hex << a << " against " << b;
+                if (++differ > 8) break;
+            }
+        }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LanScreensRows, TheSetupScreensKeyboardIsBuiltOnNetworkMemory) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    const u32 keyboard = s.heap->alloc(1804);
+    u32 out = 0;
+    ASSERT_TRUE(lan::network_native_row(c, s, 0x468E40, keyboard, nullptr, 0, out));
+    EXPECT_EQ(out, keyboard);
+    EXPECT_EQ(s.memory.u32(keyboard), 0x5B0CA0u);
+}
+
+}  // namespace
+
+#include "support/lan_ready_marks_rig.h"
+
+namespace {
+
+using Player = velora::test_support::LanReadyMarksRig::Player;
+
+TEST(LanScreensRows, ReadyMarksOneTableThroughBothBodies) {
+    velora::test_support::LanReadyMarksRig rig;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        bool open;
+        std::int32_t count;
+        std::vector<Player> players;
+        std::size_t icons;
+    };
+    const Case cases[] = {
+        {"no session", false, 2, {Player{}, Player{}}, 0},
+        {"no players", true, 0, {Player{}}, 0},
+        {"a negative count", true, -3, {Player{}}, 0},
+        {"two shown players", true, 2, {Player{true, 3, 1, 1, 2.5f, 2}, Player{true, 3, 1, 0, 1.75f, 5}}, 3},
+        {"an empty slot, one not ready, one hidden", true, 4,
+         {Player{false}, Player{true, 2, 1, 0, 1.0f, 1}, Player{true, 3, 0, 0, 1.0f, 1}, Player{true, 3, 1, 0, 0.5f, 3}},
+         2},
+        {"a NaN mark", true, 1, {Player{true, 3, 1, 0, nan, 1}}, 1},
+        {"a mark past the integers", true, 1, {Player{true, 3, 1, 1, 3.0e38f, 1}}, 1},
+        {"a negative mark", true, 1, {Player{true, 3, 1, 0, -2.0f, 1}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.place(c.open, c.count, c.players);
+        const auto native = rig.native(static_cast<u32>(-40), 12, 3);
+        const auto translated = rig.translated(static_cast<u32>(-40), 12, 3);
+        ASSERT_TRUE(native.ran) << native.error;
+        ASSERT_TRUE(translated.ran) << translated.error;
+        EXPECT_EQ(native.eax, c.open ? rig.session() : 0u);
+        EXPECT_EQ(translated.eax, native.eax);
+        ASSERT_EQ(native.icons.size(), c.icons);
+        ASSERT_EQ(translated.icons.size(), native.icons.size());
+        for (std::size_t i = 0; i < native.icons.size(); ++i) {
+            const auto& a = native.icons[i];
+            const auto& b = translated.icons[i];
+            EXPECT_EQ(a.scene, b.scene) << i;
+            EXPECT_EQ(a.tag, b.tag) << i;
+            EXPECT_EQ(a.x, b.x) << i;
+            EXPECT_EQ(a.y, b.y) << i;
+            EXPECT_EQ(a.layer, b.layer) << i;
+            EXPECT_EQ(a.frame, b.frame) << i;
+            EXPECT_EQ(a.x, -40.0f);
+        }
+    }
 }
 
 }  // namespace

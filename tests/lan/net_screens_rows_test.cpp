@@ -11,6 +11,7 @@
 #include <span>
 
 #include "lan_rig.h"
+#include "support/licence_grade_cases.h"
 #include "runtime/service_hole.h"
 #include "translated/network/network_set.h"
 
@@ -107,7 +108,7 @@ namespace {
 
 // The translated factory run as the runner runs a routine it sends to the
 // set: over the module's memory, with the call service behind it.
-u32 translated_factory(NativeRuntimeContext& c, lan::State& s, u32 factory) {
+u32 translated_run(NativeRuntimeContext& c, lan::State& s, u32 address, std::vector<u32> args = {}) {
     lan::map_state(c, s);
     const TranslatedModule module = lan::network_module(c, s);
     const PcCallService service = [&c, &s](const PcRaceCall& call) { return lan::network_external(c, s, call); };
@@ -115,9 +116,9 @@ u32 translated_factory(NativeRuntimeContext& c, lan::State& s, u32 factory) {
     ++s.depth;
     u32 made = 0;
     try {
-        made = translated_call_list(s.memory, service, module, factory, registers, std::span<const u32>());
+        made = translated_call_list(s.memory, service, module, address, registers, std::span<const u32>(args));
     } catch (const std::exception& e) {
-        ADD_FAILURE() << std::hex << factory << ": " << e.what();
+        ADD_FAILURE() << std::hex << address << ": " << e.what();
     }
     --s.depth;
     return made;
@@ -135,7 +136,7 @@ TEST(LanScreensRows, TheRoomsListAndMessageBoxAreBuiltAlikeByBothBodies) {
         u32 native = 0;
         ASSERT_TRUE(lan::network_native_row(c, s, k.factory, 0, nullptr, 0, native));
         ASSERT_NE(native, 0u);
-        const u32 translated = translated_factory(c, s, k.factory);
+        const u32 translated = translated_run(c, s, k.factory);
         ASSERT_NE(translated, 0u);
         // Words that hold an address inside the object itself are compared
         // as offsets; every other byte as it stands.
@@ -150,6 +151,31 @@ TEST(LanScreensRows, TheRoomsListAndMessageBoxAreBuiltAlikeByBothBodies) {
         }
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanScreensRows, GroupGradesAlikeThroughBothBodies) {
+    using namespace velora::test_support;
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    LicenseProgressTables& t = c.frontend.event.progress;
+    t.flags[3] = 1;
+    for (const GroupCase& g : group_cases()) {
+        SCOPED_TRACE(g.name);
+        std::vector<std::uint8_t> bytes(kLicenceBytes, 0);
+        for (u32 k = 0; k < 5; ++k) {
+            t.race_counts[k] = static_cast<std::uint8_t>(g.stages[k]);
+            for (u32 j = 0; j < 5; ++j) bytes[kCategoryGradeBytes + 5 * k + j] = g.grade_of[k];
+        }
+        for (u32 i = 0; i < bytes.size(); ++i) s.memory.put8(0x7C23E0 + i, bytes[i]);
+        for (const u32 licence : {0u, 0x7C23E0u}) {
+            u32 native = 0;
+            const u32 args[2] = {0, licence};
+            ASSERT_TRUE(lan::network_native_row(c, s, 0x4E82A0, 0, args, 2, native));
+            EXPECT_EQ(native, g.grade);
+            EXPECT_EQ(translated_run(c, s, 0x4E82A0, {0, licence}), native);
+        }
+    }
+    for (const u32 group : {7u, 0xFFFFFFFFu}) EXPECT_EQ(translated_run(c, s, 0x4E82A0, {group, 0}), 7u);
 }
 
 }  // namespace

@@ -195,6 +195,7 @@
 
 #define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
+    X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
     X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \

@@ -48,7 +48,7 @@ protected:
             x.put32(c.ecx, 0x5C1868);
             return c.ecx;
         });
-        for (const std::uint32_t a : {0x48E590u, 0x48E630u, 0x48E310u, 0x468E40u, 0x4ED020u}) watch(a);
+        for (const std::uint32_t a : {0x48E590u, 0x48E310u, 0x468E40u, 0x4ED020u}) watch(a);
         f.stand_in(0x5816BD, 20, [this](TranslatedFixture&, const PcRaceCall& c) {
             seen.push_back({c.address, c.args[0], c.args[2]});
             arrays.push_back({c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]});
@@ -89,9 +89,9 @@ TEST_F(NetScreensObjectTest, PanelBuiltInZeroMemoryAndTakenDownInReverse) {
     EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);  // the record unlinked
     seen.clear();
     f.run(0x48C520, kObject, {});
-    EXPECT_EQ(calls_of(0x48E630),
-              (std::vector<std::uint32_t>{kObject + 3564, kObject + 2400, kObject + 1236, kObject + 72}));
-    EXPECT_EQ(seen.back().address, 0x48F4D0u);
+    // Each text widget down to its base, last built first, then the panel's.
+    EXPECT_EQ(calls_of(0x48F4D0), (std::vector<std::uint32_t>{kObject + 3564, kObject + 2400, kObject + 1236,
+                                                               kObject + 72, kObject}));
     EXPECT_EQ(f.u32(kObject), 0x5C18C8u);
     EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);
 }
@@ -277,7 +277,7 @@ TEST_F(NetScreensObjectTest, DeletingDestructorsFreeOnlyWhenBitZeroAsks) {
             EXPECT_EQ(r.eax, kObject);
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.u32(kObject), 0x5C18C8u);
-            EXPECT_EQ(calls_of(0x48E630).front(), kObject + c.body_panel + 3564);
+            EXPECT_EQ(calls_of(0x48F4D0).front(), kObject + c.body_panel + 3564);
             EXPECT_EQ(calls_of(0x5801A7).size(), (flags & 1) != 0 ? 1u : 0u);
             if (c.routine == 0x443580) {
                 EXPECT_EQ(arrays, (std::vector<Array>{{kObject + 5964, 1164, 4, kTextEnd, 0},

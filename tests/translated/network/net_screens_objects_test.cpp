@@ -49,9 +49,11 @@ protected:
             return c.ecx;
         });
         for (const std::uint32_t a : {0x48E590u, 0x48E310u, 0x468E40u, 0x4ED020u}) watch(a);
-        f.stand_in(0x5816BD, 20, [this](TranslatedFixture&, const PcRaceCall& c) {
+        f.stand_in(0x5816BD, 20, [this](TranslatedFixture& x, const PcRaceCall& c) {
             seen.push_back({c.address, c.args[0], c.args[2]});
             arrays.push_back({c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]});
+            // The state word of the innermost exception-registration record.
+            array_states.push_back(x.u32(x.u32(kNetTib) + 8));
             return 0u;
         });
         f.stand_in(0x58165D, 16, [this](TranslatedFixture&, const PcRaceCall& c) {
@@ -69,6 +71,7 @@ protected:
         });
     }
     std::vector<Array> arrays;
+    std::vector<std::uint32_t> array_states;
     std::vector<std::uint32_t> calls_of(std::uint32_t address) const {
         std::vector<std::uint32_t> v;
         for (const Seen& s : seen)
@@ -235,9 +238,15 @@ TEST_F(NetScreensObjectTest, ConstructorsKeepTheirBuildOrderAndSettingsRecord) {
         return v;
     }();
     EXPECT_EQ(order, (std::vector<std::uint32_t>{484 + 72, 484 + 1236, 484 + 2400, 484 + 3564, 5268, 5964}));
+    // The state word counts the parts built: the labels after the list and
+    // the panel, the texts after the labels (the settings record counts
+    // nothing).
+    EXPECT_EQ(array_states, (std::vector<std::uint32_t>{2, 3}));
     // Kind 12: its text at +6792 and 0 at +6788; kind 13 the text at +6788.
     for (std::uint32_t i = 0; i < 12744; i += 4) f.put32(kObject + i, 0xFFFFFFFF);
+    array_states.clear();
     f.run(0x4C6FD0, kObject, {});
+    EXPECT_EQ(array_states, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(f.u32(kObject + 6788), 0u);
     EXPECT_EQ(f.u8(kObject + 1392), 0u);
     EXPECT_EQ(f.u8(kObject + 2700), 0u);

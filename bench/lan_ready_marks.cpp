@@ -3,6 +3,8 @@
 // players in place. Each reports us_per_call; the ratio is read from the two.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "support/lan_ready_marks_rig.h"
@@ -30,14 +32,17 @@ LanReadyMarksRig& six_players() {
 template <bool Translated>
 void BM_LanReadyMarks(benchmark::State& state) {
     LanReadyMarksRig& rig = six_players();
+    std::uint64_t calls = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const auto o = Translated ? rig.translated(100, 40, 3) : rig.native(100, 40, 3);
         if (!o.ran || o.icons.size() != 7) state.SkipWithError("the room's marks were not drawn");
         benchmark::DoNotOptimize(o.eax);
+        ++calls;
     }
     state.counters["us_per_call"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(calls != 0 ? calls : 1);
 }
 BENCHMARK(BM_LanReadyMarks<true>)->Name("BM_LanReadyMarksTranslated");
 BENCHMARK(BM_LanReadyMarks<false>)->Name("BM_LanReadyMarksNative");

@@ -8,6 +8,7 @@
 
 #include "bridge/bytes.h"
 #include "frontend/frontend_stack.h"
+#include "runtime/event_control.h"
 #include "runtime/frontend_event.h"
 #include "runtime/native_handles.h"
 #include "runtime/object_ui.h"
@@ -84,6 +85,9 @@ unsigned native_stage12_global_call(void* state, unsigned routine, const unsigne
 unsigned native_stage12_this_call(void* state, unsigned routine, driving::Bytes object, unsigned long offset,
                                   const unsigned* args, unsigned long count);
 unsigned native_stage12_dispatch_global(void* state, unsigned routine, unsigned value);
+// The event pause's setters over the frontend's pause words (x86 0x429810,
+// 0x43F9D0 and 0x449040), for a pause or resume run outside the frontend.
+driving::PcEventPauseServices native_frontend_pause_services(NativeEventFunction36State& state);
 void native_commit_prepare(void* state, unsigned routine, driving::Bytes object, unsigned long offset);
 void native_commit_global(void* state, unsigned routine, unsigned value);
 // Routines code outside the native frontend calls on the owner object, UI

@@ -851,6 +851,10 @@ unsigned native_stage12_this_call(void* state, unsigned routine, Bytes object, u
     }
 }
 
+driving::PcEventPauseServices native_frontend_pause_services(NativeEventFunction36State& state) {
+    return pause_services(state);
+}
+
 unsigned native_stage12_dispatch_global(void* state, unsigned routine, unsigned value) {
     State* s = state_of(state);
     if (s == nullptr) return 0;

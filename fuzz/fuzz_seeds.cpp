@@ -874,6 +874,14 @@ void lan_seeds(const std::string& folder) {
     start.resize(start.size() + 27, 0);
     write(folder, "lan_race_fuzz", "start_packet", start, false);
     write(folder, "lan_race_fuzz", "race_mark", {0x06, 0x00, 0x0C, 24, 1, 8, 0, 0, 0}, false);
+    // A room of two ready players (a styled mark of 2.5, then a NaN one) and
+    // one hidden, at (16, 32) on layer 2.
+    write(folder, "lan_ready_marks_fuzz", "room",
+          {0x21, 7, 16, 0, 0, 0, 32, 0, 0, 0,                 // open, count 3, x, y
+           0x0F, 3, 0x00, 0x00, 0x20, 0x40, 1, 0, 0, 0,        // present, shown, styled, ready; 2.5
+           0x0B, 3, 0x00, 0x00, 0xC0, 0x7F, 2, 0, 0, 0,        // NaN
+           0x09, 3, 0x00, 0x00, 0x80, 0x3F, 3, 0, 0, 0},       // not shown
+          false);
     std::vector<std::uint8_t> records = {0x04, 0x00, 0x0C, 5, 60, 0, 0, 0, 1};
     records.resize(records.size() + 32, 0);
     write(folder, "lan_race_fuzz", "start_records", records, false);

@@ -123,8 +123,25 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
         return pc_answer_st0(call, s.memory.f32(0x842110)) ? 0 : s.memory.u32(0x842110);
     // Game control that network code reaches on the running game: a lost or
     // finished car's event ends, and back-to-title leaves the race.
+    // The pause pair and the three pause words go through the frontend's
+    // setters, so a network resume clears what a pause set.
     case 0x4401D0: driving::event_close_4401d0(context.events, a[0]); return 0;
-    case 0x4409C0: driving::clr_ev_pause_flag_4409c0(context.events, {}); return 0;
+    case 0x4409C0: {
+        driving::clr_ev_pause_flag_4409c0(context.events, native_frontend_pause_services(context.frontend));
+        return context.events.pause_depth > 0 ? context.events.pause_depth : 410;
+    }
+    case 0x440930:
+        driving::set_ev_pause_flag_440930(context.events, native_frontend_pause_services(context.frontend));
+        return context.events.pause_depth;
+    case 0x440A10:
+        driving::event_suspend_440a10(context.events, a[0], a[1]);
+        return static_cast<std::int32_t>(a[1]) > 0 ? a[0] + a[1] : a[0];
+    case 0x43F9D0:
+    case 0x449040: {
+        const driving::PcEventPauseServices pause = native_frontend_pause_services(context.frontend);
+        pause.call(pause.user, call.address, call.address == 0x43F9D0 ? (a[0] & 0xFF) : a[0]);
+        return call.address == 0x43F9D0 ? (call.eax & 0xFFFFFF00u) | (a[0] & 0xFF) : a[0];
+    }
     case 0x43F8C0: native_runtime_request_mode(context, a[0]); return 0;
     case 0x43F860: return context.start.start_flag;
     case 0x450230: {

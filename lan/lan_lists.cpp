@@ -16,6 +16,7 @@
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_choice_list.h"
 #include "frontend/frontend_glue.h"
+#include "frontend/frontend_keyboard.h"
 #include "frontend/frontend_list.h"
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_text_widget.h"
@@ -249,6 +250,11 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
         menu(n, self);
         widgets(n).menus.erase(self);
         return give(0);
+
+    // ---- Name keyboard (the network game setup screen's)
+    case 0x468E40:
+        check(keyboard_construct_468e40(m.bytes(self, name_keyboard::kSize), fe.screens.input_word));
+        return give(self);
 
     // ---- Panel
     case 0x48C490:

@@ -136,30 +136,34 @@ void N::number_draw_51bfd0(u32 record) {
                     memory.u32(record + 44)});
 }
 
-void N::ready_marks_4465e0(u32 x, u32 y, u32 depth) {
-    const u32 session = session_of(*this);
-    if (session == 0) return;
+u32 N::ready_marks_4465e0(u32 x, u32 y, u32 depth) {
+    u32 session = session_of(*this);
+    if (session == 0) return 0;
     bool first = true;
-    const u32 count = race::players_of(memory, session);
-    for (u32 i = 0; i < count; ++i) {
+    // The draw takes the position as floats.
+    const u32 fx = bits(static_cast<float>(static_cast<std::int32_t>(x)));
+    const u32 fy = bits(static_cast<float>(static_cast<std::int32_t>(y)));
+    // The count and the session are read afresh after every slot, as the
+    // game's loop does; a session gone meanwhile ends the scan.
+    for (u32 i = 0; session != 0 && i < race::players_of(memory, session); ++i) {
         const u32 p = race::player_at(memory, session, i);
         if (p == 0 || memory.u32(p + 8) != 3 || memory.u8(p + 2140) == 0) continue;
         const bool styled = memory.u8(p + 2148) != 0;
-        // The draw takes the position as floats.
-        const u32 fx = bits(static_cast<float>(static_cast<std::int32_t>(x)));
-        const u32 fy = bits(static_cast<float>(static_cast<std::int32_t>(y)));
         if (first) {
             call(0x429530, {styled ? 0x4400C2u : 0x4400C3u, fx, fy, depth, 0});
             first = false;
         }
         const u32 sprite = memory.u32(0x59DCB4 + 4 * memory.u32(p + 2152));
         const float rate = memory.f32(styled ? 0x6281E8 : 0x59DCCC);
-        // The time is a peer's float: NaN or out of range gives the
-        // integer indefinite, as the game's conversion does.
+        // The time is a peer's float: one single-rounded product, and NaN or
+        // out of range gives the integer indefinite, as the game's
+        // conversion does.
         const float product = memory.f32(p + 2144) * rate;
         const std::int32_t frame = driving::truncate_or(static_cast<double>(product));
         call(0x429530, {sprite, fx, fy, depth, static_cast<u32>(frame)});
+        session = session_of(*this);
     }
+    return session;
 }
 
 void N::room_row(u32 screen, u32 r, u32 highlight, u32 rows) {
@@ -675,7 +679,7 @@ bool room_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x4C8CE0: return deleting();
     case 0x4C7FB0:
     case 0x4C8D00: n.room_draw(self); return give(0);
-    case 0x4465E0: n.ready_marks_4465e0(arg(0), arg(1), arg(2)); return give(0);
+    case 0x4465E0: return give(n.ready_marks_4465e0(arg(0), arg(1), arg(2)));
     case 0x51BF50: n.number_51bf50(self, arg(0), arg(1), arg(2), arg(3), arg(4), arg(5)); return give(0);
     case 0x51BFD0: n.number_draw_51bfd0(self); return give(0);
     default: return false;

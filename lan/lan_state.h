@@ -504,7 +504,7 @@ struct N {
     void room_panel_frame_4c7670(u32 screen);
     u32 room_update_4c7770(u32 screen);
     u32 guest_room_update_4c8360(u32 screen);
-    void ready_marks_4465e0(u32 x, u32 y, u32 depth);
+    u32 ready_marks_4465e0(u32 x, u32 y, u32 depth);
     void number_51bf50(u32 record, u32 image, u32 mode, u32 b, u32 x, u32 y, u32 colour);
     void number_draw_51bfd0(u32 record);
 
@@ -544,6 +544,9 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
                     u32& result);
 // The same rows whatever VLR_NET_TR lists: the answer for an address that the
 // network set lacks.
+// Whether every operation of the screen a factory makes has a native row or
+// a translation (true for a factory of no network screen).
+bool screen_operations_present(State& s, u32 factory);
 bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u32 ecx, const u32* args, u32 count,
                         u32& result);
 

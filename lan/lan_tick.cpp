@@ -8,6 +8,7 @@
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "translated/network/network_set.h"
 
 namespace velora::platform {
 namespace lan {
@@ -243,7 +244,64 @@ bool native_network_tick_454670(NativeRuntimeContext& context) {
     return false;
 }
 
+namespace lan {
+namespace {
+
+// The network screens' factories with the class table each kind's
+// constructor stores.
+struct ScreenKind {
+    u32 factory, table;
+};
+constexpr ScreenKind kScreenKinds[] = {
+    {0x441690, 0x5C97FC}, {0x4416F0, 0x5C9920}, {0x441750, 0x5C9A28}, {0x441C90, 0x5C1C2C}, {0x441D50, 0x5CD834},
+    {0x441DB0, 0x5CD84C}, {0x441ED0, 0x5CDA30}, {0x4423B0, 0x5CDF20}, {0x442410, 0x5C1C48}, {0x442470, 0x5CDF3C},
+    {0x4424D0, 0x5CE07C}, {0x442530, 0x5CE094}, {0x4426B0, 0x5CEC34}, {0x4427D0, 0x5CEC54}, {0x442830, 0x5CEC78},
+    {0x442890, 0x5CEC98}, {0x4428F0, 0x5CECB8}, {0x442950, 0x5CECD8}, {0x4434C0, 0x59DABC}, {0x443520, 0x59DAD4},
+};
+
+// The screen operations the native rows answer: delete, init, control,
+// display and suspend of the host list, the two rooms, the wait and error
+// screens and the message box.
+constexpr u32 kNativeScreenSlots[] = {
+    0x47F110, 0x4927B0, 0x492B50, 0x492B70, 0x492B90, 0x492FB0, 0x4C6390, 0x4C63F0, 0x4C6A90, 0x4C6C90,
+    0x4C6CB0, 0x4C76A0, 0x4C7770, 0x4C7AB0, 0x4C7F90, 0x4C7FB0, 0x4C8360, 0x4C8710, 0x4C87F0, 0x4C8CE0,
+    0x4C8D00, 0x4DC140, 0x4DC1A0, 0x4DCBC0, 0x4DCBE0, 0x4DCCC0, 0x4DCD60, 0x4DD190, 0x4DD1B0, 0x4DD1C0,
+};
+
+bool native_screen_slot(u32 routine) {
+    for (const u32 r : kNativeScreenSlots)
+        if (r == routine) return true;
+    return false;
+}
+
+}  // namespace
+
+// Whether a screen the factory makes could be driven: each of its five
+// operations answered by a native row or a translation of the set. A
+// factory of no network screen is not gated.
+bool screen_operations_present(State& s, u32 factory) {
+    for (const ScreenKind& kind : kScreenKinds) {
+        if (kind.factory != factory) continue;
+        for (u32 slot = 0; slot < 20; slot += 4) {
+            if (s.memory.find(kind.table + slot, 4) == nullptr) return false;
+            const u32 routine = s.memory.u32(kind.table + slot);
+            if (!native_screen_slot(routine) && !network_translated(routine)) return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+}  // namespace lan
+
 std::uint32_t native_network_screen_create(NativeRuntimeContext& context, std::uint32_t factory) {
+    lan::State* module = context.lan_module.get();
+    // A screen whose operations are not all there yet is not opened: no
+    // object is built and no fault spent, only the hole reported.
+    if (module != nullptr && module->started && !lan::screen_operations_present(*module, factory)) {
+        driving::service_hole("native_network_screen_create", "screen operations");
+        return 0;
+    }
     std::uint32_t object = 0;
     return native_network_invoke(context, factory, 0, nullptr, 0, object) != 0 ? object : 0;
 }

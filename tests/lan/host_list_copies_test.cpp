@@ -271,6 +271,14 @@ TEST(LanFresh, TwoCopiesMeetWithTheSettingsCopyAndMenuTranslated) {
                    {"VLR_NET_TR=454180,434eb0"});
 }
 
+// The same with the host list's and the rooms' factories and constructors
+// translated in both copies.
+TEST(LanFresh, TwoCopiesMeetThroughTranslatedScreens) {
+    VlanDir dir;
+    run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000,
+                   {"VLR_NET_TR=441690,4c6300,4416f0,4c6fd0,441750,4c8030"});
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

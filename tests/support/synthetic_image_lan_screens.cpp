@@ -43,6 +43,8 @@ void place_lan_screens(velora::test_support::SyntheticImage& image) {
     const std::uint32_t arcade[9] = {1, 0, 2, 1, 0, 3, 0, 0, 0};
     for (std::uint32_t i = 0; i < 9; ++i) image.put32(0x5C9244 + 4 * i, arcade[i]);
     image.putf(0x5C1C44, 20.0f);
+    // The menu lists' entry step.
+    image.putf(0x5B018C, 16.0f);
     image.putf(0x6281CC, 240.0f);
     image.putf(0x6280EC, 0.5f);
     image.putf(0x62813C, 0.25f);

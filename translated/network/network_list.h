@@ -44,6 +44,20 @@
 // LAN query object (translated/routines/lan_query.h):
 // translated/network/lan_query.cpp.
 
+#define VLR_NETWORK_SCREENS_1(X)                                                 \
+    X(0x40EF00, F_40ef00, plain, 0, body::F_40ef00<Set>)                         \
+    X(0x40EF10, F_40ef10, plain, 0, body::F_40ef10<Set>)                         \
+    X(0x40EF70, F_40ef70, plain, 0, body::F_40ef70<Set>)                         \
+    X(0x40EFA0, F_40efa0, plain, 0, body::F_40efa0<Set>)                         \
+    X(0x40EFD0, F_40efd0, plain, 0, body::F_40efd0<Set>)                         \
+    X(0x40EFF0, F_40eff0, plain, 0, body::F_40eff0<Set>)                         \
+    X(0x40F050, F_40f050, plain, 0, body::F_40f050<Set>)                         \
+    X(0x40F080, F_40f080, plain, 0, body::F_40f080<Set>)                         \
+    X(0x40F110, F_40f110, plain, 0, body::F_40f110<Set>)                         \
+    X(0x40F140, F_40f140, plain, 0, body::F_40f140<Set>)                         \
+    X(0x40F180, F_40f180, plain, 0, body::F_40f180<Set>)                         \
+    X(0x40F480, F_40f480, plain, 0, body::F_40f480<Set>)
+
 #define VLR_NETWORK_LAN_LOBBY_1(X)                                               \
     X(0x4303E0, F_4303e0, method, 0, body::F_48d620<Set>)                        \
     X(0x430570, F_430570, method, 4, body::F_430570<Set>)                        \
@@ -118,6 +132,67 @@
     X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>)                         \
     X(0x438CF0, F_438cf0, plain, 0, body::F_438cf0<Set>)
 
+#define VLR_NETWORK_SCREENS_2(X)                                                               \
+    X(0x440D50, F_440d50, plain, 0, body::F_440d50<Set>)                                       \
+    X(0x440D70, F_440d70, plain, 0, body::F_440d70<Set>)                                       \
+    X(0x440DF0, F_440df0, method, 4, body::F_440df0<Set>)                                      \
+    X(0x441690, F_441690, plain, 0, body::screen_factory<Set, 8704, 0x4C6300>)                 \
+    X(0x4416F0, F_4416f0, plain, 0, body::screen_factory<Set, 12744, 0x4C6FD0>)                \
+    X(0x441750, F_441750, plain, 0, body::screen_factory<Set, 7952, 0x4C8030>)                 \
+    X(0x441C90, F_441c90, plain, 0, body::screen_factory<Set, 4900, 0x4926F0>)                 \
+    X(0x441D50, F_441d50, plain, 0, body::screen_factory<Set, 216, 0x4DC080>)                  \
+    X(0x441DB0, F_441db0, plain, 0, body::screen_factory<Set, 4840, 0x4DCC00>)                 \
+    X(0x441ED0, F_441ed0, plain, 0, body::screen_factory<Set, 4844, 0x4DE6F0>)                 \
+    X(0x4423B0, F_4423b0, plain, 0, body::screen_factory<Set, 9976, 0x4E6220>)                 \
+    X(0x442410, F_442410, plain, 0, body::screen_factory<Set, 8916, 0x493020>)                 \
+    X(0x442470, F_442470, plain, 0, body::screen_factory<Set, 78056, 0x4E7600>)                \
+    X(0x4424D0, F_4424d0, plain, 0, body::screen_factory<Set, 34984, 0x4E7A90>)                \
+    X(0x442530, F_442530, plain, 0, body::screen_factory<Set, 4908, 0x4E7D60>)                 \
+    X(0x4426B0, F_4426b0, plain, 0, body::screen_factory<Set, 7244, 0x4EB100>)                 \
+    X(0x4427D0, F_4427d0, plain, 0, body::screen_factory<Set, 7188, 0x4EB2E0>)                 \
+    X(0x442830, F_442830, plain, 0, body::screen_factory<Set, 7184, 0x4EB5B0>)                 \
+    X(0x442890, F_442890, plain, 0, body::screen_factory<Set, 7184, 0x4EB8D0>)                 \
+    X(0x4428F0, F_4428f0, plain, 0, body::screen_factory<Set, 7184, 0x4EB9E0>)                 \
+    X(0x442950, F_442950, plain, 0, body::screen_factory<Set, 7184, 0x4EBD10>)                 \
+    X(0x4429B0, F_4429b0, method, 0, body::construct_screen<Set, body::netobj::kRaceSettings>) \
+    X(0x442A60, F_442a60, method, 0, body::construct_screen<Set, body::netobj::kMenuBox>)      \
+    X(0x4434C0, F_4434c0, plain, 0, body::screen_factory<Set, 10624, 0x4429B0>)                \
+    X(0x443520, F_443520, plain, 0, body::screen_factory<Set, 4896, 0x442A60>)                 \
+    X(0x443580, F_443580, method, 4, body::screen_deleting<Set, 0x4435A0>)                     \
+    X(0x4435A0, F_4435a0, method, 0, body::F_4435a0<Set>)                                      \
+    X(0x443640, F_443640, method, 4, body::screen_deleting<Set, 0x443660>)                     \
+    X(0x443660, F_443660, method, 0, body::F_443660<Set>)                                      \
+    X(0x445E60, F_445e60, method, 12, body::F_445e60<Set>)                                     \
+    X(0x445FE0, F_445fe0, method, 16, body::F_445fe0<Set>)                                     \
+    X(0x446010, F_446010, method, 0, body::F_446010<Set>)                                      \
+    X(0x446050, F_446050, method, 0, body::F_446050<Set>)                                      \
+    X(0x446080, F_446080, method, 0, body::F_446080<Set>)                                      \
+    X(0x446090, F_446090, method, 12, body::F_446090<Set>)                                     \
+    X(0x446100, F_446100, method, 4, body::F_446100<Set>)                                      \
+    X(0x446120, F_446120, method, 16, body::F_446120<Set>)                                     \
+    X(0x446150, F_446150, method, 0, body::F_446150<Set>)                                      \
+    X(0x446190, F_446190, method, 0, body::F_446190<Set>)                                      \
+    X(0x4461C0, F_4461c0, method, 0, body::F_4461c0<Set>)                                      \
+    X(0x4461D0, F_4461d0, method, 0, body::F_4461d0<Set>)                                      \
+    X(0x4461E0, F_4461e0, method, 4, body::F_4461e0<Set>)                                      \
+    X(0x446220, F_446220, method, 12, body::F_446220<Set>)                                     \
+    X(0x4465E0, F_4465e0, plain, 0, body::F_4465e0<Set>)                                       \
+    X(0x447400, F_447400, method, 0, body::F_447400<Set>)                                      \
+    X(0x4474E0, F_4474e0, method, 4, body::F_4474e0<Set>)                                      \
+    X(0x447520, F_447520, method, 4, body::F_447520<Set>)                                      \
+    X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                                       \
+    X(0x449330, F_449330, plain, 0, body::F_449330<Set>)                                       \
+    X(0x449350, F_449350, plain, 0, body::F_449350<Set>)                                       \
+    X(0x449360, F_449360, plain, 0, body::F_449360<Set>)                                       \
+    X(0x449370, F_449370, plain, 0, body::F_449370<Set>)                                       \
+    X(0x449380, F_449380, plain, 0, body::F_449380<Set>)                                       \
+    X(0x449390, F_449390, plain, 0, body::F_449390<Set>)                                       \
+    X(0x4493A0, F_4493a0, plain, 0, body::F_4493a0<Set>)                                       \
+    X(0x4493E0, F_4493e0, plain, 0, body::F_4493e0<Set>)                                       \
+    X(0x449580, F_449580, plain, 0, body::F_449580<Set>)                                       \
+    X(0x449860, F_449860, plain, 0, body::F_449860<Set>)                                       \
+    X(0x44BE80, F_44be80, plain, 0, body::F_44be80<Set>)
+
 #define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
     X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
@@ -127,11 +202,21 @@
     X(0x454180, F_454180, plain, 0, body::F_454180<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
-    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
+    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+
+#define VLR_NETWORK_SCREENS_3(X)                                                 \
+    X(0x4872E0, F_4872e0, plain, 0, body::F_4872e0<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_3(X)                                             \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
+
+#define VLR_NETWORK_SCREENS_4(X)                                                 \
+    X(0x48C490, F_48c490, method, 0, body::F_48c490<Set>)                        \
+    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
+    X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
     X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
@@ -140,7 +225,12 @@
     X(0x490020, F_490020, method, 0, body::F_490020<Set>)                        \
     X(0x490030, F_490030, method, 8, body::F_490030<Set>)                        \
     X(0x490530, F_490530, method, 4, body::F_490530<Set>)                        \
-    X(0x490690, F_490690, method, 4, body::F_490690<Set>)                        \
+    X(0x490690, F_490690, method, 4, body::F_490690<Set>)
+
+#define VLR_NETWORK_SCREENS_5(X)                                                 \
+    X(0x490F10, F_490f10, method, 4, body::F_490f10<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
     X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
     X(0x4917D0, F_4917d0, method, 4, body::F_4917d0<Set>)                        \
     X(0x491800, F_491800, method, 4, body::F_491800<Set>)                        \
@@ -155,7 +245,34 @@
     X(0x491C50, F_491c50, method, 8, body::F_491c50<Set>)                        \
     X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>)                        \
     X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>)                        \
-    X(0x492690, F_492690, plain, 0, body::F_492690<Set>)                         \
+    X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
+
+#define VLR_NETWORK_SCREENS_6(X)                                                             \
+    X(0x4926F0, F_4926f0, method, 0, body::construct_screen<Set, body::netobj::kMessageBox>) \
+    X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)     \
+    X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)                                     \
+    X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
+    X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
+    X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
+    X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                                     \
+    X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>)       \
+    X(0x4DCC00, F_4dcc00, method, 0, body::construct_screen<Set, body::netobj::kError>)      \
+    X(0x4DE6F0, F_4de6f0, method, 0, body::construct_screen<Set, body::netobj::kNotice>)     \
+    X(0x4E6220, F_4e6220, method, 0, body::construct_screen<Set, body::netobj::kGameSetup>)  \
+    X(0x4E7600, F_4e7600, method, 0, body::construct_screen<Set, body::netobj::kTextPage66>) \
+    X(0x4E7A90, F_4e7a90, method, 0, body::construct_screen<Set, body::netobj::kTextPage30>) \
+    X(0x4E7D60, F_4e7d60, method, 0, body::construct_screen<Set, body::netobj::kMenuScreen>) \
+    X(0x4E82A0, F_4e82a0, plain, 0, body::F_4e82a0<Set>)                                     \
+    X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
+    X(0x4EB2E0, F_4eb2e0, method, 0, body::construct_screen<Set, body::netobj::kDialog70>)   \
+    X(0x4EB5B0, F_4eb5b0, method, 0, body::construct_screen<Set, body::netobj::kDialog71>)   \
+    X(0x4EB8D0, F_4eb8d0, method, 0, body::construct_screen<Set, body::netobj::kDialog72>)   \
+    X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>)   \
+    X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>)   \
+    X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
+    X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_5(X)                                               \
     X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)                        \
     X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)                         \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
@@ -174,7 +291,7 @@
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
     X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_3(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
     X(0x5230F0, F_5230f0, method, 4, body::F_5230f0<Set>)                        \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
@@ -201,7 +318,7 @@
     X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>)                       \
     X(0x523CD0, F_523cd0, method, 4, body::F_523cd0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_5(X)                                             \
     X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>)                        \
     X(0x523D00, F_523d00, method, 4, body::F_523d00<Set>)                        \
     X(0x523D50, F_523d50, method, 0, body::F_523d50<Set>)                        \
@@ -219,7 +336,7 @@
     X(0x5242D0, F_5242d0, plain, 0, body::F_5242d0<Set>)                         \
     X(0x524370, F_524370, method, 0, body::F_524370<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_5(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_6(X)                                             \
     X(0x524390, F_524390, method, 4, body::F_524390<Set>)                        \
     X(0x5243F0, F_5243f0, plain, 8, body::F_5243f0<Set>)                         \
     X(0x524440, F_524440, method, 4, body::F_524440<Set>)                        \
@@ -258,7 +375,7 @@
 #define VLR_NETWORK_NETLIB_CLIENT_3(X)                                           \
     X(0x525410, F_525410, plain, 0, body::F_525410<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_6(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_7(X)                                             \
     X(0x525490, F_525490, method, 0, body::F_525490<Set>)                        \
     X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>)                        \
     X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>)                        \
@@ -273,7 +390,7 @@
     X(0x525A10, F_525a10, method, 8, body::F_525a10<Set>)                        \
     X(0x525A30, F_525a30, method, 0, body::F_525a30<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_7(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_8(X)                                             \
     X(0x525A60, F_525a60, plain, 0, body::F_525a60<Set>)                         \
     X(0x525AA0, F_525aa0, plain, 0, body::F_525aa0<Set>)                         \
     X(0x525AD0, F_525ad0, plain, 0, body::F_525ad0<Set>)                         \
@@ -475,7 +592,7 @@
     X(0x534580, F_534580, plain, 0, body::F_534580<Set>)                         \
     X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_8(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_9(X)                                             \
     X(0x5349B0, F_5349b0, plain, 0, body::F_5349b0<Set>)                         \
     X(0x534A20, F_534a20, method, 0, body::F_534a20<Set>)                        \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
@@ -685,7 +802,7 @@
 #define VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                     \
     X(0x567B40, F_567b40, method, 8, body::hash_map_construct<Set, 0x60AEC0>)
 
-#define VLR_NETWORK_NETLIB_BASE_9(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_10(X)                                            \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_11(X)                                           \
@@ -780,13 +897,14 @@
 #define VLR_NETWORK_NETLIB_LOBBY_21(X)                                           \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_10(X)                                            \
+#define VLR_NETWORK_NETLIB_BASE_11(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X)
+#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
-#define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X)
+#define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
@@ -797,24 +915,33 @@
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
+    VLR_NETWORK_SCREENS_1(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_1(X)                                                   \
     VLR_NETWORK_NETLIB_LOBBY_1(X)                                                \
     VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
     VLR_NETWORK_LAN_QUERY_1(X)                                                   \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
+    VLR_NETWORK_SCREENS_2(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
     VLR_NETWORK_LAN_QUERY_2(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
-    VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
+    VLR_NETWORK_SCREENS_3(X)                                                     \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
-    VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
+    VLR_NETWORK_SCREENS_4(X)                                                     \
+    VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
+    VLR_NETWORK_SCREENS_5(X)                                                     \
+    VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
+    VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
-    VLR_NETWORK_NETLIB_CLIENT_2(X)                                               \
+    VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
-    VLR_NETWORK_NETLIB_CLIENT_3(X)                                               \
+    VLR_NETWORK_NETLIB_CLIENT_2(X)                                               \
     VLR_NETWORK_NETLIB_BASE_6(X)                                                 \
-    VLR_NETWORK_NETLIB_CLIENT_4(X)                                               \
+    VLR_NETWORK_NETLIB_CLIENT_3(X)                                               \
     VLR_NETWORK_NETLIB_BASE_7(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_4(X)                                               \
+    VLR_NETWORK_NETLIB_BASE_8(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_5(X)                                               \
     VLR_NETWORK_NETLIB_RECORDS_1(X)                                              \
     VLR_NETWORK_NETLIB_LOBBY_3(X)                                                \
@@ -851,7 +978,7 @@
     VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_10(X)                                              \
     VLR_NETWORK_NETLIB_STARTUP_5(X)                                              \
-    VLR_NETWORK_NETLIB_BASE_8(X)                                                 \
+    VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_11(X)                                              \
     VLR_NETWORK_NETLIB_STARTUP_6(X)                                              \
     VLR_NETWORK_NETLIB_CONTACT_4(X)                                              \
@@ -888,7 +1015,7 @@
     VLR_NETWORK_NETLIB_CONNECTIONS_9(X)                                          \
     VLR_NETWORK_NETLIB_STARTUP_11(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                         \
-    VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
+    VLR_NETWORK_NETLIB_BASE_10(X)                                                \
     VLR_NETWORK_NETLIB_CONNECTIONS_11(X)                                         \
     VLR_NETWORK_NETLIB_SESSIONS_4(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_12(X)                                         \
@@ -906,7 +1033,7 @@
     VLR_NETWORK_NETLIB_LOBBY_20(X)                                               \
     VLR_NETWORK_NETLIB_SESSIONS_11(X)                                            \
     VLR_NETWORK_NETLIB_LOBBY_21(X)                                               \
-    VLR_NETWORK_NETLIB_BASE_10(X)
+    VLR_NETWORK_NETLIB_BASE_11(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)
@@ -929,6 +1056,7 @@
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
+    P(0x4ED080, 4, none, eax) /* menu item append */                             \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x4F4950, 4, none, eax) /* player state read */                            \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \

@@ -1,0 +1,250 @@
+// The network module's rows beside the network screens' translations: the
+// event pause and resume through the frontend's pause words, the suspend and
+// the two pause setters, the screens whose operations are not all there yet,
+// and the ready marks of a room over a peer's mark values.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "lan_rig.h"
+#include "support/licence_grade_cases.h"
+#include "runtime/service_hole.h"
+#include "translated/network/network_set.h"
+
+namespace {
+
+using namespace velora::platform;
+using lan_test::context;
+using lan_test::started;
+using lan_test::u32;
+
+u32 external(u32 address, std::initializer_list<u32> args, u32 eax = 0) {
+    PcRaceCall c;
+    c.address = address;
+    c.eax = eax;
+    c.count = static_cast<u32>(args.size());
+    u32 i = 0;
+    for (u32 a : args) c.args[i++] = a;
+    return lan::network_external(context(), lan::state(context()), c);
+}
+
+TEST(LanScreensRows, PauseAndResumeSetAndClearTheFrontendsPauseWords) {
+    NativeRuntimeContext& c = context();
+    started();
+    std::uint8_t flag = 0;
+    std::uint8_t* const kept = c.frontend.event.pause_flag;
+    c.frontend.event.pause_flag = &flag;
+    c.events.slots[5].pausable = 1;
+    EXPECT_EQ(external(0x440930, {}), 1u);
+    EXPECT_EQ(external(0x440930, {}), 2u);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(c.frontend.service.sprite_pause, 1u);
+    EXPECT_EQ(c.frontend.service.second_pause, 1u);
+    EXPECT_NE(c.events.slots[5].flags & 0x08, 0);
+    EXPECT_EQ(c.events.slots[6].flags & 0x08, 0);  // pause class 0 keeps running
+    EXPECT_EQ(external(0x4409C0, {}), 1u);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(external(0x4409C0, {}), 410u);
+    EXPECT_EQ(flag, 0u);
+    EXPECT_EQ(c.frontend.service.sprite_pause, 0u);
+    EXPECT_EQ(c.frontend.service.second_pause, 0u);
+    EXPECT_EQ(c.events.slots[5].flags & 0x08, 0);
+    // The setters on their own: the flag in AL with the rest of EAX kept.
+    EXPECT_EQ(external(0x43F9D0, {0x101}, 0xABCDEF00), 0xABCDEF01u);
+    EXPECT_EQ(flag, 1u);
+    EXPECT_EQ(external(0x449040, {7}), 7u);
+    EXPECT_EQ(c.frontend.service.second_pause, 7u);
+    c.frontend.event.pause_flag = kept;
+}
+
+TEST(LanScreensRows, SuspendMarksARunOfSlots) {
+    NativeRuntimeContext& c = context();
+    started();
+    EXPECT_EQ(external(0x440A10, {5, 0}), 5u);
+    EXPECT_EQ(external(0x440A10, {5, 3}), 8u);
+    for (u32 i = 4; i < 9; ++i) EXPECT_EQ((c.events.slots[i].flags & 0x10) != 0, i >= 5 && i < 8) << i;
+}
+
+TEST(LanScreensRows, AScreenWithoutItsOperationsOpensNothingAndSpendsNoFault) {
+    NativeRuntimeContext& c = context();
+    started();
+    const u32 faults = native_network_stats().faults;
+    const std::uint64_t holes = velora::driving::service_hole_count("native_network_screen_create", "screen operations");
+    // Kind 70 (an error notice's dialog), asked twice.
+    EXPECT_EQ(native_network_screen_create(c, 0x4427D0), 0u);
+    EXPECT_EQ(native_network_screen_create(c, 0x4427D0), 0u);
+    EXPECT_EQ(native_network_stats().faults, faults);
+    EXPECT_EQ(velora::driving::service_hole_count("native_network_screen_create", "screen operations"), holes + 2);
+    // Kinds whose operations the rows answer still open.
+    EXPECT_NE(native_network_screen_create(c, 0x441690), 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanScreensRows, ReadyMarksOverAPeersMarkValues) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    (void)c;
+    const u32 session = s.heap->alloc(64), p0 = s.heap->alloc(2160), p1 = s.heap->alloc(2160);
+    m.put32(0x7D68AC, session);
+    m.put32(session + 20, 2);
+    m.put32(session + 24, p0);
+    m.put32(session + 28, p1);
+    for (const u32 p : {p0, p1}) m.put32(p + 8, 3), m.put8(p + 0x85C, 1), m.put32(p + 0x868, 0);
+    m.put32(p0 + 0x860, std::bit_cast<u32>(std::numeric_limits<float>::quiet_NaN()));
+    m.put32(p1 + 0x860, std::bit_cast<u32>(3.0e38f));
+    u32 out = 0;
+    ASSERT_EQ(native_network_invoke(c, 0x4465E0, 0, std::array<u32, 3>{4, 5, 2}.data(), 3, out), 1u)
+        << native_network_stats().last_fault;
+    EXPECT_EQ(out, session);
+}
+
+}  // namespace
+
+namespace {
+
+// The translated factory run as the runner runs a routine it sends to the
+// set: over the module's memory, with the call service behind it.
+u32 translated_run(NativeRuntimeContext& c, lan::State& s, u32 address, std::vector<u32> args = {}) {
+    lan::map_state(c, s);
+    const TranslatedModule module = lan::network_module(c, s);
+    const PcCallService service = [&c, &s](const PcRaceCall& call) { return lan::network_external(c, s, call); };
+    TranslatedRegisters registers;
+    ++s.depth;
+    u32 made = 0;
+    try {
+        made = translated_call_list(s.memory, service, module, address, registers, std::span<const u32>(args));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << std::hex << address << ": " << e.what();
+    }
+    --s.depth;
+    return made;
+}
+
+TEST(LanScreensRows, TheRoomsListAndMessageBoxAreBuiltAlikeByBothBodies) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    struct Kind {
+        u32 factory, size;
+    };
+    for (const Kind k : {Kind{0x441690, 8704}, Kind{0x4416F0, 12744}, Kind{0x441750, 7952}, Kind{0x441C90, 4900}}) {
+        SCOPED_TRACE(k.factory);
+        u32 native = 0;
+        ASSERT_TRUE(lan::network_native_row(c, s, k.factory, 0, nullptr, 0, native));
+        ASSERT_NE(native, 0u);
+        const u32 translated = translated_run(c, s, k.factory);
+        ASSERT_NE(translated, 0u);
+        // Words that hold an address inside the object itself are compared
+        // as offsets; every other byte as it stands.
+        u32 differ = 0;
+        for (u32 i = 0; i + 4 <= k.size; i += 4) {
+            const u32 a = m.u32(native + i), b = m.u32(translated + i);
+            const bool inside = a - native < k.size && b - translated < k.size && a - native == b - translated;
+            if (a != b && !inside) {
+                ADD_FAILURE() << "word +" << i << ": " << std::hex << a << " against " << b;
+                if (++differ > 8) break;
+            }
+        }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanScreensRows, GroupGradesAlikeThroughBothBodies) {
+    using namespace velora::test_support;
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    LicenseProgressTables& t = c.frontend.event.progress;
+    t.flags[3] = 1;
+    for (const GroupCase& g : group_cases()) {
+        SCOPED_TRACE(g.name);
+        std::vector<std::uint8_t> bytes(kLicenceBytes, 0);
+        for (u32 k = 0; k < 5; ++k) {
+            t.race_counts[k] = static_cast<std::uint8_t>(g.stages[k]);
+            for (u32 j = 0; j < 5; ++j) bytes[kCategoryGradeBytes + 5 * k + j] = g.grade_of[k];
+        }
+        for (u32 i = 0; i < bytes.size(); ++i) s.memory.put8(0x7C23E0 + i, bytes[i]);
+        for (const u32 licence : {0u, 0x7C23E0u}) {
+            u32 native = 0;
+            const u32 args[2] = {0, licence};
+            ASSERT_TRUE(lan::network_native_row(c, s, 0x4E82A0, 0, args, 2, native));
+            EXPECT_EQ(native, g.grade);
+            EXPECT_EQ(translated_run(c, s, 0x4E82A0, {0, licence}), native);
+        }
+    }
+    for (const u32 group : {7u, 0xFFFFFFFFu}) EXPECT_EQ(translated_run(c, s, 0x4E82A0, {group, 0}), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LanScreensRows, TheSetupScreensKeyboardIsBuiltOnNetworkMemory) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    const u32 keyboard = s.heap->alloc(1804);
+    u32 out = 0;
+    ASSERT_TRUE(lan::network_native_row(c, s, 0x468E40, keyboard, nullptr, 0, out));
+    EXPECT_EQ(out, keyboard);
+    EXPECT_EQ(s.memory.u32(keyboard), 0x5B0CA0u);
+}
+
+}  // namespace
+
+#include "support/lan_ready_marks_rig.h"
+
+namespace {
+
+using Player = velora::test_support::LanReadyMarksRig::Player;
+
+TEST(LanScreensRows, ReadyMarksOneTableThroughBothBodies) {
+    velora::test_support::LanReadyMarksRig rig;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        bool open;
+        std::int32_t count;
+        std::vector<Player> players;
+        std::size_t icons;
+    };
+    const Case cases[] = {
+        {"no session", false, 2, {Player{}, Player{}}, 0},
+        {"no players", true, 0, {Player{}}, 0},
+        {"a negative count", true, -3, {Player{}}, 0},
+        {"two shown players", true, 2, {Player{true, 3, 1, 1, 2.5f, 2}, Player{true, 3, 1, 0, 1.75f, 5}}, 3},
+        {"an empty slot, one not ready, one hidden", true, 4,
+         {Player{false}, Player{true, 2, 1, 0, 1.0f, 1}, Player{true, 3, 0, 0, 1.0f, 1}, Player{true, 3, 1, 0, 0.5f, 3}},
+         2},
+        {"a NaN mark", true, 1, {Player{true, 3, 1, 0, nan, 1}}, 1},
+        {"a mark past the integers", true, 1, {Player{true, 3, 1, 1, 3.0e38f, 1}}, 1},
+        {"a negative mark", true, 1, {Player{true, 3, 1, 0, -2.0f, 1}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.place(c.open, c.count, c.players);
+        const auto native = rig.native(static_cast<u32>(-40), 12, 3);
+        const auto translated = rig.translated(static_cast<u32>(-40), 12, 3);
+        ASSERT_TRUE(native.ran) << native.error;
+        ASSERT_TRUE(translated.ran) << translated.error;
+        EXPECT_EQ(native.eax, c.open ? rig.session() : 0u);
+        EXPECT_EQ(translated.eax, native.eax);
+        ASSERT_EQ(native.icons.size(), c.icons);
+        ASSERT_EQ(translated.icons.size(), native.icons.size());
+        for (std::size_t i = 0; i < native.icons.size(); ++i) {
+            const auto& a = native.icons[i];
+            const auto& b = translated.icons[i];
+            EXPECT_EQ(a.scene, b.scene) << i;
+            EXPECT_EQ(a.tag, b.tag) << i;
+            EXPECT_EQ(a.x, b.x) << i;
+            EXPECT_EQ(a.y, b.y) << i;
+            EXPECT_EQ(a.layer, b.layer) << i;
+            EXPECT_EQ(a.frame, b.frame) << i;
+            EXPECT_EQ(a.x, -40.0f);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// The network screens' objects and helpers: panels, menu lists and the race
+// settings record, the screens' and dialogs' constructors, factories and
+// destroyers, the option lists, the licence and race-state queries, the
+// second allocation-state stack, and the vector and angle arithmetic.
+#include "translated/network/network_set.h"
+#include "translated/routines/net_screen_objects.h"
+#include "translated/routines/net_screen_queries.h"
+#include "translated/routines/net_vectors.h"
+#include "translated/routines/ui_accessors.h"
+#include "translated/routines/ui_keyboard.h"
+#include "translated/routines/ui_options.h"
+#include "translated/routines/ui_windows.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_SCREENS(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network

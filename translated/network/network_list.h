@@ -66,7 +66,16 @@
     X(0x430B40, F_430b40, method, 0, body::F_430b40<Set>)                        \
     X(0x430CB0, F_430cb0, plain, 4, body::F_430cb0<Set>)                         \
     X(0x430ED0, F_430ed0, plain, 0, body::F_430ed0<Set>)                         \
-    X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)
+    X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)                        \
+    X(0x431BA0, F_431ba0, plain, 0, body::F_431ba0<Set>)                         \
+    X(0x431BF0, F_431bf0, plain, 0, body::F_431bf0<Set>)                         \
+    X(0x432360, F_432360, plain, 0, body::F_432360<Set>)                         \
+    X(0x4323D0, F_4323d0, method, 0, body::F_4323d0<Set>)                        \
+    X(0x432410, F_432410, plain, 36, body::F_432410<Set>)                        \
+    X(0x432490, F_432490, method, 0, body::F_432490<Set>)                        \
+    X(0x432840, F_432840, plain, 4, body::F_432840<Set>)                         \
+    X(0x4328E0, F_4328e0, plain, 4, body::F_4328e0<Set>)                         \
+    X(0x432CF0, F_432cf0, method, 0, body::F_432cf0<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_1(X)                                            \
     X(0x433210, F_433210, plain, 4, body::F_433210<Set>)                         \
@@ -95,7 +104,9 @@
 #define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
     X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
-    X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
+    X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)                        \
+    X(0x4545D0, F_4545d0, method, 0, body::F_4545d0<Set>)                        \
+    X(0x454C60, F_454c60, method, 4, body::F_454c60<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
@@ -135,6 +146,7 @@
     X(0x523300, F_523300, method, 8, body::F_523300<Set>)                        \
     X(0x523410, F_523410, plain, 0, body::F_523410<Set>)                         \
     X(0x523520, F_523520, method, 0, body::F_523520<Set>)                        \
+    X(0x523580, F_523580, method, 4, body::F_523580<Set>)                        \
     X(0x523640, F_523640, method, 8, body::F_523640<Set>)                        \
     X(0x523690, F_523690, method, 4, body::F_523690<Set>)                        \
     X(0x5236E0, F_5236e0, method, 8, body::F_5236e0<Set>)                        \
@@ -157,11 +169,14 @@
     X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_2(X)                                           \
+    X(0x5240C0, F_5240c0, method, 0, body::F_5240c0<Set>)                        \
     X(0x5240D0, F_5240d0, method, 4, body::F_5240d0<Set>)                        \
     X(0x524100, F_524100, method, 4, body::F_524100<Set>)                        \
+    X(0x524120, F_524120, method, 0, body::F_524120<Set>)                        \
     X(0x5241D0, F_5241d0, plain, 0, body::F_5241d0<Set>)                         \
     X(0x5242D0, F_5242d0, plain, 0, body::F_5242d0<Set>)                         \
-    X(0x524370, F_524370, method, 0, body::F_524370<Set>)
+    X(0x524370, F_524370, method, 0, body::F_524370<Set>)                        \
+    X(0x524380, F_524380, method, 0, body::F_524380<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_5(X)                                             \
     X(0x524390, F_524390, method, 4, body::F_524390<Set>)                        \
@@ -229,20 +244,43 @@
 
 #define VLR_NETWORK_NETLIB_CLIENT_5(X)                                           \
     X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>)                        \
-    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
+    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)                        \
+    X(0x525F80, F_525f80, method, 0, body::F_525f80<Set>)                        \
+    X(0x526040, F_526040, method, 8, body::F_526040<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_1(X)                                          \
     X(0x526200, F_526200, method, 12, body::F_526200<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_3(X)                                            \
+    X(0x5262E0, F_5262e0, method, 8, body::F_5262e0<Set>)                        \
+    X(0x526300, F_526300, method, 8, body::F_526300<Set>)                        \
+    X(0x526320, F_526320, method, 4, body::F_526320<Set>)                        \
+    X(0x526340, F_526340, method, 8, body::F_526340<Set>)                        \
     X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>)                        \
+    X(0x5265C0, F_5265c0, method, 0, body::F_5265c0<Set>)                        \
+    X(0x526670, F_526670, method, 0, body::F_526670<Set>)                        \
+    X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>)                        \
-    X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)
+    X(0x5269B0, F_5269b0, method, 4, body::F_5269b0<Set>)                        \
+    X(0x526D10, F_526d10, method, 0, body::F_526d10<Set>)                        \
+    X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)                        \
+    X(0x5272C0, F_5272c0, method, 0, body::F_5272c0<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_2(X)                                          \
     X(0x527310, F_527310, method, 8, body::F_527310<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_4(X)                                            \
+    X(0x527370, F_527370, method, 0, body::F_527370<Set>)                        \
+    X(0x527490, F_527490, method, 4, body::F_527490<Set>)                        \
+    X(0x5274B0, F_5274b0, method, 4, body::F_5274b0<Set>)                        \
+    X(0x5274D0, F_5274d0, method, 0, body::session_count_get<Set, 32>)           \
+    X(0x5274E0, F_5274e0, method, 4, body::session_count_set<Set, 32>)           \
+    X(0x5274F0, F_5274f0, method, 0, body::session_count_get<Set, 34>)           \
+    X(0x527500, F_527500, method, 4, body::session_count_set<Set, 34>)           \
+    X(0x527510, F_527510, method, 0, body::session_count_get<Set, 33>)           \
+    X(0x527520, F_527520, method, 4, body::session_count_set<Set, 33>)           \
+    X(0x527530, F_527530, method, 4, body::session_count_set<Set, 35>)           \
+    X(0x527540, F_527540, method, 0, body::session_count_get<Set, 35>)           \
     X(0x527550, F_527550, method, 4, body::F_527550<Set>)                        \
     X(0x5276B0, F_5276b0, method, 0, body::F_5276b0<Set>)                        \
     X(0x527770, F_527770, method, 0, body::F_527770<Set>)                        \
@@ -763,13 +801,12 @@
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x431C10, 8, none, eax) /* string field */                                 \
-    P(0x454C60, 4, none, eax) /* session start */                                \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
-    P(0x523580, 4, none, eax) /* type tag check */                               \
+    P(0x4F46A0, 4, none, eax) /* player id set */                                \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
     P(0x530190, 4, none, eax) /* message table: add */                           \

@@ -186,6 +186,29 @@ inline std::vector<TwinCase> lobby_twin_cases() {
         c.expected.push_back(W(0x65E00C, {24, 10}));
         t.push_back(c);
     }
+    // ---- The library's text copy, log site and handle release ----
+    {
+        const std::vector<std::uint8_t> fill(7, 0xEE);
+        auto copy = [&](const char* name, const char* source, std::uint32_t size, std::uint32_t length,
+                        std::vector<std::uint8_t> written) {
+            t.push_back({name, 0x431BA0, 0, {kWriterData, kSource, size},
+                         {TwinBytes::text(kSource, source), B(kWriterData, fill)}, {B(kWriterData, std::move(written))},
+                         length, 0xFFFFFFFF, 0, {}});
+        };
+        copy("hello cut to 4", "hello", 4, 5, {'h', 'e', 'l', 0, 0xEE});
+        copy("hello in 6", "hello", 6, 5, {'h', 'e', 'l', 'l', 'o', 0, 0xEE});
+        copy("hello in 0", "hello", 0, 5, fill);
+        copy("empty in 1", "", 1, 0, {0, 0xEE});
+    }
+    t.push_back({"log site", 0x523E40, kAddress, {0x5EB244, 0x5EB440, 158, 0x5EA764}, {W(kAddress, {0, 0, 0, 0, 0xEEEE})},
+                 {W(kAddress, {0x5EB244, 0x5EB440, 158, 0x5EA764, 0xEEEE})}, kAddress, 0xFFFFFFFF, 16, {}});
+    // A reply held twice: one reference goes with the handle; none left to
+    // destroy.
+    t.push_back({"handle release keeps a shared reply", 0x525F80, kSource, {},
+                 {W(kSource, {2, kPacket}), W(kPacket, {0x1234, 2})}, {W(kSource, {0, 0}), W(kPacket, {0x1234, 1})}, 0, 0, 0,
+                 {}});
+    t.push_back({"handle release without a reply", 0x525F80, kSource, {}, {W(kSource, {2, 0})}, {W(kSource, {0, 0})}, 0, 0,
+                 0, {}});
     return t;
 }
 

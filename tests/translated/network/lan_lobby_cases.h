@@ -209,6 +209,30 @@ inline std::vector<TwinCase> lobby_twin_cases() {
                  {}});
     t.push_back({"handle release without a reply", 0x525F80, kSource, {}, {W(kSource, {2, 0})}, {W(kSource, {0, 0})}, 0, 0,
                  0, {}});
+    // ---- The lobby's session start (the library branch is the translation's
+    // alone, by the native row's ruling) ----
+    auto start = [&](const char* name, std::uint32_t hosting, bool hosts) {
+        constexpr std::uint32_t kPlayer = 0x7D6958, kIp = 0x0A01A8C0;
+        TwinCase c{name, 0x454C60, kLobby, {hosting},
+                   {W(0x7D68AC, {kLobby}), W(0x7D6894, {kIp}), W(kLanState, {1}), W(0x63D9C8, {0xC0C0}),
+                    W(kLobby + 20, {3}), W(kLobby + 96, {3}), B(kLobby + 5, {0, 9, 9})},
+                   {B(kLobby + 5, {1, 0, static_cast<std::uint8_t>(hosts ? 1 : 0)}), W(kLobby + 20, {1, kPlayer}),
+                    W(kLobby + 88, {kPlayer, hosts ? kPlayer : 0, 0}), W(kLobby + 144, {0xC0C0, 3600, 3600, 0, 2, kNone}),
+                    W(kPlayer + 580, {kIp, 41455, kIp})},
+                   0, 0, 4, {}};
+        for (int i = 0; i < 6; ++i) c.calls.push_back(0x4F58F0);
+        for (int i = 0; i < 8; ++i) c.calls.push_back(0x491890);
+        c.calls.push_back(0x453DF0);
+        c.calls.push_back(0x4F4590);
+        if (hosts) {
+            c.expected.push_back(W(kPlayer + 8, {2}));
+            c.calls.push_back(0x453FE0);
+            c.calls.push_back(0x4F46A0);
+        }
+        t.push_back(c);
+    };
+    start("the lobby started as host", 1, true);
+    start("a hosting word of 0x100 counts as 0", 0x100, false);
     return t;
 }
 

@@ -215,11 +215,15 @@ inline std::vector<TwinCase> lobby_twin_cases() {
         constexpr std::uint32_t kPlayer = 0x7D6958, kIp = 0x0A01A8C0;
         TwinCase c{name, 0x454C60, kLobby, {hosting},
                    {W(0x7D68AC, {kLobby}), W(0x7D6894, {kIp}), W(kLanState, {1}), W(0x63D9C8, {0xC0C0}),
-                    W(kLobby + 20, {3}), W(kLobby + 96, {3}), B(kLobby + 5, {0, 9, 9})},
+                    W(kLobby + 20, {3}), W(kLobby + 96, {3}), B(kLobby + 5, {0, 9, 9}),
+                    B(0x7D68E0, std::vector<std::uint8_t>(120, 0xEE))},
                    {B(kLobby + 5, {1, 0, static_cast<std::uint8_t>(hosts ? 1 : 0)}), W(kLobby + 20, {1, kPlayer}),
                     W(kLobby + 88, {kPlayer, hosts ? kPlayer : 0, 0}), W(kLobby + 144, {0xC0C0, 3600, 3600, 0, 2, kNone}),
                     W(kPlayer + 580, {kIp, 41455, kIp})},
                    0, 0, 4, {}};
+        // The six race records, each reset on its own record.
+        for (std::uint32_t r = 0x7D68E0; r < 0x7D68E0 + 120; r += 20)
+            c.expected.push_back(B(r, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0xEE, 0xEE, 0xEE, 0, 0, 0, 0}));
         for (int i = 0; i < 6; ++i) c.calls.push_back(0x4F58F0);
         for (int i = 0; i < 8; ++i) c.calls.push_back(0x491890);
         c.calls.push_back(0x453DF0);

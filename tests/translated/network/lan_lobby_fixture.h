@@ -89,7 +89,14 @@ protected:
         // The session start's callees of the session module: the race
         // record and host message resets, this machine's player (the first
         // record not listed, listed), its fill, the next id and its store.
-        f.stand_in(0x4F58F0, 0);
+        f.stand_in(0x4F58F0, 0, [](Fixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, 0);
+            x.put32(c.ecx + 4, 0xFFFFFFFF);
+            x.put32(c.ecx + 8, 0xFFFFFFFF);
+            x.put8(c.ecx + 12, 0);
+            x.put32(c.ecx + 16, 0);
+            return 0u;
+        });
         f.stand_in(0x491890, 0, [](Fixture& x, const PcRaceCall& c) {
             x.put32(c.ecx + 8, 0);
             x.put32(c.ecx + 16, 0);

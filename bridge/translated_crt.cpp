@@ -19,8 +19,6 @@ using u64 = std::uint64_t;
 constexpr u64 kSpace = u64{1} << 32;
 constexpr u32 kCopyChunk = 0x1000;
 
-bool is_space(std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
-
 // Bytes from `address` on (at most `limit`, never past the top of the guest
 // space) that one mapping serves; 0 when the byte at `address` is unserved.
 u64 served_run(const PcRaceMemory& memory, u32 address, u64 limit) {
@@ -53,104 +51,6 @@ void check_range(const PcRaceMemory& memory, u32 start, u64 count, bool write) {
 u32 word_arg(const PcRaceCall& call, std::size_t i) {
     if (i >= 12) throw std::out_of_range("array::at");
     return call.args[i];
-}
-
-u32 sscanf_guest(PcRaceMemory& memory, u32 input, u32 format, const PcRaceCall& call) {
-    std::size_t next_dest = 2;
-    u32 stored = 0;
-    u32 in = input;
-    u32 f = format;
-    auto inb = [&] { return memory.u8(in); };
-    auto skip_space = [&] {
-        while (is_space(inb())) ++in;
-    };
-    for (;;) {
-        std::uint8_t fc = memory.u8(f);
-        if (fc == 0) break;
-        if (is_space(fc)) {
-            skip_space();
-            ++f;
-            continue;
-        }
-        if (fc != '%') {
-            if (inb() != fc) break;
-            ++in;
-            ++f;
-            continue;
-        }
-        ++f;
-        bool suppress = false;
-        if (memory.u8(f) == '*') {
-            suppress = true;
-            ++f;
-        }
-        u32 width = 0;
-        bool has_width = false;
-        while (memory.u8(f) >= '0' && memory.u8(f) <= '9') {
-            width = width * 10 + (memory.u8(f) - '0');
-            has_width = true;
-            ++f;
-        }
-        if (memory.u8(f) == 'h' || memory.u8(f) == 'l') ++f;
-        const std::uint8_t conv = memory.u8(f);
-        ++f;
-        if (conv == '%') {
-            if (inb() != '%') break;
-            ++in;
-            continue;
-        }
-        if (conv != 'c') skip_space();
-        if (inb() == 0) break;
-        if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X') {
-            const bool hexa = conv == 'x' || conv == 'X';
-            const u32 max = has_width ? width : 64;
-            std::string text;
-            if ((inb() == '+' || inb() == '-') && text.size() < max) {
-                text.push_back(static_cast<char>(inb()));
-                ++in;
-            }
-            while (text.size() < max) {
-                const std::uint8_t b = inb();
-                const bool digit = (b >= '0' && b <= '9') ||
-                                   (hexa && ((b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F')));
-                if (!digit) break;
-                text.push_back(static_cast<char>(b));
-                ++in;
-            }
-            if (text.empty() || text == "+" || text == "-") break;
-            const long v = std::strtol(text.c_str(), nullptr, hexa ? 16 : 10);
-            if (!suppress) {
-                memory.put32(word_arg(call, next_dest++), static_cast<u32>(v));
-                ++stored;
-            }
-        } else if (conv == 'c') {
-            const u32 n = (!has_width || width <= 1) ? 1 : width;
-            const u32 dest = suppress ? 0 : word_arg(call, next_dest++);
-            for (u32 i = 0; i < n; ++i) {
-                const std::uint8_t b = inb();
-                if (b == 0) break;
-                if (!suppress) memory.put8(dest + i, b);
-                ++in;
-            }
-            if (!suppress) ++stored;
-        } else if (conv == 's') {
-            const u64 max = has_width ? width : 0x80000000u;
-            std::string text;
-            while (text.size() < max) {
-                const std::uint8_t b = inb();
-                if (b == 0 || is_space(b)) break;
-                text.push_back(static_cast<char>(b));
-                ++in;
-            }
-            if (!suppress) {
-                guest_put_string(memory, word_arg(call, next_dest++), text);
-                ++stored;
-            }
-        } else {
-            throw std::runtime_error(std::string("sscanf conversion %") + static_cast<char>(conv));
-        }
-    }
-    return stored;
 }
 
 }  // namespace
@@ -222,7 +122,18 @@ bool translated_crt_call(PcRaceMemory& memory, GuestHeap& heap, const PcRaceCall
             guest_memmove(memory, a[0], a[1], a[2]);
             result = a[0];
             return true;
-        case 0x580F62: result = sscanf_guest(memory, a[0], a[1], call); return true;
+        case 0x580F62: {
+            // The length of a format's text over an argument list; nothing
+            // is written.
+            u32 next = a[1];
+            const std::string text = guest_format(memory, a[0], [&] {
+                const u32 v = memory.u32(next);
+                next += 4;
+                return v;
+            });
+            result = static_cast<u32>(text.size());
+            return true;
+        }
         case 0x5810D0: {
             const std::uint8_t want = static_cast<std::uint8_t>(a[1]);
             for (u32 p = a[0];; ++p) {

@@ -1614,6 +1614,25 @@ int main(int argc, char** argv) {
         write(folder, "lan_query_fuzz", "list", {3, 102, 'n', 'a', 'm', 'e'}, false);
     }
 
+    // The lobby client: a reply of status 0, kind 1 and value 7 read with
+    // and without a target, and a pump over messages of kinds 1, 5 and 1.
+    {
+        std::vector<std::uint8_t> image(16, 0);
+        std::uint32_t pos = 0;
+        auto put = [&](std::uint32_t v, std::uint32_t n) {
+            for (std::uint32_t b = 0; b < n; ++b, ++pos)
+                if ((v >> b) & 1) image[pos / 8] |= static_cast<std::uint8_t>(1u << (pos % 8));
+        };
+        put(1, 1);
+        put(8, 5), put(0, 32), put(3, 5), put(1, 8), put(8, 5), put(7, 32);
+        for (std::uint8_t mode = 0; mode < 2; ++mode) {
+            std::vector<std::uint8_t> seed = {mode, 1};
+            seed.insert(seed.end(), image.begin(), image.end());
+            write(folder, "netlib_lobby_client_fuzz", "reply_" + std::to_string(mode), seed, false);
+        }
+        write(folder, "netlib_lobby_client_fuzz", "pump", {2, 4, 1, 5, 1}, false);
+    }
+
     // Replies for the result list and the record inbox: one whole result
     // record with a two-byte block, announced once; two records of type 5
     // with the same id, then one of type 30.

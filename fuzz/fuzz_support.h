@@ -43,6 +43,14 @@ inline std::uint32_t netlib_tag_check(platform::PcRaceMemory& memory, std::uint3
     return tag == expected ? 1 : 0;
 }
 
+// The value-type names the stream's tag check reports a wrong tag with, as
+// empty texts at their image addresses (up to the stream's vtable), so that
+// a mismatch is logged and read on rather than faulting.
+inline void map_type_names(platform::PcRaceMemory& memory) {
+    static const std::vector<std::uint8_t> names(0x5EA4E4 - 0x5EA418, 0);
+    memory.map_const(0x5EA418, names.data(), names.size());
+}
+
 // One routine of the network set entered with ECX and stack words, over a
 // target's memory, call service and module.
 inline std::uint32_t network_call(platform::PcRaceMemory& memory, const platform::PcCallService& service,

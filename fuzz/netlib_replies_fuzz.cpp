@@ -74,6 +74,7 @@ struct Run {
         memory.map(kKindTable, kinds.data(), kinds.size());
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
+        velora::fuzz::map_type_names(memory);
         module.functions = network_functions;
         module.pops = pops();
         module.tib = kTib;

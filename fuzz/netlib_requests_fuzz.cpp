@@ -97,8 +97,11 @@ struct Run {
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
             case 0x534A20: memory.put32(c.ecx, 0xFF00FF00); return c.ecx;  // an invalid IPv4 address
+            // The log, and the C runtime's formatted length and print the
+            // address text's port formatter reaches: no text is checked.
             case 0x523FB0:
-            case 0x432360: return 0;
+            case 0x580F62:
+            case 0x580265: return 0;
             default: throw std::runtime_error("unexpected callee");
             }
         };

@@ -41,6 +41,7 @@ struct Run {
         memory.map(kObjects, objects.data(), objects.size());
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
+        velora::fuzz::map_type_names(memory);
         module.functions = network_functions;
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {

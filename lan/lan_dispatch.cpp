@@ -357,7 +357,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x4F5360: n.start_arm_4f5360(); return give(0);
     case 0x4F53D0: n.start_sync_4f53d0(a0, 10, a1); return give(0);
     case 0x4F55D0: n.start_ask_4f55d0(); return give(0);
-    case 0x4F58F0: n.record_reset_4f58f0(a0); return give(0);
+    case 0x4F58F0: n.record_reset_4f58f0(self); return give(0);
     case 0x4F5910: n.race_state_in_4f5910(a0, a1); return give(0);
     case 0x4F5970: n.result_in_4f5970(a0, a1); return give(0);
     case 0x4F59F0: n.result_in_4f59f0(a0, a1); return give(0);

@@ -192,17 +192,11 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
     // reaches.
     case 0x435B90: return hole("F_435b90", 0);
     case 0x438510: return hole("F_438510", 0);
-    case 0x526D10: return hole("F_526d10", 0);
     case 0x4920C0: return hole("F_4920c0", 0);
     // The game's race-record update, the guest's leave through the library
     // and the edited-name check: the guest leaves, the name is not taken.
-    case 0x4545D0: return hole("F_4545d0", call.ecx);
     case 0x4F4FC0: return hole("F_4f4fc0", 0);
     case 0x48F970: return hole("F_48f970", 0);
-    // The 8-byte placeholder fill of the library's address pairs (the
-    // offer sender's link value, a record's id): the block is returned as
-    // it is.
-    case 0x5240C0: return hole("F_5240c0", call.ecx);
     default: return false;
     }
 }

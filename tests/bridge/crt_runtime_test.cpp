@@ -142,57 +142,21 @@ TEST_F(Crt, PrintfReachesStandardErrorOnlyWithTheSwitch) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "n=4\n");
 }
 
-TEST_F(Crt, Sscanf) {
-    const u32 d0 = kDst, d1 = kDst + 0x40, d2 = kDst + 0x80;
+// The length of a format's text over a guest argument list, whatever the
+// room a later print has; nothing is written.
+TEST_F(Crt, FormattedLength) {
+    memory.put32(kDst, 12345);
+    memory.put32(kDst + 4, kText);
+    text(kText, "abc");
     const struct {
-        const char* input;
         const char* format;
-        u32 result;
-        u32 word0;        // expected at d0 when the first value is an integer (or ~0 untouched)
-        std::string s1;   // expected text at d1 (empty: not checked)
-    } cases[] = {
-        {"12 ab", "%d %s", 2, 12, "ab"},
-        {"x", "%d", 0, 0xEEEEEEEE, ""},
-        {"-", "%d", 0, 0xEEEEEEEE, ""},
-        {"7f", "%x", 1, 127, ""},
-        {"abc", "%*s%d", 0, 0xEEEEEEEE, ""},
-        {"", "%d", 0, 0xEEEEEEEE, ""},
-        {"  -42", "%i", 1, static_cast<u32>(-42), ""},
-        {"0x10", "%i", 1, 0, ""},
-        {"12345", "%3d%d", 2, 123, ""},
-        {"5%6", "%d%%%d", 2, 5, ""},
-        {"a:b", "%d:%d", 0, 0xEEEEEEEE, ""},
-        {"99999999999", "%d", 1, static_cast<u32>(99999999999ll), ""},  // the low 32 bits
-    };
+        u32 length;
+    } cases[] = {{"", 0}, {"hello", 5}, {"%d", 5}, {"%d:%s", 9}, {"%5d%%", 6}};
     for (const auto& c : cases) {
-        text(kText, c.input);
         text(kFmt, c.format);
-        memory.put32(d0, 0xEEEEEEEE);
-        memory.put32(d1, 0xEEEEEEEE);
-        EXPECT_EQ(call(0x580F62, {kText, kFmt, d0, d1, d2}), c.result) << c.input << " / " << c.format;
-        EXPECT_EQ(memory.u32(d0), c.word0) << c.input << " / " << c.format;
-        if (!c.s1.empty()) {
-            EXPECT_EQ(read(d1, c.s1.size() + 1), c.s1 + std::string(1, '\0'));
-        }
-    }
-    // %c copies without a terminator and stops at the input's end.
-    text(kText, "xy");
-    text(kFmt, "%3c");
-    memory.put32(d0, 0xEEEEEEEE);
-    EXPECT_EQ(call(0x580F62, {kText, kFmt, d0}), 1u);
-    EXPECT_EQ(memory.u32(d0), 0xEEEE7978u);
-    text(kFmt, "%f");
-    PcRaceCall k;
-    k.address = 0x580F62;
-    k.args[0] = kText;
-    k.args[1] = kFmt;
-    k.args[2] = d0;
-    u32 r;
-    try {
-        translated_crt_call(memory, heap, k, r);
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "sscanf conversion %f");
+        std::memset(data.data(), '#', 16);
+        EXPECT_EQ(call(0x580F62, {kFmt, kDst}), c.length) << c.format;
+        EXPECT_EQ(memory.u8(kBuf), '#') << c.format;
     }
 }
 

@@ -288,6 +288,9 @@
     X(0x4304D0, F_4304d0, plain, 0, body::F_4304d0<Set>)
 
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
+    X(0x431BA0, F_431ba0, plain, 0, body::F_431ba0<Set>)                         \
+    X(0x432360, F_432360, plain, 0, body::F_432360<Set>)                         \
+    X(0x432CF0, F_432cf0, method, 0, body::F_432cf0<Set>)                        \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
@@ -1317,12 +1320,17 @@
     X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>)                        \
     X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>)                        \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
+    X(0x5240C0, F_5240c0, method, 0, body::F_5240c0<Set>)                        \
+    X(0x524120, F_524120, method, 0, body::F_524120<Set>)                        \
     X(0x524CD0, F_524cd0, method, 0, body::F_524cd0<Set>)                        \
     X(0x524CF0, F_524cf0, method, 0, body::F_524cf0<Set>)                        \
     X(0x524D00, F_524d00, method, 4, body::F_524d00<Set>)                        \
     X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>)                        \
     X(0x525340, F_525340, plain, 0, body::F_525340<Set>)                         \
     X(0x525410, F_525410, plain, 0, body::F_525410<Set>)                         \
+    X(0x525F80, F_525f80, method, 0, body::F_525f80<Set>)                        \
+    X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
+    X(0x5274D0, F_5274d0, method, 0, body::session_count_get<Set, 32>)           \
     X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
 
 #define VLR_BULK_SOUND_LIBRARY_4(X)                                              \
@@ -1615,6 +1623,7 @@
     P(0x521A20, 8, none, eax) /* race events, append a run of shared event table entries */                 \
     P(0x521AE0, 4, none, eax) /* race events, shared event table upkeep */                                  \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
+    P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \
     P(0x58165D, 16, none, eax) /* array iterator with an element routine */                                 \

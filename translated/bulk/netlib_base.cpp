@@ -1,6 +1,10 @@
-// The bulk set's copies of the network library's base layer.
+// The bulk set's copies of the network library's base layer, with the
+// lobby's text copy and formatter, the session records and the handle
+// release the bulk set shares with the network set.
 #include "translated/bulk/bulk_set.h"
+#include "translated/routines/lan_session_start.h"
 #include "translated/routines/netlib_base.h"
+#include "translated/routines/netlib_lobby_client.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -38,11 +38,23 @@
 // (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
 // LAN lobby and transport (translated/routines/lan_lobby.h, lan_packets.h,
-// lan_transport.h and lan_choice_list.h, the frontend's list-box draw of
+// lan_transport.h, lan_session_start.h and lan_choice_list.h, the frontend's list-box draw of
 // ui_windows.h and the event base and network message of session_notices.h):
 // translated/network/lan_lobby.cpp.
+// Network screens' objects and helpers: panels, menu lists, the race
+// settings record, the screens' constructors, factories and destroyers,
+// option lists, licence and race-state queries, the second allocation-state
+// stack and the vector and angle arithmetic (translated/routines/
+// net_screen_objects.h, net_screen_queries.h and net_vectors.h, with the
+// option, mover, ready-mark, licence and panel bodies of ui_options.h,
+// ui_keyboard.h, ui_accessors.h and ui_windows.h):
+// translated/network/net_screens.cpp.
 // LAN query object (translated/routines/lan_query.h):
 // translated/network/lan_query.cpp.
+// Network library sessions: handshake sessions and messages, the send
+// budget, the association tag, the cipher and HMAC wrappers and the contact
+// broadcast (translated/routines/netlib_sessions.h and
+// netlib_session_layer.h): translated/network/netlib_sessions.cpp.
 
 #define VLR_NETWORK_SCREENS_1(X)                                                 \
     X(0x40EF00, F_40ef00, plain, 0, body::F_40ef00<Set>)                         \
@@ -82,7 +94,16 @@
     X(0x430B40, F_430b40, method, 0, body::F_430b40<Set>)                        \
     X(0x430CB0, F_430cb0, plain, 4, body::F_430cb0<Set>)                         \
     X(0x430ED0, F_430ed0, plain, 0, body::F_430ed0<Set>)                         \
-    X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)
+    X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)                        \
+    X(0x431BA0, F_431ba0, plain, 0, body::F_431ba0<Set>)                         \
+    X(0x431BF0, F_431bf0, plain, 0, body::F_431bf0<Set>)                         \
+    X(0x432360, F_432360, plain, 0, body::F_432360<Set>)                         \
+    X(0x4323D0, F_4323d0, method, 0, body::F_4323d0<Set>)                        \
+    X(0x432410, F_432410, plain, 36, body::F_432410<Set>)                        \
+    X(0x432490, F_432490, method, 0, body::F_432490<Set>)                        \
+    X(0x432840, F_432840, plain, 4, body::F_432840<Set>)                         \
+    X(0x4328E0, F_4328e0, plain, 4, body::F_4328e0<Set>)                         \
+    X(0x432CF0, F_432cf0, method, 0, body::F_432cf0<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_1(X)                                            \
     X(0x433210, F_433210, plain, 4, body::F_433210<Set>)                         \
@@ -201,6 +222,10 @@
 #define VLR_NETWORK_LAN_QUERY_2(X)                                               \
     X(0x454180, F_454180, plain, 0, body::F_454180<Set>)
 
+#define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
+    X(0x4545D0, F_4545d0, method, 0, body::F_4545d0<Set>)                        \
+    X(0x454C60, F_454c60, method, 4, body::F_454c60<Set>)
+
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
 
@@ -214,7 +239,7 @@
     X(0x48C490, F_48c490, method, 0, body::F_48c490<Set>)                        \
     X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
     X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \
@@ -230,7 +255,7 @@
 #define VLR_NETWORK_SCREENS_5(X)                                                 \
     X(0x490F10, F_490f10, method, 4, body::F_490f10<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_5(X)                                               \
     X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
     X(0x4917D0, F_4917d0, method, 4, body::F_4917d0<Set>)                        \
     X(0x491800, F_491800, method, 4, body::F_491800<Set>)                        \
@@ -272,7 +297,7 @@
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_5(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
     X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)                        \
     X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)                         \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
@@ -308,6 +333,7 @@
     X(0x523300, F_523300, method, 8, body::F_523300<Set>)                        \
     X(0x523410, F_523410, plain, 0, body::F_523410<Set>)                         \
     X(0x523520, F_523520, method, 0, body::F_523520<Set>)                        \
+    X(0x523580, F_523580, method, 4, body::F_523580<Set>)                        \
     X(0x523640, F_523640, method, 8, body::F_523640<Set>)                        \
     X(0x523690, F_523690, method, 4, body::F_523690<Set>)                        \
     X(0x5236E0, F_5236e0, method, 8, body::F_5236e0<Set>)                        \
@@ -330,11 +356,14 @@
     X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_2(X)                                           \
+    X(0x5240C0, F_5240c0, method, 0, body::F_5240c0<Set>)                        \
     X(0x5240D0, F_5240d0, method, 4, body::F_5240d0<Set>)                        \
     X(0x524100, F_524100, method, 4, body::F_524100<Set>)                        \
+    X(0x524120, F_524120, method, 0, body::F_524120<Set>)                        \
     X(0x5241D0, F_5241d0, plain, 0, body::F_5241d0<Set>)                         \
     X(0x5242D0, F_5242d0, plain, 0, body::F_5242d0<Set>)                         \
-    X(0x524370, F_524370, method, 0, body::F_524370<Set>)
+    X(0x524370, F_524370, method, 0, body::F_524370<Set>)                        \
+    X(0x524380, F_524380, method, 0, body::F_524380<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X)                                             \
     X(0x524390, F_524390, method, 4, body::F_524390<Set>)                        \
@@ -402,20 +431,43 @@
 
 #define VLR_NETWORK_NETLIB_CLIENT_5(X)                                           \
     X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>)                        \
-    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
+    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)                        \
+    X(0x525F80, F_525f80, method, 0, body::F_525f80<Set>)                        \
+    X(0x526040, F_526040, method, 8, body::F_526040<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_1(X)                                          \
     X(0x526200, F_526200, method, 12, body::F_526200<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_3(X)                                            \
+    X(0x5262E0, F_5262e0, method, 8, body::F_5262e0<Set>)                        \
+    X(0x526300, F_526300, method, 8, body::F_526300<Set>)                        \
+    X(0x526320, F_526320, method, 4, body::F_526320<Set>)                        \
+    X(0x526340, F_526340, method, 8, body::F_526340<Set>)                        \
     X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>)                        \
+    X(0x5265C0, F_5265c0, method, 0, body::F_5265c0<Set>)                        \
+    X(0x526670, F_526670, method, 0, body::F_526670<Set>)                        \
+    X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>)                        \
-    X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)
+    X(0x5269B0, F_5269b0, method, 4, body::F_5269b0<Set>)                        \
+    X(0x526D10, F_526d10, method, 0, body::F_526d10<Set>)                        \
+    X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)                        \
+    X(0x5272C0, F_5272c0, method, 0, body::F_5272c0<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_2(X)                                          \
     X(0x527310, F_527310, method, 8, body::F_527310<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_4(X)                                            \
+    X(0x527370, F_527370, method, 0, body::F_527370<Set>)                        \
+    X(0x527490, F_527490, method, 4, body::F_527490<Set>)                        \
+    X(0x5274B0, F_5274b0, method, 4, body::F_5274b0<Set>)                        \
+    X(0x5274D0, F_5274d0, method, 0, body::session_count_get<Set, 32>)           \
+    X(0x5274E0, F_5274e0, method, 4, body::session_count_set<Set, 32>)           \
+    X(0x5274F0, F_5274f0, method, 0, body::session_count_get<Set, 34>)           \
+    X(0x527500, F_527500, method, 4, body::session_count_set<Set, 34>)           \
+    X(0x527510, F_527510, method, 0, body::session_count_get<Set, 33>)           \
+    X(0x527520, F_527520, method, 4, body::session_count_set<Set, 33>)           \
+    X(0x527530, F_527530, method, 4, body::session_count_set<Set, 35>)           \
+    X(0x527540, F_527540, method, 0, body::session_count_get<Set, 35>)           \
     X(0x527550, F_527550, method, 4, body::F_527550<Set>)                        \
     X(0x5276B0, F_5276b0, method, 0, body::F_5276b0<Set>)                        \
     X(0x527770, F_527770, method, 0, body::F_527770<Set>)                        \
@@ -902,7 +954,7 @@
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X)
@@ -924,15 +976,16 @@
     VLR_NETWORK_SCREENS_2(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
     VLR_NETWORK_LAN_QUERY_2(X)                                                   \
+    VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
     VLR_NETWORK_SCREENS_3(X)                                                     \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
     VLR_NETWORK_SCREENS_4(X)                                                     \
-    VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
-    VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
-    VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
+    VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
@@ -1051,13 +1104,13 @@
     P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
-    P(0x454C60, 4, none, eax) /* session start */                                \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ED080, 4, none, eax) /* menu item append */                             \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
+    P(0x4F46A0, 4, none, eax) /* player id set */                                \
     P(0x4F4950, 4, none, eax) /* player state read */                            \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
     P(0x5152B0, 0, esi, eax) /* host answer to a state offer */                  \
@@ -1070,7 +1123,6 @@
     P(0x516850, 0, esi, eax) /* join */                                          \
     P(0x516A10, 0, esi, eax) /* state offer */                                   \
     P(0x516B10, 0, esi, eax) /* where record */                                  \
-    P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
     P(0x530190, 4, none, eax) /* message table: add */                           \

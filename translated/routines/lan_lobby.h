@@ -65,8 +65,7 @@ u32 F_4305f0(Ctx<S>& k, kit::Esi self) {
 // 0x430600 (object in ESI): the lobby, a session of its own class.
 template <class S>
 u32 F_430600(Ctx<S>& k, kit::Esi self) {
-    k.c.ecx = self;
-    k.external(lobby::kSessionBase);
+    k.template method<0x4545d0>(self.value);
     k.w32(self, lobby::kLobbyVtable);
     return self;
 }
@@ -142,8 +141,7 @@ kit::Tail F_430630(Ctx<S>& k, u32 self) {
 // 0x430690: the lobby's session started as host.
 template <class S>
 void F_430690(Ctx<S>& k) {
-    k.c.ecx = lobby::kLobby;
-    k.external_pops(lobby::kSessionStart, 1u);
+    k.template method<0x454c60>(lobby::kLobby, 1u);
 }
 
 // 0x4305B0: acts on every 62nd call: clears the object's event while the

@@ -124,7 +124,7 @@ void unreached(Ctx<S>& k, u32 self, u32 line, u32 format) {
 // The two requests to the server whose record is at `server`, each stored
 // (0 when refused) and sent; old ones destroyed first.
 template <class S>
-void contact(Ctx<S>& k, u32 self, u32 server) {
+void server_contact(Ctx<S>& k, u32 self, u32 server) {
     using namespace nlc;
     if (k.r32(self + kAddressRequest) != 0) delete_held(k, self + kAddressRequest);
     const u32 address = make_object(k, kAddressRequestBytes, [&](u32 block) {
@@ -352,7 +352,7 @@ void F_5308f0(Ctx<S>& k, u32 self) {
             return;
         }
         k.template method<0x524ea0>(server, k.template method<0x4339a0>(self + kResolved, k.r32(self + kServer)));
-        contact(k, self, server);
+        server_contact(k, self, server);
         k.template method<0x524cf0>(server);
         return;
     }
@@ -400,7 +400,7 @@ void F_5308f0(Ctx<S>& k, u32 self) {
     lib_log(k, kLogFile, 0x5EC828, 246, 0x5EA764, kLogText, 0x5EC7AC);
     k.w32(self + kServer, next);
     k.template method<0x524ea0>(server, k.template method<0x4339a0>(self + kResolved, next));
-    contact(k, self, server);
+    server_contact(k, self, server);
     k.template method<0x524cf0>(server);
 }
 

@@ -186,6 +186,57 @@ inline std::vector<TwinCase> lobby_twin_cases() {
         c.expected.push_back(W(0x65E00C, {24, 10}));
         t.push_back(c);
     }
+    // ---- The library's text copy, log site and handle release ----
+    {
+        const std::vector<std::uint8_t> fill(7, 0xEE);
+        auto copy = [&](const char* name, const char* source, std::uint32_t size, std::uint32_t length,
+                        std::vector<std::uint8_t> written) {
+            t.push_back({name, 0x431BA0, 0, {kWriterData, kSource, size},
+                         {TwinBytes::text(kSource, source), B(kWriterData, fill)}, {B(kWriterData, std::move(written))},
+                         length, 0xFFFFFFFF, 0, {}});
+        };
+        copy("hello cut to 4", "hello", 4, 5, {'h', 'e', 'l', 0, 0xEE});
+        copy("hello in 6", "hello", 6, 5, {'h', 'e', 'l', 'l', 'o', 0, 0xEE});
+        copy("hello in 0", "hello", 0, 5, fill);
+        copy("empty in 1", "", 1, 0, {0, 0xEE});
+    }
+    t.push_back({"log site", 0x523E40, kAddress, {0x5EB244, 0x5EB440, 158, 0x5EA764}, {W(kAddress, {0, 0, 0, 0, 0xEEEE})},
+                 {W(kAddress, {0x5EB244, 0x5EB440, 158, 0x5EA764, 0xEEEE})}, kAddress, 0xFFFFFFFF, 16, {}});
+    // A reply held twice: one reference goes with the handle; none left to
+    // destroy.
+    t.push_back({"handle release keeps a shared reply", 0x525F80, kSource, {},
+                 {W(kSource, {2, kPacket}), W(kPacket, {0x1234, 2})}, {W(kSource, {0, 0}), W(kPacket, {0x1234, 1})}, 0, 0, 0,
+                 {}});
+    t.push_back({"handle release without a reply", 0x525F80, kSource, {}, {W(kSource, {2, 0})}, {W(kSource, {0, 0})}, 0, 0,
+                 0, {}});
+    // ---- The lobby's session start (the library branch is the translation's
+    // alone, by the native row's ruling) ----
+    auto start = [&](const char* name, std::uint32_t hosting, bool hosts) {
+        constexpr std::uint32_t kPlayer = 0x7D6958, kIp = 0x0A01A8C0;
+        TwinCase c{name, 0x454C60, kLobby, {hosting},
+                   {W(0x7D68AC, {kLobby}), W(0x7D6894, {kIp}), W(kLanState, {1}), W(0x63D9C8, {0xC0C0}),
+                    W(kLobby + 20, {3}), W(kLobby + 96, {3}), B(kLobby + 5, {0, 9, 9}),
+                    B(0x7D68E0, std::vector<std::uint8_t>(120, 0xEE))},
+                   {B(kLobby + 5, {1, 0, static_cast<std::uint8_t>(hosts ? 1 : 0)}), W(kLobby + 20, {1, kPlayer}),
+                    W(kLobby + 88, {kPlayer, hosts ? kPlayer : 0, 0}), W(kLobby + 144, {0xC0C0, 3600, 3600, 0, 2, kNone}),
+                    W(kPlayer + 580, {kIp, 41455, kIp})},
+                   0, 0, 4, {}};
+        // The six race records, each reset on its own record.
+        for (std::uint32_t r = 0x7D68E0; r < 0x7D68E0 + 120; r += 20)
+            c.expected.push_back(B(r, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0xEE, 0xEE, 0xEE, 0, 0, 0, 0}));
+        for (int i = 0; i < 6; ++i) c.calls.push_back(0x4F58F0);
+        for (int i = 0; i < 8; ++i) c.calls.push_back(0x491890);
+        c.calls.push_back(0x453DF0);
+        c.calls.push_back(0x4F4590);
+        if (hosts) {
+            c.expected.push_back(W(kPlayer + 8, {2}));
+            c.calls.push_back(0x453FE0);
+            c.calls.push_back(0x4F46A0);
+        }
+        t.push_back(c);
+    };
+    start("the lobby started as host", 1, true);
+    start("a hosting word of 0x100 counts as 0", 0x100, false);
     return t;
 }
 

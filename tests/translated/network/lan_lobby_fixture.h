@@ -70,6 +70,9 @@ protected:
         f.block(0x7C23E0, 0x20);     // the player's name
         f.block(0x65B510, 0x20);     // the socket words
         f.block(0x735A00, 4);        // the stack guard's word
+        f.block(0x7D6900, 0x900);    // the race records and the first player
+        f.block(0x63AA00, 0x3100);   // the host's messages, the guest's start word, colours
+        f.block(0x850B00, 0x40);     // the player table's last send
         f.image32(0x627C48, {0x491900});
         f.image32(0x5961FC, {kSendThunk, kRecvThunk, kSwapThunk, 0, kSwapThunk});
         f.stand_in(0x56EE70, 0, [](Fixture& x, const PcRaceCall& c) { return x.u32(c.ecx + 20); });
@@ -83,6 +86,34 @@ protected:
             return c.args[0];
         });
         f.stand_in(0x5801A7, 0);
+        // The session start's callees of the session module: the race
+        // record and host message resets, this machine's player (the first
+        // record not listed, listed), its fill, the next id and its store.
+        f.stand_in(0x4F58F0, 0, [](Fixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, 0);
+            x.put32(c.ecx + 4, 0xFFFFFFFF);
+            x.put32(c.ecx + 8, 0xFFFFFFFF);
+            x.put8(c.ecx + 12, 0);
+            x.put32(c.ecx + 16, 0);
+            return 0u;
+        });
+        f.stand_in(0x491890, 0, [](Fixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx + 8, 0);
+            x.put32(c.ecx + 16, 0);
+            return 0u;
+        });
+        f.stand_in(0x453DF0, 0, [](Fixture& x, const PcRaceCall& c) {
+            const std::uint32_t n = x.u32(c.ecx + 20), p = 0x7D6958 + 2160 * n;
+            x.put32(c.ecx + 24 + 4 * n, p);
+            x.put32(c.ecx + 20, n + 1);
+            return p;
+        });
+        f.stand_in(0x4F4590, 0);
+        f.stand_in(0x453FE0, 0, [](Fixture& x, const PcRaceCall& c) {
+            x.memory.put16(c.args[0], 0x24);
+            return c.args[0];
+        });
+        f.stand_in(0x4F46A0, 4);
         f.stand_in(0x491990, 0, [](Fixture&, const PcRaceCall& c) { return c.args[0] == 1 ? kBroadcastSocket : kMainSocket; });
         f.stand_in(kSwapThunk, 4, [](Fixture&, const PcRaceCall& c) {
             return static_cast<std::uint32_t>(((c.args[0] & 0xFF) << 8) | ((c.args[0] >> 8) & 0xFF));

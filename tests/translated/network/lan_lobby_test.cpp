@@ -40,15 +40,12 @@ TEST_F(LanLobbyTest, ConstructorsTakeTheirObjectInEsi) {
         }
         if (c.routine == 0x430ED0) EXPECT_EQ(f.u32(kObject + 20), 0u);  // join state of the connection base
     }
-    // The lobby: the session base on the object in ECX, then its own class.
-    f.stand_in(0x4545D0, 0, [](Fixture& x, const PcRaceCall& c) {
-        x.put32(c.ecx, 0x627C08);
-        return c.ecx;
-    });
+    // The lobby: the session base on the object in ESI, then its own class.
+    f.block(0x7DD100, 0x40);  // a word the session base clears
+    f.put32(kObject + 84, 0);
     f.registers.esi = kObject;
     EXPECT_EQ(f.run(0x430600, 0, {}).eax, kObject);
-    ASSERT_EQ(f.calls_to(0x4545D0).size(), 1u);
-    EXPECT_EQ(f.calls_to(0x4545D0)[0].ecx, kObject);
+    EXPECT_EQ(f.u32(kObject + 84), 0xFFFFFFFFu);
     EXPECT_EQ(f.u32(kObject), 0x627BC8u);
     // The join connection base alone, and the second-word getter.
     f.put32(kObject + 20, 9);
@@ -82,14 +79,6 @@ TEST_F(LanLobbyTest, DeletingDestructorsFreeOnBitZero) {
             if (c.routine == 0x430610) EXPECT_EQ(f.calls_to(0x435B60).size(), 1u);
         }
     }
-}
-
-TEST_F(LanLobbyTest, TheLobbyStartsAsHost) {
-    f.stand_in(0x454C60, 4);
-    EXPECT_EQ(f.run(0x430690, 0, {}).removed, 0u);
-    ASSERT_EQ(f.calls_to(0x454C60).size(), 1u);
-    EXPECT_EQ(f.calls_to(0x454C60)[0].ecx, kLobby);
-    EXPECT_EQ(f.calls_to(0x454C60)[0].args[0], 1u);
 }
 
 // ---- The transport's packet helpers and the list-box draw ------------------------

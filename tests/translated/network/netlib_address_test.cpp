@@ -33,22 +33,6 @@ protected:
             x.put32(c.ecx, 0xFF00FF00);
             return c.ecx;
         });
-        // The bounded copy and formatter of the lobby, as their Parts give them.
-        f.stand_in(0x431BA0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            if (c.args[2] == 0) return 0u;
-            std::uint32_t i = 0;
-            for (; i + 1 < c.args[2] && x.u8(c.args[1] + i) != 0; ++i) x.put8(c.args[0] + i, x.u8(c.args[1] + i));
-            x.put8(c.args[0] + i, 0);
-            return 0u;
-        });
-        f.stand_in(0x432360, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::string t = ":" + std::to_string(c.args[3]);
-            std::uint32_t i = 0;
-            for (; i + 1 < c.args[1] && i < t.size(); ++i) x.put8(c.args[0] + i, t[i]);
-            x.put8(c.args[0] + c.args[1] - 1, 0);
-            if (i < c.args[1]) x.put8(c.args[0] + i, 0);
-            return static_cast<std::uint32_t>(t.size());
-        });
     }
     std::uint32_t record(std::uint32_t address, std::uint16_t port) {
         const std::uint32_t r = f.bump(8);
@@ -120,18 +104,18 @@ TEST_F(AddressTest, TextsAreCutToTheirBuffers) {
     for (const Case& c : cases) {
         const std::uint32_t buffer = f.bump(40);
         for (std::uint32_t i = 0; i < 4; ++i) f.put8(buffer + i, '~');
-        const std::size_t formats = f.calls_to(0x432360).size();
+        const std::size_t formats = f.calls_to(0x580265).size();
         const auto r = f.run(c.routine, c.rec, {buffer, c.size});
         EXPECT_EQ(r.eax, c.length) << std::hex << c.routine << " " << c.size;
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(guest_text(buffer).substr(0, c.text.size()), c.text) << std::hex << c.routine;
         if (c.routine == 0x525000 && c.size != 0) {
-            const auto format = f.calls_to(0x432360).back();
+            const auto format = f.calls_to(0x580265).back();
             EXPECT_EQ(format.args[0], buffer + (c.rec == valid ? 8 : 0));
             EXPECT_EQ(format.args[1], c.rec == valid ? 24u : 32u);
             EXPECT_EQ(format.args[2], 0x5EAAE4u);
         } else if (c.size == 0) {
-            EXPECT_EQ(f.calls_to(0x432360).size(), formats);
+            EXPECT_EQ(f.calls_to(0x580265).size(), formats);
         }
     }
 }

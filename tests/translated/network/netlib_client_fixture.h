@@ -1,7 +1,7 @@
 // The network fixture with what the client, stream and value routines need
 // around them: the log call with its format words, the stream vtables and
-// the value-type names in the image, the base destructor and the tag check
-// (a routine of another module) as stand-ins that keep their contracts.
+// the value-type names in the image, and the base destructor as a stand-in
+// that keeps its contract.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +15,6 @@ namespace velora::test {
 
 inline constexpr std::uint32_t kStreamVtable = 0x5EA4E4;
 inline constexpr std::uint32_t kBaseVtable = 0x627FF8;
-inline constexpr std::uint32_t kTagCheck = 0x523580;
 
 // The value-type names: index i's name is "n<i>", entries 16 and 17 shared.
 inline const std::uint32_t kNameAddress[22] = {0x5EA4D4, 0x5EA4CC, 0x5EA4C4, 0x5EA4BC, 0x5EA4B4, 0x5EA4AC,
@@ -37,7 +36,6 @@ inline std::vector<std::uint32_t> words(const FullLog& l, std::size_t n) {
 class ClientFixture : public NetworkTest {
 protected:
     std::vector<FullLog> full;
-    std::vector<std::uint32_t> tag_checks;
 
     void SetUp() override {
         NetworkTest::SetUp();
@@ -68,23 +66,6 @@ protected:
         f.stand_in(0x525140, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.put32(c.ecx, kBaseVtable);
             return 0u;
-        });
-        // The tag check as its module gives it: untyped streams pass at once;
-        // typed ones read a 5-bit tag at the read position (the failed read
-        // marked, nothing consumed) and compare it.
-        f.stand_in(kTagCheck, 4, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
-            tag_checks.push_back(c.args[0]);
-            const std::uint32_t s = c.ecx;
-            if (x.u8(s + 33) != 1) return 1;
-            const std::uint32_t pos = x.u32(s + 28);
-            if (x.u32(s + 24) < pos + 5 || (pos + 4) / 8 >= x.u32(s + 16)) {
-                x.put8(s + 32, 1);
-                return 0;
-            }
-            std::uint32_t tag = 0;
-            for (std::uint32_t b = 0; b < 5; ++b) tag |= ((x.u8(x.u32(s + 8) + (pos + b) / 8) >> ((pos + b) % 8)) & 1) << b;
-            x.put32(s + 28, pos + 5);
-            return tag == c.args[0] ? 1 : 0;
         });
     }
 

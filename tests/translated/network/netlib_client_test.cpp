@@ -375,7 +375,6 @@ protected:
     // a silent server is given up within a few updates.
     void request_services() {
         f.image32(0x628064, {bits(-1.0f)});
-        f.stand_in(0x432360, 0);  // the port's text, in the accepted reply's log
         // The receive codes' outcome tables: every code stops the loop.
         f.image(0x5355D0 - 8, std::vector<std::uint8_t>(7, 0));
         f.image(0x535B9C - 8, std::vector<std::uint8_t>(7, 0));

@@ -240,8 +240,10 @@ TEST_F(InboxTest, RecordReader) {
         EXPECT_NE(std::find(deleted.begin(), deleted.end(), st), deleted.end()) << s.what << ": stream released";
         if (s.wrong_tag || s.number == 30) {
             EXPECT_TRUE(created.empty()) << s.what;
-            ASSERT_EQ(logs.size(), 1u) << s.what;
-            EXPECT_EQ(logs[0].site[2], 54u) << s.what;
+            // A wrong tag is reported by the stream first.
+            ASSERT_EQ(logs.size(), s.wrong_tag ? 2u : 1u) << s.what;
+            if (s.wrong_tag) EXPECT_EQ(logs[0].site[2], 508u) << s.what;
+            EXPECT_EQ(logs.back().site[2], 54u) << s.what;
             continue;
         }
         ASSERT_EQ(created.size(), 1u) << s.what;

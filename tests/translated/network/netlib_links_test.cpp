@@ -9,7 +9,6 @@
 namespace velora::test {
 namespace peer_links {
 
-constexpr std::uint32_t kFlagByte = 0x5274D0, kTextCopy = 0x431BA0, kPortText = 0x432360;
 // Test slots at routines of the set whose bytes removed fit: a receive of two
 // words and a handler of three.
 constexpr std::uint32_t kReceiveSlot = 0x523300, kHandlerSlot = 0x523B00;
@@ -37,21 +36,6 @@ protected:
             const bool described = l.format == 0x60B480 || l.format == 0x60B46C || l.format == 0x60B440;
             descriptions.push_back(described ? guest_text(c.args[3]) : "");
             return 0u;
-        });
-        f.stand_in(kFlagByte, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return std::uint32_t{x.u8(c.ecx + 0x20)}; });
-        f.stand_in(kTextCopy, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            if (c.args[2] == 0) return 0u;
-            std::uint32_t i = 0;
-            for (; i + 1 < c.args[2] && x.u8(c.args[1] + i) != 0; ++i) x.put8(c.args[0] + i, x.u8(c.args[1] + i));
-            x.put8(c.args[0] + i, 0);
-            return 0u;
-        });
-        f.stand_in(kPortText, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::string t = ":" + std::to_string(c.args[3]);
-            std::uint32_t i = 0;
-            for (; i + 1 < c.args[1] && i < t.size(); ++i) x.put8(c.args[0] + i, t[i]);
-            x.put8(c.args[0] + i, 0);
-            return static_cast<std::uint32_t>(t.size());
         });
     }
     std::uint32_t object(std::uint32_t refs, std::uint32_t size = 0x28) {
@@ -173,13 +157,11 @@ TEST_F(PeerLinkTest, DescriptionAndSessionLink) {
     };
     for (const Case c : {Case{"four-byte buffer", true, 0, 4, "012", 10}, Case{"flagged", true, 1, 22, kFlaggedText, 7},
                          Case{"no endpoint", false, 1, 22, kPlainText, 10}}) {
-        const std::size_t flag_reads = f.calls_to(kFlagByte).size();
         const std::uint32_t buffer = f.bump(24);
         const auto r = f.run(0x566FD0, 0x0BAD0000, {cell(link(1, c.with_endpoint ? endpoint(1, 3, c.flag) : 0)), buffer, c.size});
         EXPECT_EQ(r.eax, c.length) << c.what;
         EXPECT_EQ(r.removed, 12u);
         EXPECT_EQ(guest_text(buffer), c.text) << c.what;
-        EXPECT_EQ(f.calls_to(kFlagByte).size(), flag_reads + (c.with_endpoint ? 1 : 0)) << c.what;
     }
     // An established link is described by its address.
     const std::uint32_t buffer = f.bump(24);

@@ -209,7 +209,6 @@ TEST_F(RepliesTest, ServiceReplies) {
     };
     for (const Case& c : cases) {
         target_calls.clear();
-        tag_checks.clear();
         start_reply();
         for (auto [t, v] : c.fields) field(t, v, t == 8 ? 32 : 8);
         begin_read();
@@ -219,7 +218,6 @@ TEST_F(RepliesTest, ServiceReplies) {
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(r.eax & 0xFF, c.result) << c.name;
         EXPECT_EQ(f.u32(client), c.fields.size() > 0 ? c.status : 55) << c.name;
-        EXPECT_EQ(tag_checks.size() >= 2, c.kind_read == 1) << c.name;
         std::vector<u32> counts;
         for (auto [n, s] : target_calls) {
             counts.push_back(n);

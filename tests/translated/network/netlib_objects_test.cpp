@@ -13,20 +13,11 @@ namespace netlib_objects_tests {
 using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr u32 kTargetBase = 0x5272C0, kArrayEach = 0x58165D;
+constexpr u32 kArrayEach = 0x58165D;
 constexpr u32 kDescriptor = 0x5ED498, kName = 0x5EB048;
 
 class ObjectsTest : public NetworkTest {
 protected:
-    std::vector<u32> base_destroyed;
-    void SetUp() override {
-        NetworkTest::SetUp();
-        f.stand_in(kTargetBase, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            base_destroyed.push_back(c.ecx);
-            x.put32(c.ecx, 0x5EB5C0);
-            return 0x1234u;
-        });
-    }
     u32 filled(u32 bytes) {
         const u32 o = f.bump(bytes);
         for (u32 i = 0; i < bytes; i += 4) f.put32(o + i, 0xAAAAAAAA);
@@ -108,7 +99,7 @@ TEST_F(ObjectsTest, BlobListResult) {
     EXPECT_EQ(f.u32(data + 4), b);
     EXPECT_EQ(f.u32(b + 4), 1u);
     EXPECT_EQ(frees, (std::vector<u32>{data, o}));
-    EXPECT_EQ(base_destroyed, std::vector<u32>{o});
+    EXPECT_EQ(f.u32(o), 0x5EB5C0u) << "the reply target base's destructor ran";
     for (u32 i = 1; i < 4; ++i) EXPECT_EQ(f.u32(o + 4 * i), 0u);
     // An empty list frees its null storage too; kept when flags are 0.
     frees.clear();
@@ -229,12 +220,11 @@ TEST_F(ObjectsTest, SessionListDestructor) {
     f.stand_in(kArrayEach, 16);
     const auto r = f.run(0x433210, 0, {list});
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(r.eax, 0x1234u);  // as the base destructor leaves it
     const auto each = f.calls_to(kArrayEach);
     ASSERT_EQ(each.size(), 1u);
     EXPECT_EQ((std::vector<u32>{each[0].args[0], each[0].args[1], each[0].args[2], each[0].args[3]}),
               (std::vector<u32>{list + 8, 128, 50, 0x431CD0}));
-    EXPECT_EQ(base_destroyed, std::vector<u32>{list});
+    EXPECT_EQ(f.u32(list), 0x5EB5C0u) << "the reply target base's destructor ran";
 }
 
 TEST_F(ObjectsTest, MatchProbeTest) {

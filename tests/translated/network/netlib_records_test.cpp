@@ -24,15 +24,6 @@ protected:
         f.put32(kNetTib, kNetEndOfChain);
         f.block(0x735A00, 4);
         f.put32(0x735A00, 0xC00C1E);
-        // The id and key constructors (another family's): 0x01 in every byte.
-        f.stand_in(0x5240C0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (u32 i = 0; i < 8; ++i) x.put8(c.ecx + i, 1);
-            return c.ecx;
-        });
-        f.stand_in(0x524120, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (u32 i = 0; i < 16; ++i) x.put8(c.ecx + i, 1);
-            return c.ecx;
-        });
         f.block(0x0A000000, 0x100);
         client = 0x0A000000;
         f.stand_in(kClient, 0, [this](TranslatedFixture&, const PcRaceCall&) { return client; });

@@ -186,7 +186,6 @@ TEST_F(ResultsTest, ByteBlocks) {
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(f.u32(length), 3u);
     EXPECT_EQ(f.read(out, 3), (std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC}));
-    EXPECT_TRUE(tag_checks.size() == 2);
     // Typed: tags 19 and 8; a length past the bytes is stored, the read fails.
     s = stream(0, 1);
     put_block(s, {1, 2}, 5);

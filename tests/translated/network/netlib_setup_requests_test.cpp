@@ -234,7 +234,6 @@ TEST_F(SetupRequestTest, RequestsCarryTheirFieldsUntyped) {
         SCOPED_TRACE(c.what);
         const std::uint32_t slot = f.bump(4);
         key_texts.clear();
-        tag_checks.clear();
         const auto r = c.kind == 10 ? f.run(c.routine, setup, {slot, 281, identity})
                                     : f.run(c.routine, setup, {slot, 281, identity, c.key_text});
         EXPECT_EQ(r.eax, slot);
@@ -416,8 +415,10 @@ TEST_F(ReplyTest, UnreadFieldsDecideNothingByStaleBytes) {
     f.put8(f.u32(s + 8), static_cast<std::uint8_t>(f.u8(f.u32(s + 8)) ^ 0x02));
     logs.clear();
     EXPECT_EQ(f.run(0x52CE50, setup, {m}).eax, 0u);
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].site[2], 754u);
+    // The stream reports the wrong tag, then the reader its failure.
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0].site[2], 508u);
+    EXPECT_EQ(logs[1].site[2], 754u);
 
     // A block whose decryption fails, though its bytes would open with the
     // check word.

@@ -155,7 +155,6 @@ TEST_F(StreamTest, RangedReadReports) {
     EXPECT_EQ(words(full[0], 4), (std::vector<std::uint32_t>{0, 50, 0, 100}));
     EXPECT_EQ(f.u32(s + 28), 1u + 79 + 6);
     EXPECT_EQ(f.u32(out), 37u);  // the low six of seven bits: 37 fits
-    EXPECT_EQ(tag_checks, (std::vector<std::uint32_t>{12, 8, 8}));
     // A past-the-end read answers 0, marks the stream and keeps the flag.
     s = image_stream({0x01}, 1, 0);
     r = f.run(0x523840, s, {out, 0, 255, 0});

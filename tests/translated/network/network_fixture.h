@@ -1,6 +1,7 @@
 // The fixture of the network set's library routines: the hook words, a guest
 // heap behind the allocation entry, the log call, the free hook and the
-// character search as recorded stand-ins, and a test output whose message
+// character search as recorded stand-ins, the C runtime's print and
+// formatted length, and a test output whose message
 // slot stands at an address below every game routine.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/guest_heap.h"
+#include "bridge/translated_crt.h"
 #include "support/translated_fixture.h"
 #include "translated/network/network_set.h"
 
@@ -149,6 +152,17 @@ protected:
             }
         });
         f.put32(0x85DE90, kNetFreeHook);
+        // The guest C runtime's bounded print and formatted length, which
+        // the library's text formatter reaches, and the address text's port
+        // format in the image.
+        f.image(0x5EAAE4, {':', '%', 'u', 0});
+        for (const std::uint32_t crt : {0x580265u, 0x580F62u})
+            f.stand_in(crt, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+                platform::GuestHeap heap{0x100000, 0x1000};
+                std::uint32_t r = 0;
+                platform::translated_crt_call(x.memory, heap, c, r);
+                return r;
+            });
     }
 
     std::uint32_t text(const std::string& t) {

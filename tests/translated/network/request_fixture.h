@@ -67,7 +67,6 @@ protected:
         f.image32(0x5960FC, {kCounterThunk});
         f.image32(0x596104, {kFrequencyThunk});
         f.image32(0x596230, {kAddressTextThunk});
-        f.stand_in(0x432360, 0);  // the port's text
         f.stand_in(0x534A20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.put32(c.ecx, 0xFF00FF00);  // an invalid IPv4 address
             return c.ecx;

@@ -1,0 +1,73 @@
+// The lobby's library bodies the bulk set holds with the network set: the
+// bounded copy and formatter, the address holder, the session identity
+// records and the open-slot count, the handle release and the query
+// client, each run through the bulk set's own table.
+#include "bridge/guest_heap.h"
+#include "bridge/translated_crt.h"
+#include "netlib_fixture.h"
+
+namespace velora::test {
+namespace netlib_lobby_shared_tests {
+
+using u32 = std::uint32_t;
+
+class NetlibLobbySharedTest : public NetlibTest {
+protected:
+    void SetUp() override {
+        NetlibTest::SetUp();
+        f.module.tib = 0x0EFB8000;
+        f.block(0x0EFB8000, 64);
+        f.put32(0x0EFB8000, 0xFFFFFFFF);
+        for (const u32 crt : {0x580265u, 0x580F62u})
+            f.stand_in(crt, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+                platform::GuestHeap heap{0x100000, 0x1000};
+                u32 r = 0;
+                platform::translated_crt_call(x.memory, heap, c, r);
+                return r;
+            });
+    }
+    u32 text(const std::string& t) {
+        const u32 at = f.bump(static_cast<u32>(t.size()) + 1);
+        for (std::size_t i = 0; i <= t.size(); ++i) f.put8(at + static_cast<u32>(i), i < t.size() ? t[i] : 0);
+        return at;
+    }
+};
+
+TEST_F(NetlibLobbySharedTest, TextCopyAndFormatter) {
+    const u32 to = f.bump(16);
+    f.write(to, std::vector<std::uint8_t>(8, 0xEE));
+    EXPECT_EQ(f.run(0x431BA0, 0, {to, text("hello"), 4}).eax, 5u);
+    EXPECT_EQ(f.read(to, 5), (std::vector<std::uint8_t>{'h', 'e', 'l', 0, 0xEE}));
+    f.write(to, std::vector<std::uint8_t>(8, 0xEE));
+    const auto r = f.run(0x432360, 0, {to, 4, text("%d"), 12345});
+    EXPECT_EQ(r.eax, 5u);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.read(to, 5), (std::vector<std::uint8_t>{'1', '2', '3', 0, 0xEE}));
+}
+
+TEST_F(NetlibLobbySharedTest, RecordsReleaseAndQueryClient) {
+    const u32 o = f.bump(40);
+    f.put32(o, 0x0A01A8C0);
+    f.run(0x432CF0, o, {});
+    EXPECT_EQ(f.u32(o), 0xDEADBEEFu);
+    EXPECT_EQ(f.run(0x5240C0, o, {}).eax, o);
+    EXPECT_EQ(f.read(o, 8), std::vector<std::uint8_t>(8, 1));
+    f.run(0x524120, o + 8, {});
+    EXPECT_EQ(f.read(o + 8, 16), std::vector<std::uint8_t>(16, 1));
+    f.put8(o + 32, 6);
+    EXPECT_EQ(f.run(0x5274D0, o, {}).eax & 0xFF, 6u);
+    // A handle with no reply: only its state is cleared.
+    const u32 handle = f.bump(8);
+    f.put32(handle, 2);
+    f.run(0x525F80, handle, {});
+    EXPECT_EQ(f.u32(handle), 0u);
+    // A client without a connection: no query client, one log line.
+    const u32 client = f.bump(64);
+    EXPECT_EQ(f.run(0x526810, client, {}).eax, 0u);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ((std::vector<u32>(logs[0].site, logs[0].site + 4)), (std::vector<u32>{0x5EB244, 0x5EB3B0, 241, 0x5EA6B8}));
+    EXPECT_EQ(logs[0].format, 0x5EB2BCu);
+}
+
+}  // namespace netlib_lobby_shared_tests
+}  // namespace velora::test

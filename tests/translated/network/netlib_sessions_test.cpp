@@ -17,7 +17,7 @@ using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr u32 kThunks = 0xFA20000;
-constexpr u32 kExport = 0x5710A0, kTextPort = 0x432360, kPairFill = 0x5240C0;
+constexpr u32 kExport = 0x5710A0;
 constexpr u32 kRecordVtable = 0x60C1F4;
 
 struct SessionClock {
@@ -65,16 +65,6 @@ protected:
         f.stand_in(kSlotSend, 12, [this](TranslatedFixture& x, const PcRaceCall& c) {
             sent.push_back({c.args[0], x.read(c.args[1], c.args[2])});
             return sent.size() == short_send ? c.args[2] - 1 : c.args[2];
-        });
-        f.stand_in(kPairFill, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0x01010101);
-            x.put32(c.ecx + 4, 0x01010101);
-            return c.ecx;
-        });
-        f.stand_in(kTextPort, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put8(c.args[0], 'P');
-            x.put8(c.args[0] + 1, 0);
-            return 1u;
         });
         // The link's address text, read while the log call runs.
         f.stand_in(kNetLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
@@ -445,7 +435,9 @@ TEST_F(SessionsTest, LinkStatesAndTheTimeLimit) {
         EXPECT_EQ(f.u32(session + 0x38), c.state) << c.what;
         if (c.link_state <= 1 && !logs.empty()) {
             ASSERT_FALSE(link_texts.empty());
-            EXPECT_EQ(link_texts.back(), "P") << c.what << ": the link's address as text";
+            // The link's address record as text: its invalid address gives no
+            // host part, then its port (0) in the image's ":%u".
+            EXPECT_EQ(link_texts.back(), ":0") << c.what << ": the link's address as text";
             EXPECT_EQ(logs[0].site[1], 0x60C938u);
             EXPECT_EQ(logs[0].format, c.link_state == 0 ? 0x60C968u : 0x60C900u);
         }

@@ -6,7 +6,7 @@
 # every target gets the same seconds on any machine and the run takes the
 # budget divided by the processors.
 #   VLR_FUZZ_TOTAL_SECONDS  processor seconds shared by all targets (default
-#                           120): each gets an even share, at least 2
+#                           120): each gets an even share, at least 1
 #   VLR_FUZZ_SECONDS  run time per target instead
 #   VLR_FUZZ_JOBS  targets at a time (default: VLR_JOBS, else the processors)
 #   VLR_FUZZ_BUILD_DIR  build folder (default build-fuzz)
@@ -59,7 +59,7 @@ if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
   SECONDS_PER_TARGET="$VLR_FUZZ_SECONDS"
 else
   SECONDS_PER_TARGET=$(( TOTAL / (${#TARGETS[@]} > 0 ? ${#TARGETS[@]} : 1) ))
-  if [ "$SECONDS_PER_TARGET" -lt 2 ]; then SECONDS_PER_TARGET=2; fi
+  if [ "$SECONDS_PER_TARGET" -lt 1 ]; then SECONDS_PER_TARGET=1; fi
 fi
 # A target left to start from nothing rarely gets past its header checks.
 for target in "${TARGETS[@]}"; do

@@ -191,15 +191,17 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
     // The session's base constructor and destructor body, which the
     // lobby's translated constructor and destructor call.
     case 0x435B60: return hole("F_435b60", 0);
-    case 0x435B90: return hole("F_435b90", 0);
     case 0x438510: return hole("F_438510", 0);
     case 0x433C40: return hole("F_433c40", 0);
     case 0x526D10: return hole("F_526d10", 0);
     case 0x4920C0: return hole("F_4920c0", 0);
-    // The game's race-record update, the guest's leave through the library
-    // and the edited-name check: the guest leaves, the name is not taken.
+    // The library record's id and key constructors, which the network
+    // service object's host description builds on: left unset.
+    case 0x5240C0: return hole("F_5240c0", call.ecx);
+    case 0x524120: return hole("F_524120", call.ecx);
+    // The guest's leave through the library and the edited-name check: the
+    // guest leaves, the name is not taken.
     case 0x4545D0: return hole("F_4545d0", call.ecx);
-    case 0x4F4FC0: return hole("F_4f4fc0", 0);
     case 0x48F970: return hole("F_48f970", 0);
     default: return false;
     }

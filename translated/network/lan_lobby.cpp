@@ -5,6 +5,7 @@
 #include "translated/routines/lan_choice_list.h"
 #include "translated/routines/lan_lobby.h"
 #include "translated/routines/lan_packets.h"
+#include "translated/routines/lan_session.h"
 #include "translated/routines/session_notices.h"
 #include "translated/routines/ui_windows.h"
 

@@ -2,6 +2,7 @@
 // with their typed values, its random source and its small records.
 #include "translated/network/network_set.h"
 #include "translated/routines/netlib_client.h"
+#include "translated/routines/lan_session.h"
 
 namespace vlrx86::tr_network {
 

@@ -4,6 +4,7 @@
 #include "translated/routines/netlib_objects.h"
 #include "translated/routines/netlib_lobby_records.h"
 #include "translated/routines/netlib_lobby_requests.h"
+#include "translated/routines/lan_session.h"
 #include "translated/routines/scroll_label.h"
 
 namespace vlrx86::tr_network {

@@ -40,7 +40,12 @@
 // LAN lobby (translated/routines/lan_lobby.h, lan_packets.h and
 // lan_choice_list.h, the frontend's list-box draw of ui_windows.h and the
 // event base and network message of session_notices.h):
-// translated/network/lan_lobby.cpp.
+// translated/network/lan_lobby.cpp, with the LAN listener's close and join
+// frame and the empty start of lan_session.h.
+// LAN game session (translated/routines/lan_session.h and
+// lan_race_players.h; the player record, the host reply's constructor and
+// the host lookup request sit in the lobby-records and client families):
+// translated/network/lan_session.cpp.
 
 #define VLR_NETWORK_LAN_LOBBY_1(X)                                               \
     X(0x4303E0, F_4303e0, method, 0, body::F_48d620<Set>)                        \
@@ -70,6 +75,7 @@
 
 #define VLR_NETWORK_NETLIB_LOBBY_1(X)                                            \
     X(0x433210, F_433210, plain, 4, body::F_433210<Set>)                         \
+    X(0x433270, F_433270, method, 0, body::F_433270<Set>)                        \
     X(0x433300, F_433300, plain, 0, body::F_433300<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_1(X)                                             \
@@ -78,6 +84,25 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
+#define VLR_NETWORK_LAN_SESSION_1(X)                                             \
+    X(0x4355D0, F_4355d0, plain, 0, body::F_4355d0<Set>)                         \
+    X(0x4355F0, F_4355f0, method, 0, body::F_4355f0<Set>)                        \
+    X(0x435600, F_435600, method, 0, body::F_435600<Set>)                        \
+    X(0x435990, F_435990, plain, 4, body::F_435990<Set>)                         \
+    X(0x4359F0, F_4359f0, method, 0, body::F_4359f0<Set>)                        \
+    X(0x435AE0, F_435ae0, plain, 0, body::F_435ae0<Set>)                         \
+    X(0x435B70, F_435b70, plain, 0, body::F_435b70<Set>)                         \
+    X(0x435B90, F_435b90, method, 0, body::F_435b90<Set>)                        \
+    X(0x435C70, F_435c70, plain, 4, body::F_435c70<Set>)                         \
+    X(0x435CF0, F_435cf0, method, 0, body::F_435cf0<Set>)                        \
+    X(0x435D60, F_435d60, method, 0, body::F_435d60<Set>)                        \
+    X(0x435E20, F_435e20, plain, 4, body::F_435e20<Set>)                         \
+    X(0x435E80, F_435e80, method, 4, body::F_435e80<Set>)                        \
+    X(0x435EC0, F_435ec0, method, 0, body::F_435ec0<Set>)                        \
+    X(0x435EE0, F_435ee0, method, 0, body::F_435ee0<Set>)                        \
+    X(0x435EF0, F_435ef0, method, 0, body::F_435ef0<Set>)                        \
+    X(0x435F20, F_435f20, method, 8, body::F_435f20<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
     X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
     X(0x437240, F_437240, method, 4, body::F_437240<Set>)                        \
@@ -85,6 +110,7 @@
     X(0x437280, F_437280, plain, 4, body::F_437280<Set>)                         \
     X(0x437300, F_437300, method, 4, body::F_437300<Set>)                        \
     X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>)                         \
+    X(0x437A40, F_437a40, plain, 4, body::F_437a40<Set>)                         \
     X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>)                        \
     X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
     X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
@@ -115,8 +141,37 @@
     X(0x491A90, F_491a90, method, 12, body::F_491a90<Set>)                       \
     X(0x491B60, F_491b60, method, 12, body::F_491b60<Set>)                       \
     X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>)                        \
+    X(0x491CC0, F_491cc0, method, 0, body::F_491cc0<Set>)                        \
+    X(0x491CD0, F_491cd0, method, 0, body::F_491cd0<Set>)                        \
+    X(0x491E50, F_491e50, plain, 4, body::F_491e50<Set>)                         \
     X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>)                        \
     X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_2(X)                                             \
+    X(0x4F4680, F_4f4680, plain, 0, body::F_4f4680<Set>)                         \
+    X(0x4F4700, F_4f4700, method, 0, body::F_4f4700<Set>)                        \
+    X(0x4F4740, F_4f4740, method, 4, body::F_4f4740<Set>)                        \
+    X(0x4F4950, F_4f4950, method, 4, body::F_4f4950<Set>)                        \
+    X(0x4F4B90, F_4f4b90, method, 0, body::F_4f4b90<Set>)                        \
+    X(0x4F4FC0, F_4f4fc0, plain, 0, body::F_4f4fc0<Set>)                         \
+    X(0x4F5270, F_4f5270, plain, 0, body::F_4f5270<Set>)                         \
+    X(0x4F5360, F_4f5360, plain, 0, body::F_4f5360<Set>)                         \
+    X(0x4F53A0, F_4f53a0, plain, 0, body::F_4f53a0<Set>)                         \
+    X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)                         \
+    X(0x4F55D0, F_4f55d0, plain, 0, body::F_4f55d0<Set>)                         \
+    X(0x4F5A60, F_4f5a60, plain, 0, body::F_4f5a60<Set>)                         \
+    X(0x515EC0, F_515ec0, plain, 0, body::F_515ec0<Set>)                         \
+    X(0x515EE0, F_515ee0, plain, 0, body::F_515ee0<Set>)                         \
+    X(0x515EF0, F_515ef0, plain, 0, body::F_515ef0<Set>)                         \
+    X(0x515F70, F_515f70, plain, 0, body::F_515f70<Set>)                         \
+    X(0x516040, F_516040, plain, 4, body::F_516040<Set>)                         \
+    X(0x5162B0, F_5162b0, plain, 0, body::F_5162b0<Set>)                         \
+    X(0x5162D0, F_5162d0, plain, 0, body::F_5162d0<Set>)                         \
+    X(0x5162F0, F_5162f0, plain, 0, body::F_5162f0<Set>)                         \
+    X(0x516440, F_516440, plain, 0, body::F_516440<Set>)                         \
+    X(0x516550, F_516550, plain, 0, body::F_516550<Set>)                         \
+    X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
+    X(0x520840, F_520840, method, 4, body::F_520840<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_3(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
@@ -229,7 +284,8 @@
 
 #define VLR_NETWORK_NETLIB_CLIENT_5(X)                                           \
     X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>)                        \
-    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
+    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)                            \
+    X(0x526120, F_526120, method, 4, body::F_526120<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_1(X)                                          \
     X(0x526200, F_526200, method, 12, body::F_526200<Set>)
@@ -656,16 +712,19 @@
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X)
 #define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X)
+#define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
     VLR_NETWORK_LAN_LOBBY_1(X)                                                   \
     VLR_NETWORK_NETLIB_LOBBY_1(X)                                                \
     VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_1(X)                                                 \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
+    VLR_NETWORK_LAN_SESSION_2(X)                                                 \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
@@ -763,12 +822,18 @@
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x431C10, 8, none, eax) /* string field */                                 \
+    P(0x447400, 0, none, st0_set) /* licence-profile completion */               \
+    P(0x453D20, 4, none, eax) /* session leave */                                \
+    P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x454C60, 4, none, eax) /* session start */                                \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
+    P(0x48FF00, 4, none, eax) /* lobby state */                                  \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
+    P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
+    P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \

@@ -180,4 +180,10 @@ TEST(LanFresh, TwoCopiesRace) {
     run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000);
 }
 
+// The same race with the start's arming and the race begin translated.
+TEST(LanFresh, TwoCopiesRaceWithTheStartTranslated) {
+    VlanDir dir;
+    run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000, {"VLR_NET_TR=4F5360,4F5270"});
+}
+
 }  // namespace

@@ -829,13 +829,17 @@
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48FF00, 4, none, eax) /* lobby state */                                  \
+    P(0x491840, 8, none, eax) /* byte sum */                                     \
+    P(0x491940, 8, none, eax) /* change-tracking append */                       \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
+    P(0x4F4ED0, 4, none, eax) /* queue a record */                               \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
+    P(0x526340, 8, none, eax) /* read a typed reply */                           \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
     P(0x530190, 4, none, eax) /* message table: add */                           \
     P(0x531220, 4, none, eax) /* message table: walk */                          \

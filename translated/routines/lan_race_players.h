@@ -28,7 +28,7 @@ inline constexpr u32 kLineUp = 0x850B1C, kLineUpRace = 0x850B30, kLineUpCount = 
 
 // A plain writer over the bytes behind its 20-byte head.
 template <class S>
-void writer_on(Ctx<S>& k, u32 writer, u32 capacity) {
+void race_writer_on(Ctx<S>& k, u32 writer, u32 capacity) {
     k.w32(writer, kWriterVtable);
     k.w32(writer + 4, writer + 20);
     k.w32(writer + 8, 0);
@@ -37,18 +37,18 @@ void writer_on(Ctx<S>& k, u32 writer, u32 capacity) {
 }
 // The low n bytes of a value appended through the writer's first operation.
 template <class S>
-void put_value(Ctx<S>& k, u32 writer, u32 cell, u32 value, u32 n) {
+void race_append(Ctx<S>& k, u32 writer, u32 cell, u32 value, u32 n) {
     k.w32(cell, value);
     k.virtual_call(writer, 0, cell, n);
 }
 template <class S>
-u32 slot_count(Ctx<S>& k, u32 player) {
+u32 race_slot_count(Ctx<S>& k, u32 player) {
     const std::int32_t n = static_cast<std::int32_t>(k.r32(player + 24));
     return n <= 0 ? 0 : (static_cast<u32>(n) < kMostSlots ? static_cast<u32>(n) : kMostSlots);
 }
 // Up to 16 characters and a NUL.
 template <class S>
-void name_copy(Ctx<S>& k, u32 to, u32 from) {
+void race_name_copy(Ctx<S>& k, u32 to, u32 from) {
     for (u32 i = 0; i < 16; ++i) {
         const u32 c = k.r8(from + i);
         k.w8(to + i, c);
@@ -66,7 +66,7 @@ template <class S>
 u32 F_4f4700(Ctx<S>& k, u32 p) {
     using namespace lanrace;
     u32 b = k.r32(p + 8) & 15;
-    const u32 n = slot_count(k, p);
+    const u32 n = lanrace::race_slot_count(k, p);
     for (u32 i = 0; i < n; ++i)
         if (k.r8(p + 75 + kSlotBytes * i) != 0) b |= 16u << i;
     return b | ((k.r32(p + 12) * 32 + 32) & 0x60);
@@ -79,7 +79,7 @@ void F_4f4740(Ctx<S>& k, u32 p, u8 b) {
     using namespace lanrace;
     k.w32(p + 8, b & 15u);
     if ((b & 0x60) != 0) k.w32(p + 12, ((b >> 5) & 3u) - 1);
-    for (u32 i = 0; i < slot_count(k, p); ++i) k.w8(p + 75 + kSlotBytes * i, (b >> (4 + i)) & 1u);
+    for (u32 i = 0; i < lanrace::race_slot_count(k, p); ++i) k.w8(p + 75 + kSlotBytes * i, (b >> (4 + i)) & 1u);
 }
 
 // 0x4F4B90: whether the player may be sent to now.
@@ -152,7 +152,7 @@ void F_4f4950(Ctx<S>& k, u32 p, u32 reader) {
 template <class S>
 void F_520840(Ctx<S>& k, u32 s, u32) {
     using namespace lanrace;
-    name_copy(k, s, 0x830C10);
+    lanrace::race_name_copy(k, s, 0x830C10);
     if (k.r32(kCurrent) == kGameSession) {
         k.w32(s + 24, k.r32(0x98AB20));
         k.w32(s + 28, k.r32(0x98AB24));
@@ -163,7 +163,7 @@ void F_520840(Ctx<S>& k, u32 s, u32) {
     k.w32(s + 32, 0);
     k.w8(s + 42, 0);
     k.w8(s + 43, 0);
-    name_copy(k, s + 76, 0x7C23E0);
+    lanrace::race_name_copy(k, s + 76, 0x7C23E0);
     if (k.template method<0x56ee70>(0x659930u) == 2) k.wf(s + 64, static_cast<float>(k.template call_st0<0x447400>()));
     const float d = k.rf(0x7C24E8);
     if (!(d == 0.0f)) {
@@ -218,12 +218,12 @@ void F_4f5a60(Ctx<S>& k, u32 data, u32 size) {
         const u32 id = k.r16(p);
         if (k.external(0x4575B0, id) == 0 || p == k.r32(s + 88)) continue;
         k.w32(s + 148, 0);
-        writer_on(k, writer, 256);
-        put_value(k, writer, cell, 23, 1);
+        lanrace::race_writer_on(k, writer, 256);
+        lanrace::race_append(k, writer, cell, 23, 1);
         const u32 n = k.external(0x457600, id, body, data, size);
         k.template method<0x491900>(writer, body, n);
         const u32 sum = k.template method<0x491840>(writer + 4, 0u, k.r32(writer + 16)) & 0xFF;
-        put_value(k, writer, cell, sum, 1);
+        lanrace::race_append(k, writer, cell, sum, 1);
         k.template method<0x4f4ed0>(p, writer);
     }
 }
@@ -297,11 +297,11 @@ void F_4f55d0(Ctx<S>& k) {
     using namespace lanrace;
     Locals local(k.c, 20 + 256 + 4);
     const u32 writer = local.base, cell = local.at(276);
-    writer_on(k, writer, 256);
-    put_value(k, writer, cell, 24, 1);
-    put_value(k, writer, cell, 2, 1);
-    put_value(k, writer, cell, k.r32(kRaceNumber), 4);
-    put_value(k, writer, cell, k.r32(kStartTick), 4);
+    lanrace::race_writer_on(k, writer, 256);
+    lanrace::race_append(k, writer, cell, 24, 1);
+    lanrace::race_append(k, writer, cell, 2, 1);
+    lanrace::race_append(k, writer, cell, k.r32(kRaceNumber), 4);
+    lanrace::race_append(k, writer, cell, k.r32(kStartTick), 4);
     k.template method<0x4f4ed0>(k.r32(k.r32(kCurrent) + 92), writer);
 }
 
@@ -317,12 +317,12 @@ void F_4f53d0(Ctx<S>& k, u32 pl, u32 sender) {
         if (k.r32(kStartState) != 7 || k.r32(pl) != race) return;
         Locals local(k.c, 20 + 256 + 4);
         const u32 writer = local.base, cell = local.at(276);
-        writer_on(k, writer, 256);
-        put_value(k, writer, cell, 24, 1);
-        put_value(k, writer, cell, 2, 1);
-        put_value(k, writer, cell, k.r32(pl), 4);
-        put_value(k, writer, cell, k.r32(pl + 4), 4);
-        put_value(k, writer, cell, k.r32(kCountdown), 2);
+        lanrace::race_writer_on(k, writer, 256);
+        lanrace::race_append(k, writer, cell, 24, 1);
+        lanrace::race_append(k, writer, cell, 2, 1);
+        lanrace::race_append(k, writer, cell, k.r32(pl), 4);
+        lanrace::race_append(k, writer, cell, k.r32(pl + 4), 4);
+        lanrace::race_append(k, writer, cell, k.r32(kCountdown), 2);
         k.template method<0x4f4ed0>(sender, writer);
         return;
     }
@@ -351,10 +351,10 @@ void F_516550(Ctx<S>& k) {
     const u32 s = k.r32(kCurrent);
     Locals local(k.c, 20 + 1304 + 4);
     const u32 writer = local.base, cell = local.at(1324);
-    writer_on(k, writer, 1304);
-    put_value(k, writer, cell, 22, 1);
-    put_value(k, writer, cell, k.r32(kRaceNumber), 1);
-    put_value(k, writer, cell, k.r16(k.r32(s + 88) + 72), 1);
+    lanrace::race_writer_on(k, writer, 1304);
+    lanrace::race_append(k, writer, cell, 22, 1);
+    lanrace::race_append(k, writer, cell, k.r32(kRaceNumber), 1);
+    lanrace::race_append(k, writer, cell, k.r16(k.r32(s + 88) + 72), 1);
     k.template method<0x4f4ed0>(k.r32(s + 92), writer);
 }
 
@@ -398,7 +398,7 @@ void F_5162f0(Ctx<S>& k, kit::Ebx type, u32 writer) {
     k.template method<0x491890>(b);
     Locals local(k.c, 4);
     const u32 sequence = s + 104 + 4 * t;
-    put_value(k, b, local.base, t, 1);
+    lanrace::race_append(k, b, local.base, t, 1);
     k.virtual_call(b, 0, sequence, 4u);
     k.indirect(writer, false, b);
     const u32 before = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int16_t>(k.r16(b + 20))));
@@ -436,7 +436,7 @@ void F_515ef0(Ctx<S>& k, u32 b) {
         const u32 state = k.r32(p + 8);
         if (state == 0 || state == 7) continue;
         k.virtual_call(b, 0, p, 2u);
-        put_value(k, b, local.base, k.template method<0x4f4700>(p), 1);
+        lanrace::race_append(k, b, local.base, k.template method<0x4f4700>(p), 1);
     }
 }
 
@@ -491,11 +491,11 @@ void F_516040(Ctx<S>& k, kit::Esi buffer, u32 page) {
     const std::int32_t c = static_cast<std::int32_t>(k.r32(s + 96));
     const std::int32_t first = static_cast<std::int32_t>(6 * page);
     const std::int32_t end = c < first + 6 ? c : first + 6;
-    put_value(k, b, cell, static_cast<u32>(end) + 250 * page, 1);
+    lanrace::race_append(k, b, cell, static_cast<u32>(end) + 250 * page, 1);
     for (std::int32_t i = first; i < end; ++i) k.virtual_call(b, 0, kRaceRecords + kRaceRecordBytes * static_cast<u32>(i), 2u);
     const u32 count = k.r32(kLineUpCount);
     const u32 entries = count < kMostLineUp ? count : kMostLineUp;
-    put_value(k, b, cell, entries, 1);
+    lanrace::race_append(k, b, cell, entries, 1);
     for (u32 i = 0; i < entries; ++i) {
         const u32 e = k.r32(kLineUp) + 32 * i;
         k.virtual_call(b, 0, e + 4, 1u);
@@ -519,7 +519,7 @@ void F_5162b0(Ctx<S>& k, u32 b) {
 template <class S>
 void F_5162d0(Ctx<S>& k, u32 b) {
     Locals local(k.c, 4);
-    lanrace::put_value(k, b, local.base, k.r32(lanrace::kRaceNumber), 1);
+    lanrace::race_append(k, b, local.base, k.r32(lanrace::kRaceNumber), 1);
 }
 
 }  // namespace vlrx86::body

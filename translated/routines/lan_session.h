@@ -30,7 +30,7 @@ inline constexpr u32 kListeners[] = {0x98AB70, 0x98AB00, 0x98AAE0, 0x988ED4, 0x9
 
 // An event record reset to {0, 0, -1}, then given its code and detail.
 template <class S>
-void post(Ctx<S>& k, u32 record, u32 code, u32 detail) {
+void session_post(Ctx<S>& k, u32 record, u32 code, u32 detail) {
     k.template method<0x48f8e0>(record);
     k.w32(record, code);
     k.w32(record + 4, detail);
@@ -38,7 +38,7 @@ void post(Ctx<S>& k, u32 record, u32 code, u32 detail) {
 
 // The host description's own words after the library part is built.
 template <class S>
-void description(Ctx<S>& k, u32 d) {
+void session_description(Ctx<S>& k, u32 d) {
     k.template method<0x5276b0>(d);
     k.w32(d + 36, 0);
     for (u32 i = 0; i < 13; ++i) k.w32(d + 76 + 4 * i, 0);
@@ -52,7 +52,7 @@ void description(Ctx<S>& k, u32 d) {
 template <class S>
 u32 F_435c70(Ctx<S>& k, u32 n) {
     k.w32(n, 0);
-    lansess::description(k, n + 12);
+    lansess::session_description(k, n + 12);
     return n;
 }
 
@@ -249,14 +249,14 @@ void F_4359f0(Ctx<S>& k, u32 g) {
         const u32 h = k.template method<0x526120>(k.r32(n + 4), 0x989328u);
         k.w32(g + 36, h);
         if (h != 0)
-            post(k, g + 4, 1, 0);
+            lansess::session_post(k, g + 4, 1, 0);
         else
-            post(k, g + 4, 7, 15);
+            lansess::session_post(k, g + 4, 7, 15);
         k.w32(g + 20, 1);
         return;
     }
     if (static_cast<u32>(i) >= kMostHosts) {
-        post(k, g + 4, 7, 15);
+        lansess::session_post(k, g + 4, 7, 15);
         k.w32(g + 20, 1);
         return;
     }
@@ -264,7 +264,7 @@ void F_4359f0(Ctx<S>& k, u32 g) {
     for (u32 w = 0; w < 6; ++w) k.w32(kTargetIdentity + 4 * w, k.r32(e + 8 + 4 * w));
     k.w32(kTargetIp, k.r32(e + 32));
     k.w32(kTargetPort, kPort);
-    post(k, g + 4, 1, 0);
+    lansess::session_post(k, g + 4, 1, 0);
     k.w32(g + 20, 2);
 }
 
@@ -297,7 +297,7 @@ template <class S>
 u32 F_437a40(Ctx<S>& k, u32 x) {
     k.template method<0x5272b0>(x);
     k.w32(x, lansess::kHostReplyVtable);
-    lansess::description(k, x + 4);
+    lansess::session_description(k, x + 4);
     k.w8(x + 132, 0);
     return x;
 }
@@ -339,14 +339,14 @@ u32 F_435600(Ctx<S>& k, u32 g) {
     if ((k.template method<0x526340>(k.r32(n + 4), h, x) & 0xFF) == 0) {
         const u32 word = k.template method<0x48f4e0>(k.r32(n + 4));
         k.external(0x58171F, buffer, 4u, 0x627D4Cu, word);
-        post(k, g + 4, 7, 9);
+        lansess::session_post(k, g + 4, 7, 9);
     } else if (k.r8(x + 132) == 0) {
-        post(k, g + 4, 7, 13);
+        lansess::session_post(k, g + 4, 7, 13);
     } else {
         std::int32_t places = k.template method<0x5274d0>(x + 4) & 0xFF;
         if ((k.virtual_call(g, 4) & 0xFF) != 0) places += k.template method<0x5274f0>(x + 4) & 0xFF;
         if (places <= 0) {
-            post(k, g + 4, 7, 5);
+            lansess::session_post(k, g + 4, 7, 5);
         } else {
             const u32 id = k.template method<0x535ef0>(x + 4);
             for (u32 w = 0; w < 2; ++w) k.w32(kTargetIdentity + 4 * w, k.r32(id + 4 * w));
@@ -359,7 +359,7 @@ u32 F_435600(Ctx<S>& k, u32 g) {
             // is read past the list.
             if (k.r32(list + 8) == 0) {
                 k.template method<0x433a00>(list);
-                post(k, g + 4, 7, 9);
+                lansess::session_post(k, g + 4, 7, 9);
             } else {
                 const u32 first = k.template method<0x4339a0>(list, 0u);
                 k.template method<0x570ac0>(first);
@@ -403,7 +403,7 @@ u32 F_491cd0(Ctx<S>& k, u32 l) {
         const u32 p = k.external(0x453DF0, kit::Ecx{s});
         if (p == 0) {
             // No record left for the host: the join fails as a timeout does.
-            post(k, kEventObject, 7, 9);
+            lansess::session_post(k, kEventObject, 7, 9);
             k.w32(l + 20, 0);
             k.template method<0x48f8e0>(l + 4);
             return 0;
@@ -432,7 +432,7 @@ u32 F_491cd0(Ctx<S>& k, u32 l) {
     const u32 owner = k.external(0x4035F0);
     const u32 mode = k.external(0x442EF0, kit::Ecx{owner});
     if (mode != 7 || k.r32(0x68C81C) != 0) {
-        post(k, kEventObject, 7, 9);
+        lansess::session_post(k, kEventObject, 7, 9);
         k.w32(l + 20, 0);
         k.template method<0x48f8e0>(l + 4);
         return 0;

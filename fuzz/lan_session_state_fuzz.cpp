@@ -8,6 +8,7 @@
 // echo queues at most one 12-byte record.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -50,6 +51,8 @@ struct Run {
     std::vector<std::uint8_t> start = std::vector<std::uint8_t>(0x30, 0);
     std::vector<std::uint8_t> session = std::vector<std::uint8_t>(0x100, 0);
     std::vector<std::uint8_t> input;
+    // The plain writer's class: its append in slot 0.
+    std::vector<std::uint8_t> writer_class = {0x00, 0x19, 0x49, 0x00};
     TranslatedModule module;
     PcCallService service;
     u32 queued = 0;
@@ -62,6 +65,7 @@ struct Run {
         memory.map(kStart, start.data(), start.size());
         memory.map_const(kSession, session.data(), session.size());
         if (!input.empty()) memory.map_const(kInput, input.data(), input.size());
+        memory.map_const(0x627C48, writer_class.data(), writer_class.size());
         module.functions = network_functions;
         module.pops = pops();
         service = [this](const PcRaceCall& c) -> u32 {
@@ -131,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(r.start.data() + 0x10, &state, 4);
     try {
         r.call(0x4F53D0, 0, {kInput, kPlayer});
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         __builtin_trap();
     }
     if (r.queued > 1 || (r.queued == 1 && !hosting)) __builtin_trap();

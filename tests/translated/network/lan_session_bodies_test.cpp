@@ -48,6 +48,40 @@ TEST(LanSessionBodies, TheBlankPlayerRecordAgrees) {
     EXPECT_EQ(bytes(s.memory, r, kPlayerBytes), native);
 }
 
+// The guest object and the game session as their constructors build them:
+// every byte the translation writes is the byte the module's set-up stored,
+// the class word among them.
+TEST(LanSessionBodies, TheGuestAndSessionConstructorsAgreeWithTheSetUp) {
+    lan::State& s = lan_test::started();
+    struct Object {
+        u32 at, bytes, routine;
+        std::vector<u32> named;  // offsets of words the constructor sets
+    };
+    const Object objects[] = {{0x98A628, 40, 0x4355D0, {0, 4, 8, 12, 16, 20, 36}},
+                              // The session base (0x4545D0) is another family's.
+                              {0x98A650, 176, 0x435B70, {0, 172}}};
+    for (const Object& o : objects) {
+        const std::vector<std::uint8_t> stored = bytes(s.memory, o.at, o.bytes);
+        put(s.memory, o.at, std::vector<std::uint8_t>(o.bytes, 0xAA));
+        const TranslatedModule module = lan::network_module(lan_test::context(), s);
+        const PcCallService service = [&](const PcRaceCall& call) {
+            return lan::network_external(lan_test::context(), s, call);
+        };
+        TranslatedRegisters registers;
+        registers.esi = o.at;
+        EXPECT_EQ(translated_call_list(s.memory, service, module, o.routine, registers, std::vector<u32>{}), o.at);
+        const std::vector<std::uint8_t> built = bytes(s.memory, o.at, o.bytes);
+        for (u32 i = 0; i < o.bytes; ++i)
+            if (built[i] != 0xAA) EXPECT_EQ(built[i], stored[i]) << std::hex << o.at << " +" << std::dec << i;
+        for (u32 w : o.named)
+            EXPECT_EQ(s.memory.u32(o.at + w), u32{stored[w]} | u32{stored[w + 1]} << 8 | u32{stored[w + 2]} << 16 |
+                                                  u32{stored[w + 3]} << 24)
+                << std::hex << o.at << " +" << std::dec << w;
+        put(s.memory, o.at, stored);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // The game session with this machine and two connected players in a race
 // whose per-frame records and entries hold varied values.
 struct Race {

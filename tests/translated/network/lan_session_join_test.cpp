@@ -159,7 +159,9 @@ TEST_F(LanSessionJoinTest, ErrorsOfTheReply) {
         expect_event(kGuest + 4, 7, c.detail);
         EXPECT_EQ(f.u32(0x7D68D8), 32u) << c.name;
         EXPECT_EQ(f.u32(kGuest + 20), 1u) << c.name;
-        if (c.detail != 9 || !c.read) EXPECT_EQ(f.u32(0x7DCBC8), 0x1234u) << "identity only on success: " << c.name;
+        if (c.detail != 9 || !c.read) {
+            EXPECT_EQ(f.u32(0x7DCBC8), 0x1234u) << "identity only on success: " << c.name;
+        }
         expect_reply_done();
         if (!c.read) {
             ASSERT_EQ(f.calls_to(0x58171F).size(), 1u);

@@ -100,7 +100,7 @@ u32 F_4f4680(Ctx<S>& k, u32 a, u32 b) {
 
 // 0x4F4950: a player state block read into the player record. A block
 // shorter than its slots or with more than four is dropped before anything
-// is stored.
+// is stored, as is one that changes a joined guest's id or slots.
 template <class S>
 void F_4f4950(Ctx<S>& k, u32 p, u32 reader) {
     using namespace lanrace;
@@ -111,6 +111,20 @@ void F_4f4950(Ctx<S>& k, u32 p, u32 reader) {
     if (n > kMostSlots) throw MalformedDatagram("malformed datagram: state block of more than four entries");
     if (at + kBlockHead + u64{kBlockSlot} * n > held)
         throw MalformedDatagram("malformed datagram: state block past its record");
+    // The host gave a guest its id and its slots when it joined and counts
+    // those slots as taken until it leaves: a block that says otherwise is
+    // refused. Where the datagrams of a peer this copy talks to come from
+    // stays its address.
+    const u32 s = k.r32(kCurrent);
+    const bool hosting = s != 0 && k.r8(s + 7) != 0;
+    const bool peer = hosting || (s != 0 && p == k.r32(s + 92));
+    if (hosting && k.r16(p) != 0) {
+        const u32 block = k.r32(reader) + static_cast<u32>(at);
+        const u32 id = k.r8(block) | u32{k.r8(block + 1)} << 8;
+        const u32 slots = k.r32(p + 24);
+        if (id != k.r16(p) || (slots != 0 && n != slots))
+            throw MalformedDatagram("malformed datagram: state block changes the id or slots of its join");
+    }
 
     Locals local(k.c, 4);
     const u32 cell = local.base;
@@ -124,7 +138,13 @@ void F_4f4950(Ctx<S>& k, u32 p, u32 reader) {
     bytes(cell, 2);
     k.external_pops(0x4F46A0, kit::Ecx{p}, u32{k.r16(cell)});
     byte_word(p + 24);
-    k.template method<0x491800>(p + 580, reader);
+    if (peer) {
+        bytes(cell, 4);
+        bytes(cell, 2);
+        bytes(p + 588, 4);
+    } else {
+        k.template method<0x491800>(p + 580, reader);
+    }
     byte_word(p + 592);
     byte_word(p + 12);
     for (u32 i = 0; static_cast<std::int32_t>(i) < static_cast<std::int32_t>(k.r32(p + 24)); ++i) {

@@ -176,6 +176,41 @@ TEST_F(LanStateBlockTest, ShortOrOverfullBlocksAreDroppedBeforeAnythingIsStored)
     }
 }
 
+TEST_F(LanStateBlockTest, AJoinedGuestCannotChangeItsIdOrSlotsAndAPeerKeepsItsAddress) {
+    const u32 p = player(5), s = 0x988DC8;
+    session(s, {p});
+    f.put8(s + 7, 1);  // hosting
+    f.memory.put16(p, 0x0108);
+    f.put32(p + 580, 0x0A000007);
+    f.memory.put16(p + 584, 41456);
+    struct Case {
+        const char* name;
+        std::uint8_t id_low;
+        u32 slots_before, slots;
+        bool refused;
+    };
+    const Case cases[] = {{"another id", 0x0C, 1, 1, true},
+                          {"more slots than it joined with", 0x08, 1, 2, true},
+                          {"its own id and slots", 0x08, 1, 1, false},
+                          {"slots not yet counted", 0x08, 0, 2, false}};
+    for (const Case& c : cases) {
+        f.put32(p + 24, c.slots_before);
+        std::vector<std::uint8_t> b = block(c.slots);
+        b[0] = c.id_low;
+        place(b, static_cast<u32>(b.size()));
+        if (c.refused) {
+            EXPECT_THROW(f.run(0x4F4950, p, {reader}), platform::MalformedDatagram) << c.name;
+            EXPECT_EQ(f.u32(p + 24), c.slots_before) << c.name;
+        } else {
+            f.run(0x4F4950, p, {reader});
+            EXPECT_EQ(f.u32(p + 24), c.slots) << c.name;
+            EXPECT_EQ(f.u32(p + 580), 0x0A000007u) << "the peer's address stays: " << c.name;
+            EXPECT_EQ(f.u16(p + 584), 41456) << c.name;
+            EXPECT_EQ(f.u32(p + 588), 0x09090909u) << c.name;
+        }
+    }
+}
+
 // ---- Player slot ---------------------------------------------------------------------------
 
 class LanSlotTest : public LanRacePlayersTest {

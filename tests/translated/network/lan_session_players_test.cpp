@@ -10,11 +10,11 @@ namespace lan_race_players_tests {
 
 using namespace lan_session_fixture;
 
-class LanRacePlayersTest : public LanSessionTest {};
+class LanSessionPlayersTest : public LanSessionTest {};
 
 // ---- State byte ------------------------------------------------------------------------
 
-TEST_F(LanRacePlayersTest, StateBytePackedAndUnpacked) {
+TEST_F(LanSessionPlayersTest, StateBytePackedAndUnpacked) {
     const u32 p = player(0);
     struct Case {
         const char* name;
@@ -58,7 +58,7 @@ TEST_F(LanRacePlayersTest, StateBytePackedAndUnpacked) {
     EXPECT_EQ(f.u8(p + 75 + 136 * 4), 9) << "no fifth slot";
 }
 
-TEST_F(LanRacePlayersTest, MaySendAndCompare) {
+TEST_F(LanSessionPlayersTest, MaySendAndCompare) {
     const u32 p = player(2), s = 0x988DC8;
     session(s, {p});
     f.put32(s + 144, 10);
@@ -84,11 +84,11 @@ TEST_F(LanRacePlayersTest, MaySendAndCompare) {
 
 // ---- State block -------------------------------------------------------------------------
 
-class LanStateBlockTest : public LanRacePlayersTest {
+class LanSessionStateBlockTest : public LanSessionPlayersTest {
 protected:
     u32 reader = 0, data = 0;
     void SetUp() override {
-        LanRacePlayersTest::SetUp();
+        LanSessionPlayersTest::SetUp();
         f.stand_in(0x4F46A0, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.memory.put16(c.ecx, static_cast<std::uint16_t>(c.args[0]));
             return 0u;
@@ -113,7 +113,7 @@ protected:
     }
 };
 
-TEST_F(LanStateBlockTest, ABlockIsReadIntoThePlayerRecord) {
+TEST_F(LanSessionStateBlockTest, ABlockIsReadIntoThePlayerRecord) {
     const u32 p = player(3);
     session(0x988DC8, {p});
     f.put32(p + 76, 0x4444);
@@ -156,7 +156,7 @@ TEST_F(LanStateBlockTest, ABlockIsReadIntoThePlayerRecord) {
     EXPECT_EQ(f.calls_to(0x4549F0).size(), 1u);
 }
 
-TEST_F(LanStateBlockTest, ShortOrOverfullBlocksAreDroppedBeforeAnythingIsStored) {
+TEST_F(LanSessionStateBlockTest, ShortOrOverfullBlocksAreDroppedBeforeAnythingIsStored) {
     const u32 p = player(4);
     struct Case {
         const char* name;
@@ -176,7 +176,7 @@ TEST_F(LanStateBlockTest, ShortOrOverfullBlocksAreDroppedBeforeAnythingIsStored)
     }
 }
 
-TEST_F(LanStateBlockTest, AJoinedGuestCannotChangeItsIdOrSlotsAndAPeerKeepsItsAddress) {
+TEST_F(LanSessionStateBlockTest, AJoinedGuestCannotChangeItsIdOrSlotsAndAPeerKeepsItsAddress) {
     const u32 p = player(5), s = 0x988DC8;
     session(s, {p});
     f.put8(s + 7, 1);  // hosting
@@ -213,12 +213,12 @@ TEST_F(LanStateBlockTest, AJoinedGuestCannotChangeItsIdOrSlotsAndAPeerKeepsItsAd
 
 // ---- Player slot ---------------------------------------------------------------------------
 
-class LanSlotTest : public LanRacePlayersTest {
+class LanSessionSlotTest : public LanSessionPlayersTest {
 protected:
     u32 slot = 0;
     float completion = 0.75f;
     void SetUp() override {
-        LanRacePlayersTest::SetUp();
+        LanSessionPlayersTest::SetUp();
         slot = player(0) + 32;
         f.stand_in(0x447400, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             platform::pc_answer_st0(c, completion);
@@ -250,7 +250,7 @@ protected:
     }
 };
 
-TEST_F(LanSlotTest, TheFillTakesThisMachinesNamesAndProfile) {
+TEST_F(LanSessionSlotTest, TheFillTakesThisMachinesNamesAndProfile) {
     f.put32(kCurrent, 0x988DC8);
     f.put32(slot + 64, bits(9.0f));
     f.put32(0x659944, 1);
@@ -285,7 +285,7 @@ TEST_F(LanSlotTest, TheFillTakesThisMachinesNamesAndProfile) {
     EXPECT_EQ(f.u32(slot + 68), 0u);
 }
 
-TEST_F(LanSlotTest, NamesAreCutAtSixteenCharacters) {
+TEST_F(LanSessionSlotTest, NamesAreCutAtSixteenCharacters) {
     const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (std::size_t i = 0; i <= long_name.size(); ++i) f.put8(0x830C10 + static_cast<u32>(i), i < long_name.size() ? long_name[i] : 0);
     f.put8(slot + 17, 0x5A);
@@ -295,7 +295,7 @@ TEST_F(LanSlotTest, NamesAreCutAtSixteenCharacters) {
     EXPECT_EQ(f.u8(slot + 17), 0x5A) << "nothing past the name's 17 bytes";
 }
 
-TEST_F(LanSlotTest, TheResetKeepsTheProfilesValues) {
+TEST_F(LanSessionSlotTest, TheResetKeepsTheProfilesValues) {
     for (u32 i = 0; i < 136; ++i) f.put8(slot + i, 0xAA);
     f.run(0x5207F0, slot, {});
     EXPECT_EQ(f.u8(slot), 0);
@@ -309,7 +309,7 @@ TEST_F(LanSlotTest, TheResetKeepsTheProfilesValues) {
 
 // ---- Race state records ---------------------------------------------------------------------
 
-TEST_F(LanRacePlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
+TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
     const u32 s = 0x988DC8;
     const u32 own = player(0), a = player(1), gone = player(2), b = player(3);
     session(s, {own, a, gone, b}, own);
@@ -352,12 +352,12 @@ TEST_F(LanRacePlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
 
 // ---- Race record totals -------------------------------------------------------------------
 
-class LanTotalsTest : public LanRacePlayersTest {
+class LanSessionTotalsTest : public LanSessionPlayersTest {
 protected:
     static constexpr u32 kRecords = 0x7D68E0;
     u32 s = 0x988DC8;
     void SetUp() override {
-        LanRacePlayersTest::SetUp();
+        LanSessionPlayersTest::SetUp();
         session(s, {player(0), player(1)});
         f.memory.put16(player(0), 4);
         f.memory.put16(player(1), 8);
@@ -380,7 +380,7 @@ protected:
     void store(u32 k, std::int32_t v, u32 own) { EXPECT_EQ(f.run(0x4F4FC0, 0, {k, static_cast<u32>(v), own}).removed, 0u); }
 };
 
-TEST_F(LanTotalsTest, FlaggedRecordsMakeTheirSlotsTotals) {
+TEST_F(LanSessionTotalsTest, FlaggedRecordsMakeTheirSlotsTotals) {
     f.put32(s + 96, 2);
     record(0, 9, -1, false, 0);  // player 8, slot 1
     record(1, 9, 7, true, 7);
@@ -409,7 +409,7 @@ TEST_F(LanTotalsTest, FlaggedRecordsMakeTheirSlotsTotals) {
     EXPECT_EQ(total(player(1), 1), 7);
 }
 
-TEST_F(LanTotalsTest, RecordsOfNoPlayerAreLeftOutAndThePassesStopAtSix) {
+TEST_F(LanSessionTotalsTest, RecordsOfNoPlayerAreLeftOutAndThePassesStopAtSix) {
     f.put32(s + 96, 9);
     for (u32 k = 0; k < 6; ++k) record(k, k == 2 ? 0x31 : 4, 0, k != 5, 0);
     store(0, 3, 1);

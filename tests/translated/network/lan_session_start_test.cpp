@@ -12,7 +12,7 @@ using namespace lan_session_fixture;
 constexpr u32 kState = 0x850B10, kCountdown = 0x850B14, kTick = 0x850B18, kAverage = 0x850B20, kNewest = 0x850B28;
 constexpr u32 kRace = 0x7D68A4;
 
-class LanRaceStartTest : public LanSessionTest {
+class LanSessionStartTest : public LanSessionTest {
 protected:
     u32 s = 0x988DC8, own = player(0), host = player(1);
     void SetUp() override {
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(LanRaceStartTest, ArmingAndTheFailedStart) {
+TEST_F(LanSessionStartTest, ArmingAndTheFailedStart) {
     for (u32 state : {0u, 1u, 2u, 7u, 9u}) {
         f.put32(kState, state);
         f.put8(0x850B04, 1);
@@ -33,7 +33,7 @@ TEST_F(LanRaceStartTest, ArmingAndTheFailedStart) {
     }
 }
 
-TEST_F(LanRaceStartTest, AskAndAnswerCarryTheirFields) {
+TEST_F(LanSessionStartTest, AskAndAnswerCarryTheirFields) {
     f.put32(kRace, 0x1234);
     f.put32(kTick, 0xA0B0C0D0);
     f.memory.put16(own + 72, 0x0104);
@@ -46,7 +46,7 @@ TEST_F(LanRaceStartTest, AskAndAnswerCarryTheirFields) {
     EXPECT_EQ(queued[1].bytes, (std::vector<std::uint8_t>{22, 0x34, 0x04}));
 }
 
-TEST_F(LanRaceStartTest, TheHostEchoesAsksOfItsRaceInState7) {
+TEST_F(LanSessionStartTest, TheHostEchoesAsksOfItsRaceInState7) {
     f.put8(s + 7, 1);
     f.put32(kRace, 5);
     f.put32(kCountdown, 0x12345);
@@ -65,7 +65,7 @@ TEST_F(LanRaceStartTest, TheHostEchoesAsksOfItsRaceInState7) {
     EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{24, 2, 5, 0, 0, 0, 0x77, 0, 0, 0, 0x45, 0x23}));
 }
 
-TEST_F(LanRaceStartTest, TheGuestKeepsItsCountdownInStepWithTheEchoes) {
+TEST_F(LanSessionStartTest, TheGuestKeepsItsCountdownInStepWithTheEchoes) {
     f.put32(kRace, 3);
     f.put32(kState, 9);
     f.put32(kAverage, 0xFFFFFFFF);
@@ -103,7 +103,7 @@ TEST_F(LanRaceStartTest, TheGuestKeepsItsCountdownInStepWithTheEchoes) {
     EXPECT_EQ(f.u32(kNewest), 0u);
 }
 
-TEST_F(LanRaceStartTest, RaceBeginSetsUpTheNetworkRace) {
+TEST_F(LanSessionStartTest, RaceBeginSetsUpTheNetworkRace) {
     f.put32(kRace, 17);
     f.put8(0x65A7A6, 0xFE);
     f.put32(0x7C24E8, bits(2.0f));
@@ -127,12 +127,12 @@ TEST_F(LanRaceStartTest, RaceBeginSetsUpTheNetworkRace) {
 
 // ---- Host update messages ------------------------------------------------------------------
 
-class LanUpdatesTest : public LanRaceStartTest {
+class LanSessionUpdatesTest : public LanSessionStartTest {
 protected:
     static constexpr u32 kBuffers = 0x63AFB0;
     u32 table = 0;
     void SetUp() override {
-        LanRaceStartTest::SetUp();
+        LanSessionStartTest::SetUp();
         for (u32 t = 0; t < 8; ++t) {
             const u32 b = kBuffers + 0x530 * t;
             f.put32(b, kTrackingClass);
@@ -164,7 +164,7 @@ protected:
     }
 };
 
-TEST_F(LanUpdatesTest, ASequenceIsSpentOnlyOnAChange) {
+TEST_F(LanSessionUpdatesTest, ASequenceIsSpentOnlyOnAChange) {
     f.put32(s + 104 + 4, 41);
     build(1, 0x515EE0);
     EXPECT_EQ(sequence(1), 42u);
@@ -188,7 +188,7 @@ TEST_F(LanUpdatesTest, ASequenceIsSpentOnlyOnAChange) {
     EXPECT_EQ(content(1)[44], 9);
 }
 
-TEST_F(LanUpdatesTest, WritersOfTypesZeroToThree) {
+TEST_F(LanSessionUpdatesTest, WritersOfTypesZeroToThree) {
     for (u32 i = 0; i < 20; ++i) f.put8(0x77FF90 + i, static_cast<std::uint8_t>(i + 1));
     build(0, 0x515EC0);
     EXPECT_EQ(content(0).size(), 5u) << "another session: the type and sequence only";
@@ -212,7 +212,7 @@ TEST_F(LanUpdatesTest, WritersOfTypesZeroToThree) {
     EXPECT_EQ(content(3), (std::vector<std::uint8_t>{3, 1, 0, 0, 0, 0x09, 0x01, 0xFE, 0xCA, 0, 0}));
 }
 
-TEST_F(LanUpdatesTest, TheLineUpKeepsItsTablePerRaceAndSixRecordsAPage) {
+TEST_F(LanSessionUpdatesTest, TheLineUpKeepsItsTablePerRaceAndSixRecordsAPage) {
     f.put32(kRace, 7);
     f.put32(0x7D688C, 0x55);
     f.put32(0x850B30, 0);
@@ -249,7 +249,7 @@ TEST_F(LanUpdatesTest, TheLineUpKeepsItsTablePerRaceAndSixRecordsAPage) {
     EXPECT_EQ(f.calls_to(0x580F92).size(), 2u);
 }
 
-TEST_F(LanUpdatesTest, TheLineUpTableTakesAtMostSixEntries) {
+TEST_F(LanSessionUpdatesTest, TheLineUpTableTakesAtMostSixEntries) {
     std::vector<u32> players;
     for (u32 i = 0; i < 8; ++i) players.push_back(player(i % 10));
     session(s, players, own, host);
@@ -262,7 +262,7 @@ TEST_F(LanUpdatesTest, TheLineUpTableTakesAtMostSixEntries) {
     EXPECT_EQ(f.u32(beyond), 0xBEEFu);
 }
 
-TEST_F(LanUpdatesTest, AllReadyIsUpdateSixWithTheRaceNumbersLowByte) {
+TEST_F(LanSessionUpdatesTest, AllReadyIsUpdateSixWithTheRaceNumbersLowByte) {
     f.put32(kRace, 0x1234);
     f.registers.ebx = 0x5A5A;
     f.run(0x516440, 0, {});

@@ -1,7 +1,7 @@
 // A peer's player state block or start-sync payload from the input through
 // the network set's reader (0x4F4950) or start sync (0x4F53D0); the first
-// byte chooses which and, for the start sync, whether this copy hosts and
-// in which start state. Only the player record, the reader's position and
+// byte chooses which, whether this copy hosts, whether the sender is its
+// host and, for the start sync, the start state. Only the player record, the reader's position and
 // the start words are writable: a write anywhere else is an unmapped
 // access. A block is read whole or refused as a malformed datagram before
 // anything is stored; its slot count stays within the record's four; an
@@ -99,6 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const u32 words[4] = {kInput, static_cast<u32>(r.input.size()), 0, at};
         std::memcpy(r.reader.data(), words, sizeof words);
         std::memcpy(r.current.data(), &kSession, 4);
+        // Hosting, and whether the block comes from this copy's host.
+        const bool hosting = (mode & 2) != 0, peer = hosting || (mode & 4) != 0;
+        r.session[7] = hosting ? 1 : 0;
+        const u32 host = (mode & 4) != 0 ? kPlayer : 0;
+        std::memcpy(r.session.data() + 92, &host, 4);
         const std::vector<std::uint8_t> before = r.player;
         bool refused = false;
         try {
@@ -116,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             u32 position;
             std::memcpy(&position, r.reader.data() + 12, 4);
             if (position != at + 15 + 75 * slots) __builtin_trap();
+            // A peer's address stays where its datagrams come from.
+            if (peer && !std::equal(before.begin() + 580, before.begin() + 586, r.player.begin() + 580)) __builtin_trap();
         }
         return 0;
     }

@@ -818,6 +818,18 @@ void lan_seeds(const std::string& folder) {
     write(folder, "lan_lobby_fuzz", "request_translated", {0x11, 0x01, 0x00, 26}, false);
     reply[0] = 0x16;
     write(folder, "lan_lobby_fuzz", "reply_translated", reply, false);
+    // A player state block of two slots read into a player record, one cut
+    // short, and the start sync's echo as a guest takes it and as a host
+    // answers an ask.
+    {
+        std::vector<std::uint8_t> block = {0x00, 0x00, 0x08, 0x01, 2, 10, 0, 0, 3, 0xEF, 0xA1, 0, 0, 0, 0, 5, 0xFF};
+        block.resize(block.size() + 150, 'p');
+        write(folder, "lan_session_state_fuzz", "two_slots", block, false);
+        block.resize(block.size() - 1);
+        write(folder, "lan_session_state_fuzz", "cut_short", block, false);
+        write(folder, "lan_session_state_fuzz", "guest_echo", {0x0D, 0, 3, 0, 0, 0, 100, 0, 0, 0, 100, 0}, false);
+        write(folder, "lan_session_state_fuzz", "host_ask", {0x0B, 0, 3, 0, 0, 0, 100, 0, 0, 0}, false);
+    }
     const std::string name = "/tmp/lan/10.0.0.3:41456";
     write(folder, "lan_vlan_sender_fuzz", "socket_name", std::vector<std::uint8_t>(name.begin(), name.end()), false);
     // Scripts for a hosting copy: a source byte, a 16-bit length, the

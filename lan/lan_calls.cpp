@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bridge/guest_qsort.h"
+#include "bridge/guest_string.h"
 #include "bridge/translated_crt.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_text.h"
@@ -171,6 +172,16 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     case 0x516850: N(context, s).join_516850(call.ecx, call.eax, call.esi, a[0]); return 0;
     case 0x516A10: N(context, s).state_offer_516a10(call.eax, call.esi); return 0;
     case 0x516B10: return N(context, s).where_516b10(call.esi, call.eax);
+    // _snprintf: at most `count` bytes, a NUL only when the text is shorter,
+    // -1 when it did not fit.
+    case 0x58171F: {
+        std::size_t next = 3;
+        const std::string text = guest_format(s.memory, a[2], [&] { return next < 12 ? a[next++] : 0u; });
+        const std::size_t n = std::min<std::size_t>(text.size(), a[1]);
+        for (std::size_t i = 0; i < n; ++i) s.memory.put8(a[0] + static_cast<u32>(i), static_cast<std::uint8_t>(text[i]));
+        if (text.size() < a[1]) s.memory.put8(a[0] + static_cast<u32>(n), 0);
+        return text.size() > a[1] ? 0xFFFFFFFFu : static_cast<u32>(text.size());
+    }
     case 0x536040: return crypt_hash_memory_536040(s.memory, a[0], a[1], a[2], a[3], a[4]);
     case 0x536140: return crypt_find_hash_536140(s.memory, a[0]);
     case 0x5361C0: return crypt_register_hash_5361c0(s.memory, a[0]);

@@ -362,6 +362,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x4F5970: n.result_in_4f5970(a0, a1); return give(0);
     case 0x4F59F0: n.result_in_4f59f0(a0, a1); return give(0);
     case 0x4F5A60: n.race_state_4f5a60(a0); return give(0);
+    case 0x457600: return give(n.race_state_body_457600(a0, a1, arg(2)));
     case 0x4F5B90: n.ping_4f5b90(); return give(0);
     case 0x4F5C70: n.progress_4f5c70(a0, a1); return give(0);
     case 0x4F5F00: n.finish_send_4f5f00(a0, a1, arg(2)); return give(0);

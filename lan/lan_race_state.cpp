@@ -171,55 +171,72 @@ void N::progress_4f5c70(u32 value, u32 index) {
     queue_4f4ed0(recipient, writer);
 }
 
+// The race state record's bytes after its type byte, for the player whose
+// race entry is `index`, appended to `writer`.
+void N::race_state_body(u32 writer, u32 index, u32 frames) {
+    const u32 own = entry_address(memory.u8(kOwnEntryIndex));
+    const u32 target = entry_address(index);
+    const u32 f = memory.u32(kRaceFrame);
+    put_value(writer, f, 4);
+    for (u32 g = 0; g < 4; ++g) {
+        const u32 r = frames + 36 * g;
+        put_value(writer, compact_float(memory.u32(r + 12)), 2);
+        put_value(writer, compact_float(memory.u32(r + 16)), 2);
+        put_value(writer, low16(memory.u32(r + 24)), 2);
+        put_value(writer, memory.u32(r + 32) | (memory.u32(r + 28) & 1) << 24, 4);
+    }
+    const u32 newest = frames + 36 * 3;
+    put_value(writer, memory.u32(newest + 4), 4);
+    put_value(writer, memory.u32(newest + 8), 4);
+    put_value(writer, low16(memory.u32(newest + 20)), 2);
+    write_byte(writer, f - memory.u8(target + 36));
+    // The product in single precision, as the game computes it.
+    const float distance = memory.f32(own + 100) * memory.f32(kDistanceScale);
+    put_value(writer, static_cast<u32>(driving::truncate_or(distance)) & 0xFFFFFF, 3);
+    write_byte(writer, memory.u8(own + 96));
+    const u32 acknowledged = memory.u32(target + 40) - 2;
+    auto fresh = [&](u32 stamp) { return stamp >= acknowledged && f - stamp <= 255; };
+    u32 mask = 0;
+    if (fresh(memory.u32(own + 44))) {
+        mask |= 1;
+        write_byte(writer, f - memory.u32(own + 44));
+        put_value(writer, memory.u32(own + 48), 4);
+    }
+    if (fresh(memory.u32(own + 76))) {
+        mask |= 2;
+        write_byte(writer, f - memory.u32(own + 76));
+        write_byte(writer, memory.u32(own + 68));
+        write_byte(writer, memory.u32(own + 72));
+    }
+    write_byte(writer, mask);
+}
+
+u32 N::race_state_body_457600(u32 id, u32 out, u32 frames) {
+    const std::int32_t index = race_entry_of(memory, id & 0xFFFF);
+    if (index < 0) return 0;
+    Frame scratch(*this, 32);
+    const u32 writer = scratch.address();
+    // The body is at most 67 bytes; the buffer its callers give holds more.
+    new_writer(writer, out, 80);
+    race_state_body(writer, static_cast<u32>(index), frames);
+    return memory.u32(writer + 8);
+}
+
 void N::race_state_4f5a60(u32 frames) {
     const u32 session = memory.u32(kSessionWord);
     if (session == 0) return;
     Frame scratch(*this, 576);
     const u32 writer = scratch.address();
-    const u32 own = entry_address(memory.u8(kOwnEntryIndex));
     const u32 own_player = memory.u32(session + 88);
     for (u32 i = 0; i < player_count(memory, session); ++i) {
         const u32 player = memory.u32(session + 24 + 4 * i);
         const std::int32_t index = race_entry_of(memory, memory.u16(player));
         if (index < 0) continue;
         if (connected_456ae0(kEntries, static_cast<u32>(index)) == 0 || player == own_player) continue;
-        const u32 target = entry_address(static_cast<u32>(index));
         memory.put32(session + 148, 0);
-        const u32 f = memory.u32(kRaceFrame);
         new_writer(writer, writer + 64, 256);
         write_byte(writer, 23);
-        put_value(writer, f, 4);
-        for (u32 g = 0; g < 4; ++g) {
-            const u32 r = frames + 36 * g;
-            put_value(writer, compact_float(memory.u32(r + 12)), 2);
-            put_value(writer, compact_float(memory.u32(r + 16)), 2);
-            put_value(writer, low16(memory.u32(r + 24)), 2);
-            put_value(writer, memory.u32(r + 32) | (memory.u32(r + 28) & 1) << 24, 4);
-        }
-        const u32 newest = frames + 36 * 3;
-        put_value(writer, memory.u32(newest + 4), 4);
-        put_value(writer, memory.u32(newest + 8), 4);
-        put_value(writer, low16(memory.u32(newest + 20)), 2);
-        write_byte(writer, f - memory.u8(target + 36));
-        // The product in single precision, as the game computes it.
-        const float distance = memory.f32(own + 100) * memory.f32(kDistanceScale);
-        put_value(writer, static_cast<u32>(driving::truncate_or(distance)) & 0xFFFFFF, 3);
-        write_byte(writer, memory.u8(own + 96));
-        const u32 acknowledged = memory.u32(target + 40) - 2;
-        auto fresh = [&](u32 stamp) { return stamp >= acknowledged && f - stamp <= 255; };
-        u32 mask = 0;
-        if (fresh(memory.u32(own + 44))) {
-            mask |= 1;
-            write_byte(writer, f - memory.u32(own + 44));
-            put_value(writer, memory.u32(own + 48), 4);
-        }
-        if (fresh(memory.u32(own + 76))) {
-            mask |= 2;
-            write_byte(writer, f - memory.u32(own + 76));
-            write_byte(writer, memory.u32(own + 68));
-            write_byte(writer, memory.u32(own + 72));
-        }
-        write_byte(writer, mask);
+        race_state_body(writer, static_cast<u32>(index), frames);
         // Summed over the bytes being written, never through a reader.
         const u32 length = memory.u32(writer + 8);
         const u32 buffer = memory.u32(writer + 4);

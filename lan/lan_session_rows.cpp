@@ -188,14 +188,9 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
         return true;
     };
     switch (call.address) {
-    // The session's destructor, which the lobby's translated destructor
-    // reaches.
-    case 0x435B90: return hole("F_435b90", 0);
     case 0x438510: return hole("F_438510", 0);
     case 0x4920C0: return hole("F_4920c0", 0);
-    // The game's race-record update, the guest's leave through the library
-    // and the edited-name check: the guest leaves, the name is not taken.
-    case 0x4F4FC0: return hole("F_4f4fc0", 0);
+    // The edited-name check: the name is not taken.
     case 0x48F970: return hole("F_48f970", 0);
     default: return false;
     }

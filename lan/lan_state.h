@@ -340,6 +340,8 @@ struct N {
     void ping_4f5b90();
     void progress_4f5c70(u32 value, u32 index);
     void race_state_4f5a60(u32 frames);
+    void race_state_body(u32 writer, u32 index, u32 frames);
+    u32 race_state_body_457600(u32 id, u32 out, u32 frames);
 
     // ---- Race start synchronisation (lan_start.cpp)
     void race_start_init_4f52e0(u32 count);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bridge/guest_string.h"
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_text.h"
 #include "lan_rig.h"
@@ -117,7 +118,23 @@ TEST(LanCalls, CallServiceRows) {
     EXPECT_EQ(c.frontend.service.sprite_pause, 1u);
     // Anything else.
     EXPECT_EQ(refusal([] { external(0x5813F3, {}); }), "network: PC callee 005813F3 not bridged");
-    EXPECT_EQ(refusal([] { external(0x58171F, {}); }), "network: PC callee 0058171F not bridged");
+    EXPECT_EQ(refusal([] { external(0x58249B, {}); }), "network: PC callee 0058249B not bridged");
+    // _snprintf keeps to its count: a NUL only when the text is shorter, -1
+    // when it does not fit.
+    const u32 format = s.heap->alloc(16), out = s.heap->alloc(16);
+    guest_put_string(m, format, "%d");
+    struct Case {
+        u32 value, count, result;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {{7, 4, 1, {'7', 0, 0xAA, 0xAA}},
+                          {1234, 4, 4, {'1', '2', '3', '4', 0xAA}},
+                          {123456, 4, 0xFFFFFFFF, {'1', '2', '3', '4', 0xAA}}};
+    for (const Case& k : cases) {
+        for (u32 i = 0; i < 16; ++i) m.put8(out + i, 0xAA);
+        EXPECT_EQ(external(0x58171F, {out, k.count, format, k.value}), k.result) << k.value;
+        for (std::size_t i = 0; i < k.bytes.size(); ++i) EXPECT_EQ(m.u8(out + static_cast<u32>(i)), k.bytes[i]) << k.value;
+    }
 }
 
 TEST(LanCalls, TextRing) {

@@ -39,6 +39,16 @@ TEST(LanChild, RaceHost) {
     c.arm();
     ASSERT_TRUE(c.until(15.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
     c.m.put32(0x78026C, 16);
+    // The host's own race record takes a value: its slot's total follows.
+    const u32 own = c.m.u32(c.session + 88);
+    u32 record = 0;
+    for (u32 j = 0; j < c.m.u32(c.session + 96) && j < 6 && record == 0; ++j)
+        if ((c.m.u16(0x7D68E0 + 20 * j + 2) & 0xFFFC) == c.m.u16(own)) record = 0x7D68E0 + 20 * j;
+    ASSERT_NE(record, 0u) << "no race record of the host's own";
+    const u32 slot = own + 32 + 136 * (c.m.u16(record) & 3);
+    c.m.put32(record + 4, 52);
+    ASSERT_TRUE(c.until(5.0, [&] { return c.m.i32(slot + 52) == 52; })) << "the slot's total is " << c.m.i32(slot + 52);
+    EXPECT_EQ(c.m.u8(record + 12), 1);
     // Racing until the guest's result arrives.
     const u32 entry = entry_at(c.m.u32(entry_at(0) + 4) == c.m.u16(guest) ? 0 : 1);
     ASSERT_TRUE(c.until(20.0, [&] { return c.m.u8(entry + 88) == 1; })) << "no result " << c.dump();
@@ -178,6 +188,12 @@ TEST(LanFresh, TwoCopiesInOneRoom) {
 TEST(LanFresh, TwoCopiesRace) {
     VlanDir dir;
     run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000);
+}
+
+// The same race with the start's arming and the race begin translated.
+TEST(LanFresh, TwoCopiesRaceWithTheStartTranslated) {
+    VlanDir dir;
+    run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000, {"VLR_NET_TR=4F5360,4F5270"});
 }
 
 }  // namespace

@@ -101,6 +101,10 @@ TEST(LanService, LibraryStates) {
     // The failed start's notice with the error code 6: the frontend page 70.
     t.m.put32(0x830C34, 6);
     for (const Case& c : cases) {
+        // Each start replaces the network service object; the endpoint class
+        // of the one it destroys is not in this image, so each start here
+        // begins without one.
+        if (c.state == 6) t.m.put32(0x98A6FC, 0);
         t.m.put8(0x659951, 1);
         t.m.put32(kService + 20, c.state);
         t.n.post_event(kService + 4, 1);
@@ -119,25 +123,28 @@ TEST(LanService, LibraryStates) {
             EXPECT_EQ(t.m.u32(endpoint + 4), 1u);
         }
         if (c.state == 12) { EXPECT_EQ(t.m.u8(0x830C30), 0); }
-        if (c.state == 2) { EXPECT_EQ(t.m.u32(holder + 8), client); }
+        if (c.state == 2) {
+            EXPECT_NE(t.m.u32(0x98A6FC), holder) << "replaced";
+            EXPECT_EQ(t.m.u32(t.m.u32(0x98A6FC) + 8), client);
+        }
         if (c.state == 2 || c.state == 6) { EXPECT_EQ(t.m.u8(0x659951), 0) << c.state; }
     }
     t.m.put32(0x98A6FC, 0);
     EXPECT_EQ(native_network_stats().faults, 0u);
-    // The library's routines are not translated yet: each said so.
+    // The library's start-up and update are not translated yet: each said so.
     using velora::driving::service_hole_count;
-    for (const char* routine : {"F_435b90", "F_531300", "F_5308f0"})
+    for (const char* routine : {"F_531300", "F_5308f0"})
         EXPECT_GE(service_hole_count(routine, "network-set translation"), 1u) << routine;
 }
 
-// Without a connection object (the replacement's allocation failed, or
-// its routine is not built) the library start fails cleanly: nothing is
-// written through the empty holder, and the steps after it find no client.
+// Without a network service object to begin with, the start makes one and
+// fails cleanly where the library does not start; the steps after it find
+// no client.
 TEST(LanService, NoConnectionObjectFailsTheStart) {
     Service t;
-    t.m.put32(0x98A6FC, 0);
     t.m.put32(0x830C34, 6);
     for (u32 state = 2; state <= 8; ++state) {
+        t.m.put32(0x98A6FC, 0);
         t.m.put8(0x659951, 1);
         t.m.put32(kService + 20, state);
         t.n.post_event(kService + 4, 1);

@@ -38,6 +38,7 @@ inline void place_lobby_tables(SyntheticImage& image) {
     image.put32(0x627C08, 0x430570);
     image.put32(0x627BC8, 0x430610);
     table(0x5C1C18, {0x491CC0, 0x491CD0, kEmptyRow});   // join connection base
+    image.put32(0x627C48, 0x491900);                    // a plain writer's append
     // The choice list draw's constants: the arrow gap, the pitch scale, the
     // text offsets.
     image.putf(0x628138, 2.0f);

@@ -9,6 +9,7 @@
 #include "translated/routines/lan_packets.h"
 #include "translated/routines/lan_transport.h"
 #include "translated/routines/lan_session_start.h"
+#include "translated/routines/lan_session.h"
 #include "translated/routines/session_notices.h"
 #include "translated/routines/ui_windows.h"
 

@@ -3,6 +3,7 @@
 #include "translated/network/network_set.h"
 #include "translated/routines/netlib_client.h"
 #include "translated/routines/netlib_lobby_client.h"
+#include "translated/routines/lan_session.h"
 
 namespace vlrx86::tr_network {
 

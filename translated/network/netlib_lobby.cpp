@@ -5,6 +5,7 @@
 #include "translated/routines/netlib_lobby_records.h"
 #include "translated/routines/netlib_lobby_requests.h"
 #include "translated/routines/netlib_lobby_client.h"
+#include "translated/routines/lan_session.h"
 #include "translated/routines/scroll_label.h"
 
 namespace vlrx86::tr_network {

@@ -107,6 +107,7 @@
 
 #define VLR_NETWORK_NETLIB_LOBBY_1(X)                                            \
     X(0x433210, F_433210, plain, 4, body::F_433210<Set>)                         \
+    X(0x433270, F_433270, method, 0, body::F_433270<Set>)                        \
     X(0x433300, F_433300, plain, 0, body::F_433300<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_1(X)                                             \
@@ -136,8 +137,31 @@
     X(0x434E60, F_434e60, plain, 0, body::F_434e60<Set>)                         \
     X(0x434EB0, F_434eb0, method, 0, body::F_434eb0<Set>)                        \
     X(0x434F60, F_434f60, method, 0, body::F_434f60<Set>)                        \
-    X(0x434F70, F_434f70, method, 0, body::F_434f70<Set>)                        \
+    X(0x434F70, F_434f70, method, 0, body::F_434f70<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_1(X)                                             \
+    X(0x4355D0, F_4355d0, plain, 0, body::F_4355d0<Set>)                         \
+    X(0x4355F0, F_4355f0, method, 0, body::F_4355f0<Set>)                        \
+    X(0x435600, F_435600, method, 0, body::F_435600<Set>)                        \
+    X(0x435990, F_435990, plain, 4, body::F_435990<Set>)                         \
+    X(0x4359F0, F_4359f0, method, 0, body::F_4359f0<Set>)                        \
+    X(0x435AE0, F_435ae0, plain, 0, body::F_435ae0<Set>)
+
+#define VLR_NETWORK_LAN_QUERY_2(X)                                               \
     X(0x435B60, F_435b60, plain, 0, body::F_435b60<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_2(X)                                             \
+    X(0x435B70, F_435b70, plain, 0, body::F_435b70<Set>)                         \
+    X(0x435B90, F_435b90, method, 0, body::F_435b90<Set>)                        \
+    X(0x435C70, F_435c70, plain, 4, body::F_435c70<Set>)                         \
+    X(0x435CF0, F_435cf0, method, 0, body::F_435cf0<Set>)                        \
+    X(0x435D60, F_435d60, method, 0, body::F_435d60<Set>)                        \
+    X(0x435E20, F_435e20, plain, 4, body::F_435e20<Set>)                         \
+    X(0x435E80, F_435e80, method, 4, body::F_435e80<Set>)                        \
+    X(0x435EC0, F_435ec0, method, 0, body::F_435ec0<Set>)                        \
+    X(0x435EE0, F_435ee0, method, 0, body::F_435ee0<Set>)                        \
+    X(0x435EF0, F_435ef0, method, 0, body::F_435ef0<Set>)                        \
+    X(0x435F20, F_435f20, method, 8, body::F_435f20<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
     X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
@@ -146,6 +170,7 @@
     X(0x437280, F_437280, plain, 4, body::F_437280<Set>)                         \
     X(0x437300, F_437300, method, 4, body::F_437300<Set>)                        \
     X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>)                         \
+    X(0x437A40, F_437a40, plain, 4, body::F_437a40<Set>)                         \
     X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>)                        \
     X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
     X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
@@ -219,7 +244,7 @@
     X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
     X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
 
-#define VLR_NETWORK_LAN_QUERY_2(X)                                               \
+#define VLR_NETWORK_LAN_QUERY_3(X)                                               \
     X(0x454180, F_454180, plain, 0, body::F_454180<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
@@ -269,6 +294,9 @@
     X(0x491B60, F_491b60, method, 12, body::F_491b60<Set>)                       \
     X(0x491C50, F_491c50, method, 8, body::F_491c50<Set>)                        \
     X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>)                        \
+    X(0x491CC0, F_491cc0, method, 0, body::F_491cc0<Set>)                        \
+    X(0x491CD0, F_491cd0, method, 0, body::F_491cd0<Set>)                        \
+    X(0x491E50, F_491e50, plain, 4, body::F_491e50<Set>)                         \
     X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>)                        \
     X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
 
@@ -297,24 +325,80 @@
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)
 
+#define VLR_NETWORK_LAN_SESSION_3(X)                                             \
+    X(0x4F4680, F_4f4680, plain, 0, body::F_4f4680<Set>)                         \
+    X(0x4F4700, F_4f4700, method, 0, body::F_4f4700<Set>)                        \
+    X(0x4F4740, F_4f4740, method, 4, body::F_4f4740<Set>)
+
 #define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
-    X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)                        \
-    X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)                         \
+    X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_4(X)                                             \
+    X(0x4F4950, F_4f4950, method, 4, body::F_4f4950<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_7(X)                                               \
+    X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_5(X)                                             \
+    X(0x4F4B90, F_4f4b90, method, 0, body::F_4f4b90<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_8(X)                                               \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
-    X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)                        \
-    X(0x4F51E0, F_4f51e0, plain, 0, body::F_4f51e0<Set>)                         \
+    X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_6(X)                                             \
+    X(0x4F4FC0, F_4f4fc0, plain, 0, body::F_4f4fc0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_9(X)                                               \
+    X(0x4F51E0, F_4f51e0, plain, 0, body::F_4f51e0<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_7(X)                                             \
+    X(0x4F5270, F_4f5270, plain, 0, body::F_4f5270<Set>)                         \
+    X(0x4F5360, F_4f5360, plain, 0, body::F_4f5360<Set>)                         \
+    X(0x4F53A0, F_4f53a0, plain, 0, body::F_4f53a0<Set>)                         \
+    X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)                         \
+    X(0x4F55D0, F_4f55d0, plain, 0, body::F_4f55d0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
     X(0x4F5910, F_4f5910, plain, 0, body::F_4f5910<Set>)                         \
     X(0x4F5970, F_4f5970, plain, 0, body::F_4f5970<Set>)                         \
-    X(0x4F59F0, F_4f59f0, plain, 0, body::F_4f59f0<Set>)                         \
+    X(0x4F59F0, F_4f59f0, plain, 0, body::F_4f59f0<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_8(X)                                             \
+    X(0x4F5A60, F_4f5a60, plain, 0, body::F_4f5a60<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_11(X)                                              \
     X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)                         \
     X(0x515700, F_515700, plain, 0, body::F_515700<Set>)                         \
     X(0x515800, F_515800, plain, 0, body::F_515800<Set>)                         \
-    X(0x515C30, F_515c30, plain, 0, body::F_515c30<Set>)                         \
-    X(0x5163C0, F_5163c0, plain, 0, body::F_5163c0<Set>)                         \
+    X(0x515C30, F_515c30, plain, 0, body::F_515c30<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_9(X)                                             \
+    X(0x515EC0, F_515ec0, plain, 0, body::F_515ec0<Set>)                         \
+    X(0x515EE0, F_515ee0, plain, 0, body::F_515ee0<Set>)                         \
+    X(0x515EF0, F_515ef0, plain, 0, body::F_515ef0<Set>)                         \
+    X(0x515F70, F_515f70, plain, 0, body::F_515f70<Set>)                         \
+    X(0x516040, F_516040, plain, 4, body::F_516040<Set>)                         \
+    X(0x5162B0, F_5162b0, plain, 0, body::F_5162b0<Set>)                         \
+    X(0x5162D0, F_5162d0, plain, 0, body::F_5162d0<Set>)                         \
+    X(0x5162F0, F_5162f0, plain, 0, body::F_5162f0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_12(X)                                              \
+    X(0x5163C0, F_5163c0, plain, 0, body::F_5163c0<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_10(X)                                            \
+    X(0x516440, F_516440, plain, 0, body::F_516440<Set>)                         \
+    X(0x516550, F_516550, plain, 0, body::F_516550<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
     X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
     X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_11(X)                                            \
+    X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
+    X(0x520840, F_520840, method, 4, body::F_520840<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
@@ -433,7 +517,8 @@
     X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>)                        \
     X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)                        \
     X(0x525F80, F_525f80, method, 0, body::F_525f80<Set>)                        \
-    X(0x526040, F_526040, method, 8, body::F_526040<Set>)
+    X(0x526040, F_526040, method, 8, body::F_526040<Set>)                        \
+    X(0x526120, F_526120, method, 4, body::F_526120<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_1(X)                                          \
     X(0x526200, F_526200, method, 12, body::F_526200<Set>)
@@ -954,10 +1039,11 @@
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
-#define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X)
+#define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
+#define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
@@ -972,10 +1058,13 @@
     VLR_NETWORK_NETLIB_LOBBY_1(X)                                                \
     VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
     VLR_NETWORK_LAN_QUERY_1(X)                                                   \
+    VLR_NETWORK_LAN_SESSION_1(X)                                                 \
+    VLR_NETWORK_LAN_QUERY_2(X)                                                   \
+    VLR_NETWORK_LAN_SESSION_2(X)                                                 \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
     VLR_NETWORK_SCREENS_2(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
-    VLR_NETWORK_LAN_QUERY_2(X)                                                   \
+    VLR_NETWORK_LAN_QUERY_3(X)                                                   \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
     VLR_NETWORK_SCREENS_3(X)                                                     \
@@ -985,7 +1074,23 @@
     VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
     VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_LAN_SESSION_3(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
+    VLR_NETWORK_LAN_SESSION_4(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
+    VLR_NETWORK_LAN_SESSION_5(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_8(X)                                                   \
+    VLR_NETWORK_LAN_SESSION_6(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_9(X)                                                   \
+    VLR_NETWORK_LAN_SESSION_7(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_10(X)                                                  \
+    VLR_NETWORK_LAN_SESSION_8(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_11(X)                                                  \
+    VLR_NETWORK_LAN_SESSION_9(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_12(X)                                                  \
+    VLR_NETWORK_LAN_SESSION_10(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_13(X)                                                  \
+    VLR_NETWORK_LAN_SESSION_11(X)                                                \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
@@ -1101,23 +1206,24 @@
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x431C10, 8, none, eax) /* string field */                                 \
+    P(0x453D20, 4, none, eax) /* session leave */                                \
     P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
+    P(0x48FF00, 4, none, eax) /* lobby state */                                  \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ED080, 4, none, eax) /* menu item append */                             \
+    P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
-    P(0x4F46A0, 4, none, eax) /* player id set */                                \
-    P(0x4F4950, 4, none, eax) /* player state read */                            \
+    P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
     P(0x5152B0, 0, esi, eax) /* host answer to a state offer */                  \
     P(0x515300, 0, esi, eax) /* forwarded player state */                        \
     P(0x5157B0, 0, ebx | esi, eax) /* host message version gate */               \
     P(0x515B60, 0, esi, eax) /* welcome */                                       \
-    P(0x5162F0, 0, ebx, eax) /* host message rebuilt */                          \
     P(0x516460, 0, esi, eax) /* acknowledgement */                               \
     P(0x516500, 0, esi, eax) /* guest status */                                  \
     P(0x516850, 0, esi, eax) /* join */                                          \

@@ -1,0 +1,132 @@
+// The LAN game session's twin cases: the state byte both ways, the send test
+// and the comparator, the slot reset, the start's arming, failure and clock,
+// the guest object's and listener's close, the arming of the listener at
+// 0x988F1C, and update 1's and update 0's writers.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/network_twin_cases.h"
+
+namespace velora::test::lan_session_cases {
+
+using test_support::TwinBytes;
+using test_support::TwinCase;
+using test_support::twin;
+
+inline constexpr std::uint32_t kPlayer = twin(0x000), kOther = twin(0x900), kSession = twin(0x1000),
+                               kPair = twin(0x1800), kPayload = twin(0x1900), kWriter = twin(0x1A00),
+                               kWriterData = twin(0x1A40);
+inline constexpr std::uint32_t kCurrent = 0x7D68AC, kGuest = 0x98A628, kNone = 0xFFFFFFFF;
+
+inline TwinBytes W(std::uint32_t at, std::initializer_list<std::uint32_t> w) { return TwinBytes::words(at, w); }
+inline TwinBytes B(std::uint32_t at, std::vector<std::uint8_t> b) { return TwinBytes::raw(at, std::move(b)); }
+
+inline std::vector<TwinCase> lan_session_twin_cases() {
+    std::vector<TwinCase> t;
+    // ---- State byte ----
+    t.push_back({"pack two flagged slots and -1", 0x4F4700, kPlayer, {},
+                 {W(kPlayer + 8, {3, kNone}), W(kPlayer + 24, {2}), B(kPlayer + 75, {1}), B(kPlayer + 211, {1})},
+                 {}, 0x33, 0xFFFFFFFF, 0, {}});
+    t.push_back({"pack no slot", 0x4F4700, kPlayer, {}, {W(kPlayer + 8, {0x1B, 1}), W(kPlayer + 24, {0})}, {}, 0x4B,
+                 0xFFFFFFFF, 0, {}});
+    t.push_back({"unpack 0x33: -1 comes back as 0", 0x4F4740, kPlayer, {0x33},
+                 {W(kPlayer + 8, {0, kNone}), W(kPlayer + 24, {2})},
+                 {W(kPlayer + 8, {3, 0}), B(kPlayer + 75, {1}), B(kPlayer + 211, {1})}, 0, 0, 4, {}});
+    t.push_back({"unpack without bits 5 and 6 keeps +12", 0x4F4740, kPlayer, {0x94},
+                 {W(kPlayer + 8, {0, 2}), W(kPlayer + 24, {4})},
+                 {W(kPlayer + 8, {4, 2}), B(kPlayer + 75, {1}), B(kPlayer + 211, {0}), B(kPlayer + 347, {0}),
+                  B(kPlayer + 483, {1})},
+                 0, 0, 4, {}});
+    // ---- Send test and comparator ----
+    t.push_back({"queued bytes may be sent", 0x4F4B90, kPlayer, {}, {W(kPlayer + 672, {4})}, {}, 1, 0xFF, 0, {}});
+    t.push_back({"a newer stamp may be sent", 0x4F4B90, kPlayer, {},
+                 {W(kCurrent, {kSession}), W(kSession + 144, {10}), W(kPlayer + 596, {11})}, {}, 1, 0xFF, 0, {}});
+    t.push_back({"seven frames are not enough", 0x4F4B90, kPlayer, {},
+                 {W(kCurrent, {kSession}), W(kSession + 144, {10}), W(kPlayer + 596, {10}), W(kPlayer + 652, {7}),
+                  W(kPlayer + 2136, {1})},
+                 {}, 0, 0xFF, 0, {}});
+    t.push_back({"ids 8 and 4 compare to 4", 0x4F4680, 0, {kPair, kPair + 4},
+                 {W(kPair, {kPlayer, kOther}), B(kPlayer, {8, 0}), B(kOther, {4, 0})}, {}, 4, 0xFFFFFFFF, 0, {}});
+    // ---- Slot reset ----
+    {
+        std::vector<std::uint8_t> filled(136, 0xAA);
+        std::vector<std::uint8_t> after(filled);
+        auto put = [&](std::uint32_t at, std::uint32_t v, std::uint32_t n) {
+            for (std::uint32_t i = 0; i < n; ++i) after[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        put(0, 0, 1);
+        for (std::uint32_t at : {24u, 28u, 32u, 36u, 44u, 52u, 104u, 116u, 120u, 124u}) put(at, 0, 4);
+        put(40, 0, 2);
+        put(42, 0, 2);
+        put(56, kNone, 4);
+        put(60, kNone, 4);
+        put(128, 0, 1);
+        t.push_back({"slot reset keeps the profile's values", 0x5207F0, kPlayer + 32, {}, {B(kPlayer + 32, filled)},
+                     {B(kPlayer + 32, after)}, 0, 0, 0, {}});
+    }
+    // ---- Start ----
+    t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
+                 {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});
+    t.push_back({"arming in state 7 changes nothing", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {7})},
+                 {B(0x850B04, {1}), W(0x850B10, {7})}, 7, 0xFFFFFFFF, 0, {},
+                 "the row answers 0 in every state, the translation the state on entry"});
+    t.push_back({"the failed start", 0x4F53A0, 0, {}, {W(0x850B10, {1})}, {}, 1, 0xFF, 0, {}});
+    t.push_back({"no failure in state 9", 0x4F53A0, 0, {}, {W(0x850B10, {9})}, {}, 0, 0xFF, 0, {}});
+    t.push_back({"the guest's first echo", 0x4F53D0, 0, {kPayload, kOther},
+                 {W(kCurrent, {kSession}), B(kSession + 7, {0}), W(kSession + 92, {kOther}), W(0x850B10, {9}),
+                  W(0x7D68A4, {3}), W(0x850B18, {104}), W(0x850B20, {kNone}), W(0x850B28, {0}),
+                  W(kPayload, {3, 100, 100})},
+                 {W(0x850B14, {200704}), W(0x850B20, {4096}), W(0x850B28, {100})}, 0, 0, 0, {}});
+    t.push_back({"a stale echo", 0x4F53D0, 0, {kPayload, kOther},
+                 {W(kCurrent, {kSession}), B(kSession + 7, {0}), W(kSession + 92, {kOther}), W(0x850B10, {9}),
+                  W(0x7D68A4, {3}), W(0x850B18, {104}), W(0x850B14, {5}), W(0x850B20, {7}), W(0x850B28, {100}),
+                  W(kPayload, {3, 100, 100})},
+                 {W(0x850B14, {5}), W(0x850B20, {7}), W(0x850B28, {100})}, 0, 0, 0, {}});
+    t.push_back({"averages truncate toward zero", 0x4F53D0, 0, {kPayload, kOther},
+                 {W(kCurrent, {kSession}), B(kSession + 7, {0}), W(kSession + 92, {kOther}), W(0x850B10, {9}),
+                  W(0x7D68A4, {3}), W(0x850B18, {110}), W(0x850B14, {1}), W(0x850B20, {static_cast<std::uint32_t>(-2051)}),
+                  W(0x850B28, {100}), W(kPayload, {3, 108, 0})},
+                 {W(0x850B14, {1}), W(0x850B20, {kNone})}, 0, 0, 0, {}});
+    // ---- Guest object and listener close, the listener armed ----
+    t.push_back({"guest close", 0x4355F0, kGuest, {},
+                 {W(kGuest + 4, {7, 9, 5}), W(kGuest + 20, {6, 3, 2}), B(kGuest + 32, {1}), W(kGuest + 36, {0x5150})},
+                 {W(kGuest + 4, {0, 0, kNone}), W(kGuest + 20, {0, 3, 2}), B(kGuest + 32, {0}), W(kGuest + 36, {0x5150})},
+                 0, 0, 0, {}});
+    t.push_back({"listener close", 0x491CC0, kPlayer, {}, {W(kPlayer + 4, {7, 9, 5, 0x88, 6})},
+                 {W(kPlayer + 4, {0, 0, kNone, 0x88, 0})}, 0, 0, 0, {}});
+    t.push_back({"made current, the listener at 0x988F1C armed", 0x435EF0, kSession, {},
+                 {W(0x988F20, {7, 9, 5}), W(0x988F34, {4, 0, 0})},
+                 {W(kCurrent, {kSession}), W(0x988F20, {1, 0, kNone}), W(0x988F34, {0, 0, 1})}, 0, 0, 0, {}});
+    // ---- Update writers ----
+    {
+        std::vector<std::uint8_t> settings(40);
+        for (std::uint32_t i = 0; i < 40; ++i) settings[i] = static_cast<std::uint8_t>(0x30 + i);
+        t.push_back({"update 1's race settings", 0x515EE0, 0, {kWriter},
+                     {B(0x65A7A4, settings), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
+                     {W(kWriter + 8, {40}), W(kWriter + 16, {40}), B(kWriterData, settings)}, 0, 0, 0, {}});
+    }
+    t.push_back({"update 0 outside the game session writes nothing", 0x515EC0, 0, {kWriter},
+                 {W(kCurrent, {kSession}), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
+                 {W(kWriter + 8, {0}), W(kWriter + 16, {0})}, 0, 0, 0, {}});
+    return t;
+}
+
+inline std::string lan_session_twin_addresses() {
+    std::string list;
+    std::vector<std::uint32_t> seen;
+    for (const TwinCase& c : lan_session_twin_cases()) {
+        bool known = false;
+        for (std::uint32_t a : seen) known = known || a == c.routine;
+        if (known) continue;
+        seen.push_back(c.routine);
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%x", list.empty() ? "" : ",", c.routine);
+        list += text;
+    }
+    return list;
+}
+
+}  // namespace velora::test::lan_session_cases

@@ -1,0 +1,164 @@
+// The fixture of the LAN game session's translations: the session object,
+// the guest object and the chain's other listeners, the session globals, the
+// host table, the player records, the race records, the start words, the
+// update message buffers and the line-up table mapped where the game keeps
+// them; a test class table whose slots are recorded stand-ins; the
+// library's heap, log and exception chain as the library's tests have them;
+// and the transport's queue, checksum and change-tracking append, the
+// race-state body and the lookup of a player by id stood in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "network_fixture.h"
+
+namespace velora::test {
+namespace lan_session_fixture {
+
+using u32 = std::uint32_t;
+
+inline constexpr u32 kSession = 0x98A650, kGuest = 0x98A628, kServiceWord = 0x98A6FC;
+inline constexpr u32 kCurrent = 0x7D68AC, kPlayers = 0x7D6958, kPlayerBytes = 2160;
+inline constexpr u32 kEvent = 0x830BF0, kHosts = 0x7DBDB8;
+// The test class table: slot i is the stand-in kSlotBase + 16 i, removing
+// no argument, except slot 7 (one argument removed).
+inline constexpr u32 kClass = 0x400900, kSlotBase = 0x400A00;
+inline constexpr u32 slot_thunk(u32 i) { return kSlotBase + 16 * i; }
+// Where the transport's queue puts what it is given, and the change-tracking
+// append's class.
+inline constexpr u32 kQueue = 0x4F4ED0, kSum = 0x491840, kTracking = 0x491940, kTrackingClass = 0x400980;
+
+inline const platform::TranslatedPops* session_pops() {
+    static const std::vector<platform::TranslatedPops> table = [] {
+        std::vector<platform::TranslatedPops> t;
+        for (const platform::TranslatedPops* p = pops_with_output(); p->x86 != 0; ++p) t.push_back(*p);
+        for (u32 i = 0; i < 10; ++i) t.push_back({slot_thunk(i), i == 7 ? 4u : 0u});
+        // The transport's routines another family builds.
+        for (const platform::TranslatedPops p : std::vector<platform::TranslatedPops>{
+                 {kQueue, 4}, {kSum, 8}, {kTracking, 8}, {0x526340, 8}})
+            if (std::none_of(t.begin(), t.end(), [&](const auto& q) { return q.x86 == p.x86; })) t.push_back(p);
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+struct Queued {
+    u32 player;
+    std::vector<std::uint8_t> bytes;
+};
+
+class LanSessionTest : public ::testing::Test {
+protected:
+    TranslatedFixture f{platform::network_functions, session_pops()};
+    std::vector<u32> slot_calls;  // slot numbers, in order
+    std::vector<u32> slot_objects;
+    u32 slot_answer[10] = {};
+    std::vector<Queued> queued;
+    std::vector<u32> deleted;
+
+    void SetUp() override {
+        f.block(0x85DE80, 0x40);
+        f.block(kNetHeap, 0x20000);
+        f.block(kNetObjects, 0x2000);
+        f.heap_next = kNetHeap + 0x10;
+        f.heap_end = kNetHeap + 0x20000;
+        f.module.tib = kNetTib;
+        f.block(kNetTib, 64);
+        f.put32(kNetTib, kNetEndOfChain);
+        f.block(0x735A00, 4);
+        f.block(0x988D00, 0x1F00);  // the lobby, the listeners, the session and the guest object
+        f.block(0x830BE0, 0x60);    // the global event object, the join target, the slot name
+        f.block(0x7D6880, 0x100);   // the session globals and the race records
+        f.block(0x7D6958, kPlayerBytes * 10);
+        f.block(0x7DBD00, 0x1000);  // the host table
+        f.block(0x7DCBC0, 0x40);    // the target host identity
+        f.block(0x77FF80, 0xB0);    // lobby settings and the open's words
+        f.block(0x659900, 0x180);   // host count, cursor, LAN mode, connection class
+        f.block(0x65A780, 0x80);    // race settings
+        f.block(0x68C800, 0x40);
+        f.block(0x7C23E0, 0x120);   // the licence profile
+        f.block(0x850B00, 0x40);    // the start words
+        f.block(0x63AFB0, 0x530 * 8);
+        f.block(0x8369C0, 4);
+        f.block(0x989320, 0x10);
+        f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+        f.stand_in(0x5802CF, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+        f.stand_in(0x5801A7, 0);
+        f.stand_in(kNetLog, 0);
+        f.stand_in(kDeleter, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
+            deleted.push_back(c.ecx);
+            return 0u;
+        });
+        std::vector<u32> slots;
+        for (u32 i = 0; i < 10; ++i) {
+            slots.push_back(slot_thunk(i));
+            f.stand_in(slot_thunk(i), i == 7 ? 4 : 0, [this, i](TranslatedFixture&, const PcRaceCall& c) {
+                slot_calls.push_back(i);
+                slot_objects.push_back(c.ecx);
+                return slot_answer[i];
+            });
+        }
+        f.image32(kClass, slots);
+        f.image32(kTrackingClass, {kTracking});
+        f.stand_in(kQueue, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            queued.push_back({c.ecx, x.read(x.u32(c.args[0] + 4), x.u32(c.args[0] + 8))});
+            return 0u;
+        });
+        f.stand_in(kSum, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
+            u32 sum = 0;
+            for (u32 i = 0; i < c.args[1]; ++i) sum += x.u8(x.u32(c.ecx) + c.args[0] + i);
+            return sum & 0xFF;
+        });
+        // The change-tracking append: a differing byte sets the changed flag.
+        f.stand_in(kTracking, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
+            const u32 b = c.ecx;
+            u32 at = x.u32(b + 16);
+            for (u32 i = 0; i < c.args[1]; ++i, ++at) {
+                const std::uint8_t v = x.u8(c.args[0] + i);
+                if (x.u8(x.u32(b + 4) + at) != v) x.put8(b + 22, 1);
+                x.put8(x.u32(b + 4) + at, v);
+            }
+            x.put32(b + 16, at);
+            if (at > x.u32(b + 8)) x.put32(b + 8, at);
+            return 0u;
+        });
+        f.image32(0x627C48, {0x491900});
+    }
+    void TearDown() override { EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain) << "fs:[0] restored"; }
+
+    static u32 player(u32 i) { return kPlayers + kPlayerBytes * i; }
+    // A session record at `s` (the class table's) holding the players given.
+    void session(u32 s, const std::vector<u32>& players, u32 own = 0, u32 host = 0) {
+        f.put32(s, kClass);
+        f.put32(s + 20, static_cast<u32>(players.size()));
+        for (std::size_t i = 0; i < players.size(); ++i) f.put32(s + 24 + 4 * static_cast<u32>(i), players[i]);
+        f.put32(s + 88, own);
+        f.put32(s + 92, host);
+        f.put32(kCurrent, s);
+    }
+    std::vector<u32> calls_made() const {
+        std::vector<u32> made;
+        for (const PcRaceCall& c : f.calls) made.push_back(c.address);
+        return made;
+    }
+    static u32 bits(float v) {
+        u32 b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    }
+    static float real(u32 b) {
+        float v;
+        std::memcpy(&v, &b, 4);
+        return v;
+    }
+};
+
+}  // namespace lan_session_fixture
+}  // namespace velora::test

@@ -1,0 +1,314 @@
+// The LAN game session's objects as translations: the network service
+// object replaced and destroyed, the session object's open, registration,
+// close, release and pending event, the guest object's connect step and
+// join request, and the blank player record.
+#include "lan_session_fixture.h"
+
+namespace velora::test {
+namespace lan_session_objects_tests {
+
+using namespace lan_session_fixture;
+
+class LanSessionObjectsTest : public LanSessionTest {
+protected:
+    std::vector<u32> freed;
+    void SetUp() override {
+        LanSessionTest::SetUp();
+        f.drop_stand_in(0x5801A7);
+        f.stand_in(0x5801A7, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            freed.push_back(c.args[0]);
+            return 0u;
+        });
+        // The library class's own parts: the id and key constructors.
+        f.stand_in(0x5240C0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
+        f.stand_in(0x524120, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
+        f.image32(0x5EA9C4, {kDeleter});
+    }
+};
+
+// ---- Network service object ------------------------------------------------------
+
+TEST_F(LanSessionObjectsTest, ReplacingTwiceFreesTheFirstAndLeavesTheLatestEmpty) {
+    const auto first = f.run(0x435B90, kSession, {});
+    EXPECT_EQ(first.removed, 0u);
+    ASSERT_NE(first.eax, 0u);
+    EXPECT_EQ(f.u32(kServiceWord), first.eax);
+    EXPECT_TRUE(freed.empty()) << "nothing to free the first time";
+    EXPECT_EQ(f.u32(first.eax + 12), 0x627C78u) << "the description's class, not the library's";
+    for (u32 at : {0u, 4u, 8u, 140u, 144u, 148u, 152u, 156u, 160u, 164u, 48u, 88u, 136u})
+        f.put32(first.eax + at, at == 0 ? 0 : 0xAAAA);
+    const auto second = f.run(0x435B90, kSession, {});
+    ASSERT_NE(second.eax, 0u);
+    EXPECT_NE(second.eax, first.eax);
+    EXPECT_EQ(freed, std::vector<u32>{first.eax});
+    EXPECT_EQ(f.u32(kServiceWord), second.eax);
+    for (u32 at : {0u, 4u, 8u, 140u, 144u, 148u, 152u, 156u, 160u, 164u, 48u, 88u, 136u})
+        EXPECT_EQ(f.u32(second.eax + at), 0u) << "+" << at;
+    EXPECT_EQ(f.calls_to(0x5802CF).size(), 2u);
+    EXPECT_EQ(f.calls_to(0x5802CF)[1].args[0], 168u);
+}
+
+TEST_F(LanSessionObjectsTest, TheDestructorDropsOneReferenceAndDeletesOnlyAtZero) {
+    const u32 vtable = f.bump(8);
+    f.put32(vtable, kDeleter);
+    for (u32 refs : {2u, 1u}) {
+        deleted.clear();
+        const u32 n = f.bump(168);
+        f.run(0x435C70, 0, {n});
+        const u32 held = f.bump(8);
+        f.put32(held, vtable);
+        f.put32(held + 4, refs);
+        f.put32(n, held);
+        EXPECT_EQ(f.run(0x435CF0, n, {}).removed, 0u);
+        EXPECT_EQ(f.u32(held + 4), refs - 1);
+        EXPECT_EQ(std::count(deleted.begin(), deleted.end(), held), refs == 1 ? 1 : 0);
+        EXPECT_EQ(f.u32(n), refs == 1 ? 0u : held);
+    }
+}
+
+// ---- Session object ---------------------------------------------------------------
+
+TEST_F(LanSessionObjectsTest, ConstructionBuildsTheBaseThenTheGameSessionsClass) {
+    f.stand_in(0x4545D0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        x.put32(c.ecx, 0x627C08);
+        return c.ecx;
+    });
+    f.put32(kSession + 172, 0xAAAA);
+    f.registers.esi = kSession;
+    const auto r = f.run(0x435B70, 0, {});
+    EXPECT_EQ(r.eax, kSession);
+    EXPECT_EQ(f.u32(kSession), 0x627EB8u);
+    EXPECT_EQ(f.u32(kSession + 172), 0u);
+    ASSERT_EQ(f.calls_to(0x4545D0).size(), 1u);
+    EXPECT_EQ(f.calls_to(0x4545D0)[0].ecx, kSession);
+}
+
+TEST_F(LanSessionObjectsTest, OpenContinuesInSlotThreeWithItsStack) {
+    for (u32 reset : {0u, 1u}) {
+        slot_calls.clear();
+        f.put32(kSession, kClass);
+        for (u32 i = 0; i < 13; ++i) f.put32(0x77FFF0 + 4 * i, 5);
+        const auto r = f.run(0x435AE0, 0x1234, {reset});
+        EXPECT_EQ(r.removed, 0u) << "slot 3 removes nothing";
+        EXPECT_EQ(slot_calls, std::vector<u32>{3});
+        EXPECT_EQ(slot_objects.back(), kSession);
+        EXPECT_EQ(f.u32(kCurrent), kSession);
+        EXPECT_EQ(f.u32(0x77FFEC), 1u);
+        for (u32 i = 0; i < 13; ++i) EXPECT_EQ(f.u32(0x77FFF0 + 4 * i), reset != 0 ? 0xFFFFFFFFu : 5u);
+        EXPECT_EQ(f.calls_to(slot_thunk(3)).back().args[0] & 0xFF, reset) << "the open's byte reaches slot 3";
+    }
+}
+
+TEST_F(LanSessionObjectsTest, RegistrationFillsTheChainOnceAndResetsEveryListener) {
+    const u32 listeners[] = {0x98AB70, 0x98AB00, 0x98AAE0, 0x988ED4, 0x988EFC, 0x988F1C,
+                             0x988F40, 0x98A708, 0x98AAA0, 0x98A628, 0x830BEC};
+    for (u32 l : listeners) f.put32(l, kClass);
+    f.put32(kSession, kClass);
+    f.put8(kSession + 4, 1);
+    f.put8(0x7D68BD, 1);
+    EXPECT_EQ(f.run(0x435D60, kSession, {}).removed, 0u);
+    u32 at = f.u32(kSession + 12);
+    for (u32 l : listeners) {
+        EXPECT_EQ(at, l);
+        at = f.u32(at + 16);
+    }
+    EXPECT_EQ(at, 0u);
+    EXPECT_EQ(f.u32(0x7D68B0), kSession);
+    EXPECT_EQ(slot_objects, std::vector<u32>(std::begin(listeners), std::end(listeners)));
+    // A filled chain: nothing appended, the first word kept, the bytes
+    // cleared, the resets again in chain order.
+    slot_objects.clear();
+    f.put32(0x7D68B0, 0x7777);
+    f.put8(kSession + 4, 1);
+    f.put8(0x7D68BD, 1);
+    f.run(0x435D60, kSession, {});
+    EXPECT_EQ(f.u32(0x830BEC + 16), 0u);
+    EXPECT_EQ(f.u32(0x7D68B0), 0x7777u);
+    EXPECT_EQ(f.u8(kSession + 4), 0);
+    EXPECT_EQ(f.u8(0x7D68BD), 0);
+    EXPECT_EQ(slot_objects.size(), 11u);
+}
+
+TEST_F(LanSessionObjectsTest, LeaveAndFullClose) {
+    f.put32(kSession, kClass);
+    // A leave (only the low byte counts): the argument slot cleared and the base's leave continues.
+    f.stand_in(0x453D20, 4);
+    auto r = f.run(0x435E80, kSession, {0x5500});
+    EXPECT_EQ(r.removed, 4u);
+    ASSERT_EQ(f.calls_to(0x453D20).size(), 1u);
+    EXPECT_EQ(f.calls_to(0x453D20)[0].args[0], 0u);
+    EXPECT_EQ(f.calls_to(0x453D20)[0].ecx, kSession);
+    EXPECT_TRUE(freed.empty());
+    // A full close with +5 = 0: no slot before the release; the release
+    // clears the words that name the session and frees its service object.
+    const u32 service = f.run(0x435B90, kSession, {}).eax;
+    f.put32(kCurrent, kSession);
+    f.put32(0x7D68B0, kSession);
+    r = f.run(0x435E80, kSession, {1});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_TRUE(slot_calls.empty());
+    EXPECT_EQ(f.u8(0x7D68BF), 1);
+    EXPECT_EQ(f.u8(kSession + 4), 1);
+    EXPECT_EQ(f.u32(kCurrent), 0u);
+    EXPECT_EQ(f.u32(0x7D68B0), 0u);
+    EXPECT_EQ(f.u32(kSession + 172), 0u);
+    EXPECT_EQ(freed, std::vector<u32>{service});
+    // With +5 set, slot 5 first; another current session stays current.
+    f.put8(kSession + 5, 1);
+    f.put32(kCurrent, 0x988DC8);
+    f.run(0x435E80, kSession, {1});
+    EXPECT_EQ(slot_calls, std::vector<u32>{5});
+    EXPECT_EQ(f.u32(kCurrent), 0x988DC8u);
+}
+
+TEST_F(LanSessionObjectsTest, PendingEventWhileClosingAndOtherwise) {
+    f.stand_in(0x453CD0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx + 0x100; });
+    f.put8(kSession + 4, 1);
+    f.put32(0x98A708 + 4, 9);
+    EXPECT_EQ(f.run(0x435EC0, kSession, {}).eax, 0u) << "closing, the closing listener's event is empty";
+    f.put32(0x988F00, 3);
+    EXPECT_EQ(f.run(0x435EC0, kSession, {}).eax, 0x988F00u);
+    EXPECT_TRUE(f.calls_to(0x453CD0).empty());
+    f.put8(kSession + 4, 0);
+    EXPECT_EQ(f.run(0x435EC0, kSession, {}).eax, kSession + 0x100);
+}
+
+TEST_F(LanSessionObjectsTest, MakingCurrentPublishesOrArms) {
+    f.stand_in(0x431850, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x4242u; });
+    EXPECT_EQ(f.run(0x435EE0, 0x988DC8, {}).eax, 0x4242u);
+    EXPECT_EQ(f.u32(kCurrent), 0x988DC8u);
+    EXPECT_EQ(f.calls_to(0x431850)[0].ecx, 0x988ED4u);
+    f.put32(0x988F34, 9);
+    f.put32(0x988F20 + 8, 0);
+    f.run(0x435EF0, kSession, {});
+    EXPECT_EQ(f.u32(kCurrent), kSession);
+    EXPECT_EQ(f.u32(0x988F34), 0u);
+    EXPECT_EQ(f.u32(0x988F3C), 1u);
+    EXPECT_EQ(f.u32(0x988F20), 1u);
+    EXPECT_EQ(f.u32(0x988F24), 0u);
+    EXPECT_EQ(f.u32(0x988F28), 0xFFFFFFFFu);
+}
+
+// ---- Guest object ------------------------------------------------------------------
+
+TEST_F(LanSessionObjectsTest, GuestConstructionAndClose) {
+    f.put32(kGuest + 36, 0xAAAA);
+    f.registers.esi = kGuest;
+    EXPECT_EQ(f.run(0x4355D0, 0, {}).eax, kGuest);
+    EXPECT_EQ(f.u32(kGuest), 0x627EA4u);
+    EXPECT_EQ(f.u32(kGuest + 12), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32(kGuest + 20), 0u);
+    EXPECT_EQ(f.u32(kGuest + 36), 0u);
+    f.put32(kGuest + 20, 6);
+    f.put32(kGuest + 28, 3);
+    f.put32(kGuest + 36, 0x5150);
+    f.put8(kGuest + 32, 1);
+    f.put32(kGuest + 4, 7);
+    f.run(0x4355F0, kGuest, {});
+    EXPECT_EQ(f.u8(kGuest + 32), 0);
+    EXPECT_EQ(f.u32(kGuest + 20), 0u);
+    EXPECT_EQ(f.u32(kGuest + 4), 0u);
+    EXPECT_EQ(f.u32(kGuest + 28), 3u) << "the host index stays";
+    EXPECT_EQ(f.u32(kGuest + 36), 0x5150u) << "a pending handle stays";
+}
+
+TEST_F(LanSessionObjectsTest, ConnectFromTheTableNeverTouchesTheServiceObject) {
+    for (u32 i : {0u, 2u}) {
+        const u32 e = kHosts + 144 * i;
+        for (u32 w = 0; w < 6; ++w) f.put32(e + 8 + 4 * w, 0x100 * (i + 1) + w);
+        f.put32(e + 32, 0x0A000001 + i);
+        f.put32(kGuest + 28, i);
+        f.put32(kGuest + 4, 9);
+        f.put32(kGuest + 8, 9);
+        f.put32(0x7D6898, 0xFFFFFFFF);
+        f.calls.clear();
+        f.run(0x4359F0, kGuest, {});
+        for (u32 w = 0; w < 6; ++w) EXPECT_EQ(f.u32(0x7DCBC8 + 4 * w), 0x100 * (i + 1) + w);
+        EXPECT_EQ(f.u32(0x7D689C), 0x0A000001 + i);
+        EXPECT_EQ(f.read(0x7D6898, 4), (std::vector<std::uint8_t>{0xEF, 0xA1, 0x00, 0x00}));
+        EXPECT_EQ(f.u32(kGuest + 4), 1u);
+        EXPECT_EQ(f.u32(kGuest + 8), 0u);
+        EXPECT_EQ(f.u32(kGuest + 12), 0xFFFFFFFFu);
+        EXPECT_EQ(f.u32(kGuest + 20), 2u);
+        EXPECT_TRUE(f.calls.empty());
+    }
+}
+
+TEST_F(LanSessionObjectsTest, AnIndexPastTheTableIsRefusedAsARefusedLookup) {
+    f.put32(0x7DCBC8, 0x1111);
+    f.put32(0x7D689C, 0x2222);
+    f.put32(kGuest + 28, 25);
+    f.run(0x4359F0, kGuest, {});
+    EXPECT_EQ(f.u32(kGuest + 4), 7u);
+    EXPECT_EQ(f.u32(kGuest + 8), 15u);
+    EXPECT_EQ(f.u32(kGuest + 12), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32(kGuest + 20), 1u);
+    EXPECT_EQ(f.u32(0x7DCBC8), 0x1111u);
+    EXPECT_EQ(f.u32(0x7D689C), 0x2222u);
+}
+
+TEST_F(LanSessionObjectsTest, ALookupWithEveryHandleBusyEndsRefused) {
+    // A service object whose library client answers a service-5 context
+    // over a call channel whose ten handles are all in use.
+    const u32 n = f.bump(168), channel = f.bump(128), context = f.bump(8);
+    for (u32 i = 0; i < 10; ++i) f.put32(channel + 4 + 12 * i, 1);
+    f.put32(context, channel);
+    f.put32(n + 140, 0x5151);
+    f.put32(kServiceWord, n);
+    f.stand_in(0x526670, 0, [&](TranslatedFixture&, const PcRaceCall&) { return context; });
+    f.put32(kGuest + 28, 0xFFFFFFFF);
+    f.run(0x4359F0, kGuest, {});
+    ASSERT_EQ(f.calls_to(0x526670).size(), 1u);
+    EXPECT_EQ(f.calls_to(0x526670)[0].ecx, 0x5151u);
+    EXPECT_EQ(f.u32(n + 4), context);
+    EXPECT_EQ(f.u32(context + 4), 1u) << "the submission's status";
+    EXPECT_EQ(f.u32(kGuest + 36), 0u);
+    EXPECT_EQ(f.u32(kGuest + 4), 7u);
+    EXPECT_EQ(f.u32(kGuest + 8), 15u);
+    EXPECT_EQ(f.u32(kGuest + 20), 1u);
+}
+
+TEST_F(LanSessionObjectsTest, JoinRequestStartsTheGuestEitherWay) {
+    f.put32(kGuest, kClass);
+    f.put8(0x98A700, 1);
+    auto r = f.run(0x435F20, 0x988DC8, {0xFFFFFFFF, 1});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(f.u32(kGuest + 28), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32(kCurrent), 0x988DC8u);
+    EXPECT_EQ(f.u8(kGuest + 32), 1);
+    EXPECT_EQ(f.u8(0x98A700), 0);
+    EXPECT_EQ(slot_calls, std::vector<u32>{3});
+    EXPECT_EQ(f.u32(0x830C08), 0u);
+    slot_calls.clear();
+    r = f.run(0x435F20, kSession, {4, 0});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(f.u8(kGuest + 32), 0);
+    EXPECT_EQ(f.u32(0x830C08), kGuest) << "the join target names the guest";
+    EXPECT_EQ(slot_calls, std::vector<u32>{3});
+    EXPECT_EQ(slot_objects.back(), kGuest);
+}
+
+// ---- Player record ------------------------------------------------------------------
+
+TEST_F(LanSessionObjectsTest, ABlankPlayerRecordOnTheStackGetsItsOwnWriter) {
+    const u32 r = f.bump(2160);
+    for (u32 i = 0; i < 2160; ++i) f.put8(r + i, 0xAA);
+    EXPECT_EQ(f.run(0x433270, r, {}).eax, r);
+    EXPECT_EQ(f.u16(r), 0);
+    for (u32 at : {72u, 208u, 344u, 480u, 612u, 614u, 616u, 618u}) EXPECT_EQ(f.u16(r + at), 0) << at;
+    EXPECT_EQ(f.u16(r + 584), 41455);
+    EXPECT_EQ(f.u32(r + 664), 0x627C48u);
+    EXPECT_EQ(f.u32(r + 668), r + 684);
+    EXPECT_EQ(f.u32(r + 672), 0u);
+    EXPECT_EQ(f.u32(r + 676), 1304u);
+    EXPECT_EQ(f.u32(r + 680), 0u);
+    EXPECT_EQ(f.u32(r + 2024), 0u);
+    EXPECT_EQ(r + 684 + 1304 + 36, r + 2024);
+    EXPECT_EQ(f.u32(r + 8), 0xAAAAAAAAu) << "state and slot count untouched";
+    EXPECT_EQ(f.u32(r + 24), 0xAAAAAAAAu);
+    EXPECT_EQ(f.u32(r + 580), 0xAAAAAAAAu);
+    EXPECT_EQ(f.u32(r + 588), 0xAAAAAAAAu);
+}
+
+}  // namespace lan_session_objects_tests
+}  // namespace velora::test

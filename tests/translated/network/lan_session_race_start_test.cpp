@@ -1,0 +1,274 @@
+// The LAN race start and the host's update messages as translations: arming
+// and the failed start, the start ask, echo and answer, the guest's clock
+// from the echoes, the race begin, and the update builder with its writers
+// and the line-up table.
+#include "lan_session_fixture.h"
+
+namespace velora::test {
+namespace lan_race_start_tests {
+
+using namespace lan_session_fixture;
+
+constexpr u32 kState = 0x850B10, kCountdown = 0x850B14, kTick = 0x850B18, kAverage = 0x850B20, kNewest = 0x850B28;
+constexpr u32 kRace = 0x7D68A4;
+
+class LanSessionRaceStartTest : public LanSessionTest {
+protected:
+    u32 s = 0x988DC8, own = player(0), host = player(1);
+    void SetUp() override {
+        LanSessionTest::SetUp();
+        session(s, {own, host}, own, host);
+    }
+};
+
+TEST_F(LanSessionRaceStartTest, ArmingAndTheFailedStart) {
+    for (u32 state : {0u, 1u, 2u, 7u, 9u}) {
+        f.put32(kState, state);
+        f.put8(0x850B04, 1);
+        EXPECT_EQ(f.run(0x4F5360, 0, {}).eax, state) << "the state on entry";
+        EXPECT_EQ(f.u32(kState), state == 0 ? 2u : state);
+        EXPECT_EQ(f.u8(0x850B04), state == 0 ? 0 : 1);
+        f.put32(kState, state);
+        EXPECT_EQ(f.run(0x4F53A0, 0, {}).eax & 0xFF, state == 1 ? 1u : 0u);
+    }
+}
+
+TEST_F(LanSessionRaceStartTest, AskAndAnswerCarryTheirFields) {
+    f.put32(kRace, 0x1234);
+    f.put32(kTick, 0xA0B0C0D0);
+    f.memory.put16(own + 72, 0x0104);
+    f.run(0x4F55D0, 0, {});
+    f.run(0x516550, 0, {});
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].player, host);
+    EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{24, 2, 0x34, 0x12, 0, 0, 0xD0, 0xC0, 0xB0, 0xA0}));
+    EXPECT_EQ(queued[1].player, host);
+    EXPECT_EQ(queued[1].bytes, (std::vector<std::uint8_t>{22, 0x34, 0x04}));
+}
+
+TEST_F(LanSessionRaceStartTest, TheHostEchoesAsksOfItsRaceInState7) {
+    f.put8(s + 7, 1);
+    f.put32(kRace, 5);
+    f.put32(kCountdown, 0x12345);
+    const u32 pl = f.bump(16);
+    f.put32(pl, 5);
+    f.put32(pl + 4, 0x77);
+    const u32 guest = player(2);
+    for (u32 state : {9u, 7u}) {
+        f.put32(kState, state);
+        f.run(0x4F53D0, 0, {pl, guest});
+    }
+    f.put32(pl, 6);
+    f.run(0x4F53D0, 0, {pl, guest});
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].player, guest);
+    EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{24, 2, 5, 0, 0, 0, 0x77, 0, 0, 0, 0x45, 0x23}));
+}
+
+TEST_F(LanSessionRaceStartTest, TheGuestKeepsItsCountdownInStepWithTheEchoes) {
+    f.put32(kRace, 3);
+    f.put32(kState, 9);
+    f.put32(kAverage, 0xFFFFFFFF);
+    f.put32(kNewest, 0);
+    const u32 pl = f.bump(16);
+    auto echo = [&](u32 stamp, u32 countdown, u32 from) {
+        f.put32(pl, 3);
+        f.put32(pl + 4, stamp);
+        f.memory.put16(pl + 8, static_cast<std::uint16_t>(countdown));
+        f.run(0x4F53D0, 0, {pl, from});
+    };
+    f.put32(kTick, 104);
+    echo(100, 100, host);
+    EXPECT_EQ(f.u32(kAverage), 4096u);
+    EXPECT_EQ(f.u32(kCountdown), 200704u);
+    EXPECT_EQ(f.u32(kNewest), 100u);
+    // The same stamp and an older one are stale; another sender is not the host.
+    f.put32(kTick, 110);
+    echo(100, 50, host);
+    echo(99, 50, host);
+    echo(105, 50, player(2));
+    EXPECT_EQ(f.u32(kAverage), 4096u);
+    EXPECT_EQ(f.u32(kCountdown), 200704u);
+    // The averages truncate toward zero: a sum of -3 halves to -1.
+    f.put32(kAverage, static_cast<u32>(-3 - ((110 - 108) << 10)));
+    f.put32(kCountdown, 1);
+    echo(108, 0, host);
+    EXPECT_EQ(static_cast<std::int32_t>(f.u32(kAverage)), -1);
+    EXPECT_EQ(static_cast<std::int32_t>(f.u32(kCountdown)), (1 + 0 + 1) / 2);
+    EXPECT_TRUE(queued.empty());
+    // Without a session nothing is read or written.
+    f.put32(kCurrent, 0);
+    f.put32(kNewest, 0);
+    echo(200, 1, host);
+    EXPECT_EQ(f.u32(kNewest), 0u);
+}
+
+TEST_F(LanSessionRaceStartTest, RaceBeginSetsUpTheNetworkRace) {
+    f.put32(kRace, 17);
+    f.put8(0x65A7A6, 0xFE);
+    f.put32(0x7C24E8, bits(2.0f));
+    f.image32(0x62806C, {bits(0.5f)});
+    for (u32 a : {0x490290u, 0x456CB0u, 0x4F5320u, 0x49B450u, 0x4F5150u}) f.stand_in(a, 0);
+    f.stand_in(0x4EDCE0, 4);
+    f.run(0x4F5270, 0, {});
+    EXPECT_EQ(calls_made(), (std::vector<u32>{0x490290, 0x456CB0, 0x4F5320, 0x4EDCE0, 0x49B450, 0x4F5150}));
+    EXPECT_EQ(f.calls_to(0x4EDCE0)[0].ecx, 0x659930u);
+    EXPECT_EQ(f.calls_to(0x4EDCE0)[0].args[0], 4u);
+    EXPECT_EQ(f.calls_to(0x49B450)[0].args[0], 1u);
+    EXPECT_EQ(f.u32(0x850B00), 0xFFFFFFFEu);
+    EXPECT_EQ(f.u32(0x7D68A8), 17u);
+    EXPECT_EQ(real(f.u32(0x7C24E8)), 2.5f);
+    EXPECT_EQ(f.u8(s + 8), 1);
+    f.calls.clear();
+    f.put32(kCurrent, 0);
+    f.run(0x4F5270, 0, {});
+    EXPECT_TRUE(f.calls.empty());
+}
+
+// ---- Host update messages ------------------------------------------------------------------
+
+class LanSessionUpdatesTest : public LanSessionRaceStartTest {
+protected:
+    static constexpr u32 kBuffers = 0x63AFB0;
+    u32 table = 0;
+    void SetUp() override {
+        LanSessionRaceStartTest::SetUp();
+        for (u32 t = 0; t < 8; ++t) {
+            const u32 b = kBuffers + 0x530 * t;
+            f.put32(b, kTrackingClass);
+            f.put32(b + 4, b + 24);
+            f.put32(b + 12, 1304);
+        }
+        f.stand_in(0x491890, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx + 8, 0);
+            x.put32(c.ecx + 16, 0);
+            return 0u;
+        });
+        f.stand_in(0x580F92, 0);
+        table = f.bump(32 * 8);
+        f.put32(0x850B1C, table);
+        f.put32(s + 20, 2);
+        f.put32(own + 8, 2);
+        f.put32(host + 8, 3);
+        f.memory.put16(own, 4);
+        f.memory.put16(host, 8);
+    }
+    std::vector<std::uint8_t> content(u32 t) const {
+        const u32 b = kBuffers + 0x530 * t;
+        return f.read(f.u32(b + 4), f.u32(b + 8));
+    }
+    u32 sequence(u32 t) const { return f.u32(s + 104 + 4 * t); }
+    void build(u32 t, u32 writer) {
+        f.registers.ebx = t;
+        EXPECT_EQ(f.run(0x5162F0, 0, {writer}).removed, 0u) << "the caller removes the writer";
+    }
+};
+
+TEST_F(LanSessionUpdatesTest, ASequenceIsSpentOnlyOnAChange) {
+    f.put32(s + 104 + 4, 41);
+    build(1, 0x515EE0);
+    EXPECT_EQ(sequence(1), 42u);
+    EXPECT_EQ(f.u8(host + 601), 1);
+    EXPECT_EQ(f.u8(own + 601), 0) << "not the own player";
+    std::vector<std::uint8_t> want = {1, 42, 0, 0, 0};
+    want.resize(45, 0);
+    EXPECT_EQ(content(1), want);
+    // Built again alike: nothing spent, nobody marked.
+    f.put8(host + 601, 0);
+    build(1, 0x515EE0);
+    EXPECT_EQ(sequence(1), 42u);
+    EXPECT_EQ(f.u8(host + 601), 0);
+    // One changed byte of the same length: spent, also for a player in state 0.
+    f.put32(host + 8, 0);
+    f.put8(0x65A7A4 + 39, 9);
+    build(1, 0x515EE0);
+    EXPECT_EQ(sequence(1), 43u);
+    EXPECT_EQ(f.u8(host + 601), 1);
+    EXPECT_EQ(content(1)[1], 43);
+    EXPECT_EQ(content(1)[44], 9);
+}
+
+TEST_F(LanSessionUpdatesTest, WritersOfTypesZeroToThree) {
+    for (u32 i = 0; i < 20; ++i) f.put8(0x77FF90 + i, static_cast<std::uint8_t>(i + 1));
+    build(0, 0x515EC0);
+    EXPECT_EQ(content(0).size(), 5u) << "another session: the type and sequence only";
+    build(3, 0x515F70);
+    EXPECT_EQ(content(3).size(), 5u);
+    // The players of the list: the active ones with their state bytes.
+    f.put32(host + 24, 1);
+    f.put8(host + 75, 1);
+    f.put32(host + 12, 0);
+    build(2, 0x515EF0);
+    EXPECT_EQ(content(2), (std::vector<std::uint8_t>{2, 1, 0, 0, 0, 4, 0, 2 | 0x20, 8, 0, 3 | 0x10 | 0x20}));
+    // The game session: the settings and every slot's online id.
+    session(kSession, {own, host}, own, host);
+    f.put32(own + 24, 0);
+    f.memory.put16(host + 72, 0x0109);
+    f.put32(host + 88, 0xCAFE);
+    build(0, 0x515EC0);
+    EXPECT_EQ(content(0).size(), 25u);
+    EXPECT_EQ(content(0)[5], 1);
+    build(3, 0x515F70);
+    EXPECT_EQ(content(3), (std::vector<std::uint8_t>{3, 1, 0, 0, 0, 0x09, 0x01, 0xFE, 0xCA, 0, 0}));
+}
+
+TEST_F(LanSessionUpdatesTest, TheLineUpKeepsItsTablePerRaceAndSixRecordsAPage) {
+    f.put32(kRace, 7);
+    f.put32(0x7D688C, 0x55);
+    f.put32(0x850B30, 0);
+    f.put32(s + 96, 7);
+    // Six records in the table; the seventh would be the first player record.
+    for (u32 i = 0; i < 6; ++i) f.memory.put16(0x7D68E0 + 20 * i, static_cast<std::uint16_t>(0x100 + i));
+    for (u32 p : {own, host}) {
+        for (u32 i = 0; i < 16; ++i) f.put8(p + 32 + i, static_cast<std::uint8_t>('a' + i));
+        f.put32(p + 128, p == own ? 0x11 : 0x22);
+        f.put32(p + 148, 0x1F3);
+        f.put32(p + 152, 0x2F4);
+    }
+    build(4, 0x5162B0);
+    const std::vector<std::uint8_t> c = content(4);
+    ASSERT_EQ(c.size(), 5u + 4 + 4 + 40 + 1 + 12 + 1 + 27 * 2);
+    EXPECT_EQ(c[5], 7);
+    EXPECT_EQ(c[9], 0x55);
+    EXPECT_EQ(c[53], 6) << "page 0 carries six of the seven";
+    EXPECT_EQ(c[54], 0x00);
+    EXPECT_EQ(c[55], 0x01);
+    EXPECT_EQ(c[64], 0x05);
+    EXPECT_EQ(c[66], 2) << "two line-up entries";
+    EXPECT_EQ(std::vector<std::uint8_t>(c.begin() + 67, c.begin() + 78),
+              (std::vector<std::uint8_t>{0, 4, 0, 0, 0, 0xF3, 0xF4, 0x11, 0, 0, 0}));
+    EXPECT_EQ(f.u32(0x850B30), 7u);
+    EXPECT_EQ(f.u32(0x850B34), 2u);
+    EXPECT_EQ(f.calls_to(0x580F92).size(), 2u);
+    EXPECT_EQ(f.calls_to(0x580F92)[0].args[0], 0x5E6B60u);
+    // A player joining under the same race number changes nothing in the table.
+    f.put32(s + 20, 3);
+    f.put32(s + 32, player(2));
+    build(4, 0x5162B0);
+    EXPECT_EQ(f.u32(0x850B34), 2u);
+    EXPECT_EQ(f.calls_to(0x580F92).size(), 2u);
+}
+
+TEST_F(LanSessionUpdatesTest, TheLineUpTableTakesAtMostSixEntries) {
+    std::vector<u32> players;
+    for (u32 i = 0; i < 8; ++i) players.push_back(player(i % 10));
+    session(s, players, own, host);
+    f.put32(kRace, 2);
+    f.put32(0x850B30, 0);
+    const u32 beyond = table + 32 * 6;
+    f.put32(beyond, 0xBEEF);
+    build(4, 0x5162B0);
+    EXPECT_EQ(f.u32(0x850B34), 6u);
+    EXPECT_EQ(f.u32(beyond), 0xBEEFu);
+}
+
+TEST_F(LanSessionUpdatesTest, AllReadyIsUpdateSixWithTheRaceNumbersLowByte) {
+    f.put32(kRace, 0x1234);
+    f.registers.ebx = 0x5A5A;
+    f.run(0x516440, 0, {});
+    EXPECT_EQ(content(6), (std::vector<std::uint8_t>{6, 1, 0, 0, 0, 0x34}));
+    EXPECT_EQ(f.u8(host + 606), 1);
+}
+
+}  // namespace lan_race_start_tests
+}  // namespace velora::test

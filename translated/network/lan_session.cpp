@@ -1,0 +1,14 @@
+// The network set's LAN game session: the network service object, the
+// session object and its listeners, the guest's connect step, update and
+// join, the player state block and state byte, player slots, the race state
+// record, race record totals, the race start handshake and race begin, and
+// the host's update messages.
+#include "translated/network/network_set.h"
+#include "translated/routines/lan_race_players.h"
+#include "translated/routines/lan_session.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_LAN_SESSION(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network

@@ -249,11 +249,21 @@
     X(0x490000, F_490000, method, 0, body::F_490000<Set>)                        \
     X(0x490020, F_490020, method, 0, body::F_490020<Set>)                        \
     X(0x490030, F_490030, method, 8, body::F_490030<Set>)                        \
+    X(0x4904E0, F_4904e0, plain, 0, body::F_4904e0<Set>)                         \
     X(0x490530, F_490530, method, 4, body::F_490530<Set>)                        \
-    X(0x490690, F_490690, method, 4, body::F_490690<Set>)
+    X(0x490670, F_490670, method, 0, body::F_490670<Set>)                        \
+    X(0x490690, F_490690, method, 4, body::F_490690<Set>)                        \
+    X(0x490810, F_490810, plain, 0, body::F_490810<Set>)                         \
+    X(0x490940, F_490940, method, 0, body::F_490940<Set>)
 
 #define VLR_NETWORK_SCREENS_5(X)                                                 \
     X(0x490F10, F_490f10, method, 4, body::F_490f10<Set>)
+
+#define VLR_NETWORK_LAN_SERVICES_1(X) \
+    X(0x490F50, F_490f50, method, 0, body::F_490f50<Set>) \
+    X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>) \
+    X(0x491280, F_491280, method, 0, body::F_491280<Set>) \
+    X(0x491370, F_491370, method, 0, body::F_491370<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_5(X)                                               \
     X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
@@ -274,8 +284,26 @@
 
 #define VLR_NETWORK_SCREENS_6(X)                                                             \
     X(0x4926F0, F_4926f0, method, 0, body::construct_screen<Set, body::netobj::kMessageBox>) \
-    X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)     \
-    X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)                                     \
+    X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
+
+#define VLR_NETWORK_LAN_SERVICES_2(X) \
+    X(0x494220, F_494220, method, 0, body::F_494220<Set>) \
+    X(0x494240, F_494240, method, 4, body::F_494240<Set>) \
+    X(0x494260, F_494260, method, 0, body::F_494260<Set>) \
+    X(0x4942B0, F_4942b0, method, 0, body::F_4942b0<Set>) \
+    X(0x494410, F_494410, method, 0, body::F_494410<Set>) \
+    X(0x495930, F_495930, plain, 0, body::F_495930<Set>)
+
+#define VLR_NETWORK_SCREENS_7(X) \
+    X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)
+
+#define VLR_NETWORK_LAN_SERVICES_3(X) \
+    X(0x4BFA70, F_4bfa70, plain, 0, body::F_4bfa70<Set>) \
+    X(0x4C50C0, F_4c50c0, plain, 0, body::F_4c50c0<Set>) \
+    X(0x4C50E0, F_4c50e0, plain, 0, body::F_4c50e0<Set>) \
+    X(0x4C5110, F_4c5110, plain, 0, body::F_4c5110<Set>)
+
+#define VLR_NETWORK_SCREENS_8(X) \
     X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
@@ -297,6 +325,10 @@
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)
 
+#define VLR_NETWORK_LAN_SERVICES_4(X) \
+    X(0x4F1A90, F_4f1a90, plain, 0, body::F_4f1a90<Set>) \
+    X(0x4F1BA0, F_4f1ba0, plain, 0, body::F_4f1ba0<Set>)
+
 #define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
     X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)                        \
     X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)                         \
@@ -315,6 +347,10 @@
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
     X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
+
+#define VLR_NETWORK_LAN_SERVICES_5(X) \
+    X(0x516D10, F_516d10, method, 4, body::F_516d10<Set>) \
+    X(0x516DC0, F_516dc0, method, 0, body::F_516dc0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
@@ -953,7 +989,8 @@
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X)
+#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X)
+#define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X)
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
@@ -983,9 +1020,16 @@
     VLR_NETWORK_SCREENS_4(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
     VLR_NETWORK_SCREENS_5(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_1(X)                                                \
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
     VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_2(X)                                                \
+    VLR_NETWORK_SCREENS_7(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_3(X)                                                \
+    VLR_NETWORK_SCREENS_8(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_4(X)                                                \
     VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
+    VLR_NETWORK_LAN_SERVICES_5(X)                                                \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
@@ -1106,9 +1150,12 @@
     P(0x454BB0, 4, none, eax) /* player removed */                               \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
+    P(0x491090, 4, none, eax) /* course enabled in a set-up record */ \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ED080, 4, none, eax) /* menu item append */                             \
+    P(0x4F14C0, 4, none, eax) /* category name element */ \
+    P(0x4F1730, 4, none, eax) /* category entry */ \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x4F46A0, 4, none, eax) /* player id set */                                \
     P(0x4F4950, 4, none, eax) /* player state read */                            \

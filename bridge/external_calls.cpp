@@ -22,6 +22,7 @@ namespace drv = velora::driving;
 
 constexpr u32 kStackProbe = 0x582920;
 constexpr u32 kRand = 0x580F40;
+constexpr u32 kSrand = 0x580F33;
 constexpr u32 kStackGuard = 0x582BB3;
 constexpr u32 kFmod = 0x58F7BA;
 constexpr u32 kD3dxFirst = 0x43937C;
@@ -277,6 +278,13 @@ void external_call(Cpu& cpu, u32 target) {
         const u32 ret = vlrx86::rd32(cpu, cpu.esp);
         cpu.esp = cpu.esp + 4 - cpu.eax;
         cpu.eax = ret;
+        return;
+    }
+    // The generator's seed is the module's, so a seeding translation and the
+    // native code that draws after it share one sequence.
+    if (target == kSrand && module.rand_seed != nullptr) {
+        *module.rand_seed = translated_arg(cpu, 0);
+        cpu.esp += 4;
         return;
     }
     if (target == kRand && module.rand_seed != nullptr) {

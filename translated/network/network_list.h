@@ -38,7 +38,7 @@
 // (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
 // LAN lobby and transport (translated/routines/lan_lobby.h, lan_packets.h,
-// lan_transport.h, lan_session_start.h and lan_choice_list.h, the frontend's list-box draw of
+// lan_transport.h, lan_session_start.h, lan_update.h and lan_choice_list.h, the frontend's list-box draw of
 // ui_windows.h and the event base and network message of session_notices.h):
 // translated/network/lan_lobby.cpp.
 // Network screens' objects and helpers: panels, menu lists, the race
@@ -51,6 +51,9 @@
 // translated/network/net_screens.cpp.
 // LAN query object (translated/routines/lan_query.h):
 // translated/network/lan_query.cpp.
+// LAN race set-up record, network services, interfaces and the local
+// address, transition globals, race pack and car class queries
+// (translated/routines/lan_setup_services.h): translated/network/lan_services.cpp.
 // Network library sessions: handshake sessions and messages, the send
 // budget, the association tag, the cipher and HMAC wrappers and the contact
 // broadcast (translated/routines/netlib_sessions.h and
@@ -274,11 +277,21 @@
     X(0x490000, F_490000, method, 0, body::F_490000<Set>)                        \
     X(0x490020, F_490020, method, 0, body::F_490020<Set>)                        \
     X(0x490030, F_490030, method, 8, body::F_490030<Set>)                        \
+    X(0x4904E0, F_4904e0, plain, 0, body::F_4904e0<Set>)                         \
     X(0x490530, F_490530, method, 4, body::F_490530<Set>)                        \
-    X(0x490690, F_490690, method, 4, body::F_490690<Set>)
+    X(0x490670, F_490670, method, 0, body::F_490670<Set>)                        \
+    X(0x490690, F_490690, method, 4, body::F_490690<Set>)                        \
+    X(0x490810, F_490810, plain, 0, body::F_490810<Set>)                         \
+    X(0x490940, F_490940, method, 0, body::F_490940<Set>)
 
 #define VLR_NETWORK_SCREENS_5(X)                                                 \
     X(0x490F10, F_490f10, method, 4, body::F_490f10<Set>)
+
+#define VLR_NETWORK_LAN_SERVICES_1(X)                                            \
+    X(0x490F50, F_490f50, method, 0, body::F_490f50<Set>)                        \
+    X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>)                        \
+    X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
+    X(0x491370, F_491370, method, 0, body::F_491370<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_5(X)                                               \
     X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
@@ -302,8 +315,26 @@
 
 #define VLR_NETWORK_SCREENS_6(X)                                                             \
     X(0x4926F0, F_4926f0, method, 0, body::construct_screen<Set, body::netobj::kMessageBox>) \
-    X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)     \
-    X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)                                     \
+    X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
+
+#define VLR_NETWORK_LAN_SERVICES_2(X)                                            \
+    X(0x494220, F_494220, method, 0, body::F_494220<Set>)                        \
+    X(0x494240, F_494240, method, 4, body::F_494240<Set>)                        \
+    X(0x494260, F_494260, method, 0, body::F_494260<Set>)                        \
+    X(0x4942B0, F_4942b0, method, 0, body::F_4942b0<Set>)                        \
+    X(0x494410, F_494410, method, 0, body::F_494410<Set>)                        \
+    X(0x495930, F_495930, plain, 0, body::F_495930<Set>)
+
+#define VLR_NETWORK_SCREENS_7(X)                                                 \
+    X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)
+
+#define VLR_NETWORK_LAN_SERVICES_3(X)                                            \
+    X(0x4BFA70, F_4bfa70, plain, 0, body::F_4bfa70<Set>)                         \
+    X(0x4C50C0, F_4c50c0, plain, 0, body::F_4c50c0<Set>)                         \
+    X(0x4C50E0, F_4c50e0, plain, 0, body::F_4c50e0<Set>)                         \
+    X(0x4C5110, F_4c5110, plain, 0, body::F_4c5110<Set>)
+
+#define VLR_NETWORK_SCREENS_8(X)                                                             \
     X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
@@ -324,6 +355,10 @@
     X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>)   \
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)
+
+#define VLR_NETWORK_LAN_SERVICES_4(X)                                            \
+    X(0x4F1A90, F_4f1a90, plain, 0, body::F_4f1a90<Set>)                         \
+    X(0x4F1BA0, F_4f1ba0, plain, 0, body::F_4f1ba0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_3(X)                                             \
     X(0x4F4680, F_4f4680, plain, 0, body::F_4f4680<Set>)                         \
@@ -395,6 +430,10 @@
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
     X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
+
+#define VLR_NETWORK_LAN_SERVICES_5(X)                                            \
+    X(0x516D10, F_516d10, method, 4, body::F_516d10<Set>)                        \
+    X(0x516DC0, F_516dc0, method, 0, body::F_516dc0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_11(X)                                            \
     X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
@@ -1038,12 +1077,13 @@
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X)
+#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X)
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
 #define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
+#define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
@@ -1072,8 +1112,14 @@
     VLR_NETWORK_SCREENS_4(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
     VLR_NETWORK_SCREENS_5(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_1(X)                                                \
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
     VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_2(X)                                                \
+    VLR_NETWORK_SCREENS_7(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_3(X)                                                \
+    VLR_NETWORK_SCREENS_8(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_4(X)                                                \
     VLR_NETWORK_LAN_SESSION_3(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
     VLR_NETWORK_LAN_SESSION_4(X)                                                 \
@@ -1090,6 +1136,7 @@
     VLR_NETWORK_LAN_LOBBY_12(X)                                                  \
     VLR_NETWORK_LAN_SESSION_10(X)                                                \
     VLR_NETWORK_LAN_LOBBY_13(X)                                                  \
+    VLR_NETWORK_LAN_SERVICES_5(X)                                                \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
@@ -1213,10 +1260,13 @@
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48FF00, 4, none, eax) /* lobby state */                                  \
+    P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ED080, 4, none, eax) /* menu item append */                             \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
+    P(0x4F14C0, 4, none, eax) /* category name element */                        \
+    P(0x4F1730, 4, none, eax) /* category entry */                               \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \

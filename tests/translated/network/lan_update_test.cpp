@@ -1,0 +1,198 @@
+// The LAN link listener's frame through the fixture, with the transport's
+// own bodies running under it and only what lies outside the set stood in:
+// the draining gate, the join confirmation records' tick sums, a joining
+// guest settling, and the flush of a tail block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "support/translated_fixture.h"
+#include "translated/network/network_set.h"
+
+namespace velora::test::lan_update_tests {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kScratch = 0x0B000000, kTib = 0x0C100000;
+constexpr std::uint32_t kSession = kScratch + 0x100, kOwn = kScratch + 0x1000, kPeer = kScratch + 0x2000;
+constexpr std::uint32_t kListener = 0x830BEC;
+constexpr std::uint32_t kThunks = 0x400500;
+constexpr std::uint32_t thunk(std::uint32_t slot) { return kThunks + 4 * slot; }
+constexpr std::uint32_t kSlotPops[20] = {0, 24, 24, 4, 12, 4, 12, 12, 4, 0, 0, 0, 0, 0, 0, 0, 0, 36, 0, 20};
+
+const platform::TranslatedPops* update_pops() {
+    static const std::vector<platform::TranslatedPops> table = [] {
+        std::vector<platform::TranslatedPops> t;
+        for (std::uint32_t slot = 1; slot < 20; ++slot)
+            if (kSlotPops[slot] != 0) t.push_back({thunk(slot), kSlotPops[slot]});
+        for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+class LanUpdateTest : public ::testing::Test {
+protected:
+    TranslatedFixture f{platform::network_functions, update_pops()};
+    std::vector<Bytes> sent;
+    std::uint32_t ticks = 1;
+
+    void SetUp() override {
+        f.block(kScratch, 0x4000);
+        f.block(0x7D6880, 0x100);   // the session word, start generations, race records
+        f.block(0x65B510, 0x20);    // the socket words
+        f.block(0x830BE0, 0x40);    // the frame counter, the listener, the join ticks
+        f.block(0x850B00, 0x40);    // the update count
+        f.block(0x63D900, 0x600);   // the shared state packet
+        f.block(0x659900, 0x100);   // the mode record
+        f.block(0x7DCB00, 0x700);   // the player-slot records
+        f.block(0x988DA0, 0x40);
+        f.block(kTib, 0x40);
+        f.put32(kTib, 0xFFFFFFFF);
+        f.module.tib = kTib;
+        f.image32(0x627C48, {0x491900});
+        std::vector<std::uint32_t> words;
+        for (std::uint32_t slot = 0; slot < 20; ++slot) words.push_back(thunk(slot));
+        f.image32(0x5961F8, words);
+        for (std::uint32_t w : {0x65B51Cu, 0x65B520u, 0x65B524u}) f.put32(w, 5);
+        f.put32(0x63D930, 0x627C48);
+        f.put32(0x63D934, 0x63DA00);
+        f.put32(0x63D93C, 0x400);
+        for (std::uint32_t slot : {3u, 5u})
+            f.stand_in(thunk(slot), 4, [](TranslatedFixture&, const PcRaceCall& c) {
+                return ((c.args[0] & 0xFF) << 8) | ((c.args[0] >> 8) & 0xFF);
+            });
+        f.stand_in(thunk(1), 24, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            sent.push_back(x.read(c.args[1], c.args[2]));
+            return c.args[2];
+        });
+        f.stand_in(thunk(2), 24, [](TranslatedFixture&, const PcRaceCall&) { return 0xFFFFFFFFu; });
+        f.stand_in(0x43FA00, 0, [this](TranslatedFixture&, const PcRaceCall&) { return ticks; });
+        for (std::uint32_t a : {0x454060u, 0x4F4590u, 0x438510u, 0x4541F0u}) f.stand_in(a, 0);
+        f.stand_in(0x490290, 0);
+        f.stand_in(0x491890, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx + 8, 0);
+            x.put32(c.ecx + 16, 0);
+            return 0u;
+        });
+        f.stand_in(0x4F4CD0, 4);
+        f.stand_in(0x454BB0, 4);
+        f.stand_in(0x5162F0, 0);
+        f.stand_in(0x4F4B90, 0);
+        f.stand_in(0x4F4700, 0);
+    }
+    // A guest whose host is the peer, both taking part unless told.
+    void session(bool hosting, std::uint32_t own_state = 1) {
+        f.put32(0x7D68AC, kSession);
+        f.put8(kSession + 5, 1);
+        f.put8(kSession + 7, hosting ? 1 : 0);
+        f.put32(kSession + 0x14, 2);
+        f.put32(kSession + 0x18, kOwn);
+        f.put32(kSession + 0x1C, kPeer);
+        f.put32(kSession + 0x54, 0xFFFFFFFF);
+        f.put32(kSession + 0x58, kOwn);
+        f.put32(kSession + 0x5C, hosting ? kOwn : kPeer);
+        f.memory.put16(kOwn, 8);
+        f.memory.put16(kPeer, 4);
+        f.put32(kOwn + 8, own_state);
+        f.put32(kPeer + 8, 1);
+        for (std::uint32_t p : {kOwn, kPeer}) {
+            f.put32(p + 0x298, 0x627C48);
+            f.put32(p + 0x29C, p + 0x298 + 20);
+            f.put32(p + 0x2A4, 1304);
+        }
+    }
+};
+
+struct GateCase {
+    const char* what;
+    bool with_session;
+    std::uint8_t active, close;
+    std::uint32_t kind;
+};
+
+TEST_F(LanUpdateTest, DrainingGateCases) {
+    const GateCase cases[] = {
+        {"no session", false, 1, 0, 0},
+        {"inactive session", true, 0, 0, 0},
+        {"an event waiting", true, 1, 0, 2},
+    };
+    for (const GateCase& c : cases) {
+        session(true);
+        if (!c.with_session) f.put32(0x7D68AC, 0);
+        f.put8(kSession + 5, c.active);
+        f.put8(kListener + 0x14, c.close);
+        f.put32(kListener + 4, c.kind);
+        f.put32(0x830BE8, 41);
+        f.calls.clear();
+        const auto r = f.run(0x490940, kListener, {});
+        EXPECT_EQ(r.removed, 0u) << c.what;
+        EXPECT_EQ(f.u32(0x830BE8), 0u) << c.what;
+        EXPECT_TRUE(f.calls_to(0x454060).empty()) << c.what << ": no full update";
+        EXPECT_EQ(f.calls_to(thunk(2)).size(), 1u) << c.what << ": the socket drained";
+    }
+}
+
+TEST_F(LanUpdateTest, JoinConfirmationRecordsAtASumOfSeven) {
+    for (const std::uint32_t before : {5u, 6u}) {
+        session(false);
+        f.put32(kOwn + 0x0C, 0);
+        f.put32(kPeer + 0x0C, 1);
+        f.put8(kPeer + 0x10, 1);
+        f.put32(0x830C04, before);
+        f.put32(kPeer + 0x2A0, 0);
+        const auto r = f.run(0x490940, kListener, {});
+        EXPECT_EQ(r.eax, f.u32(0x830BE8));
+        if (before + 1 > 6) {
+            EXPECT_EQ(f.u32(0x830C04), 1u) << "7 keeps 1";
+        } else {
+            EXPECT_EQ(f.u32(0x830C04), 6u) << "6 sends nothing";
+        }
+    }
+}
+
+TEST_F(LanUpdateTest, JoiningGuestWithoutLowerUnconfirmedPlayersSettles) {
+    session(false);
+    f.put32(kOwn + 0x0C, 1);
+    f.put32(kSession + 0xA8, 100);
+    f.memory.put16(kPeer, 4);  // lower, but the host record
+    f.run(0x490940, kListener, {});
+    EXPECT_EQ(f.u32(kOwn + 0x0C), 0u);
+    EXPECT_EQ(f.u32(kSession + 0xA8), 100u) << "the countdown untouched";
+}
+
+TEST_F(LanUpdateTest, RequiredIdsCountOfMinusOneWaits) {
+    for (const std::uint32_t listed : {0xFFFFFFFFu, 0u}) {
+        session(false);
+        f.put32(kOwn + 0x0C, 2);
+        f.put32(kSession + 0x54, listed);
+        f.run(0x490940, kListener, {});
+        EXPECT_EQ(f.u32(kOwn + 0x0C), listed == 0 ? 1u : 2u) << listed;
+        if (listed == 0) EXPECT_EQ(f.u32(kSession + 0xA8), 720u);
+    }
+}
+
+TEST_F(LanUpdateTest, CountersAndTheFrameCounter) {
+    session(true);
+    f.put32(0x830BE8, 9);
+    f.put32(kPeer + 0x288, 3);
+    // The own state pair already seen: no host message is forced out.
+    f.put32(kSession + 0x9C, 1);
+    f.put32(kSession + 0xA0, 0);
+    f.put32(kSession + 0x98, 100);
+    const auto r = f.run(0x490940, kListener, {});
+    EXPECT_EQ(r.eax, 10u);
+    EXPECT_EQ(f.u32(0x830BE8), 10u);
+    EXPECT_EQ(f.u32(0x850B18), 1u);
+    EXPECT_EQ(f.u32(kSession + 0x94), 1u);
+    EXPECT_EQ(f.u32(kOwn + 0x0C), 0u) << "a host holds substate 0";
+    EXPECT_EQ(f.u32(kSession + 0x98), 101u) << "an unchanged state pair counted";
+    EXPECT_EQ(f.u32(kPeer + 0x288), 4u);
+}
+
+}  // namespace
+}  // namespace velora::test::lan_update_tests

@@ -37,10 +37,11 @@
 // small object classes as the lobby reaches them
 // (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
-// LAN lobby and transport (translated/routines/lan_lobby.h, lan_packets.h,
-// lan_transport.h, lan_session_start.h, lan_update.h and lan_choice_list.h, the frontend's list-box draw of
-// ui_windows.h and the event base and network message of session_notices.h):
-// translated/network/lan_lobby.cpp.
+// LAN lobby, transport, session object and network update
+// (translated/routines/lan_lobby.h, lan_packets.h, lan_transport.h,
+// lan_session_start.h, lan_session.h, lan_update.h and lan_choice_list.h,
+// the frontend's list-box draw of ui_windows.h and the event base and
+// network message of session_notices.h): translated/network/lan_lobby.cpp.
 // Network screens' objects and helpers: panels, menu lists, the race
 // settings record, the screens' constructors, factories and destroyers,
 // option lists, licence and race-state queries, the second allocation-state
@@ -51,6 +52,9 @@
 // translated/network/net_screens.cpp.
 // LAN query object (translated/routines/lan_query.h):
 // translated/network/lan_query.cpp.
+// LAN session object, players, slots and the race state record, race start
+// and host updates (translated/routines/lan_session.h and
+// lan_race_players.h): translated/network/lan_session.cpp.
 // LAN race set-up record, network services, interfaces and the local
 // address, transition globals, race pack and car class queries
 // (translated/routines/lan_setup_services.h): translated/network/lan_services.cpp.

@@ -79,18 +79,18 @@ protected:
                     continue;
                 }
                 const std::size_t end = format.find_first_of("dsf", i);
-                const std::string spec = format.substr(i, end - i + 1);
-                char piece[64];
+                const std::string conversion = format.substr(i, end - i + 1);
+                char text_out[64];
                 if (format[end] == 'd') {
-                    std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<std::int32_t>(c.args[arg++]));
-                    out += piece;
+                    std::snprintf(text_out, sizeof text_out, conversion.c_str(), static_cast<std::int32_t>(c.args[arg++]));
+                    out += text_out;
                 } else if (format[end] == 's') {
                     out += string_at(fx, c.args[arg++]);
                 } else {
                     const std::uint64_t bits = std::uint64_t{c.args[arg]} | (std::uint64_t{c.args[arg + 1]} << 32);
                     arg += 2;
-                    std::snprintf(piece, sizeof piece, spec.c_str(), std::bit_cast<double>(bits));
-                    out += piece;
+                    std::snprintf(text_out, sizeof text_out, conversion.c_str(), std::bit_cast<double>(bits));
+                    out += text_out;
                 }
                 i = end;
             }

@@ -442,6 +442,14 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         routed(y);
         result = 0;
         return true;
+    case 0x4239C0:
+        // The file open of the recorders' table and line files: no file
+        // layer gives those files a home yet, so the open fails and the
+        // writers skip their files, as they do for any file that does not
+        // open.
+        routed(y);
+        result = 0;
+        return true;
     case 0x48B140:
         // The marker row: the byte at 0x655B59.
         routed(y);

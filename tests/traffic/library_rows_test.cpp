@@ -195,6 +195,9 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     EXPECT_EQ(rig.routed(0x45BCD0), 1u);
     EXPECT_EQ(call(0x487DD0, {5}), 0u);
     EXPECT_EQ(rig.routed(0x487DD0), 1u);
+    // The recorders' file open: no file opens.
+    EXPECT_EQ(call(0x4239C0, {0x900000, 0x900100}), 0u);
+    EXPECT_EQ(rig.routed(0x4239C0), 1u);
     // The projection: scales first, then source and destination; the depth
     // in ST(0). The current matrix is the identity and the point far enough.
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

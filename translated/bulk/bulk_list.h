@@ -1037,6 +1037,7 @@
     X(0x507450, F_507450, plain, 32, body::F_507450<Set>)                        \
     X(0x507620, F_507620, method, 0, body::F_507620<Set>)                        \
     X(0x507950, F_507950, method, 4, body::F_507950<Set>)                        \
+    X(0x507DE0, F_507de0, method, 0, body::F_507de0<Set>)                        \
     X(0x508320, F_508320, method, 4, body::scalar_deleting<Set, 0x5073D0>)       \
     X(0x508340, F_508340, method, 0, body::F_508340<Set>)                        \
     X(0x508490, F_508490, method, 0, body::F_508490<Set>)                        \
@@ -1050,11 +1051,16 @@
     X(0x508A90, F_508a90, method, 0, body::F_508a90<Set>)                        \
     X(0x508AB0, F_508ab0, method, 0, body::kind_destructor<Set, 0x5E58DC>)       \
     X(0x508AC0, F_508ac0, method, 0, body::F_508ac0<Set>)                        \
+    X(0x508B00, F_508b00, method, 0, body::F_508b00<Set>)                        \
+    X(0x508FA0, F_508fa0, method, 4, body::F_508fa0<Set>)                        \
+    X(0x509010, F_509010, method, 4, body::F_509010<Set>)                        \
     X(0x5092A0, F_5092a0, method, 0, body::F_5092a0<Set>)                        \
+    X(0x509340, F_509340, method, 4, body::F_509340<Set>)                        \
     X(0x5094C0, F_5094c0, method, 0, body::F_5094c0<Set>)                        \
     X(0x509670, F_509670, method, 0, body::F_509670<Set>)                        \
     X(0x509690, F_509690, method, 0, body::kind_destructor<Set, 0x5E5A34>)       \
     X(0x5096A0, F_5096a0, method, 0, body::F_5096a0<Set>)                        \
+    X(0x5096C0, F_5096c0, method, 4, body::F_5096c0<Set>)                        \
     X(0x5099A0, F_5099a0, method, 4, body::kind_deleting<Set, 0x5E5A34>)         \
     X(0x5099C0, F_5099c0, method, 0, body::F_5099c0<Set>)                        \
     X(0x509CD0, F_509cd0, method, 0, body::F_509cd0<Set>)                        \
@@ -1065,10 +1071,12 @@
     X(0x509FA0, F_509fa0, method, 4, body::F_509fa0<Set>)                        \
     X(0x50A120, F_50a120, method, 4, body::kind_deleting<Set, 0x5E5A6C>)         \
     X(0x50A140, F_50a140, method, 0, body::F_50a140<Set>)                        \
+    X(0x50A190, F_50a190, method, 4, body::F_50a190<Set>)                        \
     X(0x50AB80, F_50ab80, method, 0, body::F_50ab80<Set>)                        \
     X(0x50AD70, F_50ad70, method, 0, body::F_50ad70<Set>)                        \
     X(0x50AD90, F_50ad90, method, 0, body::kind_destructor<Set, 0x5E5AA8>)       \
     X(0x50ADA0, F_50ada0, method, 0, body::F_50ada0<Set>)                        \
+    X(0x50AFB0, F_50afb0, plain, 4, body::F_50afb0<Set>)                         \
     X(0x50AFF0, F_50aff0, method, 4, body::F_50aff0<Set>)                        \
     X(0x50B350, F_50b350, method, 0, body::F_50b350<Set>)                        \
     X(0x50B380, F_50b380, method, 4, body::kind_deleting<Set, 0x5E5AA8>)         \
@@ -1081,6 +1089,7 @@
     X(0x50B730, F_50b730, method, 0, body::F_50b730<Set>)                        \
     X(0x50B750, F_50b750, method, 0, body::kind_destructor<Set, 0x5E5B34>)       \
     X(0x50B760, F_50b760, method, 0, body::F_50b760<Set>)                        \
+    X(0x50B780, F_50b780, method, 0, body::F_50b780<Set>)                        \
     X(0x50BAD0, F_50bad0, method, 4, body::F_50bad0<Set>)                        \
     X(0x50BB10, F_50bb10, method, 4, body::kind_deleting<Set, 0x5E5B34>)         \
     X(0x50BB30, F_50bb30, method, 4, body::F_50bb30<Set>)                        \
@@ -1095,6 +1104,7 @@
     X(0x50EDA0, F_50eda0, method, 0, body::kind_destructor<Set, 0x5E5DC4>)       \
     X(0x50EDB0, F_50edb0, method, 0, body::F_50edb0<Set>)                        \
     X(0x50EDD0, F_50edd0, method, 4, body::F_50edd0<Set>)                        \
+    X(0x50EE20, F_50ee20, plain, 4, body::F_50ee20<Set>)                         \
     X(0x50EE60, F_50ee60, method, 4, body::F_50ee60<Set>)                        \
     X(0x50F060, F_50f060, method, 4, body::kind_deleting<Set, 0x5E5DC4>)         \
     X(0x50F080, F_50f080, method, 0, body::F_50f080<Set>)                        \
@@ -1126,6 +1136,8 @@
     X(0x510BE0, F_510be0, method, 0, body::F_510be0<Set>)                        \
     X(0x510F40, F_510f40, method, 0, body::F_510f40<Set>)                        \
     X(0x510F60, F_510f60, method, 0, body::kind_destructor<Set, 0x5E5FE4>)       \
+    X(0x510F70, F_510f70, plain, 4, body::F_510f70<Set>)                         \
+    X(0x510FC0, F_510fc0, plain, 4, body::F_510fc0<Set>)                         \
     X(0x511010, F_511010, method, 4, body::F_511010<Set>)                        \
     X(0x5112A0, F_5112a0, method, 4, body::kind_deleting<Set, 0x5E5FE4>)         \
     X(0x5112C0, F_5112c0, method, 0, body::F_5112c0<Set>)                        \
@@ -1133,6 +1145,7 @@
     X(0x511390, F_511390, method, 0, body::kind_destructor<Set, 0x5E6010>)       \
     X(0x5113A0, F_5113a0, method, 0, body::F_5113a0<Set>)                        \
     X(0x5113D0, F_5113d0, method, 0, body::F_5113d0<Set>)                        \
+    X(0x5114F0, F_5114f0, plain, 4, body::F_5114f0<Set>)                         \
     X(0x511530, F_511530, method, 4, body::F_511530<Set>)                        \
     X(0x511730, F_511730, method, 0, body::F_511730<Set>)                        \
     X(0x511760, F_511760, method, 0, body::F_511760<Set>)                        \
@@ -1176,7 +1189,10 @@
     X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)                        \
     X(0x512F70, F_512f70, method, 0, body::kind_destructor<Set, 0x5E6174>)       \
     X(0x512F80, F_512f80, method, 0, body::F_512f80<Set>)                        \
-    X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)
+    X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)         \
+    X(0x5134C0, F_5134c0, plain, 0, body::F_5134c0<Set>)                         \
+    X(0x513590, F_513590, plain, 0, body::F_513590<Set>)                         \
+    X(0x513650, F_513650, plain, 0, body::F_513650<Set>)
 
 #define VLR_BULK_ROBOT_RECORDS_1(X)                                              \
     X(0x513730, F_513730, plain, 0, body::F_513730<Set>)                         \
@@ -1272,6 +1288,9 @@
     X(0x521910, F_521910, method, 0, body::F_521910<Set>)                        \
     X(0x521920, F_521920, method, 0, body::F_521920<Set>)                        \
     X(0x521930, F_521930, method, 0, body::F_521930<Set>)                        \
+    X(0x5219B0, F_5219b0, plain, 8, body::F_5219b0<Set>)                         \
+    X(0x521A20, F_521a20, plain, 8, body::F_521a20<Set>)                         \
+    X(0x521AE0, F_521ae0, method, 4, body::F_521ae0<Set>)                        \
     X(0x521C20, F_521c20, method, 0, body::F_521c20<Set>)                        \
     X(0x521C60, F_521c60, method, 0, body::F_521c60<Set>)                        \
     X(0x521CA0, F_521ca0, method, 0, body::F_521ca0<Set>)                        \
@@ -1552,7 +1571,9 @@
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */                                    \
     P(0x4474E0, 4, none, eax) /* licence, unlock bit test */                                                \
+    P(0x449320, 0, none, st0_kept) /* float helpers, tangent */                                             \
     P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */                                         \
+    P(0x449350, 0, none, st0_kept) /* float helpers, arc tangent of one value */                            \
     P(0x449360, 0, none, st0_kept) /* float helpers, sine */                                                \
     P(0x449370, 0, none, st0_kept) /* float helpers, cosine */                                              \
     P(0x449380, 0, none, st0_kept) /* float helpers, square root */                                         \
@@ -1592,12 +1613,6 @@
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
     P(0x503380, 0, esi | edi, eax) /* rebound heading along the road (car in esi, m in di) */               \
     P(0x5036C0, 0, ebx, eax) /* crush entrapment test (car in eax, position in bx) */                       \
-    P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */                                      \
-    P(0x509010, 4, none, eax) /* race events, hold sections' running step */                                \
-    P(0x509340, 4, none, eax) /* race events, hold sections' recorder */                                    \
-    P(0x5096C0, 4, none, eax) /* race events, car latch step */                                             \
-    P(0x50A190, 4, none, eax) /* race events, pair upkeep */                                                \
-    P(0x50AFB0, 4, none, eax) /* race events, table fill from the run source list */                        \
     P(0x50C5C0, 4, none, eax) /* race events, lane choice variant start */                                  \
     P(0x50C720, 4, none, eax) /* race events, lane choice variant check */                                  \
     P(0x50C800, 4, none, eax) /* race events, lane choice variant start */                                  \
@@ -1613,15 +1628,8 @@
     P(0x50E140, 4, none, eax) /* race events, lane choice signs from the request */                         \
     P(0x50E560, 4, none, eax) /* race events, lane choice variant start */                                  \
     P(0x50E870, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50EE20, 4, none, eax) /* race events, run records appended to the shared table */                   \
-    P(0x510F70, 4, none, eax) /* race events, table fill from an event's runs */                            \
-    P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */                  \
-    P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */               \
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
     P(0x520C30, 8, none, eax) /* race events, road placement of a position */                               \
-    P(0x5219B0, 8, none, eax) /* race events, append a shared event table entry */                          \
-    P(0x521A20, 8, none, eax) /* race events, append a run of shared event table entries */                 \
-    P(0x521AE0, 4, none, eax) /* race events, shared event table upkeep */                                  \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
     P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 #include "event_kinds_fixture.h"
 
@@ -40,7 +41,8 @@ inline constexpr std::uint32_t kSample = 0x43F370, kRoadMarker = 0x505CA0, kLang
                                kPairUpkeep = 0x50A190, kToFloat = 0x4493A0,
                                kPushIdentity = 0x409F30, kPushMatrix = 0x409F90, kPop = 0x40A010,
                                kPlacementTest = 0x505510, kSectionsSetUp = 0x508FA0, kSectionsRun = 0x509010,
-                               kSectionsRecorder = 0x509340, kIndicator = 0x429530, kLatchStep = 0x5096C0;
+                               kSectionsRecorder = 0x509340, kIndicator = 0x429530, kLatchStep = 0x5096C0,
+                               kFileOpen = 0x4239C0, kProgressQuery = 0x4A6CF0, kButtons = 0x4536C0;
 inline constexpr std::uint32_t kRecordedLine = 0x856948, kReminderFrames = 0x8572A8, kReminderIndex = 0x8572AC,
                                kReminderGuards = 0x8572B0;
 inline constexpr std::uint32_t kVariantStarts[] = {0x50C5C0, 0x50C800, 0x50CAC0, 0x50CD40,
@@ -91,6 +93,7 @@ protected:
              {kRunRecords, kSigns, kPairUpkeep, kSectionsSetUp, kSectionsRun, kSectionsRecorder, kLatchStep})
             f.stand_in(a, 4);
         f.stand_in(kIndicator, 0);
+        f.stand_in(kFileOpen, 0);
         for (const std::uint32_t a : kVariantStarts) f.stand_in(a, 4);
         for (const std::uint32_t a : kVariantChecks) f.stand_in(a, 4);
         for (const std::uint32_t a : {kRoadMarker, kLanguage, kLineWriter, kEffect, 0x409F90u, 0x40A020u, 0x40A360u,
@@ -286,14 +289,13 @@ TEST_F(ObjectPushTest, StartFrameLaysOutTheFirstRecordAndTheRate) {
     const std::uint32_t list = kList;
     f.put32(kData + 0x74, list);
     f.put32(list + 4, 30);
+    f.put32(list + 8, 1);
     f.put32(list + 44 + 4, 60);
     f.memory.put16(kEvent, static_cast<std::uint16_t>(-20));
     later_step(15);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod, kAppend, kRunRecords}));
-    EXPECT_EQ(f.calls_to(kAppend)[0].args[0], list);
-    EXPECT_EQ(f.calls_to(kAppend)[0].args[1], static_cast<std::uint32_t>(-20)) << "the start, sign-extended";
-    EXPECT_EQ(f.calls_to(kRunRecords)[0].args[0], kEvent);
-    EXPECT_EQ(f.u32(kTableCount), 0u);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
+    ASSERT_EQ(f.u32(kTableCount), 1u) << "emptied, then the first record; the definition has no runs";
+    EXPECT_EQ(f.u32(kTable + 4), 10u) << "relative to the start, sign-extended";
     EXPECT_EQ(f.u32(kObject + 0x10), 0u);
     EXPECT_FLOAT_EQ(fl(kObject + 0x0C), 100.0f / (220.0f * 0.5f));
 
@@ -303,7 +305,7 @@ TEST_F(ObjectPushTest, StartFrameLaysOutTheFirstRecordAndTheRate) {
         f.put32(kData + 0x74, end_at_once ? list : 0);
         f.put32(list + 4, 0xFFFFFFFF);
         later_step(15);
-        EXPECT_EQ(count(kAppend), 0u);
+        EXPECT_EQ(f.u32(kTableCount), 0u);
     }
     // A zero length divides by zero: an infinite rate, no fault.
     f.memory.put16(kEvent, 200);
@@ -327,18 +329,16 @@ TEST_F(ObjectPushTest, RelayoutBeforeTheMiddleOnce) {
         putf(w + 0x40, 120.0f);
         f.put32(w + 0x3FC, 0);
         f.put32(kTable + 0x10, 8);
+        f.put32(kTableCount, 1);
         push_step();
-        ASSERT_EQ(count(kAppend), c.relaid ? 1u : 0u);
+        ASSERT_EQ(f.u32(kTableCount), c.relaid ? 2u : 1u);
         EXPECT_EQ(f.u32(kObject + 0x10), c.relaid ? 1u : 0u);
         if (!c.relaid) continue;
-        const PcRaceCall a = f.calls_to(kAppend)[0];
-        EXPECT_EQ(a.args[1], 0u);
-        (void)a;
+        EXPECT_EQ(f.u32(kTable + 44 + 4), 150u) << "at the middle, not moved by the start";
     }
     // The second pass of the same event lays out nothing more.
-    f.calls.clear();
     push_step();
-    EXPECT_EQ(count(kAppend), 0u);
+    EXPECT_EQ(f.u32(kTableCount), 2u);
 }
 
 // The copy takes entry 0's kind, slot and value, the middle as its sample and
@@ -349,25 +349,17 @@ TEST_F(ObjectPushTest, RelaidObjectCopiesEntryZero) {
     putf(w1 + 0x40, 110.0f);
     table_entry(0, 5, 40);  // entry 0 of another kind: passed over, but copied
     f.memory.put16(kCar + 0x64, 130);
-    std::vector<std::uint8_t> copied;
-    f.stand_in(kAppend, 8, [&copied](TranslatedFixture& fx, const PcRaceCall& c) {
-        copied = fx.read(c.args[0], 44);
-        return 0u;
-    });
+    f.put32(kTable + 44 * 2 + 0x0C, 0x77);
     push_step();
-    ASSERT_EQ(copied.size(), 44u);
-    const auto word = [&](std::uint32_t o) {
-        return std::uint32_t{copied[o]} | (std::uint32_t{copied[o + 1]} << 8) | (std::uint32_t{copied[o + 2]} << 16) |
-               (std::uint32_t{copied[o + 3]} << 24);
-    };
+    ASSERT_EQ(f.u32(kTableCount), 3u);
+    // The new entry, appended from the copy: as a new entry, not opened.
+    const auto word = [&](std::uint32_t o) { return f.u32(kTable + 44 * 2 + o); };
     EXPECT_EQ(word(0), std::bit_cast<std::uint32_t>(0.5f));
     EXPECT_EQ(word(4), 150u);
-    EXPECT_EQ(word(8), 0u);
     EXPECT_EQ(word(0x0C), 0u);
     EXPECT_EQ(word(0x10), 5u);
-    EXPECT_EQ(word(0x14), 40u);
+    EXPECT_EQ(word(0x14), 0xFFFFFFFFu);
     EXPECT_EQ(word(0x18), 0xABCDu);
-    EXPECT_EQ(word(0x24), 0u) << "the entry reset's 0.0";
 }
 
 // Contact frames sound one of seven and add the contact share; contact kind 8
@@ -416,13 +408,16 @@ TEST_F(ObjectPushTest, EndSampleAndStateFive) {
     EXPECT_EQ(f.u32(w3 + 0x400), 0u) << "another kind";
     EXPECT_FLOAT_EQ(measure(), before);
     EXPECT_TRUE(sounds().empty());
-    EXPECT_EQ(count(kUpkeep), 3u) << "the table driven every frame";
 }
 
 // The step's dispatch: the phase slot in 2 to 5 (the phase read again after
 // the first), the end score only for result 6.
 TEST_F(ObjectPushTest, StepDispatchAndEndScore) {
-    f.put32(kTableCount, 0);
+    // One entry of no pushed kind the player is past, its object at road
+    // sample 0: each drive of the table closes it.
+    f.put32(kTableCount, 1);
+    f.put32(kTable + 4, 0);
+    putf(w + 0x40, 0.0f);
     struct Case {
         std::uint32_t phase, result, drives;
         std::int32_t score;
@@ -435,8 +430,9 @@ TEST_F(ObjectPushTest, StepDispatchAndEndScore) {
         f.put32(kEvent + 0x24, c.result);
         f.put32(kEvent + 0x34, 0);
         putf(kEvent + 0x5C, -1.0f);  // the speed score at its cap, 1.0
+        table_entry(0, 0, 40);
         later_step(15);
-        EXPECT_EQ(count(kUpkeep), c.drives);
+        EXPECT_EQ(count(kClose), c.drives);
         EXPECT_EQ(score(), c.score);
     }
 }
@@ -713,8 +709,7 @@ TEST_F(LineFollowTest, FileWrittenOnceAfterTheEvent) {
         phase(p);
         record();
     }
-    ASSERT_EQ(count(kLineWriter), 1u);
-    EXPECT_EQ(f.calls_to(kLineWriter)[0].ecx, kObject);
+    EXPECT_EQ(count(kFileOpen), 1u) << "the line writer ran once; its file does not open";
     EXPECT_EQ(f.u32(kObject + 0x18), 1u);
 }
 
@@ -891,6 +886,8 @@ protected:
         w = work(50);
         f.put32(w + 0x5C, 61);
         spawn(0, 9, 50, 140);
+        // Not beyond the entry, so the table's driver leaves it open.
+        f.memory.put16(kCar + 0x64, 144);
     }
     TranslatedFixture::Result slot_step() {
         const auto r = f.run(0x50AFF0, kObject, {kEvent});
@@ -907,18 +904,24 @@ protected:
 TEST_F(ObstaclesTest, StartFrameFillsAndCounts) {
     phase(1);
     f.put32(kTableCount, 9);
-    f.stand_in(kFillSingleList, 4, [this](TranslatedFixture& fx, const PcRaceCall&) {
-        spawn(0, 9, -1, 10);
-        spawn(1, 4, -1, 20);
-        fx.put32(kTableCount, 2);
-        return 0u;
-    });
-    f.stand_in(kFillRunList, 4, [this](TranslatedFixture&, const PcRaceCall&) {
-        spawn(2, 9, -1, 30);
-        return 0u;
-    });
+    // Single records of kinds 9 and 4, then a run of one kind-9 object.
+    const std::uint32_t singles = kList, runs = kList + 0x200;
+    f.put32(kData + 0x7C, singles);
+    f.put32(kData + 0x78, runs);
+    for (const auto& [i, kind, at] : {std::tuple{0u, 9u, 10u}, std::tuple{1u, 4u, 20u}}) {
+        f.put32(singles + 44 * i + 4, at);
+        f.put32(singles + 44 * i + 0x10, kind);
+    }
+    f.put32(singles + 88 + 4, 0xFFFFFFFF);
+    f.put32(runs, 1);
+    f.put32(runs + 4, 9);
+    f.put32(runs + 0x10, 30);
+    f.put32(runs + 0x14, 31);
+    f.put32(runs + 32, 0xFFFFFFFF);
     later_step(19);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kFillSingleList, kFillRunList, kVoice}));
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice}));
+    ASSERT_EQ(f.u32(kTableCount), 3u) << "emptied, then the singles before the run";
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(kTable + 44 * i + 4), 10 * (i + 1));
     EXPECT_EQ(f.calls_to(kVoice)[0].args[0], 127u);
     EXPECT_EQ(f.calls_to(kVoice)[0].args[1], 60u);
     EXPECT_EQ(f.calls_to(kVoice)[0].args[2], 11u);
@@ -928,15 +931,21 @@ TEST_F(ObstaclesTest, StartFrameFillsAndCounts) {
 // Phases 2 and 3 run the slot without progress; 4 credits before the slot.
 TEST_F(ObstaclesTest, ProgressOnlyWhileRunning) {
     progress(10.0f, 12.0f);
-    f.put32(kTableCount, 0);
+    // One entry of no obstacle kind the player is past, its object at road
+    // sample 0: each drive of the table closes it.
+    f.put32(kTableCount, 1);
+    work(40);
+    f.put32(kTable + 4, 0);
     for (const std::uint32_t p : {2u, 3u}) {
+        table_entry(0, 0, 40);
         phase(p);
         later_step(19);
         EXPECT_FLOAT_EQ(measure(), 0.0f);
     }
-    EXPECT_EQ(count(kUpkeep), 2u);
+    EXPECT_EQ(count(kClose), 2u);
     phase(4);
-    f.stand_in(kUpkeep, 4, [this](TranslatedFixture&, const PcRaceCall&) {
+    table_entry(0, 0, 40);
+    f.stand_in(kClose, 0, [this](TranslatedFixture&, const PcRaceCall&) {
         EXPECT_FLOAT_EQ(measure(), 2.0f) << "credited before the slot";
         return 0u;
     });
@@ -1057,7 +1066,6 @@ TEST_F(ObstaclesTest, StoppedEventsFinishTheirEntries) {
     slot_step();
     EXPECT_EQ(entry_slot(0), -2);
     EXPECT_EQ(entry_slot(1), -2);
-    EXPECT_EQ(count(kUpkeep), 1u);
 }
 
 // The display: the pass opened and closed with the matrix depth unchanged,
@@ -1302,6 +1310,7 @@ TEST_F(PairPassTest, PassCheckTakesTheCarFrame) {
 // The running frames: 2 keeps the pairs up, 3 does nothing, 4 checks the
 // passes first; the display draws in 2 to 4.
 TEST_F(PairPassTest, DispatchAndDisplay) {
+    work(8);  // the player's car work, with no traffic behind it
     struct Case {
         std::uint32_t phase;
         std::vector<std::uint32_t> step, display;
@@ -1310,10 +1319,12 @@ TEST_F(PairPassTest, DispatchAndDisplay) {
     const std::vector<std::uint32_t> drawn = {kBaseMethod, kPushIdentity, 0x4044A0, 0x4044E0, 0x409DF0,
                                               0x4052B0,    0x4052C0,      0x4044C0, kPop};
     const Case cases[] = {
-        {2, {kPairUpkeep}, drawn},
+        // The pair upkeep's only calls outside the set with no pairs and no
+        // traffic: the markers' two integer conversions.
+        {2, {kToFloat, kToFloat}, drawn},
         {3, {}, drawn},
         {4, {kPushIdentity, 0x40A410, kToFloat, 0x40A440, kToFloat, 0x40A3E0, kToFloat, 0x40A410, 0x40A310, kPop,
-             kPairUpkeep},
+             kToFloat, kToFloat},
          drawn},
         {6, {}, {kBaseMethod}},
     };
@@ -1545,19 +1556,21 @@ TEST_F(CarLatchTest, ProgressAndLatchStep) {
         placed = c.placed;
         f.put32(obj + 0x18, c.latched);
         putf(kEvent + 0x28, 0.0f);
+        f.put32(kCar + 0xD18, 5);
         f.calls.clear();
         later_step(21);
         EXPECT_FLOAT_EQ(measure(), c.measure * 100.0f / (100.0f * 0.5f));
-        ASSERT_EQ(count(kLatchStep), 1u);
-        EXPECT_EQ(f.calls_to(kLatchStep)[0].args[0], kEvent);
+        EXPECT_EQ(f.u32(kCar + 0xD18), 4u) << "the latch step ran once: no car holds the player";
     }
     set_field(0x7664, 1);
     later_step(21);
     EXPECT_EQ(field(0x758C), 1u);
     phase(2);
+    f.put32(kCar + 0xD18, 5);
     f.calls.clear();
     later_step(21);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kLatchStep}));
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
+    EXPECT_EQ(f.u32(kCar + 0xD18), 4u);
     phase(3);
     f.calls.clear();
     later_step(21);
@@ -1603,10 +1616,17 @@ protected:
         EventKinds1520Test::SetUp();
         later_scene(22, 22, 1);
         f.put32(kData + 0x7C, kList);
-        f.stand_in(kSectionsSetUp, 4, [](TranslatedFixture& fx, const PcRaceCall& c) {
-            fx.put32(c.ecx + 0x0C, 3);
-            return 3u;
+        // Three sections of 5 samples each, then the end.
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            f.put32(kList + 24 * i, 10 * i);
+            f.put32(kList + 24 * i + 4, 10 * i + 5);
+        }
+        f.put32(kList + 72, 0xFFFFFFFF);
+        f.stand_in(kProgressQuery, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, 0.0);
+            return c.eax;
         });
+        f.stand_in(kButtons, 0);
     }
 };
 
@@ -1629,12 +1649,11 @@ TEST_F(HoldSectionsTest, StartPublishesTheSections) {
         set_field(0x3A04, 0x6666);
         f.calls.clear();
         later_step(22);
-        EXPECT_EQ(count(kSectionsSetUp), c.set_up ? 1u : 0u);
-        if (c.set_up) { EXPECT_EQ(f.calls_to(kSectionsSetUp)[0].args[0], kList); }
-        EXPECT_EQ(count(kSectionsRecorder), c.mode == 1 ? 1u : 0u);
+        EXPECT_EQ(f.u32(kObject + 0x0C), c.set_up ? 3u : 0u);
+        EXPECT_FLOAT_EQ(fl(kObject + 0x14), c.set_up ? 15.0f : 0.0f) << "the sections' length";
         EXPECT_EQ(field(0x3A00), c.published);
         EXPECT_EQ(field(0x3A04), c.shown);
-        for (const std::uint32_t o : {0x10u, 0x14u, 0x18u, 0x1Cu, 0x20u, 0x30u}) EXPECT_EQ(f.u32(kObject + o), 0u) << o;
+        for (const std::uint32_t o : {0x10u, 0x18u, 0x1Cu, 0x20u, 0x30u}) EXPECT_EQ(f.u32(kObject + o), 0u) << o;
         for (const std::uint32_t o : {0x24u, 0x28u, 0x2Cu, 0x34u}) EXPECT_EQ(f.u32(kObject + o), 0xFFFFFFFFu) << o;
     }
 }
@@ -1650,20 +1669,22 @@ TEST_F(HoldSectionsTest, RunningFrames) {
     EXPECT_EQ(f.u32(kData + 0x74), 1u);
     later_step(22);
     EXPECT_FLOAT_EQ(fl(kData + 0x70), 3.0f);
-    EXPECT_EQ(count(kSectionsRun), 2u);
-    EXPECT_EQ(f.calls_to(kSectionsRun)[0].args[0], kEvent);
+    // The running step asks for the car's progress and the button once a
+    // frame; the recorder only for the button while the button is up.
+    EXPECT_EQ(count(kProgressQuery), 2u);
+    EXPECT_EQ(count(kButtons), 2u);
     f.put32(kData + 0x7C, 0);
     later_step(22);
-    EXPECT_EQ(count(kSectionsRun), 2u) << "no table: no sections to run";
+    EXPECT_EQ(count(kProgressQuery), 2u) << "no table: no sections to run";
     f.put32(kData + 0x7C, kList);
     f.put32(kData + 0x78, 1);
     later_step(22);
-    EXPECT_EQ(count(kSectionsRun), 2u);
-    EXPECT_EQ(count(kSectionsRecorder), 1u);
+    EXPECT_EQ(count(kProgressQuery), 2u);
+    EXPECT_EQ(count(kButtons), 3u) << "the recorder";
     f.put32(kData + 0x78, 2);
     later_step(22);
-    EXPECT_EQ(count(kSectionsRecorder), 1u) << "mode 2: neither";
-    EXPECT_EQ(count(kSectionsRun), 2u);
+    EXPECT_EQ(count(kButtons), 3u) << "mode 2: neither";
+    EXPECT_EQ(count(kProgressQuery), 2u);
 }
 
 // The end: the car's effect cleared, sound 0x81BC, the display word cleared;

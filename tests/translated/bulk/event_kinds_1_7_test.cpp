@@ -497,8 +497,8 @@ TEST_F(EventKinds17Test, Kind6TargetsPenaltiesAndDroppedHits) {
     table_entry(2, 1, 42);
     table_entry(3, 1, 0xFFFFFFFF);
     step(6);
-    EXPECT_EQ(f.u32(kTableCount), 0u) << "emptied before the fills (their stand-ins add nothing)";
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kFillRuns, kFillSingles}));
+    EXPECT_EQ(f.u32(kTableCount), 0u) << "emptied before the fills (the data record has no lists)";
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
     f.put32(kTableCount, 4);
     f.run(0x512390, kObject, {});
     EXPECT_EQ(f.u32(kObject + 0x0C), 3u);
@@ -523,9 +523,7 @@ TEST_F(EventKinds17Test, Kind6TargetsPenaltiesAndDroppedHits) {
     EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 8.0f) << "4 x 2";
     EXPECT_EQ(field(0x758C), 1u);
     EXPECT_EQ(f.u32(kHitVoices), 5u);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kUpkeep}));
-    EXPECT_EQ(f.calls_to(kUpkeep)[0].ecx, kObject);
-    EXPECT_EQ(f.calls_to(kUpkeep)[0].args[0], kEvent);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
 }
 
 // ---- Kind 7 ------------------------------------------------------------------------
@@ -563,7 +561,7 @@ TEST_F(EventKinds17Test, Kind7TouchesAndVoiceSpacing) {
     for (const std::uint32_t o : {0x0Cu, 0x10u, 0x18u, 0x1Cu, 0x20u}) f.put32(kObject + o, 9);
     step(7);
     EXPECT_EQ(f.u32(kTableCount), 0u);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kFillSingleList, kFillRunList}));
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{})) << "the data record has no lists";
     EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
     EXPECT_EQ(f.u32(kObject + 0x20), 0u);
     EXPECT_FLOAT_EQ(fl(kObject + 0x14), 25.0f);

@@ -164,7 +164,8 @@ protected:
     }
     std::vector<std::uint32_t> addresses() const {
         std::vector<std::uint32_t> out;
-        for (const PcRaceCall& c : f.calls) out.push_back(c.address);
+        for (const PcRaceCall& c : f.calls)
+            if (c.address != kRoadIndex) out.push_back(c.address);
         return out;
     }
 };
@@ -707,13 +708,10 @@ TEST_F(ShuttleTest, FirstFrameLaysOutTheTargets) {
     for (std::uint32_t i = 0; i < 3; ++i) putf(target(i) + 0x0C, 5.0f);
     f.calls.clear();
     last_step(23);
-    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kBaseMethod, kAppend, kAppend, kRunRecords}));
-    const auto appended = f.calls_to(kAppend);
-    EXPECT_EQ(first(appended[0], 2), (std::vector<std::uint32_t>{kRecords, 0xFFFFFFECu}));
-    EXPECT_EQ(first(appended[1], 2), (std::vector<std::uint32_t>{kRecords + 44, 0xFFFFFFECu}));
-    EXPECT_EQ(f.calls_to(kRunRecords)[0].args[0], kEvent);
-    EXPECT_EQ(f.calls_to(kRunRecords)[0].ecx, kShuttles);
-    EXPECT_EQ(f.u32(kTableCount), 0u) << "the stand-in appends nothing";
+    EXPECT_EQ(addresses().front(), kBaseMethod);
+    ASSERT_EQ(f.u32(kTableCount), 2u) << "the two records; the definition has no runs";
+    EXPECT_EQ(f.u32(kTable + 4), 10u) << "absolute records";
+    EXPECT_EQ(f.u32(kTable + 44 + 4), 20u);
     EXPECT_EQ(f.u32(kShuttles + 0x1F50), 0u);
     EXPECT_EQ(f.u32(kShuttles + 0x1F54), 0u);
     EXPECT_EQ(fl(target(0) + 0x0C), 0.0f);
@@ -875,8 +873,6 @@ TEST_F(ShuttleTest, CollectedSharesAndTheUpkeep) {
     EXPECT_EQ(f.u16(target(3) + 0x1C), 1u);
     EXPECT_FLOAT_EQ(measure(), 2 * 100.0f / (4 * 2.0f));
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{454, 454}));
-    EXPECT_EQ(addresses().back(), kUpkeep);
-    EXPECT_EQ(f.calls_to(kUpkeep)[0].ecx, kShuttles);
 
     // Entry 0 collected on the next frame: the four collections add the
     // full progress over 2.
@@ -897,7 +893,7 @@ TEST_F(ShuttleTest, CollectedSharesAndTheUpkeep) {
     EXPECT_EQ(f.run(0x508590, kShuttles, {kEvent}).removed, 4u);
     EXPECT_EQ(entry_slot(4), 44);
     EXPECT_EQ(f.u16(target(4) + 0x1C), 0u);
-    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kUpkeep}));
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{}));
 }
 
 // The phases: 2 and 3 run the phase slot (3 with its sound), 4 the slot
@@ -913,6 +909,10 @@ TEST_F(ShuttleTest, PhasesRunTheSlotSoundsAndBonus) {
         {2, 0, 1, {}, 0},       {3, 0, 1, {2529}, 0},    {4, 0, 1, {}, 0},
         {5, 6, 0, {33249}, 70}, {5, 2, 0, {33249}, 0},   {6, 0, 0, {}, 0},
     };
+    // One entry of no shuttle kind the player is past: each drive of the
+    // table asks for its object's road index.
+    spawn(0, 0, 40, 0);
+    work(40);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phase);
         phase(c.phase);
@@ -920,7 +920,7 @@ TEST_F(ShuttleTest, PhasesRunTheSlotSoundsAndBonus) {
         f.put32(kEvent + 0x34, 0);
         f.calls.clear();
         last_step(23);
-        EXPECT_EQ(count(kUpkeep), c.slots);
+        EXPECT_EQ(count(kRoadIndex), c.slots);
         EXPECT_EQ(sounds(), c.sounds);
         EXPECT_EQ(score(), c.score);
     }

@@ -58,12 +58,19 @@ TEST_F(EventKinds814Test, Kind8StartFillsFromBothListsInOrder) {
     f.put32(kData + 0x70, 4);
     f.put32(kTableCount, 9);
     f.put32(kObject + 0x14, 7);
+    // Two relative single records, then one run of two.
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        f.put32(singles + 44 * i + 4, 50 + i);
+        f.put32(singles + 44 * i + 8, 1);
+    }
+    f.put32(runs, 2);
+    f.put32(runs + 0x10, 300);
+    f.put32(runs + 0x14, 310);
     step(8);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kAppend, kAppend, kAppendRun}));
-    EXPECT_EQ(args(f.calls[0], 2), (std::vector<std::uint32_t>{singles, 0xFFFFFFEC}));
-    EXPECT_EQ(args(f.calls[1], 2), (std::vector<std::uint32_t>{singles + 44, 0xFFFFFFEC}));
-    EXPECT_EQ(args(f.calls[2], 2), (std::vector<std::uint32_t>{runs, kEvent}));
-    EXPECT_EQ(f.u32(kTableCount), 0u);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
+    ASSERT_EQ(f.u32(kTableCount), 4u) << "emptied, then the singles and the run";
+    const std::int32_t want[] = {30, 31, 300, 305};
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(static_cast<std::int32_t>(f.u32(kTable + 44 * i + 4)), want[i]);
     EXPECT_EQ(f.u32(kObject + 0x14), 0u);
     EXPECT_FLOAT_EQ(fl(kObject + 0x10), 25.0f);
 }
@@ -77,7 +84,7 @@ TEST_F(EventKinds814Test, Kind8PostsOncePassesAndTheVoiceGap) {
     putf(w + 0x40, 1.0f);
     step(8);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kPushIdentity, 0x40A2D0, 0x40A440, 0x40A410, 0x40A3E0, kTransform,
-                                                    kTransform, kPop, kUpkeep}));
+                                                    kTransform, kPop}));
     EXPECT_EQ(f.calls_to(0x40A2D0)[0].args[0], w + 0x40);
     EXPECT_FLOAT_EQ(fl(w + 0x50), 3.0f);
     EXPECT_FLOAT_EQ(fl(w + 0xB4), 1006.0f) << "r = 3 x 2";
@@ -91,7 +98,7 @@ TEST_F(EventKinds814Test, Kind8PostsOncePassesAndTheVoiceGap) {
     f.put32(w + 0x5C, 11);
     timer = 13.7;
     step(8);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kTimer, kVoice, kUpkeep}))
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kTimer, kVoice}))
         << "posts once; the 120th frame speaks, at an index drawn from the timer";
     EXPECT_FLOAT_EQ(fl(w + 0xB4), 1006.0f);
     EXPECT_EQ(f.u32(kObject + 0x14), 0u);
@@ -164,7 +171,7 @@ TEST_F(HazardTest, AnUnplacedEntryIsLeftAlone) {
     touch();
     const auto before = f.read(kObject, 0x40);
     step(9);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kUpkeep}));
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
     EXPECT_EQ(f.read(kObject, 0x40), before);
     EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 0.0f);
     EXPECT_EQ(drawn(), 0u);
@@ -174,7 +181,7 @@ TEST_F(HazardTest, ATouchWhileWaitingCrashesAndLeaves) {
     touch();
     putf(kCar + 0x2C8, 5.0f);
     step(9);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{0x4A2270, kVecScale, kVecScale, kVecScale, kVecScale, kUpkeep}));
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{0x4A2270, kVecScale, kVecScale, kVecScale, kVecScale}));
     EXPECT_EQ(args(f.calls_to(0x4A2270)[0], 5),
               (std::vector<std::uint32_t>{kCar, 15, 2, f32(0.0f), f32(2.0f)}));
     const auto scales = f.calls_to(kVecScale);
@@ -192,7 +199,7 @@ TEST_F(HazardTest, AReducedCarIsNotCrashed) {
     f.put8(kCar + 0x2F0, 2);
     f.put32(kCar + 0x2F8, 7);
     step(9);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kUpkeep}));
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
     EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 2.0f) << "4 x 0.5";
     EXPECT_EQ(f.u32(kCar + 0x2F8), 7u);
     EXPECT_EQ(state(), 2u);
@@ -237,13 +244,13 @@ TEST_F(EventKinds814Test, Kind10EmptyListsLeaveOnlyTheUpkeep) {
     f.put32(kTableCount, 5);
     f.put32(kObject + 0x0C, 1);
     step(10);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kFillRuns, kFillSingles}));
-    EXPECT_EQ(f.u32(kTableCount), 0u);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
+    EXPECT_EQ(f.u32(kTableCount), 0u) << "emptied; the data record has no lists";
     EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
     phase(4);
     f.calls.clear();
     step(10);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kUpkeep}));
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
 }
 
 TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
@@ -256,7 +263,7 @@ TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
     putf(rm::field(0x7674), 0.5f);
     step(10);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kPushIdentity, 0x40A2D0, 0x40A440, 0x40A410, 0x40A3E0, kTransform,
-                                                    kTransform, kPop, kSound, kSound, kTimer, kVoice, kUpkeep}))
+                                                    kTransform, kPop, kSound, kSound, kTimer, kVoice}))
         << "posts for type 6 only; level 0.25 below 1: the pick after 181 frames, its index from the timer";
     EXPECT_EQ(picks(), (std::vector<std::uint32_t>{0})) << "timer 0";
     EXPECT_EQ(f.calls_to(kSound)[0].args[0], 379u);
@@ -274,7 +281,7 @@ TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
     f.calls.clear();
     step(10);
     EXPECT_FLOAT_EQ(fl(rm::field(0x7674)), 2.0f);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound, kSound, kVoice, kUpkeep})) << "posts once";
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound, kSound, kVoice})) << "posts once";
     EXPECT_EQ(args(f.calls_to(kVoice)[0], 3), (std::vector<std::uint32_t>{237, 120, 9}));
 
     // The cruise's end: sound 0x817D once.
@@ -283,7 +290,7 @@ TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
     f.calls.clear();
     step(10);
     step(10);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound, kUpkeep, kUpkeep}));
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound}));
     EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x817Du);
 }
 

@@ -47,7 +47,7 @@ inline constexpr std::uint32_t kVoice = 0x45BD30, kFace = 0x487D90, kFaceRelease
                                kPick = 0x521350, kBand = 0x5056B0, kUpkeep = 0x521AE0, kClose = 0x4401D0,
                                kRand = 0x580F40, kBaseMethod = 0x49A650, kSprite = 0x4295D0,
                                kSceneTiming = 0x429780, kCrash = 0x4A2270, kTime = 0x44FE40, kCruise = 0x4FB870,
-                               kContact = 0x4AA370, kTimer = 0x4AF500;
+                               kContact = 0x4AA370, kTimer = 0x4AF500, kRoadIndex = 0x43F370;
 // The voice pick's tables (kinds 1 and 2's, every other kind's) and its last
 // accepted index.
 inline constexpr std::uint32_t kPickVoicesA = 0x5EA254, kPickVoicesB = 0x5EA268, kLastVoice = 0x85B32C;
@@ -92,6 +92,7 @@ protected:
     double timer = 0;                   // the game timer's value (0x4AF500)
     std::uint32_t time_left = 0;        // what 0x44FE40 answers
     std::vector<std::uint32_t> rands;   // rand()'s answers, in order (then 0)
+    std::uint32_t object_road_index = 0xFFFF;  // what the road index of an opened object answers
     std::size_t next_rand = 0;
 
     void SetUp() override {
@@ -152,8 +153,12 @@ protected:
             return c.eax;
         });
         f.stand_in(kBand, 16, [this](TranslatedFixture&, const PcRaceCall&) { return band; });
-        for (const std::uint32_t a : {kUpkeep, kFillRuns, kFillSingles, kFillSingleList, kFillRunList})
-            f.stand_in(a, 4);
+        // The shared table's driver runs in the set: race object table 0
+        // has no records, so it opens nothing, and every opened object
+        // stands far ahead on the road, so it closes nothing unless a test
+        // moves one.
+        f.block(0x84D600, 0x400);
+        f.stand_in(kRoadIndex, 0, [this](TranslatedFixture&, const PcRaceCall&) { return object_road_index; });
         f.stand_in(kRand, 0, [this](TranslatedFixture&, const PcRaceCall&) {
             return next_rand < rands.size() ? rands[next_rand++] : 0u;
         });
@@ -172,8 +177,6 @@ protected:
             platform::pc_answer_st0(c, distance);
             return 0u;
         });
-        f.stand_in(0x5219B0, 8);
-        f.stand_in(0x521A20, 8);
         f.stand_in(kTime, 0, [this](TranslatedFixture&, const PcRaceCall&) { return time_left; });
         f.stand_in(0x465250, 0);
         f.stand_in(0x465860, 44);
@@ -244,11 +247,12 @@ protected:
 
     // The calls to `address`.
     std::size_t count(std::uint32_t address) const { return f.calls_to(address).size(); }
-    // The calls outside the set, the HUD widget's UI resource calls left out.
+    // The calls outside the set, the HUD widget's UI resource calls and the
+    // shared table driver's road index queries left out.
     std::vector<std::uint32_t> called() const {
         std::vector<std::uint32_t> out;
         for (const PcRaceCall& c : f.calls)
-            if (!evk::kUi.count(c.address)) out.push_back(c.address);
+            if (!evk::kUi.count(c.address) && c.address != evk::kRoadIndex) out.push_back(c.address);
         return out;
     }
     // The shared event table: entry i of `type` whose course object is the

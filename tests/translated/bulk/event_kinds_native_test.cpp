@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -76,6 +77,7 @@ struct NativeKinds : ::testing::Test {
                                             {22, 0x5092A0}, {24, 0x507620}})
             image.put32(lines_of(kind).vtable + 16, display);
         for (u32 slot = 1; slot < 9; ++slot) image.put32(kBaseVtable + 4 * slot, kBaseMethod);
+        own_slots(image);
         std::string error;
         ASSERT_TRUE(velora::test_support::install_synthetic_image(
             image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
@@ -88,6 +90,9 @@ struct NativeKinds : ::testing::Test {
 
     // The manager's owning object list with one object of each kind, as the
     // builder leaves it.
+    // More of the kinds' own slots, for a fixture that runs their requests.
+    virtual void own_slots(velora::test_support::SyntheticImage&) {}
+
     void build_objects() {
         GuestHeap& heap = *traffic->request_heap;
         const u32 list = heap.alloc(28);
@@ -345,6 +350,80 @@ TEST_F(NativeKinds, TheListReleaseDestroysEveryKindThroughItsSlot) {
     EXPECT_EQ(memory.u32(list + 0x0C), 0u);
     EXPECT_EQ(memory.u32(list + 0x10), 0u);
 }
+
+// Each kind's request driven from its start into its running state as the
+// running program reaches it: the shared table's fills and driver, the
+// latch step, the pair upkeep and the hold sections' steps run in the set,
+// so a kind's run goes on past them to what the system does not answer yet.
+struct NativeKindRuns : NativeKinds, ::testing::WithParamInterface<u32> {
+    // Each kind's start (+0x04) and phase (+0x20) slots.
+    void own_slots(velora::test_support::SyntheticImage& image) override {
+        struct Slots {
+            u32 kind, start, phase;
+        };
+        const Slots slots[] = {{6, 0, 0x5121D0},        {7, 0, 0x511EE0},        {8, 0, 0x511BA0},
+                               {9, 0x5113A0, 0x511530}, {10, 0, 0x511010},       {13, 0x50FAF0, 0},
+                               {15, 0x50EDB0, 0x50EE60}, {17, 0x50B760, 0},      {18, 0x50B4D0, 0},
+                               {19, 0, 0x50AFF0},       {20, 0x509D00, 0},       {21, 0x5096A0, 0},
+                               {22, 0x508AC0, 0},       {23, 0x5084D0, 0x508590}, {24, 0x507100, 0x507950}};
+        for (const Slots& k : slots) {
+            if (k.start != 0) image.put32(lines_of(k.kind).vtable + 4, k.start);
+            if (k.phase != 0) image.put32(lines_of(k.kind).vtable + 32, k.phase);
+        }
+        image.put32(lines_of(24).vtable + 36, 0x507180);
+    }
+};
+
+TEST_P(NativeKindRuns, TheRunPassesTheTableAndTheKindsSteps) {
+    const u32 kind = GetParam();
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    const u32 parameters = 0x5F000000;
+    std::memcpy(context->race.work.data() + 0x2B4, &parameters, 4);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    context->events.slots[385].argument = 0x5F000000 + 1280 * 385;
+    const u32 data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, kind);
+    memory.put32(data + 0x0C, heap.alloc(24));
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 0x58, data);
+    // A hold-sections table without sections; a list of one of each
+    // record kind the table fills read, the runs and records ended at once.
+    const u32 ended = heap.alloc(64);
+    memory.put32(ended, 0xFFFFFFFF);
+    memory.put32(ended + 4, 0xFFFFFFFF);
+    for (const u32 o : {0x70u, 0x74u, 0x78u, 0x7Cu}) memory.put32(data + o, ended);
+    if (kind == 22) memory.put32(data + 0x78, 0);
+    const u32 list = heap.alloc(28), node = heap.alloc(12);
+    memory.put32(node, event);
+    memory.put32(list + 0x0C, node);
+    memory.put32(list + 0x10, node);
+    memory.put32(kManager + 0x7C, list);
+    const u32 ours[] = {0x5219B0, 0x50EE20, 0x521AE0, 0x521A20, 0x50AFB0, 0x5114F0, 0x510F70,
+                        0x510FC0, 0x507DE0, 0x5096C0, 0x508FA0, 0x509010, 0x509340, 0x508B00,
+                        0x50A190, 0x50B780, 0x513650, 0x5134C0, 0x513590};
+    std::string stop;
+    for (const std::int16_t point : {270, 280, 300, 350}) {
+        std::memcpy(context->race.work.data() + 0x64, &point, 2);
+        native_race_requests_event(*context, 0x46C200, 0, stack);
+        if (traffic->traffic.latched) {
+            stop = traffic->traffic.text;
+            break;
+        }
+    }
+    for (const u32 a : ours) {
+        char name[16];
+        std::snprintf(name, sizeof name, "0x%x", a);
+        EXPECT_EQ(stop.find(name), std::string::npos) << "kind " << kind << ": " << stop;
+    }
+    RecordProperty("stop", stop.empty() ? "none" : stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, NativeKindRuns, ::testing::Range(1u, 25u));
 
 }  // namespace
 

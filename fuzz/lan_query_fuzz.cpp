@@ -64,6 +64,7 @@ struct Run {
     std::vector<std::uint8_t> kinds = std::vector<std::uint8_t>(0x100, 0);
     std::vector<std::uint8_t> reply_vtable = std::vector<std::uint8_t>(8, 0);
     std::vector<std::uint8_t> message_vtable = {0xA0, 0x35, 0x52, 0x00};
+    std::vector<std::uint8_t> stream_vtable = {0xA0, 0x35, 0x52, 0x00};
     u32 next = kHeap + 16;
     u32 calls = 0;
     const std::uint8_t* records = nullptr;
@@ -100,6 +101,11 @@ struct Run {
         memory.map_const(0x5EB7CC, reply_vtable.data(), reply_vtable.size());
         // The messages' class: slot 0 the deleter the service answers.
         memory.map_const(0x60822C, message_vtable.data(), message_vtable.size());
+        // The reply streams' class, whose deleter the library's release
+        // reaches now that it runs in the set, and the value-type names its
+        // tag check reports a wrong tag with.
+        memory.map_const(0x5EA4E4, stream_vtable.data(), stream_vtable.size());
+        velora::fuzz::map_type_names(memory);
         const char* texts[2] = {"%s asks", "%s declines"};
         for (u32 t = 0; t < 2; ++t)
             for (u32 i = 0; i <= std::strlen(texts[t]); ++i) memory.put8(kTexts + 0x40 * t + i, texts[t][i]);

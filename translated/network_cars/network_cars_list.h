@@ -28,8 +28,9 @@
 // Car contacts: the request manager's flags, the contact measures, impact
 // sounds, re-placement on the road, the velocity exchange and its boost,
 // the course-position difference, the model record and the empty display,
-// the momentum exchange, the box tests and the separation
-// (translated/routines/netcar_contacts.h, netcar_boxes.h, expanded by
+// the momentum exchange, the box tests, the separation and both collision
+// reactions (translated/routines/netcar_contacts.h, netcar_boxes.h,
+// netcar_reactions.h, expanded by
 // translated/network_cars/network_car_contacts.cpp).
 
 #define VLR_NETWORK_CARS_GEOMETRY_1(X)                                           \
@@ -132,6 +133,8 @@
     X(0x4F6960, F_4f6960, plain, 0, body::F_4f6960<Set>)                         \
     X(0x4F69F0, F_4f69f0, plain, 0, body::F_4f69f0<Set>)                         \
     X(0x4F6AC0, F_4f6ac0, plain, 0, body::F_4f6ac0<Set>)                         \
+    X(0x4F6FE0, F_4f6fe0, plain, 0, body::F_4f6fe0<Set>)                         \
+    X(0x4F76E0, F_4f76e0, plain, 0, body::F_4f76e0<Set>)                         \
     X(0x4F7BF0, F_4f7bf0, plain, 0, body::F_4f7bf0<Set>)                         \
     X(0x4F8210, F_4f8210, plain, 0, body::F_4f8210<Set>)                         \
     X(0x4F8490, F_4f8490, plain, 0, body::F_4f8490<Set>)                         \

@@ -27,6 +27,8 @@ protected:
     std::vector<PcRaceCall> twin_calls;
     // Callees that one body asks and the other does not, left out of both logs.
     std::vector<std::uint32_t> unlogged;
+    // Off for a case whose callee the twin answers natively inside itself.
+    bool compare_calls = true;
     std::array<std::uint8_t, 64 * 16> arena{};
     driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
     platform::PcRaceContext race{f.memory, stack,
@@ -140,7 +142,9 @@ protected:
         std::vector<std::vector<std::uint32_t>> native_calls = log_of(twin_calls), seen = translated_calls;
         for (std::size_t i = 0; i < seen.size() && i < native_calls.size(); ++i)
             if (seen[i].size() > native_calls[i].size()) seen[i].resize(native_calls[i].size());
-        EXPECT_EQ(native_calls, seen) << std::hex << x86;
+        if (compare_calls) {
+            EXPECT_EQ(native_calls, seen) << std::hex << x86;
+        }
         const std::vector<std::uint8_t> native = state();
         for (std::size_t i = 0; i < native.size(); ++i)
             if (native[i] != translated[i]) {

@@ -1,9 +1,10 @@
 // The network-car set's car contacts: the contact measures, impact sounds,
 // re-placement, velocity exchange, course-position difference, the model
 // record and the empty display, the box tests, the separation and the
-// collision reactions.
+// collision reactions and the collision pass.
 #include "translated/network_cars/network_cars_set.h"
 #include "translated/routines/netcar_boxes.h"
+#include "translated/routines/netcar_collision_pass.h"
 #include "translated/routines/netcar_contacts.h"
 #include "translated/routines/netcar_reactions.h"
 

@@ -28,9 +28,9 @@
 // Car contacts: the request manager's flags, the contact measures, impact
 // sounds, re-placement on the road, the velocity exchange and its boost,
 // the course-position difference, the model record and the empty display,
-// the momentum exchange, the box tests, the separation and both collision
-// reactions (translated/routines/netcar_contacts.h, netcar_boxes.h,
-// netcar_reactions.h, expanded by
+// the momentum exchange, the box tests, the separation, both collision
+// reactions and the collision pass (translated/routines/netcar_contacts.h,
+// netcar_boxes.h, netcar_reactions.h, netcar_collision_pass.h, expanded by
 // translated/network_cars/network_car_contacts.cpp).
 
 #define VLR_NETWORK_CARS_GEOMETRY_1(X)                                           \
@@ -140,7 +140,8 @@
     X(0x4F8490, F_4f8490, plain, 0, body::F_4f8490<Set>)                         \
     X(0x4F86C0, F_4f86c0, plain, 0, body::F_4f86c0<Set>)                         \
     X(0x4F8E70, F_4f8e70, plain, 0, body::F_4f8e70<Set>)                         \
-    X(0x4F9000, F_4f9000, plain, 0, body::F_4f9000<Set>)
+    X(0x4F9000, F_4f9000, plain, 0, body::F_4f9000<Set>)                         \
+    X(0x4F9EA0, F_4f9ea0, plain, 0, body::F_4f9ea0<Set>)
 
 #define VLR_NETWORK_CARS_GEOMETRY_4(X)                                           \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)

@@ -272,3 +272,31 @@ TEST_F(NetcarBoxPairTest, SeparationPushesBAndThenAAsTheTwin) {
 
 }  // namespace
 }  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+TEST_F(NetcarBoxPairTest, OverlapTestOnTurnedPosesMatchesTheTwin) {
+    std::uint32_t state = 12345;
+    const auto next = [&](float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        const float ax = next(-1, 1), az = next(-1, 1);
+        pose(A, {ax, 0, az}, {ax + next(-0.3f, 0.3f), 0, az + next(-0.3f, 0.3f)},
+             static_cast<std::int16_t>(next(-30000, 30000)));
+        pose(B, {next(-3, 3), 0, next(-3, 3)}, {next(-2, 2), 0, next(-2, 2)}, static_cast<std::int16_t>(next(-30000, 30000)));
+        f.memory.put16(B + 46, static_cast<std::uint16_t>(static_cast<std::int16_t>(next(-30000, 30000))));
+        clear_block(kBlock);
+        for (std::uint32_t j = 0; j < 4; ++j) f.put32(B + 824 + 476 + 4 * j, 0);
+        f.registers.edi = A;
+        f.registers.ebx = B;
+        both(0x4F9000, 0, {kBlock, 0, 0}, 0, [&] { twin.boxes_4f9000(kBlock, A, B, 0, 0); });
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -157,6 +157,16 @@ TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
         {"a box shift lengthens the boxes", [](PassRig& r) { r.lan.memory.putf(r.work(0) + 3364, 1.0f); }},
         {"the other's flag 0x20000 fixes the share", [](PassRig& r) { r.lan.memory.put32(r.work(1) + kFlags, 0x20001); }},
         {"both flag 0x1, one 0x2: the momentum exchange", [](PassRig& r) { r.lan.memory.put32(r.work(1) + kFlags, 3); }},
+        {"two boxes each: L2 cleared once per box of the first car",
+         [](PassRig& r) {
+             for (u32 k = 0; k < 2; ++k) {
+                 const u32 box1 = r.work(k) + 824 + 492;
+                 r.lan.memory.put8(r.work(k) + 821, 2);
+                 r.lan.putv(box1, 0.5f, 1.0f, 1.0f);
+                 r.lan.memory.putf(box1 + 12, -0.5f), r.lan.memory.putf(box1 + 20, -1.0f);
+                 r.lan.memory.putf(box1 + 24, 1.25f);
+             }
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

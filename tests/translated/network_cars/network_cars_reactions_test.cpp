@@ -173,6 +173,17 @@ TEST_F(NetcarReactionsTest, DrivenCarPushAndRecordFields) {
     f.run(0x4F6FE0, 0, {B}, A);
     EXPECT_EQ(f.u32(A + 3500), 18u);
     EXPECT_EQ(f.memory.u8(A + 3362), 60);
+    // The trace ending asks the lane end of A's own lane: a lane above 3 is
+    // refused there, after the reaction's state changes.
+    lane_end = 100;
+    answer(0x43D470, [this](const PcRaceCall& c) -> std::uint32_t {
+        if (c.args[0] > 3) throw std::out_of_range("course type outside 0..3");
+        return 0xFFFF0000u | lane_end;
+    });
+    f.put32(A + 92, 5);
+    f.put32(A + 3500, 0);
+    EXPECT_THROW(f.run(0x4F6FE0, 0, {B}, A), std::exception);
+    EXPECT_EQ(f.u32(A + 3500), 18u);
 }
 
 TEST_F(NetcarReactionsTest, RivalCarGradesPicksCodesAndPrioritiesAsTheTwin) {

@@ -1820,5 +1820,35 @@ int main(int argc, char** argv) {
         put32(12, 4), put32(28, 1);  // lane 1 first, then lane 0; the grouped branch lookup
         write(folder, "network_cars_course_fuzz", "three_runs_lane_hint_4", lane, false);
     }
+
+    // Two LAN cars of the collision pass, B's box moving into A's from the
+    // front: both with state bit 0, race state 16, game mode 4; the same
+    // pair with a count of -1 (by slot) and with participant 8 (refused).
+    {
+        std::vector<std::uint8_t> pass(8 + 224 * 2, 0);
+        const auto put32 = [&pass](std::size_t at, std::uint32_t v) { std::memcpy(pass.data() + at, &v, 4); };
+        const auto putf = [&pass](std::size_t at, float v) { std::memcpy(pass.data() + at, &v, 4); };
+        put32(0, 2u | (16u << 8) | (4u << 16));
+        put32(4, 3);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::size_t car = 8 + 224 * k;
+            put32(car + 0, 1);                          // +4 flags
+            put32(car + 8, k);                          // +16 participant, model 0
+            putf(car + 12, 0), putf(car + 16, 0), putf(car + 20, 1.5f * static_cast<float>(k));
+            putf(car + 44, 0), putf(car + 48, 0), putf(car + 52, 4.0f * static_cast<float>(k));  // +364
+            putf(car + 32, k == 0 ? 0.5f : -0.5f);      // +40 velocity z
+            putf(car + 64, 0.5f);                       // +452 speed
+            putf(car + 88, 1.0f);                       // +768 ranking
+            put32(car + 104, 1u << 8);                  // +821 one box
+            putf(car + 144, 1.0f), putf(car + 148, 1.0f), putf(car + 152, 2.0f);  // x max, height, z max
+            putf(car + 156, -1.0f), putf(car + 160, -2.0f), putf(car + 164, 2.5f);  // x min, z min, radius
+        }
+        write(folder, "network_cars_collision_fuzz", "touching_pair", pass, false);
+        put32(0, 0xFFu | (16u << 8) | (4u << 16));
+        write(folder, "network_cars_collision_fuzz", "touching_pair_by_slot", pass, false);
+        put32(0, 2u | (16u << 8) | (4u << 16));
+        put32(8 + 224 + 8, 8);
+        write(folder, "network_cars_collision_fuzz", "participant_8", pass, false);
+    }
     return all_accepted ? 0 : 1;
 }

@@ -278,16 +278,17 @@ void T::collide_4f9ea0() {
     }
 
     // Pass 2.
+    // The count is a signed word: 0 or less takes every car by its slot.
     std::array<u32, 8> list{};
-    const u32 count = m.u32(rec::kRacingCount);
-    for (u32 k = 0; k < count && k < rec::kCarCount; ++k)
-        if (running(m, 8 + k)) {
-            const u32 c = work_of(m, 8 + k);
+    const int32_t count = m.i32(rec::kRacingCount);
+    for (int32_t k = 0; k < count && k < static_cast<int32_t>(rec::kCarCount); ++k)
+        if (running(m, 8 + static_cast<u32>(k))) {
+            const u32 c = work_of(m, 8 + static_cast<u32>(k));
             list.at(m.u8(c + kPlayerNumber)) = c;
         }
     std::array<u32, rec::kCarCount> order{};
     for (u32 i = 0; i < rec::kCarCount; ++i)
-        order[i] = i < count ? list.at(i) : running(m, 8 + i) ? work_of(m, 8 + i) : 0;
+        order[i] = static_cast<int32_t>(i) < count ? list.at(i) : running(m, 8 + i) ? work_of(m, 8 + i) : 0;
 
     // Pass 3.
     const float least = image_f32(kLeast);

@@ -24,6 +24,14 @@
 // course tables of course_queries.h, the numeric helpers of
 // numeric_helpers.h, the racer table of bank_loading.h and the runtime's
 // float-to-integer conversion of netlib_base.h).
+//
+// Car contacts: the request manager's flags, the contact measures, impact
+// sounds, re-placement on the road, the velocity exchange and its boost,
+// the course-position difference, the model record and the empty display,
+// the momentum exchange, the box tests, the separation, both collision
+// reactions and the collision pass (translated/routines/netcar_contacts.h,
+// netcar_boxes.h, netcar_reactions.h, netcar_collision_pass.h, expanded by
+// translated/network_cars/network_car_contacts.cpp).
 
 #define VLR_NETWORK_CARS_GEOMETRY_1(X)                                           \
     X(0x401810, F_401810, plain, 0, body::F_401810<Set>)                         \
@@ -89,18 +97,59 @@
     X(0x449800, F_449800, plain, 0, body::F_449800<Set>)                         \
     X(0x449860, F_449860, plain, 0, body::F_449860<Set>)                         \
     X(0x44BEF0, F_44bef0, plain, 0, body::F_44bef0<Set>)                         \
-    X(0x44C190, F_44c190, plain, 0, body::F_44c190<Set>)                         \
+    X(0x44C190, F_44c190, plain, 0, body::F_44c190<Set>)
+
+#define VLR_NETWORK_CARS_CONTACTS_1(X)                                           \
+    X(0x46C3C0, F_46c3c0, plain, 0, body::F_46c3c0<Set>)                         \
+    X(0x46C3D0, F_46c3d0, plain, 0, body::F_46c3d0<Set>)                         \
+    X(0x46F920, F_46f920, plain, 0, body::F_46f920<Set>)                         \
+    X(0x46F990, F_46f990, plain, 0, body::F_46f990<Set>)                         \
+    X(0x475F70, F_475f70, plain, 0, body::F_475f70<Set>)                         \
+    X(0x4866C0, F_4866c0, plain, 0, body::F_4866c0<Set>)
+
+#define VLR_NETWORK_CARS_GEOMETRY_2(X)                                           \
     X(0x494B90, F_494b90, plain, 0, body::F_494b90<Set>)                         \
     X(0x494D30, F_494d30, plain, 0, body::F_494d30<Set>)                         \
     X(0x494E20, F_494e20, plain, 0, body::F_494e20<Set>)                         \
     X(0x494EE0, F_494ee0, plain, 0, body::F_494ee0<Set>)                         \
     X(0x4951D0, F_4951d0, plain, 0, body::F_4951d0<Set>)                         \
     X(0x495340, F_495340, plain, 0, body::F_495340<Set>)                         \
-    X(0x4953F0, F_4953f0, plain, 0, body::F_4953f0<Set>)                         \
-    X(0x49F3A0, F_49f3a0, plain, 0, body::F_49f3a0<Set>)                         \
+    X(0x4953F0, F_4953f0, plain, 0, body::F_4953f0<Set>)
+
+#define VLR_NETWORK_CARS_CONTACTS_2(X)                                           \
+    X(0x49A650, F_49a650, plain, 0, body::F_49a650<Set>)
+
+#define VLR_NETWORK_CARS_GEOMETRY_3(X)                                           \
+    X(0x49F3A0, F_49f3a0, plain, 0, body::F_49f3a0<Set>)
+
+#define VLR_NETWORK_CARS_CONTACTS_3(X)                                           \
+    X(0x4F65A0, F_4f65a0, plain, 0, body::F_4f65a0<Set>)                         \
+    X(0x4F65B0, F_4f65b0, plain, 0, body::F_4f65b0<Set>)                         \
+    X(0x4F65D0, F_4f65d0, plain, 0, body::F_4f65d0<Set>)                         \
+    X(0x4F6640, F_4f6640, plain, 0, body::F_4f6640<Set>)                         \
+    X(0x4F67A0, F_4f67a0, plain, 0, body::F_4f67a0<Set>)                         \
+    X(0x4F6820, F_4f6820, plain, 0, body::F_4f6820<Set>)                         \
+    X(0x4F68F0, F_4f68f0, plain, 0, body::F_4f68f0<Set>)                         \
+    X(0x4F6960, F_4f6960, plain, 0, body::F_4f6960<Set>)                         \
+    X(0x4F69F0, F_4f69f0, plain, 0, body::F_4f69f0<Set>)                         \
+    X(0x4F6AC0, F_4f6ac0, plain, 0, body::F_4f6ac0<Set>)                         \
+    X(0x4F6FE0, F_4f6fe0, plain, 0, body::F_4f6fe0<Set>)                         \
+    X(0x4F76E0, F_4f76e0, plain, 0, body::F_4f76e0<Set>)                         \
+    X(0x4F7BF0, F_4f7bf0, plain, 0, body::F_4f7bf0<Set>)                         \
+    X(0x4F8210, F_4f8210, plain, 0, body::F_4f8210<Set>)                         \
+    X(0x4F8490, F_4f8490, plain, 0, body::F_4f8490<Set>)                         \
+    X(0x4F86C0, F_4f86c0, plain, 0, body::F_4f86c0<Set>)                         \
+    X(0x4F8E70, F_4f8e70, plain, 0, body::F_4f8e70<Set>)                         \
+    X(0x4F9000, F_4f9000, plain, 0, body::F_4f9000<Set>)                         \
+    X(0x4F9EA0, F_4f9ea0, plain, 0, body::F_4f9ea0<Set>)
+
+#define VLR_NETWORK_CARS_GEOMETRY_4(X)                                           \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
-#define VLR_NETWORK_CARS_ROUTINES(X) VLR_NETWORK_CARS_GEOMETRY_1(X)
+#define VLR_NETWORK_CARS_ROUTINES(X)                                               \
+    VLR_NETWORK_CARS_GEOMETRY_1(X) VLR_NETWORK_CARS_CONTACTS_1(X) VLR_NETWORK_CARS_GEOMETRY_2(X) \
+        VLR_NETWORK_CARS_CONTACTS_2(X) VLR_NETWORK_CARS_GEOMETRY_3(X) VLR_NETWORK_CARS_CONTACTS_3(X) \
+            VLR_NETWORK_CARS_GEOMETRY_4(X)
 
 // Ranges of the code area that the set's routines read as data: the driven
 // car's collision reaction chooses its last step from the first 13 bytes

@@ -1,0 +1,269 @@
+// The network-car set's collision pass beside the native pass that
+// traffic_network_call answers, on the LAN contact course of the traffic
+// support: each case from the same bytes through both, every car work and
+// event record compared; seven cars driven into each other for 600 frames;
+// the participant table's refusals and the signed car count.
+#include <cmath>
+#include <cstring>
+
+#include "support/traffic_lan.h"
+#include "translated/network_cars/network_cars_set.h"
+
+namespace velora::test {
+namespace {
+
+using test_support::LanCars;
+using u32 = std::uint32_t;
+
+constexpr u32 kFlags = 4, kNumber = 16, kPos = 20, kPrevPos = 364, kVel = 32, kSpeed = 452, kCrashTime = 712,
+              kTimer = 2892, kPartner = 2792, kTouched = 3540, kIndex = 100;
+
+// The pass run both ways over one LAN race's memory. The set's calls out
+// take the answers the native pass's own calls take; 0x46C500 answers 0 as
+// the router does, and 0x476260 is the traffic's own hit.
+struct PassRig {
+    LanCars lan;
+    u32 seed = 0;
+    platform::TranslatedModule module = platform::network_cars_module(&lan.stack, &seed);
+    platform::PcCallService service = [this](const platform::PcRaceCall& c) -> u32 {
+        if (c.address == 0x46C500) return 0;
+        if (c.address == 0x476260) {
+            lan.t.hit_476260(c.args[0], c.args[1]);
+            return 0;
+        }
+        return lan.race.service(c);
+    };
+
+    // The driven car's trace selection bytes as the set's code-data range:
+    // the ending of crash code 7 hands its values to the empty display.
+    std::array<std::uint8_t, 0x100> trace{};
+    std::array<platform::TranslatedCodeData, 2> code_data{};
+
+    explicit PassRig(u32 cars) : lan(cars) {
+        trace.fill(2);
+        trace[6] = 0;
+        code_data = {{{0x4F76D0, 0x100, trace.data()}, {0, 0, nullptr}}};
+        module.code_data = code_data.data();
+        lan.block(platform::kGuestStackBase, platform::kGuestStackSize);
+        lan.block(0x89B560, 0x20);
+        for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
+            if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
+        for (u32 k = 0; k < cars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
+    }
+    std::vector<std::uint8_t> snapshot() const {
+        std::vector<std::uint8_t> out;
+        for (u32 k = 0; k < lan.kCars; ++k) {
+            const driving::Bytes b = lan.memory.bytes(LanCars::work(k), 4336);
+            out.insert(out.end(), b.data, b.data + 4336);
+        }
+        for (const auto& [at, n] : std::vector<std::pair<u32, u32>>{{0x799B30, 60 * 32}, {0x79FB48, 32}}) {
+            const driving::Bytes b = lan.memory.bytes(at, n);
+            out.insert(out.end(), b.data, b.data + n);
+        }
+        return out;
+    }
+    void restore(const std::vector<std::uint8_t>& bytes) {
+        std::size_t at = 0;
+        for (u32 k = 0; k < lan.kCars; ++k, at += 4336) std::memcpy(lan.memory.bytes(LanCars::work(k), 4336).data, bytes.data() + at, 4336);
+        std::memcpy(lan.memory.bytes(0x799B30, 60 * 32).data, bytes.data() + at, 60 * 32);
+        std::memcpy(lan.memory.bytes(0x79FB48, 32).data, bytes.data() + at + 60 * 32, 32);
+    }
+    // Both passes from the same bytes; true when both refused. The native
+    // pass's state is left.
+    bool both(const char* what) {
+        const std::vector<std::uint8_t> before = snapshot();
+        const std::size_t mark = lan.calls.size();
+        // The records of L1 and L2 without a hit keep the position and point
+        // words their frame held, copied along with the block; the twin's
+        // frame starts zeroed, and so does the guest stack here.
+        std::memset(lan.memory.bytes(platform::kGuestStackBase, platform::kGuestStackSize).data, 0, platform::kGuestStackSize);
+        bool translated_refused = false;
+        try {
+            platform::TranslatedRegisters registers{};
+            platform::translated_call_list(lan.memory, service, module, 0x4F9EA0, registers, {});
+        } catch (const std::exception& e) {
+            translated_refused = true;
+            EXPECT_NE(std::string(e.what()).find("4F9EA0"), std::string::npos) << what << ": " << e.what();
+        }
+        EXPECT_EQ(lan.stack.depth, 0) << what;
+        const std::vector<std::uint8_t> translated = snapshot();
+        std::vector<u32> translated_calls;
+        for (std::size_t i = mark; i < lan.calls.size(); ++i) translated_calls.push_back(lan.calls[i].address);
+
+        restore(before);
+        const std::size_t native_mark = lan.calls.size();
+        bool native_refused = false;
+        try {
+            u32 result = 0;
+            EXPECT_TRUE(platform::traffic_network_call(lan.race, 0x4F9EA0, 0, nullptr, 0, result));
+        } catch (const std::exception&) {
+            native_refused = true;
+        }
+        if (native_refused) lan.stack.depth = 0;
+        std::vector<u32> native_calls;
+        for (std::size_t i = native_mark; i < lan.calls.size(); ++i) native_calls.push_back(lan.calls[i].address);
+
+        EXPECT_EQ(translated_refused, native_refused) << what;
+        if (!native_refused) {
+            const std::vector<std::uint8_t> native = snapshot();
+            for (std::size_t i = 0; i < native.size(); ++i)
+                if (native[i] != translated[i]) {
+                    const std::size_t w = i & ~std::size_t{3};
+                    float tv = 0, nv = 0;
+                    std::memcpy(&tv, translated.data() + w, 4);
+                    std::memcpy(&nv, native.data() + w, 4);
+                    ADD_FAILURE() << what << ": byte " << i << " (car " << i / 4336 << " +" << i % 4336 << ") translated "
+                                  << int{translated[i]} << " native " << int{native[i]} << " (as floats " << tv << " and "
+                                  << nv << ")";
+                    break;
+                }
+            // The native pass answers its own hits and lane-end queries within
+            // itself: compare the calls both make through the service.
+            const auto outside = [](std::vector<u32> v) {
+                std::erase_if(v, [](u32 a) { return a == 0x46C500 || a == 0x476260 || a == 0x55A930 || a == 0x45C440; });
+                return v;
+            };
+            EXPECT_EQ(outside(translated_calls), outside(native_calls)) << what;
+        }
+        return native_refused && translated_refused;
+    }
+    u32 work(u32 k) const { return LanCars::work(k); }
+};
+
+TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
+    // Two cars of a LAN race, B 3 units ahead of A along z, closing.
+    const struct Case {
+        const char* name;
+        std::function<void(PassRig&)> set;
+    } cases[] = {
+        {"touching, both with state bit 0", [](PassRig&) {}},
+        {"no boxes: distance and course tests only", [](PassRig& r) { r.lan.memory.put8(r.work(1) + 821, 0); }},
+        {"distance equal to the radii", [](PassRig& r) { r.lan.putv(r.work(1) + kPos, 0, 0, 6); }},
+        {"difference -3", [](PassRig& r) { r.lan.memory.put16(r.work(0) + kIndex, 3); }},
+        {"difference -2", [](PassRig& r) { r.lan.memory.put16(r.work(0) + kIndex, 2); }},
+        {"difference 59", [](PassRig& r) { r.lan.memory.put16(r.work(1) + kIndex, 59); }},
+        {"difference 60", [](PassRig& r) { r.lan.memory.put16(r.work(1) + kIndex, 60); }},
+        {"touch without flag 0x1", [](PassRig& r) { r.lan.memory.put32(r.work(0) + kFlags, 0), r.lan.memory.put32(r.work(1) + kFlags, 0); }},
+        {"a running contact timer names the partner", [](PassRig& r) { r.lan.memory.put16(r.work(0) + kTimer, 5); }},
+        {"race state 5: no reactions", [](PassRig& r) { r.lan.memory.put32(0x78026C, 5); }},
+        {"race state 3 reacts", [](PassRig& r) { r.lan.memory.put32(0x78026C, 3); }},
+        {"a long crash time: no exchange", [](PassRig& r) { r.lan.memory.putf(r.work(0) + kCrashTime, 4.0f); }},
+        {"equal participant numbers", [](PassRig& r) { r.lan.memory.put8(r.work(1) + kNumber, 0); }},
+        {"count -1 takes the cars by slot", [](PassRig& r) { r.lan.memory.put32(0x680AD4, 0xFFFFFFFFu); }},
+        {"count 0 takes the cars by slot", [](PassRig& r) { r.lan.memory.put32(0x680AD4, 0); }},
+        {"participant 8 refused", [](PassRig& r) { r.lan.memory.put8(r.work(1) + kNumber, 8); }},
+        {"count 9 refused", [](PassRig& r) { r.lan.memory.put32(0x680AD4, 9); }},
+        {"a car state byte with bit 0 is restored, not saved", [](PassRig& r) { r.lan.memory.put8(r.work(1) + 8, 1); }},
+        {"a box shift lengthens the boxes", [](PassRig& r) { r.lan.memory.putf(r.work(0) + 3364, 1.0f); }},
+        {"the other's flag 0x20000 fixes the share", [](PassRig& r) { r.lan.memory.put32(r.work(1) + kFlags, 0x20001); }},
+        {"both flag 0x1, one 0x2: the momentum exchange", [](PassRig& r) { r.lan.memory.put32(r.work(1) + kFlags, 3); }},
+        {"two boxes each: L2 cleared once per box of the first car",
+         [](PassRig& r) {
+             for (u32 k = 0; k < 2; ++k) {
+                 const u32 box1 = r.work(k) + 824 + 492;
+                 r.lan.memory.put8(r.work(k) + 821, 2);
+                 r.lan.putv(box1, 0.5f, 1.0f, 1.0f);
+                 r.lan.memory.putf(box1 + 12, -0.5f), r.lan.memory.putf(box1 + 20, -1.0f);
+                 r.lan.memory.putf(box1 + 24, 1.25f);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassRig r(2);
+        for (u32 k = 0; k < 2; ++k) {
+            const u32 w = r.work(k);
+            r.lan.memory.put32(w + kFlags, 1);
+            r.lan.putv(w + kPrevPos, 0, 0, 4.0f * static_cast<float>(k));
+            r.lan.putv(w + kPos, 0, 0, 1.5f * static_cast<float>(k));
+            r.lan.putv(w + kVel, 0, 0, k == 0 ? 0.5f : -0.5f);
+            r.lan.memory.putf(w + kSpeed, 0.5f);
+        }
+        r.lan.memory.put32(0x680AD4, 2);
+        c.set(r);
+        const bool refused = r.both(c.name);
+        const std::string name = c.name;
+        EXPECT_EQ(refused, name.find("refused") != std::string::npos);
+    }
+}
+
+TEST(NetcarPassTest, SecondTouchesWithinTheTimerNameThePartner) {
+    for (const u32 later : {59u, 60u}) {
+        PassRig r(2);
+        for (u32 k = 0; k < 2; ++k) {
+            r.lan.memory.put32(r.work(k) + kFlags, 1);
+            r.lan.putv(r.work(k) + kPrevPos, 0, 0, 4.0f * static_cast<float>(k));
+            r.lan.putv(r.work(k) + kPos, 0, 0, 1.5f * static_cast<float>(k));
+        }
+        r.lan.memory.put32(0x680AD4, 2);
+        r.lan.memory.put32(0x78026C, 5);
+        const auto touch = [&](bool close) {
+            r.lan.putv(r.work(1) + kPos, 0, 0, close ? 1.5f : 20.0f);
+            r.lan.putv(r.work(1) + kPrevPos, 0, 0, close ? 4.0f : 20.0f);
+            r.both("touch");
+        };
+        touch(true);
+        EXPECT_EQ(r.lan.memory.i16(r.work(0) + kTimer), 60);
+        EXPECT_EQ(r.lan.memory.u32(r.work(0) + kPartner), 410u);
+        for (u32 pass = 1; pass < later; ++pass) touch(false);
+        touch(true);
+        EXPECT_EQ(r.lan.memory.u32(r.work(0) + kPartner), later < 60 ? r.lan.memory.u32(r.work(1)) : 410u) << later;
+        EXPECT_EQ(r.lan.memory.u32(r.work(0) + kTouched), r.lan.memory.u32(r.work(1)));
+    }
+}
+
+TEST(NetcarPassTest, SevenCarsDrivenIntoEachOtherFor600Frames) {
+    PassRig r(7);
+    r.lan.memory.put32(0x680AD4, 7);
+    // A network hold with the thrill calculation mode opens the driven-car
+    // reaction past the interlock test, so that contacts grade into crashes.
+    r.lan.answer(0x45C440, 20);
+    r.lan.memory.putf(0x5B440C, 0.05f);  // the hard closing speed
+    std::array<std::array<float, 3>, 7> prev{};
+    u32 contacts = 0, reactions = 0, holds = 0, exchanges = 0;
+    for (u32 frame = 0; frame < 600; ++frame) {
+        for (u32 k = 0; k < 7; ++k) {
+            const u32 w = r.work(k);
+            const float angle = 0.8975979f * static_cast<float>(k) + 0.013f * static_cast<float>(frame);
+            const float radius = 2.5f + 2.0f * std::sin(0.07f * static_cast<float>(frame) + static_cast<float>(k));
+            const std::array<float, 3> p = {radius * std::cos(angle), 0.0f, radius * std::sin(angle)};
+            if (frame == 0) prev[k] = p;
+            r.lan.putv(w + kPrevPos, prev[k][0], prev[k][1], prev[k][2]);
+            r.lan.putv(w + kPos, p[0], p[1], p[2]);
+            r.lan.putv(w + kVel, p[0] - prev[k][0], 0.0f, p[2] - prev[k][2]);
+            // Never both speeds 0: a 0 / 0 share would push by NaN.
+            r.lan.memory.putf(w + kSpeed, 0.05f + std::hypot(p[0] - prev[k][0], p[2] - prev[k][2]));
+            const auto heading = static_cast<std::uint16_t>(static_cast<int>(angle * 10430.378f));
+            r.lan.memory.put16(w + 382, r.lan.memory.u16(w + 46));
+            r.lan.memory.put16(w + 46, heading);
+            r.lan.memory.put32(w + kFlags, (r.lan.memory.u32(w + kFlags) & ~3u) | (k % 3 == 0 ? 1u : k % 3 == 1 ? 3u : 0u));
+            r.lan.memory.putf(w + kCrashTime, 0.0f);
+            r.lan.memory.put16(w + 4144, static_cast<std::uint16_t>(k % 2));
+            prev[k] = p;
+        }
+        r.both("frame");
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "frame " << frame;
+            break;
+        }
+        for (u32 k = 0; k < 7; ++k) {
+            const u32 flags = r.lan.memory.u32(r.work(k) + kFlags);
+            contacts += (flags & 0x100000u) != 0;
+            reactions += (flags & 0x80000u) != 0;
+            holds += (flags & 0x400000u) != 0;
+            exchanges += (flags & 0x4000000u) != 0;
+        }
+    }
+    EXPECT_GT(contacts, 50u);
+    EXPECT_GT(reactions, 10u);
+    EXPECT_GT(holds, 10u);
+    EXPECT_GT(exchanges, 10u);
+    RecordProperty("contacts", static_cast<int>(contacts));
+    RecordProperty("reactions", static_cast<int>(reactions));
+    RecordProperty("holds", static_cast<int>(holds));
+    RecordProperty("exchanges", static_cast<int>(exchanges));
+    std::printf("contacts %u reactions %u held %u exchanges %u\n", contacts, reactions, holds, exchanges);
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -930,9 +930,9 @@ namespace {
 TEST(LanTransportImage, TheBytesTheTransportReads) {
     platform::PcRaceMemory& m = lan_test::started().memory;
     EXPECT_EQ(m.u32(0x627C48), 0x491900u);
-    EXPECT_EQ(m.u32(0x627C40), 0x491940u);
+    EXPECT_EQ(m.u32(0x627D00), 0x491940u);
     EXPECT_EQ(m.u32(0x63D930), 0x627C48u);
-    for (std::uint32_t k = 0; k < 7; ++k) EXPECT_EQ(m.u32(0x63AFB0 + 0x530 * k), 0x627C40u) << k;
+    for (std::uint32_t k = 0; k < 7; ++k) EXPECT_EQ(m.u32(0x63AFB0 + 0x530 * k), 0x627D00u) << k;
     EXPECT_EQ(m.u32(0x830BEC), 0x5C1BE8u);
     EXPECT_EQ(m.u32(0x5C1BE8 + 4), 0x490020u);
     for (std::uint32_t slot = 4; slot <= 19; ++slot)

@@ -303,7 +303,7 @@ TEST_F(LanTransportFixture, ReadsStayInsideTheBytesHeld) {
 // were, sends no leave for it, and removes its own word.
 TEST_F(LanTransportFixture, AFailedDatagramGivesTheLoopItsStateBack) {
     session(true);
-    f.stand_in(0x491990, 0, [](Fixture&, const PcRaceCall&) { return 7u; });
+    f.put32(0x65B51C, 7);  // the session's socket, open
     f.stand_in(0x453EE0, 4, [](Fixture&, const PcRaceCall&) { return kPeer; });
     // The state block's handler fails in its callee, which leaves an
     // exception record behind.

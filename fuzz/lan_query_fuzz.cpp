@@ -64,6 +64,7 @@ struct Run {
     std::vector<std::uint8_t> kinds = std::vector<std::uint8_t>(0x100, 0);
     std::vector<std::uint8_t> reply_vtable = std::vector<std::uint8_t>(8, 0);
     std::vector<std::uint8_t> message_vtable = {0xA0, 0x35, 0x52, 0x00};
+    std::vector<std::uint8_t> stream_vtable = {0xA0, 0x35, 0x52, 0x00};
     u32 next = kHeap + 16;
     u32 calls = 0;
     const std::uint8_t* records = nullptr;
@@ -100,6 +101,9 @@ struct Run {
         memory.map_const(0x5EB7CC, reply_vtable.data(), reply_vtable.size());
         // The messages' class: slot 0 the deleter the service answers.
         memory.map_const(0x60822C, message_vtable.data(), message_vtable.size());
+        // The reply streams' class: the handle's release drops a stream's last
+        // reference through its slot 0, the same deleter.
+        memory.map_const(0x5EA4E4, stream_vtable.data(), stream_vtable.size());
         const char* texts[2] = {"%s asks", "%s declines"};
         for (u32 t = 0; t < 2; ++t)
             for (u32 i = 0; i <= std::strlen(texts[t]); ++i) memory.put8(kTexts + 0x40 * t + i, texts[t][i]);
@@ -128,17 +132,6 @@ struct Run {
             switch (c.address) {
             case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x523580: return velora::fuzz::netlib_tag_check(memory, c.ecx, c.args[0]);
-            case 0x5240C0:
-                memory.put32(c.ecx, 0x01010101);
-                memory.put32(c.ecx + 4, 0x01010101);
-                return c.ecx;
-            case 0x525F80: {
-                memory.put32(c.ecx, 0);
-                const u32 held = memory.u32(c.ecx + 4);
-                if (held != 0) memory.put32(held + 4, memory.u32(held + 4) - 1);
-                memory.put32(c.ecx + 4, 0);
-                return 0;
-            }
             case 0x5265C0: return memory.u32(c.ecx + 12);
             case kLobbyHold: memory.put32(c.ecx + 16, c.args[0]); return 0;
             case 0x526810: return memory.u32(c.ecx + 28);

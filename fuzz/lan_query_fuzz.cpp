@@ -101,11 +101,9 @@ struct Run {
         memory.map_const(0x5EB7CC, reply_vtable.data(), reply_vtable.size());
         // The messages' class: slot 0 the deleter the service answers.
         memory.map_const(0x60822C, message_vtable.data(), message_vtable.size());
-        // The reply streams' class, whose deleter the library's release
-        // reaches now that it runs in the set, and the value-type names its
-        // tag check reports a wrong tag with.
+        // The reply streams' class: the handle's release drops a stream's last
+        // reference through its slot 0, the same deleter.
         memory.map_const(0x5EA4E4, stream_vtable.data(), stream_vtable.size());
-        velora::fuzz::map_type_names(memory);
         const char* texts[2] = {"%s asks", "%s declines"};
         for (u32 t = 0; t < 2; ++t)
             for (u32 i = 0; i <= std::strlen(texts[t]); ++i) memory.put8(kTexts + 0x40 * t + i, texts[t][i]);
@@ -134,17 +132,6 @@ struct Run {
             switch (c.address) {
             case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x523580: return velora::fuzz::netlib_tag_check(memory, c.ecx, c.args[0]);
-            case 0x5240C0:
-                memory.put32(c.ecx, 0x01010101);
-                memory.put32(c.ecx + 4, 0x01010101);
-                return c.ecx;
-            case 0x525F80: {
-                memory.put32(c.ecx, 0);
-                const u32 held = memory.u32(c.ecx + 4);
-                if (held != 0) memory.put32(held + 4, memory.u32(held + 4) - 1);
-                memory.put32(c.ecx + 4, 0);
-                return 0;
-            }
             case 0x5265C0: return memory.u32(c.ecx + 12);
             case kLobbyHold: memory.put32(c.ecx + 16, c.args[0]); return 0;
             case 0x526810: return memory.u32(c.ecx + 28);

@@ -5,7 +5,8 @@
 // the start words are writable: a write anywhere else is an unmapped
 // access. A block is read whole or refused as a malformed datagram before
 // anything is stored; its slot count stays within the record's four; an
-// echo queues at most one 12-byte record.
+// echo queues at most one 12-byte record to the sender's outgoing packet,
+// and nothing else of the record changes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -28,19 +29,11 @@ constexpr u32 kPlayer = 0x7D6958, kPlayerBytes = 2160, kCurrent = 0x7D68AC, kRac
 constexpr u32 kReader = 0x0B000000, kSession = 0x0B100000, kInput = 0x0D000000;
 constexpr std::uint8_t kFill = 0xA5;
 
-// The set's pops table with the queue's line, which another family lists.
-const TranslatedPops* pops() {
-    static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t;
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        if (std::none_of(t.begin(), t.end(), [](const TranslatedPops& p) { return p.x86 == 0x4F4ED0; }))
-            t.push_back({0x4F4ED0, 4});
-        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        t.push_back({0, 0});
-        return t;
-    }();
-    return table.data();
-}
+// The player's outgoing packet: the writer, its own buffer and the open
+// record's offset, which the queue may change; the closed records' count and
+// the waiting tail's length, which start at 0.
+constexpr u32 kOut = 0x298, kOutBuffer = kOut + 20, kPacketBytes = 1304, kOpenRecord = 0x7C4;
+constexpr u32 kClosedCount = 0x7E8, kTailLength = 0x858;
 
 struct Run {
     PcRaceMemory memory;
@@ -55,7 +48,6 @@ struct Run {
     std::vector<std::uint8_t> writer_class = {0x00, 0x19, 0x49, 0x00};
     TranslatedModule module;
     PcCallService service;
-    u32 queued = 0;
 
     explicit Run(std::vector<std::uint8_t> bytes) : input(std::move(bytes)) {
         memory.map(kPlayer, player.data(), player.size());
@@ -67,19 +59,24 @@ struct Run {
         if (!input.empty()) memory.map_const(kInput, input.data(), input.size());
         memory.map_const(0x627C48, writer_class.data(), writer_class.size());
         module.functions = network_functions;
-        module.pops = pops();
+        module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
             case 0x4F46A0: memory.put16(c.ecx, static_cast<std::uint16_t>(c.args[0])); return 0;
             case 0x4549F0: return 0;
-            case 0x4F4ED0:
-                // One echo of 12 bytes, to the sender.
-                if (memory.u32(c.args[0] + 8) != 12 || c.ecx != kPlayer) __builtin_trap();
-                ++queued;
-                return 0;
             default: throw std::runtime_error("unexpected callee");
             }
         };
+    }
+    // The outgoing packet empty, as a new player record's is.
+    void empty_packet() {
+        const u32 words[5] = {0x627C48, kPlayer + kOutBuffer, 0, kPacketBytes, 0};
+        std::memcpy(player.data() + kOut, words, sizeof words);
+        for (u32 at : {kClosedCount, kTailLength}) std::memset(player.data() + at, 0, 4);
+    }
+    static bool may_change(u32 at) {
+        return (at >= kOut + 8 && at < kOut + 12) || (at >= kOut + 16 && at < kOut + 20) ||
+               (at >= kOutBuffer && at < kOutBuffer + kPacketBytes) || (at >= kOpenRecord && at < kOpenRecord + 4);
     }
     void call(u32 address, u32 ecx, std::vector<u32> args) {
         velora::fuzz::network_call(memory, service, module, address, ecx, args);
@@ -140,13 +137,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(r.race.data(), payload.data(), 4);  // the race of the payload, or not
     if ((mode & 16) != 0) r.race[0] ^= 1;
     std::memcpy(r.start.data() + 0x10, &state, 4);
+    r.empty_packet();
+    const std::vector<std::uint8_t> before = r.player;
     try {
         r.call(0x4F53D0, 0, {kInput, kPlayer});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         __builtin_trap();
     }
-    if (r.queued > 1 || (r.queued == 1 && !hosting)) __builtin_trap();
-    if (r.player != std::vector<std::uint8_t>(kPlayerBytes, kFill)) __builtin_trap();
+    // Nothing, or on a host one echo of 12 bytes after the packet's head.
+    u32 length;
+    std::memcpy(&length, r.player.data() + kOut + 8, 4);
+    if (length != 0 && (length != 2 + 12 || !hosting || r.player[kOutBuffer + 2] != 24)) __builtin_trap();
+    for (u32 at = 0; at < kPlayerBytes; ++at)
+        if (!Run::may_change(at) && r.player[at] != before[at]) __builtin_trap();
     return 0;
 }

@@ -66,7 +66,7 @@ TEST(LanChild, AllAnswersTranslated) {
     const u32 dropped = native_network_stats().dropped;
     for (const Bytes& query : {Bytes{}, Bytes{1}, Bytes{1, 0}, Bytes{1, 0, 26}})
         ASSERT_TRUE(net.inject(MemoryLan::ip("10.0.0.1"), 41455, query, MemoryLan::ip("10.0.0.9"), 41456));
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(tick());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(tick()) << native_network_stats().last_fault;
     MemoryLan::Datagram d;
     int answers = 0;
     while (net.take(MemoryLan::ip("10.0.0.9"), 41456, d)) {
@@ -95,6 +95,9 @@ TEST(LanLobbyImage, TheBytesTheLobbyReads) {
         {0x627BC8 + 16, 0x430700}, {0x627C08, 0x430570}, {0x627C3C, 0x430590}, {0x627C4C + 4, 0x430B00},
         {0x627C4C + 8, 0x430B40}, {0x627C58 + 8, 0x491CD0}, {0x627C58 + 12, 0x430EE0}, {0x5C1C18 + 4, 0x491CC0},
         {0x627C48, 0x491900},
+        // The lobby host listener's event clear, and apart from it the class
+        // of the host messages' writers, whose write marks changed bytes.
+        {0x627C40, 0x48F900}, {0x627D00, 0x491940}, {0x63AFB0, 0x627D00},
         // The Winsock slots the send and receive call: sendto, recvfrom and
         // the two byte swaps, each the module's thunk of its kind.
         {0x5961FC, 0xFA10004}, {0x596200, 0xFA10008}, {0x596204, 0xFA1000C}, {0x59620C, 0xFA10014},

@@ -16,11 +16,13 @@ void place_lan_tables(velora::test_support::SyntheticImage& image) {
     image.put32(writer + 4, writer + 24);
     image.put32(writer + 12, 1304);
     // The seven host-message writers, of a stream class whose write marks
-    // changed bytes, and the start-packet slot with its buffer.
-    image.put32(0x627C40, 0x491940);
+    // changed bytes, and the start-packet slot with its buffer. The class
+    // stands apart from the lobby's tables: 0x627C40 is the lobby host
+    // listener's second slot.
+    image.put32(0x627D00, 0x491940);
     for (std::uint32_t k = 0; k < 7; ++k) {
         const std::uint32_t host = 0x63AFB0 + 1328 * k;
-        image.put32(host, 0x627C40);
+        image.put32(host, 0x627D00);
         image.put32(host + 4, host + 24);
         image.put32(host + 12, 1304);
     }

@@ -715,8 +715,8 @@ template <class S>
 u32 F_5163c0(Ctx<S>& k) {
     using namespace lantr;
     static constexpr u32 kPayloads[5] = {0x515EC0, 0x515EE0, 0x515EF0, 0x515F70, 0x5162B0};
-    for (u32 m = 0; m < 4; ++m) k.external(0x5162F0, kit::Ebx{m}, kPayloads[m]);
-    if (k.r32(kStartGeneration) != 0) k.external(0x5162F0, kit::Ebx{4u}, kPayloads[4]);
+    for (u32 m = 0; m < 4; ++m) k.template call<0x5162f0>(kit::Ebx{m}, kPayloads[m]);
+    if (k.r32(kStartGeneration) != 0) k.template call<0x5162f0>(kit::Ebx{4u}, kPayloads[4]);
     const u32 flags = k.template method<0x56ee70>(kModeRecord);
     const u32 word = (flags & 1) != 0 ? 100 : 0xFFFFFFFFu;
     const u32 session = k.r32(kSession);

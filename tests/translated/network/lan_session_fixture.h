@@ -4,8 +4,8 @@
 // update message buffers and the line-up table mapped where the game keeps
 // them; a test class table whose slots are recorded stand-ins; the
 // library's heap, log and exception chain as the library's tests have them;
-// and the transport's queue, checksum and change-tracking append, the
-// race-state body and the lookup of a player by id stood in.
+// each player's outgoing packet, read back record by record after the
+// transport's queue has appended to it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,19 +29,21 @@ inline constexpr u32 kEvent = 0x830BF0, kHosts = 0x7DBDB8;
 // no argument, except slot 7 (one argument removed).
 inline constexpr u32 kClass = 0x400900, kSlotBase = 0x400A00;
 inline constexpr u32 slot_thunk(u32 i) { return kSlotBase + 16 * i; }
-// Where the transport's queue puts what it is given, and the change-tracking
-// append's class.
-inline constexpr u32 kQueue = 0x4F4ED0, kSum = 0x491840, kTracking = 0x491940, kTrackingClass = 0x400980;
+// A reply object's read (its class's slot 1), removing its two arguments.
+inline constexpr u32 kReplyReadThunk = 0x400B00;
+// A class whose slot 0 is the change-tracking append.
+inline constexpr u32 kTracking = 0x491940, kTrackingClass = 0x400980;
+// A player's outgoing packet: the writer at +0x298 over its own 1304 bytes,
+// the open record's offset, the closed records' lengths and their count.
+inline constexpr u32 kOutgoing = 0x298, kOpenRecord = 0x7C4, kClosedLengths = 0x7C8, kClosedCount = 0x7E8;
+inline constexpr u32 kWriterClass = 0x627C48, kPacketBytes = 1304;
 
 inline const platform::TranslatedPops* session_pops() {
     static const std::vector<platform::TranslatedPops> table = [] {
         std::vector<platform::TranslatedPops> t;
         for (const platform::TranslatedPops* p = pops_with_output(); p->x86 != 0; ++p) t.push_back(*p);
         for (u32 i = 0; i < 10; ++i) t.push_back({slot_thunk(i), i == 7 ? 4u : 0u});
-        // The transport's routines another family builds.
-        for (const platform::TranslatedPops p : std::vector<platform::TranslatedPops>{
-                 {kQueue, 4}, {kSum, 8}, {kTracking, 8}, {0x526340, 8}})
-            if (std::none_of(t.begin(), t.end(), [&](const auto& q) { return q.x86 == p.x86; })) t.push_back(p);
+        t.push_back({kReplyReadThunk, 8});
         std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
         t.push_back({0, 0});
         return t;
@@ -60,7 +62,6 @@ protected:
     std::vector<u32> slot_calls;  // slot numbers, in order
     std::vector<u32> slot_objects;
     u32 slot_answer[10] = {};
-    std::vector<Queued> queued;
     std::vector<u32> deleted;
 
     void SetUp() override {
@@ -107,33 +108,49 @@ protected:
         }
         f.image32(kClass, slots);
         f.image32(kTrackingClass, {kTracking});
-        f.stand_in(kQueue, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            queued.push_back({c.ecx, x.read(x.u32(c.args[0] + 4), x.u32(c.args[0] + 8))});
-            return 0u;
-        });
-        f.stand_in(kSum, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
-            u32 sum = 0;
-            for (u32 i = 0; i < c.args[1]; ++i) sum += x.u8(x.u32(c.ecx) + c.args[0] + i);
-            return sum & 0xFF;
-        });
-        // The change-tracking append: a differing byte sets the changed flag.
-        f.stand_in(kTracking, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
-            const u32 b = c.ecx;
-            u32 at = x.u32(b + 16);
-            for (u32 i = 0; i < c.args[1]; ++i, ++at) {
-                const std::uint8_t v = x.u8(c.args[0] + i);
-                if (x.u8(x.u32(b + 4) + at) != v) x.put8(b + 22, 1);
-                x.put8(x.u32(b + 4) + at, v);
-            }
-            x.put32(b + 16, at);
-            if (at > x.u32(b + 8)) x.put32(b + 8, at);
-            return 0u;
-        });
-        f.image32(0x627C48, {0x491900});
+        f.image32(kWriterClass, {0x491900});
+        for (u32 i = 0; i < 10; ++i) {
+            const u32 out = player(i) + kOutgoing;
+            f.put32(out, kWriterClass);
+            f.put32(out + 4, out + 20);
+            f.put32(out + 12, kPacketBytes);
+        }
     }
     void TearDown() override { EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain) << "fs:[0] restored"; }
 
     static u32 player(u32 i) { return kPlayers + kPlayerBytes * i; }
+    // The records queued to each player, in player order and in the order
+    // queued: a packet opens with its 2-byte head, and each record the
+    // queue closed carries its length code (0x20 or 0x40) in its first
+    // byte, taken off here (no record type the tests queue has those bits).
+    std::vector<Queued> queued() const {
+        std::vector<Queued> all;
+        for (u32 i = 0; i < 10; ++i) {
+            const u32 p = player(i), out = p + kOutgoing;
+            const u32 length = f.u32(out + 8);
+            if (length == 0) continue;
+            const u32 data = f.u32(out + 4);
+            u32 at = 2;
+            for (u32 n = 0; n < f.u32(p + kClosedCount); ++n) {
+                const u32 m = f.u32(p + kClosedLengths + 4 * n);
+                std::vector<std::uint8_t> bytes = f.read(data + at, m);
+                bytes[0] = static_cast<std::uint8_t>(bytes[0] & ~(m < 256 ? 0x20 : 0x40));
+                all.push_back({p, bytes});
+                at += m;
+            }
+            EXPECT_EQ(f.u32(p + kOpenRecord), at) << "the open record follows the closed ones";
+            all.push_back({p, f.read(data + at, length - at)});
+        }
+        return all;
+    }
+    // Every player's packet emptied.
+    void clear_queued() {
+        for (u32 i = 0; i < 10; ++i) {
+            f.put32(player(i) + kOutgoing + 8, 0);
+            f.put32(player(i) + kOutgoing + 16, 0);
+            f.put32(player(i) + kClosedCount, 0);
+        }
+    }
     // A session record at `s` (the class table's) holding the players given.
     void session(u32 s, const std::vector<u32>& players, u32 own = 0, u32 host = 0) {
         f.put32(s, kClass);

@@ -10,6 +10,10 @@ namespace lan_session_join_tests {
 
 using namespace lan_session_fixture;
 
+// The host reply's class and a stand-in for its read; the library's
+// stream class.
+constexpr u32 kHostReplyClass = 0x627FB0, kReplyRead = kReplyReadThunk, kStreamClass = 0x5EA4E4;
+
 class LanSessionJoinTest : public LanSessionTest {
 protected:
     u32 service = 0, handle = 0, host_address = 0, local_address = 0, client = 0, list_data = 0;
@@ -28,22 +32,21 @@ protected:
         return o;
     }
 
+    // The lookup's reply stream.
+    u32 reply = 0;
+
+    // A typed field appended to a library stream.
+    void typed_field(u32 stream, u32 tag, u32 value, u32 bits) {
+        f.run(0x523CD0, stream, {tag});
+        const u32 source = f.bump(4);
+        f.put32(source, value);
+        f.run(0x5236E0, stream, {source, bits});
+    }
+
     void SetUp() override {
         LanSessionTest::SetUp();
-        f.stand_in(0x5240C0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
-        f.stand_in(0x524120, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
         f.image32(0x5EA9C4, {kDeleter});
-        f.stand_in(0x5272C0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0x5EB5C0);
-            return 0u;
-        });
-        f.stand_in(0x5274D0, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return u32{x.u8(c.ecx + 32)}; });
-        f.stand_in(0x5274F0, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return u32{x.u8(c.ecx + 34)}; });
-        f.stand_in(0x524380, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx + 8; });
-        f.stand_in(0x525F80, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0);
-            return 0u;
-        });
+        f.image32(kStreamClass, {kDeleter});
         f.stand_in(0x58171F, 0);
         service = f.bump(168);
         f.put32(kServiceWord, service);
@@ -57,10 +60,13 @@ protected:
         list_data = f.bump(16);
         handle = f.bump(8);
         f.put32(handle, 2);
-        f.stand_in(0x526340, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            EXPECT_EQ(c.args[0], handle);
-            if (!reply_read) return 0u;
-            const u32 reply = c.args[1];
+        // The host reply's read (slot 1 of its class) fills it as the
+        // description's reader would.
+        f.image32(kHostReplyClass, {kDeleter, kReplyRead});
+        f.stand_in(kReplyRead, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[0], 0x51u);
+            EXPECT_EQ(c.args[1], reply);
+            const u32 reply = c.ecx;
             x.put8(reply + 132, reply_flag);
             x.put8(reply + 4 + 32, first_count);
             x.put8(reply + 4 + 34, second_count);
@@ -72,6 +78,8 @@ protected:
             x.put32(host_address + 20, host_ip);
             x.put32(list_data, listed_ip);
             x.put32(local_address + 20, local_ip);
+            // The stream's reference the reader took for this read goes back.
+            x.put32(c.args[1] + 4, x.u32(c.args[1] + 4) - 1);
             return 1u;
         });
         f.put32(kGuest, kClass);
@@ -79,16 +87,32 @@ protected:
         f.put32(kGuest + 36, handle);
         f.put8(kGuest + 32, 1);
     }
+    // Before a run: the lookup's reply there to be read (status 0, kind 1
+    // and a value for the host reply), or a handle without one.
+    void offer_reply() {
+        if (!reply_read) return;
+        reply = f.bump(36);
+        f.run(0x523A50, reply, {0, 1});
+        typed_field(reply, 8, 0, 32);
+        typed_field(reply, 3, 1, 8);
+        typed_field(reply, 8, 0x51, 32);
+        f.put32(reply + 4, 1);  // held by the handle
+        f.put32(handle + 4, reply);
+        f.calls.clear();
+        deleted.clear();
+    }
     void expect_event(u32 at, u32 code, u32 detail) {
         EXPECT_EQ(f.u32(at), code);
         EXPECT_EQ(f.u32(at + 4), detail);
         EXPECT_EQ(f.u32(at + 8), 0xFFFFFFFFu);
     }
-    // After every reply: the handle released and the reply destroyed.
+    // After every reply: the handle released with the stream it held (the
+    // reply object's destruction shows in the references it drops).
     void expect_reply_done() {
         EXPECT_EQ(f.u32(kGuest + 36), 0u);
-        EXPECT_EQ(f.calls_to(0x525F80).size(), 1u);
-        EXPECT_EQ(f.calls_to(0x5272C0).size(), 1u);
+        EXPECT_EQ(f.u32(handle), 0u);
+        EXPECT_EQ(f.u32(handle + 4), 0u);
+        if (reply_read) EXPECT_EQ(std::count(deleted.begin(), deleted.end(), reply), 1) << "the last reference dropped";
     }
 };
 
@@ -99,7 +123,7 @@ TEST_F(LanSessionJoinTest, WaitingForTheLookup) {
     EXPECT_EQ(f.run(0x435600, kGuest, {}).eax, 1u) << "the status while it is not 2";
     f.put32(kGuest + 36, 0);
     EXPECT_EQ(f.run(0x435600, kGuest, {}).eax, 0u);
-    EXPECT_TRUE(f.calls_to(0x526340).empty());
+    EXPECT_EQ(f.u32(handle), 1u) << "no reply read, the handle kept";
     f.put32(kGuest + 20, 2);
     EXPECT_EQ(f.run(0x435600, kGuest, {}).eax, 0u);
     EXPECT_EQ(f.u32(kGuest + 20), 5u) << "state 2 moves on and does nothing else";
@@ -117,6 +141,7 @@ TEST_F(LanSessionJoinTest, TheReplyChoosesTheAddressToJoin) {
         SetUp();
         local_ip = c.local;
         f.put32(0x7D6898, 0xFFFFFFFF);
+        offer_reply();
         f.run(0x435600, kGuest, {});
         EXPECT_EQ(f.u32(0x7D689C), c.want) << c.name;
         EXPECT_EQ(f.read(0x7D6898, 4), (std::vector<std::uint8_t>{0xEF, 0xA1, 0, 0})) << c.name;
@@ -155,6 +180,7 @@ TEST_F(LanSessionJoinTest, ErrorsOfTheReply) {
         slot_answer[4] = c.ask;
         list_count = c.list;
         f.put32(0x7DCBC8, 0x1234);
+        offer_reply();
         f.run(0x435600, kGuest, {});
         expect_event(kGuest + 4, 7, c.detail);
         EXPECT_EQ(f.u32(0x7D68D8), 32u) << c.name;
@@ -178,6 +204,7 @@ TEST_F(LanSessionJoinTest, TheSecondCountCountsWhenSlotFourAsksForIt) {
     first_count = 0;
     second_count = 2;
     slot_answer[4] = 1;
+    offer_reply();
     f.run(0x435600, kGuest, {});
     EXPECT_EQ(f.u32(kGuest + 20), 2u);
     EXPECT_EQ(f.u32(kGuest + 4), 0u);

@@ -19,9 +19,6 @@ protected:
             freed.push_back(c.args[0]);
             return 0u;
         });
-        // The library class's own parts: the id and key constructors.
-        f.stand_in(0x5240C0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
-        f.stand_in(0x524120, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
         f.image32(0x5EA9C4, {kDeleter});
     }
 };

@@ -216,14 +216,9 @@ TEST_F(LanSessionStateBlockTest, AJoinedGuestCannotChangeItsIdOrSlotsAndAPeerKee
 class LanSessionSlotTest : public LanSessionPlayersTest {
 protected:
     u32 slot = 0;
-    float completion = 0.75f;
     void SetUp() override {
         LanSessionPlayersTest::SetUp();
         slot = player(0) + 32;
-        f.stand_in(0x447400, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-            platform::pc_answer_st0(c, completion);
-            return 0u;
-        });
         f.stand_in(0x48B140, 0, [](TranslatedFixture& x, const PcRaceCall&) { return 0x1200u | x.u8(0x655B59); });
         f.stand_in(0x48B160, 0, [](TranslatedFixture& x, const PcRaceCall&) { return 0x3400u | x.u8(0x655B5A); });
         f.stand_in(0x48B180, 0, [](TranslatedFixture& x, const PcRaceCall&) { return 0x5600u | x.u8(0x830374); });
@@ -270,9 +265,15 @@ TEST_F(LanSessionSlotTest, TheFillTakesThisMachinesNamesAndProfile) {
     EXPECT_EQ(f.u32(slot + 116), 0xFFFFFFFFu) << "0xFF is -1";
     EXPECT_EQ(f.u32(slot + 120), 1u);
     EXPECT_EQ(f.u32(slot + 124), 0xFFFFFF80u);
-    EXPECT_TRUE(f.calls_to(0x447400).empty());
-    // The game session and LAN mode 2: its identifier and the completion;
-    // a divisor of 0 gives 0 with no division.
+    // (The game state word the completion reads first is not mapped until
+    // now: had the fill asked for the completion outside LAN mode 2, the
+    // run would have failed.)
+    // The game session and LAN mode 2: its identifier and the completion,
+    // the shown value outside the licence screens; a divisor of 0 gives 0
+    // with no division.
+    f.block(0x780268, 8);
+    f.put32(0x78026C, 16);
+    f.image32(0x619A34, {bits(0.75f)});
     f.put32(kCurrent, kSession);
     f.put32(0x98AB20, 0xA1);
     f.put32(0x98AB24, 0xA2);
@@ -326,6 +327,7 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
     });
     const u32 frames = f.bump(144);
     EXPECT_EQ(f.run(0x4F5A60, 0, {frames, 144}).removed, 0u);
+    const std::vector<Queued> queued = this->queued();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].player, a);
     EXPECT_EQ(queued[1].player, b);
@@ -344,10 +346,10 @@ TEST_F(LanSessionPlayersTest, RaceStateRecordsGoToEveryConnectedOtherPlayer) {
     }
     EXPECT_EQ(f.u32(s + 148), 0u);
     // No session, nothing.
-    queued.clear();
+    clear_queued();
     f.put32(kCurrent, 0);
     f.run(0x4F5A60, 0, {frames, 144});
-    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(this->queued().empty());
 }
 
 // ---- Race record totals -------------------------------------------------------------------

@@ -39,6 +39,7 @@ TEST_F(LanSessionRaceStartTest, AskAndAnswerCarryTheirFields) {
     f.memory.put16(own + 72, 0x0104);
     f.run(0x4F55D0, 0, {});
     f.run(0x516550, 0, {});
+    const std::vector<Queued> queued = this->queued();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].player, host);
     EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{24, 2, 0x34, 0x12, 0, 0, 0xD0, 0xC0, 0xB0, 0xA0}));
@@ -60,6 +61,7 @@ TEST_F(LanSessionRaceStartTest, TheHostEchoesAsksOfItsRaceInState7) {
     }
     f.put32(pl, 6);
     f.run(0x4F53D0, 0, {pl, guest});
+    const std::vector<Queued> queued = this->queued();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].player, guest);
     EXPECT_EQ(queued[0].bytes, (std::vector<std::uint8_t>{24, 2, 5, 0, 0, 0, 0x77, 0, 0, 0, 0x45, 0x23}));
@@ -95,7 +97,7 @@ TEST_F(LanSessionRaceStartTest, TheGuestKeepsItsCountdownInStepWithTheEchoes) {
     echo(108, 0, host);
     EXPECT_EQ(static_cast<std::int32_t>(f.u32(kAverage)), -1);
     EXPECT_EQ(static_cast<std::int32_t>(f.u32(kCountdown)), (1 + 0 + 1) / 2);
-    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(queued().empty());
     // Without a session nothing is read or written.
     f.put32(kCurrent, 0);
     f.put32(kNewest, 0);

@@ -31,7 +31,6 @@ protected:
         f.block(0x850B00, 0x40);
         f.block(0x988D00, 0x2000);  // the lobby and the game session
         f.block(0x735700, 0x400);   // the formatter's buffer and the guard word
-        f.stand_in(0x56EE70, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.u32(c.ecx + 20); });
         f.stand_in(0x4F58F0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             race_resets.push_back(c.ecx);
             x.put32(c.ecx, 0);
@@ -65,10 +64,6 @@ protected:
         f.stand_in(0x4F46A0, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
             ids_set.push_back({c.ecx, c.args[0]});
             return 0u;
-        });
-        f.stand_in(0x534A20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0xFF00FF00);
-            return c.ecx;
         });
     }
 

@@ -189,7 +189,7 @@ TEST_F(LanTransportFixture, RegistersOfTheLobbyHandlers) {
         };
     };
     for (std::uint32_t a : {0x5157B0u, 0x515B60u, 0x5152B0u, 0x515300u, 0x515350u, 0x516460u, 0x516850u, 0x516A10u,
-                            0x516500u, 0x516B10u, 0x5162F0u, 0x453DF0u, 0x48FFD0u})
+                            0x516500u, 0x516B10u, 0x453DF0u, 0x48FFD0u})
         f.stand_in(a, 0, record(a == 0x453DF0 ? kPeer + 0x800 : a == 0x48FFD0 ? 0x11223344 : 0));
     f.stand_in(0x4F4CD0, 4, record(0));
     f.block(0x659930, 0x20);
@@ -241,18 +241,46 @@ TEST_F(LanTransportFixture, RegistersOfTheLobbyHandlers) {
     EXPECT_EQ(f.u32(kPeer + 0x800 + 4), 0x11223344u);  // the join value in the new record
     EXPECT_EQ((std::vector<std::uint32_t>{seen[8].eax, seen[8].ecx, seen[8].esi, seen[8].arg0}),
               (std::vector<std::uint32_t>{0x11223344, kView, kPeer + 0x800, kAddress}));
-    // The host messages' rebuild: messages 0 to 3, 4 once a race started.
-    seen.clear();
-    f.put32(0x7D68A4, 2);
-    const Fixture::Result r = f.run(0x5163C0, 0, {});
-    EXPECT_EQ(r.eax, 100u);
-    EXPECT_EQ(f.u32(kSession + 0xA4), 100u);
-    const std::uint32_t payloads[5] = {0x515EC0, 0x515EE0, 0x515EF0, 0x515F70, 0x5162B0};
-    ASSERT_EQ(seen.size(), 5u);
-    for (std::uint32_t k = 0; k < 5; ++k) {
-        EXPECT_EQ(seen[k].ebx, k);
-        EXPECT_EQ(seen[k].arg0, payloads[k]);
+    // The host messages' rebuild: messages 0 to 3, 4 once a race started,
+    // each by its own writer into its own buffer (its type byte first).
+    constexpr std::uint32_t kMessages = 0x63AFB0, kMessageBytes = 0x530, kTrackingClass = 0x400600;
+    f.block(kMessages, kMessageBytes * 8);
+    f.image32(kTrackingClass, {0x491940});
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        const std::uint32_t b = kMessages + kMessageBytes * k;
+        f.put32(b, kTrackingClass);
+        f.put32(b + 4, b + 24);
+        f.put32(b + 12, 1304);
     }
+    f.stand_in(0x491890, 0, [](Fixture& x, const PcRaceCall& c) {
+        x.put32(c.ecx + 8, 0);
+        x.put32(c.ecx + 16, 0);
+        return 0u;
+    });
+    f.block(0x65A780, 0x80);  // the race settings
+    f.block(0x850B00, 0x40);  // the line-up table's race and count
+    f.put32(0x850B30, 2);     // the line-up already made for race 2
+    auto content = [&](std::uint32_t k) {
+        const std::uint32_t b = kMessages + kMessageBytes * k;
+        return f.read(f.u32(b + 4), f.u32(b + 8));
+    };
+    for (std::uint32_t race : {0u, 2u}) {
+        f.put32(0x7D68A4, race);
+        const Fixture::Result r = f.run(0x5163C0, 0, {});
+        EXPECT_EQ(r.eax, 100u);
+        EXPECT_EQ(f.u32(kSession + 0xA4), 100u);
+        EXPECT_EQ(content(4).empty(), race == 0) << race;
+    }
+    const std::size_t sizes[5] = {5, 5 + 40, 5 + 2 * 3, 5, 5 + 4 + 4 + 40 + 1 + 1};
+    for (std::uint32_t k = 0; k < 5; ++k) {
+        const Bytes c = content(k);
+        ASSERT_EQ(c.size(), sizes[k]) << k;
+        EXPECT_EQ(c[0], k);
+        EXPECT_EQ(f.u32(kSession + 104 + 4 * k), 1u) << "spent once, on the first build: " << k;
+        EXPECT_EQ(f.u8(kPeer + 600 + k), 1) << k;
+        EXPECT_EQ(f.u8(kOwn + 600 + k), 0) << k;
+    }
+    EXPECT_EQ(content(4)[5], 2u) << "update 4 carries the race number";
 }
 
 // The byte sum and the tagged read refuse bytes at or past the reader's
@@ -275,13 +303,18 @@ TEST_F(LanTransportFixture, ReadsStayInsideTheBytesHeld) {
 // were, sends no leave for it, and removes its own word.
 TEST_F(LanTransportFixture, AFailedDatagramGivesTheLoopItsStateBack) {
     session(true);
-    f.stand_in(0x491990, 0, [](Fixture&, const PcRaceCall&) { return 7u; });
+    f.put32(0x65B51C, 7);  // the session's socket, open
     f.stand_in(0x453EE0, 4, [](Fixture&, const PcRaceCall&) { return kPeer; });
-    f.stand_in(0x4F4950, 4, [](Fixture& x, const PcRaceCall&) -> std::uint32_t {
-        x.put32(kTib, 0x0B003F00);  // an exception record of the failing handler
+    // The state block's handler fails in its callee, which leaves an
+    // exception record behind.
+    f.stand_in(0x4F46A0, 4, [](Fixture& x, const PcRaceCall&) -> std::uint32_t {
+        x.put32(kTib, 0x0B003F00);
         throw std::runtime_error("a handler failed");
     });
-    waiting = {{0x00, 0x08, 25, 1, 2, 3}, {0x00}, {0x00, 0x08, 19, 1}, {0x00, 0x08, 21, 1}};
+    const Bytes block = {0x08, 0x00, 0, 1, 2, 3, 4, 0xEF, 0xA1, 9, 9, 9, 9, 5, 0xFF};
+    Bytes state = {0x00, 0x08, 25};
+    state.insert(state.end(), block.begin(), block.end());
+    waiting = {state, {0x00}, {0x00, 0x08, 19, 1}, {0x00, 0x08, 21, 1}};
     f.registers.ebx = 0x1111;
     f.registers.esi = 0x2222;
     f.registers.edi = 0x3333;
@@ -289,7 +322,7 @@ TEST_F(LanTransportFixture, AFailedDatagramGivesTheLoopItsStateBack) {
     EXPECT_EQ(r.removed, 4u);
     // (Both drops are counted in the module's statistics, which the module's
     // own tests read; the fixture runs without a module.)
-    EXPECT_EQ(f.calls_to(0x4F4950).size(), 1u);
+    EXPECT_EQ(f.calls_to(0x4F46A0).size(), 1u);
     EXPECT_EQ(f.u32(kTib), 0xFFFFFFFFu);
     EXPECT_EQ(f.u8(kPeer + 0x11), 1);
     EXPECT_EQ(f.u32(kPeer + 0x254), 0u);

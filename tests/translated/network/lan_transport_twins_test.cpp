@@ -11,10 +11,10 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../lan/transport_rig.h"
-#include "runtime/service_hole.h"
 #include "support/lan_race_harness.h"
 
 namespace velora::test::lan_transport_twins {
@@ -250,17 +250,22 @@ void state_and_feed(bool) {
         r.m.put16(0x7D68E0 + 20 * i, static_cast<std::uint16_t>(rows[i][0]));
         r.m.put16(0x7D68E0 + 20 * i + 2, static_cast<std::uint16_t>(rows[i][1]));
         r.m.put32(0x7D68E0 + 20 * i + 4, rows[i][2]);
+        r.m.put32(0x7D68E0 + 20 * i + 8, 0);
+        r.m.put8(0x7D68E0 + 20 * i + 12, 0);
     }
     r.m.put32(0x850B00, 0);
-    driving::service_hole_reset_for_tests();
+    // What the race record update stores tells which entries were fed.
+    auto stored = [&](u32 i) { return std::pair{r.m.u32(0x7D68E0 + 20 * i + 8), u32{r.m.u8(0x7D68E0 + 20 * i + 12)}}; };
     r.m.put32(0x7D68B4, 119);
     call(0x4F51E0, 0);
-    EXPECT_EQ(driving::service_hole_count("F_4f4fc0", "network-set translation"), 0u);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(stored(i), (std::pair{0u, 0u})) << "119 ticks feed nothing: " << i;
     r.m.put32(0x7D68B4, 120);
     call(0x4F51E0, 0);
-    // Entry 0 (B carries the own id in sub-player slot 1) alone: entry 1
-    // matches in A only, entry 2 has no value.
-    EXPECT_EQ(driving::service_hole_count("F_4f4fc0", "network-set translation"), 1u);
+    // Entry 0 (B carries the own id in sub-player slot 1) alone, as this
+    // machine's own: entry 1 matches in A only, entry 2 has no value.
+    EXPECT_EQ(stored(0), (std::pair{7u, 1u}));
+    EXPECT_EQ(stored(1), (std::pair{0u, 0u}));
+    EXPECT_EQ(stored(2), (std::pair{0u, 0u}));
 }
 
 // ---- In-race records ---------------------------------------------------------------------
@@ -925,9 +930,9 @@ namespace {
 TEST(LanTransportImage, TheBytesTheTransportReads) {
     platform::PcRaceMemory& m = lan_test::started().memory;
     EXPECT_EQ(m.u32(0x627C48), 0x491900u);
-    EXPECT_EQ(m.u32(0x627C40), 0x491940u);
+    EXPECT_EQ(m.u32(0x627D00), 0x491940u);
     EXPECT_EQ(m.u32(0x63D930), 0x627C48u);
-    for (std::uint32_t k = 0; k < 7; ++k) EXPECT_EQ(m.u32(0x63AFB0 + 0x530 * k), 0x627C40u) << k;
+    for (std::uint32_t k = 0; k < 7; ++k) EXPECT_EQ(m.u32(0x63AFB0 + 0x530 * k), 0x627D00u) << k;
     EXPECT_EQ(m.u32(0x830BEC), 0x5C1BE8u);
     EXPECT_EQ(m.u32(0x5C1BE8 + 4), 0x490020u);
     for (std::uint32_t slot = 4; slot <= 19; ++slot)

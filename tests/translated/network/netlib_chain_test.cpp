@@ -16,8 +16,10 @@
 #include "lan/lan_crypt.h"
 #include "lan/lan_crypt_keys.h"
 #include "lan/lan_crypt_wrappers.h"
+#include "lan/lan_state.h"
 #include "network/pc_network_services.h"
 #include "network_fixture.h"
+#include "runtime/native_runtime_context.h"
 #include "tests/support/synthetic_image.h"
 
 namespace velora::test {
@@ -993,10 +995,16 @@ TEST_F(NetlibChainTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     f.put32(slot, 0x5107);
     f.write(buffer + 1304, Bytes(8, 0xAB));
     for (u32 i = 0; i < 3; ++i) inbox.push_back(Bytes(1304, static_cast<std::uint8_t>(i)));
+    // The drops are counted in a module's stats: one for this case.
+    platform::NativeRuntimeContext context;
+    platform::lan::state(context);
+    const u32 dropped = platform::native_network_stats().dropped_session;
     auto r = f.run(kSyntheticChainReceive, c, {slot, buffer, 1304});
     EXPECT_EQ(r.removed, 12u);
     EXPECT_EQ(r.eax, 0xFFFFFFFEu) << "stop, with nothing to log";
     EXPECT_TRUE(inbox.empty());
+    EXPECT_EQ(platform::native_network_stats().dropped_session - dropped, 3u);
+    EXPECT_EQ(platform::native_network_stats().faults, 0u);
     EXPECT_EQ(f.u32(slot), 0x5107u) << "the sender slot never written";
     EXPECT_EQ(f.read(buffer + 1304, 8), Bytes(8, 0xAB));
     // At most 256 a call; the rest wait.

@@ -225,6 +225,17 @@ protected:
         f.put32(node + next_at, 0);
         f.put32(map, f.u32(map) + 1);
     }
+    // A node taken out of its map behind the routines' backs: the chain
+    // that holds it relinked, the count one less.
+    void unlink_node(u32 map, u32 node, u32 next_at) {
+        for (u32 i = 0; i < f.u32(map + 4); ++i)
+            for (u32 link = f.u32(map + 16) + 4 * i; f.u32(link) != 0; link = f.u32(link) + next_at)
+                if (f.u32(link) == node) {
+                    f.put32(link, f.u32(node + next_at));
+                    f.put32(map, f.u32(map) - 1);
+                    return;
+                }
+    }
     struct Handshake {
         u32 state = 1, source = 0, target = 0, attempts = 0;
         bool budget = false;
@@ -481,7 +492,12 @@ TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
         if (t.budget_after != t.budget) {
             EXPECT_EQ(f.u8(c + 0xDC), 1u) << "charged";
         }
-        EXPECT_EQ(f.u32(source + 4), 1u) << "references given back";
+        if (std::string(t.name) == "full list grows") {
+            bool grown = false;
+            for (const PcRaceCall& call : f.calls_to(kNetAlloc)) grown = grown || call.args[0] == 4 * 8;
+            EXPECT_TRUE(grown) << "the copy grown to capacity 4";
+        }
+                EXPECT_EQ(f.u32(source + 4), 1u) << "references given back";
         EXPECT_EQ(f.u32(target + 4), 1u);
         for (const Sent& s : sent) {
             ASSERT_EQ(s.bytes.size(), 29u);
@@ -726,6 +742,25 @@ TEST_F(NetlibChainTest, AnswerStageGivesUpAfterFourSends) {
     EXPECT_EQ(f.u32(object + 4), 1u) << "the listener's copy is all that is left";
 }
 
+// A key gone from the table before its turn tells no one and erases nothing.
+TEST_F(NetlibChainTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
+    const u32 c = chain();
+    const u32 answer = c + 0x110;
+    f.put32(c + 0xD8, 1000);
+    const u32 first = answer_entry(answer, 0xFFFFFFFF, 4), second = answer_entry(answer, 1, 4);
+    for (const u32 n : {first, second}) f.put32(n + 0x30, static_cast<u32>(g_chain_now));
+    f.stand_in(kSlotOne, 4, [&](TranslatedFixture&, const PcRaceCall& call) {
+        told.push_back({call.ecx, call.args[0], 0});
+        unlink_node(answer + 0x74, second, 0x44);
+        return 0u;
+    });
+    advance(0.6);
+    f.run(0x56E5E0, answer, {});
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(f.u32(answer + 0x74), 0u);
+    EXPECT_TRUE(logs.empty());
+}
+
 TEST_F(NetlibChainTest, AnswerEntryDefaultAndAssignment) {
     const u32 e = f.bump(64), g = f.bump(64);
     f.write(e, Bytes(64, 0xAB));
@@ -871,6 +906,25 @@ TEST_F(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
     std::vector<u32> got = lines();
     got.erase(std::remove(got.begin(), got.end(), 206u), got.end());
     EXPECT_EQ(got, (std::vector<u32>{280, 280, 280, 280, 307, 307, 307, 307}));
+}
+
+// A collected key whose node went before its turn is reported (line 298)
+// and skipped; the other drops go on.
+TEST_F(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
+    const u32 c = chain();
+    const Session a = session(c, 0x0A000001, 1, 0), b = session(c, 0x0A000002, 2, 0);
+    f.stand_in(kDeleter, 4, [&](TranslatedFixture&, const PcRaceCall& call) {
+        deleted.push_back(call.ecx);
+        if (deleted.size() == 1) unlink_node(c + 0xE0, call.ecx == a.object ? b.node : a.node, 0x0C);
+        return 0u;
+    });
+    f.run(0x568A30, c, {});
+    EXPECT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(f.u32(c + 0xE0), 0u);
+    const std::vector<u32> l = lines();
+    EXPECT_EQ(std::count(l.begin(), l.end(), 298u), 1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), 307u), 1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), 280u), 2);
 }
 
 // ---- Teardown and clears ----------------------------------------------------------

@@ -508,10 +508,10 @@ TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
     }
 }
 
-// The wire bytes of a request: the tag is the HMAC under the stage's key over
-// the id and both address fields, the same bytes the stage's own tag routine
-// gives.
-TEST_F(NetlibChainTest, RequestWireCarriesTheTagOverIdAndBothAddresses) {
+// The wire bytes of a request and a probe: the tag is the HMAC under the
+// stage's key over the id and both address fields, the same bytes the
+// stage's own tag routine gives.
+TEST_F(NetlibChainTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresses) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     const u32 stage = c + 8;
@@ -531,6 +531,23 @@ TEST_F(NetlibChainTest, RequestWireCarriesTheTagOverIdAndBothAddresses) {
     ASSERT_EQ(f.run(0x5691E0, stage, {0x77, first, second, out}).eax & 0xFF, 1u);
     EXPECT_EQ(Bytes(w.begin() + 3, w.begin() + 13), f.read(out, 10));
     EXPECT_EQ(lines(), (std::vector<u32>{528}));
+    // A probe: the source's first listed address, then the destination.
+    sent.clear();
+    const u32 lister = endpoint(0x51, 0x0C000001, {0x0C000002}, 1), peer = endpoint(0x78, 0xFF00FF00, {0x0B000001}, 1);
+    f.put32(entry + 4, lister);
+    f.put32(entry + 8, peer);
+    ASSERT_EQ(f.run(0x56A2F0, stage, {entry}).eax & 0xFF, 1u);
+    ASSERT_EQ(sent.size(), 1u);
+    const Bytes& p = sent[0].bytes;
+    ASSERT_EQ(p.size(), 29u);
+    EXPECT_EQ(p[0], 13u);
+    EXPECT_EQ(le32(p, 13), 0x78u);
+    EXPECT_EQ(le32(p, 17), 0x0C000002u);
+    EXPECT_EQ(le32(p, 23), 0x0B000001u);
+    address(first, 0x0C000002, 3000);
+    address(second, 0x0B000001, 3000);
+    ASSERT_EQ(f.run(0x5691E0, stage, {0x78, first, second, out}).eax & 0xFF, 1u);
+    EXPECT_EQ(Bytes(p.begin() + 3, p.begin() + 13), f.read(out, 10));
 }
 
 // A tag that cannot be made leaves the request unsent: false, and the entry

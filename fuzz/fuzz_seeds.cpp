@@ -1695,6 +1695,16 @@ int main(int argc, char** argv) {
         write(folder, "netlib_requests_fuzz", "flood", flood, false);
     }
 
+    // The processing chain's receive: two short datagrams from two hosts,
+    // and a flood past one call's 256 reads (selector 0xF0: sixteen copies).
+    {
+        write(folder, "netlib_chain_fuzz", "two_datagrams", {0x00, 0x00, 3, 14, 2, 0, 0x01, 29, 10}, false);
+        std::vector<std::uint8_t> flood = {0x00};
+        for (int i = 0; i < 20; ++i) flood.insert(flood.end(), {0xF0, 4, 40, 1, 2, 3});
+        write(folder, "netlib_chain_fuzz", "flood", flood, false);
+        write(folder, "netlib_chain_fuzz", "closed_socket", {0x01, 0x00, 2, 1, 2}, false);
+    }
+
     // Set-up replies: kind 11 with status 700 set, then the nonce and two
     // data blocks; kind 15; a refused status 701 in a typed stream.
     {

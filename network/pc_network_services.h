@@ -24,6 +24,9 @@ struct NativeNetworkStats {
     // Received datagrams refused while they were handled (malformed, or a
     // handler failed on them); never a fault.
     std::uint32_t dropped = 0;
+    // Datagrams the network library's session layer read and dropped: it
+    // hands no peer's message on.
+    std::uint32_t dropped_session = 0;
 };
 NativeNetworkStats& native_network_stats();
 

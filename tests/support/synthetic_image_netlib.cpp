@@ -2,8 +2,8 @@
 // synthetic image: the socket object's vtable with the slots the set
 // translates (the ones only the image places at free code addresses), the
 // lookup task's deleting destructor and work, the two server requests'
-// deleting destructors, their resend interval, the set-up exchange's
-// check word, default key and descriptors, the crypto start-up's
+// deleting destructors and their resend interval, the processing chain's
+// receive, the set-up exchange's check word, default key and descriptors, the crypto start-up's
 // descriptors and group table, and 2^32, the hash maps' correction of an unsigned bucket
 // count (their bounds are placed with the other users of those words).
 #include <cstring>
@@ -67,6 +67,7 @@ void place_netlib(SyntheticImage& image) {
     image.put32(0x628070, 0x4F800000);  // 4294967296.0f
     image.put32(0x5ED1FC, kSyntheticProbeDelete);
     image.put32(0x5ED3FC, kSyntheticAddressDelete);
+    image.put32(0x60B3C4 + 16, kSyntheticChainReceive);
     // The server requests' resend interval in seconds, and the set-up
     // exchange's check word, default key and its hash and cipher
     // descriptors (24-byte digests; 8-byte blocks under 24-byte keys).

@@ -62,6 +62,9 @@
 // budget, the association tag, the cipher and HMAC wrappers and the contact
 // broadcast (translated/routines/netlib_sessions.h and
 // netlib_session_layer.h): translated/network/netlib_sessions.cpp.
+// Network library processing chain: construction, step, handshake and
+// answer stages, their tables and senders, teardown and the chain's receive
+// (translated/routines/netlib_chain.h): translated/network/netlib_chain.cpp.
 
 #define VLR_NETWORK_SCREENS_1(X)                                                 \
     X(0x40EF00, F_40ef00, plain, 0, body::F_40ef00<Set>)                         \
@@ -991,29 +994,75 @@
     X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>)                \
     X(0x567E80, F_567e80, plain, 0, body::F_567e80<Set>)                               \
     X(0x567E90, F_567e90, method, 4, body::F_567e90<Set>)                              \
-    X(0x567EF0, F_567ef0, method, 8, body::F_567ef0<Set>)                              \
+    X(0x567EF0, F_567ef0, method, 8, body::F_567ef0<Set>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_1(X)                                            \
+    X(0x568370, F_568370, method, 0, body::map_clear<Set, 0x524CF0, 0x0C, 4>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_11A(X)                                    \
     X(0x5683D0, F_5683d0, method, 4, body::F_5683d0<Set>)                              \
-    X(0x568540, F_568540, method, 0, body::F_568540<Set>)                              \
-    X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>) \
-    X(0x5689D0, F_5689d0, method, 0, body::map_clear<Set, 0x568580, 16>)               \
+    X(0x568540, F_568540, method, 0, body::F_568540<Set>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_2(X)                                            \
+    X(0x568580, F_568580, method, 0, body::F_568580<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_11B(X)                                    \
+    X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_3(X)                                            \
+    X(0x568940, F_568940, method, 0, body::map_clear<Set, 0x567C70, 0x44>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_11C(X)                                    \
+    X(0x5689D0, F_5689d0, method, 0, body::map_clear<Set, 0x568580, 16>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_4(X)                                            \
+    X(0x568A30, F_568a30, method, 0, body::F_568a30<Set>)                        \
+    X(0x568D80, F_568d80, method, 0, body::F_568d80<Set>)                        \
+    X(0x568E10, F_568e10, method, 0, body::F_568e10<Set>)                        \
+    X(0x568F60, F_568f60, method, 16, body::F_568f60<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_11D(X)                                    \
     X(0x5690A0, F_5690a0, method, 4, body::F_5690a0<Set>)
 
 #define VLR_NETWORK_NETLIB_SESSIONS_4(X)                                         \
     X(0x5691E0, F_5691e0, method, 16, body::F_5691e0<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_12(X)                                     \
-    X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>)            \
+    X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_5(X)                                            \
+    X(0x569350, F_569350, method, 0, body::F_569350<Set>)                        \
+    X(0x569400, F_569400, method, 4, body::key_map_advance<Set, 0x30, 0x34>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_12A(X)                                    \
     X(0x569520, F_569520, method, 8, body::hash_map_construct<Set, 0x60B4F0>)    \
     X(0x569620, F_569620, method, 4, body::F_569620<Set>)                        \
     X(0x569690, F_569690, method, 8, body::F_569690<Set>)
 
+#define VLR_NETWORK_NETLIB_CHAIN_6(X)                                            \
+    X(0x569860, F_569860, method, 4, body::F_569860<Set>)                        \
+    X(0x5698F0, F_5698f0, method, 0, body::F_5698f0<Set>)
+
 #define VLR_NETWORK_NETLIB_SESSIONS_5(X)                                         \
     X(0x569980, F_569980, method, 0, body::F_569980<Set>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_7(X)                                            \
+    X(0x569B30, F_569b30, method, 4, body::F_569b30<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                           \
     X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>)        \
     X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>)                               \
-    X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>) \
+    X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_8(X)                                            \
+    X(0x569FC0, F_569fc0, method, 0, body::map_clear<Set, 0x5698F0, 0x34>)       \
+    X(0x56A040, F_56a040, method, 4, body::key_map_erase<Set, 0x30, 0x34, 0x5698F0>) \
+    X(0x56A0C0, F_56a0c0, method, 12, body::F_56a0c0<Set>)                       \
+    X(0x56A190, F_56a190, method, 0, body::F_56a190<Set>)                        \
+    X(0x56A2F0, F_56a2f0, method, 4, body::F_56a2f0<Set>)                        \
+    X(0x56A780, F_56a780, method, 0, body::F_56a780<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_13A(X)                                    \
     X(0x56B220, F_56b220, method, 0, body::F_56b220<Set>)
 
 #define VLR_NETWORK_NETLIB_SESSIONS_6(X)                                         \
@@ -1028,13 +1077,30 @@
     X(0x56D0A0, F_56d0a0, method, 8, body::F_56d0a0<Set>)                        \
     X(0x56D3B0, F_56d3b0, method, 0, body::F_56d3b0<Set>)
 
+#define VLR_NETWORK_NETLIB_CHAIN_9(X)                                            \
+    X(0x56D9A0, F_56d9a0, method, 0, body::F_56d9a0<Set>)                        \
+    X(0x56DA30, F_56da30, method, 4, body::key_map_advance<Set, 0x40, 0x44>)     \
+    X(0x56DB00, F_56db00, method, 4, body::F_56db00<Set>)
+
 #define VLR_NETWORK_NETLIB_CONNECTIONS_15(X)                                     \
     X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)    \
-    X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)    \
+    X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_10(X)                                           \
+    X(0x56DEA0, F_56dea0, method, 0, body::F_56dea0<Set>)                        \
+    X(0x56E2F0, F_56e2f0, method, 4, body::key_map_erase<Set, 0x40, 0x44, 0x567C70>) \
+    X(0x56E5E0, F_56e5e0, method, 0, body::F_56e5e0<Set>)                        \
+    X(0x56EB60, F_56eb60, method, 12, body::F_56eb60<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_15A(X)                                    \
     X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)
 
 #define VLR_NETWORK_NETLIB_SESSIONS_8(X)                                         \
     X(0x56EDB0, F_56edb0, method, 0, body::F_56edb0<Set>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_11(X)                                           \
+    X(0x56EDE0, F_56ede0, method, 0, body::F_56ede0<Set>)                        \
+    X(0x56EE00, F_56ee00, method, 0, body::F_56ee00<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_19(X)                                           \
     X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>)
@@ -1074,8 +1140,14 @@
     X(0x570A10, F_570a10, method, 4, body::F_570a10<Set>)                        \
     X(0x570A30, F_570a30, method, 20, body::F_570a30<Set>)
 
+#define VLR_NETWORK_NETLIB_CHAIN_12(X)                                           \
+    X(0x570A90, F_570a90, method, 8, body::F_570a90<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_21(X)                                           \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
+
+#define VLR_NETWORK_NETLIB_CHAIN_13(X)                                           \
+    X(0x570AE0, F_570ae0, method, 16, body::F_570ae0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_11(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
@@ -1092,8 +1164,9 @@
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X) VLR_NETWORK_NETLIB_STARTUP_11(X)
-#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_11A(X) VLR_NETWORK_NETLIB_CONNECTIONS_11B(X) VLR_NETWORK_NETLIB_CONNECTIONS_11C(X) VLR_NETWORK_NETLIB_CONNECTIONS_11D(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_12A(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_13A(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X) VLR_NETWORK_NETLIB_CONNECTIONS_15A(X)
 #define VLR_NETWORK_NETLIB_SESSIONS(X) VLR_NETWORK_NETLIB_SESSIONS_1(X) VLR_NETWORK_NETLIB_SESSIONS_2(X) VLR_NETWORK_NETLIB_SESSIONS_3(X) VLR_NETWORK_NETLIB_SESSIONS_4(X) VLR_NETWORK_NETLIB_SESSIONS_5(X) VLR_NETWORK_NETLIB_SESSIONS_6(X) VLR_NETWORK_NETLIB_SESSIONS_7(X) VLR_NETWORK_NETLIB_SESSIONS_8(X) VLR_NETWORK_NETLIB_SESSIONS_9(X) VLR_NETWORK_NETLIB_SESSIONS_10(X) VLR_NETWORK_NETLIB_SESSIONS_11(X)
+#define VLR_NETWORK_NETLIB_CHAIN(X) VLR_NETWORK_NETLIB_CHAIN_1(X) VLR_NETWORK_NETLIB_CHAIN_2(X) VLR_NETWORK_NETLIB_CHAIN_3(X) VLR_NETWORK_NETLIB_CHAIN_4(X) VLR_NETWORK_NETLIB_CHAIN_5(X) VLR_NETWORK_NETLIB_CHAIN_6(X) VLR_NETWORK_NETLIB_CHAIN_7(X) VLR_NETWORK_NETLIB_CHAIN_8(X) VLR_NETWORK_NETLIB_CHAIN_9(X) VLR_NETWORK_NETLIB_CHAIN_10(X) VLR_NETWORK_NETLIB_CHAIN_11(X) VLR_NETWORK_NETLIB_CHAIN_12(X) VLR_NETWORK_NETLIB_CHAIN_13(X)
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
@@ -1226,22 +1299,42 @@
     VLR_NETWORK_NETLIB_CONNECTIONS_10(X)                                         \
     VLR_NETWORK_NETLIB_BASE_10(X)                                                \
     VLR_NETWORK_NETLIB_CONNECTIONS_11(X)                                         \
+    VLR_NETWORK_NETLIB_CHAIN_1(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_11A(X)                                        \
+    VLR_NETWORK_NETLIB_CHAIN_2(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_11B(X)                                        \
+    VLR_NETWORK_NETLIB_CHAIN_3(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_11C(X)                                        \
+    VLR_NETWORK_NETLIB_CHAIN_4(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_11D(X)                                        \
     VLR_NETWORK_NETLIB_SESSIONS_4(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_12(X)                                         \
+    VLR_NETWORK_NETLIB_CHAIN_5(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_12A(X)                                        \
+    VLR_NETWORK_NETLIB_CHAIN_6(X)                                                \
     VLR_NETWORK_NETLIB_SESSIONS_5(X)                                             \
+    VLR_NETWORK_NETLIB_CHAIN_7(X)                                                \
     VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                         \
+    VLR_NETWORK_NETLIB_CHAIN_8(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_13A(X)                                        \
     VLR_NETWORK_NETLIB_SESSIONS_6(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_14(X)                                         \
     VLR_NETWORK_NETLIB_SESSIONS_7(X)                                             \
+    VLR_NETWORK_NETLIB_CHAIN_9(X)                                                \
     VLR_NETWORK_NETLIB_CONNECTIONS_15(X)                                         \
+    VLR_NETWORK_NETLIB_CHAIN_10(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_15A(X)                                        \
     VLR_NETWORK_NETLIB_SESSIONS_8(X)                                             \
+    VLR_NETWORK_NETLIB_CHAIN_11(X)                                               \
     VLR_NETWORK_NETLIB_LOBBY_19(X)                                               \
     VLR_NETWORK_NETLIB_SESSIONS_9(X)                                             \
     VLR_NETWORK_NETLIB_CONTACT_8(X)                                              \
     VLR_NETWORK_NETLIB_SESSIONS_10(X)                                            \
     VLR_NETWORK_NETLIB_LOBBY_20(X)                                               \
     VLR_NETWORK_NETLIB_SESSIONS_11(X)                                            \
+    VLR_NETWORK_NETLIB_CHAIN_12(X)                                               \
     VLR_NETWORK_NETLIB_LOBBY_21(X)                                               \
+    VLR_NETWORK_NETLIB_CHAIN_13(X)                                               \
     VLR_NETWORK_NETLIB_BASE_11(X)
 
 // The routines that only the installed image places, in vtable slots:
@@ -1252,6 +1345,7 @@
     Y(0x60A2F8, 0, V_60a2f8_0, method, 4, body::socket_deleting<Set>)            \
     Y(0x60A2F8, 4, V_60a2f8_4, method, 12, body::socket_send<Set>)               \
     Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)            \
+    Y(0x60B3C4, 4, V_60b3c4_4, method, 12, body::chain_receive<Set>)             \
     Y(0x5ED1FC, 0, V_5ed1fc_0, method, 4, body::probe_deleting<Set>)             \
     Y(0x5ED3FC, 0, V_5ed3fc_0, method, 4, body::address_deleting<Set>)
 

@@ -234,8 +234,9 @@ Al F_55d910(Ctx<S>& k, u32 self, u32 key) {
 }
 
 // 0x55D8B0, 0x567E20 and 0x5689D0: every node destroyed and freed, each
-// bucket emptied, the count 0; the buckets themselves stay.
-template <class S, u32 NodeDestructor, u32 Next>
+// bucket emptied, the count 0; the buckets themselves stay. What a node holds
+// is destroyed at `At`, from the node.
+template <class S, u32 NodeDestructor, u32 Next, u32 At = 0>
 void map_clear(Ctx<S>& k, u32 self) {
     const u32 count = k.r32(self + kMapCount);
     u32 steps = 0;
@@ -244,7 +245,7 @@ void map_clear(Ctx<S>& k, u32 self) {
         for (u32 node = k.r32(head); node != 0;) {
             walk_step(k, steps, count);
             const u32 next = k.r32(node + Next);
-            k.template method<NodeDestructor>(node);
+            k.template method<NodeDestructor>(node + At);
             k.template call<0x523200>(node);
             node = next;
         }

@@ -393,22 +393,25 @@ TEST_F(ConnectionLayerTest, ClearFamilyAndDestroy) {
         EXPECT_EQ(deleted.size(), 10u) << std::hex << routine;
         EXPECT_EQ(frees.size(), 5u);
     }
-    // The answer stage's map: 20-byte nodes, next at +0x10, destroyed by its
-    // own node destructor.
-    std::vector<std::uint32_t> destroyed;
-    f.stand_in(0x568580, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
-        destroyed.push_back(c.ecx);
-        return 0u;
-    });
+    // The answer stage's map: 20-byte nodes, next at +0x10, each node's
+    // array-and-reference record destroyed by its own destructor (the set's:
+    // the reference let go, the storage freed) before the node is freed.
     m = new_map();
-    const std::uint32_t a = f.bump(20), b = f.bump(20);
+    const std::uint32_t a = f.bump(20), b = f.bump(20), a_data = f.bump(8), b_data = f.bump(8);
+    const std::uint32_t a_ref = counted(1), b_ref = counted(2);
+    f.put32(a, a_data);
+    f.put32(a + 0x0C, a_ref);
+    f.put32(b, b_data);
+    f.put32(b + 0x0C, b_ref);
     f.put32(a + 0x10, b);
     f.put32(f.u32(m + 16) + 8, a);
     f.put32(m, 2);
     frees.clear();
+    deleted.clear();
     f.run(0x5689D0, m, {});
-    EXPECT_EQ(destroyed, (std::vector<std::uint32_t>{a, b}));
-    EXPECT_EQ(frees, (std::vector<std::uint32_t>{a, b}));
+    EXPECT_EQ(frees, (std::vector<std::uint32_t>{a_data, a, b_data, b}));
+    EXPECT_EQ(deleted, (std::vector<std::uint32_t>{a_ref}));
+    EXPECT_EQ(f.u32(b_ref + 4), 1u) << "a reference held elsewhere only drops";
     EXPECT_EQ(bucket_head(m, 2), 0u);
     EXPECT_EQ(f.u32(m), 0u);
 
@@ -561,12 +564,14 @@ TEST_F(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
         EXPECT_EQ(deleted, std::vector<std::uint32_t>{ref});
         EXPECT_EQ(f.u32(entry), 0u);
     }
-    // The handshake entry's forwarding entry continues outside the set with
-    // its object.
-    f.stand_in(0x5698F0, 0);
+    // The handshake entry's forwarding entry continues in the handshake
+    // entry's destructor with its object: the target, then the source.
+    deleted.clear();
+    const std::uint32_t source = counted(1), target = counted(1);
+    f.put32(0x0B000040 + 4, source);
+    f.put32(0x0B000040 + 8, target);
     f.run(0x569F40, 0x0B000040, {});
-    ASSERT_EQ(f.calls_to(0x5698F0).size(), 1u);
-    EXPECT_EQ(f.calls_to(0x5698F0)[0].ecx, 0x0B000040u);
+    EXPECT_EQ(deleted, (std::vector<std::uint32_t>{target, source}));
 }
 
 // ---- Lists ----------------------------------------------------------------------------------

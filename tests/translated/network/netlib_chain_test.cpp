@@ -1,0 +1,1092 @@
+// The processing chain through the fixture: its construction, the handshake
+// and answer tables, the handshake stage's senders and update, the answer
+// stage's update, the step over the session map, the teardown with the
+// clear routines, and the chain's receive, which drops what it reads. The
+// crypto library's entries answer as the running system answers them, and
+// the socket is a recording object of the test.
+#include <cstring>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "bridge/guest_heap.h"
+#include "lan/lan_crypt.h"
+#include "lan/lan_crypt_keys.h"
+#include "lan/lan_crypt_wrappers.h"
+#include "lan/lan_state.h"
+#include "network/pc_network_services.h"
+#include "network_fixture.h"
+#include "runtime/native_runtime_context.h"
+#include "tests/support/synthetic_image.h"
+
+namespace velora::test {
+namespace netlib_chain_suite {
+
+using u32 = std::uint32_t;
+using Bytes = std::vector<std::uint8_t>;
+using i32 = std::int32_t;
+using u8 = std::uint8_t;
+
+constexpr u32 kChainThunks = 0xFA20000;
+constexpr u32 kRandomThunk = kChainThunks + 8, kAddressTextThunk = kChainThunks + 12;
+std::uint64_t g_chain_now = 0;
+
+// The counter (microseconds at a frequency of 10^6) and the system's random
+// bytes, each byte 0x40 + its index.
+bool chain_imports(vlrx86::Cpu& cpu, u32 target) {
+    if (target == kRandomThunk) {
+        const u32 count = platform::translated_arg(cpu, 1), buffer = platform::translated_arg(cpu, 2);
+        for (u32 i = 0; i < count; ++i) vlrx86::wr8(cpu, buffer + i, static_cast<std::uint8_t>(0x40 + i));
+        platform::translated_return(cpu, 1, 12);
+        return true;
+    }
+    if (target == kAddressTextThunk) {  // no text: the logs' arguments are not looked at
+        platform::translated_return(cpu, 0, 4);
+        return true;
+    }
+    if (target != kChainThunks + 4 * 63 && target != kChainThunks + 4 * 65) return false;
+    const u32 a = platform::translated_arg(cpu, 0);
+    const std::uint64_t v = target == kChainThunks + 4 * 63 ? g_chain_now : 1000000;
+    vlrx86::wr32(cpu, a, static_cast<u32>(v));
+    vlrx86::wr32(cpu, a + 4, static_cast<u32>(v >> 32));
+    platform::translated_return(cpu, 1, 4);
+    return true;
+}
+
+// What the socket was given to send.
+struct Sent {
+    u32 address = 0;
+    std::uint16_t port = 0;
+    Bytes bytes;
+};
+struct Told {
+    u32 listener = 0, reference = 0, refs = 0;
+};
+
+constexpr u32 kBroadcastInterval = 0x6282B8, kOverallLimit = 0x6282D4, kResendInterval = 0x6280F0,
+              kRefillPeriod = 0x5B0068;
+
+class NetlibChainTest : public NetworkTest {
+protected:
+    platform::GuestHeap heap{0x0D000000, 0x10000};
+    std::unique_ptr<platform::lan::CryptKeys> keys;
+    std::unique_ptr<platform::lan::CryptWrappers> wrappers;
+    std::vector<Sent> sent;
+    std::deque<Bytes> inbox;
+    std::vector<Told> told;
+    // The index of a send that falls one byte short, or -1.
+    int short_send = -1;
+    u32 socket = 0, listener_one = 0, listener_two = 0;
+
+    void SetUp() override {
+        NetworkTest::SetUp();
+        f.block(0x85DEC0, 0x2000);
+        f.block(0x85EB80, 0x80);
+        f.block(0x60A000, 0x10000);
+        f.block(0x616000, 0x1000);
+        f.block(platform::kGuestStackBase, platform::kGuestStackSize);
+        heap.map(f.memory);
+        keys = std::make_unique<platform::lan::CryptKeys>(f.memory, heap);
+        wrappers = std::make_unique<platform::lan::CryptWrappers>(f.memory);
+        put_text(0x60AB14, "sha1");
+        f.put32(0x616348, 0x60AB14);
+        f.stand_in(0x5720E0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            u32 r = 0;
+            EXPECT_TRUE(keys->call(c.address, c.args, r));
+            return r;
+        });
+        for (const u32 entry : {0x573A90u, 0x573B00u, 0x573CA0u})
+            f.stand_in(entry, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+                u32 r = 0;
+                EXPECT_TRUE(wrappers->call(c.address, c.args, r));
+                return r;
+            });
+        f.stand_in(0x5361C0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_register_hash_5361c0(x.memory, c.args[0]);
+        });
+        f.stand_in(0x536140, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_find_hash_536140(x.memory, c.args[0]);
+        });
+        g_chain_now = 50'000'000;
+        f.module.import_hook = &chain_imports;
+        f.image32(0x5960FC, {kChainThunks + 4 * 63, kChainThunks + 4 * 64, kChainThunks + 4 * 65});
+        f.image32(0x596004, {kRandomThunk});
+        f.image32(0x596230, {kAddressTextThunk});
+        f.put32(0x85DEB8, kRandomSourceObject);
+        // The limits, in seconds; the stamps' scale turns their units into
+        // seconds; the maps' load bounds.
+        f.image32(kBroadcastInterval, {bits(2.0f)});
+        f.image32(kOverallLimit, {bits(5.0f)});
+        f.image32(kResendInterval, {bits(0.5f)});
+        f.image32(kRefillPeriod, {bits(0.25f)});
+        f.image32(0x628070, {bits(4294967296.0f)});
+        f.image32(0x6282CC, {bits(100.0f)});
+        f.image32(0x619A34, {bits(0.0f)});
+        f.image32(0x62806C, {bits(1.0f)});
+        f.image32(0x628100, {bits(10.0f)});
+        // The socket: slot 4 sends, slot 5 receives.
+        const u32 vtable = f.bump(32);
+        f.put32(vtable, kDeleter);
+        f.put32(vtable + 16, kSlotSend);
+        f.put32(vtable + 20, kSlotReceive);
+        socket = f.bump(16);
+        f.put32(socket, vtable);
+        f.put32(socket + 4, 1);
+        f.stand_in(kSlotSend, 12, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_EQ(c.ecx, socket);
+            Sent s{x.u32(c.args[0]), x.u16(c.args[0] + 4), x.read(c.args[1], c.args[2])};
+            sent.push_back(s);
+            return static_cast<int>(sent.size()) - 1 == short_send ? c.args[2] - 1 : c.args[2];
+        });
+        f.stand_in(kSlotReceive, 12, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            if (inbox.empty()) return 0xFFFFFFFEu;
+            Bytes b = std::move(inbox.front());
+            inbox.pop_front();
+            if (b.size() == 1 && b[0] == 0xEE) return 0xFFFFFFFFu;  // a socket error
+            EXPECT_LE(b.size(), c.args[2]);
+            x.write(c.args[1], b);
+            x.put32(c.args[0], 0x0A000009);
+            return static_cast<u32>(b.size());
+        });
+        listener_one = listener(kSlotOne);
+        listener_two = listener(kSlotTwo);
+        for (const u32 slot : {kSlotOne, kSlotTwo})
+            f.stand_in(slot, 4, [this, slot](TranslatedFixture& x, const PcRaceCall& c) {
+                told.push_back({c.ecx, c.args[0], c.args[0] != 0 ? x.u32(c.args[0] + 4) : 0});
+                return slot == kSlotOne ? 0x11u : 0x22u;
+            });
+    }
+    void put_text(u32 at, const char* t) {
+        for (std::size_t i = 0; i <= std::strlen(t); ++i) f.put8(at + static_cast<u32>(i), t[i]);
+    }
+    u32 listener(u32 slot) {
+        const u32 vtable = f.bump(8);
+        f.put32(vtable + 4, slot);
+        const u32 o = f.bump(8);
+        f.put32(o, vtable);
+        return o;
+    }
+    void address(u32 at, u32 a, std::uint16_t port) {
+        f.put32(at, a);
+        f.put8(at + 4, port & 0xFF);
+        f.put8(at + 5, port >> 8);
+    }
+    // A counted endpoint: its address list of `capacity` with `list`, its
+    // primary address and its id.
+    u32 endpoint(u32 id, u32 primary, const std::vector<u32>& list = {}, u32 capacity = 0) {
+        const u32 o = counted_object(0x24, 1);
+        const u32 cap = std::max<u32>(capacity, static_cast<u32>(list.size()));
+        const u32 data = f.bump(8 * cap + 8);
+        for (u32 i = 0; i < list.size(); ++i) address(data + 8 * i, list[i], static_cast<std::uint16_t>(3000 + i));
+        f.put32(o + 8, data);
+        f.put32(o + 12, cap);
+        f.put32(o + 16, static_cast<u32>(list.size()));
+        address(o + 0x14, primary, 4000);
+        f.put32(o + 0x1C, id);
+        return o;
+    }
+    u32 counted_object(u32 size, u32 refs) {
+        const u32 vtable = f.bump(16);
+        f.put32(vtable, kDeleter);
+        const u32 o = f.bump(size);
+        f.put32(o, vtable);
+        f.put32(o + 4, refs);
+        return o;
+    }
+    // The chain over the test socket with these contacts.
+    // The construction's own sends and logs are cleared unless kept.
+    u32 chain(const std::vector<u32>& contacts = {}, bool keep = false) {
+        const u32 list = f.bump(12), data = f.bump(8 * static_cast<u32>(contacts.size()) + 8);
+        for (u32 i = 0; i < contacts.size(); ++i) address(data + 8 * i, contacts[i], static_cast<std::uint16_t>(2000 + i));
+        f.put32(list, data);
+        f.put32(list + 4, static_cast<u32>(contacts.size()));
+        f.put32(list + 8, static_cast<u32>(contacts.size()));
+        const u32 c = f.bump(0x1B0);
+        const auto r = f.run(0x568F60, c, {socket, 0x1234, 0x5678, list});
+        EXPECT_EQ(r.removed, 16u);
+        EXPECT_EQ(r.eax, c);
+        if (!keep) {
+            sent.clear();
+            logs.clear();
+        }
+        return c;
+    }
+    // A node appended to the end of its bucket's chain in a table keyed by
+    // 32-bit keys.
+    void link_node(u32 map, u32 node, u32 key, u32 next_at) {
+        u32 h = 0;
+        for (u32 i = 0; i < 4; ++i) h = h * 31 + ((key >> (8 * i)) & 0xFF);
+        u32 link = f.u32(map + 16) + 4 * (h & (f.u32(map + 4) - 1));
+        while (f.u32(link) != 0) link = f.u32(link) + next_at;
+        f.put32(link, node);
+        f.put32(node + next_at, 0);
+        f.put32(map, f.u32(map) + 1);
+    }
+    // A node taken out of its map behind the routines' backs: the chain
+    // that holds it relinked, the count one less.
+    void unlink_node(u32 map, u32 node, u32 next_at) {
+        for (u32 i = 0; i < f.u32(map + 4); ++i)
+            for (u32 link = f.u32(map + 16) + 4 * i; f.u32(link) != 0; link = f.u32(link) + next_at)
+                if (f.u32(link) == node) {
+                    f.put32(link, f.u32(node + next_at));
+                    f.put32(map, f.u32(map) - 1);
+                    return;
+                }
+    }
+    struct Handshake {
+        u32 state = 1, source = 0, target = 0, attempts = 0;
+        bool budget = false;
+        bool second_listener = false;
+    };
+    u32 handshake(u32 stage, u32 key, const Handshake& h) {
+        const u32 node = f.bump(56);
+        f.write(node, Bytes(56, 0));
+        f.put32(node, h.state);
+        f.put32(node + 4, h.source);
+        f.put32(node + 8, h.target);
+        f.put32(node + 0x0C, listener_one);
+        f.put32(node + 0x10, h.second_listener ? listener_two : 0);
+        f.put32(node + 0x14, h.attempts);
+        f.put32(node + 0x18, static_cast<u32>(g_chain_now / 100));
+        f.put8(node + 0x1C, h.budget ? 1 : 0);
+        f.put32(node + 0x30, key);
+        link_node(stage + 0x18, node, key, 0x34);
+        return node;
+    }
+    u32 answer_entry(u32 stage, u32 key, u32 sends, u32 object = 0, bool listened = true) {
+        const u32 node = f.bump(72);
+        f.run(0x56DEA0, node, {});
+        f.put32(node, object);
+        f.put32(node + 0x1C, listened ? listener_one : 0);
+        address(node + 0x20, 0x0A000000 + key, 6000);
+        f.put32(node + 0x28, sends);
+        f.put32(node + 0x40, key);
+        link_node(stage + 0x74, node, key, 0x44);
+        return node;
+    }
+    // Seconds since the test's epoch, as the counter reads them.
+    void advance(double seconds) { g_chain_now += static_cast<std::uint64_t>(seconds * 1e6); }
+    std::vector<u32> lines() const {
+        std::vector<u32> l;
+        for (const NetLog& g : logs) l.push_back(g.site[2]);
+        return l;
+    }
+    std::vector<u32> freed_since(std::size_t from) const { return {frees.begin() + from, frees.end()}; }
+};
+
+u32 le32(const Bytes& b, std::size_t at) {
+    return u32{b[at]} | u32{b[at + 1]} << 8 | u32{b[at + 2]} << 16 | u32{b[at + 3]} << 24;
+}
+
+// ---- Construction ---------------------------------------------------------------
+
+TEST_F(NetlibChainTest, ConstructionBuildsStagesBudgetAndStageArray) {
+    const u32 c = chain();
+    EXPECT_TRUE(sent.empty()) << "no contact, no broadcast";
+    EXPECT_EQ(f.u32(c), 0x60B3C4u);
+    EXPECT_EQ(f.u32(c + 4), socket);
+    EXPECT_EQ(f.u32(c + 0xD0), 0x1234u);
+    EXPECT_EQ(f.u32(c + 0xD4), 0x5678u);
+    EXPECT_EQ(f.u32(c + 0xD8), 0u) << "budget empty";
+    EXPECT_EQ(f.u8(c + 0xDC), 0u);
+    // Stage array: capacity 2, the handshake stage then the answer stage's
+    // interface.
+    EXPECT_EQ(f.u32(c + 0x1A4), 2u);
+    EXPECT_EQ(f.u32(c + 0x1A8), 2u);
+    EXPECT_EQ(f.u32(f.u32(c + 0x1A0)), c + 0x08);
+    EXPECT_EQ(f.u32(f.u32(c + 0x1A0) + 4), c + 0x114);
+    // Handshake stage.
+    const u32 stage = c + 8;
+    EXPECT_EQ(f.u32(stage), 0x60B794u);
+    EXPECT_EQ(f.u32(stage + 4), c + 0xD8);
+    EXPECT_EQ(f.u32(stage + 0x14), socket);
+    EXPECT_EQ(f.u32(stage + 0x1C), 4u);
+    EXPECT_EQ(f.u32(stage + 0x30), static_cast<u32>(g_chain_now)) << "broadcast timer started";
+    for (u32 i = 0; i < 130; ++i) ASSERT_EQ(f.u8(stage + 0x40 + i), 0x40 + i) << "tag key byte " << i;
+    // Answer stage.
+    const u32 answer = c + 0x110;
+    EXPECT_EQ(f.u32(answer), 0x60CF6Cu);
+    EXPECT_EQ(f.u32(answer + 4), 0x60CF74u);
+    EXPECT_EQ(f.u32(answer + 8), 16384u);
+    EXPECT_EQ(f.u32(answer + 0x0C), socket);
+    EXPECT_EQ(f.u32(answer + 0x10), stage);
+    EXPECT_EQ(f.u32(answer + 0x14), c + 0xD8);
+    EXPECT_EQ(f.u32(answer + 0x20), static_cast<u32>(g_chain_now)) << "refill timer started";
+    EXPECT_EQ(f.u8(answer + 0x38), 41u);
+    EXPECT_EQ(f.u8(answer + 0x48), 1u);
+    EXPECT_EQ(f.u32(answer + 0x4C), 0u);
+    for (const u32 map : {c + 0xE0, c + 0xF8, answer + 0x5C, answer + 0x74, stage + 0x18}) {
+        EXPECT_EQ(f.u32(map), 0u);
+        EXPECT_EQ(f.u32(map + 4), 4u);
+    }
+    // Right after construction the first answer stage update sends nothing.
+    answer_entry(answer, 7, 0);
+    f.run(0x56E5E0, answer, {});
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(NetlibChainTest, ConstructionBroadcastsToEveryContact) {
+    const u32 c = chain({0x0A000001, 0x0A000002}, true);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].address, 0x0A000001u);
+    EXPECT_EQ(sent[1].port, 2001u);
+    EXPECT_EQ(sent[0].bytes.size(), 29u);
+    EXPECT_EQ(sent[0].bytes[0], 14u);
+    EXPECT_EQ(f.u32(c + 8 + 0x10), 2u);
+    EXPECT_NE(f.u32(c + 8 + 0x08), 0u) << "its own copy of the contacts";
+}
+
+// ---- Tables ---------------------------------------------------------------------
+
+struct TableCase {
+    const char* name;
+    u32 node_bytes, key_at, next_at, advance, erase;
+};
+
+TEST_F(NetlibChainTest, TablesHashWalkAndErase) {
+    const TableCase cases[] = {{"handshake", 56, 0x30, 0x34, 0x569400, 0x56A040},
+                               {"answer", 72, 0x40, 0x44, 0x56DA30, 0x56E2F0}};
+    for (const TableCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        const u32 map = f.bump(20);
+        f.run(0x569520, map, {4, bits(0.75f)});
+        auto node_for = [&](u32 key) {
+            const u32 n = f.bump(t.node_bytes);
+            f.write(n, Bytes(t.node_bytes, 0));
+            f.put32(n + t.key_at, key);
+            link_node(map, n, key, t.next_at);
+            return n;
+        };
+        // Buckets 3, 1 and 0.
+        const u32 one = node_for(1), high = node_for(0x01000000), all = node_for(0xFFFFFFFF);
+        const u32 heads = f.u32(map + 16);
+        EXPECT_EQ(f.u32(heads + 12), one);
+        EXPECT_EQ(f.u32(heads + 4), high);
+        EXPECT_EQ(f.u32(heads + 0), all);
+        if (t.key_at == 0x40) {
+            EXPECT_EQ(f.run(0x56D9A0, map, {}).eax, all);
+        }
+        const u32 cursor = f.bump(4);
+        f.put32(cursor, all);
+        std::vector<u32> walk{all};
+        for (;;) {
+            EXPECT_EQ(f.run(t.advance, map, {cursor}).removed, 4u);
+            if (f.u32(cursor) == 0) break;
+            walk.push_back(f.u32(cursor));
+        }
+        EXPECT_EQ(walk, (std::vector<u32>{all, high, one})) << "past the last node gives 0";
+        // A chain of three in bucket 3: erase the middle, then the head.
+        const u32 b = node_for(5), c3 = node_for(9);
+        ASSERT_EQ(f.u32(one + t.next_at), b);
+        const u32 key = f.bump(4);
+        f.put32(key, f.u32(b + t.key_at));
+        const std::size_t before = frees.size();
+        auto r = f.run(t.erase, map, {key});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(f.u32(one + t.next_at), c3) << "first relinked to third";
+        EXPECT_EQ(freed_since(before), (std::vector<u32>{b}));
+        f.put32(key, 1);
+        EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 1u);
+        EXPECT_EQ(f.u32(heads + 12), c3) << "bucket now starts at the second";
+        EXPECT_EQ(f.u32(map), 3u);
+        f.put32(key, 0x12345678);
+        EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 0u);
+        EXPECT_EQ(f.u32(map), 3u);
+    }
+}
+
+TEST_F(NetlibChainTest, HandshakeEraseReleasesTargetThenSource) {
+    const u32 map = f.bump(20);
+    f.run(0x569520, map, {4, bits(0.75f)});
+    const u32 source = counted_object(8, 1), target = counted_object(8, 1);
+    const u32 n = f.bump(56);
+    f.write(n, Bytes(56, 0));
+    f.put32(n + 4, source);
+    f.put32(n + 8, target);
+    f.put32(n + 0x30, 9);
+    link_node(map, n, 9, 0x34);
+    const u32 key = f.bump(4);
+    f.put32(key, 9);
+    f.run(0x56A040, map, {key});
+    EXPECT_EQ(deleted, (std::vector<u32>{target, source}));
+}
+
+TEST_F(NetlibChainTest, NotifyTellsBothListenersAndLetsTheReferenceGo) {
+    const u32 entry = f.bump(48), object = counted_object(8, 2);
+    f.write(entry, Bytes(48, 0));
+    f.put32(entry + 0x0C, listener_one);
+    auto r = f.run(0x569860, entry, {object});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(r.eax, 0u) << "no second listener";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].reference, object);
+    EXPECT_EQ(f.u32(object + 4), 2u) << "the callers' copy gone, the listener's kept";
+    f.put32(entry + 0x10, listener_two);
+    EXPECT_EQ(f.run(0x569860, entry, {0u}).eax, 0x22u);
+    EXPECT_EQ(told.back().listener, listener_two);
+    EXPECT_EQ(told.back().reference, 0u) << "a null reference goes on as null";
+}
+
+// ---- Senders --------------------------------------------------------------------
+
+struct SenderCase {
+    const char* name;
+    u32 routine;
+    bool flag;
+    i32 budget;
+    std::vector<u32> list;
+    u32 capacity;
+    u32 primary;
+    int short_send;
+    u8 result;
+    std::vector<u32> to;
+    i32 budget_after;
+    bool counted;
+};
+
+TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
+    constexpr u32 kBad = 0xFF00FF00, kProbe = 0x56A2F0, kRequest = 0x569B30;
+    const SenderCase cases[] = {
+        {"probe refused by an empty budget", kProbe, true, 0, {0x0B000001}, 1, kBad, -1, 0, {}, 0, false},
+        {"request refused by an empty budget", kRequest, true, 0, {}, 0, 0x0B0000AA, -1, 0, {}, 0, false},
+        {"no budget flag", kProbe, false, 0, {0x0B000001}, 1, kBad, -1, 1, {0x0B000001}, 0, true},
+        {"one byte, three destinations", kProbe, true, 1, {0x0B000001, 0x0B000002}, 2, 0x0B0000AA, -1, 1,
+         {0x0B000001, 0x0B000002, 0x0B0000AA}, 1 - 3 * 57, true},
+        {"empty target", kProbe, true, 5, {}, 0, kBad, -1, 1, {}, 5, true},
+        {"full list grows", kProbe, false, 0, {0x0B000001, 0x0B000002}, 2, 0x0B0000AA, -1, 1,
+         {0x0B000001, 0x0B000002, 0x0B0000AA}, 0, true},
+        {"short probe", kProbe, false, 0, {0x0B000001, 0x0B000002}, 4, kBad, 0, 0, {0x0B000001, 0x0B000002}, 0, true},
+        {"request", kRequest, true, 100, {}, 0, 0x0B0000AA, -1, 1, {0x0A000001}, 100 - 57, true},
+        {"short request", kRequest, false, 0, {}, 0, 0x0B0000AA, 0, 0, {0x0A000001}, 0, true},
+    };
+    for (const SenderCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        sent.clear();
+        const u32 c = chain({0x0A000001});
+        sent.clear();
+        short_send = t.short_send;
+        const u32 stage = c + 8;
+        const u32 source = endpoint(0x51, 0x0C000001, {0x0C000002}, 1);
+        const u32 target = endpoint(0x77, t.primary, t.list, t.capacity);
+        f.put32(c + 0xD8, static_cast<u32>(t.budget));
+        const u32 entry = f.bump(48);
+        f.write(entry, Bytes(48, 0));
+        f.put32(entry + 4, source);
+        f.put32(entry + 8, target);
+        f.put32(entry + 0x14, 7);
+        f.put32(entry + 0x18, 0x1111);
+        f.put8(entry + 0x1C, t.flag ? 1 : 0);
+        const auto r = f.run(t.routine, stage, {entry});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax & 0xFF, t.result);
+        std::vector<u32> to;
+        for (const Sent& s : sent) to.push_back(s.address);
+        EXPECT_EQ(to, t.to);
+        EXPECT_EQ(static_cast<i32>(f.u32(c + 0xD8)), t.budget_after);
+        EXPECT_EQ(f.u32(entry + 0x14), t.counted ? 8u : 7u);
+        EXPECT_EQ(f.u32(entry + 0x18), t.counted ? static_cast<u32>(g_chain_now / 100) : 0x1111u);
+        if (t.budget_after != t.budget) {
+            EXPECT_EQ(f.u8(c + 0xDC), 1u) << "charged";
+        }
+        if (std::string(t.name) == "full list grows") {
+            bool grown = false;
+            for (const PcRaceCall& call : f.calls_to(kNetAlloc)) grown = grown || call.args[0] == 4 * 8;
+            EXPECT_TRUE(grown) << "the copy grown to capacity 4";
+        }
+                EXPECT_EQ(f.u32(source + 4), 1u) << "references given back";
+        EXPECT_EQ(f.u32(target + 4), 1u);
+        for (const Sent& s : sent) {
+            ASSERT_EQ(s.bytes.size(), 29u);
+            EXPECT_EQ(s.bytes[0], t.routine == kRequest ? 10u : 13u);
+            EXPECT_EQ(s.bytes[1] | s.bytes[2] << 8, 2);
+            EXPECT_EQ(le32(s.bytes, 13), 0x77u) << "the target's id";
+        }
+    }
+}
+
+// The wire bytes of a request and a probe: the tag is the HMAC under the
+// stage's key over the id and both address fields, the same bytes the
+// stage's own tag routine gives.
+TEST_F(NetlibChainTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresses) {
+    const u32 c = chain({0x0A000001});
+    sent.clear();
+    const u32 stage = c + 8;
+    const u32 source = endpoint(0x51, 0x0C000001), target = endpoint(0x77, 0x0B0000AA);
+    const u32 entry = f.bump(48);
+    f.write(entry, Bytes(48, 0));
+    f.put32(entry + 4, source);
+    f.put32(entry + 8, target);
+    ASSERT_EQ(f.run(0x569B30, stage, {entry}).eax & 0xFF, 1u);
+    ASSERT_EQ(sent.size(), 1u);
+    const Bytes& w = sent[0].bytes;
+    EXPECT_EQ(le32(w, 17), 0x0C000001u) << "source primary first";
+    EXPECT_EQ(le32(w, 23), 0x0B0000AAu) << "then the target's";
+    const u32 first = f.bump(8), second = f.bump(8), out = f.bump(12);
+    address(first, 0x0C000001, 4000);
+    address(second, 0x0B0000AA, 4000);
+    ASSERT_EQ(f.run(0x5691E0, stage, {0x77, first, second, out}).eax & 0xFF, 1u);
+    EXPECT_EQ(Bytes(w.begin() + 3, w.begin() + 13), f.read(out, 10));
+    EXPECT_EQ(lines(), (std::vector<u32>{528}));
+    // A probe: the source's first listed address, then the destination.
+    sent.clear();
+    const u32 lister = endpoint(0x51, 0x0C000001, {0x0C000002}, 1), peer = endpoint(0x78, 0xFF00FF00, {0x0B000001}, 1);
+    f.put32(entry + 4, lister);
+    f.put32(entry + 8, peer);
+    ASSERT_EQ(f.run(0x56A2F0, stage, {entry}).eax & 0xFF, 1u);
+    ASSERT_EQ(sent.size(), 1u);
+    const Bytes& p = sent[0].bytes;
+    ASSERT_EQ(p.size(), 29u);
+    EXPECT_EQ(p[0], 13u);
+    EXPECT_EQ(le32(p, 13), 0x78u);
+    EXPECT_EQ(le32(p, 17), 0x0C000002u);
+    EXPECT_EQ(le32(p, 23), 0x0B000001u);
+    address(first, 0x0C000002, 3000);
+    address(second, 0x0B000001, 3000);
+    ASSERT_EQ(f.run(0x5691E0, stage, {0x78, first, second, out}).eax & 0xFF, 1u);
+    EXPECT_EQ(Bytes(p.begin() + 3, p.begin() + 13), f.read(out, 10));
+}
+
+// A tag that cannot be made leaves the request unsent: false, and the entry
+// keeps the stamp and count of its attempt.
+TEST_F(NetlibChainTest, RequestWithoutItsTagIsNotSent) {
+    const u32 c = chain({0x0A000001});
+    f.stand_in(0x573B00, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    const u32 source = endpoint(0x51, 0x0C000001), target = endpoint(0x77, 0x0B0000AA);
+    const u32 entry = f.bump(48);
+    f.write(entry, Bytes(48, 0));
+    f.put32(entry + 4, source);
+    f.put32(entry + 8, target);
+    f.put8(entry + 0x1C, 1);
+    f.put32(c + 0xD8, 100);
+    EXPECT_EQ(f.run(0x569B30, c + 8, {entry}).eax & 0xFF, 0u);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(f.u32(entry + 0x14), 1u);
+    EXPECT_EQ(f.u32(entry + 0x18), static_cast<u32>(g_chain_now / 100));
+    EXPECT_EQ(f.u32(c + 0xD8), 100u) << "nothing charged";
+    EXPECT_EQ(f.u32(target + 4), 1u);
+}
+
+TEST_F(NetlibChainTest, MessageRecordDestructorMarksBothAddresses) {
+    const u32 m = f.bump(36);
+    f.put32(m + 0x14, 1);
+    f.put32(m + 0x1C, 2);
+    f.run(0x569350, m, {});
+    EXPECT_EQ(f.u32(m + 0x14), 0xDEADBEEFu);
+    EXPECT_EQ(f.u32(m + 0x1C), 0xDEADBEEFu);
+}
+
+// ---- Handshake stage update ------------------------------------------------------
+
+TEST_F(NetlibChainTest, StageUpdateBroadcastsOnlyPastTheInterval) {
+    const u32 c = chain({0x0A000001});
+    sent.clear();
+    advance(2.0);
+    f.run(0x56A780, c + 8, {});
+    EXPECT_TRUE(sent.empty()) << "exactly the interval";
+    EXPECT_TRUE(logs.empty());
+    g_chain_now += 1;
+    f.run(0x56A780, c + 8, {});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes[0], 14u);
+}
+
+struct StageCase {
+    const char* name;
+    u32 state, attempts;
+    bool contact, budget;
+    double age;         // seconds since the entry's stamp
+    double span;        // seconds of its timer record
+    u32 attempts_after;
+    u32 state_after;
+    std::vector<u32> lines;
+    std::size_t sends;
+    bool given_up;
+};
+
+TEST_F(NetlibChainTest, StageUpdateDrivesEachEntry) {
+    const StageCase cases[] = {
+        {"not due", 1, 0, true, false, 0.5, 0, 0, 1, {}, 0, false},
+        {"probe again", 1, 3, true, false, 0.6, 0, 4, 1, {311, 461}, 1, false},
+        {"state 1 to 2", 1, 4, true, false, 0.6, 0, 1, 2, {295, 528}, 1, false},
+        {"state 1 at counter 4 without a contact", 1, 4, false, false, 0.6, 0, 4, 1, {304}, 0, true},
+        {"state 2 reading 4", 2, 4, true, false, 0.6, 0, 6, 2, {327, 528}, 1, false},
+        {"state 2 reading 5", 2, 5, true, false, 0.6, 0, 6, 2, {321}, 0, true},
+        {"budget-flagged past its limit", 2, 0, true, true, 0.1, 5.5, 0, 2, {277}, 0, true},
+        {"any other state", 7, 0, true, false, 0.6, 0, 0, 7, {334}, 0, false},
+    };
+    for (const StageCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        const u32 c = chain(t.contact ? std::vector<u32>{0x0A000001} : std::vector<u32>{});
+        sent.clear();
+        logs.clear();
+        told.clear();
+        f.put32(c + 0xD8, 1000);
+        const u32 stage = c + 8;
+        const u32 source = endpoint(0x51, 0x0C000001, {0x0C000002}, 1);
+        const u32 target = endpoint(0x77, 0x0B0000AA);
+        Handshake h;
+        h.state = t.state;
+        h.attempts = t.attempts;
+        h.source = source;
+        h.target = target;
+        h.budget = t.budget;
+        const u32 node = handshake(stage, 5, h);
+        f.put32(node + 0x28, static_cast<u32>(t.span * 1e6));
+        advance(t.age);
+        f.run(0x56A780, stage, {});
+        EXPECT_EQ(lines(), t.lines);
+        EXPECT_EQ(sent.size(), t.sends);
+        EXPECT_EQ(told.size(), t.given_up ? 1u : 0u);
+        if (t.given_up) {
+            EXPECT_EQ(told[0].reference, target);
+            EXPECT_EQ(f.u32(stage + 0x18), 0u) << "erased after the walk";
+            EXPECT_EQ(f.u32(f.u32(stage + 0x28) + 4 * 3), 0u);
+        } else {
+            EXPECT_EQ(f.u32(stage + 0x18), 1u);
+            EXPECT_EQ(f.u32(node + 0x14), t.attempts_after);
+            EXPECT_EQ(f.u32(node), t.state_after);
+        }
+        // Given up, the entry's reference went with it and only the
+        // listener's copy is left.
+        EXPECT_EQ(f.u32(target + 4), 1u);
+    }
+}
+
+TEST_F(NetlibChainTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
+    const u32 c = chain();
+    logs.clear();
+    const u32 stage = c + 8;
+    Handshake h;
+    h.state = 2;
+    h.attempts = 5;
+    h.target = endpoint(1, 0xFF00FF00);
+    const u32 first_target = h.target;
+    const u32 first = handshake(stage, 0xFFFFFFFF, h);  // bucket 0
+    h.target = endpoint(2, 0xFF00FF00);
+    const u32 second_target = h.target;
+    const u32 second = handshake(stage, 1, h);  // bucket 3
+    std::vector<u32> counts_at_notice;
+    f.stand_in(kSlotOne, 4, [&](TranslatedFixture& x, const PcRaceCall& call) {
+        told.push_back({call.ecx, call.args[0], 0});
+        counts_at_notice.push_back(x.u32(stage + 0x18));
+        return 0u;
+    });
+    advance(0.6);
+    const std::size_t before = frees.size();
+    f.run(0x56A780, stage, {});
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].reference, first_target);
+    EXPECT_EQ(told[1].reference, second_target);
+    EXPECT_EQ(counts_at_notice, (std::vector<u32>{2, 2})) << "nothing erased during the walk";
+    EXPECT_EQ(f.u32(stage + 0x18), 0u);
+    const std::vector<u32> freed = freed_since(before);
+    EXPECT_NE(std::find(freed.begin(), freed.end(), first), freed.end());
+    EXPECT_LT(std::find(freed.begin(), freed.end(), first), std::find(freed.begin(), freed.end(), second))
+        << "erased in the order met";
+    EXPECT_EQ(lines(), (std::vector<u32>{321, 321}));
+}
+
+// ---- Answer stage update -----------------------------------------------------------
+
+TEST_F(NetlibChainTest, AnswerStageRefillsOnlyPastThePeriod) {
+    const u32 c = chain();
+    advance(0.25);
+    f.run(0x56E5E0, c + 0x110, {});
+    EXPECT_EQ(f.u32(c + 0xD8), 0u) << "exactly the period";
+    g_chain_now += 1;
+    f.run(0x56E5E0, c + 0x110, {});
+    EXPECT_EQ(f.u32(c + 0xD8), 4096u) << "16384 bytes a second over a quarter second";
+    EXPECT_EQ(f.u32(c + 0x110 + 0x20), static_cast<u32>(g_chain_now)) << "timer restarted";
+}
+
+TEST_F(NetlibChainTest, AnswerStageSendsDueEntriesWithinTheBudget) {
+    const u32 c = chain();
+    const u32 answer = c + 0x110;
+    f.put32(c + 0xD8, 1);
+    const u32 a = answer_entry(answer, 0xFFFFFFFF, 0);  // bucket 0, new
+    const u32 b = answer_entry(answer, 1, 0);           // bucket 3, new
+    f.run(0x56E5E0, answer, {});
+    ASSERT_EQ(sent.size(), 1u) << "the budget of 1 lasts for one answer";
+    EXPECT_EQ(static_cast<i32>(f.u32(c + 0xD8)), -44);
+    const Bytes& w = sent[0].bytes;
+    ASSERT_EQ(w.size(), 17u);
+    EXPECT_EQ(w[0], 40u);
+    EXPECT_EQ(le32(w, 1), static_cast<u32>(g_chain_now));
+    EXPECT_EQ(le32(w, 9), 0xFFFFFFFFu);
+    EXPECT_EQ(le32(w, 13), 0x01010101u) << "the default record";
+    EXPECT_EQ(sent[0].address, 0x0A000000u + 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32(a + 0x28), 1u);
+    EXPECT_EQ(f.u32(b + 0x28), 0u) << "the walk ended on the budget";
+    // Not due again until the resend interval has passed, strictly.
+    f.put32(c + 0xD8, 1000);
+    sent.clear();
+    advance(0.5);
+    f.run(0x56E5E0, answer, {});
+    ASSERT_EQ(sent.size(), 1u) << "only the new entry";
+    EXPECT_EQ(le32(sent[0].bytes, 9), 1u);
+    g_chain_now += 1;
+    f.run(0x56E5E0, answer, {});
+    EXPECT_EQ(f.u32(a + 0x28), 2u);
+}
+
+TEST_F(NetlibChainTest, AnswerStageGivesUpAfterFourSends) {
+    const u32 c = chain();
+    const u32 answer = c + 0x110;
+    f.put32(c + 0xD8, 1000);
+    const u32 object = counted_object(8, 1);
+    answer_entry(answer, 0xFFFFFFFF, 4, object);
+    answer_entry(answer, 1, 4, 0);
+    answer_entry(answer, 0x01000000, 4, 0, false);  // no listener: no one told
+    for (u32 n = f.u32(answer + 0x74 + 16), i = 0; i < 4; ++i)
+        for (u32 node = f.u32(n + 4 * i); node != 0; node = f.u32(node + 0x44))
+            f.put32(node + 0x30, static_cast<u32>(g_chain_now));
+    advance(0.4);
+    f.run(0x56E5E0, answer, {});
+    EXPECT_EQ(f.u32(answer + 0x74), 3u) << "not yet past the interval";
+    EXPECT_TRUE(told.empty());
+    advance(0.2);
+    f.run(0x56E5E0, answer, {});
+    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].reference, object) << "bucket 0 first, with the entry's object";
+    EXPECT_EQ(told[0].refs, 3u) << "the table's, the give-up's copy and the listener's";
+    EXPECT_EQ(told[1].reference, 0u) << "a null object goes on as null";
+    EXPECT_EQ(f.u32(answer + 0x74), 0u);
+    EXPECT_EQ(f.u32(object + 4), 1u) << "the listener's copy is all that is left";
+}
+
+// A key gone from the table before its turn tells no one and erases nothing.
+TEST_F(NetlibChainTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
+    const u32 c = chain();
+    const u32 answer = c + 0x110;
+    f.put32(c + 0xD8, 1000);
+    const u32 first = answer_entry(answer, 0xFFFFFFFF, 4), second = answer_entry(answer, 1, 4);
+    for (const u32 n : {first, second}) f.put32(n + 0x30, static_cast<u32>(g_chain_now));
+    f.stand_in(kSlotOne, 4, [&](TranslatedFixture&, const PcRaceCall& call) {
+        told.push_back({call.ecx, call.args[0], 0});
+        unlink_node(answer + 0x74, second, 0x44);
+        return 0u;
+    });
+    advance(0.6);
+    f.run(0x56E5E0, answer, {});
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(f.u32(answer + 0x74), 0u);
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(NetlibChainTest, AnswerEntryDefaultAndAssignment) {
+    const u32 e = f.bump(64), g = f.bump(64);
+    f.write(e, Bytes(64, 0xAB));
+    EXPECT_EQ(f.run(0x56DEA0, e, {}).eax, e);
+    EXPECT_EQ(f.u32(e), 0u);
+    EXPECT_EQ(f.u32(e + 4), 0x01010101u);
+    EXPECT_EQ(f.u32(e + 0x18), 0x01010101u);
+    EXPECT_EQ(f.u32(e + 0x1C), 0u);
+    EXPECT_EQ(f.u32(e + 0x20), 0xFF00FF00u);
+    EXPECT_EQ(f.u32(e + 0x28), 0u);
+    EXPECT_EQ(f.u32(e + 0x30), 0u);
+    const u32 old = counted_object(8, 1), fresh = counted_object(8, 1);
+    f.run(0x56DEA0, g, {});
+    f.put32(g, old);
+    f.put32(e, fresh);
+    for (u32 at = 4; at < 64; at += 4)
+        if (at != 0x2C) f.put32(e + at, 0x100 + at);
+    f.put32(g + 0x2C, 0x77);
+    EXPECT_EQ(f.run(0x56DB00, g, {e}).removed, 4u);
+    EXPECT_EQ(f.u32(g), fresh);
+    EXPECT_EQ(f.u32(fresh + 4), 2u);
+    EXPECT_EQ(deleted, (std::vector<u32>{old}));
+    EXPECT_EQ(f.u32(g + 0x28), 0x128u);
+    EXPECT_EQ(f.u32(g + 0x3C), 0x13Cu);
+    EXPECT_EQ(f.u32(g + 0x2C), 0x77u) << "not copied";
+    f.run(0x56DB00, g, {g});
+    EXPECT_EQ(f.u32(fresh + 4), 2u) << "itself: nothing";
+}
+
+TEST_F(NetlibChainTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
+    const u32 m = f.bump(24), buffer = f.bump(32), end = f.bump(4);
+    f.write(buffer, Bytes(32, 0xCC));
+    EXPECT_EQ(f.run(0x570A90, m, {0x01010101, 0x99}).removed, 8u);
+    auto r = f.run(0x570AE0, m, {buffer, 32, 3, end});
+    EXPECT_EQ(r.removed, 16u);
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(end), 20u);
+    EXPECT_EQ(f.u8(buffer + 3), 40u);
+    EXPECT_EQ(f.u32(buffer + 4), static_cast<u32>(g_chain_now));
+    EXPECT_EQ(f.u32(buffer + 12), 0x99u);
+    EXPECT_EQ(f.u32(buffer + 16), 0x01010101u);
+    EXPECT_EQ(f.u8(buffer + 20), 0xCCu);
+    EXPECT_EQ(f.run(0x570AE0, m, {0u, 0xFFFF, 0, end}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(end), 17u) << "a null buffer measures";
+    EXPECT_EQ(f.run(0x570AE0, m, {buffer, 10, 0, end}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(end), 0u) << "back at the start";
+}
+
+// ---- Step -----------------------------------------------------------------------
+
+class NetlibChainStepTest : public NetlibChainTest {
+protected:
+    struct Session {
+        u32 object, link, node;
+    };
+    u32 bucket_of(u32 map, u32 key) { return f.run(0x525050, key, {}).eax & (f.u32(map + 4) - 1); }
+    // A session in state `state` over a link in `link_state`, keyed by the
+    // address a:port.
+    Session session(u32 c, u32 a, std::uint16_t port, u32 state, u32 link_state = 3) {
+        const u32 map = c + 0xE0;
+        const u32 link = counted_object(0x18, 2);
+        f.put32(link + 8, link_state);
+        address(link + 0x0C, a, port);
+        const u32 s = counted_object(0x80, 1);
+        f.write(s + 8, Bytes(0x78, 0));
+        f.put32(s + 0x34, link);
+        f.put32(s + 0x38, state);
+        f.put32(s + 0x50, static_cast<u32>(g_chain_now / 100));
+        f.put32(s + 0x58, static_cast<u32>(g_chain_now / 100));
+        const u32 node = f.bump(16);
+        f.put32(node, s);
+        address(node + 4, a, port);
+        u32 at = f.u32(map + 16) + 4 * bucket_of(map, node + 4);
+        while (f.u32(at) != 0) at = f.u32(at) + 0x0C;
+        f.put32(at, node);
+        f.put32(node + 0x0C, 0);
+        f.put32(map, f.u32(map) + 1);
+        return {s, link, node};
+    }
+};
+
+TEST_F(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
+    const u32 c = chain({0x0A000001});
+    sent.clear();
+    advance(2.5);
+    EXPECT_EQ(f.run(0x568A30, c, {}).removed, 0u);
+    EXPECT_EQ(sent.size(), 1u) << "the handshake stage ran its broadcast";
+    EXPECT_EQ(f.u32(c + 0xD8), 4096u) << "the answer stage refilled";
+    EXPECT_EQ(lines(), (std::vector<u32>{378}));
+}
+
+TEST_F(NetlibChainStepTest, LiveSessionsStay) {
+    const u32 c = chain();
+    const Session a = session(c, 0x0A000001, 1, 1), b = session(c, 0x0A000002, 2, 3);
+    f.run(0x568A30, c, {});
+    EXPECT_EQ(f.u32(c + 0xE0), 2u);
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(f.u32(a.link + 8), 3u);
+    EXPECT_EQ(f.u32(b.link + 4), 2u);
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
+    const u32 c = chain();
+    const u32 map = c + 0xE0;
+    // Addresses in three different buckets, and a second session sharing the
+    // first one's bucket.
+    std::vector<std::pair<u32, std::uint16_t>> picked;
+    std::vector<u32> buckets;
+    for (u32 a = 0x0A000001; picked.size() < 3; ++a) {
+        const u32 key = f.bump(8);
+        address(key, a, 7);
+        const u32 bk = bucket_of(map, key);
+        if (std::find(buckets.begin(), buckets.end(), bk) != buckets.end()) continue;
+        buckets.push_back(bk);
+        picked.push_back({a, 7});
+    }
+    std::vector<Session> s;
+    for (const auto& [a, p] : picked) s.push_back(session(c, a, p, 0));
+    // A live session behind the first finished one in its bucket.
+    u32 shared_a = 0;
+    for (u32 a = 0x0B000001;; ++a) {
+        const u32 key = f.bump(8);
+        address(key, a, 7);
+        if (bucket_of(map, key) == buckets[0]) {
+            shared_a = a;
+            break;
+        }
+    }
+    const Session live = session(c, shared_a, 7, 3, 2);  // its own tick fails it
+    std::vector<u32> order(s.size());
+    for (u32 i = 0; i < s.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](u32 x, u32 y) { return buckets[x] < buckets[y]; });
+    f.run(0x568A30, c, {});
+    EXPECT_EQ(f.u32(map), 0u) << "the session failed by its tick went too";
+    std::vector<u32> want_deleted;
+    for (const u32 i : order) {
+        want_deleted.push_back(s[i].object);
+        if (i == 0) want_deleted.push_back(live.object);
+    }
+    EXPECT_EQ(deleted, want_deleted) << "map order";
+    for (const Session& x : s) EXPECT_EQ(f.u32(x.link + 8), 4u) << "link closed";
+    std::vector<u32> got = lines();
+    got.erase(std::remove(got.begin(), got.end(), 206u), got.end());
+    EXPECT_EQ(got, (std::vector<u32>{280, 280, 280, 280, 307, 307, 307, 307}));
+}
+
+// A collected key whose node went before its turn is reported (line 298)
+// and skipped; the other drops go on.
+TEST_F(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
+    const u32 c = chain();
+    const Session a = session(c, 0x0A000001, 1, 0), b = session(c, 0x0A000002, 2, 0);
+    f.stand_in(kDeleter, 4, [&](TranslatedFixture&, const PcRaceCall& call) {
+        deleted.push_back(call.ecx);
+        if (deleted.size() == 1) unlink_node(c + 0xE0, call.ecx == a.object ? b.node : a.node, 0x0C);
+        return 0u;
+    });
+    f.run(0x568A30, c, {});
+    EXPECT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(f.u32(c + 0xE0), 0u);
+    const std::vector<u32> l = lines();
+    EXPECT_EQ(std::count(l.begin(), l.end(), 298u), 1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), 307u), 1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), 280u), 2);
+}
+
+// ---- Teardown and clears ----------------------------------------------------------
+
+TEST_F(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEverything) {
+    const u32 c = chain();
+    const Session a = session(c, 0x0A000001, 1, 3);
+    f.put32(a.node, 0);  // a node without a value is skipped
+    const Session b = session(c, 0x0A000002, 2, 3);
+    Handshake h;
+    h.target = endpoint(1, 0x0B000001);
+    h.source = endpoint(2, 0x0B000002);
+    h.second_listener = true;
+    handshake(c + 8, 3, h);
+    const u32 answer = c + 0x110;
+    answer_entry(answer, 4, 1, counted_object(8, 1));
+    // The record map's node: an array and a counted object shared elsewhere.
+    const u32 shared = counted_object(8, 2), rnode = f.bump(20), storage = f.bump(8);
+    f.put32(rnode, storage);
+    f.put32(rnode + 12, shared);
+    link_node(answer + 0x5C, rnode, 0, 0x10);
+    const std::size_t before = frees.size();
+    deleted.clear();
+    EXPECT_EQ(f.run(0x568E10, c, {}).removed, 0u);
+    EXPECT_EQ(f.u32(c), 0x60B3C4u);
+    EXPECT_EQ(deleted.front(), b.object) << "sessions first";
+    ASSERT_EQ(told.size(), 2u) << "both listeners of the handshake";
+    EXPECT_EQ(told[0].reference, h.target);
+    EXPECT_EQ(f.u32(h.target + 4), 2u) << "the listeners' copies are all that is left";
+    EXPECT_EQ(f.u32(shared + 4), 1u) << "only the count drops";
+    EXPECT_EQ(f.u32(rnode + 12), shared);
+    for (const u32 word : {0x1A0u, 0x1A4u, 0x1A8u}) EXPECT_EQ(f.u32(c + word), 0u);
+    const std::vector<u32> freed = freed_since(before);
+    for (const u32 block : {f.u32(c + 0xF0), f.u32(c + 0x108), f.u32(answer + 0x84), f.u32(answer + 0x6C),
+                            f.u32(c + 8 + 0x28), storage})
+        EXPECT_NE(std::find(freed.begin(), freed.end(), block), freed.end());
+    EXPECT_EQ(f.u32(c + 0xE0), 0u);
+    EXPECT_EQ(f.u32(a.node + 4), 0xDEADBEEFu) << "the session map's keys destroyed";
+    EXPECT_EQ(f.u32(c + 8), 0x60D004u) << "the handshake stage's base last";
+    EXPECT_EQ(f.u32(answer + 4), 0x60D004u);
+}
+
+TEST_F(NetlibChainTest, TeardownWithEmptyMapsAndTheKindFortyOneBuffer) {
+    const u32 c = chain();
+    f.put32(c + 0x110 + 0x38 + 0x18, 9);
+    f.run(0x568E10, c, {});
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(f.u32(c + 0x110 + 0x38 + 0x18), 9u) << "no buffer: the length stays";
+    const u32 m = f.bump(28), data = f.bump(8);
+    f.put32(m + 0x14, data);
+    f.put32(m + 0x18, 8);
+    const std::size_t before = frees.size();
+    f.run(0x56EE00, m, {});
+    EXPECT_EQ(freed_since(before), (std::vector<u32>{data}));
+    EXPECT_EQ(f.u32(m + 0x14), 0u);
+    EXPECT_EQ(f.u32(m + 0x18), 0u);
+}
+
+struct ClearCase {
+    const char* name;
+    u32 routine, node_bytes, next_at;
+};
+
+TEST_F(NetlibChainTest, ClearsDestroyEveryNodeInChainOrder) {
+    const ClearCase cases[] = {{"sessions", 0x568370, 16, 0x0C},
+                               {"handshakes", 0x569FC0, 56, 0x34},
+                               {"answers", 0x568940, 72, 0x44}};
+    for (const ClearCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        const u32 map = f.bump(20);
+        f.run(0x569520, map, {4, bits(0.75f)});
+        const u32 heads = f.u32(map + 16), threshold = f.u32(map + 12);
+        std::vector<u32> nodes;
+        for (u32 i = 0; i < 3; ++i) {
+            const u32 n = f.bump(t.node_bytes);
+            f.write(n, Bytes(t.node_bytes, 0));
+            if (t.node_bytes == 16) {
+                f.put32(n, 0x5E55);
+                f.put32(n + 4, 0x0A000001 + i);
+            }
+            if (t.node_bytes == 72) f.put32(n + 0x20, 0x0A000001 + i);
+            link_node(map, n, 2, t.next_at);
+            nodes.push_back(n);
+        }
+        const std::size_t before = frees.size();
+        f.run(t.routine, map, {});
+        EXPECT_EQ(freed_since(before), nodes);
+        EXPECT_EQ(f.u32(map), 0u);
+        EXPECT_EQ(f.u32(map + 4), 4u);
+        EXPECT_EQ(f.u32(map + 12), threshold);
+        EXPECT_EQ(f.u32(map + 16), heads);
+        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(f.u32(heads + 4 * i), 0u);
+        if (t.node_bytes == 16) {
+            EXPECT_EQ(f.u32(nodes[1] + 4), 0xDEADBEEFu) << "the key destroyed";
+            EXPECT_EQ(f.u32(nodes[1]), 0x5E55u) << "the value left alone";
+        }
+        if (t.node_bytes == 72) {
+            EXPECT_EQ(f.u32(nodes[1] + 0x20), 0xDEADBEEFu) << "the entry's address";
+        }
+    }
+}
+
+// A chain whose links run past the count is refused, not followed.
+TEST_F(NetlibChainTest, WalksStopOnAChainLongerThanItsCount) {
+    const u32 c = chain();
+    const u32 stage = c + 8;
+    Handshake h;
+    h.target = endpoint(1, 0x0B000001);
+    const u32 n = handshake(stage, 1, h);
+    f.put32(n + 0x34, n);  // a loop
+    EXPECT_ANY_THROW(f.run(0x56A780, stage, {}));
+}
+
+// ---- Receive --------------------------------------------------------------------
+
+TEST_F(NetlibChainTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
+    const u32 c = chain();
+    using test_support::kSyntheticChainReceive;
+    f.image_routine(kSyntheticChainReceive, vlrx86::tr_network::V_60b3c4_4);
+    const u32 slot = f.bump(4), buffer = f.bump(1304 + 8);
+    f.put32(slot, 0x5107);
+    f.write(buffer + 1304, Bytes(8, 0xAB));
+    for (u32 i = 0; i < 3; ++i) inbox.push_back(Bytes(1304, static_cast<std::uint8_t>(i)));
+    // The drops are counted in a module's stats: one for this case.
+    platform::NativeRuntimeContext context;
+    platform::lan::state(context);
+    const u32 dropped = platform::native_network_stats().dropped_session;
+    auto r = f.run(kSyntheticChainReceive, c, {slot, buffer, 1304});
+    EXPECT_EQ(r.removed, 12u);
+    EXPECT_EQ(r.eax, 0xFFFFFFFEu) << "stop, with nothing to log";
+    EXPECT_TRUE(inbox.empty());
+    EXPECT_EQ(platform::native_network_stats().dropped_session - dropped, 3u);
+    EXPECT_EQ(platform::native_network_stats().faults, 0u);
+    EXPECT_EQ(f.u32(slot), 0x5107u) << "the sender slot never written";
+    EXPECT_EQ(f.read(buffer + 1304, 8), Bytes(8, 0xAB));
+    // At most 256 a call; the rest wait.
+    for (u32 i = 0; i < 300; ++i) inbox.push_back(Bytes(4, 1));
+    EXPECT_EQ(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax, 0xFFFFFFFEu);
+    EXPECT_EQ(inbox.size(), 44u);
+    // A socket error goes on as the socket gave it.
+    inbox.clear();
+    inbox.push_back(Bytes{0xEE});
+    EXPECT_EQ(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax, 0xFFFFFFFFu);
+}
+
+}  // namespace netlib_chain_suite
+}  // namespace velora::test

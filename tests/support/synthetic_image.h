@@ -80,6 +80,8 @@ inline constexpr std::uint32_t kSyntheticTaskDelete = 0x534160, kSyntheticLookup
                                kSyntheticSocketReceive = 0x565D60;
 // The same for slot 0 of the probe and address requests' vtables.
 inline constexpr std::uint32_t kSyntheticProbeDelete = 0x535F80, kSyntheticAddressDelete = 0x535FC0;
+// The session search reply list's read (slot 1 of its class).
+inline constexpr std::uint32_t kSyntheticSessionListRead = 0x437DB0;
 
 using SyntheticImagePlacerFn = void (*)(SyntheticImage&);
 inline std::vector<SyntheticImagePlacerFn>& synthetic_image_placers() {

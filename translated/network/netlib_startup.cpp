@@ -1,8 +1,10 @@
 // The network set's copies of what the network library's start-up reaches
 // first: timer, containers, key table, socket object, thread wrappers and
 // tasks, with the slots of the socket object, the lookup task and the two
-// server requests that the installed image places (the set's alias list).
+// server requests and the session search's reply list that the installed
+// image places (the set's alias list).
 #include "translated/network/network_set.h"
+#include "translated/routines/lan_announcement.h"
 #include "translated/routines/netlib_crypto.h"
 #include "translated/routines/netlib_requests.h"
 #include "translated/routines/netlib_service.h"

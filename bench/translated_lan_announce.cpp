@@ -59,7 +59,7 @@ struct Translated {
     Translated() {
         map(0x735700, 0x304);   // the diagnostic buffer and the stack guard
         map(0x95AD00, 0x200);   // name texts, what was published, the slots
-        map(0x77FF80, 0x100);   // the host's settings and the setting kinds
+        map(0x77FF80, 0x140);   // the host's settings and the setting kinds
         map(0x830C00, 0x60);    // the host's name
         map(0x988D00, 0x300);   // the listeners
         map(0x98A600, 0x600);   // the game session and its context word

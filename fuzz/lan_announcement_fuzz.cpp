@@ -274,6 +274,10 @@ int name_slot(Run& r, const std::uint8_t* data, std::size_t size, std::uint8_t p
     r.memory.put8(text + static_cast<u32>(length), 0);
     const bool second = (parameter & 1) != 0;
     const u32 slot = second ? 0x95ADA8 : 0x95AD98, buffer = second ? 0x95AE8C : 0x95AD5C;
+    // Each slot's text holds 15 units and its terminator, as after an
+    // earlier update.
+    r.memory.put16(0x95AD5C + 30, 0);
+    r.memory.put16(0x95AE8C + 30, 0);
     const std::vector<std::uint8_t> before = r.block(0x95AD00).bytes;
     u32 changed = 0;
     try {

@@ -40,9 +40,10 @@
 // reply list of lan_match_search.h and lan_announcement.h):
 // translated/network/netlib_lobby.cpp.
 // LAN lobby and transport (translated/routines/lan_lobby.h, lan_packets.h,
-// lan_transport.h, lan_session_start.h, lan_choice_list.h, lan_announcement.h,
-// lan_host_publisher.h, lan_match_search.h and lan_static_objects.h, the frontend's list-box draw of
-// ui_windows.h and the event base and network message of session_notices.h):
+// lan_transport.h, lan_session_start.h, lan_choice_list.h, lan_announcement.h
+// with lan_utf8_reader.h, lan_host_publisher.h, lan_match_search.h and
+// lan_static_objects.h, the frontend's list-box draw of ui_windows.h and
+// the event base and network message of session_notices.h):
 // translated/network/lan_lobby.cpp.
 // Network screens' objects and helpers: panels, menu lists, the race
 // settings record, the screens' constructors, factories and destroyers,

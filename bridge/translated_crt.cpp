@@ -48,6 +48,16 @@ void check_range(const PcRaceMemory& memory, u32 start, u64 count, bool write) {
     }
 }
 
+// The 16-bit units of a zero-terminated wide string, counted within the
+// one mapping that serves its start: a string whose terminator is not
+// there is refused rather than walked into whatever lies behind it.
+u32 wide_length(const PcRaceMemory& memory, u32 address) {
+    const u64 run = served_run(memory, address, kSpace) / 2;
+    for (u64 i = 0; i < run; ++i)
+        if (memory.u16(static_cast<u32>(address + 2 * i)) == 0) return static_cast<u32>(i);
+    throw std::runtime_error("wide string without a terminator in its mapping");
+}
+
 u32 word_arg(const PcRaceCall& call, std::size_t i) {
     if (i >= 12) throw std::out_of_range("array::at");
     return call.args[i];
@@ -156,6 +166,25 @@ bool translated_crt_call(PcRaceMemory& memory, GuestHeap& heap, const PcRaceCall
                 memory.put8(a[0] + i, b);
             }
             for (; i < a[2]; ++i) memory.put8(a[0] + i, 0);
+            result = a[0];
+            return true;
+        }
+        case 0x5813F3: {
+            const u32 left = wide_length(memory, a[0]), right = wide_length(memory, a[1]);
+            result = 0;
+            for (u32 i = 0; i <= std::min(left, right); ++i) {
+                const u32 l = memory.u16(a[0] + 2 * i), r = memory.u16(a[1] + 2 * i);
+                if (l != r) {
+                    result = l < r ? 0xFFFFFFFFu : 1u;
+                    break;
+                }
+            }
+            return true;
+        }
+        case 0x581425: {
+            const u32 n = wide_length(memory, a[1]);
+            check_range(memory, a[0], 2 * (u64{n} + 1), true);
+            for (u32 i = 0; i <= n; ++i) memory.put16(a[0] + 2 * i, memory.u16(a[1] + 2 * i));
             result = a[0];
             return true;
         }

@@ -1645,6 +1645,25 @@ int main(int argc, char** argv) {
         write(folder, "netlib_lobby_client_fuzz", "pump", {2, 4, 1, 5, 1}, false);
     }
 
+    // The session service's peer data: a reply of status 0, kind 5 and a
+    // count of 60 records with none behind it; two probe datagrams, one an
+    // answer; a name slot's text with a sequence cut short.
+    {
+        std::vector<std::uint8_t> image(16, 0);
+        std::uint32_t pos = 0;
+        auto put = [&](std::uint32_t v, std::uint32_t n) {
+            for (std::uint32_t b = 0; b < n; ++b, ++pos)
+                if ((v >> b) & 1) image[pos / 8] |= static_cast<std::uint8_t>(1u << (pos % 8));
+        };
+        put(1, 1);
+        put(8, 5), put(0, 32), put(3, 5), put(5, 8), put(8, 5), put(60, 32);
+        std::vector<std::uint8_t> seed = {0, 0};
+        seed.insert(seed.end(), image.begin(), image.end());
+        write(folder, "lan_announcement_fuzz", "reply_60", seed, false);
+        write(folder, "lan_announcement_fuzz", "probes", {1, 0, 13, 0, 0, 18, 1, 2, 3, 4, 0xEF, 0xA1, 0, 0, 0, 0, 2, 0, 0}, false);
+        write(folder, "lan_announcement_fuzz", "name", {2, 1, 'H', 0xC3, 0xA9, 0xE2, 0x82, 'o', 0xF0, 0x9F, 0x98, 0x80}, false);
+    }
+
     // Replies for the result list and the record inbox: one whole result
     // record with a two-byte block, announced once; two records of type 5
     // with the same id, then one of type 30.

@@ -117,7 +117,7 @@ TEST(LanCalls, CallServiceRows) {
     EXPECT_EQ(lan::network_external(c, s, pause), 0u);
     EXPECT_EQ(c.frontend.service.sprite_pause, 1u);
     // Anything else.
-    EXPECT_EQ(refusal([] { external(0x5813F3, {}); }), "network: PC callee 005813F3 not bridged");
+    EXPECT_EQ(refusal([] { external(0x5815A2, {}); }), "network: PC callee 005815A2 not bridged");
     EXPECT_EQ(refusal([] { external(0x58249B, {}); }), "network: PC callee 0058249B not bridged");
     // _snprintf keeps to its count: a NUL only when the text is shorter, -1
     // when it does not fit.
@@ -325,9 +325,9 @@ TEST(LanCalls, CallListOrder) {
     EXPECT_EQ(n.owner(), 0xEF00000u);
     // Twelve words at most for the call service; a native row takes more.
     const std::vector<u32> thirteen(13, 1);
-    EXPECT_EQ(refusal([&] { n.call_list(0x5813F3, thirteen, 0); }), "array::at");
-    EXPECT_EQ(refusal([&] { n.call_list(0x5813F3, std::vector<u32>(12, 1), 0); }),
-              "network: PC callee 005813F3 not bridged");
+    EXPECT_EQ(refusal([&] { n.call_list(0x5815A2, thirteen, 0); }), "array::at");
+    EXPECT_EQ(refusal([&] { n.call_list(0x5815A2, std::vector<u32>(12, 1), 0); }),
+              "network: PC callee 005815A2 not bridged");
     EXPECT_EQ(n.call_list(0x570AC0, thirteen, 0x1234), 0x1234u);
     // A virtual call: the routine at the table's byte offset, ecx the object.
     s.memory.put32(0x700100, 0x700200);         // the object's table

@@ -82,6 +82,8 @@ inline constexpr std::uint32_t kSyntheticTaskDelete = 0x534160, kSyntheticLookup
 inline constexpr std::uint32_t kSyntheticProbeDelete = 0x535F80, kSyntheticAddressDelete = 0x535FC0;
 // The same for the processing chain's receive (slot 4 of its vtable).
 inline constexpr std::uint32_t kSyntheticChainReceive = 0x568FF0;
+// The session search reply list's read (slot 1 of its class).
+inline constexpr std::uint32_t kSyntheticSessionListRead = 0x437DB0;
 
 using SyntheticImagePlacerFn = void (*)(SyntheticImage&);
 inline std::vector<SyntheticImagePlacerFn>& synthetic_image_placers() {

@@ -288,8 +288,11 @@
     X(0x4304D0, F_4304d0, plain, 0, body::F_4304d0<Set>)
 
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
+    X(0x431380, F_431380, method, 0, body::F_431380<Set>)                        \
+    X(0x431B10, F_431b10, plain, 4, body::F_431b10<Set>)                         \
     X(0x431BA0, F_431ba0, plain, 0, body::F_431ba0<Set>)                         \
     X(0x432360, F_432360, plain, 0, body::F_432360<Set>)                         \
+    X(0x432C60, F_432c60, method, 0, body::F_432c60<Set>)                        \
     X(0x432CF0, F_432cf0, method, 0, body::F_432cf0<Set>)                        \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
@@ -623,6 +626,7 @@
     X(0x48F990, F_48f990, method, 8, body::F_48f990<Set>)                        \
     X(0x48FA00, F_48fa00, plain, 20, body::F_48fa00<Set>)                        \
     X(0x48FC70, F_48fc70, plain, 4, body::F_48fc70<Set>)                         \
+    X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
     X(0x48FFF0, F_48fff0, method, 0, body::F_48fff0<Set>)
 
 #define VLR_BULK_PLAYER_LIST(X)                                                  \

@@ -1,16 +1,22 @@
 // The network set's LAN lobby and transport: the lobby block and its
 // listeners, the packet byte streams and datagrams, the broadcast host search
 // and its answer, the join start, the choice list draws and the network
-// message; the listener's frame, the outgoing queue, the parse and its handlers, the receive loop,
-// the host's and the guest's frames and the session close.
+// message; the listener's frame, the outgoing queue, the parse and its
+// handlers, the receive loop, the host's and the guest's frames and the
+// session close; the hosted session's announcement, the session search and
+// withdraw, and the static initialisers of the network globals.
 #include "translated/network/network_set.h"
+#include "translated/routines/lan_announcement.h"
 #include "translated/routines/lan_choice_list.h"
+#include "translated/routines/lan_host_publisher.h"
 #include "translated/routines/lan_lobby.h"
+#include "translated/routines/lan_match_search.h"
 #include "translated/routines/lan_packets.h"
 #include "translated/routines/lan_transport.h"
 #include "translated/routines/lan_update.h"
 #include "translated/routines/lan_session_start.h"
 #include "translated/routines/lan_session.h"
+#include "translated/routines/lan_static_objects.h"
 #include "translated/routines/session_notices.h"
 #include "translated/routines/ui_windows.h"
 

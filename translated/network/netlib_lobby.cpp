@@ -1,6 +1,8 @@
 // The network set's copies of the network library's records, counted
 // references, small accessors, typed requests and their replies.
 #include "translated/network/network_set.h"
+#include "translated/routines/lan_announcement.h"
+#include "translated/routines/lan_match_search.h"
 #include "translated/routines/netlib_objects.h"
 #include "translated/routines/netlib_lobby_records.h"
 #include "translated/routines/netlib_lobby_requests.h"

@@ -105,20 +105,50 @@
     X(0x430CB0, F_430cb0, plain, 4, body::F_430cb0<Set>)                         \
     X(0x430ED0, F_430ed0, plain, 0, body::F_430ed0<Set>)                         \
     X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)                        \
+    X(0x430F00, F_430f00, plain, 0, body::F_430f00<Set>)                         \
+    X(0x431010, F_431010, plain, 0, body::F_431010<Set>)                         \
+    X(0x431350, F_431350, plain, 0, body::F_431350<Set>)                         \
+    X(0x431380, F_431380, method, 0, body::F_431380<Set>)                        \
+    X(0x4313C0, F_4313c0, method, 0, body::F_4313c0<Set>)                        \
+    X(0x4316B0, F_4316b0, plain, 0, body::F_4316b0<Set>)                         \
+    X(0x431850, F_431850, method, 0, body::F_431850<Set>)                        \
+    X(0x431B10, F_431b10, plain, 4, body::F_431b10<Set>)                         \
     X(0x431BA0, F_431ba0, plain, 0, body::F_431ba0<Set>)                         \
     X(0x431BF0, F_431bf0, plain, 0, body::F_431bf0<Set>)                         \
+    X(0x431C10, F_431c10, method, 8, body::F_431c10<Set>)                        \
+    X(0x431C70, F_431c70, method, 0, body::F_431c70<Set>)                        \
+    X(0x431CB0, F_431cb0, method, 4, body::F_431cb0<Set>)                        \
+    X(0x431CD0, F_431cd0, method, 0, body::F_431cd0<Set>)                        \
+    X(0x431CE0, F_431ce0, plain, 4, body::F_431ce0<Set>)                         \
+    X(0x431D40, F_431d40, plain, 0, body::F_431d40<Set>)                         \
+    X(0x431DB0, F_431db0, plain, 4, body::F_431db0<Set>)                         \
+    X(0x431E10, F_431e10, plain, 0, body::F_431e10<Set>)                         \
+    X(0x431E80, F_431e80, method, 4, body::F_431e80<Set>)                        \
+    X(0x432060, F_432060, method, 4, body::F_432060<Set>)                        \
     X(0x432360, F_432360, plain, 0, body::F_432360<Set>)                         \
     X(0x4323D0, F_4323d0, method, 0, body::F_4323d0<Set>)                        \
     X(0x432410, F_432410, plain, 36, body::F_432410<Set>)                        \
     X(0x432490, F_432490, method, 0, body::F_432490<Set>)                        \
     X(0x432840, F_432840, plain, 4, body::F_432840<Set>)                         \
     X(0x4328E0, F_4328e0, plain, 4, body::F_4328e0<Set>)                         \
-    X(0x432CF0, F_432cf0, method, 0, body::F_432cf0<Set>)
+    X(0x432A90, F_432a90, plain, 0, body::F_432a90<Set>)                         \
+    X(0x432AB0, F_432ab0, method, 0, body::F_432ab0<Set>)                        \
+    X(0x432AD0, F_432ad0, method, 0, body::F_432ad0<Set>)                        \
+    X(0x432BF0, F_432bf0, plain, 0, body::F_432bf0<Set>)                         \
+    X(0x432C60, F_432c60, method, 0, body::F_432c60<Set>)                        \
+    X(0x432C80, F_432c80, plain, 0, body::F_432c80<Set>)                         \
+    X(0x432CF0, F_432cf0, method, 0, body::F_432cf0<Set>)                        \
+    X(0x432D00, F_432d00, plain, 0, body::F_432d00<Set>)                         \
+    X(0x432D20, F_432d20, method, 0, body::F_432d20<Set>)                        \
+    X(0x432D50, F_432d50, method, 0, body::F_432d50<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_1(X)                                            \
     X(0x433210, F_433210, plain, 4, body::F_433210<Set>)                         \
     X(0x433270, F_433270, method, 0, body::F_433270<Set>)                        \
-    X(0x433300, F_433300, plain, 0, body::F_433300<Set>)
+    X(0x433300, F_433300, plain, 0, body::F_433300<Set>)                         \
+    X(0x433320, F_433320, method, 0, body::F_433320<Set>)                        \
+    X(0x433690, F_433690, plain, 0, body::F_433690<Set>)                         \
+    X(0x433760, F_433760, plain, 4, body::F_433760<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_1(X)                                             \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
@@ -181,6 +211,7 @@
     X(0x437300, F_437300, method, 4, body::F_437300<Set>)                        \
     X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>)                         \
     X(0x437A40, F_437a40, plain, 4, body::F_437a40<Set>)                         \
+    X(0x437D40, F_437d40, plain, 4, body::F_437d40<Set>)                         \
     X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>)                        \
     X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
     X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
@@ -281,6 +312,7 @@
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
     X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
     X(0x490000, F_490000, method, 0, body::F_490000<Set>)                        \
     X(0x490020, F_490020, method, 0, body::F_490020<Set>)                        \
     X(0x490030, F_490030, method, 8, body::F_490030<Set>)                        \
@@ -988,31 +1020,31 @@
 #define VLR_NETWORK_NETLIB_BASE_10(X)                                            \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_11(X)                                           \
-    X(0x567C70, F_567c70, method, 0, body::F_567c70<Set>)                              \
-    X(0x567DD0, F_567dd0, method, 0, body::list_front<Set, 0x60AF68, 0x567870>)        \
-    X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>)                \
-    X(0x567E80, F_567e80, plain, 0, body::F_567e80<Set>)                               \
-    X(0x567E90, F_567e90, method, 4, body::F_567e90<Set>)                              \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_11(X)                                     \
+    X(0x567C70, F_567c70, method, 0, body::F_567c70<Set>)                        \
+    X(0x567DD0, F_567dd0, method, 0, body::list_front<Set, 0x60AF68, 0x567870>)  \
+    X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>)          \
+    X(0x567E80, F_567e80, plain, 0, body::F_567e80<Set>)                         \
+    X(0x567E90, F_567e90, method, 4, body::F_567e90<Set>)                        \
     X(0x567EF0, F_567ef0, method, 8, body::F_567ef0<Set>)
 
 #define VLR_NETWORK_NETLIB_CHAIN_1(X)                                            \
     X(0x568370, F_568370, method, 0, body::map_clear<Set, 0x524CF0, 0x0C, 4>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_11A(X)                                    \
-    X(0x5683D0, F_5683d0, method, 4, body::F_5683d0<Set>)                              \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_12(X)                                     \
+    X(0x5683D0, F_5683d0, method, 4, body::F_5683d0<Set>)                        \
     X(0x568540, F_568540, method, 0, body::F_568540<Set>)
 
 #define VLR_NETWORK_NETLIB_CHAIN_2(X)                                            \
     X(0x568580, F_568580, method, 0, body::F_568580<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_11B(X)                                    \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                           \
     X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>)
 
 #define VLR_NETWORK_NETLIB_CHAIN_3(X)                                            \
     X(0x568940, F_568940, method, 0, body::map_clear<Set, 0x567C70, 0x44>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_11C(X)                                    \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_14(X)                                     \
     X(0x5689D0, F_5689d0, method, 0, body::map_clear<Set, 0x568580, 16>)
 
 #define VLR_NETWORK_NETLIB_CHAIN_4(X)                                            \
@@ -1021,20 +1053,20 @@
     X(0x568E10, F_568e10, method, 0, body::F_568e10<Set>)                        \
     X(0x568F60, F_568f60, method, 16, body::F_568f60<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_11D(X)                                    \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_15(X)                                     \
     X(0x5690A0, F_5690a0, method, 4, body::F_5690a0<Set>)
 
 #define VLR_NETWORK_NETLIB_SESSIONS_4(X)                                         \
     X(0x5691E0, F_5691e0, method, 16, body::F_5691e0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_12(X)                                     \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_16(X)                                     \
     X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>)
 
 #define VLR_NETWORK_NETLIB_CHAIN_5(X)                                            \
     X(0x569350, F_569350, method, 0, body::F_569350<Set>)                        \
     X(0x569400, F_569400, method, 4, body::key_map_advance<Set, 0x30, 0x34>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_12A(X)                                    \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_17(X)                                     \
     X(0x569520, F_569520, method, 8, body::hash_map_construct<Set, 0x60B4F0>)    \
     X(0x569620, F_569620, method, 4, body::F_569620<Set>)                        \
     X(0x569690, F_569690, method, 8, body::F_569690<Set>)
@@ -1049,26 +1081,26 @@
 #define VLR_NETWORK_NETLIB_CHAIN_7(X)                                            \
     X(0x569B30, F_569b30, method, 4, body::F_569b30<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                           \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_18(X)                                           \
     X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>)        \
     X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>)                               \
     X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>)
 
-#define VLR_NETWORK_NETLIB_CHAIN_8(X)                                            \
-    X(0x569FC0, F_569fc0, method, 0, body::map_clear<Set, 0x5698F0, 0x34>)       \
+#define VLR_NETWORK_NETLIB_CHAIN_8(X)                                                \
+    X(0x569FC0, F_569fc0, method, 0, body::map_clear<Set, 0x5698F0, 0x34>)           \
     X(0x56A040, F_56a040, method, 4, body::key_map_erase<Set, 0x30, 0x34, 0x5698F0>) \
-    X(0x56A0C0, F_56a0c0, method, 12, body::F_56a0c0<Set>)                       \
-    X(0x56A190, F_56a190, method, 0, body::F_56a190<Set>)                        \
-    X(0x56A2F0, F_56a2f0, method, 4, body::F_56a2f0<Set>)                        \
+    X(0x56A0C0, F_56a0c0, method, 12, body::F_56a0c0<Set>)                           \
+    X(0x56A190, F_56a190, method, 0, body::F_56a190<Set>)                            \
+    X(0x56A2F0, F_56a2f0, method, 4, body::F_56a2f0<Set>)                            \
     X(0x56A780, F_56a780, method, 0, body::F_56a780<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_13A(X)                                    \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_19(X)                                     \
     X(0x56B220, F_56b220, method, 0, body::F_56b220<Set>)
 
 #define VLR_NETWORK_NETLIB_SESSIONS_6(X)                                         \
     X(0x56B3D0, F_56b3d0, method, 0, body::F_56b3d0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_14(X)                                     \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_20(X)                                     \
     X(0x56BDC0, F_56bdc0, method, 4, body::F_56bdc0<Set>)
 
 #define VLR_NETWORK_NETLIB_SESSIONS_7(X)                                         \
@@ -1082,17 +1114,17 @@
     X(0x56DA30, F_56da30, method, 4, body::key_map_advance<Set, 0x40, 0x44>)     \
     X(0x56DB00, F_56db00, method, 4, body::F_56db00<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_15(X)                                     \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_21(X)                                     \
     X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)    \
     X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)
 
-#define VLR_NETWORK_NETLIB_CHAIN_10(X)                                           \
-    X(0x56DEA0, F_56dea0, method, 0, body::F_56dea0<Set>)                        \
+#define VLR_NETWORK_NETLIB_CHAIN_10(X)                                               \
+    X(0x56DEA0, F_56dea0, method, 0, body::F_56dea0<Set>)                            \
     X(0x56E2F0, F_56e2f0, method, 4, body::key_map_erase<Set, 0x40, 0x44, 0x567C70>) \
-    X(0x56E5E0, F_56e5e0, method, 0, body::F_56e5e0<Set>)                        \
+    X(0x56E5E0, F_56e5e0, method, 0, body::F_56e5e0<Set>)                            \
     X(0x56EB60, F_56eb60, method, 12, body::F_56eb60<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_15A(X)                                    \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_22(X)                                     \
     X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)
 
 #define VLR_NETWORK_NETLIB_SESSIONS_8(X)                                         \
@@ -1152,9 +1184,34 @@
 #define VLR_NETWORK_NETLIB_BASE_11(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
+#define VLR_NETWORK_LAN_LOBBY_14(X)                                                                \
+    X(0x594ED0, F_594ed0, plain, 0, body::static_in_esi<Set, 0x4305F0, 0x988DB4, 0x595520>)        \
+    X(0x594EF0, F_594ef0, plain, 0, body::static_in_esi<Set, 0x430600, 0x988DC8, 0x595530>)        \
+    X(0x594F10, F_594f10, plain, 0, body::static_in_esi<Set, 0x4307A0, 0x988E78, 0x595540>)        \
+    X(0x594F30, F_594f30, plain, 0, body::static_in_esi<Set, 0x430AE0, 0x988E8C, 0x595550>)        \
+    X(0x594F50, F_594f50, plain, 0, body::static_in_esi<Set, 0x430ED0, 0x988EB4, 0x595560>)        \
+    X(0x594F70, F_594f70, plain, 0, body::static_in_esi<Set, 0x431350, 0x988ED4, 0x595570>)        \
+    X(0x594F90, F_594f90, plain, 0, body::static_in_esi<Set, 0x432A90, 0x988EFC, 0x595580>)        \
+    X(0x594FB0, F_594fb0, plain, 0, body::static_in_esi<Set, 0x432D00, 0x988F1C, 0x595590>)        \
+    X(0x594FD0, F_594fd0, plain, 0, body::F_594fd0<Set>)                                           \
+    X(0x595000, F_595000, plain, 0, body::static_outside_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)   \
+    X(0x595020, F_595020, plain, 0, body::static_outside_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)   \
+    X(0x595040, F_595040, plain, 0, body::static_outside_stack<Set, 0x435F70, 0x98A708, 0x5955D0>) \
+    X(0x595060, F_595060, plain, 0, body::static_outside_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>) \
+    X(0x595080, F_595080, plain, 0, body::static_outside_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)   \
+    X(0x5950A0, F_5950a0, plain, 0, body::static_outside_esi<Set, 0x4380A0, 0x98AB00, 0x595600>)   \
+    X(0x5950C0, F_5950c0, plain, 0, body::static_outside_esi<Set, 0x438D80, 0x98AB70, 0x595610>)   \
+    X(0x595140, F_595140, plain, 0, body::F_595140<Set>)                                           \
+    X(0x595170, F_595170, plain, 0, body::F_595170<Set>)                                           \
+    X(0x5951B0, F_5951b0, plain, 0, body::F_5951b0<Set>)                                           \
+    X(0x595230, F_595230, plain, 0, body::F_595230<Set>)                                           \
+    X(0x595290, F_595290, plain, 0, body::F_595290<Set>)                                           \
+    X(0x595490, F_595490, plain, 0, body::F_595490<Set>)                                           \
+    X(0x5954B0, F_5954b0, plain, 0, body::F_5954b0<Set>)
+
 // The families as wholes, for their files.
 #define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
@@ -1164,7 +1221,7 @@
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X) VLR_NETWORK_NETLIB_STARTUP_11(X)
-#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_11A(X) VLR_NETWORK_NETLIB_CONNECTIONS_11B(X) VLR_NETWORK_NETLIB_CONNECTIONS_11C(X) VLR_NETWORK_NETLIB_CONNECTIONS_11D(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_12A(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_13A(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X) VLR_NETWORK_NETLIB_CONNECTIONS_15A(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X) VLR_NETWORK_NETLIB_CONNECTIONS_16(X) VLR_NETWORK_NETLIB_CONNECTIONS_17(X) VLR_NETWORK_NETLIB_CONNECTIONS_18(X) VLR_NETWORK_NETLIB_CONNECTIONS_19(X) VLR_NETWORK_NETLIB_CONNECTIONS_20(X) VLR_NETWORK_NETLIB_CONNECTIONS_21(X) VLR_NETWORK_NETLIB_CONNECTIONS_22(X)
 #define VLR_NETWORK_NETLIB_SESSIONS(X) VLR_NETWORK_NETLIB_SESSIONS_1(X) VLR_NETWORK_NETLIB_SESSIONS_2(X) VLR_NETWORK_NETLIB_SESSIONS_3(X) VLR_NETWORK_NETLIB_SESSIONS_4(X) VLR_NETWORK_NETLIB_SESSIONS_5(X) VLR_NETWORK_NETLIB_SESSIONS_6(X) VLR_NETWORK_NETLIB_SESSIONS_7(X) VLR_NETWORK_NETLIB_SESSIONS_8(X) VLR_NETWORK_NETLIB_SESSIONS_9(X) VLR_NETWORK_NETLIB_SESSIONS_10(X) VLR_NETWORK_NETLIB_SESSIONS_11(X)
 #define VLR_NETWORK_NETLIB_CHAIN(X) VLR_NETWORK_NETLIB_CHAIN_1(X) VLR_NETWORK_NETLIB_CHAIN_2(X) VLR_NETWORK_NETLIB_CHAIN_3(X) VLR_NETWORK_NETLIB_CHAIN_4(X) VLR_NETWORK_NETLIB_CHAIN_5(X) VLR_NETWORK_NETLIB_CHAIN_6(X) VLR_NETWORK_NETLIB_CHAIN_7(X) VLR_NETWORK_NETLIB_CHAIN_8(X) VLR_NETWORK_NETLIB_CHAIN_9(X) VLR_NETWORK_NETLIB_CHAIN_10(X) VLR_NETWORK_NETLIB_CHAIN_11(X) VLR_NETWORK_NETLIB_CHAIN_12(X) VLR_NETWORK_NETLIB_CHAIN_13(X)
 
@@ -1300,30 +1357,30 @@
     VLR_NETWORK_NETLIB_BASE_10(X)                                                \
     VLR_NETWORK_NETLIB_CONNECTIONS_11(X)                                         \
     VLR_NETWORK_NETLIB_CHAIN_1(X)                                                \
-    VLR_NETWORK_NETLIB_CONNECTIONS_11A(X)                                        \
-    VLR_NETWORK_NETLIB_CHAIN_2(X)                                                \
-    VLR_NETWORK_NETLIB_CONNECTIONS_11B(X)                                        \
-    VLR_NETWORK_NETLIB_CHAIN_3(X)                                                \
-    VLR_NETWORK_NETLIB_CONNECTIONS_11C(X)                                        \
-    VLR_NETWORK_NETLIB_CHAIN_4(X)                                                \
-    VLR_NETWORK_NETLIB_CONNECTIONS_11D(X)                                        \
-    VLR_NETWORK_NETLIB_SESSIONS_4(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_12(X)                                         \
+    VLR_NETWORK_NETLIB_CHAIN_2(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                         \
+    VLR_NETWORK_NETLIB_CHAIN_3(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_14(X)                                         \
+    VLR_NETWORK_NETLIB_CHAIN_4(X)                                                \
+    VLR_NETWORK_NETLIB_CONNECTIONS_15(X)                                         \
+    VLR_NETWORK_NETLIB_SESSIONS_4(X)                                             \
+    VLR_NETWORK_NETLIB_CONNECTIONS_16(X)                                         \
     VLR_NETWORK_NETLIB_CHAIN_5(X)                                                \
-    VLR_NETWORK_NETLIB_CONNECTIONS_12A(X)                                        \
+    VLR_NETWORK_NETLIB_CONNECTIONS_17(X)                                         \
     VLR_NETWORK_NETLIB_CHAIN_6(X)                                                \
     VLR_NETWORK_NETLIB_SESSIONS_5(X)                                             \
     VLR_NETWORK_NETLIB_CHAIN_7(X)                                                \
-    VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                         \
+    VLR_NETWORK_NETLIB_CONNECTIONS_18(X)                                         \
     VLR_NETWORK_NETLIB_CHAIN_8(X)                                                \
-    VLR_NETWORK_NETLIB_CONNECTIONS_13A(X)                                        \
+    VLR_NETWORK_NETLIB_CONNECTIONS_19(X)                                         \
     VLR_NETWORK_NETLIB_SESSIONS_6(X)                                             \
-    VLR_NETWORK_NETLIB_CONNECTIONS_14(X)                                         \
+    VLR_NETWORK_NETLIB_CONNECTIONS_20(X)                                         \
     VLR_NETWORK_NETLIB_SESSIONS_7(X)                                             \
     VLR_NETWORK_NETLIB_CHAIN_9(X)                                                \
-    VLR_NETWORK_NETLIB_CONNECTIONS_15(X)                                         \
+    VLR_NETWORK_NETLIB_CONNECTIONS_21(X)                                         \
     VLR_NETWORK_NETLIB_CHAIN_10(X)                                               \
-    VLR_NETWORK_NETLIB_CONNECTIONS_15A(X)                                        \
+    VLR_NETWORK_NETLIB_CONNECTIONS_22(X)                                         \
     VLR_NETWORK_NETLIB_SESSIONS_8(X)                                             \
     VLR_NETWORK_NETLIB_CHAIN_11(X)                                               \
     VLR_NETWORK_NETLIB_LOBBY_19(X)                                               \
@@ -1335,7 +1392,8 @@
     VLR_NETWORK_NETLIB_CHAIN_12(X)                                               \
     VLR_NETWORK_NETLIB_LOBBY_21(X)                                               \
     VLR_NETWORK_NETLIB_CHAIN_13(X)                                               \
-    VLR_NETWORK_NETLIB_BASE_11(X)
+    VLR_NETWORK_NETLIB_BASE_11(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_14(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)
@@ -1347,10 +1405,15 @@
     Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)            \
     Y(0x60B3C4, 4, V_60b3c4_4, method, 12, body::chain_receive<Set>)             \
     Y(0x5ED1FC, 0, V_5ed1fc_0, method, 4, body::probe_deleting<Set>)             \
-    Y(0x5ED3FC, 0, V_5ed3fc_0, method, 4, body::address_deleting<Set>)
+    Y(0x5ED3FC, 0, V_5ed3fc_0, method, 4, body::address_deleting<Set>)           \
+    Y(0x627FB8, 1, V_627fb8_1, method, 8, body::session_list_read<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
-    P(0x431C10, 8, none, eax) /* string field */                                 \
+    P(0x435F70, 4, none, eax) /* record requests listener constructor */         \
+    P(0x437320, 4, none, eax) /* listener constructor */                         \
+    P(0x437E60, 0, esi, eax) /* listener constructor */                          \
+    P(0x4380A0, 0, esi, eax) /* query poll listener constructor */               \
+    P(0x438D80, 0, esi, eax) /* listener constructor */                          \
     P(0x453D20, 4, none, eax) /* session leave */                                \
     P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \

@@ -237,6 +237,28 @@ inline std::vector<TwinCase> lobby_twin_cases() {
     };
     start("the lobby started as host", 1, true);
     start("a hosting word of 0x100 counts as 0", 0x100, false);
+    // ---- The host's publisher: host open, close, and the withdraw's start ----
+    constexpr std::uint32_t kPublisher = 0x988ED4, kSettings = 0x77FF90, kWithdraw = 0x988EFC;
+    auto open = [&](const char* name, std::uint8_t max, std::uint8_t priv, std::uint32_t max_after,
+                    std::uint32_t priv_after) {
+        t.push_back({name, 0x431B10, 0, {1},
+                     {B(0x65A7B1, {max, priv}), W(kSettings + 8, {9, 9, 9}), W(kPublisher + 4, {7, 9, 5}),
+                      W(kPublisher + 32, {55})},
+                     {W(0x7D68AC, {0x98A650}), W(kSettings, {max_after, priv_after, 0, 0}), B(kSettings + 16, {0}),
+                      W(kPublisher + 4, {1, 0, kNone}), W(kPublisher + 32, {0})},
+                     0, 0, 4, {0x581780}});
+    };
+    open("host open: at least two players", 1, 0, 2, 0);
+    open("host open: a public place left", 4, 5, 4, 3);
+    open("host open: limits kept", 4, 2, 4, 2);
+    t.push_back({"publisher close", 0x431380, kPublisher, {},
+                 {W(kPublisher + 4, {2, 11, 5}), W(kPublisher + 20, {kSource, 0, 4, 5}), B(kPublisher + 36, {1}),
+                  W(kSource, {2, 0})},
+                 {W(kPublisher + 4, {0, 0, kNone}), W(kPublisher + 20, {0, 0, 0, 0}), B(kPublisher + 36, {0}),
+                  W(kSource, {0, 0})},
+                 0, 0, 0, {}});
+    t.push_back({"withdraw start", 0x432C60, kWithdraw, {}, {W(kWithdraw + 4, {5, 7, 9}), W(kWithdraw + 24, {3, 44})},
+                 {W(kWithdraw + 4, {1, 0, kNone}), W(kWithdraw + 24, {kNone, 44})}, 0, 0, 0, {}});
     return t;
 }
 

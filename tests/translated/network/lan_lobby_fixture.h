@@ -61,6 +61,7 @@ protected:
     void SetUp() override {
         f.block(kScratch, 0x4000);
         f.block(0x988D00, 0x2000);   // the lobby block and the lobby's tick count
+        f.block(0x77FF80, 0x80);     // the host's settings
         f.block(0x7D6880, 0x80);     // the session globals
         f.block(0x7DBD00, 0x1000);   // the host table
         f.block(0x659900, 0x80);     // the host count and the LAN state

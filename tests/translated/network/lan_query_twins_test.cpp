@@ -50,7 +50,7 @@ TEST_F(LanQueryTwinFixture, TheTranslationsAnswerTheTableInTheFixture) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kNetObjects + i, 0);
         f.calls.clear();
         std::vector<std::string> faults;
-        Fixture::Result result;
+        TranslatedFixture::Result result;
         auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
             result = f.run(routine, self, args);
             out = result.eax;

@@ -199,13 +199,13 @@ TEST_F(RepliesTest, ServiceReplies) {
         std::vector<u32> target_counts;
     };
     const Case cases[] = {
-        {"status 0, kind 2", {{8, 0}, {3, 2}}, true, 1, 0, 1, {}},
-        {"status 904", {{8, 904}, {3, 5}, {8, 3}}, true, 0, 904, 0, {}},
-        {"ends after the status", {{8, 0}}, true, 0, 0, 1, {}},
-        {"list without a target", {{8, 0}, {3, 5}, {8, 3}}, false, 1, 0, 1, {}},
-        {"list of 0", {{8, 0}, {3, 5}, {8, 0}}, true, 1, 0, 1, {}},
+        {"status 0, kind 2", {{8, 0}, {3, 2}}, true, 1, 0, 1},
+        {"status 904", {{8, 904}, {3, 5}, {8, 3}}, true, 0, 904, 0},
+        {"ends after the status", {{8, 0}}, true, 0, 0, 1},
+        {"list without a target", {{8, 0}, {3, 5}, {8, 3}}, false, 1, 0, 1},
+        {"list of 0", {{8, 0}, {3, 5}, {8, 0}}, true, 1, 0, 1},
         {"list of 3", {{8, 0}, {3, 5}, {8, 3}}, true, 1, 0, 1, {3}},
-        {"list, count cut", {{8, 0}, {3, 5}}, true, 0, 0, 1, {}},
+        {"list, count cut", {{8, 0}, {3, 5}}, true, 0, 0, 1},
     };
     for (const Case& c : cases) {
         target_calls.clear();
@@ -351,16 +351,11 @@ TEST_F(RepliesTest, TypedStrings) {
 class ServicesTest : public RepliesTest {
 protected:
     std::vector<u32> payloads;                      // streams the payload object wrote into
-    std::vector<std::pair<u32, u32>> strings;       // (text, length) of the string fields
     u32 payload = 0;
     void SetUp() override {
         RepliesTest::SetUp();
         f.stand_in(kSlotOne, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
             payloads.push_back(c.args[0]);
-            return 0u;
-        });
-        f.stand_in(0x431C10, 8, [this](TranslatedFixture&, const PcRaceCall& c) {
-            strings.push_back({c.args[0], c.args[1]});
             return 0u;
         });
         const u32 vtable = f.bump(8);
@@ -389,6 +384,11 @@ TEST_F(ServicesTest, BuildersOfTheRemoteServices) {
     auto b3 = [](u32 v) { return bits_le(3, 5) + bits_le(v, 8); };
     auto b7 = [](u32 v) { return bits_le(7, 5) + bits_le(v, 32); };
     const std::string k10 = bits_le(10, 5) + key;
+    // The string field: tag 16, at most 128 characters, a zero byte.
+    std::string a128 = bits_le(16, 5);
+    for (u32 i = 0; i < 128; ++i) a128 += bits_le('a', 8);
+    a128 += bits_le(0, 8);
+    const std::string none = bits_le(16, 5) + bits_le(0, 8);
     struct Case {
         const char* name;
         u32 routine;
@@ -397,39 +397,37 @@ TEST_F(ServicesTest, BuildersOfTheRemoteServices) {
         u32 removed, service, operation;
         std::string payload;
         u32 payload_calls;
-        std::vector<std::pair<u32, u32>> strings;
     };
     const Case cases[] = {
-        {"4/1", 0x52B220, {0x1AB, 7, payload, 2, 1}, true, 20, 4, 1, b3(0xAB) + b7(7) + k10, 1, {}},
-        {"4/1 no payload", 0x52B220, {5, 7, 0, 2, 1}, true, 20, 4, 1, b3(5) + b7(7) + k10, 0, {}},
-        {"4/2", 0x52B320, {5, 9, 2, 1}, true, 16, 4, 2, b3(5) + b7(9) + k10, 0, {}},
-        {"4/3", 0x52B410, {9, 2, 1}, true, 12, 4, 3, b3(0) + b7(9) + k10, 0, {}},
+        {"4/1", 0x52B220, {0x1AB, 7, payload, 2, 1}, true, 20, 4, 1, b3(0xAB) + b7(7) + k10, 1},
+        {"4/1 no payload", 0x52B220, {5, 7, 0, 2, 1}, true, 20, 4, 1, b3(5) + b7(7) + k10, 0},
+        {"4/2", 0x52B320, {5, 9, 2, 1}, true, 16, 4, 2, b3(5) + b7(9) + k10, 0},
+        {"4/3", 0x52B410, {9, 2, 1}, true, 12, 4, 3, b3(0) + b7(9) + k10, 0},
         {"4/4", 0x52B500, {9, keys, 2}, true, 12, 4, 4,
          b3(0) + b7(9) + bits_le(8, 5) + bits_le(2, 32) + bits_le(10, 5) + bits_le(0x0000001200000011ull, 64) +
              bits_le(10, 5) + bits_le(0x0000002200000021ull, 64),
-         0, {}},
-        {"4/4 none", 0x52B500, {9, keys, 0}, true, 12, 4, 4, b3(0) + b7(9) + bits_le(8, 5) + bits_le(0, 32), 0, {}},
+         0},
+        {"4/4 none", 0x52B500, {9, keys, 0}, true, 12, 4, 4, b3(0) + b7(9) + bits_le(8, 5) + bits_le(0, 32), 0},
         {"4/5", 0x52B630, {9, 2, 1, 0x21, 0x22, 0x80000001}, true, 24, 4, 5,
          b3(0) + b7(9) + k10 + bits_le(10, 5) + bits_le(0x0000002200000021ull, 64) + bits_le(9, 5) +
              bits_le(0x80000001ull, 64),
-         0, {}},
-        {"4/6", 0x52B770, {2, 1, payload}, true, 12, 4, 6, b3(0) + k10, 1, {}},
-        {"8/1", 0x52E2D0, {0x1FF, payload}, false, 8, 8, 1, b3(0xFF), 1, {}},
+         0},
+        {"4/6", 0x52B770, {2, 1, payload}, true, 12, 4, 6, b3(0) + k10, 1},
+        {"8/1", 0x52E2D0, {0x1FF, payload}, false, 8, 8, 1, b3(0xFF), 1},
         {"10/1", 0x52BD00, {3, text, blob, 1, 2}, false, 20, 10, 1,
-         b3(3) + bits_le(1, 5) + "0" + bits_le(1, 5) + "1" + bits_le(19, 5) + bits_le(8, 5) + bits_le(3, 32) +
+         b3(3) + bits_le(1, 5) + "0" + a128 + bits_le(1, 5) + "1" + bits_le(19, 5) + bits_le(8, 5) + bits_le(3, 32) +
              bits_le(0xCCBBAA, 24),
-         0, {{text, 128}}},
+         0},
         {"10/1 empty", 0x52BD00, {3, empty, blob, 0, 1}, false, 20, 10, 1,
-         b3(3) + bits_le(1, 5) + "1" + bits_le(1, 5) + "0" + bits_le(19, 5) + bits_le(8, 5) + bits_le(3, 32) +
+         b3(3) + bits_le(1, 5) + "1" + none + bits_le(1, 5) + "0" + bits_le(19, 5) + bits_le(8, 5) + bits_le(3, 32) +
              bits_le(0xCCBBAA, 24),
-         0, {{empty, 0}}},
-        {"10/4", 0x52BE90, {3, 2, 1}, false, 12, 10, 4, b3(3) + k10, 0, {}},
-        {"10/5", 0x52BF60, {3, 2, 1}, false, 12, 10, 5, b3(3) + k10, 0, {}},
+         0},
+        {"10/4", 0x52BE90, {3, 2, 1}, false, 12, 10, 4, b3(3) + k10, 0},
+        {"10/5", 0x52BF60, {3, 2, 1}, false, 12, 10, 5, b3(3) + k10, 0},
     };
     for (const Case& c : cases) {
         submitted.clear();
         payloads.clear();
-        strings.clear();
         channel = new_channel();
         const u32 context = f.bump(8);
         f.put32(context + (c.channel_first ? 0 : 4), channel);
@@ -444,7 +442,6 @@ TEST_F(ServicesTest, BuildersOfTheRemoteServices) {
         EXPECT_TRUE(submitted[0].carries(c.payload)) << c.name << ": " << submitted[0].rest;
         EXPECT_EQ(f.u32(context + (c.channel_first ? 4 : 0)), 0u) << c.name << ": the submit status";
         EXPECT_EQ(payloads.size(), c.payload_calls) << c.name;
-        EXPECT_EQ(strings, c.strings) << c.name;
         ASSERT_FALSE(frees.empty());
         EXPECT_EQ(freed_payload(frees.back(), c.payload.size()), c.payload) << c.name;
     }

@@ -1,0 +1,150 @@
+// The static initialisers of the network globals, each run on zeroed
+// memory: what one builds with a constructor of the set is exactly what the
+// network module's own builder leaves for that object; one whose
+// constructor lies outside the set hands it the object where that
+// constructor takes it; each hands its destructor to the runtime's exit
+// list and leaves the stack as it found it.
+#include "../../lan/lan_rig.h"
+#include "lan_announce_fixture.h"
+
+namespace velora::test {
+namespace lan_static_objects_tests {
+namespace {
+
+using u32 = std::uint32_t;
+
+struct Initialiser {
+    u32 routine, object, bytes;
+    u32 destructor;       // 0: none handed on
+    u32 constructor = 0;  // a constructor outside the set
+    enum class Passed { esi, stack, ecx } passed = Passed::esi;
+    u32 calls = 1;
+};
+
+using P = Initialiser::Passed;
+const Initialiser kInitialisers[] = {
+    {0x594ED0, 0x988DB4, 20, 0x595520},
+    {0x594EF0, 0x988DC8, 176, 0x595530},
+    {0x594F10, 0x988E78, 20, 0x595540},
+    {0x594F30, 0x988E8C, 40, 0x595550},
+    {0x594F50, 0x988EB4, 32, 0x595560},
+    {0x594F70, 0x988ED4, 40, 0x595570},
+    {0x594F90, 0x988EFC, 32, 0x595580},
+    {0x594FB0, 0x988F1C, 36, 0x595590},
+    {0x595000, 0x98A628, 40, 0x5955B0, 0x4355D0, P::esi},
+    {0x595020, 0x98A650, 176, 0x5955C0, 0x435B70, P::esi},
+    {0x595040, 0x98A708, 64, 0x5955D0, 0x435F70, P::stack},
+    {0x595060, 0x98AAA0, 64, 0x5955E0, 0x437320, P::stack},
+    {0x595080, 0x98AAE0, 32, 0x5955F0, 0x437E60, P::esi},
+    {0x5950A0, 0x98AB00, 112, 0x595600, 0x4380A0, P::esi},
+    {0x5950C0, 0x98AB70, 84, 0x595610, 0x438D80, P::esi},
+    {0x595140, 0x7D6958, 21600, 0, 0x433270, P::ecx, 10},
+    {0x595170, 0x7DCBE0, 1364, 0, 0x454550, P::ecx},
+    {0x5951B0, 0x7DBDB8, 3600, 0},
+    {0x595230, 0x830BEC, 24, 0x595650},
+    {0x595290, 0x83612C, 40, 0x595670, 0x494220, P::ecx},
+    {0x595490, 0x85B358, 11000, 0, 0x522240, P::ecx, 250},
+    {0x5954B0, 0x85DED8, 4, 0x595870},
+};
+
+// The cryptographic-context import, answered as the network play's import
+// layer answers it: 1 stored in the handle word, 1 returned.
+constexpr u32 kCryptThunk = 0xFA20000;
+std::vector<u32> crypt_args;
+bool crypt_import(vlrx86::Cpu& cpu, u32 target) {
+    if (target != kCryptThunk) return false;
+    crypt_args.clear();
+    for (u32 i = 0; i < 5; ++i) crypt_args.push_back(platform::translated_arg(cpu, i));
+    if (crypt_args[0] != 0) vlrx86::wr32(cpu, crypt_args[0], 1);
+    platform::translated_return(cpu, 1, 20);
+    return true;
+}
+
+class LanStaticObjectsTest : public ::testing::Test {
+protected:
+    TranslatedFixture f{platform::network_functions, pops_with_output()};
+    std::vector<u32> exits;
+    struct Made {
+        u32 constructor, ecx, esi, arg;
+    };
+    std::vector<Made> made;
+
+    void SetUp() override {
+        f.module.tib = kNetTib;
+        f.block(kNetTib, 64);
+        f.put32(kNetTib, kNetEndOfChain);
+        f.block(0x7D6900, 0x5800);
+        f.block(0x7DBD00, 0x1500);
+        f.block(0x830B00, 0x200);
+        f.block(0x836100, 0x80);
+        f.block(0x85B300, 0x2D00);
+        f.block(0x85DE80, 0x80);
+        f.block(0x988D00, 0x300);
+        f.block(0x98A600, 0x600);
+        f.block(0x7D6880, 0x80);
+        f.image32(0x596000, {kCryptThunk});
+        f.module.import_hook = &crypt_import;
+        f.stand_in(0x580195, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            exits.push_back(c.args[0]);
+            return 0u;
+        });
+        for (const Initialiser& i : kInitialisers) {
+            if (i.constructor == 0) continue;
+            const u32 pops = i.passed == P::stack ? 4 : 0;
+            f.stand_in(i.constructor, pops, [this, i](TranslatedFixture&, const PcRaceCall& c) {
+                made.push_back({i.constructor, c.ecx, c.esi, c.count != 0 ? c.args[0] : 0});
+                return c.ecx;
+            });
+        }
+    }
+};
+
+TEST_F(LanStaticObjectsTest, InitialisersTable) {
+    // What the module's own builder leaves, on its first tick.
+    velora::platform::lan::State& s = lan_test::started();
+    vlrx86::kit::check_preserved = true;
+    for (const Initialiser& i : kInitialisers) {
+        exits.clear();
+        made.clear();
+        for (u32 b = 0; b < i.bytes; ++b) f.put8(i.object + b, 0);
+        f.registers.esi = 0x5151;
+        f.registers.ebx = 0x4242;
+        const auto r = f.run(i.routine, 0, {});
+        EXPECT_EQ(r.removed, 0u) << std::hex << i.routine;
+        EXPECT_EQ(exits, i.destructor != 0 ? std::vector<u32>{i.destructor} : std::vector<u32>{}) << std::hex << i.routine;
+        if (i.constructor != 0) {
+            ASSERT_EQ(made.size(), i.calls) << std::hex << i.routine;
+            const u32 step = i.calls == 1 ? 0 : i.bytes / i.calls;
+            for (u32 n = 0; n < i.calls; ++n) {
+                const Made& m = made[n];
+                const u32 at = i.object + step * n;
+                EXPECT_EQ(m.constructor, i.constructor);
+                if (i.passed == P::esi) EXPECT_EQ(m.esi, at) << std::hex << i.routine;
+                if (i.passed == P::ecx) EXPECT_EQ(m.ecx, at) << std::hex << i.routine;
+                if (i.passed == P::stack) EXPECT_EQ(m.arg, at) << std::hex << i.routine;
+            }
+            continue;
+        }
+        for (u32 b = 0; b < i.bytes; ++b)
+            if (f.u8(i.object + b) != s.memory.u8(i.object + b)) {
+                ADD_FAILURE() << std::hex << i.routine << ": byte +" << std::dec << b << " is " << u32{f.u8(i.object + b)}
+                              << ", the module's builder leaves " << u32{s.memory.u8(i.object + b)};
+                break;
+            }
+    }
+    vlrx86::kit::check_preserved = false;
+    // The library's cryptographic context: the import's answer stored.
+    EXPECT_EQ(f.u32(0x85DED8), 1u);
+    EXPECT_EQ(f.u32(0x7DD130), 0u);
+}
+
+TEST_F(LanStaticObjectsTest, TheCryptographicContextIsAskedForVerificationOnly) {
+    f.run(0x5954B0, 0, {});
+    EXPECT_EQ(crypt_args, (std::vector<u32>{0x85DED8, 0, 0, 1, 0xF0000000}));
+    EXPECT_EQ(f.u32(0x85DED8), 1u);
+    EXPECT_EQ(exits, std::vector<u32>{0x595870});
+}
+
+}  // namespace
+}  // namespace lan_static_objects_tests
+}  // namespace velora::test

@@ -195,12 +195,8 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
     // The player record's reset, which the session search's probe round
     // reaches, and the constructors the static initialisers reach (their
     // objects are built by init_objects): the object back.
-    case 0x433270: return hole("F_433270", call.ecx);
     case 0x454550: return hole("F_454550", call.ecx);
-    case 0x494220: return hole("F_494220", call.ecx);
     case 0x522240: return hole("F_522240", call.ecx);
-    case 0x4355D0: return hole("F_4355d0", call.esi);
-    case 0x435B70: return hole("F_435b70", call.esi);
     case 0x437E60: return hole("F_437e60", call.esi);
     case 0x4380A0: return hole("F_4380a0", call.esi);
     case 0x438D80: return hole("F_438d80", call.esi);

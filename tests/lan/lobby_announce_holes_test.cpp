@@ -18,9 +18,7 @@ TEST(LanAnnounceHoles, ConstructorsAndThePlayerResetReportThemselves) {
         enum { ecx, esi, stack } passed;
     };
     const Case cases[] = {
-        {0x433270, "F_433270", Case::ecx}, {0x454550, "F_454550", Case::ecx}, {0x494220, "F_494220", Case::ecx},
-        {0x522240, "F_522240", Case::ecx}, {0x4355D0, "F_4355d0", Case::esi}, {0x435B70, "F_435b70", Case::esi},
-        {0x437E60, "F_437e60", Case::esi}, {0x4380A0, "F_4380a0", Case::esi}, {0x438D80, "F_438d80", Case::esi},
+        {0x454550, "F_454550", Case::ecx}, {0x522240, "F_522240", Case::ecx}, {0x437E60, "F_437e60", Case::esi}, {0x4380A0, "F_4380a0", Case::esi}, {0x438D80, "F_438d80", Case::esi},
         {0x435F70, "F_435f70", Case::stack}, {0x437320, "F_437320", Case::stack},
     };
     for (const Case& c : cases) {

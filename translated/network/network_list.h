@@ -37,11 +37,14 @@
 // small object classes as the lobby reaches them
 // (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
-// LAN lobby, transport, session object and network update
+// LAN lobby, transport, session object, network update, the hosted
+// session's announcement, the session search and the static initialisers
 // (translated/routines/lan_lobby.h, lan_packets.h, lan_transport.h,
-// lan_session_start.h, lan_session.h, lan_update.h and lan_choice_list.h,
-// the frontend's list-box draw of ui_windows.h and the event base and
-// network message of session_notices.h): translated/network/lan_lobby.cpp.
+// lan_session_start.h, lan_session.h, lan_update.h, lan_announcement.h,
+// lan_host_publisher.h, lan_match_search.h, lan_static_objects.h, the name
+// slots and UTF-8 reader and lan_choice_list.h, the frontend's list-box draw
+// of ui_windows.h and the event base and network message of
+// session_notices.h): translated/network/lan_lobby.cpp.
 // Network screens' objects and helpers: panels, menu lists, the race
 // settings record, the screens' constructors, factories and destroyers,
 // option lists, licence and race-state queries, the second allocation-state
@@ -1194,8 +1197,8 @@
     X(0x594F90, F_594f90, plain, 0, body::static_in_esi<Set, 0x432A90, 0x988EFC, 0x595580>)        \
     X(0x594FB0, F_594fb0, plain, 0, body::static_in_esi<Set, 0x432D00, 0x988F1C, 0x595590>)        \
     X(0x594FD0, F_594fd0, plain, 0, body::F_594fd0<Set>)                                           \
-    X(0x595000, F_595000, plain, 0, body::static_outside_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)   \
-    X(0x595020, F_595020, plain, 0, body::static_outside_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)   \
+    X(0x595000, F_595000, plain, 0, body::static_in_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)       \
+    X(0x595020, F_595020, plain, 0, body::static_in_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)       \
     X(0x595040, F_595040, plain, 0, body::static_outside_stack<Set, 0x435F70, 0x98A708, 0x5955D0>) \
     X(0x595060, F_595060, plain, 0, body::static_outside_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>) \
     X(0x595080, F_595080, plain, 0, body::static_outside_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)   \

@@ -55,6 +55,71 @@
 // budget, the association tag, the cipher and HMAC wrappers and the contact
 // broadcast (translated/routines/netlib_sessions.h and
 // netlib_session_layer.h): translated/network/netlib_sessions.cpp.
+// Render core and course geometry: the matrix stack, the D3DX import
+// thunks, the camera projection, the renderer's transform slots and their
+// follow-ups, the course cells, plane heights, runs, neighbours, spline
+// surface and the ground query (translated/routines/matrix_stack_moves.h,
+// render_transforms.h, course_ground.h, the course bodies of course_cells.h,
+// course_runs.h, course_neighbours.h and course_hermite.h, the lane word of
+// lane_lookups.h and the success answer of numeric_helpers.h):
+// translated/network/net_render.cpp.
+
+#define VLR_NETWORK_RENDER_1(X)                                                  \
+    X(0x401810, F_401810, plain, 0, body::F_401810<Set>)                         \
+    X(0x403A50, F_403a50, plain, 4, body::F_403a50<Set>)                         \
+    X(0x404310, F_404310, plain, 0, body::F_404310<Set>)                         \
+    X(0x408A80, F_408a80, plain, 0, body::F_408a80<Set>)                         \
+    X(0x409DF0, F_409df0, plain, 0, body::F_409df0<Set>)                         \
+    X(0x409E00, F_409e00, plain, 0, body::F_409e00<Set>)                         \
+    X(0x409EF0, F_409ef0, plain, 0, body::F_409ef0<Set>)                         \
+    X(0x409F30, F_409f30, plain, 0, body::F_409f30<Set>)                         \
+    X(0x409F90, F_409f90, plain, 0, body::F_409f90<Set>)                         \
+    X(0x40A010, F_40a010, plain, 0, body::F_40a010<Set>)                         \
+    X(0x40A0D0, F_40a0d0, plain, 0, body::F_40a0d0<Set>)                         \
+    X(0x40A170, F_40a170, plain, 0, body::F_40a170<Set>)                         \
+    X(0x40A240, F_40a240, plain, 0, body::F_40a240<Set>)                         \
+    X(0x40A310, F_40a310, plain, 0, body::F_40a310<Set>)                         \
+    X(0x40A3E0, F_40a3e0, plain, 0, body::F_40a3e0<Set>)                         \
+    X(0x40A410, F_40a410, plain, 0, body::F_40a410<Set>)                         \
+    X(0x40A440, F_40a440, plain, 0, body::F_40a440<Set>)                         \
+    X(0x40A7D0, F_40a7d0, plain, 0, body::F_40a7d0<Set>)                         \
+    X(0x40A840, F_40a840, plain, 0, body::F_40a840<Set>)                         \
+    X(0x40A980, F_40a980, plain, 0, body::F_40a980<Set>)
+
+#define VLR_NETWORK_RENDER_2(X)                                                  \
+    X(0x410F90, F_410f90, plain, 0, body::F_410f90<Set>)                         \
+    X(0x410FF0, F_410ff0, plain, 0, body::F_410ff0<Set>)                         \
+    X(0x411060, F_411060, plain, 0, body::F_411060<Set>)                         \
+    X(0x4111C0, F_4111c0, plain, 0, body::F_4111c0<Set>)                         \
+    X(0x411230, F_411230, plain, 0, body::F_411230<Set>)                         \
+    X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)
+
+#define VLR_NETWORK_RENDER_3(X)                                                  \
+    X(0x43937C, F_43937c, plain_any_pops, 28, body::d3dx_thunk<Set, 0x43937C>)   \
+    X(0x439388, F_439388, plain_any_pops, 16, body::d3dx_thunk<Set, 0x439388>)   \
+    X(0x43938E, F_43938e, plain_any_pops, 12, body::d3dx_thunk<Set, 0x43938E>)   \
+    X(0x439394, F_439394, plain_any_pops, 12, body::d3dx_thunk<Set, 0x439394>)   \
+    X(0x43939A, F_43939a, plain_any_pops, 12, body::d3dx_thunk<Set, 0x43939A>)   \
+    X(0x4393A6, F_4393a6, plain_any_pops, 16, body::d3dx_thunk<Set, 0x4393A6>)   \
+    X(0x4393B8, F_4393b8, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393B8>)    \
+    X(0x4393BE, F_4393be, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393BE>)    \
+    X(0x4393D0, F_4393d0, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393D0>)    \
+    X(0x4393DC, F_4393dc, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393DC>)    \
+    X(0x4393E2, F_4393e2, plain_any_pops, 12, body::d3dx_thunk<Set, 0x4393E2>)   \
+    X(0x4393E8, F_4393e8, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393E8>)    \
+    X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
+    X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)                         \
+    X(0x43CC90, F_43cc90, plain, 0, body::F_43cc90<Set>)                         \
+    X(0x43CD50, F_43cd50, plain, 0, body::F_43cd50<Set>)                         \
+    X(0x43D4D0, F_43d4d0, plain, 0, body::F_43d4d0<Set>)                         \
+    X(0x43D6E0, F_43d6e0, plain, 0, body::F_43d6e0<Set>)                         \
+    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)                         \
+    X(0x43DF20, F_43df20, plain, 0, body::F_43df20<Set>)                         \
+    X(0x43E0D0, F_43e0d0, plain, 0, body::F_43e0d0<Set>)                         \
+    X(0x43E250, F_43e250, plain, 0, body::F_43e250<Set>)                         \
+    X(0x43E300, F_43e300, plain, 0, body::F_43e300<Set>)                         \
+    X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
+    X(0x43EB60, F_43eb60, plain, 0, body::F_43eb60<Set>)
 
 #define VLR_NETWORK_SCREENS_1(X)                                                 \
     X(0x40EF00, F_40ef00, plain, 0, body::F_40ef00<Set>)                         \
@@ -202,6 +267,7 @@
     X(0x4474E0, F_4474e0, method, 4, body::F_4474e0<Set>)                                      \
     X(0x447520, F_447520, method, 4, body::F_447520<Set>)                                      \
     X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                                       \
+    X(0x449320, F_449320, plain, 0, body::F_449320<Set>)                                       \
     X(0x449330, F_449330, plain, 0, body::F_449330<Set>)                                       \
     X(0x449350, F_449350, plain, 0, body::F_449350<Set>)                                       \
     X(0x449360, F_449360, plain, 0, body::F_449360<Set>)                                       \
@@ -213,6 +279,10 @@
     X(0x449580, F_449580, plain, 0, body::F_449580<Set>)                                       \
     X(0x449860, F_449860, plain, 0, body::F_449860<Set>)                                       \
     X(0x44BE80, F_44be80, plain, 0, body::F_44be80<Set>)
+
+#define VLR_NETWORK_RENDER_4(X)                                                  \
+    X(0x44BEA0, F_44bea0, plain, 0, body::F_44bea0<Set>)                         \
+    X(0x44BEC0, F_44bec0, plain, 0, body::F_44bec0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
@@ -274,7 +344,19 @@
 
 #define VLR_NETWORK_SCREENS_6(X)                                                             \
     X(0x4926F0, F_4926f0, method, 0, body::construct_screen<Set, body::netobj::kMessageBox>) \
-    X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)     \
+    X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
+
+#define VLR_NETWORK_RENDER_6(X)                                                  \
+    X(0x494A70, F_494a70, plain, 0, body::F_494a70<Set>)                         \
+    X(0x494B90, F_494b90, plain, 0, body::F_494b90<Set>)                         \
+    X(0x494D30, F_494d30, plain, 0, body::F_494d30<Set>)                         \
+    X(0x494E20, F_494e20, plain, 0, body::F_494e20<Set>)                         \
+    X(0x494EE0, F_494ee0, plain, 0, body::F_494ee0<Set>)                         \
+    X(0x4951D0, F_4951d0, plain, 0, body::F_4951d0<Set>)                         \
+    X(0x495340, F_495340, plain, 0, body::F_495340<Set>)                         \
+    X(0x4953F0, F_4953f0, plain, 0, body::F_4953f0<Set>)
+
+#define VLR_NETWORK_SCREENS_7(X)                                                             \
     X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)                                     \
     X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
@@ -953,7 +1035,8 @@
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X)
+#define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_6(X)
+#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X)
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
@@ -967,13 +1050,17 @@
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
+    VLR_NETWORK_RENDER_1(X)                                                      \
     VLR_NETWORK_SCREENS_1(X)                                                     \
+    VLR_NETWORK_RENDER_2(X)                                                      \
     VLR_NETWORK_LAN_LOBBY_1(X)                                                   \
     VLR_NETWORK_NETLIB_LOBBY_1(X)                                                \
     VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
     VLR_NETWORK_LAN_QUERY_1(X)                                                   \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
+    VLR_NETWORK_RENDER_3(X)                                                      \
     VLR_NETWORK_SCREENS_2(X)                                                     \
+    VLR_NETWORK_RENDER_4(X)                                                      \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
     VLR_NETWORK_LAN_QUERY_2(X)                                                   \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
@@ -985,6 +1072,8 @@
     VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
     VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_RENDER_6(X)                                                      \
+    VLR_NETWORK_SCREENS_7(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \

@@ -90,6 +90,7 @@
     X(0x449860, F_449860, plain, 0, body::F_449860<Set>)                         \
     X(0x44BEF0, F_44bef0, plain, 0, body::F_44bef0<Set>)                         \
     X(0x44C190, F_44c190, plain, 0, body::F_44c190<Set>)                         \
+    X(0x494A70, F_494a70, plain, 0, body::F_494a70<Set>)                         \
     X(0x494B90, F_494b90, plain, 0, body::F_494b90<Set>)                         \
     X(0x494D30, F_494d30, plain, 0, body::F_494d30<Set>)                         \
     X(0x494E20, F_494e20, plain, 0, body::F_494e20<Set>)                         \

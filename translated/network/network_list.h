@@ -58,8 +58,9 @@
 // Render core and course geometry: the matrix stack, the D3DX import
 // thunks, the camera projection, the renderer's transform slots and their
 // follow-ups, the course cells, plane heights, runs, neighbours, spline
-// surface and the ground query (translated/routines/matrix_stack_moves.h,
-// render_transforms.h, course_ground.h, the course bodies of course_cells.h,
+// surface and the ground query, and the race camera's save, angles, fields
+// of view, projection and view (translated/routines/matrix_stack_moves.h,
+// render_transforms.h, course_ground.h, race_camera_view.h, the course bodies of course_cells.h,
 // course_runs.h, course_neighbours.h and course_hermite.h, the lane word of
 // lane_lookups.h and the success answer of numeric_helpers.h):
 // translated/network/net_render.cpp.
@@ -298,6 +299,13 @@
 
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+
+#define VLR_NETWORK_RENDER_5(X)                                                  \
+    X(0x482F20, F_482f20, plain, 0, body::F_482f20<Set>)                         \
+    X(0x4833E0, F_4833e0, plain, 0, body::F_4833e0<Set>)                         \
+    X(0x483C10, F_483c10, plain, 0, body::F_483c10<Set>)                         \
+    X(0x484BD0, F_484bd0, plain, 0, body::F_484bd0<Set>)                         \
+    X(0x484DF0, F_484df0, plain, 0, body::F_484df0<Set>)
 
 #define VLR_NETWORK_SCREENS_3(X)                                                 \
     X(0x4872E0, F_4872e0, plain, 0, body::F_4872e0<Set>)
@@ -1035,7 +1043,7 @@
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_6(X)
+#define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X)
 #define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X)
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
@@ -1065,6 +1073,7 @@
     VLR_NETWORK_LAN_QUERY_2(X)                                                   \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
+    VLR_NETWORK_RENDER_5(X)                                                      \
     VLR_NETWORK_SCREENS_3(X)                                                     \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
     VLR_NETWORK_SCREENS_4(X)                                                     \

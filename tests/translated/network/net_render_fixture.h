@@ -70,10 +70,15 @@ protected:
         at(0x62806C) = bits(1.0f);
         at(0x6280B0) = bits(2.0f);
         at(0x6280C4) = bits(-1.0f);
+        at(0x6280C8) = bits(3.14159274f);
         at(0x628254) = 0x38C90FDB;
+        at(0x6281C8) = bits(320.0f);
+        at(0x6281CC) = bits(240.0f);
+        at(0x628244) = bits(10.0f);
         at(0x6282A0) = bits(0.75f);
         at(0x6282A4) = bits(3.0f);
         f.image32(0x628000, consts);
+        f.image32(0x5A29D8, {bits(-3.14159274f), bits(6.28318548f)});
         // The follow-up byte of each settable slot (slot 9's out of the
         // jump's four targets when the test asks for a damaged table).
         f.image(0x410FE0, {0, 3, 3, 3, 3, 3, 1, 2, 2, static_cast<std::uint8_t>(damaged_follow_ups ? 9 : 2)});

@@ -303,9 +303,13 @@
 #define VLR_NETWORK_RENDER_5(X)                                                  \
     X(0x482F20, F_482f20, plain, 0, body::F_482f20<Set>)                         \
     X(0x4833E0, F_4833e0, plain, 0, body::F_4833e0<Set>)                         \
+    X(0x4834A0, F_4834a0, plain, 0, body::F_4834a0<Set>)                         \
+    X(0x483600, F_483600, plain, 0, body::F_483600<Set>)                         \
     X(0x483C10, F_483c10, plain, 0, body::F_483c10<Set>)                         \
+    X(0x483CE0, F_483ce0, plain, 0, body::F_483ce0<Set>)                         \
     X(0x484BD0, F_484bd0, plain, 0, body::F_484bd0<Set>)                         \
-    X(0x484DF0, F_484df0, plain, 0, body::F_484df0<Set>)
+    X(0x484DF0, F_484df0, plain, 0, body::F_484df0<Set>)                         \
+    X(0x485590, F_485590, plain, 0, body::F_485590<Set>)
 
 #define VLR_NETWORK_SCREENS_3(X)                                                 \
     X(0x4872E0, F_4872e0, plain, 0, body::F_4872e0<Set>)
@@ -362,7 +366,8 @@
     X(0x494EE0, F_494ee0, plain, 0, body::F_494ee0<Set>)                         \
     X(0x4951D0, F_4951d0, plain, 0, body::F_4951d0<Set>)                         \
     X(0x495340, F_495340, plain, 0, body::F_495340<Set>)                         \
-    X(0x4953F0, F_4953f0, plain, 0, body::F_4953f0<Set>)
+    X(0x4953F0, F_4953f0, plain, 0, body::F_4953f0<Set>)                         \
+    X(0x49A650, F_49a650, plain, 0, body::F_49a650<Set>)
 
 #define VLR_NETWORK_SCREENS_7(X)                                                             \
     X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)                                     \

@@ -171,5 +171,103 @@ TEST_F(NetRaceCameraTest, TheViewReachesTheDeviceAndTheProjectionSlotOne) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(id[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-4) << i;
 }
 
+
+// The placement of 0x485590 beside the native placement, over the preset,
+// the mode 1 table and the mode 2 to 21 tables filled with distinct values,
+// no lanes loaded (the ground at -0.1, the eye held at 0.65 or above).
+class NetRaceCameraPlacementTest : public NetRaceCameraTest {
+protected:
+    static constexpr std::uint32_t kCar = 0x0B800000, kTables = 0x813750, kTablesBytes = 21600 + 1080 + 1612;
+    void SetUp() override {
+        NetRaceCameraTest::SetUp();
+        f.block(kCar, 0x1100);
+        f.block(kTables, kTablesBytes);
+        f.block(0x780100, 0x160);
+        std::vector<std::uint32_t> course(0x10, 0);
+        course[(0x599440 - 0x599420) / 4] = bits(-0.1f);
+        course[(0x59943C - 0x599420) / 4] = bits(3.4028235e38f);
+        course[0] = bits(3072.0f);
+        f.image32(0x599420, course);
+        f.image32(0x5A91BC, {bits(0.033333335f)});
+        for (std::uint32_t i = 0; i < kTablesBytes / 4; ++i)
+            putf(kTables + 4 * i, 0.5f + 0.25f * static_cast<float>(i % 13) - 0.125f * static_cast<float>(i % 7));
+        // Pitch scales and limits of the mode tables: a turn's worth, within 60 degrees.
+        for (std::uint32_t e = 0; e < 600; ++e) {
+            putf(kTables + 36 * e + 24, 1.0f + 0.01f * static_cast<float>(e % 5));
+            putf(kTables + 36 * e + 28, 60.0f);
+            putf(kTables + 36 * e + 32, -60.0f);
+        }
+        for (std::uint32_t m = 0; m < 31; ++m) f.put32(0x818FE8 + 52 * m + 48, m % 2);
+        for (std::uint32_t i = 0; i < 16; ++i) putf(kCam + 576 + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+        putf(kCam + 576 + 48, 40.0f), putf(kCam + 576 + 56, -12.0f);
+        putf(kCam + 512 + 4, 0.25f), putf(kCam + 512 + 48, 38.0f);
+        putf(kCar + 732, 1.5f);
+        putf(kCar + 748, 0.125f);
+    }
+    static void ground(void*, drv::CourseProbe& p) { p.y = -0.1f; }
+};
+
+TEST_F(NetRaceCameraPlacementTest, PlacementBesideTheNativePlacement) {
+    struct Case {
+        const char* name;
+        std::uint8_t mode;
+        std::int8_t model;
+        std::int16_t sample, bank, frames_left;
+        std::uint32_t total;
+        float eye_y;
+    };
+    const std::vector<Case> cases = {
+        {"mode 1", 1, 3, 0, 0, 0, 30, 9.0f},
+        {"mode 2, a sum of 59", 2, 0, 59, 0, 0, 30, 9.0f},
+        {"model 29 in mode 21, a sum of -59", 21, 29, -59, 0, 0, 30, 9.0f},
+        {"mode 27 lifts the look-at", 27, 4, 0, 0, 0, 30, 9.0f},
+        {"mode 1, select, b = -5", 1, 2, 0, -5, 0, 30, 9.0f},
+        {"mode 2 banks without select", 2, 2, 0, 700, 0, 30, 9.0f},
+        {"a blend frame", 26, 1, 0, 0, 3, 30, 9.0f},
+        {"a blend total of 0", 26, 1, 0, 0, 3, 0, 9.0f},
+        {"a blend frame in mode 1 adds no bank", 1, 1, 0, -5, 2, 30, 9.0f},
+        {"mode 0 with the eye below the ground", 0, 1, 0, 0, 0, 30, -3.0f},
+    };
+    const auto start = record();
+    const auto tables = f.read(kTables, kTablesBytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.write(kCam, start);
+        f.memory.put8(kCam + 842, c.mode);
+        f.memory.put16(kCam + 828, static_cast<std::uint16_t>(c.frames_left));
+        f.put32(kCam + 848, 1);
+        f.memory.put8(kCar + 17, static_cast<std::uint8_t>(c.model));
+        f.memory.put16(kCar + 508, static_cast<std::uint16_t>(c.sample));
+        f.memory.put16(kCar + 512, static_cast<std::uint16_t>(c.bank));
+        putf(kCam + 576 + 52, c.eye_y < 0 ? c.eye_y - 10.0f : 0.0f);  // matrix B's lift
+        set_up_stack();
+        const std::uint32_t preset = 0x818FE8 + 52 * c.mode;
+        // The native placement sees the eye the direct placement will write
+        // only after; the translated eye height is compared as it ends.
+        std::vector<std::uint8_t> mine = record(), car = f.read(kCar, 0x1100), entry = f.read(preset, 52);
+        std::vector<std::uint8_t> drivers = f.read(0x818BB0, 1080), views = f.read(kTables, 21600);
+        std::vector<std::uint8_t> arena;
+        drv::PcMatrixStack s = native_stack(arena);
+        drv::PcRaceCameraInputs in;
+        in.car = drv::Bytes(car.data(), car.size());
+        in.drivers = drv::Bytes(drivers.data(), drivers.size());
+        in.views = drv::Bytes(views.data(), views.size());
+        in.course_query = &NetRaceCameraPlacementTest::ground;
+        drv::race_camera_eye_look_485590(drv::Bytes(car.data(), car.size()), drv::Bytes(mine.data(), mine.size()),
+                                         drv::Bytes(entry.data(), entry.size()), static_cast<int>(c.total), s, in);
+        const auto r = f.run(0x485590, 0, {kCam, preset, c.total}, kCar);
+        EXPECT_EQ(r.removed, 0u);
+        const auto got = record();
+        for (std::uint32_t i = 0; i < kCamBytes; i += 4)
+            EXPECT_EQ(std::memcmp(got.data() + i, mine.data() + i, 4), 0) << "+" << i << " " << at(got, i) << " "
+                                                                          << at(mine, i);
+        EXPECT_EQ(f.read(kTables, kTablesBytes), tables);  // the preset given back
+        EXPECT_GE(fl(kCam + 252), 0.65f);
+        if (c.eye_y < 0) EXPECT_EQ(fl(kCam + 252), -0.1f + 0.75f);  // raised to the clearance
+        EXPECT_EQ(depth(), 1);
+        EXPECT_EQ(current(), kRenderFirstCurrent);
+    }
+}
+
 }  // namespace
 }  // namespace velora::test

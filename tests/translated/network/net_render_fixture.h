@@ -72,6 +72,7 @@ protected:
         at(0x6280C4) = bits(-1.0f);
         at(0x6280C8) = bits(3.14159274f);
         at(0x628254) = 0x38C90FDB;
+        at(0x6281C4) = bits(0.017453292f);
         at(0x6281C8) = bits(320.0f);
         at(0x6281CC) = bits(240.0f);
         at(0x628244) = bits(10.0f);

@@ -270,6 +270,11 @@ void external_call(Cpu& cpu, u32 target) {
         return module.com->answer(cpu, *s->memory, target, caller);
     }
 
+    // A D3DX import thunk is the bridge's own answer wherever the call comes
+    // from: a set that holds the thunks hands their calls here under the
+    // thunk's address, which must not find the thunk again.
+    if (target >= kD3dxFirst && target <= kD3dxLast && d3dx_import(cpu, *s, target)) return;
+
     if (vlrx86::Routine r = translated_find(module.functions, target)) return r(cpu);
     for (const TranslatedModule* n = module.next; n != nullptr; n = n->next)
         if (vlrx86::Routine r = translated_find(n->functions, target)) return r(cpu);
@@ -303,8 +308,6 @@ void external_call(Cpu& cpu, u32 target) {
         cpu.esp += 4;
         return;
     }
-    if (target >= kD3dxFirst && target <= kD3dxLast && d3dx_import(cpu, *s, target)) return;
-
     drv::PcMatrixStack* stack = s->matrix_record ? module.matrix_stack : nullptr;
     const drv::Bytes record = stack ? drv::Bytes(s->matrix_record, drv::kMatrixStackRecordBytes) : drv::Bytes();
     if (stack) drv::read_matrix_stack_record(*stack, record);

@@ -163,6 +163,15 @@ void world_pack_seeds(const std::string& folder) {
     const float points[4][4] = {{0, 1, -2, 0}, {2, 1, -10, 0.5f}, {-5.9f, 2, -21, 3.1f}, {30, 0, 0, -1}};
     std::memcpy(probes.data(), points, sizeof points);
     write(folder, "course_ground_fuzz", "course", join(probes, build_course_lane(flat_and_sloped_lane()).block), false);
+    // The network set's ground query: two probe points (x, y, z, predicted
+    // lane), then the same block.
+    std::vector<std::uint8_t> net_probes(32);
+    const float net_points[2][3] = {{0, 1, -2}, {-5.9f, 2, -21}};
+    std::memcpy(net_probes.data(), net_points[0], 12);
+    std::memcpy(net_probes.data() + 16, net_points[1], 12);
+    net_probes[28] = 1;
+    write(folder, "net_course_ground_fuzz", "course", join(net_probes, build_course_lane(flat_and_sloped_lane()).block),
+          false);
     std::vector<QuadRecord> floor(2);
     floor[0].vertices = {-8, 0, -30, 0, 0, -30, 0, 0, 0, -8, 0, 0};
     floor[1].vertices = {0, 0, -30, 8, 1, -30, 8, 1, 0, 0, 0, 0};

@@ -104,7 +104,7 @@ struct Run {
             case 0x450560:
             case 0x44C940:
             case 0x451350: return 0;
-            default: throw std::runtime_error("traffic service not ported");  // 0x494A70, as the router refuses it
+            default: throw std::runtime_error("traffic service not ported");
             }
         };
     }

@@ -110,6 +110,14 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
                         u32& r) {
     N n(context, s);
     if (session_native(n, address, ecx, args, count, r)) return true;
+    // The notice screen's suspend resets the running game's race camera,
+    // which the scene renderer holds: the host's reset answers it.
+    if (address == 0x4857C0) {
+        if (!context.camera_reset) throw std::runtime_error("network: no camera to reset (4857C0)");
+        context.camera_reset();
+        r = 0;
+        return true;
+    }
     PcRaceMemory& m = s.memory;
     const u32 self = ecx;
     // An argument word the call does not carry reads as 0.

@@ -308,7 +308,8 @@ void camera_reset_4857c0(PcSceneRenderer& renderer) {
         camera_fault(renderer, "4857C0 without the shared car/camera");
         return;
     }
-    if (byte_at(camera, kViewByte) > 1) return;
+    // The mode compared as a signed byte: 128 and above reset as 0 and 1 do.
+    if (static_cast<std::int8_t>(byte_at(camera, kViewByte)) > 1) return;
     driving::PcRaceCameraInputs inputs;
     fill_race_inputs(renderer, car, inputs);
     if (!renderer.race_camera_inputs || !renderer.race_camera_inputs(inputs)) {

@@ -69,6 +69,28 @@
 // answer stages, their tables and senders, teardown and the chain's receive
 // (translated/routines/netlib_chain.h): translated/network/netlib_chain.cpp.
 
+#define VLR_NETWORK_RENDER_1(X)                                                  \
+    X(0x401810, F_401810, plain, 0, body::F_401810<Set>)                         \
+    X(0x403A50, F_403a50, plain, 4, body::F_403a50<Set>)                         \
+    X(0x404310, F_404310, plain, 0, body::F_404310<Set>)                         \
+    X(0x408A80, F_408a80, plain, 0, body::F_408a80<Set>)                         \
+    X(0x409DF0, F_409df0, plain, 0, body::F_409df0<Set>)                         \
+    X(0x409E00, F_409e00, plain, 0, body::F_409e00<Set>)                         \
+    X(0x409EF0, F_409ef0, plain, 0, body::F_409ef0<Set>)                         \
+    X(0x409F30, F_409f30, plain, 0, body::F_409f30<Set>)                         \
+    X(0x409F90, F_409f90, plain, 0, body::F_409f90<Set>)                         \
+    X(0x40A010, F_40a010, plain, 0, body::F_40a010<Set>)                         \
+    X(0x40A0D0, F_40a0d0, plain, 0, body::F_40a0d0<Set>)                         \
+    X(0x40A170, F_40a170, plain, 0, body::F_40a170<Set>)                         \
+    X(0x40A240, F_40a240, plain, 0, body::F_40a240<Set>)                         \
+    X(0x40A310, F_40a310, plain, 0, body::F_40a310<Set>)                         \
+    X(0x40A3E0, F_40a3e0, plain, 0, body::F_40a3e0<Set>)                         \
+    X(0x40A410, F_40a410, plain, 0, body::F_40a410<Set>)                         \
+    X(0x40A440, F_40a440, plain, 0, body::F_40a440<Set>)                         \
+    X(0x40A7D0, F_40a7d0, plain, 0, body::F_40a7d0<Set>)                         \
+    X(0x40A840, F_40a840, plain, 0, body::F_40a840<Set>)                         \
+    X(0x40A980, F_40a980, plain, 0, body::F_40a980<Set>)
+
 #define VLR_NETWORK_SCREENS_1(X)                                                 \
     X(0x40EF00, F_40ef00, plain, 0, body::F_40ef00<Set>)                         \
     X(0x40EF10, F_40ef10, plain, 0, body::F_40ef10<Set>)                         \
@@ -82,6 +104,14 @@
     X(0x40F140, F_40f140, plain, 0, body::F_40f140<Set>)                         \
     X(0x40F180, F_40f180, plain, 0, body::F_40f180<Set>)                         \
     X(0x40F480, F_40f480, plain, 0, body::F_40f480<Set>)
+
+#define VLR_NETWORK_RENDER_2(X)                                                  \
+    X(0x410F90, F_410f90, plain, 0, body::F_410f90<Set>)                         \
+    X(0x410FF0, F_410ff0, plain, 0, body::F_410ff0<Set>)                         \
+    X(0x411060, F_411060, plain, 0, body::F_411060<Set>)                         \
+    X(0x4111C0, F_4111c0, plain, 0, body::F_4111c0<Set>)                         \
+    X(0x411230, F_411230, plain, 0, body::F_411230<Set>)                         \
+    X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_1(X)                                               \
     X(0x4303E0, F_4303e0, method, 0, body::F_48d620<Set>)                        \
@@ -222,6 +252,33 @@
     X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>)                         \
     X(0x438CF0, F_438cf0, plain, 0, body::F_438cf0<Set>)
 
+#define VLR_NETWORK_RENDER_3(X)                                                  \
+    X(0x43937C, F_43937c, plain_any_pops, 28, body::d3dx_thunk<Set, 0x43937C>)   \
+    X(0x439388, F_439388, plain_any_pops, 16, body::d3dx_thunk<Set, 0x439388>)   \
+    X(0x43938E, F_43938e, plain_any_pops, 12, body::d3dx_thunk<Set, 0x43938E>)   \
+    X(0x439394, F_439394, plain_any_pops, 12, body::d3dx_thunk<Set, 0x439394>)   \
+    X(0x43939A, F_43939a, plain_any_pops, 12, body::d3dx_thunk<Set, 0x43939A>)   \
+    X(0x4393A6, F_4393a6, plain_any_pops, 16, body::d3dx_thunk<Set, 0x4393A6>)   \
+    X(0x4393B8, F_4393b8, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393B8>)    \
+    X(0x4393BE, F_4393be, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393BE>)    \
+    X(0x4393D0, F_4393d0, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393D0>)    \
+    X(0x4393DC, F_4393dc, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393DC>)    \
+    X(0x4393E2, F_4393e2, plain_any_pops, 12, body::d3dx_thunk<Set, 0x4393E2>)   \
+    X(0x4393E8, F_4393e8, plain_any_pops, 8, body::d3dx_thunk<Set, 0x4393E8>)    \
+    X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
+    X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)                         \
+    X(0x43CC90, F_43cc90, plain, 0, body::F_43cc90<Set>)                         \
+    X(0x43CD50, F_43cd50, plain, 0, body::F_43cd50<Set>)                         \
+    X(0x43D4D0, F_43d4d0, plain, 0, body::F_43d4d0<Set>)                         \
+    X(0x43D6E0, F_43d6e0, plain, 0, body::F_43d6e0<Set>)                         \
+    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)                         \
+    X(0x43DF20, F_43df20, plain, 0, body::F_43df20<Set>)                         \
+    X(0x43E0D0, F_43e0d0, plain, 0, body::F_43e0d0<Set>)                         \
+    X(0x43E250, F_43e250, plain, 0, body::F_43e250<Set>)                         \
+    X(0x43E300, F_43e300, plain, 0, body::F_43e300<Set>)                         \
+    X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
+    X(0x43EB60, F_43eb60, plain, 0, body::F_43eb60<Set>)
+
 #define VLR_NETWORK_SCREENS_2(X)                                                               \
     X(0x440D50, F_440d50, plain, 0, body::F_440d50<Set>)                                       \
     X(0x440D70, F_440d70, plain, 0, body::F_440d70<Set>)                                       \
@@ -271,6 +328,7 @@
     X(0x4474E0, F_4474e0, method, 4, body::F_4474e0<Set>)                                      \
     X(0x447520, F_447520, method, 4, body::F_447520<Set>)                                      \
     X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                                       \
+    X(0x449320, F_449320, plain, 0, body::F_449320<Set>)                                       \
     X(0x449330, F_449330, plain, 0, body::F_449330<Set>)                                       \
     X(0x449350, F_449350, plain, 0, body::F_449350<Set>)                                       \
     X(0x449360, F_449360, plain, 0, body::F_449360<Set>)                                       \
@@ -282,6 +340,10 @@
     X(0x449580, F_449580, plain, 0, body::F_449580<Set>)                                       \
     X(0x449860, F_449860, plain, 0, body::F_449860<Set>)                                       \
     X(0x44BE80, F_44be80, plain, 0, body::F_44be80<Set>)
+
+#define VLR_NETWORK_RENDER_4(X)                                                  \
+    X(0x44BEA0, F_44bea0, plain, 0, body::F_44bea0<Set>)                         \
+    X(0x44BEC0, F_44bec0, plain, 0, body::F_44bec0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
@@ -297,6 +359,17 @@
 
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+
+#define VLR_NETWORK_RENDER_5(X)                                                  \
+    X(0x482F20, F_482f20, plain, 0, body::F_482f20<Set>)                         \
+    X(0x4833E0, F_4833e0, plain, 0, body::F_4833e0<Set>)                         \
+    X(0x4834A0, F_4834a0, plain, 0, body::F_4834a0<Set>)                         \
+    X(0x483600, F_483600, plain, 0, body::F_483600<Set>)                         \
+    X(0x483C10, F_483c10, plain, 0, body::F_483c10<Set>)                         \
+    X(0x483CE0, F_483ce0, plain, 0, body::F_483ce0<Set>)                         \
+    X(0x484BD0, F_484bd0, plain, 0, body::F_484bd0<Set>)                         \
+    X(0x484DF0, F_484df0, plain, 0, body::F_484df0<Set>)                         \
+    X(0x485590, F_485590, plain, 0, body::F_485590<Set>)
 
 #define VLR_NETWORK_SCREENS_3(X)                                                 \
     X(0x4872E0, F_4872e0, plain, 0, body::F_4872e0<Set>)
@@ -364,13 +437,28 @@
     X(0x494240, F_494240, method, 4, body::F_494240<Set>)                        \
     X(0x494260, F_494260, method, 0, body::F_494260<Set>)                        \
     X(0x4942B0, F_4942b0, method, 0, body::F_4942b0<Set>)                        \
-    X(0x494410, F_494410, method, 0, body::F_494410<Set>)                        \
+    X(0x494410, F_494410, method, 0, body::F_494410<Set>)
+
+#define VLR_NETWORK_RENDER_6(X)                                                  \
+    X(0x494A70, F_494a70, plain, 0, body::F_494a70<Set>)                         \
+    X(0x494B90, F_494b90, plain, 0, body::F_494b90<Set>)                         \
+    X(0x494D30, F_494d30, plain, 0, body::F_494d30<Set>)                         \
+    X(0x494E20, F_494e20, plain, 0, body::F_494e20<Set>)                         \
+    X(0x494EE0, F_494ee0, plain, 0, body::F_494ee0<Set>)                         \
+    X(0x4951D0, F_4951d0, plain, 0, body::F_4951d0<Set>)                         \
+    X(0x495340, F_495340, plain, 0, body::F_495340<Set>)                         \
+    X(0x4953F0, F_4953f0, plain, 0, body::F_4953f0<Set>)
+
+#define VLR_NETWORK_LAN_SERVICES_3(X)                                            \
     X(0x495930, F_495930, plain, 0, body::F_495930<Set>)
+
+#define VLR_NETWORK_RENDER_7(X)                                                  \
+    X(0x49A650, F_49a650, plain, 0, body::F_49a650<Set>)
 
 #define VLR_NETWORK_SCREENS_7(X)                                                 \
     X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)
 
-#define VLR_NETWORK_LAN_SERVICES_3(X)                                            \
+#define VLR_NETWORK_LAN_SERVICES_4(X)                                            \
     X(0x4BFA70, F_4bfa70, plain, 0, body::F_4bfa70<Set>)                         \
     X(0x4C50C0, F_4c50c0, plain, 0, body::F_4c50c0<Set>)                         \
     X(0x4C50E0, F_4c50e0, plain, 0, body::F_4c50e0<Set>)                         \
@@ -398,7 +486,7 @@
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)
 
-#define VLR_NETWORK_LAN_SERVICES_4(X)                                            \
+#define VLR_NETWORK_LAN_SERVICES_5(X)                                            \
     X(0x4F1A90, F_4f1a90, plain, 0, body::F_4f1a90<Set>)                         \
     X(0x4F1BA0, F_4f1ba0, plain, 0, body::F_4f1ba0<Set>)
 
@@ -473,7 +561,7 @@
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
     X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
 
-#define VLR_NETWORK_LAN_SERVICES_5(X)                                            \
+#define VLR_NETWORK_LAN_SERVICES_6(X)                                            \
     X(0x516D10, F_516d10, method, 4, body::F_516d10<Set>)                        \
     X(0x516DC0, F_516dc0, method, 0, body::F_516dc0<Set>)
 
@@ -1197,8 +1285,8 @@
     X(0x594F90, F_594f90, plain, 0, body::static_in_esi<Set, 0x432A90, 0x988EFC, 0x595580>)        \
     X(0x594FB0, F_594fb0, plain, 0, body::static_in_esi<Set, 0x432D00, 0x988F1C, 0x595590>)        \
     X(0x594FD0, F_594fd0, plain, 0, body::F_594fd0<Set>)                                           \
-    X(0x595000, F_595000, plain, 0, body::static_in_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)       \
-    X(0x595020, F_595020, plain, 0, body::static_in_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)       \
+    X(0x595000, F_595000, plain, 0, body::static_in_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)        \
+    X(0x595020, F_595020, plain, 0, body::static_in_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)        \
     X(0x595040, F_595040, plain, 0, body::static_outside_stack<Set, 0x435F70, 0x98A708, 0x5955D0>) \
     X(0x595060, F_595060, plain, 0, body::static_outside_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>) \
     X(0x595080, F_595080, plain, 0, body::static_outside_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)   \
@@ -1213,13 +1301,14 @@
     X(0x5954B0, F_5954b0, plain, 0, body::F_5954b0<Set>)
 
 // The families as wholes, for their files.
+#define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X) VLR_NETWORK_RENDER_7(X)
 #define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X)
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
 #define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
-#define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X)
+#define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X) VLR_NETWORK_LAN_SERVICES_6(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
@@ -1230,7 +1319,9 @@
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
+    VLR_NETWORK_RENDER_1(X)                                                      \
     VLR_NETWORK_SCREENS_1(X)                                                     \
+    VLR_NETWORK_RENDER_2(X)                                                      \
     VLR_NETWORK_LAN_LOBBY_1(X)                                                   \
     VLR_NETWORK_NETLIB_LOBBY_1(X)                                                \
     VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
@@ -1239,11 +1330,14 @@
     VLR_NETWORK_LAN_QUERY_2(X)                                                   \
     VLR_NETWORK_LAN_SESSION_2(X)                                                 \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
+    VLR_NETWORK_RENDER_3(X)                                                      \
     VLR_NETWORK_SCREENS_2(X)                                                     \
+    VLR_NETWORK_RENDER_4(X)                                                      \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
     VLR_NETWORK_LAN_QUERY_3(X)                                                   \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
+    VLR_NETWORK_RENDER_5(X)                                                      \
     VLR_NETWORK_SCREENS_3(X)                                                     \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
     VLR_NETWORK_SCREENS_4(X)                                                     \
@@ -1253,10 +1347,13 @@
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
     VLR_NETWORK_SCREENS_6(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_2(X)                                                \
-    VLR_NETWORK_SCREENS_7(X)                                                     \
+    VLR_NETWORK_RENDER_6(X)                                                      \
     VLR_NETWORK_LAN_SERVICES_3(X)                                                \
-    VLR_NETWORK_SCREENS_8(X)                                                     \
+    VLR_NETWORK_RENDER_7(X)                                                      \
+    VLR_NETWORK_SCREENS_7(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_4(X)                                                \
+    VLR_NETWORK_SCREENS_8(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_5(X)                                                \
     VLR_NETWORK_LAN_SESSION_3(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
     VLR_NETWORK_LAN_SESSION_4(X)                                                 \
@@ -1273,7 +1370,7 @@
     VLR_NETWORK_LAN_LOBBY_12(X)                                                  \
     VLR_NETWORK_LAN_SESSION_10(X)                                                \
     VLR_NETWORK_LAN_LOBBY_13(X)                                                  \
-    VLR_NETWORK_LAN_SERVICES_5(X)                                                \
+    VLR_NETWORK_LAN_SERVICES_6(X)                                                \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \

@@ -108,6 +108,7 @@
     X(0x4866C0, F_4866c0, plain, 0, body::F_4866c0<Set>)
 
 #define VLR_NETWORK_CARS_GEOMETRY_2(X)                                           \
+    X(0x494A70, F_494a70, plain, 0, body::F_494a70<Set>)                         \
     X(0x494B90, F_494b90, plain, 0, body::F_494b90<Set>)                         \
     X(0x494D30, F_494d30, plain, 0, body::F_494d30<Set>)                         \
     X(0x494E20, F_494e20, plain, 0, body::F_494e20<Set>)                         \

@@ -13,6 +13,8 @@
 
 namespace vlrx86::body {
 
+using kit::Ctx;
+
 namespace cells {
 inline constexpr u32 kGridOffset = 0x599420;  // 3072.0: the grid's half width
 inline constexpr i32 kCell = 24, kLastCell = 255;

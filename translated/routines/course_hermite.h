@@ -28,7 +28,7 @@ inline constexpr u32 kQuadraticLow = 0x599430, kQuadraticHigh = 0x59942C;  // -0
 inline constexpr u32 kLinearLow = 0x599428, kLinearHigh = 0x599424;        // -0.01, 1.01
 inline constexpr u32 kZero = 0x619A34;
 inline constexpr u32 kScaleU = 0x67D94C, kScaleV = 0x67D950;
-// Callees within the set, and the neighbour directions outside it.
+// Callees within the set.
 inline constexpr u32 kAbs = 0x449390, kSqrt = 0x449380, kPatch = 0x4953F0;
 inline constexpr u32 kEdge = 0x494B90, kFromNormals = 0x495340, kFromNeighbours = 0x4951D0;
 inline constexpr u32 kCubic = 0x494E20, kParameter = 0x494D30, kSolve = 0x494EE0;
@@ -120,6 +120,10 @@ double F_4953f0(Ctx<S>& k, u32 r, float u, float v, u32 polygon, u32 normals, u3
     using namespace hermite;
     Locals frame(k.c, 108);
     const u32 tangents = frame.at(0), patch = frame.at(96);
+    // The neighbours' path leaves a tangent unwritten where a direction is
+    // too short to rescale (coincident corners, no neighbour): cleared
+    // first, that tangent is zero instead of whatever the stack held.
+    k.fill(tangents, 0, 96);
     if (back != 0 && forward != 0)
         k.template call<kFromNeighbours>(tangents, polygon, back, forward, left, right);
     else
@@ -166,8 +170,26 @@ void F_495340(Ctx<S>& k, u32 t, u32 p, u32 n) {
     k.template call<kEdge>(p + 12, p + 24, n + 12, n + 24, k.rf(kScaleV), t + kTv1, t + kTv2);
 }
 
+// 0x494A70: the eight directions through the neighbours, each a corner of
+// the neighbour (or of the polygon itself where there is none) less a
+// corner of the polygon: along the side edges into `along`, along the front
+// and back edges into `across`.
+template <class S>
+void F_494a70(Ctx<S>& k, u32 across, u32 along, u32 p, u32 back, u32 forward, u32 left, u32 right) {
+    using namespace hermite;
+    const auto corner = [](u32 neighbour, u32 own, u32 vertex) { return (neighbour != 0 ? neighbour : own) + 12 * vertex; };
+    k.template call<kSub>(along, p + 36, corner(forward, p, 0));
+    k.template call<kSub>(along + 12, p + 24, corner(forward, p, 1));
+    k.template call<kSub>(along + 24, corner(back, p, 2), p + 12);
+    k.template call<kSub>(along + 36, corner(back, p, 3), p);
+    k.template call<kSub>(across, p + 12, corner(left, p, 0));
+    k.template call<kSub>(across + 36, p + 24, corner(left, p, 3));
+    k.template call<kSub>(across + 12, corner(right, p, 1), p);
+    k.template call<kSub>(across + 24, corner(right, p, 2), p + 36);
+}
+
 // 0x4951D0: the tangent record from the directions through the neighbours
-// (0x494A70, outside the set), each rescaled to its edge's length times the
+// (0x494A70), each rescaled to its edge's length times the
 // edge's tangent scale; a direction too short to rescale leaves its tangent
 // as the frame held it.
 template <class S>
@@ -175,7 +197,7 @@ void F_4951d0(Ctx<S>& k, u32 t, u32 p, u32 back, u32 forward, u32 left, u32 righ
     using namespace hermite;
     Locals frame(k.c, 96);
     const u32 du = frame.at(0), dv = frame.at(48);
-    k.external(kDirections, du, dv, p, back, forward, left, right);
+    k.template call<kDirections>(du, dv, p, back, forward, left, right);
     const auto length = [&](u32 from, u32 to, u32 scale) {
         return (X87(k.template call_st0<kDistance>(from, to)) * X87(k.rf(scale))).stored();
     };

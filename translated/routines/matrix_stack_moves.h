@@ -7,8 +7,9 @@
 // the depth limit. A push past the limit and a pop below 0 move only the
 // depth, as the game's code does: after unbalanced use the depth and the
 // current matrix no longer agree, and nothing here mends that. The products,
-// the inverse and the transforms are the game's D3DX imports, which the
-// bridge answers itself.
+// the inverse and the transforms are the game's D3DX imports, reached through
+// their thunks: a set that holds the thunks runs them, which hand the call to
+// the bridge's own answer; elsewhere the call reaches that answer at once.
 #pragma once
 
 #include "bridge/translation_kit.h"
@@ -56,17 +57,17 @@ template <class S>
 u32 translate_words(Ctx<S>& k, u32 x, u32 y, u32 z) {
     matrices::AlignedMatrix local(k.c);
     const u32 m = k.r32(kCurrent);
-    k.external_pops(kTranslate, local.at, x, y, z);
-    return k.external_pops(matrices::kMultiply, m, local.at, m);
+    k.template call_pops<kTranslate>(local.at, x, y, z);
+    return k.template call_pops<matrices::kMultiply>(m, local.at, m);
 }
 
 // current := R(angle) x current, R made by the given thunk.
-template <class S>
-u32 rotate_by(Ctx<S>& k, u32 thunk, float angle) {
+template <u32 Thunk, class S>
+u32 rotate_by(Ctx<S>& k, float angle) {
     matrices::AlignedMatrix local(k.c);
     const u32 m = k.r32(kCurrent);
-    k.external_pops(thunk, local.at, angle);
-    return k.external_pops(matrices::kMultiply, m, local.at, m);
+    k.template call_pops<Thunk>(local.at, angle);
+    return k.template call_pops<matrices::kMultiply>(m, local.at, m);
 }
 }  // namespace stack_moves
 
@@ -160,7 +161,7 @@ void F_40a170(Ctx<S>& k, u32 source) {
 template <class S>
 u32 F_40a220(Ctx<S>& k, u32 m) {
     const u32 current = k.r32(stack_moves::kCurrent);
-    return k.external_pops(matrices::kMultiply, current, m, current);
+    return k.template call_pops<matrices::kMultiply>(current, m, current);
 }
 
 // 0x40A240: current := its inverse; 0 and the matrix untouched when it has
@@ -168,7 +169,7 @@ u32 F_40a220(Ctx<S>& k, u32 m) {
 template <class S>
 u32 F_40a240(Ctx<S>& k) {
     const u32 current = k.r32(stack_moves::kCurrent);
-    return k.external_pops(stack_moves::kInverse, current, 0u, current);
+    return k.template call_pops<stack_moves::kInverse>(current, 0u, current);
 }
 
 // 0x40A2D0: current := T(v) x current.
@@ -189,28 +190,28 @@ u32 F_40a310(Ctx<S>& k, u32 v) {
 // and Z.
 template <class S>
 u32 F_40a3e0(Ctx<S>& k, float angle) {
-    return stack_moves::rotate_by(k, matrices::kRotationX, angle);
+    return stack_moves::rotate_by<matrices::kRotationX>(k, angle);
 }
 template <class S>
 u32 F_40a410(Ctx<S>& k, float angle) {
-    return stack_moves::rotate_by(k, matrices::kRotationY, angle);
+    return stack_moves::rotate_by<matrices::kRotationY>(k, angle);
 }
 template <class S>
 u32 F_40a440(Ctx<S>& k, float angle) {
-    return stack_moves::rotate_by(k, matrices::kRotationZ, angle);
+    return stack_moves::rotate_by<matrices::kRotationZ>(k, angle);
 }
 
 // 0x40A7D0: output := the point through the current matrix, divided by w.
 template <class S>
 u32 F_40a7d0(Ctx<S>& k, u32 out, u32 point) {
-    return k.external_pops(stack_moves::kPoint, out, point, k.r32(stack_moves::kCurrent));
+    return k.template call_pops<stack_moves::kPoint>(out, point, k.r32(stack_moves::kCurrent));
 }
 
 // 0x40A820: output := the direction through rows 0 to 2 of the current
 // matrix.
 template <class S>
 u32 F_40a820(Ctx<S>& k, u32 out, u32 direction) {
-    return k.external_pops(stack_moves::kDirection, out, direction, k.r32(stack_moves::kCurrent));
+    return k.template call_pops<stack_moves::kDirection>(out, direction, k.r32(stack_moves::kCurrent));
 }
 
 // 0x40A840: the point in the frame of the current matrix: less the

@@ -160,6 +160,17 @@ void F_40f480(Ctx<S>& k, u32 out, u32 a, u32 b, float t) {
     }
 }
 
+// 0x449320: the tangent, unrounded. The 1.0 the tangent pushes is dropped;
+// an angle too large for it stays as it was (no 1.0 to drop), so the x87
+// stack always comes back one deeper.
+template <class S>
+double F_449320(Ctx<S>& k, float angle) {
+    k.fld(angle);
+    k.fptan();
+    if (k.c.fpu_c2 == 0) (void)k.fpop();
+    return k.fpop();
+}
+
 // 0x449330: atan2(y, x), unrounded.
 template <class S>
 double F_449330(Ctx<S>& k, float y, float x) {

@@ -107,35 +107,29 @@ TEST_F(NetworkCarsHermiteTest, TangentRecordFromTheNeighbours) {
         put_polygon(kNeighbours + 64 * i, around[i]);
     }
     const driving::CourseSplineNeighbors links{&around[0], &around[1], &around[2], &around[3]};
-    f.stand_in(0x494A70, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
-        std::array<CourseVec3, 4> du, dv;
-        driving::calc_hermite_direction_vector2(du, dv, kBent, links);
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            fx.memory.putf(c.args[0] + 12 * k, du[k].x), fx.memory.putf(c.args[0] + 12 * k + 4, du[k].y);
-            fx.memory.putf(c.args[0] + 12 * k + 8, du[k].z);
-            fx.memory.putf(c.args[1] + 12 * k, dv[k].x), fx.memory.putf(c.args[1] + 12 * k + 4, dv[k].y);
-            fx.memory.putf(c.args[1] + 12 * k + 8, dv[k].z);
-        }
-        return 0u;
-    });
     const std::vector<std::uint32_t> args = {kTangents, kPoly, kNeighbours, kNeighbours + 64, kNeighbours + 128, kNeighbours + 192};
-    const auto r = f.run(0x4951D0, 0, args);
-    EXPECT_EQ(r.removed, 0u);
-    ASSERT_EQ(f.calls_to(0x494A70).size(), 1u);
-    const PcRaceCall call = f.calls_to(0x494A70)[0];
-    EXPECT_EQ(call.args[2], kPoly);
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(call.args[3 + i], kNeighbours + 64 * i);
+    leaf(0x4951D0, args);
     driving::CourseTangents want{};
     driving::calc_hermite_tangent2(want, kBent, links, tuning());
     const driving::CourseTangents got = tangents();
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(vb(got[i]), vb(want[i])) << i;
 
-    f.stand_in(0x494A70, 0, [](TranslatedFixture&, const PcRaceCall&) -> std::uint32_t {
-        throw std::runtime_error("PC 494A70: traffic service not ported");
-    });
-    f.write(kTangents, std::vector<std::uint8_t>(96, 0x5A));
-    EXPECT_THROW(f.run(0x4951D0, 0, args), std::runtime_error);
-    EXPECT_EQ(f.read(kTangents, 96), std::vector<std::uint8_t>(96, 0x5A));
+    // The directions alone, with each neighbour in turn missing (its corner
+    // then the polygon's own).
+    constexpr std::uint32_t kAcross = kNcData + 0x500, kAlong = kNcData + 0x540;
+    for (std::uint32_t missing = 0; missing < 5; ++missing) {
+        SCOPED_TRACE(missing);
+        std::array<const CourseQuad*, 4> p = {&around[0], &around[1], &around[2], &around[3]};
+        std::vector<std::uint32_t> at = {kNeighbours, kNeighbours + 64, kNeighbours + 128, kNeighbours + 192};
+        if (missing < 4) p[missing] = nullptr, at[missing] = 0;
+        leaf(0x494A70, {kAcross, kAlong, kPoly, at[0], at[1], at[2], at[3]});
+        std::array<CourseVec3, 4> du, dv;
+        driving::calc_hermite_direction_vector2(du, dv, kBent, {p[0], p[1], p[2], p[3]});
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(vec_bits(kAcross + 12 * k), vb(du[k])) << k;
+            EXPECT_EQ(vec_bits(kAlong + 12 * k), vb(dv[k])) << k;
+        }
+    }
 }
 
 TEST_F(NetworkCarsHermiteTest, EdgeCubicAndItsParameter) {
@@ -209,11 +203,13 @@ TEST_F(NetworkCarsHermiteTest, PatchPointAndHeight) {
     EXPECT_EQ(r.fpu_top, 7u);
     const float height = driving::calc_hermite2({3, 0, 2}, 0.3f, 0.25f, kBent, kTilted, {}, tuning());
     EXPECT_EQ(r.st0, static_cast<double>(height));
-    f.stand_in(0x494A70, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
-    leaf(0x4953F0, {kPoint, nc_bits(0.3f), nc_bits(0.25f), kPoly, kNormals, kNeighbours, 0, kNeighbours, kNeighbours});
-    f.calls.clear();
-    f.run(0x4953F0, 0, {kPoint, nc_bits(0.3f), nc_bits(0.25f), kPoly, kNormals, kNeighbours, kNeighbours, 0, 0});
-    EXPECT_EQ(f.calls_to(0x494A70).size(), 1u);  // back and forward: the neighbour path
+    // Back without forward: the normals' path; both: the neighbours' path.
+    put_polygon(kNeighbours, kBent);
+    r = leaf(0x4953F0, {kPoint, nc_bits(0.3f), nc_bits(0.25f), kPoly, kNormals, kNeighbours, 0, kNeighbours, kNeighbours});
+    EXPECT_EQ(r.st0, static_cast<double>(height));
+    r = leaf(0x4953F0, {kPoint, nc_bits(0.3f), nc_bits(0.25f), kPoly, kNormals, kNeighbours, kNeighbours, 0, 0});
+    const driving::CourseSplineNeighbors both{&kBent, &kBent, nullptr, nullptr};
+    EXPECT_EQ(r.st0, static_cast<double>(driving::calc_hermite2({3, 0, 2}, 0.3f, 0.25f, kBent, kTilted, both, tuning())));
 }
 
 // The spline height of a polygon: its patch parameters, the centre when the

@@ -13,6 +13,7 @@
 #include <bit>
 
 #include "bridge/translation_kit.h"
+#include "translated/routines/empty_routine.h"
 
 namespace vlrx86::body {
 
@@ -448,8 +449,5 @@ u32 F_4866c0(Ctx<S>&, u32 model) {
     return netcar_contacts::kModels + 68u * model;
 }
 
-// 0x49A650: the display routine of the LAN cars, which draws nothing.
-template <class S>
-void F_49a650(Ctx<S>&, u32) {}
 
 }  // namespace vlrx86::body

@@ -12,6 +12,7 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/translation_kit.h"
+#include "translated/routines/empty_routine.h"
 #include "translated/routines/matrix_stack.h"
 
 namespace vlrx86::body {
@@ -201,9 +202,6 @@ X87 bank_of(Ctx<S>& k, i32 b) {
 }
 }  // namespace race_place
 
-// 0x49A650: does nothing; the caller removes what it pushed.
-template <class S>
-void F_49a650(Ctx<S>&) {}
 
 // 0x483CE0: the pitch history advanced by the car's sample; in modes 2 to
 // 21 the eye offset turned by the averaged pitch (scaled and limited by the

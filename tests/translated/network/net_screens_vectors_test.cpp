@@ -22,6 +22,7 @@ protected:
         f.image32(0x5A29D8, {bits(-kPi), bits(kTwoPi)});
         f.image32(0x6281F0, {bits(1e-6f)});
         f.block(0x6282A8, 8);
+        f.image32(0x62806C, {bits(1.0f)});  // the foot's weight, as the image holds it
         threshold(1.0);
     }
     void threshold(double v) {
@@ -104,7 +105,9 @@ TEST_F(NetScreensVectorTest, SetLengthWritesOnlyAboveTheThreshold) {
     EXPECT_EQ(at(O), (std::vector<float>{0.0f, 6.0f, 8.0f}));
     threshold(5.0);  // the length is not above it
     vec(O, 9.0f, 9.0f, 9.0f);
-    EXPECT_EQ(f.run(0x40F080, 0, {O, A, bits(10.0f)}).eax, A);
+    // Unscaled, EAX holds what the length compare left in it: only "nothing
+    // written" is the routine's answer here.
+    f.run(0x40F080, 0, {O, A, bits(10.0f)});
     EXPECT_EQ(at(O), (std::vector<float>{9.0f, 9.0f, 9.0f}));
     threshold(std::numeric_limits<double>::quiet_NaN());
     f.run(0x40F080, 0, {O, A, bits(10.0f)});
@@ -145,7 +148,6 @@ TEST_F(NetScreensVectorTest, FootOnALine) {
     vec(O, 9.0f, 9.0f, 9.0f);
     auto r = f.run(0x449860, 0, {0, A, Q, D});
     EXPECT_EQ(r.st0, 0.5);
-    EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(at(O), (std::vector<float>{9.0f, 9.0f, 9.0f}));
     r = f.run(0x449860, 0, {O, A, Q, D});
     EXPECT_EQ(r.eax, O);

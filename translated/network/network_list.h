@@ -326,7 +326,10 @@
     X(0x494240, F_494240, method, 4, body::F_494240<Set>)                        \
     X(0x494260, F_494260, method, 0, body::F_494260<Set>)                        \
     X(0x4942B0, F_4942b0, method, 0, body::F_4942b0<Set>)                        \
+    X(0x494370, F_494370, method, 4, body::F_494370<Set>)                        \
+    X(0x4943D0, F_4943d0, method, 0, body::F_4943d0<Set>)                        \
     X(0x494410, F_494410, method, 0, body::F_494410<Set>)                        \
+    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)                        \
     X(0x495930, F_495930, plain, 0, body::F_495930<Set>)
 
 #define VLR_NETWORK_SCREENS_7(X)                                                 \
@@ -1261,11 +1264,11 @@
     P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
+    P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48FF00, 4, none, eax) /* lobby state */                                  \
     P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
-    P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ED080, 4, none, eax) /* menu item append */                             \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \

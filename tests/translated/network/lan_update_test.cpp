@@ -48,6 +48,7 @@ protected:
         f.block(0x830BE0, 0x40);    // the frame counter, the listener, the join ticks
         f.block(0x850B00, 0x40);    // the update count
         f.block(0x63D900, 0x600);   // the shared state packet
+        f.block(0x65A700, 0x100);   // the race set-up record
         f.block(0x659900, 0x100);   // the mode record
         f.block(0x7DCB00, 0x700);   // the player-slot records
         f.block(0x988DA0, 0x40);
@@ -81,9 +82,15 @@ protected:
         });
         f.stand_in(0x4F4CD0, 4);
         f.stand_in(0x454BB0, 4);
-        f.stand_in(0x5162F0, 0);
-        f.stand_in(0x4F4B90, 0);
-        f.stand_in(0x4F4700, 0);
+        // The host messages' update buffers, each its own record object
+        // and its bytes after its head, for the set's rebuild to write in.
+        f.block(0x63AFB0, 5 * 1328);
+        for (std::uint32_t t = 0; t < 5; ++t) {
+            const std::uint32_t b = 0x63AFB0 + 1328 * t;
+            f.put32(b, 0x627C48);
+            f.put32(b + 4, b + 24);
+            f.put32(b + 12, 1304);
+        }
     }
     // A guest whose host is the peer, both taking part unless told.
     void session(bool hosting, std::uint32_t own_state = 1) {

@@ -327,6 +327,7 @@
     X(0x492750, F_492750, method, 0, body::F_492750<Set>)                        \
     X(0x492A00, F_492a00, method, 0, body::F_492a00<Set>)                        \
     X(0x492A40, F_492a40, plain, 0, body::F_492a40<Set>)                         \
+    X(0x492A80, F_492a80, method, 0, body::F_492a80<Set>)                        \
     X(0x492B50, F_492b50, method, 0, body::F_492b50<Set>)                        \
     X(0x492B70, F_492b70, method, 4, body::F_492b70<Set>)                        \
     X(0x492FB0, F_492fb0, method, 0, body::F_492fb0<Set>)

@@ -1,5 +1,6 @@
 // The network message box (frontend object 46): its display, suspension,
-// destruction, close readiness and the step that leaves for the menu.
+// destruction, close readiness, the step that leaves for the menu and the
+// back answer.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ inline constexpr u32 kMenu = 0x34, kWindow = 0x70, kCloseHold = 0x1321, kLongTex
 inline constexpr u32 kMessageText = 0x65D00C, kMoreBelow = 0x65E014, kFirstLine = 0x65E018;
 inline constexpr u32 kOwner = 0x4035F0, kOwnerBusy = 0x518, kOwnerWaits = 0x441260, kFree = 0x5801A7;
 inline constexpr u32 kVariant = 0x780258, kCloseBlocked = 0x830C00, kModeRecord = 0x659930;
+inline constexpr u32 kFollowOn = 0x04, kMessageKind = 0x65E00C, kCancelActions = 0x492B28, kMostKind = 30;
+inline constexpr u32 kLobbyState = 0x7D68D8, kQueryWaits = 0x98A5F4, kLobby = 0x988F40, kOwnerReturn = 0x442F20;
 inline constexpr u32 kRaceOver = 0x450230, kLeaveFlag = 0x43F860, kRequestMode = 0x43F8C0, kDropPause = 0x4409C0;
 // The window's slots.
 inline constexpr u32 kWindowControl = 2, kWindowDisplay = 3, kWindowSuspend = 4;
@@ -110,6 +113,31 @@ void F_492a40(Ctx<S>& k) {
     k.external(kRequestMode, flag ? 34u : 27u);
     k.external(kDropPause);
     k.template method<0x4edce0>(kModeRecord, 8u);
+}
+
+// 0x492A80: the back answer by the message kind, through the game's cancel
+// action table: 2 when the box has finished, 4 with the next screen in its
+// follow-on word.
+template <class S>
+u32 F_492a80(Ctx<S>& k, u32 self) {
+    using namespace lanbox;
+    const u32 kind = k.r32(kMessageKind);
+    if (kind > kMostKind) return 2;
+    switch (k.r8(kCancelActions + kind)) {
+    case 0:
+        k.w32(kLobbyState, 25);
+        k.w8(kQueryWaits, 0);
+        k.template method<0x434c60>(kLobby, 0u);
+        return 2;
+    case 1: k.w8(kQueryWaits, 0); return 2;
+    case 2: return 2;
+    case 3: k.template method<kOwnerReturn>(k.external(kOwner), 1u, 1u); return 2;
+    case 4:
+    case 5: k.w32(self + kFollowOn, 33); return 4;
+    case 6: k.w32(self + kFollowOn, 32); return 4;
+    case 7: return 2;
+    default: k.jump_table_fault();
+    }
 }
 
 }  // namespace vlrx86::body

@@ -200,5 +200,44 @@ TEST_F(LanMessageBoxTest, LeaveForTheMenu) {
     }
 }
 
+// The game's cancel action table, by kind 0 to 30.
+const std::vector<std::uint8_t> kCancelTable = {0, 1, 2, 3, 7, 7, 7, 7, 7, 7, 7, 2, 7, 7, 2, 4,
+                                                7, 7, 2, 5, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6, 2};
+
+TEST_F(LanMessageBoxTest, CancelByKind) {
+    f.image(0x492B28, kCancelTable);
+    f.block(0x7D6800, 0x100);
+    f.block(0x988F00, 0x1800);
+    f.block(0x98A5F0, 0x10);
+    f.stand_in(0x442F20, 8, [this](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, kOwner);
+        EXPECT_EQ(c.args[0], 1u);
+        EXPECT_EQ(c.args[1], 1u);
+        order.push_back(c.address);
+        return 0u;
+    });
+    for (std::uint32_t kind = 0; kind <= 32; ++kind) {
+        f.put32(0x65E00C, kind);
+        f.put32(kBox + 4, 5);
+        f.put32(0x7D68D8, 1);
+        f.put8(0x98A5F4, 1);
+        f.put32(0x988F40 + 0x16D0, 0);
+        order.clear();
+        const auto r = f.run(0x492A80, kBox, {});
+        const std::uint32_t follow = kind == 29 ? 32 : kind == 15 || kind == 19 ? 33 : 5;
+        EXPECT_EQ(r.eax, follow != 5 ? 4u : 2u) << kind;
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
+        EXPECT_EQ(f.u32(0x7D68D8), kind == 0 ? 25u : 1u) << kind;
+        EXPECT_EQ(f.u8(0x98A5F4), kind <= 1 ? 0u : 1u) << kind;
+        EXPECT_EQ(f.u32(0x988F40 + 0x16D0), kind == 0 ? 3u : 0u) << kind << ": the lobby's query answered 0";
+        EXPECT_EQ(order, kind == 3 ? std::vector<std::uint32_t>{0x442F20} : std::vector<std::uint32_t>{}) << kind;
+    }
+    // An action past the eight the dispatch knows is a fault, not a jump.
+    f.image(0x492B28 + 4, {8});
+    f.put32(0x65E00C, 4);
+    EXPECT_THROW(f.run(0x492A80, kBox, {}), std::exception);
+}
+
 }  // namespace lan_message_box_tests
 }  // namespace velora::test

@@ -2,6 +2,7 @@
 // readiness and the leave for the menu.
 #include "translated/network/network_set.h"
 #include "translated/routines/lan_message_box.h"
+#include "translated/routines/player_list.h"
 
 namespace vlrx86::tr_network {
 

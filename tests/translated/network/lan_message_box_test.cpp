@@ -239,5 +239,68 @@ TEST_F(LanMessageBoxTest, CancelByKind) {
     EXPECT_THROW(f.run(0x492A80, kBox, {}), std::exception);
 }
 
+// The answers the box gives about a player or a request, through the
+// network set's own body (the player lookup outside it stood in).
+TEST_F(LanMessageBoxTest, AnswersZeroOneAndFour) {
+    f.block(0x7D6800, 0x100);
+    f.block(0x988F00, 0x1800);
+    f.block(0x98A5F0, 0x40);
+    const std::uint32_t session = f.bump(0x100), player = f.bump(0x300), pending = 0x830D48;
+    f.block(0x830D00, 0x80);
+    std::vector<std::uint32_t> looked;
+    f.stand_in(0x453E70, 4, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, session);
+        looked.push_back(c.args[0]);
+        return c.args[0] == 12 ? player : 0u;
+    });
+    // Code 0 without a session: nothing written, nothing asked.
+    f.put32(0x7D68AC, 0);
+    auto r = f.run(0x491FE0, pending, {0, 0});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_TRUE(looked.empty());
+    // Code 0: the selected slot's player marked for removal, kind 0; a slot
+    // outside the list names no player.
+    f.put32(0x7D68AC, session);
+    f.put32(session + 0x14, 2);
+    const std::uint32_t row = f.bump(4);
+    f.memory.put16(row, 12);
+    f.put32(session + 0x18 + 4, row);
+    for (const std::uint32_t slot : {1u, 2u, 0xFFFFFFFFu}) {
+        looked.clear();
+        f.put8(player + 0x26C, 0);
+        f.put8(player + 0x26D, 9);
+        f.put32(0x659940, slot);
+        EXPECT_EQ(f.run(0x491FE0, pending, {0, 0}).removed, 8u);
+        EXPECT_EQ(looked, slot == 1 ? std::vector<std::uint32_t>{12} : std::vector<std::uint32_t>{}) << slot;
+        EXPECT_EQ(f.u8(player + 0x26C), slot == 1 ? 1u : 0u) << slot;
+        EXPECT_EQ(f.u8(player + 0x26D), slot == 1 ? 0u : 9u) << slot;
+    }
+    // Codes 1 and 4: a lobby request of state 1 or 2 from the pending
+    // records' values, the lobby's event reset and posted.
+    const std::uint32_t info = f.bump(0x40), received = f.bump(0x40);
+    f.put32(pending + 8, info);
+    f.put32(info + 0x18, 0x1111);
+    f.put32(info + 0x1C, 0x2222);
+    f.put32(pending, received);
+    f.put32(received + 0x10, 0x3333);
+    f.put32(received + 0x14, 0x4444);
+    for (const std::uint32_t code : {1u, 4u}) {
+        f.put32(0x988F40 + 0x16DC, 7);
+        f.put8(0x988F40 + 0x16CD, 7);
+        f.put32(0x988F44, 5);
+        f.put32(0x988F48, 5);
+        f.put32(0x988F4C, 5);
+        EXPECT_EQ(f.run(0x491FE0, pending, {code, 0}).removed, 8u);
+        EXPECT_EQ(f.u32(0x988F40 + 0x16B8), code == 1 ? 0x1111u : 0x3333u);
+        EXPECT_EQ(f.u32(0x988F40 + 0x16BC), code == 1 ? 0x2222u : 0x4444u);
+        EXPECT_EQ(f.u32(0x988F40 + 0x16D0), code == 1 ? 1u : 2u);
+        EXPECT_EQ(f.u8(0x988F40 + 0x16CD), 0u);
+        EXPECT_EQ(f.u32(0x988F40 + 0x16DC), 0u);
+        EXPECT_EQ(f.u32(0x988F44), 1u);
+        EXPECT_EQ(f.u32(0x988F48), 0u);
+        EXPECT_EQ(f.u32(0x988F4C), 0xFFFFFFFFu);
+    }
+}
+
 }  // namespace lan_message_box_tests
 }  // namespace velora::test

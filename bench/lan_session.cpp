@@ -3,7 +3,10 @@
 // current, the own state block rebuilt and queued to the nine (it changes
 // every frame here), and the nine outputs flushed.
 // BM_LanHostTickNineGuests: us_per_tick and frame_share_60hz (a share of a
-// 16.67 ms frame).
+// 16.67 ms frame). BM_LanHostUpdateFiveGuests: the same frame with five
+// guests, the native update against the translated one in turn: native_us,
+// translated_us, ratio (translated over native) and the translated frame's
+// frame_share_60hz.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,8 +43,9 @@ struct HostBench {
     std::vector<std::uint8_t> table = std::vector<std::uint8_t>(16, 0);
     std::vector<std::string> addresses;
     u32 session = 0;
+    u32 players = 10;
 
-    HostBench() {
+    explicit HostBench(u32 count = 10) : players(count) {
         // The session update reads the game's constants from the image.
         std::string error;
         velora::test_support::ensure_default_synthetic_image(&error);
@@ -63,7 +67,7 @@ struct HostBench {
         m.put32(0x659944, 0);
         session = s.heap->alloc(256);
         std::memset(m.at(session, 256, true), 0, 256);
-        for (u32 k = 0; k < 10; ++k) {
+        for (u32 k = 0; k < players; ++k) {
             addresses.push_back("10.0.0." + std::to_string(k + 2));
             const u32 p = kPlayers + 2160 * k;
             n.player_reset_4f4bd0(p);
@@ -78,7 +82,7 @@ struct HostBench {
             m.put32(session + 24 + 4 * k, p);
             if (k > 0) net.platform(addresses[k].c_str()).open(41455, false);
         }
-        m.put32(session + 20, 10);
+        m.put32(session + 20, players);
         m.put32(session + 84, 0xFFFFFFFF);
         m.put32(session + 88, kPlayers);
         m.put32(session + 92, kPlayers);
@@ -92,7 +96,7 @@ struct HostBench {
     // the host sent is taken off the guests' queues.
     void guests_send() {
         MemoryLan::Datagram d;
-        for (u32 k = 1; k < 10; ++k) {
+        for (u32 k = 1; k < players; ++k) {
             const unsigned from = MemoryLan::ip(addresses[k].c_str());
             while (net.take(from, 41455, d)) {
             }
@@ -126,6 +130,39 @@ void BM_LanHostTickNineGuests(benchmark::State& state) {
         state.SkipWithError("the session lost a player or faulted");
 }
 BENCHMARK(BM_LanHostTickNineGuests);
+
+void BM_LanHostUpdateFiveGuests(benchmark::State& state) {
+    static HostBench* b = nullptr;  // kept for the run, with its context's module
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new HostBench(6);
+    lan::N n(*b->context, lan::state(*b->context));
+    PcRaceMemory& m = lan::state(*b->context).memory;
+    const std::uint32_t faults = native_network_stats().faults;
+    std::uint64_t ticks = 0;
+    u32 value = 0;
+    double native_us = 0.0, translated_us = 0.0;
+    for (auto _ : state) {
+        b->guests_send();
+        m.put32(0x659A54, ++value);
+        auto start = std::chrono::steady_clock::now();
+        n.update_490940(kLanListener);
+        native_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        b->guests_send();
+        m.put32(0x659A54, ++value);
+        start = std::chrono::steady_clock::now();
+        velora::bench::translated_lan_call(*b->context, 0x490940, kLanListener, {});
+        translated_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++ticks;
+    }
+    const double native = ticks != 0 ? native_us / static_cast<double>(ticks) : 0.0;
+    const double translated = ticks != 0 ? translated_us / static_cast<double>(ticks) : 0.0;
+    state.counters["native_us"] = native;
+    state.counters["translated_us"] = translated;
+    state.counters["ratio"] = native > 0 ? translated / native : 0.0;
+    state.counters["frame_share_60hz"] = translated / 16667.0;
+    if (native_network_stats().faults != faults || m.u32(b->session + 20) != 6)
+        state.SkipWithError("the session lost a player or faulted");
+}
+BENCHMARK(BM_LanHostUpdateFiveGuests);
 
 }  // namespace
 

@@ -26,6 +26,8 @@
 // stream and small accessors (ui_accessors.h); the start-up tables and the
 // background loading (start_up_loading.h).
 // Session notices and event holder base (translated/routines/session_notices.h).
+// LAN race set-up record, network service listener, word array and service
+// descriptor, car class query (translated/routines/lan_setup_services.h).
 // Player list (translated/routines/player_list.h).
 // Record manager (translated/routines/record_manager.h).
 // Scroll-text label (translated/routines/scroll_label.h).
@@ -629,6 +631,12 @@
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
     X(0x48FFF0, F_48fff0, method, 0, body::F_48fff0<Set>)
 
+#define VLR_BULK_LAN_SERVICES_1(X)                                               \
+    X(0x490F50, F_490f50, method, 0, body::F_490f50<Set>)                        \
+    X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>)                        \
+    X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
+    X(0x491370, F_491370, method, 0, body::F_491370<Set>)
+
 #define VLR_BULK_PLAYER_LIST(X)                                                  \
     X(0x491E70, F_491e70, method, 28, body::F_491e70<Set>)                       \
     X(0x491F80, F_491f80, method, 20, body::F_491f80<Set>)                       \
@@ -651,6 +659,12 @@
     X(0x494030, F_494030, plain, 4, body::F_494030<Set>)                         \
     X(0x494040, F_494040, plain, 0, body::F_494040<Set>)                         \
     X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
+
+#define VLR_BULK_LAN_SERVICES_2(X)                                               \
+    X(0x4942B0, F_4942b0, method, 0, body::F_4942b0<Set>)                        \
+    X(0x4943D0, F_4943d0, method, 0, body::F_4943d0<Set>)                        \
+    X(0x494410, F_494410, method, 0, body::F_494410<Set>)                        \
+    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)
 
 #define VLR_BULK_ARCADE_SCENE_1(X)                                               \
     X(0x495480, F_495480, plain, 0, body::F_495480<Set>)                         \
@@ -853,6 +867,9 @@
     X(0x4BE270, F_4be270, plain, 0, body::F_4be270<Set>)                         \
     X(0x4BEA70, F_4bea70, plain, 0, body::F_4bea70<Set>)                         \
     X(0x4BEAD0, F_4bead0, plain, 0, body::F_4bead0<Set>)
+
+#define VLR_BULK_LAN_SERVICES_3(X)                                               \
+    X(0x4BFA70, F_4bfa70, plain, 0, body::F_4bfa70<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
@@ -1390,6 +1407,7 @@
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
+#define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
@@ -1473,9 +1491,11 @@
     VLR_BULK_UI_TOOLKIT_14(X)                                                    \
     VLR_BULK_WIDGETS_3(X)                                                        \
     VLR_BULK_SESSION_NOTICES_1(X)                                                \
+    VLR_BULK_LAN_SERVICES_1(X)                                                   \
     VLR_BULK_PLAYER_LIST(X)                                                      \
     VLR_BULK_SESSION_NOTICES_2(X)                                                \
     VLR_BULK_RECORD_MANAGER(X)                                                   \
+    VLR_BULK_LAN_SERVICES_2(X)                                                   \
     VLR_BULK_ARCADE_SCENE_1(X)                                                   \
     VLR_BULK_RACERS_3(X)                                                         \
     VLR_BULK_ARCADE_SCENE_2(X)                                                   \
@@ -1505,6 +1525,7 @@
     VLR_BULK_RACE_FLOW_7(X)                                                      \
     VLR_BULK_RACE_ATTACK_4(X)                                                    \
     VLR_BULK_RACE_FLOW_8(X)                                                      \
+    VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
@@ -1566,6 +1587,7 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
+    P(0x434C60, 4, none, eax) /* LAN lobby query, answer */                                                 \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
@@ -1588,6 +1610,7 @@
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
     P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
+    P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
     P(0x465860, 44, none, eax) /* UI resource, configure */                                                 \
@@ -1597,6 +1620,7 @@
     P(0x48EEE0, 16, none, eax) /* text widget, clip rectangle */                                            \
     P(0x48EF30, 4, none, eax) /* text widget, colour */                                                     \
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
+    P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
     P(0x49A650, 0, edx, eax) /* crash report sink, returns at once */                                       \
@@ -1635,6 +1659,7 @@
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
     P(0x520C30, 8, none, eax) /* race events, road placement of a position */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
+    P(0x523CF0, 4, none, eax) /* library string, shared copy */                                             \
     P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \

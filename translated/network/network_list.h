@@ -61,6 +61,11 @@
 // LAN race set-up record, network services, interfaces and the local
 // address, transition globals, race pack and car class queries
 // (translated/routines/lan_setup_services.h): translated/network/lan_services.cpp.
+// LAN message box: the answer about the selected player (the bulk set's
+// body of translated/routines/player_list.h), display, suspension,
+// destruction, close readiness, the leave for the menu and the back answer
+// (translated/routines/lan_message_box.h):
+// translated/network/lan_message_box.cpp.
 // Network library sessions: handshake sessions and messages, the send
 // budget, the association tag, the cipher and HMAC wrappers and the contact
 // broadcast (translated/routines/netlib_sessions.h and
@@ -425,11 +430,27 @@
     X(0x491CC0, F_491cc0, method, 0, body::F_491cc0<Set>)                        \
     X(0x491CD0, F_491cd0, method, 0, body::F_491cd0<Set>)                        \
     X(0x491E50, F_491e50, plain, 4, body::F_491e50<Set>)                         \
-    X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>)                        \
+    X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>)
+
+#define VLR_NETWORK_LAN_BOX_1(X)                                                 \
+    X(0x491FE0, F_491fe0, method, 8, body::F_491fe0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
     X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
 
 #define VLR_NETWORK_SCREENS_6(X)                                                             \
-    X(0x4926F0, F_4926f0, method, 0, body::construct_screen<Set, body::netobj::kMessageBox>) \
+    X(0x4926F0, F_4926f0, method, 0, body::construct_screen<Set, body::netobj::kMessageBox>)
+
+#define VLR_NETWORK_LAN_BOX_2(X)                                                 \
+    X(0x492750, F_492750, method, 0, body::F_492750<Set>)                        \
+    X(0x492A00, F_492a00, method, 0, body::F_492a00<Set>)                        \
+    X(0x492A40, F_492a40, plain, 0, body::F_492a40<Set>)                         \
+    X(0x492A80, F_492a80, method, 0, body::F_492a80<Set>)                        \
+    X(0x492B50, F_492b50, method, 0, body::F_492b50<Set>)                        \
+    X(0x492B70, F_492b70, method, 4, body::F_492b70<Set>)                        \
+    X(0x492FB0, F_492fb0, method, 0, body::F_492fb0<Set>)
+
+#define VLR_NETWORK_SCREENS_7(X)                                                         \
     X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
 
 #define VLR_NETWORK_LAN_SERVICES_2(X)                                            \
@@ -437,7 +458,10 @@
     X(0x494240, F_494240, method, 4, body::F_494240<Set>)                        \
     X(0x494260, F_494260, method, 0, body::F_494260<Set>)                        \
     X(0x4942B0, F_4942b0, method, 0, body::F_4942b0<Set>)                        \
-    X(0x494410, F_494410, method, 0, body::F_494410<Set>)
+    X(0x494370, F_494370, method, 4, body::F_494370<Set>)                        \
+    X(0x4943D0, F_4943d0, method, 0, body::F_4943d0<Set>)                        \
+    X(0x494410, F_494410, method, 0, body::F_494410<Set>)                        \
+    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)
 
 #define VLR_NETWORK_RENDER_6(X)                                                  \
     X(0x494A70, F_494a70, plain, 0, body::F_494a70<Set>)                         \
@@ -455,7 +479,7 @@
 #define VLR_NETWORK_RENDER_7(X)                                                  \
     X(0x49A650, F_49a650, plain, 0, body::F_49a650<Set>)
 
-#define VLR_NETWORK_SCREENS_7(X)                                                 \
+#define VLR_NETWORK_SCREENS_8(X)                                                 \
     X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)
 
 #define VLR_NETWORK_LAN_SERVICES_4(X)                                            \
@@ -464,7 +488,7 @@
     X(0x4C50E0, F_4c50e0, plain, 0, body::F_4c50e0<Set>)                         \
     X(0x4C5110, F_4c5110, plain, 0, body::F_4c5110<Set>)
 
-#define VLR_NETWORK_SCREENS_8(X)                                                             \
+#define VLR_NETWORK_SCREENS_9(X)                                                             \
     X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
@@ -495,26 +519,26 @@
     X(0x4F4700, F_4f4700, method, 0, body::F_4f4700<Set>)                        \
     X(0x4F4740, F_4f4740, method, 4, body::F_4f4740<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_7(X)                                               \
     X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_4(X)                                             \
     X(0x4F4950, F_4f4950, method, 4, body::F_4f4950<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_7(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_8(X)                                               \
     X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_5(X)                                             \
     X(0x4F4B90, F_4f4b90, method, 0, body::F_4f4b90<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_8(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_9(X)                                               \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
     X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_6(X)                                             \
     X(0x4F4FC0, F_4f4fc0, plain, 0, body::F_4f4fc0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_9(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
     X(0x4F51E0, F_4f51e0, plain, 0, body::F_4f51e0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_7(X)                                             \
@@ -524,7 +548,7 @@
     X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)                         \
     X(0x4F55D0, F_4f55d0, plain, 0, body::F_4f55d0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_11(X)                                              \
     X(0x4F5910, F_4f5910, plain, 0, body::F_4f5910<Set>)                         \
     X(0x4F5970, F_4f5970, plain, 0, body::F_4f5970<Set>)                         \
     X(0x4F59F0, F_4f59f0, plain, 0, body::F_4f59f0<Set>)
@@ -532,7 +556,7 @@
 #define VLR_NETWORK_LAN_SESSION_8(X)                                             \
     X(0x4F5A60, F_4f5a60, plain, 0, body::F_4f5a60<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_11(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_12(X)                                              \
     X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)                         \
     X(0x515700, F_515700, plain, 0, body::F_515700<Set>)                         \
     X(0x515800, F_515800, plain, 0, body::F_515800<Set>)                         \
@@ -548,14 +572,14 @@
     X(0x5162D0, F_5162d0, plain, 0, body::F_5162d0<Set>)                         \
     X(0x5162F0, F_5162f0, plain, 0, body::F_5162f0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_12(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
     X(0x5163C0, F_5163c0, plain, 0, body::F_5163c0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_10(X)                                            \
     X(0x516440, F_516440, plain, 0, body::F_516440<Set>)                         \
     X(0x516550, F_516550, plain, 0, body::F_516550<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_14(X)                                              \
     X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
@@ -1275,7 +1299,7 @@
 #define VLR_NETWORK_NETLIB_BASE_11(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_14(X)                                                                \
+#define VLR_NETWORK_LAN_LOBBY_15(X)                                                                \
     X(0x594ED0, F_594ed0, plain, 0, body::static_in_esi<Set, 0x4305F0, 0x988DB4, 0x595520>)        \
     X(0x594EF0, F_594ef0, plain, 0, body::static_in_esi<Set, 0x430600, 0x988DC8, 0x595530>)        \
     X(0x594F10, F_594f10, plain, 0, body::static_in_esi<Set, 0x4307A0, 0x988E78, 0x595540>)        \
@@ -1302,13 +1326,14 @@
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X) VLR_NETWORK_RENDER_7(X)
-#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X)
+#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X) VLR_NETWORK_SCREENS_9(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
 #define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
 #define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X) VLR_NETWORK_LAN_SERVICES_6(X)
+#define VLR_NETWORK_LAN_BOX(X) VLR_NETWORK_LAN_BOX_1(X) VLR_NETWORK_LAN_BOX_2(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
@@ -1345,31 +1370,35 @@
     VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_1(X)                                                \
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
+    VLR_NETWORK_LAN_BOX_1(X)                                                     \
+    VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
     VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_LAN_BOX_2(X)                                                     \
+    VLR_NETWORK_SCREENS_7(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_2(X)                                                \
     VLR_NETWORK_RENDER_6(X)                                                      \
     VLR_NETWORK_LAN_SERVICES_3(X)                                                \
     VLR_NETWORK_RENDER_7(X)                                                      \
-    VLR_NETWORK_SCREENS_7(X)                                                     \
-    VLR_NETWORK_LAN_SERVICES_4(X)                                                \
     VLR_NETWORK_SCREENS_8(X)                                                     \
+    VLR_NETWORK_LAN_SERVICES_4(X)                                                \
+    VLR_NETWORK_SCREENS_9(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_5(X)                                                \
     VLR_NETWORK_LAN_SESSION_3(X)                                                 \
-    VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_4(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_5(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_4(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_8(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_6(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_5(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_9(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_7(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_6(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_10(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_8(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_7(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_11(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_9(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_8(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_12(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_10(X)                                                \
+    VLR_NETWORK_LAN_SESSION_9(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_13(X)                                                  \
+    VLR_NETWORK_LAN_SESSION_10(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_14(X)                                                  \
     VLR_NETWORK_LAN_SERVICES_6(X)                                                \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
@@ -1493,7 +1522,7 @@
     VLR_NETWORK_NETLIB_LOBBY_21(X)                                               \
     VLR_NETWORK_NETLIB_CHAIN_13(X)                                               \
     VLR_NETWORK_NETLIB_BASE_11(X)                                                \
-    VLR_NETWORK_LAN_LOBBY_14(X)
+    VLR_NETWORK_LAN_LOBBY_15(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)
@@ -1518,11 +1547,12 @@
     P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
+    P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
+    P(0x48CE20, 12, none, eax) /* long text scrolled in a window */              \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48FF00, 4, none, eax) /* lobby state */                                  \
     P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
-    P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ED080, 4, none, eax) /* menu item append */                             \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \

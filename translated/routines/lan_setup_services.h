@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "bridge/translation_kit.h"
+#include "translated/routines/netlib_base.h"
 
 namespace vlrx86::body {
 
@@ -169,6 +170,56 @@ void F_4942b0(Ctx<S>& k, u32 self) {
     k.w8(0x7D68CA, 0);
     k.template method<0x48f8e0>(self + 4);
     k.w32(self + 4, 1);
+}
+
+// ---- The library's counted word arrays -----------------------------------------------------
+
+namespace lansvc {
+inline constexpr LogSite kArrayIndexSite{0x627D88, 0x5C1C88, 104, 0x627E10, 0x627D5C};
+}  // namespace lansvc
+
+// 0x494370: the element's address. The game logs an index at or past the
+// count and hands the address out all the same; here the log is kept and the
+// address refused, so no caller writes past the array.
+template <class S>
+u32 F_494370(Ctx<S>& k, u32 self, u32 index) {
+    if (index < k.r32(self + 8)) return k.r32(self) + 4 * index;
+    lib_assert(k, false, lansvc::kArrayIndexSite);
+    throw std::runtime_error("network: bdArray index out of range (494370)");
+}
+
+// 0x4943D0: each element destroyed in order, the storage released (even
+// that of an empty array), the array left empty.
+template <class S>
+void F_4943d0(Ctx<S>& k, u32 self) {
+    for (u32 i = 0; i < k.r32(self + 8); ++i) k.template method<0x524cf0>(k.r32(self) + 4 * i);
+    k.template call<0x523200>(k.r32(self));
+    k.w32(self, 0);
+    k.w32(self + 8, 0);
+    k.w32(self + 4, 0);
+}
+
+// 0x4944A0: the service descriptor: both versions, the four service names
+// of the game's data each shared into the name list from a passing handle,
+// no address yet.
+template <class S>
+u32 F_4944a0(Ctx<S>& k, u32 self) {
+    k.w8(self, 0);
+    k.w16(self + 2, 0x0C02);
+    for (const u32 o : {0x04u, 0x08u, 0x0Cu, 0x10u, 0x18u, 0x1Cu, 0x20u}) k.w32(self + o, 0);
+    const u32 names = self + 8;
+    Locals passing(k.c, 4);
+    for (const u32 text : {0x5C1D28u, 0x5C1D10u, 0x5C1CF8u, 0x5C1CE0u}) {
+        k.template method<0x523d60>(passing.base, text);
+        if (k.r32(names + 8) == k.r32(names + 4)) k.template method<0x45aae0>(names, 1u);
+        const u32 count = k.r32(names + 8);
+        k.template method<0x523cf0>(k.r32(names) + 4 * count, passing.base);
+        k.w32(names + 8, count + 1);
+        k.template method<0x523df0>(passing.base);
+    }
+    k.w16(self + 0x14, 0x0C02);
+    k.w32(self + 0x24, k.r32(0x628244));
+    return self;
 }
 
 // 0x494410: the library client shut down and waited for, the LAN lobby

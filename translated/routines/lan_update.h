@@ -26,7 +26,7 @@ u32 bounded(Ctx<S>& k, u32 at, u32 most) {
     return n <= 0 ? 0 : static_cast<u32>(n) < most ? static_cast<u32>(n) : most;
 }
 template <class S>
-u32 players(Ctx<S>& k, u32 session) {
+u32 player_count(Ctx<S>& k, u32 session) {
     return bounded(k, session + 0x14, lantr::kMostPlayers);
 }
 template <class S>
@@ -75,7 +75,7 @@ void F_490810(Ctx<S>& k) {
         }
     }
     const u32 session = k.r32(lantr::kSession);
-    for (u32 i = 0; i < players(k, session); ++i) {
+    for (u32 i = 0; i < player_count(k, session); ++i) {
         const u32 p = lantr::player_at(k, session, i);
         if (p == k.r32(session + 0x58) || p == k.r32(session + 0x5C)) continue;
         const u32 state = k.r32(p + lantr::kState);
@@ -103,7 +103,7 @@ void advance_join(Ctx<S>& k, u32 session, u32 own) {
         if (sum <= 6) return;
         Locals locals(k.c, 20 + 4 + 4);
         const u32 packet = locals.at(0), cell = locals.at(24);
-        for (u32 i = 0; i < players(k, session); ++i) {
+        for (u32 i = 0; i < player_count(k, session); ++i) {
             const u32 p = player_at(k, session, i);
             if (k.r32(p + kSubState) != 1) continue;
             k.template method<0x490670>(packet);
@@ -119,7 +119,7 @@ void advance_join(Ctx<S>& k, u32 session, u32 own) {
         k.w32(kJoinTicks, sum > 6 ? sum % 6 : sum);
         const u32 host = k.r32(session + 0x5C), id = k.r16(own);
         bool unheard = false;
-        for (u32 i = 0; i < players(k, session) && !unheard; ++i) {
+        for (u32 i = 0; i < player_count(k, session) && !unheard; ++i) {
             const u32 p = player_at(k, session, i);
             unheard = p != host && k.r16(p) < id && k.r8(p + kConfirmed) == 0;
         }
@@ -139,13 +139,13 @@ void advance_join(Ctx<S>& k, u32 session, u32 own) {
             const u32 wanted = k.r16(session + 0x40 + 2 * r);
             if (wanted > id) continue;
             bool present = false;
-            for (u32 i = 0; i < players(k, session) && !present; ++i) {
+            for (u32 i = 0; i < player_count(k, session) && !present; ++i) {
                 const u32 p = player_at(k, session, i);
                 present = k.r16(p) == wanted && k.r32(p + kState) != 0;
             }
             if (!present) return;
         }
-        for (u32 i = 0; i < players(k, session); ++i) {
+        for (u32 i = 0; i < player_count(k, session); ++i) {
             const u32 p = player_at(k, session, i);
             if (p == own) {
                 k.w32(own + kSubState, 1);
@@ -193,7 +193,7 @@ u32 F_490940(Ctx<S>& k, u32 self) {
     }
     k.w32(session + 0x94, k.r32(session + 0x94) + 1);
     k.w32(kUpdateCount, k.r32(kUpdateCount) + 1);
-    for (u32 i = 0; i < players(k, session); ++i) {
+    for (u32 i = 0; i < player_count(k, session); ++i) {
         const u32 p = player_at(k, session, i);
         for (const u32 at : {kSinceMessage, kSinceFlush, kSinceStatus}) k.w32(p + at, k.r32(p + at) + 1);
     }
@@ -211,7 +211,7 @@ u32 F_490940(Ctx<S>& k, u32 self) {
         // A removal closes the list up; the list holds ten, so no more than
         // ten removals can be real.
         u32 removals = 0;
-        for (u32 j = 0; j < players(k, session);) {
+        for (u32 j = 0; j < player_count(k, session);) {
             const u32 p = player_at(k, session, j);
             if (p == k.r32(session + 0x58)) {
                 ++j;
@@ -252,12 +252,12 @@ u32 F_490940(Ctx<S>& k, u32 self) {
     k.template method<0x4f4790>(k.r32(session + 0x58), packet);
     const i32 before = static_cast<std::int16_t>(k.r16(packet + 0x14));
     if (k.r8(packet + 0x16) != 0 || static_cast<i32>(k.r32(packet + 8)) != before) {
-        for (u32 i = 0; i < players(k, session); ++i) {
+        for (u32 i = 0; i < player_count(k, session); ++i) {
             const u32 p = player_at(k, session, i);
             if (p != k.r32(session + 0x58)) k.template method<0x4f4ed0>(p, packet);
         }
     }
-    for (u32 i = 0; i < players(k, session); ++i) {
+    for (u32 i = 0; i < player_count(k, session); ++i) {
         const u32 p = player_at(k, session, i);
         if (k.r32(p + 0x2A0) != 0 || (k.r32(p + kTailLength) != 0 && static_cast<i32>(k.r32(p + kSinceFlush)) > 7))
             k.template method<0x4f4d80>(p);

@@ -269,9 +269,9 @@ void F_491fe0(Ctx<S>& k, u32 self, u32 answer, u8 reason) {
             post_request(k, k.r32(received + 16), k.r32(received + 20), 2);
             return;
         }
-        case 8: k.template method_c<0x434c60>(kQuery, 1u); return;
-        case 9: k.template method_c<0x434c60>(kQuery, 0u); return;
-        case 10: k.template method_c<0x434c60>(kQuery, 2u); return;
+        case 8: k.template method<0x434c60>(kQuery, 1u); return;
+        case 9: k.template method<0x434c60>(kQuery, 0u); return;
+        case 10: k.template method<0x434c60>(kQuery, 2u); return;
         default: return;
     }
 }

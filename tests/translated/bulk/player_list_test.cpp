@@ -52,7 +52,7 @@ protected:
             return c.eax;
         });
         f.stand_in(kKind5, 0);
-        f.stand_in(kAnswer, 0);
+        f.stand_in(kAnswer, 4);
     }
     // A received entry with an identity pair and a name.
     void receive(std::uint32_t k, std::uint32_t id1, std::uint32_t id2, std::uint32_t first = 0) {

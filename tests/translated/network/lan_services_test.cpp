@@ -2,6 +2,8 @@
 // unpack, group rule and random choices; the service listener and its stop;
 // the interface list and the local address; the transition globals; the race pack and car class
 // queries.
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "network_fixture.h"
@@ -208,44 +210,126 @@ TEST_F(LanServicesTest, ListenerConstructResetRequestAndDestroy) {
 }
 
 TEST_F(LanServicesTest, StopShutsTheClientDownAndFreesTheLobbyObject) {
-    // The set's own shutdown and update run on an idle client; the state
-    // getter counts down from `state`.
-    const std::uint32_t lobby = 0x0B000400, client = f.bump(0x400);
+    // The set's own shutdown, update and lobby object destructor run on an
+    // idle client; the state getter counts down from `state`. The lobby's
+    // description record shows its destructor ran: its vtable word ends as
+    // the record base's.
+    const std::uint32_t lobby = 0x0B000400, client = f.bump(0x400), tib = f.bump(0x40);
+    f.put32(tib, 0xFFFFFFFF);
+    f.module.tib = tib;
+    constexpr std::uint32_t kUntouched = 0x5A5A5A5A, kRecordBase = 0x5EB7B8;
     std::uint32_t state = 2;
-    std::vector<std::uint32_t> destroyed;
     f.stand_in(0x4F1F00, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
         EXPECT_EQ(c.ecx, client);
         return state > 0 && state < 0x70000000 ? state-- : state;
-    });
-    f.stand_in(0x433A00, 0);
-    f.stand_in(0x4943D0, 0);
-    f.stand_in(0x435CF0, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
-        destroyed.push_back(c.ecx);
-        return 0u;
     });
     EXPECT_EQ(f.run(0x494410, 0x83612C, {}).eax & 0xFF, 0u);
     EXPECT_TRUE(f.calls.empty()) << "no holder: nothing is called";
 
     f.put32(0x98A6FC, lobby);
     f.put32(lobby + 8, client);
+    f.put32(lobby + 12, kUntouched);
     frees.clear();
     EXPECT_EQ(f.run(0x494410, 0x83612C, {}).eax & 0xFF, 0u);
     EXPECT_EQ(f.calls_to(0x4F1F00).size(), 3u) << "two updates, then state 0";
-    EXPECT_EQ(destroyed, std::vector<std::uint32_t>{lobby});
+    EXPECT_EQ(f.u32(lobby + 12), kRecordBase) << "the lobby object destroyed";
     EXPECT_EQ(std::count(frees.begin(), frees.end(), lobby), 1);
     EXPECT_EQ(f.u32(0x98A6FC), 0u);
 
     // A client that never stops gives up with a fault after its updates.
     f.put32(0x98A6FC, lobby);
+    f.put32(lobby + 12, kUntouched);
     state = 0x7FFFFFFF;
     f.calls.clear();
-    destroyed.clear();
+    frees.clear();
     EXPECT_NE(test_support::thrown<std::exception>([&] { f.run(0x494410, 0x83612C, {}); })
                   .find("network: library client did not stop"),
               std::string::npos);
     EXPECT_EQ(f.calls_to(0x4F1F00).size(), 1001u) << "1,000 updates";
-    EXPECT_TRUE(destroyed.empty());
-    EXPECT_EQ(f.u32(0x98A6FC), lobby) << "nothing destroyed";
+    EXPECT_EQ(f.u32(lobby + 12), kUntouched) << "nothing destroyed";
+    EXPECT_EQ(std::count(frees.begin(), frees.end(), lobby), 0) << "nor freed";
+    EXPECT_EQ(f.u32(0x98A6FC), lobby);
+}
+
+// ---- The library's counted word arrays and the service descriptor -----------------------
+
+TEST_F(LanServicesTest, WordArrayElementCases) {
+    const std::uint32_t array = f.bump(12), data = f.bump(8);
+    f.put32(array, data);
+    f.put32(array + 4, 2);
+    f.put32(array + 8, 1);
+    const auto r = f.run(0x494370, array, {0});
+    EXPECT_EQ(r.eax, data) << "index 0 is the data address itself";
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_TRUE(logs.empty());
+    // At or past the count, unsigned: logged as the game logs it, then refused.
+    for (const std::uint32_t index : {1u, 0xFFFFFFFFu}) {
+        logs.clear();
+        EXPECT_NE(test_support::thrown<std::exception>([&] { f.run(0x494370, array, {index}); })
+                      .find("network: bdArray index out of range (494370)"),
+                  std::string::npos)
+            << index;
+        ASSERT_EQ(logs.size(), 1u) << index;
+        EXPECT_EQ(logs[0].site[0], 0x627D88u);
+        EXPECT_EQ(logs[0].site[1], 0x5C1C88u);
+        EXPECT_EQ(logs[0].site[2], 104u);
+        EXPECT_EQ(logs[0].site[3], 0x627E10u);
+        EXPECT_EQ(logs[0].text, 0x6255D5u);
+        EXPECT_EQ(logs[0].format, 0x627D5Cu);
+    }
+}
+
+TEST_F(LanServicesTest, WordArrayDestructionMarksEachElementAndReleasesTheStorage) {
+    for (const std::uint32_t count : {0u, 3u}) {
+        const std::uint32_t array = f.bump(12), data = f.bump(16);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put32(data + 4 * i, 0x100 + i);
+        f.put32(array, data);
+        f.put32(array + 4, 4);
+        f.put32(array + 8, count);
+        frees.clear();
+        EXPECT_EQ(f.run(0x4943D0, array, {}).removed, 0u);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(f.u32(data + 4 * i), i < count ? 0xDEADBEEFu : 0x100 + i) << count << " " << i;
+        EXPECT_EQ(frees, std::vector<std::uint32_t>{data}) << "an empty array's storage is released too";
+        for (std::uint32_t o : {0u, 4u, 8u}) EXPECT_EQ(f.u32(array + o), 0u) << count << " " << o;
+    }
+}
+
+TEST_F(LanServicesTest, FreshDescriptor) {
+    const char* names[4] = {"one", "two", "three", "four"};
+    const std::uint32_t at[4] = {0x5C1D28, 0x5C1D10, 0x5C1CF8, 0x5C1CE0};
+    for (int i = 0; i < 4; ++i) f.image(at[i], std::vector<std::uint8_t>(names[i], names[i] + std::strlen(names[i]) + 1));
+    f.image32(0x628244, {0x40200000});
+    std::vector<std::uint32_t> grown;
+    f.stand_in(0x45AAE0, 4, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        const std::uint32_t capacity = x.u32(c.ecx + 4), count = x.u32(c.ecx + 8);
+        const std::uint32_t to = capacity + std::max(capacity, c.args[0]);
+        const std::uint32_t data = x.bump(4 * to);
+        for (std::uint32_t i = 0; i < count; ++i) x.put32(data + 4 * i, x.u32(x.u32(c.ecx) + 4 * i));
+        x.put32(c.ecx, data);
+        x.put32(c.ecx + 4, to);
+        grown.push_back(to);
+        return 0u;
+    });
+    const std::uint32_t d = f.bump(40);
+    for (std::uint32_t o = 0; o < 40; o += 4) f.put32(d + o, 0xCCCCCCCC);
+    const auto r = f.run(0x4944A0, d, {});
+    EXPECT_EQ(r.eax, d);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.u8(d), 0u);
+    EXPECT_EQ(f.u16(d + 2), 0x0C02);
+    EXPECT_EQ(f.u16(d + 0x14), 0x0C02);
+    EXPECT_EQ(f.u32(d + 4), 0u);
+    EXPECT_EQ(f.u32(d + 0x24), 0x40200000u);
+    EXPECT_EQ(grown, (std::vector<std::uint32_t>{1, 2, 4}));
+    EXPECT_EQ(f.u32(d + 0x0C), 4u);
+    ASSERT_EQ(f.u32(d + 0x10), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const std::uint32_t chars = f.u32(f.u32(d + 8) + 4 * i);
+        EXPECT_EQ(guest_text(chars), names[i]) << i;
+        EXPECT_EQ(f.u32(chars - 12), 1u) << "the passing handle let go: one reference left";
+    }
+    for (std::uint32_t o : {0x18u, 0x1Cu, 0x20u}) EXPECT_EQ(f.u32(d + o), 0u) << "no address yet";
 }
 
 // ---- Interfaces and the local address -----------------------------------------------------

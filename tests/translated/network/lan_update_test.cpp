@@ -48,6 +48,7 @@ protected:
         f.block(0x830BE0, 0x40);    // the frame counter, the listener, the join ticks
         f.block(0x850B00, 0x40);    // the update count
         f.block(0x63D900, 0x600);   // the shared state packet
+        f.block(0x65A700, 0x100);   // the race set-up record
         f.block(0x659900, 0x100);   // the mode record
         f.block(0x7DCB00, 0x700);   // the player-slot records
         f.block(0x988DA0, 0x40);
@@ -81,9 +82,15 @@ protected:
         });
         f.stand_in(0x4F4CD0, 4);
         f.stand_in(0x454BB0, 4);
-        f.stand_in(0x5162F0, 0);
-        f.stand_in(0x4F4B90, 0);
-        f.stand_in(0x4F4700, 0);
+        // The host messages' update buffers, each its own record object
+        // and its bytes after its head, for the set's rebuild to write in.
+        f.block(0x63AFB0, 5 * 1328);
+        for (std::uint32_t t = 0; t < 5; ++t) {
+            const std::uint32_t b = 0x63AFB0 + 1328 * t;
+            f.put32(b, 0x627C48);
+            f.put32(b + 4, b + 24);
+            f.put32(b + 12, 1304);
+        }
     }
     // A guest whose host is the peer, both taking part unless told.
     void session(bool hosting, std::uint32_t own_state = 1) {
@@ -192,6 +199,193 @@ TEST_F(LanUpdateTest, CountersAndTheFrameCounter) {
     EXPECT_EQ(f.u32(kOwn + 0x0C), 0u) << "a host holds substate 0";
     EXPECT_EQ(f.u32(kSession + 0x98), 101u) << "an unchanged state pair counted";
     EXPECT_EQ(f.u32(kPeer + 0x288), 4u);
+}
+
+// ---- Counts a peer gave ---------------------------------------------------------------
+
+// A race-record count past the table's six: the seventh record is never
+// looked at.
+TEST_F(LanUpdateTest, RaceRecordWalkStopsAtSix) {
+    const struct {
+        std::uint32_t count, owned;
+        std::uint8_t found;
+    } cases[] = {{0x7FFFFFFF, 5, 1}, {0x7FFFFFFF, 6, 0}, {0, 0, 0}, {0xFFFFFFFF, 0, 0}};
+    for (const auto& c : cases) {
+        session(false);
+        f.block(0x7D68E0, 20 * 8);
+        for (std::uint32_t i = 0; i < 8; ++i) f.memory.put16(0x7D68E0 + 20 * i, 0xFFF0);
+        f.memory.put16(0x7D68E0 + 20 * c.owned, 8 | 2);  // the own id, sub-player 2
+        f.put32(kSession + 0x60, c.count);
+        f.put32(0x7D68A4, 3);
+        f.put32(0x7D68A8, 1);
+        EXPECT_EQ(f.run(0x4904E0, 0, {}).eax & 0xFF, c.found) << c.count << " " << c.owned;
+        EXPECT_EQ(f.u32(0x7D68A8), c.found != 0 ? 1u : 3u);
+    }
+}
+
+// A required-id count past ten would read the count's own word as an id.
+TEST_F(LanUpdateTest, RequiredIdsWalkStopsAtTen) {
+    for (const std::uint32_t listed : {10u, 11u, 0x7FFFFFFFu}) {
+        session(false);
+        f.memory.put16(kOwn, 0x7FFF);
+        f.memory.put16(kPeer, 4);
+        f.put32(kOwn + 0x0C, 2);
+        for (std::uint32_t r = 0; r < 10; ++r) f.memory.put16(kSession + 0x40 + 2 * r, 4);
+        f.put32(kSession + 0x54, listed);
+        f.run(0x490940, kListener, {});
+        EXPECT_EQ(f.u32(kOwn + 0x0C), 1u) << listed << ": every one of the ten present";
+        EXPECT_EQ(f.u32(kSession + 0xA8), 720u) << listed;
+    }
+}
+
+// A player count past ten: the session's ten slots are walked, the words
+// after them never taken for players.
+TEST_F(LanUpdateTest, PlayerWalksStopAtTen) {
+    session(false);
+    f.put32(kSession + 0x14, 0x7FFFFFFF);
+    std::vector<std::uint32_t> peers{kOwn, kPeer};
+    for (std::uint32_t i = 2; i < 10; ++i) {
+        const std::uint32_t p = kScratch + 0x2000 + 0x400 * (i - 1) + 0x1000;
+        peers.push_back(p);
+    }
+    f.block(kScratch + 0x4000, 0x3000);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        const std::uint32_t p = peers[i];
+        f.put32(kSession + 0x18 + 4 * i, p);
+        if (i >= 2) {
+            f.memory.put16(p, static_cast<std::uint16_t>(20 + i));
+            f.put32(p + 0x298, 0x627C48);
+            f.put32(p + 0x29C, p + 0x298 + 20);
+            f.put32(p + 0x2A4, 1304);
+        }
+    }
+    // The required-id words right after the slots hold no player.
+    for (std::uint32_t r = 0; r < 10; ++r) f.memory.put16(kSession + 0x40 + 2 * r, 0xEEEE);
+    const auto r = f.run(0x490940, kListener, {});
+    EXPECT_EQ(r.eax, f.u32(0x830BE8));
+    // The own player and the host send and reset their own; the others are
+    // only counted.
+    for (std::uint32_t i = 2; i < 10; ++i) EXPECT_EQ(f.u32(peers[i] + 0x290), 1u) << "player " << i << " counted once";
+}
+
+// The machine's slot records from the last of at most ten, then at most four
+// sub-players of a peer.
+TEST_F(LanUpdateTest, AnnouncerKeepsToTenSlotsAndFourSubPlayers) {
+    session(false);
+    f.image(0x659930, {});
+    f.put32(0x659944, 1);
+    f.put32(0x7DD130, 0x7FFFFFFF);
+    for (std::uint32_t i = 0; i < 10; ++i) f.put8(0x7DCBE0 + 136 * i + 0x80, i == 9 ? 0 : 1);
+    const std::uint32_t third = kScratch + 0x3000;
+    f.put32(kSession + 0x14, 3);
+    f.put32(kSession + 0x20, third);
+    f.put32(third + 8, 1);
+    f.put32(third + 0x18, 100);
+    for (std::uint32_t e = 0; e < 5; ++e) f.put8(third + 0x20 + 136 * e + 0x80, e < 4 ? 1 : 0);
+    f.run(0x490810, 0, {});
+    EXPECT_EQ(f.u8(0x7DCBE0 + 136 * 9 + 0x80), 1u) << "the tenth slot, the last one walked, first";
+    f.run(0x490810, 0, {});
+    EXPECT_EQ(f.u8(third + 0x20 + 136 * 4 + 0x80), 0u) << "no fifth sub-player";
+}
+
+// ---- The host frame, the state packet and the flush -------------------------------------
+
+class LanUpdateHostTest : public LanUpdateTest {
+protected:
+    std::vector<std::uint32_t> removed;
+    std::uint32_t extra(std::uint32_t i, std::uint32_t state) {
+        const std::uint32_t p = kScratch + 0x2800 + 0x300 * i;
+        f.memory.put16(p, static_cast<std::uint16_t>(10 + i));
+        f.put32(p + 8, state);
+        f.put32(p + 0x298, 0x627C48);
+        f.put32(p + 0x29C, p + 0x298 + 20);
+        f.put32(p + 0x2A4, 1304);
+        return p;
+    }
+    void list(const std::vector<std::uint32_t>& players) {
+        f.put32(kSession + 0x14, static_cast<std::uint32_t>(players.size()));
+        for (std::size_t i = 0; i < players.size(); ++i) f.put32(kSession + 0x18 + 4 * static_cast<std::uint32_t>(i), players[i]);
+    }
+    void closing_removal() {
+        f.stand_in(0x454BB0, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            removed.push_back(c.args[0]);
+            const std::uint32_t n = x.u32(c.ecx + 0x14);
+            for (std::uint32_t i = 0, j = 0; i < n; ++i) {
+                const std::uint32_t p = x.u32(c.ecx + 0x18 + 4 * i);
+                if (p != c.args[0]) x.put32(c.ecx + 0x18 + 4 * j++, p);
+            }
+            x.put32(c.ecx + 0x14, n - 1);
+            return 0u;
+        });
+    }
+};
+
+TEST_F(LanUpdateHostTest, TwoRefusedNeighboursAreBothRemoved) {
+    session(true);
+    closing_removal();
+    const std::uint32_t a = extra(0, 7), b = extra(1, 7), c = extra(2, 0);
+    list({kOwn, a, b, c});
+    f.run(0x490940, kListener, {});
+    EXPECT_EQ(removed, (std::vector<std::uint32_t>{a, b}));
+    EXPECT_EQ(f.u32(kSession + 0x14), 2u);
+    EXPECT_EQ(f.u32(kSession + 0x1C), c);
+}
+
+TEST_F(LanUpdateHostTest, RemovalsStopAtTheTenTheListHolds) {
+    // A removal that does not close the list up: the same player is refused
+    // again and again, ten times at most.
+    session(true);
+    f.stand_in(0x454BB0, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
+        removed.push_back(c.args[0]);
+        return 0u;
+    });
+    const std::uint32_t a = extra(0, 7);
+    list({kOwn, a});
+    f.run(0x490940, kListener, {});
+    EXPECT_EQ(removed, std::vector<std::uint32_t>(10, a));
+}
+
+TEST_F(LanUpdateHostTest, TheStatePacketGoesOutOnlyWhenItChanged) {
+    // Nothing the own state writer puts differs from the bytes already there
+    // and the length is as before: nothing queued. A length alone differing
+    // queues it for every other player.
+    // The peer is not taking part, so that no host message is queued for it.
+    for (const bool longer : {false, true}) {
+        session(true);
+        f.put32(kPeer + 8, 0);
+        f.put32(kPeer + 0x2A0, 0);
+        f.put32(kPeer + 0x858, 0);
+        f.put32(0x63D938, 0);
+        f.run(0x490940, kListener, {});  // the packet as this state writes it
+        const std::uint32_t length = f.u32(0x63D938);
+        ASSERT_GT(length, 0u);
+        if (longer) f.put32(0x63D938, length + 1);
+        sent.clear();
+        f.put32(kPeer + 0x2A0, 0);
+        f.run(0x490940, kListener, {});
+        EXPECT_EQ(f.u8(0x63D946), 0u) << longer;
+        EXPECT_EQ(!sent.empty(), longer) << longer << ": queued, then flushed in the same update";
+    }
+}
+
+TEST_F(LanUpdateHostTest, ATailIsFlushedAtEightFramesNotSeven) {
+    for (const std::uint32_t before : {6u, 7u}) {
+        session(true);
+        f.put32(kPeer + 8, 0);
+        f.put32(0x63D938, 0);
+        f.run(0x490940, kListener, {});  // the state packet settled
+        f.put32(kPeer + 0x2A0, 0);
+        f.put32(kPeer + 0x858, 3);
+        f.put32(kPeer + 0x28C, before);
+        f.run(0x490940, kListener, {});
+        if (before + 1 > 7) {
+            EXPECT_EQ(f.u32(kPeer + 0x28C), 0u) << "flushed at 8";
+            EXPECT_EQ(f.u32(kPeer + 0x858), 0u);
+        } else {
+            EXPECT_EQ(f.u32(kPeer + 0x28C), 7u) << "kept at 7";
+            EXPECT_EQ(f.u32(kPeer + 0x858), 3u);
+        }
+    }
 }
 
 }  // namespace

@@ -163,7 +163,6 @@ protected:
     std::vector<std::uint32_t> table;              // the client pump's local table
     std::uint32_t refuse_after = 1000;             // the table refuses a message past this many
     std::vector<std::pair<std::uint32_t, std::uint32_t>> dispatched;  // message, its count on delivery
-    std::vector<std::uint32_t> name_cells;
     std::vector<std::uint32_t> contacted;  // the servers the address requests were made for
     std::vector<std::uint32_t> handlers_seen;  // the handler list as the task manager found it
 
@@ -183,9 +182,6 @@ protected:
         for (int i = 0; i < 4; ++i) {
             std::vector<std::uint8_t> t(defaults[i], defaults[i] + std::strlen(defaults[i]) + 1);
             f.image(kDefaultNames[i], t);
-            const std::uint32_t cell = f.bump(4);
-            f.run(0x523D60, cell, {kDefaultNames[i]});
-            name_cells.push_back(f.u32(cell));
         }
         endpoint_services();
         client_services();
@@ -328,16 +324,16 @@ protected:
     }
 
     void client_services() {
-        f.stand_in(0x4944A0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t r = c.ecx;
-            x.put8(r, 0);
-            x.memory.put16(r + 2, 3074);
-            x.put32(r + 4, 0);
-            put_array(r + 8, name_cells);
-            x.memory.put16(r + 20, 3074);
-            put_array(r + 24, {});
-            x.put32(r + 36, x.u32(0x628244));
-            return r;
+        // The descriptor's own body runs; growing its name list lies outside
+        // the set: the handles move to storage of capacity + max(capacity, n).
+        f.stand_in(0x45AAE0, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t capacity = x.u32(c.ecx + 4), count = x.u32(c.ecx + 8);
+            const std::uint32_t grown = capacity + std::max(capacity, c.args[0]);
+            const std::uint32_t data = x.bump(4 * grown);
+            for (std::uint32_t i = 0; i < count; ++i) x.put32(data + 4 * i, x.u32(x.u32(c.ecx) + 4 * i));
+            x.put32(c.ecx, data);
+            x.put32(c.ecx + 4, grown);
+            return 0u;
         });
         f.stand_in(0x533510, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
             handlers_seen = {x.u32(c.args[0]), x.u32(c.args[0] + 4), x.u32(c.args[0] + 8)};
@@ -353,10 +349,6 @@ protected:
         f.stand_in(kSlotOne, 4);   // socket open
         f.stand_in(kSlotTwo, 4);   // socket bind
         f.stand_in(kSlotBare, 0);  // socket close
-        f.stand_in(0x494370, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            EXPECT_LT(c.args[0], x.u32(c.ecx + 8));
-            return x.u32(c.ecx) + 4 * c.args[0];
-        });
         f.stand_in(0x55DCB0, 20, [](TranslatedFixture& x, const PcRaceCall& c) {
             for (std::uint32_t i = 0; i < 5; ++i) x.put32(c.ecx + 4 * i, c.args[i]);
             // The server list as the manager keeps it.
@@ -434,7 +426,7 @@ protected:
             x.put32(c.args[0] + 4, x.u32(c.args[0] + 4) - 1);
             return 0u;
         });
-        for (std::uint32_t a : {0x532EE0u, 0x55DD90u, 0x55CB40u, 0x55D9E0u, 0x55E100u, 0x4943D0u})
+        for (std::uint32_t a : {0x532EE0u, 0x55DD90u, 0x55CB40u, 0x55D9E0u, 0x55E100u})
             f.stand_in(a, 0);
     }
 
@@ -519,10 +511,15 @@ TEST_F(ClientTest, Constructor) {
     // The handler list was empty when the task manager registered in it.
     EXPECT_EQ(handlers_seen, (std::vector<std::uint32_t>{0, 0, 0}));
     EXPECT_EQ(f.u32(f.u32(client + 80)), client + 92);  // the task manager in its handler list
+    // The descriptor first: its four names, each its own string block, the
+    // list grown three times (capacities 1, 2, 4); then the client's one
+    // block of 16 bytes, then the task manager.
+    EXPECT_EQ(f.u32(client + 16), 4u);
+    EXPECT_EQ(order({0x45AAE0, 0x533510}), (std::vector<std::uint32_t>{0x45AAE0, 0x45AAE0, 0x45AAE0, 0x533510}));
     const auto made = f.calls_to(kNetAlloc);
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].args[0], 16u);
-    EXPECT_EQ(order({0x4944A0, kNetAlloc, 0x533510}), (std::vector<std::uint32_t>{0x4944A0, kNetAlloc, 0x533510}));
+    ASSERT_EQ(made.size(), 5u);
+    EXPECT_EQ(made[4].args[0], 16u);
+    EXPECT_EQ(order({kNetAlloc, 0x533510}).back(), 0x533510u);
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 
@@ -742,6 +739,8 @@ protected:
         f.put32(client + 168, probe);
         f.put32(client + 172, 0x7A5C);  // a lookup task still held stays
         if (!c.manager) f.put32(client + 76, 0);
+        ASSERT_EQ(f.u32(client + 36), 1u);
+        const std::uint32_t addresses = f.u32(client + 28);
         sys.elapsed = c.elapsed;
         sys.scripted = true;
         sys.counter_reads = 0;
@@ -771,8 +770,9 @@ protected:
         EXPECT_EQ(deleted, (std::vector<std::uint32_t>{socket, request, probe}));
         for (std::uint32_t o : {8u, 76u, 160u, 164u, 168u, 188u, 192u}) EXPECT_EQ(f.u32(client + o), 0u) << o;
         for (std::uint32_t o : {12u, 16u, 20u, 176u, 180u, 184u}) EXPECT_EQ(f.u32(client + o), 0u) << o;
-        ASSERT_EQ(f.calls_to(0x4943D0).size(), 1u);
-        EXPECT_EQ(f.calls_to(0x4943D0)[0].ecx, client + 28);
+        // The address list destroyed: its element marked, the list emptied.
+        EXPECT_EQ(f.u32(addresses), 0xDEADBEEFu);
+        for (std::uint32_t o : {28u, 32u, 36u}) EXPECT_EQ(f.u32(client + o), 0u) << o;
         EXPECT_EQ(f.u32(client + 44), endpoint);
         EXPECT_EQ(f.u32(client + 48), crypto);
         EXPECT_EQ(f.u32(client + 172), 0x7A5Cu);

@@ -1,0 +1,11 @@
+// The network set's message box: display, suspension, destruction, close
+// readiness and the leave for the menu.
+#include "translated/network/network_set.h"
+#include "translated/routines/lan_message_box.h"
+#include "translated/routines/player_list.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_LAN_BOX(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network

@@ -22,8 +22,8 @@ std::string bits_le(std::uint64_t v, u32 n) {
 
 class LanQueryTest : public QueryTest {
 protected:
-    Fixture::Result poll(u32 check) { return f.run(0x433C40, kQuery, {check}); }
-    Fixture::Result frame() { return f.run(0x434000, kQuery, {}); }
+    TranslatedFixture::Result poll(u32 check) { return f.run(0x433C40, kQuery, {check}); }
+    TranslatedFixture::Result frame() { return f.run(0x434000, kQuery, {}); }
     std::vector<u32> operations() const {
         std::vector<u32> out;
         for (const QuerySent& s : sent) out.push_back(100 * s.service + s.operation);
@@ -567,7 +567,7 @@ TEST_F(LanQueryTest, StartsAndAnswers) {
         f.put32(kQuery + kWait, 40);
         f.put8(kQuery + kQuiet, 1);
         f.put32(kQuery + 8, 33);
-        Fixture::Result r;
+        TranslatedFixture::Result r;
         for (const Step& s : c.steps) r = f.run(s.routine, kQuery, s.args);
         EXPECT_EQ(r.removed, c.removed) << c.name;
         EXPECT_EQ(f.u32(kQuery + kState), c.state) << c.name;

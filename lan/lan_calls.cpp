@@ -2,6 +2,7 @@
 // call service of translated network code, the guest sort and array
 // routines, and the import hook of the Winsock and system import slots.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,23 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     // stack (a native caller takes its bits).
     case 0x4AF500:
         return pc_answer_st0(call, s.memory.f32(0x842110)) ? 0 : s.memory.u32(0x842110);
+    // A frontend window's left and top of its text, on the x87 stack (a
+    // native caller takes the single's bits).
+    case 0x48CAD0:
+    case 0x48CAE0: {
+        const bool left = call.address == 0x48CAD0;
+        const double v = static_cast<double>(s.memory.f32(call.ecx + (left ? 0x1280 : 0x1284))) +
+                         static_cast<double>(s.memory.f32(left ? 0x628074 : 0x5C1858));
+        return pc_answer_st0(call, v) ? 0 : std::bit_cast<u32>(static_cast<float>(v));
+    }
+    // The music volume while a LAN screen opens or closes: a host without a
+    // music volume hook keeps its volume and the screen is built all the
+    // same, as the native base does.
+    case 0x42FC90: {
+        u32 out = 0;
+        native_frontend_owner_call(context, 0x42FC90, 0, a, 1, out);
+        return 0;
+    }
     // Game control that network code reaches on the running game: a lost or
     // finished car's event ends, and back-to-title leaves the race.
     // The pause pair and the three pause words go through the frontend's

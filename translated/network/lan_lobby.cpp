@@ -7,6 +7,7 @@
 #include "translated/routines/lan_choice_list.h"
 #include "translated/routines/lan_lobby.h"
 #include "translated/routines/lan_packets.h"
+#include "translated/routines/lan_room_widgets.h"
 #include "translated/routines/lan_transport.h"
 #include "translated/routines/lan_session_start.h"
 #include "translated/routines/session_notices.h"

@@ -277,6 +277,10 @@
     X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)     \
     X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)                                     \
     X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
+    X(0x4C6DC0, F_4c6dc0, method, 0, body::F_4c6dc0<Set>)                                    \
+    X(0x4C6EF0, F_4c6ef0, method, 0, body::F_4c6ef0<Set>)                                    \
+    X(0x4C6F90, F_4c6f90, method, 0, body::F_4c6f90<Set>)                                    \
+    X(0x4C6FB0, F_4c6fb0, method, 0, body::F_4c6fb0<Set>)                                    \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
     X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                                     \
@@ -295,13 +299,32 @@
     X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>)   \
     X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>)   \
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
-    X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)
+    X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                                    \
+    X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                                    \
+    X(0x4EDD50, F_4edd50, method, 4, body::F_4edd50<Set>)                                    \
+    X(0x4EDDA0, F_4edda0, method, 4, body::F_4edda0<Set>)                                    \
+    X(0x4EDE20, F_4ede20, method, 4, body::F_4ede20<Set>)                                    \
+    X(0x4EDF00, F_4edf00, method, 0, body::F_4edf00<Set>)                                    \
+    X(0x4EDFC0, F_4edfc0, method, 0, body::F_4edfc0<Set>)                                    \
+    X(0x4EE090, F_4ee090, method, 0, body::F_4ee090<Set>)                                    \
+    X(0x4EE2E0, F_4ee2e0, method, 0, body::F_4ee2e0<Set>)                                    \
+    X(0x4EE380, F_4ee380, method, 0, body::F_4ee380<Set>)                                    \
+    X(0x4EE390, F_4ee390, plain, 0, body::F_4ee390<Set>)                                     \
+    X(0x4EE5D0, F_4ee5d0, method, 0, body::F_4ee5d0<Set>)                                    \
+    X(0x4EE6C0, F_4ee6c0, method, 0, body::F_4ee6c0<Set>)                                    \
+    X(0x4EE720, F_4ee720, plain, 0, body::F_4ee720<Set>)                                     \
+    X(0x4EE7D0, F_4ee7d0, plain, 0, body::F_4ee7d0<Set>)                                     \
+    X(0x4EE850, F_4ee850, method, 0, body::F_4ee850<Set>)                                    \
+    X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)                                     \
+    X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
+    X(0x4F1CE0, F_4f1ce0, method, 4, body::F_4f1ce0<Set>)                        \
     X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)                        \
     X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)                         \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
     X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)                        \
+    X(0x4F50D0, F_4f50d0, plain, 0, body::F_4f50d0<Set>)                         \
     X(0x4F51E0, F_4f51e0, plain, 0, body::F_4f51e0<Set>)                         \
     X(0x4F5910, F_4f5910, plain, 0, body::F_4f5910<Set>)                         \
     X(0x4F5970, F_4f5970, plain, 0, body::F_4f5970<Set>)                         \
@@ -314,7 +337,9 @@
     X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
-    X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
+    X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)                         \
+    X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)                       \
+    X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
@@ -1104,12 +1129,25 @@
     P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
+    P(0x48B130, 4, none, eax) /* course set */                                   \
+    P(0x48B150, 4, none, eax) /* car set */                                      \
+    P(0x48B170, 4, none, eax) /* on/off option set */                            \
+    P(0x48B190, 4, none, eax) /* second-half flag set */                         \
+    P(0x48CAD0, 0, none, st0_kept) /* window left of its text */                 \
+    P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
+    P(0x48D0C0, 36, none, eax) /* window open */                                 \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
+    P(0x4ECFB0, 20, none, eax) /* menu init */                                   \
     P(0x4ED080, 4, none, eax) /* menu item append */                             \
-    P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
+    P(0x4ED160, 8, none, eax) /* menu item add */                                \
+    P(0x4ED880, 4, none, eax) /* menu row spacing */                             \
+    P(0x4ED8A0, 8, none, eax) /* menu position */                                \
+    P(0x4ED8C0, 4, none, eax) /* menu layer */                                   \
+    P(0x4EDAF0, 20, none, eax) /* label init */                                  \
+    P(0x4EDCF0, 4, none, eax) /* label text, scroll restarted */                 \
     P(0x4F46A0, 4, none, eax) /* player id set */                                \
     P(0x4F4950, 4, none, eax) /* player state read */                            \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \

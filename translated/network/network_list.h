@@ -282,6 +282,12 @@
     X(0x4C6F90, F_4c6f90, method, 0, body::F_4c6f90<Set>)                                    \
     X(0x4C6FB0, F_4c6fb0, method, 0, body::F_4c6fb0<Set>)                                    \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
+    X(0x4C7360, F_4c7360, method, 0, body::F_4c7360<Set>)                                    \
+    X(0x4C7570, F_4c7570, method, 0, body::F_4c7570<Set>)                                    \
+    X(0x4C7630, F_4c7630, method, 0, body::F_4c7630<Set>)                                    \
+    X(0x4C7670, F_4c7670, method, 0, body::F_4c7670<Set>)                                    \
+    X(0x4C7B20, F_4c7b20, method, 8, body::F_4c7b20<Set>)                                    \
+    X(0x4C7F30, F_4c7f30, method, 0, body::F_4c7f30<Set>)                                    \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
     X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                                     \
     X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>)       \
@@ -1135,6 +1141,7 @@
     P(0x48B190, 4, none, eax) /* second-half flag set */                         \
     P(0x48CAD0, 0, none, st0_kept) /* window left of its text */                 \
     P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
+    P(0x48CBC0, 4, none, eax) /* window body text */                             \
     P(0x48D0C0, 36, none, eax) /* window open */                                 \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
@@ -1147,6 +1154,7 @@
     P(0x4ED8A0, 8, none, eax) /* menu position */                                \
     P(0x4ED8C0, 4, none, eax) /* menu layer */                                   \
     P(0x4EDAF0, 20, none, eax) /* label init */                                  \
+    P(0x4EDCC0, 8, none, eax) /* label position */                               \
     P(0x4EDCF0, 4, none, eax) /* label text, scroll restarted */                 \
     P(0x4F46A0, 4, none, eax) /* player id set */                                \
     P(0x4F4950, 4, none, eax) /* player state read */                            \

@@ -477,4 +477,170 @@ void F_4c6fb0(Ctx<S>& k, u32 self) {
     k.w32(kMessage, kFirstMessage);
 }
 
+// ---- The host room's player rows and its notice panel -----------------------------
+
+namespace hostrows {
+inline constexpr u32 kBars = 0xA94, kPictures = 0xE54, kThirds = 0x1214, kResourceBytes = 0xA0;
+inline constexpr u32 kImages = 0x15D4, kImageBytes = 0x3C, kNames = 0x173C, kNameBytes = 0x8C, kRows = 6;
+inline constexpr u32 kCursor = 0x1A84, kFocus = 0x570, kPanel = 0x1F14, kPanelOpen = 0x31C4;
+inline constexpr u32 kSessionWord = 0x7D68AC, kSessionPlayers = 0x14, kSessionList = 0x18;
+inline constexpr u32 kPitch = 0x628100, kOrigin = 0x6282CC, kMarkDrop = 0x68DC84, kDown = 0x6281CC;
+inline constexpr u32 kNameDrop = 0x628248, kImageIds = 0x6A3290, kPanelWindow = 0x68DC88;
+inline constexpr u32 kBarSprite = 0x440063, kPictureLow = 0x440065, kPictureHigh = 0x4400CD, kThirdSprite = 0x440062;
+inline constexpr u32 kPlace = 0x4653C0, kColour = 0x465770, kTimer = 0x4AF500, kLabelPlace = 0x4EDCC0;
+inline constexpr u32 kOwner = 0x4035F0, kSlotsPush = 0x446FC0, kSlotsPop = 0x4464F0, kBytesPush = 0x440E10;
+inline constexpr u32 kBytesPop = 0x440E60, kHints = 0x440EA0, kDepthPair = 0x442F20, kOwnerSlots = 0x51C;
+inline constexpr u32 kWindowText = 0x48CBC0;
+
+inline u32 bar(u32 s, u32 r) { return s + kBars + kResourceBytes * r; }
+inline u32 picture(u32 s, u32 r) { return s + kPictures + kResourceBytes * r; }
+inline u32 third(u32 s, u32 r) { return s + kThirds + kResourceBytes * r; }
+
+// The bar's pulse: the timer's whole part times 4, its signed remainder by
+// 256 folded about 128, in 32-bit unsigned arithmetic so that any timer
+// (negative, huge) gives a colour without an overflow or a bad shift.
+inline u32 pulse(double timer) {
+    const u32 t = velora::driving::pc_ftol2_582194(timer);
+    const i32 p = static_cast<i32>(t * 4u) % 256;
+    const u32 a = p < 128 ? static_cast<u32>(128 - p) : static_cast<u32>(p - 128);
+    return (a << 24) | ((a + 127u) << 16) | 0x4040u;
+}
+
+template <class S>
+void configure(Ctx<S>& k, u32 resource, u32 sprite, u32 first, u32 last, u32 layer, float x, float y) {
+    k.c.ecx = resource;
+    k.external_pops(lanscreen::kConfigure, sprite, first, last, layer, 0u, x, y, 1.0f, 1.0f, 1.0f, 0u);
+}
+}  // namespace hostrows
+
+// 0x4C7360: every row's bar, picture and third column reset.
+template <class S>
+void F_4c7360(Ctx<S>& k, u32 self) {
+    using namespace hostrows;
+    for (u32 r = 0; r < kRows; ++r) {
+        lanscreen::on(k, lanscreen::kReset, bar(self, r));
+        lanscreen::on(k, lanscreen::kReset, picture(self, r));
+        lanscreen::on(k, lanscreen::kReset, third(self, r));
+    }
+}
+
+// 0x4C7B20: one player's row: the bar lit by the cursor (inverted while the
+// player joins) and pulsing while it joins, the state image, the picture
+// and third column the record names, and the name label. An empty entry of
+// the player list draws its bar alone.
+template <class S>
+void F_4c7b20(Ctx<S>& k, u32 self, u32 r, u32 selected) {
+    using namespace hostrows;
+    lanscreen::on(k, lanscreen::kReset, bar(self, r));
+    lanscreen::on(k, lanscreen::kReset, picture(self, r));
+    lanscreen::on(k, lanscreen::kReset, third(self, r));
+    const float y = static_cast<float>(static_cast<i32>(r)) * k.rf(kPitch) - k.rf(kOrigin);
+    const float mark_y = y - k.rf(kMarkDrop) + k.rf(kDown);
+    const u32 session = k.r32(kSessionWord);
+    const u32 player = session != 0 ? k.r32(session + kSessionList + 4 * r) : 0;
+    const bool joining = player != 0 && k.r32(player + 0x0C) != 0;
+    const bool s = (selected & 0xFF) != 0;
+    const bool h = session != 0 ? s != joining : s;
+    const u32 label = self + kNames + kNameBytes * r;
+    k.template method<0x4EDDA0>(label, h ? 0xFF3F474Au : 0xFFFFFFFFu);
+    configure(k, bar(self, r), kBarSprite, h ? 1u : 0u, h ? 1u : 0u, 3u, 0.0f, 0.0f);
+    k.c.ecx = bar(self, r);
+    k.external_pops(kPlace, -122.0f, y, 0u, 0u);
+    lanscreen::on(k, lanscreen::kCommit, bar(self, r));
+    u32 colour = 0xFFFFFFFF;
+    if (session == 0 || joining) colour = pulse(k.external_st0(kTimer));
+    k.c.ecx = bar(self, r);
+    k.external_pops(kColour, colour);
+    if (player == 0) return;
+
+    const u32 state = k.r32(player + 0x08);
+    const u32 index = state <= 1 ? 16 : state == 2 ? 15 : state <= 4 ? 13 : 3;
+    const u32 image = k.r32(kImageIds + 4 * index);
+    const i32 c = static_cast<i32>(k.r32(player + 0x94));
+    const u32 within = k.r32(player + 0x98);
+    const bool low = c <= 14;
+    const u32 frame = within + 8u * static_cast<u32>(low ? c : c - 15) - 1u;
+    configure(k, picture(self, r), low ? kPictureLow : kPictureHigh, frame, frame, 4u, -22.0f, y);
+    const u32 f = k.r32(player + 0x9C);
+    configure(k, third(self, r), kThirdSprite, f, f, 4u, -57.0f, y);
+    const u32 widget = self + kImages + kImageBytes * r;
+    k.template method<0x51BF50>(widget, image, 4u, 0u, 228.0f, mark_y, 0xFFFFFFFFu);
+    lanscreen::on(k, lanscreen::kCommit, picture(self, r));
+    lanscreen::on(k, lanscreen::kCommit, third(self, r));
+    k.template method<0x51BFD0>(widget);
+
+    k.template method<0x4EDD50>(label, player + 0x20);
+    const float name_y = y - k.rf(kNameDrop) + k.rf(kDown);
+    k.c.ecx = label;
+    k.external_pops(kLabelPlace, 71u, static_cast<u32>(velora::driving::truncate_or(name_y)));
+    k.template method<0x4F1CE0>(label, 4u);
+    lanscreen::on(k, lanscreen::kLabelDraw, label);
+}
+
+// 0x4C7F30: the rows of at most six players, the cursor's lit while the
+// rows have the focus; the player count (0 without a session).
+template <class S>
+u32 F_4c7f30(Ctx<S>& k, u32 self) {
+    using namespace hostrows;
+    const u32 session = k.r32(kSessionWord);
+    if (session == 0) return 0;
+    k.template method<0x4C7360>(self);
+    const i32 count = static_cast<i32>(k.r32(session + kSessionPlayers));
+    if (count <= 0) return static_cast<u32>(count);
+    for (u32 r = 0; r < kRows; ++r) {
+        const u32 now = k.r32(kSessionWord);
+        if (now == 0 || static_cast<i32>(r) >= static_cast<i32>(k.r32(now + kSessionPlayers))) break;
+        const u32 lit = k.r32(self + kCursor) == r && k.r8(self + kFocus) == 0 ? 1 : 0;
+        k.template method<0x4C7B20>(self, r, lit);
+    }
+    const u32 now = k.r32(kSessionWord);
+    return now != 0 ? k.r32(now + kSessionPlayers) : 0;
+}
+
+// 0x4C7570: the notice panel opened over the room with its window and text,
+// and the object runtime's input taken for it.
+template <class S>
+void F_4c7570(Ctx<S>& k, u32 self) {
+    using namespace hostrows;
+    const u32 panel = self + kPanel;
+    k.w8(self + kPanelOpen, 1);
+    k.virtual_call(panel, 1);
+    const u32 second = k.external(lanscreen::kLookup, 838u);
+    const u32 first = k.external(lanscreen::kLookup, 837u);
+    k.c.ecx = panel;
+    k.external_pops(startprompt::kWindowOpen, first, second, 1u, k.r32(kPanelWindow), k.r32(kPanelWindow + 4),
+                    k.r32(kPanelWindow + 8), k.r32(kPanelWindow + 12), 6u, 0u);
+    const u32 text = k.external(lanscreen::kLookup, 528u);
+    k.c.ecx = panel;
+    k.external_pops(kWindowText, text);
+    const u32 owner = k.external(kOwner);
+    lanscreen::on(k, kSlotsPush, owner + kOwnerSlots);
+    lanscreen::on(k, kBytesPush, owner);
+    k.c.ecx = owner;
+    k.external_pops(kHints, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                    0xFFFFFFFFu);
+    k.c.ecx = owner;
+    k.external_pops(kDepthPair, 0u, 0u);
+}
+
+// 0x4C7630: the open panel closed and the object runtime's input given back.
+template <class S>
+void F_4c7630(Ctx<S>& k, u32 self) {
+    using namespace hostrows;
+    if (k.r8(self + kPanelOpen) == 0) return;
+    k.w8(self + kPanelOpen, 0);
+    k.virtual_call(self + kPanel, 4);
+    const u32 owner = k.external(kOwner);
+    lanscreen::on(k, kSlotsPop, owner + kOwnerSlots);
+    lanscreen::on(k, kBytesPop, owner);
+}
+
+// 0x4C7670: the open panel's frame; it closes once its control answers.
+template <class S>
+void F_4c7670(Ctx<S>& k, u32 self) {
+    using namespace hostrows;
+    if (k.r8(self + kPanelOpen) == 0) return;
+    if (k.virtual_call(self + kPanel, 2) != 0) k.template method<0x4C7630>(self);
+}
+
 }  // namespace vlrx86::body

@@ -277,6 +277,22 @@
     X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)     \
     X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)                                     \
     X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
+    X(0x4C6390, F_4c6390, method, 0, body::F_4c6390<Set>)                                    \
+    X(0x4C63F0, F_4c63f0, method, 0, body::F_4c63f0<Set>)                                    \
+    X(0x4C6440, F_4c6440, method, 0, body::F_4c6440<Set>)                                    \
+    X(0x4C6540, F_4c6540, method, 4, body::F_4c6540<Set>)                                    \
+    X(0x4C6610, F_4c6610, method, 0, body::F_4c6610<Set>)                                    \
+    X(0x4C6640, F_4c6640, method, 0, body::F_4c6640<Set>)                                    \
+    X(0x4C6660, F_4c6660, method, 0, body::F_4c6660<Set>)                                    \
+    X(0x4C6670, F_4c6670, method, 0, body::F_4c6670<Set>)                                    \
+    X(0x4C6700, F_4c6700, method, 0, body::F_4c6700<Set>)                                    \
+    X(0x4C67C0, F_4c67c0, method, 0, body::F_4c67c0<Set>)                                    \
+    X(0x4C6860, F_4c6860, method, 0, body::F_4c6860<Set>)                                    \
+    X(0x4C69C0, F_4c69c0, method, 0, body::F_4c69c0<Set>)                                    \
+    X(0x4C6A90, F_4c6a90, method, 0, body::F_4c6a90<Set>)                                    \
+    X(0x4C6B40, F_4c6b40, method, 4, body::F_4c6b40<Set>)                                    \
+    X(0x4C6C90, F_4c6c90, method, 4, body::F_4c6c90<Set>)                                    \
+    X(0x4C6CB0, F_4c6cb0, method, 0, body::F_4c6cb0<Set>)                                    \
     X(0x4C6DC0, F_4c6dc0, method, 0, body::F_4c6dc0<Set>)                                    \
     X(0x4C6EF0, F_4c6ef0, method, 0, body::F_4c6ef0<Set>)                                    \
     X(0x4C6F90, F_4c6f90, method, 0, body::F_4c6f90<Set>)                                    \
@@ -1143,6 +1159,14 @@
     P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
     P(0x48CBC0, 4, none, eax) /* window body text */                             \
     P(0x48D0C0, 36, none, eax) /* window open */                                 \
+    P(0x48D970, 32, none, eax) /* choice list init */                            \
+    P(0x48DB30, 4, none, eax) /* choice list row add */                          \
+    P(0x48DC10, 4, none, eax) /* choice list previous row */                     \
+    P(0x48DC60, 4, none, eax) /* choice list next row */                         \
+    P(0x48E250, 4, none, eax) /* choice list pad */                              \
+    P(0x48E260, 8, none, eax) /* choice list insets */                           \
+    P(0x48E280, 8, none, eax) /* choice list spacing */                          \
+    P(0x48E2A0, 4, none, eax) /* choice list rows shown */                       \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \

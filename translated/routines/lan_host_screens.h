@@ -643,4 +643,389 @@ void F_4c7670(Ctx<S>& k, u32 self) {
     if (k.virtual_call(self + kPanel, 2) != 0) k.template method<0x4C7630>(self);
 }
 
+// ---- The host list ----------------------------------------------------------------
+
+namespace hostlist {
+inline constexpr u32 kVtable = 0x5C97FC, kTarget = 0x04, kWindow = 0xA94, kMenu = 0x1D44, kList = 0x1D80;
+inline constexpr u32 kState = 0x21F8, kCleared = 0x21FC, kRefill = 0x21FD, kMenuHighlight = 0x13;
+inline constexpr u32 kHostCount = 0x659930, kJoinIndex = 0x659934, kHosts = 0x7DBDD8, kHostBytes = 144, kMostHosts = 25;
+inline constexpr u32 kSessionWord = 0x7D68AC, kLobbyState = 0x7D68D8, kJoinOnly = 0x84AA00;
+inline constexpr u32 kQuestionItems = 0x68D56C, kStyleA = 0x68D584, kListFields = 0x68D58C, kQuestionBox = 0x68D598;
+inline constexpr u32 kRowTable = 0x5C97C0, kSearching = 23, kChosen = 22, kNoScreen = 83, kGuestRoom = 13;
+inline constexpr u32 kFrames = 0x440001, kMinusOne = 0xBF800000;
+enum : u32 { kOpening, kListing, kAskWanted, kAsking, kAskClosing, kLeaving, kLeft };
+// Outside routines.
+inline constexpr u32 kListDraw = 0x48DDA0, kListNext = 0x48DC60, kListPrevious = 0x48DC10, kListAdd = 0x48DB30;
+inline constexpr u32 kListInit = 0x48D970, kListPad = 0x48E250, kListInsets = 0x48E260, kListSpacing = 0x48E280;
+inline constexpr u32 kListRows = 0x48E2A0, kStyleMake = 0x48D570, kBelow = 0x442EC0, kHostChoice = 0x454100;
+inline constexpr u32 kSearch = 0x454140, kGate = 0x454220, kRuntimeWord = 0x564C90;
+
+inline float whole(i32 v) { return static_cast<float>(v); }
+
+// The frame animation reset, configured over frames `first` to `last` at
+// `rate` (the tenth word), and committed.
+template <class S>
+void frames(Ctx<S>& k, u32 self, u32 first, u32 last, u32 mode, u32 rate) {
+    const u32 animation = self + lanscreen::kFrames;
+    lanscreen::on(k, lanscreen::kReset, animation);
+    k.c.ecx = animation;
+    k.external_pops(lanscreen::kConfigure, kFrames, first, last, 0u, mode, 0u, 0u, lanscreen::kOne, lanscreen::kOne,
+                    rate, 0u);
+    lanscreen::on(k, lanscreen::kCommit, animation);
+}
+
+// The suspend steps, which the destructor body runs too.
+template <class S>
+void close_list(Ctx<S>& k, u32 self) {
+    k.template method<0x4EE6C0>(self);
+    lanscreen::on(k, lanscreen::kReset, self + lanscreen::kFrames);
+    k.w8(self + lanscreen::kDone, 0);
+    lanscreen::on(k, lanscreen::kListClear, self + kList);
+    lanscreen::on(k, startprompt::kMenuClear, self + kMenu);
+    k.virtual_call(self + kWindow, 4);
+    k.w8(kJoinOnly, 0);
+    k.w8(self + kRefill, 0);
+}
+}  // namespace hostlist
+
+// 0x4C6390: the list and the base while listing; with the question up also
+// its menu and window; nothing in the other states.
+template <class S>
+void F_4c6390(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    const u32 state = k.r32(self + kState);
+    if (state != kListing && state != kAsking) return;
+    k.template method<kListDraw>(self + kList);
+    k.template method<0x4EE090>(self);
+    if (state == kAsking) {
+        lanscreen::on(k, startprompt::kMenuDraw, self + kMenu);
+        k.virtual_call(self + kWindow, 3);
+    }
+}
+
+// 0x4C63F0: suspended: the base closed, the list, menu and window put away,
+// the join-only flag and a pending refill cleared.
+template <class S>
+void F_4c63f0(Ctx<S>& k, u32 self) {
+    hostlist::close_list(k, self);
+}
+
+// 0x4C6440: the question whether to host, in its window with a two-item
+// menu below the window's text.
+template <class S>
+void F_4c6440(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    using namespace startprompt;
+    const u32 window = self + hostlist::kWindow, menu = self + hostlist::kMenu;
+    k.w32(self + kState, kAsking);
+    k.virtual_call(window, 1);
+    const u32 heading = k.external(kLookup, 495u);
+    const u32 text = k.external(kLookup, 496u);
+    k.c.ecx = window;
+    k.external_pops(kWindowOpen, heading, text, 0.0f, k.r32(kQuestionBox), k.r32(kQuestionBox + 4),
+                    k.r32(kQuestionBox + 8), k.r32(kQuestionBox + 12), 4u, 0u);
+    const float width = static_cast<float>(static_cast<i32>(lanscreen::on(k, kWindowWidth, window)));
+    k.c.ecx = menu;
+    k.external_pops(kMenuInit, kQuestionItems, width, 1u, 0u, 0.0f);
+    k.w8(menu + hostlist::kMenuHighlight, 0);
+    k.c.ecx = window;
+    const float x = static_cast<float>(k.external_st0(kWindowLeft));
+    k.c.ecx = window;
+    k.fld(k.external_st0(kWindowTop));
+    k.fadd(k.rf(kMenuDown));
+    const float y = static_cast<float>(k.fpop());
+    k.c.ecx = menu;
+    k.external_pops(kMenuPlace, x, y);
+    k.c.ecx = menu;
+    k.external_pops(kMenuSpacing, 17.0f);
+    k.c.ecx = menu;
+    k.external_pops(kMenuLayer, 6u);
+    for (const u32 id : {497u, 498u}) {
+        const u32 t = k.external(kLookup, id);
+        k.c.ecx = menu;
+        k.external_pops(kMenuAdd, t, 0u);
+    }
+}
+
+// 0x4C6540: one input while the question is up: item 0 hosts (and leaves),
+// item 1 or cancel closes the question, up and down move the menu.
+template <class S>
+void F_4c6540(Ctx<S>& k, u32 self, u32 code) {
+    using namespace hostlist;
+    const u32 menu = self + kMenu;
+    k.virtual_call(self + kWindow, 2);
+    switch (code) {
+    case 0: {
+        const u32 item = k.r32(menu);
+        if (item == 0) {
+            const u32 below = lanscreen::on(k, kBelow, k.external(hostrows::kOwner));
+            k.w32(kLobbyState, kChosen);
+            if (below == 8) {
+                k.external(kGate, 1u);
+                k.external(kHostChoice, 0u);
+            } else {
+                k.external(kHostChoice, 1u);
+            }
+            k.w32(self + lanscreen::kCode, 2);
+            k.virtual_call(self, 10);
+        } else if (item == 1) {
+            k.w32(self + kState, kAskClosing);
+        }
+        break;
+    }
+    case 1: k.w32(self + kState, kAskClosing); break;
+    case 2: lanscreen::on(k, startprompt::kMenuPrevious, menu); break;
+    case 4: lanscreen::on(k, startprompt::kMenuNext, menu); break;
+    default: break;
+    }
+}
+
+// 0x4C6610: the question closed, back to the list.
+template <class S>
+void F_4c6610(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    k.w32(self + kState, kListing);
+    lanscreen::on(k, startprompt::kMenuClear, self + kMenu);
+    k.virtual_call(self + kWindow, 4);
+}
+
+// 0x4C6640: the next host row, only with a session.
+template <class S>
+void F_4c6640(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    if (k.r32(kSessionWord) == 0) return;
+    k.c.ecx = self + kList;
+    k.external_pops(kListNext, 1u);
+}
+
+// 0x4C6660: the previous host row, with or without a session.
+template <class S>
+void F_4c6660(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    k.c.ecx = self + kList;
+    k.external_pops(kListPrevious, 1u);
+}
+
+// 0x4C6670: leaving: everything put away and the frame animation played
+// backwards; the finish flag up for the control to answer once it ends.
+template <class S>
+void F_4c6670(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    lanscreen::on(k, lanscreen::kReset, self + lanscreen::kFrames);
+    lanscreen::on(k, lanscreen::kListClear, self + kList);
+    lanscreen::on(k, startprompt::kMenuClear, self + kMenu);
+    k.virtual_call(self + kWindow, 4);
+    k.template method<0x4EE380>(self);
+    frames(k, self, 23, 0, 1, kMinusOne);
+    k.w8(self + lanscreen::kDone, 1);
+    k.w32(self + kState, kLeaving);
+}
+
+// 0x4C6700: the setting words from the host row under the cursor (the row
+// is not range-checked: the list is built from the same table).
+template <class S>
+void F_4c6700(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    const u32 row = kHosts + kHostBytes * k.r32(self + kList);
+    const u32 sources[7] = {k.r32(row + 0x44), k.r32(row + 0x48), k.r32(row + 0x54), k.r32(row + 0x58),
+                            k.r32(row + 0x60), k.r32(row + 0x0C), k.r32(row + 0x40) + 2};
+    u8 changed = 0;
+    for (u32 i = 0; i < 7; ++i) {
+        const u32 at = self + lanscreen::kWords + 4 * i;
+        if (k.r32(at) != sources[i]) {
+            k.w32(at, sources[i]);
+            changed = 1;
+        }
+    }
+    k.w8(self + lanscreen::kChanged, changed);
+}
+
+// 0x4C67C0: the words polled, then, when they changed, lines 0 to 4 from
+// their texts and line 5 printed with settings 5 and 6.
+template <class S>
+void F_4c67c0(Ctx<S>& k, u32 self) {
+    using namespace lanscreen;
+    Locals buffer(k.c, 260);
+    k.virtual_call(self, 8);
+    if (k.r8(self + kChanged) != 0) {
+        for (u32 i = 0; i < 5; ++i) {
+            const u32 id = k.template method<0x4EDE20>(self, i);
+            const u32 text = k.external(kLookup, id);
+            k.c.ecx = label(self, i);
+            k.external_pops(kLabelText, text);
+        }
+        k.external(kSprintf, buffer.base, kTwoNumbers, k.r32(self + kWords + 20), k.r32(self + kWords + 24));
+        k.c.ecx = label(self, 5);
+        k.external_pops(kLabelText, buffer.base);
+    }
+    k.w8(self + kChanged, 0);
+}
+
+// 0x4C6860: the host choice list rebuilt in its style: a row per host found
+// (at most the table's 25), or one row of text 495 while none is; a
+// negative count adds none. The rows shown.
+template <class S>
+u32 F_4c6860(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    const u32 list = self + kList;
+    lanscreen::on(k, lanscreen::kListClear, list);
+    {
+        Locals frame(k.c, 1080 + 8);
+        const u32 style = (frame.base + 7) & ~7u;
+        lanscreen::on(k, kStyleMake, style);
+        k.fill(style, 0, 1024);
+        k.w32(style + 0x400, 9);
+        k.w32(style + 0x404, 2);
+        k.w32(style + 0x420, 0xFFFFFFFF);
+        k.wf(style + 0x42C, whole(static_cast<i32>(k.r32(kStyleA))));
+        k.wf(style + 0x430, whole(static_cast<i32>(k.r32(kStyleA + 4))));
+        k.c.ecx = list;
+        k.external_pops(kListInit, kRowTable, 1u, 3u, 2u, 1u, 7u, style, 1u);
+    }
+    k.c.ecx = list;
+    k.external_pops(kListInsets, whole(static_cast<i32>(k.r32(kListFields))),
+                    whole(static_cast<i32>(k.r32(kListFields + 4))));
+    k.c.ecx = list;
+    k.external_pops(kListSpacing, whole(static_cast<i32>(k.r32(kStyleA))), whole(static_cast<i32>(k.r32(kStyleA + 4))));
+    k.c.ecx = list;
+    k.external_pops(kListPad, whole(static_cast<i32>(k.r32(kListFields + 8))));
+    k.w8(list + 0x1B, 0);
+    k.c.ecx = list;
+    k.external_pops(kListRows, 2u);
+    k.w8(list + 0x1D, 1);
+    const i32 count = static_cast<i32>(k.r32(kHostCount));
+    const i32 n = count == 0 || count == 1 ? 1 : count;
+    if (count >= 0) {
+        for (i32 i = 0; i < n && i < static_cast<i32>(kMostHosts); ++i) {
+            const u32 text = k.r32(kHostCount) == 0 ? k.external(lanscreen::kLookup, 495u)
+                                                    : kHosts + kHostBytes * static_cast<u32>(i) + 0x10;
+            k.c.ecx = list;
+            k.external_pops(kListAdd, text);
+        }
+    }
+    return static_cast<u32>(n);
+}
+
+// 0x4C69C0: the host list taken down: its suspend steps, the list's and
+// menu's items freed, the window destroyed and the base last.
+template <class S>
+void F_4c69c0(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    k.w32(self, kVtable);
+    close_list(k, self);
+    lanscreen::on(k, lanscreen::kListFree, self + kList);
+    k.template method<0x4EDAB0>(self + kMenu);
+    k.template method<0x48C520>(self + kWindow);
+    k.template method<0x4EE850>(self);
+}
+
+// 0x4C6A90: the screen opened: the frame animation played forward, the
+// list filled, the labels due, the input pair and button hints set.
+template <class S>
+kit::Al F_4c6a90(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    k.w8(self + lanscreen::kDone, 0);
+    k.w8(self + kRefill, 0);
+    k.w8(self + kCleared, 0);
+    k.w32(self + kTarget, kNoScreen);
+    k.w32(self + kState, kOpening);
+    frames(k, self, 0, 23, 1, lanscreen::kOne);
+    k.template method<0x4C6860>(self);
+    k.template method<0x4EE2E0>(self);
+    const u32 owner = k.external(hostrows::kOwner);
+    k.c.ecx = owner;
+    k.external_pops(hostrows::kDepthPair, 1u, 0u);
+    k.c.ecx = owner;
+    k.external_pops(hostrows::kHints, 4u, 661u, 0x8000u, 663u, 32u, 688u, 8u, 662u);
+    return {1};
+}
+
+// 0x4C6B40: one input while listing: join the host under the cursor, ask
+// whether to host (or leave) when none was found, leave on cancel, move,
+// or search again.
+template <class S>
+void F_4c6b40(Ctx<S>& k, u32 self, u32 code) {
+    using namespace hostlist;
+    if (k.r8(self + kRefill) != 0 && k.r32(kLobbyState) != kSearching) {
+        k.w8(self + kRefill, 0);
+        k.template method<0x4C6860>(self);
+    }
+    switch (code) {
+    case 0:
+        if (static_cast<i32>(k.r32(kHostCount)) > 0) {
+            k.w32(kJoinIndex, k.r32(self + kList));
+            const u32 below = lanscreen::on(k, kBelow, k.external(hostrows::kOwner));
+            k.template call<0x454180>(below == 8 ? 0u : 1u, 0u);
+            k.w32(kLobbyState, kChosen);
+            k.w32(self + kTarget, kGuestRoom);
+        } else if (k.r8(kJoinOnly) == 0) {
+            k.w32(self + kState, kAskWanted);
+        } else {
+            k.w32(self + lanscreen::kCode, 2);
+            k.virtual_call(self, 10);
+        }
+        break;
+    case 1:
+        k.w32(self + lanscreen::kCode, 2);
+        k.virtual_call(self, 10);
+        break;
+    case 2: k.virtual_call(self, 7); break;
+    case 4: k.virtual_call(self, 6); break;
+    case 7:
+    case 9: {
+        k.w32(kLobbyState, kSearching);
+        k.w8(self + kRefill, 1);
+        const u32 word = k.template method<kRuntimeWord>(k.external(hostrows::kOwner));
+        k.external(kSearch, word, k.r8(kJoinOnly) == 0 ? 1u : 0u);
+        break;
+    }
+    default: break;
+    }
+}
+
+// 0x4C6C90: the host list's deleting destructor.
+template <class S>
+u32 F_4c6c90(Ctx<S>& k, u32 self, u32 flags) {
+    k.template method<0x4C69C0>(self);
+    if ((flags & 1) != 0) k.external(lanscreen::kFree, self);
+    return self;
+}
+
+// 0x4C6CB0: once a frame: the animation ticked, the input read, and the
+// state's step; the finish code answered once when the leave has played.
+template <class S>
+u32 F_4c6cb0(Ctx<S>& k, u32 self) {
+    using namespace hostlist;
+    const u32 animation = self + lanscreen::kFrames;
+    lanscreen::on(k, lanscreen::kTick, animation);
+    const u32 code = k.virtual_call(self, 5, 1u);
+    switch (k.r32(self + kState)) {
+    case kOpening:
+        if (lanscreen::on(k, lanscreen::kReady, animation) != 0) {
+            k.w32(self + kState, kListing);
+            frames(k, self, 23, 23, 0, lanscreen::kOne);
+        }
+        return 0;
+    case kListing:
+        k.virtual_call(self, 9);
+        k.template method<0x4C6B40>(self, code);
+        return 0;
+    case kAskWanted: k.template method<0x4C6440>(self); return 0;
+    case kAsking:
+        k.virtual_call(self, 9);
+        k.template method<0x4C6540>(self, code);
+        return 0;
+    case kAskClosing: k.template method<0x4C6610>(self); return 0;
+    case kLeaving:
+        if (lanscreen::on(k, lanscreen::kReady, animation) != 0) k.w32(self + kState, kLeft);
+        return 0;
+    default:
+        if (k.r8(self + lanscreen::kDone) != 0) {
+            k.w8(self + lanscreen::kDone, 0);
+            return k.r32(self + lanscreen::kCode);
+        }
+        return 0;
+    }
+}
+
 }  // namespace vlrx86::body

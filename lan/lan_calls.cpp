@@ -19,6 +19,7 @@
 #include "lan/lan_crypt_keys.h"
 #include "lan/lan_crypt_wrappers.h"
 #include "lan/lan_state.h"
+#include "lan/lan_widgets.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
 #include "runtime/event_control.h"
@@ -122,6 +123,13 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     // stack (a native caller takes its bits).
     case 0x4AF500:
         return pc_answer_st0(call, s.memory.f32(0x842110)) ? 0 : s.memory.u32(0x842110);
+    // The width of a label's text, measured as the native label rows do:
+    // font 9 at its scale (the attribute that 0x42C360 selects is the one
+    // they measure with).
+    case 0x42C370: {
+        N n(context, s);
+        return text_width_42c370(n, a[0]);
+    }
     // A frontend window's left and top of its text, on the x87 stack (a
     // native caller takes the single's bits).
     case 0x48CAD0:

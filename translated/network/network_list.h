@@ -299,11 +299,19 @@
     X(0x4C6FB0, F_4c6fb0, method, 0, body::F_4c6fb0<Set>)                                    \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
     X(0x4C7360, F_4c7360, method, 0, body::F_4c7360<Set>)                                    \
+    X(0x4C73A0, F_4c73a0, method, 0, body::F_4c73a0<Set>)                                    \
+    X(0x4C73E0, F_4c73e0, method, 0, body::F_4c73e0<Set>)                                    \
+    X(0x4C7410, F_4c7410, method, 0, body::F_4c7410<Set>)                                    \
+    X(0x4C74C0, F_4c74c0, plain, 0, body::F_4c74c0<Set>)                                     \
     X(0x4C7570, F_4c7570, method, 0, body::F_4c7570<Set>)                                    \
     X(0x4C7630, F_4c7630, method, 0, body::F_4c7630<Set>)                                    \
     X(0x4C7670, F_4c7670, method, 0, body::F_4c7670<Set>)                                    \
+    X(0x4C7AB0, F_4c7ab0, method, 0, body::F_4c7ab0<Set>)                                    \
     X(0x4C7B20, F_4c7b20, method, 8, body::F_4c7b20<Set>)                                    \
+    X(0x4C7E30, F_4c7e30, method, 0, body::F_4c7e30<Set>)                                    \
     X(0x4C7F30, F_4c7f30, method, 0, body::F_4c7f30<Set>)                                    \
+    X(0x4C7F90, F_4c7f90, method, 4, body::F_4c7f90<Set>)                                    \
+    X(0x4C7FB0, F_4c7fb0, method, 0, body::F_4c7fb0<Set>)                                    \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
     X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                                     \
     X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>)       \
@@ -325,6 +333,8 @@
     X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                                    \
     X(0x4EDD50, F_4edd50, method, 4, body::F_4edd50<Set>)                                    \
     X(0x4EDDA0, F_4edda0, method, 4, body::F_4edda0<Set>)                                    \
+    X(0x4EDE00, F_4ede00, method, 0, body::F_4ede00<Set>)                                    \
+    X(0x4EDE10, F_4ede10, method, 0, body::F_4ede10<Set>)                                    \
     X(0x4EDE20, F_4ede20, method, 4, body::F_4ede20<Set>)                                    \
     X(0x4EDF00, F_4edf00, method, 0, body::F_4edf00<Set>)                                    \
     X(0x4EDFC0, F_4edfc0, method, 0, body::F_4edfc0<Set>)                                    \

@@ -1028,4 +1028,170 @@ u32 F_4c6cb0(Ctx<S>& k, u32 self) {
     }
 }
 
+// ---- The host room ------------------------------------------------------------------
+
+namespace hostroom {
+inline constexpr u32 kVtable = 0x5C9920, kCursor = 0x1A84, kNameText = 0x1A88, kPanel = 0x1F14, kPanelOpen = 0x31C4;
+inline constexpr u32 kMirror = 0x659940, kRefusal = 0x68DC70, kSessionWord = 0x7D68AC, kSessionPlayers = 0x14;
+inline constexpr u32 kSessionList = 0x18, kSessionOwn = 0x58, kSessionSettings = 0x05, kListSlots = 10;
+inline constexpr u32 kSound = 0x4249F0, kTextEnd = 0x48E630, kImageEnd = 0x51BF10;
+
+template <class S>
+void labels_cleared(Ctx<S>& k, u32 self) {
+    for (u32 r = 0; r < hostrows::kRows; ++r)
+        k.template method<0x4EDC80>(self + hostrows::kNames + hostrows::kNameBytes * r);
+}
+}  // namespace hostroom
+
+// 0x4C73A0: the next player row, while a session has one below the cursor.
+template <class S>
+void F_4c73a0(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    const u32 session = k.r32(kSessionWord);
+    if (session == 0) return;
+    const i32 cursor = static_cast<i32>(k.r32(self + kCursor));
+    if (cursor >= static_cast<i32>(k.r32(session + kSessionPlayers))) return;
+    k.w32(self + kCursor, static_cast<u32>(cursor + 1));
+    k.w32(kMirror, k.r32(kMirror) + 1);
+    k.external(kSound, 1u);
+}
+
+// 0x4C73E0: the previous player row; the session is not looked at.
+template <class S>
+void F_4c73e0(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    const i32 cursor = static_cast<i32>(k.r32(self + kCursor));
+    if (cursor <= 0) return;
+    k.w32(self + kCursor, static_cast<u32>(cursor - 1));
+    k.w32(kMirror, k.r32(kMirror) - 1);
+    k.external(kSound, 1u);
+}
+
+// 0x4C74C0: may the race start: two players at least, none but the host
+// racing (500) or still joining (501); then a new race. Without a session
+// no player is counted (502). An empty entry of the player list is
+// skipped, and no more entries are read than the list's ten.
+template <class S>
+u32 F_4c74c0(Ctx<S>& k) {
+    using namespace hostroom;
+    const u32 session = k.r32(kSessionWord);
+    const i32 count = session != 0 ? static_cast<i32>(k.r32(session + kSessionPlayers)) : 0;
+    if (count <= 1) {
+        k.w32(kRefusal, 502);
+        return 0;
+    }
+    const u32 own = k.r32(session + kSessionOwn);
+    bool busy = false, joining = false;
+    for (u32 i = 0; i < kListSlots && static_cast<i32>(i) < static_cast<i32>(k.r32(session + kSessionPlayers)); ++i) {
+        const u32 player = k.r32(session + kSessionList + 4 * i);
+        if (player == 0 || player == own) continue;
+        const u32 state = k.r32(player + 0x08);
+        if (state >= 3 && state <= 6) busy = true;
+        if (state == 2) joining = true;
+    }
+    if (busy) {
+        k.w32(kRefusal, 500);
+        return 0;
+    }
+    if (joining) {
+        k.w32(kRefusal, 501);
+        return 0;
+    }
+    k.template call<0x4F50D0>();
+    return 1;
+}
+
+// 0x4C7410: leaving: the room put away and the frame animation played back
+// from 116 to 82; the finish flag up.
+template <class S>
+void F_4c7410(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    using lanscreen::on;
+    on(k, lanscreen::kReset, self + lanscreen::kFrames);
+    on(k, lanscreen::kListClear, self + lanscreen::kList);
+    on(k, lanscreen::kReset, self + lanscreen::kBackdrop);
+    k.virtual_call(self + kNameText, 4);
+    on(k, lanscreen::kReset, self + lanscreen::kPicture);
+    k.template method<0x4C7360>(self);
+    labels_cleared(k, self);
+    on(k, lanscreen::kReset, self + lanscreen::kFrames);
+    k.c.ecx = self + lanscreen::kFrames;
+    k.external_pops(lanscreen::kConfigure, hostlist::kFrames, 116u, 82u, 1u, 1u, 0u, 0u, lanscreen::kOne,
+                    lanscreen::kOne, hostlist::kMinusOne, 0u);
+    on(k, lanscreen::kCommit, self + lanscreen::kFrames);
+    k.w8(self + lanscreen::kDone, 1);
+}
+
+// 0x4C7AB0: suspended: the base closed, the room's parts put away, the
+// finish flag and code cleared, the rows and name labels cleared.
+template <class S>
+void F_4c7ab0(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    using lanscreen::on;
+    k.template method<0x4EE6C0>(self);
+    on(k, lanscreen::kReset, self + lanscreen::kFrames);
+    on(k, lanscreen::kListClear, self + lanscreen::kList);
+    on(k, lanscreen::kReset, self + lanscreen::kBackdrop);
+    k.virtual_call(self + kNameText, 4);
+    k.w8(self + lanscreen::kDone, 0);
+    k.w32(self + lanscreen::kCode, 0);
+    k.template method<0x4C7360>(self);
+    labels_cleared(k, self);
+}
+
+// 0x4C7E30: the room taken down: suspended, its panel and name text
+// destroyed, its five row arrays last element first, the base last.
+template <class S>
+void F_4c7e30(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    using namespace hostrows;
+    k.w32(self, hostroom::kVtable);
+    k.template method<0x4C7AB0>(self);
+    k.template method<0x48C520>(self + hostroom::kPanel);
+    k.template method<kTextEnd>(self + kNameText);
+    k.external_pops(lanscreen::kArrayEnd, self + kNames, kNameBytes, kRows, lanscreen::kLabelEnd);
+    k.external_pops(lanscreen::kArrayEnd, self + kImages, kImageBytes, kRows, kImageEnd);
+    for (const u32 column : {kThirds, kPictures, kBars})
+        k.external_pops(lanscreen::kArrayEnd, self + column, kResourceBytes, kRows, lanscreen::kReset);
+    k.template method<0x4EE850>(self);
+}
+
+// 0x4C7F90: the host room's deleting destructor.
+template <class S>
+u32 F_4c7f90(Ctx<S>& k, u32 self, u32 flags) {
+    k.template method<0x4C7E30>(self);
+    if ((flags & 1) != 0) k.external(lanscreen::kFree, self);
+    return self;
+}
+
+// 0x4C7FB0: once the animation is idle and nothing is finishing: the
+// settings (while the session shows them), the choices, the name text, the
+// rows and ready marks, and the panel over them.
+template <class S>
+void F_4c7fb0(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    if (lanscreen::on(k, lanscreen::kReady, self + lanscreen::kFrames) == 0 || k.r8(self + lanscreen::kDone) != 0)
+        return;
+    if (const u32 session = k.r32(kSessionWord); session != 0 && k.r8(session + kSessionSettings) != 0)
+        k.template method<0x4EE090>(self);
+    k.template method<hostlist::kListDraw>(self + lanscreen::kList);
+    k.virtual_call(self + kNameText, 3);
+    k.template method<0x4C7F30>(self);
+    k.template call<0x4465E0>(0u, 0u, 2u);
+    if (k.r8(self + kPanelOpen) != 0) k.virtual_call(self + kPanel, 3);
+}
+
+// 0x4EDE00 and 0x4EDE10: the base's choice list to its next or previous
+// choice, with the cursor sound.
+template <class S>
+void F_4ede00(Ctx<S>& k, u32 self) {
+    k.c.ecx = self + lanscreen::kList;
+    k.external_pops(hostlist::kListNext, 1u);
+}
+template <class S>
+void F_4ede10(Ctx<S>& k, u32 self) {
+    k.c.ecx = self + lanscreen::kList;
+    k.external_pops(hostlist::kListPrevious, 1u);
+}
+
 }  // namespace vlrx86::body

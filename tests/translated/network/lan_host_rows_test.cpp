@@ -100,6 +100,15 @@ protected:
         }
         for (std::uint32_t r : joining) f.put32(player(r) + 0x0C, 1);
     }
+    // The callees of the destructor that the test does not look at.
+    void watch_all_for_free() {
+        for (const std::uint32_t a : {0x48E490u, 0x48F4D0u}) watch(a);
+        f.stand_in(0x42FC90, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        f.block(0x7C24A0, 0x20);
+        f.image32(0x62813C, {bits(0.25f)});
+        f.stand_in(0x48C520, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        f.stand_in(0x48E630, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    }
     void clear() {
         configured.clear(), bar_colour.clear(), label_at.clear(), images.clear(), resets.clear(), drawn_labels.clear();
     }
@@ -262,6 +271,95 @@ TEST_F(LanHostRowsTest, ThePanelOpensRunsAndCloses) {
     f.run(0x4C7670, kRoom, {});
     EXPECT_EQ(order, (std::vector<std::uint32_t>{panel, panel, 0x4464F0 ^ (owner + 0x51C), 0x440E60 ^ owner}));
     EXPECT_EQ(f.u8(kRoom + 0x31C4), 0u);
+}
+
+// The cursor: next only with a session and below the count, previous
+// whatever the session, each moving the mirror word and sounding once.
+TEST_F(LanHostRowsTest, TheCursorMovesWithinThePlayers) {
+    f.block(0x659940, 4);
+    std::vector<std::uint32_t> sounds;
+    f.stand_in(0x4249F0, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return sounds.push_back(c.args[0]), 0u; });
+    session(3);
+    f.put32(kRoom + 0x1A84, 2);
+    f.put32(0x659940, 2);
+    f.run(0x4C73A0, kRoom, {});
+    EXPECT_EQ(f.u32(kRoom + 0x1A84), 3u) << "below the count of 3, as written: the cursor may pass the last row";
+    f.run(0x4C73A0, kRoom, {});
+    EXPECT_EQ(f.u32(kRoom + 0x1A84), 3u);
+    EXPECT_EQ(f.u32(0x659940), 3u);
+    f.put32(0x7D68AC, 0);
+    f.put32(kRoom + 0x1A84, 0);
+    f.run(0x4C73A0, kRoom, {});
+    EXPECT_EQ(f.u32(kRoom + 0x1A84), 0u) << "no session: next does nothing";
+    f.put32(kRoom + 0x1A84, 2);
+    f.run(0x4C73E0, kRoom, {});
+    f.run(0x4C73E0, kRoom, {});
+    f.run(0x4C73E0, kRoom, {});
+    EXPECT_EQ(f.u32(kRoom + 0x1A84), 0u) << "previous ignores the session and stops at 0";
+    EXPECT_EQ(f.u32(0x659940), 1u);
+    EXPECT_EQ(sounds, (std::vector<std::uint32_t>{1, 1, 1}));
+}
+
+// Leave and suspend put the room away in their orders; the leave plays the
+// animation back and raises the finish flag, the suspend clears it and the
+// code; the destructor takes the arrays down last element first.
+TEST_F(LanHostRowsTest, LeaveSuspendAndDestruction) {
+    const std::uint32_t vtable = kScreensRecords + 0x8000;
+    f.put32(kRoom + 0x1A88, vtable);
+    for (std::uint32_t i = 0; i < 5; ++i) f.put32(vtable + 4 * i, kPanelSlot);
+    std::vector<std::uint32_t> order;
+    f.stand_in(kPanelSlot, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
+    f.stand_in(0x465250, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
+    f.stand_in(0x48E440, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
+    session(2);
+    for (std::uint32_t r = 0; r < 6; ++r) f.put32(label(r) + 0x14, 5);
+    f.put8(kRoom + 0xA8C, 0);
+    f.run(0x4C7410, kRoom, {});
+    ASSERT_GE(order.size(), 24u);
+    EXPECT_EQ(std::vector<std::uint32_t>(order.begin(), order.begin() + 5),
+              (std::vector<std::uint32_t>{kRoom + 0x38, kRoom + 0x574, kRoom + 0x9EC, kRoom + 0x1A88, kRoom + 0x4C8}));
+    EXPECT_EQ(order.back(), kRoom + 0x38u);
+    EXPECT_EQ(configured[kRoom + 0x38], (std::vector<std::uint32_t>{0x440001, 116, 82, 1, 1, 0, 0, bits(1.0f), bits(1.0f),
+                                                                      bits(-1.0f), 0}));
+    EXPECT_EQ(f.u8(kRoom + 0xA8C), 1u);
+    for (std::uint32_t r = 0; r < 6; ++r) EXPECT_EQ(f.u32(label(r) + 0x14), 640u) << "label constructed again";
+
+    order.clear();
+    f.put32(kRoom + 0xA90, 4);
+    f.run(0x4C7AB0, kRoom, {});
+    EXPECT_EQ(f.u8(kRoom + 0xA8C), 0u);
+    EXPECT_EQ(f.u32(kRoom + 0xA90), 0u);
+
+    std::vector<std::vector<std::uint32_t>> arrays;
+    f.stand_in(0x58165D, 16, [&](TranslatedFixture&, const PcRaceCall& c) {
+        arrays.push_back(std::vector<std::uint32_t>(c.args, c.args + 4));
+        return 0u;
+    });
+    watch_all_for_free();
+    f.run(0x4C7F90, kRoom, {0});
+    ASSERT_GE(arrays.size(), 5u);
+    EXPECT_EQ(arrays[0], (std::vector<std::uint32_t>{kRoom + 0x173C, 140, 6, 0x49A650}));
+    EXPECT_EQ(arrays[1], (std::vector<std::uint32_t>{kRoom + 0x15D4, 60, 6, 0x51BF10}));
+    EXPECT_EQ(arrays[2], (std::vector<std::uint32_t>{kRoom + 0x1214, 160, 6, 0x465250}));
+    EXPECT_EQ(arrays[3], (std::vector<std::uint32_t>{kRoom + 0xE54, 160, 6, 0x465250}));
+    EXPECT_EQ(arrays[4], (std::vector<std::uint32_t>{kRoom + 0xA94, 160, 6, 0x465250}));
+    EXPECT_EQ(f.u32(kRoom), 0x5CED04u) << "the base's destructor last";
+}
+
+// The display draws nothing while the animation plays or while the room
+// finishes (its list draw, a routine of the set, is not reached).
+TEST_F(LanHostRowsTest, TheDisplayWaitsForTheAnimation) {
+    std::uint32_t ready = 0;
+    f.stand_in(0x4652E0, 0, [&](TranslatedFixture&, const PcRaceCall&) { return ready; });
+    session(2);
+    f.put8(kSessionObject + 5, 1);
+    f.run(0x4C7FB0, kRoom, {});
+    ready = 1;
+    f.put8(kRoom + 0xA8C, 1);
+    f.run(0x4C7FB0, kRoom, {});
+    EXPECT_TRUE(configured.empty());
+    EXPECT_TRUE(drawn_labels.empty());
+    EXPECT_TRUE(resets.empty());
 }
 
 }  // namespace

@@ -138,6 +138,42 @@ const std::vector<TwinCase>& cases() {
             c.expected.push_back(TwinBytes::words(kGeneration, {41}));
             v.push_back(c);
         }
+        // The can-start test: 502 below two players (and without a
+        // session), 500 when another player races, 501 when one joins,
+        // else a new race; the local player's own state is not looked at.
+        {
+            struct Start {
+                const char* name;
+                std::int32_t players;  // -1: no session
+                std::vector<std::uint32_t> states;
+                std::uint32_t refusal, result;
+            };
+            for (const Start& t : std::vector<Start>{
+                     {"start refused without a session", -1, {}, 502, 0},
+                     {"start refused for one player", 1, {0}, 502, 0},
+                     {"start refused while a player joins", 3, {0, 0, 2}, 501, 0},
+                     {"start refused while a player races", 3, {0, 5, 2}, 500, 0},
+                     {"state 0xFFFFFFFF marks nothing", 2, {0, 0xFFFFFFFF}, 0x1234, 1},
+                     {"the local player's own state is not looked at", 2, {4, 1}, 0x1234, 1},
+                     {"state 7 marks nothing", 3, {0, 7, 1}, 0x1234, 1},
+                 }) {
+                TwinCase c{t.name, 0x4C74C0, 0, {}, {}, {}};
+                if (t.players < 0) {
+                    c.placed.push_back(TwinBytes::words(kSession, {0}));
+                } else {
+                    c.placed = session_of(static_cast<std::uint32_t>(t.players), true);
+                    c.placed.push_back(TwinBytes::words(twin(0x258), {twin(0x300)}));  // the local player: entry 0
+                    for (std::uint32_t i = 0; i < t.states.size(); ++i)
+                        c.placed.push_back(TwinBytes::words(twin(0x308 + 16 * i), {t.states[i]}));
+                }
+                c.placed.push_back(TwinBytes::words(0x68DC70, {0x1234}));
+                c.placed.push_back(TwinBytes::words(kGeneration, {41}));
+                c.expected.push_back(TwinBytes::words(0x68DC70, {t.refusal}));
+                c.expected.push_back(TwinBytes::words(kGeneration, {t.result == 1 ? 42u : 41u}));
+                c.result = t.result, c.mask = 0xFFFFFFFF;
+                v.push_back(c);
+            }
+        }
         // Setting texts: category 7 keeps line 1's word; lines 5 and 6 are
         // the words themselves.
         for (const auto& [line, words, want] :
@@ -288,6 +324,7 @@ protected:
         f.block(0x655B50, 0x10);     // course and car bytes
         f.block(0x830360, 0x20);     // second-half flag and on/off option
         f.block(0x84B390, 0x10);     // the LAN race option words
+        f.block(0x68DC60, 0x20);     // the start prompt's message
         f.image32(0x6280EC, {bits(0.5f)});
         f.image32(0x62813C, {bits(0.25f)});
         f.image32(0x6A3320, {228, static_cast<std::uint32_t>(-17), 300});

@@ -298,6 +298,7 @@
     X(0x4C6F90, F_4c6f90, method, 0, body::F_4c6f90<Set>)                                    \
     X(0x4C6FB0, F_4c6fb0, method, 0, body::F_4c6fb0<Set>)                                    \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
+    X(0x4C70F0, F_4c70f0, method, 0, body::F_4c70f0<Set>)                                    \
     X(0x4C7360, F_4c7360, method, 0, body::F_4c7360<Set>)                                    \
     X(0x4C73A0, F_4c73a0, method, 0, body::F_4c73a0<Set>)                                    \
     X(0x4C73E0, F_4c73e0, method, 0, body::F_4c73e0<Set>)                                    \
@@ -306,6 +307,8 @@
     X(0x4C7570, F_4c7570, method, 0, body::F_4c7570<Set>)                                    \
     X(0x4C7630, F_4c7630, method, 0, body::F_4c7630<Set>)                                    \
     X(0x4C7670, F_4c7670, method, 0, body::F_4c7670<Set>)                                    \
+    X(0x4C76A0, F_4c76a0, method, 0, body::F_4c76a0<Set>)                                    \
+    X(0x4C7770, F_4c7770, method, 0, body::F_4c7770<Set>)                                    \
     X(0x4C7AB0, F_4c7ab0, method, 0, body::F_4c7ab0<Set>)                                    \
     X(0x4C7B20, F_4c7b20, method, 8, body::F_4c7b20<Set>)                                    \
     X(0x4C7E30, F_4c7e30, method, 0, body::F_4c7e30<Set>)                                    \
@@ -1165,6 +1168,7 @@
     P(0x48B150, 4, none, eax) /* car set */                                      \
     P(0x48B170, 4, none, eax) /* on/off option set */                            \
     P(0x48B190, 4, none, eax) /* second-half flag set */                         \
+    P(0x48B1D0, 4, none, eax) /* option byte set */                              \
     P(0x48CAD0, 0, none, st0_kept) /* window left of its text */                 \
     P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
     P(0x48CBC0, 4, none, eax) /* window body text */                             \
@@ -1179,6 +1183,8 @@
     P(0x48E2A0, 4, none, eax) /* choice list rows shown */                       \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
+    P(0x48F2D0, 4, none, eax) /* text style applied */                           \
+    P(0x48FEA0, 4, none, eax) /* name check */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ECFB0, 20, none, eax) /* menu init */                                   \

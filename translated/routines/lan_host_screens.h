@@ -1194,4 +1194,267 @@ void F_4ede10(Ctx<S>& k, u32 self) {
     k.external_pops(hostlist::kListPrevious, 1u);
 }
 
+namespace hostroom {
+inline constexpr u32 kTarget = 0x04, kRefused = 0x31C5, kListDim = 0x1B, kNameOption = 0x84B3A0, kLobby = 0x659930;
+inline constexpr u32 kRoomName = 0x65A7B8, kOptionByte = 0x68F370, kRowTable = 0x68DC4C, kStyleWords = 0x5B4394;
+inline constexpr u32 kStyleWord2 = 0x5C1C70, kBackdropSprite = 0x440064, kOwnerWord = 0x20C;
+inline constexpr u32 kUnpack = 0x48F930, kPack = 0x48F940, kRandomise = 0x48F960, kNameCheck = 0x48FEA0;
+inline constexpr u32 kStyleApply = 0x48F2D0, kTextPlace = 0x48E530, kTextDepth = 0x48EF40, kPrint = 0x48EE80;
+inline constexpr u32 kGetOption = 0x48B1E0, kSetOption = 0x48B1D0, kMessageBox = 0x4459F0;
+
+// The set-up's name shown in the name text: only ever the argument of a
+// "%s" of the routine's own, so a '%' in a name another copy sent is shown
+// and a name without its terminator stops at the print's bound.
+template <class S>
+void print_name(Ctx<S>& k, u32 self) {
+    Locals format(k.c, 4);
+    k.w8(format.base, '%');
+    k.w8(format.base + 1, 's');
+    k.w8(format.base + 2, 0);
+    k.external(kPrint, self + kNameText, format.base, kRoomName);
+}
+
+template <class S>
+void owner_hints(Ctx<S>& k) {
+    const u32 owner = k.external(hostrows::kOwner);
+    k.c.ecx = owner;
+    k.external_pops(hostrows::kDepthPair, 1u, 0u);
+    k.c.ecx = owner;
+    k.external_pops(hostrows::kHints, 4u, 661u, 0x8000u, 663u, 0xFFFFFFFFu, 0xFFFFFFFFu, 8u, 662u);
+}
+
+// The closing step of several choices: a switch already chosen answers 4;
+// else the room leaves when another player is in it. Without a session no
+// player is counted.
+template <class S>
+u32 leave_check(Ctx<S>& k, u32 self) {
+    if (k.r32(self + lanscreen::kCode) == 4) return 4;
+    const u32 session = k.r32(kSessionWord);
+    if (session != 0 && static_cast<i32>(k.r32(session + kSessionPlayers)) > 1) k.virtual_call(self, 10);
+    return 0;
+}
+}  // namespace hostroom
+
+// 0x4C70F0: the room filled: the set-up's options checked and packed, the
+// opening animation, the four choices, the backdrop, the name text, the
+// setting labels, the setup check and the option byte kept in range.
+template <class S>
+void F_4c70f0(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    using lanscreen::on;
+    k.w32(kMirror, 0);
+    k.external(kUnpack);
+    if (k.r8(kNameOption) != 0) {
+        k.c.ecx = kLobby;
+        if ((k.external_pops(kNameCheck, kNameOption) & 0xFF) == 0) {
+            k.fill(kNameOption, 0, 16);
+            k.w8(kNameOption + 16, 0);
+        }
+    }
+    k.external(kPack);
+    const u32 animation = self + lanscreen::kFrames;
+    on(k, lanscreen::kReset, animation);
+    k.c.ecx = animation;
+    k.external_pops(lanscreen::kConfigure, hostlist::kFrames, 82u, 116u, 1u, 1u, 0u, 0u, lanscreen::kOne,
+                    lanscreen::kOne, lanscreen::kOne, 0u);
+    on(k, lanscreen::kCommit, animation);
+
+    Locals frame(k.c, 1080 + 8);
+    const u32 style = (frame.base + 7) & ~7u;
+    on(k, hostlist::kStyleMake, style);
+    k.fill(style, 0, 1024);
+    k.w32(style + 0x400, 9);
+    k.w32(style + 0x404, 13);
+    k.w32(style + 0x420, 0xFFFFFFFF);
+    k.w32(style + 0x42C, k.r32(kStyleWords));
+    k.w32(style + 0x430, k.r32(kStyleWord2));
+    const u32 list = self + lanscreen::kList;
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListInit, kRowTable, 0u, 2u, 1u, 0u, 96u, style, 1u);
+    k.w8(list + kListDim, 0);
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListInsets, -195.0f, 135.0f);
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListSpacing, -50.0f, -8.0f);
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListPad, 129.0f);
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListRows, 2u);
+    k.w8(list + kListDim, 1);
+    for (const u32 id : {42u, 44u, 45u, 46u}) {
+        const u32 text = k.external(lanscreen::kLookup, id);
+        k.c.ecx = list;
+        k.external_pops(hostlist::kListAdd, text);
+    }
+    const u32 backdrop = self + lanscreen::kBackdrop;
+    k.c.ecx = backdrop;
+    k.external_pops(lanscreen::kConfigure, kBackdropSprite, 0u, 45u, 1u, 1u, 0u, 0u, lanscreen::kOne, lanscreen::kOne,
+                    lanscreen::kOne, 0u);
+    k.c.ecx = backdrop;
+    k.external_pops(hostrows::kPlace, 0.0f, 135.0f, 0u, 0u);
+    on(k, lanscreen::kCommit, backdrop);
+    const u32 text = self + kNameText;
+    k.virtual_call(text, 1);
+    k.w32(style + 0x420, 0xFF3F474A);
+    k.c.ecx = text;
+    k.external_pops(kStyleApply, style);
+    k.c.ecx = text;
+    k.external_pops(kTextPlace, 70.0f, 96.0f);
+    k.c.ecx = text;
+    k.external_pops(kTextDepth, 2u);
+    print_name(k, self);
+    k.template method<0x4EE2E0>(self);
+    k.virtual_call(self, 9);
+    k.template call<0x4EE930>();
+    const u32 option = k.external(kGetOption) & 0xFF;
+    if (option == 0xFF || lanscreen::s8(option) >= 67) k.external_pops(kSetOption, u32{k.r8(kOptionByte)});
+}
+
+// 0x4C76A0: the room opened: flags, cursor and the six name labels cleared,
+// no target, the fill, the object runtime's input set up.
+template <class S>
+u32 F_4c76a0(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    k.w8(self + lanscreen::kFocus, 0);
+    k.w8(self + lanscreen::kDone, 0);
+    k.w8(self + kPanelOpen, 0);
+    k.w32(self + kCursor, 0);
+    for (u32 r = 0; r < hostrows::kRows; ++r) {
+        k.c.ecx = self + hostrows::kNames + hostrows::kNameBytes * r;
+        k.external_pops(lanscreen::kLabelInit, lanscreen::kLabelStart, 0u, 0u, 152u, 0xFFFFFFFFu);
+    }
+    k.w32(self + kTarget, hostlist::kNoScreen);
+    k.template method<0x4C70F0>(self);
+    owner_hints(k);
+    const u32 owner = k.external(hostrows::kOwner);
+    k.template method<0x440DF0>(owner, 1u);
+    k.w32(owner + kOwnerWord, (k.r32(owner + kOwnerWord) & ~0x1Cu) | 4u);
+    k.w8(self + kRefused, 0);
+    return 1;
+}
+
+// 0x4C7770: once a frame: the animation and backdrop ticked; a finished
+// leave answered once; the name text and (while shown) the settings kept
+// current; the panel run while open; a refused start with too few players
+// explained; then one input by the focus.
+template <class S>
+u32 F_4c7770(Ctx<S>& k, u32 self) {
+    using namespace hostroom;
+    using lanscreen::on;
+    owner_hints(k);
+    on(k, lanscreen::kTick, self + lanscreen::kFrames);
+    on(k, lanscreen::kTick, self + lanscreen::kBackdrop);
+    if (on(k, lanscreen::kReady, self + lanscreen::kFrames) == 0) return 0;
+    if (k.r8(self + lanscreen::kDone) != 0) {
+        k.w8(self + lanscreen::kDone, 0);
+        return k.r32(self + lanscreen::kCode);
+    }
+    print_name(k, self);
+    u32 session = k.r32(kSessionWord);
+    if (session != 0) {
+        if (k.r8(session + kSessionSettings) != 0) {
+            k.virtual_call(self, 9);
+            k.template call<0x4EE930>();
+            session = k.r32(kSessionWord);
+        }
+        if (session != 0) {
+            const i32 count = static_cast<i32>(k.r32(session + kSessionPlayers));
+            if (static_cast<i32>(k.r32(self + kCursor)) >= count) {
+                k.w32(self + kCursor, static_cast<u32>(count - 1));
+                k.w32(kMirror, static_cast<u32>(count - 1));
+            }
+        }
+    }
+    if (k.r8(self + kPanelOpen) != 0) {
+        k.template method<0x4C7670>(self);
+        return 0;
+    }
+    if (k.r8(self + kRefused) != 0) {
+        k.w8(self + kRefused, 0);
+        session = k.r32(kSessionWord);
+        if (session != 0 && static_cast<i32>(k.r32(session + kSessionPlayers)) < 2) {
+            k.template method<0x4C7570>(self);
+            return 0;
+        }
+    }
+    const u32 code = k.virtual_call(self, 5, 1u);
+    const bool choices = k.r8(self + lanscreen::kFocus) != 0;
+    const u32 list = self + lanscreen::kList;
+    session = k.r32(kSessionWord);
+    const bool host = session != 0 && k.r8(session + 0x07) != 0;
+    switch (code) {
+    case 0:
+        if (!choices) {
+            k.w32(kMirror, k.r32(self + kCursor));
+            k.w32(self + kTarget, 34);
+            k.w32(self + lanscreen::kCode, 4);
+            k.w8(self + lanscreen::kDone, 1);
+            return 0;
+        }
+        switch (k.r32(list)) {
+        case 0:
+            k.w32(self + kTarget, host ? 25 : hostlist::kNoScreen);
+            k.w32(self + lanscreen::kCode, host ? 4 : 2);
+            return leave_check(k, self);
+        case 1: k.w32(self + kTarget, 17); return 4;
+        case 2:
+            if (host) {
+                k.external(kRandomise);
+                k.w32(self + lanscreen::kCode, 0);
+                return 0;
+            }
+            k.w32(self + kTarget, hostlist::kNoScreen);
+            k.w32(self + lanscreen::kCode, 2);
+            return leave_check(k, self);
+        case 3:
+            if (session == 0) return leave_check(k, self);
+            if (!host || static_cast<i32>(k.r32(session + kSessionPlayers)) < 2) {
+                k.template method<0x4C7570>(self);
+                return 0;
+            }
+            if (k.template call<0x4C74C0>() == 0) {
+                k.w32(self + kTarget, 19);
+                k.w8(self + kRefused, 1);
+                return 4;
+            }
+            return leave_check(k, self);
+        default: return leave_check(k, self);
+        }
+    case 1: {
+        const u32 text = k.external(lanscreen::kLookup, 1065u);
+        k.template call<0x492690>(14u, text, 0xFFFFFFFFu, 10u);
+        k.c.ecx = k.external(hostrows::kOwner);
+        k.external_pops(kMessageBox, 0u);
+        return 0;
+    }
+    case 2:
+        if (choices) {
+            k.w8(self + lanscreen::kFocus, 0);
+            k.w8(list + kListDim, 1);
+            k.external(kSound, 1u);
+        } else {
+            k.virtual_call(self, 7);
+        }
+        return 0;
+    case 3:
+        if (choices) k.template method<0x4EDE10>(self);
+        return 0;
+    case 4:
+        if (choices) return 0;
+        if (session == 0) return 0;
+        if (static_cast<i32>(k.r32(self + kCursor)) + 1 == static_cast<i32>(k.r32(session + kSessionPlayers))) {
+            k.w8(self + lanscreen::kFocus, 1);
+            k.w8(list + kListDim, 0);
+            k.external(kSound, 1u);
+        } else {
+            k.virtual_call(self, 6);
+        }
+        return 0;
+    case 5:
+        if (choices) k.template method<0x4EDE00>(self);
+        return 0;
+    default: return 0;
+    }
+}
+
 }  // namespace vlrx86::body

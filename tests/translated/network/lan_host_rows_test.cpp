@@ -362,5 +362,123 @@ TEST_F(LanHostRowsTest, TheDisplayWaitsForTheAnimation) {
     EXPECT_TRUE(resets.empty());
 }
 
+// The room's control over stood-in frontend calls: the name printed only
+// through a "%s" of its own, a finished leave answered once, and the
+// input's effects by focus and choice.
+class LanHostRoomControlTest : public LanHostRowsTest {
+protected:
+    std::vector<std::pair<std::string, std::uint32_t>> prints;  // format, argument
+    std::uint32_t input = 12, ready = 1, refreshes = 0, leaves = 0;
+    std::vector<std::uint32_t> sounds;
+    static constexpr std::uint32_t kRoomVtable = kScreensRecords + 0x9000, kInput = 0x400210;
+    static constexpr std::uint32_t kLeaveSlot = 0x4002A0, kRefreshSlot = 0x400230;
+
+    void SetUp() override {
+        LanHostRowsTest::SetUp();
+        f.block(0xEF00000, 0x1000);
+        f.block(0x659940, 4);
+        f.block(0x65A7A0, 0x40);
+        f.block(0x68DC60, 0x20);
+        f.put32(kRoom, kRoomVtable);
+        f.put32(kRoomVtable + 0x14, kInput);
+        f.put32(kRoomVtable + 0x28, kLeaveSlot);
+        f.put32(kRoomVtable + 0x24, kRefreshSlot);
+        f.stand_in(kInput, 4, [this](TranslatedFixture&, const PcRaceCall&) { return input; });
+        f.stand_in(kLeaveSlot, 0, [this](TranslatedFixture&, const PcRaceCall&) { return ++leaves, 0u; });
+        f.stand_in(kRefreshSlot, 0, [this](TranslatedFixture&, const PcRaceCall&) { return ++refreshes, 0u; });
+        f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xEF00000u; });
+        f.stand_in(0x442F20, 8, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        f.stand_in(0x440EA0, 32, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        watch(0x4659F0);
+        f.stand_in(0x4652E0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return ready; });
+        f.stand_in(0x48EE80, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[0], kRoom + 0x1A88);
+            std::string format;
+            for (std::uint32_t a = c.args[1]; x.u8(a) != 0; ++a) format.push_back(static_cast<char>(x.u8(a)));
+            prints.push_back({format, c.args[2]});
+            return 0u;
+        });
+        f.stand_in(0x4249F0, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return sounds.push_back(c.args[0]), 0u; });
+        // The setup check's accessors, for a session that shows its settings.
+        for (const std::uint32_t get : {0x48B140u, 0x48B160u, 0x48B180u})
+            f.stand_in(get, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        for (const std::uint32_t set : {0x48B130u, 0x48B150u, 0x48B170u, 0x48B190u})
+            f.stand_in(set, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        f.stand_in(0x46BD20, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+        f.stand_in(0x4BFA70, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+        f.image32(0x5E3104, std::vector<std::uint32_t>(30, 0));
+    }
+    std::uint32_t control() { return f.run(0x4C7770, kRoom, {}).eax; }
+};
+
+TEST_F(LanHostRoomControlTest, TheNameIsPrintedThroughItsOwnFormat) {
+    const std::string name = "100%s%n%x";
+    for (std::size_t i = 0; i < 16; ++i) f.put8(0x65A7B8 + static_cast<std::uint32_t>(i), i < name.size() ? name[i] : 0);
+    session(2);
+    control();
+    ASSERT_EQ(prints.size(), 1u);
+    EXPECT_EQ(prints[0], (std::pair<std::string, std::uint32_t>{"%s", 0x65A7B8}));
+}
+
+TEST_F(LanHostRoomControlTest, AFinishedLeaveIsAnsweredOnce) {
+    session(2);
+    ready = 0;
+    f.put8(kRoom + 0xA8C, 1);
+    f.put32(kRoom + 0xA90, 2);
+    EXPECT_EQ(control(), 0u) << "the animation plays";
+    ready = 1;
+    EXPECT_EQ(control(), 2u);
+    EXPECT_EQ(f.u8(kRoom + 0xA8C), 0u);
+    input = 12;
+    EXPECT_EQ(control(), 0u);
+}
+
+TEST_F(LanHostRoomControlTest, InputByFocusAndChoice) {
+    struct Row {
+        const char* name;
+        std::int32_t players;  // -1: no session
+        bool host;
+        std::uint8_t focus;
+        std::uint32_t choice, code;
+        std::uint32_t result, target, finish, leaves;
+        std::uint8_t refused;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"confirm on a row", 3, true, 0, 0, 0, 0, 34, 4, 0, 0},
+             {"choice 0 as host", 3, true, 1, 0, 0, 4, 25, 4, 0, 0},
+             {"choice 0 as a guest leaves", 3, false, 1, 0, 0, 0, 83, 2, 1, 0},
+             {"choice 1", 3, true, 1, 1, 0, 4, 17, 0, 0, 0},
+             {"choice 2 as a guest leaves", 2, false, 1, 2, 0, 0, 83, 2, 1, 0},
+             {"choice 3 refused: the prompt", 3, true, 1, 3, 0, 4, 19, 0, 0, 1},
+             {"choice 3 without a session counts no players", -1, false, 1, 3, 0, 0, 83, 0, 0, 0},
+             {"choice -1 with one player stays", 1, true, 1, 0xFFFFFFFF, 0, 0, 83, 0, 0, 0},
+         }) {
+        leaves = 0;
+        if (r.players < 0) {
+            f.put32(0x7D68AC, 0);
+        } else {
+            session(r.players);
+            f.put8(kSessionObject + 7, r.host ? 1 : 0);
+            f.put32(kSessionObject + 0x58, player(0));
+            // Player 1 still joining: the start check refuses with 501.
+            if (r.players > 1) f.put32(player(1) + 0x08, 2);
+        }
+        f.put8(kRoom + 0x570, r.focus);
+        f.put32(kRoom + 0x574, r.choice);
+        f.put32(kRoom + 0x04, 83);
+        f.put32(kRoom + 0xA90, 0);
+        f.put8(kRoom + 0xA8C, 0);
+        f.put8(kRoom + 0x31C5, 0);
+        f.put32(kRoom + 0x1A84, 0);
+        input = r.code;
+        EXPECT_EQ(control(), r.result) << r.name;
+        EXPECT_EQ(f.u32(kRoom + 0x04), r.target) << r.name;
+        EXPECT_EQ(f.u32(kRoom + 0xA90), r.finish) << r.name;
+        EXPECT_EQ(leaves, r.leaves) << r.name;
+        EXPECT_EQ(f.u8(kRoom + 0x31C5), r.refused) << r.name;
+        if (r.refused) EXPECT_EQ(f.u32(0x68DC70), 501u);
+    }
+}
+
 }  // namespace
 }  // namespace velora::test::lan_host_rows_tests

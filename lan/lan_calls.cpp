@@ -86,6 +86,18 @@ u32 ring_text(NativeRuntimeContext& context, State& s, u32 id) {
     return at;
 }
 
+// The same for a setting label's lookup: a missing text is the empty one,
+// copied into the ring as any other.
+u32 ring_text_or_empty(NativeRuntimeContext& context, State& s, u32 id) {
+    const FrontendTextTable* table = context.session.text_table;
+    if (table != nullptr && table->get(id) != nullptr) return ring_text(context, s, id);
+    if (1 + s.text_used > kTextRingSize) s.text_used = 0;
+    s.text_ring[s.text_used] = 0;
+    const u32 at = kTextRing + s.text_used;
+    s.text_used += 4;
+    return at;
+}
+
 u32 frontend_call(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* args, u32 count) {
     u32 out = 0;
     if (native_frontend_owner_call(context, address, ecx, args, count, out) == 0)
@@ -117,7 +129,11 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     case 0x4035F0: return kOwnerWindow;
     case 0x44C940: return stage_property(context, a[0]);
     case 0x4505D0: return context.race.manager.state.u32(0x7D39DC);
-    case 0x465EB0: return ring_text(context, s, a[0]);
+    case 0x465EB0: {
+        const bool may_miss = s.lookup_may_miss;
+        s.lookup_may_miss = false;
+        return may_miss ? ring_text_or_empty(context, s, a[0]) : ring_text(context, s, a[0]);
+    }
     case 0x495800: return guest_word(context.mission.g_836388);
     // The frontend time, the word the native list draw reads, on the x87
     // stack (a native caller takes its bits).
@@ -386,7 +402,18 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
 
 }  // namespace
 
+// The two setting-label refreshes of the network set (the base's and the
+// host list's), by the return address of their calls: the routine's
+// address plus the call's ordinal.
+bool setting_label_site(u32 ret) { return ret - 0x4EDFC0 < 0x40 || ret - 0x4C67C0 < 0x40; }
+
 bool network_import_hook(vlrx86::Cpu& cpu, u32 target) {
+    if (target == 0x465EB0) {
+        State* s = static_cast<State*>(translated_import_user(cpu));
+        if (s == nullptr) s = current_state();
+        if (s != nullptr) s->lookup_may_miss = setting_label_site(vlrx86::rd32(cpu, cpu.esp));
+        return false;
+    }
     if (target >= kWinsockThunks && target < kWinsockThunks + 80) {
         State* s = static_cast<State*>(translated_import_user(cpu));
         if (s == nullptr) s = current_state();

@@ -5,11 +5,14 @@
 // stands in, each case checked by the calls it makes.
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "../../lan/lan_rig.h"
 #include "net_screens_fixture.h"
+#include "frontend/frontend_text.h"
 #include "support/network_twin_cases.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace velora::test::lan_host_screens_tests {
 namespace {
@@ -308,6 +311,72 @@ TEST(LanHostScreensChild, TheTranslationsAnswerTheTable) {
 
 TEST(LanHostScreensTwins, TheTranslationsAnswerTheTableInAChild) {
     const auto r = lan_test::child("LanHostScreensChild.TheTranslationsAnswerTheTable", {"VLR_NET_TR=" + addresses()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// A setting byte another copy sent that names no text of the installation:
+// the label refresh, native or translated, gives that label the empty text
+// and raises no fault; the labels whose texts exist show them.
+void refresh_naming_no_text() {
+    platform::lan::State& s = lan_test::started();
+    static platform::FrontendFontPack fonts = widget_fixture::font_pack();
+    static platform::FrontendTextTable texts = [] {
+        std::vector<std::uint8_t> file(8 + 4 * 301, 0);
+        for (std::uint32_t i = 0; i < 300; ++i) {
+            const std::uint32_t at = static_cast<std::uint32_t>(file.size());
+            std::memcpy(file.data() + 8 + 4 * i, &at, 4);
+            for (char ch : "T" + std::to_string(i)) file.push_back(static_cast<std::uint8_t>(ch)), file.push_back(0);
+            file.push_back(0), file.push_back(0);
+        }
+        platform::FrontendTextTable t;
+        t.parse(file.data(), file.size());
+        return t;
+    }();
+    lan_test::context().frontend.font_pack = &fonts;
+    lan_test::context().session.text_table = &texts;
+    platform::PcRaceMemory& m = s.memory;
+    const std::uint32_t screen = s.heap->alloc(0x2000), vtable = s.heap->alloc(64);
+    for (std::uint32_t i = 0; i < 0x2000; ++i) m.put8(screen + i, 0);
+    m.put32(screen, vtable);
+    m.put32(vtable + 0x20, 0x4EDF00);
+    const std::uint8_t record[10] = {7, 90, 0, 0, 40, 0x7F, 0, 0x7E, 0, 2};
+    for (std::uint32_t i = 0; i < 10; ++i) m.put8(0x65A7A8 + i, record[i]);
+    m.put32(0x7D68AC, 0);
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        m.put32(screen + 0x4AC + 4 * i, 0xFFFFFFFE);
+        m.put8(screen + 0xD8 + 140 * i + 0x24, 'x');
+    }
+    std::uint32_t out = 0;
+    EXPECT_EQ(platform::native_network_invoke(lan_test::context(), 0x4EDFC0, screen, nullptr, 0, out), 1u)
+        << platform::native_network_stats().last_fault;
+    auto text = [&](std::uint32_t i) {
+        std::string t;
+        for (std::uint32_t a = screen + 0xD8 + 140 * i + 0x24; m.u8(a) != 0; ++a) t.push_back(static_cast<char>(m.u8(a)));
+        return t;
+    };
+    // Line 0: 99 + 7; line 1: category 7 keeps 90; line 2: 211 + 40; lines
+    // 3 and 4: 214 + 0x7F and 220 + 0x7E, past the table.
+    EXPECT_EQ(text(0), "T106");
+    EXPECT_EQ(text(1), "T90");
+    EXPECT_EQ(text(2), "T251");
+    EXPECT_EQ(text(3), "");
+    EXPECT_EQ(text(4), "");
+    EXPECT_EQ(text(5), "2");
+    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+    lan_test::context().frontend.font_pack = nullptr;
+    lan_test::context().session.text_table = nullptr;
+}
+
+TEST(LanHostScreensTwins, ARefreshOfSettingsNamingNoTextShowsEmptyLabels) { refresh_naming_no_text(); }
+
+TEST(LanHostScreensChild, ARefreshOfSettingsNamingNoTextShowsEmptyLabels) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    refresh_naming_no_text();
+}
+
+TEST(LanHostScreensTwins, ATranslatedRefreshOfSettingsNamingNoTextShowsEmptyLabels) {
+    const auto r = lan_test::child("LanHostScreensChild.ARefreshOfSettingsNamingNoTextShowsEmptyLabels",
+                                   {"VLR_NET_TR=4edfc0,4edf00,4ede20"});
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 

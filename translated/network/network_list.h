@@ -47,8 +47,11 @@
 // stack and the vector and angle arithmetic (translated/routines/
 // net_screen_objects.h, net_screen_queries.h and net_vectors.h, with the
 // option, mover, ready-mark, licence and panel bodies of ui_options.h,
-// ui_keyboard.h, ui_accessors.h and ui_windows.h):
-// translated/network/net_screens.cpp.
+// ui_keyboard.h, ui_accessors.h and ui_windows.h; the LAN screens' base,
+// settings lines and lists, start prompt, host list and host room of
+// lan_host_screens.h and lan_host_rooms.h, and the room widgets of
+// lan_room_widgets.h, whose layer setter, image widget and new race are
+// expanded with the LAN lobby): translated/network/net_screens.cpp.
 // LAN query object (translated/routines/lan_query.h):
 // translated/network/lan_query.cpp.
 // Network library sessions: handshake sessions and messages, the send

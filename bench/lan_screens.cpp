@@ -124,6 +124,98 @@ void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_LanHostRoomFrameSixPlayers);
 
+// The six-player room's rows (0x4C7F30) and a 25-host list's display and
+// rebuild (0x4C6390, 0x4C6860), each through the set's translation and
+// through the module's native row on the same module.
+// BM_LanHostRoomRows{Translated,Native}, BM_LanHostListDisplay25{...},
+// BM_LanHostListFill25{...}: us_per_call and frame_share_60hz.
+struct HostListBench {
+    RoomBench* room = nullptr;
+    u32 list = 0;
+};
+HostListBench& host_list_bench() {
+    static HostListBench* b = nullptr;
+    if (b == nullptr || !velora::bench::lan_module_over(*b->room->context)) {
+        b = new HostListBench();
+        b->room = new RoomBench();
+        if (b->room->room != 0) {
+            lan::State& s = lan::state(*b->room->context);
+            PcRaceMemory& m = s.memory;
+            m.put32(0x659930, 25);
+            for (u32 i = 0; i < 25; ++i) {
+                const u32 row = 0x7DBDD8 + 144 * i;
+                const std::string name = "host" + std::to_string(i);
+                std::memcpy(m.at(row + 16, 18, true), name.c_str(), name.size() + 1);
+                m.put32(row + 0x44, i % 4);
+                m.put32(row + 0x48, i % 3);
+            }
+            b->list = native_network_screen_create(*b->room->context, 0x441690);
+            u32 out = 0;
+            if (b->list != 0) {
+                native_network_screen_slot(*b->room->context, b->list, 4, out);
+                m.put32(b->list + 0x21F8, 1);  // listing
+            }
+        }
+    }
+    return *b;
+}
+
+template <bool Translated>
+void lan_screen_call(benchmark::State& state, u32 address, bool list) {
+    HostListBench& b = host_list_bench();
+    const u32 object = list ? b.list : b.room->room;
+    if (object == 0) {
+        state.SkipWithError(native_network_stats().last_fault.c_str());
+        return;
+    }
+    NativeRuntimeContext& context = *b.room->context;
+    const std::uint32_t faults = native_network_stats().faults;
+    std::uint64_t calls = 0;
+    double us = 0.0;
+    for (auto _ : state) {
+        native_frontend_lists(context).glyphs.clear();
+        native_frontend_lists(context).images.clear();
+        native_frontend_lists(context).icons.clear();
+        const auto start = std::chrono::steady_clock::now();
+        u32 out = 0;
+        if constexpr (Translated) {
+            try {
+                out = velora::bench::translated_lan_call(context, address, object, {});
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
+        } else {
+            native_network_invoke(context, address, object, nullptr, 0, out);
+        }
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(out);
+        ++calls;
+    }
+    const double per = calls != 0 ? us / static_cast<double>(calls) : 0.0;
+    state.counters["us_per_call"] = per;
+    state.counters["frame_share_60hz"] = per / 16667.0;
+    if (native_network_stats().faults != faults) state.SkipWithError(native_network_stats().last_fault.c_str());
+}
+template <bool T>
+void BM_LanHostRoomRows(benchmark::State& state) {
+    lan_screen_call<T>(state, 0x4C7F30, false);
+}
+template <bool T>
+void BM_LanHostListDisplay25(benchmark::State& state) {
+    lan_screen_call<T>(state, 0x4C6390, true);
+}
+template <bool T>
+void BM_LanHostListFill25(benchmark::State& state) {
+    lan_screen_call<T>(state, 0x4C6860, true);
+}
+BENCHMARK(BM_LanHostRoomRows<true>)->Name("BM_LanHostRoomRowsTranslated");
+BENCHMARK(BM_LanHostRoomRows<false>)->Name("BM_LanHostRoomRowsNative");
+BENCHMARK(BM_LanHostListDisplay25<true>)->Name("BM_LanHostListDisplay25Translated");
+BENCHMARK(BM_LanHostListDisplay25<false>)->Name("BM_LanHostListDisplay25Native");
+BENCHMARK(BM_LanHostListFill25<true>)->Name("BM_LanHostListFill25Translated");
+BENCHMARK(BM_LanHostListFill25<false>)->Name("BM_LanHostListFill25Native");
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

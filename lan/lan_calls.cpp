@@ -2,6 +2,7 @@
 // call service of translated network code, the guest sort and array
 // routines, and the import hook of the Winsock and system import slots.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "lan/lan_crypt_keys.h"
 #include "lan/lan_crypt_wrappers.h"
 #include "lan/lan_state.h"
+#include "lan/lan_widgets.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
 #include "runtime/event_control.h"
@@ -85,6 +87,18 @@ u32 ring_text(NativeRuntimeContext& context, State& s, u32 id) {
     return at;
 }
 
+// The same for a setting label's lookup: a missing text is the empty one,
+// copied into the ring as any other.
+u32 ring_text_or_empty(NativeRuntimeContext& context, State& s, u32 id) {
+    const FrontendTextTable* table = context.session.text_table;
+    if (table != nullptr && table->get(id) != nullptr) return ring_text(context, s, id);
+    if (1 + s.text_used > kTextRingSize) s.text_used = 0;
+    s.text_ring[s.text_used] = 0;
+    const u32 at = kTextRing + s.text_used;
+    s.text_used += 4;
+    return at;
+}
+
 u32 frontend_call(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* args, u32 count) {
     u32 out = 0;
     if (native_frontend_owner_call(context, address, ecx, args, count, out) == 0)
@@ -116,12 +130,40 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     case 0x4035F0: return kOwnerWindow;
     case 0x44C940: return stage_property(context, a[0]);
     case 0x4505D0: return context.race.manager.state.u32(0x7D39DC);
-    case 0x465EB0: return ring_text(context, s, a[0]);
+    case 0x465EB0: {
+        const bool may_miss = s.lookup_may_miss;
+        s.lookup_may_miss = false;
+        return may_miss ? ring_text_or_empty(context, s, a[0]) : ring_text(context, s, a[0]);
+    }
     case 0x495800: return guest_word(context.mission.g_836388);
     // The frontend time, the word the native list draw reads, on the x87
     // stack (a native caller takes its bits).
     case 0x4AF500:
         return pc_answer_st0(call, s.memory.f32(0x842110)) ? 0 : s.memory.u32(0x842110);
+    // The width of a label's text, measured as the native label rows do:
+    // font 9 at its scale (the attribute that 0x42C360 selects is the one
+    // they measure with).
+    case 0x42C370: {
+        N n(context, s);
+        return text_width_42c370(n, a[0]);
+    }
+    // A frontend window's left and top of its text, on the x87 stack (a
+    // native caller takes the single's bits).
+    case 0x48CAD0:
+    case 0x48CAE0: {
+        const bool left = call.address == 0x48CAD0;
+        const double v = static_cast<double>(s.memory.f32(call.ecx + (left ? 0x1280 : 0x1284))) +
+                         static_cast<double>(s.memory.f32(left ? 0x628074 : 0x5C1858));
+        return pc_answer_st0(call, v) ? 0 : std::bit_cast<u32>(static_cast<float>(v));
+    }
+    // The music volume while a LAN screen opens or closes: a host without a
+    // music volume hook keeps its volume and the screen is built all the
+    // same, as the native base does.
+    case 0x42FC90: {
+        u32 out = 0;
+        native_frontend_owner_call(context, 0x42FC90, 0, a, 1, out);
+        return 0;
+    }
     // Game control that network code reaches on the running game: a lost or
     // finished car's event ends, and back-to-title leaves the race.
     // The pause pair and the three pause words go through the frontend's
@@ -371,7 +413,18 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
 
 }  // namespace
 
+// The two setting-label refreshes of the network set (the base's and the
+// host list's), by the return address of their calls: the routine's
+// address plus the call's ordinal.
+bool setting_label_site(u32 ret) { return ret - 0x4EDFC0 < 0x40 || ret - 0x4C67C0 < 0x40; }
+
 bool network_import_hook(vlrx86::Cpu& cpu, u32 target) {
+    if (target == 0x465EB0) {
+        State* s = static_cast<State*>(translated_import_user(cpu));
+        if (s == nullptr) s = current_state();
+        if (s != nullptr) s->lookup_may_miss = setting_label_site(vlrx86::rd32(cpu, cpu.esp));
+        return false;
+    }
     if (target >= kWinsockThunks && target < kWinsockThunks + 80) {
         State* s = static_cast<State*>(translated_import_user(cpu));
         if (s == nullptr) s = current_state();

@@ -86,6 +86,10 @@ struct State {
     std::array<u32, 82> system_slots{};
     std::array<u8, kTextRingSize> text_ring{};
     u32 text_used = 0;
+    // The pending text lookup is a setting-label refresh's (the import hook
+    // saw its call site): a setting byte another copy sent may name a text
+    // the installation lacks, and that label then shows the empty text.
+    bool lookup_may_miss = false;
     std::array<u8, 32> ntoa_buffer{};
     u32 cookie = 0;
     u32 last_error = 0;

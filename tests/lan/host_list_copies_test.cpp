@@ -279,6 +279,20 @@ TEST(LanFresh, TwoCopiesMeetThroughTranslatedScreens) {
                    {"VLR_NET_TR=441690,4c6300,4416f0,4c6fd0,441750,4c8030"});
 }
 
+// The same with the host list's own routines, the screen base's, the
+// settings lists' and the labels' and image widget's translated in both
+// copies. The control slot stays native: this rig's input query (0x523D50)
+// leaves its argument where the frontend's removes it, which only a
+// native caller tolerates.
+TEST(LanFresh, TwoCopiesMeetThroughTranslatedHostLists) {
+    VlanDir dir;
+    run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000,
+                   {"VLR_NET_TR=4c6390,4c63f0,4c6440,4c6540,4c6610,4c6640,4c6660,4c6670,4c6700,4c67c0,4c6860,4c69c0,"
+                    "4c6a90,4c6b40,4c6c90,4edc80,4edd50,4edda0,4ede20,4edf00,4edfc0,4ee090,4ee2e0,4ee390,"
+                    "4ee5d0,4ee6c0,4ee720,4ee7d0,4ee850,4ee930,4eea50,4f1ce0,4f50d0,51bf50,51bfd0,4c7360,4c7570,"
+                    "4c7630,4c7670,4c7b20,4c7f30,4c73a0,4c73e0,4c7410,4c74c0,4c7ab0,4c7e30,4c7f90,4c7fb0,4ede00,4ede10,4c76a0,4c70f0"});
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

@@ -185,6 +185,18 @@ TEST(LanFresh, TwoCopiesInOneRoom) {
     run_two_copies(dir, {"RoomHost", "10.0.0.2"}, {"RoomGuest", "10.0.0.3"}, 90000);
 }
 
+// The same with the screen base's, the rows', the panel's, the widgets' and
+// the room's own translations in both copies. The control slot stays
+// native: this rig's input query (0x523D50) leaves its argument where the
+// frontend's removes it, which only a native caller tolerates.
+TEST(LanFresh, TwoCopiesInOneRoomTranslated) {
+    VlanDir dir;
+    run_two_copies(dir, {"RoomHost", "10.0.0.2"}, {"RoomGuest", "10.0.0.3"}, 90000,
+                   {"VLR_NET_TR=4edc80,4edd50,4edda0,4ede20,4edf00,4edfc0,4ee090,4ee2e0,4ee390,4ee5d0,4ee6c0,"
+                    "4ee720,4ee7d0,4ee850,4ee930,4eea50,4f1ce0,4f50d0,51bf50,51bfd0,4c7360,4c7570,4c7630,4c7670,"
+                    "4c7b20,4c7f30,4c73a0,4c73e0,4c7410,4c74c0,4c7ab0,4c7e30,4c7f90,4c7fb0,4ede00,4ede10,4c76a0,4c70f0"});
+}
+
 TEST(LanFresh, TwoCopiesRace) {
     VlanDir dir;
     run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000);

@@ -1,5 +1,5 @@
-// What the network screens read of the image: the host list's and the
-// rooms' class tables, the text widget's and the frontend window's, the two-number format of the player read-out,
+// What the network screens read of the image: the host list's, the
+// rooms' and the start prompt's class tables, the text widget's and the frontend window's, the two-number format of the player read-out,
 // the labels' spacing and top, and the music volume factors.
 #include <cstring>
 
@@ -21,6 +21,10 @@ void place_lan_screens(velora::test_support::SyntheticImage& image) {
                                         0x4C85F0, 0x4C8630, 0x4EDF00, 0x4EDFC0, 0x4C8660};
     for (std::uint32_t i = 0; i < std::size(host_room); ++i) image.put32(0x5C9920 + 4 * i, host_room[i]);
     for (std::uint32_t i = 0; i < std::size(guest_room); ++i) image.put32(0x5C9A28 + 4 * i, guest_room[i]);
+    // The start prompt: delete, init, control, display, suspend and the
+    // input query.
+    const std::uint32_t prompt[] = {0x443640, 0x4C6DC0, 0x4C6EF0, 0x4C6F90, 0x4C6FB0, 0x48F5F0};
+    for (std::uint32_t i = 0; i < std::size(prompt); ++i) image.put32(0x59DAD4 + 4 * i, prompt[i]);
     // The wait and error screens: delete, init, control, display, suspend
     // and the input query (the wait screen draws nothing of its own).
     const std::uint32_t wait[] = {0x4DCBE0, 0x4DC140, 0x4DC1A0, 0x47F110, 0x4DCBC0, 0x48F5F0};

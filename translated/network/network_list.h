@@ -51,8 +51,11 @@
 // stack and the vector and angle arithmetic (translated/routines/
 // net_screen_objects.h, net_screen_queries.h and net_vectors.h, with the
 // option, mover, ready-mark, licence and panel bodies of ui_options.h,
-// ui_keyboard.h, ui_accessors.h and ui_windows.h):
-// translated/network/net_screens.cpp.
+// ui_keyboard.h, ui_accessors.h and ui_windows.h; the LAN screens' base,
+// settings lines and lists, start prompt, host list and host room of
+// lan_host_screens.h and lan_host_rooms.h, and the room widgets of
+// lan_room_widgets.h, whose layer setter, image widget and new race are
+// expanded with the LAN lobby): translated/network/net_screens.cpp.
 // LAN query object (translated/routines/lan_query.h):
 // translated/network/lan_query.cpp.
 // LAN session object, players, slots and the race state record, race start
@@ -490,7 +493,44 @@
 
 #define VLR_NETWORK_SCREENS_9(X)                                                             \
     X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
+    X(0x4C6390, F_4c6390, method, 0, body::F_4c6390<Set>)                                    \
+    X(0x4C63F0, F_4c63f0, method, 0, body::F_4c63f0<Set>)                                    \
+    X(0x4C6440, F_4c6440, method, 0, body::F_4c6440<Set>)                                    \
+    X(0x4C6540, F_4c6540, method, 4, body::F_4c6540<Set>)                                    \
+    X(0x4C6610, F_4c6610, method, 0, body::F_4c6610<Set>)                                    \
+    X(0x4C6640, F_4c6640, method, 0, body::F_4c6640<Set>)                                    \
+    X(0x4C6660, F_4c6660, method, 0, body::F_4c6660<Set>)                                    \
+    X(0x4C6670, F_4c6670, method, 0, body::F_4c6670<Set>)                                    \
+    X(0x4C6700, F_4c6700, method, 0, body::F_4c6700<Set>)                                    \
+    X(0x4C67C0, F_4c67c0, method, 0, body::F_4c67c0<Set>)                                    \
+    X(0x4C6860, F_4c6860, method, 0, body::F_4c6860<Set>)                                    \
+    X(0x4C69C0, F_4c69c0, method, 0, body::F_4c69c0<Set>)                                    \
+    X(0x4C6A90, F_4c6a90, method, 0, body::F_4c6a90<Set>)                                    \
+    X(0x4C6B40, F_4c6b40, method, 4, body::F_4c6b40<Set>)                                    \
+    X(0x4C6C90, F_4c6c90, method, 4, body::F_4c6c90<Set>)                                    \
+    X(0x4C6CB0, F_4c6cb0, method, 0, body::F_4c6cb0<Set>)                                    \
+    X(0x4C6DC0, F_4c6dc0, method, 0, body::F_4c6dc0<Set>)                                    \
+    X(0x4C6EF0, F_4c6ef0, method, 0, body::F_4c6ef0<Set>)                                    \
+    X(0x4C6F90, F_4c6f90, method, 0, body::F_4c6f90<Set>)                                    \
+    X(0x4C6FB0, F_4c6fb0, method, 0, body::F_4c6fb0<Set>)                                    \
     X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
+    X(0x4C70F0, F_4c70f0, method, 0, body::F_4c70f0<Set>)                                    \
+    X(0x4C7360, F_4c7360, method, 0, body::F_4c7360<Set>)                                    \
+    X(0x4C73A0, F_4c73a0, method, 0, body::F_4c73a0<Set>)                                    \
+    X(0x4C73E0, F_4c73e0, method, 0, body::F_4c73e0<Set>)                                    \
+    X(0x4C7410, F_4c7410, method, 0, body::F_4c7410<Set>)                                    \
+    X(0x4C74C0, F_4c74c0, plain, 0, body::F_4c74c0<Set>)                                     \
+    X(0x4C7570, F_4c7570, method, 0, body::F_4c7570<Set>)                                    \
+    X(0x4C7630, F_4c7630, method, 0, body::F_4c7630<Set>)                                    \
+    X(0x4C7670, F_4c7670, method, 0, body::F_4c7670<Set>)                                    \
+    X(0x4C76A0, F_4c76a0, method, 0, body::F_4c76a0<Set>)                                    \
+    X(0x4C7770, F_4c7770, method, 0, body::F_4c7770<Set>)                                    \
+    X(0x4C7AB0, F_4c7ab0, method, 0, body::F_4c7ab0<Set>)                                    \
+    X(0x4C7B20, F_4c7b20, method, 8, body::F_4c7b20<Set>)                                    \
+    X(0x4C7E30, F_4c7e30, method, 0, body::F_4c7e30<Set>)                                    \
+    X(0x4C7F30, F_4c7f30, method, 0, body::F_4c7f30<Set>)                                    \
+    X(0x4C7F90, F_4c7f90, method, 4, body::F_4c7f90<Set>)                                    \
+    X(0x4C7FB0, F_4c7fb0, method, 0, body::F_4c7fb0<Set>)                                    \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
     X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                                     \
     X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>)       \
@@ -508,37 +548,60 @@
     X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>)   \
     X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>)   \
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
-    X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)
+    X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                                    \
+    X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                                    \
+    X(0x4EDD50, F_4edd50, method, 4, body::F_4edd50<Set>)                                    \
+    X(0x4EDDA0, F_4edda0, method, 4, body::F_4edda0<Set>)                                    \
+    X(0x4EDE00, F_4ede00, method, 0, body::F_4ede00<Set>)                                    \
+    X(0x4EDE10, F_4ede10, method, 0, body::F_4ede10<Set>)                                    \
+    X(0x4EDE20, F_4ede20, method, 4, body::F_4ede20<Set>)                                    \
+    X(0x4EDF00, F_4edf00, method, 0, body::F_4edf00<Set>)                                    \
+    X(0x4EDFC0, F_4edfc0, method, 0, body::F_4edfc0<Set>)                                    \
+    X(0x4EE090, F_4ee090, method, 0, body::F_4ee090<Set>)                                    \
+    X(0x4EE2E0, F_4ee2e0, method, 0, body::F_4ee2e0<Set>)                                    \
+    X(0x4EE380, F_4ee380, method, 0, body::F_4ee380<Set>)                                    \
+    X(0x4EE390, F_4ee390, plain, 0, body::F_4ee390<Set>)                                     \
+    X(0x4EE5D0, F_4ee5d0, method, 0, body::F_4ee5d0<Set>)                                    \
+    X(0x4EE6C0, F_4ee6c0, method, 0, body::F_4ee6c0<Set>)                                    \
+    X(0x4EE720, F_4ee720, plain, 0, body::F_4ee720<Set>)                                     \
+    X(0x4EE7D0, F_4ee7d0, plain, 0, body::F_4ee7d0<Set>)                                     \
+    X(0x4EE850, F_4ee850, method, 0, body::F_4ee850<Set>)                                    \
+    X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)                                     \
+    X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
 
 #define VLR_NETWORK_LAN_SERVICES_5(X)                                            \
     X(0x4F1A90, F_4f1a90, plain, 0, body::F_4f1a90<Set>)                         \
     X(0x4F1BA0, F_4f1ba0, plain, 0, body::F_4f1ba0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_7(X)                                               \
+    X(0x4F1CE0, F_4f1ce0, method, 4, body::F_4f1ce0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_3(X)                                             \
     X(0x4F4680, F_4f4680, plain, 0, body::F_4f4680<Set>)                         \
     X(0x4F4700, F_4f4700, method, 0, body::F_4f4700<Set>)                        \
     X(0x4F4740, F_4f4740, method, 4, body::F_4f4740<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_7(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_8(X)                                               \
     X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_4(X)                                             \
     X(0x4F4950, F_4f4950, method, 4, body::F_4f4950<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_8(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_9(X)                                               \
     X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_5(X)                                             \
     X(0x4F4B90, F_4f4b90, method, 0, body::F_4f4b90<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_9(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
     X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_6(X)                                             \
     X(0x4F4FC0, F_4f4fc0, plain, 0, body::F_4f4fc0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_11(X)                                              \
+    X(0x4F50D0, F_4f50d0, plain, 0, body::F_4f50d0<Set>)                         \
     X(0x4F51E0, F_4f51e0, plain, 0, body::F_4f51e0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_7(X)                                             \
@@ -548,7 +611,7 @@
     X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)                         \
     X(0x4F55D0, F_4f55d0, plain, 0, body::F_4f55d0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_11(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_12(X)                                              \
     X(0x4F5910, F_4f5910, plain, 0, body::F_4f5910<Set>)                         \
     X(0x4F5970, F_4f5970, plain, 0, body::F_4f5970<Set>)                         \
     X(0x4F59F0, F_4f59f0, plain, 0, body::F_4f59f0<Set>)
@@ -556,7 +619,7 @@
 #define VLR_NETWORK_LAN_SESSION_8(X)                                             \
     X(0x4F5A60, F_4f5a60, plain, 0, body::F_4f5a60<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_12(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
     X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)                         \
     X(0x515700, F_515700, plain, 0, body::F_515700<Set>)                         \
     X(0x515800, F_515800, plain, 0, body::F_515800<Set>)                         \
@@ -572,14 +635,14 @@
     X(0x5162D0, F_5162d0, plain, 0, body::F_5162d0<Set>)                         \
     X(0x5162F0, F_5162f0, plain, 0, body::F_5162f0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_14(X)                                              \
     X(0x5163C0, F_5163c0, plain, 0, body::F_5163c0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_10(X)                                            \
     X(0x516440, F_516440, plain, 0, body::F_516440<Set>)                         \
     X(0x516550, F_516550, plain, 0, body::F_516550<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_14(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_15(X)                                              \
     X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
@@ -588,6 +651,10 @@
 #define VLR_NETWORK_LAN_SERVICES_6(X)                                            \
     X(0x516D10, F_516d10, method, 4, body::F_516d10<Set>)                        \
     X(0x516DC0, F_516dc0, method, 0, body::F_516dc0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_16(X)                                              \
+    X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)                       \
+    X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_11(X)                                            \
     X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
@@ -1299,7 +1366,7 @@
 #define VLR_NETWORK_NETLIB_BASE_11(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_15(X)                                                                \
+#define VLR_NETWORK_LAN_LOBBY_17(X)                                                                \
     X(0x594ED0, F_594ed0, plain, 0, body::static_in_esi<Set, 0x4305F0, 0x988DB4, 0x595520>)        \
     X(0x594EF0, F_594ef0, plain, 0, body::static_in_esi<Set, 0x430600, 0x988DC8, 0x595530>)        \
     X(0x594F10, F_594f10, plain, 0, body::static_in_esi<Set, 0x4307A0, 0x988E78, 0x595540>)        \
@@ -1327,7 +1394,7 @@
 // The families as wholes, for their files.
 #define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X) VLR_NETWORK_RENDER_7(X)
 #define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X) VLR_NETWORK_SCREENS_9(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_17(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
@@ -1383,23 +1450,25 @@
     VLR_NETWORK_LAN_SERVICES_4(X)                                                \
     VLR_NETWORK_SCREENS_9(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_5(X)                                                \
-    VLR_NETWORK_LAN_SESSION_3(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_4(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_3(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_8(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_5(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_4(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_9(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_6(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_5(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_10(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_7(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_6(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_11(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_8(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_7(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_12(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_9(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_8(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_13(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_10(X)                                                \
+    VLR_NETWORK_LAN_SESSION_9(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_14(X)                                                  \
+    VLR_NETWORK_LAN_SESSION_10(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_15(X)                                                  \
     VLR_NETWORK_LAN_SERVICES_6(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_16(X)                                                  \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
@@ -1522,7 +1591,7 @@
     VLR_NETWORK_NETLIB_LOBBY_21(X)                                               \
     VLR_NETWORK_NETLIB_CHAIN_13(X)                                               \
     VLR_NETWORK_NETLIB_BASE_11(X)                                                \
-    VLR_NETWORK_LAN_LOBBY_15(X)
+    VLR_NETWORK_LAN_LOBBY_17(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)
@@ -1548,17 +1617,43 @@
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
     P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
+    P(0x48B130, 4, none, eax) /* course set */                                   \
+    P(0x48B150, 4, none, eax) /* car set */                                      \
+    P(0x48B170, 4, none, eax) /* on/off option set */                            \
+    P(0x48B190, 4, none, eax) /* second-half flag set */                         \
+    P(0x48B1D0, 4, none, eax) /* option byte set */                              \
+    P(0x48CAD0, 0, none, st0_kept) /* window left of its text */                 \
+    P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
+    P(0x48CBC0, 4, none, eax) /* window body text */                             \
     P(0x48CE20, 12, none, eax) /* long text scrolled in a window */              \
+    P(0x48D0C0, 36, none, eax) /* window open */                                 \
+    P(0x48D970, 32, none, eax) /* choice list init */                            \
+    P(0x48DB30, 4, none, eax) /* choice list row add */                          \
+    P(0x48DC10, 4, none, eax) /* choice list previous row */                     \
+    P(0x48DC60, 4, none, eax) /* choice list next row */                         \
+    P(0x48E250, 4, none, eax) /* choice list pad */                              \
+    P(0x48E260, 8, none, eax) /* choice list insets */                           \
+    P(0x48E280, 8, none, eax) /* choice list spacing */                          \
+    P(0x48E2A0, 4, none, eax) /* choice list rows shown */                       \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
+    P(0x48F2D0, 4, none, eax) /* text style applied */                           \
+    P(0x48FEA0, 4, none, eax) /* name check */                                   \
     P(0x48FF00, 4, none, eax) /* lobby state */                                  \
     P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
+    P(0x4ECFB0, 20, none, eax) /* menu init */                                   \
     P(0x4ED080, 4, none, eax) /* menu item append */                             \
+    P(0x4ED160, 8, none, eax) /* menu item add */                                \
+    P(0x4ED880, 4, none, eax) /* menu row spacing */                             \
+    P(0x4ED8A0, 8, none, eax) /* menu position */                                \
+    P(0x4ED8C0, 4, none, eax) /* menu layer */                                   \
+    P(0x4EDAF0, 20, none, eax) /* label init */                                  \
+    P(0x4EDCC0, 8, none, eax) /* label position */                               \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
+    P(0x4EDCF0, 4, none, eax) /* label text, scroll restarted */                 \
     P(0x4F14C0, 4, none, eax) /* category name element */                        \
     P(0x4F1730, 4, none, eax) /* category entry */                               \
-    P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
     P(0x5152B0, 0, esi, eax) /* host answer to a state offer */                  \

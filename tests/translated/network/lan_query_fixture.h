@@ -33,7 +33,6 @@ inline u32 entry(u32 i) { return kQuery + 24 + 48 * i; }
 inline constexpr u32 kTextLookup = 0x465EB0, kFormat = 0x580265, kRuntimeObject = 0x4035F0, kOpenBox = 0x4459F0,
                      kSessionId = 0x5240C0, kRelease = 0x525F80, kClientDispatcher = 0x5265C0, kLobbyClient = 0x5269B0,
                      kQueryClientGet = 0x526810, kPump = 0x526D10, kStrncpy = 0x581780, kStateGetter = 0x56EE70;
-inline constexpr u32 kMarkBusy = 0x4F1CE0;
 // Slots of the sessions' and the join object's test vtables.
 inline constexpr u32 kSessionSlot1 = kSlotSessionOne, kSessionSlot4 = kSlotSessionPair, kJoinSlot3 = kSlotJoin;
 inline constexpr u32 kReplyListVtable = 0x5EB7CC;
@@ -112,10 +111,6 @@ protected:
             return connection_state == 2 ? x.u32(c.ecx + 28) : 0u;
         });
         f.stand_in(kPump, 0, [this](TranslatedFixture&, const PcRaceCall&) { return connection_state; });
-        f.stand_in(kMarkBusy, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, c.args[0]);
-            return c.args[0];
-        });
         f.stand_in(kSlotDeliver, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
             const u32 m = c.args[0], s = x.u32(m + 12);
             QuerySent got{x.u8(m + 8), 0};

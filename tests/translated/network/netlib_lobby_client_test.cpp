@@ -13,7 +13,7 @@ namespace netlib_lobby_client_tests {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kMessageVtable = 0x60822C, kMarkBusy = 0x4F1CE0;
+constexpr u32 kMessageVtable = 0x60822C;
 // The scripted objects' slots: the connection's receive (one word) and
 // state (none), the submitter's message intake (one word), a reply
 // target's read (two words).
@@ -54,10 +54,6 @@ protected:
         f.block(kNetTib, 64);
         f.put32(kNetTib, kNetEndOfChain);
         f.image32(kMessageVtable, {kDeleter});
-        f.stand_in(kMarkBusy, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, c.args[0]);
-            return c.args[0];
-        });
         f.stand_in(kSlotDeliver, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
             const u32 m = c.args[0], s = x.u32(m + 12);
             Submitted got{x.u8(m + 8), 0, ""};

@@ -9,7 +9,7 @@ namespace netlib_lobby_requests_tests {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kMarkBusy = 0x4F1CE0, kMessageVtable = 0x60822C;
+constexpr u32 kMessageVtable = 0x60822C;
 constexpr u32 kRecordRegistryWord = 0x85DECC;
 
 // A request as the channel's sending connection got it.
@@ -44,10 +44,6 @@ protected:
         f.put32(kNetTib, kNetEndOfChain);
         f.image32(kMessageVtable, {kDeleter});
         // The busy mark of a request slot (another module's).
-        f.stand_in(kMarkBusy, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, c.args[0]);
-            return c.args[0];
-        });
         // The sending connection takes every message, keeping the reference
         // it is given.
         f.stand_in(kSlotDeliver, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {

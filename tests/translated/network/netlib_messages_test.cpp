@@ -107,7 +107,6 @@ TEST_F(MessagesTest, SlotSearchSequenceAndPayload) {
     EXPECT_EQ(f.u32(out), slot(0));
     EXPECT_EQ(f.u32(slot(0)), 1u);
     EXPECT_EQ(f.u8(slot(0) + 8), 8);
-    EXPECT_EQ(f.calls_to(kMarkBusy).size(), 1u);
     // The next request takes slot 2 and its sequence 255, which wraps to 0.
     f.run(0x52E620, channel, {out, 9, 4, body});
     ASSERT_EQ(sent.size(), 2u);

@@ -13,7 +13,6 @@
 
 namespace velora::test {
 
-inline constexpr std::uint32_t kMarkBusy = 0x4F1CE0;
 
 // Bits least significant first, as the streams hold them.
 struct BitImage {
@@ -33,10 +32,6 @@ class RecordsFixture : public ClientFixture {
 protected:
     void SetUp() override {
         ClientFixture::SetUp();
-        f.stand_in(kMarkBusy, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, c.args[0]);
-            return c.args[0];
-        });
         f.image32(0x5EBB60, {kDeleter});
     }
 

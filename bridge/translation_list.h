@@ -159,13 +159,26 @@ std::string list_mistakes(const std::array<ListLine, N>& lines,
 template <std::size_t Count, std::size_t N, std::size_t M>
 constexpr std::array<velora::platform::TranslatedPops, Count + 1> merged_pops(
     const std::array<ListLine, N>& lines, const std::array<velora::platform::TranslatedPops, M>& native) {
-    std::array<velora::platform::TranslatedPops, Count + 1> out{};
+    // Each part sorted on its own (the list's lines arrive in address order,
+    // so theirs costs one pass), then the two merged: a single insertion
+    // sort over both would move every second-list line past the list's
+    // lines, which outgrows a compiler's budget for constant evaluation.
+    using Pops = velora::platform::TranslatedPops;
+    const auto sort_part = [](std::array<Pops, Count + 1>& a, std::size_t from, std::size_t to) {
+        for (std::size_t i = from + 1; i < to; ++i)
+            for (std::size_t j = i; j > from && a[j - 1].x86 > a[j].x86; --j) std::swap(a[j - 1], a[j]);
+    };
+    std::array<Pops, Count + 1> parts{};
     std::size_t n = 0;
     for (const ListLine& l : lines)
-        if (l.removes != 0) out[n++] = {l.address, l.removes};
-    for (const auto& p : native) out[n++] = p;
-    for (std::size_t i = 1; i < n; ++i)  // insertion sort: the table is small and built at compile time
-        for (std::size_t j = i; j > 0 && out[j - 1].x86 > out[j].x86; --j) std::swap(out[j - 1], out[j]);
+        if (l.removes != 0) parts[n++] = {l.address, l.removes};
+    const std::size_t listed = n;
+    for (const auto& p : native) parts[n++] = p;
+    sort_part(parts, 0, listed);
+    sort_part(parts, listed, n);
+    std::array<Pops, Count + 1> out{};
+    for (std::size_t i = 0, a = 0, b = listed; i < n; ++i)
+        out[i] = (b == n || (a < listed && parts[a].x86 <= parts[b].x86)) ? parts[a++] : parts[b++];
     out[Count] = {0, 0};
     return out;
 }

@@ -226,7 +226,7 @@ template <class S>
 u32 F_437d40(Ctx<S>& k, u32 list) {
     using namespace lanann;
     k.template method<0x5272b0>(list);
-    k.w32(list + kListCount, 0);
+    k.w32(list + lanann::kListCount, 0);
     k.external_pops(kConstructArray, list + kListInfos, kInfoBytes, kMostInfos, 0x431C70u, 0x431CD0u);
     k.w32(list, kListVtable);
     return list;
@@ -248,7 +248,7 @@ Al session_list_read(Ctx<S>& k, u32 list, u32 count, u32 stream) {
         ok = (k.template method<0x432060>(list + kListInfos + kInfoBytes * read, stream) & 0xFF) != 0;
         if (ok) ++read;
     }
-    k.w32(list + kListCount, read);
+    k.w32(list + lanann::kListCount, read);
     drop_slot_reference(k, argument);
     return {static_cast<u8>(ok)};
 }

@@ -178,7 +178,7 @@ template <class S>
 Al F_491a90(Ctx<S>& k, u32 self, u8 broadcast, u32 sender, u32) {
     using namespace lanpk;
     const u32 socket = k.external(kSocketForKind, broadcast != 0 ? 1u : 0u);
-    if (socket == kNoSocket) return {0};
+    if (socket == lanpk::kNoSocket) return {0};
     Locals locals(k.c, 24);
     const u32 from = locals.at(0), from_length = locals.at(16), id_cell = locals.at(20);
     k.fill(from, 0, 16);
@@ -212,7 +212,7 @@ Al F_491b60(Ctx<S>& k, u32 self, u32 destination, u8 broadcast_flag, u32) {
     using namespace lanpk;
     const bool broadcast = destination == 0 || broadcast_flag != 0;
     const u32 socket = k.external(kSocketForKind, broadcast ? 1u : 0u);
-    if (socket == kNoSocket) return {0};
+    if (socket == lanpk::kNoSocket) return {0};
     Locals locals(k.c, 16);
     const u32 to = locals.at(0);
     k.fill(to, 0, 16);

@@ -119,7 +119,7 @@ template <class S>
 kit::Tail F_435d60(Ctx<S>& k, u32 s) {
     using namespace lansess;
     if (k.r32(s + 12) == 0)
-        for (u32 l : kListeners) k.template method<0x453c10>(s, l);
+        for (u32 l : lansess::kListeners) k.template method<0x453c10>(s, l);
     if (k.r32(kFirstRegistered) == 0) k.w32(kFirstRegistered, s);
     k.w8(s + 4, 0);
     k.w8(0x7D68BD, 0);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -199,7 +200,8 @@ protected:
     // `phase`, window 100 to 200, the player car at course position 150.
     void scene(std::uint32_t n, std::uint32_t event_kind, std::uint32_t phase) {
         using namespace evk;
-        f.put32(kObject, kind(n).vtable);
+        // Kinds past the table (their steps are tested apart) get no class.
+        f.put32(kObject, n >= 1 && n <= std::size(kKinds) ? kind(n).vtable : 0);
         f.put32(kObject + 4, kManager);
         f.put32(kObject + 8, n);
         set_field(0x80, kEvent);

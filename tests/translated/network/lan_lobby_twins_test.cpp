@@ -4,6 +4,7 @@
 #include "../../lan/lan_rig.h"
 #include "lan_lobby_fixture.h"
 #include "lan_lobby_cases.h"
+#include "lan_twins_module.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace velora::test::lobby_twin_tests {
@@ -12,21 +13,7 @@ namespace {
 using namespace lobby_cases;
 
 // Through the module's guarded entry point, on its own memory.
-std::vector<std::string> run_on_module(bool translated) {
-    platform::lan::State& s = lan_test::started();
-    const std::uint32_t base = s.heap->alloc(test_support::kTwinScratchSize);
-    EXPECT_NE(base, 0u);
-    std::vector<std::string> faults;
-    auto call = [](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
-        return platform::native_network_invoke(lan_test::context(), routine, self, args.data(), args.size(), out) != 0;
-    };
-    for (const TwinCase& c : lobby_twin_cases()) {
-        for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) s.memory.put8(base + i, 0);
-        test_support::run_twin_case(c, base, s.memory, call, translated, faults);
-    }
-    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
-    return faults;
-}
+std::vector<std::string> run_on_module(bool translated) { return run_twins_on_module(lobby_twin_cases(), translated); }
 
 TEST(LanLobbyTwins, TheNativeRowsAnswerTheTable) {
     for (const std::string& f : run_on_module(false)) ADD_FAILURE() << f;

@@ -31,12 +31,7 @@ constexpr u32 kReceive = 0x400210, kState = 0x400230;
 constexpr u32 kRecvThunk = 0xFA10008;
 
 const TranslatedPops* pops() {
-    static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kReceive, 4}, {kState, 0}, {kRecvThunk, 24}};
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        t.push_back({0, 0});
-        return t;
-    }();
+    static const std::vector<TranslatedPops> table = network_pops_with({{kReceive, 4}, {kState, 0}, {kRecvThunk, 24}});
     return table.data();
 }
 

@@ -49,13 +49,7 @@ bool chain_bench_imports(vlrx86::Cpu& cpu, u32 target) {
 }
 
 const TranslatedPops* chain_bench_pops() {
-    static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kSendSlot, 12}};
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        t.push_back({0, 0});
-        return t;
-    }();
+    static const std::vector<TranslatedPops> table = network_pops_with({{kSendSlot, 12}});
     return table.data();
 }
 

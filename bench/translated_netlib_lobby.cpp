@@ -32,12 +32,7 @@ constexpr u32 kClient = kObjects, kHandle = kObjects + 0x20, kReply = kObjects +
 constexpr u32 kSlotBare = 0x400230, kSlotPair = 0x400240, kSlotSend = 0x400250;
 
 const TranslatedPops* pops() {
-    static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kSlotBare, 0}, {kSlotPair, 8}, {kSlotSend, 8}};
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        t.push_back({0, 0});
-        return t;
-    }();
+    static const std::vector<TranslatedPops> table = network_pops_with({{kSlotBare, 0}, {kSlotPair, 8}, {kSlotSend, 8}});
     return table.data();
 }
 

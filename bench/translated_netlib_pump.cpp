@@ -26,12 +26,7 @@ constexpr u32 kClient = kObjects, kConnection = kObjects + 0x80, kConnectionVtab
 constexpr u32 kReceive = 0x400210, kIntake = 0x400220, kState = 0x400230;
 
 const TranslatedPops* pops() {
-    static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kReceive, 4}, {kIntake, 4}, {kState, 0}};
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        t.push_back({0, 0});
-        return t;
-    }();
+    static const std::vector<TranslatedPops> table = network_pops_with({{kReceive, 4}, {kIntake, 4}, {kState, 0}});
     return table.data();
 }
 

@@ -46,13 +46,7 @@ constexpr std::size_t kMaxStream = 0x2000, kMaxDatagrams = 16;
 constexpr std::uint8_t kFill = 0xA5;
 
 const TranslatedPops* pops() {
-    static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kReceive, 4}, {kState, 0}, {kRecvThunk, 24}, {kSendThunk, 24}, {kSwapThunk, 4}};
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        t.push_back({0, 0});
-        return t;
-    }();
+    static const std::vector<TranslatedPops> table = network_pops_with({{kReceive, 4}, {kState, 0}, {kRecvThunk, 24}, {kSendThunk, 24}, {kSwapThunk, 4}});
     return table.data();
 }
 

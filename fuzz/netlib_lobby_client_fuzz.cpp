@@ -34,13 +34,7 @@ constexpr std::size_t kMaxImage = 0x100, kMaxMessages = 300;
 constexpr std::uint8_t kFill = 0xA5;
 
 const TranslatedPops* pops() {
-    static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kReceive, 4}, {kIntake, 4}, {kState, 0}, {kRead, 8}};
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        t.push_back({0, 0});
-        return t;
-    }();
+    static const std::vector<TranslatedPops> table = network_pops_with({{kReceive, 4}, {kIntake, 4}, {kState, 0}, {kRead, 8}});
     return table.data();
 }
 

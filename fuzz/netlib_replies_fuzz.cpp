@@ -35,12 +35,7 @@ constexpr std::uint8_t kFill = 0xA5;
 constexpr u32 kMaxMessages = 64;
 
 const TranslatedPops* pops() {
-    static const std::vector<TranslatedPops> table = [] {
-        std::vector<TranslatedPops> t{{kSlotBare, 0}, {kSlotPair, 8}};
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        t.push_back({0, 0});
-        return t;
-    }();
+    static const std::vector<TranslatedPops> table = network_pops_with({{kSlotBare, 0}, {kSlotPair, 8}});
     return table.data();
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_list.h"
@@ -40,6 +42,9 @@ extern const TranslatedCodeData network_code_data[];
 // second list's callees and of the owner call's list (ended by address 0):
 // the set's pops table.
 const TranslatedPops* network_pops_table();
+// The set's pops table with a rig's own slots beside it (addresses the set
+// does not hold), in address order and ended by address 0.
+std::vector<TranslatedPops> network_pops_with(std::initializer_list<TranslatedPops> slots);
 // The list's lines and the second list's lines, as data.
 std::span<const vlrx86::kit::ListLine> network_list();
 std::span<const TranslatedPops> network_native_pops();

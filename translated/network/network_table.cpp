@@ -82,6 +82,14 @@ const TranslatedCodeData network_code_data[] = {VLR_NETWORK_CODE_DATA(VLR_LIST_C
 const TranslatedPops FrontendCalls[] = {VLR_NETWORK_FRONTEND_CALLS(VLR_LIST_POPS){0, 0}};
 
 const TranslatedPops* network_pops_table() { return network_pops.data(); }
+
+std::vector<TranslatedPops> network_pops_with(std::initializer_list<TranslatedPops> slots) {
+    std::vector<TranslatedPops> t(slots);
+    for (const TranslatedPops* p = network_pops.data(); p->x86 != 0; ++p) t.push_back(*p);
+    std::sort(t.begin(), t.end(), [](const TranslatedPops& a, const TranslatedPops& b) { return a.x86 < b.x86; });
+    t.push_back({0, 0});
+    return t;
+}
 std::span<const vlrx86::kit::ListLine> network_list() { return kLines; }
 std::span<const TranslatedPops> network_native_pops() { return kNative; }
 std::span<const TranslatedAlias> network_aliases() { return kAliases; }

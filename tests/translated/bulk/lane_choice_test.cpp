@@ -869,6 +869,28 @@ TEST_F(LaneRoutinesTest, VariantFourEdgeCases) {
     EXPECT_EQ(next_rand, 3u) << "no chance of a target: one pass";
 }
 
+// Lane signs without lanes: variant 4 sets and draws nothing for them,
+// variant 6 leaves its first lane sign's lanes alone.
+TEST_F(LaneRoutinesTest, VariantsFourAndSixSkipSignsWithoutLanes) {
+    counts(0, 2);
+    f.memory.put16(kData + 0x78, 1);
+    put_sign(1, 0, Sign{.lane = 3, .value = 9, .set = 1, .count = 0, .sample = 10});
+    put_sign(1, 1, Sign{.set = 1, .count = 2, .sample = 20});
+    rands = {0, 1, 5};  // the swap; lane sign 1: right lane 1, its wrong lane 5 - 4 = 1
+    call(0x50E560, 4);
+    EXPECT_EQ(next_rand, 3u);
+    EXPECT_EQ(sign_bytes(1, 0), bytes(Sign{.lane = 3, .value = 9, .set = 1, .count = 0, .sample = 10}));
+    EXPECT_EQ(symbol(1, 1, 1), 0);
+    EXPECT_EQ(symbol(1, 1, 0), 1);
+
+    counts(0, 1);
+    speed_record = kBlocks + 0x3C00;
+    rands.assign(25, 3);
+    next_rand = 0;
+    call(0x50E870, 4);
+    EXPECT_EQ(sign_bytes(1, 0), bytes(Sign{.lane = 3, .value = 0, .set = 1, .count = 0, .sample = 10}));
+}
+
 // Variant 6: the first lane sign's lanes at -1, the list shuffled with the
 // fixed value plus 3, the speed record copied with its fourteen speeds and
 // put in force, the random table drawn with the bound.
@@ -1055,6 +1077,10 @@ TEST_F(SignDisplayTest, DrawsByVariantAndSet) {
         {2, 0, {}},                   {2, 1, {0x4B0001, 0x4B0005}}, {4, 0, {0x4C0001}},
         {4, 1, {0x470001, 0x470005}}, {5, 0, {}},                   {6, 1, {0x470001, 0x470005}},
         {7, 1, {}},
+        // Variant 3: a clue number on its plate, lifted; lane numbers plated
+        // only when negative.
+        {3, 0, {0x460019, 0x470001, 0x460019, 0x470005}},
+        {3, 1, {0x470001, 0x470005}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.variant) + "/" + std::to_string(c.set));
@@ -1065,6 +1091,21 @@ TEST_F(SignDisplayTest, DrawsByVariantAndSet) {
         if (c.variant == 4 && c.set == 1) {
             EXPECT_FLOAT_EQ(drawn[0].size, 3.5f);
         }
+        if (c.variant == 3) {
+            EXPECT_FLOAT_EQ(drawn[0].size, 2.0f) << "the number size";
+        }
+    }
+    // Variant 3's lane numbers take the sign height for their size when the
+    // first two lanes' symbols leave -9..99, in every lane; variant 5's when
+    // they pass 99.
+    for (const std::uint32_t variant : {3u, 5u}) {
+        SCOPED_TRACE(variant);
+        f.put32(kData + 4, variant);
+        put_sign(1, 0, Sign{.symbols = {-3, 100, 7}, .set = 1, .count = 3, .sample = 150});
+        display(sign_at(1, 0), 1);
+        ASSERT_FALSE(drawn.empty());
+        for (const Drawn& d : drawn) EXPECT_FLOAT_EQ(d.size, 0.125f);
+        EXPECT_EQ(drawn[0].scene, variant == 3 ? 0x46000Eu : 0x480003u) << "a negative number's plate in variant 3";
     }
 }
 

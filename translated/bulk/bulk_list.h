@@ -1117,9 +1117,31 @@
     X(0x50BCB0, F_50bcb0, method, 0, body::F_50bcb0<Set>)                        \
     X(0x50BEC0, F_50bec0, method, 0, body::F_50bec0<Set>)                        \
     X(0x50BF30, F_50bf30, method, 0, body::F_50bf30<Set>)                        \
+    X(0x50BFD0, F_50bfd0, method, 8, body::F_50bfd0<Set>)                        \
+    X(0x50C1A0, F_50c1a0, method, 32, body::F_50c1a0<Set>)                       \
+    X(0x50C5C0, F_50c5c0, method, 4, body::F_50c5c0<Set>)                        \
+    X(0x50C720, F_50c720, method, 4, body::F_50c720<Set>)                        \
+    X(0x50C800, F_50c800, method, 4, body::F_50c800<Set>)                        \
+    X(0x50C9B0, F_50c9b0, method, 4, body::F_50c9b0<Set>)                        \
+    X(0x50CAC0, F_50cac0, method, 4, body::F_50cac0<Set>)                        \
+    X(0x50CC20, F_50cc20, method, 4, body::F_50cc20<Set>)                        \
+    X(0x50CD40, F_50cd40, method, 4, body::F_50cd40<Set>)                        \
+    X(0x50CF90, F_50cf90, method, 4, body::F_50cf90<Set>)                        \
+    X(0x50D070, F_50d070, method, 4, body::F_50d070<Set>)                        \
+    X(0x50D150, F_50d150, method, 4, body::F_50d150<Set>)                        \
+    X(0x50D1C0, F_50d1c0, method, 4, body::F_50d1c0<Set>)                        \
+    X(0x50D4B0, F_50d4b0, method, 4, body::F_50d4b0<Set>)                        \
+    X(0x50D600, F_50d600, plain, 8, body::F_50d600<Set>)                         \
+    X(0x50DA00, F_50da00, plain, 8, body::F_50da00<Set>)                         \
     X(0x50DAB0, F_50dab0, method, 0, body::F_50dab0<Set>)                        \
     X(0x50DB30, F_50db30, method, 4, body::scalar_deleting<Set, 0x50BEC0>)       \
     X(0x50DB50, F_50db50, method, 0, body::F_50db50<Set>)                        \
+    X(0x50DBE0, F_50dbe0, method, 12, body::F_50dbe0<Set>)                       \
+    X(0x50E460, F_50e460, method, 4, body::F_50e460<Set>)                        \
+    X(0x50E4E0, F_50e4e0, method, 4, body::F_50e4e0<Set>)                        \
+    X(0x50E560, F_50e560, method, 4, body::F_50e560<Set>)                        \
+    X(0x50E870, F_50e870, method, 4, body::F_50e870<Set>)                        \
+    X(0x50E9A0, F_50e9a0, method, 4, body::F_50e9a0<Set>)                        \
     X(0x50E9F0, F_50e9f0, method, 0, body::F_50e9f0<Set>)                        \
     X(0x50ED70, F_50ed70, method, 0, body::F_50ed70<Set>)                        \
     X(0x50EDA0, F_50eda0, method, 0, body::kind_destructor<Set, 0x5E5DC4>)       \
@@ -1288,7 +1310,8 @@
     X(0x5209A0, F_5209a0, method, 8, body::F_5209a0<Set>)
 
 #define VLR_BULK_RACE_EVENTS_4(X)                                                \
-    X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)
+    X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
+    X(0x520C30, F_520c30, method, 8, body::F_520c30<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_14(X)                                           \
     X(0x520E60, F_520e60, method, 4, body::F_520e60<Set>)                        \
@@ -1641,23 +1664,8 @@
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
     P(0x503380, 0, esi | edi, eax) /* rebound heading along the road (car in esi, m in di) */               \
     P(0x5036C0, 0, ebx, eax) /* crush entrapment test (car in eax, position in bx) */                       \
-    P(0x50C5C0, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50C720, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50C800, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50C9B0, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50CAC0, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50CC20, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50CD40, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50CF90, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50D070, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50D150, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50D1C0, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50D4B0, 4, none, eax) /* race events, lane choice variant check */                                  \
     P(0x50E140, 4, none, eax) /* race events, lane choice signs from the request */                         \
-    P(0x50E560, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50E870, 4, none, eax) /* race events, lane choice variant start */                                  \
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
-    P(0x520C30, 8, none, eax) /* race events, road placement of a position */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
     P(0x523CF0, 4, none, eax) /* library string, shared copy */                                             \
     P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \

@@ -1383,6 +1383,7 @@
     X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>)                        \
     X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>)                        \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
+    X(0x523FB0, F_523fb0, plain, 0, body::F_523fb0<Set>)                         \
     X(0x5240C0, F_5240c0, method, 0, body::F_5240c0<Set>)                        \
     X(0x524120, F_524120, method, 0, body::F_524120<Set>)                        \
     X(0x524CD0, F_524cd0, method, 0, body::F_524cd0<Set>)                        \
@@ -1668,6 +1669,8 @@
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
     P(0x523CF0, 4, none, eax) /* library string, shared copy */                                             \
+    P(0x523E80, 4, none, eax) /* library logger, new root channel */                                        \
+    P(0x525670, 20, none, eax) /* log channel, delivery down a path */                                      \
     P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \

@@ -697,7 +697,8 @@
     X(0x523E10, F_523e10, method, 4, body::F_523e10<Set>)                        \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
     X(0x523E80, F_523e80, method, 4, body::F_523e80<Set>)                        \
-    X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)
+    X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)                         \
+    X(0x523FB0, F_523fb0, plain, 0, body::F_523fb0<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_2(X)                                           \
     X(0x5240C0, F_5240c0, method, 0, body::F_5240c0<Set>)                        \

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "race_setup_fixture.h"
+#include "support/time_mark_cases.h"
 
 namespace velora::test {
 namespace {
@@ -313,17 +314,13 @@ constexpr std::uint32_t kSound = 0x4249F0, kCourseEnd = 0x43D470;
 
 TEST_F(CourseAreaTest, TimeMarkCues) {
     f.stand_in(kSound, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0]; });
-    const struct {
-        std::int32_t n;
-        std::vector<std::uint32_t> sounds;
-    } cases[] = {{300, {136}}, {320, {135}}, {0, {136, 135}}, {340, {}}, {400, {}},
-                 {480, {}},    {-100, {136}}, {-160, {135}}, {-320, {135}}, {7, {}}};
-    for (const auto& c : cases) {
+    // The race area service's row runs the same table.
+    for (const test_support::TimeMarkCase& c : test_support::time_mark_cases()) {
         f.calls.clear();
-        const auto r = f.run(0x44BC60, 0, {static_cast<std::uint32_t>(c.n)});
+        const auto r = f.run(0x44BC60, 0, {static_cast<std::uint32_t>(c.value)});
         std::vector<std::uint32_t> got;
         for (const PcRaceCall& call : f.calls_to(kSound)) got.push_back(call.args[0]);
-        EXPECT_EQ(got, c.sounds) << c.n;
+        EXPECT_EQ(got, c.sounds) << c.value;
         EXPECT_EQ(r.removed, 0u);
     }
 }

@@ -21,13 +21,16 @@ inline constexpr std::uint32_t kSaveHandle = 0x7F8D80, kBestLatched = 0x7F8EF0, 
 inline constexpr std::uint32_t kBestCarModel = 0x7F91D0, kBestCarVariant = 0x7F9204, kBestDriverName = 0x7F9208;
 inline constexpr std::uint32_t kLoadedGhosts = 0x7F9224, kRecordingGhost = 0x7F9228;
 inline constexpr std::uint32_t kGhostRaceKind = 0x7F92B8, kBestKept = 0x7F92BC, kSaveSlotOpen = 0x7F92C0;
-inline constexpr std::uint32_t kSavePending = 0x7F92C4;
+inline constexpr std::uint32_t kSavePending = 0x7F92C4, kSealHold = 0x7F8EF8;
 inline constexpr std::uint32_t kRecordingName = 0x830C10, kGhostPathCourse = 0x64BFED;
 // Ghost record fields.
 inline constexpr std::uint32_t kMagic = 0x000, kTotalTime = 0x004, kSectionTimes = 0x008, kPacketCount = 0x0F8;
 inline constexpr std::uint32_t kCrc = 0x0FC, kLength = 0x100, kDriverName = 0x104, kCarModel = 0x11B;
 inline constexpr std::uint32_t kCarVariant = 0x11C, kCourseCode = 0x11D;
+inline constexpr std::uint32_t kPackets = 0x120, kHeadBytes = 288;
 inline constexpr std::uint32_t kSectionRows = 15, kSectionColumns = 4;
+// The heap block a seal takes its CRC in.
+inline constexpr std::uint32_t kSealBlockBytes = 40448;
 // Recorded-car records and their pool.
 inline constexpr std::uint32_t kRecordPool = 0x813740, kPoolEntrySize = 2 * kCarRecordSize;
 inline constexpr std::uint32_t kRecordVersion = 0x24, kRecordCarModel = 0x28, kRecordInitials = 0x2B;

@@ -16,7 +16,7 @@ namespace ghost_seals {
 using namespace velora::platform::ghost_data;
 using velora::platform::kGhostMagic;
 using velora::platform::kGhostRecordSize;
-inline constexpr u32 kSealBlockBytes = 0x9E00, kCrcSeed = 0xFFFF, kMinFrames = 600, kPathBytes = 256;
+inline constexpr u32 kCrcSeed = 0xFFFF, kMinFrames = 600, kPathBytes = 256;
 inline constexpr u32 kRouteBit = 0x8000, kSpecialModels = 14;
 // Callees.
 inline constexpr u32 kRoute = 0x450320, kRaceTime = 0x451180, kSectionTime = 0x450610, kRaceFrames = 0x4505D0;

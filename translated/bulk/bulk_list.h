@@ -83,6 +83,13 @@
 // and pose walks (translated/routines/robot_car_display.h).
 // Record arrays: constructed and zeroed arrays of the race event records
 // and their releasers (translated/routines/record_arrays.h).
+// Course area: the course runs and road info, the environment lanes and
+// table, the fog records and work buffers, the course record table, the
+// race-area state words and sound cues, the start point and seeded shuffle,
+// the pass requests' results, the ghost seals and queries, the recorded
+// cars' steps, the camera accessors and the race kind word
+// (translated/routines/course_runs.h, course_area.h, pass_results.h,
+// ghost_seals.h, recorded_car_steps.h, race_cameras.h).
 // Sound library: sound, voice, streaming and sound file records, the Ogg
 // Vorbis file over the system's library, buffer creation, filling and
 // restore, voice control, streaming refill, the level, ducking and stop
@@ -113,6 +120,7 @@
     X(0x406A00, F_406a00, plain, 0, body::F_406a00<Set>)                         \
     X(0x406A70, F_406a70, plain, 0, body::F_406a70<Set>)                         \
     X(0x406AF0, F_406af0, plain, 0, body::F_406af0<Set>)                         \
+    X(0x407930, F_407930, plain, 0, body::F_407930<Set>)                         \
     X(0x4083F0, F_4083f0, plain, 0, body::F_4083f0<Set>)                         \
     X(0x4088F0, F_4088f0, plain, 0, body::F_4088f0<Set>)                         \
     X(0x408920, F_408920, plain, 0, body::F_408920<Set>)                         \
@@ -124,6 +132,7 @@
     X(0x40A190, F_40a190, plain, 0, body::F_40a190<Set>)                         \
     X(0x40A3A0, F_40a3a0, plain, 0, body::F_40a3a0<Set>)                         \
     X(0x40A470, F_40a470, plain, 0, body::F_40a470<Set>)                         \
+    X(0x40A920, F_40a920, plain, 0, body::F_40a920<Set>)                         \
     X(0x40A950, F_40a950, plain, 0, body::F_40a950<Set>)                         \
     X(0x40A9B0, F_40a9b0, plain, 0, body::F_40a9b0<Set>)                         \
     X(0x40AA50, F_40aa50, plain, 0, body::F_40aa50<Set>)
@@ -312,8 +321,13 @@
     X(0x43D4A0, F_43d4a0, plain, 0, body::F_43d4a0<Set>)                         \
     X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)
 
+#define VLR_BULK_COURSE_AREA_1(X)                                                \
+    X(0x43D4D0, F_43d4d0, plain, 0, body::F_43d4d0<Set>)                         \
+    X(0x43D6E0, F_43d6e0, plain, 0, body::F_43d6e0<Set>)
+
 #define VLR_BULK_COURSE_CELLS_2(X)                                               \
     X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)                         \
+    X(0x43E3B0, F_43e3b0, plain, 0, body::F_43e3b0<Set>)                         \
     X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
     X(0x43EEE0, F_43eee0, plain, 0, body::F_43eee0<Set>)
 
@@ -399,6 +413,31 @@
     X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
 
+#define VLR_BULK_COURSE_AREA_2(X)                                                \
+    X(0x449F80, F_449f80, plain, 0, body::F_449f80<Set>)                         \
+    X(0x449FB0, F_449fb0, plain, 0, body::F_449fb0<Set>)                         \
+    X(0x44A0F0, F_44a0f0, plain, 0, body::F_44a0f0<Set>)                         \
+    X(0x44A630, F_44a630, plain, 0, body::F_44a630<Set>)                         \
+    X(0x44B720, F_44b720, plain, 0, body::F_44b720<Set>)                         \
+    X(0x44B730, F_44b730, plain, 0, body::F_44b730<Set>)                         \
+    X(0x44B780, F_44b780, plain, 0, body::F_44b780<Set>)                         \
+    X(0x44B7A0, F_44b7a0, plain, 0, body::F_44b7a0<Set>)                         \
+    X(0x44B8D0, F_44b8d0, plain, 0, body::F_44b8d0<Set>)                         \
+    X(0x44BC40, F_44bc40, plain, 0, body::F_44bc40<Set>)                         \
+    X(0x44BC60, F_44bc60, plain, 0, body::F_44bc60<Set>)                         \
+    X(0x44BEB0, F_44beb0, plain, 0, body::F_44beb0<Set>)                         \
+    X(0x44BF80, F_44bf80, plain, 0, body::F_44bf80<Set>)                         \
+    X(0x44BFF0, F_44bff0, plain, 0, body::F_44bff0<Set>)                         \
+    X(0x44C190, F_44c190, plain, 0, body::F_44c190<Set>)                         \
+    X(0x44C670, F_44c670, plain, 0, body::F_44c670<Set>)                         \
+    X(0x44C910, F_44c910, plain, 0, body::F_44c910<Set>)                         \
+    X(0x44C930, F_44c930, plain, 0, body::F_44c930<Set>)                         \
+    X(0x44C980, F_44c980, plain, 0, body::F_44c980<Set>)                         \
+    X(0x44C9A0, F_44c9a0, plain, 0, body::F_44c9a0<Set>)                         \
+    X(0x44C9C0, F_44c9c0, plain, 0, body::F_44c9c0<Set>)                         \
+    X(0x44D6C0, F_44d6c0, plain, 0, body::F_44d6c0<Set>)                         \
+    X(0x44F7D0, F_44f7d0, plain, 0, body::F_44f7d0<Set>)
+
 #define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
     X(0x44F8B0, F_44f8b0, plain, 0, body::F_44f8b0<Set>)                         \
     X(0x44F920, F_44f920, plain, 0, body::F_44f920<Set>)                         \
@@ -407,6 +446,13 @@
     X(0x44FB60, F_44fb60, plain, 0, body::F_44fb60<Set>)                         \
     X(0x44FBA0, F_44fba0, plain, 0, body::F_44fba0<Set>)                         \
     X(0x44FD20, F_44fd20, plain, 0, body::F_44fd20<Set>)
+
+#define VLR_BULK_COURSE_AREA_3(X)                                                \
+    X(0x451840, F_451840, plain, 0, body::F_451840<Set>)                         \
+    X(0x451880, F_451880, plain, 0, body::F_451880<Set>)                         \
+    X(0x451890, F_451890, plain, 0, body::F_451890<Set>)                         \
+    X(0x451950, F_451950, plain, 0, body::F_451950<Set>)                         \
+    X(0x451970, F_451970, plain, 0, body::F_451970<Set>)
 
 #define VLR_BULK_RACE_FLOW_2(X)                                                  \
     X(0x453300, F_453300, plain, 0, body::F_453300<Set>)
@@ -431,6 +477,7 @@
     X(0x45AFA0, F_45afa0, plain, 0, body::F_45afa0<Set>)                         \
     X(0x45B850, F_45b850, plain, 0, body::F_45b850<Set>)                         \
     X(0x45BCC0, F_45bcc0, plain, 0, body::F_45bcc0<Set>)                         \
+    X(0x45C990, F_45c990, plain, 0, body::F_45c990<Set>)                         \
     X(0x45DF60, F_45df60, plain, 0, body::F_45df60<Set>)                         \
     X(0x45DF80, F_45df80, plain, 0, body::F_45df80<Set>)                         \
     X(0x45DF90, F_45df90, plain, 0, body::F_45df90<Set>)                         \
@@ -438,6 +485,10 @@
     X(0x45DFB0, F_45dfb0, plain, 0, body::F_45dfb0<Set>)                         \
     X(0x45E000, F_45e000, plain, 0, body::F_45e000<Set>)                         \
     X(0x45E290, F_45e290, plain, 0, body::F_45e290<Set>)
+
+#define VLR_BULK_COURSE_AREA_4(X)                                                \
+    X(0x4633A0, F_4633a0, plain, 0, body::F_4633a0<Set>)                         \
+    X(0x4634B0, F_4634b0, plain, 0, body::F_4634b0<Set>)
 
 #define VLR_BULK_UI_RESOURCE(X)                                                  \
     X(0x465200, F_465200, method, 4, body::F_465200<Set>)                        \
@@ -452,6 +503,14 @@
     X(0x465DF0, F_465df0, plain, 0, body::F_465df0<Set>)                         \
     X(0x465F10, F_465f10, plain, 0, body::F_465f10<Set>)                         \
     X(0x465F30, F_465f30, plain, 0, body::F_465f30<Set>)                         \
+    X(0x4664B0, F_4664b0, plain, 0, body::F_4664b0<Set>)                         \
+    X(0x4665E0, F_4665e0, plain, 0, body::F_4665e0<Set>)                         \
+    X(0x466D20, F_466d20, plain, 0, body::F_466d20<Set>)                         \
+    X(0x466D60, F_466d60, plain, 0, body::F_466d60<Set>)                         \
+    X(0x466DD0, F_466dd0, plain, 0, body::F_466dd0<Set>)                         \
+    X(0x467760, F_467760, plain, 0, body::F_467760<Set>)                         \
+    X(0x4677B0, F_4677b0, plain, 0, body::F_4677b0<Set>)                         \
+    X(0x467A50, F_467a50, plain, 0, body::F_467a50<Set>)                         \
     X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
     X(0x468DC0, F_468dc0, method, 0, body::F_468dc0<Set>)                        \
     X(0x468E00, F_468e00, method, 0, body::F_468e00<Set>)                        \
@@ -528,6 +587,15 @@
     X(0x47D970, F_47d970, plain, 0, body::F_47d970<Set>)                         \
     X(0x47DA40, F_47da40, plain, 0, body::F_47da40<Set>)
 
+#define VLR_BULK_COURSE_AREA_5(X)                                                \
+    X(0x47EE60, F_47ee60, plain, 0, body::F_47ee60<Set>)                         \
+    X(0x47F120, F_47f120, plain, 0, body::F_47f120<Set>)                         \
+    X(0x47F1E0, F_47f1e0, plain, 0, body::F_47f1e0<Set>)                         \
+    X(0x47FC50, F_47fc50, plain, 0, body::F_47fc50<Set>)                         \
+    X(0x47FCC0, F_47fcc0, plain, 0, body::F_47fcc0<Set>)                         \
+    X(0x47FD00, F_47fd00, plain, 0, body::F_47fd00<Set>)                         \
+    X(0x480990, F_480990, plain, 0, body::F_480990<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
     X(0x481250, F_481250, method, 4, body::F_481250<Set>)                        \
     X(0x481490, F_481490, method, 0, body::F_481490<Set>)                        \
@@ -553,15 +621,35 @@
     X(0x482DE0, F_482de0, method, 0, body::F_482de0<Set>)                        \
     X(0x482E70, F_482e70, plain, 0, body::F_482e70<Set>)
 
+#define VLR_BULK_COURSE_AREA_6(X)                                                \
+    X(0x483EB0, F_483eb0, plain, 0, body::F_483eb0<Set>)                         \
+    X(0x483EC0, F_483ec0, plain, 0, body::F_483ec0<Set>)                         \
+    X(0x4844B0, F_4844b0, plain, 0, body::F_4844b0<Set>)                         \
+    X(0x484C90, F_484c90, plain, 0, body::F_484c90<Set>)                         \
+    X(0x485B40, F_485b40, plain, 0, body::F_485b40<Set>)                         \
+    X(0x4866C0, F_4866c0, plain, 0, body::F_4866c0<Set>)                         \
+    X(0x487300, F_487300, plain, 0, body::F_487300<Set>)                         \
+    X(0x487480, F_487480, plain, 0, body::F_487480<Set>)                         \
+    X(0x487490, F_487490, plain, 0, body::F_487490<Set>)
+
 #define VLR_BULK_ROBOTS_SHOWN(X)                                                 \
     X(0x487790, F_487790, plain, 0, body::F_487790<Set>)                         \
     X(0x487910, F_487910, plain, 0, body::F_487910<Set>)                         \
     X(0x487920, F_487920, plain, 0, body::F_487920<Set>)                         \
     X(0x488340, F_488340, plain, 0, body::F_488340<Set>)
 
+#define VLR_BULK_COURSE_AREA_7(X)                                                \
+    X(0x48B2F0, F_48b2f0, plain, 0, body::F_48b2f0<Set>)                         \
+    X(0x48B300, F_48b300, plain, 0, body::F_48b300<Set>)                         \
+    X(0x48B360, F_48b360, plain, 0, body::F_48b360<Set>)                         \
+    X(0x48BD20, F_48bd20, plain, 0, body::F_48bd20<Set>)
+
 #define VLR_BULK_UI_TOOLKIT_11(X)                                                \
     X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
     X(0x48BDD0, F_48bdd0, plain, 0, body::F_48bdd0<Set>)
+
+#define VLR_BULK_COURSE_AREA_8(X)                                                \
+    X(0x48BEA0, F_48bea0, plain, 0, body::F_48bea0<Set>)
 
 #define VLR_BULK_RENDER_CORE_9(X)                                                \
     X(0x48BED0, F_48bed0, plain, 0, body::F_48bed0<Set>)
@@ -720,6 +808,7 @@
     X(0x49EF10, F_49ef10, plain, 0, body::F_49ef10<Set>)                         \
     X(0x49EF20, F_49ef20, plain, 0, body::F_49ef20<Set>)                         \
     X(0x49EF30, F_49ef30, plain, 0, body::F_49ef30<Set>)                         \
+    X(0x49F3A0, F_49f3a0, plain, 0, body::F_49f3a0<Set>)                         \
     X(0x49F510, F_49f510, plain, 0, body::F_49f510<Set>)                         \
     X(0x49F780, F_49f780, plain, 0, body::F_49f780<Set>)                         \
     X(0x49F790, F_49f790, plain, 0, body::F_49f790<Set>)                         \
@@ -1441,6 +1530,7 @@
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
+#define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
@@ -1470,6 +1560,7 @@
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
     VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
+    VLR_BULK_COURSE_AREA_1(X)                                                    \
     VLR_BULK_COURSE_CELLS_2(X)                                                   \
     VLR_BULK_RACE_SETUP_5(X)                                                     \
     VLR_BULK_UI_TOOLKIT_5(X)                                                     \
@@ -1484,13 +1575,16 @@
     VLR_BULK_REQUEST_MANAGER_1(X)                                                \
     VLR_BULK_RACE_START_3(X)                                                     \
     VLR_BULK_RACE_SETUP_7(X)                                                     \
+    VLR_BULK_COURSE_AREA_2(X)                                                    \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
+    VLR_BULK_COURSE_AREA_3(X)                                                    \
     VLR_BULK_RACE_FLOW_2(X)                                                      \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
     VLR_BULK_COURSE_PLACES_1(X)                                                  \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
+    VLR_BULK_COURSE_AREA_4(X)                                                    \
     VLR_BULK_UI_RESOURCE(X)                                                      \
     VLR_BULK_UI_TOOLKIT_10(X)                                                    \
     VLR_BULK_TRAFFIC_WORDS_1(X)                                                  \
@@ -1503,9 +1597,13 @@
     VLR_BULK_COURSE_PLACES_2(X)                                                  \
     VLR_BULK_TRAFFIC_WORDS_5(X)                                                  \
     VLR_BULK_RACERS_2(X)                                                         \
+    VLR_BULK_COURSE_AREA_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_5(X)                                                \
+    VLR_BULK_COURSE_AREA_6(X)                                                    \
     VLR_BULK_ROBOTS_SHOWN(X)                                                     \
+    VLR_BULK_COURSE_AREA_7(X)                                                    \
     VLR_BULK_UI_TOOLKIT_11(X)                                                    \
+    VLR_BULK_COURSE_AREA_8(X)                                                    \
     VLR_BULK_RENDER_CORE_9(X)                                                    \
     VLR_BULK_NETLIB_BASE_3(X)                                                    \
     VLR_BULK_UI_TOOLKIT_12(X)                                                    \
@@ -1635,9 +1733,13 @@
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
     P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
     P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
+    P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
     P(0x465860, 44, none, eax) /* UI resource, configure */                                                 \
+    P(0x4832F0, 0, esi | edi, eax) /* race camera, timed special views (camera in esi, car in edi) */       \
+    P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
+    P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
     P(0x48E530, 8, none, eax) /* text widget, position */                                                   \
     P(0x48EA50, 4, none, eax) /* text widget, split into the line table */                                  \
@@ -1658,6 +1760,7 @@
     P(0x4AD7E0, 0, esi, eax) /* car draw, body part after the lamps (car in esi) */                         \
     P(0x4AD8F0, 0, esi, eax) /* car draw, second body's last part (record in esi) */                        \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
+    P(0x4B6F40, 0, esi | edi, eax) /* demo scene camera record (camera in esi, car in edi) */               \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \

@@ -34,7 +34,7 @@ constexpr std::uint32_t kWordR = 0x44C2C0, kSelection = 0x49EED0, kStatus = 0x42
 constexpr std::uint32_t kFetch0 = 0x4F3870, kFetch1 = 0x4F3810, kFetch2 = 0x4F3910, kPlayerText = 0x455940;
 // What the set's own routines reach outside it: the recorded-car playback
 // reset and loader, the empty routine, the game-control flag.
-constexpr std::uint32_t kPlaybackReset = 0x47F1E0, kRecordLoad = 0x480BC0, kEmpty = 0x49A650, kControlFlag = 0x43F9C0;
+constexpr std::uint32_t kRecordLoad = 0x480BC0, kEmpty = 0x49A650, kControlFlag = 0x43F9C0;
 // Their guest words: the race selection bytes, the recorded-car slots, the
 // start timer and the resource flags, the second common sprite.
 constexpr std::uint32_t kTrackByte = 0x83DB01, kModelByte = 0x83DB08, kSecondByte = 0x83DAE8,
@@ -50,6 +50,7 @@ protected:
         f.block(0x842800, 0x2200);
         f.block(0x799B30, 410 * 60 + 410);
         f.block(0x780200, 0x100);
+        f.block(0x80FB40, 0x914);  // the records work the records reset clears
         f.block(kEntryTable, 0x100);
         f.block(kPlayerCar, 0x2000);
         f.block(0x83DA00, 0x4700);  // the selection bytes to the playback words at 0x841F90
@@ -91,7 +92,7 @@ protected:
                  0x46BBE0,       0x488090,    0x44DBB0,    0x44FCC0,       0x43DB00,    0x44A080,   0x44C2E0,
                  0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,
                  kPlayerText,    kMatrixPush, kMatrixPop,  kModelRecord,   0x4BA0E0,    0x45A2B0,   0x44C940,
-                 kPlaybackReset, kEmpty,      kControlFlag})
+                 kEmpty,         kControlFlag})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -202,12 +203,13 @@ TEST_F(ArcadeFlowTest, WholeLoadingPathInOneCall) {
         EXPECT_EQ(f.calls.at(2).address, kMusicStart);  // no flow sprite logic for V = 5: the music first
         // Music (both gates allow it), the default car through its eight
         // loads, resources, lanes, cars, events.
-        EXPECT_TRUE(in_order({kMusicStart, kVolume,     kMusicFade, 0x44FCC0,   0x43DB00,   kPlaybackReset, kRecordLoad,
+        EXPECT_TRUE(in_order({kMusicStart, kVolume,     kMusicFade, 0x44FCC0,   0x43DB00,   kRecordLoad,
                               0x46BBE0,    kArm,        kMotion,    kLoaded,    kOwner,     kField,         kCollision,
                               0x44A080,    kEnvLanes,   0x44C2E0,   kGeometry,  kGeometry,  0x4F0380,       0x4F0400,
                               kObjects,    kObjectsLane, kEventSetup, kVehicle, 0x4F0D10,   0x4F0D10,       kEventSetup,
                               0x4518A0,    kRelease,    kReleaseCommon}));
         EXPECT_EQ(count(kRecordLoad), 8u);
+        EXPECT_EQ(f.u32(0x810128), 2u);  // the records work reset before the loads
         // The chosen car's bytes went through the selection bytes to the car.
         EXPECT_EQ(f.u8(kModelByte), 0x0Cu);
         EXPECT_EQ(f.u8(kSecondByte), 0x03u);

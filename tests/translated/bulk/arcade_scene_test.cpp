@@ -479,7 +479,7 @@ const std::map<std::uint32_t, std::size_t> kLoaderArity = {
     {0x49EED0, 0}, {0x44FCC0, 1}, {0x43DB00, 1}, {0x46BBE0, 1}, {0x448AD0, 2}, {0x488090, 1}, {0x44DBB0, 1},
     {0x4F2020, 2}, {0x448980, 0}, {0x4F21B0, 0}, {0x44C220, 1}, {0x43DBA0, 2}, {0x44A080, 0}, {0x44AA80, 3},
     {0x44C2E0, 0}, {0x44C310, 2}, {0x4F0380, 1}, {0x4F0400, 1}, {0x46FC30, 1}, {0x4EF860, 0}, {0x4EF850, 0},
-    {0x4F10D0, 2}, {0x4F0430, 2}, {0x49A650, 0}, {0x47F110, 0}, {0x428880, 1}, {0x4AD190, 0}, {0x47F1E0, 1},
+    {0x4F10D0, 2}, {0x4F0430, 2}, {0x49A650, 0}, {0x47F110, 0}, {0x428880, 1}, {0x4AD190, 0},
     {0x43F900, 1}, {0x440110, 2}, {0x49FA80, 5}, {0x4AD1A0, 4}, {0x4518A0, 0}, {0x4871A0, 1}, {0x4B7630, 0},
     {0x4285A0, 1}, {0x43FA90, 0}, {0x43F910, 0}, {0x42E020, 3}, {0x49B2D0, 0}, {0x43F9C0, 0}, {0x4536F0, 1}};
 constexpr std::uint32_t kFlowState = 0x842840, kProgress = 0x84282C, kTarget = 0x842870, kFlowSprite = 0x842864,
@@ -493,6 +493,8 @@ protected:
         f.block(0x836700, 0x100);
         f.block(0x799B00, 0x400);
         f.block(0x79FB00, 0x100);
+        f.block(0x80FB40, 0x914);  // the records work the replay's records reset clears
+        f.block(0x780200, 0x100);
         f.image(0x599800, std::vector<std::uint8_t>(0x200, 0));
         f.image(0x59BE00, std::vector<std::uint8_t>(0x400, 0));
         for (const auto& [a, n] : kLoaderArity)
@@ -595,12 +597,16 @@ TEST_F(SceneLoaderTest, WholePathInOneCall) {
 TEST_F(SceneLoaderTest, ReplayCarsTheModeTimerAndCameraSixteen) {
     f.put32(kFlowState, 20);
     f.put32(kReplay, 1);
+    f.put8(0x78024C, 4);
     run();
-    // The replay cars arm their slots themselves (8 to 11, open pending).
-    Log replay = {{0x49EED0}, {0x4AD190}, {0x47F1E0, 0}, {0x49FA80, 8, 0, 0, 0, 0x4081}};
+    // The records work reset (flag 0: the race's setting byte as its mode),
+    // then the replay cars arm their slots themselves (8 to 11, open pending).
+    Log replay = {{0x49EED0}, {0x4AD190}, {0x49FA80, 8, 0, 0, 0, 0x4081}};
     for (std::uint32_t i = 1; i < 4; ++i) replay.push_back({0x4AD1A0, 8 + i, i + 1, 0, 0});
     replay.push_back({0x43F900, 4690});
     EXPECT_EQ(log(), joined({replay, events_and_camera(16)}));
+    EXPECT_EQ(f.u32(0x810128), 2u);
+    EXPECT_EQ(f.u8(0x810444), 4u);
     EXPECT_EQ(f.u32(kFlowState), 22u);
     for (std::uint32_t slot = 8; slot < 12; ++slot) EXPECT_EQ(f.u8(0x79FB48 + slot), 1u);
 }

@@ -343,6 +343,7 @@ TEST(LanRooms, GuestRoom) {
 }  // namespace
 
 #include "support/lan_screen_harness.h"
+#include "support/synthetic_image.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -369,6 +370,26 @@ TEST(LanScreensHarness, RemoteRecordsNeverFault) {
     for (const std::vector<std::uint8_t>& in : inputs)
         EXPECT_TRUE(harness.run(in.data(), in.size())) << int(in[0]) << " size " << in.size() << ": " << harness.failure;
     EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// The same records with the default synthetic image installed, so that the
+// harness also runs the guest room, the wait control and the error control
+// as translations over the input's lobby state, event bytes, pad and error
+// code: nothing but a guest address outside guest memory may stop them.
+TEST(LanScreensHarness, TheTranslatedScreensOverRemoteRecords) {
+    std::string error;
+    ASSERT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
+    velora::test_support::LanScreenHarness harness;
+    std::uint32_t seed = 12345;
+    for (std::uint32_t flags = 0; flags < 60; ++flags) {
+        std::vector<std::uint8_t> in = {static_cast<std::uint8_t>(flags)};
+        for (int i = 0; i < 1100; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            in.push_back(static_cast<std::uint8_t>(flags % 2 == 0 ? seed >> 24 : (i * 53 + flags * 7) % 256));
+        }
+        EXPECT_TRUE(harness.run(in.data(), in.size())) << flags << ": " << harness.failure;
+    }
+    EXPECT_GT(harness.translated_passes, 0u) << harness.translated_stops << " stopped: " << harness.last_stop;
 }
 
 }  // namespace

@@ -265,13 +265,17 @@ TEST(LanRooms, ARefusedRowPictureStaysEmpty) {
         {"small picture configure", kThirds + 160, 2},
         {"small picture commit", kThirds + 160, 3},
     };
+    // The host room's row and the guest room's.
+    for (const bool host : {true, false})
     for (const Case& c : cases) {
-        RoomRig r(true, 2, 0);
+        SCOPED_TRACE(host ? "host room" : "guest room");
+        RoomRig r(host, 2, 0);
         r.open();
         const u32 faults = native_network_stats().faults;
         {
             RefusedRecord refused(c.record != 0 ? r.screen + c.record : 0, c.nth);
-            ASSERT_TRUE(invoke(0x4C7B20, r.screen, {1, 0}).first) << c.what << " " << native_network_stats().last_fault;
+            ASSERT_TRUE(invoke(host ? 0x4C7B20 : 0x4C8880, r.screen, {1, 0}).first)
+                << c.what << " " << native_network_stats().last_fault;
             EXPECT_EQ(RefusedRecord::countdown, 0) << c.what;
         }
         EXPECT_EQ(native_network_stats().faults, faults) << c.what << " " << native_network_stats().last_fault;
@@ -284,6 +288,12 @@ TEST(LanRooms, ARefusedRowPictureStaysEmpty) {
         EXPECT_EQ(r.m.u32(r.screen + 5948 + 140 + 4), 71u) << c.what;
         EXPECT_EQ(velora::platform::guest_string(r.m, r.screen + 5948 + 140 + 0x24), "racer1") << c.what;
     }
+}
+
+// The same with both rows translated.
+TEST(LanRooms, ARefusedRowPictureStaysEmptyTranslated) {
+    const auto r = child("LanRooms.ARefusedRowPictureStaysEmpty", {"VLR_NET_TR=4c7b20,4c8880"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 // A banned room name is cleared before the host room is shown.

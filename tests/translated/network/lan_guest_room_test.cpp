@@ -382,6 +382,13 @@ TEST_F(GuestRoomScreenTest, AMarkedPlayersRow) {
     f.run(0x4C8880, kRoom, {0, 1});
     EXPECT_EQ(f.calls_to(0x465770)[0].args[0], 0xFFFFFFFFu);
     EXPECT_EQ(configured(bar(0))[1], 1u);
+    // An empty entry of the player list: the bar alone.
+    f.calls.clear();
+    f.put32(kLobby + 0x18 + 4 * 2, 0);
+    f.run(0x4C8880, kRoom, {2, 0});
+    EXPECT_EQ(configured(bar(2)).size(), 11u);
+    EXPECT_TRUE(configured(picture(2)).empty());
+    EXPECT_EQ(count(0x4EDB90), 0u);
     lobby(-1);
     f.calls.clear();
     timer = 0;

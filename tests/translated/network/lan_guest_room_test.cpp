@@ -296,7 +296,9 @@ TEST_F(GuestRoomScreenTest, TheControlByFocusAndChoice) {
         EXPECT_EQ(f.u8(kRoom + 0x574 + 0x1B), r.focus_after ? 0 : 1) << r.name << ": the list's highlight mirrors";
         EXPECT_EQ(f.u8(kRoom + 0xA8C), r.done) << r.name;
         EXPECT_EQ(count(0x4249F0), r.sounds) << r.name;
-        if (r.code == 0 && r.focus == 0) EXPECT_EQ(f.u32(kMirror), r.cursor) << r.name;
+        if (r.code == 0 && r.focus == 0) {
+            EXPECT_EQ(f.u32(kMirror), r.cursor) << r.name;
+        }
     }
     // The row confirmed answers its 4 on the next call, once.
     f.put8(kRoom + 0xA8C, 1);

@@ -196,10 +196,16 @@ TEST_F(NetWaitControlTest, ASessionClosing) {
         EXPECT_EQ(target(), r.target) << r.name;
         EXPECT_EQ(f.u8(0x7D68BF) == 0, r.cleared) << r.name;
         EXPECT_EQ(count(0x454B00), r.parked != 0xFFFFFFFF ? 1u : 0u) << r.name;
-        if (r.parked != 0xFFFFFFFF) EXPECT_EQ(f.calls_to(0x454B00)[0].args[0], r.parked) << r.name;
+        if (r.parked != 0xFFFFFFFF) {
+            EXPECT_EQ(f.calls_to(0x454B00)[0].args[0], r.parked) << r.name;
+        }
         EXPECT_EQ(f.u32(0x63AA70), r.cleared ? 0xFFFFFFFF : r.parked) << r.name;
-        if (r.finish) EXPECT_EQ(f.u8(0x7D68D1), 0u) << r.name;
-        if (r.quiet) EXPECT_EQ(f.u8(0x7D68D2), 0u) << r.name;
+        if (r.finish) {
+            EXPECT_EQ(f.u8(0x7D68D1), 0u) << r.name;
+        }
+        if (r.quiet) {
+            EXPECT_EQ(f.u8(0x7D68D2), 0u) << r.name;
+        }
         EXPECT_EQ(count(0x442EC0), r.finish && !r.quiet && r.child != 0 ? 1u : 0u) << r.name;
     }
 }
@@ -218,7 +224,9 @@ TEST_F(NetWaitControlTest, TheServiceStoppedOrStarted) {
         EXPECT_EQ(f.u8(0x7D68C7), 0u);
         EXPECT_EQ(count(0x454100), w == 3 ? 1u : 0u);
         EXPECT_EQ(count(0x454140), w == 4 ? 1u : 0u);
-        if (w == 4) EXPECT_EQ(f.calls_to(0x454140)[0].args[1], 1u);
+        if (w == 4) {
+            EXPECT_EQ(f.calls_to(0x454140)[0].args[1], 1u);
+        }
     }
 }
 
@@ -295,7 +303,9 @@ TEST_F(NetWaitControlTest, TheSelectorTable) {
         EXPECT_EQ(f.u32(kScreen + 4), r.target) << at;
         EXPECT_EQ(f.u32(kW), r.w_after) << at;
         EXPECT_EQ(f.u8(kGateByte), r.gate) << at;
-        if (r.w == 33 && r.busy == 0) EXPECT_EQ(f.u32(0x7D68AC), 0x98A650u);
+        if (r.w == 33 && r.busy == 0) {
+            EXPECT_EQ(f.u32(0x7D68AC), 0x98A650u);
+        }
     }
 }
 
@@ -367,7 +377,9 @@ TEST_F(NetWaitControlTest, TheRoomCheckAndTheHostScan) {
             EXPECT_EQ(f.u32(0x65E010), 10u);
             EXPECT_EQ(f.u32(0x65D008), 0xFFFFFFFFu);
         }
-        if (r.w == 23) EXPECT_EQ(f.u32(kW), 0u);
+        if (r.w == 23) {
+            EXPECT_EQ(f.u32(kW), 0u);
+        }
     }
 }
 

@@ -261,6 +261,14 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     if (unbuilt_network_call(s, call, result)) return result;
     if (network_frontend_call(call.address)) {
         const u32 n = call.address < 0x430000 ? 12 : translated_pops(FrontendCalls, call.address) / 4;
+        const bool may_refuse = s.picture_may_refuse;
+        s.picture_may_refuse = false;
+        if (may_refuse && (call.address == 0x465860 || call.address == 0x465970)) {
+            u32 out = 0;
+            if (native_frontend_owner_call(context, call.address, call.ecx, call.args, n, out) != 0) return out;
+            frontend_call(context, 0x465250, call.ecx, nullptr, 0);
+            return 0;
+        }
         return frontend_call(context, call.address, call.ecx, call.args, n);
     }
     throw std::runtime_error(hex_text("network: PC callee %08X not bridged", call.address));
@@ -418,11 +426,22 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
 // address plus the call's ordinal.
 bool setting_label_site(u32 ret) { return ret - 0x4EDFC0 < 0x40 || ret - 0x4C67C0 < 0x40; }
 
+// The player rows' picture requests of the two rooms, by the return address
+// of their calls: another copy's picture words may name a frame the
+// frontend refuses, and that picture is then left reset for the frame.
+bool row_picture_site(u32 ret) { return ret - 0x4C7B20 < 0x40 || ret - 0x4C8880 < 0x40; }
+
 bool network_import_hook(vlrx86::Cpu& cpu, u32 target) {
     if (target == 0x465EB0) {
         State* s = static_cast<State*>(translated_import_user(cpu));
         if (s == nullptr) s = current_state();
         if (s != nullptr) s->lookup_may_miss = setting_label_site(vlrx86::rd32(cpu, cpu.esp));
+        return false;
+    }
+    if (target == 0x465860 || target == 0x465970) {
+        State* s = static_cast<State*>(translated_import_user(cpu));
+        if (s == nullptr) s = current_state();
+        if (s != nullptr) s->picture_may_refuse = row_picture_site(vlrx86::rd32(cpu, cpu.esp));
         return false;
     }
     if (target >= kWinsockThunks && target < kWinsockThunks + 80) {

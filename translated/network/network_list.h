@@ -532,10 +532,39 @@
     X(0x4C7F90, F_4c7f90, method, 4, body::F_4c7f90<Set>)                                    \
     X(0x4C7FB0, F_4c7fb0, method, 0, body::F_4c7fb0<Set>)                                    \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
+    X(0x4C8140, F_4c8140, method, 0, body::F_4c8140<Set>)                                    \
+    X(0x4C8360, F_4c8360, method, 0, body::F_4c8360<Set>)                                    \
+    X(0x4C85F0, F_4c85f0, method, 0, body::F_4c85f0<Set>)                                    \
+    X(0x4C8630, F_4c8630, method, 0, body::F_4c8630<Set>)                                    \
+    X(0x4C8660, F_4c8660, method, 0, body::F_4c8660<Set>)                                    \
+    X(0x4C8710, F_4c8710, method, 0, body::F_4c8710<Set>)                                    \
+    X(0x4C87F0, F_4c87f0, method, 0, body::F_4c87f0<Set>)                                    \
+    X(0x4C8880, F_4c8880, method, 8, body::F_4c8880<Set>)                                    \
+    X(0x4C8B90, F_4c8b90, method, 0, body::F_4c8b90<Set>)                                    \
+    X(0x4C8C80, F_4c8c80, method, 0, body::F_4c8c80<Set>)                                    \
+    X(0x4C8CE0, F_4c8ce0, method, 4, body::screen_deleting<Set, 0x4C8B90>)                   \
+    X(0x4C8D00, F_4c8d00, method, 0, body::F_4c8d00<Set>)                                    \
     X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                                     \
     X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>)       \
+    X(0x4DC0E0, F_4dc0e0, method, 0, body::F_4dc0e0<Set>)                                    \
+    X(0x4DC140, F_4dc140, method, 0, body::F_4dc140<Set>)                                    \
+    X(0x4DC1A0, F_4dc1a0, method, 0, body::F_4dc1a0<Set>)                                    \
+    X(0x4DCBC0, F_4dcbc0, method, 0, body::F_4dcbc0<Set>)                                    \
+    X(0x4DCBE0, F_4dcbe0, method, 4, body::screen_deleting<Set, 0x4DC0E0>)                   \
     X(0x4DCC00, F_4dcc00, method, 0, body::construct_screen<Set, body::netobj::kError>)      \
+    X(0x4DCC60, F_4dcc60, method, 0, body::F_4dcc60<Set>)                                    \
+    X(0x4DCCC0, F_4dccc0, method, 0, body::F_4dccc0<Set>)                                    \
+    X(0x4DCD60, F_4dcd60, method, 0, body::F_4dcd60<Set>)                                    \
+    X(0x4DD190, F_4dd190, method, 0, body::F_4dd190<Set>)                                    \
+    X(0x4DD1B0, F_4dd1b0, method, 0, body::F_4dd1b0<Set>)                                    \
+    X(0x4DD1C0, F_4dd1c0, method, 4, body::screen_deleting<Set, 0x4DCC60>)                   \
     X(0x4DE6F0, F_4de6f0, method, 0, body::construct_screen<Set, body::netobj::kNotice>)     \
+    X(0x4DE750, F_4de750, method, 0, body::F_4de750<Set>)                                    \
+    X(0x4DE7B0, F_4de7b0, method, 0, body::F_4de7b0<Set>)                                    \
+    X(0x4DE860, F_4de860, method, 0, body::F_4de860<Set>)                                    \
+    X(0x4DE920, F_4de920, method, 0, body::F_4de920<Set>)                                    \
+    X(0x4DE930, F_4de930, method, 0, body::F_4de930<Set>)                                    \
+    X(0x4DE9B0, F_4de9b0, method, 4, body::screen_deleting<Set, 0x4DE750>)                   \
     X(0x4E6220, F_4e6220, method, 0, body::construct_screen<Set, body::netobj::kGameSetup>)  \
     X(0x4E7600, F_4e7600, method, 0, body::construct_screen<Set, body::netobj::kTextPage66>) \
     X(0x4E7A90, F_4e7a90, method, 0, body::construct_screen<Set, body::netobj::kTextPage30>) \
@@ -1627,6 +1656,7 @@
     P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
     P(0x48CBC0, 4, none, eax) /* window body text */                             \
     P(0x48CE20, 12, none, eax) /* long text scrolled in a window */              \
+    P(0x48CEF0, 8, none, eax) /* window fit */                                   \
     P(0x48D0C0, 36, none, eax) /* window open */                                 \
     P(0x48D970, 32, none, eax) /* choice list init */                            \
     P(0x48DB30, 4, none, eax) /* choice list row add */                          \

@@ -272,6 +272,7 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
         m.put32(self + name_keyboard::kInput, arg(0));
         return give(0);
     case 0x468880: check(keyboard_init_468880(m.bytes(self, name_keyboard::kSize), ui(n))); return give(1);
+    case 0x468F20: check(keyboard_suspend_468f20(m.bytes(self, name_keyboard::kSize), ui(n))); return give(1);
     case 0x469130: {
         // The keyboard's per-frame control is not ported: it reports itself
         // and answers "cancelled", so the name row closes on the old name.

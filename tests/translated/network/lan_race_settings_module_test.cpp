@@ -11,6 +11,7 @@
 #include "../../lan/lan_rig.h"
 #include "frontend/frontend_text.h"
 #include "lan_twins_module.h"
+#include "support/lan_settings_harness.h"
 #include "support/network_twin_cases.h"
 #include "tests/frontend/widget_fixture.h"
 
@@ -131,6 +132,33 @@ TEST(LanRaceSettingsModule, KindThirtyFourOverTheRooms) {
         d.slot(screen, 0);
     }
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+}
+
+// Settings records and menus of patterned, all-ones and empty bytes, as the
+// fuzz target feeds them: the screen raises nothing, the list routines
+// come back.
+TEST(LanSettingsHarness, RemoteSettingsAndMenusComeBack) {
+    lan_test::with_image();
+    test_support::LanSettingsHarness harness;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (std::uint32_t flags = 0; flags < 24; ++flags) {
+        std::vector<std::uint8_t> in = {static_cast<std::uint8_t>(flags)};
+        for (int i = 0; i < 200; ++i) in.push_back(static_cast<std::uint8_t>((i * 53 + flags * 29) % 256));
+        inputs.push_back(in);
+        std::vector<std::uint8_t> ones = {static_cast<std::uint8_t>(flags)};
+        ones.resize(200, 0xFF);
+        inputs.push_back(ones);
+        inputs.push_back({static_cast<std::uint8_t>(flags)});
+    }
+    // The seed's menu: twelve entries under the largest count, the eleventh
+    // leading back to the sixth.
+    std::vector<std::uint8_t> loop(1 + 4 * 40, 0);
+    loop.insert(loop.end(), {0x8C, 3, 1, 6});
+    for (int i = 0; i < 12; ++i) loop.push_back(static_cast<std::uint8_t>(i == 10 ? 0x53 : 3));
+    loop.push_back(5);
+    inputs.push_back(loop);
+    for (const std::vector<std::uint8_t>& in : inputs)
+        EXPECT_TRUE(harness.run(in.data(), in.size())) << int(in[0]) << " size " << in.size() << ": " << harness.failure;
 }
 
 // ---- The menu items' and value bars' table through both bodies -------------

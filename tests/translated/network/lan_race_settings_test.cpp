@@ -601,6 +601,47 @@ TEST_F(LanRaceSettingsTest, ControlCases) {
     EXPECT_EQ(flag(9968), 0u);
 }
 
+TEST_F(LanRaceSettingsTest, ClosingNamesAndTyping) {
+    // While closing, display draws nothing at all.
+    open(12, 1);
+    f.put8(kScreen + 9968, 1);
+    f.calls.clear();
+    window_calls.clear();
+    f.run(0x4E6830, kScreen, {});
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(window_calls.empty());
+    // A name equal to the published one is not checked, even by the host's
+    // own session.
+    f.block(0x98A650, 0x10);
+    f.put8(0x98A657, 1);
+    f.put32(kSession, 0x98A650);
+    open(12, 1);
+    f.write(kName, {'s', 'a', 'm', 'e', 0});
+    f.write(0x65A7B8, {'s', 'a', 'm', 'e', 0});
+    name_ok = 0;
+    checked.clear();
+    published = 0;
+    f.put8(kScreen + 8161, 1);
+    input = 0;
+    control();
+    EXPECT_TRUE(checked.empty());
+    EXPECT_EQ(published, 1u);
+    name_ok = 1;
+    // Typing that keeps the length refreshes nothing; a longer name does.
+    f.put32(kSession, 0);
+    open(12, 1);
+    f.put8(kScreen + 8163, 1);
+    f.write(kScreen + 8144, {'a', 'b', 0});
+    f.put8(kScreen + 3356, 0);
+    for (const auto& [typed, refresh] : std::vector<std::pair<std::vector<std::uint8_t>, int>>{
+             {{'a', 'c', 0}, 0}, {{'a', 'c', 'd', 0}, 1}}) {
+        f.write(kScreen + 8164 + 0x5F4, typed);
+        f.run(0x4E6720, kScreen, {0});
+        EXPECT_EQ(f.read(kScreen + 8144, static_cast<std::uint32_t>(typed.size())), typed);
+        EXPECT_EQ(flag(3356), refresh);
+    }
+}
+
 TEST_F(LanRaceSettingsTest, GuestRowsFollowThePublishedRecord) {
     open(13, 1);
     for (std::uint32_t i = 0; i < 16; ++i) f.put8(kRecord + i, static_cast<std::uint8_t>(i == 7 ? 0xFD : 1));

@@ -192,8 +192,9 @@ Al F_4e6e60(Ctx<S>& k, u32 self) {
     k.w8(self + kConfirm, 0);
     k.w8(self + kKeysOpen, 0);
     const u32 window = self + kWindow, menu = self + kMenu;
+    const u32 title = text(k, 42);
     k.c.ecx = window;
-    k.external_pops(kWindowOpen, text(k, 42), kBodyText, 0u, k.r32(kWindowRect), k.r32(kWindowRect + 4),
+    k.external_pops(kWindowOpen, title, kBodyText, 0u, k.r32(kWindowRect), k.r32(kWindowRect + 4),
                     k.r32(kWindowRect + 8), k.r32(kWindowRect + 12), 8u, 0u);
     Locals format(k.c, 1080);
     on(k, kFormatMake, format.base);

@@ -455,6 +455,11 @@ TEST_F(LanRaceSettingsTest, InitHidesTheRowsOfTheModeAndBuildsTheRows) {
         std::uint32_t shown = 0;
         for (std::uint32_t p = f.u32(kScreen + 52 + 8); p != 0; p = f.u32(p + 372)) shown += f.u32(p + 8) != 0;
         EXPECT_EQ(shown, m == 0 ? 8u : 11u) << "mode " << m;
+        const auto opened = f.calls_to(0x48D0C0);
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back().ecx, kScreen + 3360) << "the window opened on itself";
+        EXPECT_EQ(opened.back().args[0], kTexts + 42);
+        EXPECT_EQ(opened.back().args[7], 8u);
         EXPECT_EQ(flag(8162), 1u);
         EXPECT_EQ(flag(8161), 0u);
         EXPECT_EQ(flag(71), 0u);

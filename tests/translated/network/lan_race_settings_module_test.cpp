@@ -134,6 +134,77 @@ TEST(LanRaceSettingsModule, KindThirtyFourOverTheRooms) {
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }
 
+// The flow of one copy, with the player's buttons: the host moves row 3
+// right, accepts (the cursor goes to the confirm button) and accepts again,
+// which publishes the settings record; a guest's accept only closes; the
+// player menu's entry 1 posts text 1130 and hands over to the message box.
+TEST(LanRaceSettingsModule, TheHostPublishesAndTheGuestOnlyCloses) {
+    ScreenDrive d;
+    platform::NativeRuntimeContext& c = lan_test::context();
+    c.session.effect = {nullptr, [](void*, std::uint32_t) { return true; }};
+    auto press = [&](u32 screen, u32 buttons) {
+        c.frontend.event.input.buttons = buttons;
+        const u32 r = d.slot(screen, 8);
+        d.slot(screen, 12);
+        c.frontend.event.input.buttons = 0;
+        return r;
+    };
+    auto settle = [&](u32 screen, u32 window) {
+        for (u32 i = 0; i < 200 && d.m.u8(screen + window + 0x12A4) != 0; ++i) press(screen, 0);
+        EXPECT_EQ(d.m.u8(screen + window + 0x12A4), 0u) << "the window in place";
+    };
+    // The host, in its own session.
+    d.m.put32(platform::lan::kSessionWord, 0x98A650);
+    d.m.put8(0x98A650 + 7, 1);
+    for (u32 i = 0; i < 40; ++i) d.m.put8(kRecord + i, 0);
+    lan_test::owner_screens(d.m, {12});
+    u32 screen = platform::native_network_screen_create(c, 0x4423B0);
+    ASSERT_NE(screen, 0u) << platform::native_network_stats().last_fault;
+    d.slot(screen, 4);
+    settle(screen, 3360);
+    d.m.put32(screen + 52, 3);
+    EXPECT_EQ(press(screen, 0x2000), 0u);  // right
+    EXPECT_EQ(d.label(screen, 3), "T" + std::to_string(300 + 32 * 3 + 1)) << "row 3 on its next entry";
+    EXPECT_EQ(press(screen, 4), 0u);  // accept: to the confirm button
+    EXPECT_EQ(d.m.u8(screen + 8161), 1u);
+    EXPECT_EQ(d.m.u8(kRecord + 3), 0u) << "nothing published yet";
+    EXPECT_EQ(press(screen, 4), 0u);  // accept again: published
+    EXPECT_EQ(d.m.u8(kRecord + 3), 1u);
+    EXPECT_EQ(d.m.u8(kRecord + 13), 3u) << "+13 follows +3";
+    EXPECT_EQ(d.m.u32(0x7D68D8), 30u);
+    EXPECT_EQ(press(screen, 0), 2u) << "closed";
+    d.slot(screen, 0);
+    // A guest's accept only closes.
+    d.m.put32(platform::lan::kSessionWord, 0);
+    lan_test::owner_screens(d.m, {13});
+    screen = platform::native_network_screen_create(c, 0x4423B0);
+    ASSERT_NE(screen, 0u);
+    d.slot(screen, 4);
+    settle(screen, 3360);
+    d.m.put8(kRecord + 3, 4);
+    EXPECT_EQ(press(screen, 0x2000), 0u);
+    EXPECT_EQ(d.m.u32(0x84B37C), 4u) << "a guest's rows follow the record";
+    EXPECT_EQ(press(screen, 4), 0u);
+    EXPECT_EQ(d.m.u8(kRecord + 3), 4u);
+    EXPECT_EQ(press(screen, 0), 2u);
+    d.slot(screen, 0);
+    // The player menu over the host's room, player row 1 picked.
+    lan_test::owner_screens(d.m, {12});
+    d.m.put32(kPicked, 1);
+    const u32 menu = platform::native_network_screen_create(c, 0x442530);
+    ASSERT_NE(menu, 0u);
+    d.slot(menu, 4);
+    settle(menu, 124);
+    d.m.put32(menu + 60, 1);
+    EXPECT_EQ(press(menu, 4), 4u);
+    EXPECT_EQ(d.m.u32(menu + 4), 46u);
+    std::string message;
+    for (u32 a = 0x65D00C; d.m.u8(a) != 0 && message.size() < 16; ++a) message.push_back(static_cast<char>(d.m.u8(a)));
+    EXPECT_EQ(message, "T1130");
+    d.slot(menu, 0);
+    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+}
+
 // Settings records and menus of patterned, all-ones and empty bytes, as the
 // fuzz target feeds them: the screen raises nothing, the list routines
 // come back.

@@ -16,6 +16,7 @@
 #include "bridge/translated_crt.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_text.h"
+#include "install/category_files.h"
 #include "lan/lan_crypt.h"
 #include "lan/lan_crypt_keys.h"
 #include "lan/lan_crypt_wrappers.h"
@@ -136,6 +137,9 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
         return may_miss ? ring_text_or_empty(context, s, a[0]) : ring_text(context, s, a[0]);
     }
     case 0x495800: return guest_word(context.mission.g_836388);
+    // The category name hash (name in EAX) that the set's race counter
+    // looks its category up by.
+    case 0x4F1260: return driving::runtime_category_hash_4f1260(guest_string(s.memory, call.eax).c_str());
     // The frontend time, the word the native list draw reads, on the x87
     // stack (a native caller takes its bits).
     case 0x4AF500:
@@ -421,10 +425,13 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
 
 }  // namespace
 
-// The two setting-label refreshes of the network set (the base's and the
-// host list's), by the return address of their calls: the routine's
-// address plus the call's ordinal.
-bool setting_label_site(u32 ret) { return ret - 0x4EDFC0 < 0x40 || ret - 0x4C67C0 < 0x40; }
+// The setting-label refreshes of the network set (the base's, the host
+// list's, and the race settings screen's rows build and rows draw, whose
+// row 9 shows a group byte another copy sent), by the return address of
+// their calls: the routine's address plus the call's ordinal.
+bool setting_label_site(u32 ret) {
+    return ret - 0x4EDFC0 < 0x40 || ret - 0x4C67C0 < 0x40 || ret - 0x4E68B0 < 0x100 || ret - 0x4E6410 < 0x100;
+}
 
 // The player rows' picture requests of the two rooms, by the return address
 // of their calls: another copy's picture words may name a frame the

@@ -11,6 +11,7 @@
 #include "translated/routines/lan_host_publisher.h"
 #include "translated/routines/lan_lobby.h"
 #include "translated/routines/lan_match_search.h"
+#include "translated/routines/lan_menu_items.h"
 #include "translated/routines/lan_packets.h"
 #include "translated/routines/lan_room_widgets.h"
 #include "translated/routines/lan_transport.h"

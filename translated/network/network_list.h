@@ -368,6 +368,10 @@
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
 
+#define VLR_NETWORK_SCREENS_KEYS(X)                                                  \
+    X(0x468750, F_468750, method, 8, body::F_468750<Set>)                            \
+    X(0x4690A0, F_4690a0, method, 0, body::F_4690a0<Set>)
+
 #define VLR_NETWORK_RENDER_5(X)                                                  \
     X(0x482F20, F_482f20, plain, 0, body::F_482f20<Set>)                         \
     X(0x4833E0, F_4833e0, plain, 0, body::F_4833e0<Set>)                         \
@@ -388,6 +392,10 @@
 #define VLR_NETWORK_SCREENS_4(X)                                                 \
     X(0x48C490, F_48c490, method, 0, body::F_48c490<Set>)                        \
     X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)
+
+#define VLR_NETWORK_SCREENS_PANEL(X)                                                 \
+    X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                            \
+    X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
@@ -566,17 +574,52 @@
     X(0x4DE930, F_4de930, method, 0, body::F_4de930<Set>)                                    \
     X(0x4DE9B0, F_4de9b0, method, 4, body::screen_deleting<Set, 0x4DE750>)                   \
     X(0x4E6220, F_4e6220, method, 0, body::construct_screen<Set, body::netobj::kGameSetup>)  \
+    X(0x4E62F0, F_4e62f0, method, 0, body::F_4e62f0<Set>)                            \
+    X(0x4E63A0, F_4e63a0, method, 0, body::F_4e63a0<Set>)                            \
+    X(0x4E63D0, F_4e63d0, method, 0, body::F_4e63d0<Set>)                            \
+    X(0x4E6410, F_4e6410, method, 0, body::F_4e6410<Set>)                            \
+    X(0x4E6620, F_4e6620, method, 0, body::F_4e6620<Set>)                            \
+    X(0x4E66C0, F_4e66c0, method, 0, body::F_4e66c0<Set>)                            \
+    X(0x4E6720, F_4e6720, method, 4, body::F_4e6720<Set>)                            \
+    X(0x4E6810, F_4e6810, method, 4, body::F_4e6810<Set>)                            \
+    X(0x4E6830, F_4e6830, method, 0, body::F_4e6830<Set>)                            \
+    X(0x4E68B0, F_4e68b0, method, 0, body::F_4e68b0<Set>)                            \
+    X(0x4E6C80, F_4e6c80, method, 0, body::F_4e6c80<Set>)                            \
+    X(0x4E6E60, F_4e6e60, method, 0, body::F_4e6e60<Set>)                            \
+    X(0x4E7130, F_4e7130, method, 0, body::F_4e7130<Set>)                            \
+    X(0x4E71F0, F_4e71f0, method, 0, body::F_4e71f0<Set>)                            \
     X(0x4E7600, F_4e7600, method, 0, body::construct_screen<Set, body::netobj::kTextPage66>) \
     X(0x4E7A90, F_4e7a90, method, 0, body::construct_screen<Set, body::netobj::kTextPage30>) \
     X(0x4E7D60, F_4e7d60, method, 0, body::construct_screen<Set, body::netobj::kMenuScreen>) \
+    X(0x4E7DC0, F_4e7dc0, method, 0, body::F_4e7dc0<Set>)                            \
+    X(0x4E7EF0, F_4e7ef0, method, 0, body::F_4e7ef0<Set>)                            \
+    X(0x4E8040, F_4e8040, method, 0, body::F_4e8040<Set>)                            \
+    X(0x4E8070, F_4e8070, method, 0, body::F_4e8070<Set>)                            \
+    X(0x4E8090, F_4e8090, method, 0, body::F_4e8090<Set>)                            \
+    X(0x4E8110, F_4e8110, method, 4, body::F_4e8110<Set>)                            \
+    X(0x4E81D0, F_4e81d0, plain, 0, body::F_4e81d0<Set>)                             \
+    X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                             \
     X(0x4E82A0, F_4e82a0, plain, 0, body::F_4e82a0<Set>)                                     \
+    X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                            \
+    X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)                             \
     X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
     X(0x4EB2E0, F_4eb2e0, method, 0, body::construct_screen<Set, body::netobj::kDialog70>)   \
     X(0x4EB5B0, F_4eb5b0, method, 0, body::construct_screen<Set, body::netobj::kDialog71>)   \
     X(0x4EB8D0, F_4eb8d0, method, 0, body::construct_screen<Set, body::netobj::kDialog72>)   \
     X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>)   \
     X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>)   \
+    X(0x4ED020, F_4ed020, method, 0, body::F_4ed020<Set>)                            \
+    X(0x4ED080, F_4ed080, method, 4, body::F_4ed080<Set>)                            \
+    X(0x4ED0D0, F_4ed0d0, method, 4, body::F_4ed0d0<Set>)                            \
+    X(0x4ED100, F_4ed100, method, 0, body::F_4ed100<Set>)                            \
+    X(0x4ED300, F_4ed300, method, 4, body::F_4ed300<Set>)                            \
+    X(0x4ED360, F_4ed360, method, 4, body::F_4ed360<Set>)                            \
+    X(0x4ED390, F_4ed390, method, 4, body::F_4ed390<Set>)                            \
+    X(0x4ED7C0, F_4ed7c0, method, 0, body::F_4ed7c0<Set>)                            \
+    X(0x4ED810, F_4ed810, method, 0, body::F_4ed810<Set>)                            \
+    X(0x4ED8D0, F_4ed8d0, method, 0, body::F_4ed8d0<Set>)                            \
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
+    X(0x4ED9B0, F_4ed9b0, method, 8, body::F_4ed9b0<Set>)                            \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                                    \
     X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                                    \
     X(0x4EDD50, F_4edd50, method, 4, body::F_4edd50<Set>)                                    \
@@ -684,6 +727,13 @@
 #define VLR_NETWORK_LAN_LOBBY_16(X)                                              \
     X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)                       \
     X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
+    X(0x51F560, F_51f560, method, 0, body::F_51f560<Set>)                            \
+    X(0x51F570, F_51f570, method, 0, body::F_51f570<Set>)                            \
+    X(0x51F580, F_51f580, method, 16, body::F_51f580<Set>)                           \
+    X(0x51F5B0, F_51f5b0, method, 0, body::F_51f5b0<Set>)                            \
+    X(0x51F6A0, F_51f6a0, method, 4, body::F_51f6a0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_11(X)                                            \
     X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
@@ -1423,8 +1473,8 @@
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X) VLR_NETWORK_RENDER_7(X)
-#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X) VLR_NETWORK_SCREENS_9(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_17(X)
+#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X) VLR_NETWORK_SCREENS_9(X) VLR_NETWORK_SCREENS_KEYS(X) VLR_NETWORK_SCREENS_PANEL(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_17(X) VLR_NETWORK_LAN_LOBBY_BARS(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
@@ -1459,10 +1509,12 @@
     VLR_NETWORK_LAN_QUERY_3(X)                                                   \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
+    VLR_NETWORK_SCREENS_KEYS(X)                                                  \
     VLR_NETWORK_RENDER_5(X)                                                      \
     VLR_NETWORK_SCREENS_3(X)                                                     \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
     VLR_NETWORK_SCREENS_4(X)                                                     \
+    VLR_NETWORK_SCREENS_PANEL(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
     VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_1(X)                                                \
@@ -1499,6 +1551,7 @@
     VLR_NETWORK_LAN_LOBBY_15(X)                                                  \
     VLR_NETWORK_LAN_SERVICES_6(X)                                                \
     VLR_NETWORK_LAN_LOBBY_16(X)                                                  \
+    VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
@@ -1647,6 +1700,10 @@
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
     P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
+    P(0x468710, 4, none, eax) /* name keyboard: starting name */                 \
+    P(0x468780, 8, none, eax) /* name keyboard: length limits */                 \
+    P(0x4687C0, 8, none, eax) /* name keyboard: position */                      \
+    P(0x468D70, 4, none, eax) /* name keyboard: input word */                    \
     P(0x48B130, 4, none, eax) /* course set */                                   \
     P(0x48B150, 4, none, eax) /* car set */                                      \
     P(0x48B170, 4, none, eax) /* on/off option set */                            \
@@ -1667,6 +1724,7 @@
     P(0x48E280, 8, none, eax) /* choice list spacing */                          \
     P(0x48E2A0, 4, none, eax) /* choice list rows shown */                       \
     P(0x48E530, 8, none, eax) /* text position */                                \
+    P(0x48EF30, 4, none, eax) /* text colour */                                  \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48F2D0, 4, none, eax) /* text style applied */                           \
     P(0x48FEA0, 4, none, eax) /* name check */                                   \
@@ -1674,7 +1732,6 @@
     P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ECFB0, 20, none, eax) /* menu init */                                   \
-    P(0x4ED080, 4, none, eax) /* menu item append */                             \
     P(0x4ED160, 8, none, eax) /* menu item add */                                \
     P(0x4ED880, 4, none, eax) /* menu row spacing */                             \
     P(0x4ED8A0, 8, none, eax) /* menu position */                                \

@@ -621,8 +621,20 @@
 
 #define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
     X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)                         \
+    X(0x5152B0, F_5152b0, plain, 0, body::F_5152b0<Set>)                         \
+    X(0x515300, F_515300, plain, 0, body::F_515300<Set>)                         \
+    X(0x515350, F_515350, plain, 0, body::F_515350<Set>)                         \
+    X(0x5153E0, F_5153e0, plain, 0, body::F_5153e0<Set>)                         \
+    X(0x515410, F_515410, plain, 0, body::F_515410<Set>)                         \
+    X(0x515440, F_515440, plain, 0, body::F_515440<Set>)                         \
+    X(0x5155A0, F_5155a0, plain, 0, body::F_5155a0<Set>)                         \
+    X(0x515660, F_515660, plain, 0, body::F_515660<Set>)                         \
+    X(0x5156A0, F_5156a0, plain, 0, body::F_5156a0<Set>)                         \
     X(0x515700, F_515700, plain, 0, body::F_515700<Set>)                         \
+    X(0x515780, F_515780, plain, 0, body::F_515780<Set>)                         \
+    X(0x5157B0, F_5157b0, plain, 4, body::F_5157b0<Set>)                         \
     X(0x515800, F_515800, plain, 0, body::F_515800<Set>)                         \
+    X(0x515B60, F_515b60, plain, 0, body::F_515b60<Set>)                         \
     X(0x515C30, F_515c30, plain, 0, body::F_515c30<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_9(X)                                             \
@@ -640,11 +652,16 @@
 
 #define VLR_NETWORK_LAN_SESSION_10(X)                                            \
     X(0x516440, F_516440, plain, 0, body::F_516440<Set>)                         \
+    X(0x516460, F_516460, plain, 0, body::F_516460<Set>)                         \
+    X(0x516500, F_516500, plain, 0, body::F_516500<Set>)                         \
     X(0x516550, F_516550, plain, 0, body::F_516550<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_15(X)                                              \
     X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
+    X(0x516850, F_516850, plain, 0, body::F_516850<Set>)                         \
+    X(0x516A10, F_516a10, plain, 0, body::F_516a10<Set>)                         \
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
+    X(0x516B10, F_516b10, plain, 0, body::F_516b10<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
     X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
 
@@ -1656,15 +1673,6 @@
     P(0x4F1730, 4, none, eax) /* category entry */                               \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
-    P(0x5152B0, 0, esi, eax) /* host answer to a state offer */                  \
-    P(0x515300, 0, esi, eax) /* forwarded player state */                        \
-    P(0x5157B0, 0, ebx | esi, eax) /* host message version gate */               \
-    P(0x515B60, 0, esi, eax) /* welcome */                                       \
-    P(0x516460, 0, esi, eax) /* acknowledgement */                               \
-    P(0x516500, 0, esi, eax) /* guest status */                                  \
-    P(0x516850, 0, esi, eax) /* join */                                          \
-    P(0x516A10, 0, esi, eax) /* state offer */                                   \
-    P(0x516B10, 0, esi, eax) /* where record */                                  \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
     P(0x530190, 4, none, eax) /* message table: add */                           \

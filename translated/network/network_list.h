@@ -73,6 +73,13 @@
 // budget, the association tag, the cipher and HMAC wrappers and the contact
 // broadcast (translated/routines/netlib_sessions.h and
 // netlib_session_layer.h): translated/network/netlib_sessions.cpp.
+// LAN lobby records of the online services: the record request's
+// construction, reset and destructors, the record manager's reset and board
+// test, the category name hash and tables and the widget record and event
+// table entry (translated/routines/lan_record_objects.h, category_arrays.h
+// and event_kinds.h; the attachment and client close objects of
+// lan_record_objects.h are expanded with the network library's lobby
+// records): translated/network/lan_records.cpp.
 // Network library processing chain: construction, step, handshake and
 // answer stages, their tables and senders, teardown and the chain's receive
 // (translated/routines/netlib_chain.h): translated/network/netlib_chain.cpp.
@@ -244,15 +251,39 @@
     X(0x435EF0, F_435ef0, method, 0, body::F_435ef0<Set>)                        \
     X(0x435F20, F_435f20, method, 8, body::F_435f20<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_1(X)                                             \
+    X(0x435F70, F_435f70, plain, 4, body::F_435f70<Set>)                         \
+    X(0x435FD0, F_435fd0, method, 4, body::F_435fd0<Set>)                        \
+    X(0x435FF0, F_435ff0, method, 0, body::F_435ff0<Set>)                        \
+    X(0x4370E0, F_4370e0, plain, 0, body::F_4370e0<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
     X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
     X(0x437240, F_437240, method, 4, body::F_437240<Set>)                        \
     X(0x437260, F_437260, plain, 0, body::F_437260<Set>)                         \
     X(0x437280, F_437280, plain, 4, body::F_437280<Set>)                         \
     X(0x437300, F_437300, method, 4, body::F_437300<Set>)                        \
+    X(0x437320, F_437320, plain, 4, body::F_437320<Set>)                         \
+    X(0x437380, F_437380, method, 0, body::F_437380<Set>)                        \
+    X(0x4373E0, F_4373e0, method, 0, body::F_4373e0<Set>)                        \
+    X(0x437580, F_437580, plain, 0, body::F_437580<Set>)                         \
+    X(0x4375D0, F_4375d0, plain, 4, body::F_4375d0<Set>)                         \
+    X(0x4376A0, F_4376a0, plain, 0, body::F_4376a0<Set>)                         \
+    X(0x4376C0, F_4376c0, plain, 0, body::F_4376c0<Set>)                         \
+    X(0x4377C0, F_4377c0, plain, 0, body::F_4377c0<Set>)                         \
+    X(0x4377F0, F_4377f0, plain, 4, body::F_4377f0<Set>)                         \
+    X(0x437880, F_437880, plain, 0, body::F_437880<Set>)                         \
+    X(0x437930, F_437930, plain, 0, body::F_437930<Set>)                         \
+    X(0x4379B0, F_4379b0, plain, 0, body::F_4379b0<Set>)                         \
     X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>)                         \
     X(0x437A40, F_437a40, plain, 4, body::F_437a40<Set>)                         \
     X(0x437D40, F_437d40, plain, 4, body::F_437d40<Set>)                         \
+    X(0x437E50, F_437e50, plain, 0, body::F_437e50<Set>)                         \
+    X(0x437E60, F_437e60, plain, 0, body::F_437e60<Set>)                         \
+    X(0x437E70, F_437e70, method, 0, body::F_437e70<Set>)                        \
+    X(0x437E90, F_437e90, method, 0, body::F_437e90<Set>)                        \
+    X(0x437EF0, F_437ef0, plain, 0, body::F_437ef0<Set>)                         \
+    X(0x437F50, F_437f50, method, 0, body::F_437f50<Set>)                        \
     X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>)                        \
     X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
     X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
@@ -456,6 +487,10 @@
 #define VLR_NETWORK_SCREENS_7(X)                                                         \
     X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
 
+#define VLR_NETWORK_LAN_RECORDS_2(X)                                             \
+    X(0x493DB0, F_493db0, method, 4, body::F_493db0<Set>)                        \
+    X(0x4940D0, F_4940d0, method, 0, body::F_4940d0<Set>)
+
 #define VLR_NETWORK_LAN_SERVICES_2(X)                                            \
     X(0x494220, F_494220, method, 0, body::F_494220<Set>)                        \
     X(0x494240, F_494240, method, 4, body::F_494240<Set>)                        \
@@ -569,6 +604,14 @@
     X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)                                     \
     X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_3(X)                                             \
+    X(0x4F1260, F_4f1260, plain, 0, body::F_4f1260<Set>)                         \
+    X(0x4F14C0, F_4f14c0, method, 4, body::F_4f14c0<Set>)                        \
+    X(0x4F15A0, F_4f15a0, method, 4, body::F_4f15a0<Set>)                        \
+    X(0x4F15D0, F_4f15d0, method, 0, body::F_4f15d0<Set>)                        \
+    X(0x4F15F0, F_4f15f0, method, 0, body::F_4f15f0<Set>)                        \
+    X(0x4F1730, F_4f1730, method, 4, body::F_4f1730<Set>)
+
 #define VLR_NETWORK_LAN_SERVICES_5(X)                                            \
     X(0x4F1A90, F_4f1a90, plain, 0, body::F_4f1a90<Set>)                         \
     X(0x4F1BA0, F_4f1ba0, plain, 0, body::F_4f1ba0<Set>)
@@ -669,13 +712,22 @@
     X(0x516D10, F_516d10, method, 4, body::F_516d10<Set>)                        \
     X(0x516DC0, F_516dc0, method, 0, body::F_516dc0<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_4(X)                                             \
+    X(0x51BF10, F_51bf10, method, 0, body::F_51bf10<Set>)
+
 #define VLR_NETWORK_LAN_LOBBY_16(X)                                              \
     X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)                       \
     X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_5(X)                                             \
+    X(0x51C000, F_51c000, method, 0, body::F_51c000<Set>)
+
 #define VLR_NETWORK_LAN_SESSION_11(X)                                            \
     X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
     X(0x520840, F_520840, method, 4, body::F_520840<Set>)
+
+#define VLR_NETWORK_LAN_RECORDS_6(X)                                             \
+    X(0x522240, F_522240, method, 0, body::F_522240<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
@@ -811,6 +863,7 @@
     X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>)                        \
     X(0x5269B0, F_5269b0, method, 4, body::F_5269b0<Set>)                        \
+    X(0x526C20, F_526c20, method, 0, body::F_526c20<Set>)                        \
     X(0x526D10, F_526d10, method, 0, body::F_526d10<Set>)                        \
     X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)                        \
     X(0x5272C0, F_5272c0, method, 0, body::F_5272c0<Set>)
@@ -1395,9 +1448,9 @@
     X(0x594FD0, F_594fd0, plain, 0, body::F_594fd0<Set>)                                           \
     X(0x595000, F_595000, plain, 0, body::static_in_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)        \
     X(0x595020, F_595020, plain, 0, body::static_in_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)        \
-    X(0x595040, F_595040, plain, 0, body::static_outside_stack<Set, 0x435F70, 0x98A708, 0x5955D0>) \
-    X(0x595060, F_595060, plain, 0, body::static_outside_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>) \
-    X(0x595080, F_595080, plain, 0, body::static_outside_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)   \
+    X(0x595040, F_595040, plain, 0, body::static_in_stack<Set, 0x435F70, 0x98A708, 0x5955D0>)       \
+    X(0x595060, F_595060, plain, 0, body::static_in_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>)       \
+    X(0x595080, F_595080, plain, 0, body::static_in_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)        \
     X(0x5950A0, F_5950a0, plain, 0, body::static_outside_esi<Set, 0x4380A0, 0x98AB00, 0x595600>)   \
     X(0x5950C0, F_5950c0, plain, 0, body::static_outside_esi<Set, 0x438D80, 0x98AB70, 0x595610>)   \
     X(0x595140, F_595140, plain, 0, body::F_595140<Set>)                                           \
@@ -1417,6 +1470,7 @@
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
 #define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
 #define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X) VLR_NETWORK_LAN_SERVICES_6(X)
+#define VLR_NETWORK_LAN_RECORDS(X) VLR_NETWORK_LAN_RECORDS_1(X) VLR_NETWORK_LAN_RECORDS_2(X) VLR_NETWORK_LAN_RECORDS_3(X) VLR_NETWORK_LAN_RECORDS_4(X) VLR_NETWORK_LAN_RECORDS_5(X) VLR_NETWORK_LAN_RECORDS_6(X)
 #define VLR_NETWORK_LAN_BOX(X) VLR_NETWORK_LAN_BOX_1(X) VLR_NETWORK_LAN_BOX_2(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
@@ -1438,6 +1492,7 @@
     VLR_NETWORK_LAN_SESSION_1(X)                                                 \
     VLR_NETWORK_LAN_QUERY_2(X)                                                   \
     VLR_NETWORK_LAN_SESSION_2(X)                                                 \
+    VLR_NETWORK_LAN_RECORDS_1(X)                                                 \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
     VLR_NETWORK_RENDER_3(X)                                                      \
     VLR_NETWORK_SCREENS_2(X)                                                     \
@@ -1459,6 +1514,7 @@
     VLR_NETWORK_SCREENS_6(X)                                                     \
     VLR_NETWORK_LAN_BOX_2(X)                                                     \
     VLR_NETWORK_SCREENS_7(X)                                                     \
+    VLR_NETWORK_LAN_RECORDS_2(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_2(X)                                                \
     VLR_NETWORK_RENDER_6(X)                                                      \
     VLR_NETWORK_LAN_SERVICES_3(X)                                                \
@@ -1466,6 +1522,7 @@
     VLR_NETWORK_SCREENS_8(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_4(X)                                                \
     VLR_NETWORK_SCREENS_9(X)                                                     \
+    VLR_NETWORK_LAN_RECORDS_3(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_5(X)                                                \
     VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
     VLR_NETWORK_LAN_SESSION_3(X)                                                 \
@@ -1485,8 +1542,11 @@
     VLR_NETWORK_LAN_SESSION_10(X)                                                \
     VLR_NETWORK_LAN_LOBBY_15(X)                                                  \
     VLR_NETWORK_LAN_SERVICES_6(X)                                                \
+    VLR_NETWORK_LAN_RECORDS_4(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_16(X)                                                  \
+    VLR_NETWORK_LAN_RECORDS_5(X)                                                 \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
+    VLR_NETWORK_LAN_RECORDS_6(X)                                                 \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
@@ -1624,9 +1684,6 @@
     Y(0x627FB8, 1, V_627fb8_1, method, 8, body::session_list_read<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
-    P(0x435F70, 4, none, eax) /* record requests listener constructor */         \
-    P(0x437320, 4, none, eax) /* listener constructor */                         \
-    P(0x437E60, 0, esi, eax) /* listener constructor */                          \
     P(0x4380A0, 0, esi, eax) /* query poll listener constructor */               \
     P(0x438D80, 0, esi, eax) /* listener constructor */                          \
     P(0x453D20, 4, none, eax) /* session leave */                                \
@@ -1669,8 +1726,6 @@
     P(0x4EDCC0, 8, none, eax) /* label position */                               \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
     P(0x4EDCF0, 4, none, eax) /* label text, scroll restarted */                 \
-    P(0x4F14C0, 4, none, eax) /* category name element */                        \
-    P(0x4F1730, 4, none, eax) /* category entry */                               \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \

@@ -196,12 +196,8 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
     // reaches, and the constructors the static initialisers reach (their
     // objects are built by init_objects): the object back.
     case 0x454550: return hole("F_454550", call.ecx);
-    case 0x522240: return hole("F_522240", call.ecx);
-    case 0x437E60: return hole("F_437e60", call.esi);
     case 0x4380A0: return hole("F_4380a0", call.esi);
     case 0x438D80: return hole("F_438d80", call.esi);
-    case 0x435F70: return hole("F_435f70", call.args[0]);
-    case 0x437320: return hole("F_437320", call.args[0]);
     default: return false;
     }
 }

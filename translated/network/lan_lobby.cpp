@@ -13,6 +13,7 @@
 #include "translated/routines/lan_match_search.h"
 #include "translated/routines/lan_menu_items.h"
 #include "translated/routines/lan_packets.h"
+#include "translated/routines/lan_peer_records.h"
 #include "translated/routines/lan_room_widgets.h"
 #include "translated/routines/lan_transport.h"
 #include "translated/routines/lan_update.h"

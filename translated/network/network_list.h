@@ -73,6 +73,13 @@
 // budget, the association tag, the cipher and HMAC wrappers and the contact
 // broadcast (translated/routines/netlib_sessions.h and
 // netlib_session_layer.h): translated/network/netlib_sessions.cpp.
+// LAN lobby records of the online services: the record request's
+// construction, reset and destructors, the record manager's reset and board
+// test, the category name hash and tables and the widget record and event
+// table entry (translated/routines/lan_record_objects.h, category_arrays.h
+// and event_kinds.h; the attachment and client close objects of
+// lan_record_objects.h are expanded with the network library's lobby
+// records): translated/network/lan_records.cpp.
 // Network library processing chain: construction, step, handshake and
 // answer stages, their tables and senders, teardown and the chain's receive
 // (translated/routines/netlib_chain.h): translated/network/netlib_chain.cpp.
@@ -244,15 +251,39 @@
     X(0x435EF0, F_435ef0, method, 0, body::F_435ef0<Set>)                        \
     X(0x435F20, F_435f20, method, 8, body::F_435f20<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_1(X)                                             \
+    X(0x435F70, F_435f70, plain, 4, body::F_435f70<Set>)                         \
+    X(0x435FD0, F_435fd0, method, 4, body::F_435fd0<Set>)                        \
+    X(0x435FF0, F_435ff0, method, 0, body::F_435ff0<Set>)                        \
+    X(0x4370E0, F_4370e0, plain, 0, body::F_4370e0<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
     X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
     X(0x437240, F_437240, method, 4, body::F_437240<Set>)                        \
     X(0x437260, F_437260, plain, 0, body::F_437260<Set>)                         \
     X(0x437280, F_437280, plain, 4, body::F_437280<Set>)                         \
     X(0x437300, F_437300, method, 4, body::F_437300<Set>)                        \
+    X(0x437320, F_437320, plain, 4, body::F_437320<Set>)                         \
+    X(0x437380, F_437380, method, 0, body::F_437380<Set>)                        \
+    X(0x4373E0, F_4373e0, method, 0, body::F_4373e0<Set>)                        \
+    X(0x437580, F_437580, plain, 0, body::F_437580<Set>)                         \
+    X(0x4375D0, F_4375d0, plain, 4, body::F_4375d0<Set>)                         \
+    X(0x4376A0, F_4376a0, plain, 0, body::F_4376a0<Set>)                         \
+    X(0x4376C0, F_4376c0, plain, 0, body::F_4376c0<Set>)                         \
+    X(0x4377C0, F_4377c0, plain, 0, body::F_4377c0<Set>)                         \
+    X(0x4377F0, F_4377f0, plain, 4, body::F_4377f0<Set>)                         \
+    X(0x437880, F_437880, plain, 0, body::F_437880<Set>)                         \
+    X(0x437930, F_437930, plain, 0, body::F_437930<Set>)                         \
+    X(0x4379B0, F_4379b0, plain, 0, body::F_4379b0<Set>)                         \
     X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>)                         \
     X(0x437A40, F_437a40, plain, 4, body::F_437a40<Set>)                         \
     X(0x437D40, F_437d40, plain, 4, body::F_437d40<Set>)                         \
+    X(0x437E50, F_437e50, plain, 0, body::F_437e50<Set>)                         \
+    X(0x437E60, F_437e60, plain, 0, body::F_437e60<Set>)                         \
+    X(0x437E70, F_437e70, method, 0, body::F_437e70<Set>)                        \
+    X(0x437E90, F_437e90, method, 0, body::F_437e90<Set>)                        \
+    X(0x437EF0, F_437ef0, plain, 0, body::F_437ef0<Set>)                         \
+    X(0x437F50, F_437f50, method, 0, body::F_437f50<Set>)                        \
     X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>)                        \
     X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
     X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
@@ -464,6 +495,10 @@
 #define VLR_NETWORK_SCREENS_7(X)                                                         \
     X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
 
+#define VLR_NETWORK_LAN_RECORDS_2(X)                                             \
+    X(0x493DB0, F_493db0, method, 4, body::F_493db0<Set>)                        \
+    X(0x4940D0, F_4940d0, method, 0, body::F_4940d0<Set>)
+
 #define VLR_NETWORK_LAN_SERVICES_2(X)                                            \
     X(0x494220, F_494220, method, 0, body::F_494220<Set>)                        \
     X(0x494240, F_494240, method, 4, body::F_494240<Set>)                        \
@@ -641,6 +676,14 @@
     X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)                                     \
     X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_3(X)                                             \
+    X(0x4F1260, F_4f1260, plain, 0, body::F_4f1260<Set>)                         \
+    X(0x4F14C0, F_4f14c0, method, 4, body::F_4f14c0<Set>)                        \
+    X(0x4F15A0, F_4f15a0, method, 4, body::F_4f15a0<Set>)                        \
+    X(0x4F15D0, F_4f15d0, method, 0, body::F_4f15d0<Set>)                        \
+    X(0x4F15F0, F_4f15f0, method, 0, body::F_4f15f0<Set>)                        \
+    X(0x4F1730, F_4f1730, method, 4, body::F_4f1730<Set>)
+
 #define VLR_NETWORK_LAN_SERVICES_5(X)                                            \
     X(0x4F1A90, F_4f1a90, plain, 0, body::F_4f1a90<Set>)                         \
     X(0x4F1BA0, F_4f1ba0, plain, 0, body::F_4f1ba0<Set>)
@@ -693,8 +736,20 @@
 
 #define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
     X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)                         \
+    X(0x5152B0, F_5152b0, plain, 0, body::F_5152b0<Set>)                         \
+    X(0x515300, F_515300, plain, 0, body::F_515300<Set>)                         \
+    X(0x515350, F_515350, plain, 0, body::F_515350<Set>)                         \
+    X(0x5153E0, F_5153e0, plain, 0, body::F_5153e0<Set>)                         \
+    X(0x515410, F_515410, plain, 0, body::F_515410<Set>)                         \
+    X(0x515440, F_515440, plain, 0, body::F_515440<Set>)                         \
+    X(0x5155A0, F_5155a0, plain, 0, body::F_5155a0<Set>)                         \
+    X(0x515660, F_515660, plain, 0, body::F_515660<Set>)                         \
+    X(0x5156A0, F_5156a0, plain, 0, body::F_5156a0<Set>)                         \
     X(0x515700, F_515700, plain, 0, body::F_515700<Set>)                         \
+    X(0x515780, F_515780, plain, 0, body::F_515780<Set>)                         \
+    X(0x5157B0, F_5157b0, plain, 4, body::F_5157b0<Set>)                         \
     X(0x515800, F_515800, plain, 0, body::F_515800<Set>)                         \
+    X(0x515B60, F_515b60, plain, 0, body::F_515b60<Set>)                         \
     X(0x515C30, F_515c30, plain, 0, body::F_515c30<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_9(X)                                             \
@@ -712,11 +767,16 @@
 
 #define VLR_NETWORK_LAN_SESSION_10(X)                                            \
     X(0x516440, F_516440, plain, 0, body::F_516440<Set>)                         \
+    X(0x516460, F_516460, plain, 0, body::F_516460<Set>)                         \
+    X(0x516500, F_516500, plain, 0, body::F_516500<Set>)                         \
     X(0x516550, F_516550, plain, 0, body::F_516550<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_15(X)                                              \
     X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
+    X(0x516850, F_516850, plain, 0, body::F_516850<Set>)                         \
+    X(0x516A10, F_516a10, plain, 0, body::F_516a10<Set>)                         \
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
+    X(0x516B10, F_516b10, plain, 0, body::F_516b10<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
     X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
 
@@ -724,9 +784,15 @@
     X(0x516D10, F_516d10, method, 4, body::F_516d10<Set>)                        \
     X(0x516DC0, F_516dc0, method, 0, body::F_516dc0<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_4(X)                                             \
+    X(0x51BF10, F_51bf10, method, 0, body::F_51bf10<Set>)
+
 #define VLR_NETWORK_LAN_LOBBY_16(X)                                              \
     X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)                       \
     X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
+
+#define VLR_NETWORK_LAN_RECORDS_5(X)                                             \
+    X(0x51C000, F_51c000, method, 0, body::F_51c000<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
     X(0x51F560, F_51f560, method, 0, body::F_51f560<Set>)                            \
@@ -738,6 +804,9 @@
 #define VLR_NETWORK_LAN_SESSION_11(X)                                            \
     X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
     X(0x520840, F_520840, method, 4, body::F_520840<Set>)
+
+#define VLR_NETWORK_LAN_RECORDS_6(X)                                             \
+    X(0x522240, F_522240, method, 0, body::F_522240<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
@@ -874,6 +943,7 @@
     X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>)                        \
     X(0x5269B0, F_5269b0, method, 4, body::F_5269b0<Set>)                        \
+    X(0x526C20, F_526c20, method, 0, body::F_526c20<Set>)                        \
     X(0x526D10, F_526d10, method, 0, body::F_526d10<Set>)                        \
     X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)                        \
     X(0x5272C0, F_5272c0, method, 0, body::F_5272c0<Set>)
@@ -1458,9 +1528,9 @@
     X(0x594FD0, F_594fd0, plain, 0, body::F_594fd0<Set>)                                           \
     X(0x595000, F_595000, plain, 0, body::static_in_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)        \
     X(0x595020, F_595020, plain, 0, body::static_in_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)        \
-    X(0x595040, F_595040, plain, 0, body::static_outside_stack<Set, 0x435F70, 0x98A708, 0x5955D0>) \
-    X(0x595060, F_595060, plain, 0, body::static_outside_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>) \
-    X(0x595080, F_595080, plain, 0, body::static_outside_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)   \
+    X(0x595040, F_595040, plain, 0, body::static_in_stack<Set, 0x435F70, 0x98A708, 0x5955D0>)       \
+    X(0x595060, F_595060, plain, 0, body::static_in_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>)       \
+    X(0x595080, F_595080, plain, 0, body::static_in_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)        \
     X(0x5950A0, F_5950a0, plain, 0, body::static_outside_esi<Set, 0x4380A0, 0x98AB00, 0x595600>)   \
     X(0x5950C0, F_5950c0, plain, 0, body::static_outside_esi<Set, 0x438D80, 0x98AB70, 0x595610>)   \
     X(0x595140, F_595140, plain, 0, body::F_595140<Set>)                                           \
@@ -1480,6 +1550,7 @@
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
 #define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
 #define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X) VLR_NETWORK_LAN_SERVICES_6(X)
+#define VLR_NETWORK_LAN_RECORDS(X) VLR_NETWORK_LAN_RECORDS_1(X) VLR_NETWORK_LAN_RECORDS_2(X) VLR_NETWORK_LAN_RECORDS_3(X) VLR_NETWORK_LAN_RECORDS_4(X) VLR_NETWORK_LAN_RECORDS_5(X) VLR_NETWORK_LAN_RECORDS_6(X)
 #define VLR_NETWORK_LAN_BOX(X) VLR_NETWORK_LAN_BOX_1(X) VLR_NETWORK_LAN_BOX_2(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
@@ -1501,6 +1572,7 @@
     VLR_NETWORK_LAN_SESSION_1(X)                                                 \
     VLR_NETWORK_LAN_QUERY_2(X)                                                   \
     VLR_NETWORK_LAN_SESSION_2(X)                                                 \
+    VLR_NETWORK_LAN_RECORDS_1(X)                                                 \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
     VLR_NETWORK_RENDER_3(X)                                                      \
     VLR_NETWORK_SCREENS_2(X)                                                     \
@@ -1524,6 +1596,7 @@
     VLR_NETWORK_SCREENS_6(X)                                                     \
     VLR_NETWORK_LAN_BOX_2(X)                                                     \
     VLR_NETWORK_SCREENS_7(X)                                                     \
+    VLR_NETWORK_LAN_RECORDS_2(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_2(X)                                                \
     VLR_NETWORK_RENDER_6(X)                                                      \
     VLR_NETWORK_LAN_SERVICES_3(X)                                                \
@@ -1531,6 +1604,7 @@
     VLR_NETWORK_SCREENS_8(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_4(X)                                                \
     VLR_NETWORK_SCREENS_9(X)                                                     \
+    VLR_NETWORK_LAN_RECORDS_3(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_5(X)                                                \
     VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
     VLR_NETWORK_LAN_SESSION_3(X)                                                 \
@@ -1550,9 +1624,12 @@
     VLR_NETWORK_LAN_SESSION_10(X)                                                \
     VLR_NETWORK_LAN_LOBBY_15(X)                                                  \
     VLR_NETWORK_LAN_SERVICES_6(X)                                                \
+    VLR_NETWORK_LAN_RECORDS_4(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_16(X)                                                  \
+    VLR_NETWORK_LAN_RECORDS_5(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
+    VLR_NETWORK_LAN_RECORDS_6(X)                                                 \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
@@ -1690,9 +1767,6 @@
     Y(0x627FB8, 1, V_627fb8_1, method, 8, body::session_list_read<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
-    P(0x435F70, 4, none, eax) /* record requests listener constructor */         \
-    P(0x437320, 4, none, eax) /* listener constructor */                         \
-    P(0x437E60, 0, esi, eax) /* listener constructor */                          \
     P(0x4380A0, 0, esi, eax) /* query poll listener constructor */               \
     P(0x438D80, 0, esi, eax) /* listener constructor */                          \
     P(0x453D20, 4, none, eax) /* session leave */                                \
@@ -1740,19 +1814,8 @@
     P(0x4EDCC0, 8, none, eax) /* label position */                               \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
     P(0x4EDCF0, 4, none, eax) /* label text, scroll restarted */                 \
-    P(0x4F14C0, 4, none, eax) /* category name element */                        \
-    P(0x4F1730, 4, none, eax) /* category entry */                               \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
-    P(0x5152B0, 0, esi, eax) /* host answer to a state offer */                  \
-    P(0x515300, 0, esi, eax) /* forwarded player state */                        \
-    P(0x5157B0, 0, ebx | esi, eax) /* host message version gate */               \
-    P(0x515B60, 0, esi, eax) /* welcome */                                       \
-    P(0x516460, 0, esi, eax) /* acknowledgement */                               \
-    P(0x516500, 0, esi, eax) /* guest status */                                  \
-    P(0x516850, 0, esi, eax) /* join */                                          \
-    P(0x516A10, 0, esi, eax) /* state offer */                                   \
-    P(0x516B10, 0, esi, eax) /* where record */                                  \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
     P(0x530190, 4, none, eax) /* message table: add */                           \

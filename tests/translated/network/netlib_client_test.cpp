@@ -10,6 +10,9 @@
 #include <set>
 
 #include "lan/lan_crypt.h"
+#include "lan/lan_state.h"
+#include "network/pc_network_services.h"
+#include "runtime/native_runtime_context.h"
 #include "netlib_client_fixture.h"
 #include "scripted_socket.h"
 #include "support/synthetic_image.h"
@@ -927,6 +930,46 @@ TEST_F(ClientTest, ServerContact) {
     }
     EXPECT_EQ(queries, 6u);
     EXPECT_EQ(first_stage, 6u);
+}
+
+// A running client pumped for 300 ticks with no peer: three datagrams
+// waiting on its socket are drained and dropped (counted), no connection is
+// made, nothing reaches the task manager; the shutdown brings it back to 0
+// and closes the socket.
+TEST_F(ClientTest, ThreeHundredIdleTicksOnline) {
+    construct();
+    configure(false, {"one.example"}, {0x0100007F});
+    ASSERT_EQ(start(), 1u);
+    ASSERT_EQ(status(), 2u);
+    const std::uint32_t manager = f.u32(client + 76), socket = f.u32(client + 8);
+    f.image32(0x5ECD44, {kDeleter, kSlotOne});
+    platform::NativeRuntimeContext context;
+    platform::lan::state(context);
+    const std::uint32_t dropped = platform::native_network_stats().dropped_session;
+    f.calls.clear();
+    sys.sleeps.clear();
+    for (int tick = 0; tick < 300; ++tick) {
+        if (tick == 100)
+            for (std::uint8_t i = 0; i < 3; ++i) sockets.queue(socket, 0x0900000A, 3074, {30, i, 0, 0});
+        f.run(0x531720, client, {});
+        f.run(0x52FAE0, client, {});
+    }
+    EXPECT_EQ(platform::native_network_stats().dropped_session - dropped, 3u);
+    EXPECT_EQ(f.u32(manager + 444), 0u);  // an empty connection map
+    for (const PcRaceCall& c : f.calls_to(kSlotOne)) EXPECT_NE(c.ecx, client + 92) << "offered to the task manager";
+    EXPECT_EQ(platform::native_network_stats().faults, 0u);
+    for (const FullLog& l : full) EXPECT_NE(l.site[3], 0x627E10u) << "an assertion at line " << l.site[2];
+    deleted.clear();
+    sys.elapsed = {0.4, 1.3};  // one round of the grace period
+    sys.scripted = true;
+    sys.counter_reads = 0;
+    f.run(0x5318A0, client, {});
+    sys.scripted = false;
+    EXPECT_EQ(sys.sleeps.size(), 1u);
+    EXPECT_EQ(status(), 0u);
+    EXPECT_EQ(f.u32(client + 76), 0u);
+    EXPECT_EQ(f.u32(client + 8), 0u);
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), socket), deleted.end());
 }
 
 TEST_F(ClientTest, LifeCycle) {

@@ -83,6 +83,11 @@
 // Network library processing chain: construction, step, handshake and
 // answer stages, their tables and senders, teardown and the chain's receive
 // (translated/routines/netlib_chain.h): translated/network/netlib_chain.cpp.
+// Network library pumps: the task manager and its list dispatch, the pump
+// entries and the service pump body, the connection manager with its
+// per-connection calls, datagram intake and update, and the client pump's
+// reference set and iterator (translated/routines/netlib_pumps.h):
+// translated/network/netlib_pumps.cpp.
 
 #define VLR_NETWORK_RENDER_1(X)                                                  \
     X(0x401810, F_401810, plain, 0, body::F_401810<Set>)                         \
@@ -1102,32 +1107,82 @@
     X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_3(X)                                          \
-    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)                         \
+    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_1(X)                                            \
+    X(0x52FC10, F_52fc10, method, 4, body::F_52fc10<Set>)                        \
+    X(0x52FC40, F_52fc40, method, 4, body::F_52fc40<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_3A(X)                                         \
     X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>)    \
     X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)    \
     X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>)    \
     X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>)
 
+#define VLR_NETWORK_NETLIB_PUMPS_2(X)                                            \
+    X(0x52FEB0, F_52feb0, method, 4, body::F_52feb0<Set>)                        \
+    X(0x530030, F_530030, method, 4, body::F_530030<Set>)                        \
+    X(0x530090, F_530090, method, 4, body::F_530090<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_13(X)                                           \
     X(0x5300E0, F_5300e0, method, 4, body::F_5300e0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
-    X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>)    \
+    X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_3(X)                                            \
+    X(0x530190, F_530190, method, 4, body::F_530190<Set>)                        \
+    X(0x5302E0, F_5302e0, method, 4, body::F_5302e0<Set>)                        \
+    X(0x530330, F_530330, method, 0, body::F_530330<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_4A(X)                                         \
     X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>)    \
-    X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>) \
-    X(0x5306F0, F_5306f0, method, 4, body::array_assign<Set, body::AddressElements>) \
+    X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_4(X)                                            \
+    X(0x530600, F_530600, method, 0, body::F_530600<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_4B(X)                                         \
+    X(0x5306F0, F_5306f0, method, 4, body::array_assign<Set, body::AddressElements>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_5(X)                                            \
+    X(0x5307E0, F_5307e0, method, 0, body::F_5307e0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_4C(X)                                         \
     X(0x5308A0, F_5308a0, method, 4, body::F_5308a0<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_10(X)                                          \
     X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>)                        \
-    X(0x531060, F_531060, method, 0, body::F_531060<Set>)                        \
+    X(0x531060, F_531060, method, 0, body::F_531060<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_6(X)                                            \
+    X(0x531220, F_531220, method, 4, body::F_531220<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_10A(X)                                         \
     X(0x531300, F_531300, method, 4, body::F_531300<Set>)                        \
     X(0x531720, F_531720, method, 0, body::F_531720<Set>)                        \
     X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)
 
+#define VLR_NETWORK_NETLIB_PUMPS_7(X)                                            \
+    X(0x531AA0, F_531aa0, method, 4, body::F_531aa0<Set>)
+
 #define VLR_NETWORK_NETLIB_STARTUP_5(X)                                          \
-    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)    \
-    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)                        \
+    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_8(X)                                            \
+    X(0x531CE0, F_531ce0, method, 8, body::F_531ce0<Set>)                        \
+    X(0x532890, F_532890, method, 4, body::entry_message<Set, 23>)               \
+    X(0x532A30, F_532a30, method, 4, body::entry_message<Set, 24>)               \
+    X(0x532EE0, F_532ee0, method, 0, body::F_532ee0<Set>)                        \
+    X(0x533510, F_533510, method, 4, body::F_533510<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_5A(X)                                         \
+    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_9(X)                                            \
+    X(0x533F60, F_533f60, method, 4, body::F_533f60<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_5B(X)                                         \
     X(0x534080, F_534080, method, 0, body::F_534080<Set>)                        \
     X(0x534090, F_534090, method, 4, body::F_534090<Set>)                        \
     X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>)                        \
@@ -1135,7 +1190,20 @@
     X(0x534230, F_534230, method, 0, body::F_534230<Set>)                        \
     X(0x534240, F_534240, method, 8, body::F_534240<Set>)                        \
     X(0x534290, F_534290, method, 0, body::F_534290<Set>)                        \
-    X(0x534360, F_534360, method, 8, body::F_534360<Set>)                        \
+    X(0x534360, F_534360, method, 8, body::F_534360<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_10(X)                                           \
+    X(0x534420, F_534420, method, 4, body::held_reference<Set, 0>)               \
+    X(0x534440, F_534440, method, 4, body::F_534440<Set>)                        \
+    X(0x5344C0, F_5344c0, method, 0, body::pump_entry_byte<Set, 13>)             \
+    X(0x5344D0, F_5344d0, method, 0, body::pump_entry_byte<Set, 14>)             \
+    X(0x5344E0, F_5344e0, method, 0, body::pump_entry_byte<Set, 16>)             \
+    X(0x5344F0, F_5344f0, method, 0, body::pump_entry_byte<Set, 17>)             \
+    X(0x534500, F_534500, method, 4, body::held_reference<Set, 8>)               \
+    X(0x534520, F_534520, method, 4, body::held_reference<Set, 16>)              \
+    X(0x534540, F_534540, method, 0, body::F_534540<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_5C(X)                                         \
     X(0x534580, F_534580, plain, 0, body::F_534580<Set>)                         \
     X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
 
@@ -1189,6 +1257,10 @@
     X(0x535F00, F_535f00, method, 0, body::F_535f00<Set>)                        \
     X(0x535F10, F_535f10, method, 16, body::F_535f10<Set>)
 
+#define VLR_NETWORK_NETLIB_PUMPS_11(X)                                           \
+    X(0x55A940, F_55a940, method, 0, body::F_55a940<Set>)                        \
+    X(0x55A950, F_55a950, method, 0, body::F_55a950<Set>)
+
 #define VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                      \
     X(0x55A990, F_55a990, method, 4, body::F_55a990<Set>)
 
@@ -1219,21 +1291,43 @@
 #define VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                            \
     X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>)                  \
     X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>)          \
-    X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)                              \
+    X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_12(X)                                           \
+    X(0x55CB40, F_55cb40, method, 0, body::each_connection<Set, 6, 0x6083D0, 141, 0x608428, false>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4A(X)                                     \
     X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>)                              \
     X(0x55CE60, F_55ce60, method, 8, body::F_55ce60<Set>)                              \
     X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>)        \
     X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>)                              \
     X(0x55D010, F_55d010, method, 8, body::F_55d010<Set>)                              \
     X(0x55D0C0, F_55d0c0, method, 4, body::F_55d0c0<Set>)                              \
-    X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>)                              \
+    X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_13(X)                                           \
+    X(0x55D1F0, F_55d1f0, method, 4, body::F_55d1f0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4B(X)                                     \
     X(0x55D8B0, F_55d8b0, method, 0, body::map_clear<Set, 0x55CAB0, 8>)                \
     X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>)                              \
-    X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>) \
+    X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_14(X)                                           \
+    X(0x55D9E0, F_55d9e0, method, 0, body::each_connection<Set, 7, 0x608750, 122, 0x608784, true>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4C(X)                                     \
     X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                              \
     X(0x55DB70, F_55db70, method, 0, body::F_55db70<Set>)                              \
     X(0x55DBE0, F_55dbe0, plain, 0, body::F_55dbe0<Set>)                               \
     X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_15(X)                                           \
+    X(0x55DCB0, F_55dcb0, method, 20, body::F_55dcb0<Set>)                       \
+    X(0x55DD90, F_55dd90, method, 0, body::F_55dd90<Set>)                        \
+    X(0x55E100, F_55e100, method, 0, body::F_55e100<Set>)                        \
+    X(0x55E1C0, F_55e1c0, method, 8, body::F_55e1c0<Set>)                        \
+    X(0x55E250, F_55e250, method, 0, body::F_55e250<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_16(X)                                           \
     X(0x55E2E0, F_55e2e0, method, 4, body::F_55e2e0<Set>)
@@ -1552,13 +1646,14 @@
 #define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X) VLR_NETWORK_LAN_SERVICES_6(X)
 #define VLR_NETWORK_LAN_RECORDS(X) VLR_NETWORK_LAN_RECORDS_1(X) VLR_NETWORK_LAN_RECORDS_2(X) VLR_NETWORK_LAN_RECORDS_3(X) VLR_NETWORK_LAN_RECORDS_4(X) VLR_NETWORK_LAN_RECORDS_5(X) VLR_NETWORK_LAN_RECORDS_6(X)
 #define VLR_NETWORK_LAN_BOX(X) VLR_NETWORK_LAN_BOX_1(X) VLR_NETWORK_LAN_BOX_2(X)
-#define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
+#define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_10A(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
-#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X) VLR_NETWORK_NETLIB_STARTUP_11(X)
-#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X) VLR_NETWORK_NETLIB_CONNECTIONS_16(X) VLR_NETWORK_NETLIB_CONNECTIONS_17(X) VLR_NETWORK_NETLIB_CONNECTIONS_18(X) VLR_NETWORK_NETLIB_CONNECTIONS_19(X) VLR_NETWORK_NETLIB_CONNECTIONS_20(X) VLR_NETWORK_NETLIB_CONNECTIONS_21(X) VLR_NETWORK_NETLIB_CONNECTIONS_22(X)
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_3A(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_4A(X) VLR_NETWORK_NETLIB_STARTUP_4B(X) VLR_NETWORK_NETLIB_STARTUP_4C(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_5A(X) VLR_NETWORK_NETLIB_STARTUP_5B(X) VLR_NETWORK_NETLIB_STARTUP_5C(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X) VLR_NETWORK_NETLIB_STARTUP_11(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_4A(X) VLR_NETWORK_NETLIB_CONNECTIONS_4B(X) VLR_NETWORK_NETLIB_CONNECTIONS_4C(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X) VLR_NETWORK_NETLIB_CONNECTIONS_16(X) VLR_NETWORK_NETLIB_CONNECTIONS_17(X) VLR_NETWORK_NETLIB_CONNECTIONS_18(X) VLR_NETWORK_NETLIB_CONNECTIONS_19(X) VLR_NETWORK_NETLIB_CONNECTIONS_20(X) VLR_NETWORK_NETLIB_CONNECTIONS_21(X) VLR_NETWORK_NETLIB_CONNECTIONS_22(X)
 #define VLR_NETWORK_NETLIB_SESSIONS(X) VLR_NETWORK_NETLIB_SESSIONS_1(X) VLR_NETWORK_NETLIB_SESSIONS_2(X) VLR_NETWORK_NETLIB_SESSIONS_3(X) VLR_NETWORK_NETLIB_SESSIONS_4(X) VLR_NETWORK_NETLIB_SESSIONS_5(X) VLR_NETWORK_NETLIB_SESSIONS_6(X) VLR_NETWORK_NETLIB_SESSIONS_7(X) VLR_NETWORK_NETLIB_SESSIONS_8(X) VLR_NETWORK_NETLIB_SESSIONS_9(X) VLR_NETWORK_NETLIB_SESSIONS_10(X) VLR_NETWORK_NETLIB_SESSIONS_11(X)
 #define VLR_NETWORK_NETLIB_CHAIN(X) VLR_NETWORK_NETLIB_CHAIN_1(X) VLR_NETWORK_NETLIB_CHAIN_2(X) VLR_NETWORK_NETLIB_CHAIN_3(X) VLR_NETWORK_NETLIB_CHAIN_4(X) VLR_NETWORK_NETLIB_CHAIN_5(X) VLR_NETWORK_NETLIB_CHAIN_6(X) VLR_NETWORK_NETLIB_CHAIN_7(X) VLR_NETWORK_NETLIB_CHAIN_8(X) VLR_NETWORK_NETLIB_CHAIN_9(X) VLR_NETWORK_NETLIB_CHAIN_10(X) VLR_NETWORK_NETLIB_CHAIN_11(X) VLR_NETWORK_NETLIB_CHAIN_12(X) VLR_NETWORK_NETLIB_CHAIN_13(X)
+#define VLR_NETWORK_NETLIB_PUMPS(X) VLR_NETWORK_NETLIB_PUMPS_1(X) VLR_NETWORK_NETLIB_PUMPS_2(X) VLR_NETWORK_NETLIB_PUMPS_3(X) VLR_NETWORK_NETLIB_PUMPS_4(X) VLR_NETWORK_NETLIB_PUMPS_5(X) VLR_NETWORK_NETLIB_PUMPS_6(X) VLR_NETWORK_NETLIB_PUMPS_7(X) VLR_NETWORK_NETLIB_PUMPS_8(X) VLR_NETWORK_NETLIB_PUMPS_9(X) VLR_NETWORK_NETLIB_PUMPS_10(X) VLR_NETWORK_NETLIB_PUMPS_11(X) VLR_NETWORK_NETLIB_PUMPS_12(X) VLR_NETWORK_NETLIB_PUMPS_13(X) VLR_NETWORK_NETLIB_PUMPS_14(X) VLR_NETWORK_NETLIB_PUMPS_15(X)
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
@@ -1671,10 +1766,28 @@
     VLR_NETWORK_NETLIB_CONTACT_3(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_9(X)                                               \
     VLR_NETWORK_NETLIB_STARTUP_3(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_1(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_3A(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_2(X)                                                \
     VLR_NETWORK_NETLIB_LOBBY_13(X)                                               \
     VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_3(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_4A(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_4(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_4B(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_5(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_4C(X)                                             \
     VLR_NETWORK_NETLIB_CLIENT_10(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_6(X)                                                \
+    VLR_NETWORK_NETLIB_CLIENT_10A(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_7(X)                                                \
     VLR_NETWORK_NETLIB_STARTUP_5(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_8(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_5A(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_9(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_5B(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_10(X)                                               \
+    VLR_NETWORK_NETLIB_STARTUP_5C(X)                                             \
     VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_11(X)                                              \
     VLR_NETWORK_NETLIB_STARTUP_6(X)                                              \
@@ -1683,6 +1796,7 @@
     VLR_NETWORK_NETLIB_CONTACT_5(X)                                              \
     VLR_NETWORK_NETLIB_LOBBY_15(X)                                               \
     VLR_NETWORK_NETLIB_CONTACT_6(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_11(X)                                               \
     VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                          \
     VLR_NETWORK_NETLIB_RECORDS_12(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                          \
@@ -1692,6 +1806,13 @@
     VLR_NETWORK_NETLIB_STARTUP_7(X)                                              \
     VLR_NETWORK_NETLIB_RECORDS_15(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                          \
+    VLR_NETWORK_NETLIB_PUMPS_12(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4A(X)                                         \
+    VLR_NETWORK_NETLIB_PUMPS_13(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4B(X)                                         \
+    VLR_NETWORK_NETLIB_PUMPS_14(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4C(X)                                         \
+    VLR_NETWORK_NETLIB_PUMPS_15(X)                                               \
     VLR_NETWORK_NETLIB_LOBBY_16(X)                                               \
     VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                          \
     VLR_NETWORK_NETLIB_LOBBY_17(X)                                               \
@@ -1817,13 +1938,7 @@
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
-    P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
-    P(0x530190, 4, none, eax) /* message table: add */                           \
-    P(0x531220, 4, none, eax) /* message table: walk */                          \
-    P(0x533510, 4, none, eax) /* task manager constructor */                     \
-    P(0x533F60, 4, none, eax) /* message dispatcher */                           \
-    P(0x55D1F0, 4, none, eax) /* connection manager: receive step */             \
-    P(0x55DCB0, 20, none, eax) /* connection manager constructor */
+    P(0x526A50, 4, none, eax) /* counted reference assignment */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

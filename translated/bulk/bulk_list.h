@@ -39,6 +39,10 @@
 // services, the course events' steps and HUD, road placement and band
 // tests, the licence's request grades and the Thrill Chase lookups
 // (translated/routines/request_stubs.h and the headers it includes).
+// LAN race state: group records and queries, the running gate and tick step,
+// statistics setting words, status texts, the race entry table, clock and
+// race progress messages (translated/routines/lan_group_records.h,
+// lan_race_entries.h).
 // Race flow: the race's car slots, the music gates, the recorded cars'
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
@@ -408,17 +412,66 @@
     X(0x44FBA0, F_44fba0, plain, 0, body::F_44fba0<Set>)                         \
     X(0x44FD20, F_44fd20, plain, 0, body::F_44fd20<Set>)
 
+#define VLR_BULK_LAN_RACE_1(X)                                                   \
+    X(0x453290, F_453290, plain, 0, body::F_453290<Set>)                         \
+    X(0x4532A0, F_4532a0, plain, 0, body::F_4532a0<Set>)                         \
+    X(0x4532B0, F_4532b0, plain, 0, body::F_4532b0<Set>)                         \
+    X(0x4532C0, F_4532c0, plain, 0, body::F_4532c0<Set>)                         \
+    X(0x4532D0, F_4532d0, plain, 0, body::F_4532d0<Set>)                         \
+    X(0x4532F0, F_4532f0, plain, 0, body::F_4532f0<Set>)
+
 #define VLR_BULK_RACE_FLOW_2(X)                                                  \
     X(0x453300, F_453300, plain, 0, body::F_453300<Set>)
+
+#define VLR_BULK_LAN_RACE_2(X)                                                   \
+    X(0x453310, F_453310, plain, 0, body::F_453310<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
+#define VLR_BULK_LAN_RACE_3(X)                                                   \
+    X(0x455010, F_455010, plain, 0, body::F_455010<Set>)                         \
+    X(0x4550F0, F_4550f0, plain, 0, body::F_4550f0<Set>)                         \
+    X(0x455130, F_455130, plain, 0, body::F_455130<Set>)                         \
+    X(0x455350, F_455350, plain, 0, body::F_455350<Set>)                         \
+    X(0x4553A0, F_4553a0, plain, 0, body::F_4553a0<Set>)                         \
+    X(0x455420, F_455420, plain, 0, body::F_455420<Set>)                         \
+    X(0x455480, F_455480, plain, 0, body::F_455480<Set>)                         \
+    X(0x4554E0, F_4554e0, plain, 0, body::F_4554e0<Set>)                         \
+    X(0x455530, F_455530, plain, 0, body::F_455530<Set>)                         \
+    X(0x455670, F_455670, plain, 0, body::F_455670<Set>)                         \
+    X(0x455680, F_455680, plain, 0, body::F_455680<Set>)                         \
+    X(0x455940, F_455940, plain, 0, body::F_455940<Set>)                         \
+    X(0x455A00, F_455a00, plain, 0, body::F_455a00<Set>)
+
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
     X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
 
+#define VLR_BULK_LAN_RACE_4(X)                                                   \
+    X(0x455C30, F_455c30, plain, 0, body::F_455c30<Set>)                         \
+    X(0x455D30, F_455d30, plain, 0, body::F_455d30<Set>)                         \
+    X(0x455D40, F_455d40, plain, 0, body::F_455d40<Set>)                         \
+    X(0x455EF0, F_455ef0, plain, 0, body::F_455ef0<Set>)
+
 #define VLR_BULK_COURSE_PLACES_1(X)                                              \
-    X(0x456290, F_456290, plain, 0, body::F_456290<Set>)                         \
+    X(0x456290, F_456290, plain, 0, body::F_456290<Set>)
+
+#define VLR_BULK_LAN_RACE_5(X)                                                   \
+    X(0x456560, F_456560, method, 4, body::F_456560<Set>)                        \
+    X(0x4566C0, F_4566c0, method, 0, body::F_4566c0<Set>)                        \
+    X(0x4567D0, F_4567d0, method, 12, body::F_4567d0<Set>)                       \
+    X(0x456AE0, F_456ae0, method, 4, body::F_456ae0<Set>)                        \
+    X(0x456B40, F_456b40, method, 0, body::F_456b40<Set>)                        \
+    X(0x456C30, F_456c30, method, 0, body::F_456c30<Set>)                        \
+    X(0x456CB0, F_456cb0, plain, 0, body::F_456cb0<Set>)                         \
+    X(0x456CE0, F_456ce0, plain, 0, body::F_456ce0<Set>)                         \
+    X(0x456E40, F_456e40, plain, 0, body::F_456e40<Set>)                         \
+    X(0x457010, F_457010, plain, 0, body::F_457010<Set>)                         \
+    X(0x457210, F_457210, plain, 0, body::F_457210<Set>)                         \
+    X(0x4575B0, F_4575b0, plain, 0, body::F_4575b0<Set>)                         \
+    X(0x457600, F_457600, plain, 0, body::F_457600<Set>)
+
+#define VLR_BULK_COURSE_PLACES_3(X)                                              \
     X(0x458410, F_458410, plain, 0, body::F_458410<Set>)                         \
     X(0x458460, F_458460, plain, 0, body::F_458460<Set>)
 
@@ -1405,7 +1458,7 @@
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
-#define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
+#define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
@@ -1416,6 +1469,7 @@
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+#define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 
 // Every routine of the set, in address order.
@@ -1461,10 +1515,16 @@
     VLR_BULK_RACE_START_3(X)                                                     \
     VLR_BULK_RACE_SETUP_7(X)                                                     \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
+    VLR_BULK_LAN_RACE_1(X)                                                       \
     VLR_BULK_RACE_FLOW_2(X)                                                      \
+    VLR_BULK_LAN_RACE_2(X)                                                       \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
+    VLR_BULK_LAN_RACE_3(X)                                                       \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
+    VLR_BULK_LAN_RACE_4(X)                                                       \
     VLR_BULK_COURSE_PLACES_1(X)                                                  \
+    VLR_BULK_LAN_RACE_5(X)                                                       \
+    VLR_BULK_COURSE_PLACES_3(X)                                                  \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_UI_RESOURCE(X)                                                      \

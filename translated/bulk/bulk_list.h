@@ -448,6 +448,9 @@
     X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
 
 #define VLR_BULK_LAN_RACE_4(X)                                                   \
+    X(0x455B80, F_455b80, plain, 0, body::F_455b80<Set>)                         \
+    X(0x455BA0, F_455ba0, plain, 0, body::F_455ba0<Set>)                         \
+    X(0x455BD0, F_455bd0, plain, 0, body::F_455bd0<Set>)                         \
     X(0x455C30, F_455c30, plain, 0, body::F_455c30<Set>)                         \
     X(0x455D30, F_455d30, plain, 0, body::F_455d30<Set>)                         \
     X(0x455D40, F_455d40, plain, 0, body::F_455d40<Set>)                         \
@@ -457,23 +460,52 @@
     X(0x456290, F_456290, plain, 0, body::F_456290<Set>)
 
 #define VLR_BULK_LAN_RACE_5(X)                                                   \
+    X(0x4562C0, F_4562c0, method, 8, body::F_4562c0<Set>)                        \
+    X(0x456540, F_456540, plain, 0, body::F_456540<Set>)                         \
     X(0x456560, F_456560, method, 4, body::F_456560<Set>)                        \
     X(0x4566C0, F_4566c0, method, 0, body::F_4566c0<Set>)                        \
+    X(0x456790, F_456790, method, 0, body::F_456790<Set>)                        \
     X(0x4567D0, F_4567d0, method, 12, body::F_4567d0<Set>)                       \
+    X(0x456820, F_456820, method, 8, body::F_456820<Set>)                        \
+    X(0x456A60, F_456a60, method, 0, body::F_456a60<Set>)                        \
     X(0x456AE0, F_456ae0, method, 4, body::F_456ae0<Set>)                        \
     X(0x456B40, F_456b40, method, 0, body::F_456b40<Set>)                        \
     X(0x456C30, F_456c30, method, 0, body::F_456c30<Set>)                        \
     X(0x456CB0, F_456cb0, plain, 0, body::F_456cb0<Set>)                         \
     X(0x456CE0, F_456ce0, plain, 0, body::F_456ce0<Set>)                         \
+    X(0x456D90, F_456d90, plain, 0, body::F_456d90<Set>)                         \
+    X(0x456DA0, F_456da0, plain, 0, body::F_456da0<Set>)                         \
+    X(0x456E20, F_456e20, plain, 0, body::F_456e20<Set>)                         \
     X(0x456E40, F_456e40, plain, 0, body::F_456e40<Set>)                         \
     X(0x457010, F_457010, plain, 0, body::F_457010<Set>)                         \
     X(0x457210, F_457210, plain, 0, body::F_457210<Set>)                         \
+    X(0x457410, F_457410, plain, 0, body::F_457410<Set>)                         \
     X(0x4575B0, F_4575b0, plain, 0, body::F_4575b0<Set>)                         \
-    X(0x457600, F_457600, plain, 0, body::F_457600<Set>)
+    X(0x457600, F_457600, plain, 0, body::F_457600<Set>)                         \
+    X(0x457790, F_457790, plain, 0, body::F_457790<Set>)                         \
+    X(0x4578D0, F_4578d0, plain, 0, body::F_4578d0<Set>)                         \
+    X(0x457940, F_457940, plain, 0, body::F_457940<Set>)                         \
+    X(0x4579D0, F_4579d0, plain, 0, body::F_4579d0<Set>)                         \
+    X(0x4579E0, F_4579e0, plain, 0, body::F_4579e0<Set>)                         \
+    X(0x4579F0, F_4579f0, plain, 0, body::F_4579f0<Set>)                         \
+    X(0x457A20, F_457a20, plain, 0, body::F_457a20<Set>)                         \
+    X(0x457A30, F_457a30, plain, 0, body::F_457a30<Set>)                         \
+    X(0x457A40, F_457a40, plain, 0, body::F_457a40<Set>)
 
 #define VLR_BULK_COURSE_PLACES_3(X)                                              \
     X(0x458410, F_458410, plain, 0, body::F_458410<Set>)                         \
     X(0x458460, F_458460, plain, 0, body::F_458460<Set>)
+
+#define VLR_BULK_LAN_RACE_6(X)                                                   \
+    X(0x458650, F_458650, plain, 8, body::F_458650<Set>)                         \
+    X(0x4586A0, F_4586a0, plain, 8, body::F_4586a0<Set>)                         \
+    X(0x4586F0, F_4586f0, plain, 0, body::F_4586f0<Set>)                         \
+    X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
+    X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
+    X(0x458A60, F_458a60, plain, 0, body::F_458a60<Set>)                         \
+    X(0x458AF0, F_458af0, plain, 0, body::F_458af0<Set>)                         \
+    X(0x458B80, F_458b80, plain, 0, body::F_458b80<Set>)                         \
+    X(0x458D10, F_458d10, plain, 0, body::F_458d10<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
@@ -1410,6 +1442,7 @@
     X(0x523B00, F_523b00, method, 12, body::F_523b00<Set>)                       \
     X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>)                       \
     X(0x523CD0, F_523cd0, method, 4, body::F_523cd0<Set>)                        \
+    X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>)                        \
     X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>)                        \
     X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>)                        \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
@@ -1469,7 +1502,7 @@
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
-#define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X)
+#define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 
 // Every routine of the set, in address order.
@@ -1525,6 +1558,7 @@
     VLR_BULK_COURSE_PLACES_1(X)                                                  \
     VLR_BULK_LAN_RACE_5(X)                                                       \
     VLR_BULK_COURSE_PLACES_3(X)                                                  \
+    VLR_BULK_LAN_RACE_6(X)                                                       \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_UI_RESOURCE(X)                                                      \
@@ -1719,7 +1753,6 @@
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
     P(0x520C30, 8, none, eax) /* race events, road placement of a position */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
-    P(0x523CF0, 4, none, eax) /* library string, shared copy */                                             \
     P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \

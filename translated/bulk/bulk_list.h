@@ -39,6 +39,9 @@
 // services, the course events' steps and HUD, road placement and band
 // tests, the licence's request grades and the Thrill Chase lookups
 // (translated/routines/request_stubs.h and the headers it includes).
+// LAN ratings: the update after a LAN race, the set-and-grade step, the
+// pairwise update, the array constructor and the runtime's power
+// (translated/routines/lan_ratings.h).
 // LAN race state: group records and queries, the running gate and tick step,
 // statistics setting words, status texts, the race entry table, clock and
 // race progress messages (translated/routines/lan_group_records.h,
@@ -103,6 +106,9 @@
 
 #define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
     X(0x402300, F_402300, method, 0, body::F_402300<Set>)
+
+#define VLR_BULK_LAN_RATINGS_1(X)                                                \
+    X(0x4035C0, F_4035c0, plain, 16, body::F_4035c0<Set>)
 
 #define VLR_BULK_RENDER_CORE_1(X)                                                \
     X(0x4041E0, F_4041e0, plain, 0, body::F_4041e0<Set>)                         \
@@ -777,6 +783,10 @@
     X(0x496410, F_496410, plain, 0, body::F_496410<Set>)                         \
     X(0x496460, F_496460, plain, 0, body::F_496460<Set>)
 
+#define VLR_BULK_LAN_RATINGS_2(X)                                                \
+    X(0x498400, F_498400, plain, 0, body::F_498400<Set>)                         \
+    X(0x498410, F_498410, plain, 0, body::F_498410<Set>)
+
 #define VLR_BULK_RACE_START_4(X)                                                 \
     X(0x499C00, F_499c00, plain, 0, body::F_499c00<Set>)                         \
     X(0x499CC0, F_499cc0, plain, 0, body::F_499cc0<Set>)                         \
@@ -963,6 +973,11 @@
 
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
+
+#define VLR_BULK_LAN_RATINGS_3(X)                                                \
+    X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)                         \
+    X(0x4EF1E0, F_4ef1e0, method, 4, body::F_4ef1e0<Set>)                        \
+    X(0x4EF410, F_4ef410, plain, 0, body::F_4ef410<Set>)
 
 #define VLR_BULK_RACE_FLOW_9(X)                                                  \
     X(0x4EF420, F_4ef420, plain, 0, body::F_4ef420<Set>)                         \
@@ -1479,6 +1494,9 @@
 #define VLR_BULK_NETLIB_BASE_6(X)                                                \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
+#define VLR_BULK_LAN_RATINGS_4(X)                                                \
+    X(0x5826D0, F_5826d0, plain, 0, body::F_5826d0<Set>)
+
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X) VLR_BULK_RENDER_LEAVES_4(X)
@@ -1503,6 +1521,7 @@
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
+#define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 
 // Every routine of the set, in address order.
@@ -1510,6 +1529,7 @@
     VLR_BULK_RACE_START_1(X)                                                     \
     VLR_BULK_RENDER_LEAVES_1(X)                                                  \
     VLR_BULK_UI_TOOLKIT_1(X)                                                     \
+    VLR_BULK_LAN_RATINGS_1(X)                                                    \
     VLR_BULK_RENDER_CORE_1(X)                                                    \
     VLR_BULK_RACE_SETUP_1(X)                                                     \
     VLR_BULK_RENDER_CORE_2(X)                                                    \
@@ -1593,6 +1613,7 @@
     VLR_BULK_ARCADE_SCENE_1(X)                                                   \
     VLR_BULK_RACERS_3(X)                                                         \
     VLR_BULK_ARCADE_SCENE_2(X)                                                   \
+    VLR_BULK_LAN_RATINGS_2(X)                                                    \
     VLR_BULK_RACE_START_4(X)                                                     \
     VLR_BULK_SESSION_NOTICES_3(X)                                                \
     VLR_BULK_ARCADE_SCENE_3(X)                                                   \
@@ -1622,6 +1643,7 @@
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
+    VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_RACE_ATTACK_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_7(X)                                                \
@@ -1657,7 +1679,8 @@
     VLR_BULK_SOUND_LIBRARY_4(X)                                                  \
     VLR_BULK_NETLIB_BASE_5(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
-    VLR_BULK_NETLIB_BASE_6(X)
+    VLR_BULK_NETLIB_BASE_6(X)                                                    \
+    VLR_BULK_LAN_RATINGS_4(X)
 
 // The second list: game routines outside the set that only native code
 // answers (or that the set does not hold yet) and that remove their own

@@ -54,7 +54,7 @@ protected:
         f.image32(0x628130, {fbits(kReceiveScale)});
         // The race message display's fade constants and screen position.
         f.image32(0x5A91B8, {fbits(255.0f), fbits(1.0f / 30.0f)});
-        f.image32(0x62806C, {fbits(1.0f)});
+        f.image32(0x628064, {fbits(0.5f), 0, fbits(1.0f)});
         f.block(0x63E000, 0x100);
         for (std::uint32_t i = 0; i < 8; ++i) f.put32(kPlayerTable + 4 * i, rec(i));
         for (const std::uint32_t a :

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "bridge/x87_pow.h"
 #include "lan_race_fixture.h"
 
 namespace velora::test {
@@ -18,6 +19,7 @@ constexpr std::uint32_t kCloseEvent = 0x4401D0, kFrameCount = 0x4505D0, kStatsOn
                         kAddressInit = 0x534A20;
 constexpr std::uint32_t kCarSlots = 0x799D18, kCarWorks = 0x0C500000, kOwnTable = 0x7F1884;
 constexpr std::uint32_t kList = 0x7EE070;
+constexpr std::uint32_t kTib0 = 0x0EFB8000, kTib0Value = 0xFFFFFFFF;
 
 class LanResultsTest : public LanRaceStateTest {
 protected:
@@ -25,7 +27,7 @@ protected:
         LanRaceStateTest::SetUp();
         f.block(0x799D00, 0x200);
         f.block(kCarWorks, 0x8000);
-        f.block(0x7C2400, 0x100);
+        f.block(0x7C2400, 0x400);
         for (const std::uint32_t a : {kCloseEvent, kFrameCount, kStatsOne, kColour, kAttribute, kLinePrint, kAddressInit})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
@@ -445,6 +447,153 @@ TEST_F(LanResultsTest, ElementCopies) {
     EXPECT_EQ(f.calls_to(deleter)[0].ecx, client);
     EXPECT_EQ(f.calls_to(deleter)[0].args[0], 1u);
     EXPECT_EQ(f.u32(0x85DED0), 0u);
+}
+
+// ---- LAN ratings ------------------------------------------------------------------------------
+
+class LanRatingsTest : public LanResultsTest {
+protected:
+    void SetUp() override {
+        LanResultsTest::SetUp();
+        // Grades every 100 points, tiers below 1000 and 2000, factors 32, 24, 16, scale 1/400, base 10.
+        std::vector<std::uint32_t> image;
+        for (std::uint32_t g = 0; g < 24; ++g) image.push_back(fbits(100.0f * static_cast<float>(g + 1)));
+        image.resize((0x5CEDF8 - 0x5CED30) / 4, 0);
+        image[(0x5CEDE0 - 0x5CED30) / 4] = fbits(1.0f / 400.0f);
+        const std::uint64_t ten = std::bit_cast<std::uint64_t>(10.0);
+        image[(0x5CEDE8 - 0x5CED30) / 4] = static_cast<std::uint32_t>(ten);
+        image[(0x5CEDEC - 0x5CED30) / 4] = static_cast<std::uint32_t>(ten >> 32);
+        image[(0x5CEDF0 - 0x5CED30) / 4] = fbits(2000.0f);
+        image[(0x5CEDF4 - 0x5CED30) / 4] = fbits(1000.0f);
+        f.image32(0x5CED30, image);
+        f.image32(0x5B0424, {fbits(32.0f)});
+        f.image32(0x5B4440, {fbits(24.0f)});
+        f.image32(0x5B018C, {fbits(16.0f)});
+        f.block(0x836700, 0x100);
+        f.block(0x84BD00, 0x10);
+        f.block(0x67EE00, 0x100);
+        f.block(0x0C600000, 0x1000);
+        f.heap_next = 0x0C600000;
+        f.heap_end = 0x0C601000;
+        for (const std::uint32_t a : {0x580253u, 0x580C33u})
+            f.stand_in(a, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+        for (const std::uint32_t a : {0x580C38u, 0x580BC2u, 0x4EF260u}) f.stand_in(a, 0);
+        f.stand_in(0x456D70, 0, [this](TranslatedFixture&, const PcRaceCall&) { return all_done; });
+        f.stand_in(0x456D60, 0, [this](TranslatedFixture&, const PcRaceCall&) {
+            return 0xABCDEF00u | static_cast<std::uint32_t>(places.size());
+        });
+        f.stand_in(0x45A0B0, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return 0x7700u | places[c.args[0]]; });
+        f.put32(kCarSlots, kCarWorks);
+        f.put32(0x7DE418, 8);
+        f.module.tib = kTib0;
+        f.block(kTib0, 64);
+        f.put32(kTib0, kTib0Value);
+    }
+    // Participants' ratings before the race (the player's own from its record).
+    void ratings(const std::vector<float>& before, std::uint32_t me, float own) {
+        f.put8(kCarWorks + 16, static_cast<std::uint8_t>(me));
+        for (std::uint32_t i = 0; i < before.size(); ++i) f.put32(entry(i) + 28, fbits(before[i]));
+        putf(0x7C24F0, own);
+        f.put32(0x7C24F4, 3);
+    }
+    std::uint32_t all_done = 1;
+    std::vector<std::uint32_t> places;
+};
+
+TEST_F(LanRatingsTest, WinnerAndLoserOfEqualRatings) {
+    places = {0, 1};
+    ratings({1500.0f, 1500.0f}, 0, 1500.0f);
+    EXPECT_EQ(run(0x498410), 1u);
+    EXPECT_EQ(fl(entry(0) + 32), 1512.0f) << "K 24 times +0.5";
+    EXPECT_EQ(fl(entry(1) + 32), 1488.0f);
+    EXPECT_EQ(fl(0x7C24F0), 1512.0f);
+    EXPECT_EQ(f.u32(0x7C24F4), 4u);
+    EXPECT_EQ(f.u32(0x7C24F8), 15u);
+    EXPECT_EQ(fl(0x84BD00), 12.0f);
+    EXPECT_EQ(f.u32(0x83670C), 1u);
+    EXPECT_EQ(f.u8(0x7C27D4), 2u);
+    // The temporary records were built by the record constructor, one each.
+    EXPECT_EQ(f.calls_to(0x4EF260).size(), 2u);
+    EXPECT_EQ(f.calls_to(0x580C38).size(), 1u);
+    EXPECT_EQ(f.calls_to(0x580BC2).size(), 2u) << "the work array and the entry list";
+    EXPECT_EQ(f.u32(kTib0), kTib0Value) << "the exception chain put back";
+}
+
+TEST_F(LanRatingsTest, DrawsTiersAndTheExpectedScore) {
+    // A draw leaves equal ratings alone.
+    places = {1, 1};
+    ratings({800.0f, 800.0f}, 1, 800.0f);
+    run(0x498410);
+    EXPECT_EQ(fl(entry(0) + 32), 800.0f);
+    EXPECT_EQ(fl(0x7C24F0), 800.0f);
+    // 400 points apart: the expected score of the lower is 1/11 in single
+    // precision, each step rounded; K by each one's tier (32 below 1000, 16
+    // from 2000).
+    places = {0, 1};
+    ratings({900.0f, 2100.0f}, 0, 900.0f);
+    run(0x498410);
+    auto expected = [](double y) {
+        bool domain = false;
+        const double p = driving::x87_pow_5826d0(10.0, y, domain);
+        return 1.0f / static_cast<float>(p + 1.0);
+    };
+    EXPECT_EQ(fl(entry(0) + 32), 900.0f + 32.0f * (1.0f - expected(3.0)));
+    EXPECT_EQ(fl(entry(1) + 32), 2100.0f + 16.0f * (0.0f - expected(-3.0)));
+    EXPECT_GT(fl(entry(0) + 32), 931.9f);
+}
+
+TEST_F(LanRatingsTest, OneParticipantAndAPlayerNumberPastTheCount) {
+    places = {0};
+    ratings({1234.0f}, 0, 1200.0f);
+    run(0x498410);
+    EXPECT_EQ(f.u32(0x7C24F4), 3u) << "no opponents";
+    EXPECT_EQ(fl(0x84BD00), 1200.0f - 1234.0f);
+    EXPECT_EQ(f.u32(0x7C24F8), 12u);
+    // The player's number not below the count: only the step marked done.
+    places = {0, 1};
+    ratings({1500.0f, 1500.0f}, 2, 1500.0f);
+    f.put32(0x83670C, 0);
+    f.put32(entry(0) + 32, 0xEEEEEEEE);
+    f.calls.clear();
+    EXPECT_EQ(run(0x498410), 1u);
+    EXPECT_EQ(f.u32(0x83670C), 1u);
+    EXPECT_EQ(fl(0x7C24F0), 1500.0f);
+    EXPECT_TRUE(f.calls_to(0x580253).empty());
+    EXPECT_EQ(f.u32(entry(0) + 32), 0xEEEEEEEEu);
+    // Not every participant done: nothing, eax 0.
+    all_done = 0;
+    f.put32(0x83670C, 0);
+    EXPECT_EQ(run(0x498410), 0u);
+    EXPECT_EQ(f.u32(0x83670C), 0u);
+}
+
+TEST_F(LanRatingsTest, SetAndGradeStepPowerAndArrayConstructor) {
+    const struct {
+        float x, stored;
+        std::uint32_t grade, record;
+    } rows[] = {{50.0f, 50.0f, 0, 0}, {-3.0f, 0.0f, 0, 0}, {2399.0f, 2399.0f, 23, 23}, {2400.0f, 2400.0f, 24, 0xFFFFFFFF}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(run(0x4EF1E0, {fbits(r.x)}, 0x7C2500), r.grade) << r.x;
+        EXPECT_EQ(removed, 4u);
+        EXPECT_EQ(fl(0x7C2500), r.stored);
+        EXPECT_EQ(f.u32(0x7C2508), r.record);
+    }
+    run(0x4EF410, {fbits(-7.5f)});
+    EXPECT_EQ(fl(0x84BD00), -7.5f);
+    run(0x498400);
+    EXPECT_EQ(f.u32(0x67EE3C), 1u);
+    // ST(1) to the power ST(0), one register popped.
+    f.fpu = {10.0, 2.0};
+    const auto p = f.run(0x5826D0, 0, {});
+    EXPECT_EQ(p.st0, 100.0);
+    EXPECT_EQ(p.fpu_top, 7u);
+    f.fpu.clear();
+    // The constructor run over each element in turn.
+    f.calls.clear();
+    EXPECT_EQ(f.run(0x4035C0, 0, {0x0C600100, 12, 3, 0x4EF260}).removed, 16u);
+    std::vector<std::uint32_t> each;
+    for (const PcRaceCall& c : f.calls_to(0x4EF260)) each.push_back(c.ecx);
+    EXPECT_EQ(each, (std::vector<std::uint32_t>{0x0C600100, 0x0C60010C, 0x0C600118}));
 }
 
 }  // namespace VLR_UNITY_ID

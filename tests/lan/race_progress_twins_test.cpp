@@ -1,0 +1,164 @@
+// The race progress message through both of its bodies on the module's
+// memory: LAN play's native packer and reader and the bulk set's
+// translations. The same payloads leave the same entry, history, lag and
+// slot bytes, but where the bulk set reads a heading rate as unsigned (the
+// native reader as signed); the packers write the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bridge/translated_bridge.h"
+#include "lan/lan_state.h"
+#include "lan_rig.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using namespace velora::platform;
+using lan_test::started;
+using u32 = std::uint32_t;
+
+constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kOwnHistory = 0x7DF350, kOwnIndex = 0x7DD138,
+              kHistories = 0x7EE240, kLags = 0x7DF334, kSlot = 0x7F1954;
+
+struct Twins {
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    TranslatedModule module;
+    PcCallService service = [](const PcRaceCall& c) -> u32 {
+        throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
+    };
+    u32 players = 0, buffer = 0;
+
+    Twins() {
+        lan::map_state(lan_test::context(), s);
+        module.functions = bulk_functions;
+        module.pops = bulk_pops_table();
+        players = s.heap->alloc(3 * 16);
+        buffer = s.heap->alloc(2 * 96);
+        for (u32 i = 0; i < 3; ++i) {
+            const u32 e = entry(i), p = players + 16 * i;
+            for (u32 b = 0; b < 108; ++b) m.put8(e + b, 0);
+            m.put32(p, 0x40 + i);
+            m.put32(p + 8, 3);
+            m.put32(e, p);
+            m.put32(e + 4, 0x40 + i);
+            m.put8(e + 8, 1);
+        }
+        m.put32(kTable, 3);
+        m.put8(kOwnIndex, 0);
+        m.put32(kSlot, 0);
+    }
+    static u32 entry(u32 i) { return kTable + 4 + 108 * i; }
+    u32 translated(u32 address, std::initializer_list<u32> args) {
+        TranslatedRegisters registers;
+        return translated_call_list(m, service, module, address, registers, {args.begin(), args.size()});
+    }
+    // Four own states (heading rate `rate`) and the own entry's blocks.
+    void own(u32 clock, u32 status, u32 block2, u32 echo, float rate) {
+        m.put32(kClock, clock);
+        for (u32 j = 0; j < 4; ++j) {
+            const u32 r = kOwnHistory + 36 * j;
+            m.put32(r, clock - 4 + j);
+            m.putf(r + 4, 300.0f + 2.5f * static_cast<float>(j));
+            m.putf(r + 8, -75.25f - static_cast<float>(j));
+            m.putf(r + 12, 2.5f);
+            m.putf(r + 16, -1.0f - 0.125f * static_cast<float>(j));
+            m.putf(r + 20, 4000.0f + 7.0f * static_cast<float>(j));
+            m.putf(r + 24, rate);
+            m.put32(r + 28, j & 1);
+            m.put32(r + 32, 0x00ABCD00 + j);
+        }
+        m.putf(entry(0) + 100, 33.75f);
+        m.put8(entry(0) + 96, 0x21);
+        m.put32(entry(0) + 44, status);
+        m.put32(entry(0) + 48, 0x0000A802);
+        m.put32(entry(0) + 76, block2);
+        m.put32(entry(0) + 68, 5);
+        m.put32(entry(0) + 72, 6);
+        m.put32(entry(1) + 36, clock - 9);
+        m.put32(entry(1) + 40, echo);
+    }
+    std::vector<std::uint8_t> read(u32 a, u32 n) const {
+        std::vector<std::uint8_t> v(n);
+        for (u32 i = 0; i < n; ++i) v[i] = m.u8(a + i);
+        return v;
+    }
+    void write(u32 a, const std::vector<std::uint8_t>& v) {
+        for (u32 i = 0; i < v.size(); ++i) m.put8(a + i, v[i]);
+    }
+    struct Seen {
+        std::vector<std::uint8_t> table, history, lags;
+        u32 slot;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen() const { return {read(kTable, 888), read(kHistories + 2304 * 2, 2304), read(kLags, 24), m.u32(kSlot)}; }
+};
+
+TEST(RaceProgressTwins, PackersWriteTheSameBytes) {
+    Twins t;
+    lan::N n(lan_test::context(), t.s);
+    const struct {
+        u32 status, block2, echo, length;
+    } cases[] = {{398, 398, 1, 60}, {298, 290, 300, 65}, {290, 298, 300, 63}, {350, 350, 300, 68}};
+    for (const auto& c : cases) {
+        t.own(400, c.status, c.block2, c.echo, 3.0f);
+        EXPECT_EQ(t.translated(0x457600, {0x41, t.buffer, kOwnHistory}), c.length);
+        EXPECT_EQ(n.race_state_body_457600(0x41, t.buffer + 96, kOwnHistory), c.length);
+        EXPECT_EQ(t.read(t.buffer, c.length), t.read(t.buffer + 96, c.length)) << c.length;
+    }
+    EXPECT_EQ(t.translated(0x457600, {0x99, t.buffer, kOwnHistory}), 0u);
+}
+
+TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
+    Twins t;
+    lan::N n(lan_test::context(), t.s);
+    const struct {
+        u32 status, block2, echo;
+        float rate;
+        u32 peer_clock;
+        bool same;
+    } cases[] = {
+        {398, 398, 1, 3.0f, 0, true},   {298, 290, 300, 3.0f, 0, true},  {290, 298, 300, 0.0f, 0, true},
+        {350, 350, 300, 3.0f, 0, true}, {350, 350, 300, 3.0f, 400, true},  // stale: the history only
+        {144, 145, 100, 3.0f, 0, true},                                   // an age of 255 reads back -1
+        {350, 350, 300, -1.0f, 0, false},  // the named row: the rate's 16 bits unsigned here, signed there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        t.own(400, c.status, c.block2, c.echo, c.rate);
+        const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory});
+        t.m.put32(Twins::entry(2) + 36, c.peer_clock);
+        const auto table = t.read(kTable, 888), history = t.read(kHistories + 2304 * 2, 2304), lags = t.read(kLags, 24);
+        const u32 slot = t.m.u32(kSlot);
+        n.unpack_race_457210(t.buffer, length, 0x42);
+        const Twins::Seen native = t.seen();
+        t.write(kTable, table);
+        t.write(kHistories + 2304 * 2, history);
+        t.write(kLags, lags);
+        t.m.put32(kSlot, slot);
+        t.translated(0x457210, {t.buffer, length, 0x42});
+        const Twins::Seen translated = t.seen();
+        EXPECT_EQ(native.table, translated.table);
+        EXPECT_EQ(native.lags, translated.lags);
+        EXPECT_EQ(native.slot, translated.slot);
+        EXPECT_EQ(native.history == translated.history, c.same);
+        if (!c.same) {
+            const u32 newest = 36 * ((slot + 3) & 63);
+            float native_rate, translated_rate;
+            std::memcpy(&native_rate, native.history.data() + newest + 24, 4);
+            std::memcpy(&translated_rate, translated.history.data() + newest + 24, 4);
+            EXPECT_EQ(native_rate, -1.0f);
+            EXPECT_EQ(translated_rate, 65535.0f);
+        }
+    }
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -12,7 +12,9 @@
 
 #include "bridge/translated_bridge.h"
 #include "lan/lan_state.h"
+#include "install/exe_image.h"
 #include "lan_rig.h"
+#include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::test {
@@ -157,6 +159,44 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
             EXPECT_EQ(translated_rate, 65535.0f);
         }
     }
+}
+
+TEST(RaceProgressTwins, TheSyntheticImageHoldsWhatTheRaceStateReads) {
+    const test_support::SyntheticImage image;
+    auto f32 = [&image](u32 a) {
+        float v;
+        std::memcpy(&v, image.bytes.data() + (a - kExeImageBase), 4);
+        return v;
+    };
+    auto text = [&image](u32 a) { return std::string(reinterpret_cast<const char*>(image.bytes.data() + (a - kExeImageBase))); };
+    EXPECT_EQ(f32(0x5A9214) * f32(0x628130), 1.0f) << "the progress scales undo each other";
+    EXPECT_EQ(f32(0x5A91BC), 1.0f / 30.0f);
+    EXPECT_EQ(f32(0x5A91B8), 255.0f);
+    EXPECT_EQ(f32(0x62806C), 1.0f);
+    EXPECT_EQ(f32(0x628064), 0.5f);
+    EXPECT_EQ(text(0x5A915C), "Traffic %d");
+    EXPECT_EQ(text(0x5A91B0), "%s %s");
+    EXPECT_EQ(text(0x626468), "%s");
+    // Every status text and format ends before the next begins.
+    const u32 texts[] = {0x5A90DC, 0x5A90F0, 0x5A9100, 0x5A9114, 0x5A9130, 0x5A9148, 0x5A915C, 0x5A916C,
+                         0x5A917C, 0x5A9194, 0x5A91B0, 0x5A91B8, 0x5A91C0, 0x5A91E4, 0x5A9204, 0x5A9214};
+    for (std::size_t i = 0; i + 1 < std::size(texts); ++i) {
+        if (texts[i] == 0x5A91B8) continue;  // the fade constants
+        EXPECT_FALSE(text(texts[i]).empty()) << std::hex << texts[i];
+        EXPECT_LT(texts[i] + text(texts[i]).size(), texts[i + 1]) << std::hex << texts[i];
+    }
+    for (u32 g = 1; g < 24; ++g) EXPECT_LT(f32(0x5CED30 + 4 * (g - 1)), f32(0x5CED30 + 4 * g)) << "ascending";
+    double base;
+    std::memcpy(&base, image.bytes.data() + (0x5CEDE8 - kExeImageBase), 8);
+    EXPECT_EQ(base, 10.0);
+    EXPECT_LT(f32(0x5CEDF4), f32(0x5CEDF0));
+    EXPECT_GT(f32(0x5B0424), f32(0x5B4440));
+    EXPECT_GT(f32(0x5B4440), f32(0x5B018C));
+    u32 x, y;
+    std::memcpy(&x, image.bytes.data() + (0x63E0BC - kExeImageBase), 4);
+    std::memcpy(&y, image.bytes.data() + (0x63E0C0 - kExeImageBase), 4);
+    EXPECT_LE(x, 640u);
+    EXPECT_LE(y, 480u);
 }
 
 }  // namespace VLR_UNITY_ID

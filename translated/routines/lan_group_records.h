@@ -41,15 +41,15 @@ inline constexpr u32 kPlayer = 0x42E030, kTick = 0x417F70, kNothing = 0x49A650, 
                      kPrint = 0x42CCE0;
 
 template <class S>
-bool checks_off(Ctx<S>& k) {
+bool group_checks_off(Ctx<S>& k) {
     return k.r8(kChecksOff) != 0;
 }
 template <class S>
-i32 players(Ctx<S>& k) {
+i32 group_players(Ctx<S>& k) {
     return static_cast<std::int8_t>(k.r8(kPlayerCount));
 }
 template <class S>
-u32 record(Ctx<S>& k, u32 index) {
+u32 group_record(Ctx<S>& k, u32 index) {
     return k.template call<kPlayer>(index);
 }
 }  // namespace lan_group
@@ -60,10 +60,10 @@ u32 record(Ctx<S>& k, u32 index) {
 template <class S>
 u32 F_455350(Ctx<S>& k) {
     using namespace lan_group;
-    if (checks_off(k)) return 0;
+    if (group_checks_off(k)) return 0;
     u32 n = 0;
-    for (i32 i = 0; i < players(k); ++i)
-        if (k.r8(record(k, static_cast<u32>(i)) + kMarked) != 0) ++n;
+    for (i32 i = 0; i < group_players(k); ++i)
+        if (k.r8(group_record(k, static_cast<u32>(i)) + kMarked) != 0) ++n;
     return n;
 }
 
@@ -75,9 +75,9 @@ u32 F_4553a0(Ctx<S>& k) {
     const u32 local = k.r8(kLocalIndex);
     k.w8(k.r32(kSelfRecord) + kMembers, local);
     u32 n = 1;
-    for (i32 j = 0; j < players(k); ++j) {
+    for (i32 j = 0; j < group_players(k); ++j) {
         if (static_cast<u32>(j) == local) continue;
-        if (k.r8(record(k, static_cast<u32>(j)) + kLeaderIndex) == local) {
+        if (k.r8(group_record(k, static_cast<u32>(j)) + kLeaderIndex) == local) {
             k.w8(k.r32(kSelfRecord) + kMembers + n, static_cast<u32>(j));
             ++n;
         }
@@ -90,11 +90,11 @@ u32 F_4553a0(Ctx<S>& k) {
 template <class S>
 u32 F_455420(Ctx<S>& k) {
     using namespace lan_group;
-    if (checks_off(k)) return 0;
+    if (group_checks_off(k)) return 0;
     const u32 local = k.r8(kLocalIndex);
     u32 n = 0;
-    for (i32 i = 0; i < players(k); ++i) {
-        const u32 p = record(k, static_cast<u32>(i));
+    for (i32 i = 0; i < group_players(k); ++i) {
+        const u32 p = group_record(k, static_cast<u32>(i));
         if (k.r8(p + kTargetIndex) == local && k.r8(p + kLeaderIndex) != local) ++n;
     }
     return n;
@@ -104,10 +104,10 @@ u32 F_455420(Ctx<S>& k) {
 template <class S>
 u32 F_455480(Ctx<S>& k) {
     using namespace lan_group;
-    if (checks_off(k) || static_cast<std::int16_t>(k.r16(kGroupTimer)) < 1) return 0;
+    if (group_checks_off(k) || static_cast<std::int16_t>(k.r16(kGroupTimer)) < 1) return 0;
     u32 noted = 0;
-    for (i32 i = 0; i < players(k); ++i) {
-        const u32 p = record(k, static_cast<u32>(i));
+    for (i32 i = 0; i < group_players(k); ++i) {
+        const u32 p = group_record(k, static_cast<u32>(i));
         if (p != k.r32(kLeaderRecord) && static_cast<std::int16_t>(k.r16(p + kAvailability)) > 0 &&
             k.r8(p + kLeaderIndex) == static_cast<u32>(i))
             noted = 1;
@@ -120,13 +120,13 @@ u32 F_455480(Ctx<S>& k) {
 template <class S>
 u32 F_4554e0(Ctx<S>& k) {
     using namespace lan_group;
-    if (checks_off(k)) return 0;
+    if (group_checks_off(k)) return 0;
     k.w8(k.r32(kSelfRecord) + kSyncState, 1);
     const u32 leader = k.r32(kLeaderRecord);
     const u32 n = k.r8(leader + kMemberCount);
     u32 result = n;
     for (u32 m = 0; m < n; ++m)
-        if (k.r8(record(k, k.r8(leader + kMembers + m)) + kSyncState) == 1) --result;
+        if (k.r8(group_record(k, k.r8(leader + kMembers + m)) + kSyncState) == 1) --result;
     return result;
 }
 
@@ -142,13 +142,13 @@ u32 F_455530(Ctx<S>& k) {
     std::int16_t s[kGroupMost] = {};
     u8 r[kGroupMost] = {};
     for (u32 m = 0; m < n; ++m) {
-        const auto score = static_cast<std::int16_t>(k.r16(record(k, k.r8(kGroupMembers + m)) + kRankScore));
+        const auto score = static_cast<std::int16_t>(k.r16(group_record(k, k.r8(kGroupMembers + m)) + kRankScore));
         s[m] = score < 0 ? std::int16_t{0} : score;
     }
     for (u32 i = 0; i < n; ++i)
         for (u32 j = 0; j < n; ++j)
             if (s[i] > s[j] || (s[i] == s[j] && i > j)) ++r[j];
-    if (checks_off(k)) {
+    if (group_checks_off(k)) {
         for (u32 m = 0; m < n; ++m) {
             k.w8(kGroupRanks + m, r[m]);
             k.w8(k.r32(kSelfRecord) + kMemberRanks + m, r[m]);
@@ -158,7 +158,7 @@ u32 F_455530(Ctx<S>& k) {
     u32 result = 1;
     for (u32 m = 0; m < n; ++m) {
         k.w8(k.r32(kSelfRecord) + kMemberRanks + m, r[m]);
-        const u32 p = record(k, k.r8(kGroupMembers + m));
+        const u32 p = group_record(k, k.r8(kGroupMembers + m));
         for (u32 q = 0; q < n; ++q)
             if (k.r8(p + kMemberRanks + q) != r[q]) result = 0;
     }
@@ -175,10 +175,10 @@ u32 F_455670(Ctx<S>& k) {
 template <class S>
 u32 F_455680(Ctx<S>& k) {
     using namespace lan_group;
-    if (checks_off(k) || static_cast<std::int16_t>(k.r16(kGroupTimer)) <= static_cast<i32>(kWaitTimer)) return 0;
+    if (group_checks_off(k) || static_cast<std::int16_t>(k.r16(kGroupTimer)) <= static_cast<i32>(kWaitTimer)) return 0;
     u32 noted = 0;
     for (u32 m = 0; m < k.r8(kGroupCount); ++m)
-        if (k.r8(record(k, k.r8(kGroupMembers + m)) + kWaitFlag) != 0) noted = 1;
+        if (k.r8(group_record(k, k.r8(kGroupMembers + m)) + kWaitFlag) != 0) noted = 1;
     return noted;
 }
 
@@ -266,13 +266,13 @@ void F_4550f0(Ctx<S>& k) {
 template <class S>
 u32 F_455a00(Ctx<S>& k) {
     using namespace lan_group;
-    if (checks_off(k)) return 1;
+    if (group_checks_off(k)) return 1;
     k.external(kNothing);
     k.external(kNothing, 2u);
     i32 same = 0;
-    for (i32 i = 0; i < players(k); ++i)
-        if (k.r8(record(k, static_cast<u32>(i)) + kSettingByte) == k.r8(k.r32(kPlayer0Record) + kSettingByte)) ++same;
-    if (same == players(k)) return 1;
+    for (i32 i = 0; i < group_players(k); ++i)
+        if (k.r8(group_record(k, static_cast<u32>(i)) + kSettingByte) == k.r8(k.r32(kPlayer0Record) + kSettingByte)) ++same;
+    if (same == group_players(k)) return 1;
     k.external(kFont, 0u);
     k.external(kTextMode, 5u);
     k.external(kTextPair, 3u, 11u);
@@ -288,7 +288,7 @@ template <class S>
 u32 F_455130(Ctx<S>& k) {
     using namespace lan_group;
     const u32 mode = k.r32(kLanMode);
-    if (mode != 0 && !checks_off(k)) return mode & ~0xFFu;
+    if (mode != 0 && !group_checks_off(k)) return mode & ~0xFFu;
     const u32 tick = k.external(kTick);
     k.w32(kTickWord, tick);
     return tick;
@@ -301,14 +301,14 @@ u32 F_455130(Ctx<S>& k) {
 template <class S>
 u32 F_455940(Ctx<S>& k, u32 request) {
     using namespace lan_group;
-    if (k.r32(kLanMode) == 0 || checks_off(k)) return request;
+    if (k.r32(kLanMode) == 0 || group_checks_off(k)) return request;
     const u32 local = k.r8(kLocalIndex);
     i32 n = 0;
-    for (i32 i = 0; i < players(k); ++i) {
+    for (i32 i = 0; i < group_players(k); ++i) {
         const u32 index = static_cast<u32>(i) == local ? 0xFFFFFFFFu : static_cast<u32>(i);
-        if (k.r8(record(k, index) + kSyncState) == kRunning) ++n;
+        if (k.r8(group_record(k, index) + kSyncState) == kRunning) ++n;
     }
-    const u32 own = record(k, 0xFFFFFFFFu);
+    const u32 own = group_record(k, 0xFFFFFFFFu);
     const u32 dropped = n < static_cast<i32>(k.r32(kRunningCount)) ? 1 : 0;
     if (request == 0) {
         k.w8(k.r32(kSelfRecord) + kSyncState, kRunning);

@@ -42,20 +42,20 @@ inline constexpr u32 kStateBlock = 50, kPayloadLeast = 60, kEmptyStamp = 0x7FFF,
 // Callees.
 inline constexpr u32 kVersus = 0x4F53B0, kPrintf = 0x580F92, kToInteger = 0x582194, kClearPose = 0x4F6250;
 
-inline u32 entry(u32 table, u32 i) { return table + 4 + kEntrySize * i; }
+inline u32 race_entry(u32 table, u32 i) { return table + 4 + kEntrySize * i; }
 
 // The first entry among the count that carries the id, or -1.
 template <class S>
-i32 entry_of(Ctx<S>& k, u32 id) {
+i32 race_entry_of(Ctx<S>& k, u32 id) {
     const u32 n = k.r32(kTable);
     for (u32 i = 0; i < n; ++i)
-        if (k.r32(entry(kTable, i) + kPlayerId) == id) return static_cast<i32>(i);
+        if (k.r32(race_entry(kTable, i) + kPlayerId) == id) return static_cast<i32>(i);
     return -1;
 }
 
 // The connected test of one entry (the versus flag asked once per entry).
 template <class S>
-bool connected(Ctx<S>& k, u32 e) {
+bool entry_connected(Ctx<S>& k, u32 e) {
     const i32 age = static_cast<i32>(k.r32(kClock) - k.r32(e + kHeardClock));
     const u32 versus = k.external(kVersus) & 0xFF;
     const u32 p = k.r32(e + kPlayerRecord);
@@ -171,7 +171,7 @@ u32 F_4566c0(Ctx<S>& k, u32 table) {
     u32 n = k.r32(kSlotCount);
     if (n > kEntriesBuilt) n = kEntriesBuilt;
     k.w32(table, n);
-    for (u32 i = 0; i < k.r32(table); ++i) k.template method<0x456560>(entry(table, i), k.r32(kSlots) + kSlotSize * i);
+    for (u32 i = 0; i < k.r32(table); ++i) k.template method<0x456560>(race_entry(table, i), k.r32(kSlots) + kSlotSize * i);
     k.w8(table + kGoalReported, 0);
     k.w32(table + kTableWordA, 0);
     k.w32(table + kTableWordB, 0);
@@ -200,7 +200,7 @@ void F_456ce0(Ctx<S>& k) {
 // 0x456AE0: whether entry i is connected.
 template <class S>
 kit::Al F_456ae0(Ctx<S>& k, u32 table, u32 i) {
-    return {static_cast<u8>(lan_entries::connected(k, lan_entries::entry(table, i)) ? 1 : 0)};
+    return {static_cast<u8>(lan_entries::entry_connected(k, lan_entries::race_entry(table, i)) ? 1 : 0)};
 }
 
 // 0x456B40: the connected entries.
@@ -208,7 +208,7 @@ template <class S>
 u32 F_456b40(Ctx<S>& k, u32 table) {
     u32 n = 0;
     for (u32 i = 0; i < k.r32(table); ++i)
-        if (lan_entries::connected(k, lan_entries::entry(table, i))) ++n;
+        if (lan_entries::entry_connected(k, lan_entries::race_entry(table, i))) ++n;
     return n;
 }
 
@@ -218,8 +218,8 @@ u32 F_456c30(Ctx<S>& k, u32 table) {
     using namespace lan_entries;
     u32 n = 0;
     for (u32 i = 0; i < k.r32(table); ++i) {
-        const u32 e = entry(table, i);
-        if (k.r8(e + kFinished) != 0 || connected(k, e)) ++n;
+        const u32 e = race_entry(table, i);
+        if (k.r8(e + kFinished) != 0 || entry_connected(k, e)) ++n;
     }
     return n;
 }
@@ -231,7 +231,7 @@ u32 F_4575b0(Ctx<S>& k, u32 id) {
     const u32 n = k.r32(kTable);
     if (n == 0) return 0;
     for (u32 i = 0; i < n; ++i)
-        if (k.r32(entry(kTable, i) + kPlayerId) == id) return (k.template method<0x456AE0>(kTable, i) & 0xFF) != 0 ? 1 : 0;
+        if (k.r32(race_entry(kTable, i) + kPlayerId) == id) return (k.template method<0x456AE0>(kTable, i) & 0xFF) != 0 ? 1 : 0;
     return 0;
 }
 
@@ -262,14 +262,14 @@ u32 F_456e40(Ctx<S>& k, kit::Eax out, u32 records) {
 template <class S>
 u32 F_457600(Ctx<S>& k, u32 peer, u32 b, u32 records) {
     using namespace lan_entries;
-    const i32 found = entry_of(k, peer);
+    const i32 found = race_entry_of(k, peer);
     if (found < 0) return 0;
-    const u32 p = entry(kTable, static_cast<u32>(found));
+    const u32 p = race_entry(kTable, static_cast<u32>(found));
     const u32 clock = k.r32(kClock);
     k.w32(b, clock);
     k.template call<0x456E40>(kit::Eax{b + 4}, records);
     k.w8(b + 54, clock - k.r32(p + kPeerClock));
-    const u32 own = entry(kTable, k.r8(kOwnIndex));
+    const u32 own = race_entry(kTable, k.r8(kOwnIndex));
     const float scaled = (velora::driving::X87(k.rf(own + kProgress)) * velora::driving::X87(k.rf(kSendScale))).stored();
     const u32 v = static_cast<u32>(velora::driving::truncate_or(scaled));
     k.w8(b + 55, v);
@@ -331,7 +331,7 @@ u32 F_457010(Ctx<S>& k, kit::Eax block, u32 records, u32 o) {
 template <class S>
 u32 F_4567d0(Ctx<S>& k, u32 table, u32 i, u32 word, u32 stamp) {
     using namespace lan_entries;
-    const u32 e = entry(table, i);
+    const u32 e = race_entry(table, i);
     if (stamp < k.r32(e + kStatusStamp)) return e;
     k.w32(e + kStatusWord, word);
     u32 first = 14;
@@ -353,7 +353,7 @@ void F_457210(Ctx<S>& k, u32 m, u32 length, u32 sender) {
     using namespace lan_entries;
     using velora::driving::X87;
     if (length < kPayloadLeast) return;
-    const i32 found = entry_of(k, sender);
+    const i32 found = race_entry_of(k, sender);
     if (found < 0) return;
     const u32 flags = k.r8(m + length - 1);
     if (length != payload_length(flags)) return;
@@ -369,7 +369,7 @@ void F_457210(Ctx<S>& k, u32 m, u32 length, u32 sender) {
     const u32 v = k.r8(m + 55) | k.r8(m + 56) << 8 | k.r8(m + 57) << 16;
     const float progress = (X87(static_cast<i32>(v)) * X87(k.rf(kReceiveScale))).stored();
     const u32 state = k.r8(m + 58);
-    const u32 e = entry(kTable, i);
+    const u32 e = race_entry(kTable, i);
     if (k.r32(e + kPeerClock) >= o) return;
     k.w32(e + kEchoClock, o - lag);
     k.w32(e + kHeardClock, k.r32(kClock));

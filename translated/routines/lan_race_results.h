@@ -17,7 +17,7 @@ namespace vlrx86::body {
 using kit::Ctx;
 
 namespace lan_results {
-using lan_entries::entry;
+using lan_entries::race_entry;
 using lan_entries::kClock;
 using lan_entries::kTable;
 inline constexpr u32 kCarSlots = 0x799D18, kCarSlotSize = 60, kLanIndex = 4180, kGoalCountdown = 598;
@@ -62,13 +62,13 @@ struct CopyFrame {
 
 // The group flag agreement at record byte `Flag`, stored into `All`.
 template <class S, u32 Flag, u32 All>
-u32 agree(Ctx<S>& k) {
+u32 group_agree(Ctx<S>& k) {
     using namespace lan_group;
     const u32 n = k.r8(kGroupCount);
-    if (n <= 1 || checks_off(k)) return 1;
+    if (n <= 1 || group_checks_off(k)) return 1;
     u32 c = 0;
     for (u32 m = 0; m < n; ++m)
-        if (k.r8(record(k, k.r8(kGroupMembers + m)) + Flag) != 0) ++c;
+        if (k.r8(group_record(k, k.r8(kGroupMembers + m)) + Flag) != 0) ++c;
     const u32 all = c == n ? 1 : 0;
     const u32 leader = k.r32(kLeaderRecord);
     if (leader == k.r32(kOwnTableRecord) || k.r8(leader + Flag) == all) k.w32(All, all);
@@ -77,13 +77,13 @@ u32 agree(Ctx<S>& k) {
 
 // The connected test with the frame word also asked for.
 template <class S>
-u32 framed(Ctx<S>& k, u32 table) {
+u32 framed_entries(Ctx<S>& k, u32 table) {
     using namespace lan_entries;
     if (k.r32(table) == 0) return 0;
     u32 n = 0;
     for (u32 i = 0; i < k.r32(table); ++i) {
-        const u32 e = entry(table, i);
-        if (connected(k, e) && k.r32(e + kFrameWord) != 0) ++n;
+        const u32 e = race_entry(table, i);
+        if (entry_connected(k, e) && k.r32(e + kFrameWord) != 0) ++n;
     }
     return n;
 }
@@ -95,9 +95,9 @@ u32 framed(Ctx<S>& k, u32 table) {
 template <class S>
 void F_457410(Ctx<S>& k, u32 payload, u32 id) {
     using namespace lan_entries;
-    const i32 i = entry_of(k, id);
+    const i32 i = race_entry_of(k, id);
     if (i < 0) return;
-    const u32 e = entry(kTable, static_cast<u32>(i));
+    const u32 e = race_entry(kTable, static_cast<u32>(i));
     k.w32(e + kEchoClock, 0);
     k.w32(e + kHeardClock, k.r32(kClock));
     k.w32(e + kPeerClock, k.r32(payload));
@@ -109,9 +109,9 @@ template <class S>
 u32 F_457790(Ctx<S>& k, u32 clock, u32 goal, u32 section, u32, u32 id, u32 finish) {
     using namespace lan_results;
     using namespace lan_entries;
-    const i32 i = entry_of(k, id);
+    const i32 i = race_entry_of(k, id);
     if (i < 0) return k.r32(kTable);
-    const u32 e = entry(kTable, static_cast<u32>(i));
+    const u32 e = race_entry(kTable, static_cast<u32>(i));
     if (goal != 0) k.w8(kTable + kGoalReported, 1);
     k.w8(e + kFinished, 1);
     k.w32(e + kGoalClock, goal);
@@ -134,9 +134,9 @@ template <class S>
 void F_4578d0(Ctx<S>& k, u32 clock, u32 section, u32, u32 id, u32 finish) {
     using namespace lan_results;
     using namespace lan_entries;
-    const i32 i = entry_of(k, id);
+    const i32 i = race_entry_of(k, id);
     if (i < 0) return;
-    const u32 e = entry(kTable, static_cast<u32>(i));
+    const u32 e = race_entry(kTable, static_cast<u32>(i));
     k.w32(e + kPeerClock, clock);
     k.w32(e + kFinishTime, finish);
     k.w8(e + kFinished, 1);
@@ -154,7 +154,7 @@ u32 F_456790(Ctx<S>& k, u32 table) {
     if (n == 0) return 0;
     u32 smallest = 0;
     for (u32 i = 0; i < n; ++i) {
-        const u32 g = k.r32(entry(table, i) + kGoalClock);
+        const u32 g = k.r32(race_entry(table, i) + kGoalClock);
         if (g != 0 && (smallest == 0 || g < smallest)) smallest = g;
     }
     if (smallest == 0) return 0;
@@ -167,14 +167,14 @@ template <class S>
 void F_457940(Ctx<S>& k) {
     using namespace lan_results;
     using namespace lan_entries;
-    const u32 own = entry(kTable, k.r8(kOwnIndex));
+    const u32 own = race_entry(kTable, k.r8(kOwnIndex));
     const u32 c = k.r32(kClock);
     k.w32(own + kEchoClock, c);
     k.w32(own + kPeerClock, c);
     k.w32(own + kHeardClock, c);
     const u32 left = k.template method<0x456790>(kTable);
     const u32 frames = k.external(kFrameCount);
-    const u32 e = entry(kTable, k.r8(kOwnIndex));
+    const u32 e = race_entry(kTable, k.r8(kOwnIndex));
     k.w8(e + kFinished, 1);
     if (k.r32(e + kFinishTime) == 0) k.w32(e + kFinishTime, left + frames);
     k.template call<kFinishSend>(k.r32(e + kSection), 0u, k.r32(e + kFinishTime));
@@ -187,17 +187,17 @@ void F_457940(Ctx<S>& k) {
 template <class S>
 void F_458a60(Ctx<S>& k) {
     using namespace lan_group;
-    if (checks_off(k)) return;
+    if (group_checks_off(k)) return;
     const u32 leader = k.r32(kLeaderRecord);
     if (leader != k.r32(lan_results::kOwnTableRecord)) {
         const u32 a = k.r8(leader + kLeaderIndex);
         k.w8(k.r32(kSelfRecord) + kLeaderIndex, a);
-        k.w32(kLeaderRecord, record(k, a));
+        k.w32(kLeaderRecord, group_record(k, a));
         return;
     }
     if (static_cast<std::int16_t>(k.r16(kGroupTimer)) < 1) return;
     for (i32 i = 0; i < static_cast<i32>(k.r8(kLocalIndex)); ++i) {
-        const u32 p = record(k, static_cast<u32>(i));
+        const u32 p = group_record(k, static_cast<u32>(i));
         if (static_cast<std::int16_t>(k.r16(p + kAvailability)) > 0 && k.r8(p + kLeaderIndex) == static_cast<u32>(i)) {
             k.w32(kLeaderRecord, p);
             k.w8(k.r32(kSelfRecord) + kLeaderIndex, static_cast<u32>(i));
@@ -209,11 +209,11 @@ void F_458a60(Ctx<S>& k) {
 // 0x458AF0, 0x458B80: the race group's agreement on flag A and flag B.
 template <class S>
 u32 F_458af0(Ctx<S>& k) {
-    return lan_results::agree<S, lan_results::kFlagA, lan_results::kFlagAAll>(k);
+    return lan_results::group_agree<S, lan_results::kFlagA, lan_results::kFlagAAll>(k);
 }
 template <class S>
 u32 F_458b80(Ctx<S>& k) {
-    return lan_results::agree<S, lan_results::kFlagB, lan_group::kFlagBAll>(k);
+    return lan_results::group_agree<S, lan_results::kFlagB, lan_group::kFlagBAll>(k);
 }
 
 // 0x458D10: the local settings published into the self record, player 0's
@@ -240,8 +240,8 @@ u32 F_458d10(Ctx<S>& k) {
         k.template call<0x4532D0>(u32{k.r8(p + 0x54)});
     }
     i32 agreeing = 0;
-    for (i32 i = 0; i < players(k); ++i) {
-        const u32 p = record(k, static_cast<u32>(i));
+    for (i32 i = 0; i < group_players(k); ++i) {
+        const u32 p = group_record(k, static_cast<u32>(i));
         if (k.r8(p + 0x52) != k.r32(kSettingC0)) continue;
         if (k.r8(p + 0x50) != k.template call<0x4532F0>()) continue;
         if (k.r8(p + 0x51) != k.r32(kSettingBC)) continue;
@@ -249,7 +249,7 @@ u32 F_458d10(Ctx<S>& k) {
         if (k.r8(p + 0x54) != k.template call<0x453310>()) continue;
         ++agreeing;
     }
-    return agreeing == players(k) ? 1 : 0;
+    return agreeing == group_players(k) ? 1 : 0;
 }
 
 // ---- Entry accessors and the leader's choices -------------------------------------------
@@ -280,7 +280,7 @@ template <class S>
 u32 F_456820(Ctx<S>& k, u32 table, u32 word, u32 stamp) {
     using namespace lan_entries;
     const u32 g = lan_results::first_two(word);
-    const u32 e = entry(table, k.r8(kOwnIndex));
+    const u32 e = race_entry(table, k.r8(kOwnIndex));
     if (g <= k.r32(e + kStatusFirst2)) return g;
     k.w32(e + kStatusFirst2, g);
     k.w32(e + kStatusWord, word);
@@ -291,23 +291,23 @@ u32 F_456820(Ctx<S>& k, u32 table, u32 word, u32 stamp) {
 // 0x456A60, 0x4579D0: connected entries holding a frame word.
 template <class S>
 u32 F_456a60(Ctx<S>& k, u32 table) {
-    return lan_results::framed(k, table);
+    return lan_results::framed_entries(k, table);
 }
 template <class S>
 u32 F_4579d0(Ctx<S>& k) {
-    return lan_results::framed(k, lan_entries::kTable);
+    return lan_results::framed_entries(k, lan_entries::kTable);
 }
 
 // 0x456D90: entry i's finish value.
 template <class S>
 u32 F_456d90(Ctx<S>& k, u32 i) {
-    return k.r32(lan_entries::entry(lan_entries::kTable, i) + lan_results::kFinishTime);
+    return k.r32(lan_entries::race_entry(lan_entries::kTable, i) + lan_results::kFinishTime);
 }
 
 // 0x456DA0: 1 when entry i holds a goal stamp (ECX the same), EDX the stamp.
 template <class S>
 u32 F_456da0(Ctx<S>& k, u32 i) {
-    const u32 goal = k.r32(lan_entries::entry(lan_entries::kTable, i) + lan_results::kGoalClock);
+    const u32 goal = k.r32(lan_entries::race_entry(lan_entries::kTable, i) + lan_results::kGoalClock);
     const u32 has = goal != 0 ? 1 : 0;
     k.c.ecx = has;
     k.c.edx = goal;
@@ -319,19 +319,19 @@ u32 F_456da0(Ctx<S>& k, u32 i) {
 template <class S>
 u32 F_456e20(Ctx<S>& k, u32 i) {
     using namespace lan_entries;
-    return ((kEntrySize * i) & 0xFFFFFF00u) | k.r8(entry(kTable, i) + kStateByte);
+    return ((kEntrySize * i) & 0xFFFFFF00u) | k.r8(race_entry(kTable, i) + kStateByte);
 }
 template <class S>
 u32 F_4579e0(Ctx<S>& k, u32 i) {
     using namespace lan_entries;
-    return ((kEntrySize * i) & 0xFFFFFF00u) | k.r8(entry(kTable, i) + kSetupA);
+    return ((kEntrySize * i) & 0xFFFFFF00u) | k.r8(race_entry(kTable, i) + kSetupA);
 }
 
 // 0x4579F0: entry i's set-up byte b within 1 to 8 (0 counts as 1).
 template <class S>
 u32 F_4579f0(Ctx<S>& k, u32 i) {
     using namespace lan_entries;
-    const u32 b = k.r8(entry(kTable, i) + kSetupB);
+    const u32 b = k.r8(race_entry(kTable, i) + kSetupB);
     return b == 0 ? 1 : b > 8 ? 8 : b;
 }
 
@@ -339,7 +339,7 @@ u32 F_4579f0(Ctx<S>& k, u32 i) {
 template <class S>
 u32 F_457a20(Ctx<S>&, u32 i) {
     using namespace lan_entries;
-    return entry(kTable, i) + kName;
+    return race_entry(kTable, i) + kName;
 }
 
 // 0x457A30: entry i's set-up value on the x87 stack, EAX the entry's offset.
@@ -347,14 +347,14 @@ template <class S>
 float F_457a30(Ctx<S>& k, u32 i) {
     using namespace lan_entries;
     k.c.eax = kEntrySize * i;
-    return k.rf(entry(kTable, i) + kSetupValue);
+    return k.rf(race_entry(kTable, i) + kSetupValue);
 }
 
 // 0x457A40: a word stored into entry i at +32; EAX the entry's offset.
 template <class S>
 u32 F_457a40(Ctx<S>& k, u32 i, u32 v) {
     using namespace lan_entries;
-    k.w32(entry(kTable, i) + lan_results::kSetupWord, v);
+    k.w32(race_entry(kTable, i) + lan_results::kSetupWord, v);
     return kEntrySize * i;
 }
 

@@ -26,7 +26,7 @@ inline constexpr u32 kAllDone = 0x456D70, kCount = 0x456D60, kMalloc = 0x580253,
                      kFrameHandler = 0x59010B;
 
 template <class S>
-float factor(Ctx<S>& k, float r) {
+float rating_factor(Ctx<S>& k, float r) {
     if (r < k.rf(kLowBand)) return k.rf(kLowFactor);
     if (r < k.rf(kMiddleBand)) return k.rf(kMiddleFactor);
     return k.rf(kHighFactor);
@@ -34,7 +34,7 @@ float factor(Ctx<S>& k, float r) {
 
 // The first threshold above r, or 24.
 template <class S>
-u32 grade(Ctx<S>& k, float r) {
+u32 rating_grade(Ctx<S>& k, float r) {
     for (u32 g = 0; g < kGrades; ++g)
         if (r < k.rf(kThresholds + 4 * g)) return g;
     return kGrades;
@@ -42,10 +42,10 @@ u32 grade(Ctx<S>& k, float r) {
 
 // A rating stored at 0.0 or above, with its grade (-1 past the last).
 template <class S>
-u32 settle(Ctx<S>& k, u32 record, float r) {
+u32 rating_settle(Ctx<S>& k, u32 record, float r) {
     const float kept = r < 0.0f ? 0.0f : r;
     k.wf(record + kRating, kept);
-    const u32 g = grade(k, kept);
+    const u32 g = rating_grade(k, kept);
     k.w32(record + kGrade, g == kGrades ? 0xFFFFFFFFu : g);
     return g;
 }
@@ -82,8 +82,8 @@ u32 F_4ef1e0(Ctx<S>& k, u32 record, float x) {
     using namespace lan_ratings;
     using velora::driving::X87;
     k.wf(record + kRating, x);
-    const float step = (X87(factor(k, x)) * X87(0.0f)).stored();
-    return settle(k, record, (X87(x) + X87(step)).stored());
+    const float step = (X87(rating_factor(k, x)) * X87(0.0f)).stored();
+    return rating_settle(k, record, (X87(x) + X87(step)).stored());
 }
 
 // 0x4EF410: the player's rating change of the last update.
@@ -127,8 +127,8 @@ void F_4eef70(Ctx<S>& k, u32 entries, u32 n) {
         const u32 record = k.r32(entries + kEntrySize * i);
         k.w32(record + kOpponents, k.r32(record + kOpponents) + n - 1);
         const float r = k.rf(record + kRating);
-        const float step = (X87(factor(k, r)) * X87(k.rf(d + 4 * i))).stored();
-        settle(k, record, (X87(r) + X87(step)).stored());
+        const float step = (X87(rating_factor(k, r)) * X87(k.rf(d + 4 * i))).stored();
+        rating_settle(k, record, (X87(r) + X87(step)).stored());
     }
     k.external(kFree, d);
 }

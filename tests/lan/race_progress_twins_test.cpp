@@ -2,7 +2,9 @@
 // memory: LAN play's native packer and reader and the bulk set's
 // translations. The same payloads leave the same entry, history, lag and
 // slot bytes, but where the bulk set reads a heading rate as unsigned (the
-// native reader as signed); the packers write the same bytes.
+// native reader as signed); the packers write the same bytes. The entry
+// table's connected tests, counts, status words, clock and finish messages
+// and the history reset agree the same way.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,8 +59,9 @@ struct Twins {
         m.put32(kSlot, 0);
     }
     static u32 entry(u32 i) { return kTable + 4 + 108 * i; }
-    u32 translated(u32 address, std::initializer_list<u32> args) {
+    u32 translated(u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
         TranslatedRegisters registers;
+        registers.ecx = ecx;
         return translated_call_list(m, service, module, address, registers, {args.begin(), args.size()});
     }
     // Four own states (heading rate `rate`) and the own entry's blocks.
@@ -159,6 +162,61 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
             EXPECT_EQ(translated_rate, 65535.0f);
         }
     }
+}
+
+// The entry table's tests and message writers through both bodies.
+TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
+    Twins t;
+    // The versus flag as the module answers it: the byte 0x850B04.
+    t.service = [&t](const PcRaceCall& c) -> u32 {
+        if (c.address != 0x4F53B0) throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
+        return t.m.u8(0x850B04) != 0 ? 1 : 0;
+    };
+    lan::N n(lan_test::context(), t.s);
+    const struct {
+        std::uint8_t versus;
+        u32 age, state;
+    } rows[] = {{0, 1000, 3}, {1, 254, 4}, {1, 255, 3}, {1, 0, 2}, {0, 0, 5}, {1, 3, 4}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.age);
+        t.m.put8(0x850B04, r.versus);
+        t.m.put32(kClock, 2000);
+        for (u32 i = 0; i < 3; ++i) {
+            t.m.put32(Twins::entry(i) + 84, 2000 - r.age * (i + 1) / 3);
+            t.m.put32(t.players + 16 * i + 8, i == 1 ? r.state : 3);
+        }
+        for (u32 i = 0; i < 3; ++i)
+            EXPECT_EQ(t.translated(0x456AE0, {i}, kTable) & 0xFF, n.connected_456ae0(kTable, i)) << i;
+        EXPECT_EQ(t.translated(0x456B40, {}, kTable), n.connected_456b40(kTable));
+        EXPECT_EQ(t.translated(0x4575B0, {0x41}), n.racing_4575b0(0x41));
+    }
+    // A peer's status word, the clock message and a finish result leave the
+    // same table.
+    auto same = [&t](auto native_call, u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
+        const auto table = t.read(kTable, 888);
+        native_call();
+        const auto native = t.read(kTable, 888);
+        t.write(kTable, table);
+        t.translated(address, args, ecx);
+        EXPECT_EQ(t.read(kTable, 888), native) << std::hex << address;
+    };
+    for (const auto& [word, stamp] : {std::pair{0x8u, 100u}, std::pair{0x2u, 99u}, std::pair{0x55555555u, 100u},
+                                      std::pair{0x800u, 120u}})
+        same([&] { n.packed_4567d0(kTable, 1, word, stamp); }, 0x4567D0, {1, word, stamp}, kTable);
+    t.m.put32(t.buffer, 0x1234);
+    same([&] { n.clock_457410(t.buffer, 0x42); }, 0x457410, {t.buffer, 0x42});
+    same([&] { n.clock_457410(t.buffer, 0x99); }, 0x457410, {t.buffer, 0x99});
+    same([&] { n.result_4578d0(700, 45, 0x41, 400); }, 0x4578D0, {700, 45, 0, 0x41, 400});
+    // The histories emptied.
+    const auto histories = t.read(kHistories, 6 * 2304);
+    n.histories_455ef0();
+    const auto native = t.read(kHistories, 6 * 2304);
+    const u32 clock = t.m.u32(kClock);
+    t.write(kHistories, histories);
+    t.m.put32(kClock, 77);
+    t.translated(0x455EF0, {});
+    EXPECT_EQ(t.read(kHistories, 6 * 2304), native);
+    EXPECT_EQ(t.m.u32(kClock), clock);
 }
 
 TEST(RaceProgressTwins, TheSyntheticImageHoldsWhatTheRaceStateReads) {

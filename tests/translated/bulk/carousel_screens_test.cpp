@@ -1,6 +1,7 @@
 // The carousel screens as the game's routines: the owner's member accessor,
 // the carousel steps, the welcome teardown, the fixed-choice and network
 // menus, the music select and the car select teardown.
+#include "runtime/object_records.h"
 #include "screens_bulk_fixture.h"
 
 namespace velora::test {
@@ -283,9 +284,9 @@ TEST_F(CarouselScreensBulk, KindSevenCopiesTheNameBeforeItLooksAtTheItem) {
         EXPECT_EQ(f.u32(0x7D68D8), c.lobby);
         EXPECT_EQ(f.u32(kScreen + 4), c.next);
         EXPECT_EQ(only(0x440E00, 1), (std::vector<Logged>{{0x440E00, kOwner, {1}}}));
-        if (c.service == 0x454140) EXPECT_EQ(only(0x454140, 2).at(0).args, (std::vector<std::uint32_t>{1, 1}));
-        if (c.service == 0x454100) EXPECT_EQ(only(0x454100, 1).at(0).args, (std::vector<std::uint32_t>{1}));
-        if (c.service == 0) EXPECT_TRUE(only(0x454140, 0).empty() && only(0x454100, 0).empty());
+        if (c.service == 0x454140) { EXPECT_EQ(only(0x454140, 2).at(0).args, (std::vector<std::uint32_t>{1, 1})); }
+        if (c.service == 0x454100) { EXPECT_EQ(only(0x454100, 1).at(0).args, (std::vector<std::uint32_t>{1})); }
+        if (c.service == 0) { EXPECT_TRUE(only(0x454140, 0).empty() && only(0x454100, 0).empty()); }
     }
     // The room flag is cleared on every control call, before the input.
     f.put8(0x84AA00, 1);
@@ -374,7 +375,7 @@ TEST_F(CarouselScreensBulk, KindEightConfirmStartsItsServiceOrTheErrorNotice) {
             if (a == 0x454140 || a == 0x454220 || a == 0x454100) services.push_back(a);
         EXPECT_EQ(services, c.services);
         EXPECT_EQ(f.u32(0x7D68D8), c.ready ? 22u : 3u);
-        if (c.item == 0 && c.ready) EXPECT_EQ(only(0x454140, 2).at(0).args, (std::vector<std::uint32_t>{0, 1}));
+        if (c.item == 0 && c.ready) { EXPECT_EQ(only(0x454140, 2).at(0).args, (std::vector<std::uint32_t>{0, 1})); }
         if (c.item == 1 && c.ready) {
             EXPECT_EQ(only(0x454220, 1).at(0).args, (std::vector<std::uint32_t>{1}));
             EXPECT_EQ(only(0x454100, 1).at(0).args, (std::vector<std::uint32_t>{0}));
@@ -473,6 +474,79 @@ TEST_F(CarouselScreensBulk, CarSelectTeardownRepeatsTheSuspendThenTheMembers) {
         EXPECT_EQ(order.back(), 0x49A650u);
         EXPECT_EQ(f.calls.back().ecx, kScreen + 0x34);
         EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+    }
+}
+
+// ---- Made by their factories, driven through their vtables ---------------------------
+
+TEST_F(CarouselScreensBulk, NetworkMenusFromTheirFactoriesThroughTheirSlots) {
+    // The test's vtables: the classes' slots, the base's suspend at a
+    // stand-in address, slot 20 the base input action.
+    constexpr std::uint32_t kBaseSuspend = 0x48F500, kHeap = 0x0C000000;
+    f.stand_in(kBaseSuspend, 0);
+    f.image32(0x5C96C0, {0x4C5DA0, 0x4C5BD0, 0x4C5BF0, 0, kBaseSuspend, kInput});
+    f.image32(0x5C9744, {0x4C5FC0, 0x4C5DC0, 0x4C5DF0, 0, kBaseSuspend, kInput});
+    f.image32(0x5C97A8, {0x4C62E0, 0x4C5FE0, 0x4C61A0, 0, kBaseSuspend, kInput});
+    f.block(kHeap, 0x1000);
+    f.put32(0x68C164, 7);
+    f.put32(0x68C16C, 8);
+    struct Rig {
+        TranslatedFixture* f;
+        std::vector<std::uint32_t> sizes;
+        std::uint32_t next = kHeap;
+    } rig{&f, {}};
+    driving::PcFactoryServices services;
+    services.user = &rig;
+    services.allocate = [](void* user, std::uint32_t, std::uint32_t size) {
+        auto& r = *static_cast<Rig*>(user);
+        r.sizes.push_back(size);
+        const std::uint32_t at = r.next;
+        r.next += 0x400;
+        return at;
+    };
+    services.construct = [](void* user, std::uint32_t constructor, std::uint32_t handle) {
+        return static_cast<Rig*>(user)->f->run(constructor, handle, {}).eax;
+    };
+    const struct {
+        std::uint32_t (*factory)(const driving::PcFactoryServices&);
+        std::uint32_t code, size;
+        std::vector<std::uint32_t> script;   // the actions slot 20 answers, in turn
+        std::vector<std::uint32_t> readies;  // the overlay's ready answer at each control call
+        std::vector<std::uint32_t> results;
+    } kinds[] = {{driving::object_factory_441570, 6, 332, {5, 0}, {1, 1}, {0, 1}},
+                 {driving::object_factory_4415d0, 7, 332, {4, 0}, {1, 1}, {0, 0}},
+                 // Intro (no input read), cancel, outro playing, the leave result.
+                 {driving::object_factory_441630, 8, 500, {1}, {0, 1, 0, 1}, {0, 0, 0, 2}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.code);
+        f.calls.clear();
+        const std::uint32_t obj = k.factory(services);
+        ASSERT_NE(obj, 0u);
+        EXPECT_EQ(rig.sizes.back(), k.size);
+        EXPECT_EQ(f.u32(obj + 8), k.code);
+        const std::uint32_t vtable = f.u32(obj);
+        auto slot = [&](std::uint32_t offset, std::vector<std::uint32_t> args = {}) {
+            return f.run(f.u32(vtable + offset), obj, args);
+        };
+        EXPECT_EQ(slot(4).eax & 0xFF, 1u);
+        // The carousel as its init leaves it: the table, the last item 1.
+        f.put32(obj + 0x34, kItemTable);
+        f.put32(obj + 0x34 + 0xAC, 1);
+        f.put32(obj + 0x154, 7);  // the overlay's animation is open
+        actions = k.script;
+        for (std::size_t i = 0; i < k.results.size(); ++i) {
+            ready = k.readies[i];
+            EXPECT_EQ(slot(8).eax, k.results[i]) << "control call " << i;
+        }
+        EXPECT_TRUE(actions.empty());
+        if (k.code == 7) { EXPECT_EQ(only(0x454140, 2).size(), 1u); }
+        if (k.code == 6) { EXPECT_EQ(f.u32(obj + 4), 8u); }  // item 1 after the step right: kind 8
+        f.calls.clear();
+        slot(16);
+        EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kBaseSuspend}));
+        f.calls.clear();
+        EXPECT_EQ(slot(0, {1}).removed, 4u);
+        EXPECT_EQ(only(0x5801A7, 1), (std::vector<Logged>{{0x5801A7, f.calls.back().ecx, {obj}}}));
     }
 }
 

@@ -320,8 +320,8 @@ TEST_F(RankingScreensBulk, SubBoardReloadByBoardMode) {
             EXPECT_EQ(f.u8(kScreen + 0x271E0), 0u);
         }
         EXPECT_EQ(only(0x4CC410, 0).size(), mode == 2 ? 1u : 0u);
-        if (mode == 2) EXPECT_EQ(only(0x51F280, 3).at(0).args, (std::vector<std::uint32_t>{2, 0, 0}));
-        if (mode == 5) EXPECT_EQ(f.calls.size(), 4u);
+        if (mode == 2) { EXPECT_EQ(only(0x51F280, 3).at(0).args, (std::vector<std::uint32_t>{2, 0, 0})); }
+        if (mode == 5) { EXPECT_EQ(f.calls.size(), 4u); }
     }
 }
 

@@ -477,6 +477,48 @@ TEST_F(CarouselScreensBulk, CarSelectTeardownRepeatsTheSuspendThenTheMembers) {
     }
 }
 
+// ---- Arcade class car test ------------------------------------------------------------
+
+TEST_F(CarouselScreensBulk, ArcadeClassCarTestWalksTheClassListToItsEnd) {
+    constexpr std::uint32_t kLists = 0x0B200000;
+    f.block(0x689F00, 0x100);
+    f.block(0x5C9200, 0x40);
+    f.block(kLists, 12 * 200);
+    f.put8(0x689FA8 + 3, 2);
+    f.put32(0x5C9204 + 8, kLists);
+    auto list = [&](const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries) {
+        for (std::uint32_t i = 0; i < entries.size(); ++i) {
+            f.put32(kLists + 12 * i, entries[i].first);
+            f.put32(kLists + 12 * i + 8, entries[i].second);
+        }
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // first word, car id
+        std::uint32_t car, answer;
+    } cases[] = {
+        {"the first entry's car, whatever its first word", {{0, 4}, {1, 8}, {0, 0}}, 4, 1},
+        {"the end entry's car is never compared", {{1, 4}, {1, 5}, {0, 8}}, 8, 0},
+        {"a car further down the list", {{1, 4}, {1, 5}, {1, 6}, {0, 0}}, 6, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list(c.entries);
+        f.calls.clear();
+        const auto r = f.run(0x4BFA70, 0, {3, c.car});
+        EXPECT_EQ(r.eax, c.answer);
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(f.calls.empty());
+    }
+    // A list without an end entry: the walk stops after entry 127.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> endless;
+    for (std::uint32_t i = 0; i < 200; ++i) endless.push_back({1, 100 + i});
+    list(endless);
+    EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 127}).eax, 1u);
+    EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 128}).eax, 0u);
+    EXPECT_EQ(f.run(0x4BFA70, 0, {3, 100 + 199}).eax, 0u);
+}
+
 // ---- Made by their factories, driven through their vtables ---------------------------
 
 TEST_F(CarouselScreensBulk, NetworkMenusFromTheirFactoriesThroughTheirSlots) {

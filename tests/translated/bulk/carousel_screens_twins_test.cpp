@@ -1,12 +1,13 @@
 // The carousel screens' bulk routines against their native twins, one case
-// table each: the carousel steps, the fixed-choice inits' starting items and
-// the network menus' confirms.
+// table each: the carousel steps, the fixed-choice inits' starting items,
+// the network menus' confirms and the music select's track.
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include "frontend/frontend_carousel.h"
 #include "frontend/frontend_fixed_choice.h"
+#include "frontend/frontend_music.h"
 #include "frontend/frontend_network_menus.h"
 #include "frontend/frontend_record_manager.h"
 #include "screens_bulk_fixture.h"
@@ -236,6 +237,29 @@ TEST_F(CarouselScreensTwins, NetworkMenuConfirmsAgree) {
         for (u32 a : addresses())
             if (a == 0x454140 || a == 0x454100 || a == 0x454220) got.services.push_back(a);
         EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(CarouselScreensTwins, MusicTrackAgreesWithTheNativeRule) {
+    // The game's group sizes and a track table of the tracks in order, as
+    // the native rule reads them.
+    f.put8(0x68F36C, 9);
+    f.put8(0x68F36D, 7);
+    for (u32 i = 0; i < 28; ++i) f.put32(0x68F370 + 4 * i, i);
+    const struct {
+        std::uint16_t group, item;
+    } cases[] = {{0, 0}, {0, 8}, {1, 0}, {1, 6}, {2, 0}, {2, 3}, {2, 11}, {3, 4}, {5, 2}, {0xFFFF, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "group " << c.group << " item " << c.item);
+        f.memory.put16(0x84B0F4, c.group);
+        // The item stands in the group's own word; an unknown group reads group 0's.
+        const u32 word = c.group == 1 ? 0x84B0EE : c.group == 2 ? 0x84B0F0 : 0x84B0EC;
+        for (u32 w : {0x84B0ECu, 0x84B0EEu, 0x84B0F0u}) f.memory.put16(w, w == word ? c.item : 0x55);
+        f.calls.clear();
+        f.run(0x4C99D0, kScreen, {});
+        const auto played = only(0x401000, 3);
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_EQ(played[0].args, (std::vector<u32>{0, platform::frontend_music_track(c.group, c.item) + 33, 1}));
     }
 }
 

@@ -2,8 +2,8 @@
 // VLR_TEST_GAME_ROOT names an installation: the screens' vtables name the
 // routines the set carries at the slots the owner calls, slot 20 is the
 // base input action everywhere, the carousel item tables, the next-screen
-// table of network menu kind 6, the music groups' sizes and the list's
-// pitch and row x.
+// table of network menu kind 6, the music groups' sizes and track table,
+// the class car lists, and the list's pitch and row x.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,6 +101,25 @@ TEST_F(FrontendScreensImage, MusicGroupsAndListConstants) {
     EXPECT_EQ(flt(0x59DCCC), 36.0f);
     EXPECT_EQ(flt(0x5E7830), 99.0f);
     EXPECT_EQ(byte(0x6255D5), 0u);
+}
+
+TEST_F(FrontendScreensImage, MusicTrackTableAndClassCarLists) {
+    // Each entry of the track table names one of the 28 tracks, which the
+    // routine plays as entry + 33.
+    for (u32 i = 0; i < 28; ++i) EXPECT_LT(word(0x68F370 + 4 * i), 28u) << "track " << i;
+    // Every class's car list lies in the image and ends within the 128
+    // entries the car test walks.
+    for (u32 c = 0; c < 10; ++c) {
+        SCOPED_TRACE(testing::Message() << "class " << c);
+        const auto pick = static_cast<std::int8_t>(byte(0x689FA8 + c));
+        ASSERT_GE(pick, 0);
+        const u32 list = word(0x5C9204 + 4 * static_cast<u32>(pick));
+        ASSERT_GE(list, platform::kExeImageBase);
+        ASSERT_LT(list + 12 * 128, platform::kExeImageBase + platform::kExeImageSize);
+        u32 end = 1;
+        while (end < 128 && word(list + 12 * end) != 0) ++end;
+        EXPECT_LT(end, 128u);
+    }
 }
 
 }  // namespace VLR_UNITY_ID

@@ -360,6 +360,9 @@ TEST_F(RankingScreensBulk, GhostCursorRestoreCases) {
         f.put32(kGhostList + 0x2664C, c.kind);
         f.put32(kScreen + 0x2713C, 0x88);
         f.put32(0x690E7C, 0x77);
+        // One row in use, so that a scroll shows in its y.
+        f.put32(kGhostList, 1);
+        f.put32(kGhostList + kShown + 0x10, f32(500.0f));
         const auto r = f.run(0x4CE5A0, kScreen,
                              {c.second | 0xAB00, static_cast<std::uint32_t>(c.top), static_cast<std::uint32_t>(c.row),
                               c.old_kind});
@@ -369,7 +372,7 @@ TEST_F(RankingScreensBulk, GhostCursorRestoreCases) {
         EXPECT_EQ(f.u32(kScreen + 0x2713C), c.top_after);
         EXPECT_EQ(f.u32(0x690E7C), c.row_word);
         for (std::int32_t n = -1; n <= 16; ++n) EXPECT_EQ(highlight(kGhostList, n), n == c.lit ? 1u : 0u) << n;
-        (void)c.scrolled;  // the list has no rows in use: the scroll leaves no trace but its call
+        EXPECT_EQ(f.u32(kGhostList + kShown + 0x10), f32(c.scrolled ? 500.0f - 36.0f * static_cast<float>(c.top) : 500.0f));
     }
 }
 

@@ -2,8 +2,9 @@
 // rankings list widget's and its rows' destructors, the record requests, the
 // online fills and the sub-board reload, the ghost screen's cursor restore,
 // the mode menu's choice, the prompt updates, the list scroll and the row
-// hide. The shared rules (record request, online fill, prompt update, the
-// shown-row highlight) are one body each, shaped by the screen's offsets.
+// hide. The shared rules (record request, online fill, prompt update, cursor
+// restore, the shown-row highlight) are one body each, shaped by the
+// screen's offsets.
 #pragma once
 
 #include "bridge/translation_kit.h"
@@ -294,44 +295,64 @@ void F_4cc540(Ctx<S>& k, u32 self) {
     }
 }
 
-// ---- Ghost cursor restore, mode menu, prompts and the course rankings fill ------
+// ---- Cursor restore, mode menu, prompts and the course rankings fill ------------
 
-// 0x4CE5A0: the ghost screen's cursor restore after a list rebuild.
+namespace rankings {
+
+// The cursor restore after a list rebuild, on a screen's own fields. The
+// ghost screen's rule has no scroll on its first path and, on its second,
+// gives up (state and edge cleared) where the course board's moves the
+// cursor: old kind 6 over a list of kind 1, and old kind 1 over kind 6.
+struct CursorShape {
+    u32 list;        // the list's offset in the screen
+    u32 top;         // the top rank's offset
+    u32 cursor_row;  // the cursor row word (a global)
+    bool board;      // the course board's rule
+};
+inline constexpr u32 kCursorState = 0x34;  // the same offset on the ghost screen and the course board
 template <class S>
-void F_4ce5a0(Ctx<S>& k, u32 self, u32 second, u32 top_in, u32 row_in, u32 old_kind) {
-    using namespace rankings;
-    const u32 list = self + kGhostList;
+void cursor_restore(Ctx<S>& k, u32 self, const CursorShape& shape, bool scroll, u32 second, u32 top_in, u32 row_in,
+                    u32 old_kind) {
+    const u32 list = self + shape.list;
     i32 top = static_cast<i32>(top_in), row = static_cast<i32>(row_in);
     const bool network = k.r8(kNetworkAvailable) != 0;
     const u32 mode = k.r8(list + kBoardMode);
-    auto state = [&] { return k.r8(self + kGhostState); };
+    auto state = [&] { return k.r8(self + kCursorState); };
+    auto set_state = [&](u32 v) { k.w8(self + kCursorState, v); };
     auto clear = [&] {
-        k.w8(self + kGhostState, 0);
+        set_state(0);
         k.w8(list + kEdge, 0);
     };
     auto reset = [&] {
         clear();
-        k.w32(kGhostCursorRow, 5);
+        k.w32(shape.cursor_row, 5);
     };
     auto finish = [&] {
-        k.w32(self + kGhostTop, static_cast<u32>(top));
-        k.w32(kGhostCursorRow, static_cast<u32>(row));
+        k.w32(self + shape.top, static_cast<u32>(top));
+        k.w32(shape.cursor_row, static_cast<u32>(row));
     };
-    auto mark = [&] { highlight(k, list, i64{top} + i64{row}); };
+    auto scroll_list = [&] { k.template method<0x51cb70>(list, static_cast<u32>(top), static_cast<u32>(top)); };
+    // The cursor that had left the rows at an edge stays there: no highlight.
+    bool off = false;
+    auto edge = [&] {
+        if (state() == 1) {
+            k.w8(list + kEdge, 1);
+            row = 5, off = true;
+        } else if (state() == 7) {
+            set_state(7);
+            k.w8(list + kEdge, 2);
+            row = 0, off = true;
+        }
+    };
     if ((second & 0xFF) == 0) {
         if (network) return reset();
         if (mode != 0 && mode != 3) return;
         if (state() == 0) return;
-        if (old_kind == 1 && state() == 1) {
-            k.w8(list + kEdge, 1);
-            row = 5;
-        } else if (old_kind == 1 && state() == 7) {
-            k.w8(self + kGhostState, 7);
-            k.w8(list + kEdge, 2);
-            row = 0;
-        } else {
-            mark();
+        if (old_kind == 1) {
+            edge();
+            if (scroll && k.r32(list + kListKind) == 1) scroll_list();
         }
+        if (!off) highlight(k, list, i64{top} + i64{row});
         return finish();
     }
     if (network && mode != 3) return reset();
@@ -340,38 +361,46 @@ void F_4ce5a0(Ctx<S>& k, u32 self, u32 second, u32 top_in, u32 row_in, u32 old_k
     const u32 kind = k.r32(list + kListKind);
     if (old_kind == 6) {
         if (kind == 5 && row == 5) {
-            k.w8(self + kGhostState, 1);
+            set_state(1);
+            row = 4;
+        } else if (kind == 1 && shape.board && row == 5) {
+            set_state(2);
             row = 4;
         }
-        if (kind == 1) return clear();
+        if (kind == 1 && !shape.board) return clear();
     } else if (old_kind == 1) {
-        if (kind == 6) return clear();
-        if (kind == 1) {
-            bool off = false;
+        if (kind == 6) {
+            if (!shape.board) return clear();
+            top = 0;
             if (state() == 1) {
-                k.w8(list + kEdge, 1);
-                row = 5, off = true;
+                row = 5;
             } else if (state() == 7) {
-                k.w8(self + kGhostState, 7);
-                k.w8(list + kEdge, 2);
-                row = 0, off = true;
+                set_state(6);
+                row = 0;
             }
-            k.template method<0x51cb70>(list, static_cast<u32>(top), static_cast<u32>(top));
-            if (!off) mark();
-            return finish();
-        }
-        if (kind == 5) {
+        } else if (kind == 1) {
+            edge();
+            scroll_list();
+        } else if (kind == 5) {
             top = 0;
             if (state() == 1) {
                 row = 4;
             } else if (state() == 7) {
-                k.w8(self + kGhostState, 5);
+                set_state(5);
                 row = 0;
             }
         }
     }
-    mark();
+    if (!off) highlight(k, list, i64{top} + i64{row});
     finish();
+}
+}  // namespace rankings
+
+// 0x4CE5A0: the ghost screen's cursor restore after a list rebuild.
+template <class S>
+void F_4ce5a0(Ctx<S>& k, u32 self, u32 second, u32 top, u32 row, u32 old_kind) {
+    using namespace rankings;
+    cursor_restore(k, self, {kGhostList, kGhostTop, kGhostCursorRow, false}, false, second, top, row, old_kind);
 }
 
 // 0x4CDD70: the mode menu's choice into the ranking mode bits; items

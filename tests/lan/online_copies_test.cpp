@@ -137,10 +137,20 @@ void close_online(PcRaceMemory& m) {
     EXPECT_EQ(m.u32(kHolder), holder);
 }
 
-u32 open_slots(const lan::State& s) {
-    u32 n = 0;
-    for (const lan::SocketSlot& slot : s.sockets) n += slot.open != 0;
-    return n;
+// The ports of the open Winsock sockets: after the close only the LAN's
+// own two (opened when the LAN service starts) are left; the library's
+// socket and the probe's are closed.
+std::vector<u32> open_ports(const lan::State& s) {
+    std::vector<u32> out;
+    for (const lan::SocketSlot& slot : s.sockets)
+        if (slot.open != 0) out.push_back(slot.port);
+    return out;
+}
+const std::vector<u32> kLanPorts = {41455, 41456};
+bool holds_port(const lan::State& s, u32 port) {
+    for (u32 p : open_ports(s))
+        if (p == port) return true;
+    return false;
 }
 
 // The counted reference assignment that the library's update stores the
@@ -165,13 +175,12 @@ TEST(LanChild, OnlineCopy) {
     EXPECT_TRUE(invoke(0x4942B0, kService).first);
     EXPECT_EQ(m.u32(kService + 20), 6u);
     tick_until(ticks, [&] { return online(m) || native_network_stats().faults != 0; });
-    std::printf("[online] after %u ticks: %s\n", ticks, describe(m).c_str());
     const u32 client = client_of(m);
     ASSERT_NE(client, 0u);
     EXPECT_TRUE(stopped_at_missing()) << std::hex << kMissing << std::dec << ": " << describe(m);
     // How far it got: still starting (service state 7, library status 1),
     // every name looked up and the literal one found, the socket and the
-    // key pair made, the requests done with, no manager.
+    // key pair made, the address and probe requests still held, no manager.
     EXPECT_EQ(m.u32(kService + 20), 7u);
     EXPECT_EQ(m.u32(client + kStatus), 1u);
     EXPECT_EQ(m.u32(client + kName), m.u32(client + kNameCount));
@@ -181,8 +190,10 @@ TEST(LanChild, OnlineCopy) {
     EXPECT_NE(m.u32(client + kCrypto), 0u);
     EXPECT_EQ(m.u32(client + kManager), 0u);
     EXPECT_EQ(m.u8(0x7D68CA), 0);
+    EXPECT_EQ(open_ports(s).size(), kLanPorts.size() + 2) << "the library's socket and the probe's";
+    EXPECT_TRUE(holds_port(s, kLibraryPort));
     close_online(m);
-    std::printf("[online] closed, %u sockets open: %s\n", open_slots(s), describe(m).c_str());
+    EXPECT_EQ(open_ports(s), kLanPorts);
 }
 
 // A copy whose server names are the game's own: no lookup finds them, so
@@ -203,8 +214,10 @@ TEST(LanChild, GameNamesCopy) {
     EXPECT_EQ(m.u32(client + kName), m.u32(client + kNameCount));
     EXPECT_EQ(native_network_stats().sent, 0u) << "nothing sent";
     EXPECT_EQ(native_network_stats().faults, 0u) << describe(m);
+    EXPECT_EQ(open_ports(s).size(), kLanPorts.size() + 1) << "the library's socket";
+    EXPECT_TRUE(holds_port(s, kLibraryPort));
     close_online(m);
-    std::printf("[online] closed, %u sockets open: %s\n", open_slots(s), describe(m).c_str());
+    EXPECT_EQ(open_ports(s), kLanPorts);
 }
 
 // ---- The scripted server ------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "install/category_files.h"
@@ -963,6 +964,17 @@ void lan_seeds(const std::string& folder) {
     settings.push_back(5);
     write(folder, "lan_settings_fuzz", "guest_and_loop", settings, false);
     write(folder, "lan_settings_fuzz", "all_fd", std::vector<std::uint8_t>(200, 0xFD), false);
+    // A peer's race progress: three entries, the second sending, history
+    // slot 8; a 60-byte payload of flags 0 and a 68-byte one of flags 3
+    // (both optional parts), and one cut short of what its flags give.
+    for (const auto& [name, flags, length] : {std::tuple<const char*, std::uint8_t, std::size_t>{"plain", 0, 60},
+                                              {"both_parts", 3, 68},
+                                              {"cut_short", 3, 63}}) {
+        std::vector<std::uint8_t> progress = {2, 1, 2};
+        for (std::size_t i = 0; i < length; ++i) progress.push_back(static_cast<std::uint8_t>(i * 13 + 5));
+        progress[3] = flags;
+        write(folder, "lan_race_progress_fuzz", name, progress, false);
+    }
 }
 
 int main(int argc, char** argv) {

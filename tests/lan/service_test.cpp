@@ -67,8 +67,8 @@ TEST(LanService, OpeningTheLanChoosesTheLocalAddress) {
     }
 }
 
-// States 2 to 8 over a library holder whose client answers through the
-// network set's stand-ins (the start-up answers 0: not started).
+// States 2 to 8 over a library holder whose client runs the network set's
+// start-up (its status set afresh before every state).
 TEST(LanService, LibraryStates) {
     Service t;
     const u32 holder = t.s.heap->alloc(144);
@@ -88,8 +88,8 @@ TEST(LanService, LibraryStates) {
         int online;  // byte +25, -1: not written
     };
     const Case cases[] = {
-        {2, 0, 0, 0, -1},   // the library does not start: back to 0, its notice
-        {6, 0, 0, 0, -1},
+        {2, 0, 7, 1, -1},   // the library starts: its lookups run
+        {6, 0, 7, 1, -1},
         {7, 1, 7, 1, -1},   // connecting: the update runs
         {7, 3, 8, 1, -1},
         {8, 2, 0, 0, 1},    // online: the values taken
@@ -127,21 +127,20 @@ TEST(LanService, LibraryStates) {
             EXPECT_NE(t.m.u32(0x98A6FC), holder) << "replaced";
             EXPECT_EQ(t.m.u32(t.m.u32(0x98A6FC) + 8), client);
         }
-        if (c.state == 2 || c.state == 6) { EXPECT_EQ(t.m.u8(0x659951), 0) << c.state; }
+        if (c.state == 2 || c.state == 6) { EXPECT_EQ(t.m.u8(0x659951), 1) << "no notice " << c.state; }
     }
     t.m.put32(0x98A6FC, 0);
     EXPECT_EQ(native_network_stats().faults, 0u);
-    // The library's start-up is not translated yet (the configuration's
-    // element copies are missing from the set): it said so. The service
-    // update has every callee in the set and runs there.
+    // The library's start-up and the service update have every callee in
+    // the set and run there.
     using velora::driving::service_hole_count;
-    EXPECT_GE(service_hole_count("F_531300", "network-set translation"), 1u);
+    EXPECT_EQ(service_hole_count("F_531300", "network-set translation"), 0u);
     EXPECT_EQ(service_hole_count("F_5308f0", "network-set translation"), 0u);
 }
 
 // Without a network service object to begin with, the start makes one and
-// fails cleanly where the library does not start; the steps after it find
-// no client.
+// the library starts; a start while the library is still starting is
+// refused cleanly, and the steps after it find no client.
 TEST(LanService, NoConnectionObjectFailsTheStart) {
     Service t;
     t.m.put32(0x830C34, 6);
@@ -152,10 +151,10 @@ TEST(LanService, NoConnectionObjectFailsTheStart) {
         t.n.post_event(kService + 4, 1);
         t.m.put32(0x7D68CC, 0);
         ASSERT_NO_THROW(t.n.service_494790(kService)) << state;
-        const bool start = state <= 6;
-        EXPECT_EQ(t.m.u32(kService + 20), state == 7 ? 8u : 0u) << state;
-        EXPECT_EQ(t.m.u32(kService + 4), state == 7 ? 1u : state == 8 ? 4u : 0u) << state;
-        if (start) { EXPECT_EQ(t.m.u8(0x659951), 0) << state; }
+        const bool start = state <= 6, started = state == 2;
+        EXPECT_EQ(t.m.u32(kService + 20), started ? 7u : state == 7 ? 8u : 0u) << state;
+        EXPECT_EQ(t.m.u32(kService + 4), started || state == 7 ? 1u : state == 8 ? 4u : 0u) << state;
+        if (start) { EXPECT_EQ(t.m.u8(0x659951), started ? 1 : 0) << state; }
         if (state == 8) { EXPECT_EQ(t.m.u32(0x7D68CC), 571u); }
     }
     EXPECT_EQ(native_network_stats().faults, 0u);

@@ -90,6 +90,11 @@
 // and pose walks (translated/routines/robot_car_display.h).
 // Record arrays: constructed and zeroed arrays of the race event records
 // and their releasers (translated/routines/record_arrays.h).
+// Frontend screens: the owner's member accessor and the carousel steps, the
+// welcome, fixed-choice and network menu screens, the music and car select
+// teardowns, the rankings screens' list teardown, record requests, online
+// fills, cursor restore, mode choice, prompts, list scroll and row hide
+// (translated/routines/frontend_screen_objects.h, rankings_screens.h).
 // Course area: the course runs and road info, the environment lanes and
 // table, the fog records and work buffers, the course record table, the
 // race-area state words and sound cues, the start point and seeded shuffle,
@@ -1055,6 +1060,58 @@
 #define VLR_BULK_LAN_SERVICES_3(X)                                               \
     X(0x4BFA70, F_4bfa70, plain, 0, body::F_4bfa70<Set>)
 
+#define VLR_BULK_FRONTEND_SCREENS_1(X)                                           \
+    X(0x4C53C0, F_4c53c0, method, 0, body::F_4c53c0<Set>)                        \
+    X(0x4C5420, F_4c5420, method, 4, body::scalar_deleting<Set, 0x4C53C0>)       \
+    X(0x4C5450, F_4c5450, method, 0, body::F_4c5450<Set>)                        \
+    X(0x4C5530, F_4c5530, method, 0, body::F_4c5530<Set>)                        \
+    X(0x4C55B0, F_4c55b0, method, 0, body::F_4c55b0<Set>)                        \
+    X(0x4C5890, F_4c5890, method, 4, body::scalar_deleting<Set, 0x4C55B0>)       \
+    X(0x4C58B0, F_4c58b0, method, 0, body::F_4c58b0<Set>)                        \
+    X(0x4C59E0, F_4c59e0, method, 0, body::F_4c59e0<Set>)                        \
+    X(0x4C5BB0, F_4c5bb0, method, 4, body::scalar_deleting<Set, 0x4C59E0>)       \
+    X(0x4C5BD0, F_4c5bd0, method, 0, body::F_4c5bd0<Set>)                        \
+    X(0x4C5BF0, F_4c5bf0, method, 0, body::F_4c5bf0<Set>)                        \
+    X(0x4C5CD0, F_4c5cd0, method, 0, body::F_4c5cd0<Set>)                        \
+    X(0x4C5D30, F_4c5d30, method, 0, body::F_4c5d30<Set>)                        \
+    X(0x4C5DA0, F_4c5da0, method, 4, body::scalar_deleting<Set, 0x4C5D30>)       \
+    X(0x4C5DC0, F_4c5dc0, method, 0, body::F_4c5dc0<Set>)                        \
+    X(0x4C5DF0, F_4c5df0, method, 0, body::F_4c5df0<Set>)                        \
+    X(0x4C5EF0, F_4c5ef0, method, 0, body::F_4c5ef0<Set>)                        \
+    X(0x4C5F50, F_4c5f50, method, 0, body::F_4c5f50<Set>)                        \
+    X(0x4C5FC0, F_4c5fc0, method, 4, body::scalar_deleting<Set, 0x4C5F50>)       \
+    X(0x4C5FE0, F_4c5fe0, method, 0, body::F_4c5fe0<Set>)                        \
+    X(0x4C6050, F_4c6050, method, 0, body::F_4c6050<Set>)                        \
+    X(0x4C60B0, F_4c60b0, method, 0, body::F_4c60b0<Set>)                        \
+    X(0x4C6120, F_4c6120, method, 0, body::F_4c6120<Set>)                        \
+    X(0x4C61A0, F_4c61a0, method, 0, body::F_4c61a0<Set>)                        \
+    X(0x4C62E0, F_4c62e0, method, 4, body::scalar_deleting<Set, 0x4C6120>)       \
+    X(0x4C8E90, F_4c8e90, method, 0, body::F_4c8e90<Set>)                        \
+    X(0x4C8FF0, F_4c8ff0, method, 4, body::scalar_deleting<Set, 0x4C8E90>)       \
+    X(0x4C99D0, F_4c99d0, method, 0, body::F_4c99d0<Set>)                        \
+    X(0x4C9A30, F_4c9a30, plain, 0, body::F_4c9a30<Set>)                         \
+    X(0x4C9B40, F_4c9b40, method, 0, body::F_4c9b40<Set>)                        \
+    X(0x4CA2E0, F_4ca2e0, method, 4, body::scalar_deleting<Set, 0x4C9B40>)       \
+    X(0x4CA300, F_4ca300, method, 0, body::F_4ca300<Set>)                        \
+    X(0x4CA400, F_4ca400, method, 12, body::F_4ca400<Set>)                       \
+    X(0x4CA5E0, F_4ca5e0, method, 0, body::F_4ca5e0<Set>)                        \
+    X(0x4CAE00, F_4cae00, method, 0, body::F_4cae00<Set>)                        \
+    X(0x4CB460, F_4cb460, method, 4, body::scalar_deleting<Set, 0x4CAEB0>)       \
+    X(0x4CC170, F_4cc170, method, 12, body::F_4cc170<Set>)                       \
+    X(0x4CC330, F_4cc330, method, 0, body::F_4cc330<Set>)                        \
+    X(0x4CC540, F_4cc540, method, 0, body::F_4cc540<Set>)                        \
+    X(0x4CD120, F_4cd120, method, 4, body::scalar_deleting<Set, 0x4CCAF0>)       \
+    X(0x4CDD70, F_4cdd70, method, 0, body::F_4cdd70<Set>)                        \
+    X(0x4CE210, F_4ce210, method, 4, body::scalar_deleting<Set, 0x4CDEA0>)       \
+    X(0x4CE230, F_4ce230, method, 0, body::F_4ce230<Set>)                        \
+    X(0x4CE340, F_4ce340, method, 0, body::F_4ce340<Set>)                        \
+    X(0x4CE5A0, F_4ce5a0, method, 16, body::F_4ce5a0<Set>)                       \
+    X(0x4CE7A0, F_4ce7a0, method, 0, body::F_4ce7a0<Set>)                        \
+    X(0x4CECC0, F_4cecc0, method, 4, body::scalar_deleting<Set, 0x4CE830>)       \
+    X(0x4CFA70, F_4cfa70, method, 0, body::F_4cfa70<Set>)                        \
+    X(0x4D0040, F_4d0040, method, 0, body::F_4d0040<Set>)                        \
+    X(0x4D06B0, F_4d06b0, method, 4, body::scalar_deleting<Set, 0x4D00D0>)
+
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
     X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                        \
@@ -1459,6 +1516,12 @@
     X(0x51B650, F_51b650, plain, 0, body::F_51b650<Set>)                         \
     X(0x51B6D0, F_51b6d0, plain, 0, body::F_51b6d0<Set>)
 
+#define VLR_BULK_FRONTEND_SCREENS_2(X)                                           \
+    X(0x51BB10, F_51bb10, method, 0, body::F_51bb10<Set>)                        \
+    X(0x51BBA0, F_51bba0, method, 0, body::F_51bba0<Set>)                        \
+    X(0x51C310, F_51c310, method, 0, body::F_51c310<Set>)                        \
+    X(0x51CB70, F_51cb70, method, 8, body::F_51cb70<Set>)
+
 #define VLR_BULK_RECORD_ARRAYS(X)                                                \
     X(0x51F6B0, F_51f6b0, plain, 0, body::zeroed_array<Set, 20>)                 \
     X(0x51F6E0, F_51f6e0, plain, 0, body::F_51f6e0<Set>)                         \
@@ -1587,6 +1650,9 @@
     X(0x5274D0, F_5274d0, method, 0, body::session_count_get<Set, 32>)           \
     X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
 
+#define VLR_BULK_FRONTEND_SCREENS_3(X)                                           \
+    X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)
+
 #define VLR_BULK_SOUND_LIBRARY_4(X)                                              \
     X(0x549A60, F_549a60, plain, 0, body::F_549a60<Set>)                         \
     X(0x549B60, F_549b60, plain, 0, body::F_549b60<Set>)                         \
@@ -1636,6 +1702,7 @@
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
+#define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X) VLR_BULK_FRONTEND_SCREENS_3(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -1763,6 +1830,7 @@
     VLR_BULK_RACE_ATTACK_4(X)                                                    \
     VLR_BULK_RACE_FLOW_8(X)                                                      \
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
+    VLR_BULK_FRONTEND_SCREENS_1(X)                                               \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_LAN_RATINGS_3(X)                                                    \
@@ -1790,6 +1858,7 @@
     VLR_BULK_CARS_7(X)                                                           \
     VLR_BULK_ROBOT_RECORDS_2(X)                                                  \
     VLR_BULK_CARS_8(X)                                                           \
+    VLR_BULK_FRONTEND_SCREENS_2(X)                                               \
     VLR_BULK_RECORD_ARRAYS(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_13(X)                                               \
     VLR_BULK_RACE_EVENTS_4(X)                                                    \
@@ -1798,6 +1867,7 @@
     VLR_BULK_REQUEST_MANAGER_15(X)                                               \
     VLR_BULK_RACE_EVENTS_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_4(X)                                                    \
+    VLR_BULK_FRONTEND_SCREENS_3(X)                                               \
     VLR_BULK_SOUND_LIBRARY_4(X)                                                  \
     VLR_BULK_NETLIB_BASE_5(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
@@ -1831,10 +1901,14 @@
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
     P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
+    P(0x440E00, 4, none, eax) /* owner, mode word */                                                        \
+    P(0x440EA0, 32, none, eax) /* owner, the four button prompts */                                         \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
+    P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */                                    \
+    P(0x447000, 8, none, eax) /* button prompt bar, show or hide */                                         \
     P(0x4474E0, 4, none, eax) /* licence, unlock bit test */                                                \
     P(0x449320, 0, none, st0_kept) /* float helpers, tangent */                                             \
     P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */                                         \
@@ -1863,6 +1937,7 @@
     P(0x48EEE0, 16, none, eax) /* text widget, clip rectangle */                                            \
     P(0x48EF30, 4, none, eax) /* text widget, colour */                                                     \
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
+    P(0x48F5F0, 4, none, eax) /* frontend base, input action (slot 20) */                                   \
     P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
@@ -1887,6 +1962,11 @@
     P(0x5036C0, 0, ebx, eax) /* crush entrapment test (car in eax, position in bx) */                       \
     P(0x50E140, 4, none, eax) /* race events, lane choice signs from the request */                         \
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
+    P(0x51B7B0, 12, none, eax) /* carousel, init */                                                         \
+    P(0x51BDB0, 4, none, eax) /* carousel, select an item */                                                \
+    P(0x51C440, 8, none, eax) /* rankings list, reset */                                                    \
+    P(0x51E140, 48, none, eax) /* rankings list, add a row */                                               \
+    P(0x51F280, 12, none, eax) /* rankings list, fill */                                                    \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
     P(0x523E80, 4, none, eax) /* library logger, new root channel */                                        \
     P(0x525670, 20, none, eax) /* log channel, delivery down a path */                                      \

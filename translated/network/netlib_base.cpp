@@ -1,5 +1,7 @@
-// The network set's copies of the network library's base layer.
+// The network set's copies of the network library's base layer, with the
+// element run copies its service object's arrays make.
 #include "translated/network/network_set.h"
+#include "translated/routines/lan_race_results.h"
 #include "translated/routines/netlib_address.h"
 #include "translated/routines/netlib_maps.h"
 #include "translated/routines/netlib_objects.h"

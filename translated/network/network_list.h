@@ -18,7 +18,8 @@
 //
 // Network library base layer (translated/routines/netlib_base.h,
 // netlib_maps.h, netlib_address.h, the IPv4 records of netlib_lobby_records.h and
-// the object base of netlib_objects.h): translated/network/netlib_base.cpp.
+// the object base of netlib_objects.h, and the element run copies of
+// lan_race_results.h): translated/network/netlib_base.cpp.
 // Network library client, bit streams, typed values, random source and small
 // records (translated/routines/netlib_client.h, netlib_values.h and the
 // stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
@@ -402,6 +403,8 @@
     X(0x454C60, F_454c60, method, 4, body::F_454c60<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
+    X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
+    X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
 
 #define VLR_NETWORK_SCREENS_KEYS(X)                                                  \

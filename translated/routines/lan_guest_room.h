@@ -59,64 +59,8 @@ void print_name(Ctx<S>& k, u32 self) {
 template <class S>
 void F_4c8140(Ctx<S>& k, u32 self) {
     using namespace guestroom;
-    using lanscreen::on;
     k.w32(kMirror, 0);
-    const u32 panel = self + kPanel;
-    on(k, lanscreen::kReset, panel);
-    k.c.ecx = panel;
-    k.external_pops(lanscreen::kConfigure, hostlist::kFrames, 82u, 116u, 1u, 1u, 0u, 0u, lanscreen::kOne,
-                    lanscreen::kOne, lanscreen::kOne, 0u);
-    on(k, lanscreen::kCommit, panel);
-
-    Locals frame(k.c, 1080 + 8);
-    const u32 style = (frame.base + 7) & ~7u;
-    on(k, hostlist::kStyleMake, style);
-    k.fill(style, 0, 1024);
-    k.w32(style + 0x400, 9);
-    k.w32(style + 0x404, 13);
-    k.w32(style + 0x420, 0xFFFFFFFF);
-    k.w32(style + 0x42C, k.r32(hostroom::kStyleWords));
-    k.w32(style + 0x430, k.r32(hostroom::kStyleWord2));
-    const u32 list = self + kList;
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListInit, kRowTable, 0u, 2u, 1u, 0u, 96u, style, 1u);
-    k.w8(list + kListDim, 0);
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListInsets, -195.0f, 135.0f);
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListSpacing, -50.0f, -8.0f);
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListPad, 129.0f);
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListRows, 3u);
-    k.w8(list + kListDim, 1);
-    for (const u32 id : {43u, 44u}) {
-        const u32 text = k.external(lanscreen::kLookup, id);
-        k.c.ecx = list;
-        k.external_pops(hostlist::kListAdd, text);
-    }
-    const u32 menu_frame = self + kFrame;
-    k.c.ecx = menu_frame;
-    k.external_pops(lanscreen::kConfigure, hostroom::kBackdropSprite, 0u, 45u, 1u, 1u, 0u, 0u, lanscreen::kOne,
-                    lanscreen::kOne, lanscreen::kOne, 0u);
-    k.c.ecx = menu_frame;
-    k.external_pops(hostrows::kPlace, 0.0f, 135.0f, 0u, 0u);
-    on(k, lanscreen::kCommit, menu_frame);
-    const u32 text = self + kText;
-    k.virtual_call(text, 1);
-    k.w32(style + 0x420, 0xFF3F474A);
-    k.c.ecx = text;
-    k.external_pops(hostroom::kStyleApply, style);
-    k.c.ecx = text;
-    k.external_pops(hostroom::kTextPlace, 70.0f, 96.0f);
-    k.c.ecx = text;
-    k.external_pops(hostroom::kTextDepth, 2u);
-    print_name(k, self);
-    k.template method<0x4EE2E0>(self);
-    k.virtual_call(self, 9);
-    k.template call<0x4EE930>();
-    const u32 option = k.external(hostroom::kGetOption) & 0xFF;
-    if (option == 0xFF || lanscreen::s8(option) >= 67) k.external_pops(hostroom::kSetOption, u32{k.r8(kOptionByte)});
+    hostroom::room_fill(k, self, kRowTable, 3u, {43u, 44u}, self + kText, &print_name<S>);
 }
 
 // 0x4C8710: the room opened: cursor on row 0 with the menu unfocused, the
@@ -233,50 +177,7 @@ void F_4c8b90(Ctx<S>& k, u32 self) {
 // empty entry of the player list draws its bar alone.
 template <class S>
 void F_4c8880(Ctx<S>& k, u32 self, u32 r, u32 highlight) {
-    using namespace hostrows;
-    lanscreen::on(k, lanscreen::kReset, bar(self, r));
-    lanscreen::on(k, lanscreen::kReset, picture(self, r));
-    lanscreen::on(k, lanscreen::kReset, third(self, r));
-    const float y = static_cast<float>(static_cast<i32>(r)) * k.rf(kPitch) - k.rf(kOrigin);
-    const float icon_y = y - k.rf(guestroom::kMarkDrop) + k.rf(kDown);
-    const u32 lobby = k.r32(kSessionWord);
-    const u32 player = lobby != 0 ? k.r32(lobby + kSessionList + 4 * r) : 0;
-    const bool marked = player != 0 && k.r32(player + 0x0C) != 0;
-    const bool h = (highlight & 0xFF) != 0;
-    const bool lit = lobby != 0 ? h != marked : h;
-    const u32 label = guestroom::name_label(self, r);
-    k.template method<0x4EDDA0>(label, lit ? 0xFF3F474Au : 0xFFFFFFFFu);
-    configure(k, bar(self, r), kBarSprite, lit ? 1u : 0u, lit ? 1u : 0u, 3u, 0.0f, 0.0f);
-    k.c.ecx = bar(self, r);
-    k.external_pops(kPlace, -122.0f, y, 0u, 0u);
-    lanscreen::on(k, lanscreen::kCommit, bar(self, r));
-    u32 colour = 0xFFFFFFFF;
-    if (lobby == 0 || marked) colour = pulse(k.external_st0(kTimer));
-    k.c.ecx = bar(self, r);
-    k.external_pops(kColour, colour);
-    if (player == 0) return;
-
-    const u32 state = k.r32(player + 0x08);
-    const u32 index = state <= 1 ? 16 : state == 2 ? 15 : state <= 4 ? 13 : 3;
-    const u32 image = k.r32(kImageIds + 4 * index);
-    const i32 g = static_cast<i32>(k.r32(player + 0x94));
-    const bool first_set = g < 15;
-    const u32 frame = k.r32(player + 0x98) + 8u * static_cast<u32>(g) - 121u + (first_set ? 120u : 0u);
-    configure(k, picture(self, r), first_set ? kPictureLow : kPictureHigh, frame, frame, 4u, -22.0f, y);
-    const u32 second = k.r32(player + 0x9C);
-    configure(k, third(self, r), kThirdSprite, second, second, 4u, -57.0f, y);
-    const u32 widget = self + kImages + kImageBytes * r;
-    k.template method<0x51BF50>(widget, image, 4u, 0u, 228.0f, icon_y, 0xFFFFFFFFu);
-    lanscreen::on(k, lanscreen::kCommit, picture(self, r));
-    lanscreen::on(k, lanscreen::kCommit, third(self, r));
-    k.template method<0x51BFD0>(widget);
-
-    k.template method<0x4EDD50>(label, player + 0x20);
-    const float label_y = y - k.rf(kNameDrop) + k.rf(kDown);
-    k.c.ecx = label;
-    k.external_pops(kLabelPlace, 71u, static_cast<u32>(velora::driving::truncate_or(label_y)));
-    k.template method<0x4F1CE0>(label, 4u);
-    lanscreen::on(k, lanscreen::kLabelDraw, label);
+    hostrows::player_row(k, self, r, highlight, guestroom::kMarkDrop);
 }
 
 // 0x4C8C80: the rows of at most six players of the current lobby, the

@@ -64,7 +64,7 @@ void array_shrink(Ctx<S>& k, u32 self, u32 n) {
     k.w32(self + 4, kept);
     const u32 block = element_block(k, kept);
     const u32 old = k.r32(self);
-    k.template call<E::copy_run>(block, old, count);
+    k.template call_pops<E::copy_run>(block, old, count);
     for (u32 i = 0; i < count; ++i) element_destroy<S, E>(k, old + 4 * i);
     k.template call<0x523200>(old);
     k.w32(self, block);
@@ -79,7 +79,7 @@ void array_assign(Ctx<S>& k, u32 self, u32 source) {
         k.template method<E::release_all>(self);
         const u32 capacity = k.r32(source + 4);
         const u32 block = element_block(k, capacity);
-        k.template call<E::copy_run>(block, k.r32(source), wanted);
+        k.template call_pops<E::copy_run>(block, k.r32(source), wanted);
         k.w32(self, block);
         k.w32(self + 4, capacity);
         k.w32(self + 8, wanted);
@@ -89,7 +89,7 @@ void array_assign(Ctx<S>& k, u32 self, u32 source) {
     const u32 data = k.r32(self);
     if (had < wanted) {
         for (u32 i = 0; i < had; ++i) element_assign<S, E>(k, data + 4 * i, k.template method<E::element>(source, i));
-        k.template call<E::copy_run>(data + 4 * had, k.r32(source) + 4 * had, wanted - had);
+        k.template call_pops<E::copy_run>(data + 4 * had, k.r32(source) + 4 * had, wanted - had);
         k.w32(self + 8, wanted);
         return;
     }

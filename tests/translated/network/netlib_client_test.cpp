@@ -221,20 +221,6 @@ protected:
         f.image32(0x596124, {kSystemThunks + 4 * 73, kSystemThunks + 4 * 74});
         f.block(0x735A00, 4);  // the frames' guard cookie
         f.put32(0x735A00, 0xC00C1E);
-        // The arrays' copy runs (the service object's copy runs within the
-        // set): strings counted once more, addresses as words.
-        f.stand_in(0x458710, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < c.args[2]; ++i) {
-                const std::uint32_t chars = x.u32(c.args[1] + 4 * i);
-                x.put32(c.args[0] + 4 * i, chars);
-                x.put32(chars - 12, x.u32(chars - 12) + 1);
-            }
-            return 0u;
-        });
-        f.stand_in(0x458790, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < c.args[2]; ++i) x.put32(c.args[0] + 4 * i, x.u32(c.args[1] + 4 * i));
-            return 0u;
-        });
         // The socket class's own slots the port search reaches.
         f.stand_in(0x570AC0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
         // The crypto library: every step succeeds.

@@ -15,18 +15,15 @@ protected:
             allocations.push_back(c.args[0]);
             return x.bump(c.args[0]);
         });
-        // The run copies of the session's Part: strings shared, records copied.
-        f.stand_in(0x458710, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < c.args[2]; ++i) {
-                const std::uint32_t chars = x.u32(c.args[1] + 4 * i);
-                x.put32(c.args[0] + 4 * i, chars);
-                x.put32(chars - 12, x.u32(chars - 12) + 1);
-            }
-            return 0u;
-        });
-        f.stand_in(0x458790, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < c.args[2]; ++i) x.put32(c.args[0] + 4 * i, x.u32(c.args[1] + 4 * i));
-            return 0u;
+        // The run copies run in the set, each in an exception frame of the
+        // thread's chain; an address record copy first makes its target
+        // invalid.
+        f.module.tib = kNetTib;
+        f.block(kNetTib, 64);
+        f.put32(kNetTib, kNetEndOfChain);
+        f.stand_in(0x534A20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, 0xFF00FF00);
+            return c.ecx;
         });
         f.stand_in(0x4943D0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             for (std::uint32_t i = 0; i < x.u32(c.ecx + 8); ++i) x.put32(x.u32(c.ecx) + 4 * i, 0xDEADBEEF);

@@ -1,0 +1,13 @@
+// The bulk set's routines of the frontend screens: screen objects, carousel
+// menus, music and car select teardowns and the rankings screens.
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/destroy_slot.h"
+#include "translated/routines/frontend_screen_objects.h"
+#include "translated/routines/netlib_lobby_records.h"  // the member accessor 0x535EF0
+#include "translated/routines/rankings_screens.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_FRONTEND_SCREENS(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

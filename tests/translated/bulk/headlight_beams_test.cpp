@@ -107,7 +107,8 @@ TEST_F(BeamsTest, LockWindowsRefuseASecondLockAndAnUnlockWithoutALock) {
     EXPECT_EQ(f.u8(platform::kComLockWindow + 16), 3u);
     EXPECT_TRUE(bridge.bridge.close_window(buffer));
     EXPECT_TRUE(bridge.bridge.close_window(buffer + 1));
-    EXPECT_EQ(bridge.bridge.open_window(buffer, host.data(), platform::kComLockWindowBytes), platform::kComLockWindow);
+    std::vector<std::uint8_t> whole(platform::kComLockWindowBytes, 1);
+    EXPECT_EQ(bridge.bridge.open_window(buffer, whole.data(), platform::kComLockWindowBytes), platform::kComLockWindow);
 }
 
 TEST_F(BeamsTest, DrawMakesNoDeviceCallWithoutTheStateATextureOrTheBuffer) {

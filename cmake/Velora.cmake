@@ -46,7 +46,9 @@ set_property(GLOBAL PROPERTY VLR_LIBRARIES "")
 # A test or benchmark file needs no such mark: it keeps everything after its
 # includes in namespace { namespace VLR_UNITY_ID { ... } }, which the batch
 # names anew for each file (a file compiled alone gets vlr_file_local), and
-# #undefs its macros at its end.
+# #undefs its macros at its end. A library source may keep its file-local
+# names so too; its functions outside that namespace open it with a
+# block-scope using-directive, which reaches no other file of the batch.
 # -DVLR_UNITY=OFF compiles every file alone, as a check that a file still
 # builds by itself.
 option(VLR_UNITY "Compile each target's sources in unity batches" ON)

@@ -10,8 +10,8 @@ namespace velora::platform {
 
 namespace {
 
+namespace VLR_UNITY_ID {
 using velora::platform::pack_bytes::fail;
-
 using velora::platform::pack_bytes::le32;
 
 constexpr std::uint64_t kDataOffset = 512;
@@ -25,10 +25,12 @@ const PackFileRule kFontFileRule{kFontPackMinSize,
                                  "font pack file outside bounds",
                                  "font pack read mismatch"};
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool parse_frontend_font_pack(const std::uint8_t* data, std::uint64_t size, FrontendFontPack& pack,
                               std::string* error) {
+    using namespace VLR_UNITY_ID;
     if (error) error->clear();
     static const char kTag[8] = {'V', 'L', 'R', 'F', 'N', 'T', '1', '\0'};
     if (data == nullptr || size < kFontPackMinSize || size > kFontPackMaxSize || std::memcmp(data, kTag, 8) != 0 ||
@@ -88,6 +90,7 @@ bool parse_frontend_font_pack(const std::uint8_t* data, std::uint64_t size, Fron
 }
 
 bool load_frontend_font_pack(const char* path, FrontendFontPack& pack, std::string* error) {
+    using namespace VLR_UNITY_ID;
     std::vector<std::uint8_t> bytes;
     if (!read_pack_file(path, kFontFileRule, bytes, error)) return false;
     return parse_frontend_font_pack(bytes.data(), bytes.size(), pack, error);

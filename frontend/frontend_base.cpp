@@ -8,6 +8,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace fb = frontend_base;
 
 // An axis counts as held from this magnitude on.
@@ -62,9 +63,11 @@ std::uint32_t choose(Bytes base, const FrontendInputSnapshot& input) {
     return kNoAction;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool title_base_construct_48f480(std::uint8_t* object, std::size_t length, std::uint32_t& previous_action) {
+    using namespace VLR_UNITY_ID;
     if (object == nullptr || length < fb::kSize) return false;
     const Bytes base(object, fb::kSize);
     base.put32(fb::kVtable, fb::kBaseVtable);
@@ -73,11 +76,15 @@ bool title_base_construct_48f480(std::uint8_t* object, std::size_t length, std::
     return true;
 }
 
-std::uint32_t frontend_action_button_bit(std::uint32_t action) { return action < 10 ? kButtonBits[action] : 0; }
+std::uint32_t frontend_action_button_bit(std::uint32_t action) {
+    using namespace VLR_UNITY_ID;
+    return action < 10 ? kButtonBits[action] : 0;
+}
 
 bool frontend_input_action_48f5f0(std::uint8_t* object, std::size_t length, const FrontendInputSnapshot& input,
                                   std::int32_t feedback_argument, std::uint32_t& previous_action, void* user,
                                   FrontendInputFeedback feedback, std::uint32_t& action) {
+    using namespace VLR_UNITY_ID;
     if (object == nullptr || length < fb::kSize) return false;
     const Bytes base(object, fb::kSize);
     update_axes(base, input);

@@ -10,6 +10,7 @@
 
 namespace velora::platform {
 namespace {
+namespace VLR_UNITY_ID {
 
 // By NativeBoard.
 constexpr NativeBoardRoutines kBoards[6] = {
@@ -32,6 +33,7 @@ constexpr NativeBoardRoutines kBoards[6] = {
      frontend_board50_suspend_4d9460, true},
 };
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 unsigned native_board_entry(NativeEventFunction36State& state, NativeBoard which, unsigned slot,
@@ -129,11 +131,13 @@ unsigned native_board_entry(NativeEventFunction36State& state, NativeBoard which
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 unsigned board_entry(NativeEventFunction36State& state, NativeBoard which, unsigned slot) {
     return native_board_entry(state, which, slot, kBoards[static_cast<unsigned>(which)]);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool native_board_constructed(const NativeEventFunction36State& state, NativeBoard board) {
@@ -141,22 +145,27 @@ bool native_board_constructed(const NativeEventFunction36State& state, NativeBoa
 }
 
 unsigned native_rankings_virtual(NativeEventFunction36State& state, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     return board_entry(state, NativeBoard::rankings, slot);
 }
 
 unsigned native_ghosts_virtual(NativeEventFunction36State& state, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     return board_entry(state, NativeBoard::ghosts, slot);
 }
 
 unsigned native_courses_virtual(NativeEventFunction36State& state, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     return board_entry(state, NativeBoard::courses, slot);
 }
 
 unsigned native_rankings_list_virtual(NativeEventFunction36State& state, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     return board_entry(state, NativeBoard::board50, slot);
 }
 
 unsigned native_rankings_menu_virtual(NativeEventFunction36State& state, bool board48, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     return board_entry(state, board48 ? NativeBoard::board48 : NativeBoard::modes, slot);
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace cs = carousel;
 namespace cr = carousel_routine;
 
@@ -97,10 +98,12 @@ void advance(Bytes c, std::size_t value, std::size_t target, std::size_t speed, 
     c.put32(moving, 0);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_carousel_init_51b7b0(Bytes c, const FrontendCarouselTable& table, u32 first, u32 in_use,
                                    FrontendCarouselServices& s) {
+    using namespace VLR_UNITY_ID;
     if (!whole(c) || table.entries == nullptr || s.ui == nullptr || first >= in_use || in_use > table.count ||
         !std::isfinite(s.step))
         return fail(s, cr::kInit);
@@ -119,6 +122,7 @@ bool frontend_carousel_init_51b7b0(Bytes c, const FrontendCarouselTable& table, 
 }
 
 bool frontend_carousel_select_51bdb0(Bytes c, std::int32_t item) {
+    using namespace VLR_UNITY_ID;
     if (!whole(c)) return false;
     if (item < 0 || item > c.i32(cs::kLast)) return true;
     const std::int64_t current = c.i32(cs::kCurrent);
@@ -133,6 +137,7 @@ bool frontend_carousel_select_51bdb0(Bytes c, std::int32_t item) {
 }
 
 bool frontend_carousel_move(Bytes c, const FrontendCarouselTable& table, bool right, FrontendCarouselServices& s) {
+    using namespace VLR_UNITY_ID;
     const u32 routine = right ? cr::kStepForward : cr::kStepBack;
     if (!whole(c) || s.ui == nullptr) return fail(s, routine);
     const std::int64_t current = c.i32(cs::kCurrent);
@@ -149,6 +154,7 @@ bool frontend_carousel_move(Bytes c, const FrontendCarouselTable& table, bool ri
 }
 
 bool frontend_carousel_tick_51be30(Bytes c, const FrontendCarouselTable& table, FrontendCarouselServices& s) {
+    using namespace VLR_UNITY_ID;
     if (!whole(c) || s.ui == nullptr || !std::isfinite(s.step)) return fail(s, cr::kTick);
     const FrontendCarouselEntry* hold = entry_at(table, 2 * std::int64_t{c.i32(cs::kCurrent)} + 1);
     if (hold == nullptr) return fail(s, cr::kTick);
@@ -162,6 +168,7 @@ bool frontend_carousel_tick_51be30(Bytes c, const FrontendCarouselTable& table, 
 }
 
 bool frontend_carousel_release_51bc30(Bytes c, FrontendCarouselServices& s) {
+    using namespace VLR_UNITY_ID;
     if (!whole(c) || s.ui == nullptr) return fail(s, cr::kRelease);
     u32 result = 0;
     return request(s, c, ui_routine::kReset, nullptr, 0, result);
@@ -169,6 +176,7 @@ bool frontend_carousel_release_51bc30(Bytes c, FrontendCarouselServices& s) {
 
 bool frontend_carousel_call(u32 routine, Bytes c, const u32* words, std::size_t count, FrontendCarouselServices& s,
                             u32& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     const std::size_t needed = routine == cr::kInit ? 3 : routine == cr::kSelect ? 1 : 0;
     if (count < needed || (needed != 0 && words == nullptr)) return fail(s, routine);

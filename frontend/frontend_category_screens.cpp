@@ -5,6 +5,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 // Resets one record; the first refusal is kept.
 void reset(FrontendUiResources* ui, Bytes object, std::size_t at, u32& refused) {
@@ -22,9 +23,11 @@ bool finish(u32 refused, u32& missing) {
     return false;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_categories_suspend_4e8a30(FrontendCategoryState& state, FrontendCategoryServices& s) {
+    using namespace VLR_UNITY_ID;
     namespace cs = categories_screen;
     const Bytes object(state.object.data(), state.object.size());
     u32 refused = 0;
@@ -35,6 +38,7 @@ bool frontend_categories_suspend_4e8a30(FrontendCategoryState& state, FrontendCa
 }
 
 bool frontend_missions_suspend_4e9bb0(FrontendMissionState& state, FrontendMissionServices& s) {
+    using namespace VLR_UNITY_ID;
     const Bytes object(state.object.data(), state.object.size());
     u32 refused = 0;
     for (const auto& run : missions_screen::kResources)

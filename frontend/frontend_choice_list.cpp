@@ -14,6 +14,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace cl = choice_list;
 namespace ci = choice_item;
 namespace tw = text_widget;
@@ -52,9 +53,11 @@ void put_text(Bytes widget, std::string_view label, std::size_t length) {
     widget.puti(tw::kLength, static_cast<std::int32_t>(length));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_choice_item_construct_48dad0(Bytes item, u32& previous_action) {
+    using namespace VLR_UNITY_ID;
     if (!record_words::holds(item, ci::kSize)) return false;
     title_ui_resource_construct_465160(item.sub(ci::kSprite, ui_resource::kSize).data, ui_resource::kSize);
     title_ui_resource_construct_465160(item.sub(ci::kMarker, ui_resource::kSize).data, ui_resource::kSize);
@@ -62,6 +65,7 @@ bool frontend_choice_item_construct_48dad0(Bytes item, u32& previous_action) {
 }
 
 bool frontend_choice_item_destroy_48da20(FrontendUiResources& ui, Bytes item) {
+    using namespace VLR_UNITY_ID;
     item.require(ci::kSize);
     for (u32 vtable : kTextVtables) item.put32(ci::kText, vtable);
     const bool marker = frontend_ui_reset(ui, item.sub(ci::kMarker, ui_resource::kSize));
@@ -70,6 +74,7 @@ bool frontend_choice_item_destroy_48da20(FrontendUiResources& ui, Bytes item) {
 }
 
 std::uint32_t frontend_arrow_colour(float clock) {
+    using namespace VLR_UNITY_ID;
     // The clock's whole part toward zero; the integer indefinite past 32 bits.
     const std::int32_t t = trunc_i32(clock);
     const std::int32_t m = static_cast<std::int32_t>(static_cast<u32>(t) * 4u) % 256;
@@ -78,6 +83,7 @@ std::uint32_t frontend_arrow_colour(float clock) {
 }
 
 FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, u32 frame, float depth, u32 colour) {
+    using namespace VLR_UNITY_ID;
     FrontendListImage record;
     record.routine = 0x42D280;
     // The list image's own order: the image, the colour, x, y, the frame
@@ -110,6 +116,7 @@ bool frontend_list_step_row(FrontendItemStore& store, const std::vector<u32>& ro
 
 void frontend_list_window(Bytes list, const FrontendListWindowFields& at, std::int32_t unscrolled,
                           std::int64_t& first, std::int64_t& visible) {
+    using namespace VLR_UNITY_ID;
     const std::int64_t count = list.i32(at.count);
     const std::int64_t selected = list.i32(at.selected);
     first = list.i32(at.first_visible);
@@ -141,6 +148,7 @@ bool frontend_list_advance(bool vertical, float spacing, float& x, float& y) {
 }
 
 bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length) {
+    using namespace VLR_UNITY_ID;
     if (list == nullptr || length < cl::kSize) return false;
     std::memset(list, 0, cl::kSize);
     const Bytes l(list, cl::kSize);
@@ -157,11 +165,12 @@ bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length) {
 
 FrontendChoiceList::FrontendChoiceList(Bytes list, std::shared_ptr<FrontendUiResources> ui, const FrontendFontPack* fonts,
                                        FrontendItemAllocator allocator)
-    : list_(list), ui_(std::move(ui)), fonts_(fonts), store_(ci::kSize, cl::kMostRows, allocator) {
-    rows_.reserve(cl::kMostRows);
+    : list_(list), ui_(std::move(ui)), fonts_(fonts), store_(choice_item::kSize, choice_list::kMostRows, allocator) {
+    rows_.reserve(choice_list::kMostRows);
 }
 
 FrontendChoiceList::~FrontendChoiceList() {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return;
         walk();
@@ -183,11 +192,12 @@ FrontendChoiceList::~FrontendChoiceList() {
     }
 }
 
-void FrontendChoiceList::walk() { frontend_list_walk(store_, list_, kChain, rows_); }
+void FrontendChoiceList::walk() { using namespace VLR_UNITY_ID; frontend_list_walk(store_, list_, kChain, rows_); }
 
 bool FrontendChoiceList::initialize_48d970(u32 table, std::span<const FrontendSpriteEntry> sprites, bool vertical,
                                            std::int32_t selected_marker, std::int32_t row_marker, bool scrolling,
                                            std::int32_t visible, Bytes format, std::uint8_t texts) {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return false;
         if (visible < 0 || list_.u32(cl::kFirst) != 0) return false;
@@ -225,11 +235,13 @@ bool FrontendChoiceList::initialize_48d970(u32 table, std::span<const FrontendSp
 }
 
 bool FrontendChoiceList::append(u32 row, u32& index) {
+    using namespace VLR_UNITY_ID;
     frontend_list_append(store_, list_, kChain, rows_, row, index);
     return true;
 }
 
 bool FrontendChoiceList::new_row(std::int32_t sprite, u32& previous_action, u32& row) {
+    using namespace VLR_UNITY_ID;
     row = 0;
     const std::int32_t count = list_.i32(cl::kCount);
     if (count >= cl::kMostRows) return false;
@@ -259,6 +271,7 @@ bool FrontendChoiceList::add_sprite_48e390(std::int32_t sprite, u32& previous_ac
 }
 
 bool FrontendChoiceList::add_text_48db30(std::string_view label, u32& previous_action, u32& index) {
+    using namespace VLR_UNITY_ID;
     u32 row = 0;
     try {
         if (!whole()) return false;
@@ -277,6 +290,7 @@ bool FrontendChoiceList::add_text_48db30(std::string_view label, u32& previous_a
 }
 
 bool FrontendChoiceList::clear_48e440() {
+    using namespace VLR_UNITY_ID;
     try {
         if (ui_ == nullptr || !whole()) return false;
         walk();
@@ -303,6 +317,7 @@ bool FrontendChoiceList::clear_48e440() {
 }
 
 bool FrontendChoiceList::step_selection(bool down, u32& chosen) {
+    using namespace VLR_UNITY_ID;
     walk();
     std::int64_t s = 0;
     if (!frontend_list_step_row(store_, rows_, ci::kSelectable, list_.i32(cl::kCount), cl::kMostRows,
@@ -313,6 +328,7 @@ bool FrontendChoiceList::step_selection(bool down, u32& chosen) {
 }
 
 bool FrontendChoiceList::move(bool down, bool& moved) {
+    using namespace VLR_UNITY_ID;
     moved = false;
     try {
         if (!whole()) return false;
@@ -329,6 +345,7 @@ bool FrontendChoiceList::move(bool down, bool& moved) {
 }
 
 bool FrontendChoiceList::step_sounding(bool down, u32 sound) {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return false;
         u32 chosen = 0;
@@ -357,6 +374,7 @@ bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, st
 // (x86 0x4294C0 on the scene of marker entry +16); 0 without a sprite table,
 // with an entry outside it or a scene the banks do not hold.
 float FrontendChoiceList::marker_half_width() const {
+    using namespace VLR_UNITY_ID;
     FrontendSpriteEntry look;
     if (list_.u32(cl::kTable) == 0 || ui_->sprites == nullptr ||
         !frontend_sprite_entry(sprites_, list_.i32(cl::kSelectedMarker), look))
@@ -370,6 +388,7 @@ float FrontendChoiceList::marker_half_width() const {
 
 bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
                               std::vector<FrontendListImage>* images, float clock) {
+    using namespace VLR_UNITY_ID;
     try {
         if (!std::isfinite(step) || ui_ == nullptr || !whole()) return false;
         const std::int64_t selected = list_.i32(cl::kSelected);

@@ -6,6 +6,7 @@
 
 namespace velora::platform {
 namespace {
+namespace VLR_UNITY_ID {
 
 void owner_bytes(FrontendTitleWidgets& widgets, std::uint8_t*& data, std::size_t& size) {
     const driving::Bytes state = widgets.state();
@@ -30,5 +31,6 @@ const bool registered = [] {
     return true;
 }();
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::platform

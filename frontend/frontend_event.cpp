@@ -39,6 +39,7 @@ using driving::Bytes;
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
+namespace VLR_UNITY_ID {
 namespace ol = driving::owner_layout;
 
 // The owner's time step, the game's constant 0x3C881469.
@@ -654,9 +655,11 @@ void display_command(void* user, u32 routine, Bytes, unsigned long offset) {
     driving::service_hole("native_runtime_event_function36_display", "call_embedded_void");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 unsigned native_runtime_event_function36_invoke(NativeRuntimeContext& context, unsigned routine, unsigned event) {
+    using namespace VLR_UNITY_ID;
     if (event != kEvent) return 0;
     switch (routine) {
         case kInit: return init_49e490(context);
@@ -667,6 +670,7 @@ unsigned native_runtime_event_function36_invoke(NativeRuntimeContext& context, u
 }
 
 unsigned native_runtime_event_function36_display(NativeRuntimeContext& context) {
+    using namespace VLR_UNITY_ID;
     if (context.object_runtime_ready != 1) return 0;
     const driving::PcEventSlot& slot = context.events.slots[kEvent];
     if ((slot.flags & driving::kEventRunning) == 0 || slot.display != kDisplay) return 0;
@@ -677,6 +681,7 @@ unsigned native_runtime_event_function36_display(NativeRuntimeContext& context) 
 }
 
 void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsigned long offset) {
+    using namespace VLR_UNITY_ID;
     if (state == nullptr) return;
     NativeEventFunction36State& s = as_state(state);
     if (routine == 0x446CF0) {
@@ -779,6 +784,7 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
 
 unsigned native_frontend_commands(NativeEventFunction36State& state, unsigned routine, Bytes object,
                                   unsigned long offset, const unsigned* args, unsigned long count) {
+    using namespace VLR_UNITY_ID;
     if (offset > object.size) Bytes::out_of_view(offset, 0, object.size);
     if (object.data == nullptr && object.size != 0) Bytes::null_view();
     const Bytes block = object.sub(offset, object.size - offset);
@@ -793,12 +799,14 @@ unsigned native_frontend_commands(NativeEventFunction36State& state, unsigned ro
 }
 
 unsigned native_stage12_embedded_void(void* state, unsigned routine, Bytes object, unsigned long offset) {
+    using namespace VLR_UNITY_ID;
     if (state == nullptr) return 0;
     return native_frontend_commands(as_state(state), routine, object, offset, nullptr, 0);
 }
 
 unsigned native_stage12_embedded_u32(void* state, unsigned routine, Bytes object, unsigned long offset,
                                      unsigned value) {
+    using namespace VLR_UNITY_ID;
     if (state == nullptr) return 0;
     return native_frontend_commands(as_state(state), routine, object, offset, &value, 1);
 }

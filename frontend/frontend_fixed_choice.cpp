@@ -10,6 +10,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace fc = fixed_choice;
 namespace fr = fixed_choice_routine;
 
@@ -82,14 +83,17 @@ void check_kind(u32 kind) {
     if (kind != 1 && kind != 2) throw std::invalid_argument("fixed choice kind is 1 or 2");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 FrontendCarouselTable fixed_choice_table(u32 kind) {
+    using namespace VLR_UNITY_ID;
     if (kind == 2) return {kItems2, fc::kTable2, fc::kEntries};
     return {kItems1, fc::kTable1, fc::kEntries};
 }
 
 bool fixed_choice_construct(std::uint8_t* storage, std::size_t size, u32 kind, u32& input_word) {
+    using namespace VLR_UNITY_ID;
     if (storage == nullptr || size < fc::kSize || (kind != 1 && kind != 2)) return false;
     (void)title_base_construct_48f480(storage, size, input_word);
     const Bytes screen(storage, size);
@@ -100,6 +104,7 @@ bool fixed_choice_construct(std::uint8_t* storage, std::size_t size, u32 kind, u
 }
 
 bool fixed_choice_init(Bytes screen, u32 kind, FixedChoiceServices& s) {
+    using namespace VLR_UNITY_ID;
     check_kind(kind);
     screen.require(fc::kSize);
     s.owner.require(fc::kOwnerMemory + 4);
@@ -131,6 +136,7 @@ bool fixed_choice_init(Bytes screen, u32 kind, FixedChoiceServices& s) {
 }
 
 bool fixed_choice_suspend(Bytes screen, u32 kind, FixedChoiceServices& s) {
+    using namespace VLR_UNITY_ID;
     check_kind(kind);
     screen.require(fc::kSize);
     Steps steps{s};

@@ -7,15 +7,17 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 bool usable(const FrontendItemAllocator& a) {
     return a.memory != nullptr && a.allocate != nullptr && a.release != nullptr;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 FrontendItemStore::FrontendItemStore(std::uint32_t item_size, std::uint32_t most, FrontendItemAllocator given)
-    : item_size_(item_size), most_(most), given_(usable(given) ? given : FrontendItemAllocator{}) {
+    : item_size_(item_size), most_(most), given_(VLR_UNITY_ID::usable(given) ? given : FrontendItemAllocator{}) {
     if (given_.memory == nullptr) own_ = std::make_unique<PcRaceMemory>();
 }
 

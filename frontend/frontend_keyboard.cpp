@@ -13,6 +13,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace nk = name_keyboard;
 namespace ur = ui_resource;
 namespace rt = ui_routine;
@@ -76,9 +77,11 @@ bool unported(FrontendUiResources& ui, std::uint32_t routine, char const* name) 
     return false;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool keyboard_construct_468e40(Bytes keyboard, std::uint32_t& previous_action) {
+    using namespace VLR_UNITY_ID;
     if (!record_words::holds(keyboard, nk::kSize)) return false;
     if (!title_base_construct_48f480(keyboard.data, static_cast<std::size_t>(keyboard.size), previous_action))
         return false;
@@ -102,6 +105,7 @@ bool keyboard_construct_468e40(Bytes keyboard, std::uint32_t& previous_action) {
 }
 
 bool keyboard_init_468880(Bytes keyboard, FrontendUiResources& ui) {
+    using namespace VLR_UNITY_ID;
     keyboard.require(nk::kSize);
     clear_name(keyboard);
     put16(keyboard, nk::kCapacity, 0);
@@ -116,6 +120,7 @@ bool keyboard_init_468880(Bytes keyboard, FrontendUiResources& ui) {
 }
 
 void keyboard_limits_468780(Bytes keyboard, std::int32_t a, std::int32_t b) {
+    using namespace VLR_UNITY_ID;
     keyboard.require(nk::kSize);
     const std::int32_t capacity = std::min(b, kMaxCapacity);
     put16(keyboard, nk::kMinimum, std::min(a, capacity));
@@ -123,11 +128,13 @@ void keyboard_limits_468780(Bytes keyboard, std::int32_t a, std::int32_t b) {
 }
 
 bool keyboard_takes_character(Bytes keyboard) {
+    using namespace VLR_UNITY_ID;
     keyboard.require(nk::kSize);
     return keyboard.i16(nk::kLength) < keyboard.i16(nk::kCapacity) - 1;
 }
 
 void keyboard_position_4687c0(Bytes keyboard, float x, float y) {
+    using namespace VLR_UNITY_ID;
     keyboard.require(nk::kSize);
     keyboard.putf(nk::kX, x);
     keyboard.putf(nk::kY, y);
@@ -138,6 +145,7 @@ void keyboard_position_4687c0(Bytes keyboard, float x, float y) {
 }
 
 void keyboard_name_468710(Bytes keyboard, std::string_view text) {
+    using namespace VLR_UNITY_ID;
     keyboard.require(nk::kSize);
     const std::size_t end = text.find('\0');
     if (end != std::string_view::npos) text = text.substr(0, end);
@@ -148,17 +156,25 @@ void keyboard_name_468710(Bytes keyboard, std::string_view text) {
     put16(keyboard, nk::kLength, static_cast<std::int32_t>(n));
 }
 
-std::uint32_t keyboard_name_468770(std::uint32_t keyboard) { return keyboard + nk::kName; }
+std::uint32_t keyboard_name_468770(std::uint32_t keyboard) {
+    using namespace VLR_UNITY_ID;
+    return keyboard + nk::kName;
+}
 
 std::string_view keyboard_name_value(Bytes keyboard) {
+    using namespace VLR_UNITY_ID;
     const Bytes name = keyboard.sub(nk::kName, nk::kNameBytes);
     const auto* p = reinterpret_cast<const char*>(name.data);
     return std::string_view(p, strnlen(p, nk::kNameBytes));
 }
 
-void keyboard_options_468870(Bytes keyboard, std::uint32_t options) { keyboard.put32(nk::kOptions, options); }
+void keyboard_options_468870(Bytes keyboard, std::uint32_t options) {
+    using namespace VLR_UNITY_ID;
+    keyboard.put32(nk::kOptions, options);
+}
 
 bool keyboard_suspend_468f20(Bytes keyboard, FrontendUiResources& ui) {
+    using namespace VLR_UNITY_ID;
     keyboard.require(nk::kSize);
     if (!reset_all(keyboard, ui)) return false;
     keyboard.put32(nk::kOptions, 0);
@@ -167,6 +183,7 @@ bool keyboard_suspend_468f20(Bytes keyboard, FrontendUiResources& ui) {
 }
 
 bool keyboard_finish_469030(Bytes keyboard, FrontendUiResources& ui, bool confirm) {
+    using namespace VLR_UNITY_ID;
     keyboard.require(nk::kSize);
     if (confirm && keyboard.i16(nk::kLength) < keyboard.i16(nk::kMinimum)) return false;
     put8(keyboard, nk::kOutcome, confirm ? kConfirmed : kCancelled);
@@ -177,10 +194,12 @@ bool keyboard_finish_469030(Bytes keyboard, FrontendUiResources& ui, bool confir
 }
 
 bool keyboard_move_468c00(Bytes, FrontendUiResources& ui, std::uint32_t) {
+    using namespace VLR_UNITY_ID;
     return unported(ui, kMove, "keyboard_move_468c00");
 }
 
 bool keyboard_tick_469130(Bytes, FrontendUiResources& ui, std::uint32_t& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     return unported(ui, kTick, "keyboard_tick_469130");
 }

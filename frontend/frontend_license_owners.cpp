@@ -8,12 +8,14 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kUiReset = 0x465250;
 constexpr std::size_t kUiResourceSize = 160;
 constexpr std::size_t kPanels[3] = {0x3580, 0x57DC, 0x7A38};  // licence panels 1, 2 and 3
 constexpr std::size_t kPanelResources[4] = {0x1FDC, 0x207C, 0x211C, 0x21BC};
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void FrontendLicenseWidgets::clear() {
@@ -23,6 +25,7 @@ void FrontendLicenseWidgets::clear() {
 }
 
 bool FrontendLicenseWidgets::release_panels_4e0d80(driving::Bytes chooser, FrontendUiResources& ui) {
+    using namespace VLR_UNITY_ID;
     chooser.require(kLicenseChooserSize);
     for (std::size_t panel : kPanels) {
         for (std::size_t resource : kPanelResources) {

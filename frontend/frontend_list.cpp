@@ -17,6 +17,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace fl = frontend_list;
 namespace li = list_item;
 namespace ib = item_bar;
@@ -51,9 +52,11 @@ const FrontendFont* font9(const FrontendFontPack* fonts) {
     return &fonts->fonts[9];
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void frontend_motion_445e60(Bytes record, float x, float y, float duration, float unit) {
+    using namespace VLR_UNITY_ID;
     record.require(37);
     put8(record, 36, 1);
     record.putf(32, 0.0f);
@@ -73,6 +76,7 @@ void frontend_motion_445e60(Bytes record, float x, float y, float duration, floa
 }
 
 void frontend_bar_set_51f580(Bytes bar, float x, float y, std::int32_t width, std::int32_t layer) {
+    using namespace VLR_UNITY_ID;
     frontend_motion_445e60(bar, x, y, 0.0f);
     bar.puti(ib::kWidth, width);
     bar.puti(ib::kLayer, layer);
@@ -81,6 +85,7 @@ void frontend_bar_set_51f580(Bytes bar, float x, float y, std::int32_t width, st
 }
 
 void frontend_bar_draw_51f5b0(Bytes bar, std::vector<FrontendListImage>& images) {
+    using namespace VLR_UNITY_ID;
     if (get8(bar, ib::kShown) == 0) return;
     const u32 colour = get8(bar, ib::kHighlighted) != 0 ? kBarHighlight : kBarColour;
     const auto depth = static_cast<float>(bar.i32(ib::kLayer));
@@ -95,6 +100,7 @@ void frontend_bar_draw_51f5b0(Bytes bar, std::vector<FrontendListImage>& images)
 }
 
 bool title_list_construct_4ed950(std::uint8_t* list, std::size_t length) {
+    using namespace VLR_UNITY_ID;
     if (list == nullptr || length < fl::kSize) return false;
     std::memset(list, 0, fl::kSize);
     const Bytes l(list, fl::kSize);
@@ -106,6 +112,7 @@ bool title_list_construct_4ed950(std::uint8_t* list, std::size_t length) {
 }
 
 bool frontend_list_setter(u32 routine, Bytes list, const u32* words, std::size_t count) {
+    using namespace VLR_UNITY_ID;
     if (!record_words::holds(list, fl::kSize)) return false;
     const std::size_t needed = routine == 0x4ED8A0 ? 2 : 1;
     if (routine != 0x4ED880 && routine != 0x4ED8A0 && routine != 0x4ED8C0) return false;
@@ -123,11 +130,12 @@ bool frontend_list_setter(u32 routine, Bytes list, const u32* words, std::size_t
 
 FrontendList::FrontendList(Bytes list, std::shared_ptr<FrontendUiResources> ui, const FrontendFontPack* fonts,
                            FrontendItemAllocator allocator)
-    : list_(list), ui_(std::move(ui)), fonts_(fonts), store_(li::kSize, fl::kMostItems, allocator) {
-    items_.reserve(fl::kMostItems);
+    : list_(list), ui_(std::move(ui)), fonts_(fonts), store_(list_item::kSize, frontend_list::kMostItems, allocator) {
+    items_.reserve(frontend_list::kMostItems);
 }
 
 FrontendList::~FrontendList() {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return;
         walk();
@@ -147,10 +155,11 @@ FrontendList::~FrontendList() {
     }
 }
 
-void FrontendList::walk() { frontend_list_walk(store_, list_, kChain, items_); }
+void FrontendList::walk() { using namespace VLR_UNITY_ID; frontend_list_walk(store_, list_, kChain, items_); }
 
 bool FrontendList::initialize_4ecfb0(u32 table, std::span<const FrontendSpriteEntry> sprites, float width,
                                      std::uint8_t vertical, std::uint8_t scrolling, std::int32_t visible) {
+    using namespace VLR_UNITY_ID;
     if (!whole()) return false;
     sprites_.assign(sprites.begin(), sprites.end());
     list_.put32(fl::kTable, table);
@@ -173,6 +182,7 @@ bool FrontendList::initialize_4ecfb0(u32 table, std::span<const FrontendSpriteEn
 }
 
 bool frontend_list_item_construct_4ed100(Bytes item) {
+    using namespace VLR_UNITY_ID;
     if (!record_words::holds(item, li::kSize)) return false;
     title_ui_resource_construct_465160(item.sub(li::kSprite, ui_resource::kSize).data, ui_resource::kSize);
     put8(item, li::kBar + ib::kShown, 0);
@@ -181,6 +191,7 @@ bool frontend_list_item_construct_4ed100(Bytes item) {
 }
 
 bool frontend_list_item_destroy_4ed020(FrontendUiResources& ui, Bytes item) {
+    using namespace VLR_UNITY_ID;
     item.require(li::kSize);
     put8(item, li::kBar + ib::kShown, 0);
     put8(item, li::kBar + ib::kHighlighted, 0);
@@ -188,11 +199,13 @@ bool frontend_list_item_destroy_4ed020(FrontendUiResources& ui, Bytes item) {
 }
 
 bool FrontendList::append(u32 address, u32& index) {
+    using namespace VLR_UNITY_ID;
     frontend_list_append(store_, list_, kChain, items_, address, index);
     return true;
 }
 
 bool FrontendList::new_item(std::int32_t entry, std::int32_t indent, u32& address) {
+    using namespace VLR_UNITY_ID;
     address = 0;
     if (!whole() || list_.i32(fl::kCount) >= fl::kMostItems) return false;
     address = store_.allocate();
@@ -208,6 +221,7 @@ bool FrontendList::new_item(std::int32_t entry, std::int32_t indent, u32& addres
 }
 
 bool FrontendList::add_text_4ed160(std::string_view text, std::int32_t indent, u32& index) {
+    using namespace VLR_UNITY_ID;
     u32 address = 0;
     try {
         const FrontendFont* font = font9(fonts_);
@@ -245,6 +259,7 @@ bool FrontendList::add_sprite_4ed9b0(std::int32_t entry, std::int32_t indent, u3
 }
 
 bool FrontendList::show_4ed390(std::int32_t index) {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return false;
         walk();
@@ -259,6 +274,7 @@ bool FrontendList::show_4ed390(std::int32_t index) {
 }
 
 bool FrontendList::reset_selection_4ed8d0() {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return false;
         walk();
@@ -276,6 +292,7 @@ bool FrontendList::reset_selection_4ed8d0() {
 }
 
 std::int32_t FrontendList::height_count_4ed810() {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return 0;
         walk();
@@ -290,6 +307,7 @@ std::int32_t FrontendList::height_count_4ed810() {
 }
 
 std::int32_t FrontendList::visible_index_4ed7c0() {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return 0;
         const std::int32_t selected = list_.i32(fl::kSelected);
@@ -307,6 +325,7 @@ std::int32_t FrontendList::visible_index_4ed7c0() {
 }
 
 bool FrontendList::step(bool forward) {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole()) return false;
         walk();
@@ -328,6 +347,7 @@ bool FrontendList::next_4ed2a0() { return step(true); }
 
 bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyphs,
                                   std::vector<FrontendListImage>& images) {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole() || ui_ == nullptr) return false;
         const std::int64_t count = list_.i32(fl::kCount);
@@ -412,6 +432,7 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
 }
 
 bool FrontendList::clear_4eda60() {
+    using namespace VLR_UNITY_ID;
     try {
         if (!whole() || ui_ == nullptr) return false;
         walk();

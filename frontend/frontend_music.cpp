@@ -12,6 +12,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace mo = music_object;
 namespace ms = music_selection;
 
@@ -219,11 +220,16 @@ u32 random_track(const FrontendMusicServices& services) {
     return 0;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
-u32 frontend_music_track(u32 group, u32 item) { return (group < kGroups ? kGroupStart[group] : 0) + item; }
+u32 frontend_music_track(u32 group, u32 item) {
+    using namespace VLR_UNITY_ID;
+    return (group < kGroups ? kGroupStart[group] : 0) + item;
+}
 
 bool frontend_music_available(const std::uint8_t* licence, u32 index) {
+    using namespace VLR_UNITY_ID;
     if (index < kFreeTracks) return true;
     const u32 bit = Unlocks5c9ab0.at(index);
     const Bytes record(const_cast<std::uint8_t*>(licence), kMusicLicenceSize);
@@ -231,6 +237,7 @@ bool frontend_music_available(const std::uint8_t* licence, u32 index) {
 }
 
 bool frontend_music_construct_4c9a90(FrontendMusic& state, u32& last_action) {
+    using namespace VLR_UNITY_ID;
     state.fault = 0;
     state.constructed = 0;
     std::uint8_t* object = state.object.data();
@@ -248,6 +255,7 @@ bool frontend_music_construct_4c9a90(FrontendMusic& state, u32& last_action) {
 }
 
 bool frontend_music_init_4c9790(FrontendMusic& state, FrontendMusicServices& services) {
+    using namespace VLR_UNITY_ID;
     FrontendScreenFrame frame(services, state.fault);
     if (state.constructed == 0 || services.selection == nullptr) return frame.fail(kInit);
     const Selection sel = selection_of(services);
@@ -275,6 +283,7 @@ bool frontend_music_init_4c9790(FrontendMusic& state, FrontendMusicServices& ser
 }
 
 bool frontend_music_control_4c9c20(FrontendMusic& state, FrontendMusicServices& services, u32& out) {
+    using namespace VLR_UNITY_ID;
     out = 0;
     FrontendScreenFrame frame(services, state.fault);
     if (state.constructed == 0 || services.selection == nullptr || services.last_action == nullptr ||
@@ -375,6 +384,7 @@ bool frontend_music_control_4c9c20(FrontendMusic& state, FrontendMusicServices& 
 }
 
 bool frontend_music_suspend_4c9910(FrontendMusic& state, FrontendMusicServices& services) {
+    using namespace VLR_UNITY_ID;
     FrontendScreenFrame frame(services, state.fault);
     FrontendCarouselServices carousel = frame.carousel_services(services.step);
     if (!frame.carousel(frontend_carousel_release_51bc30(carousel_of(state), carousel), carousel,

@@ -9,6 +9,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace nm = network_menu;
 namespace nr = network_menu_routine;
 namespace ng = network_guest;
@@ -257,9 +258,11 @@ bool destroy(Menu& m) {
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::size_t network_name_copy(Bytes source, Bytes buffer) {
+    using namespace VLR_UNITY_ID;
     buffer.require(ng::kNameBufferSize);
     std::size_t n = 0;
     while (n + 1 < ng::kNameBufferSize && n < source.size && source.data[n] != 0) {
@@ -271,6 +274,7 @@ std::size_t network_name_copy(Bytes source, Bytes buffer) {
 }
 
 FrontendCarouselTable network_menu_table(u32 kind) {
+    using namespace VLR_UNITY_ID;
     switch (kind) {
     case 6: return {kTable6, 0x5C9684, 4};
     case 7: return {kTable7, 0x5C96D8, 6};
@@ -280,6 +284,7 @@ FrontendCarouselTable network_menu_table(u32 kind) {
 }
 
 bool network_menu_construct(std::uint8_t* storage, std::size_t size, u32 kind, u32& input_word) {
+    using namespace VLR_UNITY_ID;
     Kind k;
     if (storage == nullptr || !kind_of(kind, k) || size < k.size) return false;
     if (!title_base_construct_48f480(storage, size, input_word)) return false;
@@ -293,6 +298,7 @@ bool network_menu_construct(std::uint8_t* storage, std::size_t size, u32 kind, u
 
 bool network_menu_slot(std::uint8_t* storage, std::size_t size, u32 kind, u32 slot, NetworkMenuServices& services,
                        u32& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     Kind k;
     if (storage == nullptr || !kind_of(kind, k) || size < k.size) return false;

@@ -9,6 +9,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace ow = option_widget;
 namespace sw = slider_widget;
 
@@ -46,10 +47,12 @@ bool moved(Bytes option, std::int32_t value, FrontendUiResources& ui) {
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void frontend_option_init_445fe0(Bytes option, std::int32_t minimum, std::int32_t maximum, std::uint8_t wrap,
                                  std::uint32_t layer) {
+    using namespace VLR_UNITY_ID;
     option.require(ow::kSize);
     option.puti(ow::kMaximum, maximum);
     option.puti(ow::kMinimum, minimum);
@@ -60,6 +63,7 @@ void frontend_option_init_445fe0(Bytes option, std::int32_t minimum, std::int32_
 }
 
 bool frontend_option_next_446010(Bytes option, FrontendUiResources& ui) {
+    using namespace VLR_UNITY_ID;
     option.require(ow::kSize);
     const std::int32_t minimum = option.i32(ow::kMinimum);
     const std::int32_t value = option.i32(ow::kValue);
@@ -69,6 +73,7 @@ bool frontend_option_next_446010(Bytes option, FrontendUiResources& ui) {
 }
 
 bool frontend_option_prev_446050(Bytes option, FrontendUiResources& ui) {
+    using namespace VLR_UNITY_ID;
     option.require(ow::kSize);
     const std::int32_t value = option.i32(ow::kValue);
     if (value > option.i32(ow::kMinimum)) return moved(option, wrapping::sub(value, 1), ui);
@@ -77,11 +82,13 @@ bool frontend_option_prev_446050(Bytes option, FrontendUiResources& ui) {
 }
 
 std::int32_t frontend_option_index_446080(Bytes option) {
+    using namespace VLR_UNITY_ID;
     option.require(ow::kSize);
     return wrapping::sub(option.i32(ow::kValue), option.i32(ow::kMinimum));
 }
 
 std::int32_t frontend_option_set_446100(Bytes option, std::int32_t index) {
+    using namespace VLR_UNITY_ID;
     option.require(ow::kSize);
     if (index >= 0 && index <= option.i32(ow::kRange)) option.puti(ow::kValue, wrapping::add(option.i32(ow::kMinimum), index));
     return index;
@@ -89,6 +96,7 @@ std::int32_t frontend_option_set_446100(Bytes option, std::int32_t index) {
 
 void frontend_option_arrows_446090(Bytes option, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::vector<FrontendListImage>& images) {
+    using namespace VLR_UNITY_ID;
     option.require(ow::kSize);
     const std::int32_t value = option.i32(ow::kValue);
     arrows(value > option.i32(ow::kMinimum), value < option.i32(ow::kMaximum), x, y, width, option.u32(ow::kLayer),
@@ -97,6 +105,7 @@ void frontend_option_arrows_446090(Bytes option, std::int32_t x, std::int32_t y,
 
 void frontend_slider_init_446340(Bytes slider, std::uint32_t table, std::int32_t minimum, std::int32_t maximum,
                                  float x, float y, std::uint32_t group) {
+    using namespace VLR_UNITY_ID;
     slider.require(sw::kSize);
     slider.put32(sw::kTable, table);
     slider.puti(sw::kMinimum, minimum);
@@ -110,6 +119,7 @@ void frontend_slider_init_446340(Bytes slider, std::uint32_t table, std::int32_t
 
 void frontend_slider_arrows_4463a0(Bytes slider, std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::vector<FrontendListImage>& images) {
+    using namespace VLR_UNITY_ID;
     slider.require(sw::kSize);
     const std::int32_t position = slider.i32(sw::kPosition);
     arrows(position > 0, position < slider.i32(sw::kRange), x, y, width, slider.u32(sw::kGroup), images);

@@ -30,6 +30,7 @@ namespace {
 using driving::Bytes;
 using u32 = std::uint32_t;
 using State = NativeEventFunction36State;
+namespace VLR_UNITY_ID {
 namespace ol = driving::owner_layout;
 
 constexpr u32 kNoClass = driving::kNoClass;
@@ -517,6 +518,7 @@ bool text_call(NativeRuntimeContext& c, u32 routine, const u32* args, unsigned l
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 FrontendOwnerTrace& frontend_owner_trace() {
@@ -526,6 +528,7 @@ FrontendOwnerTrace& frontend_owner_trace() {
 
 unsigned native_frontend_owner_call(NativeRuntimeContext& context, unsigned routine, unsigned self,
                                     const unsigned* args, unsigned long count, unsigned& out) {
+    using namespace VLR_UNITY_ID;
     out = 0;
     if (args == nullptr) count = 0;
     State& s = context.frontend;

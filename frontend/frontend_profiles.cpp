@@ -15,6 +15,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 
 // The host's file system. Descriptors are closed on every path.
 class PosixProfileFileOps final : public ProfileFileOps {
@@ -218,10 +219,12 @@ constexpr std::size_t kCategoryGrades = 477;  // stage j of category c at +477 +
 constexpr float kGradePoints[8] = {10.0f, 20.0f, 30.0f, 40.0f, 60.0f, 80.0f, 100.0f, 0.0f};
 constexpr float kOneSeventh = std::bit_cast<float>(std::uint32_t{0x3E124925});  // 0x59DCE0
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool profile_save_file(ProfileFileOps& ops, const std::string& folder, const std::string& name,
                        const std::uint8_t* record, std::size_t record_size, int& error, bool& placed) {
+    using namespace VLR_UNITY_ID;
     placed = false;
     if (folder.empty()) {
         error = ENOENT;
@@ -259,6 +262,7 @@ bool profile_save_file(ProfileFileOps& ops, const std::string& folder, const std
 }
 
 ProfileFileOps& profile_file_ops_posix() {
+    using namespace VLR_UNITY_ID;
     static PosixProfileFileOps ops;
     return ops;
 }
@@ -276,22 +280,26 @@ bool frontend_profiles_parse_file(const std::uint8_t* data, std::uint64_t size, 
 }
 
 std::uint32_t frontend_profiles_next_key(const FrontendProfiles& profiles) {
+    using namespace VLR_UNITY_ID;
     for (const LicenseRecord& licence : profiles.licences)
         if (in_use(licence)) return 1;
     return 21;
 }
 
 std::uint32_t frontend_profiles_selected(const FrontendProfiles& profiles) {
+    using namespace VLR_UNITY_ID;
     return active_slot(profiles) < kLicenseSlots ? 1 : 0;
 }
 
 std::uint32_t frontend_profiles_active(const FrontendProfiles& profiles) {
+    using namespace VLR_UNITY_ID;
     std::uint32_t count = 0;
     for (const LicenseRecord& licence : profiles.licences) count += in_use(licence) ? 1 : 0;
     return count;
 }
 
 void frontend_license_reset_4471a0(Bytes licence) {
+    using namespace VLR_UNITY_ID;
     licence.require(kLicenseRecordSize);
     std::memset(licence.data, 0, kLicenseRecordSize);
     licence.putf(kLicenseMilesOffset, 0.0f);
@@ -365,6 +373,7 @@ void frontend_profiles_initialize_bank_4162d0(FrontendProfiles& profiles, const 
 
 std::uint32_t frontend_profiles_reload_416380(FrontendProfiles& profiles, const std::string& folder,
                                               ProfileFileOps& ops) {
+    using namespace VLR_UNITY_ID;
     profiles.queried += 1;
     std::uint32_t loaded = 0;
     for (std::uint32_t slot = 0; slot < kLicenseSlots; ++slot) {
@@ -380,6 +389,7 @@ std::uint32_t frontend_profiles_reload_416380(FrontendProfiles& profiles, const 
 }
 
 bool frontend_profiles_save_416420(FrontendProfiles& profiles, const std::string& folder, ProfileFileOps& ops) {
+    using namespace VLR_UNITY_ID;
     std::size_t slot = active_slot(profiles);
     if (slot >= kLicenseSlots) return false;
     LicenseRecord record = profiles.active;
@@ -393,6 +403,7 @@ bool frontend_profiles_save_416420(FrontendProfiles& profiles, const std::string
 
 bool frontend_profiles_save_common_4164d0(FrontendProfiles& profiles, const std::string& folder,
                                           ProfileFileOps& ops) {
+    using namespace VLR_UNITY_ID;
     return save_file(profiles, ops, folder, kLicenseCommonFile, profiles.common.data(), profiles.common.size(), [] {});
 }
 
@@ -402,6 +413,7 @@ std::uint8_t unlocked_4474e0(const LicenseRecord& licence, std::uint32_t n) {
 
 std::uint32_t frontend_category_grade_4e81d0(const LicenseRecord& licence, const LicenseProgressTables& tables,
                                              std::uint32_t category) {
+    using namespace VLR_UNITY_ID;
     if (category > 39 || (tables.flags[3] & 1) == 0) return kNoGrade;
     std::uint32_t stages = tables.race_counts[category];
     if (stages == 0) return kNoGrade;
@@ -416,6 +428,7 @@ std::uint32_t frontend_category_grade_4e81d0(const LicenseRecord& licence, const
 
 std::uint32_t frontend_mission_grade_4e8230(const LicenseRecord& licence, const LicenseProgressTables& tables,
                                             std::uint32_t mission) {
+    using namespace VLR_UNITY_ID;
     if (mission > 2 || tables.flags[mission] != 1) return kNoGrade;
     std::uint32_t sum = 0;
     for (std::uint32_t position = 0; position < 15; ++position) {
@@ -432,6 +445,7 @@ std::uint32_t frontend_mission_grade_4e8230(const LicenseRecord& licence, const 
 
 bool frontend_group_grade_4e82a0(const LicenseRecord& licence, const LicenseProgressTables& tables,
                                  std::uint32_t group, std::uint32_t& out) {
+    using namespace VLR_UNITY_ID;
     out = kNoGrade;
     if (group > 6) return false;
     if (group >= 4) {
@@ -451,6 +465,7 @@ bool frontend_group_grade_4e82a0(const LicenseRecord& licence, const LicenseProg
 
 std::uint32_t frontend_license_completion_447400(const LicenseRecord& licence, const LicenseProgressTables& tables,
                                                  double& out) {
+    using namespace VLR_UNITY_ID;
     if (tables.mode != 32) {
         out = 0.0;  // the completion shown outside the licence state (0x619A34)
         return 1;
@@ -476,6 +491,7 @@ bool native_license_progress_tables(const NativeRuntimeContext& context, License
 }
 
 std::uint32_t native_mission_reward_499730(NativeRuntimeContext& context, bool record) {
+    using namespace VLR_UNITY_ID;
     LicenseProgressTables tables;
     if (!native_license_progress_tables(context, tables)) return 0xFFFFFFFF;
     FrontendProfiles& profiles = context.frontend.profiles;

@@ -35,6 +35,7 @@ namespace {
 using Entries13 = std::array<FrontendCarouselEntry, 13>;
 using Entries11 = std::array<FrontendCarouselEntry, 11>;
 using Entries43 = std::array<FrontendCarouselEntry, 43>;
+namespace VLR_UNITY_ID {
 
 // Board50's course tables and filter titles, copied from the installed
 // image (zero until then).
@@ -90,14 +91,17 @@ bool book_filters(driving::Bytes globals, std::uint32_t owner_word) {
     return (owner_word & 0xE0) == 0x80 && get8(globals, globals::kBook) != 0;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::array<std::uint32_t, 8> labels48(driving::Bytes globals, std::uint32_t owner_word, std::uint8_t phase) {
+    using namespace VLR_UNITY_ID;
     if (book_filters(globals, owner_word)) return {4, 661, 16, filter_text(globals, phase), kNone, kNone, 8, 662};
     return {4, 661, kNone, kNone, kNone, kNone, 8, 662};
 }
 
 std::array<std::uint32_t, 8> labels50(driving::Bytes globals, std::uint32_t owner_word, std::uint8_t phase) {
+    using namespace VLR_UNITY_ID;
     if (book_filters(globals, owner_word)) {
         const std::uint32_t c = phase == 3 ? 677u : filter_text(globals, phase);
         return {kNone, kNone, 16, c, kNone, kNone, 8, 662};
@@ -106,6 +110,7 @@ std::array<std::uint32_t, 8> labels50(driving::Bytes globals, std::uint32_t owne
 }
 
 FrontendCarouselTable table50(std::uint32_t owner_word, std::uint8_t book, std::uint8_t set) {
+    using namespace VLR_UNITY_ID;
     const bool first = (owner_word & 3) == 0;
     switch (owner_word & 0xE0) {
     case 0x20:
@@ -125,6 +130,7 @@ FrontendCarouselTable table50(std::uint32_t owner_word, std::uint8_t book, std::
 }
 
 FrontendCarouselTable rankings50_table(std::uint32_t guest) {
+    using namespace VLR_UNITY_ID;
     switch (guest) {
     case 0x5CD490: return table_of(Rankings50_5cd490, guest);
     case 0x5CD530: return table_of(Rankings50_5cd530, guest);
@@ -144,13 +150,14 @@ FrontendCarouselTable rankings50_table(std::uint32_t guest) {
 namespace {
 
 using driving::Bytes;
+using u32 = std::uint32_t;
+using i32 = std::int32_t;
+namespace VLR_UNITY_ID {
+namespace g = rankings::globals;
+namespace rl = rankings::list;
 using rankings::fault;
 using rankings::get8;
 using rankings::put8;
-using u32 = std::uint32_t;
-using i32 = std::int32_t;
-namespace g = rankings::globals;
-namespace rl = rankings::list;
 
 constexpr u32 kFloatOne = 0x3F800000;
 constexpr u32 kNoSprite = 0xFFFFFFFF;
@@ -405,9 +412,11 @@ void category_store(FrontendRankingServices& services, i32 item) {
     rankings::owner_word_set(services.owner, (w & ~3u) | (item == 1 ? 1u : 0u));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_board48_construct_4ccfc0(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     state.fault = 0;
     state.constructed = 0;
     return rankings::slot_edge(state, services, 0x4CCFC0, [&] {
@@ -437,6 +446,7 @@ bool frontend_board48_construct_4ccfc0(FrontendRankings& state, FrontendRankingS
 }
 
 bool frontend_board48_init_4ccbc0(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     return rankings::slot_edge(state, services, 0x4CCBC0, [&] {
         if (state.constructed == 0) fault(0x4CCBC0);
         const Bytes object = object_of(state);
@@ -476,6 +486,7 @@ bool frontend_board48_init_4ccbc0(FrontendRankings& state, FrontendRankingServic
 }
 
 bool frontend_board48_control_4cd140(FrontendRankings& state, FrontendRankingServices& services, u32& out) {
+    using namespace VLR_UNITY_ID;
     out = 0;
     return rankings::slot_edge(state, services, 0x4CD140, [&] {
         if (state.constructed == 0) fault(0x4CD140);
@@ -586,6 +597,7 @@ bool frontend_board48_control_4cd140(FrontendRankings& state, FrontendRankingSer
 }
 
 bool frontend_board48_suspend_4cc3c0(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     frontend_rankings_clear_output(state);
     if (state.constructed == 0) return true;
     return rankings::slot_edge(state, services, 0x4CC3C0, [&] {
@@ -601,6 +613,7 @@ bool frontend_board48_suspend_4cc3c0(FrontendRankings& state, FrontendRankingSer
 }
 
 bool frontend_board48_destroy_4ccaf0(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     frontend_rankings_clear_output(state);
     if (state.constructed == 0) return true;
     return rankings::slot_edge(state, services, 0x4CCAF0, [&] {
@@ -614,6 +627,7 @@ bool frontend_board48_destroy_4ccaf0(FrontendRankings& state, FrontendRankingSer
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // --- board50 ---------------------------------------------------------------
 
@@ -751,9 +765,11 @@ void text_display(FrontendRankings& state, FrontendRankingServices& services, By
     if (!frontend_text_display_48f3c0(widget, services.fonts, output.lines, output.glyphs)) fault(0x48F3C0);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_board50_construct_4da2f0(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     state.fault = 0;
     state.constructed = 0;
     return rankings::slot_edge(state, services, 0x4DA2F0, [&] {
@@ -780,6 +796,7 @@ bool frontend_board50_construct_4da2f0(FrontendRankings& state, FrontendRankingS
 }
 
 bool frontend_board50_init_4d9d70(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     return rankings::slot_edge(state, services, 0x4D9D70, [&] {
         if (state.constructed == 0) fault(0x4D9D70);
         const Bytes object = object_of(state);
@@ -820,6 +837,7 @@ bool frontend_board50_init_4d9d70(FrontendRankings& state, FrontendRankingServic
 }
 
 bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingServices& services, u32& out) {
+    using namespace VLR_UNITY_ID;
     out = 0;
     return rankings::slot_edge(state, services, 0x4DA3F0, [&] {
         if (state.constructed == 0) fault(0x4DA3F0);
@@ -996,6 +1014,7 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
 }
 
 bool frontend_board50_display_4d9430(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     frontend_rankings_clear_output(state);
     return rankings::slot_edge(state, services, 0x4D9430, [&] {
         if (state.constructed == 0) fault(0x4D9430);
@@ -1008,6 +1027,7 @@ bool frontend_board50_display_4d9430(FrontendRankings& state, FrontendRankingSer
 }
 
 bool frontend_board50_suspend_4d9460(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     frontend_rankings_clear_output(state);
     if (state.constructed == 0) return true;
     return rankings::slot_edge(state, services, 0x4D9460, [&] {
@@ -1023,6 +1043,7 @@ bool frontend_board50_suspend_4d9460(FrontendRankings& state, FrontendRankingSer
 }
 
 bool frontend_board50_destroy_4d9cb0(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     frontend_rankings_clear_output(state);
     if (state.constructed == 0) return true;
     return rankings::slot_edge(state, services, 0x4D9CB0, [&] {

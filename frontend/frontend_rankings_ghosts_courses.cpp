@@ -50,6 +50,7 @@ const std::array<FrontendCarouselEntry, 9> Titles5ca648 = {{{0x4400DE, 2, 2},
                                                             {0x4400D9, 1, 1}}};
 
 namespace {
+namespace VLR_UNITY_ID {
 
 const ExeCopy copy_next_key(NextKey690e80.data(), 0x690E80, sizeof NextKey690e80);
 const ExeCopy copy_courses_a0(Carousel5ca3c8.data(), 0x5CA3C8, sizeof Carousel5ca3c8);
@@ -756,14 +757,19 @@ bool courses_destroy(FrontendRankings& state, FrontendRankingServices& services)
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Ghost board steps
 
-Bytes glist(FrontendRankings& state) { return object_of(state).sub(ghost::kList, list::kSize); }
+Bytes glist(FrontendRankings& state) {
+    using namespace VLR_UNITY_ID;
+    return object_of(state).sub(ghost::kList, list::kSize);
+}
 
 void ghost_load_4ce480(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const Bytes object = gobject(state);
     const Bytes list = glist(state);
     const Bytes g = services.globals;
@@ -784,11 +790,13 @@ void ghost_load_4ce480(FrontendRankings& state, FrontendRankingServices& service
 }
 
 void ghost_fifteen(FrontendRankings& state, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const Bytes list = glist(state);
     for (i32 i = 0; i < 15; ++i) add(list, {2, i, 1, 4, 1, 2, 0, i, 0, 0, 0, -1}, services);
 }
 
 void ghost_title_4ce540(FrontendRankings& state, FrontendRankingServices& services, u32 a) {
+    using namespace VLR_UNITY_ID;
     const Bytes resource = gobject(state).sub(ghost::kTitle, ui_resource::kSize);
     call(services, resource, ui_routine::kReset);
     configure_commit(services, resource,
@@ -796,6 +804,7 @@ void ghost_title_4ce540(FrontendRankings& state, FrontendRankingServices& servic
 }
 
 void ghost_leave(FrontendRankings& state, FrontendRankingServices& services, i32 item) {
+    using namespace VLR_UNITY_ID;
     // The next-screen table holds two items; the carousel never offers more.
     if (item < 0 || item > 1) fault(0x4CF3B2);
     const Bytes object = gobject(state);
@@ -810,9 +819,13 @@ void ghost_leave(FrontendRankings& state, FrontendRankingServices& services, i32
 // ---------------------------------------------------------------------------
 // Course board steps
 
-Bytes clist(FrontendRankings& state) { return object_of(state).sub(course::kList, list::kSize); }
+Bytes clist(FrontendRankings& state) {
+    using namespace VLR_UNITY_ID;
+    return object_of(state).sub(course::kList, list::kSize);
+}
 
 FrontendCarouselTable course_table(FrontendRankings& state, const FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const u32 word = owner_word_get(services.owner);
     if ((word & 0xE0) != 0x80) fault(0x4CFCE6);
     const bool first = (word & 3) == 0;
@@ -823,6 +836,7 @@ FrontendCarouselTable course_table(FrontendRankings& state, const FrontendRankin
 }
 
 i32 course_lock_bit(FrontendRankings& state, const FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const bool first = (owner_word_get(services.owner) & 3) == 0;
     const bool set1 = second_set(state);
     const i32 item = cobject(state).i32(course::kItem);
@@ -832,6 +846,7 @@ i32 course_lock_bit(FrontendRankings& state, const FrontendRankingServices& serv
 }
 
 void course_carousel_4cfc40(FrontendRankings& state, FrontendRankingServices& services, bool toggle) {
+    using namespace VLR_UNITY_ID;
     const Bytes object = cobject(state);
     const Bytes g = services.globals;
     if (toggle) {
@@ -853,6 +868,7 @@ void course_carousel_4cfc40(FrontendRankings& state, FrontendRankingServices& se
 }
 
 void course_title_4cfdb0(FrontendRankings& state, FrontendRankingServices& services, u32 a) {
+    using namespace VLR_UNITY_ID;
     const Bytes resource = cobject(state).sub(course::kTitle, ui_resource::kSize);
     if (a >= Titles5ca648.size()) fault(0x4CFDB0);
     const FrontendCarouselEntry& e = Titles5ca648[a];
@@ -863,6 +879,7 @@ void course_title_4cfdb0(FrontendRankings& state, FrontendRankingServices& servi
 
 void course_restore_4cfe10(FrontendRankings& state, FrontendRankingServices& services, bool flag, bool reload,
                            i32 top, i32 sel, i32 kind) {
+    using namespace VLR_UNITY_ID;
     const Bytes object = cobject(state);
     const Bytes list = clist(state);
     const u8 phase = get8(list, list::kPhase);
@@ -924,6 +941,7 @@ void course_restore_4cfe10(FrontendRankings& state, FrontendRankingServices& ser
 }
 
 void course_ten(FrontendRankings& state, FrontendRankingServices& services, bool flag) {
+    using namespace VLR_UNITY_ID;
     const Bytes object = cobject(state);
     const Bytes list = clist(state);
     const Bytes g = services.globals;
@@ -956,63 +974,73 @@ using rankings::slot_edge;
 bool frontend_ghosts_construct_4cebf0(FrontendRankings& state, FrontendRankingServices& services) {
     state.fault = 0;
     state.constructed = 0;
-    return slot_edge(state, services, 0x4CEBF0, [&] { return rankings::ghosts_construct(state, services); });
+    return slot_edge(state, services, 0x4CEBF0,
+                     [&] { return rankings::VLR_UNITY_ID::ghosts_construct(state, services); });
 }
 
 bool frontend_ghosts_destroy_4ce830(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CE830, [&] { return rankings::ghosts_destroy(state, services); });
+    return slot_edge(state, services, 0x4CE830,
+                     [&] { return rankings::VLR_UNITY_ID::ghosts_destroy(state, services); });
 }
 
 bool frontend_ghosts_init_4cece0(FrontendRankings& state, FrontendRankingServices& services) {
-    return slot_edge(state, services, 0x4CECE0, [&] { return rankings::ghosts_init(state, services); });
+    return slot_edge(state, services, 0x4CECE0, [&] { return rankings::VLR_UNITY_ID::ghosts_init(state, services); });
 }
 
 bool frontend_ghosts_control_4cef30(FrontendRankings& state, FrontendRankingServices& services,
                                     std::uint32_t& result) {
     result = 0;
-    return slot_edge(state, services, 0x4CEF30, [&] { return rankings::ghosts_control(state, services, result); });
+    return slot_edge(state, services, 0x4CEF30,
+                     [&] { return rankings::VLR_UNITY_ID::ghosts_control(state, services, result); });
 }
 
 bool frontend_ghosts_display_4ce3b0(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CE3B0, [&] { return rankings::ghosts_display(state, services); });
+    return slot_edge(state, services, 0x4CE3B0,
+                     [&] { return rankings::VLR_UNITY_ID::ghosts_display(state, services); });
 }
 
 bool frontend_ghosts_suspend_4ce3e0(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CE3E0, [&] { return rankings::ghosts_suspend(state, services); });
+    return slot_edge(state, services, 0x4CE3E0,
+                     [&] { return rankings::VLR_UNITY_ID::ghosts_suspend(state, services); });
 }
 
 bool frontend_courses_construct_4d05e0(FrontendRankings& state, FrontendRankingServices& services) {
     state.fault = 0;
     state.constructed = 0;
-    return slot_edge(state, services, 0x4D05E0, [&] { return rankings::courses_construct(state, services); });
+    return slot_edge(state, services, 0x4D05E0,
+                     [&] { return rankings::VLR_UNITY_ID::courses_construct(state, services); });
 }
 
 bool frontend_courses_destroy_4d00d0(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4D00D0, [&] { return rankings::courses_destroy(state, services); });
+    return slot_edge(state, services, 0x4D00D0,
+                     [&] { return rankings::VLR_UNITY_ID::courses_destroy(state, services); });
 }
 
 bool frontend_courses_init_4d01a0(FrontendRankings& state, FrontendRankingServices& services) {
-    return slot_edge(state, services, 0x4D01A0, [&] { return rankings::courses_init(state, services); });
+    return slot_edge(state, services, 0x4D01A0, [&] { return rankings::VLR_UNITY_ID::courses_init(state, services); });
 }
 
 bool frontend_courses_control_4d06d0(FrontendRankings& state, FrontendRankingServices& services,
                                      std::uint32_t& result) {
     result = 0;
-    return slot_edge(state, services, 0x4D06D0, [&] { return rankings::courses_control(state, services, result); });
+    return slot_edge(state, services, 0x4D06D0,
+                     [&] { return rankings::VLR_UNITY_ID::courses_control(state, services, result); });
 }
 
 bool frontend_courses_display_4cfb10(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CFB10, [&] { return rankings::courses_display(state, services); });
+    return slot_edge(state, services, 0x4CFB10,
+                     [&] { return rankings::VLR_UNITY_ID::courses_display(state, services); });
 }
 
 bool frontend_courses_suspend_4cfb40(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CFB40, [&] { return rankings::courses_suspend(state, services); });
+    return slot_edge(state, services, 0x4CFB40,
+                     [&] { return rankings::VLR_UNITY_ID::courses_suspend(state, services); });
 }
 
 }  // namespace velora::platform

@@ -22,6 +22,7 @@ namespace {
 using driving::Bytes;
 using driving::X87;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kFrameTableGuest = 0x5E70F8;
 constexpr u32 kPlateScene = 0x440023;
@@ -187,10 +188,11 @@ constexpr std::array<FrameEntry, 150> make_frames() {
     return t;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // Native copy of the game's frame table at 0x5E70F8.
-const std::array<FrameEntry, 150> Frames5e70f8 = make_frames();
+const std::array<FrameEntry, 150> Frames5e70f8 = VLR_UNITY_ID::make_frames();
 
 Bytes rec(Bytes list, std::size_t bank, std::int32_t index) {
     if (index > 14) fault(bank == list::kBankA ? 0x51E140 : 0x51F280);
@@ -201,6 +203,7 @@ Bytes rec(Bytes list, std::size_t bank, std::int32_t index) {
 
 // x86 0x51E080
 bool frontend_rankings_list_construct_51e080(Bytes list, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     list.require(list::kSize);
     for (std::size_t bank : {list::kBankA, list::kBankB})
         for (std::int32_t i = 0; i < 15; ++i) record_construct_51c050(rec(list, bank, i), services);
@@ -211,6 +214,7 @@ bool frontend_rankings_list_construct_51e080(Bytes list, FrontendRankingServices
 
 // x86 0x51C050
 bool record_construct_51c050(Bytes record, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     record.require(row::kSize);
     for (std::size_t w : {row::kTextA, row::kTextB, row::kTextC})
         widget_construct(services, record.sub(w, text_widget::kSize));
@@ -224,6 +228,7 @@ bool record_construct_51c050(Bytes record, FrontendRankingServices& services) {
 // x86 0x51C440
 bool frontend_rankings_list_reset_51c440(Bytes list, std::int32_t kind, bool construct,
                                          FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     if (services.fonts == nullptr) fault(kFaultNoFonts);
     const FrontendFont* font = &services.fonts->fonts[kFont];
     for (std::int32_t i = 0; i < 15; ++i) {
@@ -283,6 +288,7 @@ bool frontend_rankings_list_reset_51c440(Bytes list, std::int32_t kind, bool con
 // x86 0x51F280
 bool frontend_rankings_list_fill_51f280(Bytes list, std::int8_t phase, std::int8_t top, bool limit,
                                         FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const std::int32_t rows = page_rows(list);
     const std::int32_t count = count_of(list);
     for (std::int32_t i = 0; i < count; ++i) reset_drawn(services, rec(list, list::kBankB, i), Drawn);
@@ -334,6 +340,7 @@ bool frontend_rankings_list_fill_51f280(Bytes list, std::int8_t phase, std::int8
 
 // x86 0x51EC80 (rows: 0x51DB70)
 bool frontend_rankings_list_tick_51ec80(Bytes list, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const std::int32_t count = count_of(list);
     const u32 step = list.u32(list::kStep);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -387,6 +394,7 @@ bool frontend_rankings_list_tick_51ec80(Bytes list, FrontendRankingServices& ser
 }
 
 void list_scroll(Bytes list, std::int32_t first, std::int32_t pages, bool down, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const std::int32_t count = count_of(list);
     const std::int32_t rows = page_rows(list);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -406,6 +414,7 @@ void list_scroll(Bytes list, std::int32_t first, std::int32_t pages, bool down, 
 
 // x86 0x51F460
 void list_filter_51f460(Bytes list, std::int8_t top, bool six, bool step, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const bool unsupported = get8(services.globals, 47) != 0;
     const auto phase = static_cast<std::int8_t>(get8(list, list::kPhase));
     auto set_phase = [&](std::int32_t p) { put8(list, list::kPhase, static_cast<std::uint8_t>(p)); };
@@ -433,6 +442,7 @@ void list_filter_51f460(Bytes list, std::int8_t top, bool six, bool step, Fronte
 
 // x86 0x51C600
 void list_release_51c600(Bytes list, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     call(services, frame_resource(list), ui_routine::kReset);
     const std::int32_t count = count_of(list);
     for (std::int32_t i = 0; i < count; ++i) {

@@ -23,6 +23,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kBaseConstruct = 0x48F480;
 constexpr u32 kResourceConstruct = 0x465160;
@@ -684,12 +685,13 @@ bool modes_destroy(FrontendRankings& state, FrontendRankingServices& services) {
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
-const FrontendCarouselTable Carousel5c9f98{kCarousel5c9f98, 0x5C9F98, 9};
-const FrontendCarouselTable Carousel5c9f58{kCarousel5c9f58, 0x5C9F58, 5};
-const FrontendCarouselTable Carousel5ca198{kCarousel5ca198, 0x5CA198, 10};
-const FrontendCarouselTable Carousel5ca250{kCarousel5ca250, 0x5CA250, 6};
+const FrontendCarouselTable Carousel5c9f98{VLR_UNITY_ID::kCarousel5c9f98, 0x5C9F98, 9};
+const FrontendCarouselTable Carousel5c9f58{VLR_UNITY_ID::kCarousel5c9f58, 0x5C9F58, 5};
+const FrontendCarouselTable Carousel5ca198{VLR_UNITY_ID::kCarousel5ca198, 0x5CA198, 10};
+const FrontendCarouselTable Carousel5ca250{VLR_UNITY_ID::kCarousel5ca250, 0x5CA250, 6};
 
 const std::array<FrontendCarouselEntry, 9> Titles5ca008 = {{
     {0x4400DE, 2, 2},
@@ -711,6 +713,7 @@ Bytes list_of(Bytes object) {
 Bytes mlist(Bytes object) { return object.sub(mm::kList, list::kSize); }
 
 void load_4ca740(Bytes object, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const Bytes list = list_of(object);
     const u32 w = owner_word_get(services.owner);
     const bool ten = mode_of(w) == 1 && object.i32(rb::kItem) > 1;
@@ -736,6 +739,7 @@ void load_4ca740(Bytes object, FrontendRankingServices& services) {
 }
 
 void title_4ca9b0(Bytes object, std::uint32_t index, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const FrontendCarouselEntry& e = Titles5ca008.at(index);
     const Bytes title = object.sub(rb::kTitle, ui_resource::kSize);
     call(services, title, kReset);
@@ -745,6 +749,7 @@ void title_4ca9b0(Bytes object, std::uint32_t index, FrontendRankingServices& se
 
 void restore_4cab60(Bytes object, FrontendRankingServices& services, bool restoring, std::int32_t top,
                     std::int32_t sel, std::int32_t kind) {
+    using namespace VLR_UNITY_ID;
     board_restore(board_of(object, services), services, restoring, top, sel, kind);
 }
 
@@ -754,57 +759,64 @@ using rankings::slot_edge;
 
 bool frontend_rankings_construct_4cb300(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CB300, [&] { return rankings::rankings_construct(state, services); });
+    return slot_edge(state, services, 0x4CB300,
+                     [&] { return rankings::VLR_UNITY_ID::rankings_construct(state, services); });
 }
 
 bool frontend_rankings_init_4caf80(FrontendRankings& state, FrontendRankingServices& services) {
-    return slot_edge(state, services, 0x4CAF80, [&] { return rankings::rankings_init(state, services); });
+    return slot_edge(state, services, 0x4CAF80, [&] { return rankings::VLR_UNITY_ID::rankings_init(state, services); });
 }
 
 bool frontend_rankings_control_4cb480(FrontendRankings& state, FrontendRankingServices& services,
                                       std::uint32_t& result) {
     result = 0;
-    return slot_edge(state, services, 0x4CB480, [&] { return rankings::rankings_control(state, services, result); });
+    return slot_edge(state, services, 0x4CB480,
+                     [&] { return rankings::VLR_UNITY_ID::rankings_control(state, services, result); });
 }
 
 bool frontend_rankings_display_4cc390(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CC390, [&] { return rankings::rankings_display(state, services); });
+    return slot_edge(state, services, 0x4CC390,
+                     [&] { return rankings::VLR_UNITY_ID::rankings_display(state, services); });
 }
 
 bool frontend_rankings_suspend_4ca6f0(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CA6F0, [&] { return rankings::rankings_suspend(state, services); });
+    return slot_edge(state, services, 0x4CA6F0,
+                     [&] { return rankings::VLR_UNITY_ID::rankings_suspend(state, services); });
 }
 
 bool frontend_rankings_destroy_4caeb0(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CAEB0, [&] { return rankings::rankings_destroy(state, services); });
+    return slot_edge(state, services, 0x4CAEB0,
+                     [&] { return rankings::VLR_UNITY_ID::rankings_destroy(state, services); });
 }
 
 bool frontend_modes_construct_4ce170(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CE170, [&] { return rankings::modes_construct(state, services); });
+    return slot_edge(state, services, 0x4CE170,
+                     [&] { return rankings::VLR_UNITY_ID::modes_construct(state, services); });
 }
 
 bool frontend_modes_init_4cdc10(FrontendRankings& state, FrontendRankingServices& services) {
-    return slot_edge(state, services, 0x4CDC10, [&] { return rankings::modes_init(state, services); });
+    return slot_edge(state, services, 0x4CDC10, [&] { return rankings::VLR_UNITY_ID::modes_init(state, services); });
 }
 
 bool frontend_modes_control_4cdf40(FrontendRankings& state, FrontendRankingServices& services,
                                    std::uint32_t& result) {
     result = 0;
-    return slot_edge(state, services, 0x4CDF40, [&] { return rankings::modes_control(state, services, result); });
+    return slot_edge(state, services, 0x4CDF40,
+                     [&] { return rankings::VLR_UNITY_ID::modes_control(state, services, result); });
 }
 
 bool frontend_modes_suspend_4cdd50(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CDD50, [&] { return rankings::modes_suspend(state, services); });
+    return slot_edge(state, services, 0x4CDD50, [&] { return rankings::VLR_UNITY_ID::modes_suspend(state, services); });
 }
 
 bool frontend_modes_destroy_4cdea0(FrontendRankings& state, FrontendRankingServices& services) {
     frontend_rankings_clear_output(state);
-    return slot_edge(state, services, 0x4CDEA0, [&] { return rankings::modes_destroy(state, services); });
+    return slot_edge(state, services, 0x4CDEA0, [&] { return rankings::VLR_UNITY_ID::modes_destroy(state, services); });
 }
 
 }  // namespace velora::platform

@@ -32,6 +32,7 @@ using u8 = std::uint8_t;
 using u16 = std::uint16_t;
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
+namespace VLR_UNITY_ID {
 
 // Game routines the steps report by x86 address.
 enum : u32 {
@@ -134,9 +135,10 @@ void read_table(Bytes common, const RankingTable& t, std::int64_t n, Bytes out) 
     std::memcpy(out.data + entry::kName, text.data(), text.size());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
-const std::array<std::uint8_t, 172> Region51c710 = make_region();
+const std::array<std::uint8_t, 172> Region51c710 = VLR_UNITY_ID::make_region();
 
 bool region_known_51c710(std::uint32_t index) { return (index >= 4 && index <= 33) || (index >= 36 && index <= 171); }
 
@@ -164,6 +166,7 @@ const std::array<Digit, 10> SmallDigits = {{{0x440602, 9},
 // x86 0x51C710.
 std::uint32_t frontend_rankings_frame_51c710(std::int32_t kind, std::int32_t value,
                                              const FrontendRankingServices& services, bool& ok) {
+    using namespace VLR_UNITY_ID;
     ok = true;
     const u32 v = static_cast<u32>(value);
     const auto region_byte = [&](u32 index, u32 base) -> u32 {
@@ -201,6 +204,7 @@ std::uint32_t frontend_rankings_frame_51c710(std::int32_t kind, std::int32_t val
 }
 
 EntrySource entry_source_51d0f0(const EntryWords& entry_words, const FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const Bytes globals = services.globals;
     const u32 word = owner_word_get(services.owner);
     const i32 u = static_cast<i32>(word & 3);
@@ -265,6 +269,7 @@ EntrySource entry_source_51d0f0(const EntryWords& entry_words, const FrontendRan
 
 // x86 0x51D0F0.
 void fetch_51d0f0(driving::Bytes list, const EntryWords& entry_words, const FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const Bytes out = list.sub(list::kEntry, list::kEntrySize);
     const EntrySource source = entry_source_51d0f0(entry_words, services);
     std::array<std::uint8_t, list::kEntrySize> cleared{};
@@ -294,6 +299,7 @@ void fetch_51d0f0(driving::Bytes list, const EntryWords& entry_words, const Fron
 }
 
 void row_text(driving::Bytes widget, std::string_view text) {
+    using namespace VLR_UNITY_ID;
     frontend_text_init_48e640(widget);
     if (text.find('%') != std::string_view::npos) fault(kTextSet);
     if (!frontend_text_set_48f280(widget, text, kFont, kWhite)) fault(kTextSet);
@@ -301,6 +307,7 @@ void row_text(driving::Bytes widget, std::string_view text) {
 }
 
 std::string_view scratch_text(driving::Bytes globals, std::string_view text) {
+    using namespace VLR_UNITY_ID;
     if (text.size() >= g::kTextSize) fault(kTextTooLong);
     const Bytes buffer = globals.sub(g::kText, text.size() + 1);
     std::memcpy(buffer.data, text.data(), text.size());
@@ -335,6 +342,7 @@ std::string_view score_text(std::uint32_t score, std::array<char, 16>& buffer) {
 // x86 0x51CC40.
 void draw_number_51cc40(std::int32_t value, std::int32_t x, std::int32_t y0, std::vector<FrontendListImage>& images,
                         const FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     const u32 v = static_cast<u32>(std::clamp(value, 0, 99999));
     const bool large = v < 1000;
     const int places = v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
@@ -353,6 +361,7 @@ void draw_number_51cc40(std::int32_t value, std::int32_t x, std::int32_t y0, std
 
 // x86 0x51E140.
 void list_add_51e140(driving::Bytes list, const EntryWords& entry_words, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     list.require(list::kSize);
     const Bytes globals = services.globals;
     if ((entry_words[9] & 0xFF) != 0) fault(kAddEntry);
@@ -434,6 +443,7 @@ bool frontend_rankings_list_add_51e140(driving::Bytes list, const EntryWords& en
 // x86 0x51EDC0.
 bool frontend_rankings_list_display_51edc0(driving::Bytes list, FrontendRankings& state,
                                            FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     using driving::X87;
     list.require(list::kSize);
     FrontendRankingsOutput& out = frontend_rankings_output(state);

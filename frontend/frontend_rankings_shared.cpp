@@ -87,6 +87,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 // The owner's embedded UI block, from which the hint commands and the hint
 // words are counted.
@@ -100,6 +101,7 @@ constexpr u32 kGlobalsUnsupported = 47;  // a mode the native boards stop on
 // The selected-row word's "nothing chosen" value after a clear.
 constexpr std::int32_t kNoRow = 5;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void call(FrontendRankingServices& services, Bytes resource, u32 routine, const u32* words, std::size_t count,
@@ -122,6 +124,7 @@ void configure_commit(FrontendRankingServices& services, Bytes resource, const s
 }
 
 void labels(FrontendRankingServices& services, const std::array<u32, 8>& words) {
+    using namespace VLR_UNITY_ID;
     log(services, kHintsRoutine, nullptr, words.data(), words.size());
     const Bytes owner = services.owner;
     if (!owner.fits(kOwnerBlock, 0)) Bytes::out_of_view(kOwnerBlock, 0, owner.size);
@@ -134,6 +137,7 @@ void labels(FrontendRankingServices& services, const std::array<u32, 8>& words) 
 }
 
 u32 label_word(Bytes owner, u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     const u32 page = owner.u32(kHintPage);
     if (page >= 32) fault(0x4464B0);
     const std::uint64_t at = std::uint64_t{kOwnerBlock} + a + 4ull * b + 32ull * page;
@@ -186,9 +190,9 @@ u32 unlocked_4474e0(const LicenseRecord& licence, u32 bit) {
     return (licence[static_cast<std::size_t>(index)] >> (bit % 8)) & 1u;
 }
 
-u32 owner_word_get(Bytes owner) { return owner.u32(kOwnerWord); }
+u32 owner_word_get(Bytes owner) { using namespace VLR_UNITY_ID; return owner.u32(kOwnerWord); }
 
-void owner_word_set(Bytes owner, u32 value) { owner.put32(kOwnerWord, value); }
+void owner_word_set(Bytes owner, u32 value) { using namespace VLR_UNITY_ID; owner.put32(kOwnerWord, value); }
 
 // The row number comes as a 64-bit sum of two game words (top row plus
 // selected row), so that crafted words cannot overflow before the check.
@@ -201,6 +205,7 @@ Bytes flag_row(Bytes list, std::int64_t row) {
 }
 
 void board_labels(const Board& board, FrontendRankingServices& services) {
+    using namespace VLR_UNITY_ID;
     if (get8(services.globals, kGlobalsUnsupported) != 0) return;
     bool highlighted = false;
     for (std::int32_t i = 0; i < 10 && !highlighted; ++i) highlighted = flag_row(board.list, i).i32(row::kHighlight) != 0;
@@ -224,6 +229,7 @@ void board_highlight(const Board& board, bool moved, std::int32_t sel, std::int3
 
 void board_restore(const Board& board, FrontendRankingServices& services, bool restoring, std::int32_t top,
                    std::int32_t sel, std::int32_t kind) {
+    using namespace VLR_UNITY_ID;
     const Bytes object = board.object, l = board.list;
     const std::int32_t list_kind = l.i32(list::kKind);
     const std::uint8_t phase = get8(l, list::kPhase);

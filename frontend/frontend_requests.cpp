@@ -14,6 +14,7 @@ namespace {
 using driving::Bytes;
 using driving::PcRelocCategoryBlobR077;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace rs = request_screen;
 namespace rg = request_guest;
 namespace rr = request_routine;
@@ -533,9 +534,11 @@ void display(Screen& sc, FrontendRequestState& state) {
     if (!frontend_text_display_48f3c0(widget, sc.s.fonts, state.lines, *sc.s.glyphs)) throw Refusal{rr::kWidgetDisplay};
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_requests_construct_4e9e50(FrontendRequestState& state, u32& input_word) {
+    using namespace VLR_UNITY_ID;
     std::uint8_t* object = state.object.data();
     if (!title_base_construct_48f480(object, state.object.size(), input_word)) return false;
     for (std::size_t j = 0; j < rs::kRecordCount; ++j)
@@ -549,27 +552,33 @@ bool frontend_requests_construct_4e9e50(FrontendRequestState& state, u32& input_
 }
 
 bool frontend_requests_init_4ea330(FrontendRequestState& state, FrontendRequestServices& services) {
+    using namespace VLR_UNITY_ID;
     return run(state, services, rr::kInit, [&](Screen& sc) { init(sc); });
 }
 
 bool frontend_requests_control_4ea3c0(FrontendRequestState& state, FrontendRequestServices& services, u32& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     return run(state, services, rr::kControl, [&](Screen& sc) { result = control(sc); });
 }
 
 bool frontend_requests_display_4ea610(FrontendRequestState& state, FrontendRequestServices& services) {
+    using namespace VLR_UNITY_ID;
     return run(state, services, rr::kDisplay, [&](Screen& sc) { display(sc, state); });
 }
 
 bool frontend_requests_suspend_4eaeb0(FrontendRequestState& state, FrontendRequestServices& services) {
+    using namespace VLR_UNITY_ID;
     return run(state, services, rr::kSuspend, [&](Screen& sc) { suspend(sc); });
 }
 
 bool frontend_requests_select_4ea210(FrontendRequestState& state, FrontendRequestServices& services) {
+    using namespace VLR_UNITY_ID;
     return run(state, services, rr::kSelect, [&](Screen& sc) { sc.select(); });
 }
 
 u32 frontend_request_grade_4e9de0(Bytes licence, u32 course, u32 category) {
+    using namespace VLR_UNITY_ID;
     const std::size_t at = rg::kLicenceGrades + 2 * std::size_t{course};
     const u32 word = licence.u16(at);
     const u32 shift = category >= 1 && category <= 3 ? 4 * category : 0;
@@ -577,6 +586,7 @@ u32 frontend_request_grade_4e9de0(Bytes licence, u32 course, u32 category) {
 }
 
 u32 frontend_requests_reached_4ea030(Bytes licence, u32 course, u32 count) {
+    using namespace VLR_UNITY_ID;
     u32 r = 0;
     for (u32 i = 0; i < count; ++i)
         if (graded(frontend_request_grade_4e9de0(licence, course, i))) r = i + 1;
@@ -617,12 +627,14 @@ u32 frontend_requests_caption_4ea070(u32 type, u32 parameter) {
 }
 
 std::uint32_t frontend_request_count(const PcRelocCategoryBlobR077& blob, u32 category) {
+    using namespace VLR_UNITY_ID;
     if (category >= kCategories || blob.data == nullptr) return 0;
     return driving::runtime_category_count_4f1ba0(kCategoryNames[category], blob);
 }
 
 bool frontend_request_record(const PcRelocCategoryBlobR077& blob, u32 category, u32 index, u32& type,
                              u32& parameter) {
+    using namespace VLR_UNITY_ID;
     if (category >= kCategories || blob.data == nullptr) return false;
     std::uint8_t const* records = nullptr;
     try {

@@ -34,6 +34,7 @@ namespace velora::platform {
 namespace {
 
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kCarSelectConstructor = 0x4C8DE0;
 constexpr u32 kCarSelectRefusal = 0x4C9290;
@@ -149,6 +150,7 @@ bool constructed(Construct construct) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 NativeScreenEntryRoutines native_screen_entry_defaults() {
@@ -176,6 +178,7 @@ NativeScreenEntryRoutines& native_screen_entry_routines() {
 // --- The car select ----------------------------------------------------------
 
 std::uint32_t native_car_select_virtual(NativeRuntimeContext& context, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     const NativeScreenEntryRoutines& routines = native_screen_entry_routines();
     NativeCarSelectWords& w = context.screen_entries.car_select;
     FrontendCarSelect& menu = context.frontend.car_select;
@@ -212,6 +215,7 @@ std::uint32_t native_car_select_virtual(NativeRuntimeContext& context, unsigned 
 // --- The transmission select ---------------------------------------------------
 
 std::uint32_t native_transmission_virtual(NativeRuntimeContext& context, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     const NativeScreenEntryRoutines& routines = native_screen_entry_routines();
     NativeScreenEntriesState& e = context.screen_entries;
     NativeEventFunction36State& fe = context.frontend;
@@ -254,6 +258,7 @@ std::uint32_t native_transmission_virtual(NativeRuntimeContext& context, unsigne
 // --- The music select ------------------------------------------------------------
 
 std::uint32_t native_music_virtual(NativeRuntimeContext& context, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     const NativeScreenEntryRoutines& routines = native_screen_entry_routines();
     NativeScreenEntriesState& e = context.screen_entries;
     NativeEventFunction36State& fe = context.frontend;
@@ -301,6 +306,7 @@ std::uint32_t native_music_virtual(NativeRuntimeContext& context, unsigned slot)
 // --- The showroom ------------------------------------------------------------------
 
 std::uint32_t native_showroom_virtual(NativeRuntimeContext& context, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     const NativeScreenEntryRoutines& routines = native_screen_entry_routines();
     NativeScreenEntriesState& e = context.screen_entries;
     NativeEventFunction36State& fe = context.frontend;
@@ -375,6 +381,7 @@ std::uint32_t native_showroom_virtual(NativeRuntimeContext& context, unsigned sl
 
 bool menu_external(void* user, std::uint32_t x86, const std::uint32_t* args, std::size_t count,
                    driving::Bytes view) {
+    using namespace VLR_UNITY_ID;
     NativeRuntimeContext& c = context_of(user);
     driving::PcFloatTransitionGlobals& transition = c.frontend.event.transition;
     switch (x86) {
@@ -409,6 +416,7 @@ bool menu_external(void* user, std::uint32_t x86, const std::uint32_t* args, std
 }
 
 bool showroom_external(void* user, std::uint32_t x86, const std::uint32_t* args, std::size_t count) {
+    using namespace VLR_UNITY_ID;
     NativeRuntimeContext& c = context_of(user);
     switch (x86) {
     case 0x4C50D0:
@@ -436,6 +444,7 @@ bool showroom_external(void* user, std::uint32_t x86, const std::uint32_t* args,
 }
 
 bool preview_call(void* user, std::uint32_t x86, const std::uint32_t* args, std::size_t count) {
+    using namespace VLR_UNITY_ID;
     NativeRuntimeContext& c = context_of(user);
     NativeCarSelectWords& w = c.screen_entries.car_select;
     const bool one = count == 1 && args != nullptr;

@@ -33,6 +33,7 @@ using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 using State = NativeEventFunction36State;
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace sh = screen_handle;
 
 constexpr u32 kOperatorNew = 0x5802CF;
@@ -635,6 +636,7 @@ unsigned gate_profiles(const driving::PcFrontendGateList& list) {
     return n > 8 ? 8 : n;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -653,6 +655,7 @@ int native_network_screen_index(unsigned cls) {
 }
 
 unsigned native_stage12_factory_allocate(void* p, unsigned routine, unsigned size) {
+    using namespace VLR_UNITY_ID;
     if (p == nullptr || routine != kOperatorNew) return 0;
     State& s = *as_state(p);
     auto& st = native_frontend_screen_store(s);
@@ -691,6 +694,7 @@ unsigned native_stage12_factory_allocate(void* p, unsigned routine, unsigned siz
 }
 
 unsigned native_stage12_factory_construct(void* p, unsigned routine, unsigned handle) {
+    using namespace VLR_UNITY_ID;
     if (p == nullptr || handle == 0) return 0;
     State& s = *as_state(p);
     auto& st = native_frontend_screen_store(s);
@@ -825,6 +829,7 @@ unsigned native_stage12_factory_construct(void* p, unsigned routine, unsigned ha
 }
 
 unsigned native_stage12_callback(void* p, unsigned factory, unsigned long cls_long) {
+    using namespace VLR_UNITY_ID;
     if (p == nullptr) return 0;
     State& s = *as_state(p);
     auto& st = native_frontend_screen_store(s);
@@ -901,6 +906,7 @@ unsigned native_stage12_callback(void* p, unsigned factory, unsigned long cls_lo
 }
 
 unsigned native_stage12_handle_virtual(void* p, unsigned handle, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     if (p == nullptr) return 0;
     State& s = *as_state(p);
     auto& st = native_frontend_screen_store(s);
@@ -970,6 +976,7 @@ unsigned native_stage12_handle_virtual(void* p, unsigned handle, unsigned slot) 
 }
 
 unsigned native_state2_selector_virtual(void* p, unsigned handle, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     if (p == nullptr || slot != 8) return 0;
     State& s = *as_state(p);
     auto& st = native_frontend_screen_store(s);
@@ -1046,6 +1053,7 @@ unsigned native_state2_selector_virtual(void* p, unsigned handle, unsigned slot)
 }
 
 unsigned native_state2_selector_void(void* p, unsigned routine, unsigned) {
+    using namespace VLR_UNITY_ID;
     if (p == nullptr) return 0;
     State& s = *as_state(p);
     if (s.context == nullptr) return 0;
@@ -1054,6 +1062,7 @@ unsigned native_state2_selector_void(void* p, unsigned routine, unsigned) {
 }
 
 unsigned native_commit_virtual(void* p, unsigned handle, unsigned slot, unsigned, bool force) {
+    using namespace VLR_UNITY_ID;
     if (p == nullptr) return 0;
     if (slot == 16) return native_stage12_handle_virtual(p, handle, 16);
     if (slot == 0 && force && (handle == sh::kLicence21 || handle == sh::kLicence24))
@@ -1062,6 +1071,7 @@ unsigned native_commit_virtual(void* p, unsigned handle, unsigned slot, unsigned
 }
 
 void native_frontend_destroy_screens(NativeEventFunction36State& s) {
+    using namespace VLR_UNITY_ID;
     auto& st = native_frontend_screen_store(s);
     if (st.categories_constructed != 0) native_stage12_handle_virtual(&s, sh::kCategories, 0);
     if (st.missions_constructed != 0) native_stage12_handle_virtual(&s, sh::kMissions, 0);
@@ -1081,6 +1091,7 @@ void native_frontend_destroy_screens(NativeEventFunction36State& s) {
 }
 
 void native_frontend_clear_screens(NativeEventFunction36State& s) {
+    using namespace VLR_UNITY_ID;
     auto& st = native_frontend_screen_store(s);
     st.welcome.fill(0);
     st.gate.fill(0);
@@ -1117,16 +1128,19 @@ void native_frontend_clear_screens(NativeEventFunction36State& s) {
 
 bool native_title_call(NativeEventFunction36State& state, std::uint32_t routine, unsigned long offset,
                        std::uint32_t& out) {
+    using namespace VLR_UNITY_ID;
     return title_tick_call(state, routine, offset, out);
 }
 
 void native_title_pause_flag(NativeEventFunction36State& state) {
+    using namespace VLR_UNITY_ID;
     if (state.event.event_pause == nullptr || state.event.pause_flag == nullptr) return;
     driving::set_ev_pause_flag_440930(*state.event.event_pause, driving::PcEventPauseServices{&state, &pause_setter});
     ++native_frontend_screen_store(state).counters.pause_flags;
 }
 
 TitleOwnerServices native_title_init_services(NativeEventFunction36State& state) {
+    using namespace VLR_UNITY_ID;
     TitleOwnerServices services;
     services.user = &state;
     services.controller_init = [](void* user) {
@@ -1139,6 +1153,7 @@ TitleOwnerServices native_title_init_services(NativeEventFunction36State& state)
 }
 
 TitleOwnerServices native_title_tick_services(NativeEventFunction36State& state) {
+    using namespace VLR_UNITY_ID;
     TitleOwnerServices services;
     services.user = &state;
     services.call = [](void* user, u32 routine, unsigned long offset, u32& out) {
@@ -1155,6 +1170,7 @@ std::string native_network_menu_name(const NativeEventFunction36State& state) {
 }
 
 NetworkMenuServices native_network_menu_services(NativeEventFunction36State& state, FrontendUiResources& ui) {
+    using namespace VLR_UNITY_ID;
     NetworkMenuServices services;
     services.ui = &ui;
     services.step = state.frame_seconds;

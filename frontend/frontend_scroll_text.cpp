@@ -12,6 +12,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace st = scroll_text;
 
 // The label's width measure (x86 0x42C370 with the text flags 0x100) adds
@@ -80,9 +81,11 @@ void draw_clipped(const FrontendFont& font, const FrontendTextStyle& style, std:
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_scroll_text_construct_4edc80(Bytes label) {
+    using namespace VLR_UNITY_ID;
     if (!whole(label)) return false;
     std::memset(label.data, 0, st::kSize);
     label.puti(st::kWindow, st::kDefaultWindow);
@@ -92,6 +95,7 @@ bool frontend_scroll_text_construct_4edc80(Bytes label) {
 
 bool frontend_scroll_text_init_4edaf0(Bytes label, const FrontendFont* font, std::string_view text, std::int32_t x,
                                       std::int32_t y, std::int32_t width, std::uint32_t colour) {
+    using namespace VLR_UNITY_ID;
     if (!whole(label) || font == nullptr) return false;
     label.put32(st::kLayer, st::kInitLayer);
     label.puti(st::kX, x);
@@ -105,6 +109,7 @@ bool frontend_scroll_text_init_4edaf0(Bytes label, const FrontendFont* font, std
 }
 
 bool frontend_scroll_text_set_4edcf0(Bytes label, const FrontendFont* font, std::string_view text) {
+    using namespace VLR_UNITY_ID;
     if (!whole(label) || font == nullptr) return false;
     store_text(label, *font, text, true);
     label.put32(st::kRestart, 0);
@@ -113,12 +118,14 @@ bool frontend_scroll_text_set_4edcf0(Bytes label, const FrontendFont* font, std:
 }
 
 bool label_text_4edd50(Bytes label, const FrontendFont* font, std::string_view text) {
+    using namespace VLR_UNITY_ID;
     if (!whole(label) || font == nullptr) return false;
     store_text(label, *font, text, false);
     return true;
 }
 
 void frontend_scroll_text_move_4edcc0(Bytes label, std::int32_t x, std::int32_t y) {
+    using namespace VLR_UNITY_ID;
     label.require(st::kY + 4);
     label.puti(st::kX, x);
     label.puti(st::kY, y);
@@ -130,11 +137,13 @@ std::uint32_t frontend_scroll_text_layer_4f1ce0(Bytes record, std::uint32_t valu
 }
 
 std::string_view frontend_scroll_text_value(Bytes label) {
+    using namespace VLR_UNITY_ID;
     const Bytes area = label.sub(st::kText, st::kTextBytes);
     return until_zero(std::string_view(reinterpret_cast<const char*>(area.data), area.size));
 }
 
 bool frontend_scroll_text_draw_4edb90(Bytes label, const FrontendFont* font, std::vector<FrontendGlyph>& glyphs) {
+    using namespace VLR_UNITY_ID;
     if (!whole(label) || font == nullptr) return false;
     const std::string_view text = frontend_scroll_text_value(label);
     for (const char ch : text) {

@@ -26,12 +26,13 @@ namespace velora::platform {
 
 namespace {
 
-namespace sr = showroom;
-namespace rw = record_words;
 using driving::Bytes;
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
+namespace VLR_UNITY_ID {
+namespace sr = showroom;
+namespace rw = record_words;
 
 static_assert([] {
     for (u32 m = 0; m < kVehicleMenuEntries; ++m)
@@ -925,6 +926,7 @@ void clear_output(FrontendShowroom& state) {
     o.icons.clear();
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 FrontendShowroomOutput& frontend_showroom_output(FrontendShowroom& state) {
@@ -933,6 +935,7 @@ FrontendShowroomOutput& frontend_showroom_output(FrontendShowroom& state) {
 }
 
 bool frontend_showroom_construct_4d4230(FrontendShowroom& state, FrontendSprites* sprites, std::uint32_t& last_action) {
+    using namespace VLR_UNITY_ID;
     state.fault = 0;
     state.constructed = 0;
     state.list.reset();
@@ -972,6 +975,7 @@ bool frontend_showroom_construct_4d4230(FrontendShowroom& state, FrontendSprites
 }
 
 bool frontend_showroom_init_4d4a30(FrontendShowroom& state, FrontendShowroomServices& services) {
+    using namespace VLR_UNITY_ID;
     return guarded(state, services, [&] {
         if (state.constructed == 0) fault(sr::kDefaultFault);
         Run(state, services).init();
@@ -980,6 +984,7 @@ bool frontend_showroom_init_4d4a30(FrontendShowroom& state, FrontendShowroomServ
 
 bool frontend_showroom_control_4d5880(FrontendShowroom& state, FrontendShowroomServices& services,
                                       std::uint32_t& out) {
+    using namespace VLR_UNITY_ID;
     return guarded(state, services, [&] {
         out = 0;
         if (state.constructed == 0) fault(sr::kDefaultFault);
@@ -989,6 +994,7 @@ bool frontend_showroom_control_4d5880(FrontendShowroom& state, FrontendShowroomS
 }
 
 bool frontend_showroom_display_4d4350(FrontendShowroom& state, FrontendShowroomServices& services) {
+    using namespace VLR_UNITY_ID;
     return guarded(state, services, [&] {
         if (state.constructed == 0) fault(sr::kDefaultFault);
         Run(state, services).display();
@@ -996,6 +1002,7 @@ bool frontend_showroom_display_4d4350(FrontendShowroom& state, FrontendShowroomS
 }
 
 bool frontend_showroom_suspend_4d4b70(FrontendShowroom& state, FrontendShowroomServices& services) {
+    using namespace VLR_UNITY_ID;
     return guarded(state, services, [&] {
         if (state.constructed == 0) return;
         Run(state, services).suspend();
@@ -1003,6 +1010,7 @@ bool frontend_showroom_suspend_4d4b70(FrontendShowroom& state, FrontendShowroomS
 }
 
 bool frontend_showroom_destroy_4d5760(FrontendShowroom& state, FrontendShowroomServices& services) {
+    using namespace VLR_UNITY_ID;
     if (services.fault_out == 0) services.fault_out = state.fault;
     if (state.constructed == 0) return true;
     bool done = guarded(state, services, [&] { Bytes(state.object.data(), state.object.size()).put32(sr::kRunState, 2); });

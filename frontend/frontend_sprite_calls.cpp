@@ -8,6 +8,7 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // Toward zero into 32 bits, with the integer indefinite for NaN and values
 // outside the range.
@@ -42,11 +43,13 @@ std::size_t arguments_of(std::uint32_t routine) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 FrontendSpriteAnswer frontend_sprite_call(FrontendSprites& sprites, std::uint32_t routine,
                                           const std::uint32_t* args, std::size_t count, std::uint32_t option,
                                           const PcRaceMemory& memory, std::uint32_t& eax) {
+    using namespace VLR_UNITY_ID;
     const std::size_t needed = arguments_of(routine);
     if (needed == ~std::size_t{0}) return FrontendSpriteAnswer::unknown_routine;
     if (count < needed || (needed != 0 && args == nullptr)) return FrontendSpriteAnswer::missing_arguments;

@@ -22,6 +22,7 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The frame time and its whole frame: toward zero, the integer indefinite
 // for NaN and values outside the 32-bit range.
@@ -30,6 +31,7 @@ void set_time(FrontendSprite& s, float f) {
     s.frame = record_words::trunc_i32(f);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void FrontendSprites::reset() {
@@ -45,6 +47,7 @@ void FrontendSprites::clear_allocations() {
 
 std::uint32_t FrontendSprites::create(std::uint32_t id, std::uint32_t group, std::uint32_t play, std::int32_t first,
                                       std::int32_t last, bool frames, std::uint32_t option) {
+    using namespace VLR_UNITY_ID;
     if (id < 0x200000 || id > 0x4AFFFF || group >= kGroups || counts_[group] >= kGroupSize) return kNone;
     FrontendSpriteTiming timing;
     if (!bank_scene(id, timing)) return kNone;
@@ -116,6 +119,7 @@ bool FrontendSprites::set_speed(std::uint32_t handle, float speed) {
 }
 
 bool FrontendSprites::set_frame(std::uint32_t handle, std::int32_t frame) {
+    using namespace VLR_UNITY_ID;
     if (handle >= kSlots) return false;
     set_time(slots_[handle], static_cast<float>(frame));
     return true;
@@ -128,6 +132,7 @@ void FrontendSprites::drawn(std::uint32_t index) {
 }
 
 void FrontendSprites::tick(FrontendSpriteClock clock) {
+    using namespace VLR_UNITY_ID;
     if (clock.step == 0 && clock.second_step == 0) return;
     for (std::uint32_t handle = 0; handle < kSlots; ++handle) {
         FrontendSprite& s = slots_[handle];

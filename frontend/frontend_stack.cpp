@@ -11,6 +11,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace ol = driving::owner_layout;
 namespace slot = screen_slot;
 
@@ -62,9 +63,11 @@ void close_release(void* user, u32 routine, u32 handle) {
 void close_release_arg(void*, u32, u32, u32) {}
 std::int8_t close_level(void*, u32, u32) { return 0; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 u32 frontend_push_444fe0(Bytes owner, u32 cls, const FrontendStackServices& s) {
+    using namespace VLR_UNITY_ID;
     const std::int32_t depth = checked_depth(owner);
     if (depth == kStackLevels) throw std::out_of_range("frontend stack full");
     if (s.create == nullptr) {
@@ -87,6 +90,7 @@ u32 frontend_push_444fe0(Bytes owner, u32 cls, const FrontendStackServices& s) {
 }
 
 bool frontend_pop_444f40(Bytes owner, const FrontendStackServices& s) {
+    using namespace VLR_UNITY_ID;
     const std::int32_t depth = checked_depth(owner);
     if (depth == 0) return false;
     frontend_close_overlays_4430b0(owner, s);
@@ -99,6 +103,7 @@ bool frontend_pop_444f40(Bytes owner, const FrontendStackServices& s) {
 }
 
 bool frontend_unwind_4448c0(Bytes owner, u32 cls, const FrontendStackServices& s) {
+    using namespace VLR_UNITY_ID;
     const std::int32_t depth = checked_depth(owner);
     std::int32_t target = depth;
     for (; target > 0; --target) {
@@ -116,6 +121,7 @@ bool frontend_unwind_4448c0(Bytes owner, u32 cls, const FrontendStackServices& s
 }
 
 void frontend_close_overlays_4430b0(Bytes owner, const FrontendStackServices& s) {
+    using namespace VLR_UNITY_ID;
     driving::PcRuntimeControlServices control;
     control.user = const_cast<FrontendStackServices*>(&s);
     control.call_void = close_release;

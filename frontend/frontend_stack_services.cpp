@@ -40,6 +40,7 @@ namespace {
 using driving::Bytes;
 using u32 = std::uint32_t;
 using State = NativeEventFunction36State;
+namespace VLR_UNITY_ID {
 namespace ol = driving::owner_layout;
 
 constexpr u32 kNoClass = driving::kNoClass;
@@ -422,6 +423,7 @@ void prepare_select(void* user, u32 n, u32 value) {
     p.context->races.race_chosen = 1;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // --- Shared with the owner call ------------------------------------------------------
@@ -445,13 +447,15 @@ FrontendServiceCalls frontend_default_service_calls() {
     return calls;
 }
 
-const FrontendServiceCalls& frontend_service_calls() { return g_calls; }
+const FrontendServiceCalls& frontend_service_calls() { using namespace VLR_UNITY_ID; return g_calls; }
 
 void frontend_set_service_calls(const FrontendServiceCalls* calls) {
+    using namespace VLR_UNITY_ID;
     g_calls = calls != nullptr ? *calls : frontend_default_service_calls();
 }
 
 u32 frontend_create_screen(State& s, u32 cls) {
+    using namespace VLR_UNITY_ID;
     // The creation steers the game mode only while the owner commits (phase
     // 3): its targets are the mode the frontend runs in and the mode asked
     // for next, so a screen opened over the race (16) asks for mode 18.
@@ -471,6 +475,7 @@ u32 frontend_create_screen(State& s, u32 cls) {
 }
 
 void frontend_open_overlay(State& s, Bytes owner, u32 cls) {
+    using namespace VLR_UNITY_ID;
     frontend_close_overlays_4430b0(owner, native_frontend_stack(s));
     const u32 handle = frontend_create_screen(s, cls);
     if (handle == 0) return;
@@ -488,6 +493,7 @@ void frontend_open_class_ui(State& s, u32 cls) {
 }
 
 u32 frontend_store_header(State& s, u32 cls) {
+    using namespace VLR_UNITY_ID;
     const Bytes owner = frontend_owner_bytes(s);
     const u32 result = driving::object_event_dispatch_4432b0(owner, cls, state_services(s));
     owner.put32(ol::kHeaderRequested, result);
@@ -497,6 +503,7 @@ u32 frontend_store_header(State& s, u32 cls) {
 }
 
 void frontend_show_state_code(State& s, u32 cls) {
+    using namespace VLR_UNITY_ID;
     const Bytes owner = frontend_owner_bytes(s);
     const u32 code = driving::object_state_code_443ff0(owner, cls, owner, state_services(s));
     const driving::PcUiNotifyServices notify = native_state2_ui_services(s);
@@ -511,6 +518,7 @@ void frontend_show_state_code(State& s, u32 cls) {
 
 unsigned frontend_command_step(State& s, unsigned routine, unsigned long offset, const unsigned* args,
                                unsigned long count, unsigned& result) {
+    using namespace VLR_UNITY_ID;
     const u32 remembered = s.event.missing;
     s.event.missing = 0;
     result = g_calls.commands(s, routine, frontend_owner_bytes(s), offset, args, count);
@@ -528,6 +536,7 @@ NativeFrontendLists& frontend_text_lists(State& s) {
 // --- The entry points ------------------------------------------------------------------
 
 FrontendStackServices native_frontend_stack(State& state) {
+    using namespace VLR_UNITY_ID;
     FrontendStackServices services;
     services.state = &state;
     services.create = stack_create;
@@ -541,6 +550,7 @@ FrontendStackServices native_frontend_stack(State& state) {
 // x86 0x441200 as the frontend answers it: the screen is suspended (a
 // licence owner also destroyed) and its state-pair level popped.
 void native_frontend_release_441200(void* state, unsigned handle) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr || handle == 0) return;
     virtual_slot(*s, handle, screen_slot::kSuspend);
@@ -554,6 +564,7 @@ void native_event36_close_overlays_443ea0(NativeRuntimeContext& context) {
 }
 
 void native_state2_owner_action(void* state, unsigned routine, Bytes object, int kind, unsigned flag) {
+    using namespace VLR_UNITY_ID;
     State* sp = state_of(state);
     if (sp == nullptr) return;
     State& s = *sp;
@@ -616,12 +627,14 @@ void native_state2_owner_action(void* state, unsigned routine, Bytes object, int
 }
 
 unsigned native_state2_runtime_u32(void* state, unsigned routine, unsigned handle) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr || routine != 0x564C90) return 0;
     return frontend_handle_class(*s, handle);
 }
 
 unsigned native_state2_network_query(void* state, unsigned routine, unsigned value) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr || routine != 0x453CA0 || s->context == nullptr) return 0;
     u32 out = 0;
@@ -630,6 +643,7 @@ unsigned native_state2_network_query(void* state, unsigned routine, unsigned val
 }
 
 unsigned native_state2_ui_open(void* state, unsigned routine, Bytes object, unsigned value) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr || routine != 0x4447D0) return 0;
     const driving::PcUiNotifyServices notify = native_state2_ui_services(*s);
@@ -645,6 +659,7 @@ unsigned native_state2_ui_open(void* state, unsigned routine, Bytes object, unsi
 }
 
 unsigned native_state2_ui_release(void* state, unsigned routine, unsigned sprite) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr || routine != 0x4285A0) return 0;
     const u32 released = s->sprites.release(sprite);
@@ -653,6 +668,7 @@ unsigned native_state2_ui_release(void* state, unsigned routine, unsigned sprite
 }
 
 unsigned native_state2_ui_resource_call(void* state, unsigned routine, const unsigned* args, unsigned long count) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr) return 0xFFFFFFFF;
     FrontendUiResources ui;
@@ -670,6 +686,7 @@ unsigned native_state2_ui_resource_call(void* state, unsigned routine, const uns
 }
 
 unsigned native_state2_ui_finalize(void* state, unsigned routine, Bytes object) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr || routine != 0x4656B0) return 0;
     FrontendUiResources ui;
@@ -680,11 +697,13 @@ unsigned native_state2_ui_finalize(void* state, unsigned routine, Bytes object) 
 }
 
 void native_state2_ui_invalid(void* state, unsigned routine) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s != nullptr && routine == 0x1039CC4) tally(*s, routine);
 }
 
 driving::PcUiNotifyServices native_state2_ui_services(State& state) {
+    using namespace VLR_UNITY_ID;
     driving::PcUiNotifyServices services;
     services.user = &state;
     services.handle_void = ui_release_out;
@@ -696,19 +715,23 @@ driving::PcUiNotifyServices native_state2_ui_services(State& state) {
 }
 
 void native_state2_gate_configure(void* state) {
+    using namespace VLR_UNITY_ID;
     if (State* s = state_of(state)) ++s->service.gate_configures;
 }
 
 void native_state2_gate_action(void* state, unsigned routine) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s != nullptr && routine == 0x444FE0) tally(*s, routine);
 }
 
 void native_state2_transition_activate(void* state) {
+    using namespace VLR_UNITY_ID;
     if (State* s = state_of(state)) ++s->service.transition_activations;
 }
 
 void native_network_globals_in(State& state) {
+    using namespace VLR_UNITY_ID;
     if (!g_calls.network_mapped()) return;
     driving::PcRuntimeControlGlobals& g = state.service.network_globals;
     g.gate = g_calls.network_u8(0x7D68D4);
@@ -727,6 +750,7 @@ void native_network_globals_in(State& state) {
 // with the message string and handed to the network routine 0x492690.
 void native_state2_queue_format(void* state, unsigned flag, unsigned target, Bytes message, unsigned long start,
                                 unsigned word1, unsigned word2) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr) return;
     const FrontendTextTable* table = s->context != nullptr ? s->context->session.text_table : nullptr;
@@ -751,12 +775,14 @@ void native_state2_queue_format(void* state, unsigned flag, unsigned target, Byt
 }
 
 float native_event_timer(void* state, unsigned routine) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr || routine != 0x4AF500) return 0.0f;
     return s->event.event_timer;
 }
 
 unsigned native_stage12_global_call(void* state, unsigned routine, const unsigned* args, unsigned long count) {
+    using namespace VLR_UNITY_ID;
     State* sp = state_of(state);
     if (sp == nullptr) return 0;
     State& s = *sp;
@@ -803,6 +829,7 @@ unsigned native_stage12_global_call(void* state, unsigned routine, const unsigne
 
 unsigned native_stage12_this_call(void* state, unsigned routine, Bytes object, unsigned long offset,
                                   const unsigned* args, unsigned long count) {
+    using namespace VLR_UNITY_ID;
     State* sp = state_of(state);
     if (sp == nullptr) return 0;
     State& s = *sp;
@@ -852,10 +879,12 @@ unsigned native_stage12_this_call(void* state, unsigned routine, Bytes object, u
 }
 
 driving::PcEventPauseServices native_frontend_pause_services(NativeEventFunction36State& state) {
+    using namespace VLR_UNITY_ID;
     return pause_services(state);
 }
 
 unsigned native_stage12_dispatch_global(void* state, unsigned routine, unsigned value) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr) return 0;
     if (routine == 0x440930) {
@@ -874,6 +903,7 @@ unsigned native_stage12_dispatch_global(void* state, unsigned routine, unsigned 
 // x86 0x4EEC80 for the race set-up: the prepare state is gathered from the
 // context's set-up words, decoded from the owner and written back.
 void native_commit_prepare(void* state, unsigned routine, Bytes object, unsigned long offset) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr) return;
     if (routine != 0x4EEC80) {
@@ -906,6 +936,7 @@ void native_commit_prepare(void* state, unsigned routine, Bytes object, unsigned
 }
 
 void native_commit_global(void* state, unsigned routine, unsigned value) {
+    using namespace VLR_UNITY_ID;
     State* s = state_of(state);
     if (s == nullptr) return;
     if (routine == 0x43F870) {

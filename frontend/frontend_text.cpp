@@ -12,6 +12,7 @@ namespace velora::platform {
 
 namespace {
 
+namespace VLR_UNITY_ID {
 using pack_bytes::fail;
 using pack_bytes::le32;
 
@@ -30,6 +31,7 @@ std::int64_t glyph_index(const FrontendFont& font, std::uint8_t c) {
     return d;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::uint32_t frontend_crt_random_580f40(std::uint32_t& seed) {
@@ -38,6 +40,7 @@ std::uint32_t frontend_crt_random_580f40(std::uint32_t& seed) {
 }
 
 bool FrontendTextTable::parse(const std::uint8_t* data, std::uint64_t size, std::string* error) {
+    using namespace VLR_UNITY_ID;
     if (error) error->clear();
     if (data == nullptr || size < 12 || size > kMaxFileSize) return fail(error, "text table size invalid");
     std::string text;
@@ -66,6 +69,7 @@ bool FrontendTextTable::parse(const std::uint8_t* data, std::uint64_t size, std:
 }
 
 bool FrontendTextTable::load(const char* path, std::string* error) {
+    using namespace VLR_UNITY_ID;
     std::vector<std::uint8_t> bytes;
     if (!read_pack_file(path, kTextFileRule, bytes, error)) return false;
     return parse(bytes.data(), bytes.size(), error);
@@ -106,6 +110,7 @@ bool frontend_font_valid(const FrontendFontPack& pack, std::uint32_t index) {
 
 std::int32_t frontend_char_advance_42c410(const FrontendFont& font, std::uint8_t c, std::uint8_t next, float scale,
                                           float spacing) {
+    using namespace VLR_UNITY_ID;
     const std::int64_t d = glyph_index(font, c);
     if (d < 0) return 0;
     const std::int32_t w = static_cast<std::int8_t>(font.glyphs[static_cast<std::size_t>(2 * d + 1)]);
@@ -153,6 +158,7 @@ std::int32_t frontend_text_width_42c480(const FrontendFont& font, const Frontend
 
 bool frontend_text_glyph_42c720(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
                                 const FrontendTextCursor& cursor, std::uint8_t c, FrontendGlyph& out) {
+    using namespace VLR_UNITY_ID;
     const std::int64_t d = glyph_index(font, c);
     if (d < 0) return false;
     const std::int64_t cell_w = font.metric_a, cell_h = font.metric_b;
@@ -206,6 +212,7 @@ bool frontend_text_glyph_42c860(const FrontendFont& font, std::uint32_t font_ind
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The layout both draws share; `glyph` makes the glyph of one character at
 // the cursor, or answers false for none.
@@ -227,10 +234,12 @@ bool text_lay_out(const FrontendFont& font, const FrontendTextStyle& style, Fron
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
                         FrontendTextCursor cursor, std::string_view text, std::vector<FrontendGlyph>& glyphs) {
+    using namespace VLR_UNITY_ID;
     return text_lay_out(font, style, cursor, text, glyphs,
                    [&](const FrontendTextCursor& at, std::uint8_t c, FrontendGlyph& g) {
                        return frontend_text_glyph_42c720(font, font_index, style, at, c, g);
@@ -240,6 +249,7 @@ bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, cons
 bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
                         FrontendTextCursor cursor, std::string_view text, std::int32_t clip_left,
                         std::int32_t clip_right, std::vector<FrontendGlyph>& glyphs) {
+    using namespace VLR_UNITY_ID;
     return text_lay_out(font, style, cursor, text, glyphs,
                    [&](const FrontendTextCursor& at, std::uint8_t c, FrontendGlyph& g) {
                        return frontend_text_glyph_42c860(font, font_index, style, at, c, clip_left, clip_right, g);

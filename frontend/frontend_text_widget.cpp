@@ -16,6 +16,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace tw = text_widget;
 namespace tf = text_format;
 using record_words::get8;
@@ -99,9 +100,11 @@ const FrontendFont* valid_font(const FrontendFontPack* fonts, std::uint32_t inde
     return &fonts->fonts[index];
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void frontend_text_init_48e640(Bytes widget) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     put8(widget, tw::kVisible, 1);
     put8(widget, tw::kWrap, 0);
@@ -124,6 +127,7 @@ void frontend_text_init_48e640(Bytes widget) {
 }
 
 bool frontend_placed_construct_48e4d0(Bytes widget, std::uint32_t& previous_action) {
+    using namespace VLR_UNITY_ID;
     if (!record_words::holds(widget, kPlacedWidgetSize)) return false;
     if (!title_base_construct_48f480(widget.data, static_cast<std::size_t>(widget.size), previous_action))
         return false;
@@ -136,6 +140,7 @@ bool frontend_placed_construct_48e4d0(Bytes widget, std::uint32_t& previous_acti
 }
 
 bool title_widget_construct_48e590(Bytes widget, std::uint32_t& previous_action) {
+    using namespace VLR_UNITY_ID;
     if (!record_words::holds(widget, tw::kSize)) return false;
     if (!frontend_placed_construct_48e4d0(widget, previous_action)) return false;
     frontend_text_init_48e640(widget);
@@ -144,6 +149,7 @@ bool title_widget_construct_48e590(Bytes widget, std::uint32_t& previous_action)
 }
 
 void frontend_text_format_construct_48d570(Bytes format) {
+    using namespace VLR_UNITY_ID;
     format.require(tf::kSize);
     put8(format, 0, 0);
     format.put32(tf::kFont, 9);
@@ -164,6 +170,7 @@ void frontend_text_format_construct_48d570(Bytes format) {
 
 bool frontend_text_print_48ee80(const PcRaceMemory& memory, Bytes widget, std::uint32_t format,
                                 FrontendFormatValues values) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     std::string text = format_guest(memory, format, values);
     // The game's bounded formatter stops at its buffer: the start of a long
@@ -174,6 +181,7 @@ bool frontend_text_print_48ee80(const PcRaceMemory& memory, Bytes widget, std::u
 }
 
 void frontend_text_apply_format(Bytes widget, Bytes format) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     format.require(tf::kSize);
     for (std::uint32_t k = 0; k < 5; ++k) widget.put32(tw::kLineLimit + 4 * k, format.u32(tf::kLineLimit + 4 * k));
@@ -191,6 +199,7 @@ void frontend_text_apply_format(Bytes widget, Bytes format) {
 }
 
 bool frontend_text_style_48f2d0(const PcRaceMemory& memory, Bytes widget, std::uint32_t record) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     Bytes format;
     try {
@@ -204,6 +213,7 @@ bool frontend_text_style_48f2d0(const PcRaceMemory& memory, Bytes widget, std::u
 }
 
 void frontend_text_apply_box(Bytes widget, const FrontendTextBox& box) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     const std::uint32_t* w = box.words;
     widget.put32(tw::kLineLimit, w[1]);
@@ -231,6 +241,7 @@ bool frontend_text_box_48f1b0(const PcRaceMemory& memory, Bytes widget, const Fr
 
 bool frontend_text_set_48f280(const PcRaceMemory& memory, Bytes widget, std::uint32_t format, std::uint32_t font,
                               std::uint32_t colour, FrontendFormatValues values) {
+    using namespace VLR_UNITY_ID;
     if (!frontend_text_print_48ee80(memory, widget, format, values)) return false;
     widget.put32(tw::kFont, font);
     widget.put32(tw::kColour, colour);
@@ -238,6 +249,7 @@ bool frontend_text_set_48f280(const PcRaceMemory& memory, Bytes widget, std::uin
 }
 
 bool frontend_text_set_48f280(Bytes widget, std::string_view text, std::uint32_t font, std::uint32_t colour) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     std::string_view plain = until_zero(text);
     if (plain.size() >= tw::kTextCapacity) plain = plain.substr(0, tw::kTextCapacity - 1);
@@ -248,6 +260,7 @@ bool frontend_text_set_48f280(Bytes widget, std::string_view text, std::uint32_t
 }
 
 std::string_view frontend_text_value_48eec0(Bytes widget) {
+    using namespace VLR_UNITY_ID;
     const Bytes area = widget.sub(tw::kText, tw::kTextCapacity);
     const auto* begin = reinterpret_cast<const char*>(area.data);
     const void* end = std::memchr(begin, 0, tw::kTextCapacity);
@@ -256,6 +269,7 @@ std::string_view frontend_text_value_48eec0(Bytes widget) {
 }
 
 bool frontend_text_setter(std::uint32_t routine, Bytes widget, const std::uint32_t* words, std::size_t count) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     std::size_t takes = 0;
     switch (routine) {
@@ -290,6 +304,7 @@ bool frontend_text_setter(std::uint32_t routine, Bytes widget, const std::uint32
 }
 
 void frontend_text_split_48ea50(Bytes widget, std::string_view text, FrontendTextLines& lines) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     std::int32_t limit = widget.i32(tw::kLineLimit);
     if (limit > 128) {
@@ -331,6 +346,7 @@ void frontend_text_split_48ea50(Bytes widget, std::string_view text, FrontendTex
 
 void frontend_text_wrap_48eb60(Bytes widget, const FrontendFont& font, const FrontendTextStyle& style,
                                FrontendTextLines& lines) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     // Every line is refilled or emptied, whatever the first line says.
     clear_lines(lines, 0);
@@ -410,6 +426,7 @@ void frontend_text_wrap_48eb60(Bytes widget, const FrontendFont& font, const Fro
 }
 
 FrontendTextStyle frontend_text_style(Bytes widget) {
+    using namespace VLR_UNITY_ID;
     FrontendTextStyle style;
     style.scale_x = widget.f32(tw::kScaleX);
     style.scale_y = widget.f32(tw::kScaleY);
@@ -421,6 +438,7 @@ FrontendTextStyle frontend_text_style(Bytes widget) {
 
 bool frontend_text_draw_wrapped_48f0b0(Bytes widget, const FrontendFont& font, std::uint32_t font_index,
                                        FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     const FrontendTextStyle style = frontend_text_style(widget);
     frontend_text_wrap_48eb60(widget, font, style, lines);
@@ -445,6 +463,7 @@ bool frontend_text_draw_wrapped_48f0b0(Bytes widget, const FrontendFont& font, s
 
 bool frontend_text_draw_split_48f040(Bytes widget, const FrontendFont& font, std::uint32_t font_index,
                                      FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     frontend_text_split_48ea50(widget, widget_text(widget), lines);
     const FrontendTextStyle style = frontend_text_style(widget);
@@ -462,6 +481,7 @@ bool frontend_text_draw_split_48f040(Bytes widget, const FrontendFont& font, std
 
 bool frontend_text_display_48f3c0(Bytes widget, const FrontendFontPack* fonts, FrontendTextLines& lines,
                                   std::vector<FrontendGlyph>& glyphs) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     if (get8(widget, tw::kVisible) == 0) return true;
     const std::uint32_t font_index = widget.u32(tw::kFont);
@@ -483,6 +503,7 @@ bool frontend_text_scroll_48e6d0(Bytes widget, const FrontendFont& font, std::ui
                                  std::string_view text, std::string_view space, std::int32_t x, std::int32_t top,
                                  std::int32_t right, std::int32_t bottom, std::int32_t first,
                                  std::vector<FrontendGlyph>& glyphs, std::uint32_t& below) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     constexpr std::size_t kMost = 255;  // characters of a line with its word
     below = 0;
@@ -557,6 +578,7 @@ bool frontend_text_scroll_48e6d0(Bytes widget, const FrontendFont& font, std::ui
 
 bool frontend_text_height_48ef90(Bytes widget, const FrontendFontPack* fonts, FrontendTextLines& lines,
                                  std::int32_t& height) {
+    using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
     const std::int32_t line_height = widget.i32(tw::kLineHeight);
     const bool wrapped = get8(widget, tw::kWrap) != 0;

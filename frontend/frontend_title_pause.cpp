@@ -14,6 +14,7 @@
 
 namespace velora::platform {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kOwnerSelf = 0xEF00000;       // the owner object as translated code sees it
 constexpr std::uint32_t kSessionWord = 0x7D68AC;      // the LAN session object, 0 for none
@@ -80,6 +81,7 @@ void lower_rating(NativeEventFunction36State& state, unsigned steps) {
     rating_4eee60(block);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 TitlePauseCalls title_pause_calls() {
@@ -96,6 +98,7 @@ TitlePauseCalls title_pause_calls() {
 
 unsigned title_pause_service(NativeEventFunction36State* state, unsigned routine, unsigned index, unsigned value,
                              unsigned& out, const TitlePauseCalls& calls) {
+    using namespace VLR_UNITY_ID;
     out = 0;
     if (state == nullptr) return 0;
     NativeRuntimeContext* context = state->context;

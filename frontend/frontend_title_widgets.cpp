@@ -12,10 +12,12 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace tr = title_routine;
 
 float as_float(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 FrontendTitleWidgets::FrontendTitleWidgets(unsigned char* state, unsigned long size, Bytes owner,
@@ -78,6 +80,7 @@ bool FrontendTitleWidgets::refuse(std::uint32_t routine) {
 }
 
 bool FrontendTitleWidgets::invoke(std::uint32_t routine, unsigned long offset, std::uint32_t& out) {
+    using namespace VLR_UNITY_ID;
     out = 0;
     if (routine != tr::kConfirmDisplay || offset != 0) return refuse(routine);
     // The game's confirmation display: an answer given ends it; otherwise the
@@ -109,6 +112,7 @@ void FrontendTitleWidgets::effect(void* user, bool (*play)(void*, unsigned)) {
 }
 
 bool FrontendTitleWidgets::play_effect(std::uint32_t command) {
+    using namespace VLR_UNITY_ID;
     if (effect_ == nullptr || !effect_(effect_user_, command)) return refuse(tr::kSound);
     return true;
 }
@@ -129,6 +133,7 @@ bool FrontendTitleWidgets::object(unsigned long offset, std::size_t length, Byte
 }
 
 bool FrontendTitleWidgets::input_action(unsigned long offset, std::int32_t argument, std::uint32_t& action) {
+    using namespace VLR_UNITY_ID;
     Bytes base;
     if (!object(offset, frontend_base::kSize, base)) return refuse(tr::kInputAction);
     if (!frontend_input_action_48f5f0(base.data, base.size, *input_, argument, *input_word_, this,
@@ -154,6 +159,7 @@ FrontendList* FrontendTitleWidgets::list_at(unsigned long offset) {
 
 bool FrontendTitleWidgets::text_call(std::uint32_t routine, const std::uint32_t* words, std::size_t count,
                                      const std::vector<std::string>& strings, std::uint32_t& result) {
+    using namespace VLR_UNITY_ID;
     switch (routine) {
     case tr::kFont:
         if (count < 1 || words[0] > 9 || !frontend_font_valid(*fonts_, words[0])) return refuse(routine);
@@ -199,6 +205,7 @@ bool FrontendTitleWidgets::text_call(std::uint32_t routine, const std::uint32_t*
 bool FrontendTitleWidgets::list_call(std::uint32_t routine, unsigned long offset, const std::uint32_t* words,
                                      std::size_t count, const std::vector<std::string>& strings,
                                      std::uint32_t& result) {
+    using namespace VLR_UNITY_ID;
     FrontendList* list = list_at(offset);
     if (list == nullptr) return refuse(routine);
     switch (routine) {
@@ -241,6 +248,7 @@ bool FrontendTitleWidgets::list_call(std::uint32_t routine, unsigned long offset
 bool FrontendTitleWidgets::config_call(std::uint32_t routine, unsigned long offset, const std::uint32_t* words,
                                        std::size_t count, const std::vector<std::string>& strings,
                                        std::uint32_t& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     if (words == nullptr) count = 0;
     Bytes view;
@@ -319,6 +327,7 @@ bool FrontendTitleWidgets::configure(std::uint32_t routine, std::uint32_t& resul
 }
 
 bool FrontendTitleWidgets::title_settings_control_4d86f0(std::uint32_t row, std::uint32_t action) {
+    using namespace VLR_UNITY_ID;
     if (row >= 4 && (action == kActionLeft || action == kActionRight)) {
         if (settings_.step == nullptr) return refuse(tr::kSettingsControl);
         return settings_.step(row - 4, action == kActionRight, [this] { return play_effect(0); });

@@ -11,6 +11,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace sw = slider_widget;
 namespace rt = ui_routine;
 
@@ -40,9 +41,11 @@ const std::uint32_t* entry(std::uint32_t table, std::int32_t index) {
     return words + 3 * static_cast<std::size_t>(index);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool FrontendTitleWidgets::slider_refresh_446440(Bytes slider, FrontendUiResources& ui, std::uint32_t& result) {
+    using namespace VLR_UNITY_ID;
     slider.require(sw::kSize);
     result = 0;
     const std::int32_t index = wrapping::add(slider.i32(sw::kMinimum), slider.i32(sw::kPosition));
@@ -62,6 +65,7 @@ bool FrontendTitleWidgets::slider_refresh_446440(Bytes slider, FrontendUiResourc
 }
 
 bool FrontendTitleWidgets::slider_tick_4469c0(Bytes slider, FrontendUiResources& ui) {
+    using namespace VLR_UNITY_ID;
     slider.require(sw::kSize);
     const Bytes resource = slider.sub(sw::kResource, ui_resource::kSize);
     std::uint32_t ready = 0;

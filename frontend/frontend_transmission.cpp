@@ -10,6 +10,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace to = transmission_object;
 
 constexpr u32 kInit = 0x4DD250;
@@ -54,31 +55,35 @@ bool leave_4dd300(FrontendTransmission& state, FrontendTransmissionServices& ser
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_transmission_construct_4dd410(FrontendTransmission& state, u32& last_action) {
+    using namespace VLR_UNITY_ID;
     state.fault = 0;
     state.constructed = 0;
     std::uint8_t* object = state.object.data();
     if (!title_base_construct_48f480(object, state.object.size(), last_action)) return false;
     const Bytes view = object_of(state);
-    view.put32(frontend_base::kVtable, to::kVtable);
-    const std::size_t resource = to::kCarousel + carousel::kResource;
+    view.put32(frontend_base::kVtable, transmission_object::kVtable);
+    const std::size_t resource = transmission_object::kCarousel + carousel::kResource;
     if (!title_ui_resource_construct_465160(object + resource, state.object.size() - resource)) return false;
-    if (!title_ui_resource_construct_465160(object + to::kAnimation, state.object.size() - to::kAnimation))
+    if (!title_ui_resource_construct_465160(object + transmission_object::kAnimation,
+                                            state.object.size() - transmission_object::kAnimation))
         return false;
-    view.put32(frontend_base::kKind, to::kKind);
-    state.object[to::kChosen] = 0;
-    state.object[to::kLeaving] = 0;
+    view.put32(frontend_base::kKind, transmission_object::kKind);
+    state.object[transmission_object::kChosen] = 0;
+    state.object[transmission_object::kLeaving] = 0;
     state.constructed = 1;
     return true;
 }
 
 bool frontend_transmission_init_4dd250(FrontendTransmission& state, FrontendTransmissionServices& services) {
+    using namespace VLR_UNITY_ID;
     FrontendScreenFrame frame(services, state.fault);
     if (state.constructed == 0 || services.transitions == nullptr) return frame.fail(kInit);
-    state.object[to::kChosen] = 0;
-    state.object[to::kLeaving] = 0;
+    state.object[transmission_object::kChosen] = 0;
+    state.object[transmission_object::kLeaving] = 0;
     object_of(state).put32(frontend_base::kTargetKind, 4);
 
     // The intro: frames 0 to 25 once, in group 11.
@@ -89,13 +94,14 @@ bool frontend_transmission_init_4dd250(FrontendTransmission& state, FrontendTran
     if (!frame.carousel(frontend_carousel_init_51b7b0(carousel_of(state), Records5cd868, 0, 4, carousel), carousel,
                         carousel_routine::kInit))
         return false;
-    object_of(state).put32(to::kGroup, 10);
+    object_of(state).put32(transmission_object::kGroup, 10);
     driving::object_transition_config_440f70(screen_owner(services), 1, 30, 7, *services.transitions);
     return true;
 }
 
 bool frontend_transmission_control_4dd4a0(FrontendTransmission& state, FrontendTransmissionServices& services,
                                           u32& out) {
+    using namespace VLR_UNITY_ID;
     out = 0;
     FrontendScreenFrame frame(services, state.fault);
     if (state.constructed == 0 || services.last_action == nullptr || services.leave_code == nullptr ||
@@ -107,8 +113,8 @@ bool frontend_transmission_control_4dd4a0(FrontendTransmission& state, FrontendT
     if (!frame.tick(animation_of(state)) || !frame.ready(animation_of(state), ready)) return false;
     if (!ready) return true;
 
-    if (state.object[to::kLeaving] != 0) {
-        if (state.object[to::kChosen] == 1) {
+    if (state.object[transmission_object::kLeaving] != 0) {
+        if (state.object[transmission_object::kChosen] == 1) {
             driving::object_set_field4_440df0(screen_owner(services), 0);
             out = 1;
         } else {
@@ -129,13 +135,13 @@ bool frontend_transmission_control_4dd4a0(FrontendTransmission& state, FrontendT
 
     switch (action) {
     case kActionConfirm:
-        state.object[to::kChosen] = 1;
-        state.object[to::kLeaving] = 1;
-        *services.transmission = static_cast<std::uint8_t>(object_of(state).i32(to::kItem));
+        state.object[transmission_object::kChosen] = 1;
+        state.object[transmission_object::kLeaving] = 1;
+        *services.transmission = static_cast<std::uint8_t>(object_of(state).i32(transmission_object::kItem));
         return leave_4dd300(state, services, frame);
     case kActionBack:
-        state.object[to::kChosen] = 0;
-        state.object[to::kLeaving] = 1;
+        state.object[transmission_object::kChosen] = 0;
+        state.object[transmission_object::kLeaving] = 1;
         return leave_4dd300(state, services, frame);
     case kActionLeft:
     case kActionRight:
@@ -148,13 +154,14 @@ bool frontend_transmission_control_4dd4a0(FrontendTransmission& state, FrontendT
 }
 
 bool frontend_transmission_suspend_4dd2e0(FrontendTransmission& state, FrontendTransmissionServices& services) {
+    using namespace VLR_UNITY_ID;
     FrontendScreenFrame frame(services, state.fault);
     FrontendCarouselServices carousel = frame.carousel_services(services.step);
     if (!frame.carousel(frontend_carousel_release_51bc30(carousel_of(state), carousel), carousel,
                         carousel_routine::kRelease))
         return false;
     if (!frame.reset(animation_of(state))) return false;
-    state.object[to::kLeaving] = 0;
+    state.object[transmission_object::kLeaving] = 0;
     return true;
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace ur = ui_resource;
 namespace rt = ui_routine;
 
@@ -317,9 +318,11 @@ bool serve(FrontendUiResources& ui, u32 routine, Bytes r, const u32* words, std:
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool title_ui_resource_construct_465160(std::uint8_t* resource, std::size_t length) {
+    using namespace VLR_UNITY_ID;
     if (resource == nullptr || length < ur::kSize) return false;
     std::memset(resource, 0, ur::kSize);
     const Bytes r(resource, ur::kSize);
@@ -332,6 +335,7 @@ bool title_ui_resource_construct_465160(std::uint8_t* resource, std::size_t leng
 }
 
 driving::PcUiNotifyServices FrontendUiResources::notify() {
+    using namespace VLR_UNITY_ID;
     driving::PcUiNotifyServices s;
     s.user = this;
     s.handle_void = notify_handle_void;
@@ -339,13 +343,18 @@ driving::PcUiNotifyServices FrontendUiResources::notify() {
     return s;
 }
 
-driving::PcUiResourceTickServices4659f0 FrontendUiResources::ticks() { return {this, tick_call}; }
+driving::PcUiResourceTickServices4659f0 FrontendUiResources::ticks() {
+    using namespace VLR_UNITY_ID;
+    return {this, tick_call};
+}
 
 bool FrontendUiResources::play_sound(std::uint32_t effect) {
-    return guarded(*this, [&] { return menu_sound(*this, effect); });
+    using namespace VLR_UNITY_ID;
+    return guarded(*this, [&] { return VLR_UNITY_ID::menu_sound(*this, effect); });
 }
 
 std::uint32_t FrontendUiResources::sprite_call(std::uint32_t routine, const std::uint32_t* args, std::size_t count) {
+    using namespace VLR_UNITY_ID;
     u32 eax = 0;
     guarded(*this, [&] {
         eax = sprite(*this, routine, args, count);
@@ -355,17 +364,20 @@ std::uint32_t FrontendUiResources::sprite_call(std::uint32_t routine, const std:
 }
 
 bool FrontendUiResources::finalize(driving::Bytes r) {
+    using namespace VLR_UNITY_ID;
     return guarded(*this, [&] { return matrix(*this, r); });
 }
 
 bool FrontendUiResources::call(std::uint32_t routine, driving::Bytes r, const std::uint32_t* words,
                                std::size_t count, std::uint32_t& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     return guarded(*this, [&] { return serve(*this, routine, r, words, count, result); });
 }
 
 bool FrontendUiResources::commands(std::uint32_t routine, driving::Bytes block, const std::uint32_t* words,
                                    std::size_t count, driving::PcUiNotifyGlobals& globals, std::uint32_t& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     if (!record_words::holds(block, kSlotsSize)) return refused(*this, routine);
     std::size_t needed = 0;
@@ -423,6 +435,7 @@ bool FrontendUiResources::commands(std::uint32_t routine, driving::Bytes block, 
 }
 
 bool FrontendUiResources::input_feedback(driving::Bytes o, std::uint32_t button_bit, std::int32_t argument) {
+    using namespace VLR_UNITY_ID;
     if (!record_words::holds(o, kFeedbackOwnerSize)) return refused(*this, rt::kFeedbackOwner);
     if (o.u32(kOwnerPhase) != 2) return true;
     if (o.size <= kFeedbackSlotsEnd || o.u32(kSlotsAt + kSlotsLevel) >= kHintSets)
@@ -443,11 +456,13 @@ bool frontend_ui_input_feedback(void* user, std::uint32_t button_bit, std::int32
 }
 
 bool frontend_ui_reset(FrontendUiResources& ui, Bytes resource) {
+    using namespace VLR_UNITY_ID;
     u32 result = 0;
     return ui.call(rt::kReset, resource, nullptr, 0, result);
 }
 
 bool frontend_ui_configure_commit(FrontendUiResources& ui, Bytes resource, const u32 (&words)[11]) {
+    using namespace VLR_UNITY_ID;
     u32 result = 0;
     return ui.call(rt::kConfigure, resource, words, 11, result) && ui.call(rt::kCommit, resource, nullptr, 0, result);
 }

@@ -11,6 +11,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace vp = vehicle_preview;
 namespace vc = vehicle_preview_car;
 namespace vl = vehicle_loader;
@@ -50,9 +51,11 @@ void loader_request(void* user, u32 routine, u32 resource, u32 kind) {
     if ((s.request == nullptr || !s.request(s.user, resource, kind)) && s.missing == 0) s.missing = routine;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_vehicle_preview_construct_48bf00(Bytes preview) {
+    using namespace VLR_UNITY_ID;
     if (!holds(preview, vp::kSize)) return false;
     std::memset(preview.data, 0, vp::kSize);
     preview.put32(vp::kIndex, 1);
@@ -61,6 +64,7 @@ bool frontend_vehicle_preview_construct_48bf00(Bytes preview) {
 }
 
 bool frontend_vehicle_preview_init_48c170(Bytes preview, u32 index, u32 flag, FrontendVehiclePreviewServices& s) {
+    using namespace VLR_UNITY_ID;
     if (s.fault != 0) return false;
     if (index >= kVehicleMenuEntries || !holds(preview, vp::kSize) || !holds(s.loader, vl::kSize))
         return fail(s, rt::kInit);
@@ -76,6 +80,7 @@ bool frontend_vehicle_preview_init_48c170(Bytes preview, u32 index, u32 flag, Fr
 
 bool frontend_vehicle_preview_select_48c290(Bytes preview, u32 index, u32 colour, u32 flag,
                                             FrontendVehiclePreviewServices& s) {
+    using namespace VLR_UNITY_ID;
     if (s.fault != 0) return false;
     if (index >= kVehicleMenuEntries || !holds(preview, vp::kSize) || !holds(s.loader, vl::kSize) ||
         !holds(s.car, vc::kSize))
@@ -96,6 +101,7 @@ bool frontend_vehicle_preview_select_48c290(Bytes preview, u32 index, u32 colour
 }
 
 bool frontend_vehicle_preview_tick_48c3f0(Bytes preview, FrontendVehiclePreviewServices& s) {
+    using namespace VLR_UNITY_ID;
     if (s.fault != 0) return false;
     if (!holds(preview, vp::kSize) || !holds(s.car, vc::kSize)) return fail(s, rt::kTick);
     const u32 index = preview.u32(vp::kIndex);
@@ -121,6 +127,7 @@ bool frontend_vehicle_preview_tick_48c3f0(Bytes preview, FrontendVehiclePreviewS
 }
 
 bool frontend_vehicle_preview_close_48c260(Bytes preview, FrontendVehiclePreviewServices& s) {
+    using namespace VLR_UNITY_ID;
     if (s.fault != 0) return false;
     if (!holds(preview, vp::kSize)) return fail(s, rt::kClose);
     hide(preview);
@@ -128,6 +135,7 @@ bool frontend_vehicle_preview_close_48c260(Bytes preview, FrontendVehiclePreview
 }
 
 bool frontend_vehicle_preview_suspend_48c450(Bytes preview, FrontendVehiclePreviewServices& s) {
+    using namespace VLR_UNITY_ID;
     if (s.fault != 0) return false;
     if (!holds(preview, vp::kSize) || !holds(s.loader, vl::kSize)) return fail(s, rt::kSuspend);
     hide(preview);
@@ -137,6 +145,7 @@ bool frontend_vehicle_preview_suspend_48c450(Bytes preview, FrontendVehiclePrevi
 
 bool frontend_vehicle_preview_call(u32 routine, Bytes preview, const u32* words, std::size_t count,
                                    FrontendVehiclePreviewServices& s, u32& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     const std::size_t needed = routine == rt::kInit ? 2 : routine == rt::kSelect ? 3 : 0;
     if (count < needed || (needed != 0 && words == nullptr)) return fail(s, routine);
@@ -155,6 +164,7 @@ bool frontend_vehicle_preview_call(u32 routine, Bytes preview, const u32* words,
 }
 
 bool frontend_vehicle_loader_init_48bf20(Bytes loader, FrontendVehicleLoaderServices& s) {
+    using namespace VLR_UNITY_ID;
     if (!holds(loader, vl::kSize)) {
         if (s.missing == 0) s.missing = rt::kLoaderInit;
         return false;
@@ -168,6 +178,7 @@ bool frontend_vehicle_loader_init_48bf20(Bytes loader, FrontendVehicleLoaderServ
 }
 
 bool frontend_vehicle_loader_tick_48bfe0(Bytes, FrontendVehicleLoaderServices& s) {
+    using namespace VLR_UNITY_ID;
     driving::service_hole("frontend_vehicle_loader_tick_48bfe0", "native rewrite");
     if (s.missing == 0) s.missing = rt::kLoaderTick;
     return false;

@@ -6,6 +6,7 @@ namespace velora::platform {
 namespace {
 
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace wr = welcome_routine;
 
 // The menus' music after the welcome: channel 0, track 30, looping.
@@ -21,9 +22,11 @@ bool call(FrontendWelcomeServices& s, u32 routine, const u32* args, unsigned lon
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool frontend_welcome_suspend_4c5350(driving::Bytes w, FrontendWelcomeServices& s) {
+    using namespace VLR_UNITY_ID;
     w.require(welcome::kSize);
     bool served = true;
     if (w.data[welcome::kOpen] != 0) {

@@ -15,6 +15,7 @@
 
 namespace velora::platform {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr unsigned long kEmbeddedSlots = 1308;  // the owner's embedded slots block
 constexpr unsigned kProfilesMissing = 21;       // 0x416380's answer when no licence was loaded
@@ -37,9 +38,11 @@ unsigned reload_profiles(NativeEventFunction36State& state) {
     return w.profiles_loaded != 0 ? 1 : kProfilesMissing;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 unsigned native_welcome_call(void* user, unsigned routine, const unsigned* args, unsigned long count) {
+    using namespace VLR_UNITY_ID;
     if (user == nullptr) return 0;
     auto& state = *static_cast<NativeEventFunction36State*>(user);
     NativeFrontendWelcomeWords& w = state.welcome;

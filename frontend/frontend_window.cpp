@@ -17,6 +17,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 namespace fw = frontend_window;
 namespace tw = text_widget;
 using record_words::get8;
@@ -116,9 +117,11 @@ void icon(std::vector<FrontendWindowIcon>& icons, std::uint32_t sprite, float x,
         icons.push_back(i);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool title_controller_construct_48c490(Bytes window, std::uint32_t& previous_action) {
+    using namespace VLR_UNITY_ID;
     if (!whole(window)) return false;
     if (!title_base_construct_48f480(window.data, static_cast<std::size_t>(window.size), previous_action)) return false;
     window.put32(0, fw::kVtable);
@@ -130,6 +133,7 @@ bool title_controller_construct_48c490(Bytes window, std::uint32_t& previous_act
 }
 
 void title_controller_init_48c5b0(Bytes window) {
+    using namespace VLR_UNITY_ID;
     window.require(fw::kSize);
     put8(window, fw::kOpen, 0);
     put8(window, fw::kCleared, 0);
@@ -148,6 +152,7 @@ bool frontend_window_init_48d0c0(Bytes window, const FrontendFontPack* fonts, co
                                  FrontendTextLines& lines, std::string_view title, std::string_view message,
                                  std::uint32_t flags, float x, float y, float width, float height,
                                  std::uint32_t text_mode, std::uint8_t frame_bands) {
+    using namespace VLR_UNITY_ID;
     if (!whole(window)) return false;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return false;
     if (texts == nullptr || fonts == nullptr || !frontend_font_valid(*fonts, 9)) return false;
@@ -221,6 +226,7 @@ bool frontend_window_init_48d0c0(Bytes window, const FrontendFontPack* fonts, co
 
 bool frontend_window_height_48cef0(Bytes window, const FrontendFontPack* fonts, FrontendTextLines& lines,
                                    std::uint8_t keep, std::int32_t extra) {
+    using namespace VLR_UNITY_ID;
     if (!whole(window)) return false;
     put8(window, fw::kKeep, keep);
     window.puti(fw::kExtra, extra);
@@ -245,6 +251,7 @@ bool frontend_window_height_48cef0(Bytes window, const FrontendFontPack* fonts, 
 }
 
 bool title_controller_move_48cb00(Bytes window, float x, float y, float time) {
+    using namespace VLR_UNITY_ID;
     if (!whole(window)) return false;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(time)) return false;
     put8(window, fw::kMoving, 1);
@@ -267,6 +274,7 @@ bool title_controller_move_48cb00(Bytes window, float x, float y, float time) {
 }
 
 bool title_controller_motion_48cc00(Bytes window, float step) {
+    using namespace VLR_UNITY_ID;
     if (!whole(window) || !std::isfinite(step)) return false;
     if (get8(window, fw::kMoving) != 0) {
         const float vx = window.f32(fw::kSpeedX), vy = window.f32(fw::kSpeedY), vz = window.f32(fw::kSpeedZ);
@@ -290,6 +298,7 @@ bool title_controller_motion_48cc00(Bytes window, float step) {
 }
 
 bool title_controller_tick_48d420(Bytes window, const FrontendWindowServices& services, std::uint32_t& result) {
+    using namespace VLR_UNITY_ID;
     result = 0;
     if (!whole(window) || services.answer == nullptr) return false;
     if (get8(window, fw::kOpen) == 0) return true;
@@ -324,6 +333,7 @@ bool title_controller_tick_48d420(Bytes window, const FrontendWindowServices& se
 bool frontend_window_display_48c5f0(Bytes window, const FrontendFontPack* fonts, FrontendTextLines& lines,
                                     std::vector<FrontendGlyph>& glyphs, std::vector<FrontendListImage>& images,
                                     std::vector<FrontendWindowIcon>& icons) {
+    using namespace VLR_UNITY_ID;
     if (!whole(window)) return false;
     if (get8(window, fw::kOpen) == 0) return true;
     const float x = window.f32(fw::kX), y = window.f32(fw::kY);
@@ -371,6 +381,7 @@ bool frontend_window_display_48c5f0(Bytes window, const FrontendFontPack* fonts,
 }
 
 void frontend_window_destroy_48c520(Bytes window) {
+    using namespace VLR_UNITY_ID;
     window.require(fw::kSize);
     window.put32(0, fw::kVtable);
     for (std::uint32_t offset : {fw::kConfirmCaption, fw::kBackCaption, fw::kMessage, fw::kTitle})
@@ -388,6 +399,7 @@ void frontend_window_delete_48ced0(Bytes window, std::uint32_t address, std::uin
 bool frontend_window_message_scroll_48ce20(Bytes window, const FrontendFontPack* fonts, std::string_view shown,
                                            std::string_view space, std::int32_t first, bool narrow,
                                            std::vector<FrontendGlyph>& glyphs, std::uint32_t& below) {
+    using namespace VLR_UNITY_ID;
     below = 0;
     if (!whole(window)) return false;
     const Bytes message = text(window, fw::kMessage);
@@ -407,6 +419,7 @@ bool frontend_window_message_scroll_48ce20(Bytes window, const FrontendFontPack*
 }
 
 void frontend_window_suspend_48ca30(Bytes window) {
+    using namespace VLR_UNITY_ID;
     window.require(fw::kSize);
     put8(window, fw::kOpen, 0);
     put8(window, fw::kBack, 0);
@@ -414,21 +427,25 @@ void frontend_window_suspend_48ca30(Bytes window) {
 }
 
 std::int32_t frontend_window_message_width_48ca90(Bytes window) {
+    using namespace VLR_UNITY_ID;
     window.require(fw::kSize);
     return std::int32_t{window.i16(fw::kWidth)} - 37;
 }
 
 float frontend_window_message_x_48cad0(Bytes window) {
+    using namespace VLR_UNITY_ID;
     window.require(fw::kSize);
     return window.f32(fw::kX) + g_message_inset;
 }
 
 float frontend_window_message_y_48cae0(Bytes window) {
+    using namespace VLR_UNITY_ID;
     window.require(fw::kSize);
     return window.f32(fw::kY) + kMessageDy;
 }
 
 bool frontend_window_message_48cbc0(const PcRaceMemory& memory, Bytes window, std::uint32_t format) {
+    using namespace VLR_UNITY_ID;
     window.require(fw::kSize);
     return frontend_text_print_48ee80(memory, text(window, fw::kConfirmCaption), format, {});
 }

@@ -13,8 +13,9 @@
 namespace velora::driving {
 namespace {
 
-using namespace car_math;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
+using namespace car_math;
 
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
@@ -26,10 +27,12 @@ void require_wheels(const Bytes (&wheels)[4], std::size_t n) {
 
 CourseProbe negate(CourseProbe v) { return {-v.x, -v.y, -v.z}; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void copy_car_work_4a1140(Bytes car, Bytes physical, Bytes parameters, const Bytes (&wheels)[4],
                           PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     if (physical.data == nullptr) Bytes::null_view();
     car.require(692);
     physical.require(1588);
@@ -104,6 +107,7 @@ void copy_car_work_4a1140(Bytes car, Bytes physical, Bytes parameters, const Byt
 }
 
 void set_car_camera_4a1680(Bytes car, Bytes physical, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(514);
     physical.require(1588);
     pc_matrix_identity(stack);  // 1
@@ -163,6 +167,7 @@ void calc_vibrate_matrix_4a2d70(Bytes car, Bytes history) {
 }
 
 void check_reverse_car_4a2910(Bytes car, const PcCheckReverseInputs& inputs, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(816);
     const auto word_float = [](u32 bits) { return std::bit_cast<float>(bits); };
     const float a = word_float(inputs.words[0]);
@@ -215,6 +220,7 @@ void check_reverse_car_4a2910(Bytes car, const PcCheckReverseInputs& inputs, PcM
 }
 
 void calc_light_rate_4a3d40(Bytes car, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(3412);
     const std::int32_t n = u8(car, 643) != 0 ? 0 : car.u16(3408);  // 1
     std::int32_t limit = 0x3800 - 32 * n;
@@ -255,6 +261,7 @@ void calc_light_rate_4a3d40(Bytes car, PcMatrixStack& stack) {
 }
 
 void set_old_param_buffer_4a2ee0(Bytes car) {
+    using namespace VLR_UNITY_ID;
     car.require(3384);
     X87 sum(0.0f);
     bool first = true;
@@ -279,6 +286,7 @@ void set_old_param_buffer_4a2ee0(Bytes car) {
 }
 
 void record_ghost_car_4a4710(Bytes car, Bytes history, const PcSteeringHistoryInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(518);
     history.require(60);
     const auto scaled = [](std::int32_t steer) {
@@ -303,6 +311,7 @@ void record_ghost_car_4a4710(Bytes car, Bytes history, const PcSteeringHistoryIn
 }
 
 void calc_disp_steering_angle_46eb40(Bytes car) {
+    using namespace VLR_UNITY_ID;
     car.require(641);
     if (car.u32(636) != 0) {
         put8(car, 640, 255);
@@ -317,6 +326,7 @@ void calc_disp_steering_angle_46eb40(Bytes car) {
 }
 
 void check_night_and_tunnel_4a25f0(Bytes car, const PcNightTunnelInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(8);
     const std::uint8_t old = u8(car, 5);
     const auto lighting = static_cast<std::uint8_t>(((inputs.lighting >> 3) & 1) * 4);

@@ -11,6 +11,7 @@ namespace {
 using driving::Bytes;
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
+namespace VLR_UNITY_ID {
 
 constexpr u64 kLaneHeaderBytes = 64;
 
@@ -19,9 +20,11 @@ Bytes view_of(std::array<std::uint8_t, N>& a) {
     return Bytes(a.data(), a.size());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 Bytes coli_section(Bytes data, bool loaded, u32 count, u32 offset_field, u32 unit) {
+    using namespace VLR_UNITY_ID;
     if (!loaded) return {};
     if (data.data == nullptr) Bytes::null_view();
     if (data.size < kLaneHeaderBytes || !data.fits(offset_field, 4)) return {};
@@ -74,6 +77,7 @@ void bind_stages(Frame& frame) {
 }
 
 void build_frame(Frame& frame, Bytes car, bool require_tables) {
+    using namespace VLR_UNITY_ID;
     NativeRuntimeContext& c = frame.context;
     frame.car = car.data != nullptr ? car : view_of(c.frontend.g_7804b0);
     frame.physical = view_of(c.frontend.g_82e7f0);

@@ -14,12 +14,12 @@ namespace velora::platform {
 
 namespace {
 
-using race_core_local::player_object;
-
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 using i64 = std::int64_t;
 using driving::X87;
+namespace VLR_UNITY_ID {
+using race_core_local::player_object;
 using namespace race_sound;
 
 // Offsets in the player's car-sound record.
@@ -99,10 +99,12 @@ void road_channel(RaceSoundState& s, u32 r, u32 channel, u32 w, X87 k, i32 pan) 
     race_sound_set_ics_4247b0(s, channel, 2, 0);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // 0x425100
 void race_sound_car_425100(RaceSoundState& s, const RaceSoundWorld& world, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     if ((world.flag(8) & 3) != 2) return;
     player_object(world);
     const u32 player = world.cars[8].address;
@@ -141,6 +143,7 @@ void race_sound_car_425100(RaceSoundState& s, const RaceSoundWorld& world, RaceS
 
 // 0x4256F0
 void race_sound_car_param_4256f0(RaceSoundState& s, const RaceSoundWorld& world, u32 r, u32 work) {
+    using namespace VLR_UNITY_ID;
     const RaceSoundObj o = race_sound_object(world, work);
     const RaceSoundObj phys = race_sound_object(world, 0x82E7F0);
     s.put32(r + kDrivePrev, s.u32(r + kDrive));
@@ -199,6 +202,7 @@ void race_sound_car_param_4256f0(RaceSoundState& s, const RaceSoundWorld& world,
 
 // 0x4252E0
 void race_sound_engine_4252e0(RaceSoundState& s, u32 r, u32 a_channel, u32 b_channel) {
+    using namespace VLR_UNITY_ID;
     const float engine = s.f32(r + kEngine);
     const u32 x = engine_index(engine, 2);
     race_sound_set_ics_4247b0(s, a_channel, 2, x);
@@ -239,6 +243,7 @@ void race_sound_engine_4252e0(RaceSoundState& s, u32 r, u32 a_channel, u32 b_cha
 
 // 0x425A40
 void race_sound_road_425a40(RaceSoundState& s, u32 r, u32 a_channel, u32 b_channel) {
+    using namespace VLR_UNITY_ID;
     const X87 k = road_k(s, r);
     road_channel(s, r, a_channel, 0, k, -36);
     road_channel(s, r, b_channel, 1, k, 36);
@@ -246,6 +251,7 @@ void race_sound_road_425a40(RaceSoundState& s, u32 r, u32 a_channel, u32 b_chann
 
 // 0x4260E0
 void race_sound_skid_4260e0(RaceSoundState& s, u32 r, u32 channel) {
+    using namespace VLR_UNITY_ID;
     auto silence = [&] {
         race_sound_set_ics_4247b0(s, channel, 0, 0);
         race_sound_set_ics_4247b0(s, channel, 2, 0);
@@ -275,6 +281,7 @@ void race_sound_skid_4260e0(RaceSoundState& s, u32 r, u32 channel) {
 
 // 0x4264C0
 void race_sound_wall_4264c0(RaceSoundState& s, u32 r, u32 channel) {
+    using namespace VLR_UNITY_ID;
     const u32 kId = kWall, kGain = kWall + 4, kPan = kWall + 8, kIntensity = kWall + 12;
     X87 intensity = f(s, kIntensity) - X87(0.05f);
     if (intensity < X87(0)) {
@@ -315,6 +322,7 @@ void race_sound_wall_4264c0(RaceSoundState& s, u32 r, u32 channel) {
 
 // 0x4267C0
 void race_sound_near_cars_4267c0(RaceSoundState& s, const RaceSoundWorld& world, u32, u32 player_work, u32 group) {
+    using namespace VLR_UNITY_ID;
     struct Candidate {
         u32 car = 0;
         float distance = 0.0f;
@@ -384,6 +392,7 @@ void race_sound_near_cars_4267c0(RaceSoundState& s, const RaceSoundWorld& world,
 // 0x426B10
 void race_sound_enemy_426b10(RaceSoundState& s, const RaceSoundWorld& world, u32 channel, u32 r, u32 n,
                              float range, float gain) {
+    using namespace VLR_UNITY_ID;
     if (s.u32(n + kNearCar) == 0 || s.f32(n + kNearDist) > range) {
         race_sound_set_ics_4247b0(s, channel, 0, 0);
         race_sound_set_ics_4247b0(s, channel, 2, 0);
@@ -423,6 +432,7 @@ void race_sound_enemy_426b10(RaceSoundState& s, const RaceSoundWorld& world, u32
 // 0x426F50
 void race_sound_passing_426f50(RaceSoundState& s, const RaceSoundWorld& world, RaceSoundServices& services,
                                u32 player_work, u32) {
+    using namespace VLR_UNITY_ID;
     const RaceSoundObj p = race_sound_object(world, player_work);
     for (u32 slot = 9; slot < 32; ++slot) {
         const u32 flag_at = kPassing + 4 * (slot - 9);

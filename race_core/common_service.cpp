@@ -38,12 +38,11 @@
 namespace velora::platform {
 namespace {
 
-using race_core_local::frame_of;
-using race_core_local::race_state_word;
-
 using driving::Bytes;
 using u32 = std::uint32_t;
-
+namespace VLR_UNITY_ID {
+using race_core_local::frame_of;
+using race_core_local::race_state_word;
 using race_core_local::kPlayerWork;
 
 constexpr driving::SuspensionTuning kTuning{5.0f, 60.2f, 6.6666665f, 0.4f, 19228.988f, 0.7368476f, 0.10197162f};
@@ -426,9 +425,11 @@ void common_child(Frame& f, u32 address) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void common_service(std::uint64_t user, u32 address, u32) {
+    using namespace VLR_UNITY_ID;
     Frame& f = frame_of(user);
     if (f.latched) return;
     try {

@@ -28,6 +28,7 @@ namespace {
 
 using u32 = std::uint32_t;
 using Matrix = std::array<float, 16>;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kRoadSpriteBegin = 0x40BF10;
 constexpr u32 kRoadSpriteEnd = 0x40C150;
@@ -164,6 +165,7 @@ void fail(u32 routine, const std::string& text) {
     (void)routine;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 NativeCoursePassStats& native_course_pass_stats() {
@@ -172,16 +174,19 @@ NativeCoursePassStats& native_course_pass_stats() {
 }
 
 void course_pass_switches_reread_for_tests() {
+    using namespace VLR_UNITY_ID;
     module().nocourse = -1;
     module().debug = -1;
 }
 
 void course_pass_table_forget_for_tests() {
+    using namespace VLR_UNITY_ID;
     module().shadow_table = {};
     module().shadow_table_found = false;
 }
 
 void native_course_pass_reset() {
+    using namespace VLR_UNITY_ID;
     ModuleState& m = module();
     m.device = nullptr;
     m.occlusion_query = 0;
@@ -218,12 +223,14 @@ u32 CoursePass::sprite_texture(u32 id) const {
 }
 
 void CoursePass::projection(const Matrix& m, const Matrix& bias) const {
+    using namespace VLR_UNITY_ID;
     const Matrix inv = inverse(view_matrix(renderer_.globals));
     const Matrix r = driving::pc_d3dx_matrix_multiply(driving::pc_d3dx_matrix_multiply(inv, m), bias);
     render_set_matrix_410f90(flush_, r, 5);
 }
 
 void CoursePass::road_sprite_begin_40bf10(u32 b) {
+    using namespace VLR_UNITY_ID;
     const u32 texture = sprite_texture(record(b + 112, 4).u32(0));
     if (texture == 0) return;
     Matrix view = view_matrix(renderer_.globals);
@@ -263,6 +270,7 @@ void CoursePass::road_sprite_end_40c150() {
 }
 
 void CoursePass::shadow_begin_40c1b0(u32 b) {
+    using namespace VLR_UNITY_ID;
     Matrix light{};
     std::memcpy(light.data(), record(b, 64).data, 64);
     projection(light, kShadowBias);
@@ -291,6 +299,7 @@ bool CoursePass::environment(driving::Bytes& environment, driving::Bytes& course
 }
 
 void CoursePass::environment_begin_40c550(u32 b) {
+    using namespace VLR_UNITY_ID;
     driving::Bytes env, course;
     if (!environment(env, course) || env.size == 0) throw PcRaceUnmapped(kEnvironmentPointer, 4);
     Matrix m{};
@@ -312,6 +321,7 @@ void CoursePass::environment_begin_40c550(u32 b) {
 }
 
 void CoursePass::shadow_render_begin_422820(u32 b) {
+    using namespace VLR_UNITY_ID;
     using driving::X87;
     ModuleState& ms = module();
     ms.shadow_skip = true;
@@ -427,6 +437,7 @@ void CoursePass::shadow_render_begin_422820(u32 b) {
 }
 
 void CoursePass::shadow_render_end_422f20() {
+    using namespace VLR_UNITY_ID;
     ModuleState& ms = module();
     PcD3D9Device& device = renderer_.device;
     state_if_different(device, kRsColourWrite, 15);
@@ -456,6 +467,7 @@ void CoursePass::environment_end_40c8d0() {
 
 // One routine; its failures are counted and kept, never passed on.
 static void run_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 routine, u32 work, u32 query) {
+    using namespace VLR_UNITY_ID;
     try {
         CoursePass pass(context, renderer);
         StackGuard guard(renderer.matrix_stack);
@@ -483,6 +495,7 @@ static void run_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u
 }
 
 bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 routine, u32 work) {
+    using namespace VLR_UNITY_ID;
     if (!is_course_leaf(routine)) return false;
     ModuleState& m = module();
     if (switch_set(m.nocourse, "VLR_NOCOURSE")) return false;

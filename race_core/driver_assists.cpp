@@ -13,8 +13,9 @@
 namespace velora::driving {
 namespace {
 
-using namespace car_math;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
+using namespace car_math;
 
 std::array<std::int32_t, 8> thresholds{};
 std::array<float, 9> gains{};
@@ -33,19 +34,21 @@ X87 clamp(X87 v, X87 low, X87 high) {
 bool clear_f(Bytes car, std::size_t o) { return !(car.f32(o) > 0.0f); }
 
 bool crashing(Bytes car) {
-    return u8(car, 643) != 0 || !clear_f(car, 712) || !clear_f(car, 760) || i8(car, 3382) > 0;
+    return car_math::u8(car, 643) != 0 || !clear_f(car, 712) || !clear_f(car, 760) || i8(car, 3382) > 0;
 }
 
 X87 dot(CourseProbe a, CourseProbe b) {
     return (X87(a.x) * X87(b.x) + X87(a.y) * X87(b.y)) + X87(a.z) * X87(b.z);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
-const std::array<std::int32_t, 8>& skill_thresholds() { return thresholds; }
-const std::array<float, 9>& handicap_gains() { return gains; }
+const std::array<std::int32_t, 8>& skill_thresholds() { using namespace VLR_UNITY_ID; return thresholds; }
+const std::array<float, 9>& handicap_gains() { using namespace VLR_UNITY_ID; return gains; }
 
 void check_driving_skill_4a4830(Bytes car, const PcSkillInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(3592);
     std::int32_t timer = car.i32(3564);  // 1
     if (timer > 0) {
@@ -74,6 +77,7 @@ void check_driving_skill_4a4830(Bytes car, const PcSkillInputs& inputs) {
 }
 
 void check_chicken_driver_4a4900(Bytes car, const PcChickenInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(3592);
     X87 r(1.0f);  // 1
     if (inputs.found[0] >= 1 && inputs.found[1] >= 1 && inputs.found[2] >= 1) {
@@ -97,7 +101,7 @@ void check_chicken_driver_4a4900(Bytes car, const PcChickenInputs& inputs) {
 
     std::int32_t samples = car.i32(3584);  // 3
     std::int32_t count = car.i32(3580);
-    if (u8(car, 643) == 0 && clear_f(car, 712) && clear_f(car, 760) && i8(car, 3382) <= 0 &&
+    if (car_math::u8(car, 643) == 0 && clear_f(car, 712) && clear_f(car, 760) && i8(car, 3382) <= 0 &&
         car.u16(608) > car.u16(610) && smoothed <= 0.9f) {
         samples = static_cast<std::int32_t>(static_cast<u32>(samples) + 1);
         car.puti(3584, samples);
@@ -114,6 +118,7 @@ void check_chicken_driver_4a4900(Bytes car, const PcChickenInputs& inputs) {
 }
 
 void assist_chicken_driver_4a4ba0(Bytes car, const PcChickenAssistInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(3688);
     if (inputs.mode == 0 || inputs.mode == 1) {  // 1
         car.putf(3592, 0.0f);
@@ -121,8 +126,8 @@ void assist_chicken_driver_4a4ba0(Bytes car, const PcChickenAssistInputs& inputs
     }
     const float speed = car.f32(452);
     float step = 0.0f;
-    const bool drop = !(speed > 0.0001f) || u8(car, 642) != 0 || u8(car, 643) != 0 || car.f32(712) > 0.0f ||
-                      car.f32(760) > 0.0f || (car.u32(4) & (1u << 16)) != 0;
+    const bool drop = !(speed > 0.0001f) || car_math::u8(car, 642) != 0 || car_math::u8(car, 643) != 0 ||
+                      car.f32(712) > 0.0f || car.f32(760) > 0.0f || (car.u32(4) & (1u << 16)) != 0;
     if (!drop) {  // 3
         const X87 t(car.f32(3516));
         X87 e = ((t * X87(car.f32(3684)) - X87(speed)) / X87(speed) + X87(1.0f)) - t;
@@ -139,12 +144,13 @@ void assist_chicken_driver_4a4ba0(Bytes car, const PcChickenAssistInputs& inputs
 }
 
 void handicap_control_458e40(Bytes car, const PcHandicapInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(3524);
     put8(car, 3505, 0);  // 1
     car.putf(3508, 0.0f);
     car.putf(3516, 1.0f);
     car.putf(3520, 1.0f);
-    if (inputs.players < 2 || inputs.player_id != u8(car, 16) || (inputs.flags & 1) == 0) return;
+    if (inputs.players < 2 || inputs.player_id != car_math::u8(car, 16) || (inputs.flags & 1) == 0) return;
     if (inputs.gain_index > 8) throw std::out_of_range("HandicapControl node table index");  // 2
 
     std::int32_t level = 0;  // 3
@@ -210,6 +216,7 @@ void handicap_control_458e40(Bytes car, const PcHandicapInputs& inputs) {
 }
 
 void check_slipstream_4a4d20(Bytes car, PcCheckSlipStreamInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(3708);
     car.put32(12, car.u32(12) & ~(1u << 18));  // 1
     const std::uint8_t mode = inputs.bytes[0];
@@ -224,7 +231,7 @@ void check_slipstream_4a4d20(Bytes car, PcCheckSlipStreamInputs& inputs) {
     std::int32_t best_index = -1;
     for (std::size_t k = 0; k < PcCheckSlipStreamInputs::kRecords; ++k) {
         const Bytes r = inputs.record(k);
-        if ((u8(r, 0) & 3) != 2 || (u8(r, 4) & 0x40) != 0) continue;
+        if ((car_math::u8(r, 0) & 3) != 2 || (car_math::u8(r, 4) & 0x40) != 0) continue;
         if (mode == 1 && r.u32(8) != 0) continue;
         const CourseProbe its = vec(r, 12);
         CourseProbe towards = sub_vec_x87(its, own);
@@ -259,7 +266,7 @@ void check_slipstream_4a4d20(Bytes car, PcCheckSlipStreamInputs& inputs) {
     const X87 w = X87(static_cast<float>(x87_cos(radians_x87(car.i16(3398))))) *  // 3
                   ((((X87(1.0f) - X87(car.i32(56)) * X87(kByte)) * X87(best)) * X87(car.i32(52))) * X87(kByte));
 
-    const std::uint8_t n = u8(car, 3696);  // 4
+    const std::uint8_t n = car_math::u8(car, 3696);  // 4
     const float boost = car.f32(3692);
     if (X87(boost) < (w * X87(n + 1)) * X87(0.0055555557f)) {
         const std::uint8_t next = n >= 180 ? n : static_cast<std::uint8_t>(n + 1);
@@ -275,10 +282,11 @@ void check_slipstream_4a4d20(Bytes car, PcCheckSlipStreamInputs& inputs) {
 }
 
 void check_shift_warning_4a50f0(Bytes car, Bytes parameters, const PcShiftWarningInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(3720);
     parameters.require(4260);
-    if (u8(car, 19) != 1 || u8(car, 642) != 0 || u8(car, 643) != 0 || !clear_f(car, 712) || !clear_f(car, 760) ||
-        car.u32(3716) != 0)
+    if (car_math::u8(car, 19) != 1 || car_math::u8(car, 642) != 0 || car_math::u8(car, 643) != 0 ||
+        !clear_f(car, 712) || !clear_f(car, 760) || car.u32(3716) != 0)
         return;
     const u32 gear = car.u32(520);  // 1
     bool condition = false;
@@ -295,7 +303,7 @@ void check_shift_warning_4a50f0(Bytes car, Bytes parameters, const PcShiftWarnin
         n = static_cast<std::int32_t>(static_cast<u32>(n) - 1);
         if (n > 180) n = 180;
     }
-    if (u8(car, 662) == 1) {  // 3
+    if (car_math::u8(car, 662) == 1) {  // 3
         n = 0;
         car.put32(3712, 0);
     } else if (n < 480) {
@@ -309,6 +317,7 @@ void check_shift_warning_4a50f0(Bytes car, Bytes parameters, const PcShiftWarnin
 }
 
 void check_wanderer_4a5260(Bytes car, Bytes physical, const PcWandererInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(3740);
     physical.require(1588);
     if (inputs.enabled == 0) return;

@@ -7,8 +7,10 @@ namespace velora::driving {
 
 namespace {
 
+namespace VLR_UNITY_ID {
 using race_core_local::byte_at;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::uint32_t platform_flag_bit2_44ff10(std::uint32_t w) { return (w >> 2) & 1u; }
@@ -37,6 +39,7 @@ std::uint32_t course_area_matrix_choice_44bef0(bool flag) { return flag ? 1u : 0
 std::uint32_t course_stage_unique_44dc50(bool flag, std::uint32_t a, std::uint32_t b) { return flag ? a : b; }
 
 std::uint32_t session_mode6_4962d0(Bytes inputs) {
+    using namespace VLR_UNITY_ID;
     return byte_at(inputs, 0) == 1 && (byte_at(inputs, 1) & 1) != 0 && inputs.u32(4) == 6 ? 1u : 0u;
 }
 std::uint32_t get_now_thrill_calc_mode_45c440(std::uint32_t mode) { return mode; }

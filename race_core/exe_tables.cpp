@@ -17,6 +17,7 @@ namespace {
 using driving::Bytes;
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
+namespace VLR_UNITY_ID {
 
 constexpr char kOutside[] = "EXE table outside the embedded ranges";
 constexpr u32 kCrashKinds = 0x5E08E8;
@@ -104,15 +105,18 @@ driving::PcCrashRouteContext crash_route_context(Frame& frame, std::array<std::u
     return route;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 Bytes ExeTables::view(u32 address, u32 length) const {
+    using namespace VLR_UNITY_ID;
     const std::optional<Bytes> found = find(ranges, address, length);
     if (!found) throw std::out_of_range(kOutside);
     return *found;
 }
 
 const ExeTables& exe_tables() {
+    using namespace VLR_UNITY_ID;
     const std::lock_guard<std::mutex> lock(tables_mutex());
     if (!held()) held() = create();  // a throw keeps none
     return *held();
@@ -121,6 +125,7 @@ const ExeTables& exe_tables() {
 const driving::PcCrashTables& race_crash_tables() { return exe_tables().crash; }
 
 std::array<Bytes, 8> material_commands(const ExeTables& tables) {
+    using namespace VLR_UNITY_ID;
     std::array<Bytes, 8> out{};
     for (u32 k = 0; k < 8; ++k) {
         u32 address = 0;
@@ -135,6 +140,7 @@ Bytes native_race_route_words(NativeRuntimeContext& context) {
 }
 
 WallSurroundings::WallSurroundings(Frame& frame, const ExeTables& tables) : crash(tables.crash), stages(frame.stages) {
+    using namespace VLR_UNITY_ID;
     entry.tables = &crash;
     entry.stages = &stages;
     entry.reroute = tables.view(0x5C2570, 2576);
@@ -188,6 +194,7 @@ WallSurroundings::WallSurroundings(Frame& frame, const ExeTables& tables) : cras
 
 bool race_car_crash_entry(NativeRuntimeContext& context, driving::PcMatrixStack& stack, Bytes car, u32 routine, u32 a,
                           u32 b, bool c, float d, const driving::PcImpactFeedback& feedback, std::string& error) {
+    using namespace VLR_UNITY_ID;
     try {
         Frame frame(context, context.race.car_world, stack);
         build_frame(frame, car);

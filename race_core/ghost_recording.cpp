@@ -9,13 +9,16 @@ namespace velora::driving {
 
 namespace {
 
+namespace VLR_UNITY_ID {
 using race_core_local::byte_at;
 using race_core_local::put16;
 
 void put_byte(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void ghost_route_frame(Bytes car, Bytes inputs, Bytes state) {
+    using namespace VLR_UNITY_ID;
     const std::uint32_t mode = inputs.u32(0);
     if (mode != 16 && mode != 18) return;
     const bool session = byte_at(inputs, 8) == 1 && (byte_at(inputs, 9) & 1) != 0 && inputs.u32(12) == 4;
@@ -36,6 +39,7 @@ void ghost_route_frame(Bytes car, Bytes inputs, Bytes state) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kGhostSlotBytes = 4052;
 
@@ -66,9 +70,11 @@ void ghost_common_write(Bytes records, Bytes words, Bytes entries, Bytes state, 
     put16(state, 24, 0);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void record_player_frame(Bytes car, Bytes records, Bytes words, Bytes entries, Bytes inputs, Bytes state) {
+    using namespace VLR_UNITY_ID;
     const std::int32_t s = inputs.i32(0);
     const std::int32_t k = byte_at(inputs, 24) != 0 ? 14 : 4;
     if (inputs.u32(4) != 16 || inputs.u32(8) != 0) return;
@@ -96,6 +102,7 @@ void record_player_frame(Bytes car, Bytes records, Bytes words, Bytes entries, B
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The ghost record the race records into (u32 0x7F9228) and the recorded-car
 // slot bound for the race (u32 0x810124), in the runtime's blocks.
@@ -106,6 +113,7 @@ std::uint32_t block_word(const std::uint8_t* block, std::uint32_t base, std::uin
     return driving::Bytes::load32(block + (address - base));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // The entries create the ghost runtime (their callers rely on it existing
@@ -114,12 +122,14 @@ std::uint32_t block_word(const std::uint8_t* block, std::uint32_t base, std::uin
 // that the steps read are not gathered here, so the entry reports itself
 // unported instead of dropping the packet unseen.
 bool native_ghost_record_4671d0(NativeRuntimeContext& context, driving::PcMatrixStack&) {
+    using namespace VLR_UNITY_ID;
     NativeGhostRuntime& runtime = native_race_ghosts(context);
     if (block_word(runtime.ghost.data(), NativeGhostRuntime::kGhostBase, kRecordingGhost) == 0) return true;
     return runtime.latch(GhostUnported(0x4671D0));
 }
 
 bool native_records_player_47f780(NativeRuntimeContext& context, driving::PcMatrixStack&) {
+    using namespace VLR_UNITY_ID;
     NativeGhostRuntime& runtime = native_race_ghosts(context);
     if (block_word(runtime.records.data(), NativeGhostRuntime::kRecordsBase, kBoundSlot) == 0) return true;
     return runtime.latch(GhostUnported(0x47F780));

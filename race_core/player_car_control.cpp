@@ -9,8 +9,9 @@
 namespace velora::driving {
 namespace {
 
-using namespace car_math;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
+using namespace car_math;
 
 constexpr u32 kNoArgument = 0;
 constexpr u32 kPlayer = 0xFFFFFFFFu;  // the passenger-mode children's "this car"
@@ -36,10 +37,12 @@ void pas(const PcPasPlCarServices& s, u32 address, u32 argument) {
 
 void set_bit(u32& word, int to, bool on) { word = on ? (word | (1u << to)) : (word & ~(1u << to)); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void game_pl_car_ctrl_4a8330(Bytes car, const PcGamePlCarParentInputs& inputs, PcGamePlCarParentState& state,
                              const PcGamePlCarServices& services) {
+    using namespace VLR_UNITY_ID;
     car.require(4172);
 
     ctrl(services, 0x43F9F0);  // 1
@@ -83,13 +86,13 @@ void game_pl_car_ctrl_4a8330(Bytes car, const PcGamePlCarParentInputs& inputs, P
     copy(car, 4168, 736, 4);
     copy(car, 4148, 740, 8);
     copy(car, 4156, 748, 4);
-    put8(car, 752, static_cast<std::uint8_t>(u8(car, 752) & 0xFE));
+    put8(car, 752, static_cast<std::uint8_t>(car_math::u8(car, 752) & 0xFE));
 
     ctrl(services, 0x44C940);  // 6
     ctrl(services, 0x451350);
 
     const u32 lane_bits = inputs.route & 3;  // 7
-    put8(car, 7, static_cast<std::uint8_t>((u8(car, 7) & 0xFC) | lane_bits));
+    put8(car, 7, static_cast<std::uint8_t>((car_math::u8(car, 7) & 0xFC) | lane_bits));
     u32 lane_word = 0;
     if (car.u32(92) != 0) lane_word = lane_bits == 0 ? 100 : lane_bits == 1 ? 101 : 0xFFFFFFFFu;
     for (int k = 0; k < 4; ++k) put8(car, 96 + k, static_cast<std::uint8_t>(lane_word >> (8 * k)));
@@ -152,6 +155,7 @@ void game_pl_car_ctrl_4a8330(Bytes car, const PcGamePlCarParentInputs& inputs, P
 
 void common_pl_car_4a8100(Bytes car, Bytes physical, Bytes parameters, const Bytes (&wheels)[4],
                           const PcCommonPlCarParentInputs& inputs, const PcCommonPlCarServices& services) {
+    using namespace VLR_UNITY_ID;
     car.require(3496);
     physical.require(2048);
     parameters.require(1448);
@@ -187,6 +191,7 @@ void common_pl_car_4a8100(Bytes car, Bytes physical, Bytes parameters, const Byt
 }
 
 void common_pl_car_inline_tail_4a82c4(Bytes car, Bytes physical) {
+    using namespace VLR_UNITY_ID;
     car.require(3496);
     physical.require(1382);
     count_down_i8(car, 3362);
@@ -197,6 +202,7 @@ void common_pl_car_inline_tail_4a82c4(Bytes car, Bytes physical) {
 }
 
 void pas_pl_car_ctrl_475720(Bytes car, const Bytes (&wheels)[4], Bytes inputs, const PcPasPlCarServices& services) {
+    using namespace VLR_UNITY_ID;
     car.require(604);
     for (const Bytes& w : wheels) w.require(240);
     inputs.require(196);
@@ -204,7 +210,7 @@ void pas_pl_car_ctrl_475720(Bytes car, const Bytes (&wheels)[4], Bytes inputs, c
     pas(services, 0x4755C0, kPlayer);
     car.put32(4, car.u32(4) | (1u << 23));
     pas(services, 0x4872F0, kPlayer);
-    const std::uint8_t kind = u8(inputs, 0);
+    const std::uint8_t kind = car_math::u8(inputs, 0);
     if (kind == 0 || (kind >= 8 && kind <= 14)) {
         pas(services, 0x4A8330, kPlayer);
     } else {
@@ -238,6 +244,7 @@ void pas_pl_car_ctrl_475720(Bytes car, const Bytes (&wheels)[4], Bytes inputs, c
 }
 
 void control_timeup_braking_49fb70(Bytes car, Bytes physical, Bytes parameters, std::int32_t t) {
+    using namespace VLR_UNITY_ID;
     car.require(3406);
     physical.require(1588);
     parameters.require(6084);
@@ -277,6 +284,7 @@ void control_timeup_braking_49fb70(Bytes car, Bytes physical, Bytes parameters, 
 }
 
 void tcm_nos_set_speed_4a5650(Bytes car, Bytes physical, Bytes parameters, float s) {
+    using namespace VLR_UNITY_ID;
     car.require(696);
     physical.require(1552);
     parameters.require(5704);

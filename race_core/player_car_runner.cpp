@@ -27,14 +27,13 @@
 namespace velora::platform {
 namespace {
 
-using race_core_local::frame_of;
-using race_core_local::race_state_word;
-
 using driving::Bytes;
-using driving::car_math::put16;
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
-
+namespace VLR_UNITY_ID {
+using race_core_local::frame_of;
+using race_core_local::race_state_word;
+using driving::car_math::put16;
 using race_core_local::kPlayerWork;
 constexpr u32 kTrafficWorks = 0x7815A0;
 constexpr u32 kCarBytes = 4336;
@@ -306,6 +305,7 @@ struct StackMark {
     }
 };
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void latch(Frame& frame, u32 address, const char* message) {
@@ -316,6 +316,7 @@ void latch(Frame& frame, u32 address, const char* message) {
 }
 
 void game_service(std::uint64_t user, u32 address, u32) {
+    using namespace VLR_UNITY_ID;
     Frame& f = frame_of(user);
     if (f.latched) return;
     try {
@@ -326,6 +327,7 @@ void game_service(std::uint64_t user, u32 address, u32) {
 }
 
 bool race_player_car_control_4a8330(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     RaceCarWorld& world = context.race.car_world;
     StackMark mark(stack);
     Frame frame(context, world, stack);
@@ -351,6 +353,7 @@ bool race_player_car_control_4a8330(NativeRuntimeContext& context, driving::PcMa
 }
 
 PasRun::PasRun(Frame& f) : frame(f) {
+    using namespace VLR_UNITY_ID;
     race_robots_map_tables(map);
     Bytes::store32(player_word.data(), kPlayerWork);
     map.map(0x799D18, player_word.data(), player_word.size());
@@ -362,6 +365,7 @@ PasRun::PasRun(Frame& f) : frame(f) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // Wheel k's record in the physical work, where the control's wheel views lie.
 u32 pas_wheel(u32 k) { return 0x82E7F0 + 600 + 244 * k; }
@@ -408,6 +412,7 @@ void pas_wheel_child(PasRun& run, u32 address, u32 k) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void pas_ground_43eb60(PasRun& run, const u32 (&a)[5]) {
@@ -446,6 +451,7 @@ void pas_ground_normal_43d390(PasRun& run, u32 hint, u32 lane, u32 out) {
 }
 
 void restore_wheel_words(Frame& frame) {
+    using namespace VLR_UNITY_ID;
     if (((frame.car.u32(4) >> 23) & 1) == 0) return;
     const Bytes snapshot(frame.snapshot.data(), frame.snapshot.size());
     for (std::size_t k = 0; k < 4; ++k) {
@@ -456,6 +462,7 @@ void restore_wheel_words(Frame& frame) {
 }
 
 void pas_service(std::uint64_t user, u32 address, u32 argument) {
+    using namespace VLR_UNITY_ID;
     PasRun& run = *reinterpret_cast<PasRun*>(static_cast<std::uintptr_t>(user));
     Frame& f = run.frame;
     switch (address) {
@@ -506,6 +513,7 @@ void pas_service(std::uint64_t user, u32 address, u32 argument) {
 }
 
 bool race_player_car_pas_475720(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     RaceCarWorld& world = context.race.car_world;
     StackMark mark(stack);
     Frame frame(context, world, stack);
@@ -524,6 +532,7 @@ bool race_player_car_pas_475720(NativeRuntimeContext& context, driving::PcMatrix
 }
 
 bool arcade_475670_body(NativeRuntimeContext& context, driving::PcMatrixStack& stack, TrafficCarCall traffic) {
+    using namespace VLR_UNITY_ID;
     if (traffic == nullptr) traffic = native_race_traffic_car_call;
     RaceCarWorld& world = context.race.car_world;
     Frame frame(context, world, stack);
@@ -561,6 +570,7 @@ bool arcade_475670_body(NativeRuntimeContext& context, driving::PcMatrixStack& s
 }
 
 bool race_player_car_arcade_475670(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     StackMark mark(stack);
     try {
         return mark.kept_unless_stopped(arcade_475670_body(context, stack));

@@ -12,11 +12,16 @@
 namespace velora::platform {
 
 using driving::Bytes;
+namespace {
+namespace VLR_UNITY_ID {
 using namespace race_manager;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 
 namespace {
 
 using State = RaceManagerState;
+namespace VLR_UNITY_ID {
 
 std::uint32_t word(const State& s, std::uint32_t offset) { return s.u32(State::kBase + offset); }
 void put(State& s, std::uint32_t offset, std::uint32_t v) { s.put32(State::kBase + offset, v); }
@@ -38,6 +43,7 @@ void set_flag_bit(State& s, std::uint32_t bit, std::uint32_t value) {
 }
 std::uint32_t bit_of(const State& s, std::uint32_t bit) { return (word(s, kFlags) >> bit) & 1u; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // --- The clock, the frame counter and the camera override's start --------
@@ -92,83 +98,117 @@ void race_camera_override_init_4866d0(RaceCameraOverride& override) {
 
 // --- Accessors ------------------------------------------------------------
 
-std::uint32_t race_countdown_frames_44fdf0(const State& s) { return driving::race_counter_44fdf0(word(s, kCountdown)); }
+std::uint32_t race_countdown_frames_44fdf0(const State& s) {
+    using namespace VLR_UNITY_ID;
+    return driving::race_counter_44fdf0(word(s, kCountdown));
+}
 void race_set_time_44fe30(State& s, std::uint32_t value) {
+    using namespace VLR_UNITY_ID;
     std::uint32_t w = word(s, kRaceTime);
     driving::set_timeup_counter_44fe30(w, value);
     put(s, kRaceTime, w);
 }
-std::uint32_t race_time_44fe40(const State& s) { return driving::get_timeup_counter_44fe40(word(s, kRaceTime)); }
+std::uint32_t race_time_44fe40(const State& s) {
+    using namespace VLR_UNITY_ID;
+    return driving::get_timeup_counter_44fe40(word(s, kRaceTime));
+}
 void race_set_flag0_44fe50(State& s, std::uint32_t bit) {
+    using namespace VLR_UNITY_ID;
     std::uint32_t w = word(s, kFlags);
     driving::set_race_flag0_44fe50(w, (bit & 1u) != 0);
     put(s, kFlags, w);
 }
-std::uint32_t race_flag0_44fe70(const State& s) { return driving::get_race_flag0_44fe70(word(s, kFlags)); }
+std::uint32_t race_flag0_44fe70(const State& s) {
+    using namespace VLR_UNITY_ID;
+    return driving::get_race_flag0_44fe70(word(s, kFlags));
+}
 void race_set_flag2_44fef0(State& s, std::uint32_t bit) {
+    using namespace VLR_UNITY_ID;
     std::uint32_t w = word(s, kFlags);
     driving::set_race_flag2_44fef0(w, (bit & 1u) != 0);
     put(s, kFlags, w);
 }
-std::uint32_t race_flag2_44ff10(const State& s) { return driving::platform_flag_bit2_44ff10(word(s, kFlags)); }
-void race_set_flag1_450110(State& s, std::uint32_t bit) { set_flag_bit(s, 1, bit); }
+std::uint32_t race_flag2_44ff10(const State& s) {
+    using namespace VLR_UNITY_ID;
+    return driving::platform_flag_bit2_44ff10(word(s, kFlags));
+}
+void race_set_flag1_450110(State& s, std::uint32_t bit) { using namespace VLR_UNITY_ID; set_flag_bit(s, 1, bit); }
 std::uint32_t race_flag1_450130(const State& s) {
+    using namespace VLR_UNITY_ID;
     return driving::pc_protected_gate_450130(word(s, kFlags)) ? 1u : 0u;
 }
-void race_set_flag3_450140(State& s, std::uint32_t bit) { set_flag_bit(s, 3, bit); }
-std::uint32_t race_flag3_450160(const State& s) { return bit_of(s, 3); }
-std::uint32_t race_flag5_4502c0(const State& s) { return bit_of(s, 5); }
-void race_clear_flag5_4502d0(State& s) { set_flag_bit(s, 5, 0); }
+void race_set_flag3_450140(State& s, std::uint32_t bit) { using namespace VLR_UNITY_ID; set_flag_bit(s, 3, bit); }
+std::uint32_t race_flag3_450160(const State& s) { using namespace VLR_UNITY_ID; return bit_of(s, 3); }
+std::uint32_t race_flag5_4502c0(const State& s) { using namespace VLR_UNITY_ID; return bit_of(s, 5); }
+void race_clear_flag5_4502d0(State& s) { using namespace VLR_UNITY_ID; set_flag_bit(s, 5, 0); }
 void race_request_lamp_4502e0(State& s, std::uint32_t which) {
+    using namespace VLR_UNITY_ID;
     if (which == 0) put(s, kBranch, word(s, kBranch) | 0x10u);
     if (which == 1) put(s, kBranch, word(s, kBranch) | 0x20u);
 }
-std::uint32_t race_flag6_450300(const State& s) { return bit_of(s, 6); }
-void race_clear_flag6_450310(State& s) { set_flag_bit(s, 6, 0); }
-std::uint32_t race_leader_event_4503c0(const State& s) { return word(s, kRanks); }
+std::uint32_t race_flag6_450300(const State& s) { using namespace VLR_UNITY_ID; return bit_of(s, 6); }
+void race_clear_flag6_450310(State& s) { using namespace VLR_UNITY_ID; set_flag_bit(s, 6, 0); }
+std::uint32_t race_leader_event_4503c0(const State& s) { using namespace VLR_UNITY_ID; return word(s, kRanks); }
 std::uint32_t race_stage_key_450560(const State& s, std::uint32_t level) {
+    using namespace VLR_UNITY_ID;
     indexed(s, kStageKeys, 4ull * level);
     return word(s, kStageKeys + 4 * level);
 }
-std::uint32_t race_stage_frames_450570(const State& s) { return word(s, kStageFrames); }
-std::uint32_t race_split_450580(const State& s) { return word(s, kSplit); }
-std::uint32_t race_sector_ms_450590(const State& s) { return word(s, kSectorMs); }
+std::uint32_t race_stage_frames_450570(const State& s) { using namespace VLR_UNITY_ID; return word(s, kStageFrames); }
+std::uint32_t race_split_450580(const State& s) { using namespace VLR_UNITY_ID; return word(s, kSplit); }
+std::uint32_t race_sector_ms_450590(const State& s) { using namespace VLR_UNITY_ID; return word(s, kSectorMs); }
 std::uint32_t race_stage_split_4505a0(const State& s, std::uint32_t level) {
+    using namespace VLR_UNITY_ID;
     indexed(s, kStageSplits, 4ull * level);
     return driving::platform_index_value_4505a0(tail(s, kStageSplits), level);
 }
-std::uint32_t race_sector_new_4505b0(const State& s) { return word(s, kNewSector); }
-std::uint32_t race_sector_set_4505c0(const State& s) { return word(s, kSectorSet); }
-std::uint32_t race_total_frames_4505d0(const State& s) { return word(s, kTotalFrames); }
-float race_average_speed_4505e0(const State& s) { return std::bit_cast<float>(word(s, kAverageSpeed)); }
+std::uint32_t race_sector_new_4505b0(const State& s) { using namespace VLR_UNITY_ID; return word(s, kNewSector); }
+std::uint32_t race_sector_set_4505c0(const State& s) { using namespace VLR_UNITY_ID; return word(s, kSectorSet); }
+std::uint32_t race_total_frames_4505d0(const State& s) { using namespace VLR_UNITY_ID; return word(s, kTotalFrames); }
+float race_average_speed_4505e0(const State& s) {
+    using namespace VLR_UNITY_ID;
+    return std::bit_cast<float>(word(s, kAverageSpeed));
+}
 float race_stage_speed_4505f0(const State& s, std::uint32_t level) {
+    using namespace VLR_UNITY_ID;
     indexed(s, kLevelSpeeds, 4ull * level);
     return std::bit_cast<float>(word(s, kLevelSpeeds + 4 * level));
 }
-void race_set_time_adjust_450600(State& s, std::uint32_t value) { put(s, kTimeAdjust, value); }
+void race_set_time_adjust_450600(State& s, std::uint32_t value) {
+    using namespace VLR_UNITY_ID;
+    put(s, kTimeAdjust, value);
+}
 std::uint32_t race_sector_time_450610(const State& s, std::uint32_t level, std::uint32_t sector) {
+    using namespace VLR_UNITY_ID;
     const std::uint64_t at = 16ull * level + 4ull * sector;
     indexed(s, kSectorTimes, at);
     return word(s, kSectorTimes + static_cast<std::uint32_t>(at));
 }
 std::uint32_t race_sector_stage_time_450630(const State& s, std::uint32_t level, std::uint32_t sector) {
+    using namespace VLR_UNITY_ID;
     indexed(s, kSectorStageTimes, 16ull * level + 4ull * sector);
     return driving::platform_pair_value_450630(tail(s, kSectorStageTimes), level, sector);
 }
 void race_latest_sector_450650(const State& s, std::uint32_t& level, std::uint32_t& sector) {
+    using namespace VLR_UNITY_ID;
     level = word(s, kLatestLevel);
     sector = word(s, kLatestSector);
 }
-std::uint32_t race_sector_banner_450670(const State& s) { return word(s, kBanner); }
-std::uint32_t race_display_count_450680(const State& s) { return word(s, kDisplayCount); }
-std::uint32_t race_sector_goal_450690(const State& s) { return word(s, kSectorGoal); }
+std::uint32_t race_sector_banner_450670(const State& s) { using namespace VLR_UNITY_ID; return word(s, kBanner); }
+std::uint32_t race_display_count_450680(const State& s) { using namespace VLR_UNITY_ID; return word(s, kDisplayCount); }
+std::uint32_t race_sector_goal_450690(const State& s) { using namespace VLR_UNITY_ID; return word(s, kSectorGoal); }
 std::uint32_t race_stage_flag_4506a0(const State& s, std::uint32_t level) {
+    using namespace VLR_UNITY_ID;
     indexed(s, kStageFlags, 4ull * level);
     return word(s, kStageFlags + 4 * level);
 }
 
-std::uint32_t race_over_state_450240(const NativeRaceManager& manager) { return word(manager.state, kOverState); }
+std::uint32_t race_over_state_450240(const NativeRaceManager& manager) {
+    using namespace VLR_UNITY_ID;
+    return word(manager.state, kOverState);
+}
 void race_set_over_state_450230(NativeRaceManager& manager, std::uint32_t state) {
+    using namespace VLR_UNITY_ID;
     put(manager.state, kOverState, state);
 }
 
@@ -197,6 +237,7 @@ std::int32_t race_next_stage_key_450250(RaceManagerWorld& world, std::uint32_t k
 }
 
 std::uint32_t race_route_number_450320(const State& s, RaceManagerServices& services) {
+    using namespace VLR_UNITY_ID;
     const std::uint32_t count = services.pc_43f960() ? 14 : 4;
     std::uint32_t number = 0;
     for (std::uint32_t i = 0; i < count; ++i) number |= word(s, kRoutes + 4 * i) << i;

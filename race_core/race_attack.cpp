@@ -31,6 +31,7 @@ namespace velora::platform {
 namespace {
 
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 using race_core_local::kModelLists;  // {u32 list address, u32 count}, by record +36
 constexpr u32 kModelPairs = 0x5B3C74;   // {i8 code, i8 model}
@@ -90,9 +91,11 @@ bool mark(std::uint8_t* flags, u32 count, std::int8_t model) {
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool native_race_attack_models_4b0390(NativeRuntimeContext& context, std::uint8_t* flags, u32 count) {
+    using namespace VLR_UNITY_ID;
     Variant9& v = variant9(context);
     for (u32 i = 0; i < v.count; ++i) {
         const driving::Bytes record = image_bytes(v, static_cast<u32>(std::uint64_t{v.records} + 76ull * i), 76);
@@ -115,6 +118,7 @@ bool native_race_attack_models_4b0390(NativeRuntimeContext& context, std::uint8_
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 driving::CourseProbe read_point(driving::Bytes run, std::size_t at) {
     return {run.f32(at), run.f32(at + 4), run.f32(at + 8)};
@@ -142,10 +146,12 @@ constexpr u32 kStageLink = 0x6A55C8;
 constexpr std::size_t kStageRecordLayout = 20;
 constexpr std::size_t kStageEnd = 126;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void road_place_4fb090(NativeRuntimeContext& context, std::int16_t position, u32 lane, driving::CourseProbe& point,
                        std::array<float, 3>& angles) {
+    using namespace VLR_UNITY_ID;
     const driving::CourseWorldTables tables = context.game_mode.world.tables_or_empty();
     std::array<std::uint8_t, 12> selector{};
     std::array<std::uint8_t, 88> geometry{};
@@ -168,6 +174,7 @@ void road_place_4fb090(NativeRuntimeContext& context, std::int16_t position, u32
 }
 
 bool road_marker_505ca0(NativeRuntimeContext& context, PcSceneRenderer& renderer, std::int32_t position, u32 model) {
+    using namespace VLR_UNITY_ID;
     if (guest_word(context.start.g_7f94c0) != 0)
         throw std::runtime_error("505CA0: the LAN offset [7F9460+190] is not ported");
     const std::int32_t q =
@@ -221,6 +228,7 @@ bool road_marker_505ca0(NativeRuntimeContext& context, PcSceneRenderer& renderer
 
 bool native_race_attack_display_4b0490(NativeRuntimeContext& context, PcSceneRenderer& renderer,
                                        const std::function<bool()>& ready) {
+    using namespace VLR_UNITY_ID;
     const u32 state = context.race.manager.variant9_state;
     if (context.mode.current != kRaceStateWord || state < 3 || state > 5) return true;
     if (state == 5 && !(ready && ready())) return false;

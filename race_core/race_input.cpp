@@ -10,6 +10,7 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr const char* kOptionOutside = "7C24CB steering option outside 5A7C30";
 constexpr std::uint32_t kOptionByte = 0x7C24CB - 0x7C23E0;
@@ -45,6 +46,7 @@ std::int32_t scaled(float v) { return driving::truncate_or(127.0f * v); }
 std::int32_t sign_of(std::int32_t v) { return v < 0 ? -1 : 1; }
 std::int32_t clamp_to(std::int32_t v, std::int32_t limit) { return v > limit ? limit : v < -limit ? -limit : v; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 const SteerRows& steer_rows() {
@@ -65,6 +67,7 @@ const SteerRows& steer_rows() {
 PcInputConfig pc_input_keyboard_config() { return {14, 13, 12, 0x2, 0x4, 0x10, 0}; }
 
 PcInputConfig pc_input_joystick_config(std::uint32_t index) {
+    using namespace VLR_UNITY_ID;
     if (index > 3) throw std::out_of_range("7D6880 joystick configuration outside 5A7B50");
     return kJoystick[index];
 }
@@ -93,6 +96,7 @@ std::uint32_t pc_input_switch_453640(PcInputSwitchRecord& record, const PcInputD
 
 std::int32_t pc_input_analog_453860(PcInputAnalog& analog, float& digital_steer, const PcInputDevice& device,
                                     const PcInputConfig& config, std::int8_t option, std::uint32_t game_mode) {
+    using namespace VLR_UNITY_ID;
     analog.previous = analog.current;
     const std::uint32_t accel = value_at(device, config.accel_value);
     const std::uint32_t brake = value_at(device, config.brake_value);
@@ -128,6 +132,7 @@ std::int32_t pc_input_analog_453860(PcInputAnalog& analog, float& digital_steer,
 }
 
 std::int32_t pc_input_digital_steer_4537c0(std::int32_t a, std::int32_t b, std::int8_t option) {
+    using namespace VLR_UNITY_ID;
     const SteerRow& row = row_of(option);
     if (a == b) return a;
     const std::int32_t d = a - b;
@@ -142,6 +147,7 @@ std::int32_t pc_input_digital_steer_4537c0(std::int32_t a, std::int32_t b, std::
 }
 
 void race_input_update_453bb0(NativeRuntimeContext& context, const PcInputDevice& device, bool use_keyboard_config) {
+    using namespace VLR_UNITY_ID;
     RaceInputState& s = context.race.car_world.input;
     const PcInputConfig config =
         use_keyboard_config ? pc_input_keyboard_config() : pc_input_joystick_config(s.joystick_config);

@@ -12,7 +12,11 @@
 namespace velora::platform {
 
 using driving::Bytes;
+namespace {
+namespace VLR_UNITY_ID {
 using namespace race_manager;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 namespace w = race_work;
 
 const std::array<std::int32_t, 15> k636904 = {0, 0, -60, 0, -60, -90, 0, -60, -90, -120, 0, -60, -90, -120, -150};
@@ -25,6 +29,7 @@ const std::array<std::array<std::uint16_t, 2>, 30> k5a4518 = {{
 }};
 
 Bytes RaceManagerWorld::work(std::uint32_t slot) const {
+    using namespace VLR_UNITY_ID;
     if (slot > 31 || works[slot] == nullptr) throw std::out_of_range("race manager event work not provided");
     return Bytes(works[slot], kWorkBytes);
 }
@@ -38,6 +43,7 @@ namespace {
 
 using State = RaceManagerState;
 using Services = RaceManagerServices;
+namespace VLR_UNITY_ID {
 
 // Field access by offset; an index is added in unsigned 32-bit arithmetic,
 // so a negative one lands far outside and the state's check refuses it.
@@ -120,6 +126,7 @@ void bump_frames(State& state, std::uint32_t offset) {
     set(state, offset, (v < kFrameLimit - 1 ? v : kFrameLimit - 1) + 1);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // --- Stage levels, extended time, routes ---------------------------------
@@ -138,6 +145,7 @@ std::int32_t race_stage_level_44c940(RaceManagerWorld& world, std::uint32_t key)
 
 std::int32_t race_extended_time_44dc70(RaceManagerWorld& world, Services& services, std::uint32_t mode,
                                        std::uint32_t key, std::uint32_t column) {
+    using namespace VLR_UNITY_ID;
     const std::uint8_t b = services.pc_48b1a0();
     if (world.forced_time != 0) return static_cast<std::int32_t>(world.forced_time * 60u);
     const std::uint32_t r = row_offset(mode);
@@ -152,16 +160,19 @@ std::int32_t race_extended_time_44dc70(RaceManagerWorld& world, Services& servic
 }
 
 std::uint32_t race_pack_route_4503d0(const RaceManagerState& state) {
+    using namespace VLR_UNITY_ID;
     auto& bytes = const_cast<RaceManagerState&>(state).bytes;
     return driving::pc_pack_route(Bytes(bytes.data() + kRoutes, 4 * driving::kRouteStages));
 }
 
 void race_unpack_route_450490(RaceManagerState& state, std::uint32_t word) {
+    using namespace VLR_UNITY_ID;
     driving::pc_unpack_route(Bytes(state.bytes.data() + kRoutes, 4 * driving::kRouteStages), word);
 }
 
 void race_set_route_451140(RaceManagerState& state, RaceManagerWorld& world, Services& services,
                            std::int32_t level, std::uint32_t value) {
+    using namespace VLR_UNITY_ID;
     if (level > 13) return;
     std::array<std::uint8_t, 52> links{};
     driving::PcRouteContext c = route_context(state, world, links);
@@ -171,6 +182,7 @@ void race_set_route_451140(RaceManagerState& state, RaceManagerWorld& world, Ser
 
 std::uint32_t race_get_route_451350(RaceManagerState& state, RaceManagerWorld& world, Services& services,
                                     std::int32_t level) {
+    using namespace VLR_UNITY_ID;
     std::array<std::uint8_t, 52> links{};
     driving::PcRouteContext c = route_context(state, world, links);
     c.automatic[0] = services.pc_4957f0();
@@ -198,6 +210,7 @@ std::uint32_t race_time_ms_449c10(std::uint16_t hours, std::uint16_t minutes, st
 }
 
 float race_sector_progress_4506b0(Services& services, Bytes work) {
+    using namespace VLR_UNITY_ID;
     const std::uint32_t length = work.u32(w::kCourseLength);
     const float d1 = services.pc_4a4440(length, point_of(work, w::kPlace), point_of(work, w::kPoint)).second;
     const float d0 =
@@ -206,6 +219,7 @@ float race_sector_progress_4506b0(Services& services, Bytes work) {
 }
 
 std::uint32_t race_time_451180(RaceManagerState& state, Services& services, Bytes work, bool flag_set) {
+    using namespace VLR_UNITY_ID;
     if (flag_set && services.pc_48b350()) {
         const float g = race_sector_progress_4506b0(services, work);
         return ms_of(race_frames_to_time_449b30(get(state, kPreviousFrames), g));
@@ -216,6 +230,7 @@ std::uint32_t race_time_451180(RaceManagerState& state, Services& services, Byte
 }
 
 std::int32_t race_previous_stage_seconds(const RaceManagerState& state) {
+    using namespace VLR_UNITY_ID;
     const float s = static_cast<float>(get(state, kPreviousFrames)) * 0.016611295f;
     return driving::truncate_or(s);
 }
@@ -223,6 +238,7 @@ std::int32_t race_previous_stage_seconds(const RaceManagerState& state) {
 // --- Helpers --------------------------------------------------------------
 
 void latch_speed(RaceManagerState& state, RaceManagerWorld& world, Bytes work) {
+    using namespace VLR_UNITY_ID;
     const float v = getf(state, kAverageSpeed);
     const std::int32_t level = race_stage_level_44c940(world, work.u32(w::kStageKey));
     setf(state, kLatchedSpeed, v);
@@ -230,6 +246,7 @@ void latch_speed(RaceManagerState& state, RaceManagerWorld& world, Bytes work) {
 }
 
 void split_time(RaceManagerState& state, std::int32_t level, std::uint32_t ms) {
+    using namespace VLR_UNITY_ID;
     std::uint32_t before = 0;
     for (std::int32_t l = 0; l < level; ++l) before += get(state, kStageSplits, l);
     set(state, kStageSplits, level, ms - before);
@@ -237,6 +254,7 @@ void split_time(RaceManagerState& state, std::int32_t level, std::uint32_t ms) {
 
 void branch_off(RaceManagerState& state, RaceManagerWorld& world, Services& services, Bytes work,
                 bool with_word) {
+    using namespace VLR_UNITY_ID;
     const Bytes target = world.work(work.u32(w::kSlot));
     const std::int32_t level = race_stage_level_44c940(world, target.u32(w::kStageKey));
     const bool e = services.pc_44b7b0(with_word ? target.u32(w::kPlace) : 0u);
@@ -250,6 +268,7 @@ void branch_off(RaceManagerState& state, RaceManagerWorld& world, Services& serv
 // --- The rules ------------------------------------------------------------
 
 void race_manager_init_450790(RaceManagerState& state, RaceManagerWorld& world, Services& services) {
+    using namespace VLR_UNITY_ID;
     for (std::int32_t i = 0; i < 14; ++i) set(state, kRoutes, i, 2);
     set(state, kFlags, 0);
     set(state, kBranch, 4);
@@ -286,6 +305,7 @@ void race_manager_init_450790(RaceManagerState& state, RaceManagerWorld& world, 
 }
 
 void race_rank_table_44fe80(RaceManagerState& state, RaceManagerWorld& world, Services& services) {
+    using namespace VLR_UNITY_ID;
     if (services.pc_456d60() < 2) {
         set(state, kRanks, 0, 8);
         return;
@@ -300,6 +320,7 @@ void race_rank_table_44fe80(RaceManagerState& state, RaceManagerWorld& world, Se
 }
 
 void race_check_goal_4513c0(RaceManagerState& state, RaceManagerWorld& world, Services& services, Bytes player) {
+    using namespace VLR_UNITY_ID;
     if (flag(state, kFlagGoal)) return;
     const std::uint32_t m = world.race_mode;
     const bool main = (services.pc_55a930() != 0 && world.goal_enable != 0) || (m == 7 && services.pc_48b350());
@@ -337,6 +358,7 @@ void race_check_goal_4513c0(RaceManagerState& state, RaceManagerWorld& world, Se
 
 std::uint32_t race_check_stage_clear_44ff20(RaceManagerState& state, RaceManagerWorld& world, Services& services,
                                             Bytes player) {
+    using namespace VLR_UNITY_ID;
     if ((get(state, kBranch) & 6) != 2 || player.u32(w::kPlace) == 1 || (player.u16(w::kStageFlags) & 0x110) == 0)
         return 0;
     raise(state, kFlagExtended);
@@ -382,6 +404,7 @@ std::uint32_t race_check_stage_clear_44ff20(RaceManagerState& state, RaceManager
 
 void race_check_branch_off_451220(RaceManagerState& state, RaceManagerWorld& world, Services& services,
                                   Bytes player) {
+    using namespace VLR_UNITY_ID;
     if (world.race_mode == 4) {
         services.pc_45a0a0();
         race_unpack_route_450490(state, services.pc_456d10());
@@ -391,11 +414,13 @@ void race_check_branch_off_451220(RaceManagerState& state, RaceManagerWorld& wor
 
 void race_check_branch_off_4512c0(RaceManagerState& state, RaceManagerWorld& world, Services& services,
                                   Bytes work) {
+    using namespace VLR_UNITY_ID;
     if (!services.pc_4b00d0() && (get(state, kBranch) & 9) == 8) branch_off(state, world, services, work, false);
 }
 
 void race_check_time_extend_450cc0(RaceManagerState& state, RaceManagerWorld& world, Services& services,
                                    Bytes player) {
+    using namespace VLR_UNITY_ID;
     std::uint32_t key = player.u32(w::kStageKey);
     const std::uint32_t column = time_column(world, services);
     const std::uint8_t n = services.pc_456d60();
@@ -429,6 +454,7 @@ void race_check_time_extend_450cc0(RaceManagerState& state, RaceManagerWorld& wo
 
 void race_check_game_timer_450ac0(RaceManagerState& state, RaceManagerWorld& world, Services& services,
                                   Bytes player) {
+    using namespace VLR_UNITY_ID;
     if (services.pc_49b2d0() > 60) return;
     const std::uint32_t g = world.game_mode;
     bool over;
@@ -481,6 +507,7 @@ void race_check_game_timer_450ac0(RaceManagerState& state, RaceManagerWorld& wor
 }
 
 void race_check_game_over_450170(RaceManagerState& state, RaceManagerWorld& world, Services& services) {
+    using namespace VLR_UNITY_ID;
     const std::uint32_t m = world.race_mode;
     if (m == 3 || m == 4) {
         const std::uint32_t s = get(state, kOverState);
@@ -505,6 +532,7 @@ void race_check_game_over_450170(RaceManagerState& state, RaceManagerWorld& worl
 
 void race_check_sector_time_450e10(RaceManagerState& state, RaceManagerWorld& world, Services& services,
                                    Bytes player) {
+    using namespace VLR_UNITY_ID;
     set(state, kNewSector, 0);
     set(state, kSectorSet, 0);
     const std::int32_t banner = geti(state, kBanner);
@@ -593,6 +621,7 @@ void race_check_sector_time_450e10(RaceManagerState& state, RaceManagerWorld& wo
 }
 
 void race_manager_control_4515b0(RaceManagerState& state, RaceManagerWorld& world, Services& services) {
+    using namespace VLR_UNITY_ID;
     lower(state, kFlagStageChanged | kFlagExtended);
     race_rank_table_44fe80(state, world, services);
     const Bytes player = world.work(8);
@@ -654,9 +683,13 @@ void race_manager_control_4515b0(RaceManagerState& state, RaceManagerWorld& worl
     }
 }
 
-void race_manager_display_44fe00(RaceManagerState& state) { set(state, kDisplayCount, get(state, kDisplayCount) + 1); }
+void race_manager_display_44fe00(RaceManagerState& state) {
+    using namespace VLR_UNITY_ID;
+    set(state, kDisplayCount, get(state, kDisplayCount) + 1);
+}
 
 void race_manager_destroy_44fe10(RaceManagerState& state, Services& services) {
+    using namespace VLR_UNITY_ID;
     services.pc_47dc00();
     set(state, kFlags, 0);
     set(state, kClearCount, 0);

@@ -26,6 +26,7 @@ namespace {
 
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 using namespace race_sound;
 
 constexpr u32 kInit = 0x424650, kControl = 0x424700, kDestroy = 0x424790, kCommTrans = 0x45A280;
@@ -273,9 +274,11 @@ void append_counts(std::string& out, const char* name, const std::map<u32, u32>&
     for (const auto& [key, n] : counts) out += " " + hex_lower(key) + "x" + std::to_string(n);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool native_race_sound_invoke(NativeRuntimeContext& c, u32 routine, PcSceneRenderer* renderer) {
+    using namespace VLR_UNITY_ID;
     NativeRaceSound& s = c.race.sound;
     // The other modules queue into the shared ring through the gate that
     // the sound-effect slot's flags give; each of the race sound's own
@@ -325,6 +328,7 @@ bool native_race_sound_invoke(NativeRuntimeContext& c, u32 routine, PcSceneRende
 }
 
 std::string native_race_sound_status(const NativeRuntimeContext& c) {
+    using namespace VLR_UNITY_ID;
     const NativeRaceSound& s = c.race.sound;
     std::string out = "race sound inits=" + std::to_string(s.inits) + " controls=" + std::to_string(s.controls) +
                       " destroys=" + std::to_string(s.destroys) + " skipped=" + std::to_string(s.skipped) +

@@ -14,13 +14,13 @@ namespace velora::platform {
 
 namespace {
 
-using race_core_local::player_object;
-
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 using i64 = std::int64_t;
 using driving::X87;
+namespace VLR_UNITY_ID {
+using race_core_local::player_object;
 using namespace race_sound;
 
 RaceSoundTables Tables{};
@@ -79,6 +79,7 @@ void cheer_set(RaceSoundState& s, u32 intensity, u32 level) {
     s.cheer_level = level;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // ---- views
@@ -142,7 +143,7 @@ u32 RaceSoundTables::word(u32 index) const {
     return sound[index];
 }
 
-RaceSoundTables& race_sound_tables() { return Tables; }
+RaceSoundTables& race_sound_tables() { using namespace VLR_UNITY_ID; return Tables; }
 
 i64 race_sound_int(double x) {
     // Both bounds are exact doubles: -2^63 fits, 2^63 does not.
@@ -159,6 +160,7 @@ u32 race_sound_level(double x) {
 
 // 0x427A20
 u32 race_sound_volume_427a20(const RaceSoundState& s, u32 channel, i32 value) {
+    using namespace VLR_UNITY_ID;
     u32 word = 5;
     if (channel <= 1) word = 1;
     else if (channel == 3) word = 2;
@@ -169,6 +171,7 @@ u32 race_sound_volume_427a20(const RaceSoundState& s, u32 channel, i32 value) {
 
 // 0x4247B0
 void race_sound_set_ics_4247b0(RaceSoundState& s, u32 channel, u32 parameter, u32 value) {
+    using namespace VLR_UNITY_ID;
     const u32 write = s.u32(kIcsWrite);
     if (write == s.u32(kIcsRead)) return;
     if (parameter == 0) value = race_sound_volume_427a20(s, channel, static_cast<i32>(value));
@@ -184,6 +187,7 @@ void race_sound_set_ics_4247b0(RaceSoundState& s, u32 channel, u32 parameter, u3
 
 // 0x424820
 void race_sound_flush_ics_424820(RaceSoundState& s, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     const RaceSoundTables& t = race_sound_tables();
     for (int n = 0; n < 16; ++n) {
         u32 next = s.u32(kIcsRead) + 1;
@@ -199,6 +203,7 @@ void race_sound_flush_ics_424820(RaceSoundState& s, RaceSoundServices& services)
 
 // 0x424880
 void race_sound_init_se_queue_424880(RaceSoundState& s) {
+    using namespace VLR_UNITY_ID;
     for (u32 k = 0; k < kSeEntries; ++k) s.put32(kSeSlots + 4 * k, 0xFFFFFFFF);
     s.put32(kSeWrite, 0);
     s.put32(kSeRead, 31);
@@ -206,6 +211,7 @@ void race_sound_init_se_queue_424880(RaceSoundState& s) {
 
 // 0x424940
 void race_sound_set_se_424940(RaceSoundState& s, const RaceSoundWorld& world, u32 command) {
+    using namespace VLR_UNITY_ID;
     if ((world.flag(383) & 0x13) != 2) return;
     for (u32 k = 0; k < kSeEntries; ++k)
         if (s.u32(kSeSlots + 4 * k) == command) return;
@@ -217,6 +223,7 @@ void race_sound_set_se_424940(RaceSoundState& s, const RaceSoundWorld& world, u3
 
 // 0x4249A0
 void race_sound_flush_se_4249a0(RaceSoundState& s, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     for (int n = 0; n < 6; ++n) {
         u32 next = s.u32(kSeRead) + 1;
         if (next == kSeEntries) next = 0;
@@ -230,6 +237,7 @@ void race_sound_flush_se_4249a0(RaceSoundState& s, RaceSoundServices& services) 
 
 // 0x424A00
 void race_sound_init_car_424a00(RaceSoundState& s) {
+    using namespace VLR_UNITY_ID;
     for (u32 a : {0x956168u, 0x95619Cu, 0x9561B4u, 0x9561CCu, 0x9561E4u}) s.put32(a, 0);
     for (u32 k = 0; k < 8; ++k) s.put32(kNearRecords + 44 * k, 0);
     for (u32 a = 0x956378; a < 0x956378 + 96; a += 4) s.put32(a, 0);
@@ -239,12 +247,14 @@ void race_sound_init_car_424a00(RaceSoundState& s) {
 
 // 0x424B10
 void race_sound_pause_clear_424b10(RaceSoundState& s, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     services.pc_427630();
     for (u32 c = 0; c < kChannelCount; ++c) s.put32(channel_field(c, 2), 0);
 }
 
 // 0x427320
 void race_sound_voices_427320(RaceSoundState& s) {
+    using namespace VLR_UNITY_ID;
     const RaceSoundTables& t = race_sound_tables();
     race_sound_set_ics_4247b0(s, 0, 5, 512);
     race_sound_set_ics_4247b0(s, 1, 5, 513);
@@ -259,11 +269,13 @@ void race_sound_voices_427320(RaceSoundState& s) {
 
 // 0x4279C0
 void race_sound_balance_4279c0(RaceSoundState& s, const RaceSoundWorld& world, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     choose_set(s, balance_word(world, services));
 }
 
 // 0x427B10
 void race_sound_preview_427b10(RaceSoundState& s, std::int8_t option, bool on) {
+    using namespace VLR_UNITY_ID;
     if (option < -1 || option > 2) throw std::out_of_range("427B10 option outside 624238 table");
     activate_set(s, static_cast<u32>(8 + 7 * option));
     race_sound_set_ics_4247b0(s, 0, 2, on ? 115 : 0);
@@ -276,6 +288,7 @@ void race_sound_preview_427b10(RaceSoundState& s, std::int8_t option, bool on) {
 
 // 0x424650
 void race_sound_init_424650(RaceSoundState& s, const RaceSoundWorld& world, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     if (world.audio_ready == 0) return;
     race_sound_balance_4279c0(s, world, services);
     for (u32 c = 0; c < kChannelCount; ++c)
@@ -301,6 +314,7 @@ void race_sound_init_424650(RaceSoundState& s, const RaceSoundWorld& world, Race
 
 // 0x424700
 void race_sound_control_424700(RaceSoundState& s, const RaceSoundWorld& world, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     if (world.audio_ready == 0) return;
     if (world.mode == 13 || world.mode == 16) {
         for (u32 k = 0; k < 7; ++k) s.put32(kActiveSet + 4 * k, s.u32(kSelectedSet + 4 * k));
@@ -326,6 +340,7 @@ void race_sound_control_424700(RaceSoundState& s, const RaceSoundWorld& world, R
 
 // 0x424790
 void race_sound_destroy_424790(RaceSoundState& s, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     activate_set(s, 0);
     services.pc_427630();
 }
@@ -334,6 +349,7 @@ void race_sound_destroy_424790(RaceSoundState& s, RaceSoundServices& services) {
 
 // 0x424B50
 bool race_sound_stage_424b50(const RaceSoundWorld& world, RaceSoundServices& services, u32 object) {
+    using namespace VLR_UNITY_ID;
     if (world.resolve(object, 108) == nullptr)
         throw std::out_of_range("race sound: PC object not provided by the integrator");
     if (first_stage_test(services)) return true;
@@ -343,6 +359,7 @@ bool race_sound_stage_424b50(const RaceSoundWorld& world, RaceSoundServices& ser
 
 // 0x424B90
 bool race_sound_stage_424b90(const RaceSoundWorld& world, RaceSoundServices& services, u32 object) {
+    using namespace VLR_UNITY_ID;
     if (world.resolve(object, 108) == nullptr)
         throw std::out_of_range("race sound: PC object not provided by the integrator");
     if (first_stage_test(services)) return true;
@@ -352,11 +369,13 @@ bool race_sound_stage_424b90(const RaceSoundWorld& world, RaceSoundServices& ser
 
 // 0x424BF0
 bool race_sound_stage_424bf0(const RaceSoundWorld& world, RaceSoundServices& services, u32 object) {
+    using namespace VLR_UNITY_ID;
     return kind_of(object_kind(world, services, object), {0, 15, 60, 61});
 }
 
 // 0x424C60
 bool race_sound_stage_424c60(const RaceSoundWorld& world, RaceSoundServices& services, u32 object) {
+    using namespace VLR_UNITY_ID;
     return kind_of(object_kind(world, services, object), {30, 45});
 }
 
@@ -364,6 +383,7 @@ bool race_sound_stage_424c60(const RaceSoundWorld& world, RaceSoundServices& ser
 
 // 0x424C80
 void race_sound_cheer_targets_424c80(RaceSoundState& s, const RaceSoundWorld& world, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     if ((world.flag(8) & 3) != 2 || world.mode < 13 || world.mode > 24) return;
     const RaceSoundObj o = player_object(world);
     const u32 p = world.cars[8].address;
@@ -455,6 +475,7 @@ void race_sound_cheer_424f80(RaceSoundState& s, const RaceSoundWorld& world, Rac
 
 // 0x427110
 void race_sound_environment_427110(RaceSoundState& s, const RaceSoundWorld& world, RaceSoundServices& services) {
+    using namespace VLR_UNITY_ID;
     if ((world.flag(8) & 3) != 2) return;
     const RaceSoundObj o = player_object(world);
     const u32 k = services.pc_44dc50(o.u32(0x68));

@@ -37,6 +37,7 @@ namespace {
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kIndexWord = 0x686254;
 using race_core_local::kTargetWord;
@@ -137,6 +138,7 @@ bool mission_kind3(const NativeRuntimeContext& context) {
     return driving::Bytes::load32(pack->bytes.data() + at) == 3;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void native_race_variant8_init_495740(NativeRuntimeContext& context) {
@@ -152,6 +154,7 @@ void native_race_variant8_init_495740(NativeRuntimeContext& context) {
 }
 
 void native_race_variant8_destroy_4957a0(NativeRuntimeContext& context) {
+    using namespace VLR_UNITY_ID;
     context.start.g_8361b4[0] = 0;
     context.race.manager.variant8_active = 0;
     release_course_tables(context);
@@ -161,6 +164,7 @@ void native_race_variant8_destroy_4957a0(NativeRuntimeContext& context) {
 }
 
 void native_race_variant8_control_495790(NativeRuntimeContext& context) {
+    using namespace VLR_UNITY_ID;
     Variant8& v = variant8(context);
     if (!native_goal_course_48b550(context, static_cast<u32>(goal_code(context)), 0, v.goal_load_state)) return;
     if (context.mode.current != kRaceStateDriving) return;
@@ -206,6 +210,7 @@ bool native_race_variant_invoke(NativeRuntimeContext& context, std::uint32_t rou
 }
 
 void native_race_variant8_stage_end_495610(NativeRuntimeContext& context) {
+    using namespace VLR_UNITY_ID;
     Variant8& v = variant8(context);
     const i32 code = goal_code(context);
     if (code > 59) {
@@ -228,6 +233,7 @@ void native_race_variant8_stage_end_495610(NativeRuntimeContext& context) {
 }
 
 void native_race_variant8_goal_4956c0(NativeRuntimeContext& context) {
+    using namespace VLR_UNITY_ID;
     Variant8& v = variant8(context);
     const i32 code = goal_code(context);
     if (code < 60) return;
@@ -243,6 +249,7 @@ void native_race_variant8_goal_4956c0(NativeRuntimeContext& context) {
 }
 
 Variant9::Variant9() {
+    using namespace VLR_UNITY_ID;
     set_block_word(kIndexWord, 0xFFFFFFFF);
     set_block_word(kTargetWord, 0xFFFFFFFF);
     for (u32 a = kLastRank; a < kBlock + 32; a += 4) set_block_word(a, 7);
@@ -267,6 +274,7 @@ Variant8& variant8(NativeRuntimeContext& context) { return native_race_variants(
 Variant9& variant9(NativeRuntimeContext& context) { return native_race_variants(context).variant9; }
 
 void select_record(NativeRuntimeContext& context, u32 index) {
+    using namespace VLR_UNITY_ID;
     Variant9& v = variant9(context);
     if (index >= v.count) {
         v.selected = 0;
@@ -285,6 +293,7 @@ void select_record(NativeRuntimeContext& context, u32 index) {
 }
 
 u32 native_race_attack_value(NativeRuntimeContext& context, u32 x86, const u32* args, u32 count) {
+    using namespace VLR_UNITY_ID;
     const u32 state = context.race.manager.variant9_state;
     switch (x86) {
     case 0x4B00D0:
@@ -334,6 +343,7 @@ void native_race_attack_map(NativeRuntimeContext& context, PcRaceMemory& memory)
 // ---- race variant 9: the races of DaveZavovo.bin, one after another
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kCarModel = 17;         // u8
 using race_core_local::kCarPosition;  // i16, the course position
@@ -404,9 +414,11 @@ bool load_races(NativeRuntimeContext& context, Variant9& v) {
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void variant9_load_races(Variant9& v, const std::vector<std::uint8_t>& file) {
+    using namespace VLR_UNITY_ID;
     driving::PcRelocCategoryBlobR077 blob;
     std::vector<std::uint8_t> image;
     if (!driving::course_reloc_blob_open_r077(file.data(), file.size(), blob) ||
@@ -427,6 +439,7 @@ void variant9_load_races(Variant9& v, const std::vector<std::uint8_t>& file) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The view the racer set-up reads a race record through: the image, then
 // the executable's read-only ranges.
@@ -493,9 +506,11 @@ void show_result(NativeRuntimeContext& context, Variant9& v, FrontendUiResources
     (void)context;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void native_race_variant9_init_4b0400(NativeRuntimeContext& context) {
+    using namespace VLR_UNITY_ID;
     Variant9& v = variant9(context);
     v.active = 0;
     v.records = 0;
@@ -510,6 +525,7 @@ void native_race_variant9_init_4b0400(NativeRuntimeContext& context) {
 }
 
 void native_race_variant9_destroy_4b07a0(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     Variant9& v = variant9(context);
     u32& state = context.race.manager.variant9_state;
     if (state == kRaceRunning) racers_release_47da40(context, stack);
@@ -526,6 +542,7 @@ void native_race_variant9_destroy_4b07a0(NativeRuntimeContext& context, driving:
 }
 
 void native_race_variant9_control_4b0780(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     Variant9& v = variant9(context);
     if (v.countdown > 0) --v.countdown;
     FrontendUiResources ui = message_service(context);

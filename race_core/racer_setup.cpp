@@ -20,6 +20,7 @@ using u16 = std::uint16_t;
 using u32 = std::uint32_t;
 using u64 = std::uint64_t;
 using i32 = std::int32_t;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kMaxRacers = 16384;
 constexpr u32 kDefaultSeed = 42462;
@@ -420,6 +421,7 @@ bool Run::overrides(u32 list) {
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float x87_ratio(float a, float b, float k) {
@@ -432,6 +434,7 @@ float x87_int_ratio(std::int32_t a, std::int32_t b, float x, float k1, float k2)
 
 bool racer_setup_47cf40(RacerSetupState& state, RacerSetupServices& services, std::uint32_t record,
                         bool use_player_values) {
+    using namespace VLR_UNITY_ID;
     services.stop_address = 0;
     if (services.records == nullptr || services.records->ranges().empty()) {
         services.stop_address = 0x47CF40;

@@ -13,8 +13,9 @@
 namespace velora::driving {
 namespace {
 
-using namespace car_math;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
+using namespace car_math;
 
 constexpr std::uint16_t kSampleMagic = 0x4F53;
 constexpr float kEpsilon = 1.1920929e-07f;
@@ -32,7 +33,7 @@ float coordinate(std::int32_t v) { return static_cast<float>(v) * 0.00024414063f
 
 Sample read_sample(Bytes block, std::uint16_t index) {
     const Bytes s = block.sub(4 + 6 * static_cast<std::size_t>(index), 6);
-    return {coordinate(s.i16(0)), coordinate(s.i16(2)), (u8(s, 5) & 0x80) != 0};
+    return {coordinate(s.i16(0)), coordinate(s.i16(2)), (car_math::u8(s, 5) & 0x80) != 0};
 }
 
 bool has_magic(Bytes block) { return block.size >= 4 && block.u16(0) == kSampleMagic; }
@@ -54,13 +55,15 @@ bool in_split_window(std::int32_t key, std::uint16_t section, std::uint16_t end)
 
 std::int32_t clamp_i(std::int32_t v, std::int32_t low, std::int32_t high) { return v < low ? low : v > high ? high : v; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 PcRoadLaneInputs PcRoadLaneInputs::read(Bytes view) {
+    using namespace VLR_UNITY_ID;
     view.require(20);
     PcRoadLaneInputs in;
     in.divisor = view.f32(0);
-    in.lane_bits = u8(view, 4);
+    in.lane_bits = car_math::u8(view, 4);
     in.stage_key = view.i32(8);
     in.stage_end = view.i32(12);
     in.window_switch = view.i32(16);
@@ -68,6 +71,7 @@ PcRoadLaneInputs PcRoadLaneInputs::read(Bytes view) {
 }
 
 std::uint32_t refresh_cached_road_4a3f80(Bytes car, std::uint32_t key, PcGetRoadOfsInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(4308);
     const Bytes in = inputs.view();
     const std::int32_t b = in.i32(0);
@@ -86,6 +90,7 @@ std::uint32_t refresh_cached_road_4a3f80(Bytes car, std::uint32_t key, PcGetRoad
 }
 
 void get_road_ofs_4a4010(Bytes car, PcGetRoadOfsInputs& inputs, Bytes road_matrix, const PcRoadSampleTables& samples) {
+    using namespace VLR_UNITY_ID;
     car.require(4308);
     road_matrix.require(64);
     if (refresh_cached_road_4a3f80(car, car.u32(448), inputs) == 0) return;  // 1
@@ -153,6 +158,7 @@ void get_road_ofs_4a4010(Bytes car, PcGetRoadOfsInputs& inputs, Bytes road_matri
 
 std::uint32_t road_side_test_479a70(float x, float z, Bytes record, std::int8_t row, std::int8_t alternate_row,
                                     const PcRoadSampleTables& samples) {
+    using namespace VLR_UNITY_ID;
     record.require(12);
     const bool second = record.u32(0) != 0;
     const Bytes block = sample_block(samples, second, row, "road current sample block");
@@ -171,10 +177,11 @@ std::uint32_t road_side_test_479a70(float x, float z, Bytes record, std::int8_t 
 }
 
 void road_decode_sample_46ffc0(Bytes sample, Bytes out) {
+    using namespace VLR_UNITY_ID;
     sample.require(6);
     out.require(20);
-    const std::uint8_t high = u8(sample, 5);
-    const auto raw = static_cast<std::uint16_t>(u8(sample, 4) | ((high & 0x7F) << 8));
+    const std::uint8_t high = car_math::u8(sample, 5);
+    const auto raw = static_cast<std::uint16_t>(car_math::u8(sample, 4) | ((high & 0x7F) << 8));
     const std::int32_t height = (raw & 0x4000) != 0 ? std::int32_t{raw} - 0x8000 : std::int32_t{raw};
     out.putf(0, coordinate(sample.i16(0)));
     out.putf(4, coordinate(height));
@@ -188,6 +195,7 @@ void road_decode_sample_46ffc0(Bytes sample, Bytes out) {
 }
 
 std::int32_t road_lane_classify_47b890(Bytes car, const PcRoadLaneInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(3124);
     const u32 kind = car.u32(92);
     const u32 lane_kind = car.u32(96);
@@ -210,20 +218,22 @@ std::int32_t road_lane_classify_47b890(Bytes car, const PcRoadLaneInputs& inputs
                                       ((bits >> 5) & 1) + ((bits >> 4) & 1));
         put8(car, 3123, inputs.lane_bits);
     } else {  // 3
-        r = truncate_or((X87(car.f32(2824)) * X87(0.25f) + X87(std::int32_t{u8(car, 102)}) + X87(0.5f)).value);
+        r = truncate_or(
+            (X87(car.f32(2824)) * X87(0.25f) + X87(std::int32_t{car_math::u8(car, 102)}) + X87(0.5f)).value);
     }
     std::int32_t l = clamp_i(r, 0, 5);  // 4
     if (kind != 0) {
         l = lane_kind == 100 ? clamp_i(l, 0, 2) : clamp_i(l, 3, 5);
     } else if (inputs.window_switch != 0 &&
                in_split_window(inputs.stage_key, car.u16(100), static_cast<std::uint16_t>(inputs.stage_end))) {
-        l = u8(car, 102) <= 2 ? clamp_i(l, 0, 2) : clamp_i(l, 3, 5);
+        l = car_math::u8(car, 102) <= 2 ? clamp_i(l, 0, 2) : clamp_i(l, 3, 5);
     }
     put8(car, 3122, static_cast<std::uint8_t>(l));
     return r;
 }
 
 void calc_ofs_left_lane_4a45f0(Bytes car, const PcLaneOffsetInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(504);
     if (inputs.selector == -1) {
         car.putf(88, 1.0f);

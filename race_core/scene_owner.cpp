@@ -12,6 +12,7 @@ namespace velora::platform {
 namespace {
 
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 bool valid_code(u32 code) {
     return (code >= 5 && code <= 9) || (code >= 12 && code <= 17) || (code >= 20 && code <= 29) ||
@@ -59,9 +60,11 @@ struct Owner {
     }
 };
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::uint32_t scene_owner_49ba80(std::uint32_t& stage, const SceneOwnerInputs& inputs, const SceneOwnerCalls& calls) {
+    using namespace VLR_UNITY_ID;
     const Owner o{inputs, calls};
     o.tick();
     if (!valid_code(stage)) return 0;

@@ -8,14 +8,16 @@
 namespace velora::driving {
 namespace {
 
-using namespace car_math;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
+using namespace car_math;
 
 constexpr float kStraight = 100000.0f;
 constexpr float kFlat = 9.9999997e-06f;
 
 CourseProbe point(const float (&p)[3]) { return {p[0], p[1], p[2]}; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float r043_othcar_ratio(CourseProbe p0, CourseProbe p1, CourseProbe p2, float& chord) {
@@ -34,6 +36,7 @@ float r043_radius_from_ratio(float chord, float ratio) {
 }
 
 float othcar_calc_r_46f040(CourseProbe p0, CourseProbe p1, CourseProbe p2) {
+    using namespace VLR_UNITY_ID;
     float chord = 0.0f;
     const float ratio = r043_othcar_ratio(p0, p1, p2, chord);
     if (std::fabs(ratio) < kFlat) return ratio > 0.0f ? kStraight : -kStraight;
@@ -41,6 +44,7 @@ float othcar_calc_r_46f040(CourseProbe p0, CourseProbe p1, CourseProbe p2) {
 }
 
 float othcar_calc_r_alt_46f190(CourseProbe p0, CourseProbe p1, CourseProbe p2) {
+    using namespace VLR_UNITY_ID;
     float chord = 0.0f;
     const float ratio = r043_othcar_ratio(p0, p1, p2, chord);
     if (std::fabs(ratio) < kFlat) return kStraight;
@@ -49,6 +53,7 @@ float othcar_calc_r_alt_46f190(CourseProbe p0, CourseProbe p1, CourseProbe p2) {
 }
 
 void othcar_get_r_479670(Bytes car, const PcOthcarGetRInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     car.require(2904);
     const std::int8_t countdown = i8(car, 2898);  // 1
     if (countdown > 0) {
@@ -71,6 +76,7 @@ void othcar_get_r_479670(Bytes car, const PcOthcarGetRInputs& inputs) {
 
 void car_calc_current_stage_progress_4a2130(Bytes car, const PcStageProgressInputs& inputs,
                                             PcStageProgressHistory& history) {
+    using namespace VLR_UNITY_ID;
     car.require(612);
     // The 16-bit sums wrap in unsigned arithmetic, as the game's words do.
     const u32 d = car.u16(100);
@@ -107,6 +113,7 @@ void car_calc_current_stage_progress_4a2130(Bytes car, const PcStageProgressInpu
 }
 
 void car_calc_total_cs_len_455f50(Bytes car, Bytes table, std::uint32_t sample) {
+    using namespace VLR_UNITY_ID;
     car.require(612);
     table.require(2304);
     const Bytes entry = table.sub(36 * static_cast<std::size_t>(sample % 64), 36);
@@ -122,9 +129,9 @@ void car_calc_total_cs_len_455f50(Bytes car, Bytes table, std::uint32_t sample) 
     put8(entry, 29, 0);
     put8(entry, 30, 0);
     put8(entry, 31, 0);
-    put8(entry, 32, u8(car, 16));
-    put8(entry, 33, u8(car, 608));
-    put8(entry, 34, u8(car, 609));
+    put8(entry, 32, car_math::u8(car, 16));
+    put8(entry, 33, car_math::u8(car, 608));
+    put8(entry, 34, car_math::u8(car, 609));
     put8(entry, 35, static_cast<std::uint8_t>(car.u32(92) * 64));
 }
 

@@ -35,6 +35,7 @@ using u32 = std::uint32_t;
 using driving::CourseProbe;
 using driving::X87;
 using Matrix = std::array<float, 16>;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kSunBank = 87;
 using race_core_local::kEpsilon;
@@ -223,9 +224,11 @@ constexpr FlareElement kFlare[] = {
     {0x57000C, 0.27f, 0.05f, false},  {0x57000D, 0.3f, 0.03f, false},
 };
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float sun_screen_fade(float sx, float sy) {
+    using namespace VLR_UNITY_ID;
     constexpr float kX = 0.0027027027681469917f, kY = 0.0029411765281111f;
     float fx = 0.99f;
     if (sx < -100.0f) fx = st((X87(sx) + X87(470.0f)) * X87(kX));
@@ -236,6 +239,7 @@ float sun_screen_fade(float sx, float sy) {
 }
 
 float sun_flare_weight(u32 layout, float fx, float c) {
+    using namespace VLR_UNITY_ID;
     constexpr float kCap = 0.9990000128746033f;
     auto cap = [](float v) { return v < kCap ? v : kCap; };
     if (layout == 20 || layout == 25 || layout == 26) return cap(fx);
@@ -283,6 +287,7 @@ void Sun::scale(float f) const {
 }
 
 void Sun::z_save_406810() const {
+    using namespace VLR_UNITY_ID;
     PcD3D9Device& device = pass_.renderer().device;
     PcSprite2dFlushWork& work = native_sprite2d(pass_.context()).sprite_state.flush_work;
     const u32 v = device.get_render_state(kRsDepthTest);
@@ -292,6 +297,7 @@ void Sun::z_save_406810() const {
 }
 
 void Sun::z_restore_406870() const {
+    using namespace VLR_UNITY_ID;
     PcD3D9Device& device = pass_.renderer().device;
     PcSprite2dFlushWork& work = native_sprite2d(pass_.context()).sprite_state.flush_work;
     if (device.get_render_state(kRsDepthTest) != work.saved_depth_test)
@@ -300,14 +306,16 @@ void Sun::z_restore_406870() const {
 }
 
 void Sun::draw(u32 id, float alpha) const {
+    using namespace VLR_UNITY_ID;
     if (!native_race_bank_ensure(pass_.context(), pass_.renderer(), kSunBank))
         throw std::runtime_error("sun pass: 4056D0 bank not loaded");
     render_object_override_4056d0(*pass_.renderer().render_context, id, std::bit_cast<u32>(alpha), 0, -1);
 }
 
-void Sun::draw_40c980(u32 id, float x) const { draw(id, st(X87(x) * X87(intensity_))); }
+void Sun::draw_40c980(u32 id, float x) const { using namespace VLR_UNITY_ID; draw(id, st(X87(x) * X87(intensity_))); }
 
 void Sun::flare_40c9a0(u32 id, float position, float size, float alpha) const {
+    using namespace VLR_UNITY_ID;
     driving::PcMatrixStack& stack = pass_.renderer().matrix_stack;
     driving::pc_matrix_push(stack);
     driving::pc_matrix_translate_vector(stack, {0.0f, 0.0f, position});
@@ -324,6 +332,7 @@ void Sun::flare_40c9a0(u32 id, float position, float size, float alpha) const {
 }
 
 void Sun::occlusion_411420() const {
+    using namespace VLR_UNITY_ID;
     SunFlareState& s = sun_flare_state();
     if (s.occlusion_count == 0) return;
     PcSceneRenderer& r = pass_.renderer();
@@ -358,6 +367,7 @@ void Sun::occlusion_411420() const {
 }
 
 void sun_flare_40cbc0(CoursePass& pass, u32 sun, u32 query) {
+    using namespace VLR_UNITY_ID;
     NativeRuntimeContext& context = pass.context();
     PcSceneRenderer& r = pass.renderer();
     PcFlushContext& flush = pass.flush();

@@ -21,6 +21,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 namespace w = object;
 
 constexpr u32 kRequestManager = 0x7F9460;
@@ -130,6 +131,7 @@ void next_frame(const PcRaceMemory& m, u32 at, std::int32_t last) {
     m.put32(at, static_cast<u32>(next >= last ? static_cast<std::int32_t>(static_cast<u32>(last) + 1u) : next));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 u32 T::segments_449d00(u32 a, u32 b) {
@@ -150,6 +152,7 @@ u32 T::segments_449d00(u32 a, u32 b) {
 }
 
 u32 T::hit_cars_4a9410(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 kind = m.u32(work + w::kKind);
     const u32 last_event = player_only(kind) ? 8u : 31u;
@@ -277,6 +280,7 @@ u32 T::hit_cars_4a9410(u32 work) {
 }
 
 u32 T::touch_near_4aa140(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 kind = m.u32(work + w::kKind);
     float reach = image_f32(kTouchReach);
@@ -321,6 +325,7 @@ u32 T::touch_near_4aa140(u32 work) {
 }
 
 void T::pickup_ctrl(u32 work, u32 taken) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 car = m.u32(rec::kPlayerWork);
     object_matrix(*this, work, false);
@@ -362,6 +367,7 @@ void T::pickup_ctrl(u32 work, u32 taken) {
 }
 
 void T::taken_rise(u32 work, u32 variant) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 car = m.u32(rec::kPlayerWork);
     const bool faded = (m.u32(work + w::kFlags) & 1u) == 0 || m.u32(work + 0x94) == 0;
@@ -402,6 +408,7 @@ void T::taken_rise(u32 work, u32 variant) {
 }
 
 void T::spark_taken(u32 work, u32 directions) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (call(0x55A930, {}, kRequestManager) == 0) {
         const u32 mode = call(0x45C440, {});

@@ -17,6 +17,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 namespace w = object;
 
 constexpr u32 kPickupSpin = 0x5C3FCC, kPickupLift = 0x5B43B4, kTakenScale = 0x6280E4;
@@ -84,9 +85,11 @@ void hoop_arrow(T& t, u32 work) {
     if (m.i32(work + 0xA0) <= next) m.put32(work + 0x98, m.u32(work + 0xA0) + 1u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void pickup_start_4aa560(T& t) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 work = t.object_work_4f0660();
     {
@@ -107,6 +110,7 @@ void pickup_start_4aa560(T& t) {
 }
 
 void pickup_ctrl_4abf20(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const float h = t.image_f32(m.u32(work + w::kType) == 57 ? kOne : kPickupLift);
     m.putf(work + w::kAngles + 4, m.f32(work + w::kAngles + 4) + t.image_f32(kPickupSpin));
@@ -142,6 +146,7 @@ void pickup_ctrl_4abf20(T& t, u32 work) {
 }
 
 void hoop_arrow_4ac440(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     m.putf(work + w::kAngles + 4, m.f32(work + w::kAngles + 4) + t.image_f32(kHoopSpin));
     hoop_matrix(t, work);
@@ -157,6 +162,7 @@ void hoop_arrow_4ac440(T& t, u32 work) {
 }
 
 void hoop_ctrl_4acb00(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     if (m.u32(work + 0xBC) != 0)
         m.putf(work + w::kAngles + 4, m.f32(work + w::kAngles + 4) + t.image_f32(kHoopSpin));
@@ -167,6 +173,7 @@ void hoop_ctrl_4acb00(T& t, u32 work) {
 }
 
 void countdown_4ab960(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     if (m.u32(work + 0xD0) == 0) return;
     const std::int32_t old = m.i32(work + 0xD4);
@@ -179,6 +186,7 @@ void countdown_4ab960(T& t, u32 work) {
 }
 
 void gate_pickup_start_4aa7d0(T& t) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 work = t.object_work_4f0660();
     m.put32(work + 0x80, 0xFFFFFFFFu);
@@ -210,6 +218,7 @@ void gate_pickup_start_4aa7d0(T& t) {
 }
 
 void gate_start_4ab160(T& t) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 work = t.object_work_4f0660();
     m.put32(work + 0x80, 0xFFFFFFFFu);
@@ -224,6 +233,7 @@ void gate_start_4ab160(T& t) {
 }
 
 void gate_ctrl_4ac790(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     driving::PcMatrixStack& stack = t.context->matrices;
     pose_matrix(t, work, true, 0.0f);
@@ -266,6 +276,7 @@ void gate_ctrl_4ac790(T& t, u32 work) {
 }
 
 void gate_marker_4ab1f0(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     m.put32(work + 0x7C, 2);
     m.put32(work + 0x80, 0xFFFFFFFFu);

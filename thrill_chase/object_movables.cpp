@@ -14,19 +14,22 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::X87;
-using namespace cases;
+namespace VLR_UNITY_ID {
 namespace w = object;
+using namespace cases;
 
 constexpr u32 kClimbStep = 0x62827C, kMinusOne = 0x6280C4, kRingHalf = 0x5B43C0, kRingScale = 0x6282A0;
 constexpr u32 kStripFactor = 0x628088, kStripTolerance = 0x599438;
 constexpr u32 kBodyPosition = body::kInWork + body::kPosition;   // W+0xC0
 constexpr u32 kBodyMatrix = body::kInWork + body::kMatrix;       // W+0x90
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 u32 T::change_ctrl_440b90(u32 routine) { return call(0x440B90, {routine}); }
 
 void T::movable_ctrl_4acd50(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 kind = m.u32(work + w::kKind);
     if (!visible(m, work) && kind != kBallKind && kind != kBigBallKind) return;
@@ -40,6 +43,7 @@ void T::movable_ctrl_4acd50(u32 work) {
 }
 
 void T::ring_place(u32 climb, u32 hoop, float speed) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 work = object_work_4f0660();
     ScratchBlock h(*this, 232);
@@ -114,6 +118,7 @@ void T::ring_place(u32 climb, u32 hoop, float speed) {
 }
 
 u32 T::lane_43f3d0(u32 p) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock s(*this, 560);
     const u32 record = s.at + 0x38, geometry = s.at + 0x78;

@@ -12,6 +12,7 @@ namespace velora::platform::traffic_module::cases {
 
 namespace {
 
+namespace VLR_UNITY_ID {
 namespace w = object;
 
 constexpr u32 kBodyParameters = 0x5C3F94, kBallShape = 0x681548;
@@ -22,9 +23,11 @@ constexpr u32 kLifetime = 900;
 
 bool ball_kind(u32 kind) { return kind == kBallKind || kind == kBigBallKind; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void ball_start_4ab9b0(T& t) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     t.object_work_4f0660();
     const u32 work = m.u32(rec::work_of_slot(t.call(0x440B80, {})));
@@ -45,6 +48,7 @@ void ball_start_4ab9b0(T& t) {
 }
 
 void ball_rest_4acde0(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     if (!visible(m, work)) return;
     {
@@ -62,6 +66,7 @@ void ball_rest_4acde0(T& t, u32 work) {
 }
 
 void movable_hit_4acbc0(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     m.put32(work + w::kHit, 0);
     m.put32(work + w::kLastCar, 0xFFFFFFFFu);
@@ -86,6 +91,7 @@ void movable_hit_4acbc0(T& t, u32 work) {
 }
 
 void movable_display_4a9030(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 flags = m.u32(work + w::kFlags);
     const u32 model = m.u32(work + w::kSubKind);
@@ -99,6 +105,7 @@ void movable_display_4a9030(T& t, u32 work) {
 }
 
 void kickable_4abe40(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     std::int64_t n = m.i32(kTrafficCount);
     if (n < 0) return;

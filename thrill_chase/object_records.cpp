@@ -20,6 +20,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 namespace w = object;
 
 constexpr u32 kOne = 0x62806C;
@@ -83,9 +84,11 @@ void type_data(T& t, u32 work, u32 type) {
     m.put32(work + w::kTypeParameter, m.u32(kTypeTable + 8 * type + 4));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::object_record_4f07f0(u32 event, u32 record, u32 list) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 work = m.u32(rec::work_of_slot(event));
     if (work == 0) return;
@@ -103,6 +106,7 @@ void T::object_record_4f07f0(u32 event, u32 record, u32 list) {
 }
 
 u32 T::object_work_4f0660() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const auto event = static_cast<std::int32_t>(call(0x440B80, {}));
     const bool second = event > 281;
@@ -135,6 +139,7 @@ void T::blank_work(u32 size, u32 mode) {
 }
 
 void T::place_matrix(u32 work) {
+    using namespace VLR_UNITY_ID;
     driving::PcMatrixStack& stack = context->matrices;
     driving::pc_matrix_push_unit(stack);
     try {
@@ -149,6 +154,7 @@ void T::place_matrix(u32 work) {
 }
 
 void T::anim_init_4a9bd0(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     m.putf(work + w::kAnimTime, 0.0f);
     m.put32(work + 0x80, 0);
@@ -175,6 +181,7 @@ float T::motion_channel(u32 table, u32 time, u32 k) {
 }
 
 void T::hoop_init_4aacd0(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     {
         driving::PcMatrixStack& stack = context->matrices;
@@ -200,6 +207,7 @@ void T::hoop_init_4aacd0(u32 work) {
 }
 
 void T::movable_init_4aba80(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 kind = m.u32(work + w::kKind);
     struct Row {
@@ -250,6 +258,7 @@ void T::movable_init_4aba80(u32 work) {
 }
 
 void T::ball_shape_4a8ea0(float radius) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const auto point = [&](u32 i, float x, float y, float z) {
         const u32 at = kBallShape + 4 + 12 * i;
@@ -290,6 +299,7 @@ void T::ball_shape_4a8ea0(float radius) {
 }
 
 void T::body_4a90b0(u32 work, u32 parameters, u32 table, float lift) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     const u32 r = work + body::kInWork;
@@ -334,6 +344,7 @@ void T::body_4a90b0(u32 work, u32 parameters, u32 table, float lift) {
 }
 
 u32 T::section_43f370(u32 position) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock s(*this, 16);
     copy_words(m, s.at, position, 3);

@@ -17,6 +17,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 namespace w = object;
 
 constexpr u32 kAnimationTables = 0x84D6C0, kAnimationStep = 0x62812C;
@@ -53,9 +54,11 @@ void face_eye(T& t, u32 work, u32 s, u32 to_eye) {
 
 u32 group_mode(const PcRaceMemory& m, u32 work) { return m.u32(work + w::kKind) == 0x570021 ? 9u : 8u; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void billboard_4a8ba0(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     if (!visible(m, work)) return;
     ScratchBlock s(t, 24);
@@ -64,6 +67,7 @@ void billboard_4a8ba0(T& t, u32 work) {
 }
 
 void animated_4a9c80(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     if (m.u32(work + 0x80) != 0 || m.u32(work + 0x84) == 0) return;
     const u32 table = m.u32(kAnimationTables + 4 * m.u32(work + w::kList));
@@ -98,6 +102,7 @@ void animated_4a9c80(T& t, u32 work) {
 }
 
 void spinning_start_4a9f80(T& t) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 work = t.object_work_4f0660();
     const float product = m.f32(work + w::kPosition + 8) * m.f32(work + w::kPosition);
@@ -117,6 +122,7 @@ void spinning_start_4a9f80(T& t) {
 }
 
 void spinning_4aa070(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 parent = list_base(m, work);
     const float turn = m.f32(work + w::kAngles + 8) + m.f32(work + 0x90);
@@ -145,6 +151,7 @@ void light_start_4a8c20(T& t) {
 }
 
 void light_ctrl_4a8c60(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 car = m.u32(rec::kPlayerWork);
     ScratchBlock s(t, 36);
@@ -171,6 +178,7 @@ void light_ctrl_4a8c60(T& t, u32 work) {
 }
 
 void light_display_4a8d80(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 light = t.call(0x4082B0, {2, 0, 0});
     u32 saved[8];
@@ -206,6 +214,7 @@ void light_display_4a8d80(T& t, u32 work) {
 }
 
 void model_display_4a8a90(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 flags = m.u32(work + w::kFlags);
     if (m.u32(work + w::kType) != 56 && ((flags & 2u) != 0 || (flags & 1u) == 0)) return;
@@ -226,6 +235,7 @@ void model_display_4a8a90(T& t, u32 work) {
 }
 
 void blended_display_4a9df0(T& t, u32 work) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *t.memory;
     const u32 flags = m.u32(work + w::kFlags);
     if ((flags & 2u) != 0 || (flags & 1u) == 0) return;

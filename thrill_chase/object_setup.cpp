@@ -17,6 +17,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 namespace w = object;
 
 constexpr u32 kStaticRecords = 0x84CEA0, kStaticFirst = 308, kStaticCount = 40;
@@ -38,9 +39,11 @@ constexpr u32 kHoop = 97, kMovable = 93, kAnimated = 77;
 
 bool running(const PcRaceMemory& m, u32 slot) { return (m.u8(rec::kSlotFlags + slot) & 3u) == 2; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::objects_4f0e40() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 40);
 
@@ -115,6 +118,7 @@ void T::objects_4f0e40() {
 }
 
 void T::hoop_place(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock h(*this, 236);
     const u32 s = h.at + 0x10, place = h.at + 0x24, g1 = h.at + 0x34, g2 = h.at + 0x98;

@@ -12,8 +12,9 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::X87;
-using cases::copy_words;
+namespace VLR_UNITY_ID {
 namespace w = object;
+using cases::copy_words;
 
 constexpr u32 kTypeTable = 0x6817C0;  // 20 bytes a type; +16 gravity factor
 constexpr u32 kGravityScale = 0x5C4048, kForceCap = 0x681D24, kSleepThreshold = 0x5C4028;
@@ -44,9 +45,11 @@ std::int32_t probe_index(u32 counter, std::int32_t n) {
     return static_cast<std::int32_t>(counter) % n;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::movable_step_4abce0(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     // A table without points has no probe point: the step is skipped whole.
     const std::int32_t n = m.i32(work + kContacts + body::points::kCount);

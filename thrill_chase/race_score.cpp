@@ -16,6 +16,7 @@ namespace {
 
 using driving::X87;
 using s32 = std::int32_t;
+namespace VLR_UNITY_ID {
 
 // The score block.
 constexpr u32 kStageDone = 0x84DF04;
@@ -70,9 +71,11 @@ bool fast_state(const T& t, u32 player) {
 
 void add_to(const PcRaceMemory& m, u32 at, u32 n) { m.put32(at, m.u32(at) + n); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::score_4f2df0() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if ((call(0x4957F0, {}) & 0xFFu) != 0) return;
     if ((call(0x4B00D0, {}) & 0xFFu) != 0) pass_cars(false);
@@ -132,6 +135,7 @@ void T::score_4f2df0() {
 }
 
 void T::pass_cars(bool further) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (!player_running(m)) return;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -194,6 +198,7 @@ void T::pass_cars(bool further) {
 }
 
 void T::stage_bonus_4f2b20(s32 seconds) {
+    using namespace VLR_UNITY_ID;
     static constexpr s32 G[8] = {100000, 50000, 25000, 12500, 12500, 12500, 12500, 750};
     PcRaceMemory& m = *memory;
     u32 c[7];
@@ -240,6 +245,7 @@ void T::stage_bonus_4f2b20(s32 seconds) {
 }
 
 void T::stats_4f2cd0() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (m.u32(rec::kRaceState) != 16) return;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -264,6 +270,7 @@ void T::stats_4f2cd0() {
 }
 
 void T::score_4b9770(u32 car, u32 other, s32 points, s32 kind) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     add_to(m, kTotals + 4 * m.u32(car + rec::car::kSlot), static_cast<u32>(points));
     if (kind == 0) return;

@@ -17,6 +17,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kTimeStep = 0x7162C4;
 constexpr u32 kLeastSpin = 0x5E0AB8;
@@ -35,9 +36,11 @@ void put(const PcRaceMemory& m, u32 at, CourseProbe v) {
 
 float component(const CourseProbe& v, u32 c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::integrate_5170d0(u32 r) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (m.u32(r + body::kAwake) == 0) return;
     const float dt = image_f32(kTimeStep);
@@ -80,6 +83,7 @@ void T::integrate_5170d0(u32 r) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // Both forces at a point: F += f; τ += q × (g in the body frame), with q the
 // point in the body frame, lifted by the pivot's y when asked.
@@ -96,13 +100,15 @@ void push_at(T& t, u32 r, u32 f, u32 g, u32 p, bool pivot) {
     t.add_40ef10(r + body::kTorque, block.at + 24);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
-void T::force_516f20(u32 r, u32 f, u32 p) { push_at(*this, r, f, f, p, true); }
+void T::force_516f20(u32 r, u32 f, u32 p) { using namespace VLR_UNITY_ID; push_at(*this, r, f, f, p, true); }
 
-void T::force_516fa0(u32 r, u32 f, u32 g, u32 p) { push_at(*this, r, f, g, p, false); }
+void T::force_516fa0(u32 r, u32 f, u32 g, u32 p) { using namespace VLR_UNITY_ID; push_at(*this, r, f, g, p, false); }
 
 u32 T::contact_517770(u32 r, u32 plane, u32 table, u32 out, u32 flag) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     PushedMatrix pushed(*this, r + body::kMatrix);
     const u32 count = m.u32(table + body::points::kCount);
@@ -141,6 +147,7 @@ u32 T::contact_517770(u32 r, u32 plane, u32 table, u32 out, u32 flag) {
 }
 
 u32 T::contact_point_517a40(u32 r, u32 plane, u32 table, u32 mask, u32 out) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 256);
     {
@@ -182,6 +189,7 @@ u32 T::contact_point_517a40(u32 r, u32 plane, u32 table, u32 mask, u32 out) {
 }
 
 void T::impulse_517d90(u32 r, u32 plane, u32 x, u32 out) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 64);
     const u32 q = block.at, rot = block.at + 16, e = block.at + 32, tangent = block.at + 48;
@@ -226,6 +234,7 @@ void T::impulse_517d90(u32 r, u32 plane, u32 x, u32 out) {
 }
 
 u32 T::ground_plane_4a92e0(u32 p, u32 plane) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 64);
     const u32 d = block.at;

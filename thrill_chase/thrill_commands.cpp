@@ -12,9 +12,10 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using u16 = std::uint16_t;
 using s16 = std::int16_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 constexpr u32 kFrameAAt = 0x7F8C80, kFrameBAt = 0x7F8CBC, kFrameA2At = 0x7F8CF8, kFrameB2At = 0x7F8D34;
 constexpr u32 kModelsA = 0x64A9E8, kModelsB = 0x64AA00, kModelSet = 0x7D2698;
@@ -41,9 +42,11 @@ u32 announcement(u32 kind, u32 first) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::quest_command(u32 entry) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const auto word = [&](u32 k) {
         return static_cast<u32>(static_cast<std::int32_t>(static_cast<s16>(image_u16(entry + k))));
@@ -104,6 +107,7 @@ void T::quest_command(u32 entry) {
 }
 
 void T::road_frame_45b000(u32 frame, u32 road) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 288);
     const u32 b = block.at;
@@ -128,6 +132,7 @@ void T::road_frame_45b000(u32 frame, u32 road) {
 }
 
 void T::request_setup(u32 entry) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u16 start = image_u16(entry), end = image_u16(entry + 2);
     const u16 first = image_u16(entry + 6), second = image_u16(entry + 8);
@@ -292,6 +297,7 @@ void T::request_setup(u32 entry) {
 }
 
 void T::spawn_table_45d710(u32 n) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 table = (n & 0x3F) * 800 + (m.u32(rec::kCourseSet) == 1 ? kSpawnTables1 : kSpawnTables0);
     m.put32(kSpawnTable, table);
@@ -307,9 +313,10 @@ void T::spawn_table_45d710(u32 n) {
     }
 }
 
-void T::traffic_gate_46e4a0(u32 value) { memory->put32(kTrafficGate, value); }
+void T::traffic_gate_46e4a0(u32 value) { using namespace VLR_UNITY_ID; memory->put32(kTrafficGate, value); }
 
 void T::setup_462e20(u32 second, u32 first, u32 kind) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     if (kind == 19) {
         setup_45d040(static_cast<u16>(first), static_cast<u16>(second), 50, 40);
@@ -354,6 +361,7 @@ u8 T::count_45c8e0(u32 start, u32 end, u32 kind) {
 }
 
 void T::appear_record_copy(u32 source, u32 value) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     for (u32 k = 0; k < 68; k += 4) m.put32(kOverride + k, m.u32(source + k));
     m.put16(kOverride + 68, m.u16(source + 68));

@@ -18,9 +18,10 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using s32 = std::int32_t;
 using driving::X87;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 // Game constants (singles of the image).
 constexpr u32 kPhaseStep = 0x5B0320;
@@ -51,9 +52,11 @@ u32 work_of(const PcRaceMemory& m, u32 slot) { return m.u32(rec::work_of_slot(sl
 
 void settle_one(T& t, u32 work, u32 type);
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::thrill_control_464d20() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 player = m.u32(rec::kPlayerWork);
     const u32 level = call(kLevelOf, {m.u32(player + kStage)});
@@ -148,6 +151,7 @@ void T::thrill_control_464d20() {
 }
 
 void T::hit_penalties(u32 player) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 flags = m.u32(player + kFlags);
     const u32 hit = m.u32(player + kHit);
@@ -176,6 +180,7 @@ void T::hit_penalties(u32 player) {
 }
 
 void T::mode_callback() {
+    using namespace VLR_UNITY_ID;
     const u32 callback = memory->u32(kModeCallback);
     if (callback == 0) return;
     if (callback != kCallback19) throw std::logic_error("race traffic: Thrill Chase callback [7F2528] not ported");
@@ -183,6 +188,7 @@ void T::mode_callback() {
 }
 
 void T::thrills_lost_45afb0(u32 n) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 level = call(kLevelOf, {m.u32(m.u32(rec::kPlayerWork) + kStage)});
     const u32 word = level_record(level) + 52;
@@ -193,6 +199,7 @@ void T::thrills_lost_45afb0(u32 n) {
 u32 T::voice_45bd30(u32 sound, u32 priority, u32) { return call(0x45BD30, {sound, 60, priority}); }
 
 void T::voice_drain(u32 clock) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 read = m.u32(kVoiceRead);
     if (read == m.u32(kVoiceWrite)) return;
@@ -206,6 +213,7 @@ void T::voice_drain(u32 clock) {
 }
 
 void T::thrill_statistics(u32 player) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const float v = m.f32(player + kSpeedometer);
     for (u32 slot = kFirstObject; slot < kObjectEnd; ++slot) {
@@ -245,6 +253,7 @@ void T::thrill_statistics(u32 player) {
 }
 
 u32 T::rob_face_487d90(u32 face, u32) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     if (call(kNetWord, {}, kNetObject) != 0 && m.u32(kNetGate) != 0) return 0;
     const u32 robot = m.u32(kRobot);
@@ -255,6 +264,7 @@ u32 T::rob_face_487d90(u32 face, u32) {
 }
 
 u32 T::rob_anim_487d60(u32 animation, u32) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     if (call(kNetWord, {}, kNetObject) != 0 && m.u32(kNetGate) != 0) return 0;
     const u32 robot = m.u32(kRobot);
@@ -264,6 +274,7 @@ u32 T::rob_anim_487d60(u32 animation, u32) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // A course object of the stage the player has just entered, settled onto
 // the ground or aligned with the road under it.
@@ -340,6 +351,7 @@ void settle_one(T& t, u32 work, u32 type) {
     driving::pc_matrix_pop(stack);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 }  // namespace velora::platform::traffic_module

@@ -22,10 +22,11 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using driving::X87;
 using s16 = std::int16_t;
 using s32 = std::int32_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 constexpr u32 kModel = 0x405360, kQueueOpen = 0x4052B0, kQueueFlush = 0x4052C0;
 constexpr u32 kGroupOpen = 0x4044A0, kGroupMode = 0x4044E0, kGroupClose = 0x4044C0, kLinkMode = 0x409DF0;
@@ -88,13 +89,16 @@ GoalModels first_set_models(s32 q, u32 unique) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::sprite_429530(u32 scene, float x, float y, u32 layer, u32 frame) {
+    using namespace VLR_UNITY_ID;
     call(0x429530, {scene, bits(x), bits(y), layer, frame});
 }
 
 void T::thrill_display_462cd0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     call(0x450380, {8});
     switch (m.u32(kKind)) {
@@ -122,6 +126,7 @@ void T::thrill_display_462cd0() {
 }
 
 void T::road_props_45b2a0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     if (m.u32(kFrameA) == 0 || m.u32(kFrameB) == 0) return;
     draw_leaf(kQueueOpen, {});
@@ -136,6 +141,7 @@ void T::road_props_45b2a0() {
 }
 
 void T::road_prop_45b200(u32 frame) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     if (m.u32(frame) == 0) {
@@ -154,6 +160,7 @@ void T::road_prop_45b200(u32 frame) {
 }
 
 void T::markers_45b3d0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     draw_leaf(kGroupOpen, {});
@@ -184,6 +191,7 @@ void T::markers_45b3d0() {
 }
 
 void T::pairs_46ed20() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     if (call(0x45C440, {}) != 9) return;
@@ -218,6 +226,7 @@ void T::pairs_46ed20() {
 }
 
 void T::car_thrills_45d190() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 player = m.u32(rec::kPlayerWork);
     for (u32 i = 9; i <= 31; ++i) {
@@ -238,6 +247,7 @@ void T::car_thrills_45d190() {
 }
 
 void T::face_45bdf0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const s32 timer = m.i32(kResultTimer);
     if (timer < 1) return;
@@ -254,6 +264,7 @@ void T::face_45bdf0() {
 }
 
 void T::goal_models(bool second_set) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     const u32 stage = m.u32(m.u32(rec::kPlayerWork) + kStage);
@@ -275,6 +286,7 @@ void T::goal_models(bool second_set) {
 }
 
 void T::gates_draw_45ca70() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 128);
     const u32 frames = block.at, matrix = block.at + 48, point = block.at + 112;

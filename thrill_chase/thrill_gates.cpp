@@ -19,11 +19,12 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using driving::X87;
 using s8 = std::int8_t;
 using s16 = std::int16_t;
 using s32 = std::int32_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 constexpr u32 kGateFirst = 308, kGateEnd = 348;
 constexpr u32 kPairTable = 0x7F1CC8, kPairRecord = 44, kPairTableEnd = 0x7F2038;
@@ -58,9 +59,11 @@ u32 integer_speed(const T& t, float v) {
     return driving::pc_ftol2_582194((X87(v) * X87(t.image_f32(kSpeedToInteger))).value);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::gates_place_4611d0(u32 kind, u32 profile) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -166,6 +169,7 @@ void T::gates_place_4611d0(u32 kind, u32 profile) {
 }
 
 void T::gates_open_461080(u32 kind) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 48);
     const u32 b = block.at;
@@ -186,6 +190,7 @@ void T::gates_open_461080(u32 kind) {
 }
 
 void T::gate_open_4f0bd0(u32 event, u32 event_kind, u32 block) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     call(0x440110, {event, event_kind});
     const u32 r = kSetupRecords + kSetupBytes * event;
@@ -196,6 +201,7 @@ void T::gate_open_4f0bd0(u32 event, u32 event_kind, u32 block) {
 }
 
 void T::gates_close_45c880(u32 kind) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     if (kind == 17) {
         if (m.u32(kPosts) < 2) return;
@@ -206,6 +212,7 @@ void T::gates_close_45c880(u32 kind) {
 }
 
 void T::escorts_45b5b0(u32 table, u32 offset) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 64);
     const u32 probe = block.at, point = block.at + 16, angles = block.at + 32, speed = block.at + 48;
@@ -247,6 +254,7 @@ void T::escorts_45b5b0(u32 table, u32 offset) {
 }
 
 void T::escort_speed_45b520() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     m.put32(kMatching, 1);
     m.put32(kEscortSpeeds, 1);
@@ -264,6 +272,7 @@ void T::escort_speed_45b520() {
 }
 
 void T::escort_land_45d830() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 32);
     const u32 point = block.at, angles = block.at + 12, speed = block.at + 24;
@@ -281,6 +290,7 @@ void T::escort_land_45d830() {
 }
 
 void T::banner_open_460970(u32 with_text, u32 banner, u32 style, u32 d, u32 e) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     if (banner == 0) return;
     ScratchBlock block(*this, 144);

@@ -17,9 +17,10 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using s32 = std::int32_t;
 using s16 = std::int16_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 s32 trunc(float v) { return driving::truncate_or(static_cast<double>(v)); }
 
@@ -44,6 +45,7 @@ s32 score_grade(s32 s) {
     return 7;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float T::speed_keep(float x) {
@@ -55,6 +57,7 @@ float T::speed_keep(float x) {
 }
 
 std::int32_t T::speed_bonus(float x) {
+    using namespace VLR_UNITY_ID;
     if (x < image_f32(0x628244)) return 700000;
     const float upper = image_f32(0x628100);
     if (x < upper) {
@@ -66,6 +69,7 @@ std::int32_t T::speed_bonus(float x) {
 }
 
 void T::request_end_by_kind(u32 level) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 kind = m.u32(kKind);
     const s32 s = m.i32(kScore);
@@ -224,6 +228,7 @@ void T::request_end_by_kind(u32 level) {
 }
 
 void T::eval_passes(u32 level, u32 count, u32 floor, u32 target, bool keep_base) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const s32 s = m.i32(kScore);
     s32 best = 7;
@@ -254,6 +259,7 @@ void T::eval_passes(u32 level, u32 count, u32 floor, u32 target, bool keep_base)
 }
 
 std::int32_t T::result_thrills_45dce0(u32 raw, std::int16_t grade) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 stage = m.u32(m.u32(rec::kPlayerWork) + kStage);
     const u32 level = call(kLevelOf, {stage});
@@ -273,6 +279,7 @@ std::int32_t T::result_thrills_45dce0(u32 raw, std::int16_t grade) {
 }
 
 void T::request_end_462f10(std::int16_t a, u32 level, u32 thrills) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     banner_close_45bec0();
     const u32 g = static_cast<u32>(std::clamp<s32>(a, 0, 7));
@@ -332,6 +339,7 @@ void T::request_end_462f10(std::int16_t a, u32 level, u32 thrills) {
 }
 
 std::int32_t T::level_bonus_45d360(u32 level) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 r = level_record(level);
     for (u32 g = 0; g <= 5; ++g)

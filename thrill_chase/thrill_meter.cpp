@@ -19,10 +19,11 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using driving::X87;
 using s16 = std::int16_t;
 using s32 = std::int32_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 constexpr u32 kCreateRange = 0x428460, kCreate = 0x428320, kRelease = 0x4285A0, kPlace = 0x4287B0;
 constexpr u32 kSetSpeed = 0x428800, kStatus = 0x428880, kColour = 0x428940, kFirstWord = 0x428770;
@@ -64,9 +65,11 @@ struct Sprites {
     }
 };
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::thrill_meter_45fb80() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     ScratchBlock block(*this, 128);
@@ -251,6 +254,7 @@ void T::thrill_meter_45fb80() {
 }
 
 void T::effect_45b860(u32 target, u32 start, u32 kind, u32 count, float speed, u16) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     u32 i = m.u32(kEffectsNext);
     for (u32 tries = 0; tries < kEffectCount; ++tries, i = i + 1 == kEffectCount ? 0 : i + 1) {
@@ -282,6 +286,7 @@ void T::effect_45b860(u32 target, u32 start, u32 kind, u32 count, float speed, u
 }
 
 void T::effects_45b950() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 64);
     Sprites sprites{*this, block.at};
@@ -363,6 +368,7 @@ void T::effects_45b950() {
 }
 
 void T::banner_460ad0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     if (m.u32(kBannerText) == 0xFFFFFFFFu) return;
     ScratchBlock block(*this, 288);
@@ -454,6 +460,7 @@ void T::banner_460ad0() {
 }
 
 void T::banner_close_45bec0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     call(kRelease, {m.u32(kBannerFrame)});
     call(kRelease, {m.u32(kBannerText)});

@@ -18,6 +18,7 @@ namespace {
 
 using driving::X87;
 using s32 = std::int32_t;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kAngleUnit = 0x628254;
 constexpr u32 kClassSix = 0x5B4348;
@@ -70,6 +71,7 @@ private:
     driving::PcMatrixStack& s_;
 };
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 namespace thrill {
@@ -95,6 +97,7 @@ float wrap_angle(const T& t, float a) {
 }  // namespace thrill
 
 u32 T::heading_46d180(u32 car, u32 angles) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const float h = (X87(m.i16(car + 352)) * X87(image_f32(kAngleUnit))).stored();
     const float o = thrill::wrap_angle(*this, (X87(h) - X87(m.f32(angles + 4))).stored());
@@ -107,6 +110,7 @@ u32 T::heading_46d180(u32 car, u32 angles) {
 }
 
 void T::tc_pair_fill(u32 r, u32 c1, u32 c2, float d) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 saved = scratch;
     const u32 v = reserve(16);
@@ -132,6 +136,7 @@ void T::tc_pair_fill(u32 r, u32 c1, u32 c2, float d) {
 }
 
 void T::tc_pairs_46d250() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 player = m.u32(rec::kPlayerWork);
     const u32 kind = call(kRunningKind, {});
@@ -222,6 +227,7 @@ void T::tc_pairs_46d250() {
 }
 
 void T::tc_markers_46db60() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     if (call(kRunningKind, {}) != 11) return;
 

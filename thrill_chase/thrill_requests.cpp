@@ -21,8 +21,9 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using s32 = std::int32_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 constexpr u32 kFull = 0x5AFD24;       // f32: the score of a request met exactly
 constexpr u32 kPassFactor = 0x5B0070; // f32: the pass-by request's scale
@@ -96,9 +97,11 @@ s32 count_value(const T& t, s32 count, s32 required) {
     return trunc(static_cast<float>(count) / static_cast<float>(required) * t.image_f32(kFull));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool T::events_45e2f0(u32 table) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 player = m.u32(rec::kPlayerWork);
     const u32 flags = m.u32(player + kFlags);
@@ -157,6 +160,7 @@ bool T::events_45e2f0(u32 table) {
 
 // Kind 0: keep the car sliding over as much of the stretch as possible.
 void T::request_45e610() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kRun = 0x7F8A90, kRunFrames = 0x7F8A98, kStop = 0x7F8A9C, kBest = 0x7F8AA0,
                   kSpeedAtStart = 0x7F8AA4, kLast = 0x7F8AAC, kCovered = 0x7F8AB0, kStart = 0x7F8AB4,
@@ -164,7 +168,7 @@ void T::request_45e610() {
     constexpr u32 kSlideVoices[5] = {203, 199, 200, 201, 202};
     const u32 player = m.u32(rec::kPlayerWork);
     const u32 o = driving::pc_ftol2_582194(m.f32(player + kSpeed) * image_f32(0x5B0170));
-    const std::int8_t countdown = s8(m, player + kSlide);
+    const std::int8_t countdown = VLR_UNITY_ID::s8(m, player + kSlide);
     if (m.u32(kRun) == 2) {
         const s32 stop = m.i32(kStop);
         if (countdown >= 1) {
@@ -207,6 +211,7 @@ void T::request_45e610() {
 
 // Kinds 2 and 22: pass a number of cars.
 void T::request_45f3d0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kAtStart = 0x7F2988, kRequired = 0x7F1C50, kProgress = 0x7F1C4C, kLastSeen = 0x7F8B38,
                   kFrameCount = 0x7F23DC;
@@ -236,6 +241,7 @@ void T::request_45f3d0() {
 // Kinds 8 and 23: slide sideways in the asked direction between the road's
 // references, over as much of the stretch as possible.
 void T::request_45eeb0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kStart = 0x7F2530, kEnd = 0x7F2532, kBest = 0x7F2534, kDirection = 0x7F2538, kLast = 0x7F253C,
                   kCounted = 0x7F2540;
@@ -270,6 +276,7 @@ void T::request_45eeb0() {
 
 // Kind 6: as far as possible along the stretch.
 void T::request_45f540() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kStart = 0x7F23BC, kEnd = 0x7F23BE, kBest = 0x7F23C0;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -287,6 +294,7 @@ void T::request_45f540() {
 
 // Kinds 7 and 24: hit movables of the wanted type, never those of type 6.
 void T::request_45e8a0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kWanted = 0x7F1C90, kRequired = 0x7F1C8C, kGood = 0x7F1C8E, kBad = 0x7F1C8F;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -303,7 +311,7 @@ void T::request_45e8a0() {
             add8(m, kBad);
         }
     }
-    const s32 net = s8(m, kGood) - 3 * s8(m, kBad);
+    const s32 net = VLR_UNITY_ID::s8(m, kGood) - 3 * VLR_UNITY_ID::s8(m, kBad);
     const s32 required = m.i16(kRequired);
     s32 value = 800000;
     if (net < required) value = trunc(image_f32(kFull) / static_cast<float>(required) * static_cast<float>(net));
@@ -312,6 +320,7 @@ void T::request_45e8a0() {
 
 // Kind 15: collect the pickups of types 10 and 57.
 void T::request_4617a0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kRequired = 0x7F1CA0, kCount57 = 0x7F1CA1, kCount10 = 0x7F1CA3;
     events_45e2f0(0x5B0174);
@@ -324,13 +333,14 @@ void T::request_4617a0() {
         if (type == 57) add8(m, kCount57);
         face_shown(*this, 4);
     }
-    const float got = static_cast<float>(s8(m, kCount10) + s8(m, kCount57));
-    store_score(m, trunc(image_f32(kFull) / static_cast<float>(s8(m, kRequired)) * got));
+    const float got = static_cast<float>(VLR_UNITY_ID::s8(m, kCount10) + VLR_UNITY_ID::s8(m, kCount57));
+    store_score(m, trunc(image_f32(kFull) / static_cast<float>(VLR_UNITY_ID::s8(m, kRequired)) * got));
 }
 
 // Kinds 16 and 25: through the gate-line pickups of the wanted type. The
 // count grows in every frame a gate stays passed, as the game counts it.
 void T::request_461850() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kWanted = 0x7F1C74, kRequired = 0x7F1C70, kCount = 0x7F1C71;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -344,7 +354,7 @@ void T::request_461850() {
         face_shown(*this, 4);
     }
     events_45e2f0(0x5B0174);
-    const std::int8_t count = s8(m, kCount), required = s8(m, kRequired);
+    const std::int8_t count = VLR_UNITY_ID::s8(m, kCount), required = VLR_UNITY_ID::s8(m, kRequired);
     const float full = image_f32(kFull);
     const float value = count == required ? full : full / static_cast<float>(required) * static_cast<float>(count);
     m.put32(kScore, static_cast<u32>(trunc(value - static_cast<float>(m.i32(kPenalty)))));
@@ -353,6 +363,7 @@ void T::request_461850() {
 // Kind 21: pass the type-5 objects of the stretch without hitting them. A
 // hit object counts once per frame while its flag stays set.
 void T::request_45d2a0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kStart = 0x7F8A68, kEnd = 0x7F8A6A, kNumber = 0x7F8A6C, kPassed = 0x7F8A6D, kHits = 0x7F8A6E;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -368,13 +379,14 @@ void T::request_45d2a0() {
         if (at < position) add8(m, kPassed);
         if (m.u32(work + kHitTick) != 0) add8(m, kHits);
     }
-    const float value = static_cast<float>(s8(m, kPassed) - s8(m, kHits)) / static_cast<float>(s8(m, kNumber)) *
-                        image_f32(kPassFactor);
+    const float value = static_cast<float>(VLR_UNITY_ID::s8(m, kPassed) - VLR_UNITY_ID::s8(m, kHits)) /
+                        static_cast<float>(VLR_UNITY_ID::s8(m, kNumber)) * image_f32(kPassFactor);
     m.put32(kScore, static_cast<u32>(trunc(value)));
 }
 
 // Kind 11: touch the markers the traffic's marked cars carry.
 void T::request_45f180() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kMarkers = 0x8037C8, kMarkerBytes = 92, kRequired = 0x7F1CB8, kTouched = 0x7F1CBA,
                   kValue = 0x7F1CC0;
@@ -403,6 +415,7 @@ void T::request_45f180() {
 // Kind 20: hit the cars spawned for the request. The score is written only
 // in a frame in which a hit car is still recovering.
 void T::request_4626e0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kSinceSound = 0x7F1988, kCounted = 0x7F198C, kRequired = 0x7F198E;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -444,6 +457,7 @@ void T::request_4626e0() {
 // Kind 18: fill the gauge at a type-16 object and keep it up without a hit;
 // the stretch driven while it is up scores.
 void T::request_462410() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kGauge = 0x7F8ABC, kValue = 0x7F8AC0, kOwnPenalty = 0x7F8AC4, kCounted = 0x7F8AC8,
                   kLastSeen = 0x7F8ACA, kStart = 0x7F8ACC, kEnd = 0x7F8ACE, kHold = 0x7F8AD0, kState = 0x7F8AD2;
@@ -534,6 +548,7 @@ void T::request_462410() {
 // while; the held place is written into the ranking without taking the
 // player's own entry out, so the list can hold the player twice.
 void T::request_45f7f0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kEscorts = 0x7F89A8, kList = 0x7F89E8, kFirst = 0x7F8A14, kLost = 0x7F8A40,
                   kPlaceValue = 0x7F8A44, kCount = 0x7F8A54, kPlace = 0x7F8A56, kPrevious = 0x7F8A58,
@@ -633,6 +648,7 @@ void T::request_45f7f0() {
 // passed and knocked in one frame counts as passed: the knock test only
 // looks at gates still open.
 void T::request_45cca0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kPosts = 0x7F8A74, kPassed = 0x7F8A7C, kPostsHit = 0x7F8A7D, kLast = 0x7F8A84;
     constexpr u32 kGates = 0x7F1CC8, kGateBytes = 44, kGateState = 40, kBannerSlot = 308;
@@ -662,7 +678,7 @@ void T::request_45cca0() {
         m.put32(work + kAge, 780);
     }
     const float score = (static_cast<float>(m.u8(kPassed)) -
-                         image_f32(0x628064) * static_cast<float>(s8(m, kPostsHit))) *
+                         image_f32(0x628064) * static_cast<float>(VLR_UNITY_ID::s8(m, kPostsHit))) *
                         image_f32(0x5B0064);
     m.put32(kScore, static_cast<u32>(trunc(score)));
     driving::PcMatrixStack& stack = context->matrices;
@@ -702,6 +718,7 @@ void T::request_45cca0() {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // Whether the link from p to q crosses a side of the car's box, in the car's
 // own frame; the game's four side tests in its order and precision.
@@ -730,10 +747,12 @@ float turn(const T& t, std::int16_t angle) {
     return (-(driving::X87(angle) * driving::X87(t.image_f32(0x628254)))).stored();
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // Kind 9: break the links between paired cars by driving through them.
 void T::request_45efb0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kPairs = 0x800AF8, kPairBytes = 56, kRequired = 0x7F23D0, kBroken = 0x7F23D2,
                   kValue = 0x7F23D8;
@@ -780,6 +799,7 @@ void T::request_45efb0() {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr u32 kFallY = 0x44, kRestY = 0xA8, kFallTime = 0x74, kFallState = 0x7C, kRising = 0xBC;
 
@@ -799,6 +819,7 @@ bool fall_step(const T& t, const PcRaceMemory& m, u32 work) {
     return false;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // The five pieces a landed object bursts into, in the debris slots from the
@@ -806,6 +827,7 @@ bool fall_step(const T& t, const PcRaceMemory& m, u32 work) {
 // that are not live leave it behind the slots used, and a burst from offset
 // 36 or more reaches slots 348 to 351, as the game's does.
 namespace {
+namespace VLR_UNITY_ID {
 
 void burst_debris(T& t, u32 object) {
     const PcRaceMemory& m = *t.memory;
@@ -856,11 +878,13 @@ void burst_debris(T& t, u32 object) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // Kind 19: hit the objects that fall onto the road ahead. It also runs as
 // the mode callback after the request ended, so the objects keep moving.
 void T::request_461940() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     constexpr u32 kInStretch = 0x7F8ADC, kRequired = 0x7F8ADE, kHits = 0x7F8AE2, kDebrisHits = 0x7F8AE4,
                   kReleased = 0x7F8AF0;

@@ -16,9 +16,10 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using s32 = std::int32_t;
 using s64 = std::int64_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 constexpr u32 kHeaders = 0x5B0288, kGradePictures = 0x5C21E8, kGradeSounds = 0x5AFC54;
 constexpr u32 kRowHeights = 0x5B0274, kRowWords = 0x5B0258, kWidthDigit = 0x5B026D;
@@ -65,9 +66,11 @@ std::size_t row_text(char* out, std::size_t room, s32 width, s32 value) {
     return k;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::result_sheet_4603f0() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 player = m.u32(rec::kPlayerWork);
     if (m.u32(player + kBranch) == 0) return;

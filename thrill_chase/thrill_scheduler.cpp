@@ -14,9 +14,10 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using s32 = std::int32_t;
 using s16 = std::int16_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 // Level record +52: the level's thrills less those its results awarded.
 void store_unawarded(const PcRaceMemory& m, u32 level, u32 value) {
@@ -30,11 +31,13 @@ u32 bonus_points(s32 bonus) {
     return bonus >= 1 ? static_cast<u32>(bonus) * 10000u : static_cast<u32>(bonus);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
-u32 T::quest_bank() const { return memory->u32(rec::kCourseSet) != 0 ? kBank1 : kBank0; }
+u32 T::quest_bank() const { using namespace VLR_UNITY_ID; return memory->u32(rec::kCourseSet) != 0 ? kBank1 : kBank0; }
 
 void T::requests_464350() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 kind = m.u32(kKind);
     const u32 player = m.u32(rec::kPlayerWork);
@@ -134,6 +137,7 @@ void T::requests_464350() {
 }
 
 void T::request_start_45c0e0(u32 position, u32 kind) {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     for (u32 w = kMishaps; w <= kWheelMishaps; w += 4) m.put32(w, 0);
     m.put32(kStartPosition, position);
@@ -156,24 +160,29 @@ void T::request_start_45c0e0(u32 position, u32 kind) {
 // 0x45C160, 0x45C2C0 and 0x45C7E0), reached with the mode's own answers for
 // the level and the course value of a stage.
 namespace {
+namespace VLR_UNITY_ID {
 struct Routed {
     T& t;
     u32 level(u32 stage) { return t.call(kLevelOf, {stage}); }
     u32 course(u32 stage) { return t.call(kCourseNumber, {stage}); }
 };
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::int32_t T::stage_quest(u32 stage) {
+    using namespace VLR_UNITY_ID;
     Routed k{*this};
     return static_cast<s32>(navi::quest_number(*memory, k, stage));
 }
 
 std::int32_t T::quest_table_45c160(u8 quest_class, u32 stage) {
+    using namespace VLR_UNITY_ID;
     Routed k{*this};
     return static_cast<s32>(navi::quest_of_class_45c160(k, stage, quest_class));
 }
 
 std::int32_t T::quest_class_45c7e0(u32 stage) {
+    using namespace VLR_UNITY_ID;
     Routed k{*this};
     return static_cast<s32>(navi::quest_kind_45c7e0(*memory, k, stage));
 }

@@ -13,8 +13,9 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
-using namespace thrill;
 using s32 = std::int32_t;
+namespace VLR_UNITY_ID {
+using namespace thrill;
 
 constexpr u32 kSpawnAll = 0x80, kAlsoFlagged = 0x40;
 constexpr u32 kLastEntry = 99, kSpawnEntryBytes = 8;
@@ -38,9 +39,11 @@ u32 variant_by(u32 slot, s32 k) {
     return slot - static_cast<u32>(k * (b / k));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::spawn_schedule() {
+    using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const u32 table = m.u32(kSpawnTable);
     if (table == 0 || (m.u8(kSpawnNumber) & kSpawnAll) != 0 || m.u32(kSpawnCursor) > kLastEntry) return;
@@ -56,6 +59,7 @@ void T::spawn_schedule() {
 }
 
 u32 T::spawn_45d470(u32 entry) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 saved = scratch;
     const u32 block = reserve(64);

@@ -3,12 +3,15 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 std::uint64_t word(const std::vector<std::uint8_t>& f, std::uint64_t at) { return driving::Bytes::load32(f.data() + at); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool request_file_relocate(std::vector<std::uint8_t>& file, std::uint32_t base) {
+    using namespace VLR_UNITY_ID;
     const std::uint64_t size = file.size();
     if (size < 8) return false;
     const std::uint64_t n = word(file, 4);

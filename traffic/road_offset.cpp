@@ -17,6 +17,7 @@ namespace {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kMainTables = 6, kMainTableBytes = 4144;
 constexpr std::size_t kBranchTables = 12, kBranchTableBytes = 1804;
@@ -38,9 +39,11 @@ u32 road_table_word(PcRaceMemory& m, u32 piece) {
     return m.u32(m.u32(at));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 driving::PcRoadSampleTables traffic_module::road_sample_tables(NativeRuntimeContext& context) {
+    using namespace VLR_UNITY_ID;
     NativeRaceAreaRuntime& area = native_race_area(context);
     const Bytes main(area.road_blocks[0].data(), area.road_blocks[0].size());
     const Bytes branch(area.road_blocks[2].data(), area.road_blocks[2].size());
@@ -54,6 +57,7 @@ driving::PcRoadSampleTables traffic_module::road_sample_tables(NativeRuntimeCont
 bool traffic_module::road_offset_inputs(NativeRuntimeContext& context, PcRaceMemory& m, Bytes car,
                                         driving::PcMatrixStack& stack, bool with_route, std::string& error,
                                         driving::PcGetRoadOfsInputs& inputs, driving::PcRoadSampleTables& samples) {
+    using namespace VLR_UNITY_ID;
     const Bytes in = inputs.view();
     const auto selector = static_cast<std::int32_t>(driving::pc_road_cache_selector_4a3f8a(car));  // 1
     const driving::CourseWorldTables tables = context.game_mode.world.tables_or_empty();  // 2

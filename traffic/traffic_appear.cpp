@@ -14,6 +14,7 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kAheadCooldown = 0x800D98, kBehindCooldown = 0x80A5A0;
 constexpr u32 kLaneCursor = 0x800D38, kLaneChoices = 0x803744, kLaningPosition = 0x803748;
@@ -54,9 +55,11 @@ void copy_words(PcRaceMemory& m, u32 dst, u32 src, u32 n) {
     for (u32 i = 0; i < n; i += 4) m.put32(dst + i, m.u32(src + i));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::catchup_476480(u32, u32 r, float x) {
+    using namespace VLR_UNITY_ID;
     const float ahead = x + 61.0f;
     if (memory->f32(r + racer::kPosition) < ahead) {
         memory->putf(r + racer::kPosition, ahead);
@@ -65,6 +68,7 @@ void T::catchup_476480(u32, u32 r, float x) {
 }
 
 void T::catchup_4764d0(u32, u32 r, float x) {
+    using namespace VLR_UNITY_ID;
     float behind = x - 10.0f;
     behind = behind - 1.0f;
     const float at = memory->f32(r + racer::kPosition);
@@ -77,6 +81,7 @@ void T::catchup_4764d0(u32, u32 r, float x) {
 }
 
 void T::appear_47bc90(u32 r, u32 p, float b, float c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     Scratch block(*this, 112);
     const u32 s = block.at, cpos = s + 92;
@@ -254,6 +259,7 @@ void T::appear_47bc90(u32 r, u32 p, float b, float c) {
 }
 
 u32 T::lane_478640(u32 a, u32 p, u32 section) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     m.put32(kLaningPosition, p);
     const u32 branch = m.u32(p + probe::kCourseType);
@@ -344,6 +350,7 @@ u32 T::lane_478640(u32 a, u32 p, u32 section) {
 }
 
 u32 T::lane_walk_46cda0(u32 branch, u32 lane) {
+    using namespace VLR_UNITY_ID;
     // Lanes outside 0..11 never come back to their start.
     const std::uint8_t start = static_cast<std::uint8_t>(lane);
     std::uint8_t e = start;
@@ -365,6 +372,7 @@ u32 T::free_event_476350() {
 }
 
 u32 T::free_event_46ef40() {
+    using namespace VLR_UNITY_ID;
     const u32 n = memory->u32(rec::kRacingCount);
     if (n > 23) return rec::kNoSlot;
     u32 s = n + 8;
@@ -382,6 +390,7 @@ u32 T::free_event_46ef40() {
 }
 
 u32 T::pick_model_46ce30(u32 q) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     u32 b = m.u32(kClassCursor);
     bool any = false;
@@ -445,6 +454,7 @@ u32 T::pick_model_46ce30(u32 q) {
 }
 
 void T::clear_46c950() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     for (u32 i = 0; i < 11; ++i) {
         m.put32(0x804358 + 4 * i, 0);
@@ -462,6 +472,7 @@ void T::clear_46c950() {
 }
 
 void T::appear_47cf00() {
+    using namespace VLR_UNITY_ID;
     if (memory->u32(rec::kRaceState) == 16 && static_cast<std::int16_t>(call(0x49B2D0, {})) <= 59)
         memory->put8(kFarAllowed, 1);
     if (memory->i16(rec::kWrapLength) < 1 && memory->u8(rec::kRankFilled) != 0)
@@ -471,6 +482,7 @@ void T::appear_47cf00() {
 }
 
 void T::appear_47ca40() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 records = m.u32(rec::kRacers);
     if (records == 0) return;

@@ -7,9 +7,14 @@
 
 namespace velora::platform::traffic_module {
 
+namespace {
+namespace VLR_UNITY_ID {
 using namespace drive;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr u32 kModels = 0x650500, kPi = 0x6280C8, kMinusPi = 0x5A29D8, kTwoPi = 0x5A29DC;
 constexpr u32 kHitch = 3184, kHitchAngles = 3196, kRear = 3216, kRearBefore = 3280;
@@ -38,9 +43,11 @@ void invert_current(driving::PcMatrixStack& stack) {
     driving::pc_matrix_load(stack, driving::Bytes(inv, 64));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::shadow_470360(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     ScratchBlock frame(*this, 32);
@@ -82,6 +89,7 @@ void T::shadow_470360(u32 c) {
 }
 
 void T::inside_470570(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 s = m.u32(c + kIndex);
     if (m.u32(c + 800) == 3 || ((call(0x450680, {}) ^ s) & 1u) != 0) return;
@@ -126,6 +134,7 @@ void T::inside_470570(u32 c) {
 }
 
 void T::body_470760(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const X87 unit(image_f32(kAngle));
     const X87 pi(image_f32(kPi)), minus_pi(image_f32(kMinusPi)), two_pi(image_f32(kTwoPi));

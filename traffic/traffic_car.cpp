@@ -13,6 +13,7 @@ namespace velora::platform {
 namespace {
 
 using traffic_module::u32;
+namespace VLR_UNITY_ID {
 using namespace traffic_module::drive;
 
 constexpr u32 kRaceWord = 0x78026C, kTickCounter = 0x802E08, kRacingCount = 0x680AD4, kNetRecords = 0x7DD418,
@@ -41,6 +42,7 @@ void before_reset(traffic_module::T& t, u32 car) {
 
 u32 mode4_timer(PcRaceMemory& m) { return m.u32(kVariant) == 4 ? 0 : 60; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void traffic_car_init_4ad280(PcRaceContext& race, std::uint32_t work) {
@@ -74,9 +76,15 @@ void traffic_car_control_47e780(PcRaceContext& race, std::uint32_t work) {
 
 namespace velora::platform::traffic_module {
 
+namespace {
+namespace VLR_UNITY_ID {
 using namespace drive;
+using namespace platform::VLR_UNITY_ID;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 
 void T::car_init_4ad280(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     before_reset(*this, car);
     car_reset_46f350(m, car);
@@ -88,6 +96,7 @@ void T::car_init_4ad280(u32 car) {
 }
 
 void T::car_init_4704a0(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     before_reset(*this, car);
     car_reset_46f350(m, car);
@@ -103,6 +112,7 @@ void T::car_init_4704a0(u32 car) {
 }
 
 void T::car_init_4ad310(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     car_reset_46f350(m, car);
     m.put32(car + kFlagsA, (m.u32(car + kFlagsA) & ~0x03u) | 0xE0u);
@@ -114,6 +124,7 @@ void T::car_init_4ad310(u32 car) {
 }
 
 void T::control_47e780(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 s = m.u32(c + kIndex);
 
@@ -233,6 +244,7 @@ void T::control_47e780(u32 c) {
 }
 
 void T::ai_47e6c0(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 mode = m.u32(kVariant);
     const bool spawned = m.u32(kSpawned) != 0;
@@ -306,6 +318,7 @@ void T::ai_47e6c0(u32 c) {
 }
 
 void T::trim_474d30(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const std::uint16_t left = m.u16(c + 3110);
     if (left != 0) {

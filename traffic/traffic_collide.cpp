@@ -18,6 +18,7 @@ namespace {
 
 using driving::X87;
 using std::int32_t;
+namespace VLR_UNITY_ID {
 
 // Car work.
 constexpr u32 kSlotWord = 0, kFlags = 4, kOff = 8, kPlayerNumber = 16, kModel = 17, kPos = 20, kProbe = 92,
@@ -117,9 +118,11 @@ void player_marks(PcRaceMemory& m, u32 c, u32 player, u32 player_slot) {
     m.put16(c + kCountdown1, 60);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::collide_4f9450() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const auto session = [&] { return call(0x55A930, {}, kSessionObject) != 0; };
 
@@ -266,6 +269,7 @@ void T::collide_4f9450() {
 }
 
 void T::collide_4f9ea0() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const double watch = std::bit_cast<double>(std::uint64_t{m.u32(kWatchDouble)} |
                                                (std::uint64_t{m.u32(kWatchDouble + 4)} << 32));

@@ -15,6 +15,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 // Car work.
 constexpr u32 kFlags = 0x04, kPos = 0x14, kBranch = 0x5C, kRoute = 0x60, kIndex = 0x64, kSection = 0x230,
@@ -44,6 +45,7 @@ struct Crossing {
     float distance = 0.0f;
 };
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::rec_clear_4f6b90(u32 r) {
@@ -59,6 +61,7 @@ void T::rec_clear_4f6b90(u32 r) {
 }
 
 void T::car_into_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay, u32 pos) {
+    using namespace VLR_UNITY_ID;
     driving::PcMatrixStack& s = context->matrices;
     driving::pc_matrix_identity(s);
     if (part == 1) {
@@ -79,6 +82,7 @@ void T::car_into_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay,
 }
 
 void T::car_out_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay, u32 pos) {
+    using namespace VLR_UNITY_ID;
     driving::PcMatrixStack& s = context->matrices;
     const X87 k(image_f32(kAngle));
     const auto angle = [&](std::int32_t w) { return (X87(w) * k).stored(); };
@@ -91,6 +95,7 @@ void T::car_out_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay, 
 }
 
 u32 T::edge_hit_4f86c0(u32 e, const float* prev, const float* cur, CourseProbe P, CourseProbe D, u32 box1) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& mem = *memory;
     const float x_max1 = mem.f32(box1 + kXMax), z_max1 = mem.f32(box1 + kZMax);
     const float x_min1 = mem.f32(box1 + kXMin), z_min1 = mem.f32(box1 + kZMin);
@@ -170,6 +175,7 @@ u32 T::edge_hit_4f86c0(u32 e, const float* prev, const float* cur, CourseProbe P
 }
 
 u32 T::boxes_4f9000(u32 r, u32 c1, u32 c2, u32 p1, u32 p2) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& mem = *memory;
     driving::PcMatrixStack& s = context->matrices;
     ScratchBlock frames(*this, 128);
@@ -229,6 +235,7 @@ u32 T::boxes_4f9000(u32 r, u32 c1, u32 c2, u32 p1, u32 p2) {
 }
 
 u32 T::longest_4f6ac0(u32 r, u32 v, u32 d) {
+    using namespace VLR_UNITY_ID;
     memory->put32(v + 8, 0);
     memory->put32(v + 4, 0);
     memory->put32(v, 0);
@@ -250,6 +257,7 @@ u32 T::longest_4f6ac0(u32 r, u32 v, u32 d) {
 }
 
 u32 T::separate_4f8490(u32 a, u32 b, u32 ra, u32 rb, float x) {
+    using namespace VLR_UNITY_ID;
     ScratchBlock f(*this, 80);
     const u32 v1 = f.at, d1 = f.at + 16, v2 = f.at + 32, d2 = f.at + 48, t = f.at + 64;
     const u32 in_a = longest_4f6ac0(ra, v1, d1);
@@ -278,6 +286,7 @@ u32 T::separate_4f8490(u32 a, u32 b, u32 ra, u32 rb, float x) {
 }
 
 void T::snap_car(u32 c) {
+    using namespace VLR_UNITY_ID;
     if ((memory->u8(c + kFlags) & 2u) != 0) return;
     ScratchBlock q(*this, 16);
     for (u32 i = 0; i < 12; i += 4) memory->put32(q.at + i, memory->u32(c + kPos + i));
@@ -287,6 +296,7 @@ void T::snap_car(u32 c) {
 }
 
 void T::replace_4f69f0(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if ((m.u8(c + kFlags) & 2u) != 0) return;
     const u32 old = m.u32(c + kBranch);

@@ -12,6 +12,7 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kOne = 0x62806C;          // single
 constexpr u32 kGapCap = 0x628104;       // single
@@ -43,9 +44,11 @@ std::uint16_t speed_word(float h, float factor) {
     return static_cast<std::uint16_t>(driving::truncate_or((X87(h) * X87(factor)).value, 0));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 u32 T::appear_rec_4efb90(u32 probe) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 type = m.u32(probe + rec::probe::kCourseType);
     const std::int32_t position = m.i16(probe + rec::probe::kPosition);
@@ -91,6 +94,7 @@ u32 T::appear_rec_4efb90(u32 probe) {
 }
 
 u32 T::speed_rec_4f0030(u32 probe, u32 density) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 override_record = m.u32(rec::speed::kOverride);
     if (override_record != 0) return override_record;
@@ -154,6 +158,7 @@ u32 T::speed_rec_4f0030(u32 probe, u32 density) {
 }
 
 float T::progress_4a6cf0(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     namespace pr = rec::progress;
     for (u32 i = 0; i < pr::kWords; ++i) m.put32(pr::kFirst + 4 * i, 0);

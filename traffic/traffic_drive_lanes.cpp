@@ -11,9 +11,18 @@
 
 namespace velora::platform::traffic_module {
 
+namespace {
+using drive::i8;
+using drive::i16;
+using drive::i32;
+using driving::X87;
+namespace VLR_UNITY_ID {
 using namespace drive;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 
 namespace {
+namespace VLR_UNITY_ID {
 
 void put_probe(PcRaceMemory& m, u32 at, const driving::CourseProbe& v) {
     m.putf(at, v.x);
@@ -48,15 +57,18 @@ void start(T& t, u32 car, u32 direction) {
     m.put32(kSinceChange, 0);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float T::lane_pos(u32 car) {
+    using namespace VLR_UNITY_ID;
     const float c = memory->f32(car + kLeft);
     if (narrow_upper(*this, car, sb(*memory, car + kLane))) return c + image_f32(kBranchShift);
     return c;
 }
 
 void T::lane_range(u32 pos, i8 lane, i8& lo, i8& hi) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     bool low = true;
     if (m.u32(pos + rec::probe::kCourseType) != 0) {
@@ -75,6 +87,7 @@ void T::lane_range(u32 pos, i8 lane, i8& lo, i8& hi) {
 }
 
 void T::lane_range_46d0c0(u32 car, u32 lo_at, u32 hi_at) {
+    using namespace VLR_UNITY_ID;
     i8 lo = 0, hi = 0;
     lane_range(car + kCourse, sb(*memory, car + kLane), lo, hi);
     memory->put8(lo_at, static_cast<u8>(lo));
@@ -82,6 +95,7 @@ void T::lane_range_46d0c0(u32 car, u32 lo_at, u32 hi_at) {
 }
 
 void T::lane_counts_46cc10() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     for (u32 i = 0; i < 12; i += 4) m.put32(kOccupancy + i, 0);
     for (u32 i = 0; i < rec::kCarCount; ++i) {
@@ -97,6 +111,7 @@ void T::lane_counts_46cc10() {
 }
 
 i32 T::busier_4734c0(i8 lane) {
+    using namespace VLR_UNITY_ID;
     i32 above = 0, below = 0;
     for (i32 k = lane; k <= 5; ++k) above += memory->u16(kOccupancy + static_cast<u32>(2 * k));
     for (i32 k = 0; k <= lane; ++k) below += memory->u16(kOccupancy + static_cast<u32>(2 * k));
@@ -106,6 +121,7 @@ i32 T::busier_4734c0(i8 lane) {
 }
 
 X87 T::ahead_46e250(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 64);
     const X87 dx = X87(m.f32(b + kPos)) - X87(m.f32(a + kPos));
@@ -138,10 +154,12 @@ X87 T::ahead_46e250(u32 a, u32 b) {
 }
 
 float T::dist_table(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     return memory->f32(kDistances + 4 * (memory->u32(b + kIndex) * 24 + memory->u32(a + kIndex)));
 }
 
 bool T::safe_471010(u32 car, i8 lane, u32 section, u32 speed) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 32);
     const float w = image_f32(kW);
@@ -197,6 +215,7 @@ bool T::safe_471010(u32 car, i8 lane, u32 section, u32 speed) {
 }
 
 void T::decide_47dc10(u32 car, u32 section, u32 speed) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 64);
     const u32 p = block.at + 32;
@@ -306,6 +325,7 @@ void T::decide_47dc10(u32 car, u32 section, u32 speed) {
 }
 
 void T::lane_right_470ab0(u32 car, u32 section) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (m.f32(car + kSide) > image_f32(kM1) ||
         (!rival_race(m, car) && closed(m, section, sb(m, car + kLane))))
@@ -313,6 +333,7 @@ void T::lane_right_470ab0(u32 car, u32 section) {
 }
 
 void T::lane_left_470a30(u32 car, u32 section) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (image_f32(kE1) > m.f32(car + kSide) ||
         (!rival_race(m, car) && closed(m, section, sb(m, car + kLane))))
@@ -320,6 +341,7 @@ void T::lane_left_470a30(u32 car, u32 section) {
 }
 
 void T::lane_change_4736d0(u32 car, u32 section, u32 speed) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 variant = m.u32(kVariant);
     if (variant == 2) {
@@ -409,6 +431,7 @@ void T::lane_change_4736d0(u32 car, u32 section, u32 speed) {
 }
 
 bool T::keep_473b90(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 16);
     const float limit = image_f32(0x628100), neg = image_f32(kM1);
@@ -446,6 +469,7 @@ bool T::keep_473b90(u32 car) {
 }
 
 float T::offset_473620(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 48);
     const u32 sample = block.at + 16, v = block.at;

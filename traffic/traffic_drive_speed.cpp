@@ -7,9 +7,17 @@
 
 namespace velora::platform::traffic_module {
 
+namespace {
+using drive::i8;
+using drive::i16;
+using drive::i32;
+namespace VLR_UNITY_ID {
 using namespace drive;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr u32 kFollowFactor = 0x5B43B0, kFaster = 0x5C403C;
 
@@ -17,9 +25,11 @@ float rec_speed(PcRaceMemory& m, u32 speed, u32 offset, u32 type) {
     return static_cast<float>(m.i16(speed + offset + 2 * type));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::stop_473460(u32 speed, u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     m.put32(car + kHeld, 0);
     const float unit = image_f32(kSpeedUnit);
@@ -33,6 +43,7 @@ void T::stop_473460(u32 speed, u32 car) {
 }
 
 void T::script_472090(float f, u32 table, u32 order, u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const float v = speed_of(m, car);
     const float target = m.f32(order + 4);
@@ -58,6 +69,7 @@ void T::script_472090(float f, u32 table, u32 order, u32 car) {
 }
 
 float T::speed_470b30(u32 car, u32 speed, i32 c, u32 other) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 16);
     const i32 near = m.i16(speed + 10), far = m.i16(speed + 4);
@@ -88,10 +100,12 @@ float T::speed_470b30(u32 car, u32 speed, i32 c, u32 other) {
 }
 
 i32 T::lanes_apart(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     return t64((xabs(X87(memory->f32(a + kLeft)) - X87(memory->f32(b + kLeft))) * X87(image_f32(kLanesPerUnit))).value);
 }
 
 u32 T::behind_472320(u32 car, i32 c, u32 section, u32 speed, u32 order) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 player = m.u32(kPlayer);
     const u32 type = m.u32(car + kType);
@@ -250,6 +264,7 @@ u32 T::behind_472320(u32 car, i32 c, u32 section, u32 speed, u32 order) {
 }
 
 u32 T::overtake_471680(u32 car, u32 x, u32 section, u32 speed) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (m.u32(kVariant) == 2) {
         const u32 mode = call(kCalcMode, {});
@@ -306,11 +321,13 @@ u32 T::overtake_471680(u32 car, u32 x, u32 section, u32 speed) {
 }
 
 float T::sine_word(i16 w) {
+    using namespace VLR_UNITY_ID;
     const X87 a = (X87(w) * X87(image_f32(kAngle))) * X87(image_f32(0x628064));
     return static_cast<float>(driving::x87_sin(a));
 }
 
 float T::pace_472b60(u32 car, u32 a, float v) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 32);
     const float d = dist_table(a, car);
@@ -356,6 +373,7 @@ float T::pace_472b60(u32 car, u32 a, float v) {
 }
 
 void T::traffic_472450(u32 c, u32 section, u32 w) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 p = m.u32(kPlayer);
     i32 g = diff_46f990(c + kCourse, p + kCourse);
@@ -493,6 +511,7 @@ void T::traffic_472450(u32 c, u32 section, u32 w) {
 }
 
 void T::bus_472fe0(u32 c, u32 w) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 p = m.u32(kPlayer);
     const float s = speed_of(m, c);

@@ -5,9 +5,17 @@
 
 namespace velora::platform::traffic_module {
 
+namespace {
+using drive::i8;
+using drive::i16;
+using drive::i32;
+namespace VLR_UNITY_ID {
 using namespace drive;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr i32 kWeaveStep = 614;
 
@@ -18,9 +26,11 @@ float toward(float v, float to, float by) {
     return v;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::chase_4739f0(u32 car, u32 speed, u32 section) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (m.f32(car + 712) == 0.0f) {
         if (m.u32(kNetworkCruise) != 0 && (m.u32(car + kFlagsA) & 0x84000000u) == 0 && m.u8(car + kRecovering) == 0)
@@ -60,6 +70,7 @@ void T::chase_4739f0(u32 car, u32 speed, u32 section) {
 }
 
 void T::recover_473f30(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 state = m.u32(car + kManoeuvre);
     const float side = m.f32(car + kSide);
@@ -88,6 +99,7 @@ void T::recover_473f30(u32 car) {
 }
 
 void T::trim_474990(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock block(*this, 48);
     const float unit = image_f32(kE1);
@@ -179,6 +191,7 @@ void T::trim_474990(u32 car) {
 }
 
 void T::trim_flag_474cdb(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 flags = m.u32(car + kFlagsC);
     bool on = m.i16(car + kSteer) != 0;
@@ -187,6 +200,7 @@ void T::trim_flag_474cdb(u32 car) {
 }
 
 u32 T::tactic_4743b0(u32 car, u32 target, i8 c, i8 d, bool swing, bool faster, bool weave) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const i32 e = sb(m, target + kRacingLine), g = sb(m, car + kRacingLine);
     const bool branch1 = m.u32(car + kBranchWord) == 1;
@@ -275,6 +289,7 @@ u32 T::tactic_4743b0(u32 car, u32 target, i8 c, i8 d, bool swing, bool faster, b
 }
 
 void T::lanes_47e110(u32 c, u32 section, u32 w) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock frame(*this, 32);
     const u32 p = m.u32(kPlayer);

@@ -54,9 +54,10 @@ namespace velora::platform {
 namespace {
 
 using traffic_module::Run;
-using traffic_module::run_in_frame;
 using traffic_module::TrafficUnported;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
+using traffic_module::run_in_frame;
 
 Run make_run(NativeRuntimeContext& context, NativeRaceTraffic& t, driving::PcMatrixStack& stack) {
     Run run;
@@ -76,9 +77,11 @@ bool run_traffic(NativeRuntimeContext& context, driving::PcMatrixStack& stack, B
     return ok;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool native_race_traffic_hook(NativeRuntimeContext& context, u32 x86, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     NativeRaceTraffic& t = native_race_traffic(context);
     void (*routine)(PcRaceContext&) = nullptr;
     bool answer_after_fault = false;
@@ -116,6 +119,7 @@ bool native_race_traffic_hook(NativeRuntimeContext& context, u32 x86, driving::P
 
 bool native_race_traffic_car_service(NativeRuntimeContext& context, u32 x86, u32 work,
                                      driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     if (x86 != 0x479670 || work == 0) return false;
     NativeRaceTraffic& t = native_race_traffic(context);
     if (t.traffic.latched) return false;
@@ -124,6 +128,7 @@ bool native_race_traffic_car_service(NativeRuntimeContext& context, u32 x86, u32
 }
 
 bool native_race_traffic_ranking(NativeRuntimeContext& context, u32 argument, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     NativeRaceTraffic& t = native_race_traffic(context);
     if (t.traffic.latched) return false;
     ++t.rankings;
@@ -132,6 +137,7 @@ bool native_race_traffic_ranking(NativeRuntimeContext& context, u32 argument, dr
 }
 
 bool native_race_score(NativeRuntimeContext& context, driving::PcMatrixStack& stack, u32 x86, u32 argument) {
+    using namespace VLR_UNITY_ID;
     NativeRaceTraffic& t = native_race_traffic(context);
     if (t.score.latched) {
         ++t.score_skipped;
@@ -156,6 +162,7 @@ bool native_race_score(NativeRuntimeContext& context, driving::PcMatrixStack& st
 
 bool native_race_traffic_thrill(NativeRuntimeContext& context, driving::PcMatrixStack& stack, u32 x86,
                                 NativeThrillBinding& binding) {
+    using namespace VLR_UNITY_ID;
     NativeRaceTraffic& t = native_race_traffic(context);
     if (t.thrill.latched) {
         ++t.thrill_skipped;
@@ -194,6 +201,7 @@ bool native_race_traffic_thrill(NativeRuntimeContext& context, driving::PcMatrix
 
 bool native_race_traffic_cs_diff(NativeRuntimeContext& context, driving::PcMatrixStack& stack, u32 a, u32 b,
                                  std::int32_t& out) {
+    using namespace VLR_UNITY_ID;
     NativeRaceTraffic& t = native_race_traffic(context);
     Run run = make_run(context, t, stack);
     TrafficLatch none;
@@ -207,6 +215,7 @@ bool native_race_traffic_cs_diff(NativeRuntimeContext& context, driving::PcMatri
 
 bool native_race_traffic_car_call(NativeRuntimeContext& context, u32 x86, u32 argument,
                                   driving::PcMatrixStack& stack, u32& out, std::string& error) {
+    using namespace VLR_UNITY_ID;
     if (x86 != 0x46E4B0 && x86 != 0x46E740 && x86 != 0x504E70) return false;
     NativeRaceTraffic& t = native_race_traffic(context);
     Run run = make_run(context, t, stack);
@@ -225,6 +234,7 @@ bool native_race_traffic_car_call(NativeRuntimeContext& context, u32 x86, u32 ar
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr u32 kObjectCallbacks[] = {
     0x4A8A60, 0x4A8A70, 0x4A8B50, 0x4A8BA0, 0x4A8C20, 0x4A8C60, 0x4A9010, 0x4A9C50, 0x4A9C70, 0x4A9C80,
@@ -240,18 +250,22 @@ bool holds(const u32 (&set)[N], u32 x86) {
     return false;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 namespace {
+namespace VLR_UNITY_ID {
 
 void objects_latched_line(const NativeRuntimeContext& context, const NativeRaceTraffic& t) {
     std::fprintf(stderr, "course objects latched: %s (mode %u variant %u, last service %x)\n", t.objects.text.c_str(),
                  context.mode.current, context.frontend.event.race_variant, t.last_service);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool native_race_traffic_object_invoke(NativeRuntimeContext& context, u32 callback, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     if (std::getenv("VLR_NO_OBJECTS") != nullptr || !holds(kObjectCallbacks, callback)) return false;
     NativeRaceTraffic& t = native_race_traffic(context);
     const u32 slot = context.events.current;
@@ -280,6 +294,7 @@ bool native_race_traffic_object_invoke(NativeRuntimeContext& context, u32 callba
 }
 
 bool native_race_objects_display(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 callback, u32 work) {
+    using namespace VLR_UNITY_ID;
     if (!holds(kObjectDisplays, callback)) return false;
     NativeRaceTraffic& t = native_race_traffic(context);
     if (std::getenv("VLR_OBJECTS_TRACE") != nullptr)
@@ -324,6 +339,7 @@ bool native_traffic_car_slot(const driving::PcEventSlot& s) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 void append_latch(std::string& out, const char* head, const TrafficLatch& l) {
     char buf[32];
@@ -342,9 +358,11 @@ void append_book(std::string& out, const char* head, const std::map<u32, u32>& b
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::string native_race_traffic_status(const NativeRuntimeContext& context) {
+    using namespace VLR_UNITY_ID;
     if (!context.traffic) return "race traffic: not started";
     const NativeRaceTraffic& t = *context.traffic;
     auto n = [](u32 v) { return std::to_string(v); };

@@ -13,6 +13,7 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kAheadCooldown = 0x800D98, kBehindCooldown = 0x80A5A0;
 constexpr u32 kWobbleLimit = 0x803710, kLightSteps = 0x64DEF0;
@@ -71,6 +72,7 @@ float pick(const PcRaceMemory& m, u32 block, u32 offset, float fallback) {
     return v != 0.0f ? v : fallback;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 X87 T::random_46c570(float a) {
@@ -80,6 +82,7 @@ X87 T::random_46c570(float a) {
 }
 
 void T::wobble_476ca0(u32 r) {
+    using namespace VLR_UNITY_ID;
     if (!may_wobble(*memory, r)) return set_bit8(*memory, r + 113, 0, false);
     const u32 course = memory->u32(rec::kRivalRace);
     const u32 block = course != 0 ? memory->u32(course + 68) : 0;
@@ -89,6 +92,7 @@ void T::wobble_476ca0(u32 r) {
 }
 
 void T::wobble_476df0(u32 r) {
+    using namespace VLR_UNITY_ID;
     if (!may_wobble(*memory, r)) return set_bit8(*memory, r + 113, 1, false);
     const u32 course = memory->u32(rec::kRivalRace);
     const u32 block = course != 0 ? memory->u32(course + 68) : 0;
@@ -98,6 +102,7 @@ void T::wobble_476df0(u32 r) {
 }
 
 void T::wobble_476f40(u32 r) {
+    using namespace VLR_UNITY_ID;
     // The course record is read without a test: a course without one faults here.
     const u32 course = memory->u32(rec::kRivalRace);
     const u32 third = memory->u32(course + 72);
@@ -112,6 +117,7 @@ void T::wobble_476f40(u32 r) {
 }
 
 void T::release_4763d0(u32 slot) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 table = m.u32(rec::kRacers);
     if (table == 0) return;
@@ -136,6 +142,7 @@ void T::release_4763d0(u32 slot) {
 }
 
 void T::follow_477090(u32 r) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 c = m.u32(rec::work_of_slot(m.u32(r + racer::kSlot)));
     if ((m.u8(c + 8) & 1u) != 0) return release_4763d0(m.u32(c));
@@ -169,6 +176,7 @@ void T::follow_477090(u32 r) {
 }
 
 void T::hit_476040(u32 a, u32 b, u32 kind) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     m.put32(b + 2904, m.f32(a + 620) > 0.0f ? 11 : 12);
     m.put8(b + 2924, 1);

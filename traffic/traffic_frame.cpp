@@ -9,6 +9,7 @@
 namespace velora::platform::traffic_module {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 std::string refusal_text(u32 address, const std::string& text) {
     char head[16];
@@ -16,10 +17,11 @@ std::string refusal_text(u32 address, const std::string& text) {
     return head + text;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 TrafficUnported::TrafficUnported(u32 x86, const std::string& text)
-    : std::runtime_error(refusal_text(x86, text)), address(x86) {}
+    : std::runtime_error(VLR_UNITY_ID::refusal_text(x86, text)), address(x86) {}
 
 u32 T::call(u32 x86, std::initializer_list<u32> args, u32 ecx, u32 further) {
     return call(x86, args.begin(), args.size(), ecx, further);

@@ -54,6 +54,7 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kArenaBase = 0x5F000000;
 constexpr u32 kArenaSlotBytes = 1280;
@@ -305,6 +306,7 @@ VehicleParameterSelection parameter_selection(const NativeRuntimeContext& c) {
     return s;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void Run::car_row(u32 x86, u32 work) {
@@ -353,6 +355,7 @@ void Run::car_row(u32 x86, u32 work) {
 }
 
 bool Run::inline_service(const PcRaceCall& c, u32& result) {
+    using namespace VLR_UNITY_ID;
     const u32 y = c.address;
     const u32* a = c.args;
     PcRaceMemory& m = race->memory;

@@ -15,6 +15,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr std::uint16_t kLaneMagic = 0x4F53;
 constexpr u32 kBranchTables = 0x80A670, kBranchTableBytes = 1804, kBranchSetBytes = 21648;
@@ -57,9 +58,11 @@ void copy_bytes(PcRaceMemory& m, u32 dst, u32 src, u32 n) {
     for (u32 i = 0; i < n; i += 4) m.put32(dst + i, m.u32(src + i));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::decode_46ffc0(u32 p, u32 out) {
+    using namespace VLR_UNITY_ID;
     const float s = image_f32(kScaleS), l = image_f32(kScaleL);
     const std::uint16_t w = memory->u16(p + 4);
     memory->putf(out, scaled(static_cast<float>(memory->i16(p)), s, l));
@@ -70,6 +73,7 @@ void T::decode_46ffc0(u32 p, u32 out) {
 }
 
 u32 T::preload_lane_476280(u32 skip, u32 k, u32 index, u32 out) {
+    using namespace VLR_UNITY_ID;
     if (skip != 0 || k > 1) return 255;
     const u32 table = kPreloaded + k * kMainTableBytes;
     if (memory->u16(table) != kLaneMagic || index >= memory->u16(table + 2)) return 255;
@@ -96,6 +100,7 @@ u32 T::same_point(u32 a, u32 b, u32 index) {
 }
 
 float T::lane_offset_479ba0(u32 p, u32 pt, u32 set, u32 lane) {
+    using namespace VLR_UNITY_ID;
     Scratch block(*this, 48);
     const u32 a = block.at, b = block.at + 20;
     const u32 m = call(kBranchMatrix, {memory->u32(p + pos::kCourseType)});
@@ -125,6 +130,7 @@ float T::lane_offset_479ba0(u32 p, u32 pt, u32 set, u32 lane) {
 }
 
 void T::shift_474e70(u32 p, u32 car, u32 cpos, float x) {
+    using namespace VLR_UNITY_ID;
     if (std::fabs(x) < image_f32(kSmallThreshold)) return;
     Scratch block(*this, 48);
     const u32 s = block.at, n = block.at + 32;
@@ -148,6 +154,7 @@ void T::shift_474e70(u32 p, u32 car, u32 cpos, float x) {
 }
 
 float T::bend_46f2f0(float x) {
+    using namespace VLR_UNITY_ID;
     const float a = std::fabs(x);
     const float l = image_f32(kBendLimit);
     if (a > l) return 0.0f;
@@ -157,6 +164,7 @@ float T::bend_46f2f0(float x) {
 }
 
 u32 T::three_points(u32 car, u32 arg, u32 step, u32 pos_out, u32 sample_out, u32 p1, u32 p2, u32 p3) {
+    using namespace VLR_UNITY_ID;
     copy_bytes(*memory, pos_out, car + rec::car::kProbe, 16);
     const u32 points[3] = {p1, p2, p3};
     for (u32 k = 0; k < 3; ++k) {
@@ -183,6 +191,7 @@ u32 T::lan_pair_4780d0(u32 a, u32 b, u32 out) {
 }
 
 u32 T::advance_46fe70(u32 p, std::int32_t steps) {
+    using namespace VLR_UNITY_ID;
     const u32 e = end_43d470(memory->u32(p + pos::kCourseType));
     std::uint16_t index = static_cast<std::uint16_t>(memory->u16(p + pos::kPosition) + static_cast<u32>(steps));
     if ((index & 0x8000u) != 0) index = 0;
@@ -219,6 +228,7 @@ u32 T::advance_46fe70(u32 p, std::int32_t steps) {
 }
 
 u32 T::sample_470120(u32 branch, u32 row, u32 lane, u32 index, u32 out) {
+    using namespace VLR_UNITY_ID;
     u32 table = 0;
     if (branch != 0) {
         table = kBranchTables + kBranchTableBytes * (lane + 12 * row);
@@ -232,6 +242,7 @@ u32 T::sample_470120(u32 branch, u32 row, u32 lane, u32 index, u32 out) {
 }
 
 u32 T::place_pose_470240(u32 p, u32 position_out, u32 angles_out, u32 speed_out) {
+    using namespace VLR_UNITY_ID;
     Scratch block(*this, 96);
     const u32 first = block.at, second = block.at + 20, copy = block.at + 40, d = block.at + 56;
     const auto lane_of = [&](u32 at) { return static_cast<u32>(memory->u8(at + pos::kLane)); };
@@ -259,6 +270,7 @@ u32 T::place_pose_470240(u32 p, u32 position_out, u32 angles_out, u32 speed_out)
 }
 
 void T::velocity_46d060(u32 angles, u32 out, float speed) {
+    using namespace VLR_UNITY_ID;
     Scratch block(*this, 16);
     driving::pc_matrix_push(context->matrices);
     try {

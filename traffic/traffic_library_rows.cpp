@@ -28,13 +28,16 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 float as_float(u32 w) { return std::bit_cast<float>(w); }
 u32 flip(u32 w) { return w ^ 0x80000000u; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool Run::library_row(const PcRaceCall& c, u32& result) {
+    using namespace VLR_UNITY_ID;
     const u32 y = c.address;
     const u32* a = c.args;
     if (race == nullptr) return false;

@@ -12,6 +12,7 @@
 namespace velora::platform::traffic_module {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // Car work.
 constexpr u32 kFlagsA = 4, kModel = 17, kPos = 20, kDepth = 768, kNext = 788, kPrevious = 792, kLevel = 808,
@@ -41,9 +42,11 @@ u32 model_cost(const PcRaceMemory& m, u32 c, u32 level) {
     return cost;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::lod_479500() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     {
         ScratchBlock list(*this, 112);

@@ -13,6 +13,7 @@ namespace velora::platform::traffic_module {
 
 namespace {
 
+namespace VLR_UNITY_ID {
 namespace racer = rec::racer;
 namespace entry = rec::rank_entry;
 
@@ -60,9 +61,11 @@ u32 key_table_end(const PcRaceMemory& m) {
     return kKeyTable + 8;  // the read below raises the map's fault
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::tables_4ef890() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     for (const Copy& c : kCopies)
         for (u32 i = 0; i < c.words; ++i) m.put32(c.destination + 4 * i, image_u32(c.source + 4 * i));
@@ -83,6 +86,7 @@ void T::tables_4ef890() {
 }
 
 void T::ranks_477510() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (call(0x44FF10, {}) != 0) return;
     const u32 records = m.u32(rec::kRacers), list = m.u32(rec::kRankList);
@@ -154,6 +158,7 @@ void T::ranks_477510() {
 }
 
 void T::order_477c90() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (call(0x44FF10, {}) != 0) return;
     const u32 records = m.u32(rec::kRacers), list = m.u32(rec::kKeyList);
@@ -189,6 +194,7 @@ void T::order_477c90() {
 }
 
 void T::appear_47c8a0() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 records = m.u32(rec::kRacers);
     if (records == 0) return;
@@ -228,6 +234,7 @@ void T::appear_47c8a0() {
 }
 
 void T::spawn_47d8b0() {
+    using namespace VLR_UNITY_ID;
     ranks_477510();
     order_477c90();
     appear_47c8a0();
@@ -251,6 +258,7 @@ void T::spawn_47d8b0() {
 }
 
 void T::init_47dac0() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     m.put32(rec::kFrameCounter, 0);
     const u32 n = m.u32(rec::kRacingCount);

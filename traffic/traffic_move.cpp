@@ -12,9 +12,14 @@
 
 namespace velora::platform::traffic_module {
 
+namespace {
+namespace VLR_UNITY_ID {
 using namespace drive;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr u32 kRecord = 0, kNear = 16, kFar = 48, kRecord2 = 80, kGround = 96, kGroundIndex = 108,
               kGroundFlags = 112, kDir = 128, kAngles = 144, kNew = 160, kUnitA = 176, kUnitB = 192, kTry = 208,
@@ -26,9 +31,11 @@ void copy_words(PcRaceMemory& m, u32 dst, u32 src, u32 n) {
     for (u32 i = 0; i < n; i += 4) m.put32(dst + i, m.u32(src + i));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 u32 T::move_47bc00(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     driving::PcMatrixStack& stack = context->matrices;
     const u32 p = m.u32(kPlayer);

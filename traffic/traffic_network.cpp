@@ -23,6 +23,7 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kTable = 0x7DE418, kEntryBytes = 108;
 constexpr u32 kOwnIndex = 0x7DD138;
@@ -43,11 +44,13 @@ constexpr u32 kLanSlot = 0x1054;
 u32 entry_at(u32 table, u32 i) { return table + 4 + kEntryBytes * i; }
 u32 track_of(u32 slot, u32 which) { return kTracks + kTrackRecordBytes * slot + kTrackBytes * which; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 // ---- Race entries -------------------------------------------------------------
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The race-entry queries work on the entry table alone, so the LAN module,
 // which holds no race context, reaches the same bodies.
@@ -101,17 +104,22 @@ std::int32_t entry_rank(PcRaceMemory& m, u32 table, std::int32_t i) {
     return n;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
-bool T::alive_456670(u32 e) { return entry_alive(*memory, e); }
+bool T::alive_456670(u32 e) { using namespace VLR_UNITY_ID; return entry_alive(*memory, e); }
 
-u32 T::oldest_459bb0(u32 table) { return entries_oldest(*memory, table); }
+u32 T::oldest_459bb0(u32 table) { using namespace VLR_UNITY_ID; return entries_oldest(*memory, table); }
 
-std::int32_t T::rank_459d10(u32 table, std::int32_t i) { return entry_rank(*memory, table, i); }
+std::int32_t T::rank_459d10(u32 table, std::int32_t i) {
+    using namespace VLR_UNITY_ID;
+    return entry_rank(*memory, table, i);
+}
 
 // ---- Progress, tracks and history -----------------------------------------------
 
 X87 T::progress_457480(u32 work) {
+    using namespace VLR_UNITY_ID;
     ScratchBlock b(*this, 192);
     if (call(0x43E3B0, {b.at, work + 0x5C, 0xFFFFFFFFu}) == 0) return X87(image_f32(kOffRoad));
     driving::PcRoadInfoResult road;
@@ -122,6 +130,7 @@ X87 T::progress_457480(u32 work) {
 }
 
 float T::track_value(u32 track, u32 t) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const float dt = static_cast<float>(static_cast<std::int32_t>(t - m.u32(track + 4)));
     float v = m.f32(track + 12) * dt;
@@ -146,6 +155,7 @@ float T::track_rate(u32 track, u32 t) {
 }
 
 void T::track_sample_455d50(u32 track, u32 t, float value, float rate) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 t0 = m.u32(track + 4);
     if (static_cast<std::int32_t>(t0) >= static_cast<std::int32_t>(t)) return;
@@ -176,6 +186,7 @@ void T::track_set(u32 track, u32 clock, float value, float rate) {
 }
 
 u32 T::state_456000(u32 slot, u32 t) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 base = kHistory + kHistorySlotBytes * slot;
     u32 best = 0xFFFF, h = 0;
@@ -206,6 +217,7 @@ u32 T::state_456000(u32 slot, u32 t) {
 }
 
 void T::motion_angles(u32 work, float vx, float vz) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock d(*this, 32);
     m.putf(d.at, 0.0f - vx);
@@ -221,6 +233,7 @@ void T::motion_angles(u32 work, float vx, float vz) {
 }
 
 void T::pose_matrix(u32 work) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     driving::PcMatrixStack& s = context->matrices;
     const X87 k(image_f32(kToRadians));
@@ -255,6 +268,7 @@ u32 T::place_43f730(u32 position, u32 probe, u32 hint) {
 // ---- The twelve routines -------------------------------------------------------------
 
 u32 T::route_456720(u32 table, u32 pattern) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     u32 step = 14;
     if ((pattern & 3u) == 2) {
@@ -278,6 +292,7 @@ u32 T::route_456720(u32 table, u32 pattern) {
 }
 
 u32 T::finish_456790(u32 table) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     u32 least = 0;
     for (u32 i = 0; i < m.u32(table); ++i) {
@@ -288,6 +303,7 @@ u32 T::finish_456790(u32 table) {
 }
 
 u32 T::shared_4568e0(u32 table, u32 v, u32 a, u32 flag) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (flag != 0) {
         const u32 counter = m.u32(table + 884) + 1;
@@ -312,6 +328,7 @@ u32 T::shared_4568e0(u32 table, u32 v, u32 a, u32 flag) {
 }
 
 u32 T::waiting_4569d0(u32 table, u32 offset) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (static_cast<std::int32_t>(offset) > 0) return 0;
     const u32 limit = m.u32(kClock) + offset;
@@ -323,6 +340,7 @@ u32 T::waiting_4569d0(u32 table, u32 offset) {
 }
 
 void T::route_pick_459c30(u32 table) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     u32 o = m.u32(table + 868), step = m.u32(table + 872);
     const u32 l = oldest_459bb0(table);
@@ -342,6 +360,7 @@ void T::route_pick_459c30(u32 table) {
 }
 
 u32 T::place_45a2b0(u32 i) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (m.u32(rec::kRaceState) != 16) return m.u8(kPlaces + i);
     const u32 mode = m.u32(rec::kGameMode);
@@ -376,6 +395,7 @@ u32 T::place_45a2b0(u32 i) {
 // ---- Network cars ---------------------------------------------------------------------
 
 void T::lan_setup_4a5f10(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 k = m.u32(c + kLanSlot);
     call(0x4A5830, {c});
@@ -420,6 +440,7 @@ void T::lan_setup_4a5f10(u32 c) {
 }
 
 void T::lan_car_control_4a60d0(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const auto copy = [&](u32 dst, u32 src, u32 bytes) {
         for (u32 i = 0; i < bytes; i += 4) m.put32(dst + i, m.u32(src + i));
@@ -546,18 +567,20 @@ void T::lan_car_control_4a60d0(u32 c) {
 namespace velora::platform {
 
 bool traffic_lan_oldest_459bb0(PcRaceMemory& map, std::uint32_t block, std::uint32_t& result) {
-    result = traffic_module::entries_oldest(map, block);
+    result = traffic_module::VLR_UNITY_ID::entries_oldest(map, block);
     return true;
 }
 
 bool traffic_lan_rank_459d10(PcRaceMemory& map, std::uint32_t block, std::uint32_t index, std::uint32_t& result) {
-    result = static_cast<std::uint32_t>(traffic_module::entry_rank(map, block, static_cast<std::int32_t>(index)));
+    result = static_cast<std::uint32_t>(
+        traffic_module::VLR_UNITY_ID::entry_rank(map, block, static_cast<std::int32_t>(index)));
     return true;
 }
 
 bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t ecx, const std::uint32_t* args,
                           std::size_t count, std::uint32_t& result) {
     const auto arg = [&](std::size_t i) -> std::uint32_t { return args != nullptr && i < count && i < 12 ? args[i] : 0; };
+    using namespace traffic_module::VLR_UNITY_ID;
     traffic_module::T t(race);
     PcRaceMemory& m = race.memory;
     switch (x86) {
@@ -577,14 +600,14 @@ bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t 
         result = t.waiting_4569d0(ecx, arg(0));
         return true;
     case 0x456E00:
-        result = m.u32(traffic_module::entry_at(traffic_module::kTable, arg(0)) + 92);
+        result = m.u32(entry_at(kTable, arg(0)) + 92);
         return true;
     case 0x457770: {
-        const std::uint32_t index = m.u8(traffic_module::kOwnIndex);
-        const std::uint32_t own = traffic_module::entry_at(traffic_module::kTable, index);
+        const std::uint32_t index = m.u8(kOwnIndex);
+        const std::uint32_t own = entry_at(kTable, index);
         m.putf(own + 100, t.progress_457480(m.u32(traffic_module::rec::kPlayerWork)).stored());
         // The game leaves the own entry's offset in eax.
-        result = traffic_module::kEntryBytes * index;
+        result = kEntryBytes * index;
         return true;
     }
     case 0x459C30:

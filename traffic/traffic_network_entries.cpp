@@ -25,6 +25,7 @@ namespace {
 
 using traffic_module::Run;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kClock = 0x7F1938;
 constexpr u32 kOutWord = 0xDFF0000;
@@ -109,9 +110,11 @@ bool network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, 
     });
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::vector<std::uint8_t> traffic_network_snapshot(const PcRaceMemory& m, u32 work) {
+    using namespace VLR_UNITY_ID;
     std::vector<std::uint8_t> out;
     for (const Range& r : diff_ranges(work)) {
         const driving::Bytes b = m.bytes(r.at, r.bytes);
@@ -121,6 +124,7 @@ std::vector<std::uint8_t> traffic_network_snapshot(const PcRaceMemory& m, u32 wo
 }
 
 void traffic_network_restore(PcRaceMemory& m, u32 work, const std::vector<std::uint8_t>& bytes) {
+    using namespace VLR_UNITY_ID;
     std::size_t at = 0;
     for (const Range& r : diff_ranges(work)) {
         const driving::Bytes b = m.bytes(r.at, r.bytes);
@@ -131,6 +135,7 @@ void traffic_network_restore(PcRaceMemory& m, u32 work, const std::vector<std::u
 
 void traffic_network_differences(const PcRaceMemory& m, u32 callback, u32 work,
                                  const std::vector<std::uint8_t>& translated, const std::vector<std::uint8_t>& native) {
+    using namespace VLR_UNITY_ID;
     u32 printed = 0;
     std::size_t at = 0;
     for (const Range& r : diff_ranges(work)) {
@@ -146,6 +151,7 @@ void traffic_network_differences(const PcRaceMemory& m, u32 callback, u32 work,
 }
 
 void traffic_network_trace(const PcRaceMemory& m, u32 callback, u32 work) {
+    using namespace VLR_UNITY_ID;
     const u32 slot = m.u32(work + 0x1054);
     std::fprintf(stderr, "[netcar] clock %u index %u hist", m.u32(kClock), m.u32(0x7DF334 + 4 * slot));
     for (u32 k = 0; k < 6; ++k) std::fprintf(stderr, " %d", m.i32(0x7EE2AC + 2304 * slot + 144 * k));
@@ -183,11 +189,13 @@ void traffic_network_grid(PcRaceContext& race, u32 work) {
 
 bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, unsigned x86,
                               std::initializer_list<unsigned> args, unsigned& result, unsigned ecx, unsigned* word) {
+    using namespace VLR_UNITY_ID;
     return network_call(context, stack, x86, args.begin(), args.size(), result, ecx, word);
 }
 
 bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t x86,
                               const std::uint32_t* args, std::size_t count, std::uint32_t& result, std::string& error) {
+    using namespace VLR_UNITY_ID;
     if (network_call(context, stack, x86, args, count, result, 0x7DE418, nullptr)) return true;
     error = native_race_traffic(context).traffic.text;
     return false;
@@ -196,10 +204,12 @@ bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixSt
 bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t x86,
                               const std::uint32_t* args, std::uint32_t count, std::uint32_t& result,
                               std::uint32_t block, std::uint32_t& out) {
+    using namespace VLR_UNITY_ID;
     return network_call(context, stack, x86, args, count, result, block, &out);
 }
 
 bool native_race_network_grid_4a6ed0(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t work) {
+    using namespace VLR_UNITY_ID;
     NativeRaceTraffic& t = native_race_traffic(context);
     if (t.traffic.latched) {
         ++t.skipped;
@@ -213,6 +223,7 @@ bool native_race_network_grid_4a6ed0(NativeRuntimeContext& context, driving::PcM
 }
 
 bool native_race_traffic_car_invoke(NativeRuntimeContext& context, u32 callback, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     bool network = false;
     switch (callback) {
     case 0x4704A0:

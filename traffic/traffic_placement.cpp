@@ -15,6 +15,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kModels = 0x650500, kModelBytes = 68;
 constexpr u32 kFamilies = 0x5B3C34, kFamilyEntries = 1025;
@@ -69,10 +70,12 @@ void set_bit(PcRaceMemory& m, u32 at, u32 bit, bool on) {
     m.put32(at, on ? (w | (1u << bit)) : (w & ~(1u << bit)));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 u32 T::set_work_46e830(u32 c, u32 slot, std::int8_t model, std::uint8_t variant, u32 position, u32 angles, float speed,
                        u32 pos, std::uint16_t index, u32 clear) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     Scratch block(*this, 16);
     call(0x4874F0, {c, clear});
@@ -137,6 +140,7 @@ u32 T::set_work_46e830(u32 c, u32 slot, std::int8_t model, std::uint8_t variant,
 
 u32 T::open_car(u32 r, u32 player, u32 slot, u32 pos, u32 position, u32 angles, float speed, std::uint16_t index,
                 bool ahead, u32 frame) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     m.put32(r + rec::racer::kSlot, slot);
     const u32 c = m.u32(rec::work_of_slot(slot));
@@ -216,6 +220,7 @@ u32 T::open_car(u32 r, u32 player, u32 slot, u32 pos, u32 position, u32 angles, 
 
 void T::open_traffic(u32 player, u32 slot, u32 type, std::int8_t model, std::uint8_t variant, u32 section, u32 pos,
                      u32 position, u32 angles, u32 speed_at, std::int16_t index_offset, u32 velocity) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     call(0x440110, {slot, type});
     const u32 c = m.u32(rec::work_of_slot(slot));
@@ -241,6 +246,7 @@ void T::open_traffic(u32 player, u32 slot, u32 type, std::int8_t model, std::uin
 }
 
 void T::side_470930(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 before = m.u32(c + 4);
     m.put32(c + 4, (before | 0x2000000u) & ~0x1000000u);
@@ -289,6 +295,7 @@ void T::side_470930(u32 c) {
 }
 
 void T::lights_46c6e0(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     Scratch block(*this, 32);
     const u32 t = m.u32(kLightThresholds);

@@ -9,9 +9,14 @@
 
 namespace velora::platform::traffic_module {
 
+namespace {
+namespace VLR_UNITY_ID {
 using namespace drive;
+}  // namespace VLR_UNITY_ID
+}  // namespace
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr u32 kSideBits = 7, kAimDir = 3148, kAimPoint = 3144, kMerges = 3123, kFollowLeader = 3126,
               kPartnerSlot = 3132, kLineTable = 3138, kPassGain = 3028, kBlockGain = 3032, kCosts = 3056,
@@ -30,9 +35,11 @@ u32 lane_table(u32 course_type, u32 set, u32 lane) {
 i32 clamp_lane(i32 v) { return v < 0 ? 0 : (v > 5 ? 5 : v); }
 bool valid_lane(i32 v) { return v >= 0 && v <= 5; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::racer_lanes_47ad30(u32 car) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 c = call(kCountdown, {});
     if (static_cast<double>(c) < static_cast<double>(image_f32(0x5B43C4))) return;
@@ -533,12 +540,15 @@ void T::racer_lanes_47ad30(u32 car) {
 namespace velora::platform::traffic_module {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr u32 kRacerRate = 0x5B40B0, kBendTable = 0x5B3F80;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::racer_47a7c0(u32 c, u32 w) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock frame(*this, 32);
     const u32 p = m.u32(kPlayer);

@@ -19,6 +19,7 @@ namespace {
 using driving::X87;
 using std::int32_t;
 using std::int64_t;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kPlaceScale = 0x5B4430;
 constexpr u32 kRequestManager = 0x7F9460;
@@ -35,11 +36,13 @@ double trunc64(double v) {
 
 u32 car_of_index(const PcRaceMemory& m, u32 element) { return m.u32(rec::work_of_slot(m.u32(element))); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 u32 T::end_43d470(u32 course_type) { return call(0x43D470, {course_type}) & 0xFFFF; }
 
 std::int32_t T::diff_46f990(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     const u32 ta = memory->u32(a + rec::probe::kCourseType), tb = memory->u32(b + rec::probe::kCourseType);
     const int64_t sa = memory->i16(a + rec::probe::kPosition), sb = memory->i16(b + rec::probe::kPosition);
     const u32 ka = memory->u32(a + rec::probe::kStageKey), kb = memory->u32(b + rec::probe::kStageKey);
@@ -82,11 +85,13 @@ void T::mark_traffic_4b0330() {
 // ---- Places, shares and the entries -------------------------------------------
 
 u32 T::car_place(u32 car) {
+    using namespace VLR_UNITY_ID;
     const X87 product = X87(memory->f32(car + rec::car::kFraction)) * X87(image_f32(kPlaceScale));
     return 256u * memory->u16(car + rec::car::kRoutePosition) - driving::pc_ftol2_582194(product.value);
 }
 
 u32 T::racer_place(u32 record) {
+    using namespace VLR_UNITY_ID;
     const float position = memory->f32(record + rec::racer::kPosition);
     const X87 fraction = X87(position) - X87(trunc64(position));
     const X87 product = fraction * X87(image_f32(kPlaceScale));
@@ -268,6 +273,7 @@ void T::ranking_476760(u32 car) {
 // ---- The sort -------------------------------------------------------------------
 
 int T::compare(u32 comparator, u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     switch (comparator) {
     case 0x46E420: {
         const float ka = memory->f32(car_of_index(*memory, a) + rec::car::kViewDepth);

@@ -15,6 +15,7 @@ namespace {
 using driving::CourseProbe;
 using driving::X87;
 using std::int32_t;
+namespace VLR_UNITY_ID {
 
 // Car work.
 constexpr u32 kIndex = 0x00, kFlags = 0x04, kModel = 0x11, kPos = 0x14, kVel = 0x20, kBranch = 0x5C,
@@ -47,9 +48,11 @@ u32 part_of(u32 car, u32 p) { return car + kPart0 + kPartBytes * p; }
 u32 entry_of(u32 record, u32 k) { return record + kEntry0 + kEntryBytes * k; }
 std::int8_t s8(const PcRaceMemory& m, u32 at) { return static_cast<std::int8_t>(m.u8(at)); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The count tables' second column serves course sets 1 and 3.
 u32 column(const PcRaceMemory& m) { return (m.u32(kCourseSet) & ~2u) == 1 ? 8 : 0; }
@@ -63,15 +66,23 @@ float mass(const T& t, u32 c) {
 
 CourseProbe velocity(const PcRaceMemory& m, u32 c) { return {m.f32(c + kVel), m.f32(c + kVel + 4), m.f32(c + kVel + 8)}; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
-X87 T::thr_6ac89c() { return fild_u32(image_u32(kHeavy + column(*memory))) * X87(image_f32(kSpeedUnit)); }
+X87 T::thr_6ac89c() {
+    using namespace VLR_UNITY_ID;
+    return fild_u32(image_u32(kHeavy + column(*memory))) * X87(image_f32(kSpeedUnit));
+}
 
-X87 T::thr_6ac898() { return fild_u32(image_u32(kMedium + column(*memory))) * X87(image_f32(kSpeedUnit)); }
+X87 T::thr_6ac898() {
+    using namespace VLR_UNITY_ID;
+    return fild_u32(image_u32(kMedium + column(*memory))) * X87(image_f32(kSpeedUnit));
+}
 
-u32 T::base_4f65b0() { return image_u32(kMedium + column(*memory)); }
+u32 T::base_4f65b0() { using namespace VLR_UNITY_ID; return image_u32(kMedium + column(*memory)); }
 
 X87 T::closing_4f68f0(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     ScratchBlock s(*this, 48);
     for (u32 c = 0; c < 12; c += 4)
         memory->putf(s.at + c, memory->f32(a + kVel + c) - memory->f32(b + kVel + c));
@@ -81,6 +92,7 @@ X87 T::closing_4f68f0(u32 a, u32 b) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The closing speed as the exchanges and the hit kind take it: the line of
 // centres from a to b.
@@ -92,9 +104,11 @@ X87 closing_inline(T& t, u32 a, u32 b, u32 scratch) {
     return t.len_40f0e0(scratch + 32);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 u32 T::hit_kind_475f70(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     ScratchBlock s(*this, 48);
     const X87 x = closing_inline(*this, a, b, s.at);
     const u32 type = memory->u32(b + kType);
@@ -105,6 +119,7 @@ u32 T::hit_kind_475f70(u32 a, u32 b) {
 void T::hit_476260(u32 a, u32 b) { hit_476040(a, b, hit_kind_475f70(a, b)); }
 
 void T::heading_4f6960(u32 a, u32 b, u32 cos_at, u32 sin_at) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock s(*this, 32);
     const u32 u = s.at, w = s.at + 16;
@@ -120,12 +135,14 @@ void T::heading_4f6960(u32 a, u32 b, u32 cos_at, u32 sin_at) {
 }
 
 void T::speed_1c4(u32 c) {
+    using namespace VLR_UNITY_ID;
     const CourseProbe v = velocity(*memory, c);
     const float sum = (v.z * v.z + v.y * v.y) + v.x * v.x;
     memory->putf(c + kSpeed, driving::x87_sqrt(X87(sum)).stored());
 }
 
 void T::side_4f6640(u32 c, u32 o1, u32 o2, u32 o3) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 part = part_of(c, 0);
     const auto corner = [&](u32 i) { return m.u32(part + kCorners + 4 * i) != 0; };
@@ -172,6 +189,7 @@ void T::side_4f6640(u32 c, u32 o1, u32 o2, u32 o3) {
 }
 
 void T::impact_se_4f65d0(u32 mdl, u32 a, u32 row) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (call(kSession, {}, kSessionObject) != 0 && (m.i32(a + kCarState) >> 1) == 1) return;
     if (s8(m, a + kSoundHold) > 0) return;
@@ -182,6 +200,7 @@ void T::impact_se_4f65d0(u32 mdl, u32 a, u32 row) {
 }
 
 void T::impact_se_4f67a0(u32 e, u32 row) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (s8(m, e + kSoundHold) > 0) return;
     if (image_f32(kLoudFloor) > m.f32(e + kLoud)) return;
@@ -193,6 +212,7 @@ void T::impact_se_4f67a0(u32 e, u32 row) {
 }
 
 void T::react_4f6fe0(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock s(*this, 32);
     const u32 U = s.at + 12;
@@ -332,6 +352,7 @@ void T::react_4f6fe0(u32 a, u32 b) {
 }
 
 void T::react_4f76e0(u32 e, u32 b) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock s(*this, 64);
     const float H = image_f32(kCrashing);
@@ -433,6 +454,7 @@ void T::react_4f76e0(u32 e, u32 b) {
 }
 
 void T::exchange_4f8210(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock s(*this, 48);
     const X87 t = closing_inline(*this, a, b, s.at);
@@ -450,6 +472,7 @@ void T::exchange_4f8210(u32 a, u32 b) {
 }
 
 void T::exchange_4f7bf0(u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock s(*this, 88);
     const u32 V = s.at + 48;
@@ -496,6 +519,7 @@ void T::exchange_4f7bf0(u32 a, u32 b) {
 }
 
 void T::boost_4f6820(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if ((m.u32(c + kFlags) & 1u) == 0 || (m.u32(c + kHitWord) & 0x7Du) != 0x1Du) return;
     if (!(m.f32(c + kSpeed) > image_f32(kBoostLimit))) return;

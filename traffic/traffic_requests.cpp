@@ -25,6 +25,7 @@ namespace {
 using traffic_module::Run;
 using traffic_module::TrafficUnported;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 namespace rq = traffic_module::rec::requests;
 
 constexpr u32 kScriptRequest = 0x46C240;
@@ -169,9 +170,11 @@ struct Requests {
     }
 };
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void native_race_requests_map(NativeRuntimeContext& context, NativeRaceTraffic& t, PcRaceMemory& memory) {
+    using namespace VLR_UNITY_ID;
     driving::Bytes::store32(t.request_block.data() + (rq::kNetwork - rq::kBlock), guest_word(context.start.g_7f94c0));
     memory.map(rq::kBlock, t.request_block.data(), t.request_block.size());
     traffic_module::ensure_request_heap(t).map(memory);
@@ -196,6 +199,7 @@ void native_race_requests_map(NativeRuntimeContext& context, NativeRaceTraffic& 
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // A request manager routine run in the traffic module's frame; `draws`, when
 // given, receives the draw leaves of a display.
@@ -225,15 +229,18 @@ bool requests_run(NativeRuntimeContext& context, driving::PcMatrixStack& stack, 
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool native_race_requests_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, u32 x86,
                                const u32* args, std::size_t count, u32& result) {
+    using namespace VLR_UNITY_ID;
     return requests_run(context, stack, x86, args, count, result, nullptr);
 }
 
 bool native_race_requests_event(NativeRuntimeContext& context, u32 callback, u32 work,
                                 driving::PcMatrixStack& stack, PcSceneRenderer* renderer) {
+    using namespace VLR_UNITY_ID;
     switch (callback) {
     case 0x46C210: {
         NativeRaceTraffic& t = native_race_traffic(context);
@@ -266,6 +273,7 @@ bool native_race_requests_event(NativeRuntimeContext& context, u32 callback, u32
 namespace velora::platform::traffic_module {
 
 GuestHeap& ensure_request_heap(NativeRaceTraffic& traffic) {
+    using namespace VLR_UNITY_ID;
     if (!traffic.request_heap) traffic.request_heap = std::make_unique<GuestHeap>(rq::kHeap, rq::kHeapRange - rq::kPathBytes);
     return *traffic.request_heap;
 }

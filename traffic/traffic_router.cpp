@@ -15,11 +15,13 @@
 namespace velora::platform::traffic_module {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr u32 kUiFirst = 0x465160;
 constexpr u32 kUiLast = 0x4659F0;
 constexpr char kUnknownPart[] = "race traffic: unknown control part";
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void Run::routed(u32 x86) {
@@ -61,6 +63,7 @@ driving::Bytes Run::ev(u32 address) const { return race->memory.bytes(address, 4
 driving::Bytes Run::params(u32 work) const { return race->memory.bytes(race->memory.u32(work + 0x2B4), 9808); }
 
 u32 Run::operator()(const PcRaceCall& call) {
+    using namespace VLR_UNITY_ID;
     const u32 y = call.address;
     const u32 count = std::min<u32>(call.count, 12);
     u32 result = 0;

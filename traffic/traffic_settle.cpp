@@ -17,6 +17,7 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kToUnits = 0x6282C0, kToRadians = 0x628254;
 constexpr u32 kWallWork = 0x850BA0, kWallBytes = 2304;
@@ -56,9 +57,11 @@ void put_probe(PcRaceMemory& m, u32 at, const CourseProbe& v) {
     m.putf(at + 8, v.z);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::wall_504e70(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (m.u32(c + rec::car::kCourseType) == 0 && m.f32(c + 616) >= image_f32(0x5B005C) &&
         m.f32(c + 612) <= image_f32(0x5B4444))
@@ -112,6 +115,7 @@ void T::wall_504e70(u32 c) {
 }
 
 bool T::settle_46e4b0(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 model = 0x650500 + 68 * u32{m.u8(c + rec::car::kModel)};
     const u32 geometry = m.u32(m.u32(m.u32(model)));
@@ -161,6 +165,7 @@ bool T::settle_46e4b0(u32 c) {
 }
 
 void T::tilt_46e740(u32 c) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if (call(0x4A3F80, {c, m.u32(c + 448)}) == 0) return;
     call(0x43D390, {m.u32(c + rec::car::kRoadIndex), m.u32(c + rec::car::kCourseType), c + 4212});

@@ -13,6 +13,7 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using std::int32_t;
+namespace VLR_UNITY_ID {
 
 // Car work.
 constexpr u32 kSlotWord = 0, kProbe = 92, kCourseType = 92, kBranch = 96, kPosition = 100, kStageKey = 104,
@@ -51,9 +52,11 @@ int32_t probe_ahead(T& t, u32 player, u32 probe) {
     return t.advance_46fe70(probe, n) != 0 ? n : 0;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::pass_4791b0() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 p = m.u32(rec::kPlayerWork);
     if (m.i32(rec::kFurtherCount) <= 0) return;
@@ -88,6 +91,7 @@ void T::pass_4791b0() {
 }
 
 void T::gap_479580() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock f(*this, 128);
     const u32 p = m.u32(rec::kPlayerWork);
@@ -112,6 +116,7 @@ void T::gap_479580() {
 }
 
 void T::leader_477e00() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 p = m.u32(rec::kPlayerWork);
     if (m.u32(p + kCourseType) != 0) return;
@@ -133,6 +138,7 @@ void T::leader_477e00() {
 }
 
 u32 T::fixed_478b90(u32 p) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock f(*this, 128);
     if (!spawn_gate(*this)) return 0;
@@ -192,6 +198,7 @@ u32 T::fixed_478b90(u32 p) {
 }
 
 void T::spawn_4787e0(u32 p, u32 d) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     ScratchBlock f(*this, 128);
     if (!spawn_gate(*this)) return;

@@ -23,6 +23,7 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // A writable copy of [address, address + length) of the installed image;
 // empty without an image.
@@ -33,6 +34,7 @@ std::vector<std::uint8_t> image_copy(std::uint32_t address, std::uint32_t length
     return std::vector<std::uint8_t>(from, from + length);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 NativeRaceTraffic::NativeRaceTraffic()
@@ -42,12 +44,12 @@ NativeRaceTraffic::NativeRaceTraffic()
       racer_block(kRacerBlock),
       event_works(kEventWorks),
       event_flags(kEventFlags),
-      image_64de00(image_copy(0x64DE00, 0x1200)),
+      image_64de00(VLR_UNITY_ID::image_copy(0x64DE00, 0x1200)),
       third_globals(kThirdGlobals),
-      image_6a5df8(image_copy(0x6A5DF8, 0x1208)),
+      image_6a5df8(VLR_UNITY_ID::image_copy(0x6A5DF8, 0x1208)),
       request_block(kRequestBlock),
       event_arena(kEventArena),
-      image_681200(image_copy(0x681200, 0x1200)),
+      image_681200(VLR_UNITY_ID::image_copy(0x681200, 0x1200)),
       fourth_globals(kFourthGlobals) {
     pending_draws.reserve(kPendingDrawLimit);
 }
@@ -69,6 +71,7 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kQuietSet = 0x41A4CB;
 
@@ -88,9 +91,11 @@ void store_slot(u8* out, const driving::PcEventSlot& s) {
 
 u32 trace_last_count = 0xFFFFFFFF;  // the traffic count printed last (process-wide)
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void mirror_events(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
+    using namespace VLR_UNITY_ID;
     static PcPerfZone zone("traffic mirror_events");
     PcPerfScope scope(zone);
     for (u32 slot = 0; slot < driving::kEventSlotCount; ++slot) {
@@ -100,6 +105,7 @@ void mirror_events(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
 }
 
 void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
+    using namespace VLR_UNITY_ID;
     static PcPerfZone zone("traffic map_memory");
     PcPerfScope scope(zone);
     PcRaceMemory& m = traffic.memory;
@@ -272,6 +278,7 @@ void racers_out(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // Guest 0x780100..0x780243: the window addresses of the course tables by
 // kind and lane, the course's first 16 bytes, a flag byte and a word; and
@@ -281,6 +288,7 @@ namespace {
 constexpr u32 kCourseWords = 0x780100, kRing = 0x7801A8, kRingBytes = 64, kPrediction = 0x78023C;
 std::array<std::uint8_t, 0x780244 - kCourseWords> course_windows{};
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void map_lan_players(PcRaceMemory& m) {
@@ -299,6 +307,7 @@ void map_course_world_pc(PcRaceMemory& m, const CourseWorldRuntime& world) {
 }
 
 void map_course_tables(PcRaceMemory& m, const driving::CourseWorldTables& tables, const std::int32_t* first16) {
+    using namespace VLR_UNITY_ID;
     const auto ring = course_windows.begin() + (kRing - kCourseWords);
     std::fill(course_windows.begin(), ring, 0);
     std::fill(ring + kRingBytes, course_windows.begin() + (kPrediction - kCourseWords), 0);

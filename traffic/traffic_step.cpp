@@ -15,6 +15,7 @@ namespace velora::platform::traffic_module {
 namespace {
 
 using driving::X87;
+namespace VLR_UNITY_ID {
 namespace car = rec::car;
 
 constexpr u32 kControlByte = 0x80373A, kControlCopy = 0x800D4D;
@@ -43,9 +44,11 @@ void leave(PcRaceMemory& m, u32 c) {
     set_bits(m, c + car::kFlagsD, 1u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::traffic_47eba0() {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     const u32 p = m.u32(rec::kPlayerWork);
     const u32 e = p + car::kProbe;
@@ -204,6 +207,7 @@ void T::traffic_47eba0() {
 }
 
 void T::lan_step(u32 p, u32 e, u32 n) {
+    using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     // Room for six racers: a network race never has more, and a count above
     // that raises here instead of running past the table.

@@ -19,12 +19,14 @@ namespace {
 
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kSmallThreshold = 0x6281F0;  // single
 constexpr u32 kProjectionFactor = 0x62806C;
 
 using Scratch = ScratchBlock;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 X87 fild_u32(u32 u) {
@@ -51,6 +53,7 @@ driving::PcMatrix16 T::mtx(u32 m) const {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 void put_vec(PcRaceMemory& m, u32 at, const CourseProbe& v) {
     std::uint8_t* p = nullptr;
@@ -65,6 +68,7 @@ void put_vec(PcRaceMemory& m, u32 at, const CourseProbe& v) {
     std::memcpy(p, &v, 12);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void T::unit_40a060(u32 m) {
@@ -84,7 +88,10 @@ void T::mul_439394(u32 dst, u32 a, u32 b) {
     for (u32 i = 0; i < 16; ++i) memory->putf(dst + 4 * i, r[i]);
 }
 
-void T::point_40a7d0(u32 dst, u32 p) { put_vec(*memory, dst, driving::pc_matrix_point(context->matrices, vec(p))); }
+void T::point_40a7d0(u32 dst, u32 p) {
+    using namespace VLR_UNITY_ID;
+    put_vec(*memory, dst, driving::pc_matrix_point(context->matrices, vec(p)));
+}
 
 void T::add_40ef10(u32 a, u32 b) {
     for (u32 c = 0; c < 12; c += 4) memory->putf(a + c, (X87(memory->f32(a + c)) + X87(memory->f32(b + c))).stored());
@@ -94,13 +101,23 @@ void T::sub_40ef70(u32 a, u32 b) {
     for (u32 c = 0; c < 12; c += 4) memory->putf(a + c, (X87(memory->f32(a + c)) - X87(memory->f32(b + c))).stored());
 }
 
-void T::add3_40ef40(u32 dst, u32 a, u32 b) { put_vec(*memory, dst, driving::add_vec_x87(vec(a), vec(b))); }
+void T::add3_40ef40(u32 dst, u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
+    put_vec(*memory, dst, driving::add_vec_x87(vec(a), vec(b)));
+}
 
-void T::sub_40efa0(u32 dst, u32 a, u32 b) { put_vec(*memory, dst, driving::sub_vec_x87(vec(a), vec(b))); }
+void T::sub_40efa0(u32 dst, u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
+    put_vec(*memory, dst, driving::sub_vec_x87(vec(a), vec(b)));
+}
 
-void T::scale_40f050(u32 dst, u32 v, float s) { put_vec(*memory, dst, driving::scale_vec_x87(vec(v), s)); }
+void T::scale_40f050(u32 dst, u32 v, float s) {
+    using namespace VLR_UNITY_ID;
+    put_vec(*memory, dst, driving::scale_vec_x87(vec(v), s));
+}
 
 void T::blend_40f180(u32 dst, u32 a, u32 b, float s, float t) {
+    using namespace VLR_UNITY_ID;
     const CourseProbe va = vec(a), vb = vec(b);
     const X87 S(s), U(t);
     const X87 p[3] = {S * X87(va.x), S * X87(va.y), S * X87(va.z)};
@@ -127,6 +144,7 @@ X87 T::dist_40f140(u32 a, u32 b) {
 }
 
 X87 T::unit_40eeb0(u32 v) {
+    using namespace VLR_UNITY_ID;
     CourseProbe w = vec(v);
     const X87 length = driving::pc_unit_vector_40eeb0(w);
     // The body leaves the vector alone at or below the threshold; nothing is
@@ -135,11 +153,18 @@ X87 T::unit_40eeb0(u32 v) {
     return length;
 }
 
-void T::cross_40eff0(u32 dst, u32 a, u32 b) { put_vec(*memory, dst, driving::cross_pc(vec(a), vec(b))); }
+void T::cross_40eff0(u32 dst, u32 a, u32 b) {
+    using namespace VLR_UNITY_ID;
+    put_vec(*memory, dst, driving::cross_pc(vec(a), vec(b)));
+}
 
-void T::project_40f1f0(u32 dst, u32 a, u32 n) { put_vec(*memory, dst, driving::partial_vector_x87(vec(a), vec(n))); }
+void T::project_40f1f0(u32 dst, u32 a, u32 n) {
+    using namespace VLR_UNITY_ID;
+    put_vec(*memory, dst, driving::partial_vector_x87(vec(a), vec(n)));
+}
 
 float T::project_449860(u32 dst, u32 p, u32 o, u32 n) {
+    using namespace VLR_UNITY_ID;
     const float e = image_f32(kSmallThreshold);
     const CourseProbe nv = vec(n);
     if (e > std::fabs(nv.x) && e > std::fabs(nv.y) && e > std::fabs(nv.z)) {
@@ -157,6 +182,7 @@ float T::project_449860(u32 dst, u32 p, u32 o, u32 n) {
 }
 
 void T::project_449940(u32 p, u32 out, float sx, float sy) {
+    using namespace VLR_UNITY_ID;
     Scratch block(*this, 16);
     put_vec(*memory, block.at, driving::pc_matrix_point(context->matrices, vec(p)));
     const CourseProbe q = vec(block.at);
@@ -187,6 +213,7 @@ void T::euler_449640(u32 out, u32 m) {
 }
 
 void T::euler_cur_449640(u32 out) {
+    using namespace VLR_UNITY_ID;
     Scratch copy(*this, 64);
     driving::pc_matrix_get(context->matrices, memory->bytes(copy.at, 64));
     euler_449640(out, copy.at);

@@ -12,6 +12,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace body_detail;
 
@@ -37,9 +38,11 @@ std::int16_t scaled_turn(float e, std::int16_t difference) {
     return as_i16(static_cast<std::uint16_t>(static_cast<std::uint32_t>(truncate_or(product))));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void cornering_ctrl(Bytes car, Bytes physical, Bytes parameters, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(0xD48);
     physical.require(0x634);
     parameters.require(0x218);
@@ -94,6 +97,7 @@ void cornering_ctrl(Bytes car, Bytes physical, Bytes parameters, PcMatrixStack& 
 }
 
 void assist_wanderer_4a5470(Bytes car, Bytes physical, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(0xE9C);
     physical.require(0x634);
     if (car.u32(0xE90) != 0 || car.i32(0xE88) < 1 || car.i32(0xE8C) < 30) return;

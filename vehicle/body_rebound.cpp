@@ -18,6 +18,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace body_detail;
 
@@ -77,9 +78,11 @@ void turn_toward(Bytes car, Bytes physical, PcMatrixStack& stack, std::int32_t a
 
 CourseVec3 vec(CourseProbe p) { return {p.x, p.y, p.z}; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void reb_pl_body_4a62e0(Bytes car, Bytes physical, PcRoadInfoContext& road, const PcStageViews& stages) {
+    using namespace VLR_UNITY_ID;
     car.require(3476);
     physical.require(1588);
     if (get_u8(car, kFramesLeft) == 0) {
@@ -108,6 +111,7 @@ void reb_pl_body_4a62e0(Bytes car, Bytes physical, PcRoadInfoContext& road, cons
 }
 
 void reb_pl_body_base_4a0200(Bytes car, Bytes physical, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(664);
     physical.require(104);
     const CourseProbe v = read_vec(physical, kVelocity);
@@ -123,6 +127,7 @@ void reb_pl_body_base_4a0200(Bytes car, Bytes physical, PcMatrixStack& stack) {
 }
 
 CourseProbe r033_choose_rebound_delta(Bytes car, PcRoadInfoContext& road, CourseProbe fallback) {
+    using namespace VLR_UNITY_ID;
     if (car.u32(92) == 0 || car.i16(100) > 49) return fallback;
     const CourseProbe position = read_vec(car, kPosition);
     std::uint8_t place_a[kRoadPlaceBytes], place_b[kRoadPlaceBytes];
@@ -143,6 +148,7 @@ CourseProbe r033_choose_rebound_delta(Bytes car, PcRoadInfoContext& road, Course
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // A car flagged at +4 bit 16 takes the plain rebound pass and drops back to
 // mode 0 instead of either steered one; true when it did.
@@ -153,9 +159,11 @@ bool leave_rebound_when_flagged(Bytes car, Bytes physical, PcMatrixStack& stack)
     return true;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void reb_pl_body_sub3_4a08f0(Bytes car, Bytes physical, PcRoadInfoContext& road) {
+    using namespace VLR_UNITY_ID;
     car.require(3432);
     physical.require(1588);
     PcMatrixStack& stack = stack_of(road);
@@ -183,6 +191,7 @@ void reb_pl_body_sub3_4a08f0(Bytes car, Bytes physical, PcRoadInfoContext& road)
 }
 
 void reb_pl_body_sub2_4a0320(Bytes car, Bytes physical, PcRoadInfoContext& road, const PcStageViews& stages) {
+    using namespace VLR_UNITY_ID;
     car.require(3432);
     physical.require(1588);
     PcMatrixStack& stack = stack_of(road);

@@ -19,6 +19,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace body_detail;
 
@@ -55,6 +56,7 @@ void check(const PcCalcPlBody2Context& c) {
     if (c.road->stack == nullptr) throw std::invalid_argument("PcRoadInfoContext.stack is null");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 const PcCalcPlBody2Steps kPcCalcPlBody2Steps = {
@@ -65,6 +67,7 @@ const PcCalcPlBody2Steps kPcCalcPlBody2Steps = {
 
 void calc_pl_body_2nd_4a7ec0(Bytes car, Bytes physical, Bytes parameters, const std::array<Bytes, 4>& wheels,
                              Bytes wheel_block, PcCalcPlBody2Context& context, const PcCalcPlBody2Steps& steps) {
+    using namespace VLR_UNITY_ID;
     check(context);
     car.require(3528);
     physical.require(1588);

@@ -11,6 +11,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr float kPi = 3.1415927f;
 constexpr float kTurn = 6.2831855f;
@@ -34,9 +35,11 @@ PcMatrix16 matrix_of(Bytes m) {
     return out;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float camera_angle_wrap(float a) {
+    using namespace VLR_UNITY_ID;
     if (std::isinf(a) || std::fabs(a) > kWrapLimit) return std::numeric_limits<float>::quiet_NaN();
     while (a > kPi) a = a - kTurn;
     while (a < -kPi) a = a + kTurn;
@@ -50,6 +53,7 @@ float camera_blend_4493e0(const PcCameraBlend& blend) {
 }
 
 float camera_angle_lerp_449580(float a, float b, float t) {
+    using namespace VLR_UNITY_ID;
     a = camera_angle_wrap(a);
     b = camera_angle_wrap(b);
     const float d = camera_angle_wrap(b - a);
@@ -72,6 +76,7 @@ void copy_words(Bytes to_view, std::size_t to, Bytes from_view, std::size_t from
 }
 
 void camera_device_store(PcMatrixStack& stack, PcCameraDevice& device, unsigned slot) {
+    using namespace VLR_UNITY_ID;
     const PcMatrix16 m = matrix_of(stack.current());
     if (slot < device.matrices.size()) device.matrices[slot] = m;
     device.stores.push_back({slot, m});
@@ -79,6 +84,7 @@ void camera_device_store(PcMatrixStack& stack, PcCameraDevice& device, unsigned 
 }
 
 float camera_fov_483c10(Bytes camera, const PcCameraScreen& screen) {
+    using namespace VLR_UNITY_ID;
     const float base = camera.f32(0x0AC);
     const X87 r = X87(screen.width) / X87(screen.height);
     const X87 r_inv = X87(screen.height) / X87(screen.width);
@@ -99,6 +105,7 @@ void camera_perspective_404310(PcMatrixStack& stack, float fov, float aspect, fl
 }
 
 PcMatrixStack& camera_view_482f20(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, float weight) {
+    using namespace VLR_UNITY_ID;
     camera.require(kCameraWorkBytes);
     if (course_vec3_distance(vec_at(camera, 0x0F8), vec_at(camera, 0x390)) > 10.0f ||
         course_vec3_distance(vec_at(camera, 0x104), vec_at(camera, 0x39C)) > 10.0f) {
@@ -134,6 +141,7 @@ PcMatrixStack& camera_view_482f20(Bytes camera, PcMatrixStack& stack, PcCameraDe
 
 float camera_project_484bd0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
                             const PcCameraBlend& blend) {
+    using namespace VLR_UNITY_ID;
     camera.require(kCameraWorkBytes);
     pc_matrix_push(stack);
     camera_fov_483c10(camera, screen);
@@ -158,6 +166,7 @@ float camera_project_484bd0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& 
 
 float camera_init_484ee0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
                          const PcCameraBlend& blend, int keep_lens, PcCameraTables& tables) {
+    using namespace VLR_UNITY_ID;
     camera.require(kCameraWorkBytes);
     tables.entries_source.require(kCameraEntriesBytes);
     tables.drivers_source.require(kDriverTableBytes);
@@ -180,8 +189,8 @@ float camera_init_484ee0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& dev
     camera.putf(0x0B8, screen.width / screen.height);
     camera.putf(0x0BC, 0.1f);
     camera.putf(0x0C0, 5000.0f);
-    put_u8(camera, 0x34A, 30);
-    put_u8(camera, 0x34B, 30);
+    VLR_UNITY_ID::put_u8(camera, 0x34A, 30);
+    VLR_UNITY_ID::put_u8(camera, 0x34B, 30);
 
     if (!(keep_lens != 0 && blend.fixed != 0)) {
         constexpr float kFifty = 0.87266463f;
@@ -207,10 +216,10 @@ float camera_init_484ee0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& dev
     camera.put32(0x358, entries.u32(kLast + 40));
     camera.put32(0x35C, entries.u32(kLast + 40));
     camera.put32(0x34C, entries.u32(kLast + 48));
-    put_u16(camera, 0x368, 0);
+    VLR_UNITY_ID::put_u16(camera, 0x368, 0);
     clear(camera, 0x33C, 8);
     clear(camera, 0x344, 4);
-    put_u16(camera, 0x348, 0);
+    VLR_UNITY_ID::put_u16(camera, 0x348, 0);
 
     pc_matrix_push_unit(stack);
     for (std::size_t o : {0x140u, 0x180u, 0x1C0u, 0x200u, 0x240u, 0x280u, 0x2C0u})

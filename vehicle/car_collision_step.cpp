@@ -4,6 +4,7 @@
 
 namespace velora::driving {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kCarBytes = 4096;
 constexpr std::size_t kPhysicalBytes = 2048;
@@ -15,9 +16,11 @@ void refuse_null_body(const PcBodyWallContext& context) {
     if (context.wrecker == nullptr) throw std::invalid_argument("PcBodyWallContext.wrecker is null");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void car_body_wall_coli_check(Bytes car, Bytes physical, PcBodyWallContext& context) {
+    using namespace VLR_UNITY_ID;
     refuse_null_body(context);
     car.require(kCarBytes);
     physical.require(kPhysicalBytes);
@@ -70,6 +73,7 @@ void car_body_wall_coli_check(Bytes car, Bytes physical, PcBodyWallContext& cont
 }
 
 void coli_car(Bytes car, Bytes physical, PcColiCarContext& context) {
+    using namespace VLR_UNITY_ID;
     if (context.ground == nullptr) throw std::invalid_argument("PcColiCarContext.ground is null");
     if (context.body == nullptr) throw std::invalid_argument("PcColiCarContext.body is null");
     refuse_null_body(*context.body);

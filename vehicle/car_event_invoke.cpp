@@ -25,6 +25,7 @@ using driving::Bytes;
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
 using u32 = std::uint32_t;
+namespace VLR_UNITY_ID {
 
 constexpr u32 kPlayerCarGuest = 0x7804B0;
 constexpr u32 kShadowAlloc = 0x46BA20;  // the display callback of the initialisers
@@ -268,6 +269,7 @@ bool own_routine(NativeRuntimeContext& c, u32 routine, const PcEnvironmentRunner
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void player_car_start_record(NativeCarEventState& state) {
@@ -310,6 +312,7 @@ bool native_car_event_invoke(NativeRuntimeContext& context, std::uint32_t routin
 
 bool native_car_event_invoke(NativeRuntimeContext& context, std::uint32_t routine, const PcEnvironmentRunner& runner,
                              driving::PcMatrixStack& stack, const CarEventStations& stations) {
+    using namespace VLR_UNITY_ID;
     for (CarEventStation station : stations.stations)
         if (station != nullptr && station(context, routine, stack)) return true;
     return own_routine(context, routine, runner, stack);

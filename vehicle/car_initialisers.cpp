@@ -40,6 +40,7 @@ void bind_embedded_camera_tables() {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 const ExeBind vlr_exe_bind_camera_tables(&bind_embedded_camera_tables);
 
@@ -130,14 +131,17 @@ void preview_place(Bytes car, VehiclePreviewInit& init, PreviewRefs& refs, const
     car.put32(452, 0);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 CourseProbe vehicle_preview_start_position(std::uint8_t player_count, std::uint8_t rank) {
+    using namespace VLR_UNITY_ID;
     if (player_count < 2) return kOffGrid;
     return grid_position(rank);
 }
 
 bool vehicle_preview_init_4a7270(Bytes car, VehiclePreviewInit& init, VehicleParameterChoice* out) {
+    using namespace VLR_UNITY_ID;
     PreviewRefs refs = preview_refs(init);
     if (!construct(car, refs.queue, refs.pack, init.selection, init.history, init.parameters, out, "4A7270"))
         return false;
@@ -172,6 +176,7 @@ bool vehicle_preview_init_4a7270(Bytes car, VehiclePreviewInit& init, VehiclePar
 }
 
 bool vehicle_arcade_init_4a7080(Bytes car, VehiclePreviewInit& init, const VehicleArcadeInit& arcade) {
+    using namespace VLR_UNITY_ID;
     PreviewRefs refs = preview_refs(init);
     if (!construct(car, refs.queue, refs.pack, init.selection, init.history, init.parameters, nullptr, "4A7080"))
         return false;
@@ -209,6 +214,7 @@ bool vehicle_arcade_init_4a7080(Bytes car, VehiclePreviewInit& init, const Vehic
 }
 
 bool game_pl_car_init_4a6ed0(Bytes car, GamePlCarInit& init, VehicleParameterChoice* out) {
+    using namespace VLR_UNITY_ID;
     const char* r = "GamePlCarInit";
     VehicleCreationQueue& queue = required(init.queue, r, "queue");
     const DrivingDataPack& pack = required(init.pack, r, "pack");
@@ -248,6 +254,7 @@ bool game_pl_car_init_4a6ed0(Bytes car, GamePlCarInit& init, VehicleParameterCho
 }
 
 void vehicle_preview_control_4a5b20(Bytes car, VehiclePreviewControl& control) {
+    using namespace VLR_UNITY_ID;
     const char* r = "VehiclePreviewControl";
     std::uint16_t& counter = required(control.heading_counter, r, "heading_counter");
     driving::PcMatrixStack& stack = required(control.stack, r, "stack");

@@ -18,6 +18,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace body_detail;
 
@@ -153,6 +154,7 @@ void check(const PcAssCompulsiveMoveContext& c) {
     if (c.road == nullptr) throw std::invalid_argument("PcAssCompulsiveMoveContext.road is null");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool r034_course_gate(std::uint32_t course_type, const PcAssCompulsiveMoveContext& context) {
@@ -161,6 +163,7 @@ bool r034_course_gate(std::uint32_t course_type, const PcAssCompulsiveMoveContex
 
 std::int16_t ass_compulsive_move_5184b0(Bytes car, Bytes physical, Bytes parameters,
                                         PcAssCompulsiveMoveContext& context) {
+    using namespace VLR_UNITY_ID;
     check(context);
     car.require(3432);
     physical.require(1588);

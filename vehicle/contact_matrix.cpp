@@ -7,12 +7,15 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr PcMatrix16 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void contact_matrix(Bytes physical_work) {
+    using namespace VLR_UNITY_ID;
     // Everything is read before the first write; the contact point ends at
     // 1,612.
     const PcMatrix16 b = read_mat(physical_work, phys::body_matrix);

@@ -13,6 +13,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint64_t kPolygonBytes = 64;
 constexpr std::uint64_t kNormalBytes = 48;
@@ -108,6 +109,7 @@ int run_search_for_record(const CourseCollisionTables& lane, Bytes selector, Byt
     return count;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::uint32_t calc_collision_area(float x, float z) {
@@ -120,6 +122,7 @@ std::uint32_t calc_collision_area(float x, float z) {
 }
 
 int find_primary_course_run(const CourseRunTables& t, short key, int hint, int& first, int& last) {
+    using namespace VLR_UNITY_ID;
     if (t.run_flag_b != 1) return 0;
     if (t.run_count < 1) throw std::out_of_range("course length domain is empty");
     const std::int32_t k = keyed_count(t);
@@ -163,6 +166,7 @@ int find_primary_course_run(const CourseRunTables& t, short key, int hint, int& 
 }
 
 int find_secondary_course_run(const CourseCollisionTables& t, short key, int mode, int& first, int& last) {
+    using namespace VLR_UNITY_ID;
     check_course_type(t);
     if (t.run_flag_b != 1) return 0;
     const std::int64_t k = keyed_count(t);
@@ -202,6 +206,7 @@ int find_selected_course_run(const CourseWorldTables& world, Bytes selector, int
 }
 
 int course_run_geometry_43e570(const CourseCollisionTables& lane, Bytes selector, Bytes run, int hint) {
+    using namespace VLR_UNITY_ID;
     int first = 0, last = 0;
     if (run_search_for_record(lane, selector, run, hint, first, last) == 0) return 0;
     const CourseQuad p = course_quad_from(course_quad_vertices(lane, first));
@@ -221,6 +226,7 @@ int course_run_geometry_43e570(const CourseCollisionTables& lane, Bytes selector
 }
 
 int course_run_length_43e6c0(const CourseCollisionTables& lane, Bytes selector, Bytes run, int hint) {
+    using namespace VLR_UNITY_ID;
     int first = 0, last = 0;
     if (run_search_for_record(lane, selector, run, hint, first, last) == 0) return 0;
     run.putf(84, course_vec3_distance(vec_at(run, 60), vec_at(run, 72)));
@@ -228,18 +234,21 @@ int course_run_length_43e6c0(const CourseCollisionTables& lane, Bytes selector, 
 }
 
 std::uint16_t course_length(Bytes keys, int polygon, bool present) {
+    using namespace VLR_UNITY_ID;
     if (polygon == -1 || !present) return 0;
     if (polygon < 0) negative_polygon();
     return keys.u16(2 * static_cast<std::uint64_t>(polygon));
 }
 
 std::uint16_t course_collision_ext_flags(Bytes geometry, int polygon, bool present) {
+    using namespace VLR_UNITY_ID;
     if (polygon == -1 || !present) return 0;
     if (polygon < 0) negative_polygon();
     return geometry.u16(kPolygonBytes * static_cast<std::uint64_t>(polygon) + 60);
 }
 
 std::int32_t course_collision_offset_direction(Bytes geometry, unsigned polygon, float angle, bool present) {
+    using namespace VLR_UNITY_ID;
     if (!present) return 0;
     const float units = std::bit_cast<float>(0x4622F983u);  // 65,536 / 2 pi
     const float product = angle * units;
@@ -258,6 +267,7 @@ std::uint16_t pc_course_end_position(const PcCourseEndView& view) {
 }
 
 Bytes course_quad_vertices(const CourseCollisionTables& lane, int polygon) {
+    using namespace VLR_UNITY_ID;
     if ((lane.valid & 1) == 0) throw std::invalid_argument("missing course polygon table");
     if (polygon < 0) negative_polygon();
     if (lane.polygon_table.data == nullptr) Bytes::null_view();
@@ -268,6 +278,7 @@ Bytes course_quad_vertices(const CourseCollisionTables& lane, int polygon) {
 
 CourseVec3 course_collision_world_normal(const CourseCollisionTables& lane, int polygon, PcMatrixStack& stack,
                                          Bytes transform) {
+    using namespace VLR_UNITY_ID;
     check_course_type(lane);
     if (lane.normal_table.size == 0) return {0.0f, 1.0f, 0.0f};
     if (polygon < 0) negative_polygon();
@@ -293,6 +304,7 @@ CourseVec3 course_collision_world_normal(const CourseCollisionTables& lane, int 
 }
 
 bool coli_get_forward_polygon_number(const CourseCollisionTables& lane, int polygon, int& neighbour) {
+    using namespace VLR_UNITY_ID;
     check_course_type(lane);
     if (lane.lane == 1) return false;
     if (polygon < -1) negative_polygon();
@@ -330,6 +342,7 @@ bool coli_get_forward_polygon_number(const CourseCollisionTables& lane, int poly
 }
 
 bool coli_get_back_polygon_number(const CourseCollisionTables& lane, int polygon, int& neighbour) {
+    using namespace VLR_UNITY_ID;
     check_course_type(lane);
     if (lane.lane == 1 || polygon == -1) return false;
     if (polygon < 0) negative_polygon();
@@ -358,6 +371,7 @@ bool coli_get_back_polygon_number(const CourseCollisionTables& lane, int polygon
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 // The run of a run-kind polygon with at least two members, for the side
 // neighbours.
 bool side_run(const CourseCollisionTables& lane, int polygon, int& first, int& last) {
@@ -368,9 +382,11 @@ bool side_run(const CourseCollisionTables& lane, int polygon, int& first, int& l
     const short key = static_cast<short>(key_of(lane, polygon));
     return lane_run(lane, key, polygon, first, last) >= 2;
 }
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool coli_get_left_polygon_number(const CourseCollisionTables& lane, int polygon, int& neighbour) {
+    using namespace VLR_UNITY_ID;
     int first = 0, last = 0;
     if (!side_run(lane, polygon, first, last) || polygon == first) return false;
     neighbour = polygon - 1;
@@ -378,6 +394,7 @@ bool coli_get_left_polygon_number(const CourseCollisionTables& lane, int polygon
 }
 
 bool coli_get_right_polygon_number(const CourseCollisionTables& lane, int polygon, int& neighbour) {
+    using namespace VLR_UNITY_ID;
     int first = 0, last = 0;
     if (!side_run(lane, polygon, first, last) || polygon == last) return false;
     neighbour = polygon + 1;
@@ -387,13 +404,16 @@ bool coli_get_right_polygon_number(const CourseCollisionTables& lane, int polygo
 // ------------------------------------------------------------ road condition
 
 namespace {
+namespace VLR_UNITY_ID {
 bool outside(const CourseVec3& a, const CourseVec3& b, float x, float z) {
     return (x - a.x) * (b.z - a.z) > (z - a.z) * (b.x - a.x);
 }
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 RoadCondition get_road_cond(const CourseCollisionTables& lane, std::uint16_t area_offset, std::uint32_t mode,
                             float x, float y, float z, CourseSplineTuning tuning) {
+    using namespace VLR_UNITY_ID;
     check_course_type(lane);
     const std::uint64_t list = 2 * std::uint64_t{area_offset};
     const std::uint16_t count = lane.area_lists.u16(list);

@@ -14,6 +14,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr float kEpsilon = 1.1920929e-07f;  // 2^-23
 constexpr float kDegree = 0.017453292f;
@@ -87,7 +88,7 @@ PcMatrixStack& stack_of(const PcEnvironmentBlendContext& ctx) {
 }
 
 void write_sun_direction(Bytes rec, PcMatrixStack& stack) {
-    write3(rec, 68, environment_direction_44a430(rec.f32(132), rec.f32(136), stack));
+    VLR_UNITY_ID::write3(rec, 68, environment_direction_44a430(rec.f32(132), rec.f32(136), stack));
 }
 
 // Sun angles from an elevation and heading already in radians: turned by
@@ -113,6 +114,7 @@ Bytes need(Bytes v, std::uint64_t n) {
     return v;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::uint8_t environment_byte(double v) { return truncate_low_byte(v); }
@@ -122,6 +124,7 @@ float extended_lerp(float a, float b, float m, float o) {
 }
 
 PcEnvironmentReport inspect_course_environment(const std::array<Bytes, 3>& tables) {
+    using namespace VLR_UNITY_ID;
     PcEnvironmentReport report{};
     for (int t = 0; t < 2; ++t) {
         const Bytes table = tables[t];
@@ -151,6 +154,7 @@ PcEnvironmentReport inspect_course_environment(const std::array<Bytes, 3>& table
 }
 
 PcEnvironmentReport course_environment_init_44a940(const std::array<Bytes, 3>& tables, Bytes course_matrix) {
+    using namespace VLR_UNITY_ID;
     const PcEnvironmentReport report = inspect_course_environment(tables);
     course_matrix.require(64);
     for (int i = 0; i < 16; ++i)
@@ -176,7 +180,7 @@ PcEnvironmentReport course_environment_init_44a940(const std::array<Bytes, 3>& t
         for (std::uint32_t e = 0; e < list.entries; ++e, at += kEnvironmentEntryBytes)
             if (table.u16(at) != 0xFFFE) table.putf(at + 8, kEnvironmentNotComputed);
     }
-    for (const auto& [at, p] : placed) write3(spline, at, p);
+    for (const auto& [at, p] : placed) VLR_UNITY_ID::write3(spline, at, p);
     return report;
 }
 
@@ -190,6 +194,7 @@ void course_environment_finish_44aa80(unsigned kind, std::array<unsigned, 6>& fo
 }
 
 void course_environment_record_44a520(Bytes entry, const CourseCollisionTables& tables, PcEnvironmentBlendContext& ctx) {
+    using namespace VLR_UNITY_ID;
     entry.require(48);
     PcMatrixStack& stack = stack_of(ctx);
     const std::uint16_t i = entry.u16(0);
@@ -197,24 +202,25 @@ void course_environment_record_44a520(Bytes entry, const CourseCollisionTables& 
     const CourseProbe pi = course_point(tables, i);
     pc_matrix_push_load(stack, ctx.course_matrix);
     const CourseProbe a = pc_matrix_point(stack, pi);
-    write3(entry, 4, a);
+    VLR_UNITY_ID::write3(entry, 4, a);
     if (i == j) {
-        write3(entry, 20, a);
+        VLR_UNITY_ID::write3(entry, 20, a);
         entry.putf(32, kEnvironmentNotComputed);
-        write3(entry, 36, CourseProbe{0.0f, 0.0f, 0.0f});
+        VLR_UNITY_ID::write3(entry, 36, CourseProbe{0.0f, 0.0f, 0.0f});
     } else {
         const CourseProbe b = pc_matrix_point(stack, course_point(tables, j));
-        write3(entry, 20, b);
+        VLR_UNITY_ID::write3(entry, 20, b);
         const X87 d = course_vec3_distance_x87(CourseVec3{a.x, a.y, a.z}, CourseVec3{b.x, b.y, b.z});
         entry.putf(32, (X87(1.0f) / d).stored());
         CourseProbe dir{a.x - b.x, a.y - b.y, a.z - b.z};
         pc_unit_vector_40eeb0(dir);
-        write3(entry, 36, dir);
+        VLR_UNITY_ID::write3(entry, 36, dir);
     }
     pc_matrix_pop(stack);
 }
 
 std::pair<float, float> environment_angles_44a480(CourseProbe v) {
+    using namespace VLR_UNITY_ID;
     if (std::fabs(v.z) < kEpsilon && std::fabs(v.x) < kEpsilon) v.z = kEpsilon;
     float h = x87_sqrt(X87(v.z) * X87(v.z) + X87(v.x) * X87(v.x)).stored();
     if (h <= kEpsilon) h = kEpsilon;
@@ -224,14 +230,18 @@ std::pair<float, float> environment_angles_44a480(CourseProbe v) {
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 bool transition_given(const PcEnvironmentTransition& t) { return (t.tag & 3) == 2 && t.view.size != 0; }
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 unsigned environment_trigger_44c610(const PcEnvironmentTransition& transition) {
+    using namespace VLR_UNITY_ID;
     return transition_given(transition) ? transition.view.u16(0) : 100u;
 }
 
 int environment_duration_44c640(const PcEnvironmentTransition& transition) {
+    using namespace VLR_UNITY_ID;
     return transition_given(transition) ? static_cast<std::int8_t>(byte_at(transition.view, 2)) : 2;
 }
 
@@ -262,6 +272,7 @@ void course_environment_phase_44a000(Bytes vehicle, const PcEnvironmentTransitio
 }
 
 void course_environment_blend_44ab10(const std::array<Bytes, 3>& lists, unsigned set, PcEnvironmentBlendContext& ctx) {
+    using namespace VLR_UNITY_ID;
     if (set > 1 || (ctx.phase != 0 && ctx.phase != 2)) return;
     const bool sun = set == 1;
     const std::uint64_t bytes = sun ? 480 : 84;
@@ -315,6 +326,7 @@ void course_environment_blend_44ab10(const std::array<Bytes, 3>& lists, unsigned
 void course_environment_progress_44b020(const std::array<Bytes, 3>& lists, unsigned set, Bytes vehicle,
                                         Bytes force_flags, const CourseCollisionTables& tables,
                                         PcEnvironmentBlendContext& ctx) {
+    using namespace VLR_UNITY_ID;
     if (ctx.phase != 3) {
         course_environment_blend_44ab10(lists, set, ctx);
         return;
@@ -396,6 +408,7 @@ void course_environment_progress_44b020(const std::array<Bytes, 3>& lists, unsig
 }
 
 void course_environment_lights_44a1d0(Bytes spline, Bytes camera, Bytes nearest, Bytes light_block) {
+    using namespace VLR_UNITY_ID;
     camera.require(272);
     nearest.require(24);
     light_block.require(960);
@@ -439,9 +452,9 @@ void course_environment_lights_44a1d0(Bytes spline, Bytes camera, Bytes nearest,
             if (!set) continue;
             const Bytes src = spline.sub(kEnvironmentSplineBytes * std::uint64_t{nearest.u32(8 * k + 4)},
                                          kEnvironmentSplineBytes);
-            write3(light_block, base + 8, read3(src, 0));
+            VLR_UNITY_ID::write3(light_block, base + 8, read3(src, 0));
             light_block.putf(base + 20, 1.0f);
-            write3(light_block, base + 56, read3(src, 16));
+            VLR_UNITY_ID::write3(light_block, base + 56, read3(src, 16));
             light_block.putf(base + 80, src.f32(28));
             for (std::uint64_t a = 0; a < 3; ++a) {
                 const float v = src.f32(32 + 4 * a);

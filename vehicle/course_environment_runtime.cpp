@@ -13,6 +13,7 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint64_t kMaxEnvironmentFile = 2097152;
 
@@ -34,6 +35,7 @@ driving::Bytes view_of(std::array<std::uint8_t, N>& a) {
     return driving::Bytes(a.data(), a.size());
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 CourseEnvironmentRuntime::CourseEnvironmentRuntime(CourseEnvironmentRuntime&& other) noexcept
@@ -74,6 +76,7 @@ void CourseEnvironmentRuntime::reset() {
 
 bool CourseEnvironmentRuntime::admit_lane(std::uint32_t lane, const std::uint8_t* data, std::uint64_t length,
                                           const CourseWorldSourceIdentity& identity, std::string* error) {
+    using namespace VLR_UNITY_ID;
     if (error) error->clear();
     if (lane > 2 || data == nullptr || length < 4 || length > kMaxEnvironmentFile)
         return fail(error, "environment source size/lane outside bounds");
@@ -95,6 +98,7 @@ bool CourseEnvironmentRuntime::admit_lane(std::uint32_t lane, const std::uint8_t
 }
 
 bool CourseEnvironmentRuntime::admit_absent_lane(std::uint32_t lane, std::string* error) {
+    using namespace VLR_UNITY_ID;
     if (error) error->clear();
     if (lane > 2) return fail(error, "environment absent lane outside bounds");
     lanes[lane].clear();
@@ -109,6 +113,7 @@ bool CourseEnvironmentRuntime::inputs_ready() const {
 }
 
 bool CourseEnvironmentRuntime::initialize(const std::array<std::uint8_t, 64>& course_matrix, std::string* error) {
+    using namespace VLR_UNITY_ID;
     if (error) error->clear();
     if (!inputs_ready()) return fail(error, "environment lanes not yet admitted");
     std::array<std::vector<std::uint8_t>, 3> copies = lanes;
@@ -131,6 +136,7 @@ bool CourseEnvironmentRuntime::update_frame(driving::Bytes vehicle, driving::Byt
                                             const driving::PcEnvironmentTransition& transition,
                                             std::array<std::uint32_t, 6>& force_flags, std::uint32_t& count,
                                             CourseEnvironmentLiveState& live, std::string* error) {
+    using namespace VLR_UNITY_ID;
     if (error) error->clear();
     if (initialised == 0) return fail(error, "environment records not initialized");
     if (vehicle.size < 102 || camera.size < 272 || vehicle.data == nullptr || camera.data == nullptr)

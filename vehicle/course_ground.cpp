@@ -13,6 +13,7 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr float kDegenerate = 1e-6f;
 constexpr float kEdgeSlack = 1e-4f;
@@ -97,10 +98,12 @@ bool quads_ground_at(const CourseCollisionPack& pack, float x, float z, float re
     return found;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool triangle_height(const std::array<float, 3>& p0, const std::array<float, 3>& p1, const std::array<float, 3>& p2,
                      float x, float z, float& height, std::array<float, 3>& normal) {
+    using namespace VLR_UNITY_ID;
     const float x0 = p0[0], y0 = p0[1], z0 = p0[2];
     const float x1 = p1[0], y1 = p1[1], z1 = p1[2];
     const float x2 = p2[0], y2 = p2[1], z2 = p2[2];
@@ -132,12 +135,14 @@ bool triangle_height(const std::array<float, 3>& p0, const std::array<float, 3>&
 
 bool course_collision_ground_at(const CourseCollisionPack& pack, float x, float z, float reference_y,
                                 CourseGroundSample& sample) {
+    using namespace VLR_UNITY_ID;
     if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(reference_y)) return false;
     if (!pack.source.empty()) return source_ground_at(pack, x, z, reference_y, sample);
     return quads_ground_at(pack, x, z, reference_y, sample);
 }
 
 bool CourseWorldRuntime::ground_at(float x, float z, float reference_y, CourseWorldGroundSample& sample) {
+    using namespace VLR_UNITY_ID;
     if (!query_ready() || !std::isfinite(x) || !std::isfinite(z) || !std::isfinite(reference_y)) return false;
     static_assert(sizeof(driving::EasyLctPredictionState) == sizeof(cache));
     const std::array<std::uint8_t, 72> saved = cache;

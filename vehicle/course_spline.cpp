@@ -14,6 +14,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 X87 x(const CourseVec3& v) { return X87(v.x); }
 X87 y(const CourseVec3& v) { return X87(v.y); }
@@ -45,6 +46,7 @@ float clamp01(float v) {
     return v;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 CourseSplineTuning course_spline_tuning(const CourseWorldTables& world) { return {world.scale[0], world.scale[1]}; }
@@ -57,6 +59,7 @@ CourseQuad course_quad_from(Bytes view) {
 }
 
 float course_triangle_plane_y(Bytes vertices, float px, float pz) {
+    using namespace VLR_UNITY_ID;
     vertices.require(36);
     const float x0 = vertices.f32(0), y0 = vertices.f32(4), z0 = vertices.f32(8);
     const X87 ax = X87(vertices.f32(12)) - X87(x0), ay = X87(vertices.f32(16)) - X87(y0),
@@ -80,9 +83,13 @@ float course_quad_plane_y(Bytes vertices, float px, float pz) {
     return course_triangle_plane_y(Bytes(other, sizeof other), px, pz);
 }
 
-X87 course_vec3_length_squared_x87(const CourseVec3& v) { return (x(v) * x(v) + y(v) * y(v)) + z(v) * z(v); }
+X87 course_vec3_length_squared_x87(const CourseVec3& v) {
+    using namespace VLR_UNITY_ID;
+    return (x(v) * x(v) + y(v) * y(v)) + z(v) * z(v);
+}
 
 X87 course_vec3_distance_x87(const CourseVec3& a, const CourseVec3& b) {
+    using namespace VLR_UNITY_ID;
     const X87 dx = x(a) - x(b), dy = y(a) - y(b), dz = z(a) - z(b);
     return x87_sqrt((dz * dz + dx * dx) + dy * dy);
 }
@@ -92,6 +99,7 @@ float course_vec3_distance(const CourseVec3& a, const CourseVec3& b) { return co
 
 CourseVec3 calc_normal_to_delta(const CourseVec3& p, const CourseVec3& q, const CourseVec3& np,
                                 const CourseVec3& nq, float scale, CourseVec3& tp, CourseVec3& tq) {
+    using namespace VLR_UNITY_ID;
     const float dx = p.x - q.x;
     const float dz = q.z - p.z;
     auto bend = [dx, dz](const CourseVec3& n) -> CourseVec3 { return {-dx * n.y, dx * n.x - dz * n.z, dz * n.y}; };
@@ -103,6 +111,7 @@ CourseVec3 calc_normal_to_delta(const CourseVec3& p, const CourseVec3& q, const 
 
 void calc_hermite_direction_vector2(std::array<CourseVec3, 4>& across, std::array<CourseVec3, 4>& along,
                                    const CourseQuad& v, const CourseSplineNeighbors& nb) {
+    using namespace VLR_UNITY_ID;
     const CourseQuad& bk = nb.back ? *nb.back : v;
     const CourseQuad& fw = nb.forward ? *nb.forward : v;
     const CourseQuad& lf = nb.left ? *nb.left : v;
@@ -128,6 +137,7 @@ std::uint8_t calc_hermite_tangent(CourseTangents& t, const CourseQuad& v, const 
 
 std::uint8_t calc_hermite_tangent2(CourseTangents& t, const CourseQuad& v, const CourseSplineNeighbors& neighbours,
                                    CourseSplineTuning tuning) {
+    using namespace VLR_UNITY_ID;
     std::array<CourseVec3, 4> a, b;
     calc_hermite_direction_vector2(a, b, v, neighbours);
     const X87 d = course_vec3_distance_x87(v[0], v[1]) * X87(tuning.t0);
@@ -148,6 +158,7 @@ std::uint8_t calc_hermite_tangent2(CourseTangents& t, const CourseQuad& v, const
 
 std::array<float, 3> calc_hermite_coefficients(const CourseVec3& p0, const CourseVec3& p1, const CourseVec3& m0,
                                                const CourseVec3& m1) {
+    using namespace VLR_UNITY_ID;
     const float dx = (x(p1) - x(p0)).stored();
     const float dz = (z(p1) - z(p0)).stored();
     const bool along_x = std::fabs(dx) > std::fabs(dz);
@@ -193,6 +204,7 @@ void hermite_edge_points(const HermiteBasis& h, const CourseQuad& v, const Cours
 
 void solve_hermite(CourseVec3& out, const CourseVec3& point, float s, float t, const CourseQuad& v,
                    const CourseTangents& tangents) {
+    using namespace VLR_UNITY_ID;
     const float ul = calc_carry_variable(t, calc_hermite_coefficients(v[0], v[3], tangents[4], tangents[5]));
     const float ur = calc_carry_variable(t, calc_hermite_coefficients(v[1], v[2], tangents[6], tangents[7]));
     const float u = ul + s * (ur - ul);
@@ -226,6 +238,7 @@ float calc_hermite2(const CourseVec3& point, float s, float t, const CourseQuad&
 
 float calc_y_pos_spl(float px, float pz, const CourseQuad& v, const CourseQuad& n,
                      const CourseSplineNeighbors& neighbours, CourseSplineTuning tuning) {
+    using namespace VLR_UNITY_ID;
     const float x0 = v[0].x, x1 = v[1].x, x2 = v[2].x, x3 = v[3].x;
     const float z0 = v[0].z, z1 = v[1].z, z2 = v[2].z, z3 = v[3].z;
     const float h = (x2 - x1) * (z3 - z0) - (z2 - z1) * (x3 - x0);

@@ -40,6 +40,7 @@ void update_easy_lct_prediction_table(EasyLctPredictionState& state, std::uint32
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr float kDefaultHeight = std::bit_cast<float>(0xBDCCCCCDu);  // -0.1
 
@@ -119,10 +120,12 @@ QueryPlan ordinary_plan(std::uint32_t first) {
 // Types 3 (choice 1) or 2, then 0.
 QueryPlan branch_plan(std::int32_t choice) { return {choice == 1 ? 3u : 2u, 0, kDefaultHeight, 0, true}; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::uint32_t get_y_position_prog(CourseWorldQuery& query, std::uint32_t mode, CourseProbe& probe,
                                   std::uint32_t* polygon, std::uint32_t* run_polygon, std::uint32_t* mask) {
+    using namespace VLR_UNITY_ID;
     const QueryPlan plan = ordinary_plan(checked_prediction(query.prediction));
     return deliver(query_once(query, plan, mode, probe), probe, polygon, run_polygon, mask);
 }
@@ -130,6 +133,7 @@ std::uint32_t get_y_position_prog(CourseWorldQuery& query, std::uint32_t mode, C
 std::uint32_t get_y_position_43ed20(CourseWorldQuery& query, std::uint32_t first_type, std::uint32_t mode,
                                     CourseProbe& probe, std::uint32_t* polygon, std::uint32_t* run_polygon,
                                     std::uint32_t* mask, float default_height) {
+    using namespace VLR_UNITY_ID;
     const std::uint32_t other = first_type == 0 ? 1 : 0;
     const QueryPlan plan{first_type, other, default_height, other, false};
     return deliver(query_once(query, plan, mode, probe), probe, polygon, run_polygon, mask);
@@ -138,6 +142,7 @@ std::uint32_t get_y_position_43ed20(CourseWorldQuery& query, std::uint32_t first
 std::uint32_t get_y_position_branch_43f110(CourseWorldQuery& query, std::uint32_t branch, std::uint32_t mode,
                                            CourseProbe& probe, std::uint32_t* polygon, std::uint32_t* run_polygon,
                                            std::uint32_t* mask) {
+    using namespace VLR_UNITY_ID;
     if (branch == 2) return get_y_position_prog(query, mode, probe, polygon, run_polygon, mask);
     const QueryPlan plan = branch_plan(branch == 1 ? 1 : 0);
     return deliver(query_once(query, plan, mode, probe), probe, polygon, run_polygon, mask);
@@ -146,6 +151,7 @@ std::uint32_t get_y_position_branch_43f110(CourseWorldQuery& query, std::uint32_
 std::uint32_t get_y_position_prog_bk(CourseWorldQuery& query, const PcBkQueryContext& context, std::uint32_t mode,
                                      CourseProbe& probe, std::uint32_t* polygon, std::uint32_t* run_polygon,
                                      std::uint32_t* mask) {
+    using namespace VLR_UNITY_ID;
     const std::uint32_t value = context.kind == 4 ? context.flags : query.prediction.predicted;
     const bool flagged = ((context.flag_a | context.flag_b | context.flag_c) & 1) != 0;
     if (value != 0 && context.branch != 2 && (context.kind == 3 || context.kind == 4 || flagged)) {
@@ -156,6 +162,7 @@ std::uint32_t get_y_position_prog_bk(CourseWorldQuery& query, const PcBkQueryCon
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 // The probe of retry n (0 is the first query): nudged by 0.001 in x, then
 // z, then both.
 CourseProbe nudged(const CourseProbe& p, int n) {
@@ -164,10 +171,12 @@ CourseProbe nudged(const CourseProbe& p, int n) {
     if (n == 2 || n == 3) c.z = p.z + 0.001f;
     return c;
 }
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::uint32_t get_y_position_spl_chk(CourseWorldQuery& query, CourseProbe& probe, std::uint32_t* polygon,
                                      std::uint32_t* run_polygon, std::uint32_t* mask) {
+    using namespace VLR_UNITY_ID;
     QueryAnswer answer{};
     for (int n = 0; n < 4; ++n) {
         const QueryPlan plan = ordinary_plan(checked_prediction(query.prediction));
@@ -179,6 +188,7 @@ std::uint32_t get_y_position_spl_chk(CourseWorldQuery& query, CourseProbe& probe
 
 bool get_y_position_spl_chk(CourseProbe& probe, std::uint32_t* polygon, std::uint32_t* run_polygon,
                             std::uint32_t* mask, const CourseQuery& query, std::uint32_t* type) {
+    using namespace VLR_UNITY_ID;
     if (query.callback == nullptr) return false;
     CourseQueryAnswer answer{};
     for (int n = 0; n < 4; ++n) {

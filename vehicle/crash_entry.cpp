@@ -11,6 +11,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kKind = 0;
 constexpr std::size_t kCarFlags = 4;
@@ -53,10 +54,12 @@ float clamp_intensity(float q) {
 
 std::uint32_t trunc_u32(X87 v) { return static_cast<std::uint32_t>(truncate_or(v.value)); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 EntryPlan pc_plan_crash_entry(Bytes car, std::uint32_t kind, std::uint32_t mirror, bool wrecker,
                               const PcCrashEntryContext& context) {
+    using namespace VLR_UNITY_ID;
     car.require(kCarWorkBytes);
     if (context.tables == nullptr) throw std::invalid_argument("PcCrashEntryContext.tables is null");
     EntryPlan plan;
@@ -95,6 +98,7 @@ EntryPlan pc_plan_crash_entry(Bytes car, std::uint32_t kind, std::uint32_t mirro
 }
 
 void pc_execute_crash_entry(Bytes car, const EntryPlan& plan, float rate, const PcCrashEntryContext& context) {
+    using namespace VLR_UNITY_ID;
     car.require(kCarWorkBytes);
     car.put32(kCrashFlags, plan.flags);
     car.putf(kCrashDuration, plan.duration);
@@ -126,6 +130,7 @@ bool pc_cw_crush_status(Bytes car, Bytes physical, float impact_angle, Bytes mat
                         const PcCrashEntryContext& entry, const WallResponseContext& wall,
                         const PcCrushSelection& selection, const PcMaterialSounds& material_sounds,
                         PcSoundQueue& queue, const std::array<PcCourseEndView, 4>& course_ends, float effect_value) {
+    using namespace VLR_UNITY_ID;
     car.require(kCarWorkBytes);
     physical.require(kCrushPhysicalBytes);
     if (car.f32(kCrashLeft) > 0.0f || car.f32(kRecoveryLeft) > 0.0f || car.u32(kGentle) != 0) return false;
@@ -183,6 +188,7 @@ bool pc_cw_crush_status(Bytes car, Bytes physical, float impact_angle, Bytes mat
 
 void pc_collision_material_sound(Bytes car, Bytes physical, Bytes materials, std::uint32_t kind,
                                  const PcMaterialSounds& material_sounds, PcSoundQueue& queue) {
+    using namespace VLR_UNITY_ID;
     if (cooldown(car) > 0) return;
     const std::int32_t hits = physical.i32(kHitCount);
     std::uint32_t bits = 0;
@@ -206,6 +212,7 @@ void pc_collision_material_sound(Bytes car, Bytes physical, Bytes materials, std
 
 // 0x46C780
 void pc_add_impact_feedback(Bytes car, std::uint32_t index, float amount, const PcImpactFeedback& feedback) {
+    using namespace VLR_UNITY_ID;
     if (!(car.u32(kCarFlags) & 0x20u) || !feedback.enabled) return;
     car.require(kFeedbackCarBytes);
     feedback.thresholds.require(12);
@@ -218,6 +225,7 @@ void pc_add_impact_feedback(Bytes car, std::uint32_t index, float amount, const 
 }
 
 void pc_refresh_impact_feedback(Bytes car, const PcImpactFeedback& feedback) {
+    using namespace VLR_UNITY_ID;
     car.require(kFeedbackCarBytes);
     std::uint32_t results[6] = {};
     const PcImpactBands out{Bytes(&results[0], 4), Bytes(&results[1], 4), Bytes(&results[2], 4),
@@ -234,6 +242,7 @@ void pc_refresh_impact_feedback(Bytes car, const PcImpactFeedback& feedback) {
 }
 
 void pc_calc_impact_bands(float level, std::uint32_t byte, std::uint32_t, Bytes thresholds, const PcImpactBands& out) {
+    using namespace VLR_UNITY_ID;
     thresholds.require(12);
     for (const Bytes* v : {&out.count, &out.band1, &out.band2, &out.band2_intensity, &out.band3, &out.band3_intensity})
         v->require(4);
@@ -270,6 +279,7 @@ void pc_calc_impact_bands(float level, std::uint32_t byte, std::uint32_t, Bytes 
 
 float pc_crash_effect_dispatch(Bytes car, std::uint32_t, const std::array<PcCourseEndView, 4>& course_ends,
                                float value) {
+    using namespace VLR_UNITY_ID;
     if (cooldown(car) > 0 || car.u32(kKind) != 8) return value;
     const std::uint32_t type = car.u32(kCourseType);
     if (type >= 4) throw std::out_of_range("effect course type");

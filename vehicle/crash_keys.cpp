@@ -5,6 +5,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kCarFlags = 4;
 constexpr std::size_t kCrashLeft = 712;
@@ -23,6 +24,7 @@ std::uint32_t table_index(std::uint32_t kind) {
     return kind & 0x7Fu;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void pc_sample_crash_pose(const PcCrashPoseSet& channels, float t, Bytes position, Bytes rotation) {
@@ -38,15 +40,18 @@ void pc_sample_crash_pose(const PcCrashPoseSet& channels, float t, Bytes positio
 }
 
 float pc_crash_duration(const PcCrashTables& tables, std::uint32_t kind) {
+    using namespace VLR_UNITY_ID;
     return tables.durations.f32(table_index(kind) * 8u + 4u);
 }
 
 float pc_crash_recovery_duration(const PcCrashTables& tables, std::uint32_t kind) {
+    using namespace VLR_UNITY_ID;
     return tables.recoveries.f32(table_index(kind) * 12u);
 }
 
 // 0x4A2400
 void pc_advance_crash_state(Bytes car, const PcCrashTables& tables) {
+    using namespace VLR_UNITY_ID;
     car.require(kCrashAdvanceCarBytes);
     const float left = car.f32(kCrashLeft);
     const float after = left - kCrashFrameSeconds;

@@ -15,6 +15,7 @@
 
 namespace velora::driving {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kDisplayCarBytes = 4172;
 constexpr double kUnitRadians = 9.58738019107841e-05;  // 2 pi / 65536
@@ -73,16 +74,18 @@ void check_push(const PcMatrixStack& stack) {
     slot(stack, stack.offset + 64);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void pc_reconstruct_posture_matrix_and_face_work(Bytes car, Bytes physical, Bytes parameters, Bytes wheels,
                                                  CourseWorldQuery& query) {
+    using namespace VLR_UNITY_ID;
     PcMatrixStack& stack = query.stack;
     stage("input validation", [&] {
         car.require(696);
         physical.require(1612);
         parameters.require(2968);
-        wheels.require(4 * kWheelBytes);
+        wheels.require(4 * VLR_UNITY_ID::kWheelBytes);
     });
     stage("initial posture matrix", [&] {
         check_push(stack);
@@ -150,7 +153,7 @@ void pc_reconstruct_posture_matrix_and_face_work(Bytes car, Bytes physical, Byte
         if (wheels.data == nullptr) Bytes::null_view();
         const float r = physical.f32(548);
         for (std::size_t w = 0; w < 4; ++w) {
-            const Bytes wheel = wheels.sub(w * kWheelBytes, kWheelBytes);
+            const Bytes wheel = wheels.sub(w * VLR_UNITY_ID::kWheelBytes, VLR_UNITY_ID::kWheelBytes);
             const float radius = parameters.f32(w < 2 ? 2888 : 2964);
             const float reach = (X87(radius) - X87(r)).stored();
             wheel.putf(40, reach);
@@ -176,6 +179,7 @@ CourseProbe weighted_sum_40f180(CourseProbe p, float a, CourseProbe q, float b) 
 }
 
 void pc_calc_disp_matrix(Bytes car, PcDispMatrixContext& context) {
+    using namespace VLR_UNITY_ID;
     if (context.stack == nullptr) throw std::invalid_argument("PcDispMatrixContext.stack is null");
     car.require(kDisplayCarBytes);
     PcMatrixStack& stack = *context.stack;
@@ -218,6 +222,7 @@ void pc_calc_disp_matrix(Bytes car, PcDispMatrixContext& context) {
 
 namespace velora::platform {
 namespace {
+namespace VLR_UNITY_ID {
 
 void calc_disp_matrix(driving::Bytes car, driving::PcMatrixStack& stack, float blend, std::uint8_t scene) {
     driving::PcDispMatrixContext context{&stack, blend, scene};
@@ -229,5 +234,6 @@ const bool registered = [] {
     return true;
 }();
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::platform

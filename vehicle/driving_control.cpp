@@ -9,6 +9,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // Runs one labelled step; a standard exception leaving it comes back as a
 // runtime_error naming the step, anything else passes through.
@@ -21,10 +22,12 @@ void labelled(const char* label, Step&& step) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void driving_control(Bytes car_work, Bytes physical_work, Bytes parameters, const Tables& tables,
                      const DrivingControlInputs& inputs) {
+    using namespace VLR_UNITY_ID;
     Bytes& cw = car_work;
     Bytes& pw = physical_work;
     Bytes& p = parameters;

@@ -8,6 +8,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr char kDrivingConversion[] = "integer conversion outside validated driving domain";
 constexpr float kUnitRadians = 9.58738019e-05f;
@@ -28,9 +29,11 @@ float finish_clutch(Bytes car_work, Bytes parameters) {
     return capacity;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float engine_friction(Bytes car_work, Bytes parameters, const Tables& tables, float engine_speed) {
+    using namespace VLR_UNITY_ID;
     const Bytes table = torque_table(car_work, tables);
     const float limit = parameters.f32(5700);
     float n = engine_speed;
@@ -46,6 +49,7 @@ float engine_friction(Bytes car_work, Bytes parameters, const Tables& tables, fl
 }
 
 void engine_torque(Bytes car_work, Bytes parameters, const Tables& tables) {
+    using namespace VLR_UNITY_ID;
     const Bytes table = torque_table(car_work, tables);
     float n = car_work.f32(car::engine_speed);
     const float top = parameters.f32(5776);
@@ -120,6 +124,7 @@ void engine_torque(Bytes car_work, Bytes parameters, const Tables& tables) {
 }
 
 float predicted_engine_speed(Bytes car_work, Bytes physical_work, Bytes parameters, std::uint32_t gear) {
+    using namespace VLR_UNITY_ID;
     if (gear == 0) return car_work.f32(car::engine_speed);
     if (gear > 16) throw std::out_of_range("gear outside validated parameter view");
     const std::array<Bytes, 4> w = embedded_wheels(physical_work);
@@ -187,6 +192,7 @@ float accel_operation(Bytes car_work, Bytes physical_work, Bytes parameters) {
 }
 
 float auto_clutch_control(Bytes car_work, Bytes physical_work, Bytes parameters) {
+    using namespace VLR_UNITY_ID;
     if (car_work.u32(car::flags) & 0x8u) {
         // The car is held: the clutch stays open.
         car_work.put32(car::clutch, 0);

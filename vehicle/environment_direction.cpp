@@ -14,12 +14,14 @@ CourseProbe environment_direction_44a430(float elevation, float heading, PcMatri
 }
 
 namespace {
+namespace VLR_UNITY_ID {
 // The scene renderer sits below this folder and reaches the routine
 // through its hook.
 const bool registered = [] {
     velora::platform::set_environment_direction(&environment_direction_44a430);
     return true;
 }();
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 }  // namespace velora::driving

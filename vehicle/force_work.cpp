@@ -13,6 +13,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kBodyBytes = 216;
 constexpr std::size_t kPosture = 0x10;
@@ -66,10 +67,12 @@ void press_down(Bytes physical, PcMatrixStack& stack) {
     set_force_obsolete(physical, f, position(physical), 1, stack);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void set_force_obsolete(Bytes body, const CourseProbe& force, const CourseProbe& point, unsigned flags,
                         PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     body.require(kBodyBytes);
     const CourseProbe f{force.x * kKgf, force.y * kKgf, force.z * kKgf};
     if (flags & 1u) {
@@ -95,6 +98,7 @@ void set_force_obsolete(Bytes body, const CourseProbe& force, const CourseProbe&
 
 void make_force_work(Bytes car, Bytes physical, Bytes parameters, const std::array<Bytes, 4>& wheels,
                      PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(0xE70);
     physical.require(0x634);
     parameters.require(0x19D8);
@@ -111,6 +115,7 @@ void make_force_work(Bytes car, Bytes physical, Bytes parameters, const std::arr
 }
 
 void make_force_work_sus(Bytes car, Bytes physical, const std::array<Bytes, 4>& wheels, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(0x284);
     physical.require(0x258);
     pc_matrix_load(stack, physical.sub(kPosture, kMatrixBytes));
@@ -127,6 +132,7 @@ void make_force_work_sus(Bytes car, Bytes physical, const std::array<Bytes, 4>& 
 }
 
 void calc_game_resist(Bytes car, Bytes physical, Bytes parameters, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(0xE70);
     physical.require(128);
     parameters.require(0x19D8);
@@ -148,6 +154,7 @@ void calc_game_resist(Bytes car, Bytes physical, Bytes parameters, PcMatrixStack
 }
 
 void force_work_49fed0(Bytes car, Bytes physical, Bytes parameters, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(0x2B8);
     physical.require(128);
     parameters.require(4);
@@ -169,6 +176,7 @@ void force_work_49fed0(Bytes car, Bytes physical, Bytes parameters, PcMatrixStac
 
 void make_force_work_tire_4a0000(Bytes car, Bytes physical, Bytes parameters, const std::array<Bytes, 4>& wheels,
                                  PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     car.require(0xDC4);
     physical.require(0x538);
     parameters.require(0x2000);
@@ -208,6 +216,7 @@ void make_force_work_tire_4a0000(Bytes car, Bytes physical, Bytes parameters, co
 }
 
 void action_force2(Bytes body, float step_scale, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     body.require(kBodyBytes);
     if (body.u32(0) == 0) return;
     const float turn_scale = step_scale > 1.25f ? 1.25f : step_scale;
@@ -252,6 +261,7 @@ void action_force2(Bytes body, float step_scale, PcMatrixStack& stack) {
 }
 
 void calc_pl_body_force_limit_4a3c60(Bytes physical, float limit) {
+    using namespace VLR_UNITY_ID;
     physical.require(0x158);
     const CourseProbe w = read_vec(physical, kExtraLinear);
     const CourseProbe v = read_vec(physical, kVelocity);
@@ -266,11 +276,13 @@ void calc_pl_body_force_limit_4a3c60(Bytes physical, float limit) {
 }
 
 void ass_press_down_against_road(Bytes physical, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     physical.require(0x634);
     press_down(physical, stack);
 }
 
 void ass_cancel_incline_resistance(Bytes physical, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     physical.require(0x634);
     const CourseProbe n = read_vec(physical, kRoadNormal);
     const CourseProbe u{n.x, (X87(n.y) - X87(1.0f)).stored(), n.z};

@@ -14,6 +14,7 @@ namespace velora::driving {
 namespace {
 
 using platform::Dangle;
+namespace VLR_UNITY_ID {
 
 // Car work fields.
 constexpr std::size_t kHeadingPrimary = 8;
@@ -148,10 +149,12 @@ CourseProbe bump_translation(Bytes physical, Bytes parameters, const std::array<
     return moved;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void calc_ground_coli_face(Bytes car, Bytes physical, Bytes parameters, const std::array<Bytes, 4>& wheels,
                            GroundCollisionContext& context) {
+    using namespace VLR_UNITY_ID;
     car.require(kCarViewBytes);
     physical.require(kFacePhysicalBytes);
     parameters.require(kParameterViewBytes);
@@ -236,22 +239,26 @@ void calc_ground_coli_face(Bytes car, Bytes physical, Bytes parameters, const st
 }
 
 void car_sus_coli_check(Bytes, Bytes physical, Bytes parameters, const std::array<Bytes, 4>& wheels) {
+    using namespace VLR_UNITY_ID;
     physical.require(kCheckPhysicalBytes);
     sus_coli_check(physical, parameters, wheels, frame_of(physical));
 }
 
 void car_sus_coli_check(Bytes, Bytes physical, Bytes parameters, const std::array<Bytes, 4>& wheels,
                         const PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     sus_coli_check(physical, parameters, wheels, frame_of(stack));
 }
 
 void car_sus_bump_push(Bytes, Bytes physical, Bytes parameters, const std::array<Bytes, 4>& wheels) {
+    using namespace VLR_UNITY_ID;
     physical.require(kFacePhysicalBytes);
     bump_translation(physical, parameters, wheels, frame_of(physical));
 }
 
 void car_sus_bump_push(Bytes, Bytes physical, Bytes parameters, const std::array<Bytes, 4>& wheels,
                        PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     const CourseProbe moved = bump_translation(physical, parameters, wheels, frame_of(stack));
     pc_matrix_set_translation(stack, moved);
 }

@@ -18,6 +18,7 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kEnvironmentInit = 0x449FC0;
 constexpr std::uint32_t kEnvironmentControl = 0x44A890;
@@ -210,10 +211,12 @@ void environment_control(PcSceneRenderer& renderer, std::uint32_t mode, std::uin
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool pc_scene_invoke(PcSceneRenderer& renderer, std::uint32_t routine, std::uint32_t, std::uint32_t,
                      std::uint32_t mode, std::uint32_t extra) {
+    using namespace VLR_UNITY_ID;
     switch (routine) {
         case kEnvironmentInit:
             pull_lists(renderer);
@@ -231,6 +234,7 @@ bool pc_scene_invoke(PcSceneRenderer& renderer, std::uint32_t routine, std::uint
 }
 
 void apply_camera(PcSceneRenderer& renderer, const driving::PcCameraDevice& device, Bytes camera) {
+    using namespace VLR_UNITY_ID;
     camera.require(kLookAt + 12);
     for (const driving::PcCameraStore& store : device.stores)
         render_set_matrix_410f90(*renderer.flush_context, store.matrix, store.slot);
@@ -251,6 +255,7 @@ void apply_camera(PcSceneRenderer& renderer, const driving::PcCameraDevice& devi
 }
 
 void note_camera_replay(PcSceneRenderer& renderer, Bytes camera, const std::vector<std::uint8_t>& before) {
+    using namespace VLR_UNITY_ID;
     camera.require(kReplayBytes);
     if (before.size() < kReplayBytes) throw std::invalid_argument("485FE0 replay copy shorter than the camera work");
     auto exact = std::make_shared<std::vector<std::uint8_t>>(camera.data, camera.data + kReplayBytes);
@@ -303,6 +308,7 @@ void note_camera_replay(PcSceneRenderer& renderer, Bytes camera, const std::vect
 }
 
 void camera_reset_4857c0(PcSceneRenderer& renderer) {
+    using namespace VLR_UNITY_ID;
     Bytes car, camera;
     if (!shared_views(renderer, car, camera)) {
         camera_fault(renderer, "4857C0 without the shared car/camera");
@@ -345,18 +351,21 @@ Bytes environment_list(PcSceneRenderer& renderer, std::uint32_t token) {
 }
 
 void pull_lists(PcSceneRenderer& renderer) {
+    using namespace VLR_UNITY_ID;
     if (renderer.environment_tokens == nullptr) return;
     for (std::size_t i = 0; i < 3; ++i)
         Bytes::store32(renderer.environment.bytes.data() + kWorkingTokens + 4 * i, renderer.environment_tokens[i]);
 }
 
 void push_lists(PcSceneRenderer& renderer) {
+    using namespace VLR_UNITY_ID;
     if (renderer.environment_tokens == nullptr) return;
     for (std::size_t i = 0; i < 3; ++i)
         renderer.environment_tokens[i] = Bytes::load32(renderer.environment.bytes.data() + kWorkingTokens + 4 * i);
 }
 
 float with_environment(PcSceneRenderer& renderer, Bytes car, Bytes camera, const PcEnvironmentStep& step) {
+    using namespace VLR_UNITY_ID;
     pull_lists(renderer);
     const Bytes record = renderer.environment.view();
     const Bytes course(renderer.course_environment.data(), renderer.course_environment.size());

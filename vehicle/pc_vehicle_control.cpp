@@ -20,10 +20,11 @@ namespace velora::platform {
 namespace {
 
 using driving::Bytes;
-using driving::param_row;
+namespace VLR_UNITY_ID {
 namespace car = driving::car;
 namespace phys = driving::phys;
 namespace wheel = driving::wheel;
+using driving::param_row;
 
 constexpr float kFrameSeconds = 0.016611295f;  // 1 / 60.2
 constexpr float kWheelLateral[4] = {-0.677f, 0.677f, -0.715f, 0.715f};
@@ -304,9 +305,11 @@ void speed_model(PcVehicleControlState& s, const PcVehicleControlInput& in, bool
     s.speed = std::min(jf * 0.05f + 0.1f, keep * std::max(drive + s.speed - 0.012f * B, 0.0f));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void initialize_pc_vehicle_control(PcVehicleControlState& s) {
+    using namespace VLR_UNITY_ID;
     s = PcVehicleControlState{};
     const Bytes pv = parameter_view(s);
     pv.putf(kMass, 1.0f);
@@ -343,6 +346,7 @@ void initialize_pc_vehicle_control(PcVehicleControlState& s) {
 
 bool configure_pc_vehicle_control(PcVehicleControlState& s, const DrivingDataPack& data, std::uint32_t car_index,
                                   std::uint32_t table) {
+    using namespace VLR_UNITY_ID;
     initialize_pc_vehicle_control(s);
     std::uint32_t column = 0;
     if (!copy_driving_parameter_view(data, table, car_index, s.parameters.data(), s.parameters.size(), &column))
@@ -370,6 +374,7 @@ bool configure_pc_vehicle_control(PcVehicleControlState& s, const DrivingDataPac
 }
 
 PcVehicleControlOutput pc_vehicle_control_output(PcVehicleControlState& s) {
+    using namespace VLR_UNITY_ID;
     if (!s.initialised) initialize_pc_vehicle_control(s);
     const Bytes cw = car_view(s);
     const Bytes pw = physical_view(s);
@@ -411,6 +416,7 @@ void set_pc_vehicle_road_contacts(PcVehicleControlState& s, const VehicleRoadCon
 
 void set_pc_vehicle_world_pose(PcVehicleControlState& s, const std::array<float, 3>& position, float yaw,
                                bool reset_motion) {
+    using namespace VLR_UNITY_ID;
     driving::PcMatrixStack stack = arena_stack(s);
     driving::pc_matrix_identity(stack);
     driving::pc_matrix_rotate_y(stack, -yaw);
@@ -425,6 +431,7 @@ void set_pc_vehicle_world_pose(PcVehicleControlState& s, const std::array<float,
 }
 
 void set_pc_vehicle_world_position(PcVehicleControlState& s, const std::array<float, 3>& position) {
+    using namespace VLR_UNITY_ID;
     const Bytes pw = physical_view(s);
     for (std::size_t i = 0; i < 3; ++i) pw.putf(phys::body_matrix + 48 + 4 * i, position[i]);
     s.pose_set = 1;
@@ -432,6 +439,7 @@ void set_pc_vehicle_world_position(PcVehicleControlState& s, const std::array<fl
 }
 
 PcVehicleControlOutput step_pc_vehicle_control(PcVehicleControlState& s, const PcVehicleControlInput& input) {
+    using namespace VLR_UNITY_ID;
     if (!s.initialised) initialize_pc_vehicle_control(s);
     PcVehicleControlInput in = input;
     in.steering = std::clamp(in.steering, -128, 127);
@@ -479,6 +487,7 @@ PcVehicleControlOutput step_pc_vehicle_control(PcVehicleControlState& s, const P
 }
 
 void reject_pc_vehicle_motion(PcVehicleControlState& s) {
+    using namespace VLR_UNITY_ID;
     s.speed = 0.0f;
     clear_motion(s);
     for (const Bytes& w : driving::embedded_wheels(physical_view(s))) w.putf(wheel::turning_rate, 0.0f);

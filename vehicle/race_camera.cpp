@@ -10,6 +10,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace race_camera_bytes;
 
@@ -29,7 +30,7 @@ Bytes entry(Bytes table, std::int64_t index, std::size_t stride) {
 }
 
 void set_display_bits(Bytes car, std::uint8_t bits) {
-    put_u8(car, 0x05, static_cast<std::uint8_t>((u8(car, 0x05) & 0x3F) | bits));
+    race_camera_bytes::put_u8(car, 0x05, static_cast<std::uint8_t>((race_camera_bytes::u8(car, 0x05) & 0x3F) | bits));
 }
 
 // An angle pulled within half a turn of a reference.
@@ -39,9 +40,11 @@ float near_to(float a, float reference) {
     return a;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::uint16_t race_camera_event_frames(unsigned kind) {
+    using namespace VLR_UNITY_ID;
     const float seconds = kind < 20 ? kEventSeconds[kind] : 0.0f;
     const std::optional<std::int32_t> t = truncate_checked((X87(seconds) * X87(-60.2f)).value);
     return static_cast<std::uint16_t>(t ? 1 - *t : 1);
@@ -60,7 +63,8 @@ float race_camera_angles_484df0(Bytes camera) {
 }
 
 void race_camera_save_4833e0(Bytes camera, unsigned short frames) {
-    put_u8(camera, 0x34B, u8(camera, 0x34A));
+    using namespace VLR_UNITY_ID;
+    race_camera_bytes::put_u8(camera, 0x34B, race_camera_bytes::u8(camera, 0x34A));
     copy_words(camera, 0x110, 0x0E0, 3);
     copy_words(camera, 0x11C, 0x0EC, 3);
     copy_words(camera, 0x134, 0x130, 1);
@@ -69,95 +73,98 @@ void race_camera_save_4833e0(Bytes camera, unsigned short frames) {
     copy_words(camera, 0x0CC, 0x0C4, 2);
     copy_words(camera, 0x35C, 0x358, 1);
     const std::int16_t before = camera.i16(0x33C);
-    put_u16(camera, 0x33C, frames);
-    put_u16(camera, 0x368, before >= 1 ? static_cast<std::uint16_t>(camera.u16(0x368) + 1) : 0);
+    race_camera_bytes::put_u16(camera, 0x33C, frames);
+    race_camera_bytes::put_u16(camera, 0x368, before >= 1 ? static_cast<std::uint16_t>(camera.u16(0x368) + 1) : 0);
 }
 
 void race_camera_view_timers_4832f0(Bytes camera, Bytes car, unsigned watch, int hold) {
+    using namespace VLR_UNITY_ID;
     const std::uint32_t event = car.u32(0x2F0);
     const bool watched = watch != 0 && car.i32(0xD18) > 0;
     if (!watched && (event & 1u) == 0) return;
     const unsigned kind = (event >> 2) & 31u;
     if (car.i16(0xD68) >= 3) {
         const std::uint16_t n = race_camera_event_frames(kind);
-        put_u16(camera, 0x348, n);
-        put_u16(camera, 0x346, n);
+        race_camera_bytes::put_u16(camera, 0x348, n);
+        race_camera_bytes::put_u16(camera, 0x346, n);
     }
     unsigned index = 0;
     if (!watched) {
         if (kind != 1 && kind != 2 && kind != 5) return;
         index = kind;
     }
-    put_u8(camera, 0x360, static_cast<std::uint8_t>(index));
+    race_camera_bytes::put_u8(camera, 0x360, static_cast<std::uint8_t>(index));
     const std::uint16_t n = race_camera_event_frames(index);
-    put_u16(camera, 0x340, n);
-    put_u16(camera, 0x342, n);
-    put_u16(camera, 0x344, hold != 0 ? 90 : 0);
+    race_camera_bytes::put_u16(camera, 0x340, n);
+    race_camera_bytes::put_u16(camera, 0x342, n);
+    race_camera_bytes::put_u16(camera, 0x344, hold != 0 ? 90 : 0);
 }
 
 void race_camera_view_switch_484a40(Bytes camera, unsigned input_bits, unsigned char block) {
+    using namespace VLR_UNITY_ID;
     const std::uint16_t timer = camera.u16(0x340);
-    const std::uint8_t index = u8(camera, 0x360);
+    const std::uint8_t index = race_camera_bytes::u8(camera, 0x360);
     if (timer != 0 && index != 14) {
         if (timer == camera.u16(0x342)) {
-            const std::uint8_t remembered = u8(camera, 0x34B);
+            const std::uint8_t remembered = race_camera_bytes::u8(camera, 0x34B);
             race_camera_save_4833e0(camera, 30);
-            if (view_of(camera) == 29) put_u8(camera, 0x34B, remembered);
-            put_u16(camera, 0x340, static_cast<std::uint16_t>(timer - 1));
-            put_u8(camera, 0x34A, index == 1 ? 28 : 27);
+            if (view_of(camera) == 29) race_camera_bytes::put_u8(camera, 0x34B, remembered);
+            race_camera_bytes::put_u16(camera, 0x340, static_cast<std::uint16_t>(timer - 1));
+            race_camera_bytes::put_u8(camera, 0x34A, index == 1 ? 28 : 27);
         } else if (timer == 1) {
-            const std::uint8_t remembered = u8(camera, 0x34B);
+            const std::uint8_t remembered = race_camera_bytes::u8(camera, 0x34B);
             race_camera_save_4833e0(camera, 30);
-            put_u16(camera, 0x340, 0);
+            race_camera_bytes::put_u16(camera, 0x340, 0);
             if (camera.u16(0x344) != 0) {
-                put_u8(camera, 0x34B, remembered);
-                put_u8(camera, 0x34A, 29);
+                race_camera_bytes::put_u8(camera, 0x34B, remembered);
+                race_camera_bytes::put_u8(camera, 0x34A, 29);
             } else {
-                put_u8(camera, 0x34A, remembered);
+                race_camera_bytes::put_u8(camera, 0x34A, remembered);
             }
         } else {
-            put_u16(camera, 0x340, static_cast<std::uint16_t>(timer - 1));
+            race_camera_bytes::put_u16(camera, 0x340, static_cast<std::uint16_t>(timer - 1));
         }
     } else {
         const std::uint16_t hold = camera.u16(0x344);
         if (hold != 0) {
             if (hold == 1) {
-                const std::uint8_t remembered = u8(camera, 0x34B);
+                const std::uint8_t remembered = race_camera_bytes::u8(camera, 0x34B);
                 race_camera_save_4833e0(camera, 30);
-                put_u8(camera, 0x34A, remembered);
+                race_camera_bytes::put_u8(camera, 0x34A, remembered);
             }
-            put_u16(camera, 0x344, static_cast<std::uint16_t>(hold - 1));
+            race_camera_bytes::put_u16(camera, 0x344, static_cast<std::uint16_t>(hold - 1));
         } else if ((input_bits & 0x40000u) != 0 && block == 0) {
             race_camera_save_4833e0(camera, 30);
             const std::int8_t v = view_of(camera);
-            put_u8(camera, 0x34A, static_cast<std::uint8_t>(v <= 0 ? 2 : v - 1));
+            race_camera_bytes::put_u8(camera, 0x34A, static_cast<std::uint8_t>(v <= 0 ? 2 : v - 1));
         }
     }
     const std::int16_t transition = camera.i16(0x346);
-    if (transition >= 1) put_u16(camera, 0x346, static_cast<std::uint16_t>(transition - 1));
+    if (transition >= 1) race_camera_bytes::put_u16(camera, 0x346, static_cast<std::uint16_t>(transition - 1));
 }
 
 void camera_car_flags_4a2ba0(Bytes car, Bytes camera, unsigned char state, int mode) {
+    using namespace VLR_UNITY_ID;
     const unsigned s = state & 3u;
     const std::int8_t v = view_of(camera);
     const std::int16_t b = camera.i16(0x33C);
     auto reset = [&] {
-        put_u16(car, 0xEA0, 0);
+        race_camera_bytes::put_u16(car, 0xEA0, 0);
         car.putf(0xE9C, 1.0f);
     };
     auto fade = [&](std::int16_t target) {
         if (car.i16(0xEA0) < target) {
-            put_u16(car, 0xEA0, static_cast<std::uint16_t>(target));
+            race_camera_bytes::put_u16(car, 0xEA0, static_cast<std::uint16_t>(target));
             car.putf(0xE9C, static_cast<float>(x87_cos(X87(radians(car.i16(0x162))))));
         }
         const std::int16_t k = car.i16(0xEA0);
         if ((car.u32(0x04) & 0xC000u) == 0x8000u) {
             const float f = car.f32(0xE9C);
             car.putf(0xE9C, f - f / static_cast<float>(k));
-            put_u16(car, 0xEA0, static_cast<std::uint16_t>(k - 1));
+            race_camera_bytes::put_u16(car, 0xEA0, static_cast<std::uint16_t>(k - 1));
         } else {
             car.putf(0xE9C, 1.0f);
-            if (k > 10) put_u16(car, 0xEA0, 10);
+            if (k > 10) race_camera_bytes::put_u16(car, 0xEA0, 10);
         }
     };
     const bool moving_mode = mode == 15 || mode == 16 || mode == 17 || mode == 18 || mode == 20 || mode == 21 ||
@@ -193,10 +200,12 @@ void camera_car_flags_4a2ba0(Bytes car, Bytes camera, unsigned char state, int m
 }
 
 void camera_car_test_482e80(Bytes camera, const PcCameraControl& control) {
+    using namespace VLR_UNITY_ID;
     const Bytes car = control.car;
     car.put32(0x04, car.u32(0x04) & ~0x10u);
     camera.put32(0x354, 0);
-    const Bytes driver = entry(control.drivers, static_cast<std::int8_t>(u8(car, 0x11)), kDriverEntryBytes);
+    const Bytes driver =
+        entry(control.drivers, static_cast<std::int8_t>(race_camera_bytes::u8(car, 0x11)), kDriverEntryBytes);
     const float ex = camera.f32(0x0E0), ey = camera.f32(0x0E4), ez = camera.f32(0x0E8) - 1.0f;
     if (ex <= driver.f32(12) && ey <= driver.f32(16) && ez <= driver.f32(20) && driver.f32(24) <= ex &&
         driver.f32(28) <= ey && driver.f32(32) <= ez) {
@@ -207,6 +216,7 @@ void camera_car_test_482e80(Bytes camera, const PcCameraControl& control) {
 }
 
 float race_camera_yaw_483110(Bytes camera, Bytes car) {
+    using namespace VLR_UNITY_ID;
     std::int16_t h = car.i16(0x1FE);
     const std::int16_t yaw = car.i16(0x2E);
     const std::int8_t v = view_of(camera);
@@ -234,6 +244,7 @@ float race_camera_yaw_483110(Bytes camera, Bytes car) {
 }
 
 void race_camera_car_matrices_484810(Bytes camera, Bytes car, PcMatrixStack& stack, Bytes entries) {
+    using namespace VLR_UNITY_ID;
     const std::int8_t v = view_of(camera);
     const Bytes e = entry(entries, v, kCameraEntryBytes);
     const CourseProbe p{car.f32(0x14), car.f32(0x18), car.f32(0x1C)};

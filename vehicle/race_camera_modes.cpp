@@ -12,6 +12,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace race_camera_bytes;
 
@@ -60,12 +61,14 @@ void frame_eye_target(Bytes camera, PcMatrixStack& stack, std::size_t frame) {
 
 void copy_car_position(Bytes camera, Bytes car) { copy_words(camera, 0x0D4, car, 0x14, 3); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void race_camera_eye_look_485590(Bytes car, Bytes camera, Bytes table_entry, int frames, PcMatrixStack& stack,
                                  const PcRaceCameraInputs& in) {
-    const int v = u8(camera, 0x34A);
-    const std::int8_t kind = static_cast<std::int8_t>(u8(car, 0x11));
+    using namespace VLR_UNITY_ID;
+    const int v = race_camera_bytes::u8(camera, 0x34A);
+    const std::int8_t kind = static_cast<std::int8_t>(race_camera_bytes::u8(car, 0x11));
     std::array<std::uint8_t, kCameraEntryBytes> local{};
     std::memcpy(local.data(), table_entry.sub(0, kCameraEntryBytes).data, kCameraEntryBytes);
     const Bytes e(local.data(), local.size());
@@ -87,11 +90,11 @@ void race_camera_eye_look_485590(Bytes car, Bytes camera, Bytes table_entry, int
     std::int32_t sum = 0;
     for (int i = 28; i >= 0; --i) {
         const std::int16_t p = camera.i16(0x300 + std::size_t(i) * 2);
-        put_u16(camera, 0x300 + std::size_t(i + 1) * 2, static_cast<std::uint16_t>(p));
+        race_camera_bytes::put_u16(camera, 0x300 + std::size_t(i + 1) * 2, static_cast<std::uint16_t>(p));
         sum += p;
     }
     const std::int16_t newest = car.i16(0x1FC);
-    put_u16(camera, 0x300, static_cast<std::uint16_t>(newest));
+    race_camera_bytes::put_u16(camera, 0x300, static_cast<std::uint16_t>(newest));
     if (v >= 2 && v <= 21) {
         const std::int32_t mean = truncate_or(static_cast<float>(sum + newest) * 0.033333335f);
         float p = (X87(radians(mean)) * X87(view_entry.f32(24))).stored();
@@ -146,7 +149,7 @@ void race_camera_eye_look_485590(Bytes car, Bytes camera, Bytes table_entry, int
         camera.putf(0x0C4, w * camera.f32(0x0CC) + s * e.f32(24));
         camera.putf(0x0C8, w * camera.f32(0x0D0) + s * e.f32(28));
         camera.putf(0x358, w * camera.f32(0x35C) + s * e.f32(40));
-        put_u16(camera, 0x33C, static_cast<std::uint16_t>(n - 1));
+        race_camera_bytes::put_u16(camera, 0x33C, static_cast<std::uint16_t>(n - 1));
     } else {
         pc_matrix_push(stack);
         pc_matrix_load(stack, camera.sub(selector != 0 ? 0x200 : 0x240, kMatrixBytes));
@@ -179,6 +182,7 @@ void race_camera_eye_look_485590(Bytes car, Bytes camera, Bytes table_entry, int
 float race_camera_start_485250(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device,
                                const PcCameraScreen& screen, const PcCameraBlend& blend,
                                const PcRaceCameraInputs& in) {
+    using namespace VLR_UNITY_ID;
     copy_car_position(camera, in.car);
     race_camera_car_matrices_484810(camera, in.car, stack, in.entries);
     camera_fov_483c10(camera, screen);
@@ -187,13 +191,14 @@ float race_camera_start_485250(Bytes camera, PcMatrixStack& stack, PcCameraDevic
     race_camera_angles_484df0(camera);
     const float r = camera_project_484bd0(camera, stack, device, screen, blend);
     if (in.start_counter == 181) race_camera_save_4833e0(camera, 0);
-    if (in.start_counter == 299) put_u8(camera, 0x34A, in.race_view);
+    if (in.start_counter == 299) race_camera_bytes::put_u8(camera, 0x34A, in.race_view);
     return r;
 }
 
 float race_camera_start_lan_485300(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device,
                                    const PcCameraScreen& screen, const PcCameraBlend& blend,
                                    const PcRaceCameraInputs& in) {
+    using namespace VLR_UNITY_ID;
     put_probe(camera, 0x0D4, {0.0f, 0.0f, 0.0f});
     pc_matrix_push_unit(stack);
     for (std::size_t o : {0x280u, 0x200u, 0x240u}) pc_matrix_get(stack, camera.sub(o, kMatrixBytes));
@@ -204,12 +209,13 @@ float race_camera_start_lan_485300(Bytes camera, PcMatrixStack& stack, PcCameraD
     race_camera_angles_484df0(camera);
     const float r = camera_project_484bd0(camera, stack, device, screen, blend);
     if (in.start_counter == 181) race_camera_save_4833e0(camera, 0);
-    if (in.start_counter == 359) put_u8(camera, 0x34A, in.race_view);
+    if (in.start_counter == 359) race_camera_bytes::put_u8(camera, 0x34A, in.race_view);
     return r;
 }
 
 float race_camera_race_4858d0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
                               const PcCameraBlend& blend, const PcRaceCameraInputs& in) {
+    using namespace VLR_UNITY_ID;
     copy_car_position(camera, in.car);
     race_camera_car_matrices_484810(camera, in.car, stack, in.entries);
     if (camera.u16(0x340) == 0)
@@ -272,9 +278,10 @@ float race_camera_mode16(Bytes camera, PcMatrixStack& stack, PcCameraDevice& dev
 
 float race_camera_demo_485b40(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
                               const PcCameraBlend& blend, const PcRaceCameraInputs& in) {
+    using namespace VLR_UNITY_ID;
     const Bytes car = in.car;
     if (in.demo.size == 0) {
-        put_u8(camera, 0x34A, 2);
+        race_camera_bytes::put_u8(camera, 0x34A, 2);
         copy_car_position(camera, car);
         const Bytes e2 = entry(in.entries, 2, kCameraEntryBytes);
         pc_matrix_push_unit(stack);
@@ -304,7 +311,7 @@ float race_camera_demo_485b40(Bytes camera, PcMatrixStack& stack, PcCameraDevice
             if (camera.u16(0x340) == 0)
                 race_camera_view_timers_4832f0(camera, car, in.race_flag, static_cast<int>(in.mode_word));
             race_camera_view_switch_484a40(camera, in.input_bits, in.switch_block);
-            put_u8(camera, 0x34A, static_cast<std::uint8_t>(u8(rec, 48) - 1));
+            race_camera_bytes::put_u8(camera, 0x34A, static_cast<std::uint8_t>(race_camera_bytes::u8(rec, 48) - 1));
             race_camera_eye_look_485590(car, camera, entry(in.entries, view_of(camera), kCameraEntryBytes), 30,
                                         stack, in);
         } else if (kind == 0) {
@@ -334,6 +341,7 @@ float race_camera_demo_485b40(Bytes camera, PcMatrixStack& stack, PcCameraDevice
 
 float race_camera_goal_4853d0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
                               const PcCameraBlend& blend, const PcRaceCameraInputs& in) {
+    using namespace VLR_UNITY_ID;
     copy_car_position(camera, in.car);
     race_camera_car_matrices_484810(camera, in.car, stack, in.entries);
     camera_fov_483c10(camera, screen);
@@ -347,12 +355,13 @@ float race_camera_goal_4853d0(Bytes camera, PcMatrixStack& stack, PcCameraDevice
 float race_camera_timeover_485830(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device,
                                   const PcCameraScreen& screen, const PcCameraBlend& blend,
                                   const PcRaceCameraInputs& in) {
+    using namespace VLR_UNITY_ID;
     copy_car_position(camera, in.car);
     race_camera_car_matrices_484810(camera, in.car, stack, in.entries);
     const int v = view_of(camera);
     if (v < 26 || v > 29) {
         race_camera_save_4833e0(camera, 30);
-        put_u8(camera, 0x34A, 26);
+        race_camera_bytes::put_u8(camera, 0x34A, 26);
     }
     race_camera_eye_look_485590(in.car, camera, entry(in.entries, view_of(camera), kCameraEntryBytes), 30, stack, in);
     race_camera_angles_484df0(camera);
@@ -372,6 +381,7 @@ float race_camera_ending_485470(Bytes camera, PcMatrixStack& stack, PcCameraDevi
 
 bool camera_control_485fe0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
                            const PcCameraBlend& blend, const PcCameraControl& control) {
+    using namespace VLR_UNITY_ID;
     const bool unlocked = camera.u32(0x094) == 0 && camera.u32(0x098) == 0 && camera.u32(0x09C) == 0;
     const std::uint32_t m = control.mode;
     const bool with_race = control.race != nullptr;

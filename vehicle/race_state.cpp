@@ -12,6 +12,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 namespace cruise {
 constexpr std::size_t rate = 0x184;
@@ -42,9 +43,11 @@ constexpr std::size_t parameters_end = 0x1648;
 
 constexpr double kUnitRadians = 9.58738019107841e-05;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void pc_manager_forced_cruise_4fb870(Bytes manager, Bytes car, Bytes wheels, Bytes parameters) {
+    using namespace VLR_UNITY_ID;
     manager.require(cruise::manager_end);
     car.require(cruise::car_end);
     wheels.require(cruise::wheels_end);

@@ -13,6 +13,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 float P(Bytes parameters, std::size_t k) { return parameters.f32(76 * k); }
@@ -73,9 +74,11 @@ float clamp01(float x) {
     return x;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float rear_grip_curve_4a3260(Bytes car_work, Bytes parameters, int index) {
+    using namespace VLR_UNITY_ID;
     if (index < 0) throw std::out_of_range("rear grip curve negative index");
     const std::size_t i = static_cast<std::size_t>(index);
     const float base = P(parameters, 50 + i) + 2.0f;
@@ -89,6 +92,7 @@ float rear_grip_curve_4a3260(Bytes car_work, Bytes parameters, int index) {
 }
 
 float rear_grip_ctrl(Bytes car_work, Bytes physical_work, Bytes parameters, const RearGripInputs& in) {
+    using namespace VLR_UNITY_ID;
     car_work.require(0xDA0);
     physical_work.require(0x245);
     parameters.require(0x1D68);
@@ -140,6 +144,7 @@ float rear_grip_ctrl(Bytes car_work, Bytes physical_work, Bytes parameters, cons
 }
 
 void slip_angle_ctrl(Bytes car_work, Bytes physical_work, Bytes parameters, const SlipAngleInputs& in) {
+    using namespace VLR_UNITY_ID;
     car_work.require(0xD4C);
     physical_work.require(0x634);
     parameters.require(0x23F0);

@@ -10,6 +10,7 @@
 namespace velora::platform {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // Wheel points in the vehicle frame: (lateral, longitudinal).
 constexpr float kWheelPoints[4][2] = {{-0.677f, -1.267f}, {0.677f, -1.267f}, {-0.715f, 1.158f}, {0.715f, 1.158f}};
@@ -171,15 +172,18 @@ bool unit_up(const std::array<float, 3>& normal, std::array<float, 3>& unit) {
     return unit[1] >= 0.0f;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool sample_vehicle_road_contacts(const CourseCollisionPack& pack, const std::array<float, 3>& position, float yaw,
                                   VehicleRoadContactFrame& frame) {
+    using namespace VLR_UNITY_ID;
     return sample_contacts(PackGround{pack}, position, yaw, frame);
 }
 
 bool sample_vehicle_road_contacts(CourseWorldRuntime& world, const std::array<float, 3>& position, float yaw,
                                   VehicleRoadContactFrame& frame) {
+    using namespace VLR_UNITY_ID;
     return sample_contacts(WorldGround{world}, position, yaw, frame);
 }
 
@@ -187,6 +191,7 @@ bool sample_vehicle_road_contacts_swept(const CourseCollisionPack& pack, const s
                                         float from_yaw, const std::array<float, 3>& to, float to_yaw,
                                         VehicleRoadContactFrame& frame, VehicleRoadSweepStats& stats,
                                         float max_step) {
+    using namespace VLR_UNITY_ID;
     return sample_swept(PackGround{pack}, from, from_yaw, to, to_yaw, frame, stats, max_step);
 }
 
@@ -194,11 +199,13 @@ bool sample_vehicle_road_contacts_swept(CourseWorldRuntime& world, const std::ar
                                         float from_yaw, const std::array<float, 3>& to, float to_yaw,
                                         VehicleRoadContactFrame& frame, VehicleRoadSweepStats& stats,
                                         float max_step) {
+    using namespace VLR_UNITY_ID;
     return sample_swept(WorldGround{world}, from, from_yaw, to, to_yaw, frame, stats, max_step);
 }
 
 bool initialize_vehicle_pose_filter(VehiclePoseFilterState& state, float height,
                                     const std::array<float, 3>& normal) {
+    using namespace VLR_UNITY_ID;
     std::array<float, 3> unit;
     if (!std::isfinite(height) || !unit_up(normal, unit)) return false;
     state = VehiclePoseFilterState{};
@@ -211,6 +218,7 @@ bool initialize_vehicle_pose_filter(VehiclePoseFilterState& state, float height,
 }
 
 bool update_vehicle_pose_filter(VehiclePoseFilterState& state, float height, const std::array<float, 3>& normal) {
+    using namespace VLR_UNITY_ID;
     if (!state.initialised) return initialize_vehicle_pose_filter(state, height, normal);
     std::array<float, 3> unit;
     if (!std::isfinite(height) || !unit_up(normal, unit)) return false;

@@ -8,6 +8,7 @@
 
 namespace velora::driving {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr double kUnitRadians = 9.58738019107841e-05;  // single 2 pi / 65536
 
@@ -17,6 +18,7 @@ CourseProbe corner(Bytes vertices, int k) {
 
 CourseVec3 vec(CourseProbe p) { return {p.x, p.y, p.z}; }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void write3(Bytes view, std::size_t offset, CourseProbe v) {
@@ -26,6 +28,7 @@ void write3(Bytes view, std::size_t offset, CourseProbe v) {
 }
 
 int pc_get_cs_road_info_by_cs_len(Bytes record, Bytes place, int hint, PcRoadInfoContext& context) {
+    using namespace VLR_UNITY_ID;
     if (context.tables == nullptr) throw std::invalid_argument("PcRoadInfoContext.tables is null");
     if (context.stack == nullptr) throw std::invalid_argument("PcRoadInfoContext.stack is null");
     record.require(kRoadInfoBytes);

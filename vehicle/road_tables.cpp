@@ -10,6 +10,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr char kBeforeRegion[] = "road table offset before region";
 constexpr std::int64_t kStageGroupBytes = 6 * kStageBlockBytes;     // 24,864
@@ -56,6 +57,7 @@ bool same_sample(const PcRoadTableArena& arena, std::size_t k, int a, int b) {
            (get_u8(pa, 5) & 0x7F) == (get_u8(pb, 5) & 0x7F);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 PcRoadSample decode_sample(Bytes region, std::size_t offset) {
@@ -70,6 +72,7 @@ PcRoadSample decode_sample(Bytes region, std::size_t offset) {
 
 std::string pc_road_table_path_44c680(unsigned family, unsigned kind, unsigned row, unsigned column,
                                       unsigned variant) {
+    using namespace VLR_UNITY_ID;
     if (kind > 65) throw std::out_of_range("44C680 kind outside 0x5A3C88 table");
     if (family > 1 || column > 11) throw std::out_of_range("44C680 name index");
     const unsigned r = (variant == 1 && row == 1 && family == 0) ? 2 : row;
@@ -95,6 +98,7 @@ std::string pc_road_table_path_44c680(unsigned family, unsigned kind, unsigned r
 }
 
 void pc_road_table_reset_46fac0(PcRoadTableLoaderState& state, const PcRoadTableArena& arena, unsigned family) {
+    using namespace VLR_UNITY_ID;
     if (family > 1) throw std::out_of_range("46FAC0 family");
     // The blocks are found before anything is cleared.
     std::array<Bytes, 12> blocks;
@@ -116,6 +120,7 @@ void pc_road_table_reset_46fac0(PcRoadTableLoaderState& state, const PcRoadTable
 
 bool pc_road_table_slot_46fc40(PcRoadTableLoaderState& state, const PcRoadTableArena& arena, int column, int row,
                                unsigned family, unsigned kind, unsigned variant, const PcRoadTableFileService& service) {
+    using namespace VLR_UNITY_ID;
     const std::int64_t index = (std::int64_t{row} + family) * 12 + column;
     if (index < 0 || index >= 24) throw std::out_of_range("46FC40 slot");
     const std::size_t i = static_cast<std::size_t>(index);
@@ -181,6 +186,7 @@ bool pc_async_slot_finished_44f880(bool busy, unsigned active, int slot) {
 }
 
 unsigned pc_route_flags_46f7a0(Bytes car_work, const PcRoadTableArena& arena) {
+    using namespace VLR_UNITY_ID;
     if (car_work.u32(0x5C) != 0) return 0;
     const std::size_t k = car_work.u16(0x64);
     unsigned flags = 0;
@@ -195,6 +201,7 @@ unsigned pc_route_flags_46f7a0(Bytes car_work, const PcRoadTableArena& arena) {
 
 PcRouteWidth pc_route_width_479d90(Bytes position, int group, signed char line, const PcRoadTableArena& arena,
                                    Bytes matrix0, Bytes matrix1, PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     position.require(11);
     const std::int32_t select = position.i32(0);
     const std::int64_t index = position.i16(8);
@@ -219,6 +226,7 @@ PcRouteWidth pc_route_width_479d90(Bytes position, int group, signed char line, 
 }
 
 std::array<float, 4> pc_lane_rates_43d130(int index, const Bytes* table) {
+    using namespace VLR_UNITY_ID;
     if (index == -1 || table == nullptr) return {1.0f, 1.0f, 1.0f, 1.0f};
     if (index < 0) throw std::out_of_range(kBeforeRegion);
     const Bytes r = table->sub(4 * static_cast<std::size_t>(index), 4);

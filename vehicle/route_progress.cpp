@@ -8,6 +8,7 @@
 
 namespace velora::driving {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kPosition = 0x14;
 constexpr std::size_t kPlace = 0x5C;
@@ -54,9 +55,11 @@ float length_of(V3 c) {
 
 float half_sum(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) * 0.5); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 double pc_route_progress_457480(Bytes car, const PcRoadInfoResult& road) {
+    using namespace VLR_UNITY_ID;
     if (car.data == nullptr) Bytes::null_view();
     if (!road.found) return 0.0;
     const Bytes block = road_block(road);
@@ -76,6 +79,7 @@ double pc_route_progress_457480(Bytes car, const PcRoadInfoResult& road) {
 }
 
 double pc_route_progress_457480(Bytes car, PcRoadInfoContext& context) {
+    using namespace VLR_UNITY_ID;
     std::array<std::uint8_t, 100> record{};
     const PcRoadInfoResult road = fetch(car, kPlace, -1, record, context);
     return pc_route_progress_457480(car, road);
@@ -94,6 +98,7 @@ float pc_route_state4_457770(Bytes car, unsigned char slot, Bytes records, PcRoa
 }
 
 std::pair<float, float> pc_road_side_offsets_4a4440(const PcRoadInfoResult& road, CourseProbe p) {
+    using namespace VLR_UNITY_ID;
     if (!road.found) return {4.0f, -4.0f};
     const Bytes block = road_block(road);
     const V3 a = vec(block, 36), b = vec(block, 48), c = vec(block, 60), d = vec(block, 72);
@@ -107,6 +112,7 @@ std::pair<float, float> pc_road_side_offsets_4a4440(const PcRoadInfoResult& road
 }
 
 float pc_lane_ratio_4506b0(Bytes car, const PcRoadInfoResult& now, const PcRoadInfoResult& before) {
+    using namespace VLR_UNITY_ID;
     if (car.data == nullptr) Bytes::null_view();
     const V3 p = vec(car, kPosition);
     const V3 q = vec(car, kPreviousPosition);
@@ -124,6 +130,7 @@ float pc_crossing_ratio_4506b0(float now_second, float before_first) {
 }
 
 float pc_lane_ratio_4506b0(Bytes car, PcRoadInfoContext& context) {
+    using namespace VLR_UNITY_ID;
     const int lane = car.i32(kLaneArgument);
     std::array<std::uint8_t, 100> now_record{}, before_record{};
     const PcRoadInfoResult now = fetch(car, kPlace, lane, now_record, context);

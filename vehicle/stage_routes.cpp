@@ -6,6 +6,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kStageRecordBytes = 120;
 constexpr std::size_t kRouteRecordBytes = 108;
@@ -39,9 +40,11 @@ std::optional<std::uint32_t> automatic_choice(const PcRouteContext& c, int stage
     return std::nullopt;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 PcStageMatch pc_find_stage_record(const PcStageViews& views, std::uint32_t key) {
+    using namespace VLR_UNITY_ID;
     for (std::uint32_t i = 0; i < views.count; ++i)
         if (views.records.u32(kStageRecordBytes * i + 4) == key) return {i, true};
     return {};
@@ -55,6 +58,7 @@ std::uint32_t pc_stage_number(const PcStageViews& views, std::uint32_t key) {
 }
 
 std::uint32_t pc_stage_property(const PcStageViews& views, std::uint32_t key, Bytes cache) {
+    using namespace VLR_UNITY_ID;
     cache.require(8);
     if (cache.u32(0) == key) return cache.u32(4);
     const PcStageMatch m = pc_find_stage_record(views, key);
@@ -77,6 +81,7 @@ void pc_unpack_route(Bytes words, std::uint32_t packed) {
 }
 
 void pc_save_route_progress(Bytes records, std::uint8_t slot, std::uint32_t packed, std::uint32_t progress) {
+    using namespace VLR_UNITY_ID;
     const Bytes record = records.sub(kRouteRecordBytes * slot, 60);
     if ((packed & 3u) == kRouteUndecided) return;
     std::uint32_t count = 0;
@@ -91,6 +96,7 @@ void pc_save_route_progress(Bytes records, std::uint8_t slot, std::uint32_t pack
 }
 
 void pc_set_route_choice(PcRouteContext& context, int stage, std::uint32_t choice) {
+    using namespace VLR_UNITY_ID;
     preflight(context, stage);
     if (stage > 13) return;
     context.words.put32(4 * static_cast<std::size_t>(stage), choice);
@@ -101,6 +107,7 @@ void pc_set_route_choice(PcRouteContext& context, int stage, std::uint32_t choic
 }
 
 std::uint32_t pc_get_route_choice(PcRouteContext& context, int stage) {
+    using namespace VLR_UNITY_ID;
     const std::optional<std::uint32_t> automatic = automatic_choice(context, stage);
     if (automatic) preflight(context, stage);
     if (stage <= 13) context.words.require(4 * static_cast<std::uint64_t>(stage) + 4);

@@ -8,15 +8,18 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr char kSteeringConversion[] = "steering integer conversion outside validated finite domain";
 constexpr float kRadiansToUnits = 10430.378f;
 
 bool same_sign_nonzero(std::int32_t a, std::int32_t b) { return (a > 0 && b > 0) || (a < 0 && b < 0); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void steering_operation(Bytes car_work, Bytes physical_work, Bytes parameters) {
+    using namespace VLR_UNITY_ID;
     const float b = parameters.f32(param_row(4));
     const float c = parameters.f32(param_row(85));
     const float w = parameters.f32(param_row(5));
@@ -31,7 +34,7 @@ void steering_operation(Bytes car_work, Bytes physical_work, Bytes parameters) {
     const X87 l = e - h;
     if (l.value == 0.0 || !std::isfinite(l.value)) throw std::domain_error("invalid steering geometry denominator");
     const X87 m = X87(b) / l;
-    const X87 u = X87(x87_atan2(m, X87(1.0f))) * X87(kRadiansToUnits);
+    const X87 u = X87(x87_atan2(m, X87(1.0f))) * X87(VLR_UNITY_ID::kRadiansToUnits);
     const std::int32_t k = truncate_or_throw(u.value, kSteeringConversion);
     if (k == 0) throw std::domain_error("zero steering geometry angle");
 
@@ -99,11 +102,12 @@ void toe_angle(Bytes car_work, Bytes physical_work, Bytes parameters, std::int32
 }
 
 void tire_direction_angles(Bytes car_work, Bytes physical_work) {
+    using namespace VLR_UNITY_ID;
     const std::array<Bytes, 4> wheels = embedded_wheels(physical_work);
     const std::int32_t steering = car_work.i16(car::steering_angle);
     for (int i = 0; i < 4; ++i) {
         const Bytes& w = wheels[static_cast<std::size_t>(i)];
-        const float a = w.f32(wheel::toe) * kRadiansToUnits;
+        const float a = w.f32(wheel::toe) * VLR_UNITY_ID::kRadiansToUnits;
         const std::int32_t n = truncate_or_throw(a, kSteeringConversion);
         put_u16(w, wheel::heading, i < 2 ? angle_add(steering, n) : static_cast<std::uint16_t>(static_cast<std::uint32_t>(n)));
     }

@@ -8,10 +8,12 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr double kUnitRadians = 9.58738019107841e-05;  // the single nearest to 2 pi / 65536
 constexpr float kRadiansToUnits = 10430.378f;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 std::array<X87, 4> tire_point_velocity(Vec3 c, const PcMatrix16& b, Vec3 v) {
@@ -23,6 +25,7 @@ std::array<X87, 4> tire_point_velocity(Vec3 c, const PcMatrix16& b, Vec3 v) {
 }
 
 void tire_velocity(Bytes physical_work) {
+    using namespace VLR_UNITY_ID;
     const PcMatrix16 contact = read_mat(physical_work, phys::contact_matrix);
     const PcMatrix16 body = read_mat(physical_work, phys::body_matrix);
     const PcMatrix16 k = pc_d3dx_matrix_multiply(contact, body);
@@ -56,13 +59,14 @@ void tire_velocity(Bytes physical_work) {
         const X87 a = (X87(k[2]) * X87(q.z) + X87(k[1]) * X87(q.y)) + X87(k[0]) * X87(q.x);
         const X87 b = (X87(k[10]) * X87(q.z) + X87(k[9]) * X87(q.y)) + X87(k[8]) * X87(q.x);
         const double heading = x87_atan2(X87(0.0f) - a, X87(0.0f) - b);
-        const X87 u = X87(heading) * X87(kRadiansToUnits);
+        const X87 u = X87(heading) * X87(VLR_UNITY_ID::kRadiansToUnits);
         const std::int32_t units = truncate_or_throw(u.value, "tire velocity angle outside validated finite domain");
         put_u16(w, wheel::velocity_heading, static_cast<std::uint16_t>(static_cast<std::uint32_t>(units)));
     }
 }
 
 void tire_direction(Bytes car_work, Bytes physical_work) {
+    using namespace VLR_UNITY_ID;
     tire_direction_angles(car_work, physical_work);
     const PcMatrix16 body = read_mat(physical_work, phys::body_matrix);
     for (const Bytes& w : embedded_wheels(physical_work)) {

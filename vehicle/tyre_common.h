@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bridge/x87.h"
+#include "vehicle/angle_units.h"
 #include "vehicle/vehicle_records.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@ namespace velora::driving {
 // One physics frame (1/60.2 s) in single precision.
 inline constexpr float kFrameSeconds = 0.016611295f;
 inline constexpr float kUnitRadians = 9.58738019e-05f;
-inline constexpr float kRadiansToUnits = 10430.378f;
 inline constexpr float kInvGravity = 0.10197162f;
 inline constexpr char kWheelConversion[] = "wheel integer conversion outside validated finite domain";
 

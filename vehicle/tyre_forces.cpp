@@ -12,6 +12,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The rolling angular velocity of a wheel: cos(slip) x (speed / R).
 float projected_omega(const Bytes& w, float radius) {
@@ -56,6 +57,7 @@ float driving_force(float m, float coupled, float rolling, float radius) {
     return m * ((coupled - rolling) / radius) * 60.200001f;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float brake_pressure(std::int32_t brake, const Tables& tables) {
@@ -169,6 +171,7 @@ void side_force(const std::array<Bytes, 4>& wheels) {
 }
 
 void front_driving_force(Bytes parameters, const std::array<Bytes, 4>& wheels) {
+    using namespace VLR_UNITY_ID;
     const float radius = parameters.f32(param_row(38));
     require_nonzero_finite(radius, "zero/nonfinite front radius");
     const float inertia = parameters.f32(param_row(42));
@@ -186,6 +189,7 @@ void front_driving_force(Bytes parameters, const std::array<Bytes, 4>& wheels) {
 }
 
 void rear_driving_force(Bytes car_work, Bytes physical_work, Bytes parameters) {
+    using namespace VLR_UNITY_ID;
     const float radius = parameters.f32(param_row(39));
     require_nonzero_finite(radius, "zero/nonfinite rear radius");
     const float je = parameters.f32(param_row(77));
@@ -242,6 +246,7 @@ void rear_driving_force(Bytes car_work, Bytes physical_work, Bytes parameters) {
 }
 
 void friction_circle(Bytes car_work, Bytes parameters, const std::array<Bytes, 4>& wheels) {
+    using namespace VLR_UNITY_ID;
     const std::uint32_t gear = car_work.u32(car::gear);
     const std::int32_t brake = car_work.i32(car::brake);
     const float front_radius = parameters.f32(param_row(38));

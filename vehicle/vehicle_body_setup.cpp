@@ -16,6 +16,7 @@ namespace {
 using driving::Bytes;
 using driving::CourseProbe;
 using driving::X87;
+namespace VLR_UNITY_ID {
 
 // Rows of the parameter view read here (the first float of each row).
 namespace row {
@@ -72,10 +73,12 @@ constexpr std::size_t kCollisionBody = 492;
 constexpr std::size_t kCollisionBodies = 824;
 constexpr std::size_t kContactSlot = 52;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void vehicle_body_init_4a69f0(Bytes car, Bytes physical, Bytes parameters, std::uint32_t physical_guest,
                               driving::CourseWorldQuery& query) {
+    using namespace VLR_UNITY_ID;
     car.require(driving::kCarWorkBytes);
     physical.require(driving::kPhysicalWorkBytes);
     parameters.require(driving::kParameterBytes);
@@ -130,6 +133,7 @@ void vehicle_body_init_4a69f0(Bytes car, Bytes physical, Bytes parameters, std::
 
 void vehicle_ground_init_519300(Bytes car, Bytes physical, driving::CourseWorldQuery& query, float heading_primary,
                                 float heading_secondary) {
+    using namespace VLR_UNITY_ID;
     car.require(driving::kCarWorkBytes);
     physical.require(driving::kPhysicalWorkBytes);
 
@@ -163,6 +167,7 @@ void vehicle_ground_init_519300(Bytes car, Bytes physical, driving::CourseWorldQ
 }
 
 void vehicle_rigid_body_516e10(Bytes physical, driving::PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     physical.require(228);
     driving::pc_matrix_push(stack);
     driving::pc_matrix_identity(stack);
@@ -175,6 +180,7 @@ void vehicle_rigid_body_516e10(Bytes physical, driving::PcMatrixStack& stack) {
 }
 
 void vehicle_body_parameters_4a6840(Bytes physical, Bytes parameters) {
+    using namespace VLR_UNITY_ID;
     const float m = param(parameters, row::mass);
     physical.putf(body::mass, m);
     for (std::size_t a = 0; a < 3; ++a) physical.putf(body::inertia + 4 * a, m * param(parameters, row::inertia_x + a));
@@ -201,6 +207,7 @@ void vehicle_body_parameters_4a6840(Bytes physical, Bytes parameters) {
 }
 
 void vehicle_wheel_positions_4a1e80(Bytes physical, Bytes parameters) {
+    using namespace VLR_UNITY_ID;
     const CourseProbe c = driving::read_vec(physical, body::centre_of_mass);
     const float zc = kCentreOffset - c.z;
     const float wheelbase = param(parameters, row::wheelbase);
@@ -217,6 +224,7 @@ void vehicle_wheel_positions_4a1e80(Bytes physical, Bytes parameters) {
 }
 
 void vehicle_body_corners_4a1fc0(Bytes physical) {
+    using namespace VLR_UNITY_ID;
     physical.put32(body::corner_count, 4);
     const CourseProbe c = driving::read_vec(physical, body::centre_of_mass);
     const float x_min = physical.f32(body::box);
@@ -239,6 +247,7 @@ void vehicle_collision_init_4f6e40(Bytes car) {
 }
 
 void vehicle_collision_init_4f6e40(Bytes car, Bytes record) {
+    using namespace VLR_UNITY_ID;
     car.require(driving::kCarWorkBytes);
     record.require(1);
     const std::uint32_t n = record.data[0];

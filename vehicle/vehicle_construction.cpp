@@ -16,6 +16,7 @@ namespace velora::platform {
 using driving::Bytes;
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // ---- creation queue ----
 
@@ -88,6 +89,7 @@ void reset_timer_fields(Bytes car_work) {
     driving::put_u16(car_work, 3514, 1800);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool vehicle_creation_reset_49fa60(VehicleCreationQueue& queue) {
@@ -100,11 +102,13 @@ bool vehicle_creation_reset_49fa60(VehicleCreationQueue& queue) {
 
 bool vehicle_creation_append_49fa80(VehicleCreationQueue& queue, std::uint32_t event_slot, std::uint32_t player,
                                     std::uint32_t model, std::uint32_t colour, std::uint32_t flags) {
+    using namespace VLR_UNITY_ID;
     return append(queue, event_slot, flags, model, static_cast<std::uint8_t>(player), static_cast<std::uint8_t>(colour));
 }
 
 bool vehicle_creation_preview_4406f0(VehicleCreationQueue& queue, std::uint32_t model, std::uint32_t colour,
                                      std::uint32_t variant_flag, const VehicleCreationServices& services) {
+    using namespace VLR_UNITY_ID;
     if (queue.fault != 0) return false;
     if (!open_slot(queue, services, 8, 44)) return false;
     const std::int8_t c = static_cast<std::int8_t>(colour & 0xFF);
@@ -115,6 +119,7 @@ bool vehicle_creation_preview_4406f0(VehicleCreationQueue& queue, std::uint32_t 
 
 bool vehicle_creation_offline_440380(VehicleCreationQueue& queue, std::uint32_t model, std::uint32_t colour,
                                      std::uint32_t player, const VehicleCreationServices& services) {
+    using namespace VLR_UNITY_ID;
     if (queue.fault != 0) return false;
     if (player >= 8) return fail(queue, 0x455AD0);
     if (!open_slot(queue, services, 8, 38)) return false;
@@ -126,6 +131,7 @@ bool vehicle_creation_network_440380(VehicleCreationQueue& queue, std::uint32_t 
                                      std::uint32_t local_player, std::uint32_t game_variant,
                                      const std::uint8_t* players, std::size_t players_size,
                                      const VehicleCreationServices& services) {
+    using namespace VLR_UNITY_ID;
     if (queue.fault != 0) return false;
     if (local_player >= 8) return fail(queue, 0x455AD0);
     if (car_count == 0) return true;
@@ -149,6 +155,7 @@ bool vehicle_creation_network_440380(VehicleCreationQueue& queue, std::uint32_t 
 }
 
 void build_vehicle_constructor_tables() {
+    using namespace VLR_UNITY_ID;
     VehicleConstructorData constructor;
     VehicleCollisionData collision;
     for (std::uint32_t m = 0; m < kVehicleModels; ++m) {
@@ -172,15 +179,17 @@ void build_vehicle_constructor_tables() {
     g_collision = collision;
 }
 
-const VehicleConstructorData& vehicle_constructor_data() { return g_constructor; }
-const VehicleCollisionData& vehicle_collision_data() { return g_collision; }
+const VehicleConstructorData& vehicle_constructor_data() { using namespace VLR_UNITY_ID; return g_constructor; }
+const VehicleCollisionData& vehicle_collision_data() { using namespace VLR_UNITY_ID; return g_collision; }
 
 bool vehicle_parameter_choice_5051d0(const DrivingDataPack& pack, std::uint32_t model,
                                      const VehicleParameterSelection& selection, VehicleParameterChoice& out) {
+    using namespace VLR_UNITY_ID;
     return choose(pack, model & 0xFF, selection, out);
 }
 
 bool vehicle_clear_4874f0(Bytes car_work, bool full) {
+    using namespace VLR_UNITY_ID;
     if (car_work.data == nullptr || car_work.size < kCarWork) return false;
     if (full) std::memset(car_work.data, 0, kCarWork);
     car_work.put32(3168, 410);
@@ -196,6 +205,7 @@ bool vehicle_clear_4874f0(Bytes car_work, bool full) {
 }
 
 bool vehicle_gear_thresholds_487570(Bytes car_work, Bytes parameters) {
+    using namespace VLR_UNITY_ID;
     if (car_work.data == nullptr || car_work.size < kCarWork) return false;
     if (parameters.data == nullptr || parameters.size < driving::kParameterBytes) return false;
     const std::uint32_t top = parameters.u32(driving::param_row(56));
@@ -228,6 +238,7 @@ bool vehicle_gear_thresholds_487570(Bytes car_work, Bytes parameters) {
 }
 
 bool vehicle_reset_timer_455a90(Bytes car_work) {
+    using namespace VLR_UNITY_ID;
     if (car_work.data == nullptr || car_work.size < 3516) return false;
     reset_timer_fields(car_work);
     return true;
@@ -236,6 +247,7 @@ bool vehicle_reset_timer_455a90(Bytes car_work) {
 bool vehicle_construct_4a5830(Bytes car_work, VehicleCreationQueue& queue, const DrivingDataPack& pack,
                               const VehicleParameterSelection& selection, Bytes steering_history,
                               VehicleParameterChoice* out) {
+    using namespace VLR_UNITY_ID;
     if (queue.fault != 0) return false;
     if (car_work.data == nullptr || car_work.size < kCarWork || steering_history.data == nullptr ||
         steering_history.size < 60)

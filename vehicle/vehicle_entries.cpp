@@ -7,6 +7,7 @@
 
 namespace velora::platform {
 namespace {
+namespace VLR_UNITY_ID {
 
 // 0x49FA60: a queue that holds a failure keeps it, and hands its routine on.
 bool creation_reset(NativeRuntimeContext& context, std::uint32_t& failing_routine) {
@@ -39,5 +40,6 @@ const bool registered = [] {
     return true;
 }();
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::platform

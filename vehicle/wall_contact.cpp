@@ -13,6 +13,7 @@ namespace velora::driving {
 namespace {
 
 using platform::Dangle;
+namespace VLR_UNITY_ID {
 
 CourseProbe hit_point(Bytes hits, std::int32_t i) {
     const std::size_t at = 4 + 12 * static_cast<std::size_t>(i);
@@ -25,6 +26,7 @@ std::uint32_t float_bits(float f) {
     return b;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 X87 dot(const CourseProbe& a, const CourseProbe& b) {
@@ -83,6 +85,7 @@ void calc_coli_wall_face(float x, float z, const std::array<Bytes, 4>& points) {
 }
 
 std::uint64_t push_outpos_mat_obsolete(Bytes physical, Bytes face, Bytes hits, const PcMatrixStack& stack) {
+    using namespace VLR_UNITY_ID;
     physical.require(76);
     face.require(wall::face_bytes);
     const std::int32_t count = wall_hit_count(hits);
@@ -111,6 +114,7 @@ std::uint64_t push_outpos_mat_obsolete(Bytes physical, Bytes face, Bytes hits, c
 
 bool coli_set_obsolete(Bytes physical, Bytes vector, Bytes hits, std::uint32_t mask, PcMatrixStack& stack,
                        Bytes out) {
+    using namespace VLR_UNITY_ID;
     vector.require(12);
     out.require(12);
     const std::int32_t count = wall_hit_count(hits);

@@ -10,6 +10,7 @@
 
 namespace velora::driving {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kPhysicalBytes = 2048;
 constexpr std::size_t kCarBytes = 4096;
@@ -52,8 +53,8 @@ void regular_special_face(const std::array<Bytes, 4>& corners) {
     pc_direction_xz(p1.x, p1.z, p0.x, p0.z, dv.sub(0, 4), dv.sub(4, 4));
     const float dx = dv.f32(0), dz = dv.f32(4);
     const CourseProbe normal{dz, 0.0f, -dx};
-    write3(corners[0], 0, normal);
-    write3(corners[3], 0, {p1.x + mul(0.01f, normal.x), p1.y, p1.z + mul(0.01f, normal.z)});
+    VLR_UNITY_ID::write3(corners[0], 0, normal);
+    VLR_UNITY_ID::write3(corners[3], 0, {p1.x + mul(0.01f, normal.x), p1.y, p1.z + mul(0.01f, normal.z)});
 }
 
 // The mirror of the above for a face marked reversed: the direction runs
@@ -67,9 +68,9 @@ void reversed_special_face(const std::array<Bytes, 4>& corners) {
     pc_direction_xz(p0.x, p0.z, p1.x, p1.z, dv.sub(0, 4), dv.sub(4, 4));
     const float dx = dv.f32(0), dz = dv.f32(4);
     const CourseProbe normal{dz, 0.0f, -dx};
-    write3(corners[0], 0, normal);
-    write3(corners[3], 0, {p2.x + mul(0.01f, normal.x), p2.y, p2.z + mul(0.01f, normal.z)});
-    write3(corners[1], 0, p2);
+    VLR_UNITY_ID::write3(corners[0], 0, normal);
+    VLR_UNITY_ID::write3(corners[3], 0, {p2.x + mul(0.01f, normal.x), p2.y, p2.z + mul(0.01f, normal.z)});
+    VLR_UNITY_ID::write3(corners[1], 0, p2);
 }
 
 void rotate_corners(std::array<CourseProbe, 4>& p, std::uint8_t high) {
@@ -129,9 +130,11 @@ void load_body(Bytes car, Bytes physical, PcMatrixStack& stack) {
     if ((car.u32(4) & 0x80000000u) != 0) pc_matrix_rotate_y(stack, car.f32(744));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 float wall_first_threshold(Bytes car, Bytes physical) {
+    using namespace VLR_UNITY_ID;
     car.require(kCarBytes);
     if (car.u32(500) < 50 || (physical.u32(580) & 0x08) != 0 || car.data[642] != 0) return k25Degrees;
     const std::int32_t d = heading_difference(car);
@@ -140,6 +143,7 @@ float wall_first_threshold(Bytes car, Bytes physical) {
 }
 
 float wall_second_threshold(Bytes car, const PcWallControllerContext& context) {
+    using namespace VLR_UNITY_ID;
     if (context.response.wall.stages == nullptr)
         throw std::invalid_argument("PcWallControllerContext.response.wall.stages is null");
     if (pc_stage_property(*context.response.wall.stages, car.u32(104), context.property_cache) == 0)
@@ -151,6 +155,7 @@ float wall_second_threshold(Bytes car, const PcWallControllerContext& context) {
 
 void cbw_coli_wall(Bytes car, Bytes physical, Bytes contacts, PcMatrixStack& stack,
                    PcWallControllerContext& context) {
+    using namespace VLR_UNITY_ID;
     validate(car, physical, contacts, stack, context);
     const std::uint32_t count = physical.u32(kCount);
     const Bytes face = physical.sub(wall::face, wall::face_bytes);
@@ -179,7 +184,7 @@ void cbw_coli_wall(Bytes car, Bytes physical, Bytes contacts, PcMatrixStack& sta
             const std::uint8_t mat = context.materials.data[attr & 0x0F];
             if ((mat & 0x0F) == 2) {
                 rotate_corners(p, static_cast<std::uint8_t>(mat & 0xF0));
-                for (int k = 0; k < 4; ++k) write3(corners[k], 0, p[k]);
+                for (int k = 0; k < 4; ++k) VLR_UNITY_ID::write3(corners[k], 0, p[k]);
                 regular_special_face(corners);
             } else if ((attr & 0x0A) == 0x0A) {
                 if ((attr & 1) != 0)
@@ -193,9 +198,9 @@ void cbw_coli_wall(Bytes car, Bytes physical, Bytes contacts, PcMatrixStack& sta
         if (general)
             calc_coli_wall_face(physical.f32(64), physical.f32(72), {corners[1], corners[0], corners[3], corners[2]});
 
-        write3(physical, 1612, r033_read3(corners[0], 0));
-        write3(physical, 1624, r033_read3(corners[3], 0));
-        write3(physical, 1636, r033_read3(corners[1], 0));
+        VLR_UNITY_ID::write3(physical, 1612, r033_read3(corners[0], 0));
+        VLR_UNITY_ID::write3(physical, 1624, r033_read3(corners[3], 0));
+        VLR_UNITY_ID::write3(physical, 1636, r033_read3(corners[1], 0));
 
         load_body(car, physical, stack);
         const std::uint64_t pushed = push_outpos_mat_obsolete(physical, face, hits, stack);
@@ -227,7 +232,7 @@ void cbw_coli_wall(Bytes car, Bytes physical, Bytes contacts, PcMatrixStack& sta
     const CourseProbe turned{(X87(mul(w.y, g.z)) - X87(mul(g.y, -w.x))).stored(),
                              (X87(mul(-w.x, g.x)) - X87(mul(w.z, g.z))).stored(),
                              (X87(mul(w.z, g.y)) - X87(mul(w.y, g.x))).stored()};
-    write3(physical, 1612, turned);
+    VLR_UNITY_ID::write3(physical, 1612, turned);
 
     const auto friction = [&] { calc_friction_status(car, physical, max_depth, stack, context.response.wall); };
     const bool select = car.u32(500) != 0 && (car.u32(4) & 3) == 1 && (car.u32(680) & 0x010F0020) != 0;

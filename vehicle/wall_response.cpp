@@ -10,6 +10,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::size_t kCarBits = 8;
 constexpr std::size_t kCourseType = 92;
@@ -120,17 +121,21 @@ X87 impact_angle(CourseVec3 v, CourseVec3 d, const PcMatrixStack& stack) {
     return X87(1.5707963705062866f) - phi;
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 bool check_crush_entrapment_length(Bytes car, std::uint16_t key, const WallResponseContext& context) {
+    using namespace VLR_UNITY_ID;
     return entrapped(car, key, context, context.crush_entrapment);
 }
 
 bool check_friction_entrapment_length(Bytes car, std::uint16_t key, const WallResponseContext& context) {
+    using namespace VLR_UNITY_ID;
     return entrapped(car, key, context, context.friction_entrapment);
 }
 
 void set_collision_timer(Bytes car, int kind, std::uint8_t level) {
+    using namespace VLR_UNITY_ID;
     std::uint32_t target = 0;
     if (kind == 2)
         target = 120;
@@ -142,6 +147,7 @@ void set_collision_timer(Bytes car, int kind, std::uint8_t level) {
 }
 
 void calc_rebound_heading(Bytes car, std::int16_t angle) {
+    using namespace VLR_UNITY_ID;
     car.require(kRoadHeadingNext + 2);
     car.put32(kReboundMode, 1);
     const std::int32_t b = angle / 4;
@@ -151,6 +157,7 @@ void calc_rebound_heading(Bytes car, std::int16_t angle) {
 }
 
 void calc_rebound_heading_float(Bytes car, std::int16_t angle) {
+    using namespace VLR_UNITY_ID;
     car.require(kReboundGain + 4);
     car.put32(kReboundMode, 2);
     const X87 g = (X87(car.f32(kReboundGain)) * X87(car.f32(kGearboxValue))) * X87(30.0f);
@@ -167,6 +174,7 @@ void calc_rebound_heading_float(Bytes car, std::int16_t angle) {
 
 void calc_friction_status(Bytes car, Bytes physical, float scale, PcMatrixStack& stack,
                           const WallResponseContext& context) {
+    using namespace VLR_UNITY_ID;
     car.require(kWallResponseCarBytes);
     physical.require(kWallResponsePhysicalBytes);
     const std::uint16_t key = car.u16(kCourseKey);
@@ -224,6 +232,7 @@ void calc_friction_status(Bytes car, Bytes physical, float scale, PcMatrixStack&
 }
 
 std::uint32_t cw_rebound_status(Bytes car, Bytes physical, CourseProbe normal, WallReboundContext& context) {
+    using namespace VLR_UNITY_ID;
     car.require(kWallResponseCarBytes);
     physical.require(kWallResponsePhysicalBytes);
     if (context.wall.stages == nullptr) throw std::invalid_argument("WallResponseContext.stages is null");
@@ -305,11 +314,13 @@ void pc_direction_xz(float ax, float az, float bx, float bz, Bytes out_x, Bytes 
 }
 
 X87 calc_wall_impact_angle(CourseVec3 velocity, CourseVec3 direction, const PcMatrixStack& stack, std::uint32_t) {
+    using namespace VLR_UNITY_ID;
     return impact_angle(velocity, direction, stack);
 }
 
 X87 calc_wall_impact_angle_x87(CourseVec3 velocity, CourseVec3 direction, const PcMatrixStack& stack,
                                std::uint32_t) {
+    using namespace VLR_UNITY_ID;
     return impact_angle(velocity, direction, stack);
 }
 

@@ -8,6 +8,7 @@
 #include "bridge/course_probe.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
+#include "vehicle/angle_units.h"
 #include "vehicle/course_surface.h"
 #include "bridge/sound_ring.h"
 #include "vehicle/stage_routes.h"
@@ -16,8 +17,6 @@
 
 namespace velora::driving {
 
-// Radians to the game's 65,536-to-a-turn angle unit (bits 0x4622F983).
-inline constexpr float kRadiansToUnits = 10430.3779296875f;
 inline constexpr std::size_t kWallResponseCarBytes = 3580;
 inline constexpr std::size_t kWallResponsePhysicalBytes = 1624;
 

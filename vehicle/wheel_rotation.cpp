@@ -10,6 +10,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The 60/2pi factor from angular speed to revolutions per minute.
 constexpr float kToRevolutions = 9.5492964f;
@@ -17,6 +18,7 @@ constexpr float kToRevolutions = 9.5492964f;
 // resistance in.
 constexpr std::uint32_t kResistanceBits = 0x801C;
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 void advance_wheel_angle_inline(Bytes wheel_view, float angular_velocity) {
@@ -43,6 +45,7 @@ void front_wheel_rotation(Bytes parameters, const std::array<Bytes, 4>& wheels) 
 }
 
 void rear_wheel_rotation(Bytes car_work, Bytes physical_work, Bytes parameters) {
+    using namespace VLR_UNITY_ID;
     const float je = parameters.f32(param_row(77));
     require_nonzero_finite(je, "zero/nonfinite engine inertia");
     const float inertia = parameters.f32(param_row(43));
@@ -169,6 +172,7 @@ void slip_ratio(Bytes parameters, const std::array<Bytes, 4>& wheels) {
 }
 
 void running_resistance(Bytes car_work, Bytes physical_work, const RunningResistanceTuning& tuning) {
+    using namespace VLR_UNITY_ID;
     const float* t = tuning.values;
     const X87 v = X87(car_work.u32(car::speed));
     float drag = (-((v * v) * X87(t[0]))).stored();

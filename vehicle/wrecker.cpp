@@ -12,6 +12,7 @@
 
 namespace velora::driving {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr double kUnitRadians = 9.58738019107841e-05;
 constexpr float kRadiansToAngle = 10430.378f;
@@ -48,6 +49,7 @@ void require_context(const PcPlWreckerContext& c) {
     if (c.display == nullptr) throw std::invalid_argument("PcPlWreckerContext.display is null");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 int r034_get_max_road_pnum(const CourseWorldTables& tables, std::uint32_t type) {
@@ -59,11 +61,13 @@ int r034_get_max_road_pnum(const CourseWorldTables& tables, std::uint32_t type) 
 }
 
 float r034_wrec_angular_velocity(int step) {
-    const X87 a = X87(static_cast<std::int32_t>(step)) * X87(kUnitRadians);
+    using namespace VLR_UNITY_ID;
+    const X87 a = X87(static_cast<std::int32_t>(step)) * X87(VLR_UNITY_ID::kUnitRadians);
     return (a * X87(kFramesSquared)).stored();
 }
 
 void pc_pl_wrecker_sub(Bytes car, Bytes place, Bytes out, PcRoadInfoContext& road) {
+    using namespace VLR_UNITY_ID;
     car.require(452);
     place.require(16);
     out.require(100);
@@ -92,11 +96,12 @@ void pc_pl_wrecker_sub(Bytes car, Bytes place, Bytes out, PcRoadInfoContext& roa
 
 void pc_pl_wrecker_immediate(Bytes car, Bytes physical, Bytes parameters, Bytes wheels, int frames,
                              PcRoadInfoContext& road, CourseWorldQuery& query, PcDispMatrixContext& display) {
+    using namespace VLR_UNITY_ID;
     if (frames >= 2) throw std::invalid_argument("PlWrecker delayed branch requested through immediate entry");
     car.require(4172);
     physical.require(1612);
     parameters.require(5628);
-    wheels.require(4 * kWheelBytes);
+    wheels.require(4 * VLR_UNITY_ID::kWheelBytes);
     if (road.stack != &query.stack || display.stack != &query.stack)
         throw std::invalid_argument("PlWrecker contexts must share one matrix stack");
 
@@ -132,7 +137,7 @@ void pc_pl_wrecker_immediate(Bytes car, Bytes physical, Bytes parameters, Bytes 
     put16(car, 382, h);
     put16(car, 46, h);
 
-    const X87 a = X87(static_cast<std::int32_t>(as_i16(h))) * X87(kUnitRadians);
+    const X87 a = X87(static_cast<std::int32_t>(as_i16(h))) * X87(VLR_UNITY_ID::kUnitRadians);
     const X87 s(x87_sin(X87(a.stored()))), c(x87_cos(X87(a.stored())));
     car.putf(32, (-(s * X87(speed))).stored());
     car.putf(36, 0.0f);
@@ -152,7 +157,7 @@ void pc_pl_wrecker_immediate(Bytes car, Bytes physical, Bytes parameters, Bytes 
     if (wheels.data == nullptr) Bytes::null_view();
     const float v = car.f32(452) * kFramesPerSecond;
     for (std::size_t w = 0; w < 4; ++w) {
-        const Bytes wheel = wheels.sub(w * kWheelBytes, kWheelBytes);
+        const Bytes wheel = wheels.sub(w * VLR_UNITY_ID::kWheelBytes, VLR_UNITY_ID::kWheelBytes);
         const float radius = parameters.f32(w < 2 ? 2888 : 2964);
         put16(wheel, 238, 0);
         wheel.putf(212, v);
@@ -161,6 +166,7 @@ void pc_pl_wrecker_immediate(Bytes car, Bytes physical, Bytes parameters, Bytes 
 }
 
 void pc_pl_wrecker_delayed(Bytes car, int frames, PcCourseAdvanceContext& advance, PcRoadInfoContext& road) {
+    using namespace VLR_UNITY_ID;
     if (frames <= 1) throw std::invalid_argument("PlWrecker immediate branch not reconstructed");
     car.require(3468);
     std::memmove(car.data + 3452, car.data + 92, 16);
@@ -178,6 +184,7 @@ void pc_pl_wrecker_delayed(Bytes car, int frames, PcCourseAdvanceContext& advanc
 }
 
 void pc_pl_wrecker(Bytes car, Bytes physical, Bytes parameters, Bytes wheels, int frames, PcPlWreckerContext& context) {
+    using namespace VLR_UNITY_ID;
     require_context(context);
     if (frames > 1) {
         pc_pl_wrecker_delayed(car, frames, *context.advance, *context.road);
@@ -188,6 +195,7 @@ void pc_pl_wrecker(Bytes car, Bytes physical, Bytes parameters, Bytes wheels, in
 }
 
 void wrec_pl_body_4a0c70(Bytes car, Bytes physical, Bytes parameters, Bytes wheels, PcPlWreckerContext& context) {
+    using namespace VLR_UNITY_ID;
     require_context(context);
     car.require(3468);
     physical.require(216);

@@ -7,6 +7,7 @@
 namespace velora::driving {
 
 namespace {
+namespace VLR_UNITY_ID {
 
 // The double nearest to 0.0001, the threshold the game compares extended
 // values with.
@@ -14,6 +15,7 @@ constexpr double kShort = 0.0001;
 
 X87 sq(float v) { return X87(v) * X87(v); }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 
 CourseProbe scale_vec_x87(CourseProbe v, float s) {
@@ -30,6 +32,7 @@ CourseProbe sub_vec_x87(CourseProbe v, CourseProbe w) {
 }
 
 X87 x87_length3(float x, float y, float z) {
+    using namespace VLR_UNITY_ID;
     const X87 xy = sq(x) + sq(y);
     return x87_sqrt(xy + sq(z));
 }
@@ -37,6 +40,7 @@ X87 x87_length3(float x, float y, float z) {
 X87 vector_length_ext(CourseProbe v) { return x87_length3(v.x, v.y, v.z); }
 
 CourseProbe partial_vector_x87(CourseProbe v, CourseProbe w) {
+    using namespace VLR_UNITY_ID;
     // The game stores w.x^2 into a float before adding it.
     const X87 p(sq(w.x).stored());
     const X87 a = sq(w.y) + sq(w.z);
@@ -56,6 +60,7 @@ CourseProbe projective_vec_x87(CourseProbe v, CourseProbe n) {
 X87 unit_vector_ext(CourseProbe& v) { return pc_unit_vector_40eeb0(v); }
 
 CourseProbe r032_normalize_scale(CourseProbe v, float s) {
+    using namespace VLR_UNITY_ID;
     const X87 len = x87_length3(v.x, v.y, v.z);
     if (!(len.value > kShort)) return v;
     const X87 k = X87(s) / len;
@@ -71,6 +76,7 @@ Vec3 cross_pc(const Vec3& a, const Vec3& b) {
 Vec3 projective(Vec3 a, Vec3 b) { return projective_vec_x87(a, b); }
 
 void d3dx_normalize(Vec3& v) {
+    using namespace VLR_UNITY_ID;
     const X87 s = (sq(v.x) + sq(v.y)) + sq(v.z);
     if (std::isfinite(s.value)) {
         const float off = (s - X87(1.0f)).stored();
@@ -91,9 +97,10 @@ Vec3 inverse_vector(const PcMatrix16& m, Vec3 v) {
     return {row(0), row(1), row(2)};
 }
 
-X87 scalar2_pc(Vec3 v) { return sq(v.x) + (sq(v.z) + sq(v.y)); }
+X87 scalar2_pc(Vec3 v) { using namespace VLR_UNITY_ID; return sq(v.x) + (sq(v.z) + sq(v.y)); }
 
 float unit_vector_pc(Vec3& v) {
+    using namespace VLR_UNITY_ID;
     const X87 l = x87_sqrt(scalar2_pc(v));
     if (l.value > kShort) {
         const X87 r = X87(1.0f) / l;

@@ -113,8 +113,9 @@ TEST(MusicStreamTest, OutputMatchesTheReferenceDecodeThroughTheInterpolation) {
         ASSERT_EQ(mixed.samples.size(), expected.size()) << c.name;
         for (std::size_t k = 0; k < expected.size(); ++k)
             ASSERT_EQ(mixed.samples[k], expected[k]) << c.name << " sample " << k;
-        if (c.channels == 1)
+        if (c.channels == 1) {
             for (std::size_t k = 0; k + 1 < expected.size(); k += 2) ASSERT_EQ(mixed.samples[k], mixed.samples[k + 1]);
+        }
         if (c.loop) {
             EXPECT_TRUE(stream.playing()) << c.name;
             EXPECT_GE(stream.counters().loop_restarts, static_cast<std::uint64_t>(c.repeats - 1)) << c.name;

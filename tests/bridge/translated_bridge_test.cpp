@@ -385,8 +385,6 @@ TEST_F(BridgeTest, WithoutTheSwitchesNothingIsPrinted) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-}  // namespace
-
 namespace first_match {
 
 void answers_one(Cpu& c) { Ctx<Toy>(c, 0x402000).ret(0, 1); }
@@ -449,3 +447,5 @@ TEST(TranslatedFind, IndexedTableAgreesWithTheWalkForCloseAndFarEntries) {
     const TranslatedFunction unsorted[] = {{0x401010, T_ret0}, {0x401000, T_noargs}, {0, nullptr}};
     EXPECT_THROW(translated_register_static_table(unsorted, 2), std::logic_error);
 }
+
+}  // namespace

@@ -109,7 +109,9 @@ TEST_F(Module, ParticleBuildRowsWithAndWithoutARendererAndInModeTwentyFour) {
                                                    {0x98ABCC, 4, true}, {0x622528, 5848, false}}));
             EXPECT_EQ(rows[18], (Row{0x650500, 30 * 68, false}));  // the ghost car tables
             int i = 19;
-            if (renderer) EXPECT_EQ(rows[i++], (Row{0x8A8C18, 68, true}));
+            if (renderer) {
+                EXPECT_EQ(rows[i++], (Row{0x8A8C18, 68, true}));
+            }
             EXPECT_EQ(rows[i++], (Row{0x95AF0C, 4, true}));
             EXPECT_EQ(rows[i++], (Row{0x7F94C0, 4, true}));
             EXPECT_EQ(rows[i++], (Row{0x82E7C0, 44, true}));

@@ -91,7 +91,7 @@ TEST(NetlibGameImage, CryptoDescriptorsGroupsOutcomesVtableAndAliases) {
         ++groups;
         EXPECT_EQ(size, 96 + 32 * i);
         mp_int g, q;
-        mp_init_multi(&g, &q, nullptr);
+        EXPECT_EQ(mp_init_multi(&g, &q, nullptr), MP_OKAY);
         EXPECT_EQ(mp_read_radix(&g, image.text(image.word(entry + 8)).c_str(), 64), MP_OKAY) << i;
         EXPECT_EQ(mp_read_radix(&q, image.text(image.word(entry + 12)).c_str(), 64), MP_OKAY) << i;
         EXPECT_EQ(mp_ubin_size(&q), size) << i;

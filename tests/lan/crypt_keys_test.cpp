@@ -56,12 +56,12 @@ struct Rig {
     // A radix-64 text of 2^bits - 1.
     u32 mersenne(int bits) {
         mp_int v;
-        mp_init(&v);
-        mp_2expt(&v, bits);
-        mp_sub_d(&v, 1, &v);
+        EXPECT_EQ(mp_init(&v), MP_OKAY);
+        EXPECT_EQ(mp_2expt(&v, bits), MP_OKAY);
+        EXPECT_EQ(mp_sub_d(&v, 1, &v), MP_OKAY);
         char buf[64];
         size_t written = 0;
-        mp_to_radix(&v, buf, sizeof buf, &written, 64);
+        EXPECT_EQ(mp_to_radix(&v, buf, sizeof buf, &written, 64), MP_OKAY);
         mp_clear(&v);
         return text(buf);
     }
@@ -83,8 +83,8 @@ struct Rig {
         mp_zero(&v);
         const u32 used = memory.u32(at), block = memory.u32(at + 12);
         for (u32 d = used; d-- > 0;) {
-            mp_mul_2d(&v, 28, &v);
-            mp_add_d(&v, memory.u32(block + 4 * d), &v);
+            EXPECT_EQ(mp_mul_2d(&v, 28, &v), MP_OKAY);
+            EXPECT_EQ(mp_add_d(&v, memory.u32(block + 4 * d), &v), MP_OKAY);
         }
     }
 };
@@ -153,13 +153,13 @@ TEST(CryptKeys, ASeededYarrowGivesAFixedKeyAndYIsGToTheXModP) {
         xs.push_back(digits);
         // y against a modexp of the host library.
         mp_int x, y, g, p, want;
-        mp_init_multi(&x, &y, &g, &p, &want, nullptr);
+        EXPECT_EQ(mp_init_multi(&x, &y, &g, &p, &want, nullptr), MP_OKAY);
         r.number(key + 8, x);
         r.number(key + 24, y);
         mp_set(&g, 2);
-        mp_2expt(&p, 107);
-        mp_sub_d(&p, 1, &p);
-        mp_exptmod(&g, &x, &p, &want);
+        EXPECT_EQ(mp_2expt(&p, 107), MP_OKAY);
+        EXPECT_EQ(mp_sub_d(&p, 1, &p), MP_OKAY);
+        EXPECT_EQ(mp_exptmod(&g, &x, &p, &want), MP_OKAY);
         EXPECT_EQ(mp_cmp(&y, &want), MP_EQ);
         // x is the host Yarrow's first 128 bytes from the same seed.
         prng_state host;
@@ -169,8 +169,8 @@ TEST(CryptKeys, ASeededYarrowGivesAFixedKeyAndYIsGToTheXModP) {
         unsigned char bytes[128];
         ASSERT_EQ(yarrow_read(bytes, 128, &host), 128u);
         mp_int from_host;
-        mp_init(&from_host);
-        mp_from_ubin(&from_host, bytes, 128);
+        EXPECT_EQ(mp_init(&from_host), MP_OKAY);
+        EXPECT_EQ(mp_from_ubin(&from_host, bytes, 128), MP_OKAY);
         EXPECT_EQ(mp_cmp(&x, &from_host), MP_EQ);
         mp_clear_multi(&x, &y, &g, &p, &want, &from_host, nullptr);
     }

@@ -208,7 +208,9 @@ TEST(CryptWrappersHmac, KnownAnswersTruncationPiecesAndLongKeys) {
         const Bytes mac = host_hmac(c.hash, c.key, c.data);
         EXPECT_EQ(r.get(out, c.written), Bytes(mac.begin(), mac.begin() + c.written)) << c.what;
         EXPECT_EQ(r.get(out + c.written, 64 - c.written), Bytes(64 - c.written, 0xEE)) << c.what;
-        if (c.slot == 2 && c.room == 64) EXPECT_EQ(r.get(out, 20), want);
+        if (c.slot == 2 && c.room == 64) {
+            EXPECT_EQ(r.get(out, 20), want);
+        }
         // Of the state only the named words changed.
         Bytes state_bytes = r.get(state, lan::kHmacStateBytes);
         for (u32 i = 0; i < 4; ++i) state_bytes[lan::kHmacIndex + i] = state_bytes[lan::kHmacKeyBlock + i] = 0xCC;
@@ -250,15 +252,15 @@ struct KeyRecord {
 // digits.
 KeyRecord key_record(WrapRig& r, const Bytes& y, u32 type = 0) {
     mp_int v;
-    mp_init(&v);
-    mp_from_ubin(&v, y.data(), y.size());
+    EXPECT_EQ(mp_init(&v), MP_OKAY);
+    EXPECT_EQ(mp_from_ubin(&v, y.data(), y.size()), MP_OKAY);
     const u32 used = static_cast<u32>((mp_count_bits(&v) + 27) / 28);
     const u32 digits = r.fill(4 * std::max<u32>(used, 1) + 4, 0);
     for (u32 d = 0; d < used; ++d) {
         mp_int part;
-        mp_init(&part);
-        mp_div_2d(&v, static_cast<int>(28 * d), &part, nullptr);
-        mp_mod_2d(&part, 28, &part);
+        EXPECT_EQ(mp_init(&part), MP_OKAY);
+        EXPECT_EQ(mp_div_2d(&v, static_cast<int>(28 * d), &part, nullptr), MP_OKAY);
+        EXPECT_EQ(mp_mod_2d(&part, 28, &part), MP_OKAY);
         r.memory.put32(digits + 4 * d, static_cast<u32>(mp_get_u32(&part)));
         mp_clear(&part);
     }

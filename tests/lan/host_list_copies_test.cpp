@@ -113,7 +113,9 @@ void room_shows_both(lan::State& s, u32 factory, u32 image_table, u32 count_rout
     // The host room's rows answer the player count; the guest room's answer
     // nothing (its native row's count is not relied on).
     const u32 rows = invoke(count_routine, room.object).second;
-    if (count_routine == 0x4C7F30) EXPECT_EQ(rows, 2u);
+    if (count_routine == 0x4C7F30) {
+        EXPECT_EQ(rows, 2u);
+    }
     auto drawn = [&](u32 row) {
         const u32 label = room.object + 5948 + 140 * row;
         return s.memory.u32(label + 4) == 71 && s.memory.u32(label) == 4;

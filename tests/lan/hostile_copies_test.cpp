@@ -368,7 +368,9 @@ TEST_P(LanHostileStart, AStrangerThatNeverAcknowledges) {
     run();
     EXPECT_NE(id, 0u);
     EXPECT_TRUE(accepted);
-    if (for_others) EXPECT_GT(sent("ack"), 0u);
+    if (for_others) {
+        EXPECT_GT(sent("ack"), 0u);
+    }
     u32 leaves = 0;
     for (const Bytes& d : at("10.0.0.9"))
         if (d.size() == 4 && d[2] == 17 && d[3] == 2) ++leaves;

@@ -273,7 +273,9 @@ TEST(LanMessageBox, StartByLengthAndKind) {
         const std::string what = std::to_string(c.length) + " kind " + std::to_string(c.kind);
         EXPECT_EQ(r.m.u8(box + 4898), c.scrolls ? 1 : 0) << what;
         EXPECT_EQ(r.m.f32(box + 4848), c.scrolls ? 80.0f : 100.0f) << what;
-        if (c.scrolls) EXPECT_EQ(r.m.f32(box + 4852), 129.0f) << what;  // a short text's window is fitted
+        if (c.scrolls) {
+            EXPECT_EQ(r.m.f32(box + 4852), 129.0f) << what;  // a short text's window is fitted
+        }
         EXPECT_EQ(r.m.u32(0x65E014), c.scrolls ? 1u : 7u) << what;
         EXPECT_EQ(r.m.u32(0x65E018), c.scrolls ? 0u : 7u) << what;
         EXPECT_EQ(r.m.i32(box + 56), static_cast<std::int32_t>(c.rows)) << what;

@@ -260,8 +260,10 @@ TEST(LanRaceState, SizesAndOptionalParts) {
             EXPECT_EQ(Bytes(d.begin() + at + 1, d.begin() + at + 5), (Bytes{0xD4, 0xC3, 0xB2, 0xA1}));
             at += 5;
         }
-        if ((c.mask & 2) != 0) EXPECT_EQ(Bytes(d.begin() + at, d.begin() + at + 3),
-                                          (Bytes{static_cast<std::uint8_t>(1000 - c.progress_frame), 0xE5, 0xF6}));
+        if ((c.mask & 2) != 0) {
+            EXPECT_EQ(Bytes(d.begin() + at, d.begin() + at + 3),
+                       (Bytes{static_cast<std::uint8_t>(1000 - c.progress_frame), 0xE5, 0xF6}));
+        }
         // Nothing for the own player.
         EXPECT_EQ(r.m.u32(r.own + 664 + 8), 0u);
     }

@@ -284,7 +284,9 @@ TEST(LanSetupChoices, CourseLists) {
         for (u32 course = 0; course < 32; ++course) {
             bool listed = false;
             for (u32 x : c.courses) listed = listed || x == course;
-            if (c.fixed == 0) EXPECT_EQ(invoke(0x4EE390, 0, {course}).second, listed ? 1u : 0u) << course;
+            if (c.fixed == 0) {
+                EXPECT_EQ(invoke(0x4EE390, 0, {course}).second, listed ? 1u : 0u) << course;
+            }
         }
     }
 }

@@ -309,7 +309,9 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
         receive(r);
         for (u32 i = 0; i < 3; ++i) {
             EXPECT_EQ(r.m.u8(r.players[i] + 2140), static_cast<int>(i) == c.marked ? 1 : 0) << c.what << " " << i;
-            if (static_cast<int>(i) == c.marked) EXPECT_EQ(r.m.u32(r.players[i] + 2144), 0x3F800000u) << c.what;
+            if (static_cast<int>(i) == c.marked) {
+                EXPECT_EQ(r.m.u32(r.players[i] + 2144), 0x3F800000u) << c.what;
+            }
         }
     }
 }

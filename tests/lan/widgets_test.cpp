@@ -50,7 +50,7 @@ struct Rig {
     std::vector<u32> sounds;
 
     Rig() {
-        lan::State& s = started();
+        started();
         context().frontend.font_pack = &fonts;
         std::vector<std::vector<std::uint16_t>> strings(600);
         for (std::size_t i = 0; i < strings.size(); ++i) {
@@ -800,7 +800,9 @@ TEST(LanWidgets, ReadyMarksDrawAtTheirPositionWithAGuardedFrame) {
             EXPECT_EQ(icon.layer, 2u) << c.time;
         }
         EXPECT_EQ(rig.frame().icons[0].frame, 0) << c.time;
-        if (c.marked) EXPECT_EQ(rig.frame().icons[1].frame, c.frame) << c.time;
+        if (c.marked) {
+            EXPECT_EQ(rig.frame().icons[1].frame, c.frame) << c.time;
+        }
     }
     m.put32(lan::kSessionWord, 0);
 }

@@ -112,10 +112,11 @@ struct AreaRun : ::testing::Test {
         store.guest_file_cache.clear();
         test_support::SyntheticImage image;
         std::string error;
-        if (install)
+        if (install) {
             ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes),
                                                               &error))
                 << error;
+        }
         c = std::make_unique<platform::NativeRuntimeContext>();
         c->game_mode.retail_store = &store;
         for (std::uint32_t n = 0; n < 3; ++n) {

@@ -321,7 +321,7 @@ TEST(NightAndTunnel, FlagByteFive) {
     CarWork car;
     car.put32(4, 0xA5A5A7A5);
     check_night_and_tunnel_4a25f0(car.view(), {1, 1, 8});
-    EXPECT_EQ(car.u32(4), 0xA5A5A7A5u & 0xFFFFF8FFu | 0x700u);
+    EXPECT_EQ(car.u32(4), (0xA5A5A7A5u & 0xFFFFF8FFu) | 0x700u);
     check_night_and_tunnel_4a25f0(car.view(), {0, 0, 7});
     EXPECT_EQ(car.u32(4), 0xA5A5A0A5u);
 }

@@ -279,8 +279,9 @@ TEST(SceneOwner, AWholePreparationPerMode) {
             at = static_cast<std::size_t>(it - all.begin());
         }
         for (const char* absent : {"467AC0", "480FE0(0;0,0,2)"})
-            if ((mode != 7 && std::string(absent) == "467AC0") || (mode != 0 && std::string(absent) != "467AC0"))
+            if ((mode != 7 && std::string(absent) == "467AC0") || (mode != 0 && std::string(absent) != "467AC0")) {
                 EXPECT_EQ(std::count(all.begin(), all.end(), absent), 0) << mode << " " << absent;
+            }
         // The race kind chooses the motion group of scene 48.
         EXPECT_EQ(std::count(all.begin(), all.end(), mode == 6 ? "49B420(17;9,0,0)" : "49B420(21;9,0,0)"), 1);
         // Nothing runs after the last bank.

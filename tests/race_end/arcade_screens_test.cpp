@@ -646,8 +646,9 @@ TEST_F(Arcade, TheFn2DisplayDrawsTheSecondLevelsDigits) {
         ASSERT_EQ(flat.size(), c.level == 1 ? 3u : 2u);
         EXPECT_EQ(flat[0].args, (std::vector<u32>{0x12003B, 56, 79, ArcadeRig::bits(3.0f), kNone}));
         EXPECT_EQ(flat[1].args, (std::vector<u32>{0x120020, 56, 75, ArcadeRig::bits(4.0f), kNone}));
-        if (c.level == 1)
+        if (c.level == 1) {
             EXPECT_EQ(flat[2].args, (std::vector<u32>{0x120030, 56, 75, ArcadeRig::bits(5.0f), kNone}));
+        }
         const Calls images = rig.of(0x42D280);
         ASSERT_EQ(images.size(), 1 + c.images.size()) << int(c.v);
         EXPECT_EQ(images[0].args, (std::vector<u32>{0x120021, 204, 367, 0, ArcadeRig::bits(8.0f), kNone}));

@@ -145,7 +145,9 @@ TEST_F(RenderStates, MaterialFlagsToStates) {
         // The same material again sets nothing.
         device.log.clear();
         Flush(context).material_states_408f90(c.changed, c.flags, nullptr, Bytes(), c.mirrored);
-        if (c.changed != 0x18000000) EXPECT_EQ(device.log, Log{});
+        if (c.changed != 0x18000000) {
+            EXPECT_EQ(device.log, Log{});
+        }
     }
     // Depth bias 0 when the flag is clear; the fog word restores the saved switch.
     globals->w(0x89A4F8 + 84) = 1;

@@ -69,7 +69,7 @@ struct TwinCase {
     // The argument bytes the routine removes, and the outside callees it
     // reaches in order: seen by the fixture only.
     std::uint32_t popped = 0;
-    std::vector<std::uint32_t> calls;
+    std::vector<std::uint32_t> calls{};
     // Where the native row answers otherwise by a ruling: the result is
     // compared for the translation only, and the text says why.
     const char* ruling = nullptr;

@@ -208,8 +208,9 @@ TEST_F(DriveSteer, TacticOnTheBranchRoadStepsTwoWithinItsGroup) {
         c.memory.put8(car + 3120, 0x77);
         EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, r.step, false, false, false), r.result) << int(r.g) << int(r.e);
         EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.result != 0 ? r.line : 0x77);
-        if (r.result != 0)
+        if (r.result != 0) {
             EXPECT_EQ(c.memory.f32(car + 3048), 1.0f + 0.5f * static_cast<float>(r.line - r.g));
+        }
     }
 }
 

@@ -32,8 +32,9 @@ struct Race : LanCars {
     Race() : LanCars(4) {
         // The placement runs the bulk set's body, which needs an image.
         std::string error;
-        if (!velora::platform::exe_image_loaded())
+        if (!velora::platform::exe_image_loaded()) {
             EXPECT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+        }
         memory.put32(kTable, 4);
         for (u32 i = 0; i < 4; ++i) {
             const u32 r = 0x7D8000 + 16 * i, e = kTable + 4 + 108 * i;

@@ -210,8 +210,9 @@ std::unique_ptr<velora::platform::NativeRuntimeContext> lan_car_context() {
 // call and no other, each after a clean run of the car's control.
 TEST(NetworkTrace, PrintsAtControlCounts1And61ThroughTheCarCallback) {
     std::string error;
-    if (!velora::platform::exe_image_loaded())
+    if (!velora::platform::exe_image_loaded()) {
         ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    }
     std::shared_ptr<velora::platform::NativeRaceTraffic> traffic;
     std::array<std::uint8_t, 64 * 16> arena{};
     velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};

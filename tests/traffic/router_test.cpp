@@ -130,8 +130,9 @@ TEST(TrafficRouter, TheLanCarSetIsAskedForItsOwnRoutinesOnly) {
     std::vector<std::uint32_t> others = {0, 0x4A5B90, 0x4A5C70, 0x458810, 0x43F731, 0xFFFFFFFF};
     for (const std::uint32_t x86 : held) others.insert(others.end(), {x86 - 1, x86 + 1});
     for (const std::uint32_t x86 : others)
-        if (std::find(held.begin(), held.end(), x86) == held.end())
+        if (std::find(held.begin(), held.end(), x86) == held.end()) {
             EXPECT_FALSE(network_cars_translated(x86)) << std::hex << x86;
+        }
 }
 
 TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {

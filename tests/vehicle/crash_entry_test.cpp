@@ -75,7 +75,7 @@ struct CrashScene {
         reroute[1] = 200;
         entrapment.fill(-1);
         entry = {&tables, &stages, Bytes(reroute.data(), 64),
-                 {Bytes(thresholds.data(), 12), Bytes(factors.data(), 12), true}, &wrecker};
+                 {Bytes(thresholds.data(), 12), Bytes(factors.data(), 12), true}, &wrecker, {}, {}, {}};
         wall = {&stages, Bytes(entrapment.data(), 64), Bytes(entrapment.data(), 64), 1, 0, 0};
         for (std::uint32_t k = 0; k < 32; ++k) crush_sounds[k] = 100 + k;
         // Outside a zone: A = trunc(speed scale 10 x C2 10) = 100,

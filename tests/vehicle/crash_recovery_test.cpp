@@ -68,7 +68,7 @@ struct RecoveryScene : CourseContexts {
         for (PcCrashPoseSet& set : crash.poses) set.fill(PcCrashChannel{1, Bytes(key.data(), 16)});
         no_zones.fill(-1);
         entry = {&crash, &stages, Bytes(no_zones.data(), 64),
-                 {Bytes(thresholds.data(), 12), Bytes(factors.data(), 12), true}, &wrecker};
+                 {Bytes(thresholds.data(), 12), Bytes(factors.data(), 12), true}, &wrecker, {}, {}, {}};
         wall = {&stages, Bytes(no_zones.data(), 64), Bytes(no_zones.data(), 64), 1, 0, 0};
         selection = {{0, 0, 10.0f, 0, 0, 0.5f}, Bytes(ids.data(), 128)};
         materials.masks = Bytes(masks.data(), 32);

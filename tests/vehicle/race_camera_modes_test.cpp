@@ -18,7 +18,6 @@ namespace {
 
 using namespace velora::driving;
 
-void ground_at_zero(void*, CourseProbe& p) { p.y = 0.0f; }
 void ground_from_context(void* c, CourseProbe& p) { p.y = *static_cast<float*>(c); }
 
 std::uint32_t lcg(std::uint32_t& s) {

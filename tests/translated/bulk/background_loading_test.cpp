@@ -169,7 +169,9 @@ TEST_F(LoaderTest, ASlowReadOpenIsReported) {
         const auto r = f.run(0x423150, 0, {name("d:f"), name("r", 0x1000), kRecord});
         EXPECT_EQ(r.fpu_top, 0u) << "both clock values popped";
         ASSERT_EQ(f.calls_to(kDebug).size(), c.reports) << c.clock[1];
-        if (c.reports) EXPECT_EQ(f.calls_to(kDebug)[0].args[0], 0x625E28u);
+        if (c.reports) {
+            EXPECT_EQ(f.calls_to(kDebug)[0].args[0], 0x625E28u);
+        }
     }
 }
 
@@ -326,7 +328,9 @@ TEST_F(SectorTest, WaitingForTheStreamingWork) {
         EXPECT_EQ(f.calls_to(kStreamStep).size(), c.steps) << c.flag << c.signalled;
         EXPECT_EQ(f.calls_to(kWait).size(), c.waits);
         EXPECT_EQ(f.calls_to(kStreamPass).size(), c.passes);
-        if (c.waits) EXPECT_EQ(f.calls_to(kWait)[0].args[0], 0xE7E7u);
+        if (c.waits) {
+            EXPECT_EQ(f.calls_to(kWait)[0].args[0], 0xE7E7u);
+        }
     }
     f.put32(0x95AFF8, 1);
     f.stand_in(kStreamPass, 0);

@@ -279,7 +279,9 @@ TEST_F(CarDrawTest, StatePartsAndTheOverlayRule) {
         // Body, overlay, second body, the part if any, second overlay.
         const std::vector<PcRaceCall> over = f.calls_to(kOverride);
         ASSERT_EQ(over.size(), c.drawn != 0 ? 4u : 3u);
-        if (c.drawn != 0) EXPECT_EQ(over[2].args[0], c.drawn);
+        if (c.drawn != 0) {
+            EXPECT_EQ(over[2].args[0], c.drawn);
+        }
     }
     struct Gate {
         float gate, fade_by;

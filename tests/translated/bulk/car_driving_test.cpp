@@ -200,7 +200,9 @@ TEST_F(GearboxTest, ShiftsUpAndDown) {
         EXPECT_EQ(f.u8(kPlayer + 662), c.mark);
         EXPECT_EQ(addresses(), c.calls);
         EXPECT_EQ(f.calls.at(1).args[0], 128u);
-        if (c.calls.size() > 2) EXPECT_EQ(f.calls.at(2).args[0], 64u);
+        if (c.calls.size() > 2) {
+            EXPECT_EQ(f.calls.at(2).args[0], 64u);
+        }
     }
     // The engine speed in the lower gear: the gear in eax, the car in ebx,
     // the physical work in esi (both kept across the call).
@@ -231,7 +233,9 @@ TEST_F(GearboxTest, PendingShiftAndTheControlState) {
         shift(1);
         EXPECT_EQ(addresses(), c.calls);
         EXPECT_EQ(f.u32(kPlayer + 3716), c.pending_after);
-        if (c.pending != 0) EXPECT_EQ(f.calls.at(0).args[0], kPlayer);
+        if (c.pending != 0) {
+            EXPECT_EQ(f.calls.at(0).args[0], kPlayer);
+        }
     }
 }
 
@@ -291,13 +295,17 @@ TEST_F(CarTest, CrashTablesAndSelector) {
         const auto key = f.run(0x4F6570, 0, {word});
         EXPECT_EQ(key.removed, 0u);
         EXPECT_EQ(key.eax, f.u32(0x5E08E8 + 8 * kind));
-        if (kind >= 0) EXPECT_EQ(key.eax, 0xC0DE0000u + kind);
+        if (kind >= 0) {
+            EXPECT_EQ(key.eax, 0xC0DE0000u + kind);
+        }
         const auto recovery = f.run(0x4F6590, 0, {word});
         EXPECT_EQ(recovery.removed, 0u);
         EXPECT_EQ(recovery.fpu_top, 7u);
         EXPECT_EQ(recovery.eax, static_cast<std::uint32_t>(3 * kind));
         EXPECT_EQ(recovery.st0, fl(0x5E0988 + 12 * kind));
-        if (kind >= 0) EXPECT_EQ(recovery.st0, 1.5f + kind);
+        if (kind >= 0) {
+            EXPECT_EQ(recovery.st0, 1.5f + kind);
+        }
     }
     for (const std::uint32_t v : {0u, 1u, 0xDEADBEEFu}) {
         const auto r = f.run(0x5051C0, 0, {v});

@@ -70,7 +70,9 @@ TEST_F(CarForcesTest, ForceAtAPointByItsMode) {
             const std::uint32_t s = f.calls_to(0x40A8A0).at(0).args[1];
             const std::uint32_t rr = f.calls_to(0x40A840).at(0).args[0], t = f.calls_to(0x40A8A0).at(0).args[0];
             const std::uint32_t n = f.calls_to(0x40EFF0).at(0).args[0];
-            if (c.force) EXPECT_EQ(f.calls_to(0x40EF10).at(0).args[1], s);  // the scaled force both times
+            if (c.force) {
+                EXPECT_EQ(f.calls_to(0x40EF10).at(0).args[1], s);  // the scaled force both times
+            }
             want.insert(want.end(), {{0x409F90, kAnyEcx, {kPhys + 16}},
                                      {0x40A840, kAnyEcx, {rr, kPoint}},
                                      {0x40A8A0, kAnyEcx, {t, s}},

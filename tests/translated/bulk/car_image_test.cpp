@@ -55,7 +55,9 @@ TEST(CarImage, TyreLoadAssistsOverTheImagesConstants) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(f.memory.f32(kPhys + 600 + 244 * w + 52)), std::bit_cast<std::uint32_t>(want))
             << w;
     }
-    if (unit == 1.0f) EXPECT_EQ(f.memory.f32(kPhys + 600 + 52), 1666.666748046875f);
+    if (unit == 1.0f) {
+        EXPECT_EQ(f.memory.f32(kPhys + 600 + 52), 1666.666748046875f);
+    }
 
     const auto rule = f.run(0x518110, 0, {});
     EXPECT_EQ(static_cast<float>(rule.st0), image_float(0x628138));

@@ -107,7 +107,9 @@ TEST_F(GridCarTest, TickWithoutTheLimitBit) {
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kRouteStep, 0x40F0E0, kAnglesOf, kCorrect, kCrash, kDisplay,
                                                        kWrongWay, kPrevious}));
     for (const PcRaceCall& c : f.calls)
-        if (c.address != 0x40F0E0 && c.address != kAnglesOf) EXPECT_EQ(c.args[0], kPlayer) << std::hex << c.address;
+        if (c.address != 0x40F0E0 && c.address != kAnglesOf) {
+            EXPECT_EQ(c.args[0], kPlayer) << std::hex << c.address;
+        }
     // The previous-tick copies, taken before the route step.
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(kPlayer + 364 + 4 * i), 0x100 + i);
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(kPlayer + 388 + 4 * i), 0x103 + i);

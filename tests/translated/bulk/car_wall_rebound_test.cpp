@@ -302,7 +302,9 @@ TEST_F(WallCrushTest, ThresholdsAndKinds) {
         EXPECT_EQ(r.eax, c.kind != 0 ? 1u : 0u);
         const bool gated = c.gate712 > 0 || c.gate760 > 0 || c.gate3576 != 0;
         EXPECT_EQ(f.calls_to(kTimer).size(), gated ? 0u : 1u);
-        if (!gated) EXPECT_EQ(f.calls_to(kTimer).at(0).args[1], 2u);
+        if (!gated) {
+            EXPECT_EQ(f.calls_to(kTimer).at(0).args[1], 2u);
+        }
         if (c.kind == 0) {
             EXPECT_TRUE(f.calls_to(kCrash).empty());
             continue;
@@ -382,9 +384,13 @@ TEST_F(WallCrushTest, CrashReport) {
         ASSERT_EQ(reports.size(), c.eaxes.size());
         for (std::uint32_t i = 0; i < reports.size(); ++i) {
             EXPECT_EQ(std::vector<std::uint32_t>(reports[i].args, reports[i].args + 5), words) << i;
-            if (i + 1 < reports.size()) EXPECT_EQ(reports[i].eax, c.eaxes[i]) << i;
+            if (i + 1 < reports.size()) {
+                EXPECT_EQ(reports[i].eax, c.eaxes[i]) << i;
+            }
         }
-        if (c.edx_percent) EXPECT_EQ(reports[0].edx, std::bit_cast<std::uint32_t>(percent));
+        if (c.edx_percent) {
+            EXPECT_EQ(reports[0].edx, std::bit_cast<std::uint32_t>(percent));
+        }
         EXPECT_EQ(f.calls_to(kCourseEnd).at(0).args[0], 0u);
     }
     std::string text;

@@ -630,8 +630,9 @@ TEST_F(WheelGroundTest, ContactBitsOverRuns) {
         f.put32(kPhys + 580, c.before);
         contact();
         EXPECT_EQ(f.u32(kPhys + 580), c.after);
-        if (c.upside_down)
+        if (c.upside_down) {
             for (std::uint32_t w = 0; w < 4; ++w) EXPECT_EQ(fl(wheel(w) + 40), -0.25f);
+        }
     }
 }
 

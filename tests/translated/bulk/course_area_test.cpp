@@ -222,7 +222,9 @@ TEST_F(CourseRecordTableTest, RecordByIndexWithinTheSignedCount) {
         f.put32(kCount, static_cast<std::uint32_t>(c.count));
         const auto r = f.run(0x44C910, 0x0ECC0ECC, {static_cast<std::uint32_t>(c.index)});
         EXPECT_EQ(r.eax, c.eax) << c.count << " " << c.index;
-        if (c.eax != 0) EXPECT_EQ(r.ecx, kRecords);
+        if (c.eax != 0) {
+            EXPECT_EQ(r.ecx, kRecords);
+        }
         expect_kept(r);
     }
     f.put32(0x7D33C0, 0xCAFE);

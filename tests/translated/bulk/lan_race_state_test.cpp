@@ -210,7 +210,9 @@ TEST_F(LanRaceStateTest, SettingCheck) {
         EXPECT_EQ(run(0x455A00), c.result);
         const auto prints = f.calls_to(kPrint);
         EXPECT_EQ(prints.size(), c.notice ? 1u : 0u);
-        if (c.notice) EXPECT_EQ(prints[0].args[0], 0x5A9194u);
+        if (c.notice) {
+            EXPECT_EQ(prints[0].args[0], 0x5A9194u);
+        }
     }
 }
 
@@ -473,7 +475,9 @@ TEST_F(LanProgressTest, PackedFlagsAndLengths) {
         EXPECT_EQ(f.u32(entry(0) + 36), 400u);
         EXPECT_EQ(fl(entry(0) + 104), 12.5f);
         EXPECT_EQ(f.u16(entry(0) + 90), 3200u >> 8);
-        if (c.flags & 1) EXPECT_EQ(f.u32(entry(0) + 48), 0x89ABCDEFu);
+        if (c.flags & 1) {
+            EXPECT_EQ(f.u32(entry(0) + 48), 0x89ABCDEFu);
+        }
         if (c.flags & 2) {
             EXPECT_EQ(f.u32(entry(0) + 68), 0xC1u);
             EXPECT_EQ(f.u32(entry(0) + 72), 0xC2u);
@@ -509,7 +513,9 @@ TEST_F(LanProgressTest, HalfFloats) {
         EXPECT_EQ(f.run(0x456E40, 0, {kOwnHistory}, 0x7DD180).eax, 50u);
         EXPECT_EQ(f.u16(0x7DD180), r.half);
         EXPECT_EQ(f.calls_to(kPrintf).size(), r.half == 0xFFFF ? 4u : 0u);
-        if (r.half == 0xFFFF) EXPECT_EQ(f.calls_to(kPrintf)[0].args[0], 0x5A9204u);
+        if (r.half == 0xFFFF) {
+            EXPECT_EQ(f.calls_to(kPrintf)[0].args[0], 0x5A9204u);
+        }
         EXPECT_EQ(f.run(0x457010, 0, {kHistories, 500}, 0x7DD180).eax, 50u);
         EXPECT_EQ(f.u32(kHistories + 12), r.out);
     }
@@ -571,7 +577,9 @@ TEST_F(LanProgressTest, StatusWordAndResets) {
         run(0x4567D0, {2, r.word, r.stamp}, kTable);
         EXPECT_EQ(removed, 12u);
         EXPECT_EQ(f.u32(entry(2) + 48), r.taken ? r.word : before);
-        if (r.taken) EXPECT_EQ(f.u32(entry(2) + 52), r.first2) << r.word;
+        if (r.taken) {
+            EXPECT_EQ(f.u32(entry(2) + 52), r.first2) << r.word;
+        }
     }
     f.put32(kClock, 77);
     for (std::uint32_t h = 0; h < 6; ++h) f.put32(kLags + 4 * h, 3);

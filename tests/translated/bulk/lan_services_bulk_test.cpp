@@ -144,7 +144,9 @@ TEST(LanServicesBulk, TheBulkSetsBodiesAnswerAsTheNetworkSets) {
         const Seen bulk = run_in(platform::bulk_functions, platform::bulk_pops_table(), c);
         const Seen net = run_in(platform::network_functions, platform::network_pops_table(), c);
         // A routine without a result leaves EAX to its last callee.
-        if (c.address != 0x4942B0 && c.address != 0x4943D0) EXPECT_EQ(bulk.eax, net.eax) << c.what;
+        if (c.address != 0x4942B0 && c.address != 0x4943D0) {
+            EXPECT_EQ(bulk.eax, net.eax) << c.what;
+        }
         EXPECT_EQ(bulk.removed, net.removed) << c.what;
         EXPECT_EQ(bulk.bytes, net.bytes) << c.what;
         EXPECT_EQ(bulk.calls, net.calls) << c.what;

@@ -102,7 +102,8 @@ protected:
 };
 
 TEST_F(PairUpkeepTest, AKeptPairIsMeasuredRatedAndEased) {
-    const std::uint32_t a = car(10, 120), b = car(11, 118);
+    const std::uint32_t a = car(10, 120);
+    car(11, 118);
     putf(a + 0x18, 2.0f);
     pair(3, 10, 11);
     distance(10, 11, 15.0f);
@@ -159,8 +160,12 @@ TEST_F(PairUpkeepTest, PairsDropForAStoppedCarTheDistanceTheLanesOrALeavingCar) 
         EXPECT_EQ(live().size(), c.kept ? 1u : 0u);
         if (c.kept) continue;
         EXPECT_EQ(flags(a), 0x10000u) << "retired, unclaimed";
-        if (c.released) EXPECT_EQ(flags(b), 0x10000u);
-        if (!c.second_running) EXPECT_EQ(flags(b), 0x8000u) << "a stopped car is not touched";
+        if (c.released) {
+            EXPECT_EQ(flags(b), 0x10000u);
+        }
+        if (!c.second_running) {
+            EXPECT_EQ(flags(b), 0x8000u) << "a stopped car is not touched";
+        }
     }
 }
 

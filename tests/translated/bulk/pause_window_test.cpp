@@ -116,7 +116,9 @@ TEST_F(PauseWindowTest, BuiltOverTheDialogAndDestroyed) {
         EXPECT_EQ(f.calls_to(kWindowClose).size(), 1u);  // the dialog's destructor ran
         const auto frees = f.calls_to(kFree);
         ASSERT_EQ(frees.size(), (flags & 1) != 0 ? 1u : 0u);
-        if (!frees.empty()) EXPECT_EQ(frees[0].args[0], kWin);
+        if (!frees.empty()) {
+            EXPECT_EQ(frees[0].args[0], kWin);
+        }
         EXPECT_EQ(f.u32(kTib), kEndOfChain);
     }
     // The destructor body ends in the dialog's own.
@@ -199,7 +201,9 @@ TEST_F(PauseWindowTest, OpenInALanRaceSendsTheLeave) {
             EXPECT_EQ(f.u32(player(i) + 8), left ? 7u : 3u) << i;
         }
         // Sent after the pause.
-        if (!c.to.empty()) EXPECT_EQ(f.calls_to(kPause).size(), 1u);
+        if (!c.to.empty()) {
+            EXPECT_EQ(f.calls_to(kPause).size(), 1u);
+        }
     }
     // A host with no players, or a negative count, sends nothing.
     for (const std::uint32_t n : {0u, 0xFFFFFFFFu}) {

@@ -276,12 +276,16 @@ TEST_F(VariantNineTest, InitThenTheStatesOfOneRace) {
             EXPECT_EQ(f.u32(kGoal), 140u);
             EXPECT_EQ(f.u32(records_at() + 24), 0xFFFFFFFFu);
         }
-        if (std::string(s.what) == "under way") EXPECT_EQ(f.calls[1].args[0], records_at());
+        if (std::string(s.what) == "under way") {
+            EXPECT_EQ(f.calls[1].args[0], records_at());
+        }
         if (std::string(s.what) == "at the start threshold") {
             EXPECT_EQ(f.u8(kStartFlag), 1u);
             EXPECT_EQ(f.u32(kCountdown), 1u);
         }
-        if (std::string(s.what) == "racing") EXPECT_EQ(f.u8(kStartFlag), 0u);  // the countdown ran out
+        if (std::string(s.what) == "racing") {
+            EXPECT_EQ(f.u8(kStartFlag), 0u);  // the countdown ran out
+        }
         if (std::string(s.what) == "at the goal") {
             EXPECT_EQ(f.u32(kLevel), 0u);  // race index 0 moves no level
             EXPECT_EQ(f.u32(0x686260 + 8), 3u);
@@ -298,7 +302,9 @@ TEST_F(VariantNineTest, InitThenTheStatesOfOneRace) {
         frame();
         const std::vector<std::uint32_t> shown = {0x4659F0, 0x465860, 0x465970};
         EXPECT_EQ(addresses(), level == 0 ? std::vector<std::uint32_t>{0x4659F0} : shown);
-        if (level != 0) EXPECT_EQ(f.calls[1].args[0], 0x2B0041u);
+        if (level != 0) {
+            EXPECT_EQ(f.calls[1].args[0], 0x2B0041u);
+        }
         EXPECT_EQ(f.u32(kState), 3u);
     }
     // A state the control does not know goes to 3.
@@ -543,7 +549,9 @@ TEST_F(VariantNineTest, DestroyReleasesARunningRace) {
         EXPECT_EQ(f.calls_to(0x47DA40).size(), state == 5 ? 1u : 0u);
         const std::uint32_t expected[] = {0, 0, 1, 0xEEEEEEEE, 0, 0, 1, 0xEEEEEEEE, 0, 0, 0, 0, 0, 0, 0};
         for (std::uint32_t i = 0; i < 15; ++i)
-            if (i != 9) EXPECT_EQ(f.u32(0x8421A0 + 4 * i), expected[i]) << i;
+            if (i != 9) {
+                EXPECT_EQ(f.u32(0x8421A0 + 4 * i), expected[i]) << i;
+            }
         EXPECT_EQ(f.u8(kStartFlag), 0u);
         EXPECT_EQ(f.u8(kStartFlag + 1), 0xEEu);  // the flag is a byte
         EXPECT_EQ(f.u32(kIndex), 0xFFFFFFFFu);

@@ -55,7 +55,9 @@ TEST_F(RenderLeavesTest, EmissionVectorsCopyBitForBit) {
             const u32 at = kWorks + o;
             const bool written = (at >= work + c.base_at && at < work + c.base_at + 12) ||
                                  (at >= work + c.spread_at && at < work + c.spread_at + 12);
-            if (!written) ASSERT_EQ(after[o], before[o]) << std::hex << at;
+            if (!written) {
+                ASSERT_EQ(after[o], before[o]) << std::hex << at;
+            }
         }
     }
     EXPECT_EQ(kWorks + kWorkBytes * 4, 0x8A8F28u);

@@ -294,7 +294,9 @@ TEST_F(RootWalkTest, TextureSlotStoreWritesOnlyWithinALoadedBank) {
         f.calls.clear();
         f.run(0x406680, 0, {c.id, 0x7E7});
         EXPECT_EQ(f.calls.size(), c.looked_up ? 1u : 0u) << std::hex << c.id;
-        if (c.looked_up) EXPECT_EQ(f.calls[0].args[0], c.id >> 16);
+        if (c.looked_up) {
+            EXPECT_EQ(f.calls[0].args[0], c.id >> 16);
+        }
         for (int i = 0; i < 5; ++i) EXPECT_EQ(f.u32(kSlots + 4 * i), i == c.slot ? 0x7E7u : 0u) << std::hex << c.id;
     }
     // A bank that is not loaded.

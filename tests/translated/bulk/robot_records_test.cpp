@@ -183,7 +183,9 @@ TEST_F(RobotRecordsTest, HandSettersFollowTheRobotsTables) {
             const std::vector<std::uint32_t> asked = named ? std::vector<std::uint32_t>{e.left, e.right}
                                                            : std::vector<std::uint32_t>{};
             EXPECT_EQ(lookups(), asked);
-            if (!named && e.left == 0xFFFFFFFF) EXPECT_EQ(r.eax, 0xFFFFFFFFu);
+            if (!named && e.left == 0xFFFFFFFF) {
+                EXPECT_EQ(r.eax, 0xFFFFFFFFu);
+            }
         }
     }
     // Closed hand 13: no hands, EAX -1.

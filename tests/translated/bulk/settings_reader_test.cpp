@@ -94,7 +94,9 @@ TEST_F(SettingsTest, AMissingValueFailsTheReadAndKeepsWhatWasStored) {
         file(c.text);
         EXPECT_EQ(read(), c.result) << c.text;
         EXPECT_EQ(entries.closes, 1) << c.text;
-        if (std::strlen(c.text) > 6) EXPECT_EQ(i32(0x740C88), 24) << c.text;
+        if (std::strlen(c.text) > 6) {
+            EXPECT_EQ(i32(0x740C88), 24) << c.text;
+        }
     }
     entries.exists = false;
     f.put32(kFileWord, 0);

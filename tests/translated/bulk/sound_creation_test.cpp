@@ -66,7 +66,9 @@ TEST_F(SoundCreationTest, PrimaryFormatIsSetAndThePrimaryBufferLetGo) {
         desc[0] = 36, desc[4] = 1;
         EXPECT_EQ(descriptions[0], desc) << "the primary buffer";
         const std::vector<std::uint8_t> format = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 0, 0};
-        if (c.set_format == kOk) EXPECT_EQ(format_set, format);
+        if (c.set_format == kOk) {
+            EXPECT_EQ(format_set, format);
+        }
         EXPECT_EQ(com.back().object, com[1].object) << "the primary buffer is the one released";
     }
 }
@@ -98,7 +100,9 @@ TEST_F(SoundCreationTest, SoundOfSeveralVoicesOverAnImageInMemory) {
         if (c.result != kOk) {
             EXPECT_EQ(f.u32(kResult), 0xEEEEEEEEu);
             EXPECT_EQ(live(), before) << c.name << ": nothing kept";
-            if (c.count == 0) EXPECT_TRUE(f.calls_to(kNewArray).empty()) << "refused before any allocation";
+            if (c.count == 0) {
+                EXPECT_TRUE(f.calls_to(kNewArray).empty()) << "refused before any allocation";
+            }
             continue;
         }
         const std::vector<u32> desc_words = {36, c.flags, 4096, 0, kFormat, 1, 2, 3, 4};
@@ -168,7 +172,9 @@ TEST_F(SoundCreationTest, StreamingSoundOverANamedFile) {
         EXPECT_EQ(r.removed, 36u);
         if (c.result != kOk) {
             EXPECT_EQ(live(), before) << c.name << ": nothing kept";
-            if (c.result_ptr != 0) EXPECT_EQ(f.u32(kResult), 0xEEEEEEEEu);
+            if (c.result_ptr != 0) {
+                EXPECT_EQ(f.u32(kResult), 0xEEEEEEEEu);
+            }
             continue;
         }
         ASSERT_EQ(descriptions.size(), 1u);

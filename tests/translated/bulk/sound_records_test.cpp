@@ -119,7 +119,9 @@ TEST_F(SoundRecordsTest, DestructorsStopReleaseAndDeleteWhatTheRecordOwns) {
         const auto r = c.routine == 0x412450 || c.routine == 0x412D80 ? f.run(c.routine, record, {})
                                                                      : f.run(c.routine, record, {c.flags});
         EXPECT_EQ(r.removed, c.routine == 0x412450 || c.routine == 0x412D80 ? 0u : 4u) << std::hex << c.routine;
-        if (c.routine == 0x412430 || c.routine == 0x412D60) EXPECT_EQ(r.eax, record) << "the deleting ones";
+        if (c.routine == 0x412430 || c.routine == 0x412D60) {
+            EXPECT_EQ(r.eax, record) << "the deleting ones";
+        }
         std::vector<std::pair<u32, u32>> seen;
         for (const ComCall& x : com) seen.emplace_back(x.object, x.offset);
         EXPECT_EQ(seen, (std::vector<std::pair<u32, u32>>{{v0, kGetStatus},
@@ -139,8 +141,12 @@ TEST_F(SoundRecordsTest, DestructorsStopReleaseAndDeleteWhatTheRecordOwns) {
         EXPECT_EQ(f.calls_to(kDeleteArray).size(), 1u);
         EXPECT_EQ(f.calls_to(kDeleteArray)[0].args[0], array);
         ASSERT_EQ(f.calls_to(kFree).size(), c.frees ? 1u : 0u);
-        if (c.frees) EXPECT_EQ(f.calls_to(kFree)[0].args[0], record);
-        if (!c.frees) EXPECT_EQ(f.u32(record), c.table_after);
+        if (c.frees) {
+            EXPECT_EQ(f.calls_to(kFree)[0].args[0], record);
+        }
+        if (!c.frees) {
+            EXPECT_EQ(f.u32(record), c.table_after);
+        }
     }
 }
 
@@ -252,7 +258,9 @@ TEST_F(SoundRecordsTest, InterfaceReleaseAnswersOneAndReleasesOnlyAnInterface) {
         EXPECT_EQ(r.eax, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(com, c.calls);
-        if (c.object == 0) EXPECT_TRUE(f.calls.empty()) << "nothing called";
+        if (c.object == 0) {
+            EXPECT_TRUE(f.calls.empty()) << "nothing called";
+        }
     }
 }
 

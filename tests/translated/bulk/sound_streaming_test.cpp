@@ -117,7 +117,9 @@ TEST_F(SoundStreamingTest, EarlyReturnsUnlockAndLeaveTheOffsets) {
         EXPECT_EQ(refill(0), c.result) << c.name;
         EXPECT_EQ(calls_of(kUnlock).size(), c.unlocks) << c.name << ": every lock is unlocked";
         EXPECT_EQ(field(44), c.write_after) << c.name;
-        if (c.write_at == kBytes - 8) EXPECT_EQ(calls_of(kUnlock)[0].args[2], area_of[b]) << "both areas";
+        if (c.write_at == kBytes - 8) {
+            EXPECT_EQ(calls_of(kUnlock)[0].args[2], area_of[b]) << "both areas";
+        }
     }
     // Not initialized; a lost buffer filled again whole, nothing else.
     f.put32(kRecord + 12, 0);

@@ -135,7 +135,9 @@ TEST_F(VorbisFileTest, OpensReadsInPiecesRewindsAndCloses) {
         const u32 asked = pieces[i % 6];
         const u32 n = read(rec, asked);
         ASSERT_LE(n, asked);
-        if (got.size() + asked <= pcm.size()) ASSERT_EQ(n, asked) << "a read short of the end delivers it all";
+        if (got.size() + asked <= pcm.size()) {
+            ASSERT_EQ(n, asked) << "a read short of the end delivers it all";
+        }
         const auto part = f.read(kOut, n);
         got.insert(got.end(), part.begin(), part.end());
         ASSERT_LT(i, 10000u);
@@ -183,8 +185,12 @@ TEST_F(VorbisFileTest, DestructorFreesTheFormatAndClearsTheDecoder) {
         std::vector<u32> freed;
         for (const auto& c : f.calls_to(kFree)) freed.push_back(c.args[0]);
         EXPECT_EQ(freed, (flags ? std::vector<u32>{format, rec} : std::vector<u32>{format}));
-        if (!flags) EXPECT_EQ(f.u32(rec), kFileBaseTable);
-        if (!flags) EXPECT_EQ(f.u32(rec + 4), 0u);
+        if (!flags) {
+            EXPECT_EQ(f.u32(rec), kFileBaseTable);
+        }
+        if (!flags) {
+            EXPECT_EQ(f.u32(rec + 4), 0u);
+        }
     }
 }
 

@@ -191,7 +191,9 @@ TEST_F(KeyboardTest, DestructorTakesEveryMemberInTurn) {
         expect_log(want);
         EXPECT_EQ(counters, want_counters) << flags;
         for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(vtables_seen[i], kKeyboardVtable) << "member " << i;
-        if (flags & 1) EXPECT_EQ(vtables_seen[4], kBaseVtable) << "freed as a bare widget";
+        if (flags & 1) {
+            EXPECT_EQ(vtables_seen[4], kBaseVtable) << "freed as a bare widget";
+        }
         EXPECT_EQ(f.u32(kKeyboard), kBaseVtable);
         EXPECT_EQ(f.u32(kTib), kEndOfChain) << "the registration unlinked";
     }
@@ -338,8 +340,9 @@ TEST_F(OverlayTest, SecondOverlayStep) {
         const std::uint32_t second = f.u32(kRuntime + 0x490);
         EXPECT_EQ(second == 0 ? 0 : f.u32(second + 8), c.second_kind) << c.what;
         EXPECT_EQ(f.u8(kRuntime + 0x494), c.second_kind ? 1 : 0) << c.what;
-        if (c.second_kind && c.created == std::vector<std::uint32_t>{c.second_kind})
+        if (c.second_kind && c.created == std::vector<std::uint32_t>{c.second_kind}) {
             EXPECT_EQ(second, made[c.second_kind]) << c.what;
+        }
         EXPECT_EQ(released(), c.released_new ? std::vector<std::uint32_t>{made[c.created.back()]}
                                              : std::vector<std::uint32_t>{})
             << c.what;
@@ -548,7 +551,9 @@ TEST_F(LicenceTest, CourseOpen) {
         const auto r = f.run(0x447520, kLicence, {c.course}, 0xABCDEF00);
         EXPECT_EQ(r.removed, 4u) << c.course;
         EXPECT_EQ(r.eax & 0xFF, c.eax_low) << c.course;
-        if (c.course == 1 || c.course == 4) EXPECT_EQ(r.eax, 1u) << "eax exactly 1";
+        if (c.course == 1 || c.course == 4) {
+            EXPECT_EQ(r.eax, 1u) << "eax exactly 1";
+        }
         if (c.asked < 0) {
             EXPECT_TRUE(f.calls.empty()) << c.course;
         } else {

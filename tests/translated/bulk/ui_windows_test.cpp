@@ -483,7 +483,9 @@ TEST_F(ListBoxTest, DestroyClosesBeforeItDestroys) {
         EXPECT_EQ(f.u32(kBox + 0x960), kBaseVtable);
         EXPECT_EQ(f.u32(kBox + 0x38 + 8), 0u);
         EXPECT_EQ(f.u32(kTib), kEndOfChain);
-        if (flags) EXPECT_EQ(f.calls_to(kRelease).back().args[0], kBox);
+        if (flags) {
+            EXPECT_EQ(f.calls_to(kRelease).back().args[0], kBox);
+        }
     }
 }
 

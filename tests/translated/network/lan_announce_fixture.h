@@ -86,7 +86,7 @@ protected:
             return p;
         });
         f.stand_in(0x4F4590, 0);
-        f.stand_in(0x453FE0, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return c.args[0]; });
+        f.stand_in(0x453FE0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0]; });
         f.stand_in(0x4F46A0, 4);
         f.stand_in(kSlotBare, 0, [this](TranslatedFixture&, const PcRaceCall&) { return state; });
         f.stand_in(kSlotOne, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });

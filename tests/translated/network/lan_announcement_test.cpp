@@ -330,7 +330,9 @@ TEST_F(LanAnnouncementTest, ReadTable) {
             EXPECT_EQ(text_at(b + 57, 17), c.room) << c.name;
             EXPECT_EQ(f.u32(b + 36), 1u);
         }
-        if (c.flag_tag == 8) EXPECT_EQ(f.read(b + 40, 17), Bytes(17, 0xEE)) << "names untouched";
+        if (c.flag_tag == 8) {
+            EXPECT_EQ(f.read(b + 40, 17), Bytes(17, 0xEE)) << "names untouched";
+        }
         // The argument's one reference was the last: the stream is gone.
         EXPECT_EQ(std::count(deleted.begin(), deleted.end(), s), 1) << c.name;
     }

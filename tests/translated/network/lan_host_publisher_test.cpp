@@ -273,7 +273,7 @@ TEST_F(LanHostPublisherTest, RefreshTable) {
         u32 setting;
         std::vector<u32> marked;
     };
-    for (const Change c : {Change{2, {6}}, Change{3, {5}}, Change{0, {3}}, Change{11, {14}}}) {
+    for (const Change& c : {Change{2, {6}}, Change{3, {5}}, Change{0, {3}}, Change{11, {14}}}) {
         f.put8(kAnnRaceSettings + c.setting, 99);
         EXPECT_EQ(refresh(0), 1u) << c.setting;
         EXPECT_EQ(marked(), c.marked) << c.setting;

@@ -476,7 +476,9 @@ TEST_F(LanHostRoomControlTest, InputByFocusAndChoice) {
         EXPECT_EQ(f.u32(kRoom + 0xA90), r.finish) << r.name;
         EXPECT_EQ(leaves, r.leaves) << r.name;
         EXPECT_EQ(f.u8(kRoom + 0x31C5), r.refused) << r.name;
-        if (r.refused) EXPECT_EQ(f.u32(0x68DC70), 501u);
+        if (r.refused) {
+            EXPECT_EQ(f.u32(0x68DC70), 501u);
+        }
     }
 }
 

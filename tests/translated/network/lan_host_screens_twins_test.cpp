@@ -538,8 +538,12 @@ TEST_F(LanHostScreensTest, TheBaseIsBuiltAndTakenDownInOrder) {
         ASSERT_EQ(seen.size(), down.size());
         for (std::size_t i = 0; i < down.size(); ++i) {
             EXPECT_EQ(seen[i].address, down[i].address) << i;
-            if (down[i].ecx != 0) EXPECT_EQ(seen[i].ecx, down[i].ecx) << i;
-            if (down[i].arg0 != 0) EXPECT_EQ(seen[i].arg0, down[i].arg0) << i;
+            if (down[i].ecx != 0) {
+                EXPECT_EQ(seen[i].ecx, down[i].ecx) << i;
+            }
+            if (down[i].arg0 != 0) {
+                EXPECT_EQ(seen[i].arg0, down[i].arg0) << i;
+            }
         }
         EXPECT_EQ(f.u32(screen + 0xA90), 0u) << "the close clears the finish code";
     }

@@ -38,7 +38,9 @@ TEST_F(LanLobbyTest, ConstructorsTakeTheirObjectInEsi) {
             EXPECT_EQ(f.u16(kObject + 32), 41455u);
             EXPECT_EQ(f.u32(kObject + 20), 0u);
         }
-        if (c.routine == 0x430ED0) EXPECT_EQ(f.u32(kObject + 20), 0u);  // join state of the connection base
+        if (c.routine == 0x430ED0) {
+            EXPECT_EQ(f.u32(kObject + 20), 0u);  // join state of the connection base
+        }
     }
     // The lobby: the session base on the object in ESI, then its own class.
     f.block(0x7DD100, 0x40);  // a word the session base clears
@@ -75,8 +77,12 @@ TEST_F(LanLobbyTest, DeletingDestructorsFreeOnBitZero) {
             EXPECT_EQ(f.u32(kObject), c.vtable) << std::hex << c.routine;
             const auto freed = f.calls_to(0x5801A7);
             ASSERT_EQ(freed.size(), (flags & 1) != 0 ? 1u : 0u);
-            if (!freed.empty()) EXPECT_EQ(freed[0].args[0], kObject);
-            if (c.routine == 0x430610) EXPECT_EQ(f.calls_to(0x435B60).size(), 1u);
+            if (!freed.empty()) {
+                EXPECT_EQ(freed[0].args[0], kObject);
+            }
+            if (c.routine == 0x430610) {
+                EXPECT_EQ(f.calls_to(0x435B60).size(), 1u);
+            }
         }
     }
 }

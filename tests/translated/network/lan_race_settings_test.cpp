@@ -192,7 +192,9 @@ TEST_F(LanMenuItemsTest, ListRoutineCases) {
         const auto r = f.run(c.routine, kMenu, takes ? std::vector<std::uint32_t>{c.index} : std::vector<std::uint32_t>{});
         EXPECT_EQ(selection(), c.want_selection) << c.name;
         EXPECT_EQ(r.removed, takes ? 4u : 0u) << c.name;
-        if (c.result != 0xFFFFFFFF) EXPECT_EQ(r.eax, c.result) << c.name;
+        if (c.result != 0xFFFFFFFF) {
+            EXPECT_EQ(r.eax, c.result) << c.name;
+        }
     }
     // Hiding then showing restores both flags, not a selection that moved.
     menu_of(Flags(5, {1, 1}), 1);

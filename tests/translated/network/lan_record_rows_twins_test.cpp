@@ -100,7 +100,9 @@ TEST(LanRecordObjectsGameImage, ClassSlotsWordTextsAndConstant) {
     EXPECT_EQ(slot(0x627FCC, 1), 0x437E70u);
     EXPECT_EQ(slot(0x627FCC, 2), 0x437E90u);
     for (u32 vtable : {0x627EF4u, 0x627EECu, 0x627C30u}) EXPECT_TRUE(code(slot(vtable, 0))) << std::hex << vtable;
-    if (0x753D2Cu + 4 - platform::kExeImageBase <= bytes.size()) EXPECT_TRUE(word(0x753D2C) == 0 || code(word(0x753D2C)));
+    if (0x753D2Cu + 4 - platform::kExeImageBase <= bytes.size()) {
+        EXPECT_TRUE(word(0x753D2C) == 0 || code(word(0x753D2C)));
+    }
     for (u32 text : {0x627FA8u, 0x627F8Cu}) {
         u32 n = 0;
         while (octet(text + n) != 0 && n < 256) ++n;

@@ -72,7 +72,9 @@ TEST(LanSessionBodies, TheGuestAndSessionConstructorsAgreeWithTheSetUp) {
         EXPECT_EQ(translated_call_list(s.memory, service, module, o.routine, registers, std::vector<u32>{}), o.at);
         const std::vector<std::uint8_t> built = bytes(s.memory, o.at, o.bytes);
         for (u32 i = 0; i < o.bytes; ++i)
-            if (built[i] != 0xAA) EXPECT_EQ(built[i], stored[i]) << std::hex << o.at << " +" << std::dec << i;
+            if (built[i] != 0xAA) {
+                EXPECT_EQ(built[i], stored[i]) << std::hex << o.at << " +" << std::dec << i;
+            }
         for (u32 w : o.named)
             EXPECT_EQ(s.memory.u32(o.at + w), u32{stored[w]} | u32{stored[w + 1]} << 8 | u32{stored[w + 2]} << 16 |
                                                   u32{stored[w + 3]} << 24)

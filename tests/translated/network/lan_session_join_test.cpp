@@ -112,7 +112,9 @@ protected:
         EXPECT_EQ(f.u32(kGuest + 36), 0u);
         EXPECT_EQ(f.u32(handle), 0u);
         EXPECT_EQ(f.u32(handle + 4), 0u);
-        if (reply_read) EXPECT_EQ(std::count(deleted.begin(), deleted.end(), reply), 1) << "the last reference dropped";
+        if (reply_read) {
+            EXPECT_EQ(std::count(deleted.begin(), deleted.end(), reply), 1) << "the last reference dropped";
+        }
     }
 };
 

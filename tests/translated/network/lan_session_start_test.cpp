@@ -360,7 +360,9 @@ TEST_F(LanSessionStartTest, AnEmptyArrayOrAMissingCopyKeepsTheLocalAddress) {
         EXPECT_EQ(f.u32(lib.connection + 4), 1u) << refused;
         EXPECT_EQ(f.u32(lib.array), refused ? 0x0B01A8C0u : 0u) << refused;
         ASSERT_EQ(frees.size(), 1u);
-        if (refused) EXPECT_EQ(frees[0], 0u) << "the missing block is handed back as it came";
+        if (refused) {
+            EXPECT_EQ(frees[0], 0u) << "the missing block is handed back as it came";
+        }
     }
 }
 

@@ -179,7 +179,9 @@ TEST_F(LanStartPromptTest, ControlAnswersByMessageItemInputAndSession) {
         EXPECT_EQ(moves, row.moves) << what;
         EXPECT_EQ(reads, row.reads_input ? 1u : 0u) << what;
         EXPECT_EQ(window_slots, std::vector<std::uint32_t>{kPrompt + 0x70}) << "the window's control first";
-        if (row.new_race) EXPECT_EQ(f.u16(0x7D68E0), 0x201u) << "race record 0 reset for the first player";
+        if (row.new_race) {
+            EXPECT_EQ(f.u16(0x7D68E0), 0x201u) << "race record 0 reset for the first player";
+        }
     }
 }
 

@@ -121,9 +121,15 @@ TEST_F(LanStaticObjectsTest, InitialisersTable) {
                 const Made& m = made[n];
                 const u32 at = i.object + step * n;
                 EXPECT_EQ(m.constructor, i.constructor);
-                if (i.passed == P::esi) EXPECT_EQ(m.esi, at) << std::hex << i.routine;
-                if (i.passed == P::ecx) EXPECT_EQ(m.ecx, at) << std::hex << i.routine;
-                if (i.passed == P::stack) EXPECT_EQ(m.arg, at) << std::hex << i.routine;
+                if (i.passed == P::esi) {
+                    EXPECT_EQ(m.esi, at) << std::hex << i.routine;
+                }
+                if (i.passed == P::ecx) {
+                    EXPECT_EQ(m.ecx, at) << std::hex << i.routine;
+                }
+                if (i.passed == P::stack) {
+                    EXPECT_EQ(m.arg, at) << std::hex << i.routine;
+                }
             }
             continue;
         }

@@ -169,7 +169,9 @@ TEST_F(LanTransportFixture, SocketsThroughTheWinsockImports) {
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(f.u32(c.word), c.answer) << c.kind;
         EXPECT_EQ(slots, c.slots) << c.kind << " refusing " << c.refused;
-        if (!c.slots.empty() && c.refused != 19) EXPECT_EQ(bound_port, c.port) << c.kind;
+        if (!c.slots.empty() && c.refused != 19) {
+            EXPECT_EQ(bound_port, c.port) << c.kind;
+        }
     }
     EXPECT_EQ(option_value, 1u);
 }

@@ -116,7 +116,9 @@ void packet_fields(bool translated) {
     r.m.put8(source + 1, 2);
     r.m.put8(source + 2, 9);
     const u32 written = call(0x491940, w, {source, 2});
-    if (translated) EXPECT_EQ(written, 2u);  // the native row answers 0
+    if (translated) {
+        EXPECT_EQ(written, 2u);  // the native row answers 0
+    }
     EXPECT_EQ(r.m.u8(w + 22), 0);
     EXPECT_EQ(r.m.u32(w + 8), 10u);
     EXPECT_EQ(r.m.u32(w + 16), 2u);

@@ -179,7 +179,9 @@ TEST_F(LanUpdateTest, RequiredIdsCountOfMinusOneWaits) {
         f.put32(kSession + 0x54, listed);
         f.run(0x490940, kListener, {});
         EXPECT_EQ(f.u32(kOwn + 0x0C), listed == 0 ? 1u : 2u) << listed;
-        if (listed == 0) EXPECT_EQ(f.u32(kSession + 0xA8), 720u);
+        if (listed == 0) {
+            EXPECT_EQ(f.u32(kSession + 0xA8), 720u);
+        }
     }
 }
 

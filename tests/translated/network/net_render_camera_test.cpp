@@ -263,7 +263,9 @@ TEST_F(NetRaceCameraPlacementTest, PlacementBesideTheNativePlacement) {
                                                                           << at(mine, i);
         EXPECT_EQ(f.read(kTables, kTablesBytes), tables);  // the preset given back
         EXPECT_GE(fl(kCam + 252), 0.65f);
-        if (c.eye_y < 0) EXPECT_EQ(fl(kCam + 252), -0.1f + 0.75f);  // raised to the clearance
+        if (c.eye_y < 0) {
+            EXPECT_EQ(fl(kCam + 252), -0.1f + 0.75f);  // raised to the clearance
+        }
         EXPECT_EQ(depth(), 1);
         EXPECT_EQ(current(), kRenderFirstCurrent);
     }

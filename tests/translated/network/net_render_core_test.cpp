@@ -189,7 +189,9 @@ TEST_F(NetRenderStackTest, TwinOfTheNativeStack) {
         EXPECT_EQ(f.read(kRenderBase, 64 * 64), arena);
         EXPECT_EQ(current(), kRenderBase + static_cast<std::uint32_t>(s.offset));
         EXPECT_EQ(depth(), s.depth);
-        if (!output.empty()) EXPECT_EQ(f.read(kOut, static_cast<std::uint32_t>(output.size())), output);
+        if (!output.empty()) {
+            EXPECT_EQ(f.read(kOut, static_cast<std::uint32_t>(output.size())), output);
+        }
     }
 }
 

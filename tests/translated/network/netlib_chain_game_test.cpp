@@ -57,7 +57,9 @@ TEST(NetlibChainGameImage, VtablesReceiveSlotLimitsAndCachedSize) {
     const u32 c = word(0x628070);
     std::memcpy(&correction, &c, 4);
     EXPECT_EQ(correction, 4294967296.0f);
-    if (0x85EBC4 + 4 <= platform::kExeImageBase + bytes.size()) EXPECT_EQ(word(0x85EBC4), 0u);
+    if (0x85EBC4 + 4 <= platform::kExeImageBase + bytes.size()) {
+        EXPECT_EQ(word(0x85EBC4), 0u);
+    }
     g_chain_image = &bytes;
     EXPECT_EQ(platform::translated_bind_aliases(platform::network_functions, chain_word_reader), "");
     const platform::TranslatedAlias* alias =

@@ -105,7 +105,9 @@ TEST_F(CountedArraysTest, Shrinking) {
         for (std::uint32_t o : objects) EXPECT_EQ(refs(o), 1u);
         const bool moved = c.capacity > 4 * c.count;
         EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations + (moved ? 1 : 0));
-        if (moved) EXPECT_NE(f.u32(array), old);
+        if (moved) {
+            EXPECT_NE(f.u32(array), old);
+        }
     }
     // Refused: nothing changes.
     fill(16, {counted(1)});

@@ -97,8 +97,9 @@ TEST_F(NetworkTest, CryptoStartUpSteps) {
         // The entropy does not outlive the start-up in its frame.
         if (!g_drawn.empty()) buffer = g_drawn[0].first;
         EXPECT_EQ(g_drawn.size(), s.registered == 0xFFFFFFFF ? 0u : 1u) << s.what;
-        if (buffer != 0)
+        if (buffer != 0) {
             for (std::uint32_t i = 0; i < 128; ++i) ASSERT_EQ(f.u8(buffer + i), 0) << s.what << " byte " << i;
+        }
         ASSERT_EQ(logs.size(), s.line ? 1u : 0u) << s.what;
         if (s.line) {
             EXPECT_EQ(logs[0].site[0], 0x60A388u);
@@ -165,8 +166,8 @@ TEST_F(NetworkTest, AStartUpMakesItsKeyPairInTheFirstGroupOfAtLeast128Bytes) {
     auto number = [&](std::uint32_t at, mp_int& v) {
         mp_zero(&v);
         for (std::uint32_t d = f.u32(at); d-- > 0;) {
-            mp_mul_2d(&v, 28, &v);
-            mp_add_d(&v, f.u32(f.u32(at + 12) + 4 * d), &v);
+            EXPECT_EQ(mp_mul_2d(&v, 28, &v), MP_OKAY);
+            EXPECT_EQ(mp_add_d(&v, f.u32(f.u32(at + 12) + 4 * d), &v), MP_OKAY);
         }
     };
     std::vector<std::uint32_t> objects;
@@ -178,13 +179,13 @@ TEST_F(NetworkTest, AStartUpMakesItsKeyPairInTheFirstGroupOfAtLeast128Bytes) {
         EXPECT_EQ(f.u32(object + 4), 1u) << "the group of 128 bytes";
         EXPECT_EQ(f.u32(object + 8), 0u) << "a private pair";
         mp_int x, y, g, p, want;
-        mp_init_multi(&x, &y, &g, &p, &want, nullptr);
+        EXPECT_EQ(mp_init_multi(&x, &y, &g, &p, &want, nullptr), MP_OKAY);
         number(object + 12, x);
         number(object + 28, y);
         mp_set(&g, 2);
-        mp_2expt(&p, 107);
-        mp_sub_d(&p, 1, &p);
-        mp_exptmod(&g, &x, &p, &want);
+        EXPECT_EQ(mp_2expt(&p, 107), MP_OKAY);
+        EXPECT_EQ(mp_sub_d(&p, 1, &p), MP_OKAY);
+        EXPECT_EQ(mp_exptmod(&g, &x, &p, &want), MP_OKAY);
         EXPECT_EQ(mp_cmp(&y, &want), MP_EQ);
         EXPECT_GT(mp_count_bits(&x), 900) << "128 random bytes";
         mp_clear_multi(&x, &y, &g, &p, &want, nullptr);

@@ -242,7 +242,9 @@ TEST_F(InboxTest, RecordReader) {
             EXPECT_TRUE(created.empty()) << s.what;
             // A wrong tag is reported by the stream first.
             ASSERT_EQ(logs.size(), s.wrong_tag ? 2u : 1u) << s.what;
-            if (s.wrong_tag) EXPECT_EQ(logs[0].site[2], 508u) << s.what;
+            if (s.wrong_tag) {
+                EXPECT_EQ(logs[0].site[2], 508u) << s.what;
+            }
             EXPECT_EQ(logs.back().site[2], 54u) << s.what;
             continue;
         }

@@ -379,7 +379,9 @@ TEST_F(NetlibLobbyClientTest, HandleRelease) {
         EXPECT_EQ(f.u32(handle), 0u);
         EXPECT_EQ(f.u32(handle + 4), 0u);
         EXPECT_EQ(deleted, c.destroyed ? std::vector<u32>{reply} : std::vector<u32>{}) << c.refs;
-        if (c.reply && !c.destroyed) EXPECT_EQ(f.u32(reply + 4), c.refs - 1);
+        if (c.reply && !c.destroyed) {
+            EXPECT_EQ(f.u32(reply + 4), c.refs - 1);
+        }
     }
 }
 

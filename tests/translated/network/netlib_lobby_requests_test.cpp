@@ -192,7 +192,7 @@ TEST_F(RepliesTest, ServiceReplies) {
         std::vector<std::pair<u32, u32>> fields;  // (tag, value); tag 8 and 3 by their widths
         bool with_target;
         u32 result, status, kind_read;
-        std::vector<u32> target_counts;
+        std::vector<u32> target_counts{};
     };
     const Case cases[] = {
         {"status 0, kind 2", {{8, 0}, {3, 2}}, true, 1, 0, 1},

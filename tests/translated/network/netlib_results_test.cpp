@@ -142,7 +142,9 @@ TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
         ASSERT_EQ(made.size(), 1u);
         const std::uint32_t rec = made[0];
         EXPECT_EQ(listed().size(), c.read ? 1u : 0u) << c.what;
-        if (!c.read && c.text_length < 128) EXPECT_EQ(f.u32(rec + 168), c.size) << c.what;  // the length never stored
+        if (!c.read && c.text_length < 128) {
+            EXPECT_EQ(f.u32(rec + 168), c.size) << c.what;  // the length never stored
+        }
         // The buffer's whole heap block (16 bytes): the block's bytes when
         // read, nothing written past the buffer either way.
         if (c.size != 0) {

@@ -301,7 +301,9 @@ TEST_F(SessionLayerTest, HandshakeMessageWireEdges) {
         EXPECT_EQ(f.u32(end), c.end) << c.what;
         EXPECT_EQ(f.read(buffer + c.offset, c.written), Bytes(wire.begin(), wire.begin() + c.written)) << c.what;
         for (u32 i = 0; i < 64; ++i)
-            if (i < c.offset || i >= c.offset + c.written) ASSERT_EQ(f.u8(buffer + i), 0xEE) << c.what << " " << i;
+            if (i < c.offset || i >= c.offset + c.written) {
+                ASSERT_EQ(f.u8(buffer + i), 0xEE) << c.what << " " << i;
+            }
     }
 }
 
@@ -377,7 +379,9 @@ TEST_F(SessionLayerTest, SendBudgetTable) {
         EXPECT_EQ(r.removed, 4u) << c.what;
         EXPECT_EQ(static_cast<std::int32_t>(f.u32(budget)), c.left_after) << c.what;
         EXPECT_EQ(f.u8(budget + 4), c.charged_after) << c.what;
-        if (c.routine == test) EXPECT_EQ(r.eax, c.eax) << c.what;
+        if (c.routine == test) {
+            EXPECT_EQ(r.eax, c.eax) << c.what;
+        }
     }
     const u32 budget = f.bump(8);
     f.put32(budget, 77);
@@ -537,14 +541,14 @@ TEST_F(SessionLayerTest, NoKeyLeavesItsRecordUnderTheDebugAndTraceSwitches) {
     EXPECT_EQ(places_of(f.memory, x_head), (std::vector<u32>{x_digits}));
     // x's bytes as a number appear nowhere either.
     mp_int x;
-    mp_init(&x);
+    EXPECT_EQ(mp_init(&x), MP_OKAY);
     for (u32 d = 8; d-- > 0;) {
-        mp_mul_2d(&x, 28, &x);
-        mp_add_d(&x, f.u32(x_digits + 4 * d), &x);
+        EXPECT_EQ(mp_mul_2d(&x, 28, &x), MP_OKAY);
+        EXPECT_EQ(mp_add_d(&x, f.u32(x_digits + 4 * d), &x), MP_OKAY);
     }
     Bytes big(mp_ubin_size(&x));
     size_t written = 0;
-    mp_to_ubin(&x, big.data(), big.size(), &written);
+    EXPECT_EQ(mp_to_ubin(&x, big.data(), big.size(), &written), MP_OKAY);
     mp_clear(&x);
     EXPECT_TRUE(places_of(f.memory, Bytes(big.begin(), big.begin() + 12)).empty());
 }

@@ -67,7 +67,9 @@ TEST(NetlibSessionsGameImage, MessageSlotsDescriptorsLimitsAndGroups) {
         EXPECT_GE(find_hash(text(h[1]).c_str()), 0) << text(h[1]);
     }
     const int digest = find_hash(text(0x5EB048).c_str());
-    if (digest >= 0) EXPECT_EQ(hash_descriptor[digest].hashsize, 24u);
+    if (digest >= 0) {
+        EXPECT_EQ(hash_descriptor[digest].hashsize, 24u);
+    }
     EXPECT_EQ(word(0x5ED498 + 8), 24u) << "the guest descriptor's digest size";
     for (const u32 at : {0x628100u, 0x62806Cu, 0x628138u, 0x6282CCu, 0x6282B8u}) {
         float v;

@@ -219,7 +219,9 @@ TEST_F(SessionsTest, ExportedKeyFieldCases) {
             EXPECT_EQ(f.read(out + c.written, 140 - c.written), Bytes(140 - c.written, 0)) << c.what << ": zero tail";
             EXPECT_EQ(f.u8(out + 140), 0xEE) << c.what << ": nothing past the field";
         }
-        if (c.written > 140) EXPECT_EQ(f.u8(out + 139), 0x5A) << c.what << ": nothing zeroed";
+        if (c.written > 140) {
+            EXPECT_EQ(f.u8(out + 139), 0x5A) << c.what << ": nothing zeroed";
+        }
     }
 }
 
@@ -307,7 +309,9 @@ TEST_F(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         if (writes)
             for (u32 i = 0; i < 1400; ++i) {
                 const bool data = i >= c.offset && i < c.offset + c.written;
-                if (!data) ASSERT_EQ(f.u8(buffer + i), 0xEE) << c.what << " byte " << i;
+                if (!data) {
+                    ASSERT_EQ(f.u8(buffer + i), 0xEE) << c.what << " byte " << i;
+                }
             }
     }
 }
@@ -548,7 +552,9 @@ TEST_F(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
         const auto offer_log = log_watch.calls.back();
         EXPECT_EQ(offer_log.args[3], 0x1234u) << c.what << ": the request number";
         EXPECT_EQ(offer_log.args[4], 0x5678u) << c.what << ": the offer number";
-        if (own != 0) EXPECT_EQ(f.u32(own + 4), 1u) << c.what << ": the endpoint's reference given back";
+        if (own != 0) {
+            EXPECT_EQ(f.u32(own + 4), 1u) << c.what << ": the endpoint's reference given back";
+        }
     }
 }
 

@@ -266,7 +266,9 @@ TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightTriesTheLaneThenTheFallback) {
         driving::CourseProbe probe{c.x, 150.0f, c.z};
         std::uint32_t polygon = 0xEEEE, road = 0xEEEE, mask = 0xEEEE;
         const std::uint32_t lane = driving::get_y_position_43ed20(query, c.lane, 256, probe, &polygon, &road, &mask, -123.5f);
-        if (i != 5) EXPECT_EQ(lane, c.answered);
+        if (i != 5) {
+            EXPECT_EQ(lane, c.answered);
+        }
         EXPECT_EQ(probe.y, c.y);
         EXPECT_EQ(polygon, c.polygon);
         EXPECT_EQ(mask, c.mask);

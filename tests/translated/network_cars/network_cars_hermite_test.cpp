@@ -169,7 +169,9 @@ TEST_F(NetworkCarsHermiteTest, EdgeCubicAndItsParameter) {
         const auto r = leaf(0x494D30, {}, 0, kCubic);
         const float twin = driving::calc_carry_variable(c.x, {c.c3, c.c2, c.c1});
         EXPECT_EQ(nc_bits(r.xmm0), nc_bits(twin)) << c.c3;
-        if (!std::isnan(c.want)) EXPECT_EQ(r.xmm0, c.want);
+        if (!std::isnan(c.want)) {
+            EXPECT_EQ(r.xmm0, c.want);
+        }
         EXPECT_EQ(r.edx, 0xD0D0D0D0u);
     }
 }

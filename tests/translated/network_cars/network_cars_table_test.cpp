@@ -33,7 +33,9 @@ TEST(NetworkCarsTable, TableIsTheListAscendingAndUnique) {
     for (const TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f, ++n) {
         ASSERT_LT(n, lines.size());
         EXPECT_EQ(f->x86, lines[n].address) << lines[n].name;
-        if (n > 0) EXPECT_LT(network_cars_functions[n - 1].x86, f->x86);
+        if (n > 0) {
+            EXPECT_LT(network_cars_functions[n - 1].x86, f->x86);
+        }
         EXPECT_TRUE(seen.insert(f->x86).second);
         EXPECT_TRUE(network_cars_translated(f->x86));
         EXPECT_EQ(translated_pops(network_cars_pops_table(), f->x86), lines[n].removes) << lines[n].name;

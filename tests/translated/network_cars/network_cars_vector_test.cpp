@@ -58,7 +58,9 @@ TEST_F(NetworkCarsVectorTest, UnitVectorMultipliesByTheReciprocalAboveTheFloor) 
         }
         EXPECT_EQ(std::bit_cast<std::uint64_t>(r.st0), std::bit_cast<std::uint64_t>(native));
         EXPECT_EQ(vec_bits(kA), vb(twin.x, twin.y, twin.z));
-        if (!c.scaled) EXPECT_EQ(vec_bits(kA), vb(c.x, c.y, c.z));
+        if (!c.scaled) {
+            EXPECT_EQ(vec_bits(kA), vb(c.x, c.y, c.z));
+        }
     }
     // The reciprocal times 6, one unit above 6 divided by the length.
     put_vec(kA, 1.0f, 0.0f, 6.0f);

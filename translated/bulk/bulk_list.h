@@ -39,6 +39,13 @@
 // services, the course events' steps and HUD, road placement and band
 // tests, the licence's request grades and the Thrill Chase lookups
 // (translated/routines/request_stubs.h and the headers it includes).
+// LAN ratings: the update after a LAN race, the set-and-grade step, the
+// pairwise update, the array constructor and the runtime's power
+// (translated/routines/lan_ratings.h).
+// LAN race state: group records and queries, the running gate and tick step,
+// statistics setting words, status texts, the race entry table, clock and
+// race progress messages (translated/routines/lan_group_records.h,
+// lan_race_entries.h).
 // Race flow: the race's car slots, the music gates, the recorded cars'
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
@@ -106,6 +113,9 @@
 
 #define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
     X(0x402300, F_402300, method, 0, body::F_402300<Set>)
+
+#define VLR_BULK_LAN_RATINGS_1(X)                                                \
+    X(0x4035C0, F_4035c0, plain, 16, body::F_4035c0<Set>)
 
 #define VLR_BULK_RENDER_CORE_1(X)                                                \
     X(0x4041E0, F_4041e0, plain, 0, body::F_4041e0<Set>)                         \
@@ -454,19 +464,100 @@
     X(0x451950, F_451950, plain, 0, body::F_451950<Set>)                         \
     X(0x451970, F_451970, plain, 0, body::F_451970<Set>)
 
+#define VLR_BULK_LAN_RACE_1(X)                                                   \
+    X(0x453290, F_453290, plain, 0, body::F_453290<Set>)                         \
+    X(0x4532A0, F_4532a0, plain, 0, body::F_4532a0<Set>)                         \
+    X(0x4532B0, F_4532b0, plain, 0, body::F_4532b0<Set>)                         \
+    X(0x4532C0, F_4532c0, plain, 0, body::F_4532c0<Set>)                         \
+    X(0x4532D0, F_4532d0, plain, 0, body::F_4532d0<Set>)                         \
+    X(0x4532F0, F_4532f0, plain, 0, body::F_4532f0<Set>)
+
 #define VLR_BULK_RACE_FLOW_2(X)                                                  \
     X(0x453300, F_453300, plain, 0, body::F_453300<Set>)
+
+#define VLR_BULK_LAN_RACE_2(X)                                                   \
+    X(0x453310, F_453310, plain, 0, body::F_453310<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
+#define VLR_BULK_LAN_RACE_3(X)                                                   \
+    X(0x455010, F_455010, plain, 0, body::F_455010<Set>)                         \
+    X(0x4550F0, F_4550f0, plain, 0, body::F_4550f0<Set>)                         \
+    X(0x455130, F_455130, plain, 0, body::F_455130<Set>)                         \
+    X(0x455350, F_455350, plain, 0, body::F_455350<Set>)                         \
+    X(0x4553A0, F_4553a0, plain, 0, body::F_4553a0<Set>)                         \
+    X(0x455420, F_455420, plain, 0, body::F_455420<Set>)                         \
+    X(0x455480, F_455480, plain, 0, body::F_455480<Set>)                         \
+    X(0x4554E0, F_4554e0, plain, 0, body::F_4554e0<Set>)                         \
+    X(0x455530, F_455530, plain, 0, body::F_455530<Set>)                         \
+    X(0x455670, F_455670, plain, 0, body::F_455670<Set>)                         \
+    X(0x455680, F_455680, plain, 0, body::F_455680<Set>)                         \
+    X(0x455940, F_455940, plain, 0, body::F_455940<Set>)                         \
+    X(0x455A00, F_455a00, plain, 0, body::F_455a00<Set>)
+
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
     X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
 
+#define VLR_BULK_LAN_RACE_4(X)                                                   \
+    X(0x455B80, F_455b80, plain, 0, body::F_455b80<Set>)                         \
+    X(0x455BA0, F_455ba0, plain, 0, body::F_455ba0<Set>)                         \
+    X(0x455BD0, F_455bd0, plain, 0, body::F_455bd0<Set>)                         \
+    X(0x455C30, F_455c30, plain, 0, body::F_455c30<Set>)                         \
+    X(0x455D30, F_455d30, plain, 0, body::F_455d30<Set>)                         \
+    X(0x455D40, F_455d40, plain, 0, body::F_455d40<Set>)                         \
+    X(0x455EF0, F_455ef0, plain, 0, body::F_455ef0<Set>)
+
 #define VLR_BULK_COURSE_PLACES_1(X)                                              \
-    X(0x456290, F_456290, plain, 0, body::F_456290<Set>)                         \
+    X(0x456290, F_456290, plain, 0, body::F_456290<Set>)
+
+#define VLR_BULK_LAN_RACE_5(X)                                                   \
+    X(0x4562C0, F_4562c0, method, 8, body::F_4562c0<Set>)                        \
+    X(0x456540, F_456540, plain, 0, body::F_456540<Set>)                         \
+    X(0x456560, F_456560, method, 4, body::F_456560<Set>)                        \
+    X(0x4566C0, F_4566c0, method, 0, body::F_4566c0<Set>)                        \
+    X(0x456790, F_456790, method, 0, body::F_456790<Set>)                        \
+    X(0x4567D0, F_4567d0, method, 12, body::F_4567d0<Set>)                       \
+    X(0x456820, F_456820, method, 8, body::F_456820<Set>)                        \
+    X(0x456A60, F_456a60, method, 0, body::F_456a60<Set>)                        \
+    X(0x456AE0, F_456ae0, method, 4, body::F_456ae0<Set>)                        \
+    X(0x456B40, F_456b40, method, 0, body::F_456b40<Set>)                        \
+    X(0x456C30, F_456c30, method, 0, body::F_456c30<Set>)                        \
+    X(0x456CB0, F_456cb0, plain, 0, body::F_456cb0<Set>)                         \
+    X(0x456CE0, F_456ce0, plain, 0, body::F_456ce0<Set>)                         \
+    X(0x456D90, F_456d90, plain, 0, body::F_456d90<Set>)                         \
+    X(0x456DA0, F_456da0, plain, 0, body::F_456da0<Set>)                         \
+    X(0x456E20, F_456e20, plain, 0, body::F_456e20<Set>)                         \
+    X(0x456E40, F_456e40, plain, 0, body::F_456e40<Set>)                         \
+    X(0x457010, F_457010, plain, 0, body::F_457010<Set>)                         \
+    X(0x457210, F_457210, plain, 0, body::F_457210<Set>)                         \
+    X(0x457410, F_457410, plain, 0, body::F_457410<Set>)                         \
+    X(0x4575B0, F_4575b0, plain, 0, body::F_4575b0<Set>)                         \
+    X(0x457600, F_457600, plain, 0, body::F_457600<Set>)                         \
+    X(0x457790, F_457790, plain, 0, body::F_457790<Set>)                         \
+    X(0x4578D0, F_4578d0, plain, 0, body::F_4578d0<Set>)                         \
+    X(0x457940, F_457940, plain, 0, body::F_457940<Set>)                         \
+    X(0x4579D0, F_4579d0, plain, 0, body::F_4579d0<Set>)                         \
+    X(0x4579E0, F_4579e0, plain, 0, body::F_4579e0<Set>)                         \
+    X(0x4579F0, F_4579f0, plain, 0, body::F_4579f0<Set>)                         \
+    X(0x457A20, F_457a20, plain, 0, body::F_457a20<Set>)                         \
+    X(0x457A30, F_457a30, plain, 0, body::F_457a30<Set>)                         \
+    X(0x457A40, F_457a40, plain, 0, body::F_457a40<Set>)
+
+#define VLR_BULK_COURSE_PLACES_3(X)                                              \
     X(0x458410, F_458410, plain, 0, body::F_458410<Set>)                         \
     X(0x458460, F_458460, plain, 0, body::F_458460<Set>)
+
+#define VLR_BULK_LAN_RACE_6(X)                                                   \
+    X(0x458650, F_458650, plain, 8, body::F_458650<Set>)                         \
+    X(0x4586A0, F_4586a0, plain, 8, body::F_4586a0<Set>)                         \
+    X(0x4586F0, F_4586f0, plain, 0, body::F_4586f0<Set>)                         \
+    X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
+    X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
+    X(0x458A60, F_458a60, plain, 0, body::F_458a60<Set>)                         \
+    X(0x458AF0, F_458af0, plain, 0, body::F_458af0<Set>)                         \
+    X(0x458B80, F_458b80, plain, 0, body::F_458b80<Set>)                         \
+    X(0x458D10, F_458d10, plain, 0, body::F_458d10<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
@@ -780,6 +871,10 @@
     X(0x496410, F_496410, plain, 0, body::F_496410<Set>)                         \
     X(0x496460, F_496460, plain, 0, body::F_496460<Set>)
 
+#define VLR_BULK_LAN_RATINGS_2(X)                                                \
+    X(0x498400, F_498400, plain, 0, body::F_498400<Set>)                         \
+    X(0x498410, F_498410, plain, 0, body::F_498410<Set>)
+
 #define VLR_BULK_RACE_START_4(X)                                                 \
     X(0x499C00, F_499c00, plain, 0, body::F_499c00<Set>)                         \
     X(0x499CC0, F_499cc0, plain, 0, body::F_499cc0<Set>)                         \
@@ -967,6 +1062,11 @@
 
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
+
+#define VLR_BULK_LAN_RATINGS_3(X)                                                \
+    X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)                         \
+    X(0x4EF1E0, F_4ef1e0, method, 4, body::F_4ef1e0<Set>)                        \
+    X(0x4EF410, F_4ef410, plain, 0, body::F_4ef410<Set>)
 
 #define VLR_BULK_RACE_FLOW_9(X)                                                  \
     X(0x4EF420, F_4ef420, plain, 0, body::F_4ef420<Set>)                         \
@@ -1469,6 +1569,7 @@
     X(0x523B00, F_523b00, method, 12, body::F_523b00<Set>)                       \
     X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>)                       \
     X(0x523CD0, F_523cd0, method, 4, body::F_523cd0<Set>)                        \
+    X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>)                        \
     X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>)                        \
     X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>)                        \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
@@ -1506,6 +1607,9 @@
 #define VLR_BULK_NETLIB_BASE_6(X)                                                \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
+#define VLR_BULK_LAN_RATINGS_4(X)                                                \
+    X(0x5826D0, F_5826d0, plain, 0, body::F_5826d0<Set>)
+
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X) VLR_BULK_RENDER_LEAVES_4(X)
@@ -1518,7 +1622,7 @@
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
-#define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
+#define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
@@ -1529,6 +1633,8 @@
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+#define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
+#define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
@@ -1537,6 +1643,7 @@
     VLR_BULK_RACE_START_1(X)                                                     \
     VLR_BULK_RENDER_LEAVES_1(X)                                                  \
     VLR_BULK_UI_TOOLKIT_1(X)                                                     \
+    VLR_BULK_LAN_RATINGS_1(X)                                                    \
     VLR_BULK_RENDER_CORE_1(X)                                                    \
     VLR_BULK_RACE_SETUP_1(X)                                                     \
     VLR_BULK_RENDER_CORE_2(X)                                                    \
@@ -1578,10 +1685,17 @@
     VLR_BULK_COURSE_AREA_2(X)                                                    \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
     VLR_BULK_COURSE_AREA_3(X)                                                    \
+    VLR_BULK_LAN_RACE_1(X)                                                       \
     VLR_BULK_RACE_FLOW_2(X)                                                      \
+    VLR_BULK_LAN_RACE_2(X)                                                       \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
+    VLR_BULK_LAN_RACE_3(X)                                                       \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
+    VLR_BULK_LAN_RACE_4(X)                                                       \
     VLR_BULK_COURSE_PLACES_1(X)                                                  \
+    VLR_BULK_LAN_RACE_5(X)                                                       \
+    VLR_BULK_COURSE_PLACES_3(X)                                                  \
+    VLR_BULK_LAN_RACE_6(X)                                                       \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_COURSE_AREA_4(X)                                                    \
@@ -1621,6 +1735,7 @@
     VLR_BULK_ARCADE_SCENE_1(X)                                                   \
     VLR_BULK_RACERS_3(X)                                                         \
     VLR_BULK_ARCADE_SCENE_2(X)                                                   \
+    VLR_BULK_LAN_RATINGS_2(X)                                                    \
     VLR_BULK_RACE_START_4(X)                                                     \
     VLR_BULK_SESSION_NOTICES_3(X)                                                \
     VLR_BULK_ARCADE_SCENE_3(X)                                                   \
@@ -1650,6 +1765,7 @@
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
+    VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_RACE_ATTACK_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_7(X)                                                \
@@ -1685,7 +1801,8 @@
     VLR_BULK_SOUND_LIBRARY_4(X)                                                  \
     VLR_BULK_NETLIB_BASE_5(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
-    VLR_BULK_NETLIB_BASE_6(X)
+    VLR_BULK_NETLIB_BASE_6(X)                                                    \
+    VLR_BULK_LAN_RATINGS_4(X)
 
 // The second list: game routines outside the set that only native code
 // answers (or that the set does not hold yet) and that remove their own
@@ -1771,7 +1888,6 @@
     P(0x50E140, 4, none, eax) /* race events, lane choice signs from the request */                         \
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
-    P(0x523CF0, 4, none, eax) /* library string, shared copy */                                             \
     P(0x523E80, 4, none, eax) /* library logger, new root channel */                                        \
     P(0x525670, 20, none, eax) /* log channel, delivery down a path */                                      \
     P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \

@@ -15,7 +15,7 @@ constexpr std::uint32_t kFlowWord = 0x842820, kEntries = 0x842824, kArmed = 0x84
                         kPairIndex = 0x842851, kFadeFrames = 0x842858, kFlowWord2 = 0x842860, kPage = 0x84286C,
                         kStage = 0x842874, kChosen = 0x842884, kCommonKind = 0x842888, kCommonFirst = 0x687774,
                         kCommonSecond = 0x687778, kLoaderStep = 0x83DAF0, kAreaSlot = 0x7D2D84;
-constexpr std::uint32_t kPlayerText = 0x455940, kSelection = 0x49EED0, kSpritesClear = 0x428600, kSoundStop = 0x401030,
+constexpr std::uint32_t kLanGroup = 0x7DF100, kSelection = 0x49EED0, kSpritesClear = 0x428600, kSoundStop = 0x401030,
                         kAttractRelease = 0x45AF40, kCameraReset = 0x487240, kRelease = 0x4285A0, kCreate = 0x428320,
                         kArcadeReset = 0x4B6F80, kSoundBoot = 0x424600, kSoundUnload = 0x4276B0, kVoiceSet = 0x427DB0,
                         kRequestBank = 0x42DEB0, kBanksLoaded = 0x42DF90, kAnimationsLoaded = 0x4299A0,
@@ -33,8 +33,9 @@ protected:
         f.block(0x7D2D00, 0x100);
         f.block(0x836300, 0x100);
         f.block(kTextStateBlock, 0x4C);  // the text state reset runs in the set
+        f.block(kLanGroup, 0x250);       // the running gate runs in the set: no LAN session
         for (const std::uint32_t a :
-             {kPlayerText, kSelection, kSpritesClear, kSoundStop, kAttractRelease, kCameraReset, kRelease,
+             {kSelection, kSpritesClear, kSoundStop, kAttractRelease, kCameraReset, kRelease,
               kArcadeReset, kSoundBoot, kSoundUnload, kVoiceSet, kRequestBank, kBanksLoaded, kAnimationsLoaded,
               kLanGoOn, kCourseLoad, kRobotFiles, kCategoryLoad, kCategoryRecords, kMilesInit,
               kRequestMode})
@@ -62,7 +63,7 @@ protected:
                                           ? 2
                                       : c.address == kCreate        ? 3
                                       : c.address == kCategoryLoad ? 4
-                                      : c.address == kPlayerText || c.address == kSoundStop ||
+                                      : c.address == kSoundStop ||
                                                 c.address == kRelease || c.address == kRequestMode
                                           ? 1
                                           : 0;
@@ -108,8 +109,7 @@ TEST_F(ArcadeSceneTest, RestartMovesTheChosenEntryOnInTheSteppedSelection) {
         EXPECT_EQ(eax, 0x7020u);
         EXPECT_EQ(f.u32(kCommonFirst), 0x7011u);
         EXPECT_EQ(f.u32(kCommonSecond), 0x7020u);
-        EXPECT_EQ(log(), (Log{{kPlayerText, 1},
-                              {kSelection},
+        EXPECT_EQ(log(), (Log{{kSelection},
                               {kSpritesClear},
                               {kSoundStop, 0},
                               {kAttractRelease},
@@ -152,9 +152,9 @@ TEST_F(ArcadeSceneTest, RestartResetsTheFlowBlockAndRemakesTheCommonSprites) {
 }
 
 TEST_F(ArcadeSceneTest, RestartStopsAtTheFirstFaultingCallee) {
-    // The per-player text lines are not answered by anything yet: the
-    // restart ends there, the block untouched.
-    f.drop_stand_in(kPlayerText);
+    // The selection is answered by nothing here: the restart ends there,
+    // the block untouched.
+    f.drop_stand_in(kSelection);
     f.put32(kFlowWord, 0x55);
     EXPECT_ANY_THROW(f.run(0x4B86B0, 0, {}));
     EXPECT_EQ(f.u32(kFlowWord), 0x55u);

@@ -840,6 +840,28 @@ void lan_seeds(const std::string& folder) {
         write(folder, "lan_session_state_fuzz", "guest_echo", {0x0D, 0, 3, 0, 0, 0, 100, 0, 0, 0, 100, 0}, false);
         write(folder, "lan_session_state_fuzz", "host_ask", {0x0B, 0, 3, 0, 0, 0, 100, 0, 0, 0}, false);
     }
+    // A set-up record of level 4 on every course with its name, for each of
+    // the unpack, the pack, the group rule and the address pick (two
+    // interfaces, the second outside the private ranges).
+    {
+        std::vector<std::uint8_t> record = {1, 2, 3, 0, 1, 5, 0, 4, 0, 1, 0, 1, 0, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0x3F};
+        for (const char ch : {'H', 'O', 'S', 'T'}) record.push_back(static_cast<std::uint8_t>(ch));
+        record.resize(0x24, 0);
+        for (std::uint8_t mode = 0; mode < 3; ++mode) {
+            std::vector<std::uint8_t> in = {mode};
+            in.insert(in.end(), record.begin(), record.end());
+            write(folder, "lan_setup_record_fuzz", "record_" + std::to_string(mode), in, false);
+        }
+        std::vector<std::uint8_t> pick(1 + 0x24 + 0x40 + 4 + 120 + 4 + 1036, 0);
+        pick[0] = 3;
+        std::vector<std::uint8_t> table(760, 0);
+        const std::uint8_t first[4] = {192, 168, 1, 5}, second[4] = {172, 16, 0, 9};
+        std::copy(first, first + 4, table.begin() + 8);
+        std::copy(second, second + 4, table.begin() + 76 + 8);
+        pick.insert(pick.end(), table.begin(), table.end());
+        pick.push_back(3);  // two entries
+        write(folder, "lan_setup_record_fuzz", "address_pick", pick, false);
+    }
     const std::string name = "/tmp/lan/10.0.0.3:41456";
     write(folder, "lan_vlan_sender_fuzz", "socket_name", std::vector<std::uint8_t>(name.begin(), name.end()), false);
     // Scripts for a hosting copy: a source byte, a 16-bit length, the

@@ -1,6 +1,7 @@
 // Host records and player records of arbitrary bytes through a few frames
 // of the host list (fill, settings, label refresh, draw) and of the host
-// room (fill, rows, draw), then the guest room's frames and the wait and
+// room (fill, rows, draw), native or, as the flags byte chooses, as the
+// network set's translations, then the guest room's frames and the wait and
 // error screens' controls as the network set's translations over the
 // input's players, lobby state, event bytes, pad and error code, on the
 // default synthetic image. Whatever the bytes: nothing raised (a setting

@@ -337,7 +337,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x491FE0: n.box_answer_491fe0(self, a0); return give(0);
     case 0x4926F0: return give(n.message_4926f0(self));
     case 0x492750: n.message_free_492750(self); return give(0);
-    case 0x4927B0: n.message_init_4927b0(self); return give(0);
+    case 0x4927B0: n.message_init_4927b0(self); return give(1);  // AL 1: the box is built
     case 0x492A00: return give(n.message_close_ready_492a00(self));
     case 0x492A40: n.message_title_492a40(); return give(0);
     case 0x492A80: return give(n.message_cancel_492a80(self));

@@ -244,6 +244,14 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     }
     case 0x4ED250: check(menu(n, self).prev_4ed250()); return give(0);
     case 0x4ED2A0: check(menu(n, self).next_4ed2a0()); return give(0);
+    // The selection moved to the argument, only from a selection within
+    // the items (AL 1); any other selection stays (AL 0).
+    case 0x4ED930: {
+        const std::int32_t selected = m.i32(self), count = m.i32(self + 4);
+        if (selected < 0 || selected >= count) return give(0);
+        m.put32(self, arg(0));
+        return give(1);
+    }
     case 0x4ED3E0: check(menu(n, self).display_4ed3e0(m.f32(kFrameClock), glyphs, images)); return give(0);
     case 0x4EDA60: check(menu(n, self).clear_4eda60()); return give(0);
     case 0x4EDAB0:

@@ -86,6 +86,11 @@ void setup_windows(NativeRuntimeContext& c, State& s) {
     m.put32(0x85DE94, 0x5251E0);
     m.put8(0x85DEB4, 1);
     m.map(0x7F1938, c.race.g_7f1938.data(), 4);
+    // 28 and 29: the screen transition's active byte and token, the
+    // runtime's own, so that network code and the frontend's transition
+    // share one value.
+    m.map(0x84A9FD, &c.frontend.event.transition.active, 1);
+    m.map(0x68A670, bytes_of(&c.frontend.event.transition.token), 4);
     s.base_mappings = m.count();
 }
 

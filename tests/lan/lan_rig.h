@@ -55,7 +55,8 @@ inline velora::platform::lan::State& started() {
     return s;
 }
 
-// Every case starts from a fresh context, and so a fresh module, as it
+// Every case starts from a fresh context, and so a fresh module, and with
+// no network platform but what it sets itself, as it
 // does under ctest's one process per case: the test environment gives the
 // installed image up after each case, the module's set-up windows map the
 // image's bytes, and the context keeps what a case's calls cached in it.
@@ -64,6 +65,8 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override {
         delete context_holder();
         context_holder() = new NativeRuntimeContext();
+        // A case's network platform (a memory LAN of its own) ends with it.
+        velora::platform::native_network_set_platform(velora::platform::PcNetworkPlatform{});
     }
 };
 inline const bool fresh_module = [] {

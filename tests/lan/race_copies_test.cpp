@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "race_copies_rig.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_screen_store.h"
+#include "runtime/frontend_event.h"
 
 namespace {
 
@@ -131,6 +134,67 @@ struct Room {
     bool drawn(u32 row) { return c.m.u32(screen + 5948 + 140 * row + 4) == 71 && c.m.u32(screen + 5948 + 140 * row) == 4; }
 };
 
+// The start prompt (kind 19) the refused start asked for, opened and
+// driven through the frontend with its own class table and the frontend
+// base's input query: it shows the refusal with two items; confirm on the
+// first starts a new race (the start generation one up) and keeps the
+// prompt; cancel closes it (its suspend leaves message 500), and the room,
+// suspended under it and initialised again, runs on.
+void start_prompt(Copy& c, Room& room) {
+    NativeEventFunction36State& fe = context().frontend;
+    NativeRuntimeContext* before = fe.context;
+    fe.context = &context();
+    FrontendInputSnapshot& pad = fe.event.input;
+    pad = {};
+    // The frontend suspends the room it stacks the prompt over.
+    u32 out = 0;
+    EXPECT_EQ(native_network_screen_slot(context(), room.screen, 16, out), 1u) << native_network_stats().last_fault;
+    fe.event.missing = 0;
+    const u32 handle = native_stage12_callback(&fe, 0x443520, 19);
+    ASSERT_EQ(handle, screen_handle::kNetworkBase + 19) << native_network_stats().last_fault;
+    const u32 prompt = fe.screens.network_objects[19];
+    ASSERT_NE(prompt, 0u);
+    EXPECT_EQ(c.m.u32(prompt), 0x59DAD4u);
+    auto slot = [&](u32 number, u32 buttons = 0) {
+        pad = {};
+        pad.buttons = buttons;
+        fe.event.missing = 0;
+        const u32 answer = native_stage12_handle_virtual(&fe, handle, number);
+        EXPECT_EQ(fe.event.missing, 0u) << "slot " << number << " " << native_network_stats().last_fault;
+        pad = {};
+        return answer;
+    };
+    EXPECT_EQ(slot(4) & 0xFF, 1u);
+    EXPECT_EQ(c.m.u32(prompt + 8), 19u);
+    EXPECT_EQ(c.m.u32(0x68DC70), 501u) << "the refusal's message kept";
+    EXPECT_EQ(c.m.u32(prompt + 0x34), 0u) << "the first item selected";
+    const u32 generation = c.m.u32(0x7D68A4);
+    c.tick();
+    EXPECT_EQ(slot(8, 0x1), 0u) << "a new race keeps the prompt";
+    slot(12);
+    EXPECT_EQ(c.m.u32(0x7D68A4), generation + 1);
+    for (u32 i = 0; i < 5; ++i) {
+        c.tick();
+        EXPECT_EQ(slot(8), 0u);
+        slot(12);
+    }
+    EXPECT_EQ(c.m.u32(0x7D68A4), generation + 1) << "one new race for one confirm";
+    c.tick();
+    EXPECT_EQ(slot(8, 0x8), 2u) << "cancel closes the prompt";
+    slot(16);
+    EXPECT_EQ(c.m.u32(0x68DC70), 500u);
+    slot(0);
+    fe.context = before;
+    // Back in the room.
+    EXPECT_EQ(native_network_screen_slot(context(), room.screen, 4, out), 1u) << native_network_stats().last_fault;
+    c.m.put32(room.screen, room.table);
+    for (u32 i = 0; i < 60; ++i) EXPECT_EQ(room.frame(), 0u) << i;
+    EXPECT_EQ(c.m.u32(room.screen + 4), 83u) << "the room asks for no screen";
+    EXPECT_TRUE(room.drawn(0));
+    EXPECT_TRUE(room.drawn(1));
+    EXPECT_EQ(c.m.u32(0x7D68A4), generation + 1);
+}
+
 // The host and the guest of one room: once the guest is accepted, both
 // rooms show the two players; the host's start is refused while the guest
 // has not reached the race (UI text 501, state word 19, answer 4).
@@ -157,6 +221,7 @@ TEST(LanChild, RoomHost) {
     EXPECT_EQ(room.frame(0), 4u);
     EXPECT_EQ(c.m.u32(room.screen + 4), 19u);
     EXPECT_EQ(c.m.u32(0x68DC70), 501u);
+    start_prompt(c, room);
     c.until(1.0, [] { return false; });
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }

@@ -18,4 +18,12 @@ TEST(LanTransportCopies, TwoCopiesRaceOverTheTranslatedHandlersAndFrames) {
                               "5156a0,515780,5157b0,515b60,516460,516500,516850,516a10,516b10"});
 }
 
+// The same race with the LAN link's whole frame, the update the tick's
+// walk enters by address, translated in both copies: it reaches the
+// transport directly, and the outcome is the native one.
+TEST(LanTransportCopies, TwoCopiesRaceUnderTheTranslatedUpdate) {
+    lan_test::VlanDir dir;
+    lan_test::run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000, {"VLR_NET_TR=490940"});
+}
+
 }  // namespace

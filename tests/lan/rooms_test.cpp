@@ -383,9 +383,10 @@ TEST(LanScreensHarness, RemoteRecordsNeverFault) {
 }
 
 // The same records with the default synthetic image installed, so that the
-// harness also runs the guest room, the wait control and the error control
-// as translations over the input's lobby state, event bytes, pad and error
-// code: nothing but a guest address outside guest memory may stop them.
+// harness also runs the host list and host room (flags 30 to 59), the guest
+// room, the wait control and the error control as translations over the
+// input's records, lobby state, event bytes, pad and error code: nothing but
+// a guest address outside guest memory may stop them.
 TEST(LanScreensHarness, TheTranslatedScreensOverRemoteRecords) {
     std::string error;
     ASSERT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
@@ -400,6 +401,7 @@ TEST(LanScreensHarness, TheTranslatedScreensOverRemoteRecords) {
         EXPECT_TRUE(harness.run(in.data(), in.size())) << flags << ": " << harness.failure;
     }
     EXPECT_GT(harness.translated_passes, 0u) << harness.translated_stops << " stopped: " << harness.last_stop;
+    EXPECT_GT(harness.translated_room_passes, 0u) << harness.translated_stops << " stopped: " << harness.last_stop;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/guest_string.h"
 #include "frontend/frontend_title_widgets.h"
 #include "lan/lan_screens.h"
 #include "race_rig.h"

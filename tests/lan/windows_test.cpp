@@ -10,6 +10,7 @@
 #include "lan_rig.h"
 #include "network/network_map_shared.h"
 #include "race/race_end.h"
+#include "runtime/float_transition.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(LanFresh, BeforeTheFirstTickNothingIsMapped) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
-// The 27 set-up windows over an installed image: where each lies, how long,
+// The 29 set-up windows over an installed image: where each lies, how long,
 // whether it takes writes, and which block backs it.
 TEST(LanChild, SetUpWindows) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
@@ -115,6 +116,8 @@ TEST(LanChild, SetUpWindows) {
         {0x655B5A, 1, true, &end.pair_words.byte_655b5a},
         {0x780258, 4, true, &c.frontend.event.race_variant},
         {0x7F1938, 4, true, c.race.g_7f1938.data()},
+        {0x84A9FD, 1, true, &c.frontend.event.transition.active},
+        {0x68A670, 4, true, &c.frontend.event.transition.token},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << row.address);
@@ -194,6 +197,26 @@ TEST(LanWindows, PrivateDataAndBorrowing) {
 }
 
 // The accessors' answers, one row each.
+// The screen transition's active byte and token are the runtime's own:
+// what network code reads, sets and clears is what the frontend's
+// transition holds, and the other way round.
+TEST(LanWindows, TheTransitionGlobalsAreTheRuntimes) {
+    NativeRuntimeContext& c = context();
+    started();
+    velora::driving::PcFloatTransitionGlobals& t = c.frontend.event.transition;
+    velora::driving::transition_global_set_active_4c50d0(t);
+    EXPECT_EQ(lan_test::invoke(0x4C50C0, 0).second & 0xFF, 1u);
+    EXPECT_EQ(t.active, 1u) << "reading does not clear";
+    EXPECT_EQ(lan_test::invoke(0x4C50E0, 0, {7}), std::make_pair(true, 7u));
+    EXPECT_EQ(t.token, 7u);
+    velora::driving::transition_global_set_token_4c50e0(t, 5);
+    EXPECT_EQ(native_network_u32(0x68A670), 5u);
+    EXPECT_TRUE(lan_test::invoke(0x4C5110, 0).first);
+    EXPECT_EQ(t.active, 0u);
+    EXPECT_EQ(velora::driving::transition_global_get_active_4c50c0(t), 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 TEST(LanWindows, Accessors) {
     lan::State& s = started();
     const u32 block = s.heap->alloc(40);

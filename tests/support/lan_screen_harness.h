@@ -3,7 +3,10 @@
 // settings, label refresh, draw) over up to four host records, then a few
 // frames of the host room (fill, rows, draw) over up to six players whose
 // cars, colours, picture frames, states, highlights, ready bytes and names
-// come from the input (names in the font's printable characters), then the
+// come from the input (names in the font's printable characters); with a
+// flags byte above 29 and an installed image, the same frames of both run
+// as the network set's translations (fill, settings, rows and draw; the
+// pad's moves the input's). Then the
 // guest room, the wait screen and the error screen as the network set's
 // translations over the same players and the input's lobby state, event
 // bytes, pad and error code (with an installed image, whose code data the
@@ -110,6 +113,15 @@ public:
         const std::uint32_t wait[] = {0x4DCBE0, 0x4DC140, 0x4DC1A0, 0x47F110, 0x4DCBC0, 0x48F5F0};
         const std::uint32_t error[] = {0x4DD1C0, 0x4DCCC0, 0x4DCD60, 0x4DD190, 0x4DD1B0, 0x48F5F0};
         for (std::uint32_t i = 0; i < 11; ++i) m.put32(guest_table_ + 4 * i, guest[i]);
+        // The host list's and the host room's tables for their translations,
+        // with the frontend base's input action, which removes its argument
+        // as a translated control's call expects.
+        hosts_tr_table_ = s.heap->alloc(48);
+        room_tr_table_ = s.heap->alloc(48);
+        for (std::uint32_t i = 0; i < 11; ++i) {
+            m.put32(hosts_tr_table_ + 4 * i, i == 5 ? 0x48F5F0 : hosts[i]);
+            m.put32(room_tr_table_ + 4 * i, i == 5 ? 0x48F5F0 : room[i]);
+        }
         for (std::uint32_t i = 0; i < 6; ++i) m.put32(wait_table_ + 4 * i, wait[i]);
         for (std::uint32_t i = 0; i < 6; ++i) m.put32(error_table_ + 4 * i, error[i]);
         for (std::uint32_t i = 0; i < 8; ++i) m.put32(lobby_table_ + 4 * i, 0x440DF0);
@@ -135,6 +147,10 @@ public:
         };
         const std::uint32_t flags = next();
         const std::uint32_t hosts = flags % 5;
+        // Above 29 the flags choose the host list's and the host room's
+        // translations over the same records (their code data needs the
+        // installed image).
+        const bool translated_rooms = flags / 30 % 2 == 1 && platform::exe_image_loaded();
         // Names keep to the font's printable characters (a character the font
         // lacks is the draw's own refusal); every other byte is the input's.
         auto printable = [](std::uint8_t b) { return static_cast<std::uint8_t>(b == 0 ? 0 : 0x20 + b % 95); };
@@ -156,6 +172,16 @@ public:
         frame.icons.clear();
         lan::N n(*context_, s);
         try {
+            if (translated_rooms) {
+                translated_rooms_pass(next, word, flags);
+                translated_screens(next, word);
+                m.put32(lan::kSessionWord, 0);
+                if (lan::N::sp != sp) {
+                    failure = "the scratch stack moved";
+                    return false;
+                }
+                return true;
+            }
             // The host list: browsing with the actions of the input.
             const std::uint32_t list = n.hosts_new_441690();
             m.put32(list, hosts_table_);
@@ -215,7 +241,7 @@ public:
     std::string failure;
     // Translated passes run to their end, and those a guest address outside
     // guest memory stopped (the last one's text).
-    std::uint32_t translated_passes = 0, translated_stops = 0;
+    std::uint32_t translated_passes = 0, translated_stops = 0, translated_room_passes = 0;
     std::string last_stop;
 
 private:
@@ -233,6 +259,96 @@ private:
         registers.ecx = ecx;
         running_ = address;
         return platform::translated_call_list(s.memory, service, module, address, registers, args);
+    }
+
+    // The input's players as the host room's session holds them.
+    template <class Next, class Word>
+    std::uint32_t place_players(Next& next, Word& word, std::uint32_t flags) {
+        namespace lan = platform::lan;
+        platform::PcRaceMemory& m = lan::state(*context_).memory;
+        auto printable = [](std::uint8_t b) { return static_cast<std::uint8_t>(b == 0 ? 0 : 0x20 + b % 95); };
+        const std::uint32_t players = 1 + flags / 5 % 6;
+        std::memset(m.at(session_, 256, true), 0, 256);
+        for (std::uint32_t k = 0; k < players; ++k) {
+            const std::uint32_t p = 0x7D6958 + 2160 * k;
+            std::memset(m.at(p, 2160, true), 0, 2160);
+            m.put32(p + 148, word());
+            m.put32(p + 152, word());
+            m.put32(p + 156, word());
+            m.put32(p + 8, word());
+            m.put32(p + 12, word());
+            m.put8(p + 2140, next());
+            for (std::uint32_t i = 0; i < 16; ++i) m.put8(p + 32 + i, printable(next()));
+            m.put32(session_ + 24 + 4 * k, p);
+        }
+        m.put32(session_ + 20, players);
+        m.put32(session_ + 88, 0x7D6958);
+        m.put8(session_ + 5, flags & 1);
+        m.put8(session_ + 7, 1);
+        m.put32(lan::kSessionWord, session_);
+        return players;
+    }
+
+    // The pad buttons of the actions 2 to 5 (up, left, down, right).
+    static std::uint32_t move_buttons(std::uint32_t action) {
+        switch (action) {
+        case 2: return 0x400;
+        case 3: return 0x1000;
+        case 4: return 0x800;
+        case 5: return 0x2000;
+        default: return 0;
+        }
+    }
+
+    // The host list's frames (fill, settings, label refresh, rows, draw)
+    // and then the host room's (fill, rows, panel, draw) as the set's
+    // translations over the input's host and player records, the moves of
+    // the pad the input's. A guest address outside guest memory ends the
+    // pass; anything else raised is the failure.
+    template <class Next, class Word>
+    void translated_rooms_pass(Next& next, Word& word, std::uint32_t flags) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state(*context_);
+        platform::PcRaceMemory& m = s.memory;
+        platform::FrontendInputSnapshot& pad = context_->frontend.event.input;
+        lan::N n(*context_, s);
+        std::uint32_t list = 0, room = 0;
+        try {
+            list = n.hosts_new_441690();
+            m.put32(list, hosts_tr_table_);
+            translated(0x4C6A90, list);
+            for (std::uint32_t f = 0; f < 4; ++f) {
+                pad = {};
+                pad.buttons = move_buttons(next() % 6);
+                translated(0x4C6CB0, list);
+                translated(0x4C6390, list);
+            }
+            pad = {};
+            translated(0x4C6C90, list, {1});
+            list = 0;
+            place_players(next, word, flags);
+            room = n.room_new(true);
+            m.put32(room, room_tr_table_);
+            translated(0x4C76A0, room);
+            for (std::uint32_t f = 0; f < 4; ++f) {
+                pad = {};
+                pad.buttons = move_buttons(next() % 6);
+                translated(0x4C7770, room);
+                translated(0x4C7FB0, room);
+            }
+            pad = {};
+            translated(0x4C7F90, room, {1});
+            room = 0;
+        } catch (const std::exception& e) {
+            pad = {};
+            m.put32(lan::kSessionWord, 0);
+            if (!guest_memory_fault(e.what())) throw;
+            ++translated_stops;
+            last_stop = std::to_string(running_) + ": " + e.what();
+            return;
+        }
+        ++translated_room_passes;
+        m.put32(lan::kSessionWord, 0);
     }
 
     // The guest room over the room's players, then the wait and the error
@@ -304,6 +420,7 @@ private:
     std::vector<std::uint8_t> upper_, stack_;
     std::uint32_t running_ = 0;
     std::uint32_t guest_table_ = 0, wait_table_ = 0, error_table_ = 0, lobby_table_ = 0;
+    std::uint32_t hosts_tr_table_ = 0, room_tr_table_ = 0;
 
     static constexpr std::uint32_t kConstantBase = 0x590000;
     static constexpr std::uint32_t kConstantSize = 0x62A000 - 0x590000;

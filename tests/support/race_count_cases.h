@@ -1,7 +1,9 @@
 // The cases of 0x495930, the number of races carrying the key of a selector
 // entry. One table for every entry of the routine: the race pack's count
 // takes the key (where the case has one), the runtime's race category record,
-// the race set-up commit and the network row take the selector entry.
+// the race set-up commit and the network row take the selector entry, and
+// the network set's translation takes the races laid out as the guest's
+// race category (the cases that hold there).
 #pragma once
 
 #include <array>
@@ -33,6 +35,9 @@ struct RaceCountCase {
     bool loaded = true;                                  // false: no race data at all
     bool selector = true;                                // false: no selector table
     std::uint32_t state = 3;                             // the race category record's state
+    // false: the case is the pack's own refusal (its count, its bounds, its
+    // container), which races laid out as a guest category do not carry.
+    bool guest = true;
 };
 
 inline const RaceCountCase kRaceCountCases[] = {
@@ -53,16 +58,18 @@ inline const RaceCountCase kRaceCountCases[] = {
     {.name = "state 2 answers 0 over loaded races", .index = 0, .count = 0, .state = 2},
     {.name = "no selector table", .index = 0, .count = 0, .selector = false},
     {.name = "race data not loaded", .index = 0, .count = 0, .loaded = false},
-    {.name = "93 records", .index = 0, .count = 0, .spoil = [](platform::RaceAssetPack& p) { p.count = 93; }},
+    {.name = "93 records", .index = 0, .count = 0, .spoil = [](platform::RaceAssetPack& p) { p.count = 93; }, .guest = false},
     {.name = "records past the end",
      .index = 0,
      .count = 0,
-     .spoil = [](platform::RaceAssetPack& p) { p.records_offset = p.bytes.size() - 6391; }},
-    {.name = "no bytes", .index = 0, .count = 0, .spoil = [](platform::RaceAssetPack& p) { p.bytes.clear(); }},
+     .spoil = [](platform::RaceAssetPack& p) { p.records_offset = p.bytes.size() - 6391; },
+     .guest = false},
+    {.name = "no bytes", .index = 0, .count = 0, .spoil = [](platform::RaceAssetPack& p) { p.bytes.clear(); }, .guest = false},
     {.name = "not a container",
      .index = 0,
      .count = 0,
-     .spoil = [](platform::RaceAssetPack& p) { pack_put32(p.bytes, 0, 0x7FFFFFFF); }},
+     .spoil = [](platform::RaceAssetPack& p) { pack_put32(p.bytes, 0, 0x7FFFFFFF); },
+     .guest = false},
 };
 
 // The race data of a case; an empty pack when none is loaded.

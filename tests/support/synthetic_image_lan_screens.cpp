@@ -1,6 +1,7 @@
 // What the network screens read of the image: the host list's, the
 // rooms', the start prompt's and the error screens' class tables, the wait
-// and error controls' tables by lobby state, the text widget's and the frontend window's, the two-number format of the player read-out,
+// and error controls' tables by lobby state, the message box's class table
+// and action tables, the text widget's and the frontend window's, the two-number format of the player read-out,
 // the labels' spacing and top, and the music volume factors.
 #include <cstring>
 
@@ -32,6 +33,17 @@ void place_lan_screens(velora::test_support::SyntheticImage& image) {
     const std::uint32_t error[] = {0x4DD1C0, 0x4DCCC0, 0x4DCD60, 0x4DD190, 0x4DD1B0, 0x48F5F0};
     for (std::uint32_t i = 0; i < std::size(wait); ++i) image.put32(0x5CD834 + 4 * i, wait[i]);
     for (std::uint32_t i = 0; i < std::size(error); ++i) image.put32(0x5CD84C + 4 * i, error[i]);
+    // The network message box: delete, init, control, display, suspend and
+    // the input query; its confirm and cancel actions by message kind 0 to
+    // 30, code bytes its control and cancel read.
+    const std::uint32_t box[] = {0x492B70, 0x4927B0, 0x492B90, 0x492FB0, 0x492B50, 0x48F5F0};
+    for (std::uint32_t i = 0; i < std::size(box); ++i) image.put32(0x5C1C2C + 4 * i, box[i]);
+    const std::uint8_t confirm[31] = {0, 1, 2, 3, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 4, 11,
+                                      11, 11, 11, 5, 6, 11, 7, 8, 9, 9, 9, 9, 9, 10, 9};
+    const std::uint8_t cancel[31] = {0, 1, 2, 3, 7, 7, 7, 7, 7, 7, 7, 2, 7, 7, 2, 4,
+                                     7, 7, 2, 5, 2, 2, 2, 2, 2, 2, 2, 2, 2, 6, 2};
+    image.put(0x492F90, confirm, sizeof confirm);
+    image.put(0x492B28, cancel, sizeof cancel);
     // The race network error screen: delete, init, control, display and
     // suspend.
     const std::uint32_t race_error[] = {0x4DE9B0, 0x4DE7B0, 0x4DE860, 0x4DE920, 0x4DE930};

@@ -433,7 +433,9 @@
     X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)
 
 #define VLR_NETWORK_SCREENS_PANEL(X)                                                 \
+    X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                            \
     X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                            \
+    X(0x48CAF0, F_48caf0, method, 0, body::F_48caf0<Set>)                            \
     X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
@@ -493,11 +495,13 @@
 
 #define VLR_NETWORK_LAN_BOX_2(X)                                                 \
     X(0x492750, F_492750, method, 0, body::F_492750<Set>)                        \
+    X(0x4927B0, F_4927b0, method, 0, body::F_4927b0<Set>)                        \
     X(0x492A00, F_492a00, method, 0, body::F_492a00<Set>)                        \
     X(0x492A40, F_492a40, plain, 0, body::F_492a40<Set>)                         \
     X(0x492A80, F_492a80, method, 0, body::F_492a80<Set>)                        \
     X(0x492B50, F_492b50, method, 0, body::F_492b50<Set>)                        \
     X(0x492B70, F_492b70, method, 4, body::F_492b70<Set>)                        \
+    X(0x492B90, F_492b90, method, 0, body::F_492b90<Set>)                        \
     X(0x492FB0, F_492fb0, method, 0, body::F_492fb0<Set>)
 
 #define VLR_NETWORK_SCREENS_7(X)                                                         \
@@ -1934,6 +1938,7 @@
     P(0x4ED880, 4, none, eax) /* menu row spacing */                             \
     P(0x4ED8A0, 8, none, eax) /* menu position */                                \
     P(0x4ED8C0, 4, none, eax) /* menu layer */                                   \
+    P(0x4ED930, 4, none, eax) /* menu selection moved when in range */           \
     P(0x4EDAF0, 20, none, eax) /* label init */                                  \
     P(0x4EDCC0, 8, none, eax) /* label position */                               \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \

@@ -1,8 +1,10 @@
-// The network message box's display, suspension, destruction, close
-// readiness and leave for the menu through the fixture; what lies outside
+// The network message box's init, frame step, display, suspension,
+// destruction, close readiness and leave for the menu through the fixture; what lies outside
 // the set (the owner, the menu's drawing and clearing, the long text's
 // scroller, the frontend base, the mode requests) is stood in and recorded.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "network_fixture.h"
@@ -300,6 +302,364 @@ TEST_F(LanMessageBoxTest, AnswersZeroOneAndFour) {
         EXPECT_EQ(f.u32(0x988F48), 0u);
         EXPECT_EQ(f.u32(0x988F4C), 0xFFFFFFFFu);
     }
+}
+
+// The window and the menu that init builds, by text length and kind: the
+// window's place and body, its extra height, the menu's place (a short
+// text's below its text, a long text's above the window's foot) and its
+// answers, the second preselected for kinds 3 and 13.
+TEST_F(LanMessageBoxTest, InitByLengthAndKind) {
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    f.block(0x65CFC0, 0x40);
+    f.image32(0x5C1C44, {bits(6.5f)});
+    f.image32(0x5C1858, {bits(12.0f)});
+    f.image32(0x628074, {bits(8.0f)});
+    f.image32(0x6281E8, {bits(3.25f)});
+    std::vector<std::vector<std::uint32_t>> opened, inits, fits;
+    std::vector<std::uint32_t> places, spacing, layers, items, chosen;
+    f.stand_in(0x48D0C0, 36, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, kBox + 0x70);
+        opened.push_back(std::vector<std::uint32_t>(c.args, c.args + 9));
+        return 0u;
+    });
+    f.stand_in(0x48CA90, 0, [](TranslatedFixture&, const PcRaceCall&) { return 263u; });
+    f.stand_in(0x4ECFB0, 20, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, kBox + 0x34);
+        inits.push_back(std::vector<std::uint32_t>(c.args, c.args + 5));
+        return 0u;
+    });
+    f.stand_in(0x48CEF0, 8, [&](TranslatedFixture&, const PcRaceCall& c) {
+        fits.push_back({c.args[0], c.args[1]});
+        return 0u;
+    });
+    f.stand_in(0x48CAD0, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+        platform::pc_answer_st0(c, 92.0);
+        return 0u;
+    });
+    f.stand_in(0x48CAE0, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+        platform::pc_answer_st0(c, 141.0);
+        return 0u;
+    });
+    f.stand_in(0x4ED8A0, 8, [&](TranslatedFixture&, const PcRaceCall& c) {
+        places.push_back(c.args[0]);
+        places.push_back(c.args[1]);
+        return 0u;
+    });
+    f.stand_in(0x4ED880, 4, [&](TranslatedFixture&, const PcRaceCall& c) { return spacing.push_back(c.args[0]), 0u; });
+    f.stand_in(0x4ED8C0, 4, [&](TranslatedFixture&, const PcRaceCall& c) { return layers.push_back(c.args[0]), 0u; });
+    f.stand_in(0x465EB0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x0B180000u + c.args[0]; });
+    f.stand_in(0x4ED160, 8, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, kBox + 0x34);
+        EXPECT_EQ(c.args[1], 0u);
+        items.push_back(c.args[0] - 0x0B180000u);
+        return 0u;
+    });
+    f.stand_in(0x4ED930, 4, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, kBox + 0x34);
+        chosen.push_back(c.args[0]);
+        return 1u;
+    });
+    const std::uint32_t shortbox[] = {bits(10.0f), bits(20.0f), bits(300.0f), bits(100.0f)};
+    for (std::uint32_t i = 0; i < 4; ++i) f.put32(0x65CFF4 + 4 * i, shortbox[i]);
+    f.put32(0x65D008, 0x2A);
+    f.put32(0x65E010, 6);
+    f.put32(kBox + 0x70 + 0x12AC, 200);  // the short text's bottom
+    f.memory.put16(kBox + 0xA8, 222);    // the long window's height
+    const struct {
+        std::uint32_t length;
+        std::int32_t kind;
+        std::uint8_t frame;  // a frame byte of the window set
+        std::vector<std::uint32_t> fit, items, chosen;
+        float y;
+    } cases[] = {
+        {1023, 0, 0, {1, 30}, {497, 498}, {}, 206.5f},
+        {0, 4, 1, {1, 30}, {497, 498}, {}, 206.5f},
+        {1023, 3, 0, {1, 30}, {497, 498}, {1}, 206.5f},
+        {1024, 13, 1, {0, 30}, {497, 498}, {1}, 141.0f + 110.0f - 8.0f},
+        {1024, 23, 0, {0, 30}, {497, 498}, {}, 141.0f + 142.0f - 8.0f},
+        {1024, 24, 0, {0, 12}, {499}, {}, 141.0f + 142.0f - 3.25f},
+        {2000, 29, 1, {0, 12}, {499}, {}, 141.0f + 110.0f - 3.25f},
+        {10, 30, 0, {1, 12}, {527}, {}, 206.5f},
+        {10, 77, 0, {1, 12}, {527}, {}, 206.5f},
+        {10, -1, 0, {1, 30}, {497, 498}, {}, 206.5f},
+    };
+    for (const auto& c : cases) {
+        std::memset(f.memory.at(0x65D00C, 4096, true), 0, 4096);
+        std::memset(f.memory.at(0x65D00C, c.length, true), 'a', c.length);
+        f.put32(0x65E00C, static_cast<std::uint32_t>(c.kind));
+        f.put8(0x65E014, 9);
+        f.put32(0x65E018, 7);
+        f.put8(kBox + 0x1320, 1);
+        f.put8(kBox + 0x1321, 1);
+        f.put8(kBox + 0x1322, 5);
+        f.put8(kBox + 0x47, 5);
+        f.put8(kBox + 0xB1, c.frame);
+        f.put32(kBox + 4, 0);
+        opened.clear(), inits.clear(), fits.clear(), places.clear(), spacing.clear(), layers.clear();
+        items.clear(), chosen.clear(), order.clear();
+        const auto r = f.run(0x4927B0, kBox, {});
+        const bool long_text = c.length >= 1024;
+        const std::string what = std::to_string(c.length) + " characters, kind " + std::to_string(c.kind);
+        EXPECT_EQ(r.eax & 0xFF, 1u) << what;
+        EXPECT_EQ(r.removed, 0u) << what;
+        EXPECT_EQ(f.u8(kBox + 0x1320), 0u) << what;
+        EXPECT_EQ(f.u8(kBox + 0x1321), 0u) << what;
+        EXPECT_EQ(f.u8(kBox + 0x1322), long_text ? 1u : 0u) << what;
+        EXPECT_EQ(f.u8(kBox + 0x47), 0u) << what;
+        EXPECT_EQ(f.u32(kBox + 4), 0x2Au) << what << ": the follow-on word";
+        EXPECT_EQ(order, std::vector<std::uint32_t>{slot(1)}) << what << ": the window's init";
+        const std::vector<std::uint32_t> open =
+            long_text ? std::vector<std::uint32_t>{0x6255D5, 0x6255D5, 0, bits(80.0f), bits(129.0f), bits(480.0f),
+                                                   bits(222.0f), 6, 0}
+                      : std::vector<std::uint32_t>{0x6255D5, 0x65D00C, 0, shortbox[0], shortbox[1], shortbox[2],
+                                                   shortbox[3], 6, 0};
+        EXPECT_EQ(opened, std::vector<std::vector<std::uint32_t>>{open}) << what;
+        EXPECT_EQ(f.u8(0x65E014), long_text ? 1u : 9u) << what;
+        EXPECT_EQ(f.u32(0x65E018), long_text ? 0u : 7u) << what;
+        EXPECT_EQ(inits, (std::vector<std::vector<std::uint32_t>>{{0x65CFC4, bits(263.0f), 1, 0, 96}})) << what;
+        EXPECT_EQ(fits, std::vector<std::vector<std::uint32_t>>{c.fit}) << what;
+        EXPECT_EQ(places, (std::vector<std::uint32_t>{bits(92.0f), bits(c.y)})) << what;
+        EXPECT_EQ(spacing, std::vector<std::uint32_t>{bits(17.0f)}) << what;
+        EXPECT_EQ(layers, std::vector<std::uint32_t>{7}) << what;
+        EXPECT_EQ(items, c.items) << what;
+        EXPECT_EQ(chosen, c.chosen) << what;
+    }
+}
+
+// The game's confirm action table, by kind 0 to 30.
+const std::vector<std::uint8_t> kConfirmTable = {0, 1, 2, 3, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 4, 11,
+                                                 11, 11, 11, 5, 6, 11, 7, 8, 9, 9, 9, 9, 9, 10, 9};
+
+class LanMessageBoxControlTest : public LanMessageBoxTest {
+protected:
+    static constexpr std::uint32_t kBoxTable = 0x0B340000;
+    std::uint32_t input = 0, below = 3;
+    void SetUp() override {
+        LanMessageBoxTest::SetUp();
+        f.image(0x492B28, kCancelTable);
+        f.image(0x492F90, kConfirmTable);
+        f.block(0x7D6800, 0x100);
+        f.block(0x988F00, 0x1800);
+        f.block(0x98A5F0, 0x80);
+        f.block(0x672DC0, 0x40);
+        f.block(0x8A8C80, 0x40);
+        f.block(0x7C23C0, 0x40);
+        f.block(0x830C10, 0x40);
+        f.block(0x7DCBC0, 0x10);
+        f.block(0x989320, 0x10);
+        f.block(kBoxTable, 0x20);
+        f.put32(kBox, kBoxTable);
+        f.put32(kBoxTable + 0x14, kSlotOne);
+        f.stand_in(kSlotOne, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.ecx, kBox);
+            EXPECT_EQ(c.args[0], 0xFFFFFFFFu);
+            return input;
+        });
+        auto record = [this](std::uint32_t answer) {
+            return [this, answer](TranslatedFixture&, const PcRaceCall& c) {
+                order.push_back(c.address);
+                return answer;
+            };
+        };
+        for (const std::uint32_t a : {0x4249F0u, 0x454220u, 0x454240u, 0x454100u, 0x48F970u, 0x4ED250u, 0x4ED2A0u})
+            f.stand_in(a, 0, record(0));
+        f.stand_in(0x440E00, 4, record(0));
+        f.stand_in(0x442F20, 8, record(0));
+        f.stand_in(0x48FF00, 4, record(0));
+        // The pending query's records, which the answer of kind 19 reads.
+        f.block(0x830D40, 0x40);
+        const std::uint32_t received = f.bump(0x40);
+        f.put32(0x830D48, received);
+        f.put32(received + 0x10, 0x3333);
+        f.put32(received + 0x14, 0x4444);
+        f.stand_in(0x442EC0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.ecx, kOwner);
+            order.push_back(c.address);
+            return below;
+        });
+    }
+    std::uint32_t step(std::uint32_t action, std::uint32_t selected, std::uint32_t kind) {
+        input = action;
+        f.put32(kBox + 0x34, selected);
+        f.put32(0x65E00C, kind);
+        f.put32(kBox + 4, 5);
+        f.put32(0x7D68D8, 99);
+        f.put8(0x98A5F4, 1);
+        f.put8(0x672DF7, 0);
+        f.put32(0x8A8CAC, 0);
+        f.put32(0x988F40 + 0x16D0, 0);
+        order.clear();
+        f.calls.clear();
+        const auto r = f.run(0x492B90, kBox, {});
+        EXPECT_EQ(r.removed, 0u);
+        return r.eax;
+    }
+};
+
+// Confirm on the first item for every kind, without a session: what each
+// answer calls, writes and returns; kinds whose answer is to wait keep the
+// box (0), kinds above 30 have no answer.
+TEST_F(LanMessageBoxControlTest, ConfirmByKind) {
+    f.put32(0x7D68AC, 0);
+    for (std::uint32_t kind = 0; kind <= 32; ++kind) {
+        // Kind 1 leaves the lobby's query, whose walk is the query's own:
+        // its answer is the session case below.
+        if (kind == 1) continue;
+        std::uint32_t result = 0, follow = 5, state = 99;
+        std::vector<std::uint32_t> calls{0x4249F0};
+        switch (kind) {
+        case 0: result = 2, state = 25; break;
+        case 2: case 23: case 24: case 25: case 26: case 27: case 28: case 30: result = 2; break;
+        case 3: result = 2, calls.insert(calls.end(), {0x442F20, 0x454240}); break;
+        case 14: result = 2, calls.push_back(0x48FF00); break;
+        case 19: result = 2, state = 25; break;
+        case 20: result = 2, state = 22, calls.insert(calls.end(), {0x442EC0, 0x454100}); break;
+        case 22: result = 2; break;
+        case 29: result = 4, follow = 32; break;
+        default: break;
+        }
+        EXPECT_EQ(step(0, 0, kind), result) << kind;
+        EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
+        EXPECT_EQ(f.u32(0x7D68D8), state) << kind;
+        EXPECT_EQ(order, calls) << kind;
+        // The lobby's query answered: 1 for kind 0 (request state 4), the
+        // pending query's request of state 2 for kind 19; kind 22 without a
+        // session names no player.
+        EXPECT_EQ(f.u32(0x988F40 + 0x16D0), kind == 0 ? 4u : kind == 19 ? 2u : 0u) << kind;
+        if (kind == 19) {
+            EXPECT_EQ(f.u32(0x988F40 + 0x16B8), 0x3333u);
+        }
+        EXPECT_EQ(f.u8(0x98A5F4), kind == 0 ? 0u : 1u) << kind;
+        EXPECT_EQ(f.u8(0x672DF7), kind == 2 ? 1u : 0u) << kind;
+        EXPECT_EQ(f.u32(0x8A8CAC), kind == 23 ? 1u : 0u) << kind;
+        EXPECT_EQ(f.calls_to(0x4249F0).at(0).args[0], 64u) << kind;
+        if (kind == 14) {
+            EXPECT_EQ(f.calls_to(0x48FF00).at(0).args[0], 18u);
+            EXPECT_EQ(f.calls_to(0x48FF00).at(0).ecx, 0x659930u);
+        }
+        if (kind == 20) {
+            EXPECT_EQ(f.calls_to(0x454100).at(0).args[0], 1u) << "a hosted session";
+        }
+    }
+    // Kind 20 coming from the lobby (8) goes back to it.
+    below = 8;
+    EXPECT_EQ(step(0, 0, 20), 2u);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{0x4249F0, 0x442EC0, 0x454220, 0x454100}));
+    EXPECT_EQ(f.calls_to(0x454100).at(0).args[0], 0u);
+    // Back, and confirm on the second item, answer as the cancel table
+    // does; any other selection keeps the box.
+    for (std::uint32_t kind = 0; kind <= 32; ++kind) {
+        const std::uint32_t follow = kind == 29 ? 32 : kind == 15 || kind == 19 ? 33 : 5;
+        EXPECT_EQ(step(1, 0, kind), follow != 5 ? 4u : 2u) << kind;
+        EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
+        EXPECT_EQ(f.calls_to(0x4249F0).at(0).args[0], 0u) << kind;
+        EXPECT_EQ(step(0, 1, kind), follow != 5 ? 4u : 2u) << kind;
+        EXPECT_EQ(f.u32(kBox + 4), follow) << kind;
+        EXPECT_EQ(step(0, 5, kind), 0u) << kind;
+        EXPECT_EQ(order, std::vector<std::uint32_t>{0x4249F0}) << kind << ": selection 5";
+    }
+    // An action past the twelve the dispatch knows is a fault.
+    f.image(0x492F90 + 4, {12});
+    EXPECT_THROW(step(0, 0, 4), std::exception);
+}
+
+// The answers that reach a session: kind 1 on the LAN session with the
+// host's own address ends the box at once with lobby state 1, else 24;
+// kind 3 takes the profile's name (cut at its 16-byte field) and tells the
+// session, lobby state 21 when the owner is in variant 3.
+TEST_F(LanMessageBoxControlTest, SessionAnswers) {
+    const std::uint32_t table = f.bump(0x20);
+    f.put32(table + 4, kSlotTwo);
+    f.put32(0x98A650, table);
+    f.put8(0x98A650 + 5, 1);
+    f.put32(0x7D68AC, 0x98A650);
+    std::vector<std::uint32_t> told;
+    f.stand_in(kSlotTwo, 4, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, 0x98A650u);
+        told.push_back(c.args[0]);
+        return 0u;
+    });
+    f.put32(0x7DCBC8, 0x0501A8C0);
+    f.put32(0x7DCBCC, 7);
+    f.put32(0x989328, 0x0501A8C0);
+    f.put32(0x98932C, 7);
+    for (const std::uint8_t joining : {0, 1}) {
+        f.put8(0x98A657, joining);
+        EXPECT_EQ(step(0, 0, 1), 2u);
+        EXPECT_EQ(f.u32(0x7D68D8), joining == 0 ? 1u : 24u) << +joining;
+        EXPECT_EQ(f.u32(kBox + 4), joining == 0 ? 5u : 13u) << +joining;
+    }
+    for (const std::uint32_t variant : {3u, 2u}) {
+        f.put32(kOwner + 0x218, variant);
+        std::memset(f.memory.at(0x7C23E0, 32, true), 'n', 32);
+        std::memset(f.memory.at(0x830C10, 32, true), 0x55, 32);
+        told.clear();
+        EXPECT_EQ(step(0, 0, 3), 2u);
+        EXPECT_EQ(f.u32(0x7D68D8), variant == 3 ? 21u : 19u);
+        EXPECT_EQ(told, std::vector<std::uint32_t>{1});
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.memory.at(0x830C10, 16, false))), std::string(15, 'n'));
+        EXPECT_EQ(f.u8(0x830C20), 0x55u) << "the next field kept";
+    }
+}
+
+// Up and down: a long text scrolls while the cursor is on the first item
+// and text lies below, else the menu moves; a pending close ends the box
+// before the frame's action, unless the close must wait.
+TEST_F(LanMessageBoxControlTest, ScrollingAndCloseRequests) {
+    const struct {
+        std::uint8_t long_text, more;
+        std::uint32_t action, selected, first;
+        std::vector<std::uint32_t> calls;
+        std::uint32_t first_after;
+    } moves[] = {
+        {1, 0, 2, 0, 0, {}, 0},          {1, 0, 2, 0, 3, {}, 2},         {1, 0, 2, 1, 3, {0x4ED250}, 3},
+        {0, 1, 2, 0, 3, {0x4ED250}, 3},  {1, 1, 4, 1, 3, {}, 4},         {1, 0, 4, 0, 3, {0x4ED2A0}, 3},
+        {0, 1, 4, 0, 3, {0x4ED2A0}, 3},  {1, 1, 3, 0, 3, {}, 3},         {1, 0, 2, 0, 0xFFFFFFFF, {}, 0xFFFFFFFF},
+    };
+    for (const auto& c : moves) {
+        f.put8(kBox + 0x1322, c.long_text);
+        f.put8(0x65E014, c.more);
+        f.put32(0x65E018, c.first);
+        EXPECT_EQ(step(c.action, c.selected, 4), 0u);
+        EXPECT_EQ(order, c.calls) << c.action << " " << c.first;
+        EXPECT_EQ(f.u32(0x65E018), c.first_after) << c.action << " " << c.first;
+    }
+    f.put8(kBox + 0x1322, 0);
+    // A close request with 0x65994C at 0: ended, the frame's confirm unheard.
+    f.put8(kBox + 0x1320, 1);
+    f.put32(0x65994C, 0);
+    EXPECT_EQ(step(0, 0, 0), 2u);
+    EXPECT_EQ(order, std::vector<std::uint32_t>{0x48F970});
+    EXPECT_EQ(f.calls_to(0x48F970).at(0).ecx, 0x659930u);
+    EXPECT_EQ(f.u8(kBox + 0x1320), 0u);
+    EXPECT_EQ(f.u32(0x7D68D8), 99u);
+    // Ready to close, held: the hold given up for the word 0x65994C.
+    f.put32(0x780258, 2);
+    f.put8(kBox + 0x1320, 1);
+    f.put8(kBox + 0x1321, 1);
+    f.put32(0x65994C, 7);
+    f.put8(0x830C00, 0);
+    waits = 0;
+    EXPECT_EQ(step(0, 0, 0), 2u);
+    EXPECT_EQ(f.u32(0x65994C), 1u);
+    EXPECT_EQ(f.u8(kBox + 0x1321), 0u);
+    EXPECT_EQ(f.u8(kBox + 0x1320), 0u);
+    EXPECT_TRUE(f.calls_to(0x43F8C0).empty());
+    // Ready, not held: the menu asked for.
+    f.put8(kBox + 0x1320, 1);
+    EXPECT_EQ(step(0, 0, 0), 2u);
+    EXPECT_EQ(f.u8(kBox + 0x1320), 0u);
+    EXPECT_EQ(f.calls_to(0x43F8C0).size(), 1u);
+    EXPECT_EQ(f.u32(0x7D68D8), 99u) << "the frame's confirm unheard";
+    // Not ready (variant 3, a close blocked): the request stays and the
+    // frame's confirm is answered.
+    f.put32(0x780258, 3);
+    f.put8(0x830C00, 1);
+    f.put8(kBox + 0x1320, 1);
+    EXPECT_EQ(step(0, 0, 0), 2u);
+    EXPECT_EQ(f.u8(kBox + 0x1320), 1u);
+    EXPECT_EQ(f.u32(0x7D68D8), 25u);
+    EXPECT_EQ(f.u32(0x988F40 + 0x16D0), 4u);
 }
 
 }  // namespace lan_message_box_tests

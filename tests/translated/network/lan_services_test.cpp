@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "network_fixture.h"
+#include "tests/support/race_count_cases.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -540,6 +541,38 @@ TEST_F(LanServicesPackTest, KeyCountCases) {
     EXPECT_EQ(f.run(0x495930, 0, {2}).eax, 0u) << "a key in no record";
     f.put32(f.u32(0x836350) + 4, 0);
     EXPECT_EQ(f.run(0x495930, 0, {0}).eax, 0u) << "a record count of 0";
+}
+
+// The race count's shared cases, the races of each laid out as the guest's
+// race category: its index holds the category name's hash, its data base the
+// pack's race records, and its selector table the menus' race keys. The
+// cases the guest layout cannot hold (no selector table, an entry past it,
+// races not loaded, the pack's own refusals) are the native bodies' alone:
+// the game trusts its selector index and its data.
+TEST_F(LanServicesPackTest, TheSharedRaceCountCases) {
+    f.image(0x5C1D6C, {'R', 'a', 'c', 'e', 's', 0});
+    const auto keys = velora::test_support::race_count_keys();
+    const std::uint32_t selectors = f.bump(8 * static_cast<std::uint32_t>(keys.size()));
+    for (std::uint32_t i = 0; i < keys.size(); ++i) f.put32(selectors + 8 * i, keys[i]);
+    std::uint32_t ran = 0;
+    for (const auto& row : velora::test_support::kRaceCountCases) {
+        if (!row.guest || !row.loaded || !row.selector || row.index >= keys.size()) continue;
+        SCOPED_TRACE(row.name);
+        const platform::RaceAssetPack races = velora::test_support::race_count_pack(row);
+        const std::uint32_t index = f.bump(24), base = f.bump(0x40 + 68 * races.count);
+        f.put32(base, 1);
+        f.put32(index, hash("Races"));
+        f.put32(index + 4, races.count);
+        f.put32(index + 8, 0x40);
+        for (std::uint32_t i = 0; i < 68 * races.count; ++i) f.put8(base + 0x40 + i, races.bytes.at(races.records_offset + i));
+        f.put32(0x836350, index);
+        f.put32(0x836354, base);
+        f.put32(0x836358, row.state);
+        f.put32(0x836370, selectors);
+        EXPECT_EQ(f.run(0x495930, 0, {row.index}).eax, row.count);
+        ++ran;
+    }
+    EXPECT_EQ(ran, 7u);
 }
 
 struct CarCase {

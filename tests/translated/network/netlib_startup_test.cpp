@@ -84,6 +84,7 @@ TEST_F(StartupTest, TimerElapsedCases) {
     const ElapsedCase cases[] = {
         {"not started", 0, 5000000, 0.125f, 0},
         {"one and a half seconds", 1000000, 2500000, 1.5f, 1},
+        {"two and a half seconds", 1000000, 3500000, 2.5f, 1},
         {"a third, rounded to single", 1, 333334, 333333.0f / 1000000.0f, 1},
         {"older count: negative", 2000000, 500000, -1.5f, 1},
         {"a start of only a high word is started", 0x100000000ull, 0x100000000ull + 250000, 0.25f, 1},

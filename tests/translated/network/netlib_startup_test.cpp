@@ -290,6 +290,7 @@ TEST_F(StartupTest, PointerListRemoveCases) {
         {"absent: unchanged", {1, 2, 3}, 4, 7, {1, 2, 3}, 4},
         {"empty", {}, 0, 7, {}, 0},
         {"all of them, halving each time", {5, 5, 5, 5}, 16, 5, {}, 2},
+        {"x, x, y, x: y left, halved once the count falls below a quarter", {7, 7, 8, 7}, 8, 7, {8}, 4},
     };
     for (const RemoveCase& c : cases) {
         reallocs.clear();

@@ -95,7 +95,7 @@ TEST_F(AddressRequestTest, RepliesByFormSenderAndLength) {
         EXPECT_EQ(sockets.receives, 2u) << "the datagram, then the empty socket";
         EXPECT_EQ(f.u8(request + 28), c.accepted ? 1u : 0u);
         EXPECT_EQ(f.u32(request + 20), c.accepted ? 0x01020304u : 0xFF00FF00u);
-        if (c.accepted) EXPECT_EQ(f.u16(request + 24), 0x0506u);
+        if (c.accepted) { EXPECT_EQ(f.u16(request + 24), 0x0506u); }
         EXPECT_EQ(lines(0x5ED2B4), c.accepted ? std::vector<std::uint32_t>{92} : std::vector<std::uint32_t>{});
     }
 
@@ -262,8 +262,9 @@ TEST_F(RequestTest, MessagesAndTheirWriters) {
         EXPECT_EQ(r.removed, 16u);
         EXPECT_EQ(f.u32(next), c.ok ? c.start + static_cast<std::uint32_t>(c.bytes.size()) : c.start);
         // Bytes copied before a failure stay.
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             EXPECT_EQ(f.read(buffer + c.start, static_cast<std::uint32_t>(c.bytes.size())), c.bytes);
+        }
         EXPECT_EQ(f.u8(buffer + c.start + static_cast<std::uint32_t>(c.bytes.size())), 0xAAu) << "nothing past";
     }
 }

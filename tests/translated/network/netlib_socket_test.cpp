@@ -195,7 +195,7 @@ TEST_F(SocketTest, OpenCases) {
                 EXPECT_EQ(call.args[1], 0x8004667Eu);
                 EXPECT_EQ(call.bytes[0], 1) << "FIONBIO 1: non-blocking";
             }
-            if (call.kind == kClose) EXPECT_EQ(call.args[0], 7u);
+            if (call.kind == kClose) { EXPECT_EQ(call.args[0], 7u); }
         }
         EXPECT_TRUE(logs.empty()) << c.what;
     }

@@ -307,8 +307,8 @@ TEST_F(StartupTest, PointerListRemoveCases) {
         EXPECT_EQ(f.u32(list + 8), c.after.size()) << c.what;
         for (std::size_t i = 0; i < c.after.size(); ++i)
             EXPECT_EQ(f.u32(f.u32(list) + 4 * static_cast<std::uint32_t>(i)), c.after[i]) << c.what;
-        if (c.capacity_after != c.capacity) EXPECT_EQ(reallocs.back(), 4 * c.capacity_after) << c.what;
-        if (c.capacity_after == c.capacity) EXPECT_TRUE(reallocs.empty()) << c.what;
+        if (c.capacity_after != c.capacity) { EXPECT_EQ(reallocs.back(), 4 * c.capacity_after) << c.what; }
+        if (c.capacity_after == c.capacity) { EXPECT_TRUE(reallocs.empty()) << c.what; }
     }
 }
 

@@ -1619,6 +1619,8 @@ int main(int argc, char** argv) {
         none.insert(none.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF});
         none.insert(none.end(), 6, 0x11);
         write(folder, "netlib_endpoint_fuzz", "no_address_wide_size", none, false);
+        host[0] |= 2;  // the bulk set's copies
+        write(folder, "netlib_endpoint_fuzz", "host_and_record_bulk", host, false);
     }
 
     // Bit streams: a typed image holding a ranged integer in [0, 7] with its
@@ -1747,25 +1749,30 @@ int main(int argc, char** argv) {
         write(folder, "netlib_records_fuzz", "two_records", inbox, false);
     }
 
-    // Server requests: the address request with a packed reply from the
-    // server and a padded one from another port; the probe in its first
-    // stage, timed out, with a packed reply header; a flood of foreign
-    // replies (selector 0xF2: another host, sixteen copies).
+    // Server requests (the network set's, then the bulk set's copies): the
+    // address request with a packed reply from the server and a padded one
+    // from another port; the probe in its first stage, timed out, with a
+    // packed reply header; a flood of foreign replies (selector 0xF2:
+    // another host, sixteen copies).
     {
         const std::vector<std::uint8_t> addresses = {10, 0, 0, 7, 0x0C, 0x0C, 0, 0, 10, 0, 0, 2, 0x02, 0x0C, 0, 0};
-        std::vector<std::uint8_t> ask = {0x00};
+        std::vector<std::uint8_t> ask = {0x00, 0x00};
         ask.insert(ask.end(), addresses.begin(), addresses.end());
         ask.insert(ask.end(), {0, 9, 30, 2, 0, 10, 0, 0, 2, 0x02, 0x0C});
         ask.insert(ask.end(), {1, 12, 30, 0, 1, 0, 10, 0, 0, 2, 0x02, 0x0C, 0, 0});
         write(folder, "netlib_requests_fuzz", "address_replies", ask, false);
-        std::vector<std::uint8_t> probe = {0x07};
+        std::vector<std::uint8_t> probe = {0x07, 0x00};
         probe.insert(probe.end(), addresses.begin(), addresses.end());
         probe.insert(probe.end(), {0, 15, 21, 2, 0, 10, 0, 0, 2, 0x02, 0x0C, 10, 0, 0, 9, 0x04, 0x0C});
         write(folder, "netlib_requests_fuzz", "probe_first_stage", probe, false);
-        std::vector<std::uint8_t> flood = {0x00};
+        std::vector<std::uint8_t> flood = {0x00, 0x00};
         flood.insert(flood.end(), addresses.begin(), addresses.end());
         for (int i = 0; i < 20; ++i) flood.insert(flood.end(), {0xF2, 9, 30, 2, 0, 10, 0, 0, 2, 0x02, 0x0C});
         write(folder, "netlib_requests_fuzz", "flood", flood, false);
+        ask[1] = probe[1] = flood[1] = 1;
+        write(folder, "netlib_requests_fuzz", "address_replies_bulk", ask, false);
+        write(folder, "netlib_requests_fuzz", "probe_first_stage_bulk", probe, false);
+        write(folder, "netlib_requests_fuzz", "flood_bulk", flood, false);
     }
 
     // The processing chain's receive: two short datagrams from two hosts,

@@ -4,7 +4,9 @@
 // size and position. Everything the routines may write is mapped exactly
 // (the endpoint, the heap, the position word, the record): a write anywhere
 // else is an unmapped access, and the bytes around the endpoint and the
-// record's two unwritten bytes must stay as they were.
+// record's two unwritten bytes must stay as they were. Bit 1 of the first
+// byte reads the address record through the bulk set's copy instead, the
+// network set behind it (the wire form's reader is the network set's alone).
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -13,6 +15,7 @@
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "lan/lan_crypt.h"
+#include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 #include "fuzz_support.h"
 
@@ -35,12 +38,12 @@ struct Run {
     std::vector<std::uint8_t> descriptor = std::vector<std::uint8_t>(100, 0);
     std::vector<std::uint8_t> name = {'t', 'i', 'g', 'e', 'r', 0};
     u32 next = kHeap + 16;
-    TranslatedModule module;
+    TranslatedModule module, network;
     PcCallService service;
 
     velora::fuzz::QuietLibraryLog quiet_log;
 
-    Run() {
+    explicit Run(bool bulk) {
         quiet_log.map(memory);
         memory.map(kHooks, hooks.data(), hooks.size());
         memory.map(kHeap, heap.data(), heap.size());
@@ -54,8 +57,10 @@ struct Run {
         memory.put32(0x85DE90, 0x525170);
         memory.put32(kVtable, 0x5235A0);
         quiet_log.point(memory);
-        module.functions = network_functions;
-        module.pops = network_pops_table();
+        network.functions = network_functions;
+        module.functions = bulk ? bulk_functions : network_functions;
+        module.next = bulk ? &network : nullptr;
+        module.pops = bulk ? bulk_pops_table() : network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
             // The digests' hash runs over the crypto library's native rows.
             if (u32 answer = 0; velora::fuzz::crypt_hash_rows(memory, c, answer)) return answer;
@@ -80,9 +85,9 @@ struct Run {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 + 25 + 6) return 0;
-    const bool with_host = (data[0] & 1) != 0;
+    const bool with_host = (data[0] & 1) != 0, bulk = (data[0] & 2) != 0;
     for (int pass = 0; pass < 2; ++pass) {
-        Run r;
+        Run r(false);
         std::memcpy(r.objects.data() + (kWire - kObjects), data + 1, 25);
         const std::vector<std::uint8_t> before = r.objects;
         u32 host = 0;
@@ -119,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     position = data[30] | (static_cast<u32>(data[31]) << 8);
     std::vector<std::uint8_t> bytes(data + 32, data + size);
     std::vector<std::uint8_t> record(8, kFill), next(4, 0);
-    Run r;
+    Run r(bulk);
     if (!bytes.empty()) r.memory.map(0x0D000000, bytes.data(), bytes.size());
     r.memory.map(0x0D100000, record.data(), record.size());
     r.memory.map(0x0D200000, next.data(), next.size());

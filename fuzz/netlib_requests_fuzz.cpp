@@ -3,10 +3,12 @@
 // request's poll and the probe request's update, the probe in any state
 // with any addresses. Input: a flags byte (bit 0: the probe, else the
 // address request; bit 1: every resend interval run out; bits 2-4: the
-// probe's state; bits 5-7: the tries byte), 16 bytes of the probe's two
-// recorded addresses, then datagrams as {sender selector, length byte,
-// bytes}. Each call reads at most 256 datagrams; nothing faults; outside
-// the request nothing of the guest's objects changes.
+// probe's state; bits 5-7: the tries byte), a set byte (bit 0: the bulk
+// set's copies with the network set behind them, else the network set), 16
+// bytes of the probe's two recorded addresses, then datagrams as {sender
+// selector, length byte, bytes}. Each call reads at most 256 datagrams;
+// nothing faults; outside the request nothing of the guest's objects
+// changes.
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "support/memory_lan.h"
+#include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 #include "fuzz_support.h"
 
@@ -52,7 +55,7 @@ struct Run {
     std::uint64_t now = 5000;
     std::vector<std::uint8_t> floats = std::vector<std::uint8_t>(4, 0), floor = std::vector<std::uint8_t>(4, 0);
     std::vector<TranslatedFunction> functions;
-    TranslatedModule module;
+    TranslatedModule module, network;
     PcCallService service;
     u32 receives = 0;
 
@@ -60,7 +63,7 @@ struct Run {
 
     velora::fuzz::QuietLibraryLog quiet_log;
 
-    explicit Run(bool timed_out) {
+    Run(bool timed_out, bool bulk) {
         quiet_log.map(memory);
         fd = own.open(kOwnPort, true);
         server_fd = server.open(kServerPort, false);
@@ -95,8 +98,12 @@ struct Run {
         functions.push_back({kReceiveSlot, vlrx86::tr_network::V_60a2f8_5});
         std::sort(functions.begin(), functions.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
         functions.push_back({0, nullptr});
-        module.functions = functions.data();
-        module.pops = network_pops_table();
+        // The bulk set runs what it holds; the network set behind it the
+        // rest, the socket's slots among them.
+        network.functions = functions.data();
+        module.functions = bulk ? bulk_functions : functions.data();
+        module.next = bulk ? &network : nullptr;
+        module.pops = bulk ? bulk_pops_table() : network_pops_table();
         module.import_hook = &imports_hook;
         module.import_user = this;
         service = [this](const PcRaceCall& c) -> u32 {
@@ -161,10 +168,12 @@ u32 word(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 17) return 0;
+    if (size < 18) return 0;
     const std::uint8_t flags = data[0];
     const bool probe = (flags & 1) != 0;
-    Run r((flags & 2) != 0);
+    Run r((flags & 2) != 0, (data[1] & 1) != 0);
+    ++data;
+    --size;
     if (r.fd < 0 || r.server_fd < 0) return 0;
     const u32 server_ip = MemoryLan::ip("10.0.0.9"), own_ip = MemoryLan::ip("10.0.0.2");
     r.memory.put32(kServer, server_ip);

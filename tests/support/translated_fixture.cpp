@@ -34,6 +34,19 @@ void TranslatedFixture::rebuild_tables() {
     table_.push_back({0, nullptr});
     module.functions = table_.data();
     module.pops = set_pops_;
+    if (chain_table_ == nullptr) return;
+    chained_.clear();
+    for (const platform::TranslatedFunction* f = chain_table_; f->routine; ++f)
+        if (!stand_ins_.count(f->x86)) chained_.push_back(*f);
+    chained_.push_back({0, nullptr});
+    next_.functions = chained_.data();
+    next_.pops = set_pops_;
+    module.next = &next_;
+}
+
+void TranslatedFixture::chain(const platform::TranslatedFunction* table) {
+    chain_table_ = table;
+    rebuild_tables();
 }
 
 void TranslatedFixture::image_routine(std::uint32_t x86, vlrx86::Routine routine) {

@@ -49,6 +49,10 @@ public:
     // A routine of the set that only the installed image places (an alias
     // line's), answering at the address the test's image gives it.
     void image_routine(std::uint32_t x86, vlrx86::Routine routine);
+    // Another set behind this one (the module's `next`): what this set lacks
+    // runs there before the service is asked. Stand-ins replace its routines
+    // as they replace this set's.
+    void chain(const platform::TranslatedFunction* table);
 
     struct Result {
         std::uint32_t eax = 0, ecx = 0, edx = 0;
@@ -97,6 +101,9 @@ private:
     const platform::TranslatedFunction* set_table_;
     const platform::TranslatedPops* set_pops_;
     std::vector<platform::TranslatedFunction> table_;
+    const platform::TranslatedFunction* chain_table_ = nullptr;
+    std::vector<platform::TranslatedFunction> chained_;
+    platform::TranslatedModule next_;
     std::vector<std::unique_ptr<std::vector<std::uint8_t>>> blocks_;
     struct StandIn {
         std::uint32_t pops;

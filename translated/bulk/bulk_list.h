@@ -15,7 +15,10 @@
 // family's file expands the family as a whole.
 //
 // Runtime flags, screen stack and loader flag (translated/routines/object_runtime.h).
-// Network library base layer (translated/routines/netlib_base.h).
+// Network library base layer: hash maps, log channels, pointer arrays,
+// address records, endpoints, hash object, random source, timers, worker
+// thread, resolve task, probe packets and server requests
+// (translated/routines/netlib_base.h and the network library's headers).
 // UI resource record (translated/routines/ui_resource.h).
 // Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
 // UI toolkit: text cursor, clip span and lines, windows, choice lists, list
@@ -1633,22 +1636,113 @@
     X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>)                       \
     X(0x523CD0, F_523cd0, method, 4, body::F_523cd0<Set>)                        \
     X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>)                        \
+    X(0x523D00, F_523d00, method, 4, body::F_523d00<Set>)                        \
+    X(0x523D50, F_523d50, method, 0, body::F_523d50<Set>)                        \
     X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>)                        \
     X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>)                        \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
+    X(0x523E80, F_523e80, method, 4, body::F_523e80<Set>)                        \
+    X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)                         \
     X(0x523FB0, F_523fb0, plain, 0, body::F_523fb0<Set>)                         \
     X(0x5240C0, F_5240c0, method, 0, body::F_5240c0<Set>)                        \
+    X(0x5240D0, F_5240d0, method, 4, body::F_5240d0<Set>)                        \
     X(0x524120, F_524120, method, 0, body::F_524120<Set>)                        \
+    X(0x5242D0, F_5242d0, plain, 0, body::F_5242d0<Set>)                         \
+    X(0x524370, F_524370, method, 0, body::F_524370<Set>)                        \
+    X(0x524380, F_524380, method, 0, body::F_524380<Set>)                        \
+    X(0x524390, F_524390, method, 4, body::F_524390<Set>)                        \
+    X(0x5243F0, F_5243f0, plain, 8, body::F_5243f0<Set>)                         \
+    X(0x524440, F_524440, method, 4, body::F_524440<Set>)                        \
+    X(0x524600, F_524600, method, 4, body::F_524600<Set>)                        \
+    X(0x524610, F_524610, method, 0, body::F_524610<Set>)                        \
+    X(0x524770, F_524770, method, 4, body::F_524770<Set>)                        \
+    X(0x5247E0, F_5247e0, method, 4, body::F_5247e0<Set>)                        \
+    X(0x5248E0, F_5248e0, method, 12, body::F_5248e0<Set>)                       \
     X(0x524CD0, F_524cd0, method, 0, body::F_524cd0<Set>)                        \
     X(0x524CF0, F_524cf0, method, 0, body::F_524cf0<Set>)                        \
     X(0x524D00, F_524d00, method, 4, body::F_524d00<Set>)                        \
+    X(0x524D40, F_524d40, method, 4, body::F_524d40<Set>)                        \
+    X(0x524D50, F_524d50, method, 0, body::F_524d50<Set>)                        \
+    X(0x524D70, F_524d70, method, 8, body::F_524d70<Set>)                        \
+    X(0x524E00, F_524e00, method, 4, body::F_524e00<Set>)                        \
+    X(0x524E20, F_524e20, method, 16, body::F_524e20<Set>)                       \
+    X(0x524E50, F_524e50, method, 16, body::F_524e50<Set>)                       \
+    X(0x524E80, F_524e80, method, 0, body::F_524e80<Set>)                        \
     X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>)                        \
+    X(0x524EC0, F_524ec0, method, 8, body::F_524ec0<Set>)                        \
+    X(0x524F00, F_524f00, method, 4, body::F_524f00<Set>)                        \
+    X(0x524F30, F_524f30, method, 0, body::F_524f30<Set>)                        \
+    X(0x524F40, F_524f40, method, 16, body::F_524f40<Set>)                       \
+    X(0x524FA0, F_524fa0, method, 16, body::F_524fa0<Set>)                       \
+    X(0x525000, F_525000, method, 8, body::F_525000<Set>)                        \
+    X(0x525050, F_525050, method, 0, body::F_525050<Set>)                        \
+    X(0x525140, F_525140, method, 0, body::F_525140<Set>)                        \
     X(0x525340, F_525340, plain, 0, body::F_525340<Set>)                         \
+    X(0x5253D0, F_5253d0, plain, 0, body::F_5253d0<Set>)                         \
     X(0x525410, F_525410, plain, 0, body::F_525410<Set>)                         \
+    X(0x525490, F_525490, method, 0, body::F_525490<Set>)                        \
+    X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>)                        \
+    X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>)                        \
+    X(0x525540, F_525540, method, 4, body::F_525540<Set>)                        \
+    X(0x5255A0, F_5255a0, method, 8, body::hash_map_construct<Set, 0x5EAEC8>)    \
+    X(0x525670, F_525670, method, 20, body::F_525670<Set>)                       \
+    X(0x5257E0, F_5257e0, method, 0, body::F_5257e0<Set>)                        \
+    X(0x525860, F_525860, method, 4, body::F_525860<Set>)                        \
+    X(0x5258C0, F_5258c0, method, 0, body::F_5258c0<Set>)                        \
+    X(0x525A10, F_525a10, method, 8, body::F_525a10<Set>)                        \
+    X(0x525A30, F_525a30, method, 0, body::F_525a30<Set>)                        \
+    X(0x525A60, F_525a60, plain, 0, body::F_525a60<Set>)                         \
+    X(0x525AA0, F_525aa0, plain, 0, body::F_525aa0<Set>)                         \
+    X(0x525AD0, F_525ad0, plain, 0, body::F_525ad0<Set>)                         \
+    X(0x525B30, F_525b30, plain, 0, body::F_525b30<Set>)                         \
+    X(0x525B90, F_525b90, method, 0, body::F_525b90<Set>)                        \
+    X(0x525BA0, F_525ba0, plain, 16, body::F_525ba0<Set>)                        \
+    X(0x525C30, F_525c30, method, 0, body::F_525c30<Set>)                        \
+    X(0x525F10, F_525f10, method, 0, body::F_525f10<Set>)                        \
+    X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>)                        \
+    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)                        \
     X(0x525F80, F_525f80, method, 0, body::F_525f80<Set>)                        \
     X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x5274D0, F_5274d0, method, 0, body::session_count_get<Set, 32>)           \
-    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
+    X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>)                        \
+    X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)                        \
+    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)                         \
+    X(0x52E620, F_52e620, method, 16, body::F_52e620<Set>)                       \
+    X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)    \
+    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)    \
+    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)                        \
+    X(0x534080, F_534080, method, 0, body::F_534080<Set>)                        \
+    X(0x534090, F_534090, method, 4, body::F_534090<Set>)                        \
+    X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>)                        \
+    X(0x5341D0, F_5341d0, method, 0, body::F_5341d0<Set>)                        \
+    X(0x534230, F_534230, method, 0, body::F_534230<Set>)                        \
+    X(0x534240, F_534240, method, 8, body::F_534240<Set>)                        \
+    X(0x534290, F_534290, method, 0, body::F_534290<Set>)                        \
+    X(0x534360, F_534360, method, 8, body::F_534360<Set>)                        \
+    X(0x534A20, F_534a20, method, 0, body::F_534a20<Set>)                        \
+    X(0x534B50, F_534b50, method, 0, body::F_534b50<Set>)                        \
+    X(0x534C40, F_534c40, method, 0, body::F_534c40<Set>)                        \
+    X(0x534C50, F_534c50, method, 0, body::F_534c50<Set>)                        \
+    X(0x534C60, F_534c60, method, 0, body::F_534c60<Set>)                        \
+    X(0x534C70, F_534c70, method, 0, body::F_534c70<Set>)                        \
+    X(0x534DD0, F_534dd0, method, 0, body::F_534dd0<Set>)                        \
+    X(0x534F40, F_534f40, method, 0, body::F_534f40<Set>)                        \
+    X(0x5350B0, F_5350b0, method, 8, body::F_5350b0<Set>)                        \
+    X(0x535430, F_535430, method, 0, body::F_535430<Set>)                        \
+    X(0x5355D0, F_5355d0, method, 4, body::F_5355d0<Set>)                        \
+    X(0x5356C0, F_5356c0, method, 0, body::F_5356c0<Set>)                        \
+    X(0x5357F0, F_5357f0, method, 8, body::F_5357f0<Set>)                        \
+    X(0x5358C0, F_5358c0, method, 0, body::F_5358c0<Set>)                        \
+    X(0x5358F0, F_5358f0, method, 0, body::F_5358f0<Set>)                        \
+    X(0x535BA0, F_535ba0, method, 4, body::F_535ba0<Set>)                        \
+    X(0x535BC0, F_535bc0, method, 16, body::F_535bc0<Set>)                       \
+    X(0x535CD0, F_535cd0, method, 0, body::F_535cd0<Set>)                        \
+    X(0x535CE0, F_535ce0, method, 0, body::F_535ce0<Set>)                        \
+    X(0x535D30, F_535d30, method, 16, body::F_535d30<Set>)                       \
+    X(0x535E50, F_535e50, method, 0, body::F_535e50<Set>)                        \
+    X(0x535E60, F_535e60, method, 16, body::F_535e60<Set>)                       \
+    X(0x535F00, F_535f00, method, 0, body::F_535f00<Set>)                        \
+    X(0x535F10, F_535f10, method, 16, body::F_535f10<Set>)
 
 #define VLR_BULK_FRONTEND_SCREENS_3(X)                                           \
     X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)
@@ -1665,7 +1759,16 @@
     X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)                        \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)                       \
     X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)                        \
-    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
+    X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>)                        \
+    X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>)                        \
+    X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>)                        \
+    X(0x565B50, F_565b50, method, 0, body::F_565b50<Set>)                        \
+    X(0x565B80, F_565b80, method, 0, body::F_565b80<Set>)                        \
+    X(0x565B90, F_565b90, method, 0, body::F_565b90<Set>)                        \
+    X(0x565C10, F_565c10, method, 12, body::F_565c10<Set>)                       \
+    X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>)                        \
+    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)                        \
+    X(0x56F200, F_56f200, method, 0, body::F_56f200<Set>)
 
 #define VLR_BULK_SCROLL_LABEL_2(X)                                               \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
@@ -1954,6 +2057,7 @@
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
     P(0x4B6F40, 0, esi | edi, eax) /* demo scene camera record (camera in esi, car in edi) */               \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
+    P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
@@ -1968,10 +2072,12 @@
     P(0x51E140, 48, none, eax) /* rankings list, add a row */                                               \
     P(0x51F280, 12, none, eax) /* rankings list, fill */                                                    \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
-    P(0x523E80, 4, none, eax) /* library logger, new root channel */                                        \
-    P(0x525670, 20, none, eax) /* log channel, delivery down a path */                                      \
-    P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \
+    P(0x534A30, 8, none, eax) /* address record, dotted text into a buffer */                               \
+    P(0x534A90, 0, none, eax_edx) /* library timer, performance count */                                    \
+    P(0x534AB0, 0, none, st0_set) /* library timer, seconds between two counts */                           \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
+    P(0x565400, 4, none, eax) /* datagram socket, open */                                                   \
+    P(0x5655E0, 4, none, eax) /* datagram socket, bind to a port */                                         \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \
     P(0x58165D, 16, none, eax) /* array iterator with an element routine */                                 \
     P(0x5816BD, 20, none, eax) /* array constructor with element routines */                                \
@@ -2010,4 +2116,6 @@
     D(0x5036AB, 0x100)                                                           \
     D(0x5054F8, 0x100)                                                           \
     D(0x514AAC, 0x100)                                                           \
-    D(0x5218FC, 0x100)
+    D(0x5218FC, 0x100)                                                           \
+    D(0x5355C8, 0x100)                                                           \
+    D(0x535B94, 0x100)

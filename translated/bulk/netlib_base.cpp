@@ -1,14 +1,25 @@
-// The bulk set's copies of the network library's base layer, with the
-// lobby's text copy and formatter, the session records and the handle
-// release the bulk set shares with the network set, and the LAN host open,
-// the publisher's close and the withdraw's start.
+// The bulk set's copies of the network library's base layer: hash maps, log
+// channels, pointer arrays, address records and endpoints, the hash object,
+// random source, timers, worker thread and resolve task, the probe packets
+// and the server requests; with the lobby's text copy and formatter, the
+// session records and the handle release the bulk set shares with the
+// network set, and the LAN host open, the publisher's close and the
+// withdraw's start.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/lan_host_publisher.h"
 #include "translated/routines/lan_match_search.h"
 #include "translated/routines/lan_session_start.h"
+#include "translated/routines/netlib_address.h"
 #include "translated/routines/netlib_base.h"
 #include "translated/routines/netlib_lobby_client.h"
+#include "translated/routines/netlib_lobby_records.h"
 #include "translated/routines/netlib_maps.h"
+#include "translated/routines/netlib_objects.h"
+#include "translated/routines/netlib_records.h"
+#include "translated/routines/netlib_requests.h"
+#include "translated/routines/netlib_startup.h"
+#include "translated/routines/netlib_tasks.h"
+#include "translated/routines/netlib_values.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -84,7 +84,8 @@ Al F_565c50(Ctx<S>& k, u32 self, u32 data, u32 length) {
 }
 
 // 0x534360: posts the name with its zero under the time-out; a running task
-// only takes the new time-out.
+// only takes the new time-out. A task whose worker block was refused has no
+// worker to post to, so the start is refused like a refused post.
 template <class S>
 Al F_534360(Ctx<S>& k, u32 self, u32 name, float time_out) {
     k.wf(self + kTaskTimeOut, time_out);
@@ -93,7 +94,8 @@ Al F_534360(Ctx<S>& k, u32 self, u32 name, float time_out) {
     k.template method<0x565af0>(self + kTaskTimer);
     u32 length = 0;
     while (k.r8(name + length) != 0) ++length;
-    const u8 posted = static_cast<u8>(k.template method<0x565c50>(k.r32(self + kTaskWorker), name, length + 1));
+    const u32 worker = k.r32(self + kTaskWorker);
+    const u8 posted = worker != 0 ? static_cast<u8>(k.template method<0x565c50>(worker, name, length + 1)) : u8{0};
     if (posted == 0) k.w32(self + kTaskState, 2);
     return {posted};
 }

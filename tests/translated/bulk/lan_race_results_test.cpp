@@ -392,13 +392,6 @@ TEST_F(LanResultsTest, ElementCopies) {
     f.module.tib = kTib;
     f.block(kTib, 64);
     f.put32(kTib, kEndOfChain);
-    std::vector<std::uint32_t> chain, handlers;
-    f.stand_in(kAddressInit, 0, [&chain, &handlers](TranslatedFixture& x, const PcRaceCall& c) {
-        chain.push_back(x.u32(kTib));
-        handlers.push_back(x.u32(x.u32(kTib) + 4));
-        x.put32(c.ecx, 0xFF00FF00);
-        return c.ecx;
-    });
     const std::uint32_t kEmpty = 0x7DD1C0, kSrc = 0x7DD180, kDst = 0x7DD1A0;
     f.put32(kEmpty - 12, 5);  // the shared empty string's count
     f.put32(kSrc, kEmpty);
@@ -418,20 +411,17 @@ TEST_F(LanResultsTest, ElementCopies) {
     EXPECT_EQ(f.u32(kEmpty - 12), 8u) << "a null destination";
     EXPECT_EQ(f.run(0x523CF0, kDst, {kSrc}).removed, 4u);
     EXPECT_EQ(f.u32(kEmpty - 12), 9u);
-    // Addresses: made invalid first, then the source's word.
+    // Addresses: made invalid first, then the source's word; the address
+    // object's constructor runs in the set, so nothing leaves for it.
     f.put32(kSrc, 0x0A000002);
     f.put32(kSrc + 4, 0x0A000003);
     run(0x458790, {kDst, kSrc, 2});
     EXPECT_EQ(removed, 12u);
     EXPECT_EQ(f.read(kDst, 8), f.read(kSrc, 8));
-    ASSERT_EQ(f.calls_to(kAddressInit).size(), 2u);
-    EXPECT_EQ(f.calls_to(kAddressInit)[1].ecx, kDst + 4);
+    EXPECT_TRUE(f.calls_to(kAddressInit).empty());
     EXPECT_EQ(run(0x4586A0, {kDst, kSrc + 4}), kDst);
     EXPECT_EQ(f.u32(kDst), 0x0A000003u);
-    ASSERT_EQ(chain.size(), 3u);
-    EXPECT_NE(chain[0], kEndOfChain) << "a frame linked during the copy";
-    EXPECT_EQ(handlers, (std::vector<std::uint32_t>(3, 0x58FC17u)));
-    EXPECT_EQ(f.u32(kTib), kEndOfChain) << "and unlinked after it";
+    EXPECT_EQ(f.u32(kTib), kEndOfChain) << "the copies' frames unlinked after them";
     // The client deleted once.
     f.block(0x85DE80, 0x80);
     // The client's deleting destructor removes its flag: a stand-in at an

@@ -1,6 +1,7 @@
 // The fixture set up for the network library's base routines: the hook words,
-// a guest heap behind the allocation entry, the log entry and the deleting
-// destructors as recorded stand-ins, and helpers to build streams.
+// a guest heap behind the allocation entry, the log entry, the character
+// search and the deleting destructors as recorded stand-ins, and helpers to
+// build streams.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ namespace velora::test {
 inline constexpr std::uint32_t kAlloc = 0x5231D0;
 inline constexpr std::uint32_t kLog = 0x523FB0;
 inline constexpr std::uint32_t kFreeRoutine = 0x525170;
-inline constexpr std::uint32_t kBaseDtor = 0x525140;
+inline constexpr std::uint32_t kLibraryBaseVtable = 0x627FF8;  // the library object base's, stored by 0x525140
+inline constexpr std::uint32_t kCharacterSearch = 0x5810D0;              // the C runtime's character search
 inline constexpr std::uint32_t kStreamDelete = 0x5235A0;   // slot 0 of the stream vtable
 inline constexpr std::uint32_t kMessageDelete = 0x55C6F0;  // slot 0 of the message vtable
 inline constexpr std::uint32_t kHeap = 0x0C000000;
@@ -59,9 +61,11 @@ protected:
             frees.push_back(c.args[0]);
             return 0u;
         });
-        f.stand_in(kBaseDtor, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0x627FF8);
-            return 0u;
+        f.stand_in(kCharacterSearch, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::uint32_t a = c.args[0];; ++a) {
+                if (x.u8(a) == (c.args[1] & 0xFF)) return a;
+                if (x.u8(a) == 0) return 0u;
+            }
         });
         f.stand_in(kStreamDelete, 4);
         f.stand_in(kMessageDelete, 4);

@@ -85,19 +85,12 @@ TEST_F(NetlibTest, LogSiteRecordIsFilledAndReturned) {
 }
 
 TEST_F(NetlibTest, AddressObjectMarks) {
-    // The address object's own default constructor, answered outside the set
-    // until it is built.
-    f.stand_in(0x534A20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-        x.put32(c.ecx, 0xFF00FF00);
-        return c.ecx;
-    });
     const std::uint32_t o = kObjects + 0x200;
     f.put32(o + 4, 0x5555);
     const auto r = f.run(0x524CD0, o, {}, 0x1234);
     EXPECT_EQ(r.eax, o);
     EXPECT_EQ(r.removed, 0u);
-    ASSERT_EQ(f.calls_to(0x534A20).size(), 1u);
-    EXPECT_EQ(f.calls_to(0x534A20)[0].ecx, o);
+    EXPECT_TRUE(f.calls_to(0x534A20).empty()) << "the address object's constructor runs in the set";
     EXPECT_EQ(f.u32(o), 0xFF00FF00u);
     f.run(0x524CF0, o, {});
     EXPECT_EQ(f.u32(o), 0xDEADBEEFu);

@@ -208,11 +208,6 @@ namespace velora::test {
 namespace {
 
 TEST_F(NetlibTest, AddressRecordCopies) {
-    // The default constructor of the address object is answered outside the set.
-    f.stand_in(0x534A20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-        x.put32(c.ecx, 0xFF00FF00);
-        return c.ecx;
-    });
     const std::uint32_t src = kObjects + 0x80, dst = kObjects + 0x90;
     f.put32(src, 0x0100007F);
     f.put32(src + 4, 0xBEEF1234);  // port 0x1234; the upper half is not copied
@@ -222,7 +217,7 @@ TEST_F(NetlibTest, AddressRecordCopies) {
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(dst), 0x0100007Fu);
     EXPECT_EQ(f.u32(dst + 4), 0xAAAA1234u);
-    EXPECT_EQ(f.calls_to(0x534A20).size(), 1u);
+    EXPECT_TRUE(f.calls_to(0x534A20).empty()) << "the address object's constructor runs in the set";
 
     // A list of three records, copied into a new block.
     const std::uint32_t list = kObjects + 0xA0, copy = kObjects + 0xB0, data = f.bump(32);

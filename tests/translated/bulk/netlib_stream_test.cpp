@@ -178,9 +178,8 @@ TEST_F(NetlibTest, DestructorReleasesTheStorage) {
     EXPECT_EQ(field(s, 8), 0u);
     EXPECT_EQ(field(s, 12), 0u);
     EXPECT_EQ(field(s, 16), 0u);
-    EXPECT_EQ(field(s, 0), 0x627FF8u);
-    ASSERT_EQ(f.calls_to(kBaseDtor).size(), 1u);
-    EXPECT_EQ(f.calls_to(kBaseDtor)[0].ecx, s);
+    EXPECT_EQ(field(s, 0), kLibraryBaseVtable) << "the base's destructor ran in the set";
+    EXPECT_TRUE(f.calls_to(0x525140).empty());
 }
 
 // Random writes of random widths at random offsets against a plain bit vector,

@@ -222,7 +222,9 @@ TEST_F(AddressTest, ArraysAndTheEndpointWireForm) {
     };
     const Case cases[] = {{1, 1, 0, cat({one, filler, filler, filler, {1}})},
                           {0, 0x1FF, 0, cat({filler, filler, filler, filler, {0xFF}})},
-                          {1, 1, 80, cat({one, filler, filler, {0, 0xFF, 0, 0xFF, 80, 0}, {1}})}};
+                          {1, 1, 80, cat({one, filler, filler, {0, 0xFF, 0, 0xFF, 80, 0}, {1}})},
+                          // A mapping result of 258: its low byte only.
+                          {1, 258, 0, cat({one, filler, filler, filler, {0x02}})}};
     for (const Case& c : cases) {
         f.put32(endpoint + 16, c.count);
         f.put32(endpoint + 36, c.tag);

@@ -5,6 +5,7 @@
 // leave the same bytes and give the same answers.
 #include "../../lan/lan_rig.h"
 #include "lan/lan_state.h"
+#include "netlib_records_twin_cases.h"
 
 namespace velora::test {
 namespace netlib_records_twins {
@@ -12,26 +13,6 @@ namespace netlib_records_twins {
 using u32 = std::uint32_t;
 
 constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,438C60,567C10";
-
-struct Case {
-    const char* name;
-    u32 address;
-    std::vector<u32> before;  // the object's words before the call
-    std::vector<u32> args;
-    u32 answer_offset;        // the answer: object + offset, or the word given
-    bool answer_is_address;
-    u32 answer_word;
-    std::vector<u32> after;
-};
-
-const Case kCases[] = {
-    {"word at +20", 0x56EE70, {1, 2, 3, 4, 5, 0x12345678}, {}, 0, false, 0x12345678, {1, 2, 3, 4, 5, 0x12345678}},
-    {"member at +4", 0x535EF0, {7, 8, 9}, {}, 4, true, 0, {7, 8, 9}},
-    {"empty constructor", 0x570AC0, {7, 8}, {}, 0, true, 0, {7, 8}},
-    {"invalid address", 0x534A20, {0x0A000001, 6}, {}, 0, true, 0, {0xFF00FF00, 6}},
-    {"address from a word", 0x524E00, {0x0A000001, 6}, {0x0100007F}, 0, true, 0, {0x0100007F, 6}},
-    {"address of zero", 0x524E00, {0x0A000001, 6}, {0}, 0, true, 0, {0, 6}},
-};
 
 void run_cases() {
     platform::lan::State& s = lan_test::started();

@@ -238,6 +238,8 @@ TEST_F(RequestTest, MessagesAndTheirWriters) {
     EXPECT_EQ(built.eax, message);
     EXPECT_EQ(built.removed, 4u);
     EXPECT_EQ(f.run(0x535E50, query, {}).eax, query);
+    const std::uint32_t flagged = f.bump(8);  // only the flag's low byte is written
+    f.run(0x535BA0, flagged, {0x103});
     const struct {
         const char* what;
         std::uint32_t routine, record, length, start;
@@ -248,6 +250,7 @@ TEST_F(RequestTest, MessagesAndTheirWriters) {
         {"request into 7 bytes", 0x535BC0, message, 7, 0, false, {20, 0xAA, 1, 0, 2, 0, 0}},
         {"request at offset 4 of 12", 0x535BC0, message, 12, 4, true, {20, 0xAA, 1, 0, 2, 0, 0, 0}},
         {"request at the length", 0x535BC0, message, 8, 8, false, {}},
+        {"request with flag 0x103", 0x535BC0, flagged, 8, 0, true, {20, 0xAA, 1, 0, 3, 0, 0, 0}},
         {"query into 4 bytes", 0x535E60, query, 4, 0, true, {30, 0xAA, 1, 0}},
         {"query into 3 bytes", 0x535E60, query, 3, 0, false, {30, 0xAA, 0xAA}},
         {"query at the length", 0x535E60, query, 4, 4, false, {}},
@@ -306,6 +309,11 @@ TEST_F(ProbeTest, ConstructorDrawsOnePortAboveTheReserved) {
         {{0x00, 0x00, 0x04, 0x01}, 1, 0x00000401, false},
         {{0x12, 0x34, 0x00, 0x00}, 1, 0x12340401, false},
         {{0xAB, 0xCD, 0xFF, 0xFF}, 1, 0xABCDFFFF, false},
+        // Low halves of 0, 768, 1024 and 1280: ports 1025, 1793, 2049 and 1280.
+        {{0x00, 0x00, 0x00, 0x00}, 1, 0x00000401, false},
+        {{0x00, 0x00, 0x03, 0x00}, 1, 0x00000701, false},
+        {{0x00, 0x00, 0x04, 0x00}, 1, 0x00000801, false},
+        {{0x00, 0x00, 0x05, 0x00}, 1, 0x00000500, false},
         {{0x00, 0x01, 0x04, 0x00}, 0, 0, true},
     };
     for (const auto& c : cases) {

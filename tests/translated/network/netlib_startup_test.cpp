@@ -84,6 +84,7 @@ TEST_F(StartupTest, TimerElapsedCases) {
     const ElapsedCase cases[] = {
         {"not started", 0, 5000000, 0.125f, 0},
         {"one and a half seconds", 1000000, 2500000, 1.5f, 1},
+        {"two and a half seconds", 1000000, 3500000, 2.5f, 1},
         {"a third, rounded to single", 1, 333334, 333333.0f / 1000000.0f, 1},
         {"older count: negative", 2000000, 500000, -1.5f, 1},
         {"a start of only a high word is started", 0x100000000ull, 0x100000000ull + 250000, 0.25f, 1},
@@ -289,6 +290,7 @@ TEST_F(StartupTest, PointerListRemoveCases) {
         {"absent: unchanged", {1, 2, 3}, 4, 7, {1, 2, 3}, 4},
         {"empty", {}, 0, 7, {}, 0},
         {"all of them, halving each time", {5, 5, 5, 5}, 16, 5, {}, 2},
+        {"x, x, y, x: y left, halved once the count falls below a quarter", {7, 7, 8, 7}, 8, 7, {8}, 4},
     };
     for (const RemoveCase& c : cases) {
         reallocs.clear();

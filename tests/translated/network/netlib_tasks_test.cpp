@@ -196,6 +196,44 @@ TEST_F(TaskTest, StartPostAndTimeOutCases) {
     EXPECT_EQ(sys.resumes.size(), resumed);
 }
 
+// Five and a half seconds into a task: past a time-out of 5.0, within one
+// of 6.0.
+TEST_F(TaskTest, TimeOutsAroundFiveAndAHalfSeconds) {
+    const struct {
+        float time_out;
+        std::uint32_t state;
+        std::size_t logs;
+    } cases[] = {{5.0f, 2, 1}, {6.0f, 1, 0}};
+    for (const auto& c : cases) {
+        logs.clear();
+        const std::uint32_t t = task();
+        sys.now = 1000000;
+        ASSERT_EQ(f.run(0x534360, t, {text("10.0.0.1"), bits(c.time_out)}).eax & 0xFF, 1u);
+        sys.now = 6500000;
+        EXPECT_EQ(f.run(0x5341D0, t, {}).eax, c.state) << c.time_out;
+        EXPECT_EQ(logs.size(), c.logs) << c.time_out;
+    }
+}
+
+// A task whose 24-byte worker block was refused: the start is refused
+// (state 2, AL 0) instead of posting through guest 0, and no thread is asked.
+TEST_F(TaskTest, AStartWithoutAWorkerIsRefused) {
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        return c.args[0] == 24 ? 0u : x.bump(c.args[0]);
+    });
+    const std::uint32_t t = task();
+    ASSERT_EQ(f.u32(t + 28), 0u);
+    sys.creations.clear();
+    sys.now = 1000000;
+    const auto r = f.run(0x534360, t, {text("10.0.0.1"), bits(2.0f)});
+    EXPECT_EQ(r.eax & 0xFF, 0u);
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(f.u32(t + 24), 2u);
+    EXPECT_EQ(f.u32(t + 32), bits(2.0f));
+    EXPECT_TRUE(sys.resumes.empty());
+    EXPECT_EQ(f.run(0x5341D0, t, {}).eax, 2u) << "it polls as failed";
+}
+
 struct LookupCase {
     const char* name;
     std::uint32_t state, count, word;

@@ -116,6 +116,9 @@ inline void random_bytes_use(TranslatedFixture& f,
 class NetworkTest : public ::testing::Test {
 protected:
     TranslatedFixture f{platform::network_functions, pops_with_output()};
+    NetworkTest() = default;
+    // Another set's copies of the same routines under the same cases.
+    NetworkTest(const platform::TranslatedFunction* table, const platform::TranslatedPops* pops) : f{table, pops} {}
     std::vector<NetLog> logs;
     // The library log's calls; a fixture that reads more of a call sets `seen`.
     LibraryLogWatch log_watch;

@@ -1741,11 +1741,9 @@
     X(0x535D30, F_535d30, method, 16, body::F_535d30<Set>)                       \
     X(0x535E50, F_535e50, method, 0, body::F_535e50<Set>)                        \
     X(0x535E60, F_535e60, method, 16, body::F_535e60<Set>)                       \
+    X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)                        \
     X(0x535F00, F_535f00, method, 0, body::F_535f00<Set>)                        \
     X(0x535F10, F_535f10, method, 16, body::F_535f10<Set>)
-
-#define VLR_BULK_FRONTEND_SCREENS_3(X)                                           \
-    X(0x535EF0, F_535ef0, method, 0, body::F_535ef0<Set>)
 
 #define VLR_BULK_SOUND_LIBRARY_4(X)                                              \
     X(0x549A60, F_549a60, plain, 0, body::F_549a60<Set>)                         \
@@ -1805,7 +1803,7 @@
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
-#define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X) VLR_BULK_FRONTEND_SCREENS_3(X)
+#define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -1970,7 +1968,6 @@
     VLR_BULK_REQUEST_MANAGER_15(X)                                               \
     VLR_BULK_RACE_EVENTS_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_4(X)                                                    \
-    VLR_BULK_FRONTEND_SCREENS_3(X)                                               \
     VLR_BULK_SOUND_LIBRARY_4(X)                                                  \
     VLR_BULK_NETLIB_BASE_5(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \

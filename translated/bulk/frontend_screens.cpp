@@ -3,7 +3,6 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/destroy_slot.h"
 #include "translated/routines/frontend_screen_objects.h"
-#include "translated/routines/netlib_lobby_records.h"  // the member accessor 0x535EF0
 #include "translated/routines/rankings_screens.h"
 
 namespace vlrx86::tr_bulk {

@@ -129,14 +129,17 @@ u32 F_525a10(Ctx<S>& k, u32 /*self*/, u32 buffer, u32 count) {
     return k.template call<0x534a70>(buffer, count);
 }
 
-// 0x525A30: a random 32-bit number, the first byte drawn the most
-// significant. The system call's answer is not looked at.
+// 0x525A30: a random 32-bit number from the last three of the four bytes
+// drawn, the second byte the most significant: the first byte never enters
+// it and the low byte is always 0, so a caller that keeps the low 16 bits
+// (the mapping test's port) gets the fourth byte times 256. The system
+// call's answer is not looked at.
 template <class S>
 u32 F_525a30(Ctx<S>& k, u32 /*self*/) {
     Locals word(k.c, 4);
     k.template call<0x534a70>(word.base, 4u);
-    const u32 b0 = k.r8(word.at(0)), b1 = k.r8(word.at(1)), b2 = k.r8(word.at(2)), b3 = k.r8(word.at(3));
-    return (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
+    const u32 b1 = k.r8(word.at(1)), b2 = k.r8(word.at(2)), b3 = k.r8(word.at(3));
+    return (b1 << 24) | (b2 << 16) | (b3 << 8);
 }
 
 // ---- Small records and accessors ----------------------------------------------

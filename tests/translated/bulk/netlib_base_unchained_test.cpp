@@ -90,9 +90,10 @@ TEST_F(NetlibTest, RandomDrawsLeaveForTheSystemBytes) {
         for (u32 i = 0; i < c.args[1]; ++i) x.put8(c.args[0] + i, drawn[i % drawn.size()]);
         return 1u;
     });
-    // The 32-bit value: the four bytes, the first drawn the most significant.
+    // The 32-bit value: the last three bytes drawn, the second the most
+    // significant; the first is not used and the low byte stays 0.
     const auto r = f.run(0x525A30, 0, {});
-    EXPECT_EQ(r.eax, 0x11223344u);
+    EXPECT_EQ(r.eax, 0x22334400u);
     EXPECT_EQ(r.removed, 0u);
     ASSERT_EQ(addresses(f.calls), std::vector<u32>{kRandomBytes});
     EXPECT_EQ(f.calls[0].args[1], 4u);

@@ -301,20 +301,22 @@ protected:
 
 TEST_F(ProbeTest, ConstructorDrawsOnePortAboveTheReserved) {
     const struct {
-        std::vector<std::uint8_t> drawn;  // the random word's bytes, high first
+        std::vector<std::uint8_t> drawn;  // the system's four bytes in memory order
         std::uint32_t open, bound;        // the open's answer; the port value bound (0: none)
         bool logged;
     } cases[] = {
-        {{0x00, 0x01, 0x04, 0x00}, 1, 0x00010801, false},
-        {{0x00, 0x00, 0x04, 0x01}, 1, 0x00000401, false},
-        {{0x12, 0x34, 0x00, 0x00}, 1, 0x12340401, false},
-        {{0xAB, 0xCD, 0xFF, 0xFF}, 1, 0xABCDFFFF, false},
+        // The random word is the last three bytes, the second the most
+        // significant, over a low byte of 0: the first byte never counts.
+        {{0xEE, 0x00, 0x01, 0x04}, 1, 0x00010801, false},
+        {{0x5A, 0x00, 0x00, 0x00}, 1, 0x00000401, false},
+        {{0x00, 0x12, 0x34, 0x00}, 1, 0x12340401, false},
+        {{0xAB, 0xCD, 0xFF, 0xFF}, 1, 0xCDFFFF00, false},
         // Low halves of 0, 768, 1024 and 1280: ports 1025, 1793, 2049 and 1280.
         {{0x00, 0x00, 0x00, 0x00}, 1, 0x00000401, false},
-        {{0x00, 0x00, 0x03, 0x00}, 1, 0x00000701, false},
-        {{0x00, 0x00, 0x04, 0x00}, 1, 0x00000801, false},
-        {{0x00, 0x00, 0x05, 0x00}, 1, 0x00000500, false},
-        {{0x00, 0x01, 0x04, 0x00}, 0, 0, true},
+        {{0x00, 0x00, 0x00, 0x03}, 1, 0x00000701, false},
+        {{0x00, 0x00, 0x00, 0x04}, 1, 0x00000801, false},
+        {{0x00, 0x00, 0x00, 0x05}, 1, 0x00000500, false},
+        {{0x00, 0x00, 0x01, 0x04}, 0, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bound);

@@ -228,7 +228,7 @@ TEST_F(SetupTest, CipherAndRandomValue) {
     EXPECT_EQ(sealed.back().length, 20u);
     // The random value: the shared source's number, by a tail jump.
     const auto r = f.run(0x5653E0, 0, {});
-    EXPECT_EQ(r.eax, 0x10111213u);
+    EXPECT_EQ(r.eax, 0x11121300u);
 }
 
 class ConnectionTest : public SetupTest {
@@ -406,7 +406,7 @@ TEST_F(SetupMessageTest, ModeOne) {
         ASSERT_EQ(sealed.size(), 1u);
         const Bytes key = with_key ? tiger("") : default_key;
         EXPECT_EQ(sealed[0].key, key);
-        EXPECT_EQ(sealed[0].iv, tiger(Bytes{0x13, 0x12, 0x11, 0x10}));
+        EXPECT_EQ(sealed[0].iv, tiger(Bytes{0x00, 0x13, 0x12, 0x11}));
         EXPECT_EQ(sealed[0].length, 96u);
         Bytes plain(96, 0);
         for (int i = 0; i < 4; ++i) plain[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kCheck >> (8 * i));
@@ -416,7 +416,7 @@ TEST_F(SetupMessageTest, ModeOne) {
         EXPECT_EQ(sealed[0].plain, plain);
         BitImage want;
         want.put(0, 1);
-        want.put(0x10111213, 32);
+        want.put(0x11121300, 32);
         want.put(0xCAFEF00D, 32);
         // The prefix: the key's first bytes, zeros without text3.
         want.put(with_key ? first8(key) : 0, 64);
@@ -446,7 +446,7 @@ TEST_F(SetupMessageTest, ModeFourAndAFailedCipher) {
     // The failed cipher sent zeros.
     BitImage want;
     want.put(0, 1);
-    want.put(0x10111213, 32);
+    want.put(0x11121300, 32);
     want.put(0x01020304, 32);
     want.put(first8(tiger("first")), 64);
     want.put(0, 256);
@@ -456,7 +456,7 @@ TEST_F(SetupMessageTest, ModeFourAndAFailedCipher) {
     f.run(0x52C8A0, 0, {slot, 0x01020304, t1, t2, t3});
     BitImage good;
     good.put(0, 1);
-    good.put(0x10111213, 32);
+    good.put(0x11121300, 32);
     good.put(0x01020304, 32);
     good.put(first8(tiger("first")), 64);
     for (std::uint8_t b : cbc(tiger("second"), Bytes(sealed[1].iv.begin(), sealed[1].iv.begin() + 8), plain)) good.put(b, 8);

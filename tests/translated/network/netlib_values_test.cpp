@@ -81,10 +81,11 @@ TEST_F(ValuesTest, RandomBytesAndNumbers) {
     // No bytes: the system is asked for 0 and nothing changes.
     r = f.run(0x525A10, 0, {buffer, 0});
     EXPECT_EQ(f.read(buffer, 4), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x77}));
-    // The first byte drawn is the most significant.
+    // The first byte drawn is not used; the second is the most significant
+    // and the low byte stays 0.
     r = f.run(0x525A30, 0, {});
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(r.eax, 0x13141516u);
+    EXPECT_EQ(r.eax, 0x14151600u);
     EXPECT_EQ(random.counts, (std::vector<std::uint32_t>{3, 0, 4}));
     EXPECT_EQ(random.providers, (std::vector<std::uint32_t>{1, 1, 1}));
     EXPECT_EQ(f.run(0x534A70, 0, {buffer, 2}).eax, 1u);

@@ -34,6 +34,19 @@ void TranslatedFixture::rebuild_tables() {
     table_.push_back({0, nullptr});
     module.functions = table_.data();
     module.pops = set_pops_;
+    if (chained_table_ != nullptr) {
+        chained_.clear();
+        for (const platform::TranslatedFunction* f = chained_table_; f->routine; ++f)
+            if (!stand_ins_.count(f->x86)) chained_.push_back(*f);
+        chained_.push_back({0, nullptr});
+        chained_module_.functions = chained_.data();
+        module.next = &chained_module_;
+    }
+}
+
+void TranslatedFixture::chain(const platform::TranslatedFunction* table) {
+    chained_table_ = table;
+    rebuild_tables();
 }
 
 void TranslatedFixture::image_routine(std::uint32_t x86, vlrx86::Routine routine) {

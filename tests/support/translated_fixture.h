@@ -49,6 +49,11 @@ public:
     // A routine of the set that only the installed image places (an alias
     // line's), answering at the address the test's image gives it.
     void image_routine(std::uint32_t x86, vlrx86::Routine routine);
+    // A set chained behind the set under test (the module's `next`): a call
+    // the set does not hold runs there before it leaves through the service.
+    // The chained set's routines that a stand-in replaces leave through the
+    // service as well.
+    void chain(const platform::TranslatedFunction* table);
 
     struct Result {
         std::uint32_t eax = 0, ecx = 0, edx = 0;
@@ -104,6 +109,9 @@ private:
     };
     std::map<std::uint32_t, StandIn> stand_ins_;
     std::map<std::uint32_t, vlrx86::Routine> image_routines_;
+    const platform::TranslatedFunction* chained_table_ = nullptr;
+    std::vector<platform::TranslatedFunction> chained_;
+    platform::TranslatedModule chained_module_;
     platform::PcCallService service_;
 
     // The driver's call in progress.

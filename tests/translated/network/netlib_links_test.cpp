@@ -15,8 +15,11 @@ constexpr std::uint32_t kReceiveSlot = 0x523300, kHandlerSlot = 0x523B00;
 constexpr char kPlainText[] = "0123456789";  // the unflagged description, ten characters
 constexpr char kFlaggedText[] = "flagged";
 
-class PeerLinkTest : public NetworkTest {
+// Each table runs over the network set and over the bulk set, which holds
+// the same bodies.
+class PeerLinkTest : public NetworkTest, public ::testing::WithParamInterface<NetSet> {
 protected:
+    PeerLinkTest() : NetworkTest(GetParam()) {}
     std::vector<std::string> descriptions;  // the log argument of each log, or ""
 
     void SetUp() override {
@@ -74,7 +77,7 @@ protected:
 
 // ---- Peer link status ------------------------------------------------------------------
 
-TEST_F(PeerLinkTest, LinkAndSessionStates) {
+TEST_P(PeerLinkTest, LinkAndSessionStates) {
     f.put32(0x85EBA8, f.bump(28));  // the registry made already
     const std::uint32_t chain = f.bump(0x100), heads = f.bump(4);
     f.put32(chain + 0xE0 + 4, 1);  // the session map: one bucket
@@ -146,7 +149,7 @@ TEST_F(PeerLinkTest, LinkAndSessionStates) {
     EXPECT_NE(f.u32(0x85EBA8), 0u);
 }
 
-TEST_F(PeerLinkTest, DescriptionAndSessionLink) {
+TEST_P(PeerLinkTest, DescriptionAndSessionLink) {
     struct Case {
         const char* what;
         bool with_endpoint;
@@ -213,7 +216,7 @@ protected:
     }
 };
 
-TEST_F(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
+TEST_P(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
     // An endpoint held only by its link and the registry goes in the close.
     const std::uint32_t e = endpoint(1, 5), l = link(2, e);
     const std::uint32_t node = enter(l, e);
@@ -232,7 +235,7 @@ TEST_F(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
     expect_closed(l, "closed twice");
 }
 
-TEST_F(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
+TEST_P(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
     // Another endpoint in the same bucket (ids 9 and 5 in bucket 1 of 4).
     const std::uint32_t other = endpoint(1, 9), other_link = link(3, other);
     enter(other_link, other);
@@ -315,7 +318,7 @@ protected:
     }
 };
 
-TEST_F(ReceivedDatagramTest, StatusesAndTheirLogs) {
+TEST_P(ReceivedDatagramTest, StatusesAndTheirLogs) {
     struct Case {
         std::int32_t status;
         std::uint32_t line, category, format;
@@ -360,7 +363,7 @@ TEST_F(ReceivedDatagramTest, StatusesAndTheirLogs) {
     }
 }
 
-TEST_F(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
+TEST_P(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
     waiting = 0;
     f.put32(conn + 0x10, 7);
     EXPECT_EQ(f.run(0x55CC60, manager, {conn}).eax, 0u);
@@ -391,7 +394,7 @@ TEST_F(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
 
 // ---- Listener notification ---------------------------------------------------------------
 
-TEST_F(PeerLinkTest, ListenerNotification) {
+TEST_P(PeerLinkTest, ListenerNotification) {
     struct Heard {
         std::uint32_t slot, listener, arg, refs;
     };
@@ -514,7 +517,7 @@ protected:
     }
 };
 
-TEST_F(PeerConnectionTest, BuiltReset) {
+TEST_P(PeerConnectionTest, BuiltReset) {
     const std::uint32_t pc = f.bump(312);
     for (std::uint32_t i = 0; i < 312; i += 4) f.put32(pc + i, 0xAAAAAAAA);
     clock.now = 0x0000000200000010ull;
@@ -590,7 +593,7 @@ TEST_F(PeerConnectionTest, BuiltReset) {
     EXPECT_THROW(f.run(0x560170, pc, {}), std::runtime_error);
 }
 
-TEST_F(PeerConnectionTest, QueuesOneWordValueAndStageInterface) {
+TEST_P(PeerConnectionTest, QueuesOneWordValueAndStageInterface) {
     const std::uint32_t q = f.bump(20);
     for (std::uint32_t i = 0; i < 20; i += 4) f.put32(q + i, 0x55555555);
     EXPECT_EQ(f.run(0x5634B0, q, {}).eax, q);
@@ -614,6 +617,11 @@ TEST_F(PeerConnectionTest, QueuesOneWordValueAndStageInterface) {
     EXPECT_EQ(f.run(0x56EDA0, w, {}).eax, w);
     EXPECT_EQ(f.u32(w), 0x60D004u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, PeerLinkTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, PeerLinkCloseTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, ReceivedDatagramTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, PeerConnectionTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace peer_links
 }  // namespace velora::test

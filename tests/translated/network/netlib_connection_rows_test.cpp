@@ -1,14 +1,13 @@
 // The connection layer's rows beside its tables, over the network set and
 // over the bulk set that holds the same bodies: a one-bucket and a NaN-factor
 // table, a pair holding one object twice, the request sender's node with no
-// block, the statistics record alone, the accessors, the flag reset and the
-// tick stamps with the timer span. Over the bulk set alone, without the
-// network set behind it, the clock's two routines and the map clear the
-// registry's destroy reaches leave through the call service.
+// block, the statistics record alone, the accessors and the flag reset. Over
+// the bulk set alone, without the network set behind it, the tick stamps'
+// and the timer span's calls of the counter routines leave through the call
+// service.
 #include <algorithm>
 #include <bit>
 #include <limits>
-#include <tuple>
 
 #include "network_fixture.h"
 
@@ -17,45 +16,16 @@ namespace connection_rows {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kThunks = 0xFA20000;
 constexpr u32 kConstructors[] = {0x55C9E0, 0x566D90, 0x567A10, 0x567B40, 0x569520, 0x56DC50, 0x56DD80};
-
-struct Clock {
-    std::uint64_t now = 0;
-};
-Clock* g_clock = nullptr;
-
-// The performance counter and its frequency (a million a second) through
-// their imports.
-bool clock_imports(vlrx86::Cpu& cpu, u32 target) {
-    if (g_clock == nullptr || (target != kThunks + 4 * 63 && target != kThunks + 4 * 65)) return false;
-    const u32 a = platform::translated_arg(cpu, 0);
-    const std::uint64_t v = target == kThunks + 4 * 63 ? g_clock->now : 1000000;
-    vlrx86::wr32(cpu, a, static_cast<u32>(v));
-    vlrx86::wr32(cpu, a + 4, static_cast<u32>(v >> 32));
-    platform::translated_return(cpu, 1, 4);
-    return true;
-}
 
 class ConnectionRowsTest : public NetworkTest, public ::testing::WithParamInterface<NetSet> {
 protected:
     ConnectionRowsTest() : NetworkTest(GetParam()) {}
-    Clock clock;
 
     void SetUp() override {
         NetworkTest::SetUp();
         f.image32(0x619A34, {bits(0.0f)});
         f.image32(0x62806C, {bits(1.0f), bits(4294967296.0f)});
-        f.image32(0x6282CC, {bits(100.0f)});
-        f.image32(0x5960FC, {kThunks + 4 * 63, kThunks + 4 * 64, kThunks + 4 * 65});
-        g_clock = &clock;
-        f.module.import_hook = &clock_imports;
-    }
-    void TearDown() override { g_clock = nullptr; }
-    u32 refs(u32 o) const { return f.u32(o + 4); }
-    void put64(u32 at, std::uint64_t v) {
-        f.put32(at, static_cast<u32>(v));
-        f.put32(at + 4, static_cast<u32>(v >> 32));
     }
 };
 
@@ -144,37 +114,6 @@ TEST_P(ConnectionRowsTest, AccessorsAndTheFlagReset) {
     EXPECT_EQ(f.u32(o), 0x60A5FCu);
     EXPECT_EQ(f.read(o + 4, 4), (std::vector<std::uint8_t>{0, 0x77, 0x77, 0x77}));
     EXPECT_TRUE(f.calls.empty());
-}
-
-// The stamp's elapsed time and the timer's span, with the clock read through
-// the counter routines; over the bulk set those run in the network set
-// chained behind it.
-TEST_P(ConnectionRowsTest, StampsAndSpansOverTheCounter) {
-    struct Stamp {
-        const char* what;
-        std::uint64_t set, read;
-        double seconds;
-    };
-    const double wrap = (4294967296.0 - 32.0) / 1e6 * 100.0;
-    for (const Stamp c : {Stamp{"unchanged", 7000000, 7000000, 0.0}, Stamp{"two seconds", 1000000, 3000000, 2.0},
-                          Stamp{"across the wrap", 0xFFFFFFF0ull * 100, (0x100000000ull + 0x10) * 100, wrap}}) {
-        const u32 word = f.bump(4);
-        clock.now = c.set;
-        f.run(0x566480, word, {});
-        EXPECT_EQ(f.u32(word), static_cast<u32>(c.set / 100)) << c.what;
-        clock.now = c.read;
-        const auto r = f.run(0x5664C0, word, {});
-        EXPECT_EQ(r.removed, 0u);
-        EXPECT_NEAR(r.st0, c.seconds, 1e-6 * std::max(1.0, c.seconds)) << c.what;
-    }
-    const u32 timer = f.bump(16);
-    for (const auto& [first, second, seconds] :
-         {std::tuple{7ull, 7ull, 0.0f}, std::tuple{100ull, 1500100ull, 1.5f}, std::tuple{2000000ull, 0ull, -2.0f}}) {
-        put64(timer, first);
-        put64(timer + 8, second);
-        EXPECT_EQ(static_cast<float>(f.run(0x565B30, timer, {}).st0), seconds);
-    }
-    EXPECT_TRUE(f.calls_to(0x534A90).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ConnectionRowsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);

@@ -363,6 +363,24 @@ TEST_P(ReceivedDatagramTest, StatusesAndTheirLogs) {
     }
 }
 
+// One byte received counts as 29, its header's 28 with it; the answer is
+// the byte whatever the handler's status.
+TEST_P(ReceivedDatagramTest, AOneByteDatagramCountsTwentyNine) {
+    waiting = 1;
+    for (const std::int32_t st : {0, -5}) {
+        handled.clear();
+        status = static_cast<std::uint32_t>(st);
+        f.put32(conn + 0x10, 0);
+        f.put32(conn + 4, 2);
+        EXPECT_EQ(f.run(0x55CC60, manager, {conn}).eax, 1u) << st;
+        EXPECT_EQ(f.u32(conn + 0x10), 29u) << st;
+        ASSERT_EQ(handled.size(), 1u);
+        EXPECT_EQ(handled[0].length, 1u);
+        EXPECT_EQ(handled[0].first, 1u);
+    }
+    EXPECT_TRUE(logs.empty());
+}
+
 TEST_P(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
     waiting = 0;
     f.put32(conn + 0x10, 7);

@@ -264,9 +264,11 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     // A request whose power of two is not above the bucket count changes
     // nothing.
     const std::uint32_t heads = f.u32(m + 16);
+    const std::size_t allocations = f.calls_to(kNetAlloc).size();
     EXPECT_EQ(f.run(0x55D0C0, m, {5}).removed, 4u);
     EXPECT_EQ(f.u32(m + 4), 8u);
     EXPECT_EQ(f.u32(m + 16), heads);
+    EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations) << "nothing allocated";
 }
 
 TEST_P(ConnectionLayerTest, ResizeReversesAChain) {

@@ -260,10 +260,16 @@ TEST_P(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
     EXPECT_EQ(f.u32(registry + 4), 2u);
     // The removal alone: an empty reference removes nothing.
     EXPECT_EQ(f.run(0x567330, registry + 4, {cell(0)}).eax & 0xFF, 0u);
+    const std::uint32_t held = refs(e1);
     const auto r = f.run(0x567330, registry + 4, {cell(e1)});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(registry + 4), 1u);
+    EXPECT_EQ(refs(e1), held - 1) << "the entry's one reference let go";
+    // Removed already: nothing found, nothing let go.
+    EXPECT_EQ(f.run(0x567330, registry + 4, {cell(e1)}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(registry + 4), 1u);
+    EXPECT_EQ(refs(e1), held - 1);
 }
 
 // ---- Received datagram ------------------------------------------------------------------
@@ -606,6 +612,17 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     for (const std::uint32_t flag : {0xE0u, 0xF8u, 0x110u}) EXPECT_EQ(f.u8(pc + flag), 0u);
     EXPECT_EQ(f.u32(pc + 0xC0), 0xC0C0u);
     EXPECT_TRUE(logs.empty());
+    // Reset again on the emptied lists: nothing let go or freed, a fresh id.
+    frees.clear();
+    deleted.clear();
+    const std::uint32_t id3 = next_id();
+    EXPECT_EQ(f.run(0x560170, pc, {}).eax, id3);
+    EXPECT_NE(id3, id2);
+    EXPECT_TRUE(frees.empty());
+    EXPECT_TRUE(deleted.empty());
+    for (const std::uint32_t list : {0x94u, 0x74u, 0x88u})
+        EXPECT_EQ(f.read(pc + list, 12), std::vector<std::uint8_t>(12, 0)) << std::hex << list;
+    EXPECT_EQ(f.u32(pc + 0x84), 0xFFFFFFFFu);
     // A list whose count its nodes do not back is refused, not spun on.
     f.put32(pc + 0x9C, 1);
     EXPECT_THROW(f.run(0x560170, pc, {}), std::runtime_error);

@@ -165,5 +165,35 @@ TEST(BulkAlone, CounterRoutinesLeaveWithTheirShapes) {
     EXPECT_EQ((std::vector<u32>(span[1].args, span[1].args + 4)), (std::vector<u32>{1, 2, 3, 4}));
 }
 
+// The connection table's destroy without the network set behind it: the
+// clear, which only the network set holds, leaves through the service with
+// the table in ecx and nothing removed; then the buckets go to the free hook
+// and the trailing reference is let go.
+TEST(BulkAlone, TheTablesClearLeavesFromTheDestroy) {
+    TranslatedFixture alone{platform::bulk_functions, platform::bulk_pops_table()};
+    alone.block(0x85DE80, 0x40);
+    const u32 map = alone.block(0x0B000000, 0x40);
+    std::vector<u32> order;
+    alone.stand_in(0x55D8B0, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, map);
+        order.push_back(0x55D8B0);
+        return 0u;
+    });
+    alone.stand_in(kNetFreeHook, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.args[0], 0x0B000020u);
+        order.push_back(kNetFreeHook);
+        return 0u;
+    });
+    alone.put32(0x85DE90, kNetFreeHook);
+    alone.put32(map + 16, 0x0B000020);
+    const u32 ref = map + 0x30;
+    alone.put32(ref + 4, 2);
+    alone.put32(map + 0x14, ref);
+    EXPECT_EQ(alone.run(0x55DB00, map, {}).removed, 0u);
+    EXPECT_EQ(order, (std::vector<u32>{0x55D8B0, kNetFreeHook}));
+    EXPECT_EQ(alone.u32(ref + 4), 1u);
+    EXPECT_EQ(alone.u32(map + 0x14), ref);
+}
+
 }  // namespace connection_rows
 }  // namespace velora::test

@@ -4,8 +4,8 @@
 // block, the statistics record alone, the accessors and the flag reset. Over
 // the bulk set alone, without the network set behind it, the tick stamps'
 // and the timer span's calls of the counter routines leave through the call
-// service.
-#include <algorithm>
+// service, as do the table clear the table's destroy reaches and the
+// reference release of the list clear.
 #include <bit>
 #include <limits>
 
@@ -193,6 +193,36 @@ TEST(BulkAlone, TheTablesClearLeavesFromTheDestroy) {
     EXPECT_EQ(order, (std::vector<u32>{0x55D8B0, kNetFreeHook}));
     EXPECT_EQ(alone.u32(ref + 4), 1u);
     EXPECT_EQ(alone.u32(map + 0x14), ref);
+}
+
+// The reference list's clear without the network set behind it: each
+// node's reference release, which the bulk set does not list yet, leaves
+// through the service with the node in ecx, and the node goes to the free
+// hook before the next one is visited.
+TEST(BulkAlone, TheReferenceReleaseLeavesFromTheListClear) {
+    TranslatedFixture alone{platform::bulk_functions, platform::bulk_pops_table()};
+    alone.block(0x85DE80, 0x40);
+    const u32 list = alone.block(0x0B000000, 0x40);
+    const u32 first = list + 0x10, second = list + 0x20;
+    alone.put32(list, first);
+    alone.put32(list + 4, second);
+    alone.put32(list + 8, 2);
+    alone.put32(first + 4, second);
+    alone.put32(second + 8, first);
+    std::vector<std::pair<u32, u32>> order;  // {routine, node}
+    alone.stand_in(0x55E5D0, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        order.emplace_back(0x55E5D0, c.ecx);
+        return 0u;
+    });
+    alone.stand_in(kNetFreeHook, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        order.emplace_back(kNetFreeHook, c.args[0]);
+        return 0u;
+    });
+    alone.put32(0x85DE90, kNetFreeHook);
+    EXPECT_EQ(alone.run(0x55D1B0, list, {}).removed, 0u);
+    EXPECT_EQ(order, (std::vector<std::pair<u32, u32>>{
+                         {0x55E5D0, first}, {kNetFreeHook, first}, {0x55E5D0, second}, {kNetFreeHook, second}}));
+    EXPECT_EQ(alone.read(list, 12), std::vector<std::uint8_t>(12, 0));
 }
 
 }  // namespace connection_rows

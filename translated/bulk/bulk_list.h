@@ -18,7 +18,11 @@
 // Network library base layer: hash maps, log channels, pointer arrays,
 // address records, endpoints, hash object, random source, timers, worker
 // thread, resolve task, probe packets and server requests
-// (translated/routines/netlib_base.h and the network library's headers).
+// (translated/routines/netlib_base.h and the network library's headers), with
+// the connection layer's keyed tables, lists, connection table, tick stamps,
+// connection objects, received datagrams, counted references and endpoint
+// registry (netlib_connections.h, netlib_chain.h, netlib_links.h and the
+// accessors of netlib_lobby_records.h and netlib_session_layer.h).
 // UI resource record (translated/routines/ui_resource.h).
 // Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
 // UI toolkit: text cursor, clip span and lines, windows, choice lists, list
@@ -1754,19 +1758,91 @@
     X(0x54B150, F_54b150, plain, 0, body::F_54b150<Set>)
 
 #define VLR_BULK_NETLIB_BASE_5(X)                                                \
+    X(0x55A990, F_55a990, method, 4, body::F_55a990<Set>)                        \
+    X(0x55AAE0, F_55aae0, method, 0, body::F_55aae0<Set>)                        \
+    X(0x55AED0, F_55aed0, method, 4, body::F_55aed0<Set>)                        \
     X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)                        \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)                       \
     X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)                        \
+    X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>)            \
+    X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>)    \
+    X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)                        \
+    X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>)                        \
+    X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>)  \
+    X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>)                        \
+    X(0x55D010, F_55d010, method, 8, body::F_55d010<Set>)                        \
+    X(0x55D0C0, F_55d0c0, method, 4, body::F_55d0c0<Set>)                        \
+    X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>)                        \
+    X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>)                        \
+    X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>) \
+    X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                        \
+    X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)                         \
+    X(0x55E300, F_55e300, method, 4, body::F_55e300<Set>)                        \
+    X(0x55E430, F_55e430, method, 0, body::F_55e430<Set>)                        \
+    X(0x55F010, F_55f010, method, 4, body::F_55f010<Set>)                        \
+    X(0x55F320, F_55f320, method, 0, body::list_remove_first<Set, 0x608D70, 0x55F010>) \
+    X(0x560170, F_560170, method, 0, body::F_560170<Set>)                        \
+    X(0x5602A0, F_5602a0, method, 0, body::F_5602a0<Set>)                        \
+    X(0x5615E0, F_5615e0, method, 0, body::F_5615e0<Set>)                        \
+    X(0x562A60, F_562a60, method, 4, body::F_562a60<Set>)                        \
+    X(0x562BB0, F_562bb0, method, 0, body::list_remove_first<Set, 0x609BD8, 0x562A60>) \
+    X(0x562D60, F_562d60, method, 0, body::F_562d60<Set>)                        \
+    X(0x562DA0, F_562da0, method, 0, body::F_562da0<Set>)                        \
+    X(0x563480, F_563480, method, 0, body::F_563480<Set>)                        \
+    X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)                        \
     X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>)                        \
     X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>)                        \
     X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>)                        \
+    X(0x565B30, F_565b30, method, 0, body::F_565b30<Set>)                        \
     X(0x565B50, F_565b50, method, 0, body::F_565b50<Set>)                        \
     X(0x565B80, F_565b80, method, 0, body::F_565b80<Set>)                        \
     X(0x565B90, F_565b90, method, 0, body::F_565b90<Set>)                        \
+    X(0x565BC0, F_565bc0, method, 0, body::F_565bc0<Set>)                        \
     X(0x565C10, F_565c10, method, 12, body::F_565c10<Set>)                       \
     X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>)                        \
+    X(0x566230, F_566230, method, 4, body::F_566230<Set>)                        \
+    X(0x566480, F_566480, method, 0, body::F_566480<Set>)                        \
+    X(0x5664C0, F_5664c0, method, 0, body::F_5664c0<Set>)                        \
+    X(0x566D90, F_566d90, method, 8, body::hash_map_construct<Set, 0x60AB90>)    \
+    X(0x566E60, F_566e60, plain, 12, body::F_566e60<Set>)                        \
+    X(0x566F00, F_566f00, method, 4, body::F_566f00<Set>)                        \
+    X(0x566F40, F_566f40, method, 4, body::F_566f40<Set>)                        \
+    X(0x567060, F_567060, method, 8, body::F_567060<Set>)                        \
+    X(0x567330, F_567330, method, 4, body::F_567330<Set>)                        \
+    X(0x567540, F_567540, method, 0, body::F_567540<Set>)                        \
+    X(0x567720, F_567720, method, 4, body::F_567720<Set>)                        \
+    X(0x567870, F_567870, method, 0, body::list_first<Set, 0x60AD80>)            \
+    X(0x5678C0, F_5678c0, method, 4, body::F_5678c0<Set>)                        \
+    X(0x567980, F_567980, method, 0, body::counted_pair_release<Set>)            \
+    X(0x567A10, F_567a10, method, 8, body::hash_map_construct<Set, 0x60AE40>)    \
+    X(0x567B40, F_567b40, method, 8, body::hash_map_construct<Set, 0x60AEC0>)    \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)                        \
+    X(0x567C70, F_567c70, method, 0, body::F_567c70<Set>)                        \
+    X(0x567DD0, F_567dd0, method, 0, body::list_front<Set, 0x60AF68, 0x567870>)  \
+    X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>)          \
+    X(0x567E80, F_567e80, plain, 0, body::F_567e80<Set>)                         \
+    X(0x567E90, F_567e90, method, 4, body::F_567e90<Set>)                        \
+    X(0x568580, F_568580, method, 0, body::F_568580<Set>)                        \
+    X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>) \
+    X(0x568940, F_568940, method, 0, body::map_clear<Set, 0x567C70, 0x44>)       \
+    X(0x5689D0, F_5689d0, method, 0, body::map_clear<Set, 0x568580, 16>)         \
+    X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>)            \
+    X(0x569400, F_569400, method, 4, body::key_map_advance<Set, 0x30, 0x34>)     \
+    X(0x569520, F_569520, method, 8, body::hash_map_construct<Set, 0x60B4F0>)    \
+    X(0x569620, F_569620, method, 4, body::F_569620<Set>)                        \
+    X(0x5698F0, F_5698f0, method, 0, body::F_5698f0<Set>)                        \
+    X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>)  \
+    X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>)                         \
+    X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>) \
+    X(0x569FC0, F_569fc0, method, 0, body::map_clear<Set, 0x5698F0, 0x34>)       \
+    X(0x56A040, F_56a040, method, 4, body::key_map_erase<Set, 0x30, 0x34, 0x5698F0>) \
+    X(0x56DA30, F_56da30, method, 4, body::key_map_advance<Set, 0x40, 0x44>)     \
+    X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)    \
+    X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)    \
+    X(0x56E2F0, F_56e2f0, method, 4, body::key_map_erase<Set, 0x40, 0x44, 0x567C70>) \
     X(0x56F200, F_56f200, method, 0, body::F_56f200<Set>)
+    X(0x56F220, F_56f220, method, 0, body::F_56f220<Set>)                        \
+    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)
 
 #define VLR_BULK_SCROLL_LABEL_2(X)                                               \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)

@@ -4,19 +4,27 @@
 // and the server requests; with the lobby's text copy and formatter, the
 // session records and the handle release the bulk set shares with the
 // network set, and the LAN host open, the publisher's close and the
-// withdraw's start.
+// withdraw's start; and the connection layer the bulk set shares with it:
+// keyed tables, lists, the connection table, tick stamps, connection and
+// peer connection objects, received datagrams, counted references and the
+// endpoint registry.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/lan_host_publisher.h"
 #include "translated/routines/lan_match_search.h"
 #include "translated/routines/lan_session_start.h"
 #include "translated/routines/netlib_address.h"
 #include "translated/routines/netlib_base.h"
+#include "translated/routines/netlib_chain.h"
+#include "translated/routines/netlib_connections.h"
+#include "translated/routines/netlib_links.h"
 #include "translated/routines/netlib_lobby_client.h"
 #include "translated/routines/netlib_lobby_records.h"
 #include "translated/routines/netlib_maps.h"
 #include "translated/routines/netlib_objects.h"
 #include "translated/routines/netlib_records.h"
 #include "translated/routines/netlib_requests.h"
+#include "translated/routines/netlib_session_layer.h"
+#include "translated/routines/netlib_sessions.h"
 #include "translated/routines/netlib_startup.h"
 #include "translated/routines/netlib_tasks.h"
 #include "translated/routines/netlib_values.h"

@@ -214,6 +214,13 @@ void F_55cab0(Ctx<S>& k, u32 self) {
     release_word(k, self);
 }
 
+// The copy's name where a list asks each line's own body to carry its
+// address: the same steps, by the pair they let go.
+template <class S>
+void counted_pair_release(Ctx<S>& k, u32 self) {
+    F_55cab0(k, self);
+}
+
 // 0x55D910: the entry of a key erased.
 template <class S>
 Al F_55d910(Ctx<S>& k, u32 self, u32 key) {

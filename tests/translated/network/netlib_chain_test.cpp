@@ -71,6 +71,8 @@ constexpr u32 kBroadcastInterval = 0x6282B8, kOverallLimit = 0x6282D4, kResendIn
 
 class NetlibChainTest : public NetworkTest {
 protected:
+    NetlibChainTest() = default;
+    explicit NetlibChainTest(NetSet set) : NetworkTest(set) {}
     platform::GuestHeap heap{0x0D000000, 0x10000};
     std::unique_ptr<platform::lan::CryptKeys> keys;
     std::unique_ptr<platform::lan::CryptWrappers> wrappers;
@@ -346,7 +348,13 @@ struct TableCase {
     u32 node_bytes, key_at, next_at, advance, erase;
 };
 
-TEST_F(NetlibChainTest, TablesHashWalkAndErase) {
+// The tables of the routines the bulk set holds too, over both sets.
+class NetlibChainSetsTest : public NetlibChainTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    NetlibChainSetsTest() : NetlibChainTest(GetParam()) {}
+};
+
+TEST_P(NetlibChainSetsTest, TablesHashWalkAndErase) {
     const TableCase cases[] = {{"handshake", 56, 0x30, 0x34, 0x569400, 0x56A040},
                                {"answer", 72, 0x40, 0x44, 0x56DA30, 0x56E2F0}};
     for (const TableCase& t : cases) {
@@ -396,10 +404,17 @@ TEST_F(NetlibChainTest, TablesHashWalkAndErase) {
         f.put32(key, 0x12345678);
         EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 0u);
         EXPECT_EQ(f.u32(map), 3u);
+        // The only node of bucket 1: the bucket left empty, the others kept.
+        f.put32(key, 0x01000000);
+        EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 1u);
+        EXPECT_EQ(f.u32(heads + 4), 0u);
+        EXPECT_EQ(f.u32(heads + 12), c3);
+        EXPECT_EQ(f.u32(heads + 0), all);
+        EXPECT_EQ(f.u32(map), 2u);
     }
 }
 
-TEST_F(NetlibChainTest, HandshakeEraseReleasesTargetThenSource) {
+TEST_P(NetlibChainSetsTest, HandshakeEraseReleasesTargetThenSource) {
     const u32 map = f.bump(20);
     f.run(0x569520, map, {4, bits(0.75f)});
     const u32 source = counted_object(8, 1), target = counted_object(8, 1);
@@ -1006,7 +1021,7 @@ struct ClearCase {
     u32 routine, node_bytes, next_at;
 };
 
-TEST_F(NetlibChainTest, ClearsDestroyEveryNodeInChainOrder) {
+TEST_P(NetlibChainSetsTest, ClearsDestroyEveryNodeInChainOrder) {
     const ClearCase cases[] = {{"sessions", 0x568370, 16, 0x0C},
                                {"handshakes", 0x569FC0, 56, 0x34},
                                {"answers", 0x568940, 72, 0x44}};
@@ -1087,6 +1102,8 @@ TEST_F(NetlibChainTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     inbox.push_back(Bytes{0xEE});
     EXPECT_EQ(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax, 0xFFFFFFFFu);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, NetlibChainSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace netlib_chain_suite
 }  // namespace velora::test

@@ -12,8 +12,11 @@ namespace connection_layer {
 
 constexpr std::uint32_t kDead = 0xDEADBEEF;
 
-class ConnectionLayerTest : public NetworkTest {
+// Each table runs over the network set and over the bulk set, which holds
+// the same bodies.
+class ConnectionLayerTest : public NetworkTest, public ::testing::WithParamInterface<NetSet> {
 protected:
+    ConnectionLayerTest() : NetworkTest(GetParam()) {}
     void SetUp() override {
         NetworkTest::SetUp();
         f.image32(0x619A34, {bits(0.0f)});
@@ -53,7 +56,7 @@ protected:
 
 // ---- Connection base -------------------------------------------------------------
 
-TEST_F(ConnectionLayerTest, ConnectionConstructorsLayTheBase) {
+TEST_P(ConnectionLayerTest, ConnectionConstructorsLayTheBase) {
     struct Case {
         const char* what;
         std::uint32_t routine;
@@ -89,7 +92,7 @@ TEST_F(ConnectionLayerTest, ConnectionConstructorsLayTheBase) {
     }
 }
 
-TEST_F(ConnectionLayerTest, PeerLinkAssignment) {
+TEST_P(ConnectionLayerTest, PeerLinkAssignment) {
     const std::uint32_t conn = f.bump(0x68);
     f.run(0x55AAE0, conn, {});
     const std::uint32_t first = counted(1), second = counted(2);
@@ -121,7 +124,7 @@ TEST_F(ConnectionLayerTest, PeerLinkAssignment) {
     EXPECT_EQ(refs(second), 2u);
 }
 
-TEST_F(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
+TEST_P(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
     const std::uint32_t array = f.bump(12), data = f.bump(16);
     f.put32(array, data);
     f.put32(array + 4, 4);
@@ -161,7 +164,7 @@ TEST_F(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
 
 // ---- Connection hash map ----------------------------------------------------------
 
-TEST_F(ConnectionLayerTest, ConstructorFamilyAndLoadChecks) {
+TEST_P(ConnectionLayerTest, ConstructorFamilyAndLoadChecks) {
     struct Copy {
         std::uint32_t routine, place;
     };
@@ -198,7 +201,7 @@ TEST_F(ConnectionLayerTest, ConstructorFamilyAndLoadChecks) {
     }
 }
 
-TEST_F(ConnectionLayerTest, InsertFindAndResize) {
+TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     const std::uint32_t m = new_map();
     // Find on an empty map reads no key (a key cell at guest 0 would fault).
     const std::uint32_t out = cell(0x77);
@@ -261,12 +264,14 @@ TEST_F(ConnectionLayerTest, InsertFindAndResize) {
     // A request whose power of two is not above the bucket count changes
     // nothing.
     const std::uint32_t heads = f.u32(m + 16);
+    const std::size_t allocations = f.calls_to(kNetAlloc).size();
     EXPECT_EQ(f.run(0x55D0C0, m, {5}).removed, 4u);
     EXPECT_EQ(f.u32(m + 4), 8u);
     EXPECT_EQ(f.u32(m + 16), heads);
+    EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations) << "nothing allocated";
 }
 
-TEST_F(ConnectionLayerTest, ResizeReversesAChain) {
+TEST_P(ConnectionLayerTest, ResizeReversesAChain) {
     const std::uint32_t m = new_map();
     // Three keys of bucket 0 of 4 that stay together in 8 buckets.
     const std::uint32_t a = keyed(1, 0x00), b = keyed(1, 0x08), c = keyed(1, 0x10);
@@ -281,7 +286,7 @@ TEST_F(ConnectionLayerTest, ResizeReversesAChain) {
     EXPECT_EQ(f.u32(m), 3u);
 }
 
-TEST_F(ConnectionLayerTest, ARefusedAllocationLinksNothing) {
+TEST_P(ConnectionLayerTest, ARefusedAllocationLinksNothing) {
     const std::uint32_t m = new_map();
     for (std::uint32_t i = 0; i < 3; ++i) f.run(0x55D010, m, {cell(keyed(1, i)), cell(counted(1))});
     const std::vector<std::uint8_t> before = f.read(m, 20);
@@ -306,7 +311,7 @@ TEST_F(ConnectionLayerTest, ARefusedAllocationLinksNothing) {
     EXPECT_EQ(refs(key), 1u);
 }
 
-TEST_F(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
+TEST_P(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
     const std::uint32_t m = new_map();
     f.run(0x55D010, m, {cell(keyed(1, 0)), cell(counted(1))});
     const std::uint32_t node = bucket_head(m, 0);
@@ -317,7 +322,7 @@ TEST_F(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
     EXPECT_THROW(f.run(0x55D8B0, m, {}), std::runtime_error);
 }
 
-TEST_F(ConnectionLayerTest, NodeDestructorsReleaseKeyThenValue) {
+TEST_P(ConnectionLayerTest, NodeDestructorsReleaseKeyThenValue) {
     for (const std::uint32_t routine : {0x55CAB0u, 0x567980u}) {
         deleted.clear();
         const std::uint32_t value = counted(1), key = counted(1), node = f.bump(12);
@@ -337,7 +342,7 @@ TEST_F(ConnectionLayerTest, NodeDestructorsReleaseKeyThenValue) {
 
 // ---- Erase, clear and destroy -------------------------------------------------------
 
-TEST_F(ConnectionLayerTest, EraseByKey) {
+TEST_P(ConnectionLayerTest, EraseByKey) {
     const std::uint32_t m = new_map();
     // Three keys in bucket 1 of 4, one in bucket 2.
     const std::uint32_t k1 = keyed(1, 0x01), k2 = keyed(1, 0x05), k3 = keyed(1, 0x09), k4 = keyed(1, 0x02);
@@ -367,7 +372,7 @@ TEST_F(ConnectionLayerTest, EraseByKey) {
     EXPECT_EQ(f.run(0x55D910, m, {cell(k4)}).eax & 0xFF, 0u);
 }
 
-TEST_F(ConnectionLayerTest, ClearFamilyAndDestroy) {
+TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
     // An empty map: every bucket visited and left 0.
     std::uint32_t m = new_map();
     f.run(0x55D8B0, m, {});
@@ -463,7 +468,7 @@ protected:
     std::uint32_t enrolled(std::uint32_t i) const { return f.u32(f.u32(services + 4) + 4 * i); }
 };
 
-TEST_F(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
+TEST_P(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
     const std::size_t allocations = f.calls_to(kNetAlloc).size();
     const auto r = f.run(0x55DC10, 0, {});
     ASSERT_NE(r.eax, 0u);
@@ -484,7 +489,7 @@ TEST_F(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
     EXPECT_EQ(enrolled(), 2u);
 }
 
-TEST_F(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
+TEST_P(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
     f.put32(services + 8, 1);  // count = capacity
     f.run(0x55DC10, 0, {});
     EXPECT_EQ(f.u32(services + 8), 2u);
@@ -498,7 +503,7 @@ TEST_F(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
     EXPECT_EQ(enrolled(), 2u);
 }
 
-TEST_F(EndpointRegistryTest, ARefusedBlockEnrolsTheShutdownAgain) {
+TEST_P(EndpointRegistryTest, ARefusedBlockEnrolsTheShutdownAgain) {
     refuse_allocation();
     EXPECT_EQ(f.run(0x55DC10, 0, {}).eax, 0u);
     EXPECT_EQ(f.u32(0x85EBA8), 0u);
@@ -509,7 +514,7 @@ TEST_F(EndpointRegistryTest, ARefusedBlockEnrolsTheShutdownAgain) {
     EXPECT_EQ(enrolled(2), 0x55DBE0u);
 }
 
-TEST_F(EndpointRegistryTest, Shutdown) {
+TEST_P(EndpointRegistryTest, Shutdown) {
     // With the word 0 nothing happens.
     const std::size_t calls = f.calls.size();
     EXPECT_EQ(f.run(0x55DBE0, 0, {}).removed, 0u);
@@ -531,7 +536,7 @@ TEST_F(EndpointRegistryTest, Shutdown) {
     EXPECT_EQ(frees[2], registry);
 }
 
-TEST_F(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
+TEST_P(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
     struct Case {
         const char* what;
         bool old, same, null;
@@ -633,7 +638,7 @@ protected:
     }
 };
 
-TEST_F(NetlibListsTest, InsertAfterAndAppend) {
+TEST_P(NetlibListsTest, InsertAfterAndAppend) {
     for (const Kind& k : kKinds) {
         if (k.insert == 0 || k.remove_first == 0x562BB0) continue;
         const std::uint32_t l = list();
@@ -685,7 +690,7 @@ TEST_F(NetlibListsTest, InsertAfterAndAppend) {
     EXPECT_EQ(f.u32(f.u32(l)), 0u);
 }
 
-TEST_F(NetlibListsTest, EraseAtAnIterator) {
+TEST_P(NetlibListsTest, EraseAtAnIterator) {
     for (const Kind& k : kKinds) {
         if (k.remove_first == 0x562BB0) continue;
         // The only node.
@@ -739,7 +744,7 @@ TEST_F(NetlibListsTest, EraseAtAnIterator) {
     }
 }
 
-TEST_F(NetlibListsTest, RemoveFirstAndFronts) {
+TEST_P(NetlibListsTest, RemoveFirstAndFronts) {
     const std::uint32_t places[] = {0x6086D0, 0x609BD8, 0x608D70, 0x60B2E8, 0x60B75C};
     for (std::size_t i = 0; i < std::size(kKinds); ++i) {
         const Kind& k = kKinds[i];
@@ -792,7 +797,7 @@ TEST_F(NetlibListsTest, RemoveFirstAndFronts) {
     }
 }
 
-TEST_F(NetlibListsTest, ClearsAndRefusedNodes) {
+TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     // The reference list's clear lets every reference go once.
     std::uint32_t l = list();
     std::vector<std::uint32_t> objects;
@@ -845,7 +850,7 @@ TEST_F(NetlibListsTest, ClearsAndRefusedNodes) {
 
 // ---- Session map ------------------------------------------------------------------------------
 
-TEST_F(NetlibListsTest, SessionMapLookupAndRemoval) {
+TEST_P(NetlibListsTest, SessionMapLookupAndRemoval) {
     // One bucket, so that every key shares the chain.
     const std::uint32_t m = f.bump(20), heads = f.bump(4);
     f.put32(m + 4, 1);
@@ -903,7 +908,7 @@ TEST_F(NetlibListsTest, SessionMapLookupAndRemoval) {
     EXPECT_EQ(f.u32(m4), 0u);
 }
 
-TEST_F(NetlibListsTest, SessionAndRegistryWalksFaultOnACorruptChain) {
+TEST_P(NetlibListsTest, SessionAndRegistryWalksFaultOnACorruptChain) {
     // A one-bucket map of one node whose chain runs into itself.
     auto looped = [&](std::uint32_t next_at) {
         const std::uint32_t m = f.bump(20), heads = f.bump(4), node = f.bump(16);
@@ -935,7 +940,7 @@ TEST_F(NetlibListsTest, SessionAndRegistryWalksFaultOnACorruptChain) {
 
 // ---- Reference copy, peer link lookup and the link's endpoint ---------------------
 
-TEST_F(NetlibListsTest, ReferenceCopy) {
+TEST_P(NetlibListsTest, ReferenceCopy) {
     struct Case {
         const char* what;
         bool src, dst, same;
@@ -958,7 +963,7 @@ TEST_F(NetlibListsTest, ReferenceCopy) {
     }
 }
 
-TEST_F(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
+TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     const std::uint32_t registry = f.bump(28);
     f.run(0x566D90, registry + 4, {4, bits(0.75f)});
     // Links keyed by endpoints of ids 2, 6 (bucket 2) and 1 (bucket 1).
@@ -1004,7 +1009,7 @@ TEST_F(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     EXPECT_EQ(f.run(0x567060, empty, {address(1, 1), out}).eax & 0xFF, 0u);
 }
 
-TEST_F(NetlibListsTest, LinkEndpointAndValue) {
+TEST_P(NetlibListsTest, LinkEndpointAndValue) {
     auto peer_link = [&](std::uint32_t endpoint) {
         const std::uint32_t l = keyed(1, 0);
         f.put32(l + 0x14, endpoint);
@@ -1055,6 +1060,10 @@ TEST_F(NetlibListsTest, LinkEndpointAndValue) {
     EXPECT_EQ(f.u32(value), 0xABCDu);
     EXPECT_EQ(logs.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, ConnectionLayerTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, EndpointRegistryTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, NetlibListsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace connection_layer
 }  // namespace velora::test

@@ -15,8 +15,11 @@ constexpr std::uint32_t kReceiveSlot = 0x523300, kHandlerSlot = 0x523B00;
 constexpr char kPlainText[] = "0123456789";  // the unflagged description, ten characters
 constexpr char kFlaggedText[] = "flagged";
 
-class PeerLinkTest : public NetworkTest {
+// Each table runs over the network set and over the bulk set, which holds
+// the same bodies.
+class PeerLinkTest : public NetworkTest, public ::testing::WithParamInterface<NetSet> {
 protected:
+    PeerLinkTest() : NetworkTest(GetParam()) {}
     std::vector<std::string> descriptions;  // the log argument of each log, or ""
 
     void SetUp() override {
@@ -74,7 +77,7 @@ protected:
 
 // ---- Peer link status ------------------------------------------------------------------
 
-TEST_F(PeerLinkTest, LinkAndSessionStates) {
+TEST_P(PeerLinkTest, LinkAndSessionStates) {
     f.put32(0x85EBA8, f.bump(28));  // the registry made already
     const std::uint32_t chain = f.bump(0x100), heads = f.bump(4);
     f.put32(chain + 0xE0 + 4, 1);  // the session map: one bucket
@@ -146,7 +149,7 @@ TEST_F(PeerLinkTest, LinkAndSessionStates) {
     EXPECT_NE(f.u32(0x85EBA8), 0u);
 }
 
-TEST_F(PeerLinkTest, DescriptionAndSessionLink) {
+TEST_P(PeerLinkTest, DescriptionAndSessionLink) {
     struct Case {
         const char* what;
         bool with_endpoint;
@@ -213,7 +216,7 @@ protected:
     }
 };
 
-TEST_F(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
+TEST_P(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
     // An endpoint held only by its link and the registry goes in the close.
     const std::uint32_t e = endpoint(1, 5), l = link(2, e);
     const std::uint32_t node = enter(l, e);
@@ -232,7 +235,7 @@ TEST_F(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
     expect_closed(l, "closed twice");
 }
 
-TEST_F(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
+TEST_P(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
     // Another endpoint in the same bucket (ids 9 and 5 in bucket 1 of 4).
     const std::uint32_t other = endpoint(1, 9), other_link = link(3, other);
     enter(other_link, other);
@@ -257,10 +260,16 @@ TEST_F(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
     EXPECT_EQ(f.u32(registry + 4), 2u);
     // The removal alone: an empty reference removes nothing.
     EXPECT_EQ(f.run(0x567330, registry + 4, {cell(0)}).eax & 0xFF, 0u);
+    const std::uint32_t held = refs(e1);
     const auto r = f.run(0x567330, registry + 4, {cell(e1)});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(registry + 4), 1u);
+    EXPECT_EQ(refs(e1), held - 1) << "the entry's one reference let go";
+    // Removed already: nothing found, nothing let go.
+    EXPECT_EQ(f.run(0x567330, registry + 4, {cell(e1)}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(registry + 4), 1u);
+    EXPECT_EQ(refs(e1), held - 1);
 }
 
 // ---- Received datagram ------------------------------------------------------------------
@@ -315,7 +324,7 @@ protected:
     }
 };
 
-TEST_F(ReceivedDatagramTest, StatusesAndTheirLogs) {
+TEST_P(ReceivedDatagramTest, StatusesAndTheirLogs) {
     struct Case {
         std::int32_t status;
         std::uint32_t line, category, format;
@@ -360,7 +369,25 @@ TEST_F(ReceivedDatagramTest, StatusesAndTheirLogs) {
     }
 }
 
-TEST_F(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
+// One byte received counts as 29, its header's 28 with it; the answer is
+// the byte whatever the handler's status.
+TEST_P(ReceivedDatagramTest, AOneByteDatagramCountsTwentyNine) {
+    waiting = 1;
+    for (const std::int32_t st : {0, -5}) {
+        handled.clear();
+        status = static_cast<std::uint32_t>(st);
+        f.put32(conn + 0x10, 0);
+        f.put32(conn + 4, 2);
+        EXPECT_EQ(f.run(0x55CC60, manager, {conn}).eax, 1u) << st;
+        EXPECT_EQ(f.u32(conn + 0x10), 29u) << st;
+        ASSERT_EQ(handled.size(), 1u);
+        EXPECT_EQ(handled[0].length, 1u);
+        EXPECT_EQ(handled[0].first, 1u);
+    }
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_P(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
     waiting = 0;
     f.put32(conn + 0x10, 7);
     EXPECT_EQ(f.run(0x55CC60, manager, {conn}).eax, 0u);
@@ -391,7 +418,7 @@ TEST_F(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
 
 // ---- Listener notification ---------------------------------------------------------------
 
-TEST_F(PeerLinkTest, ListenerNotification) {
+TEST_P(PeerLinkTest, ListenerNotification) {
     struct Heard {
         std::uint32_t slot, listener, arg, refs;
     };
@@ -514,7 +541,7 @@ protected:
     }
 };
 
-TEST_F(PeerConnectionTest, BuiltReset) {
+TEST_P(PeerConnectionTest, BuiltReset) {
     const std::uint32_t pc = f.bump(312);
     for (std::uint32_t i = 0; i < 312; i += 4) f.put32(pc + i, 0xAAAAAAAA);
     clock.now = 0x0000000200000010ull;
@@ -585,12 +612,23 @@ TEST_F(PeerConnectionTest, BuiltReset) {
     for (const std::uint32_t flag : {0xE0u, 0xF8u, 0x110u}) EXPECT_EQ(f.u8(pc + flag), 0u);
     EXPECT_EQ(f.u32(pc + 0xC0), 0xC0C0u);
     EXPECT_TRUE(logs.empty());
+    // Reset again on the emptied lists: nothing let go or freed, a fresh id.
+    frees.clear();
+    deleted.clear();
+    const std::uint32_t id3 = next_id();
+    EXPECT_EQ(f.run(0x560170, pc, {}).eax, id3);
+    EXPECT_NE(id3, id2);
+    EXPECT_TRUE(frees.empty());
+    EXPECT_TRUE(deleted.empty());
+    for (const std::uint32_t list : {0x94u, 0x74u, 0x88u})
+        EXPECT_EQ(f.read(pc + list, 12), std::vector<std::uint8_t>(12, 0)) << std::hex << list;
+    EXPECT_EQ(f.u32(pc + 0x84), 0xFFFFFFFFu);
     // A list whose count its nodes do not back is refused, not spun on.
     f.put32(pc + 0x9C, 1);
     EXPECT_THROW(f.run(0x560170, pc, {}), std::runtime_error);
 }
 
-TEST_F(PeerConnectionTest, QueuesOneWordValueAndStageInterface) {
+TEST_P(PeerConnectionTest, QueuesOneWordValueAndStageInterface) {
     const std::uint32_t q = f.bump(20);
     for (std::uint32_t i = 0; i < 20; i += 4) f.put32(q + i, 0x55555555);
     EXPECT_EQ(f.run(0x5634B0, q, {}).eax, q);
@@ -614,6 +652,11 @@ TEST_F(PeerConnectionTest, QueuesOneWordValueAndStageInterface) {
     EXPECT_EQ(f.run(0x56EDA0, w, {}).eax, w);
     EXPECT_EQ(f.u32(w), 0x60D004u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, PeerLinkTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, PeerLinkCloseTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, ReceivedDatagramTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, PeerConnectionTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace peer_links
 }  // namespace velora::test

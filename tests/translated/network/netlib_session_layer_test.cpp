@@ -45,6 +45,8 @@ Bytes layer_pattern(std::size_t n, unsigned seed) {
 // them, over the fixture's memory.
 class SessionLayerTest : public NetworkTest {
 protected:
+    SessionLayerTest() = default;
+    explicit SessionLayerTest(NetSet set) : NetworkTest(set) {}
     platform::GuestHeap heap{0x0D000000, 0x10000};
     std::unique_ptr<platform::lan::CryptKeys> keys;
     std::unique_ptr<platform::lan::CryptWrappers> wrappers;
@@ -307,7 +309,13 @@ TEST_F(SessionLayerTest, HandshakeMessageWireEdges) {
     }
 }
 
-TEST_F(SessionLayerTest, TagSetterSizeAndAccessor) {
+// The tables of the routines the bulk set holds too, over both sets.
+class SessionLayerSetsTest : public SessionLayerTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    SessionLayerSetsTest() : SessionLayerTest(GetParam()) {}
+};
+
+TEST_P(SessionLayerSetsTest, TagSetterSizeAndAccessor) {
     struct Case {
         const char* what;
         u32 length;
@@ -552,6 +560,8 @@ TEST_F(SessionLayerTest, NoKeyLeavesItsRecordUnderTheDebugAndTraceSwitches) {
     mp_clear(&x);
     EXPECT_TRUE(places_of(f.memory, Bytes(big.begin(), big.begin() + 12)).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, SessionLayerSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace netlib_session_layer_suite
 }  // namespace velora::test

@@ -42,6 +42,8 @@ struct Sent {
 
 class SessionsTest : public NetworkTest {
 protected:
+    SessionsTest() = default;
+    explicit SessionsTest(NetSet set) : NetworkTest(set) {}
     SessionClock clock;
     std::vector<Sent> sent;
     u32 short_send = 0;  // a send of this index answers one byte fewer (0: none)
@@ -147,7 +149,13 @@ protected:
 
 // ---- Time stamps --------------------------------------------------------------
 
-TEST_F(SessionsTest, StampAndElapsedIncludingThe32BitWrap) {
+// The tables of the routines the bulk set holds too, over both sets.
+class SessionsSetsTest : public SessionsTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    SessionsSetsTest() : SessionsTest(GetParam()) {}
+};
+
+TEST_P(SessionsSetsTest, StampAndElapsedIncludingThe32BitWrap) {
     struct Case {
         const char* what;
         std::uint64_t stamp_count, now_count;
@@ -588,6 +596,8 @@ TEST_F(OfferTest, AttemptsRunOutAndTheLinkValueComesFromThePeerLink) {
     EXPECT_EQ(f.u32(peer_link + 4), 1u) << "the peer link's reference given back";
     EXPECT_EQ(f.u32(peer_endpoint + 4), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, SessionsSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace netlib_sessions_suite
 }  // namespace velora::test

@@ -47,6 +47,8 @@ bool clock_imports(vlrx86::Cpu& cpu, std::uint32_t target) {
 
 class StartupTest : public NetworkTest {
 protected:
+    StartupTest() = default;
+    explicit StartupTest(NetSet set) : NetworkTest(set) {}
     Clock clock;
     void SetUp() override {
         NetworkTest::SetUp();
@@ -108,7 +110,13 @@ TEST_F(StartupTest, TimerElapsedCases) {
     EXPECT_NE(f.run(0x565B50, kNetObjects + 0x40, {}).st0, 0.333333);
 }
 
-TEST_F(StartupTest, TimerConstructResetStartAndInterval) {
+// The tables of the routines the bulk set holds too, over both sets.
+class StartupSetsTest : public StartupTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    StartupSetsTest() : StartupTest(GetParam()) {}
+};
+
+TEST_P(StartupSetsTest, TimerConstructResetStartAndInterval) {
     const std::uint32_t timer = kNetObjects + 0x80;
     for (const std::uint32_t routine : {0x565B80u, 0x565B20u}) {
         for (std::uint32_t i = 0; i < 16; i += 4) f.put32(timer + i, 0xAAAA0000 + i);
@@ -500,6 +508,8 @@ TEST_F(StartupTest, MessageOverBytesCases) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, StartupSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace
 }  // namespace velora::test

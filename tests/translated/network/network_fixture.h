@@ -16,6 +16,7 @@
 #include "bridge/translated_crt.h"
 #include "support/library_log_watch.h"
 #include "support/translated_fixture.h"
+#include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
 namespace velora::test {
@@ -60,9 +61,21 @@ struct NetLog {
     std::uint32_t text, format;
 };
 
-// The set's pops table with the owner call's lines and the test output's.
-inline const platform::TranslatedPops* pops_with_output() {
-    static const std::vector<platform::TranslatedPops> table = [] {
+// The set a shared table runs over: the network set, or the bulk set with
+// the network set chained behind it, so that the routines the bulk set does
+// not hold yet run there.
+enum class NetSet { network, bulk };
+
+inline const char* net_set_name(const ::testing::TestParamInfo<NetSet>& info) {
+    return info.param == NetSet::network ? "Network" : "Bulk";
+}
+inline void PrintTo(NetSet set, std::ostream* out) { *out << (set == NetSet::network ? "network" : "bulk"); }
+
+// The set's pops table with the owner call's lines and the test output's;
+// over the bulk set, the network set's lines for the routines the bulk set
+// does not list, which the chained network routines reach.
+inline const platform::TranslatedPops* pops_with_output(NetSet set = NetSet::network) {
+    auto build = [](NetSet over) {
         std::vector<platform::TranslatedPops> t;
         t.push_back({kOutputSlot, 20});
         t.push_back({kSlotOne, 4});
@@ -75,19 +88,24 @@ inline const platform::TranslatedPops* pops_with_output() {
         t.push_back({kSlotSessionOne, 4});
         t.push_back({kSlotSessionPair, 8});
         t.push_back({kSlotJoin, 0});
-        bool hold_listed = false;
-        for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) {
-            t.push_back(*p);
-            hold_listed = hold_listed || p->x86 == kLobbyClientHold;
-        }
-        if (!hold_listed) t.push_back({kLobbyClientHold, 4});
+        auto listed = [&t](std::uint32_t x86) {
+            return std::any_of(t.begin(), t.end(), [x86](const auto& p) { return p.x86 == x86; });
+        };
+        if (over == NetSet::bulk)
+            for (const platform::TranslatedPops* p = platform::bulk_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p)
+            if (over == NetSet::network || !listed(p->x86)) t.push_back(*p);
+        if (!listed(kLobbyClientHold)) t.push_back({kLobbyClientHold, 4});
         // The owner call's frontend routines, as the runner registers them.
-        for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p) t.push_back(*p);
+        for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p)
+            if (over == NetSet::network || !listed(p->x86)) t.push_back(*p);
         std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
         t.push_back({0, 0});
         return t;
-    }();
-    return table.data();
+    };
+    static const std::vector<platform::TranslatedPops> network = build(NetSet::network);
+    static const std::vector<platform::TranslatedPops> bulk = build(NetSet::bulk);
+    return set == NetSet::network ? network.data() : bulk.data();
 }
 
 // The system's random bytes (import slot 0x596004, provider word 0x85DED8)
@@ -115,6 +133,13 @@ inline void random_bytes_use(TranslatedFixture& f,
 
 class NetworkTest : public ::testing::Test {
 protected:
+    NetworkTest() = default;
+    // Over the bulk set, with the network set chained behind it.
+    explicit NetworkTest(NetSet set)
+        : f{set == NetSet::bulk ? platform::bulk_functions : platform::network_functions, pops_with_output(set)} {
+        if (set == NetSet::bulk) f.chain(platform::network_functions);
+    }
+
     TranslatedFixture f{platform::network_functions, pops_with_output()};
     NetworkTest() = default;
     // Another set's copies of the same routines under the same cases.

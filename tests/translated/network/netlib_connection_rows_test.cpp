@@ -1,0 +1,229 @@
+// The connection layer's rows beside its tables, over the network set and
+// over the bulk set that holds the same bodies: a one-bucket and a NaN-factor
+// table, a pair holding one object twice, the request sender's node with no
+// block, the statistics record alone, the accessors and the flag reset. Over
+// the bulk set alone, without the network set behind it, the tick stamps'
+// and the timer span's calls of the counter routines leave through the call
+// service, as do the table clear the table's destroy reaches and the
+// reference release of the list clear.
+#include <bit>
+#include <limits>
+
+#include "network_fixture.h"
+
+namespace velora::test {
+namespace connection_rows {
+
+using u32 = std::uint32_t;
+
+constexpr u32 kConstructors[] = {0x55C9E0, 0x566D90, 0x567A10, 0x567B40, 0x569520, 0x56DC50, 0x56DD80};
+
+class ConnectionRowsTest : public NetworkTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    ConnectionRowsTest() : NetworkTest(GetParam()) {}
+
+    void SetUp() override {
+        NetworkTest::SetUp();
+        f.image32(0x619A34, {bits(0.0f)});
+        f.image32(0x62806C, {bits(1.0f), bits(4294967296.0f)});
+    }
+};
+
+// One bucket asked for: one bucket and a threshold of 0, so that the first
+// insert grows the table; a NaN factor passes the range test unlogged and
+// its product truncates to the integer indefinite's low word.
+TEST_P(ConnectionRowsTest, OneBucketAndANaNFactor) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const u32 routine : kConstructors) {
+        SCOPED_TRACE(vlrx86::hex(routine));
+        const u32 one = f.bump(24);
+        f.write(one, std::vector<std::uint8_t>(24, 0x5A));
+        EXPECT_EQ(f.run(routine, one, {1, bits(0.75f)}).removed, 8u);
+        EXPECT_EQ(f.u32(one), 0u);
+        EXPECT_EQ(f.u32(one + 4), 1u);
+        EXPECT_EQ(f.u32(one + 8), bits(0.75f));
+        EXPECT_EQ(f.u32(one + 12), 0u);
+        EXPECT_EQ(f.u32(f.u32(one + 16)), 0u);
+        EXPECT_EQ(f.u32(one + 20), 0x5A5A5A5Au) << "the sixth word is the owner's";
+
+        const u32 m = f.bump(24);
+        f.run(routine, m, {4, bits(nan)});
+        EXPECT_EQ(f.u32(m + 4), 4u);
+        EXPECT_EQ(f.u32(m + 8), bits(nan));
+        EXPECT_EQ(f.u32(m + 12), 0u);
+        EXPECT_TRUE(logs.empty());
+    }
+}
+
+// One object in both fields of a pair with two references: the +4 release
+// leaves one and the field as it was; the +0 release deletes it once and
+// empties its field.
+TEST_P(ConnectionRowsTest, PairHoldingOneObjectTwice) {
+    for (const u32 routine : {0x55CAB0u, 0x567980u}) {
+        deleted.clear();
+        const u32 o = counted(2), pair = f.bump(8);
+        f.put32(pair, o);
+        f.put32(pair + 4, o);
+        EXPECT_EQ(f.run(routine, pair, {}).removed, 0u);
+        EXPECT_EQ(deleted, std::vector<u32>{o}) << routine;
+        EXPECT_EQ(f.u32(pair + 4), o) << "the first release left a reference";
+        EXPECT_EQ(f.u32(pair), 0u);
+    }
+}
+
+// The request sender's node with no block: the free hook still receives 0,
+// and the three words end as 0 after the reference goes.
+TEST_P(ConnectionRowsTest, RequestSenderNodeWithoutABlock) {
+    const u32 node = f.bump(16), ref = counted(1);
+    f.put32(node + 4, 5);
+    f.put32(node + 8, 6);
+    f.put32(node + 12, ref);
+    EXPECT_EQ(f.run(0x568580, node, {}).removed, 0u);
+    EXPECT_EQ(frees, std::vector<u32>{0}) << "the release reaches the free hook with 0";
+    EXPECT_EQ(deleted, std::vector<u32>{ref});
+    for (u32 at = 0; at < 16; at += 4) EXPECT_EQ(f.u32(node + at), 0u) << at;
+}
+
+// The statistics record on its own: sixteen words, the bytes past it kept.
+TEST_P(ConnectionRowsTest, StatisticsRecordAlone) {
+    const u32 stats = f.bump(0x48);
+    f.write(stats, std::vector<std::uint8_t>(0x48, 0xAA));
+    const auto r = f.run(0x55E430, stats, {});
+    EXPECT_EQ(r.eax, stats);
+    EXPECT_EQ(r.removed, 0u);
+    for (u32 at = 0; at < 0x40; at += 4) {
+        const u32 want = at == 0x20 || at == 0x28 ? 0xFFFFFFFF : at == 0x38 ? 0xBF800000 : 0;
+        EXPECT_EQ(f.u32(stats + at), want) << at;
+    }
+    EXPECT_EQ(f.u32(stats + 0x40), 0xAAAAAAAAu);
+    EXPECT_TRUE(f.calls.empty());
+}
+
+// The accessors answer an address and touch nothing; the flag reset writes
+// its one byte.
+TEST_P(ConnectionRowsTest, AccessorsAndTheFlagReset) {
+    const u32 o = f.bump(32);
+    f.write(o, std::vector<std::uint8_t>(32, 0x77));
+    const auto a = f.run(0x56F230, o, {});
+    EXPECT_EQ(a.eax, o + 20);
+    EXPECT_EQ(a.removed, 0u);
+    EXPECT_EQ(f.run(0x56F220, o, {}).eax, o + 28);
+    EXPECT_EQ(f.read(o, 32), std::vector<std::uint8_t>(32, 0x77));
+    f.put32(o, 0x60A5FC);
+    EXPECT_EQ(f.run(0x565BC0, o, {}).removed, 0u);
+    EXPECT_EQ(f.u32(o), 0x60A5FCu);
+    EXPECT_EQ(f.read(o + 4, 4), (std::vector<std::uint8_t>{0, 0x77, 0x77, 0x77}));
+    EXPECT_TRUE(f.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ConnectionRowsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+// ---- The bulk set alone -------------------------------------------------------
+
+// Without the network set behind it, the bulk set's calls of the counter
+// routines leave through the service with their shapes: the count in
+// edx:eax, the seconds on the x87 stack from two counts passed by value.
+TEST(BulkAlone, CounterRoutinesLeaveWithTheirShapes) {
+    TranslatedFixture alone{platform::bulk_functions, platform::bulk_pops_table()};
+    alone.block(0x85DE80, 0x40);
+    alone.image32(0x6282CC, {std::bit_cast<u32>(100.0f)});
+    std::uint64_t now = 0x0000000500000064ull;
+    alone.stand_in(0x534A90, 0, [&now](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_TRUE(platform::pc_answer_edx(c, static_cast<u32>(now >> 32)));
+        return static_cast<u32>(now);
+    });
+    alone.stand_in(0x534AB0, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+        const std::uint64_t a = c.args[0] | std::uint64_t{c.args[1]} << 32;
+        const std::uint64_t b = c.args[2] | std::uint64_t{c.args[3]} << 32;
+        EXPECT_TRUE(platform::pc_answer_st0(c, static_cast<double>(static_cast<std::int64_t>(b - a)) / 1e6));
+        return 0u;
+    });
+    const u32 word = alone.block(0x0B000000, 0x40);
+    alone.run(0x566480, word, {});
+    // The count divided by 100 in place, its low word kept.
+    EXPECT_EQ(alone.u32(word), static_cast<u32>(now / 100));
+    now += 300;
+    const auto r = alone.run(0x5664C0, word, {});
+    EXPECT_FLOAT_EQ(static_cast<float>(r.st0), static_cast<float>(3.0 / 1e6 * 100.0));
+    const auto reads = alone.calls_to(0x534AB0);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].args[0], static_cast<u32>((now - 300) / 100));
+    EXPECT_EQ(reads[0].args[1], 0u) << "a stamp widened with a high word of 0";
+    EXPECT_EQ(reads[0].args[2], static_cast<u32>(now / 100));
+    EXPECT_EQ(reads[0].args[3], 0u);
+    EXPECT_EQ(alone.calls_to(0x534A90).size(), 2u);
+
+    // The timer span hands both halves on as they stand.
+    const u32 timer = word + 16;
+    alone.put32(timer, 1);
+    alone.put32(timer + 4, 2);
+    alone.put32(timer + 8, 3);
+    alone.put32(timer + 12, 4);
+    alone.run(0x565B30, timer, {});
+    const auto span = alone.calls_to(0x534AB0);
+    ASSERT_EQ(span.size(), 2u);
+    EXPECT_EQ((std::vector<u32>(span[1].args, span[1].args + 4)), (std::vector<u32>{1, 2, 3, 4}));
+}
+
+// The connection table's destroy without the network set behind it: the
+// clear, which only the network set holds, leaves through the service with
+// the table in ecx and nothing removed; then the buckets go to the free hook
+// and the trailing reference is let go.
+TEST(BulkAlone, TheTablesClearLeavesFromTheDestroy) {
+    TranslatedFixture alone{platform::bulk_functions, platform::bulk_pops_table()};
+    alone.block(0x85DE80, 0x40);
+    const u32 map = alone.block(0x0B000000, 0x40);
+    std::vector<u32> order;
+    alone.stand_in(0x55D8B0, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, map);
+        order.push_back(0x55D8B0);
+        return 0u;
+    });
+    alone.stand_in(kNetFreeHook, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        EXPECT_EQ(c.args[0], 0x0B000020u);
+        order.push_back(kNetFreeHook);
+        return 0u;
+    });
+    alone.put32(0x85DE90, kNetFreeHook);
+    alone.put32(map + 16, 0x0B000020);
+    const u32 ref = map + 0x30;
+    alone.put32(ref + 4, 2);
+    alone.put32(map + 0x14, ref);
+    EXPECT_EQ(alone.run(0x55DB00, map, {}).removed, 0u);
+    EXPECT_EQ(order, (std::vector<u32>{0x55D8B0, kNetFreeHook}));
+    EXPECT_EQ(alone.u32(ref + 4), 1u);
+    EXPECT_EQ(alone.u32(map + 0x14), ref);
+}
+
+// The reference list's clear without the network set behind it: each
+// node's reference release, which the bulk set does not list yet, leaves
+// through the service with the node in ecx, and the node goes to the free
+// hook before the next one is visited.
+TEST(BulkAlone, TheReferenceReleaseLeavesFromTheListClear) {
+    TranslatedFixture alone{platform::bulk_functions, platform::bulk_pops_table()};
+    alone.block(0x85DE80, 0x40);
+    const u32 list = alone.block(0x0B000000, 0x40);
+    const u32 first = list + 0x10, second = list + 0x20;
+    alone.put32(list, first);
+    alone.put32(list + 4, second);
+    alone.put32(list + 8, 2);
+    alone.put32(first + 4, second);
+    alone.put32(second + 8, first);
+    std::vector<std::pair<u32, u32>> order;  // {routine, node}
+    alone.stand_in(0x55E5D0, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        order.emplace_back(0x55E5D0, c.ecx);
+        return 0u;
+    });
+    alone.stand_in(kNetFreeHook, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        order.emplace_back(kNetFreeHook, c.args[0]);
+        return 0u;
+    });
+    alone.put32(0x85DE90, kNetFreeHook);
+    EXPECT_EQ(alone.run(0x55D1B0, list, {}).removed, 0u);
+    EXPECT_EQ(order, (std::vector<std::pair<u32, u32>>{
+                         {0x55E5D0, first}, {kNetFreeHook, first}, {0x55E5D0, second}, {kNetFreeHook, second}}));
+    EXPECT_EQ(alone.read(list, 12), std::vector<std::uint8_t>(12, 0));
+}
+
+}  // namespace connection_rows
+}  // namespace velora::test

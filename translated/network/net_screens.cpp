@@ -3,6 +3,7 @@
 // destroyers, the option lists, the licence and race-state queries, the
 // second allocation-state stack, and the vector and angle arithmetic.
 #include "translated/network/network_set.h"
+#include "translated/routines/lan_course_tables.h"
 #include "translated/routines/lan_host_rooms.h"
 #include "translated/routines/lan_host_screens.h"
 #include "translated/routines/lan_room_widgets.h"

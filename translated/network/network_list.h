@@ -538,7 +538,19 @@
     X(0x4DE6F0, F_4de6f0, method, 0, body::construct_screen<Set, body::netobj::kNotice>)     \
     X(0x4E6220, F_4e6220, method, 0, body::construct_screen<Set, body::netobj::kGameSetup>)  \
     X(0x4E7600, F_4e7600, method, 0, body::construct_screen<Set, body::netobj::kTextPage66>) \
+    X(0x4E7680, F_4e7680, method, 0, body::F_4e7680<Set>)                                    \
+    X(0x4E76F0, F_4e76f0, method, 0, body::F_4e76f0<Set>)                                    \
+    X(0x4E7800, F_4e7800, method, 0, body::F_4e7800<Set>)                                    \
+    X(0x4E7970, F_4e7970, method, 0, body::F_4e7970<Set>)                                    \
+    X(0x4E7980, F_4e7980, method, 0, body::F_4e7980<Set>)                                    \
+    X(0x4E7A60, F_4e7a60, method, 4, body::screen_deleting<Set, 0x4E7680>)                   \
+    X(0x4E7A80, F_4e7a80, method, 0, body::F_4e7a80<Set>)                                    \
     X(0x4E7A90, F_4e7a90, method, 0, body::construct_screen<Set, body::netobj::kTextPage30>) \
+    X(0x4E7B00, F_4e7b00, method, 0, body::F_4e7b00<Set>)                                    \
+    X(0x4E7B60, F_4e7b60, method, 0, body::F_4e7b60<Set>)                                    \
+    X(0x4E7BF0, F_4e7bf0, method, 0, body::F_4e7bf0<Set>)                                    \
+    X(0x4E7D30, F_4e7d30, method, 4, body::screen_deleting<Set, 0x4E7B00>)                   \
+    X(0x4E7D50, F_4e7d50, method, 0, body::F_4e7d50<Set>)                                    \
     X(0x4E7D60, F_4e7d60, method, 0, body::construct_screen<Set, body::netobj::kMenuScreen>) \
     X(0x4E82A0, F_4e82a0, plain, 0, body::F_4e82a0<Set>)                                     \
     X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
@@ -1636,6 +1648,7 @@
     P(0x48E280, 8, none, eax) /* choice list spacing */                          \
     P(0x48E2A0, 4, none, eax) /* choice list rows shown */                       \
     P(0x48E530, 8, none, eax) /* text position */                                \
+    P(0x48EF30, 4, none, eax) /* text colour */                                  \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48F2D0, 4, none, eax) /* text style applied */                           \
     P(0x48FEA0, 4, none, eax) /* name check */                                   \

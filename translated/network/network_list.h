@@ -387,7 +387,13 @@
 
 #define VLR_NETWORK_SCREENS_4(X)                                                 \
     X(0x48C490, F_48c490, method, 0, body::F_48c490<Set>)                        \
-    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)
+    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)                        \
+    X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                        \
+    X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                        \
+    X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                        \
+    X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                        \
+    X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                        \
+    X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
@@ -554,11 +560,40 @@
     X(0x4E7D60, F_4e7d60, method, 0, body::construct_screen<Set, body::netobj::kMenuScreen>) \
     X(0x4E82A0, F_4e82a0, plain, 0, body::F_4e82a0<Set>)                                     \
     X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
+    X(0x4EB160, F_4eb160, method, 0, body::F_4eb160<Set>)                                    \
+    X(0x4EB1C0, F_4eb1c0, method, 4, body::F_4eb1c0<Set>)                                    \
+    X(0x4EB1E0, F_4eb1e0, method, 0, body::dialog_init<Set, 65>)                             \
+    X(0x4EB270, F_4eb270, method, 0, body::F_4eb270<Set>)                                    \
+    X(0x4EB290, F_4eb290, method, 0, body::F_4eb290<Set>)                                    \
+    X(0x4EB2C0, F_4eb2c0, method, 4, body::screen_deleting<Set, 0x4EB160>)                   \
     X(0x4EB2E0, F_4eb2e0, method, 0, body::construct_screen<Set, body::netobj::kDialog70>)   \
+    X(0x4EB300, F_4eb300, method, 0, body::dialog_end<Set, 70>)                              \
+    X(0x4EB310, F_4eb310, method, 0, body::dialog_init<Set, 70>)                             \
+    X(0x4EB3F0, F_4eb3f0, method, 4, body::screen_deleting<Set, 0x4EB300>)                   \
+    X(0x4EB410, F_4eb410, method, 0, body::dialog_control<Set, 70, 0x4EBAF0>)                \
     X(0x4EB5B0, F_4eb5b0, method, 0, body::construct_screen<Set, body::netobj::kDialog71>)   \
+    X(0x4EB5D0, F_4eb5d0, method, 0, body::dialog_end<Set, 71>)                              \
+    X(0x4EB5E0, F_4eb5e0, method, 0, body::dialog_init<Set, 71>)                             \
+    X(0x4EB6A0, F_4eb6a0, method, 0, body::return_screen<Set, 6>)                            \
+    X(0x4EB710, F_4eb710, method, 4, body::screen_deleting<Set, 0x4EB5D0>)                   \
+    X(0x4EB730, F_4eb730, method, 0, body::dialog_control<Set, 71, 0x4EB6A0>)                \
     X(0x4EB8D0, F_4eb8d0, method, 0, body::construct_screen<Set, body::netobj::kDialog72>)   \
+    X(0x4EB8F0, F_4eb8f0, method, 0, body::dialog_end<Set, 72>)                              \
+    X(0x4EB900, F_4eb900, method, 4, body::F_4eb900<Set>)                                    \
+    X(0x4EB910, F_4eb910, method, 0, body::dialog_init<Set, 72>)                             \
+    X(0x4EB9C0, F_4eb9c0, method, 4, body::screen_deleting<Set, 0x4EB8F0>)                   \
     X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>)   \
+    X(0x4EBA00, F_4eba00, method, 0, body::dialog_end<Set, 73>)                              \
+    X(0x4EBA10, F_4eba10, method, 0, body::dialog_init<Set, 73>)                             \
+    X(0x4EBAF0, F_4ebaf0, method, 0, body::return_screen<Set, 8>)                            \
+    X(0x4EBB50, F_4ebb50, method, 4, body::screen_deleting<Set, 0x4EBA00>)                   \
+    X(0x4EBB70, F_4ebb70, method, 0, body::dialog_control<Set, 73, 0x4EBAF0>)                \
     X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>)   \
+    X(0x4EBD30, F_4ebd30, method, 0, body::dialog_end<Set, 74>)                              \
+    X(0x4EBD40, F_4ebd40, method, 4, body::F_4ebd40<Set>)                                    \
+    X(0x4EBD50, F_4ebd50, method, 0, body::dialog_init<Set, 74>)                             \
+    X(0x4EBE40, F_4ebe40, method, 4, body::screen_deleting<Set, 0x4EBD30>)                   \
+    X(0x4EBE60, F_4ebe60, method, 0, body::F_4ebe60<Set>)                                    \
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                                    \
     X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                                    \
@@ -1638,6 +1673,7 @@
     P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
     P(0x48CBC0, 4, none, eax) /* window body text */                             \
     P(0x48CE20, 12, none, eax) /* long text scrolled in a window */              \
+    P(0x48CEF0, 8, none, eax) /* window refit */                                 \
     P(0x48D0C0, 36, none, eax) /* window open */                                 \
     P(0x48D970, 32, none, eax) /* choice list init */                            \
     P(0x48DB30, 4, none, eax) /* choice list row add */                          \

@@ -7,6 +7,7 @@
 #include "translated/routines/lan_host_rooms.h"
 #include "translated/routines/lan_host_screens.h"
 #include "translated/routines/lan_net_dialogs.h"
+#include "translated/routines/lan_race_choice.h"
 #include "translated/routines/lan_room_widgets.h"
 #include "translated/routines/net_screen_objects.h"
 #include "translated/routines/net_screen_queries.h"

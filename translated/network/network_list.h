@@ -594,6 +594,22 @@
     X(0x4EBD50, F_4ebd50, method, 0, body::dialog_init<Set, 74>)                             \
     X(0x4EBE40, F_4ebe40, method, 4, body::screen_deleting<Set, 0x4EBD30>)                   \
     X(0x4EBE60, F_4ebe60, method, 0, body::F_4ebe60<Set>)                                    \
+    X(0x4EBF90, F_4ebf90, method, 4, body::F_4ebf90<Set>)                                    \
+    X(0x4EC220, F_4ec220, method, 20, body::F_4ec220<Set>)                                   \
+    X(0x4EC290, F_4ec290, method, 0, body::F_4ec290<Set>)                                    \
+    X(0x4EC2D0, F_4ec2d0, method, 4, body::F_4ec2d0<Set>)                                    \
+    X(0x4EC470, F_4ec470, method, 0, body::F_4ec470<Set>)                                    \
+    X(0x4EC5B0, F_4ec5b0, method, 0, body::F_4ec5b0<Set>)                                    \
+    X(0x4EC650, F_4ec650, method, 0, body::race_choice_display<Set>)                         \
+    X(0x4EC850, F_4ec850, method, 0, body::step_row<Set, 0x446010>)                          \
+    X(0x4EC930, F_4ec930, method, 0, body::step_row<Set, 0x446050>)                          \
+    X(0x4ECA10, F_4eca10, method, 0, body::F_4eca10<Set>)                                    \
+    X(0x4ECAF0, F_4ecaf0, method, 0, body::race_choice_display<Set>)                         \
+    X(0x4ECB00, F_4ecb00, method, 0, body::race_choice_control<Set>)                         \
+    X(0x4ECB90, F_4ecb90, method, 0, body::F_4ecb90<Set>)                                    \
+    X(0x4ECD20, F_4ecd20, method, 0, body::race_choice_control<Set>)                         \
+    X(0x4ECD30, F_4ecd30, method, 0, body::F_4ecd30<Set>)                                    \
+    X(0x4ECF90, F_4ecf90, method, 0, body::F_4ecf90<Set>)                                    \
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                                    \
     X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                                    \

@@ -59,7 +59,7 @@ struct RoomBench {
     u32 session = 0;
     std::string error;
 
-    RoomBench() {
+    explicit RoomBench(u32 factory = 0x4416F0) {
         // An earlier benchmark of the same run may have installed the image.
         if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
             return;
@@ -90,7 +90,7 @@ struct RoomBench {
         m.put32(session + 92, kPlayers);
         m.put8(session + 7, 1);
         m.put32(lan::kSessionWord, session);
-        room = native_network_screen_create(*context, 0x4416F0);
+        room = native_network_screen_create(*context, factory);
         u32 out = 0;
         if (room != 0) native_network_screen_slot(*context, room, 4, out);
     }
@@ -215,6 +215,93 @@ BENCHMARK(BM_LanHostListDisplay25<true>)->Name("BM_LanHostListDisplay25Translate
 BENCHMARK(BM_LanHostListDisplay25<false>)->Name("BM_LanHostListDisplay25Native");
 BENCHMARK(BM_LanHostListFill25<true>)->Name("BM_LanHostListFill25Translated");
 BENCHMARK(BM_LanHostListFill25<false>)->Name("BM_LanHostListFill25Native");
+
+// One frame of the guest room with six players (its control and display,
+// 0x4C8360 and 0x4C8D00) and one wait control (0x4DC1A0) while the lobby is
+// busy (the busy byte up, lobby state 20: the busy exit every frame), each
+// through the set's translation and through the module's native row.
+// BM_LanGuestRoomFrame{Translated,Native}, BM_LanWaitBusy{Translated,Native}:
+// us_per_frame and frame_share_60hz.
+struct GuestRoomBench {
+    RoomBench* room = nullptr;
+    u32 wait = 0;
+};
+GuestRoomBench& guest_room_bench() {
+    static GuestRoomBench* b = nullptr;
+    if (b == nullptr || !velora::bench::lan_module_over(*b->room->context)) {
+        b = new GuestRoomBench();
+        b->room = new RoomBench(0x441750);
+        if (b->room->room != 0) {
+            PcRaceMemory& m = lan::state(*b->room->context).memory;
+            m.put8(b->room->session + 7, 0);
+            b->wait = native_network_screen_create(*b->room->context, 0x441D50);
+            u32 out = 0;
+            if (b->wait != 0) native_network_screen_slot(*b->room->context, b->wait, 4, out);
+            m.put8(b->wait + 52, 1);
+            m.put32(b->wait + 64, 7);
+        }
+    }
+    return *b;
+}
+
+template <bool Translated>
+void guest_frames(benchmark::State& state, bool wait) {
+    GuestRoomBench& b = guest_room_bench();
+    const u32 object = wait ? b.wait : b.room->room;
+    if (object == 0) {
+        state.SkipWithError(native_network_stats().last_fault.c_str());
+        return;
+    }
+    NativeRuntimeContext& context = *b.room->context;
+    PcRaceMemory& m = lan::state(context).memory;
+    const std::uint32_t faults = native_network_stats().faults;
+    const std::vector<u32> routines = wait ? std::vector<u32>{0x4DC1A0} : std::vector<u32>{0x4C8360, 0x4C8D00};
+    std::uint64_t frames = 0;
+    double us = 0.0;
+    for (auto _ : state) {
+        native_frontend_lists(context).glyphs.clear();
+        native_frontend_lists(context).images.clear();
+        native_frontend_lists(context).icons.clear();
+        if (wait) {
+            m.put8(0x830C00, 1);
+            m.put32(0x7D68D8, 20);
+            m.put8(0x7D68D4, 1);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (const u32 address : routines) {
+            u32 out = 0;
+            if constexpr (Translated) {
+                try {
+                    out = velora::bench::translated_lan_call(context, address, object, {});
+                } catch (const std::exception& e) {
+                    state.SkipWithError(e.what());
+                    return;
+                }
+            } else {
+                native_network_invoke(context, address, object, nullptr, 0, out);
+            }
+            benchmark::DoNotOptimize(out);
+        }
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+    state.counters["us_per_frame"] = per;
+    state.counters["frame_share_60hz"] = per / 16667.0;
+    if (native_network_stats().faults != faults) state.SkipWithError(native_network_stats().last_fault.c_str());
+}
+template <bool T>
+void BM_LanGuestRoomFrame(benchmark::State& state) {
+    guest_frames<T>(state, false);
+}
+template <bool T>
+void BM_LanWaitBusy(benchmark::State& state) {
+    guest_frames<T>(state, true);
+}
+BENCHMARK(BM_LanGuestRoomFrame<true>)->Name("BM_LanGuestRoomFrameTranslated");
+BENCHMARK(BM_LanGuestRoomFrame<false>)->Name("BM_LanGuestRoomFrameNative");
+BENCHMARK(BM_LanWaitBusy<true>)->Name("BM_LanWaitBusyTranslated");
+BENCHMARK(BM_LanWaitBusy<false>)->Name("BM_LanWaitBusyNative");
 
 }  // namespace
 

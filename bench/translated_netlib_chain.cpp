@@ -14,6 +14,7 @@
 #include "bridge/translated_bridge.h"
 #include "lan/lan_crypt.h"
 #include "lan/lan_crypt_wrappers.h"
+#include "support/quiet_library_log.h"
 #include "translated/network/network_set.h"
 #include "timed_calls.h"
 
@@ -76,8 +77,12 @@ struct Chain {
     u32 heap_next = kHeap;
     u32 chain = kObjects;
 
+    velora::test::QuietLibraryLog quiet_log;
+
     Chain() {
+        quiet_log.map(memory);
         memory.map(0x85DE80, hooks.data(), hooks.size());
+        quiet_log.point(memory);
         memory.map(0x85DEC0, tables.data(), tables.size());
         memory.map(kObjects, objects.data(), objects.size());
         memory.map(kHeap, heap.data(), heap.size());
@@ -120,7 +125,7 @@ struct Chain {
             case 0x536140:
                 return lan::crypt_find_hash_536140(memory, c.args[0]);
             default:
-                return 0;  // the log, the free hook's absence
+                return 0;  // the log's calls out, the free hook's absence
             }
         };
         g_chain_bench_now = 10'000'000;

@@ -1,10 +1,8 @@
 // The network library client's hot paths in the network set:
 // BM_NetlibRangedValues writes 20 ranged integers of assorted widths into an
 // untyped stream and reads them back (ns_per_value; the stream's storage is
-// kept, so no allocation once it has grown); BM_NetlibPumps runs the client
-// pump and the service pump of a running client over an idle connection
-// manager and task manager (us_per_frame, and frame_share: the part of a
-// 60 Hz frame of 16.7 ms).
+// kept, so no allocation once it has grown). The pumps' idle tick is
+// translated_netlib_pumps.cpp's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,7 +20,7 @@ using namespace velora::platform;
 using u32 = std::uint32_t;
 
 constexpr u32 kHeap = 0x0C000000, kHeapSize = 0x10000, kObjects = 0x0B000000;
-constexpr u32 kStream = kObjects, kOut = kObjects + 0x40, kClient = kObjects + 0x100, kWalkBlock = kObjects + 0x300;
+constexpr u32 kStream = kObjects, kOut = kObjects + 0x40;
 
 struct Translated {
     PcRaceMemory memory;
@@ -56,10 +54,6 @@ struct Translated {
                 next += (c.args[0] + 15) & ~15u;
                 return b;
             }
-            case 0x531220:
-                memory.put32(c.args[0] + 4, 0);
-                memory.put32(c.args[0] + 8, kWalkBlock);
-                return c.args[0];
             default: return 0;
             }
         };
@@ -106,17 +100,5 @@ void BM_NetlibRangedValues(benchmark::State& state) {
 }
 BENCHMARK(BM_NetlibRangedValues);
 
-void BM_NetlibPumps(benchmark::State& state) {
-    Translated t;
-    t.memory.put32(kClient + 160, 2);            // running
-    t.memory.put32(kClient + 76, kObjects + 0x400);  // an idle connection manager
-    const double ns = velora::bench::mean_ns_per_call(state, [&] {
-        t.call(0x531720, kClient, {});
-        t.call(0x52FAE0, kClient, {});
-    });
-    state.counters["us_per_frame"] = ns / 1000.0;
-    state.counters["frame_share"] = ns / 16.7e6;
-}
-BENCHMARK(BM_NetlibPumps);
 
 }  // namespace netlib_client_bench

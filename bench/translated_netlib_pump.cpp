@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
+#include "support/quiet_library_log.h"
 #include "translated/network/network_set.h"
 #include "timed_calls.h"
 
@@ -31,6 +32,7 @@ const TranslatedPops* pops() {
 }
 
 struct Translated {
+    velora::test::QuietLibraryLog quiet_log;  // the log runs in the set
     PcRaceMemory memory;
     std::vector<std::uint8_t> hooks = std::vector<std::uint8_t>(0x40, 0);
     std::vector<std::uint8_t> heap = std::vector<std::uint8_t>(kHeapSize, 0);
@@ -43,7 +45,9 @@ struct Translated {
     PcCallService service;
 
     Translated() {
+        quiet_log.map(memory);
         memory.map(0x85DE80, hooks.data(), hooks.size());
+        quiet_log.point(memory);
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
         memory.map(kGuestStackBase, stack.data(), stack.size());

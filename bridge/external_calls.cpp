@@ -331,6 +331,7 @@ void external_call(Cpu& cpu, u32 target) {
     call.edi = cpu.edi;
     call.count = 12;
     for (u32 i = 0; i < 12; ++i) call.args[i] = translated_arg(cpu, i);
+    call.caller = site.noted ? site.routine : 0;
     const TranslatedPops* line = translated_pops_line(module.pops, target);
     const std::uint8_t reads = line ? line->reads : 0;
     const std::uint8_t shape = line ? line->shape : 0;

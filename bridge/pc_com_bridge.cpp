@@ -112,7 +112,9 @@ u32 PcComBridge::open_window(u32 handle, std::uint8_t* host, u32 bytes) {
     }
     if (free == nullptr) return 0;
     *free = Window{handle, window_used_, bytes, host};
-    window_used_ += (bytes + 15) & ~15u <= kComLockWindowBytes - window_used_ ? (bytes + 15) & ~15u : bytes;
+    // Windows start 16-aligned while the rounded size still fits.
+    const u32 rounded = (bytes + 15) & ~15u;
+    window_used_ += rounded <= kComLockWindowBytes - window_used_ ? rounded : bytes;
     ++windows_;
     std::copy(host, host + bytes, window_.begin() + free->at);
     return kComLockWindow + free->at;

@@ -34,6 +34,9 @@ struct PcRaceCall {
     std::uint32_t count = 0;
     std::uint32_t args[12] = {};
     std::uint32_t edx = 0, ebx = 0, esi = 0, edi = 0;
+    // The translated routine whose call this is (0 when the call does not
+    // come from a translated call site), for a service that tells callers apart.
+    std::uint32_t caller = 0;
     // Where an answer gives back ECX, EDX or an x87 value beside its EAX; null
     // when the caller takes EAX alone (a native caller).
     PcCallAnswer* answer = nullptr;

@@ -952,6 +952,17 @@ void lan_seeds(const std::string& folder) {
     odd.insert(odd.end(), {4, 4, 2, 4});
     odd.resize(odd.size() + 37, 0xC8);  // one player with car 0xC8C8C8C8
     write(folder, "lan_screens_fuzz", "odd_records", odd, false);
+    // A guest's settings screen: defaults and a name, then a menu of twelve
+    // entries whose eleventh leads back to the sixth under the largest count;
+    // and every byte 0xFD (a group byte of -3, every option word past its
+    // table).
+    std::vector<std::uint8_t> settings = {1, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 1, 0, 1, 6, 0, 0, 0, 0, 0, 0, 'h', 'o', 's', 't'};
+    settings.resize(1 + 4 * 40, 0);
+    settings.insert(settings.end(), {0x8C, 3, 1, 6});
+    for (int i = 0; i < 12; ++i) settings.push_back(static_cast<std::uint8_t>(i == 10 ? 0x53 : 3));
+    settings.push_back(5);
+    write(folder, "lan_settings_fuzz", "guest_and_loop", settings, false);
+    write(folder, "lan_settings_fuzz", "all_fd", std::vector<std::uint8_t>(200, 0xFD), false);
 }
 
 int main(int argc, char** argv) {

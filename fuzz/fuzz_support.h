@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "bridge/pc_race_memory.h"
+#include "support/quiet_library_log.h"
 #include "bridge/translated_bridge.h"
 #include "lan/lan_crypt.h"
 
@@ -50,6 +51,9 @@ inline void map_type_names(platform::PcRaceMemory& memory) {
     static const std::vector<std::uint8_t> names(0x5EA4E4 - 0x5EA418, 0);
     memory.map_const(0x5EA418, names.data(), names.size());
 }
+
+// The log's quiet surroundings (tests/support), for the targets that log.
+using test::QuietLibraryLog;
 
 // One routine of the network set entered with ECX and stack words, over a
 // target's memory, call service and module.

@@ -84,7 +84,10 @@ struct Run {
             if (b.at == at) return b;
         throw std::logic_error("no block");
     }
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     Run() {
+        quiet_log.map(memory);
         map(0x85DE80, 0x60);
         map(kHeap, kHeapSize);
         map(kObjects, kObjectsSize, kFill);
@@ -115,6 +118,7 @@ struct Run {
         memory.put32(0x596204, kSwapThunk);
         memory.put32(0x85DE90, 0x525170);
         for (u32 i = 0; i < 9; ++i) memory.put16(0x77C32C + 2 * i, static_cast<std::uint16_t>(i & 1));
+        quiet_log.point(memory);
         module.functions = functions();
         module.pops = pops();
         module.tib = kTib;
@@ -126,7 +130,9 @@ struct Run {
             case 0x45AC10: return kDecoder;
             case kDeleter:
             case 0x525170:
-            case 0x523FB0:
+            case 0x580F62:  // the log's calls out (QuietLibraryLog)
+            case 0x580265:
+            case 0x5810D0:
             case 0x58165D:
             case 0x433270:
             case kReceive: return 0;

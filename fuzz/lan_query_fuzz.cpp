@@ -78,7 +78,10 @@ struct Run {
         memory.map(at, blocks.back().bytes.data(), size);
         return blocks.back().bytes;
     }
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     Run() {
+        quiet_log.map(memory);
         blocks.reserve(16);
         map(kHooks, 0x60);
         map(kHeap, kHeapSize);
@@ -124,6 +127,7 @@ struct Run {
         memory.put32(kQueryClient + 4, kChannel);
         memory.put32(kDispatcher + 4, kChannel);
         for (u32 i = 0; i < 10; ++i) memory.put32(kChannel + 4 + 12 * i, 1);
+        quiet_log.point(memory);
         module.functions = network_functions;
         module.pops = pops();
         module.tib = kTib;
@@ -145,7 +149,8 @@ struct Run {
             case 0x581780: return strncpy(c.args[0], c.args[1], c.args[2]);
             case 0x5235A0: return 0;  // a message or the list deleted
             case kSlotPair: return list(c.ecx, c.args[1]);
-            case 0x523FB0:
+            case 0x580F62:  // the log's calls out (QuietLibraryLog; its print is the one above)
+            case 0x5810D0:
             case 0x525170: return 0;
             default: throw std::runtime_error("unexpected callee");
             }

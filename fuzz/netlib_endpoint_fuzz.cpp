@@ -38,7 +38,10 @@ struct Run {
     TranslatedModule module;
     PcCallService service;
 
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     Run() {
+        quiet_log.map(memory);
         memory.map(kHooks, hooks.data(), hooks.size());
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
@@ -50,6 +53,7 @@ struct Run {
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
         memory.put32(kVtable, 0x5235A0);
+        quiet_log.point(memory);
         module.functions = network_functions;
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
@@ -58,7 +62,9 @@ struct Run {
             switch (c.address) {
             case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x534A20: memory.put32(c.ecx, 0xFF00FF00); return c.ecx;
-            case 0x523FB0:
+            case 0x580F62:  // the log's calls out (QuietLibraryLog)
+            case 0x580265:
+            case 0x5810D0:
             case 0x525170:
             case 0x5235A0: return 0;
             default: throw std::runtime_error("unexpected callee");

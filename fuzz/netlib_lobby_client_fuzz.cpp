@@ -49,13 +49,17 @@ struct Run {
     TranslatedModule module;
     PcCallService service;
 
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     Run() {
+        quiet_log.map(memory);
         memory.map(kHooks, hooks.data(), hooks.size());
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
         memory.map(kTib, tib.data(), tib.size());
         memory.put32(kTib, 0xFFFFFFFF);
         velora::fuzz::map_type_names(memory);
+        quiet_log.point(memory);
         module.functions = network_functions;
         module.pops = pops();
         module.tib = kTib;
@@ -78,7 +82,9 @@ struct Run {
                 return 0;
             case kState: return state;
             case kRead: release(c.args[1]); return read_answer;
-            case 0x523FB0:
+            case 0x580F62:  // the log's calls out (QuietLibraryLog)
+            case 0x580265:
+            case 0x5810D0:
             case 0x525170: return 0;
             default: throw std::runtime_error("unexpected callee");
             }

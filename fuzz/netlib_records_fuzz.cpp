@@ -50,7 +50,10 @@ struct Run {
     TranslatedModule module;
     PcCallService service;
 
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     Run() {
+        quiet_log.map(memory);
         memory.map(kHooks, hooks.data(), hooks.size());
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
@@ -73,6 +76,7 @@ struct Run {
         pops.push_back({kRegister, 8});
         pops.push_back({kCreate, 0});
         pops.push_back({0, 0});
+        quiet_log.point(memory);
         module.functions = network_functions;
         module.pops = pops.data();
         service = [this](const PcRaceCall& c) -> u32 { return answer(c); };
@@ -87,7 +91,9 @@ struct Run {
         case 0x437A00: release_run(c.args[0], c.args[1]); return 0;
         case 0x438C60: return kServices;
         case 0x525140: memory.put32(c.ecx, 0x627FF8); return 0;
-        case 0x523FB0:
+        case 0x580F62:  // the log's calls out (QuietLibraryLog)
+        case 0x580265:
+        case 0x5810D0:
         case 0x525170: return 0;
         case kDeleter:
             if (!destroyed.insert(c.ecx).second) __builtin_trap();  // destroyed twice

@@ -53,7 +53,10 @@ struct Run {
     TranslatedModule module;
     PcCallService service;
 
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     Run() {
+        quiet_log.map(memory);
         memory.map(kHooks, hooks.data(), hooks.size());
         // The record type registry (its word at 0x85DECC, past the hooks)
         // builds its map from the image's 0.0, load ceiling 1.0 and 2^32.
@@ -70,6 +73,7 @@ struct Run {
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
         velora::fuzz::map_type_names(memory);
+        quiet_log.point(memory);
         module.functions = network_functions;
         module.pops = pops();
         module.tib = kTib;
@@ -94,7 +98,9 @@ struct Run {
             case 0x5361C0:
             case 0x536140:
             case 0x536040:
-            case 0x523FB0:
+            case 0x580F62:  // the log's calls out (QuietLibraryLog)
+            case 0x580265:
+            case 0x5810D0:
             case 0x525170: return 0;
             default: throw std::runtime_error("unexpected callee");
             }

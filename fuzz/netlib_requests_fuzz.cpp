@@ -19,6 +19,7 @@
 #include "bridge/translated_bridge.h"
 #include "support/memory_lan.h"
 #include "translated/network/network_set.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -57,10 +58,14 @@ struct Run {
 
     static void put(std::vector<std::uint8_t>& b, u32 at, u32 v) { std::memcpy(b.data() + at, &v, 4); }
 
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     explicit Run(bool timed_out) {
+        quiet_log.map(memory);
         fd = own.open(kOwnPort, true);
         server_fd = server.open(kServerPort, false);
         memory.map(kHooks, hooks.data(), hooks.size());
+        quiet_log.point(memory);
         memory.map(kObjects, objects.data(), objects.size());
         memory.map(kGuestStackBase, stack.data(), stack.size());
         memory.map(0x735A00, cookie.data(), cookie.size());
@@ -97,11 +102,11 @@ struct Run {
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
             case 0x534A20: memory.put32(c.ecx, 0xFF00FF00); return c.ecx;  // an invalid IPv4 address
-            // The log, and the C runtime's formatted length and print the
-            // address text's port formatter reaches: no text is checked.
-            case 0x523FB0:
+            // The log's calls out, and the C runtime's formatted length and
+            // print the address text's port formatter reaches: no text is checked.
             case 0x580F62:
-            case 0x580265: return 0;
+            case 0x580265:
+            case 0x5810D0: return 0;
             default: throw std::runtime_error("unexpected callee");
             }
         };

@@ -45,7 +45,10 @@ struct Run {
     TranslatedModule module;
     PcCallService service;
 
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     Run() {
+        quiet_log.map(memory);
         memory.map(kHooks, hooks.data(), hooks.size());
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
@@ -61,6 +64,7 @@ struct Run {
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
         velora::fuzz::map_type_names(memory);
+        quiet_log.point(memory);
         module.functions = network_functions;
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
@@ -83,7 +87,9 @@ struct Run {
                 return 0;
             }
             case kDeleter: deleted.push_back(c.ecx); return 0;
-            case 0x523FB0:
+            case 0x580F62:  // the log's calls out (QuietLibraryLog)
+            case 0x580265:
+            case 0x5810D0:
             case 0x525170: return 0;
             default: throw std::runtime_error("unexpected callee");
             }

@@ -35,13 +35,17 @@ struct Run {
     TranslatedModule module;
     PcCallService service;
 
+    velora::fuzz::QuietLibraryLog quiet_log;
+
     Run() {
+        quiet_log.map(memory);
         memory.map(kHooks, hooks.data(), hooks.size());
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
         velora::fuzz::map_type_names(memory);
+        quiet_log.point(memory);
         module.functions = network_functions;
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
@@ -49,7 +53,9 @@ struct Run {
             case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x523580: return velora::fuzz::netlib_tag_check(memory, c.ecx, c.args[0]);
             case 0x525140: memory.put32(c.ecx, 0x627FF8); return 0;
-            case 0x523FB0:
+            case 0x580F62:  // the log's calls out (QuietLibraryLog)
+            case 0x580265:
+            case 0x5810D0:
             case 0x525170: return 0;
             default: throw std::runtime_error("unexpected callee");
             }

@@ -170,6 +170,17 @@ struct Display {
                 note(hud, kTrafficSprite);
             return;
         }
+        if (r.kind == 0x4295D0) {
+            // A 3D sprite a request's display queued outside the Thrill Chase
+            // display: the record the Thrill Chase map plays, position in the
+            // matrix words.
+            services.missing = 0;
+            if (!navi_sprite3d_4295d0(services, p[0], {r.matrix[0], r.matrix[1], r.matrix[2]},
+                                      static_cast<std::int32_t>(p[1]), static_cast<std::int32_t>(p[2]), real(p[3]),
+                                      real(p[4]), real(p[5]), p[6], r.matrix[3]))
+                note(hud, 0x4295D0);
+            return;
+        }
         if (r.kind == 0x4BC990) {
             // The HUD text of a draw outside the Thrill Chase display.
             const auto* text = reinterpret_cast<const char*>(r.data);

@@ -16,6 +16,7 @@
 #include "bridge/translated_crt.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_text.h"
+#include "install/category_files.h"
 #include "lan/lan_crypt.h"
 #include "lan/lan_crypt_keys.h"
 #include "lan/lan_crypt_wrappers.h"
@@ -137,6 +138,9 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
         return may_miss ? ring_text_or_empty(context, s, a[0]) : ring_text(context, s, a[0]);
     }
     case 0x495800: return guest_word(context.mission.g_836388);
+    // The category name hash (name in EAX) that the set's race counter
+    // looks its category up by.
+    case 0x4F1260: return driving::runtime_category_hash_4f1260(guest_string(s.memory, call.eax).c_str());
     // The frontend time, the word the native list draw reads, on the x87
     // stack (a native caller takes its bits).
     case 0x4AF500:
@@ -210,19 +214,9 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     case 0x525170: s.heap->free(a[0]); return 0;
     case 0x5251E0: return s.heap->realloc(s.memory, a[0], a[1]);
     case 0x580CB0: sort_580cb0(context, s, a[0], a[1], a[2], a[3]); return 0;
-    // The lobby's record handlers that take their record view (and the
-    // rest) in registers, answered by lan/'s bodies of them.
-    case 0x5152B0: return N(context, s).start_in_5152b0(call.esi);
-    case 0x515300: return N(context, s).other_in_515300(call.esi);
-    case 0x515350: return N(context, s).sync_in_515350(call.eax);
-    case 0x5157B0: N(context, s).version_gate_5157b0(call.ebx, call.esi, a[0]); return 0;
-    case 0x515B60: return N(context, s).welcome_515b60(call.esi);
+    // The host message rebuild takes its type in a register, answered by
+    // lan/'s body of it.
     case 0x5162F0: N(context, s).host_message_5162f0(call.ebx); return 0;
-    case 0x516460: N(context, s).acknowledgement_516460(call.esi, a[0]); return 0;
-    case 0x516500: N(context, s).guest_status_516500(call.esi, a[0]); return 0;
-    case 0x516850: N(context, s).join_516850(call.ecx, call.eax, call.esi, a[0]); return 0;
-    case 0x516A10: N(context, s).state_offer_516a10(call.eax, call.esi); return 0;
-    case 0x516B10: return N(context, s).where_516b10(call.esi, call.eax);
     // _snprintf: at most `count` bytes, a NUL only when the text is shorter,
     // -1 when it did not fit.
     case 0x58171F: {
@@ -270,6 +264,14 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     if (unbuilt_network_call(s, call, result)) return result;
     if (network_frontend_call(call.address)) {
         const u32 n = call.address < 0x430000 ? 12 : translated_pops(FrontendCalls, call.address) / 4;
+        const bool may_refuse = s.picture_may_refuse;
+        s.picture_may_refuse = false;
+        if (may_refuse && (call.address == 0x465860 || call.address == 0x465970)) {
+            u32 out = 0;
+            if (native_frontend_owner_call(context, call.address, call.ecx, call.args, n, out) != 0) return out;
+            frontend_call(context, 0x465250, call.ecx, nullptr, 0);
+            return 0;
+        }
         return frontend_call(context, call.address, call.ecx, call.args, n);
     }
     throw std::runtime_error(hex_text("network: PC callee %08X not bridged", call.address));
@@ -422,16 +424,30 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
 
 }  // namespace
 
-// The two setting-label refreshes of the network set (the base's and the
-// host list's), by the return address of their calls: the routine's
-// address plus the call's ordinal.
-bool setting_label_site(u32 ret) { return ret - 0x4EDFC0 < 0x40 || ret - 0x4C67C0 < 0x40; }
+// The setting-label refreshes of the network set (the base's, the host
+// list's, and the race settings screen's rows build and rows draw, whose
+// row 9 shows a group byte another copy sent), by the return address of
+// their calls: the routine's address plus the call's ordinal.
+bool setting_label_site(u32 ret) {
+    return ret - 0x4EDFC0 < 0x40 || ret - 0x4C67C0 < 0x40 || ret - 0x4E68B0 < 0x100 || ret - 0x4E6410 < 0x100;
+}
+
+// The player rows' picture requests of the two rooms, by the return address
+// of their calls: another copy's picture words may name a frame the
+// frontend refuses, and that picture is then left reset for the frame.
+bool row_picture_site(u32 ret) { return ret - 0x4C7B20 < 0x40 || ret - 0x4C8880 < 0x40; }
 
 bool network_import_hook(vlrx86::Cpu& cpu, u32 target) {
     if (target == 0x465EB0) {
         State* s = static_cast<State*>(translated_import_user(cpu));
         if (s == nullptr) s = current_state();
         if (s != nullptr) s->lookup_may_miss = setting_label_site(vlrx86::rd32(cpu, cpu.esp));
+        return false;
+    }
+    if (target == 0x465860 || target == 0x465970) {
+        State* s = static_cast<State*>(translated_import_user(cpu));
+        if (s == nullptr) s = current_state();
+        if (s != nullptr) s->picture_may_refuse = row_picture_site(vlrx86::rd32(cpu, cpu.esp));
         return false;
     }
     if (target >= kWinsockThunks && target < kWinsockThunks + 80) {

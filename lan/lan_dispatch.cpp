@@ -201,6 +201,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x48EE60:
         m.put8(self + 76, 0);
         return give(0);
+    case 0x48EF30: return store32(self + 1140, a0, a0);
     case 0x48EF40: return store32(self + 1108, a0, a0);
     case 0x491890:
         m.put32(self + 16, 0);

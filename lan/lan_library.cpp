@@ -3,6 +3,7 @@
 // registry, logger and client singletons, the logger's channels and the
 // counted-reference release. Everything lives in guest memory; blocks come
 // from the library's allocate routine and go back through its release.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -418,7 +419,10 @@ u32 N::log_523fb0(u32 site, u32 suffix, u32 format, const u32* args, u32 count) 
     }
     const u32 root = memory.u32(logger + 4);
     if (root == 0) return 0;
-    channel_log_525670(root, memory.u32(site), memory.u32(site + 4), memory.u32(site + 8), path + 3, message);
+    // A path shorter than three characters reaches the root's listeners
+    // only, rather than matching the frame's bytes past its end.
+    channel_log_525670(root, memory.u32(site), memory.u32(site + 4), memory.u32(site + 8), path + std::min(length, 3u),
+                       message);
     return 0;
 }
 

@@ -255,6 +255,31 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x468E40:
         check(keyboard_construct_468e40(m.bytes(self, name_keyboard::kSize), fe.screens.input_word));
         return give(self);
+    case 0x468710: {
+        const std::string name = text_or_empty(n, arg(0));
+        keyboard_name_468710(m.bytes(self, name_keyboard::kSize), name);
+        return give(0);
+    }
+    case 0x468780:
+        keyboard_limits_468780(m.bytes(self, name_keyboard::kSize), static_cast<std::int32_t>(arg(0)),
+                               static_cast<std::int32_t>(arg(1)));
+        return give(0);
+    case 0x4687C0:
+        keyboard_position_4687c0(m.bytes(self, name_keyboard::kSize), as_float(arg(0)), as_float(arg(1)));
+        return give(0);
+    case 0x468D70:
+        m.bytes(self, name_keyboard::kSize);
+        m.put32(self + name_keyboard::kInput, arg(0));
+        return give(0);
+    case 0x468880: check(keyboard_init_468880(m.bytes(self, name_keyboard::kSize), ui(n))); return give(1);
+    case 0x468F20: check(keyboard_suspend_468f20(m.bytes(self, name_keyboard::kSize), ui(n))); return give(1);
+    case 0x469130: {
+        // The keyboard's per-frame control is not ported: it reports itself
+        // and answers "cancelled", so the name row closes on the old name.
+        u32 result = 0;
+        keyboard_tick_469130(m.bytes(self, name_keyboard::kSize), ui(n), result);
+        return give(2);
+    }
 
     // ---- Panel
     case 0x48C490:

@@ -419,10 +419,11 @@ u32 N::welcome_515b60(u32 reader) {
     if (own == 0) return 1;
     set_id_4f46a0(own, r.take(2));
     own_player_4f4590(own);
-    memory.put32(own + 580, r.take(4));
-    u32 port = r.take(2);
-    if (port == 0) port = 41455;
-    memory.put32(own + 588, r.take(4));
+    // Of the address the host names only its port is taken: the own
+    // addresses stay those this machine found for itself.
+    r.skip(4);
+    const u32 port = r.take(2);
+    r.skip(4);
     if (memory.u16(own + 584) != port) memory.put16(own + 584, static_cast<std::uint16_t>(port));
     if (host == 0) return 1;
     Frame scratch(*this, 24 + 1304);

@@ -14,8 +14,10 @@ namespace lan {
 namespace {
 
 // The routines of the library's second part that the start-up and the
-// service update call.
-constexpr u32 kStartCallees[] = {0x52FB40, 0x52FC70, 0x5308A0, 0x534290, 0x534360,
+// service update call; the start-up's copy of the configuration also
+// copies its host names and addresses element by element (0x458710,
+// 0x458790), which nothing answers until the set holds them.
+constexpr u32 kStartCallees[] = {0x458710, 0x458790, 0x52FB40, 0x52FC70, 0x5308A0, 0x534290, 0x534360,
                                  0x55DCB0, 0x5653F0, 0x5656B0, 0x565940};
 constexpr u32 kUpdateCallees[] = {0x52FC70, 0x534290, 0x534360, 0x5341D0, 0x534230, 0x534240, 0x534B50,
                                   0x534C40, 0x534C50, 0x534C60, 0x535430, 0x5355D0, 0x5356C0, 0x535770,
@@ -196,12 +198,8 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
     // reaches, and the constructors the static initialisers reach (their
     // objects are built by init_objects): the object back.
     case 0x454550: return hole("F_454550", call.ecx);
-    case 0x522240: return hole("F_522240", call.ecx);
-    case 0x437E60: return hole("F_437e60", call.esi);
     case 0x4380A0: return hole("F_4380a0", call.esi);
     case 0x438D80: return hole("F_438d80", call.esi);
-    case 0x435F70: return hole("F_435f70", call.args[0]);
-    case 0x437320: return hole("F_437320", call.args[0]);
     default: return false;
     }
 }

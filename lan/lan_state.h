@@ -90,6 +90,9 @@ struct State {
     // saw its call site): a setting byte another copy sent may name a text
     // the installation lacks, and that label then shows the empty text.
     bool lookup_may_miss = false;
+    // The next picture request comes from a room's player row, whose
+    // refusal leaves that picture empty.
+    bool picture_may_refuse = false;
     std::array<u8, 32> ntoa_buffer{};
     u32 cookie = 0;
     u32 last_error = 0;

@@ -28,7 +28,7 @@ constexpr u32 kActive = 52;
 constexpr u32 kWaitResource = 56;
 constexpr u32 kWaitPanel = 56;
 constexpr u32 kWaitPanelText = 3620;
-constexpr u32 kErrorText = 272;
+constexpr u32 kErrorText = 256;  // the error text's buffer
 
 constexpr u32 kSecond = 0x7D68B0;
 constexpr u32 kPairA = 0x7D68BC, kPairA2 = 0x7D68BD;
@@ -351,14 +351,21 @@ void N::neterror_free_4dcc60(u32 screen) {
 
 u32 N::neterror_4dccc0(u32 screen) {
     memory.put32(screen + 4, 6);
+    const u32 text = call(0x465EB0, {568 + memory.u32(kErrorNumber)});
+    // The text is the format of the copy: every word a conversion of it may
+    // take (four for each '%', the most one takes) is a zero of this frame.
+    u32 percents = 0;
+    for (u32 a = text; memory.u8(a) != 0; ++a)
+        if (memory.u8(a) == '%') ++percents;
+    const u32 values_size = 4 * (4 * percents + 1);
     {
-        Frame scratch(*this, kErrorText + 4);
+        Frame scratch(*this, kErrorText + values_size);
         const u32 buffer = scratch.address();
-        const u32 no_values = buffer + kErrorText;
-        // At most 271 characters: the last byte of the buffer stays its
+        const u32 values = buffer + kErrorText;
+        for (u32 i = 0; i < values_size; ++i) memory.put8(values + i, 0);
+        // At most 255 characters: the last byte of the buffer stays its
         // terminator whatever the text's length.
-        const u32 text = call(0x465EB0, {568 + memory.u32(kErrorNumber)});
-        call(0x580265, {buffer, kErrorText - 1, text, no_values});
+        call(0x580265, {buffer, kErrorText - 1, text, values});
         memory.put8(buffer + kErrorText - 1, 0);
         const u32 panel = screen + kWaitPanel;
         vcall(panel, 4);

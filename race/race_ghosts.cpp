@@ -18,27 +18,25 @@ namespace velora::platform {
 
 namespace {
 
-// Ghost globals.
-constexpr std::uint32_t kBestLatched = 0x7F8EF0;
-constexpr std::uint32_t kPacketCounter = 0x7F8EF4;
-constexpr std::uint32_t kSealHold = 0x7F8EF8;
-constexpr std::uint32_t kLoadedGhosts = 0x7F9224;
-constexpr std::uint32_t kRecordingGhost = 0x7F9228;
-constexpr std::uint32_t kGhostRaceKind = 0x7F92B8;
-constexpr std::uint32_t kCoursePathByte = 0x64BFED;
-
-// Ghost record fields.
-constexpr std::uint32_t kTotalTime = 0x004;
-constexpr std::uint32_t kSectionTimes = 0x008;
-constexpr std::uint32_t kPacketCount = 0x0F8;
-constexpr std::uint32_t kCrc = 0x0FC;
-constexpr std::uint32_t kLength = 0x100;
-constexpr std::uint32_t kDriverName = 0x104;
-constexpr std::uint32_t kCourseCode = 0x11D;
-constexpr std::uint32_t kPackets = 0x120;
-constexpr std::uint32_t kHeadBytes = 288;
+// Ghost globals and record fields (race/ghost_guest_data.h).
+using ghost_data::kBestLatched;
+using ghost_data::kPacketCounter;
+using ghost_data::kSealHold;
+using ghost_data::kLoadedGhosts;
+using ghost_data::kRecordingGhost;
+using ghost_data::kGhostRaceKind;
+constexpr std::uint32_t kCoursePathByte = ghost_data::kGhostPathCourse;
+using ghost_data::kTotalTime;
+using ghost_data::kSectionTimes;
+using ghost_data::kPacketCount;
+using ghost_data::kCrc;
+using ghost_data::kLength;
+using ghost_data::kDriverName;
+using ghost_data::kCourseCode;
+using ghost_data::kPackets;
+using ghost_data::kHeadBytes;
 // The heap block a seal takes its CRC in.
-constexpr std::uint32_t kSealBlock = 40448;
+constexpr std::uint32_t kSealBlock = ghost_data::kSealBlockBytes;
 
 std::uint32_t call(PcRaceContext& context, std::uint32_t address, std::initializer_list<std::uint32_t> args) {
     if (!context.service) throw std::logic_error("ghost: no call service");

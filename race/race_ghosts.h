@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "race/ghost_guest_data.h"
 #include "runtime/race_records.h"
 
 namespace velora::driving {
@@ -175,11 +176,7 @@ std::uint32_t ghost_race_selection_49eed0(const PcRaceMemory& memory);
 
 // ---- Ghost records and files ------------------------------------------------
 
-inline constexpr std::uint32_t kGhostRecordSize = 40108;
-inline constexpr std::uint32_t kGhostMagic = 0x544F484E;  // "NHOT"
-inline constexpr std::uint32_t kRecordMagic = 0x544F4851;  // "QHOT"
-inline constexpr std::uint32_t kCarRecordSize = 4052;
-inline constexpr std::uint32_t kGhostCrcTable = 0x5A27D8;
+// The record sizes, magics and CRC table: race/ghost_guest_data.h.
 
 // 288, plus 28 or 20 for the first packet and 16 or 8 for each further one
 // (bit 0 of its first byte); 64-bit sum, cut to the game's 32 bits.

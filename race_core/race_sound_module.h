@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bridge/x87_pow.h"
 #include "runtime/race_records.h"
 
 namespace velora::platform {
@@ -161,9 +162,12 @@ void race_sound_enemy_426b10(RaceSoundState& state, const RaceSoundWorld& world,
                              std::uint32_t record, std::uint32_t near_record, float range, float gain);
 void race_sound_passing_426f50(RaceSoundState& state, const RaceSoundWorld& world, RaceSoundServices& services,
                                std::uint32_t player_work, std::uint32_t record);
-// The game's power: sets `domain` for a base below 0, 0 with an exponent
-// not above 0, or any infinite or NaN operand.
-double race_sound_pow_5826d0(double base, double exponent, bool& domain);
+// The game's power (the runtime routine the bridge holds): sets `domain` for
+// a base below 0, 0 with an exponent not above 0, or any infinite or NaN
+// operand.
+inline double race_sound_pow_5826d0(double base, double exponent, bool& domain) {
+    return driving::x87_pow_5826d0(base, exponent, domain);
+}
 
 // The host side (7.107): the transfer routine's inputs and answer.
 struct CommTransWorld {

@@ -237,6 +237,7 @@ bool native_bulk_event_invoke(NativeRuntimeContext& context, u32 callback, u32 a
         options.faulted = &faulted;
         options.fault_address = &fault;
         options.other_fault = 0x4998C0;
+        options.lan_group_block = true;
         run_end_with(
             context,
             [&](PcRaceContext& race) {

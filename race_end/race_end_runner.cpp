@@ -175,6 +175,11 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     if (options.word_83670c != nullptr) m.map(0x83670C, reinterpret_cast<u8*>(options.word_83670c), 4);
     if (options.race_mode_block && (c.start.owned.byte_45a920 & 1) == 0)
         m.map(0x7DF100, w.race_mode_block.data(), w.race_mode_block.size());
+    if (options.lan_group_block && !options.race_mode_block) {
+        bool apart = true;
+        for (u32 a = 0x7DF100; a < 0x7DF100 + w.race_mode_block.size() && apart; ++a) apart = m.find(a, 1) == nullptr;
+        if (apart) m.map(0x7DF100, w.race_mode_block.data(), w.race_mode_block.size());
+    }
     // The race-mode callbacks read slot 2's event flags outside LAN races too.
     if (options.race_mode_block && variant != 4) {
         for (u32 i = 0; i < 410; ++i) w.event_flags[i] = c.events.slots[i].flags;

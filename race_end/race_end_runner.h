@@ -41,6 +41,9 @@ struct RaceEndRunOptions {
     driving::PcMatrixStack* stack = nullptr;  // null: a fresh stack of 16 matrices
     std::uint32_t* word_83670c = nullptr;     // the LAN results entry's word
     bool race_mode_block = false;             // the race-mode callbacks' 592 bytes at 0x7DF100
+    // The same block alone, where nothing else maps it: the LAN group words
+    // (0 outside a LAN session) the bulk set's running gate reads.
+    bool lan_group_block = false;
     // Record the fault here instead of latching it (the bulk event runner).
     bool record_only = false;
     std::uint32_t* fault_address = nullptr;

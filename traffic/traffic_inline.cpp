@@ -217,14 +217,21 @@ void record_text(Run& run, const PcRaceCall& c) {
 u32 thrill_submission(Run& run, const PcRaceCall& c) {
     NativeThrillBinding* b = run.binding;
     const bool display = b != nullptr && b->display && b->hud_draws != nullptr;
-    // Outside a Thrill Chase display the HUD text joins the pending draws.
-    if (!display && c.address != 0x4BC990) run.missing(c.address, "Thrill Chase 2D submission outside its display");
+    // Outside a Thrill Chase display the HUD text and the 3D sprites join the
+    // pending draws, which the HUD display plays.
     RaceHudDraw d;
     d.kind = c.address;
-    std::copy_n(c.args, std::min<u32>(c.count, 7), d.params);
     if (c.address == 0x4295D0) {
+        // The scene, then the words after the position's address; the point's
+        // three floats and the last word in the matrix words, as the players
+        // of the record read them.
+        if (c.count < 9) run.missing(0x4295D0, "4295D0 with fewer than nine arguments");
+        d.params[0] = c.args[0];
+        std::copy_n(c.args + 2, 6, d.params + 1);
         for (u32 i = 0; i < 3; ++i) d.matrix[i] = run.race->memory.f32(c.args[1] + 4 * i);
+        d.matrix[3] = std::bit_cast<float>(c.args[8]);
     } else {
+        std::copy_n(c.args, std::min<u32>(c.count, 7), d.params);
         u32 n = 0;
         for (; n < 16; ++n) {
             const u8 ch = run.race->memory.u8(c.args[3] + n);

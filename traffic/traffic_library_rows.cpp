@@ -246,6 +246,14 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         put_vec(a[0], driving::pc_matrix_inverse_point(stack, get_vec(a[1])));
         result = current();
         return true;
+    // A direction into the frame of the current matrix: 0x40A840's rotation
+    // rows without its translation, the direction read whole before the
+    // output (which may be the same vector) is written.
+    case 0x40A8A0:
+        routed(y);
+        put_vec(a[0], driving::pc_matrix_inverse_vector(stack, get_vec(a[1])));
+        result = current();
+        return true;
     case 0x40A060:
         routed(y);
         t.unit_40a060(a[0]);

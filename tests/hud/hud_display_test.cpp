@@ -3,6 +3,7 @@
 // the navigation display's readiness, and how the 2D runtime's faults and
 // an element's exception reach the HUD's bookkeeping without ending the
 // frame.
+#include <bit>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -240,6 +241,30 @@ TEST_F(HudDisplay, QueuedTextCallsReachTheDrawExecution) {
     ASSERT_EQ(with_digits.size(), texts.size() + 2);
     EXPECT_EQ(std::vector<std::uint32_t>(with_digits.begin(), with_digits.begin() + 2), texts);
     EXPECT_EQ(hud().missing.count(0x4BC990), 0u);
+}
+
+// A 3D sprite a request's display queued is played through the navigation
+// display's sprite routine, whose first act is to store the depth offset at
+// 0x780068: without a race area that word is the image's, read-only, so the
+// display fails there, naming it, rather than drawing the record as a
+// scene sprite.
+TEST_F(HudDisplay, QueuedSpritesPlayThroughTheNavigationSprite) {
+    hud().navi_ready = 1;
+    hud().navi_failed = 0;
+    NativeRaceTraffic& t = native_race_traffic(context);
+    RaceHudDraw sprite;
+    sprite.kind = 0x4295D0;
+    sprite.params[0] = 0x4C0002;
+    sprite.params[1] = 0xFFFFFFFF;
+    sprite.params[3] = std::bit_cast<std::uint32_t>(1.5f);
+    sprite.params[4] = std::bit_cast<std::uint32_t>(0.75f);
+    sprite.params[6] = 1;
+    sprite.matrix[2] = 20.0f;
+    sprite.matrix[3] = 0.2f;
+    t.pending_draws = {sprite};
+    EXPECT_TRUE(display(0x4BEB00));
+    EXPECT_EQ(hud().fault, "4beb00: race area: PC address 0x780068 (+4) is not mapped (read-only)");
+    EXPECT_TRUE(hud().sprani_draws.empty()) << "not resolved as a scene sprite";
 }
 
 }  // namespace

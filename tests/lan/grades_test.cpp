@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "install/category_files.h"
 #include "lan_rig.h"
 #include "support/licence_grade_cases.h"
 
@@ -24,11 +25,44 @@ constexpr u32 kActive = 0x7C23E0, kOther = 0x7C28E0;
 void licence(velora::platform::lan::State& s, u32 at, const std::vector<std::uint8_t>& bytes) {
     for (u32 i = 0; i < bytes.size(); ++i) s.memory.put8(at + i, bytes[i]);
 }
-// The progress tables with mission 1's stages known.
+// The progress tables with mission 1's stages known, and the same stages
+// as the game's mission stage lists hold them (0x84B7E0, 120-byte stage
+// records whose +28 is the course), which the translations read.
 void mission_tables() {
     velora::platform::LicenseProgressTables& t = context().frontend.event.progress;
     for (u32 i = 0; i < 15; ++i) t.championship_types[15 + i] = kMissionCourses[i];
     t.flags = {0, 1, 0, 1};
+    velora::platform::lan::State& s = started();
+    const u32 stages = s.heap->alloc(15 * 120);
+    for (u32 i = 0; i < 15; ++i) s.memory.put32(stages + 120 * i + 28, kMissionCourses[i]);
+    for (u32 m = 0; m < 4; ++m) s.memory.put32(0x84B7E0 + 4 * m, m == 1 ? stages : 0);
+}
+// A race category's race count in the frontend's tables and, as the game's
+// race category holds it (0x836350: one category of records keyed 100 + the
+// race category), for the set's race counter.
+void race_counts(const std::vector<std::pair<u32, u32>>& counts) {
+    velora::platform::LicenseProgressTables& t = context().frontend.event.progress;
+    velora::platform::lan::State& s = started();
+    velora::platform::PcRaceMemory& m = s.memory;
+    const u32 index = s.heap->alloc(16), base = s.heap->alloc(0x40 + 68 * 64), selectors = s.heap->alloc(8 * 41);
+    for (u32 k = 0; k < 41; ++k) m.put32(selectors + 8 * k, 100 + k);
+    std::string name;
+    for (u32 a = 0x5C1D6C; m.u8(a) != 0; ++a) name.push_back(static_cast<char>(m.u8(a)));
+    u32 records = 0;
+    for (const auto& [category, n] : counts) {
+        t.race_counts[category] = static_cast<std::uint8_t>(n);
+        for (u32 j = 0; j < n; ++j) m.put32(base + 0x40 + 68 * records++, 100 + category);
+    }
+    m.put32(index, velora::driving::runtime_category_hash_4f1260(name.c_str()));
+    m.put32(index + 4, records);
+    m.put32(index + 8, 0x40);
+    m.put32(base, 1);
+    m.put32(0x836350, index), m.put32(0x836354, base), m.put32(0x836370, selectors);
+}
+// The tables valid, or not, for both bodies.
+void races_valid(bool valid) {
+    context().frontend.event.progress.flags[3] = valid ? 1 : 0;
+    started().memory.put32(0x836358, valid ? 3 : 0);
 }
 u32 answer(u32 routine, std::vector<u32> args) {
     const auto [ran, eax] = invoke(routine, 0, std::move(args));
@@ -78,13 +112,17 @@ TEST(LanGrades, CategoryGrades) {
     velora::platform::lan::State& s = started();
     velora::platform::LicenseProgressTables& t = context().frontend.event.progress;
     std::vector<std::uint8_t> bytes(kLicenceBytes, 7);
+    std::vector<std::pair<u32, u32>> counts;
     for (const CategoryCase& c : category_cases()) {
-        t.race_counts[c.category] = static_cast<std::uint8_t>(c.stages);
+        counts.push_back({c.category, c.stages});
         for (u32 j = 0; j < 5; ++j) bytes[kCategoryGradeBytes + 5 * c.category + j] = c.grades[j];
     }
+    race_counts(counts);
     licence(s, kOther, bytes);
+    races_valid(false);
     EXPECT_EQ(answer(0x4E81D0, {0, kOther}), 7u) << "tables not valid";
-    t.flags[3] = 1;
+    races_valid(true);
+    (void)t;
     for (const CategoryCase& c : category_cases())
         EXPECT_EQ(answer(0x4E81D0, {c.category, kOther}), c.grade) << c.category;
     EXPECT_EQ(answer(0x4E81D0, {40, kOther}), 7u);
@@ -108,6 +146,48 @@ TEST(LanGrades, GroupGrades) {
         EXPECT_EQ(answer(0x4E82A0, {0, kActive}), c.grade) << c.name;
     }
     EXPECT_EQ(answer(0x4E82A0, {7, kActive}), 7u);
+}
+
+// The stage scores, mission grades and category grades of the cases above
+// through the translations, the shared tables written into both.
+TEST(LanGradesChild, StageScores) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    velora::platform::lan::State& s = started();
+    for (const StageScoreCase& c : stage_score_cases()) {
+        s.memory.put16(kOther + kCourseWordBytes + 24, static_cast<std::uint16_t>(c.word));
+        EXPECT_EQ(answer(0x4E9FD0, {c.position, 12, kOther}), c.score) << c.position;
+    }
+}
+TEST(LanGradesChild, MissionAndCategoryGrades) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    velora::platform::lan::State& s = started();
+    mission_tables();
+    for (const MissionCase& c : mission_cases()) {
+        licence(s, kOther, mission_licence(c));
+        EXPECT_EQ(answer(0x4E8230, {1, kOther}), c.mission_grade) << c.name;
+    }
+    EXPECT_EQ(answer(0x4E8230, {0, 0x10}), 7u);
+    std::vector<std::uint8_t> bytes(kLicenceBytes, 7);
+    std::vector<std::pair<u32, u32>> counts;
+    for (const CategoryCase& c : category_cases()) {
+        counts.push_back({c.category, c.stages});
+        for (u32 j = 0; j < 5; ++j) bytes[kCategoryGradeBytes + 5 * c.category + j] = c.grades[j];
+    }
+    race_counts(counts);
+    licence(s, kOther, bytes);
+    races_valid(false);
+    EXPECT_EQ(answer(0x4E81D0, {0, kOther}), 7u) << "tables not valid";
+    races_valid(true);
+    for (const CategoryCase& c : category_cases())
+        EXPECT_EQ(answer(0x4E81D0, {c.category, kOther}), c.grade) << c.category;
+    EXPECT_EQ(answer(0x4E81D0, {40, kOther}), 7u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+TEST(LanGrades, TheTranslationsAnswerTheCases) {
+    for (const char* name : {"LanGradesChild.StageScores", "LanGradesChild.MissionAndCategoryGrades"}) {
+        const auto r = lan_test::child(name, {"VLR_NET_TR=4e81d0,4e8230,4e9fd0,4e9de0"});
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+    }
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ TEST(LanAnnounceHoles, ConstructorsAndThePlayerResetReportThemselves) {
         enum { ecx, esi, stack } passed;
     };
     const Case cases[] = {
-        {0x454550, "F_454550", Case::ecx}, {0x522240, "F_522240", Case::ecx}, {0x437E60, "F_437e60", Case::esi}, {0x4380A0, "F_4380a0", Case::esi}, {0x438D80, "F_438d80", Case::esi},
-        {0x435F70, "F_435f70", Case::stack}, {0x437320, "F_437320", Case::stack},
+        {0x454550, "F_454550", Case::ecx}, {0x4380A0, "F_4380a0", Case::esi}, {0x438D80, "F_438d80", Case::esi},
     };
     for (const Case& c : cases) {
         PcRaceCall call;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <span>
 
+#include "install/category_files.h"
 #include "lan_rig.h"
 #include "support/licence_grade_cases.h"
 #include "runtime/service_hole.h"
@@ -173,13 +174,28 @@ TEST(LanScreensRows, GroupGradesAlikeThroughBothBodies) {
     lan::State& s = started();
     LicenseProgressTables& t = c.frontend.event.progress;
     t.flags[3] = 1;
+    // The race counts go to the frontend's tables (the native rows') and
+    // to the game's race category (the set's race counter): one category
+    // of records, keyed 100 + the race category.
+    PcRaceMemory& m = s.memory;
+    const u32 index = s.heap->alloc(16), base = s.heap->alloc(0x40 + 68 * 25), selectors = s.heap->alloc(8 * 40);
+    for (u32 k = 0; k < 40; ++k) m.put32(selectors + 8 * k, 100 + k);
+    std::string name;
+    for (u32 a = 0x5C1D6C; m.u8(a) != 0; ++a) name.push_back(static_cast<char>(m.u8(a)));
+    m.put32(index, velora::driving::runtime_category_hash_4f1260(name.c_str()));
+    m.put32(index + 8, 0x40);
+    m.put32(base, 1);
+    m.put32(0x836350, index), m.put32(0x836354, base), m.put32(0x836370, selectors), m.put32(0x836358, 3);
     for (const GroupCase& g : group_cases()) {
         SCOPED_TRACE(g.name);
         std::vector<std::uint8_t> bytes(kLicenceBytes, 0);
+        u32 records = 0;
         for (u32 k = 0; k < 5; ++k) {
             t.race_counts[k] = static_cast<std::uint8_t>(g.stages[k]);
+            for (u32 j = 0; j < g.stages[k]; ++j) m.put32(base + 0x40 + 68 * records++, 100 + k);
             for (u32 j = 0; j < 5; ++j) bytes[kCategoryGradeBytes + 5 * k + j] = g.grade_of[k];
         }
+        m.put32(index + 4, records);
         for (u32 i = 0; i < bytes.size(); ++i) s.memory.put8(0x7C23E0 + i, bytes[i]);
         for (const u32 licence : {0u, 0x7C23E0u}) {
             u32 native = 0;
@@ -190,6 +206,7 @@ TEST(LanScreensRows, GroupGradesAlikeThroughBothBodies) {
         }
     }
     for (const u32 group : {7u, 0xFFFFFFFFu}) EXPECT_EQ(translated_run(c, s, 0x4E82A0, {group, 0}), 7u);
+    m.put32(0x836350, 0), m.put32(0x836354, 0), m.put32(0x836370, 0), m.put32(0x836358, 0);
 }
 
 }  // namespace

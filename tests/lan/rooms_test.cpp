@@ -265,13 +265,17 @@ TEST(LanRooms, ARefusedRowPictureStaysEmpty) {
         {"small picture configure", kThirds + 160, 2},
         {"small picture commit", kThirds + 160, 3},
     };
+    // The host room's row and the guest room's.
+    for (const bool host : {true, false})
     for (const Case& c : cases) {
-        RoomRig r(true, 2, 0);
+        SCOPED_TRACE(host ? "host room" : "guest room");
+        RoomRig r(host, 2, 0);
         r.open();
         const u32 faults = native_network_stats().faults;
         {
             RefusedRecord refused(c.record != 0 ? r.screen + c.record : 0, c.nth);
-            ASSERT_TRUE(invoke(0x4C7B20, r.screen, {1, 0}).first) << c.what << " " << native_network_stats().last_fault;
+            ASSERT_TRUE(invoke(host ? 0x4C7B20 : 0x4C8880, r.screen, {1, 0}).first)
+                << c.what << " " << native_network_stats().last_fault;
             EXPECT_EQ(RefusedRecord::countdown, 0) << c.what;
         }
         EXPECT_EQ(native_network_stats().faults, faults) << c.what << " " << native_network_stats().last_fault;
@@ -284,6 +288,12 @@ TEST(LanRooms, ARefusedRowPictureStaysEmpty) {
         EXPECT_EQ(r.m.u32(r.screen + 5948 + 140 + 4), 71u) << c.what;
         EXPECT_EQ(velora::platform::guest_string(r.m, r.screen + 5948 + 140 + 0x24), "racer1") << c.what;
     }
+}
+
+// The same with both rows translated.
+TEST(LanRooms, ARefusedRowPictureStaysEmptyTranslated) {
+    const auto r = child("LanRooms.ARefusedRowPictureStaysEmpty", {"VLR_NET_TR=4c7b20,4c8880"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 // A banned room name is cleared before the host room is shown.
@@ -343,6 +353,7 @@ TEST(LanRooms, GuestRoom) {
 }  // namespace
 
 #include "support/lan_screen_harness.h"
+#include "support/synthetic_image.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -369,6 +380,26 @@ TEST(LanScreensHarness, RemoteRecordsNeverFault) {
     for (const std::vector<std::uint8_t>& in : inputs)
         EXPECT_TRUE(harness.run(in.data(), in.size())) << int(in[0]) << " size " << in.size() << ": " << harness.failure;
     EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// The same records with the default synthetic image installed, so that the
+// harness also runs the guest room, the wait control and the error control
+// as translations over the input's lobby state, event bytes, pad and error
+// code: nothing but a guest address outside guest memory may stop them.
+TEST(LanScreensHarness, TheTranslatedScreensOverRemoteRecords) {
+    std::string error;
+    ASSERT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
+    velora::test_support::LanScreenHarness harness;
+    std::uint32_t seed = 12345;
+    for (std::uint32_t flags = 0; flags < 60; ++flags) {
+        std::vector<std::uint8_t> in = {static_cast<std::uint8_t>(flags)};
+        for (int i = 0; i < 1100; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            in.push_back(static_cast<std::uint8_t>(flags % 2 == 0 ? seed >> 24 : (i * 53 + flags * 7) % 256));
+        }
+        EXPECT_TRUE(harness.run(in.data(), in.size())) << flags << ": " << harness.failure;
+    }
+    EXPECT_GT(harness.translated_passes, 0u) << harness.translated_stops << " stopped: " << harness.last_stop;
 }
 
 }  // namespace

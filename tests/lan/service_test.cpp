@@ -131,10 +131,12 @@ TEST(LanService, LibraryStates) {
     }
     t.m.put32(0x98A6FC, 0);
     EXPECT_EQ(native_network_stats().faults, 0u);
-    // The library's start-up and update are not translated yet: each said so.
+    // The library's start-up is not translated yet (the configuration's
+    // element copies are missing from the set): it said so. The service
+    // update has every callee in the set and runs there.
     using velora::driving::service_hole_count;
-    for (const char* routine : {"F_531300", "F_5308f0"})
-        EXPECT_GE(service_hole_count(routine, "network-set translation"), 1u) << routine;
+    EXPECT_GE(service_hole_count("F_531300", "network-set translation"), 1u);
+    EXPECT_EQ(service_hole_count("F_5308f0", "network-set translation"), 0u);
 }
 
 // Without a network service object to begin with, the start makes one and

@@ -225,7 +225,7 @@ TEST(LanWaitScreen, OwnerField) {
 // at +0x4D4, its text at +0x4E of the widget).
 std::string message(WaitRig& r) { return velora::platform::guest_string(r.m, r.screen + 56 + 0x4D4 + 0x4E); }
 
-// The error text is UI text 568 + the error number, at most 271
+// The error text is UI text 568 + the error number, at most 255
 // characters of it.
 TEST(LanErrorScreen, TextBoundedAndByNumber) {
     WaitRig r(0x441DB0);
@@ -242,7 +242,15 @@ TEST(LanErrorScreen, TextBoundedAndByNumber) {
     r.m.put32(kErrorNumber, 2);
     r.open();
     EXPECT_EQ(r.m.u32(r.screen + 4), 6u);
-    EXPECT_EQ(message(r), std::string(271, 'q'));
+    EXPECT_EQ(message(r), std::string(255, 'q'));
+    // A text that holds conversions takes zeros of the copy's own frame.
+    strings[571].assign({'%', 's', '%', 'd'});
+    strings[571].insert(strings[571].end(), 300, 'r');
+    ASSERT_TRUE(table.parse(velora::test_support::write_text_table(strings).data(),
+                            velora::test_support::write_text_table(strings).size()));
+    r.m.put32(kErrorNumber, 3);
+    r.open();
+    EXPECT_EQ(message(r), "0" + std::string(254, 'r'));
     r.m.put32(kErrorNumber, 1);
     r.open();
     EXPECT_EQ(message(r), "E569");
@@ -349,6 +357,91 @@ TEST(LanScreensThroughTheFrontend, ClassesElevenToFifteenRun) {
     }
     fe.context = before;
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The race network error screen over a racing context, opened through the
+// frontend's network screen entry and driven through its slots: init pauses
+// the race's events, the window's confirmation is acted on a frame later
+// (the runtime reset, lobby state 20, the pause given back), the screen then
+// goes back, and its suspend ends the race: race-over 7, the race's frames
+// added to the licence record, and mode 27 (34 with the game flag).
+TEST(LanRaceErrorScreen, PausesReportsAndEndsTheRace) {
+    for (const std::uint8_t flag : {0, 1}) {
+        SCOPED_TRACE(int(flag));
+        lan_test::ScreenRig r;
+        velora::platform::NativeRuntimeContext& c = lan_test::context();
+        c.start.start_flag = flag;
+        r.m.put32(0x830BF4, 8);
+        r.m.put8(0x830C00, 0);
+        r.m.put32(0x7D68AC, 0);
+        r.m.put32(0x7D68B0, 0);
+        r.m.put32(0x7C24EC, 0xFFFFFFF0);
+        c.race.manager.state.bytes[0x7D39DC - 0x7D3650] = 0x34;
+        c.race.manager.state.bytes[0x7D39DD - 0x7D3650] = 0x12;
+        int camera_resets = 0;
+        c.camera_reset = [&camera_resets] { ++camera_resets; };
+        const std::uint32_t screen = velora::platform::native_network_screen_create(c, 0x441ED0);
+        ASSERT_NE(screen, 0u) << velora::platform::native_network_stats().last_fault;
+        EXPECT_EQ(r.m.u32(screen + 8), 61u);
+        auto slot = [&](std::uint32_t number) {
+            std::uint32_t out = 0xCDCDCDCD;
+            EXPECT_EQ(velora::platform::native_network_screen_slot(c, screen, number, out), 1u) << velora::platform::native_network_stats().last_fault;
+            return out;
+        };
+        const std::uint32_t depth = c.events.pause_depth;
+        EXPECT_EQ(slot(4) & 0xFF, 1u);
+        EXPECT_EQ(c.events.pause_depth, depth + 1) << "the events paused";
+        velora::platform::FrontendInputSnapshot& input = c.frontend.event.input;
+        input = {};
+        EXPECT_EQ(slot(8), 0u);
+        input.buttons = 1;
+        EXPECT_EQ(slot(8), 0u);
+        EXPECT_EQ(r.m.u32(screen + 52), 1u) << "confirmed, not yet acted on";
+        EXPECT_NE(r.m.u32(0x7D68D8), 20u);
+        input = {};
+        EXPECT_EQ(slot(8), 0u);
+        EXPECT_EQ(r.m.u32(0x7D68D8), 20u);
+        EXPECT_EQ(r.m.u8(0x7D68D4), 1u);
+        EXPECT_EQ(c.events.pause_depth, depth) << "the pause given back";
+        // Busy while the gate stays up; back once the session layer lowers it.
+        EXPECT_EQ(slot(8), 0u);
+        EXPECT_EQ(r.m.u32(screen + 52), 3u);
+        r.m.put32(screen + 52, 2);
+        r.m.put8(0x7D68D4, 0);
+        EXPECT_EQ(slot(8), 2u);
+        EXPECT_EQ(r.m.u32(screen + 4), 0u);
+        slot(12);
+        slot(16);
+        EXPECT_EQ(c.race.manager.state.bytes[0x7D38F0 - 0x7D3650], 7u) << "race over";
+        EXPECT_EQ(camera_resets, 1);
+        EXPECT_EQ(r.m.u32(0x7C24EC), 0x1224u) << "the race's frames added, wrapping";
+        EXPECT_EQ(r.m.u8(0x7C27D4) & 2, 2u);
+        EXPECT_EQ(c.mode.requested, flag ? 34u : 27u);
+        EXPECT_EQ(c.mode.request_pending, 1u);
+        EXPECT_EQ(slot(0), screen);
+        EXPECT_EQ(velora::platform::native_network_stats().faults, 0u) << velora::platform::native_network_stats().last_fault;
+        c.camera_reset = nullptr;
+    }
+}
+
+// The same cases with the screens' translations running, native callers
+// (the frontend's slot calls and the rows' own calls) switched to them. The
+// error screen's control runs translated only through the frontend: the
+// rig's input query leaves its argument where the frontend's removes it.
+TEST(LanWaitScreenTranslated, TheCasesRunTranslated) {
+    const std::string wait = "VLR_NET_TR=4dc0e0,4dc140,4dc1a0,4dcbc0,4dcbe0,4dcc60,4dccc0,4dd190,4dd1b0,4dd1c0";
+    // The host scan's join stays native here: the rig's session answers
+    // every slot with a routine that removes one word, the join's slot two.
+    for (const char* name : {"LanWaitScreen.VerdictByWaitWord", "LanWaitScreen.JoinAndSearchWithASession",
+                             "LanWaitScreen.EventPairs",
+                             "LanErrorScreen.TextBoundedAndByNumber", "LanErrorScreen.DisplayAnswersThePanelsDraw"}) {
+        const auto r = lan_test::child(name, {wait});
+        EXPECT_EQ(r.exit_code, 0) << name << "\n" << r.output;
+    }
+    const auto r = lan_test::child("LanScreensThroughTheFrontend.ClassesElevenToFifteenRun",
+                         {wait + ",4dcd60,4c8140,4c8360,4c85f0,4c8630,4c8660,4c8710,4c87f0,4c8880,4c8b90,4c8c80,"
+                                 "4c8ce0,4c8d00"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 }  // namespace

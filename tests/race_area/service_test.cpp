@@ -14,6 +14,7 @@
 #include "race/race_end.h"
 #include "race/race_traffic.h"
 #include "race_area/race_area_service.h"
+#include "support/time_mark_cases.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
@@ -245,17 +246,12 @@ TEST_F(RaceAreaService, FallbackOrderManagerThenCrtThenTranslated) {
 }
 
 TEST_F(RaceAreaService, LapSoundsOf44bc60) {
-    struct Case {
-        std::uint32_t a0;
-        std::vector<std::uint32_t> sounds;
-    };
-    for (const Case& k : {Case{0, {136, 135}}, Case{320, {135}}, Case{340, {}}, Case{200, {136}},
-                          Case{0xFFFFFF9C /* -100 */, {136}}}) {
+    for (const test_support::TimeMarkCase& k : test_support::time_mark_cases()) {
         r.sound_requests.clear();
         effects.clear();
-        EXPECT_EQ(call(0x44BC60, {k.a0}), 0u);
-        EXPECT_EQ(r.sound_requests, k.sounds) << k.a0;
-        EXPECT_EQ(effects, k.sounds) << k.a0;
+        EXPECT_EQ(call(0x44BC60, {static_cast<std::uint32_t>(k.value)}), 0u);
+        EXPECT_EQ(r.sound_requests, k.sounds) << k.value;
+        EXPECT_EQ(effects, k.sounds) << k.value;
     }
     EXPECT_EQ(r.routed.count(0x4249F0), 0u);
     EXPECT_EQ(call(0x4249F0, {77}), 0u);

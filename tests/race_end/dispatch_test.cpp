@@ -273,15 +273,15 @@ TEST_F(Dispatch, BulkEventRunnerStartsGridAndRecordedCars) {
 
 // The arcade scene's routines reached by address: the staged loader stops at
 // its first call, the sound manager's boot, which the race end does not
-// answer; the restart at its first, the per-player text lines, which no
-// service answers yet; the countdown panel's frame runs whole over the race
-// end's answers.
+// answer; the restart passes the running gate (no LAN session: the request
+// goes through) and stops at 0x45AF40, which the race end does not answer;
+// the countdown panel's frame runs whole over the race end's answers.
 TEST_F(Dispatch, BulkEventRunnerReachesTheLoaderThePanelAndTheRestart) {
     std::array<std::uint8_t, 1024> arena{};
     velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
     const struct {
         std::uint32_t callback, stops_at;
-    } cases[] = {{0x49E6A0, 0x424600}, {0x4B86B0, 0x455940}, {0x4B8A20, 0}};
+    } cases[] = {{0x49E6A0, 0x424600}, {0x4B86B0, 0x45AF40}, {0x4B8A20, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.callback);
         EXPECT_TRUE(bulk_translated(c.callback));

@@ -3,7 +3,11 @@
 // settings, label refresh, draw) over up to four host records, then a few
 // frames of the host room (fill, rows, draw) over up to six players whose
 // cars, colours, picture frames, states, highlights, ready bytes and names
-// come from the input (names in the font's printable characters). Shared by the fuzz target and the tests that run it
+// come from the input (names in the font's printable characters), then the
+// guest room, the wait screen and the error screen as the network set's
+// translations over the same players and the input's lobby state, event
+// bytes, pad and error code (with an installed image, whose code data the
+// translations read). Shared by the fuzz target and the tests that run it
 // over fixed inputs. Without an installed image the harness maps a zeroed
 // constant window with the frontend window's and the text widget's class
 // tables and the read-out formats; the screens' own class tables are heap
@@ -18,7 +22,9 @@
 #include <vector>
 
 #include "frontend/frontend_screen_lists.h"
+#include "bridge/translated_bridge.h"
 #include "frontend/frontend_text.h"
+#include "install/exe_image.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/frontend/widget_fixture.h"
@@ -45,8 +51,21 @@ public:
             }
             std::memcpy(constant_.data() + (0x5C9828 - kConstantBase), "%d/%d", 6);
             std::memcpy(constant_.data() + (0x5C2130 - kConstantBase), "%d", 3);
+            // The guest room's list layout, icon drop and option default, the
+            // error windows' placements and the state icons: zeros.
+            upper_.assign(kUpperSize, 0);
             m.truncate(static_cast<std::size_t>(s.base_mappings));
             m.map_const(kConstantBase, constant_.data(), constant_.size());
+            m.map_const(kUpperBase, upper_.data(), upper_.size());
+            s.base_mappings = m.count();
+            lan::map_state(*context_, s);
+        }
+        // The guest stack the set's translations run on, when the module
+        // has none yet.
+        if (m.find(platform::kGuestStackBase, 4) == nullptr) {
+            stack_.assign(platform::kGuestStackSize, 0);
+            m.truncate(static_cast<std::size_t>(s.base_mappings));
+            m.map(platform::kGuestStackBase, stack_.data(), stack_.size());
             s.base_mappings = m.count();
             lan::map_state(*context_, s);
         }
@@ -79,7 +98,26 @@ public:
             m.put32(hosts_table_ + 4 * i, hosts[i]);
             m.put32(room_table_ + 4 * i, room[i]);
         }
+        // The guest room's, the wait screen's and the error screen's class
+        // tables for the set's translations, with the frontend base's input
+        // action (the pad of the input); the lobby's leave stores its word.
+        guest_table_ = s.heap->alloc(48);
+        wait_table_ = s.heap->alloc(24);
+        error_table_ = s.heap->alloc(24);
+        lobby_table_ = s.heap->alloc(32);
+        const std::uint32_t guest[] = {0x4C8CE0, 0x4C8710, 0x4C8360, 0x4C8D00, 0x4C87F0, 0x48F5F0,
+                                       0x4C85F0, 0x4C8630, 0x4EDF00, 0x4EDFC0, 0x4C8660};
+        const std::uint32_t wait[] = {0x4DCBE0, 0x4DC140, 0x4DC1A0, 0x47F110, 0x4DCBC0, 0x48F5F0};
+        const std::uint32_t error[] = {0x4DD1C0, 0x4DCCC0, 0x4DCD60, 0x4DD190, 0x4DD1B0, 0x48F5F0};
+        for (std::uint32_t i = 0; i < 11; ++i) m.put32(guest_table_ + 4 * i, guest[i]);
+        for (std::uint32_t i = 0; i < 6; ++i) m.put32(wait_table_ + 4 * i, wait[i]);
+        for (std::uint32_t i = 0; i < 6; ++i) m.put32(error_table_ + 4 * i, error[i]);
+        for (std::uint32_t i = 0; i < 8; ++i) m.put32(lobby_table_ + 4 * i, 0x440DF0);
     }
+
+    // Faults a translation may meet over the input's bytes that are not its
+    // own: a guest address outside guest memory.
+    static bool guest_memory_fault(const std::string& what) { return what.find("not mapped") != std::string::npos; }
 
     // Runs one input; false, with `failure` set, when a screen call raised or
     // the scratch stack moved.
@@ -160,6 +198,7 @@ public:
                 n.room_draw(room);
             }
             n.call(0x4C7F90, {1}, room);
+            translated_screens(next, word);
         } catch (const std::exception& e) {
             failure = e.what();
             m.put32(lan::kSessionWord, 0);
@@ -174,8 +213,98 @@ public:
     }
 
     std::string failure;
+    // Translated passes run to their end, and those a guest address outside
+    // guest memory stopped (the last one's text).
+    std::uint32_t translated_passes = 0, translated_stops = 0;
+    std::string last_stop;
 
 private:
+    // A routine of the network set run as its translation on the module,
+    // whatever VLR_NET_TR says, with the module's call service.
+    std::uint32_t translated(std::uint32_t address, std::uint32_t ecx, std::vector<std::uint32_t> args = {}) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state(*context_);
+        lan::map_state(*context_, s);
+        const platform::TranslatedModule module = lan::network_module(*context_, s);
+        const platform::PcCallService service = [&](const platform::PcRaceCall& call) {
+            return lan::network_external(*context_, s, call);
+        };
+        platform::TranslatedRegisters registers;
+        registers.ecx = ecx;
+        running_ = address;
+        return platform::translated_call_list(s.memory, service, module, address, registers, args);
+    }
+
+    // The guest room over the room's players, then the wait and the error
+    // screens' controls, as the set's translations: the pad, the lobby
+    // state, the session's event bytes, the busy byte and the error code are
+    // the input's. A guest address outside guest memory ends the pass.
+    template <class Next, class Word>
+    void translated_screens(Next& next, Word& word) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state(*context_);
+        platform::PcRaceMemory& m = s.memory;
+        platform::FrontendInputSnapshot& pad = context_->frontend.event.input;
+        lan::N n(*context_, s);
+        // The set's code-data lines read the installed image.
+        if (!platform::exe_image_loaded()) return;
+        std::uint32_t guest = 0, wait = 0, error = 0;
+        try {
+            m.put32(session_, lobby_table_);
+            m.put8(session_ + 7, 0);
+            m.put32(lan::kSessionWord, session_);
+            guest = n.room_new(false);
+            m.put32(guest, guest_table_);
+            translated(0x4C8710, guest);
+            for (std::uint32_t f = 0; f < 4; ++f) {
+                pad = {};
+                pad.buttons = next();
+                translated(0x4C8360, guest);
+                translated(0x4C8D00, guest);
+            }
+            pad = {};
+            translated(0x4C8CE0, guest, {1});
+            guest = 0;
+            m.put32(lan::kSessionWord, 0);
+            wait = n.call(0x441D50, {});
+            m.put32(wait, wait_table_);
+            error = n.call(0x441DB0, {});
+            m.put32(error, error_table_);
+            m.put32(0x63AA70, 0xFFFFFFFF);
+            m.put32(0x7D68CC, next());
+            translated(0x4DC140, wait);
+            translated(0x4DCCC0, error);
+            for (std::uint32_t f = 0; f < 6; ++f) {
+                m.put32(0x7D68D8, next() % 40);
+                const std::uint32_t events = word();
+                for (std::uint32_t i = 0; i < 16; ++i) m.put8(0x7D68BC + i, (events >> i) & 1);
+                for (std::uint32_t i = 0; i < 4; ++i) m.put8(0x7D68D0 + i, (events >> (16 + i)) & 1);
+                m.put8(0x830C00, (events >> 20) & 1);
+                pad = {};
+                pad.buttons = next();
+                translated(0x4DC1A0, wait);
+                translated(0x4DCD60, error);
+            }
+        } catch (const std::exception& e) {
+            pad = {};
+            m.put32(lan::kSessionWord, 0);
+            if (!guest_memory_fault(e.what())) throw;
+            ++translated_stops;
+            last_stop = std::to_string(running_) + ": " + e.what();
+            return;
+        }
+        ++translated_passes;
+        pad = {};
+        translated(0x4DCBE0, wait, {1});
+        translated(0x4DD1C0, error, {1});
+        m.put32(lan::kSessionWord, 0);
+    }
+
+    static constexpr std::uint32_t kUpperBase = 0x68E000, kUpperSize = 0x6A4000 - 0x68E000;
+    std::vector<std::uint8_t> upper_, stack_;
+    std::uint32_t running_ = 0;
+    std::uint32_t guest_table_ = 0, wait_table_ = 0, error_table_ = 0, lobby_table_ = 0;
+
     static constexpr std::uint32_t kConstantBase = 0x590000;
     static constexpr std::uint32_t kConstantSize = 0x62A000 - 0x590000;
 

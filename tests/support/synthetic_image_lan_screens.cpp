@@ -1,5 +1,6 @@
 // What the network screens read of the image: the host list's, the
-// rooms' and the start prompt's class tables, the text widget's and the frontend window's, the two-number format of the player read-out,
+// rooms', the start prompt's and the error screens' class tables, the wait
+// and error controls' tables by lobby state, the text widget's and the frontend window's, the two-number format of the player read-out,
 // the labels' spacing and top, and the music volume factors.
 #include <cstring>
 
@@ -31,6 +32,18 @@ void place_lan_screens(velora::test_support::SyntheticImage& image) {
     const std::uint32_t error[] = {0x4DD1C0, 0x4DCCC0, 0x4DCD60, 0x4DD190, 0x4DD1B0, 0x48F5F0};
     for (std::uint32_t i = 0; i < std::size(wait); ++i) image.put32(0x5CD834 + 4 * i, wait[i]);
     for (std::uint32_t i = 0; i < std::size(error); ++i) image.put32(0x5CD84C + 4 * i, error[i]);
+    // The race network error screen: delete, init, control, display and
+    // suspend.
+    const std::uint32_t race_error[] = {0x4DE9B0, 0x4DE7B0, 0x4DE860, 0x4DE920, 0x4DE930};
+    for (std::uint32_t i = 0; i < std::size(race_error); ++i) image.put32(0x5CDA30 + 4 * i, race_error[i]);
+    // The wait control's selector by lobby state and the error control's
+    // action by lobby state, code bytes the two controls read.
+    const std::uint8_t selectors[35] = {0, 1,  2,  2, 2,  1,  1,  1,  1,  17, 3,  3, 17, 4, 17, 5,  6, 7,
+                                        8, 8,  9,  9, 10, 11, 12, 1,  1,  1,  13, 14, 1, 17, 1, 15, 16};
+    image.put(0x4DCB9C, selectors, sizeof selectors);
+    const std::uint8_t actions[29] = {0, 9, 9, 1, 2, 3, 4, 5, 9, 9, 9, 5, 1, 6, 7,
+                                      8, 9, 9, 9, 9, 9, 9, 9, 1, 9, 9, 1, 1, 1};
+    image.put(0x4DD168, actions, sizeof actions);
     // The text widget: reset to its defaults, a frame step that does
     // nothing, draw, hide.
     const std::uint32_t text[] = {0, 0x48E640, 0x47F110, 0x48F3C0, 0x48EE60};

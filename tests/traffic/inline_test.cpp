@@ -203,13 +203,11 @@ TEST(TrafficInline, TextSubmission4BC990TakesFifteenCharacters) {
     binding.hud_draws = &draws;
     binding.display = true;
     std::uint8_t* text = rig.block(0x900000, 32);
-    // Outside a display it joins the pending draws; the 3D sprite is refused.
+    // Outside a display it joins the pending draws.
     rig.traffic.pending_draws.clear();
     rig.call(0x4BC990, {1, 2, 3, 0x900000});
     ASSERT_EQ(rig.traffic.pending_draws.size(), 1u);
     EXPECT_EQ(rig.traffic.pending_draws[0].kind, 0x4BC990u);
-    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4295D0, {1, 0x900000}); }),
-              "PC 4295D0: Thrill Chase 2D submission outside its display");
     rig.run.binding = &binding;
     std::memset(text, 'a', 15);
     rig.call(0x4BC990, {1, 2, 3, 0x900000});
@@ -219,6 +217,51 @@ TEST(TrafficInline, TextSubmission4BC990TakesFifteenCharacters) {
     EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4BC990, {1, 2, 3, 0x900000}); }),
               "PC 4BC990: 4BC990 text longer than 15 characters");
     EXPECT_EQ(draws.size(), 1u);
+}
+
+// The 3D sprite outside a Thrill Chase display joins the pending draws in
+// call order: the scene, the words after the position's address, the point
+// copied as it stood and the last word in the matrix words; inside the
+// display it goes to the display's list in the same form.
+TEST(TrafficInline, SpriteSubmission4295D0QueuesItsPoint) {
+    TrafficRig rig;
+    std::uint8_t* point = rig.block(0x900000, 32);
+    const float at[3] = {1.5f, -2.0f, 40.0f};
+    std::memcpy(point, at, 12);
+    const std::uint32_t half = std::bit_cast<std::uint32_t>(0.5f), size = std::bit_cast<std::uint32_t>(1.5f),
+                        fifth = std::bit_cast<std::uint32_t>(0.2f);
+    rig.traffic.pending_draws.clear();
+    rig.call(0x4295D0, {0x4C0002, 0x900000, 0xFFFFFFFF, 0, size, 0, half, 1, fifth});
+    std::memset(point, 0, 12);  // the sign's point is a caller's local
+    rig.call(0x4295D0, {0x470007, 0x900000, 0xFFFFFFFF, 0, size, 0, 0, 1, half});
+    ASSERT_EQ(rig.traffic.pending_draws.size(), 2u);
+    const velora::platform::RaceHudDraw& d = rig.traffic.pending_draws[0];
+    EXPECT_EQ(d.kind, 0x4295D0u);
+    EXPECT_EQ(d.params[0], 0x4C0002u);
+    EXPECT_EQ(d.params[1], 0xFFFFFFFFu);
+    EXPECT_EQ(d.params[2], 0u);
+    EXPECT_EQ(d.params[3], size);
+    EXPECT_EQ(d.params[5], half);
+    EXPECT_EQ(d.params[6], 1u);
+    EXPECT_EQ(d.matrix[0], 1.5f);
+    EXPECT_EQ(d.matrix[1], -2.0f);
+    EXPECT_EQ(d.matrix[2], 40.0f);
+    EXPECT_EQ(d.matrix[3], 0.2f);
+    EXPECT_EQ(rig.traffic.pending_draws[1].params[0], 0x470007u);
+    EXPECT_EQ(rig.traffic.pending_draws[1].matrix[0], 0.0f);
+    EXPECT_EQ(rig.routed(0x4295D0), 2u);
+
+    std::vector<velora::platform::RaceHudDraw> draws;
+    velora::platform::NativeThrillBinding binding;
+    binding.hud_draws = &draws;
+    binding.display = true;
+    rig.run.binding = &binding;
+    rig.call(0x4295D0, {0x2C00E5, 0x900000, 0xFFFFFFFF, 3, size, 0, 0, 0, 0});
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].params[2], 3u) << "the frame word";
+    EXPECT_EQ(rig.traffic.pending_draws.size(), 2u);
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4295D0, {1, 0x900000}); }),
+              "PC 4295D0: 4295D0 with fewer than nine arguments");
 }
 
 TEST(TrafficInline, ArrayRowsCallEachElementOrRefuseBeforeTheFirst) {

@@ -117,6 +117,28 @@ TEST_F(Rows, ScaleRowScalesTheCurrentMatrix) {
     EXPECT_EQ(rig.stack.depth, 0);
 }
 
+// The frame direction row: 0x40A840's rotation on one matrix without its
+// translation; output and input may be one vector.
+TEST_F(Rows, FrameDirectionRowIsTheFramePointWithoutTranslation) {
+    const float m[16] = {0.6f, 0.8f, 0, 0, -0.8f, 0.6f, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+    std::memcpy(rig.arena.data(), m, 64);
+    const float v[3] = {3, -2, 5};
+    for (u32 i = 0; i < 3; ++i) {
+        rig.memory().putf(0x900000 + 4 * i, v[i]);
+        rig.memory().putf(0x900010 + 4 * i, v[i] + m[12 + i]);
+    }
+    call(0x40A840, {0x900020, 0x900010});
+    call(0x40A8A0, {0x900030, 0x900000});
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_EQ(rig.memory().f32(0x900030 + 4 * i), rig.memory().f32(0x900020 + 4 * i)) << i;
+    EXPECT_FLOAT_EQ(rig.memory().f32(0x900030), 3 * 0.6f - 2 * 0.8f);
+    call(0x40A8A0, {0x900000, 0x900000});
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_EQ(rig.memory().f32(0x900000 + 4 * i), rig.memory().f32(0x900020 + 4 * i)) << "in place " << i;
+    EXPECT_EQ(rig.routed(0x40A8A0), 2u);
+    EXPECT_EQ(rig.stack.depth, 0);
+}
+
 // A display's render pass and models go into its draw list, each with its
 // arguments and the current matrix; outside a display they are not ported.
 TEST_F(Rows, DrawLeavesRecordIntoADisplaysList) {

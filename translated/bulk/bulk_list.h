@@ -39,6 +39,13 @@
 // services, the course events' steps and HUD, road placement and band
 // tests, the licence's request grades and the Thrill Chase lookups
 // (translated/routines/request_stubs.h and the headers it includes).
+// LAN ratings: the update after a LAN race, the set-and-grade step, the
+// pairwise update, the array constructor and the runtime's power
+// (translated/routines/lan_ratings.h).
+// LAN race state: group records and queries, the running gate and tick step,
+// statistics setting words, status texts, the race entry table, clock and
+// race progress messages (translated/routines/lan_group_records.h,
+// lan_race_entries.h).
 // Race flow: the race's car slots, the music gates, the recorded cars'
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
@@ -83,6 +90,13 @@
 // and pose walks (translated/routines/robot_car_display.h).
 // Record arrays: constructed and zeroed arrays of the race event records
 // and their releasers (translated/routines/record_arrays.h).
+// Course area: the course runs and road info, the environment lanes and
+// table, the fog records and work buffers, the course record table, the
+// race-area state words and sound cues, the start point and seeded shuffle,
+// the pass requests' results, the ghost seals and queries, the recorded
+// cars' steps, the camera accessors and the race kind word
+// (translated/routines/course_runs.h, course_area.h, pass_results.h,
+// ghost_seals.h, recorded_car_steps.h, race_cameras.h).
 // Sound library: sound, voice, streaming and sound file records, the Ogg
 // Vorbis file over the system's library, buffer creation, filling and
 // restore, voice control, streaming refill, the level, ducking and stop
@@ -100,6 +114,9 @@
 #define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
     X(0x402300, F_402300, method, 0, body::F_402300<Set>)
 
+#define VLR_BULK_LAN_RATINGS_1(X)                                                \
+    X(0x4035C0, F_4035c0, plain, 16, body::F_4035c0<Set>)
+
 #define VLR_BULK_RENDER_CORE_1(X)                                                \
     X(0x4041E0, F_4041e0, plain, 0, body::F_4041e0<Set>)                         \
     X(0x4050F0, F_4050f0, plain, 0, body::F_4050f0<Set>)                         \
@@ -113,6 +130,7 @@
     X(0x406A00, F_406a00, plain, 0, body::F_406a00<Set>)                         \
     X(0x406A70, F_406a70, plain, 0, body::F_406a70<Set>)                         \
     X(0x406AF0, F_406af0, plain, 0, body::F_406af0<Set>)                         \
+    X(0x407930, F_407930, plain, 0, body::F_407930<Set>)                         \
     X(0x4083F0, F_4083f0, plain, 0, body::F_4083f0<Set>)                         \
     X(0x4088F0, F_4088f0, plain, 0, body::F_4088f0<Set>)                         \
     X(0x408920, F_408920, plain, 0, body::F_408920<Set>)                         \
@@ -124,6 +142,7 @@
     X(0x40A190, F_40a190, plain, 0, body::F_40a190<Set>)                         \
     X(0x40A3A0, F_40a3a0, plain, 0, body::F_40a3a0<Set>)                         \
     X(0x40A470, F_40a470, plain, 0, body::F_40a470<Set>)                         \
+    X(0x40A920, F_40a920, plain, 0, body::F_40a920<Set>)                         \
     X(0x40A950, F_40a950, plain, 0, body::F_40a950<Set>)                         \
     X(0x40A9B0, F_40a9b0, plain, 0, body::F_40a9b0<Set>)                         \
     X(0x40AA50, F_40aa50, plain, 0, body::F_40aa50<Set>)
@@ -312,8 +331,13 @@
     X(0x43D4A0, F_43d4a0, plain, 0, body::F_43d4a0<Set>)                         \
     X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)
 
+#define VLR_BULK_COURSE_AREA_1(X)                                                \
+    X(0x43D4D0, F_43d4d0, plain, 0, body::F_43d4d0<Set>)                         \
+    X(0x43D6E0, F_43d6e0, plain, 0, body::F_43d6e0<Set>)
+
 #define VLR_BULK_COURSE_CELLS_2(X)                                               \
     X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)                         \
+    X(0x43E3B0, F_43e3b0, plain, 0, body::F_43e3b0<Set>)                         \
     X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
     X(0x43EEE0, F_43eee0, plain, 0, body::F_43eee0<Set>)
 
@@ -399,6 +423,31 @@
     X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
 
+#define VLR_BULK_COURSE_AREA_2(X)                                                \
+    X(0x449F80, F_449f80, plain, 0, body::F_449f80<Set>)                         \
+    X(0x449FB0, F_449fb0, plain, 0, body::F_449fb0<Set>)                         \
+    X(0x44A0F0, F_44a0f0, plain, 0, body::F_44a0f0<Set>)                         \
+    X(0x44A630, F_44a630, plain, 0, body::F_44a630<Set>)                         \
+    X(0x44B720, F_44b720, plain, 0, body::F_44b720<Set>)                         \
+    X(0x44B730, F_44b730, plain, 0, body::F_44b730<Set>)                         \
+    X(0x44B780, F_44b780, plain, 0, body::F_44b780<Set>)                         \
+    X(0x44B7A0, F_44b7a0, plain, 0, body::F_44b7a0<Set>)                         \
+    X(0x44B8D0, F_44b8d0, plain, 0, body::F_44b8d0<Set>)                         \
+    X(0x44BC40, F_44bc40, plain, 0, body::F_44bc40<Set>)                         \
+    X(0x44BC60, F_44bc60, plain, 0, body::F_44bc60<Set>)                         \
+    X(0x44BEB0, F_44beb0, plain, 0, body::F_44beb0<Set>)                         \
+    X(0x44BF80, F_44bf80, plain, 0, body::F_44bf80<Set>)                         \
+    X(0x44BFF0, F_44bff0, plain, 0, body::F_44bff0<Set>)                         \
+    X(0x44C190, F_44c190, plain, 0, body::F_44c190<Set>)                         \
+    X(0x44C670, F_44c670, plain, 0, body::F_44c670<Set>)                         \
+    X(0x44C910, F_44c910, plain, 0, body::F_44c910<Set>)                         \
+    X(0x44C930, F_44c930, plain, 0, body::F_44c930<Set>)                         \
+    X(0x44C980, F_44c980, plain, 0, body::F_44c980<Set>)                         \
+    X(0x44C9A0, F_44c9a0, plain, 0, body::F_44c9a0<Set>)                         \
+    X(0x44C9C0, F_44c9c0, plain, 0, body::F_44c9c0<Set>)                         \
+    X(0x44D6C0, F_44d6c0, plain, 0, body::F_44d6c0<Set>)                         \
+    X(0x44F7D0, F_44f7d0, plain, 0, body::F_44f7d0<Set>)
+
 #define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
     X(0x44F8B0, F_44f8b0, plain, 0, body::F_44f8b0<Set>)                         \
     X(0x44F920, F_44f920, plain, 0, body::F_44f920<Set>)                         \
@@ -408,19 +457,107 @@
     X(0x44FBA0, F_44fba0, plain, 0, body::F_44fba0<Set>)                         \
     X(0x44FD20, F_44fd20, plain, 0, body::F_44fd20<Set>)
 
+#define VLR_BULK_COURSE_AREA_3(X)                                                \
+    X(0x451840, F_451840, plain, 0, body::F_451840<Set>)                         \
+    X(0x451880, F_451880, plain, 0, body::F_451880<Set>)                         \
+    X(0x451890, F_451890, plain, 0, body::F_451890<Set>)                         \
+    X(0x451950, F_451950, plain, 0, body::F_451950<Set>)                         \
+    X(0x451970, F_451970, plain, 0, body::F_451970<Set>)
+
+#define VLR_BULK_LAN_RACE_1(X)                                                   \
+    X(0x453290, F_453290, plain, 0, body::F_453290<Set>)                         \
+    X(0x4532A0, F_4532a0, plain, 0, body::F_4532a0<Set>)                         \
+    X(0x4532B0, F_4532b0, plain, 0, body::F_4532b0<Set>)                         \
+    X(0x4532C0, F_4532c0, plain, 0, body::F_4532c0<Set>)                         \
+    X(0x4532D0, F_4532d0, plain, 0, body::F_4532d0<Set>)                         \
+    X(0x4532F0, F_4532f0, plain, 0, body::F_4532f0<Set>)
+
 #define VLR_BULK_RACE_FLOW_2(X)                                                  \
     X(0x453300, F_453300, plain, 0, body::F_453300<Set>)
+
+#define VLR_BULK_LAN_RACE_2(X)                                                   \
+    X(0x453310, F_453310, plain, 0, body::F_453310<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
+#define VLR_BULK_LAN_RACE_3(X)                                                   \
+    X(0x455010, F_455010, plain, 0, body::F_455010<Set>)                         \
+    X(0x4550F0, F_4550f0, plain, 0, body::F_4550f0<Set>)                         \
+    X(0x455130, F_455130, plain, 0, body::F_455130<Set>)                         \
+    X(0x455350, F_455350, plain, 0, body::F_455350<Set>)                         \
+    X(0x4553A0, F_4553a0, plain, 0, body::F_4553a0<Set>)                         \
+    X(0x455420, F_455420, plain, 0, body::F_455420<Set>)                         \
+    X(0x455480, F_455480, plain, 0, body::F_455480<Set>)                         \
+    X(0x4554E0, F_4554e0, plain, 0, body::F_4554e0<Set>)                         \
+    X(0x455530, F_455530, plain, 0, body::F_455530<Set>)                         \
+    X(0x455670, F_455670, plain, 0, body::F_455670<Set>)                         \
+    X(0x455680, F_455680, plain, 0, body::F_455680<Set>)                         \
+    X(0x455940, F_455940, plain, 0, body::F_455940<Set>)                         \
+    X(0x455A00, F_455a00, plain, 0, body::F_455a00<Set>)
+
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
     X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
 
+#define VLR_BULK_LAN_RACE_4(X)                                                   \
+    X(0x455B80, F_455b80, plain, 0, body::F_455b80<Set>)                         \
+    X(0x455BA0, F_455ba0, plain, 0, body::F_455ba0<Set>)                         \
+    X(0x455BD0, F_455bd0, plain, 0, body::F_455bd0<Set>)                         \
+    X(0x455C30, F_455c30, plain, 0, body::F_455c30<Set>)                         \
+    X(0x455D30, F_455d30, plain, 0, body::F_455d30<Set>)                         \
+    X(0x455D40, F_455d40, plain, 0, body::F_455d40<Set>)                         \
+    X(0x455EF0, F_455ef0, plain, 0, body::F_455ef0<Set>)
+
 #define VLR_BULK_COURSE_PLACES_1(X)                                              \
-    X(0x456290, F_456290, plain, 0, body::F_456290<Set>)                         \
+    X(0x456290, F_456290, plain, 0, body::F_456290<Set>)
+
+#define VLR_BULK_LAN_RACE_5(X)                                                   \
+    X(0x4562C0, F_4562c0, method, 8, body::F_4562c0<Set>)                        \
+    X(0x456540, F_456540, plain, 0, body::F_456540<Set>)                         \
+    X(0x456560, F_456560, method, 4, body::F_456560<Set>)                        \
+    X(0x4566C0, F_4566c0, method, 0, body::F_4566c0<Set>)                        \
+    X(0x456790, F_456790, method, 0, body::F_456790<Set>)                        \
+    X(0x4567D0, F_4567d0, method, 12, body::F_4567d0<Set>)                       \
+    X(0x456820, F_456820, method, 8, body::F_456820<Set>)                        \
+    X(0x456A60, F_456a60, method, 0, body::F_456a60<Set>)                        \
+    X(0x456AE0, F_456ae0, method, 4, body::F_456ae0<Set>)                        \
+    X(0x456B40, F_456b40, method, 0, body::F_456b40<Set>)                        \
+    X(0x456C30, F_456c30, method, 0, body::F_456c30<Set>)                        \
+    X(0x456CB0, F_456cb0, plain, 0, body::F_456cb0<Set>)                         \
+    X(0x456CE0, F_456ce0, plain, 0, body::F_456ce0<Set>)                         \
+    X(0x456D90, F_456d90, plain, 0, body::F_456d90<Set>)                         \
+    X(0x456DA0, F_456da0, plain, 0, body::F_456da0<Set>)                         \
+    X(0x456E20, F_456e20, plain, 0, body::F_456e20<Set>)                         \
+    X(0x456E40, F_456e40, plain, 0, body::F_456e40<Set>)                         \
+    X(0x457010, F_457010, plain, 0, body::F_457010<Set>)                         \
+    X(0x457210, F_457210, plain, 0, body::F_457210<Set>)                         \
+    X(0x457410, F_457410, plain, 0, body::F_457410<Set>)                         \
+    X(0x4575B0, F_4575b0, plain, 0, body::F_4575b0<Set>)                         \
+    X(0x457600, F_457600, plain, 0, body::F_457600<Set>)                         \
+    X(0x457790, F_457790, plain, 0, body::F_457790<Set>)                         \
+    X(0x4578D0, F_4578d0, plain, 0, body::F_4578d0<Set>)                         \
+    X(0x457940, F_457940, plain, 0, body::F_457940<Set>)                         \
+    X(0x4579D0, F_4579d0, plain, 0, body::F_4579d0<Set>)                         \
+    X(0x4579E0, F_4579e0, plain, 0, body::F_4579e0<Set>)                         \
+    X(0x4579F0, F_4579f0, plain, 0, body::F_4579f0<Set>)                         \
+    X(0x457A20, F_457a20, plain, 0, body::F_457a20<Set>)                         \
+    X(0x457A30, F_457a30, plain, 0, body::F_457a30<Set>)                         \
+    X(0x457A40, F_457a40, plain, 0, body::F_457a40<Set>)
+
+#define VLR_BULK_COURSE_PLACES_3(X)                                              \
     X(0x458410, F_458410, plain, 0, body::F_458410<Set>)                         \
     X(0x458460, F_458460, plain, 0, body::F_458460<Set>)
+
+#define VLR_BULK_LAN_RACE_6(X)                                                   \
+    X(0x458650, F_458650, plain, 8, body::F_458650<Set>)                         \
+    X(0x4586A0, F_4586a0, plain, 8, body::F_4586a0<Set>)                         \
+    X(0x4586F0, F_4586f0, plain, 0, body::F_4586f0<Set>)                         \
+    X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
+    X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
+    X(0x458A60, F_458a60, plain, 0, body::F_458a60<Set>)                         \
+    X(0x458AF0, F_458af0, plain, 0, body::F_458af0<Set>)                         \
+    X(0x458B80, F_458b80, plain, 0, body::F_458b80<Set>)                         \
+    X(0x458D10, F_458d10, plain, 0, body::F_458d10<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
@@ -431,6 +568,7 @@
     X(0x45AFA0, F_45afa0, plain, 0, body::F_45afa0<Set>)                         \
     X(0x45B850, F_45b850, plain, 0, body::F_45b850<Set>)                         \
     X(0x45BCC0, F_45bcc0, plain, 0, body::F_45bcc0<Set>)                         \
+    X(0x45C990, F_45c990, plain, 0, body::F_45c990<Set>)                         \
     X(0x45DF60, F_45df60, plain, 0, body::F_45df60<Set>)                         \
     X(0x45DF80, F_45df80, plain, 0, body::F_45df80<Set>)                         \
     X(0x45DF90, F_45df90, plain, 0, body::F_45df90<Set>)                         \
@@ -438,6 +576,10 @@
     X(0x45DFB0, F_45dfb0, plain, 0, body::F_45dfb0<Set>)                         \
     X(0x45E000, F_45e000, plain, 0, body::F_45e000<Set>)                         \
     X(0x45E290, F_45e290, plain, 0, body::F_45e290<Set>)
+
+#define VLR_BULK_COURSE_AREA_4(X)                                                \
+    X(0x4633A0, F_4633a0, plain, 0, body::F_4633a0<Set>)                         \
+    X(0x4634B0, F_4634b0, plain, 0, body::F_4634b0<Set>)
 
 #define VLR_BULK_UI_RESOURCE(X)                                                  \
     X(0x465200, F_465200, method, 4, body::F_465200<Set>)                        \
@@ -452,6 +594,14 @@
     X(0x465DF0, F_465df0, plain, 0, body::F_465df0<Set>)                         \
     X(0x465F10, F_465f10, plain, 0, body::F_465f10<Set>)                         \
     X(0x465F30, F_465f30, plain, 0, body::F_465f30<Set>)                         \
+    X(0x4664B0, F_4664b0, plain, 0, body::F_4664b0<Set>)                         \
+    X(0x4665E0, F_4665e0, plain, 0, body::F_4665e0<Set>)                         \
+    X(0x466D20, F_466d20, plain, 0, body::F_466d20<Set>)                         \
+    X(0x466D60, F_466d60, plain, 0, body::F_466d60<Set>)                         \
+    X(0x466DD0, F_466dd0, plain, 0, body::F_466dd0<Set>)                         \
+    X(0x467760, F_467760, plain, 0, body::F_467760<Set>)                         \
+    X(0x4677B0, F_4677b0, plain, 0, body::F_4677b0<Set>)                         \
+    X(0x467A50, F_467a50, plain, 0, body::F_467a50<Set>)                         \
     X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
     X(0x468DC0, F_468dc0, method, 0, body::F_468dc0<Set>)                        \
     X(0x468E00, F_468e00, method, 0, body::F_468e00<Set>)                        \
@@ -528,6 +678,15 @@
     X(0x47D970, F_47d970, plain, 0, body::F_47d970<Set>)                         \
     X(0x47DA40, F_47da40, plain, 0, body::F_47da40<Set>)
 
+#define VLR_BULK_COURSE_AREA_5(X)                                                \
+    X(0x47EE60, F_47ee60, plain, 0, body::F_47ee60<Set>)                         \
+    X(0x47F120, F_47f120, plain, 0, body::F_47f120<Set>)                         \
+    X(0x47F1E0, F_47f1e0, plain, 0, body::F_47f1e0<Set>)                         \
+    X(0x47FC50, F_47fc50, plain, 0, body::F_47fc50<Set>)                         \
+    X(0x47FCC0, F_47fcc0, plain, 0, body::F_47fcc0<Set>)                         \
+    X(0x47FD00, F_47fd00, plain, 0, body::F_47fd00<Set>)                         \
+    X(0x480990, F_480990, plain, 0, body::F_480990<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
     X(0x481250, F_481250, method, 4, body::F_481250<Set>)                        \
     X(0x481490, F_481490, method, 0, body::F_481490<Set>)                        \
@@ -553,15 +712,35 @@
     X(0x482DE0, F_482de0, method, 0, body::F_482de0<Set>)                        \
     X(0x482E70, F_482e70, plain, 0, body::F_482e70<Set>)
 
+#define VLR_BULK_COURSE_AREA_6(X)                                                \
+    X(0x483EB0, F_483eb0, plain, 0, body::F_483eb0<Set>)                         \
+    X(0x483EC0, F_483ec0, plain, 0, body::F_483ec0<Set>)                         \
+    X(0x4844B0, F_4844b0, plain, 0, body::F_4844b0<Set>)                         \
+    X(0x484C90, F_484c90, plain, 0, body::F_484c90<Set>)                         \
+    X(0x485B40, F_485b40, plain, 0, body::F_485b40<Set>)                         \
+    X(0x4866C0, F_4866c0, plain, 0, body::F_4866c0<Set>)                         \
+    X(0x487300, F_487300, plain, 0, body::F_487300<Set>)                         \
+    X(0x487480, F_487480, plain, 0, body::F_487480<Set>)                         \
+    X(0x487490, F_487490, plain, 0, body::F_487490<Set>)
+
 #define VLR_BULK_ROBOTS_SHOWN(X)                                                 \
     X(0x487790, F_487790, plain, 0, body::F_487790<Set>)                         \
     X(0x487910, F_487910, plain, 0, body::F_487910<Set>)                         \
     X(0x487920, F_487920, plain, 0, body::F_487920<Set>)                         \
     X(0x488340, F_488340, plain, 0, body::F_488340<Set>)
 
+#define VLR_BULK_COURSE_AREA_7(X)                                                \
+    X(0x48B2F0, F_48b2f0, plain, 0, body::F_48b2f0<Set>)                         \
+    X(0x48B300, F_48b300, plain, 0, body::F_48b300<Set>)                         \
+    X(0x48B360, F_48b360, plain, 0, body::F_48b360<Set>)                         \
+    X(0x48BD20, F_48bd20, plain, 0, body::F_48bd20<Set>)
+
 #define VLR_BULK_UI_TOOLKIT_11(X)                                                \
     X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
     X(0x48BDD0, F_48bdd0, plain, 0, body::F_48bdd0<Set>)
+
+#define VLR_BULK_COURSE_AREA_8(X)                                                \
+    X(0x48BEA0, F_48bea0, plain, 0, body::F_48bea0<Set>)
 
 #define VLR_BULK_RENDER_CORE_9(X)                                                \
     X(0x48BED0, F_48bed0, plain, 0, body::F_48bed0<Set>)
@@ -692,6 +871,10 @@
     X(0x496410, F_496410, plain, 0, body::F_496410<Set>)                         \
     X(0x496460, F_496460, plain, 0, body::F_496460<Set>)
 
+#define VLR_BULK_LAN_RATINGS_2(X)                                                \
+    X(0x498400, F_498400, plain, 0, body::F_498400<Set>)                         \
+    X(0x498410, F_498410, plain, 0, body::F_498410<Set>)
+
 #define VLR_BULK_RACE_START_4(X)                                                 \
     X(0x499C00, F_499c00, plain, 0, body::F_499c00<Set>)                         \
     X(0x499CC0, F_499cc0, plain, 0, body::F_499cc0<Set>)                         \
@@ -720,6 +903,7 @@
     X(0x49EF10, F_49ef10, plain, 0, body::F_49ef10<Set>)                         \
     X(0x49EF20, F_49ef20, plain, 0, body::F_49ef20<Set>)                         \
     X(0x49EF30, F_49ef30, plain, 0, body::F_49ef30<Set>)                         \
+    X(0x49F3A0, F_49f3a0, plain, 0, body::F_49f3a0<Set>)                         \
     X(0x49F510, F_49f510, plain, 0, body::F_49f510<Set>)                         \
     X(0x49F780, F_49f780, plain, 0, body::F_49f780<Set>)                         \
     X(0x49F790, F_49f790, plain, 0, body::F_49f790<Set>)                         \
@@ -878,6 +1062,11 @@
 
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
+
+#define VLR_BULK_LAN_RATINGS_3(X)                                                \
+    X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)                         \
+    X(0x4EF1E0, F_4ef1e0, method, 4, body::F_4ef1e0<Set>)                        \
+    X(0x4EF410, F_4ef410, plain, 0, body::F_4ef410<Set>)
 
 #define VLR_BULK_RACE_FLOW_9(X)                                                  \
     X(0x4EF420, F_4ef420, plain, 0, body::F_4ef420<Set>)                         \
@@ -1117,9 +1306,31 @@
     X(0x50BCB0, F_50bcb0, method, 0, body::F_50bcb0<Set>)                        \
     X(0x50BEC0, F_50bec0, method, 0, body::F_50bec0<Set>)                        \
     X(0x50BF30, F_50bf30, method, 0, body::F_50bf30<Set>)                        \
+    X(0x50BFD0, F_50bfd0, method, 8, body::F_50bfd0<Set>)                        \
+    X(0x50C1A0, F_50c1a0, method, 32, body::F_50c1a0<Set>)                       \
+    X(0x50C5C0, F_50c5c0, method, 4, body::F_50c5c0<Set>)                        \
+    X(0x50C720, F_50c720, method, 4, body::F_50c720<Set>)                        \
+    X(0x50C800, F_50c800, method, 4, body::F_50c800<Set>)                        \
+    X(0x50C9B0, F_50c9b0, method, 4, body::F_50c9b0<Set>)                        \
+    X(0x50CAC0, F_50cac0, method, 4, body::F_50cac0<Set>)                        \
+    X(0x50CC20, F_50cc20, method, 4, body::F_50cc20<Set>)                        \
+    X(0x50CD40, F_50cd40, method, 4, body::F_50cd40<Set>)                        \
+    X(0x50CF90, F_50cf90, method, 4, body::F_50cf90<Set>)                        \
+    X(0x50D070, F_50d070, method, 4, body::F_50d070<Set>)                        \
+    X(0x50D150, F_50d150, method, 4, body::F_50d150<Set>)                        \
+    X(0x50D1C0, F_50d1c0, method, 4, body::F_50d1c0<Set>)                        \
+    X(0x50D4B0, F_50d4b0, method, 4, body::F_50d4b0<Set>)                        \
+    X(0x50D600, F_50d600, plain, 8, body::F_50d600<Set>)                         \
+    X(0x50DA00, F_50da00, plain, 8, body::F_50da00<Set>)                         \
     X(0x50DAB0, F_50dab0, method, 0, body::F_50dab0<Set>)                        \
     X(0x50DB30, F_50db30, method, 4, body::scalar_deleting<Set, 0x50BEC0>)       \
     X(0x50DB50, F_50db50, method, 0, body::F_50db50<Set>)                        \
+    X(0x50DBE0, F_50dbe0, method, 12, body::F_50dbe0<Set>)                       \
+    X(0x50E460, F_50e460, method, 4, body::F_50e460<Set>)                        \
+    X(0x50E4E0, F_50e4e0, method, 4, body::F_50e4e0<Set>)                        \
+    X(0x50E560, F_50e560, method, 4, body::F_50e560<Set>)                        \
+    X(0x50E870, F_50e870, method, 4, body::F_50e870<Set>)                        \
+    X(0x50E9A0, F_50e9a0, method, 4, body::F_50e9a0<Set>)                        \
     X(0x50E9F0, F_50e9f0, method, 0, body::F_50e9f0<Set>)                        \
     X(0x50ED70, F_50ed70, method, 0, body::F_50ed70<Set>)                        \
     X(0x50EDA0, F_50eda0, method, 0, body::kind_destructor<Set, 0x5E5DC4>)       \
@@ -1288,7 +1499,8 @@
     X(0x5209A0, F_5209a0, method, 8, body::F_5209a0<Set>)
 
 #define VLR_BULK_RACE_EVENTS_4(X)                                                \
-    X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)
+    X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
+    X(0x520C30, F_520c30, method, 8, body::F_520c30<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_14(X)                                           \
     X(0x520E60, F_520e60, method, 4, body::F_520e60<Set>)                        \
@@ -1357,9 +1569,11 @@
     X(0x523B00, F_523b00, method, 12, body::F_523b00<Set>)                       \
     X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>)                       \
     X(0x523CD0, F_523cd0, method, 4, body::F_523cd0<Set>)                        \
+    X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>)                        \
     X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>)                        \
     X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>)                        \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
+    X(0x523FB0, F_523fb0, plain, 0, body::F_523fb0<Set>)                         \
     X(0x5240C0, F_5240c0, method, 0, body::F_5240c0<Set>)                        \
     X(0x524120, F_524120, method, 0, body::F_524120<Set>)                        \
     X(0x524CD0, F_524cd0, method, 0, body::F_524cd0<Set>)                        \
@@ -1393,6 +1607,9 @@
 #define VLR_BULK_NETLIB_BASE_6(X)                                                \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
+#define VLR_BULK_LAN_RATINGS_4(X)                                                \
+    X(0x5826D0, F_5826d0, plain, 0, body::F_5826d0<Set>)
+
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X) VLR_BULK_RENDER_LEAVES_4(X)
@@ -1405,7 +1622,7 @@
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
-#define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
+#define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
@@ -1416,13 +1633,17 @@
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+#define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
+#define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
+#define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
     VLR_BULK_RACE_START_1(X)                                                     \
     VLR_BULK_RENDER_LEAVES_1(X)                                                  \
     VLR_BULK_UI_TOOLKIT_1(X)                                                     \
+    VLR_BULK_LAN_RATINGS_1(X)                                                    \
     VLR_BULK_RENDER_CORE_1(X)                                                    \
     VLR_BULK_RACE_SETUP_1(X)                                                     \
     VLR_BULK_RENDER_CORE_2(X)                                                    \
@@ -1446,6 +1667,7 @@
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
     VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
+    VLR_BULK_COURSE_AREA_1(X)                                                    \
     VLR_BULK_COURSE_CELLS_2(X)                                                   \
     VLR_BULK_RACE_SETUP_5(X)                                                     \
     VLR_BULK_UI_TOOLKIT_5(X)                                                     \
@@ -1460,13 +1682,23 @@
     VLR_BULK_REQUEST_MANAGER_1(X)                                                \
     VLR_BULK_RACE_START_3(X)                                                     \
     VLR_BULK_RACE_SETUP_7(X)                                                     \
+    VLR_BULK_COURSE_AREA_2(X)                                                    \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
+    VLR_BULK_COURSE_AREA_3(X)                                                    \
+    VLR_BULK_LAN_RACE_1(X)                                                       \
     VLR_BULK_RACE_FLOW_2(X)                                                      \
+    VLR_BULK_LAN_RACE_2(X)                                                       \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
+    VLR_BULK_LAN_RACE_3(X)                                                       \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
+    VLR_BULK_LAN_RACE_4(X)                                                       \
     VLR_BULK_COURSE_PLACES_1(X)                                                  \
+    VLR_BULK_LAN_RACE_5(X)                                                       \
+    VLR_BULK_COURSE_PLACES_3(X)                                                  \
+    VLR_BULK_LAN_RACE_6(X)                                                       \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
+    VLR_BULK_COURSE_AREA_4(X)                                                    \
     VLR_BULK_UI_RESOURCE(X)                                                      \
     VLR_BULK_UI_TOOLKIT_10(X)                                                    \
     VLR_BULK_TRAFFIC_WORDS_1(X)                                                  \
@@ -1479,9 +1711,13 @@
     VLR_BULK_COURSE_PLACES_2(X)                                                  \
     VLR_BULK_TRAFFIC_WORDS_5(X)                                                  \
     VLR_BULK_RACERS_2(X)                                                         \
+    VLR_BULK_COURSE_AREA_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_5(X)                                                \
+    VLR_BULK_COURSE_AREA_6(X)                                                    \
     VLR_BULK_ROBOTS_SHOWN(X)                                                     \
+    VLR_BULK_COURSE_AREA_7(X)                                                    \
     VLR_BULK_UI_TOOLKIT_11(X)                                                    \
+    VLR_BULK_COURSE_AREA_8(X)                                                    \
     VLR_BULK_RENDER_CORE_9(X)                                                    \
     VLR_BULK_NETLIB_BASE_3(X)                                                    \
     VLR_BULK_UI_TOOLKIT_12(X)                                                    \
@@ -1499,6 +1735,7 @@
     VLR_BULK_ARCADE_SCENE_1(X)                                                   \
     VLR_BULK_RACERS_3(X)                                                         \
     VLR_BULK_ARCADE_SCENE_2(X)                                                   \
+    VLR_BULK_LAN_RATINGS_2(X)                                                    \
     VLR_BULK_RACE_START_4(X)                                                     \
     VLR_BULK_SESSION_NOTICES_3(X)                                                \
     VLR_BULK_ARCADE_SCENE_3(X)                                                   \
@@ -1528,6 +1765,7 @@
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
+    VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_RACE_ATTACK_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_7(X)                                                \
@@ -1563,7 +1801,8 @@
     VLR_BULK_SOUND_LIBRARY_4(X)                                                  \
     VLR_BULK_NETLIB_BASE_5(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
-    VLR_BULK_NETLIB_BASE_6(X)
+    VLR_BULK_NETLIB_BASE_6(X)                                                    \
+    VLR_BULK_LAN_RATINGS_4(X)
 
 // The second list: game routines outside the set that only native code
 // answers (or that the set does not hold yet) and that remove their own
@@ -1611,9 +1850,13 @@
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
     P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
     P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
+    P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
     P(0x465860, 44, none, eax) /* UI resource, configure */                                                 \
+    P(0x4832F0, 0, esi | edi, eax) /* race camera, timed special views (camera in esi, car in edi) */       \
+    P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
+    P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
     P(0x48E530, 8, none, eax) /* text widget, position */                                                   \
     P(0x48EA50, 4, none, eax) /* text widget, split into the line table */                                  \
@@ -1634,6 +1877,7 @@
     P(0x4AD7E0, 0, esi, eax) /* car draw, body part after the lamps (car in esi) */                         \
     P(0x4AD8F0, 0, esi, eax) /* car draw, second body's last part (record in esi) */                        \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
+    P(0x4B6F40, 0, esi | edi, eax) /* demo scene camera record (camera in esi, car in edi) */               \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
@@ -1641,25 +1885,11 @@
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
     P(0x503380, 0, esi | edi, eax) /* rebound heading along the road (car in esi, m in di) */               \
     P(0x5036C0, 0, ebx, eax) /* crush entrapment test (car in eax, position in bx) */                       \
-    P(0x50C5C0, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50C720, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50C800, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50C9B0, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50CAC0, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50CC20, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50CD40, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50CF90, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50D070, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50D150, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50D1C0, 4, none, eax) /* race events, lane choice variant check */                                  \
-    P(0x50D4B0, 4, none, eax) /* race events, lane choice variant check */                                  \
     P(0x50E140, 4, none, eax) /* race events, lane choice signs from the request */                         \
-    P(0x50E560, 4, none, eax) /* race events, lane choice variant start */                                  \
-    P(0x50E870, 4, none, eax) /* race events, lane choice variant start */                                  \
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
-    P(0x520C30, 8, none, eax) /* race events, road placement of a position */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
-    P(0x523CF0, 4, none, eax) /* library string, shared copy */                                             \
+    P(0x523E80, 4, none, eax) /* library logger, new root channel */                                        \
+    P(0x525670, 20, none, eax) /* log channel, delivery down a path */                                      \
     P(0x52ABA0, 4, none, eax) /* request client constructor */                                              \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \

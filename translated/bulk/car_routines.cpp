@@ -9,6 +9,7 @@
 #include "translated/routines/course_cells.h"
 #include "translated/routines/course_places.h"
 #include "translated/routines/course_run_placement.h"
+#include "translated/routines/course_runs.h"
 #include "translated/routines/racer_table.h"
 #include "translated/routines/robot_car_display.h"
 #include "translated/routines/traffic_words.h"

@@ -8,6 +8,7 @@
 #include "translated/routines/lan_session_start.h"
 #include "translated/routines/netlib_base.h"
 #include "translated/routines/netlib_lobby_client.h"
+#include "translated/routines/netlib_maps.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -8,6 +8,8 @@
 #include "translated/routines/event_kinds_23_24.h"
 #include "translated/routines/hold_sections.h"
 #include "translated/routines/key_channel.h"
+#include "translated/routines/lane_choice_puzzles.h"
+#include "translated/routines/lane_choice_signs.h"
 #include "translated/routines/kind24_target.h"
 #include "translated/routines/pair_upkeep.h"
 #include "translated/routines/picture_render.h"

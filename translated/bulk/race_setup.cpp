@@ -4,6 +4,7 @@
 #include "translated/routines/course_queries.h"
 #include "translated/routines/matrix_stack.h"
 #include "translated/routines/numeric_helpers.h"
+#include "translated/routines/race_cameras.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -3,6 +3,7 @@
 // recorded cars, and the arcade flow block's routines.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/arcade_block.h"
+#include "translated/routines/course_runs.h"
 #include "translated/routines/race_selection.h"
 #include "translated/routines/race_start.h"
 

@@ -5,6 +5,7 @@
 // frame services, and the Thrill Chase lookups.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/course_band.h"
+#include "translated/routines/pass_results.h"
 #include "translated/routines/request_stubs.h"
 #include "translated/routines/result_displays.h"
 

@@ -6,6 +6,7 @@
 // and the small accessors beside them.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/bank_loading.h"
+#include "translated/routines/ghost_seals.h"
 #include "translated/routines/numeric_display.h"
 #include "translated/routines/start_up_loading.h"
 #include "translated/routines/ui_accessors.h"

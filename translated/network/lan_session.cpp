@@ -4,6 +4,7 @@
 // record, race record totals, the race start handshake and race begin, and
 // the host's update messages.
 #include "translated/network/network_set.h"
+#include "translated/routines/lan_peer_records.h"
 #include "translated/routines/lan_race_players.h"
 #include "translated/routines/lan_session.h"
 

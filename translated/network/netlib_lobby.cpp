@@ -3,6 +3,7 @@
 #include "translated/network/network_set.h"
 #include "translated/routines/lan_announcement.h"
 #include "translated/routines/lan_match_search.h"
+#include "translated/routines/lan_record_objects.h"
 #include "translated/routines/netlib_objects.h"
 #include "translated/routines/netlib_lobby_records.h"
 #include "translated/routines/netlib_lobby_requests.h"

@@ -73,9 +73,21 @@
 // budget, the association tag, the cipher and HMAC wrappers and the contact
 // broadcast (translated/routines/netlib_sessions.h and
 // netlib_session_layer.h): translated/network/netlib_sessions.cpp.
+// LAN lobby records of the online services: the record request's
+// construction, reset and destructors, the record manager's reset and board
+// test, the category name hash and tables and the widget record and event
+// table entry (translated/routines/lan_record_objects.h, category_arrays.h
+// and event_kinds.h; the attachment and client close objects of
+// lan_record_objects.h are expanded with the network library's lobby
+// records): translated/network/lan_records.cpp.
 // Network library processing chain: construction, step, handshake and
 // answer stages, their tables and senders, teardown and the chain's receive
 // (translated/routines/netlib_chain.h): translated/network/netlib_chain.cpp.
+// Network library pumps: the task manager and its list dispatch, the pump
+// entries and the service pump body, the connection manager with its
+// per-connection calls, datagram intake and update, and the client pump's
+// reference set and iterator (translated/routines/netlib_pumps.h):
+// translated/network/netlib_pumps.cpp.
 
 #define VLR_NETWORK_RENDER_1(X)                                                  \
     X(0x401810, F_401810, plain, 0, body::F_401810<Set>)                         \
@@ -244,15 +256,39 @@
     X(0x435EF0, F_435ef0, method, 0, body::F_435ef0<Set>)                        \
     X(0x435F20, F_435f20, method, 8, body::F_435f20<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_1(X)                                             \
+    X(0x435F70, F_435f70, plain, 4, body::F_435f70<Set>)                         \
+    X(0x435FD0, F_435fd0, method, 4, body::F_435fd0<Set>)                        \
+    X(0x435FF0, F_435ff0, method, 0, body::F_435ff0<Set>)                        \
+    X(0x4370E0, F_4370e0, plain, 0, body::F_4370e0<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
     X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
     X(0x437240, F_437240, method, 4, body::F_437240<Set>)                        \
     X(0x437260, F_437260, plain, 0, body::F_437260<Set>)                         \
     X(0x437280, F_437280, plain, 4, body::F_437280<Set>)                         \
     X(0x437300, F_437300, method, 4, body::F_437300<Set>)                        \
+    X(0x437320, F_437320, plain, 4, body::F_437320<Set>)                         \
+    X(0x437380, F_437380, method, 0, body::F_437380<Set>)                        \
+    X(0x4373E0, F_4373e0, method, 0, body::F_4373e0<Set>)                        \
+    X(0x437580, F_437580, plain, 0, body::F_437580<Set>)                         \
+    X(0x4375D0, F_4375d0, plain, 4, body::F_4375d0<Set>)                         \
+    X(0x4376A0, F_4376a0, plain, 0, body::F_4376a0<Set>)                         \
+    X(0x4376C0, F_4376c0, plain, 0, body::F_4376c0<Set>)                         \
+    X(0x4377C0, F_4377c0, plain, 0, body::F_4377c0<Set>)                         \
+    X(0x4377F0, F_4377f0, plain, 4, body::F_4377f0<Set>)                         \
+    X(0x437880, F_437880, plain, 0, body::F_437880<Set>)                         \
+    X(0x437930, F_437930, plain, 0, body::F_437930<Set>)                         \
+    X(0x4379B0, F_4379b0, plain, 0, body::F_4379b0<Set>)                         \
     X(0x437A00, F_437a00, plain, 8, body::F_437a00<Set>)                         \
     X(0x437A40, F_437a40, plain, 4, body::F_437a40<Set>)                         \
     X(0x437D40, F_437d40, plain, 4, body::F_437d40<Set>)                         \
+    X(0x437E50, F_437e50, plain, 0, body::F_437e50<Set>)                         \
+    X(0x437E60, F_437e60, plain, 0, body::F_437e60<Set>)                         \
+    X(0x437E70, F_437e70, method, 0, body::F_437e70<Set>)                        \
+    X(0x437E90, F_437e90, method, 0, body::F_437e90<Set>)                        \
+    X(0x437EF0, F_437ef0, plain, 0, body::F_437ef0<Set>)                         \
+    X(0x437F50, F_437f50, method, 0, body::F_437f50<Set>)                        \
     X(0x437F80, F_437f80, method, 0, body::F_437f80<Set>)                        \
     X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
     X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
@@ -368,6 +404,10 @@
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
 
+#define VLR_NETWORK_SCREENS_KEYS(X)                                                  \
+    X(0x468750, F_468750, method, 8, body::F_468750<Set>)                            \
+    X(0x4690A0, F_4690a0, method, 0, body::F_4690a0<Set>)
+
 #define VLR_NETWORK_RENDER_5(X)                                                  \
     X(0x482F20, F_482f20, plain, 0, body::F_482f20<Set>)                         \
     X(0x4833E0, F_4833e0, plain, 0, body::F_4833e0<Set>)                         \
@@ -387,12 +427,17 @@
 
 #define VLR_NETWORK_SCREENS_4(X)                                                 \
     X(0x48C490, F_48c490, method, 0, body::F_48c490<Set>)                        \
-    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)                        \
-    X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                        \
-    X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                        \
-    X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                        \
-    X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                        \
-    X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                        \
+    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)
+
+#define VLR_NETWORK_SCREENS_PANEL(X)                                                 \
+    X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                            \
+    X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)                            \
+    X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                            \
+    X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                            \
+    X(0x48D650, F_48d650, method, 0, body::F_48d650<Set>)                            \
+    X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                            \
+    X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                            \
+    X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                            \
     X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
@@ -461,6 +506,10 @@
 
 #define VLR_NETWORK_SCREENS_7(X)                                                         \
     X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
+
+#define VLR_NETWORK_LAN_RECORDS_2(X)                                             \
+    X(0x493DB0, F_493db0, method, 4, body::F_493db0<Set>)                        \
+    X(0x4940D0, F_4940d0, method, 0, body::F_4940d0<Set>)
 
 #define VLR_NETWORK_LAN_SERVICES_2(X)                                            \
     X(0x494220, F_494220, method, 0, body::F_494220<Set>)                        \
@@ -538,11 +587,54 @@
     X(0x4C7F90, F_4c7f90, method, 4, body::F_4c7f90<Set>)                                    \
     X(0x4C7FB0, F_4c7fb0, method, 0, body::F_4c7fb0<Set>)                                    \
     X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
+    X(0x4C8140, F_4c8140, method, 0, body::F_4c8140<Set>)                                    \
+    X(0x4C8360, F_4c8360, method, 0, body::F_4c8360<Set>)                                    \
+    X(0x4C85F0, F_4c85f0, method, 0, body::F_4c85f0<Set>)                                    \
+    X(0x4C8630, F_4c8630, method, 0, body::F_4c8630<Set>)                                    \
+    X(0x4C8660, F_4c8660, method, 0, body::F_4c8660<Set>)                                    \
+    X(0x4C8710, F_4c8710, method, 0, body::F_4c8710<Set>)                                    \
+    X(0x4C87F0, F_4c87f0, method, 0, body::F_4c87f0<Set>)                                    \
+    X(0x4C8880, F_4c8880, method, 8, body::F_4c8880<Set>)                                    \
+    X(0x4C8B90, F_4c8b90, method, 0, body::F_4c8b90<Set>)                                    \
+    X(0x4C8C80, F_4c8c80, method, 0, body::F_4c8c80<Set>)                                    \
+    X(0x4C8CE0, F_4c8ce0, method, 4, body::screen_deleting<Set, 0x4C8B90>)                   \
+    X(0x4C8D00, F_4c8d00, method, 0, body::F_4c8d00<Set>)                                    \
     X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                                     \
     X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>)       \
+    X(0x4DC0E0, F_4dc0e0, method, 0, body::F_4dc0e0<Set>)                                    \
+    X(0x4DC140, F_4dc140, method, 0, body::F_4dc140<Set>)                                    \
+    X(0x4DC1A0, F_4dc1a0, method, 0, body::F_4dc1a0<Set>)                                    \
+    X(0x4DCBC0, F_4dcbc0, method, 0, body::F_4dcbc0<Set>)                                    \
+    X(0x4DCBE0, F_4dcbe0, method, 4, body::screen_deleting<Set, 0x4DC0E0>)                   \
     X(0x4DCC00, F_4dcc00, method, 0, body::construct_screen<Set, body::netobj::kError>)      \
+    X(0x4DCC60, F_4dcc60, method, 0, body::F_4dcc60<Set>)                                    \
+    X(0x4DCCC0, F_4dccc0, method, 0, body::F_4dccc0<Set>)                                    \
+    X(0x4DCD60, F_4dcd60, method, 0, body::F_4dcd60<Set>)                                    \
+    X(0x4DD190, F_4dd190, method, 0, body::F_4dd190<Set>)                                    \
+    X(0x4DD1B0, F_4dd1b0, method, 0, body::F_4dd1b0<Set>)                                    \
+    X(0x4DD1C0, F_4dd1c0, method, 4, body::screen_deleting<Set, 0x4DCC60>)                   \
     X(0x4DE6F0, F_4de6f0, method, 0, body::construct_screen<Set, body::netobj::kNotice>)     \
+    X(0x4DE750, F_4de750, method, 0, body::F_4de750<Set>)                                    \
+    X(0x4DE7B0, F_4de7b0, method, 0, body::F_4de7b0<Set>)                                    \
+    X(0x4DE860, F_4de860, method, 0, body::F_4de860<Set>)                                    \
+    X(0x4DE920, F_4de920, method, 0, body::F_4de920<Set>)                                    \
+    X(0x4DE930, F_4de930, method, 0, body::F_4de930<Set>)                                    \
+    X(0x4DE9B0, F_4de9b0, method, 4, body::screen_deleting<Set, 0x4DE750>)                   \
     X(0x4E6220, F_4e6220, method, 0, body::construct_screen<Set, body::netobj::kGameSetup>)  \
+    X(0x4E62F0, F_4e62f0, method, 0, body::F_4e62f0<Set>)                            \
+    X(0x4E63A0, F_4e63a0, method, 0, body::F_4e63a0<Set>)                            \
+    X(0x4E63D0, F_4e63d0, method, 0, body::F_4e63d0<Set>)                            \
+    X(0x4E6410, F_4e6410, method, 0, body::F_4e6410<Set>)                            \
+    X(0x4E6620, F_4e6620, method, 0, body::F_4e6620<Set>)                            \
+    X(0x4E66C0, F_4e66c0, method, 0, body::F_4e66c0<Set>)                            \
+    X(0x4E6720, F_4e6720, method, 4, body::F_4e6720<Set>)                            \
+    X(0x4E6810, F_4e6810, method, 4, body::F_4e6810<Set>)                            \
+    X(0x4E6830, F_4e6830, method, 0, body::F_4e6830<Set>)                            \
+    X(0x4E68B0, F_4e68b0, method, 0, body::F_4e68b0<Set>)                            \
+    X(0x4E6C80, F_4e6c80, method, 0, body::F_4e6c80<Set>)                            \
+    X(0x4E6E60, F_4e6e60, method, 0, body::F_4e6e60<Set>)                            \
+    X(0x4E7130, F_4e7130, method, 0, body::F_4e7130<Set>)                            \
+    X(0x4E71F0, F_4e71f0, method, 0, body::F_4e71f0<Set>)                            \
     X(0x4E7600, F_4e7600, method, 0, body::construct_screen<Set, body::netobj::kTextPage66>) \
     X(0x4E7680, F_4e7680, method, 0, body::F_4e7680<Set>)                                    \
     X(0x4E76F0, F_4e76f0, method, 0, body::F_4e76f0<Set>)                                    \
@@ -558,7 +650,17 @@
     X(0x4E7D30, F_4e7d30, method, 4, body::screen_deleting<Set, 0x4E7B00>)                   \
     X(0x4E7D50, F_4e7d50, method, 0, body::F_4e7d50<Set>)                                    \
     X(0x4E7D60, F_4e7d60, method, 0, body::construct_screen<Set, body::netobj::kMenuScreen>) \
+    X(0x4E7DC0, F_4e7dc0, method, 0, body::F_4e7dc0<Set>)                            \
+    X(0x4E7EF0, F_4e7ef0, method, 0, body::F_4e7ef0<Set>)                            \
+    X(0x4E8040, F_4e8040, method, 0, body::F_4e8040<Set>)                            \
+    X(0x4E8070, F_4e8070, method, 0, body::F_4e8070<Set>)                            \
+    X(0x4E8090, F_4e8090, method, 0, body::F_4e8090<Set>)                            \
+    X(0x4E8110, F_4e8110, method, 4, body::F_4e8110<Set>)                            \
+    X(0x4E81D0, F_4e81d0, plain, 0, body::F_4e81d0<Set>)                             \
+    X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                             \
     X(0x4E82A0, F_4e82a0, plain, 0, body::F_4e82a0<Set>)                                     \
+    X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                            \
+    X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)                             \
     X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
     X(0x4EB160, F_4eb160, method, 0, body::F_4eb160<Set>)                                    \
     X(0x4EB1C0, F_4eb1c0, method, 4, body::F_4eb1c0<Set>)                                    \
@@ -610,7 +712,18 @@
     X(0x4ECD20, F_4ecd20, method, 0, body::race_choice_control<Set>)                         \
     X(0x4ECD30, F_4ecd30, method, 0, body::F_4ecd30<Set>)                                    \
     X(0x4ECF90, F_4ecf90, method, 0, body::F_4ecf90<Set>)                                    \
+    X(0x4ED020, F_4ed020, method, 0, body::F_4ed020<Set>)                            \
+    X(0x4ED080, F_4ed080, method, 4, body::F_4ed080<Set>)                            \
+    X(0x4ED0D0, F_4ed0d0, method, 4, body::F_4ed0d0<Set>)                            \
+    X(0x4ED100, F_4ed100, method, 0, body::F_4ed100<Set>)                            \
+    X(0x4ED300, F_4ed300, method, 4, body::F_4ed300<Set>)                            \
+    X(0x4ED360, F_4ed360, method, 4, body::F_4ed360<Set>)                            \
+    X(0x4ED390, F_4ed390, method, 4, body::F_4ed390<Set>)                            \
+    X(0x4ED7C0, F_4ed7c0, method, 0, body::F_4ed7c0<Set>)                            \
+    X(0x4ED810, F_4ed810, method, 0, body::F_4ed810<Set>)                            \
+    X(0x4ED8D0, F_4ed8d0, method, 0, body::F_4ed8d0<Set>)                            \
     X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
+    X(0x4ED9B0, F_4ed9b0, method, 8, body::F_4ed9b0<Set>)                            \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                                    \
     X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                                    \
     X(0x4EDD50, F_4edd50, method, 4, body::F_4edd50<Set>)                                    \
@@ -631,6 +744,14 @@
     X(0x4EE850, F_4ee850, method, 0, body::F_4ee850<Set>)                                    \
     X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)                                     \
     X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
+
+#define VLR_NETWORK_LAN_RECORDS_3(X)                                             \
+    X(0x4F1260, F_4f1260, plain, 0, body::F_4f1260<Set>)                         \
+    X(0x4F14C0, F_4f14c0, method, 4, body::F_4f14c0<Set>)                        \
+    X(0x4F15A0, F_4f15a0, method, 4, body::F_4f15a0<Set>)                        \
+    X(0x4F15D0, F_4f15d0, method, 0, body::F_4f15d0<Set>)                        \
+    X(0x4F15F0, F_4f15f0, method, 0, body::F_4f15f0<Set>)                        \
+    X(0x4F1730, F_4f1730, method, 4, body::F_4f1730<Set>)
 
 #define VLR_NETWORK_LAN_SERVICES_5(X)                                            \
     X(0x4F1A90, F_4f1a90, plain, 0, body::F_4f1a90<Set>)                         \
@@ -684,8 +805,20 @@
 
 #define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
     X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)                         \
+    X(0x5152B0, F_5152b0, plain, 0, body::F_5152b0<Set>)                         \
+    X(0x515300, F_515300, plain, 0, body::F_515300<Set>)                         \
+    X(0x515350, F_515350, plain, 0, body::F_515350<Set>)                         \
+    X(0x5153E0, F_5153e0, plain, 0, body::F_5153e0<Set>)                         \
+    X(0x515410, F_515410, plain, 0, body::F_515410<Set>)                         \
+    X(0x515440, F_515440, plain, 0, body::F_515440<Set>)                         \
+    X(0x5155A0, F_5155a0, plain, 0, body::F_5155a0<Set>)                         \
+    X(0x515660, F_515660, plain, 0, body::F_515660<Set>)                         \
+    X(0x5156A0, F_5156a0, plain, 0, body::F_5156a0<Set>)                         \
     X(0x515700, F_515700, plain, 0, body::F_515700<Set>)                         \
+    X(0x515780, F_515780, plain, 0, body::F_515780<Set>)                         \
+    X(0x5157B0, F_5157b0, plain, 4, body::F_5157b0<Set>)                         \
     X(0x515800, F_515800, plain, 0, body::F_515800<Set>)                         \
+    X(0x515B60, F_515b60, plain, 0, body::F_515b60<Set>)                         \
     X(0x515C30, F_515c30, plain, 0, body::F_515c30<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_9(X)                                             \
@@ -703,11 +836,16 @@
 
 #define VLR_NETWORK_LAN_SESSION_10(X)                                            \
     X(0x516440, F_516440, plain, 0, body::F_516440<Set>)                         \
+    X(0x516460, F_516460, plain, 0, body::F_516460<Set>)                         \
+    X(0x516500, F_516500, plain, 0, body::F_516500<Set>)                         \
     X(0x516550, F_516550, plain, 0, body::F_516550<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_15(X)                                              \
     X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
+    X(0x516850, F_516850, plain, 0, body::F_516850<Set>)                         \
+    X(0x516A10, F_516a10, plain, 0, body::F_516a10<Set>)                         \
     X(0x516AC0, F_516ac0, plain, 0, body::F_516ac0<Set>)                         \
+    X(0x516B10, F_516b10, plain, 0, body::F_516b10<Set>)                         \
     X(0x516C10, F_516c10, plain, 0, body::F_516c10<Set>)                         \
     X(0x516CF0, F_516cf0, plain, 0, body::F_516cf0<Set>)
 
@@ -715,13 +853,29 @@
     X(0x516D10, F_516d10, method, 4, body::F_516d10<Set>)                        \
     X(0x516DC0, F_516dc0, method, 0, body::F_516dc0<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_4(X)                                             \
+    X(0x51BF10, F_51bf10, method, 0, body::F_51bf10<Set>)
+
 #define VLR_NETWORK_LAN_LOBBY_16(X)                                              \
     X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)                       \
     X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
 
+#define VLR_NETWORK_LAN_RECORDS_5(X)                                             \
+    X(0x51C000, F_51c000, method, 0, body::F_51c000<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
+    X(0x51F560, F_51f560, method, 0, body::F_51f560<Set>)                            \
+    X(0x51F570, F_51f570, method, 0, body::F_51f570<Set>)                            \
+    X(0x51F580, F_51f580, method, 16, body::F_51f580<Set>)                           \
+    X(0x51F5B0, F_51f5b0, method, 0, body::F_51f5b0<Set>)                            \
+    X(0x51F6A0, F_51f6a0, method, 4, body::F_51f6a0<Set>)
+
 #define VLR_NETWORK_LAN_SESSION_11(X)                                            \
     X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
     X(0x520840, F_520840, method, 4, body::F_520840<Set>)
+
+#define VLR_NETWORK_LAN_RECORDS_6(X)                                             \
+    X(0x522240, F_522240, method, 0, body::F_522240<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
@@ -760,7 +914,8 @@
     X(0x523E10, F_523e10, method, 4, body::F_523e10<Set>)                        \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>)                       \
     X(0x523E80, F_523e80, method, 4, body::F_523e80<Set>)                        \
-    X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)
+    X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)                         \
+    X(0x523FB0, F_523fb0, plain, 0, body::F_523fb0<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_2(X)                                           \
     X(0x5240C0, F_5240c0, method, 0, body::F_5240c0<Set>)                        \
@@ -857,6 +1012,7 @@
     X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>)                        \
     X(0x5269B0, F_5269b0, method, 4, body::F_5269b0<Set>)                        \
+    X(0x526C20, F_526c20, method, 0, body::F_526c20<Set>)                        \
     X(0x526D10, F_526d10, method, 0, body::F_526d10<Set>)                        \
     X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)                        \
     X(0x5272C0, F_5272c0, method, 0, body::F_5272c0<Set>)
@@ -1015,32 +1171,82 @@
     X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_3(X)                                          \
-    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)                         \
+    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_1(X)                                            \
+    X(0x52FC10, F_52fc10, method, 4, body::F_52fc10<Set>)                        \
+    X(0x52FC40, F_52fc40, method, 4, body::F_52fc40<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_3A(X)                                         \
     X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>)    \
     X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)    \
     X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>)    \
     X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>)
 
+#define VLR_NETWORK_NETLIB_PUMPS_2(X)                                            \
+    X(0x52FEB0, F_52feb0, method, 4, body::F_52feb0<Set>)                        \
+    X(0x530030, F_530030, method, 4, body::F_530030<Set>)                        \
+    X(0x530090, F_530090, method, 4, body::F_530090<Set>)
+
 #define VLR_NETWORK_NETLIB_LOBBY_13(X)                                           \
     X(0x5300E0, F_5300e0, method, 4, body::F_5300e0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
-    X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>)    \
+    X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_3(X)                                            \
+    X(0x530190, F_530190, method, 4, body::F_530190<Set>)                        \
+    X(0x5302E0, F_5302e0, method, 4, body::F_5302e0<Set>)                        \
+    X(0x530330, F_530330, method, 0, body::F_530330<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_4A(X)                                         \
     X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>)    \
-    X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>) \
-    X(0x5306F0, F_5306f0, method, 4, body::array_assign<Set, body::AddressElements>) \
+    X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_4(X)                                            \
+    X(0x530600, F_530600, method, 0, body::F_530600<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_4B(X)                                         \
+    X(0x5306F0, F_5306f0, method, 4, body::array_assign<Set, body::AddressElements>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_5(X)                                            \
+    X(0x5307E0, F_5307e0, method, 0, body::F_5307e0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_4C(X)                                         \
     X(0x5308A0, F_5308a0, method, 4, body::F_5308a0<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_10(X)                                          \
     X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>)                        \
-    X(0x531060, F_531060, method, 0, body::F_531060<Set>)                        \
+    X(0x531060, F_531060, method, 0, body::F_531060<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_6(X)                                            \
+    X(0x531220, F_531220, method, 4, body::F_531220<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_10A(X)                                         \
     X(0x531300, F_531300, method, 4, body::F_531300<Set>)                        \
     X(0x531720, F_531720, method, 0, body::F_531720<Set>)                        \
     X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)
 
+#define VLR_NETWORK_NETLIB_PUMPS_7(X)                                            \
+    X(0x531AA0, F_531aa0, method, 4, body::F_531aa0<Set>)
+
 #define VLR_NETWORK_NETLIB_STARTUP_5(X)                                          \
-    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)    \
-    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)                        \
+    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_8(X)                                            \
+    X(0x531CE0, F_531ce0, method, 8, body::F_531ce0<Set>)                        \
+    X(0x532890, F_532890, method, 4, body::entry_message<Set, 23>)               \
+    X(0x532A30, F_532a30, method, 4, body::entry_message<Set, 24>)               \
+    X(0x532EE0, F_532ee0, method, 0, body::F_532ee0<Set>)                        \
+    X(0x533510, F_533510, method, 4, body::F_533510<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_5A(X)                                         \
+    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_9(X)                                            \
+    X(0x533F60, F_533f60, method, 4, body::F_533f60<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_5B(X)                                         \
     X(0x534080, F_534080, method, 0, body::F_534080<Set>)                        \
     X(0x534090, F_534090, method, 4, body::F_534090<Set>)                        \
     X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>)                        \
@@ -1048,7 +1254,20 @@
     X(0x534230, F_534230, method, 0, body::F_534230<Set>)                        \
     X(0x534240, F_534240, method, 8, body::F_534240<Set>)                        \
     X(0x534290, F_534290, method, 0, body::F_534290<Set>)                        \
-    X(0x534360, F_534360, method, 8, body::F_534360<Set>)                        \
+    X(0x534360, F_534360, method, 8, body::F_534360<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_10(X)                                           \
+    X(0x534420, F_534420, method, 4, body::held_reference<Set, 0>)               \
+    X(0x534440, F_534440, method, 4, body::F_534440<Set>)                        \
+    X(0x5344C0, F_5344c0, method, 0, body::pump_entry_byte<Set, 13>)             \
+    X(0x5344D0, F_5344d0, method, 0, body::pump_entry_byte<Set, 14>)             \
+    X(0x5344E0, F_5344e0, method, 0, body::pump_entry_byte<Set, 16>)             \
+    X(0x5344F0, F_5344f0, method, 0, body::pump_entry_byte<Set, 17>)             \
+    X(0x534500, F_534500, method, 4, body::held_reference<Set, 8>)               \
+    X(0x534520, F_534520, method, 4, body::held_reference<Set, 16>)              \
+    X(0x534540, F_534540, method, 0, body::F_534540<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_5C(X)                                         \
     X(0x534580, F_534580, plain, 0, body::F_534580<Set>)                         \
     X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
 
@@ -1102,6 +1321,10 @@
     X(0x535F00, F_535f00, method, 0, body::F_535f00<Set>)                        \
     X(0x535F10, F_535f10, method, 16, body::F_535f10<Set>)
 
+#define VLR_NETWORK_NETLIB_PUMPS_11(X)                                           \
+    X(0x55A940, F_55a940, method, 0, body::F_55a940<Set>)                        \
+    X(0x55A950, F_55a950, method, 0, body::F_55a950<Set>)
+
 #define VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                      \
     X(0x55A990, F_55a990, method, 4, body::F_55a990<Set>)
 
@@ -1132,21 +1355,43 @@
 #define VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                            \
     X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>)                  \
     X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>)          \
-    X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)                              \
+    X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_12(X)                                           \
+    X(0x55CB40, F_55cb40, method, 0, body::each_connection<Set, 6, 0x6083D0, 141, 0x608428, false>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4A(X)                                     \
     X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>)                              \
     X(0x55CE60, F_55ce60, method, 8, body::F_55ce60<Set>)                              \
     X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>)        \
     X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>)                              \
     X(0x55D010, F_55d010, method, 8, body::F_55d010<Set>)                              \
     X(0x55D0C0, F_55d0c0, method, 4, body::F_55d0c0<Set>)                              \
-    X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>)                              \
+    X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_13(X)                                           \
+    X(0x55D1F0, F_55d1f0, method, 4, body::F_55d1f0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4B(X)                                     \
     X(0x55D8B0, F_55d8b0, method, 0, body::map_clear<Set, 0x55CAB0, 8>)                \
     X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>)                              \
-    X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>) \
+    X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_14(X)                                           \
+    X(0x55D9E0, F_55d9e0, method, 0, body::each_connection<Set, 7, 0x608750, 122, 0x608784, true>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4C(X)                                     \
     X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                              \
     X(0x55DB70, F_55db70, method, 0, body::F_55db70<Set>)                              \
     X(0x55DBE0, F_55dbe0, plain, 0, body::F_55dbe0<Set>)                               \
     X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)
+
+#define VLR_NETWORK_NETLIB_PUMPS_15(X)                                           \
+    X(0x55DCB0, F_55dcb0, method, 20, body::F_55dcb0<Set>)                       \
+    X(0x55DD90, F_55dd90, method, 0, body::F_55dd90<Set>)                        \
+    X(0x55E100, F_55e100, method, 0, body::F_55e100<Set>)                        \
+    X(0x55E1C0, F_55e1c0, method, 8, body::F_55e1c0<Set>)                        \
+    X(0x55E250, F_55e250, method, 0, body::F_55e250<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_16(X)                                           \
     X(0x55E2E0, F_55e2e0, method, 4, body::F_55e2e0<Set>)
@@ -1441,9 +1686,9 @@
     X(0x594FD0, F_594fd0, plain, 0, body::F_594fd0<Set>)                                           \
     X(0x595000, F_595000, plain, 0, body::static_in_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)        \
     X(0x595020, F_595020, plain, 0, body::static_in_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)        \
-    X(0x595040, F_595040, plain, 0, body::static_outside_stack<Set, 0x435F70, 0x98A708, 0x5955D0>) \
-    X(0x595060, F_595060, plain, 0, body::static_outside_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>) \
-    X(0x595080, F_595080, plain, 0, body::static_outside_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)   \
+    X(0x595040, F_595040, plain, 0, body::static_in_stack<Set, 0x435F70, 0x98A708, 0x5955D0>)       \
+    X(0x595060, F_595060, plain, 0, body::static_in_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>)       \
+    X(0x595080, F_595080, plain, 0, body::static_in_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)        \
     X(0x5950A0, F_5950a0, plain, 0, body::static_outside_esi<Set, 0x4380A0, 0x98AB00, 0x595600>)   \
     X(0x5950C0, F_5950c0, plain, 0, body::static_outside_esi<Set, 0x438D80, 0x98AB70, 0x595610>)   \
     X(0x595140, F_595140, plain, 0, body::F_595140<Set>)                                           \
@@ -1456,21 +1701,23 @@
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X) VLR_NETWORK_RENDER_7(X)
-#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X) VLR_NETWORK_SCREENS_9(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_17(X)
+#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X) VLR_NETWORK_SCREENS_9(X) VLR_NETWORK_SCREENS_KEYS(X) VLR_NETWORK_SCREENS_PANEL(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_17(X) VLR_NETWORK_LAN_LOBBY_BARS(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
 #define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
 #define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X) VLR_NETWORK_LAN_SERVICES_6(X)
+#define VLR_NETWORK_LAN_RECORDS(X) VLR_NETWORK_LAN_RECORDS_1(X) VLR_NETWORK_LAN_RECORDS_2(X) VLR_NETWORK_LAN_RECORDS_3(X) VLR_NETWORK_LAN_RECORDS_4(X) VLR_NETWORK_LAN_RECORDS_5(X) VLR_NETWORK_LAN_RECORDS_6(X)
 #define VLR_NETWORK_LAN_BOX(X) VLR_NETWORK_LAN_BOX_1(X) VLR_NETWORK_LAN_BOX_2(X)
-#define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
+#define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_10A(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
-#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X) VLR_NETWORK_NETLIB_STARTUP_11(X)
-#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X) VLR_NETWORK_NETLIB_CONNECTIONS_16(X) VLR_NETWORK_NETLIB_CONNECTIONS_17(X) VLR_NETWORK_NETLIB_CONNECTIONS_18(X) VLR_NETWORK_NETLIB_CONNECTIONS_19(X) VLR_NETWORK_NETLIB_CONNECTIONS_20(X) VLR_NETWORK_NETLIB_CONNECTIONS_21(X) VLR_NETWORK_NETLIB_CONNECTIONS_22(X)
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_3A(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_4A(X) VLR_NETWORK_NETLIB_STARTUP_4B(X) VLR_NETWORK_NETLIB_STARTUP_4C(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_5A(X) VLR_NETWORK_NETLIB_STARTUP_5B(X) VLR_NETWORK_NETLIB_STARTUP_5C(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X) VLR_NETWORK_NETLIB_STARTUP_10(X) VLR_NETWORK_NETLIB_STARTUP_11(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS(X) VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_4A(X) VLR_NETWORK_NETLIB_CONNECTIONS_4B(X) VLR_NETWORK_NETLIB_CONNECTIONS_4C(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X) VLR_NETWORK_NETLIB_CONNECTIONS_7(X) VLR_NETWORK_NETLIB_CONNECTIONS_8(X) VLR_NETWORK_NETLIB_CONNECTIONS_9(X) VLR_NETWORK_NETLIB_CONNECTIONS_10(X) VLR_NETWORK_NETLIB_CONNECTIONS_11(X) VLR_NETWORK_NETLIB_CONNECTIONS_12(X) VLR_NETWORK_NETLIB_CONNECTIONS_13(X) VLR_NETWORK_NETLIB_CONNECTIONS_14(X) VLR_NETWORK_NETLIB_CONNECTIONS_15(X) VLR_NETWORK_NETLIB_CONNECTIONS_16(X) VLR_NETWORK_NETLIB_CONNECTIONS_17(X) VLR_NETWORK_NETLIB_CONNECTIONS_18(X) VLR_NETWORK_NETLIB_CONNECTIONS_19(X) VLR_NETWORK_NETLIB_CONNECTIONS_20(X) VLR_NETWORK_NETLIB_CONNECTIONS_21(X) VLR_NETWORK_NETLIB_CONNECTIONS_22(X)
 #define VLR_NETWORK_NETLIB_SESSIONS(X) VLR_NETWORK_NETLIB_SESSIONS_1(X) VLR_NETWORK_NETLIB_SESSIONS_2(X) VLR_NETWORK_NETLIB_SESSIONS_3(X) VLR_NETWORK_NETLIB_SESSIONS_4(X) VLR_NETWORK_NETLIB_SESSIONS_5(X) VLR_NETWORK_NETLIB_SESSIONS_6(X) VLR_NETWORK_NETLIB_SESSIONS_7(X) VLR_NETWORK_NETLIB_SESSIONS_8(X) VLR_NETWORK_NETLIB_SESSIONS_9(X) VLR_NETWORK_NETLIB_SESSIONS_10(X) VLR_NETWORK_NETLIB_SESSIONS_11(X)
 #define VLR_NETWORK_NETLIB_CHAIN(X) VLR_NETWORK_NETLIB_CHAIN_1(X) VLR_NETWORK_NETLIB_CHAIN_2(X) VLR_NETWORK_NETLIB_CHAIN_3(X) VLR_NETWORK_NETLIB_CHAIN_4(X) VLR_NETWORK_NETLIB_CHAIN_5(X) VLR_NETWORK_NETLIB_CHAIN_6(X) VLR_NETWORK_NETLIB_CHAIN_7(X) VLR_NETWORK_NETLIB_CHAIN_8(X) VLR_NETWORK_NETLIB_CHAIN_9(X) VLR_NETWORK_NETLIB_CHAIN_10(X) VLR_NETWORK_NETLIB_CHAIN_11(X) VLR_NETWORK_NETLIB_CHAIN_12(X) VLR_NETWORK_NETLIB_CHAIN_13(X)
+#define VLR_NETWORK_NETLIB_PUMPS(X) VLR_NETWORK_NETLIB_PUMPS_1(X) VLR_NETWORK_NETLIB_PUMPS_2(X) VLR_NETWORK_NETLIB_PUMPS_3(X) VLR_NETWORK_NETLIB_PUMPS_4(X) VLR_NETWORK_NETLIB_PUMPS_5(X) VLR_NETWORK_NETLIB_PUMPS_6(X) VLR_NETWORK_NETLIB_PUMPS_7(X) VLR_NETWORK_NETLIB_PUMPS_8(X) VLR_NETWORK_NETLIB_PUMPS_9(X) VLR_NETWORK_NETLIB_PUMPS_10(X) VLR_NETWORK_NETLIB_PUMPS_11(X) VLR_NETWORK_NETLIB_PUMPS_12(X) VLR_NETWORK_NETLIB_PUMPS_13(X) VLR_NETWORK_NETLIB_PUMPS_14(X) VLR_NETWORK_NETLIB_PUMPS_15(X)
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
@@ -1484,6 +1731,7 @@
     VLR_NETWORK_LAN_SESSION_1(X)                                                 \
     VLR_NETWORK_LAN_QUERY_2(X)                                                   \
     VLR_NETWORK_LAN_SESSION_2(X)                                                 \
+    VLR_NETWORK_LAN_RECORDS_1(X)                                                 \
     VLR_NETWORK_NETLIB_LOBBY_2(X)                                                \
     VLR_NETWORK_RENDER_3(X)                                                      \
     VLR_NETWORK_SCREENS_2(X)                                                     \
@@ -1492,10 +1740,12 @@
     VLR_NETWORK_LAN_QUERY_3(X)                                                   \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
+    VLR_NETWORK_SCREENS_KEYS(X)                                                  \
     VLR_NETWORK_RENDER_5(X)                                                      \
     VLR_NETWORK_SCREENS_3(X)                                                     \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
     VLR_NETWORK_SCREENS_4(X)                                                     \
+    VLR_NETWORK_SCREENS_PANEL(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
     VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_1(X)                                                \
@@ -1505,6 +1755,7 @@
     VLR_NETWORK_SCREENS_6(X)                                                     \
     VLR_NETWORK_LAN_BOX_2(X)                                                     \
     VLR_NETWORK_SCREENS_7(X)                                                     \
+    VLR_NETWORK_LAN_RECORDS_2(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_2(X)                                                \
     VLR_NETWORK_RENDER_6(X)                                                      \
     VLR_NETWORK_LAN_SERVICES_3(X)                                                \
@@ -1512,6 +1763,7 @@
     VLR_NETWORK_SCREENS_8(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_4(X)                                                \
     VLR_NETWORK_SCREENS_9(X)                                                     \
+    VLR_NETWORK_LAN_RECORDS_3(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_5(X)                                                \
     VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
     VLR_NETWORK_LAN_SESSION_3(X)                                                 \
@@ -1531,8 +1783,12 @@
     VLR_NETWORK_LAN_SESSION_10(X)                                                \
     VLR_NETWORK_LAN_LOBBY_15(X)                                                  \
     VLR_NETWORK_LAN_SERVICES_6(X)                                                \
+    VLR_NETWORK_LAN_RECORDS_4(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_16(X)                                                  \
+    VLR_NETWORK_LAN_RECORDS_5(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
+    VLR_NETWORK_LAN_RECORDS_6(X)                                                 \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
@@ -1574,10 +1830,28 @@
     VLR_NETWORK_NETLIB_CONTACT_3(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_9(X)                                               \
     VLR_NETWORK_NETLIB_STARTUP_3(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_1(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_3A(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_2(X)                                                \
     VLR_NETWORK_NETLIB_LOBBY_13(X)                                               \
     VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_3(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_4A(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_4(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_4B(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_5(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_4C(X)                                             \
     VLR_NETWORK_NETLIB_CLIENT_10(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_6(X)                                                \
+    VLR_NETWORK_NETLIB_CLIENT_10A(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_7(X)                                                \
     VLR_NETWORK_NETLIB_STARTUP_5(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_8(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_5A(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_9(X)                                                \
+    VLR_NETWORK_NETLIB_STARTUP_5B(X)                                             \
+    VLR_NETWORK_NETLIB_PUMPS_10(X)                                               \
+    VLR_NETWORK_NETLIB_STARTUP_5C(X)                                             \
     VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_11(X)                                              \
     VLR_NETWORK_NETLIB_STARTUP_6(X)                                              \
@@ -1586,6 +1860,7 @@
     VLR_NETWORK_NETLIB_CONTACT_5(X)                                              \
     VLR_NETWORK_NETLIB_LOBBY_15(X)                                               \
     VLR_NETWORK_NETLIB_CONTACT_6(X)                                              \
+    VLR_NETWORK_NETLIB_PUMPS_11(X)                                               \
     VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                          \
     VLR_NETWORK_NETLIB_RECORDS_12(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_2(X)                                          \
@@ -1595,6 +1870,13 @@
     VLR_NETWORK_NETLIB_STARTUP_7(X)                                              \
     VLR_NETWORK_NETLIB_RECORDS_15(X)                                             \
     VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                          \
+    VLR_NETWORK_NETLIB_PUMPS_12(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4A(X)                                         \
+    VLR_NETWORK_NETLIB_PUMPS_13(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4B(X)                                         \
+    VLR_NETWORK_NETLIB_PUMPS_14(X)                                               \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4C(X)                                         \
+    VLR_NETWORK_NETLIB_PUMPS_15(X)                                               \
     VLR_NETWORK_NETLIB_LOBBY_16(X)                                               \
     VLR_NETWORK_NETLIB_CONNECTIONS_5(X)                                          \
     VLR_NETWORK_NETLIB_LOBBY_17(X)                                               \
@@ -1670,9 +1952,6 @@
     Y(0x627FB8, 1, V_627fb8_1, method, 8, body::session_list_read<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
-    P(0x435F70, 4, none, eax) /* record requests listener constructor */         \
-    P(0x437320, 4, none, eax) /* listener constructor */                         \
-    P(0x437E60, 0, esi, eax) /* listener constructor */                          \
     P(0x4380A0, 0, esi, eax) /* query poll listener constructor */               \
     P(0x438D80, 0, esi, eax) /* listener constructor */                          \
     P(0x453D20, 4, none, eax) /* session leave */                                \
@@ -1680,6 +1959,10 @@
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
     P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
+    P(0x468710, 4, none, eax) /* name keyboard: starting name */                 \
+    P(0x468780, 8, none, eax) /* name keyboard: length limits */                 \
+    P(0x4687C0, 8, none, eax) /* name keyboard: position */                      \
+    P(0x468D70, 4, none, eax) /* name keyboard: input word */                    \
     P(0x48B130, 4, none, eax) /* course set */                                   \
     P(0x48B150, 4, none, eax) /* car set */                                      \
     P(0x48B170, 4, none, eax) /* on/off option set */                            \
@@ -1689,7 +1972,7 @@
     P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
     P(0x48CBC0, 4, none, eax) /* window body text */                             \
     P(0x48CE20, 12, none, eax) /* long text scrolled in a window */              \
-    P(0x48CEF0, 8, none, eax) /* window refit */                                 \
+    P(0x48CEF0, 8, none, eax) /* window fit */                                   \
     P(0x48D0C0, 36, none, eax) /* window open */                                 \
     P(0x48D970, 32, none, eax) /* choice list init */                            \
     P(0x48DB30, 4, none, eax) /* choice list row add */                          \
@@ -1708,7 +1991,6 @@
     P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ECFB0, 20, none, eax) /* menu init */                                   \
-    P(0x4ED080, 4, none, eax) /* menu item append */                             \
     P(0x4ED160, 8, none, eax) /* menu item add */                                \
     P(0x4ED880, 4, none, eax) /* menu row spacing */                             \
     P(0x4ED8A0, 8, none, eax) /* menu position */                                \
@@ -1717,27 +1999,10 @@
     P(0x4EDCC0, 8, none, eax) /* label position */                               \
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
     P(0x4EDCF0, 4, none, eax) /* label text, scroll restarted */                 \
-    P(0x4F14C0, 4, none, eax) /* category name element */                        \
-    P(0x4F1730, 4, none, eax) /* category entry */                               \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
-    P(0x5152B0, 0, esi, eax) /* host answer to a state offer */                  \
-    P(0x515300, 0, esi, eax) /* forwarded player state */                        \
-    P(0x5157B0, 0, ebx | esi, eax) /* host message version gate */               \
-    P(0x515B60, 0, esi, eax) /* welcome */                                       \
-    P(0x516460, 0, esi, eax) /* acknowledgement */                               \
-    P(0x516500, 0, esi, eax) /* guest status */                                  \
-    P(0x516850, 0, esi, eax) /* join */                                          \
-    P(0x516A10, 0, esi, eax) /* state offer */                                   \
-    P(0x516B10, 0, esi, eax) /* where record */                                  \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
-    P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
-    P(0x530190, 4, none, eax) /* message table: add */                           \
-    P(0x531220, 4, none, eax) /* message table: walk */                          \
-    P(0x533510, 4, none, eax) /* task manager constructor */                     \
-    P(0x533F60, 4, none, eax) /* message dispatcher */                           \
-    P(0x55D1F0, 4, none, eax) /* connection manager: receive step */             \
-    P(0x55DCB0, 20, none, eax) /* connection manager constructor */
+    P(0x526A50, 4, none, eax) /* counted reference assignment */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

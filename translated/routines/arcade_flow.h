@@ -3,8 +3,8 @@
 // (music, resources, the course scene's lanes, the race's cars and event
 // slots, the start camera) or, once the race runs, its steady body (record
 // board and its buttons, the four-car HUD, the fade, the mode timer). Also
-// the two music gates the flow consults before starting the race's music,
-// which this system answers as "allowed".
+// the second music gate, which this system never closes (the first is the
+// statistics word the LAN group records keep).
 #pragma once
 
 #include <cmath>
@@ -49,7 +49,7 @@ inline constexpr u32 kMusicGate = 0x453300, kMusicBlock = 0x455B20, kFlowResourc
                      kDefaultCar = 0x49F510, kSelectSlot = 0x49F800, kSlotRecord = 0x49F830, kBoard = 0x4B1880,
                      kBoardFlag = 0x4B1DC0, kBoardSetup = 0x4B3E30, kFadeStepCall = 0x4B7140, kFourCarOrder = 0x4B7200,
                      kReleaseSecond = 0x4B7360, kHudStart = 0x4BC9C0, kHudFrame = 0x4BEAD0, kPlayerCars = 0x440480,
-                     kFourCars = 0x440590, kPlayerText = 0x455940, kTrafficTest = 0x4FA890;
+                     kFourCars = 0x440590, kRunningGate = 0x455940, kTrafficTest = 0x4FA890;
 
 inline constexpr u32 kKind8[5] = {186, 87, 0, 1, 187};  // the middle two through 0x488090
 inline constexpr u32 kWorldKinds[7] = {0, 2, 6, 10, 1, 3, 7};
@@ -246,20 +246,13 @@ void steady(Ctx<S>& k) {
             const u32 end = k.external(kCourseEnd, k.r32(player + kCourseType)) & 0xFFFF;
             const i32 at = static_cast<std::int16_t>(k.r16(player + kCoursePosition));
             const u32 flag = at < static_cast<i32>(end) - 30 ? 0 : 1;
-            if (k.template call<kPlayerText>(flag) != 0) k.template call<kFadeStepCall>();
+            if (k.template call<kRunningGate>(flag) != 0) k.template call<kFadeStepCall>();
         }
     }
     if (k.external(kModeTimer) == 60) k.external(kMusicFade, 0u, 0.0f, 60u);
     k.external(kCountModeTimer);
 }
 }  // namespace flow
-
-// 0x453300: the first music gate; this system has no reason to keep the
-// race silent, so the music is allowed.
-template <class S>
-u32 F_453300(Ctx<S>&) {
-    return 1;
-}
 
 // 0x455B20: the second music gate, which would block the music; it never
 // does here.

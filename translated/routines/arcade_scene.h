@@ -38,7 +38,7 @@ inline constexpr u32 kSelection = 0x49EED0, kSpritesClear = 0x428600, kSoundStop
                      kAnimationsLoaded = 0x4299A0, kCourseLoad = 0x44DA00, kRobotFiles = 0x488B80,
                      kMilesInit = 0x4EF280, kRequestMode = 0x43F8C0;
 // Routines of the set (some not written yet: their calls leave the set).
-inline constexpr u32 kPlayerText = 0x455940, kTextState = 0x42CA00, kLanGoOn = 0x45A310, kSlotBLoad = 0x496130,
+inline constexpr u32 kRunningGate = 0x455940, kTextState = 0x42CA00, kLanGoOn = 0x45A310, kSlotBLoad = 0x496130,
                      kEntrySetup = 0x4B6F60;
 
 // The entry countdown panel, right after the arcade flow block.
@@ -314,7 +314,7 @@ void F_4b6f60(Ctx<S>& k) {
 template <class S>
 u32 F_4b86b0(Ctx<S>& k) {
     using namespace scene;
-    k.template call<kPlayerText>(1u);
+    k.template call<kRunningGate>(1u);
     const u32 selection = k.external(kSelection);
     if (selection == 4) {
         const u32 next = (k.r8(kChosen) + 1) & 0xFF;

@@ -13,7 +13,7 @@ namespace vlrx86::body {
 using kit::Ctx;
 using kit::Locals;
 
-namespace runs {
+namespace run_lookups {
 using X87 = velora::driving::X87;
 // Lane tables, a pointer per lane.
 inline constexpr u32 kPolygons = 0x780110, kHeaders = 0x780140, kRunTables = 0x780218, kSections = 0x780228;
@@ -56,7 +56,7 @@ template <class S>
 bool opens_group(Ctx<S>& k, u32 polygons, u32 i) {
     return polygons != 0 && (k.r16(polygons + kPolygonSize * i + kPolygonFlags) & kGroupOpens) != 0;
 }
-}  // namespace runs
+}  // namespace run_lookups
 
 // 0x43D4D0: the lane-0 run of a placement's length index (clamped to the
 // last length index): from the run table when its flag is set or there is
@@ -65,7 +65,7 @@ bool opens_group(Ctx<S>& k, u32 polygons, u32 i) {
 // header or when the search finds nothing.
 template <class S>
 u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at) {
-    using namespace runs;
+    using namespace run_lookups;
     const u32 lane = k.r32(place + kPlaceLane);
     const u32 table = k.r32(kSections + 4 * lane);
     i32 m = static_cast<std::int16_t>(k.r16(place + kPlaceLength));
@@ -118,7 +118,7 @@ u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at
 // entries (odd offset), as the game does.
 template <class S>
 u32 F_43d6e0(Ctx<S>& k, kit::Eax place, u32 first_at, u32 last_at) {
-    using namespace runs;
+    using namespace run_lookups;
     const u32 lane = k.r32(place + kPlaceLane);
     const u32 route = k.r32(place + kPlaceRoute);
     const i32 j = static_cast<std::int16_t>(k.r16(place + kPlaceLength));
@@ -158,7 +158,7 @@ u32 F_43d6e0(Ctx<S>& k, kit::Eax place, u32 first_at, u32 last_at) {
 // 0x44BEF0: the area angles of a lane: lane 0's own, or the branch lanes'.
 template <class S>
 u32 F_44bef0(Ctx<S>&, u32 lane) {
-    return lane == 0 ? runs::kLane0Angles : runs::kBranchAngles;
+    return lane == 0 ? run_lookups::kLane0Angles : run_lookups::kBranchAngles;
 }
 
 // 0x43E3B0: the road info of a placement: the run's corners through the
@@ -167,7 +167,7 @@ u32 F_44bef0(Ctx<S>&, u32 lane) {
 // 0 with the centre zeroed when there is no run or no polygon table.
 template <class S>
 u32 F_43e3b0(Ctx<S>& k, u32 info, u32 place, u32 hint) {
-    using namespace runs;
+    using namespace run_lookups;
     for (const u32 o : {0u, 4u, 8u}) k.w32(info + kInfoCentre + o, 0);
     const u32 lane = k.r32(place + kPlaceLane);
     const u32 count = lane == 0 ? k.template call<kLane0Run>(kit::Eax{hint}, kit::Ecx{place}, info + kInfoFirst, info + kInfoLast)
@@ -201,15 +201,21 @@ u32 F_43e3b0(Ctx<S>& k, u32 info, u32 place, u32 hint) {
 }
 
 // 0x49F3A0: adds the current stage's x and y offsets to the position when
-// the switch is set; z stays.
+// the switch is set; z stays. Answers the position (ecx 16 x the stage
+// key), or without the switch the stage key (ecx 0).
 template <class S>
-void F_49f3a0(Ctx<S>& k, u32 position, u32 offset) {
-    using namespace runs;
+u32 F_49f3a0(Ctx<S>& k, u32 position, u32 offset) {
+    using namespace run_lookups;
     const u32 stage = k.external(kStageCourse);
-    if (offset == 0) return;
+    if (offset == 0) {
+        k.c.ecx = 0;
+        return stage;
+    }
     const u32 row = kStageOffsets + kStageOffsetSize * stage;
     k.wf(position, (X87(k.rf(row)) + X87(k.rf(position))).stored());
     k.wf(position + 4, (X87(k.rf(row + 4)) + X87(k.rf(position + 4))).stored());
+    k.c.ecx = kStageOffsetSize * stage;
+    return position;
 }
 
 // 0x44C190: the course start point: the midpoint of corners C and D of the
@@ -217,8 +223,8 @@ void F_49f3a0(Ctx<S>& k, u32 position, u32 offset) {
 // road info leaves the frame's corners as they were and their midpoint is
 // taken all the same, as the game does.
 template <class S>
-void F_44c190(Ctx<S>& k, u32 position, u32 offset) {
-    using namespace runs;
+u32 F_44c190(Ctx<S>& k, u32 position, u32 offset) {
+    using namespace run_lookups;
     Locals frame(k.c, 88 + 16);
     const u32 info = frame.at(0), place = frame.at(88);
     k.w32(place + kPlaceLane, 0);
@@ -228,7 +234,7 @@ void F_44c190(Ctx<S>& k, u32 position, u32 offset) {
     const X87 half = k.rf(kHalf);
     for (const u32 o : {0u, 4u, 8u})
         k.wf(position + o, ((X87(k.rf(info + kInfoD + o)) + X87(k.rf(info + kInfoC + o))) * half).stored());
-    k.template call<kStageOffset>(position, offset);
+    return k.template call<kStageOffset>(position, offset);
 }
 
 }  // namespace vlrx86::body

@@ -4,6 +4,8 @@
 // on the LAN screens' base.
 #pragma once
 
+#include <initializer_list>
+
 #include "translated/routines/lan_host_screens.h"
 
 namespace vlrx86::body {
@@ -601,6 +603,70 @@ u32 leave_check(Ctx<S>& k, u32 self) {
     if (session != 0 && static_cast<i32>(k.r32(session + kSessionPlayers)) > 1) k.virtual_call(self, 10);
     return 0;
 }
+// The rest of a room's fill as both rooms lay it out: the opening
+// animation, the menu of `rows` visible rows of the texts `ids` over the
+// row table, the backdrop, the name text printed by the room's own
+// printer, the setting labels, the setup check and the option byte kept
+// in range.
+template <class S, class Print>
+void room_fill(Ctx<S>& k, u32 self, u32 table, u32 rows, std::initializer_list<u32> ids, u32 text, Print print) {
+    using lanscreen::on;
+    const u32 animation = self + lanscreen::kFrames;
+    on(k, lanscreen::kReset, animation);
+    k.c.ecx = animation;
+    k.external_pops(lanscreen::kConfigure, hostlist::kFrames, 82u, 116u, 1u, 1u, 0u, 0u, lanscreen::kOne,
+                    lanscreen::kOne, lanscreen::kOne, 0u);
+    on(k, lanscreen::kCommit, animation);
+
+    Locals frame(k.c, 1080 + 8);
+    const u32 style = (frame.base + 7) & ~7u;
+    on(k, hostlist::kStyleMake, style);
+    k.fill(style, 0, 1024);
+    k.w32(style + 0x400, 9);
+    k.w32(style + 0x404, 13);
+    k.w32(style + 0x420, 0xFFFFFFFF);
+    k.w32(style + 0x42C, k.r32(kStyleWords));
+    k.w32(style + 0x430, k.r32(kStyleWord2));
+    const u32 list = self + lanscreen::kList;
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListInit, table, 0u, 2u, 1u, 0u, 96u, style, 1u);
+    k.w8(list + kListDim, 0);
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListInsets, -195.0f, 135.0f);
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListSpacing, -50.0f, -8.0f);
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListPad, 129.0f);
+    k.c.ecx = list;
+    k.external_pops(hostlist::kListRows, rows);
+    k.w8(list + kListDim, 1);
+    for (const u32 id : ids) {
+        const u32 entry = k.external(lanscreen::kLookup, id);
+        k.c.ecx = list;
+        k.external_pops(hostlist::kListAdd, entry);
+    }
+    const u32 backdrop = self + lanscreen::kBackdrop;
+    k.c.ecx = backdrop;
+    k.external_pops(lanscreen::kConfigure, kBackdropSprite, 0u, 45u, 1u, 1u, 0u, 0u, lanscreen::kOne, lanscreen::kOne,
+                    lanscreen::kOne, 0u);
+    k.c.ecx = backdrop;
+    k.external_pops(hostrows::kPlace, 0.0f, 135.0f, 0u, 0u);
+    on(k, lanscreen::kCommit, backdrop);
+    k.virtual_call(text, 1);
+    k.w32(style + 0x420, 0xFF3F474A);
+    k.c.ecx = text;
+    k.external_pops(kStyleApply, style);
+    k.c.ecx = text;
+    k.external_pops(kTextPlace, 70.0f, 96.0f);
+    k.c.ecx = text;
+    k.external_pops(kTextDepth, 2u);
+    print(k, self);
+    k.template method<0x4EE2E0>(self);
+    k.virtual_call(self, 9);
+    k.template call<0x4EE930>();
+    const u32 option = k.external(kGetOption) & 0xFF;
+    if (option == 0xFF || lanscreen::s8(option) >= 67) k.external_pops(kSetOption, u32{k.r8(kOptionByte)});
+}
 }  // namespace hostroom
 
 // 0x4C70F0: the room filled: the set-up's options checked and packed, the
@@ -620,62 +686,7 @@ void F_4c70f0(Ctx<S>& k, u32 self) {
         }
     }
     k.external(kPack);
-    const u32 animation = self + lanscreen::kFrames;
-    on(k, lanscreen::kReset, animation);
-    k.c.ecx = animation;
-    k.external_pops(lanscreen::kConfigure, hostlist::kFrames, 82u, 116u, 1u, 1u, 0u, 0u, lanscreen::kOne,
-                    lanscreen::kOne, lanscreen::kOne, 0u);
-    on(k, lanscreen::kCommit, animation);
-
-    Locals frame(k.c, 1080 + 8);
-    const u32 style = (frame.base + 7) & ~7u;
-    on(k, hostlist::kStyleMake, style);
-    k.fill(style, 0, 1024);
-    k.w32(style + 0x400, 9);
-    k.w32(style + 0x404, 13);
-    k.w32(style + 0x420, 0xFFFFFFFF);
-    k.w32(style + 0x42C, k.r32(kStyleWords));
-    k.w32(style + 0x430, k.r32(kStyleWord2));
-    const u32 list = self + lanscreen::kList;
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListInit, kRowTable, 0u, 2u, 1u, 0u, 96u, style, 1u);
-    k.w8(list + kListDim, 0);
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListInsets, -195.0f, 135.0f);
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListSpacing, -50.0f, -8.0f);
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListPad, 129.0f);
-    k.c.ecx = list;
-    k.external_pops(hostlist::kListRows, 2u);
-    k.w8(list + kListDim, 1);
-    for (const u32 id : {42u, 44u, 45u, 46u}) {
-        const u32 text = k.external(lanscreen::kLookup, id);
-        k.c.ecx = list;
-        k.external_pops(hostlist::kListAdd, text);
-    }
-    const u32 backdrop = self + lanscreen::kBackdrop;
-    k.c.ecx = backdrop;
-    k.external_pops(lanscreen::kConfigure, kBackdropSprite, 0u, 45u, 1u, 1u, 0u, 0u, lanscreen::kOne, lanscreen::kOne,
-                    lanscreen::kOne, 0u);
-    k.c.ecx = backdrop;
-    k.external_pops(hostrows::kPlace, 0.0f, 135.0f, 0u, 0u);
-    on(k, lanscreen::kCommit, backdrop);
-    const u32 text = self + kNameText;
-    k.virtual_call(text, 1);
-    k.w32(style + 0x420, 0xFF3F474A);
-    k.c.ecx = text;
-    k.external_pops(kStyleApply, style);
-    k.c.ecx = text;
-    k.external_pops(kTextPlace, 70.0f, 96.0f);
-    k.c.ecx = text;
-    k.external_pops(kTextDepth, 2u);
-    print_name(k, self);
-    k.template method<0x4EE2E0>(self);
-    k.virtual_call(self, 9);
-    k.template call<0x4EE930>();
-    const u32 option = k.external(kGetOption) & 0xFF;
-    if (option == 0xFF || lanscreen::s8(option) >= 67) k.external_pops(kSetOption, u32{k.r8(kOptionByte)});
+    room_fill(k, self, kRowTable, 2u, {42u, 44u, 45u, 46u}, self + kNameText, &print_name<S>);
 }
 
 // 0x4C76A0: the room opened: flags, cursor and the six name labels cleared,

@@ -526,18 +526,16 @@ void F_4c7360(Ctx<S>& k, u32 self) {
     }
 }
 
-// 0x4C7B20: one player's row: the bar lit by the cursor (inverted while the
-// player joins) and pulsing while it joins, the state image, the picture
-// and third column the record names, and the name label. An empty entry of
-// the player list draws its bar alone.
+namespace hostrows {
+// A player's row as both rooms draw it, the state mark dropped by the
+// room's own amount.
 template <class S>
-void F_4c7b20(Ctx<S>& k, u32 self, u32 r, u32 selected) {
-    using namespace hostrows;
+void player_row(Ctx<S>& k, u32 self, u32 r, u32 selected, u32 mark_drop) {
     lanscreen::on(k, lanscreen::kReset, bar(self, r));
     lanscreen::on(k, lanscreen::kReset, picture(self, r));
     lanscreen::on(k, lanscreen::kReset, third(self, r));
     const float y = static_cast<float>(static_cast<i32>(r)) * k.rf(kPitch) - k.rf(kOrigin);
-    const float mark_y = y - k.rf(kMarkDrop) + k.rf(kDown);
+    const float mark_y = y - k.rf(mark_drop) + k.rf(kDown);
     const u32 session = k.r32(kSessionWord);
     const u32 player = session != 0 ? k.r32(session + kSessionList + 4 * r) : 0;
     const bool joining = player != 0 && k.r32(player + 0x0C) != 0;
@@ -577,6 +575,16 @@ void F_4c7b20(Ctx<S>& k, u32 self, u32 r, u32 selected) {
     k.external_pops(kLabelPlace, 71u, static_cast<u32>(velora::driving::truncate_or(name_y)));
     k.template method<0x4F1CE0>(label, 4u);
     lanscreen::on(k, lanscreen::kLabelDraw, label);
+}
+}  // namespace hostrows
+
+// 0x4C7B20: one player's row: the bar lit by the cursor (inverted while the
+// player joins) and pulsing while it joins, the state image, the picture
+// and third column the record names, and the name label. An empty entry of
+// the player list draws its bar alone.
+template <class S>
+void F_4c7b20(Ctx<S>& k, u32 self, u32 r, u32 selected) {
+    hostrows::player_row(k, self, r, selected, hostrows::kMarkDrop);
 }
 
 // 0x4C7F30: the rows of at most six players, the cursor's lit while the

@@ -26,6 +26,14 @@ void static_in_esi(Ctx<S>& k) {
     lanstatic::at_exit(k, Destructor);
 }
 
+// A single object built by a constructor of the set that takes it as its
+// one stack argument and removes it.
+template <class S, u32 Constructor, u32 Object, u32 Destructor>
+void static_in_stack(Ctx<S>& k) {
+    k.template call_pops<Constructor>(Object);
+    lanstatic::at_exit(k, Destructor);
+}
+
 // A single object built by a constructor outside the set that takes it in
 // ESI.
 template <class S, u32 Constructor, u32 Object, u32 Destructor>

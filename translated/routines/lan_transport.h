@@ -443,14 +443,14 @@ Al F_515c30(Ctx<S>& k, u32 type, u32 view) {
     if (own == 0 || host == 0) return {0};
     if (k.r32(own + kState) == 7 || k.r32(host + kState) == 7) return {0};
     if (type <= 6) {
-        k.external(0x5157B0, kit::Ebx{type}, kit::Esi{view}, kHandlers[type]);
+        k.template call_pops<0x5157b0>(kit::Ebx{type}, kit::Esi{view}, kHandlers[type]);
         return {1};
     }
     switch (type) {
-    case 11: k.external(0x515B60, kit::Esi{view}); return {1};
-    case 13: k.external(0x5152B0, kit::Esi{view}); return {1};
-    case 14: k.external(0x515300, kit::Esi{view}); return {1};
-    case 15: k.external(0x515350, kit::Eax{view}); return {1};
+    case 11: k.template call<0x515b60>(kit::Esi{view}); return {1};
+    case 13: k.template call<0x5152b0>(kit::Esi{view}); return {1};
+    case 14: k.template call<0x515300>(kit::Esi{view}); return {1};
+    case 15: k.template call<0x515350>(kit::Eax{view}); return {1};
     case 17: {
         const u32 reason = k.template method<0x430780>(view) & 0xFF;
         if (reason > 4) return {1};
@@ -477,23 +477,23 @@ Al F_516c10(Ctx<S>& k, u32 type, u32 view, u32 guest, u32 sender) {
     switch (type) {
     case 8:
         if (state == 0) return {0};
-        k.external(0x516460, kit::Esi{view}, guest);
+        k.template call<0x516460>(kit::Esi{view}, guest);
         return {1};
     case 9: return {static_cast<u8>(state != 0 ? 1 : 0)};
     case 10: {
         const u32 join = k.template method<0x48ffd0>(view);
-        k.external(0x516850, kit::Eax{join}, kit::Ecx{view}, kit::Esi{guest}, sender);
+        k.template call<0x516850>(kit::Eax{join}, kit::Ecx{view}, kit::Esi{guest}, sender);
         return {1};
     }
-    case 12: k.external(0x516A10, kit::Eax{view}, kit::Esi{guest}); return {1};
+    case 12: k.template call<0x516a10>(kit::Eax{view}, kit::Esi{guest}); return {1};
     case 16:
         if (state == 0) return {0};
-        k.external(0x516500, kit::Esi{view}, guest);
+        k.template call<0x516500>(kit::Esi{view}, guest);
         return {1};
     case 17:
         if ((k.template method<0x430780>(view) & 0xFF) == 0) k.template method<0x4f4cd0>(guest, 5u);
         return {1};
-    case 18: k.external(0x516B10, kit::Eax{view}, kit::Esi{sender}, view); return {1};
+    case 18: k.template call<0x516b10>(kit::Esi{sender}, view); return {1};
     default: return {0};
     }
 }
@@ -503,7 +503,7 @@ Al F_516c10(Ctx<S>& k, u32 type, u32 view, u32 guest, u32 sender) {
 template <class S>
 Al F_516cf0(Ctx<S>& k, u32 type, u32 view, u32 sender) {
     if (type != 18) return {0};
-    k.external(0x516B10, kit::Eax{view}, kit::Esi{sender}, view);
+    k.template call<0x516b10>(kit::Esi{sender}, view);
     return {1};
 }
 
@@ -515,7 +515,7 @@ Al F_516ac0(Ctx<S>& k, u32 type, u32 view, u32 sender) {
     const u32 player = k.template method<0x453df0>(k.r32(lantr::kSession));
     if (player == 0) return {0};
     k.template method<0x491860>(view, player + 4, 4u);
-    k.external(0x516850, kit::Eax{k.r32(player + 4)}, kit::Ecx{view}, kit::Esi{player}, sender);
+    k.template call<0x516850>(kit::Eax{k.r32(player + 4)}, kit::Ecx{view}, kit::Esi{player}, sender);
     return {1};
 }
 

@@ -9,7 +9,7 @@
 namespace vlrx86::body {
 
 namespace lgr {
-inline constexpr u32 kActiveLicence = 0x7C23E0, kCourseWords = 878;
+inline constexpr u32 kActiveLicence = 0x7C23E0, kCourseWords = 878, kCategoryGrades = 477;
 inline constexpr u32 kStageCategories = 0x5CE954, kMissionStages = 0x84B7E0, kStageRecordSize = 120,
                      kStageCourse = 28, kMissionStageCount = 15, kMissionCategories = 41;
 inline constexpr u32 kNoGrade = 7;
@@ -51,6 +51,23 @@ u32 F_4e8230(Ctx<S>& k, u32 mission, u32 licence) {
     for (u32 i = 0; i < kMissionStageCount; ++i)
         sum += k.template call<0x4E9FD0>(i, k.r32(records + kStageRecordSize * i + kStageCourse), licence);
     return sum < kMissionCategories ? kNoGrade : sum / kMissionCategories - 1;
+}
+
+// 0x4E81D0: a race category's grade in the given record (no default
+// record): the mean of its races' grade bytes, truncated; 7 when the
+// category has no races or one of them is ungraded.
+template <class S>
+u32 F_4e81d0(Ctx<S>& k, u32 category, u32 licence) {
+    using namespace lgr;
+    const u32 n = k.template call<0x495930>(category) & 0xFF;
+    if (n == 0) return kNoGrade;
+    u32 sum = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const u32 g = k.r8(licence + kCategoryGrades + 5 * category + i);
+        if (g == kNoGrade) return kNoGrade;
+        sum += g;
+    }
+    return sum / n;
 }
 
 }  // namespace vlrx86::body

@@ -93,6 +93,42 @@ u32 F_523e40(Ctx<S>& k, u32 self, u32 w0, u32 w1, u32 w2, u32 w3) {
     return self;
 }
 
+// 0x523FB0 (the caller removes the arguments): one diagnostic. The site's
+// channel and the suffix make the path (149 characters at most, the suffix
+// only when the channel leaves room), the words after the format make the
+// message (cut to 1,023 characters), and the root channel delivers it down
+// the path, whose first three characters are never matched. Without a
+// logger or root (no memory for them) the message goes nowhere. A path
+// shorter than three characters reaches the root's listeners only, rather
+// than matching the frame's bytes past its end against the children.
+template <class S>
+void F_523fb0(Ctx<S>& k, u32 site, u32 suffix, u32 format) {
+    constexpr u32 kPathRoom = 150, kMessageRoom = 1024, kRootName = 0x5EA740;
+    constexpr u32 kFormattedLength = 0x580F62, kBoundedPrint = 0x580265;
+    const u32 values = k.entry_esp + 16;
+    Locals frame(k.c, kPathRoom + 2 + kMessageRoom);
+    const u32 path = frame.base;
+    const u32 message = path + kPathRoom + 2;
+    const u32 channel = k.r32(site + 12);
+    u32 length = 0;
+    while (length < kPathRoom - 1 && k.r8(channel + length) != 0) ++length;
+    k.copy(path, channel, length);
+    k.w8(path + length, 0);
+    if (length <= kPathRoom - 2) k.template call<0x431ba0>(path + length, suffix, kPathRoom - length);
+    k.external(kFormattedLength, format, values);
+    k.external(kBoundedPrint, message, kMessageRoom, format, values);
+    k.w8(message + kMessageRoom - 1, 0);
+    const u32 logger = k.template call<0x523f40>();
+    if (logger == 0) return;
+    if (k.r32(logger + 4) == 0) k.template method<0x523e80>(logger, kRootName);
+    const u32 root = k.r32(logger + 4);
+    if (root == 0) return;
+    u32 full = length;
+    while (full < 3 && k.r8(path + full) != 0) ++full;
+    k.template method<0x525670>(root, k.r32(site), k.r32(site + 4), k.r32(site + 8), path + std::min(full, 3u),
+                                message);
+}
+
 // 0x523200: the library's free entry. Continues in the free hook with the
 // stack unchanged, or returns 0 when no hook is installed.
 template <class S>

@@ -223,8 +223,10 @@ void F_531720(Ctx<S>& k, u32 self) {
     using namespace nlc;
     SehFrame<S> seh(k, kPumpHandler);
     lib_assert(k, k.r32(self + kStatus) == kRunning, {kLogFile, 0x5EC918, 342, 0x627E10, 0x5EC950});
-    Locals frame(k.c, 4 + 24 + 20);
-    const u32 message = frame.at(0), table = frame.at(4), walk = frame.at(28);
+    // The set is 40 bytes: its insertions keep their walk's pointers in its
+    // last 16.
+    Locals frame(k.c, 4 + 40 + 20);
+    const u32 message = frame.at(0), table = frame.at(4), walk = frame.at(44);
     k.w32(message, 0);
     k.w32(table, table + 4);
     k.w32(table + 4, 0);

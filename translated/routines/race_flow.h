@@ -6,6 +6,7 @@
 
 #include "translated/routines/arcade_flow.h"
 #include "translated/routines/finish_messages.h"
+#include "translated/routines/lan_group_records.h"
 #include "translated/routines/miles_counters.h"
 #include "translated/routines/navigation_hud.h"
 #include "translated/routines/race_car_slots.h"

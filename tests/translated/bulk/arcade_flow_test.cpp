@@ -31,10 +31,10 @@ constexpr std::uint32_t kWordR = 0x44C2C0, kSelection = 0x49EED0, kStatus = 0x42
                         kLocalPlayer = 0x455C10, kMotion = 0x4F2020, kSlotWord = 0x49F7C0, kRanks = 0x4B99E0;
 // The records book's fetches that the record board makes, and routines of
 // the set not written yet.
-constexpr std::uint32_t kFetch0 = 0x4F3870, kFetch1 = 0x4F3810, kFetch2 = 0x4F3910, kPlayerText = 0x455940;
+constexpr std::uint32_t kFetch0 = 0x4F3870, kFetch1 = 0x4F3810, kFetch2 = 0x4F3910, kStatsGate = 0x7D6734;
 // What the set's own routines reach outside it: the recorded-car playback
 // reset and loader, the empty routine, the game-control flag.
-constexpr std::uint32_t kPlaybackReset = 0x47F1E0, kRecordLoad = 0x480BC0, kEmpty = 0x49A650, kControlFlag = 0x43F9C0;
+constexpr std::uint32_t kRecordLoad = 0x480BC0, kEmpty = 0x49A650, kControlFlag = 0x43F9C0;
 // Their guest words: the race selection bytes, the recorded-car slots, the
 // start timer and the resource flags, the second common sprite.
 constexpr std::uint32_t kTrackByte = 0x83DB01, kModelByte = 0x83DB08, kSecondByte = 0x83DAE8,
@@ -50,6 +50,7 @@ protected:
         f.block(0x842800, 0x2200);
         f.block(0x799B30, 410 * 60 + 410);
         f.block(0x780200, 0x100);
+        f.block(0x80FB40, 0x914);  // the records work the records reset clears
         f.block(kEntryTable, 0x100);
         f.block(kPlayerCar, 0x2000);
         f.block(0x83DA00, 0x4700);  // the selection bytes to the playback words at 0x841F90
@@ -57,6 +58,11 @@ protected:
         f.block(0x836700, 0x400);
         f.block(0x687700, 0x100);
         f.block(0x680B00, 0x200);
+        // The music gate's statistics word (music allowed) and the LAN group
+        // block the running gate reads (no LAN session: requests pass).
+        f.block(0x7D6720, 0x44);
+        f.put32(kStatsGate, 1);
+        f.block(0x7DF100, 0x250);
         f.image(0x5C6B58, {0, 2, 0xFF, 1, 0, 0, 0, 0});
         f.image32(0x5C6B68, {0x90000, 0x90001, 0x90002, 0x90003});
         f.image32(0x5B43B8, {std::bit_cast<std::uint32_t>(0.75f)});
@@ -90,8 +96,8 @@ protected:
                  kGameWord,      kSlide,      kCourseEnd,  kLocalPlayer,   kMotion,     kSlotWord,  kRanks,
                  0x46BBE0,       0x488090,    0x44DBB0,    0x44FCC0,       0x43DB00,    0x44A080,   0x44C2E0,
                  0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,
-                 kPlayerText,    kMatrixPush, kMatrixPop,  kModelRecord,   0x4BA0E0,    0x45A2B0,   0x44C940,
-                 kPlaybackReset, kEmpty,      kControlFlag})
+                 kMatrixPush,    kMatrixPop,  kModelRecord, 0x4BA0E0,       0x45A2B0,    0x44C940,   kEmpty,
+                 kControlFlag})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -202,12 +208,13 @@ TEST_F(ArcadeFlowTest, WholeLoadingPathInOneCall) {
         EXPECT_EQ(f.calls.at(2).address, kMusicStart);  // no flow sprite logic for V = 5: the music first
         // Music (both gates allow it), the default car through its eight
         // loads, resources, lanes, cars, events.
-        EXPECT_TRUE(in_order({kMusicStart, kVolume,     kMusicFade, 0x44FCC0,   0x43DB00,   kPlaybackReset, kRecordLoad,
+        EXPECT_TRUE(in_order({kMusicStart, kVolume,     kMusicFade, 0x44FCC0,   0x43DB00,   kRecordLoad,
                               0x46BBE0,    kArm,        kMotion,    kLoaded,    kOwner,     kField,         kCollision,
                               0x44A080,    kEnvLanes,   0x44C2E0,   kGeometry,  kGeometry,  0x4F0380,       0x4F0400,
                               kObjects,    kObjectsLane, kEventSetup, kVehicle, 0x4F0D10,   0x4F0D10,       kEventSetup,
                               0x4518A0,    kRelease,    kReleaseCommon}));
         EXPECT_EQ(count(kRecordLoad), 8u);
+        EXPECT_EQ(f.u32(0x810128), 2u);  // the records work reset before the loads
         // The chosen car's bytes went through the selection bytes to the car.
         EXPECT_EQ(f.u8(kModelByte), 0x0Cu);
         EXPECT_EQ(f.u8(kSecondByte), 0x03u);
@@ -490,6 +497,7 @@ TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
     for (const auto& c : cases) {
         flow(5, 22);
         answers[kTimer] = c.timer;
+        answers[kCourseEnd] = 100;  // the player far from the course's end
         putf(kFade, c.fade);
         putf(kFadeStep, c.step);
         f.put32(kFadeFrames, 10);
@@ -500,27 +508,27 @@ TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
         if (c.music) {
             expect_args(kMusicFade, {0, 0, 60}, 0);
         }
-        EXPECT_EQ(count(kPlayerText), c.timer == 60 ? 1u : 0u);
+        EXPECT_EQ(count(kCourseEnd), c.timer == 60 ? 1u : 0u);
     }
-    // From 60 on: the per-player text routine decides, with the player near
-    // the course's end or not.
+    // From 60 on: the running gate decides, with the player in the course's
+    // last 30 sections or not. Outside a LAN session it passes the request
+    // through, so the last 30 sections take the fade step.
     const struct {
         std::int16_t position;
-        std::uint32_t end, flag, text;
+        std::uint32_t end;
         bool fades;
-    } ends[] = {{69, 100, 0, 1, true}, {70, 100, 1, 1, true}, {-5, 0x8000, 0, 0, false}, {100, 100, 1, 0, false}};
+    } ends[] = {{69, 100, false}, {70, 100, true}, {-5, 0x8000, false}, {100, 100, true}};
     for (const auto& e : ends) {
         flow(5, 22);
         answers[kTimer] = 500;
         answers[kCourseEnd] = 0xFFFF0000 | e.end;
-        answers[kPlayerText] = e.text;
         f.put32(kPlayerCar + 0x5C, 2);
         f.memory.put16(kPlayerCar + 0x64, static_cast<std::uint16_t>(e.position));
         f.put32(kFadeFrames, 10);
         f.run(0x4B7D20, 0, {});
         expect_args(kCourseEnd, {2}, 0);
-        expect_args(kPlayerText, {e.flag}, 0);
         EXPECT_EQ(f.u32(kFadeFrames), e.fades ? 11u : 10u);  // one fade step
+        EXPECT_EQ(f.u32(0x7DF1B4), 0u) << "the gate wrote nothing";
     }
     // The start timer: a count-down step while it is above 0 as i16.
     for (const auto& [timer, steps] : {std::pair{0x8000u, 0u}, std::pair{0u, 0u}, std::pair{0x10001u, 1u}}) {
@@ -541,9 +549,13 @@ TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
 }
 
 TEST_F(ArcadeFlowTest, MusicGates) {
-    // The gates answer "allowed" with nothing popped.
+    // The first gate is the statistics word the records book's byte +14
+    // fills; the second never blocks. Nothing popped.
     EXPECT_EQ(f.run(0x453300, 0, {}).eax, 1u);
+    f.put32(kStatsGate, 0);
+    EXPECT_EQ(f.run(0x453300, 0, {}).eax, 0u);
     EXPECT_EQ(f.run(0x453300, 0, {}).removed, 0u);
+    f.put32(kStatsGate, 1);
     EXPECT_EQ(f.run(0x455B20, 0, {}, 0x1234).eax, 0u);
     EXPECT_EQ(f.run(0x455B20, 0, {}).removed, 0u);
     EXPECT_TRUE(f.calls.empty());

@@ -15,7 +15,7 @@ constexpr std::uint32_t kFlowWord = 0x842820, kEntries = 0x842824, kArmed = 0x84
                         kPairIndex = 0x842851, kFadeFrames = 0x842858, kFlowWord2 = 0x842860, kPage = 0x84286C,
                         kStage = 0x842874, kChosen = 0x842884, kCommonKind = 0x842888, kCommonFirst = 0x687774,
                         kCommonSecond = 0x687778, kLoaderStep = 0x83DAF0, kAreaSlot = 0x7D2D84;
-constexpr std::uint32_t kPlayerText = 0x455940, kSelection = 0x49EED0, kSpritesClear = 0x428600, kSoundStop = 0x401030,
+constexpr std::uint32_t kLanGroup = 0x7DF100, kSelection = 0x49EED0, kSpritesClear = 0x428600, kSoundStop = 0x401030,
                         kAttractRelease = 0x45AF40, kCameraReset = 0x487240, kRelease = 0x4285A0, kCreate = 0x428320,
                         kArcadeReset = 0x4B6F80, kSoundBoot = 0x424600, kSoundUnload = 0x4276B0, kVoiceSet = 0x427DB0,
                         kRequestBank = 0x42DEB0, kBanksLoaded = 0x42DF90, kAnimationsLoaded = 0x4299A0,
@@ -33,8 +33,9 @@ protected:
         f.block(0x7D2D00, 0x100);
         f.block(0x836300, 0x100);
         f.block(kTextStateBlock, 0x4C);  // the text state reset runs in the set
+        f.block(kLanGroup, 0x250);       // the running gate runs in the set: no LAN session
         for (const std::uint32_t a :
-             {kPlayerText, kSelection, kSpritesClear, kSoundStop, kAttractRelease, kCameraReset, kRelease,
+             {kSelection, kSpritesClear, kSoundStop, kAttractRelease, kCameraReset, kRelease,
               kArcadeReset, kSoundBoot, kSoundUnload, kVoiceSet, kRequestBank, kBanksLoaded, kAnimationsLoaded,
               kLanGoOn, kCourseLoad, kRobotFiles, kCategoryLoad, kCategoryRecords, kMilesInit,
               kRequestMode})
@@ -62,7 +63,7 @@ protected:
                                           ? 2
                                       : c.address == kCreate        ? 3
                                       : c.address == kCategoryLoad ? 4
-                                      : c.address == kPlayerText || c.address == kSoundStop ||
+                                      : c.address == kSoundStop ||
                                                 c.address == kRelease || c.address == kRequestMode
                                           ? 1
                                           : 0;
@@ -108,8 +109,7 @@ TEST_F(ArcadeSceneTest, RestartMovesTheChosenEntryOnInTheSteppedSelection) {
         EXPECT_EQ(eax, 0x7020u);
         EXPECT_EQ(f.u32(kCommonFirst), 0x7011u);
         EXPECT_EQ(f.u32(kCommonSecond), 0x7020u);
-        EXPECT_EQ(log(), (Log{{kPlayerText, 1},
-                              {kSelection},
+        EXPECT_EQ(log(), (Log{{kSelection},
                               {kSpritesClear},
                               {kSoundStop, 0},
                               {kAttractRelease},
@@ -152,9 +152,9 @@ TEST_F(ArcadeSceneTest, RestartResetsTheFlowBlockAndRemakesTheCommonSprites) {
 }
 
 TEST_F(ArcadeSceneTest, RestartStopsAtTheFirstFaultingCallee) {
-    // The per-player text lines are not answered by anything yet: the
-    // restart ends there, the block untouched.
-    f.drop_stand_in(kPlayerText);
+    // The selection is answered by nothing here: the restart ends there,
+    // the block untouched.
+    f.drop_stand_in(kSelection);
     f.put32(kFlowWord, 0x55);
     EXPECT_ANY_THROW(f.run(0x4B86B0, 0, {}));
     EXPECT_EQ(f.u32(kFlowWord), 0x55u);
@@ -479,7 +479,7 @@ const std::map<std::uint32_t, std::size_t> kLoaderArity = {
     {0x49EED0, 0}, {0x44FCC0, 1}, {0x43DB00, 1}, {0x46BBE0, 1}, {0x448AD0, 2}, {0x488090, 1}, {0x44DBB0, 1},
     {0x4F2020, 2}, {0x448980, 0}, {0x4F21B0, 0}, {0x44C220, 1}, {0x43DBA0, 2}, {0x44A080, 0}, {0x44AA80, 3},
     {0x44C2E0, 0}, {0x44C310, 2}, {0x4F0380, 1}, {0x4F0400, 1}, {0x46FC30, 1}, {0x4EF860, 0}, {0x4EF850, 0},
-    {0x4F10D0, 2}, {0x4F0430, 2}, {0x49A650, 0}, {0x47F110, 0}, {0x428880, 1}, {0x4AD190, 0}, {0x47F1E0, 1},
+    {0x4F10D0, 2}, {0x4F0430, 2}, {0x49A650, 0}, {0x47F110, 0}, {0x428880, 1}, {0x4AD190, 0},
     {0x43F900, 1}, {0x440110, 2}, {0x49FA80, 5}, {0x4AD1A0, 4}, {0x4518A0, 0}, {0x4871A0, 1}, {0x4B7630, 0},
     {0x4285A0, 1}, {0x43FA90, 0}, {0x43F910, 0}, {0x42E020, 3}, {0x49B2D0, 0}, {0x43F9C0, 0}, {0x4536F0, 1}};
 constexpr std::uint32_t kFlowState = 0x842840, kProgress = 0x84282C, kTarget = 0x842870, kFlowSprite = 0x842864,
@@ -493,6 +493,8 @@ protected:
         f.block(0x836700, 0x100);
         f.block(0x799B00, 0x400);
         f.block(0x79FB00, 0x100);
+        f.block(0x80FB40, 0x914);  // the records work the replay's records reset clears
+        f.block(0x780200, 0x100);
         f.image(0x599800, std::vector<std::uint8_t>(0x200, 0));
         f.image(0x59BE00, std::vector<std::uint8_t>(0x400, 0));
         for (const auto& [a, n] : kLoaderArity)
@@ -595,12 +597,16 @@ TEST_F(SceneLoaderTest, WholePathInOneCall) {
 TEST_F(SceneLoaderTest, ReplayCarsTheModeTimerAndCameraSixteen) {
     f.put32(kFlowState, 20);
     f.put32(kReplay, 1);
+    f.put8(0x78024C, 4);
     run();
-    // The replay cars arm their slots themselves (8 to 11, open pending).
-    Log replay = {{0x49EED0}, {0x4AD190}, {0x47F1E0, 0}, {0x49FA80, 8, 0, 0, 0, 0x4081}};
+    // The records work reset (flag 0: the race's setting byte as its mode),
+    // then the replay cars arm their slots themselves (8 to 11, open pending).
+    Log replay = {{0x49EED0}, {0x4AD190}, {0x49FA80, 8, 0, 0, 0, 0x4081}};
     for (std::uint32_t i = 1; i < 4; ++i) replay.push_back({0x4AD1A0, 8 + i, i + 1, 0, 0});
     replay.push_back({0x43F900, 4690});
     EXPECT_EQ(log(), joined({replay, events_and_camera(16)}));
+    EXPECT_EQ(f.u32(0x810128), 2u);
+    EXPECT_EQ(f.u8(0x810444), 4u);
     EXPECT_EQ(f.u32(kFlowState), 22u);
     for (std::uint32_t slot = 8; slot < 12; ++slot) EXPECT_EQ(f.u8(0x79FB48 + slot), 1u);
 }

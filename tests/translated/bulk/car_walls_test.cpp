@@ -388,14 +388,13 @@ TEST_F(BodyWallTest, Outcomes) {
         flags = c.flags;
         body_points(c.count);
         if (c.outcome == wrecker) {
-            // The wrecker runs within the set; its first call out, the road
-            // info of a copy of the car's place, has no stand-in here.
+            // The wrecker runs within the set, and so does the road info of a
+            // copy of the car's place it asks first; over no course tables that
+            // finds no run, and the wrecker's next call out, the integer to
+            // float, has no stand-in here.
             const std::string what = refusal([&] { check(); });
-            EXPECT_NE(what.find("43E3B0"), std::string::npos) << what;
-            const PcRaceCall road = f.calls.back();
-            EXPECT_EQ(road.address, 0x43E3B0u);
-            EXPECT_NE(road.args[1], kPlayer + 92);
-            EXPECT_EQ(road.args[2], 0x1234u);
+            EXPECT_NE(what.find("4493A0"), std::string::npos) << what;
+            EXPECT_EQ(f.calls.back().address, 0x4493A0u);
             EXPECT_EQ(f.u32(kPlayer + 680), c.ored);
             EXPECT_EQ(f.u32(kPhys + 580), 0xC7u);
             EXPECT_EQ(f.u32(kPlayer + 4), 0u);

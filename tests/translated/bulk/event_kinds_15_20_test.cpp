@@ -45,10 +45,6 @@ inline constexpr std::uint32_t kSample = 0x43F370, kRoadMarker = 0x505CA0, kLang
                                kFileOpen = 0x4239C0, kProgressQuery = 0x4A6CF0, kButtons = 0x4536C0;
 inline constexpr std::uint32_t kRecordedLine = 0x856948, kReminderFrames = 0x8572A8, kReminderIndex = 0x8572AC,
                                kReminderGuards = 0x8572B0;
-inline constexpr std::uint32_t kVariantStarts[] = {0x50C5C0, 0x50C800, 0x50CAC0, 0x50CD40,
-                                                   0x50E560, 0x50D150, 0x50E870};
-inline constexpr std::uint32_t kVariantChecks[] = {0x50C720, 0x50C9B0, 0x50CC20, 0x50CF90,
-                                                   0x50D070, 0x50D1C0, 0x50D4B0};
 // The render pass calls the obstacles' display records.
 inline const std::set<std::uint32_t> kPass = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x4052C0, 0x4044C0};
 
@@ -94,8 +90,6 @@ protected:
             f.stand_in(a, 4);
         f.stand_in(kIndicator, 0);
         f.stand_in(kFileOpen, 0);
-        for (const std::uint32_t a : kVariantStarts) f.stand_in(a, 4);
-        for (const std::uint32_t a : kVariantChecks) f.stand_in(a, 4);
         for (const std::uint32_t a : {kRoadMarker, kLanguage, kLineWriter, kEffect, 0x409F90u, 0x40A020u, 0x40A360u,
                                       0x449800u, 0x405360u, 0x40A820u, 0x40A310u, kReaction})
             f.stand_in(a, 0);
@@ -472,8 +466,12 @@ TEST_F(LaneChoiceTest, SetUpWritesEverySign) {
 }
 
 // The start: the start slot, the signs from the request, then the variant's
-// start, in that order; a variant past 6 starts nothing.
+// start, in that order; a variant past 6 starts nothing. The starts run in
+// the set: over a request without signs those of variants 0 to 3 call
+// nothing, and those of 4 to 6 begin with a draw or their resources' release.
 TEST_F(LaneChoiceTest, StartFrameRunsTheVariantStartLast) {
+    f.stand_in(0x4285A0, 0);
+    speed_record = kBlocks + 0x3C00;  // variant 6 copies the record in force
     for (std::uint32_t v = 0; v <= 7; ++v) {
         SCOPED_TRACE(v);
         f.calls.clear();
@@ -481,14 +479,20 @@ TEST_F(LaneChoiceTest, StartFrameRunsTheVariantStartLast) {
         f.put32(kData + 4, v);
         f.put32(obj + 0x1204, 5);
         later_step(16);
-        std::vector<std::uint32_t> want = {kBaseMethod, kSigns};
-        if (v <= 6) want.push_back(kVariantStarts[v]);
-        EXPECT_EQ(called(), want);
-        for (const PcRaceCall& c : f.calls)
-            if (c.address != kBaseMethod) {
-                EXPECT_EQ(c.ecx, obj);
-                EXPECT_EQ(c.args[0], kEvent);
-            }
+        const std::vector<std::uint32_t> all = called();
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ(std::vector<std::uint32_t>(all.begin(), all.begin() + 2),
+                  (std::vector<std::uint32_t>{kBaseMethod, kSigns}));
+        const PcRaceCall signs = f.calls_to(kSigns)[0];
+        EXPECT_EQ(signs.ecx, obj);
+        EXPECT_EQ(signs.args[0], kEvent);
+        const std::uint32_t first = v == 5 ? 0x4285A0u : kRand;
+        if (v >= 4 && v <= 6) {
+            ASSERT_GT(all.size(), 2u);
+            EXPECT_EQ(all[2], first);
+        } else {
+            EXPECT_EQ(all.size(), 2u);
+        }
         EXPECT_EQ(f.u32(obj + 0x1204), 5u) << "no cycle in the start frame";
     }
 }
@@ -507,7 +511,8 @@ TEST_F(LaneChoiceTest, ReminderAt599AndVariantSeven) {
         f.put32(kReminderFrames, 599);
         f.put32(kReminderIndex, c.index);
         later_step(16);
-        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVariantChecks[c.variant], kVoice}));
+        // The variants' checks run in the set and find no sign to take.
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice}));
         const PcRaceCall voice = f.calls_to(kVoice)[0];
         EXPECT_EQ(voice.args[0], c.voice);
         EXPECT_EQ(voice.args[1], 60u);
@@ -517,8 +522,21 @@ TEST_F(LaneChoiceTest, ReminderAt599AndVariantSeven) {
         // The next frame is not due.
         f.calls.clear();
         later_step(16);
-        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVariantChecks[c.variant]}));
+        EXPECT_TRUE(called().empty());
     }
+    // The check before the reminder: variant 2 announces a clue sign first.
+    f.calls.clear();
+    f.put32(kData + 4, 2);
+    f.memory.put16(kData + 0x70, 1);
+    f.memory.put16(obj + 0x0C + 0x26, 100);
+    f.put32(obj + 0x0C + 0x18, 1);
+    f.put32(kReminderFrames, 599);
+    later_step(16);
+    const auto voices = f.calls_to(kVoice);
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_EQ(voices[0].args[2], 11u) << "the clue sign's symbol";
+    EXPECT_EQ(voices[1].args[2], 0u) << "then the reminder";
+    f.memory.put16(kData + 0x70, 0);
     f.calls.clear();
     f.put32(kData + 4, 7);
     f.put32(kReminderFrames, 599);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -271,8 +272,19 @@ TEST_F(NativeKinds, TheDisplayWalksTheObjectsIntoTheKindOfTheEventInPlay) {
     // The player's car as the last frame step left it; the manager's words
     // from +0x75A0 on are lent from the traffic module's globals.
     std::memcpy(traffic->globals.data() + (kManager + 0x7660 - 0x800A00), &kCar, 4);
+    traffic->pending_draws.clear();
     EXPECT_TRUE(native_race_requests_event(*context, 0x46C210, 0, stack));
     EXPECT_EQ(traffic->routed[0x4295D0], 1u) << "kind 9's waiting hazard";
+    // Outside the Thrill Chase display the sprite waits among the pending
+    // draws for the HUD display, its scene and point with it.
+    u32 sprites = 0;
+    for (const RaceHudDraw& d : traffic->pending_draws)
+        if (d.kind == 0x4295D0) {
+            ++sprites;
+            EXPECT_NE(d.params[0], 0u);
+            EXPECT_TRUE(std::isfinite(d.matrix[0]) && std::isfinite(d.matrix[1]) && std::isfinite(d.matrix[2]));
+        }
+    EXPECT_EQ(sprites, 1u);
 }
 
 // Kind 19's display draws whatever event is in play: in a display pass of

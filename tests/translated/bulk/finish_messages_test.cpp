@@ -10,7 +10,7 @@ namespace {
 namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kSessionWord = 0x7D68AC, kSession = 0x0C100000, kPlayers = 0x0C200000;
-constexpr std::uint32_t kVtable = 0x627C48, kAppend = 0x491900, kFrame = 0x455D40, kConnected = 0x4575B0,
+constexpr std::uint32_t kVtable = 0x627C48, kAppend = 0x491900, kClock = 0x7F1938, kEntries = 0x7DE418, kVersus = 0x4F53B0,
                         kQueue = 0x4F4ED0, kSend = 0x491B60;
 
 std::uint32_t player(std::uint32_t i) { return kPlayers + 0x400 * i; }
@@ -40,10 +40,12 @@ protected:
             fx.put32(b + 8, std::max(fx.u32(b + 8), at + c.args[1]));
             return 0u;
         });
-        f.stand_in(kFrame, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x00ABCDEFu; });
-        f.stand_in(kConnected, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-            return connected.count(c.args[0]) ? 0x00000001u : 0xFFFFFF00u;  // only the low byte counts
-        });
+        // The race clock and the connected test run in the set: the clock
+        // word, the race entries and the versus flag (off: age not counted).
+        f.block(0x7F1900, 0x100);
+        f.put32(kClock, 0x00ABCDEF);
+        f.block(kEntries, 0x400);
+        f.stand_in(kVersus, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xFFFFFF00u; });
         f.stand_in(kQueue, 4, [this](TranslatedFixture& fx, const PcRaceCall& c) {
             sent.push_back(message(fx, c.ecx, c.args[0]));
             return 0u;
@@ -71,24 +73,42 @@ protected:
         f.put32(kSession + 88, player(own));
     }
 
+    // A race entry for each connected id, naming the session's player with
+    // that id (or a record of no player when the session has none).
+    void race_entries(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& players) {
+        std::uint32_t n = 0;
+        for (const std::uint32_t id : connected) {
+            std::uint32_t record = kPlayers + 0x400 * 7;
+            for (std::uint32_t i = 0; i < players.size(); ++i)
+                if (players[i].second == id) record = player(i);
+            if (record == kPlayers + 0x400 * 7) f.put32(record, id), f.put32(record + 8, 3);
+            const std::uint32_t e = kEntries + 4 + 108 * n++;
+            f.put32(e, record);
+            f.put32(e + 4, id);
+        }
+        f.put32(kEntries, n);
+    }
+
     std::set<std::uint32_t> connected;
     std::vector<Sent> sent;
 };
 
 TEST_F(FinishMessagesTest, FinishGoesToEveryRacingConnectedPeerButTheOwnRecord) {
     // 0 own, 1 racing, 2 not racing, 3 racing but not connected, 4 racing.
-    session({{3, 0x100}, {3, 0x101}, {2, 0x102}, {3, 0x103}, {3, 0xBEEF}}, 0);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> players = {
+        {3, 0x100}, {3, 0x101}, {2, 0x102}, {3, 0x103}, {3, 0xBEEF}};
+    session(players, 0);
     connected = {0x100, 0x101, 0x102, 0xBEEF};
+    race_entries(players);
     const auto r = f.run(0x4F5F00, 0, {0xFFFF1234, 0x89ABCDEF, 0x01020304}, 0x77);
     EXPECT_EQ(r.eax, kSession);
     EXPECT_EQ(r.removed, 0u);
     const std::vector<std::uint8_t> bytes = {29,   0xEF, 0xCD, 0x34, 0x12, 0xEF, 0xCD,
                                              0xAB, 0x89, 0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(sent, (std::vector<Sent>{{player(1), 4096, bytes}, {player(4), 4096, bytes}}));
-    // The connection is asked by the player's 16-bit id, for racing players only.
-    std::vector<std::uint32_t> asked;
-    for (const PcRaceCall& c : f.calls_to(kConnected)) asked.push_back(c.args[0]);
-    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x100, 0x101, 0x103, 0xBEEF}));
+    // The connection is tested for racing players with an entry only: the
+    // versus flag is asked once per entry tested (0x103 has none).
+    EXPECT_EQ(f.calls_to(kVersus).size(), 3u);
     for (std::uint32_t i = 0; i < 5; ++i) EXPECT_NE(f.u32(player(i) + 8), 7u);
 }
 
@@ -97,8 +117,10 @@ TEST_F(FinishMessagesTest, NoSessionOrNoOtherRacerSendsNothing) {
     EXPECT_EQ(none.eax, 0u);
     EXPECT_TRUE(f.calls.empty());
 
-    session({{3, 1}, {2, 2}, {7, 3}}, 0);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> players = {{3, 1}, {2, 2}, {7, 3}};
+    session(players, 0);
     connected = {1, 2, 3};
+    race_entries(players);
     EXPECT_EQ(f.run(0x4F5F00, 0, {1, 2, 3}).eax, kSession);
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(f.calls_to(kQueue).empty());

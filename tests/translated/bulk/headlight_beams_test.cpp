@@ -98,6 +98,16 @@ TEST_F(BeamsTest, LockWindowsRefuseASecondLockAndAnUnlockWithoutALock) {
     EXPECT_FALSE(bridge.bridge.close_window(buffer));
     EXPECT_EQ(bridge.bridge.open_window(buffer, host.data(), platform::kComLockWindowBytes + 1), 0u) << "no room";
     EXPECT_EQ(bridge.bridge.open_window(buffer, host.data(), 0), 0u);
+    // Two buffers locked at once: the second window starts on the next
+    // 16-byte boundary after the first's 5 bytes; once both close the
+    // window is whole again.
+    std::vector<std::uint8_t> other(4, 3);
+    EXPECT_EQ(bridge.bridge.open_window(buffer, host.data(), 5), platform::kComLockWindow);
+    EXPECT_EQ(bridge.bridge.open_window(buffer + 1, other.data(), 4), platform::kComLockWindow + 16);
+    EXPECT_EQ(f.u8(platform::kComLockWindow + 16), 3u);
+    EXPECT_TRUE(bridge.bridge.close_window(buffer));
+    EXPECT_TRUE(bridge.bridge.close_window(buffer + 1));
+    EXPECT_EQ(bridge.bridge.open_window(buffer, host.data(), platform::kComLockWindowBytes), platform::kComLockWindow);
 }
 
 TEST_F(BeamsTest, DrawMakesNoDeviceCallWithoutTheStateATextureOrTheBuffer) {

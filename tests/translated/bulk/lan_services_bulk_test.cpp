@@ -1,9 +1,8 @@
 // The LAN services' shared bodies as the bulk set holds them: each case runs
 // in the bulk set and in the network set on the same memory and must leave
-// the same bytes and answer the same. Two callees the network set holds and
-// the bulk set reaches outside itself (an event record's clear, a string
-// handle's shared copy) are stood in as their bodies do and left out of the
-// calls compared.
+// the same bytes and answer the same. A callee the network set holds and
+// the bulk set reaches outside itself (an event record's clear) is stood in
+// as its body does and left out of the calls compared.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,13 +61,6 @@ Seen run_in(const platform::TranslatedFunction* set, const platform::TranslatedP
     f->stand_in(0x491090, 4, [](TranslatedFixture& x, const PcRaceCall& a) {
         return a.args[0] == 1 || a.args[0] == 4 ? 1u : (x.u32(a.ecx + 16) >> (a.args[0] % 32)) & 1u;
     });
-    // The string handle's shared copy lies outside the bulk set too.
-    f->stand_in(0x523CF0, 4, [](TranslatedFixture& x, const PcRaceCall& a) {
-        const std::uint32_t chars = x.u32(a.args[0]);
-        x.put32(a.ecx, chars);
-        x.put32(chars - 12, x.u32(chars - 12) + 1);
-        return a.ecx;
-    });
     f->stand_in(0x5231D0, 0, [](TranslatedFixture& x, const PcRaceCall& a) { return x.bump(a.args[0]); });
     f->stand_in(0x45AAE0, 4, [](TranslatedFixture& x, const PcRaceCall& a) {
         const std::uint32_t capacity = x.u32(a.ecx + 4), count = x.u32(a.ecx + 8);
@@ -94,7 +86,7 @@ Seen run_in(const platform::TranslatedFunction* set, const platform::TranslatedP
     s.removed = r.removed;
     s.bytes = f->read(c.watch, c.watch_bytes);
     for (const PcRaceCall& call : f->calls)
-        if (call.address != 0x48F8E0 && call.address != 0x523CF0) s.calls.push_back(call.address);
+        if (call.address != 0x48F8E0) s.calls.push_back(call.address);
     return s;
 }
 

@@ -13,7 +13,7 @@ constexpr std::uint32_t kSlotA = 0x836350, kSlotB = 0x836360, kSlotBRecords = 0x
                         kSummary = 0x8361C0, kSummaryCount = 0x83639C, kPlayMode = 0x780258;
 constexpr std::uint32_t kCategoryRecords = 0x4F1A90, kCategoryCount = 0x4F1BA0, kCategoryLoad = 0x4F12A0,
                         kDelete = 0x580C38, kLanRank = 0x45A2B0, kMarkCarIds = 0x477250, kRacerCount = 0x4774A0,
-                        kLanRacing = 0x4579D0;
+                        kLanRacing = 0x4579D0, kVersus = 0x4F53B0, kSessionPlayers = 0x0C420000;
 constexpr std::uint32_t kRaces = 0x0C400000, kCar = 0x0C410000;
 
 class MissionSupportTest : public RaceSetupTest {
@@ -26,7 +26,12 @@ protected:
         f.block(kRaces, 0x1000);
         f.block(kCar, 0x2000);
         f.block(0x80F000, 0x1000);  // the racer table, whose routines run within the set
-        for (const std::uint32_t a : {kCategoryRecords, kCategoryCount, kCategoryLoad, kDelete, kLanRank, kLanRacing})
+        // The racing count runs within the set over the race entry table.
+        f.block(0x7DE400, 0x400);
+        f.block(kSessionPlayers, 0x100);
+        f.block(0x7F1900, 0x100);
+        f.stand_in(kVersus, 0);
+        for (const std::uint32_t a : {kCategoryRecords, kCategoryCount, kCategoryLoad, kDelete, kLanRank})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -174,7 +179,17 @@ TEST_F(MissionSupportTest, PlaceAndLastPlace) {
         SCOPED_TRACE(c.what);
         f.put32(kPlayMode, c.play_mode);
         f.put8(kCar + 0xC36, static_cast<std::uint8_t>(c.place));
-        answers = {{kLanRacing, c.lan_racing}, {kLanRank, c.rank}};
+        answers = {{kLanRank, c.rank}};
+        // c.lan_racing connected entries, each with a frame word.
+        f.put32(0x7DE418, c.lan_racing);
+        for (std::uint32_t i = 0; i < c.lan_racing; ++i) {
+            const std::uint32_t e = 0x7DE41C + 108 * i, p = kSessionPlayers + 16 * i;
+            f.put32(e, p);
+            f.put32(e + 4, 0x40 + i);
+            f.put32(e + 80, 1);
+            f.put32(p, 0x40 + i);
+            f.put32(p + 8, 3);
+        }
         f.put32(0x80FB2C, c.racers);  // the race positions the count routine answers
         EXPECT_EQ(run(0x496410, {kCar}).eax, c.place_eax);
         if (c.play_mode == 4) {
@@ -186,10 +201,11 @@ TEST_F(MissionSupportTest, PlaceAndLastPlace) {
         // Only AL is the answer: the rest of EAX is what the count left.
         EXPECT_EQ(run(0x496460, {kCar}).eax & 0xFF, c.last_al);
         if (c.play_mode == 4) {
-            ASSERT_EQ(f.calls.size(), 2u);
+            ASSERT_EQ(f.calls.size(), 1u + c.lan_racing) << "the rank, then the versus flag per entry";
             EXPECT_EQ(f.calls[0].address, kLanRank);
             EXPECT_EQ(call(0, 1), std::vector<std::uint32_t>{2});
-            EXPECT_EQ(f.calls[1].address, kLanRacing);
+            EXPECT_EQ(f.calls[1].address, kVersus);
+            (void)kLanRacing;
         } else {
             EXPECT_TRUE(f.calls.empty()) << "the count runs within the set";
             (void)kRacerCount;

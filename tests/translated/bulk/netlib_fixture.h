@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "support/library_log_watch.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -20,6 +21,8 @@ inline constexpr std::uint32_t kStreamDelete = 0x5235A0;   // slot 0 of the stre
 inline constexpr std::uint32_t kMessageDelete = 0x55C6F0;  // slot 0 of the message vtable
 inline constexpr std::uint32_t kHeap = 0x0C000000;
 inline constexpr std::uint32_t kObjects = 0x0B000000;
+// The logger and root the log finds made (library_log_watch.h).
+inline constexpr std::uint32_t kQuietLogger = 0x0B0F0000;
 
 struct LogCall {
     std::uint32_t site[4];
@@ -30,10 +33,13 @@ class NetlibTest : public ::testing::Test {
 protected:
     TranslatedFixture f{platform::bulk_functions, platform::bulk_pops_table()};
     std::vector<LogCall> logs;
+    LibraryLogWatch log_watch;
     std::vector<std::uint32_t> frees;
 
     void SetUp() override {
         f.block(0x85DE80, 0x40);  // hook words, retry flag, core flag
+        // First of the image's bytes: the texts the test places lie over it.
+        watch_library_log(f, log_watch, kQuietLogger);
         f.block(kHeap, 0x10000);
         f.block(kObjects, 0x1000);
         f.heap_next = kHeap + 0x10;  // guest 0 is never a block
@@ -41,14 +47,14 @@ protected:
         f.image32(0x5EA4E4, {kStreamDelete});
         f.image32(0x60822C, {kMessageDelete});
         f.stand_in(kAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
-        f.stand_in(kLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        log_watch.seen = [this](TranslatedFixture& x, const PcRaceCall& c) {
             LogCall l;
             for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);
             l.text = c.args[1];
             l.format = c.args[2];
             logs.push_back(l);
             return 0u;
-        });
+        };
         f.stand_in(kFreeRoutine, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             frees.push_back(c.args[0]);
             return 0u;

@@ -2,8 +2,6 @@
 // bounded copy and formatter, the address holder, the session identity
 // records and the open-slot count, the handle release and the query
 // client, each run through the bulk set's own table.
-#include "bridge/guest_heap.h"
-#include "bridge/translated_crt.h"
 #include "netlib_fixture.h"
 
 namespace velora::test {
@@ -18,13 +16,7 @@ protected:
         f.module.tib = 0x0EFB8000;
         f.block(0x0EFB8000, 64);
         f.put32(0x0EFB8000, 0xFFFFFFFF);
-        for (const u32 crt : {0x580265u, 0x580F62u})
-            f.stand_in(crt, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-                platform::GuestHeap heap{0x100000, 0x1000};
-                u32 r = 0;
-                platform::translated_crt_call(x.memory, heap, c, r);
-                return r;
-            });
+        log_watch.crt = true;  // the formatter's count and print, as the guest C runtime answers them
     }
     u32 text(const std::string& t) {
         const u32 at = f.bump(static_cast<u32>(t.size()) + 1);

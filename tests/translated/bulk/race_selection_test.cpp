@@ -17,7 +17,7 @@ constexpr std::uint32_t kSecondByte = 0x83DAE8, kStage = 0x83DAE9, kTrack = 0x83
                         kChoice = 0x842850, kPairIndex = 0x842851, kArcadeStage = 0x842874, kPairs = 0x5C6B7C,
                         kSlot0 = 0x83DB70, kSlot1 = 0x83EB44, kSlot3 = 0x840AEC, kSlotWords = 0x680BF4,
                         kFrameCounters = 0x841F90, kFastForward = 0x841B40;
-constexpr std::uint32_t kReset = 0x47F1E0, kLoad = 0x480BC0, kEmpty = 0x49A650, kShadows = 0x46BB20,
+constexpr std::uint32_t kLoad = 0x480BC0, kEmpty = 0x49A650, kShadows = 0x46BB20,
                         kGhostRelease = 0x470560, kDisplay = 0x46BD30;
 constexpr std::uint32_t kMagic = 0x544F4851;
 constexpr std::uint32_t kOut = 0x0C600000, kCar = 0x0C610000, kBlocks = 0x0C620000;
@@ -44,7 +44,9 @@ protected:
         // The pair table, with the entry before it that index -1 reads.
         f.image(kPairs - 2, {0xE1, 0xE2, 0x01, 0x00, 0x00, 0x02, 0x01, 0x01, 0x00, 0x01, 0x01, 0x02});
         f.image32(0x62806C, {std::bit_cast<std::uint32_t>(1.0f)});
-        f.stand_in(kReset, 0);
+        // The records work and the race setting byte the records reset reads.
+        f.block(0x80FB40, 0x914);
+        f.block(0x780200, 0x100);
         for (const std::uint32_t a : {kEmpty, kShadows, kGhostRelease}) f.stand_in(a, 0);
         f.stand_in(kDisplay, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x4D4D; });
         // The loader clears the record, then a file that `files` names (by
@@ -72,10 +74,14 @@ protected:
     std::pair<std::uint8_t, std::uint8_t> choose(std::uint32_t ecx = 0) {
         loads.clear();
         f.calls.clear();
+        f.put32(0x810128, 0x77);
+        f.put8(0x78024C, 5);
         const auto r = f.run(0x49F510, ecx, {8, kOut + 1, kOut + 2});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.calls.front().address, kReset);
-        EXPECT_EQ(f.calls.front().args[0], 0u);
+        // The records work reset first, with the flag 0: its state 2 and the
+        // race's setting byte as its mode.
+        EXPECT_EQ(f.u32(0x810128), 2u);
+        EXPECT_EQ(f.u8(0x810444), 5u);
         EXPECT_EQ(f.u32(kFrameCounters), 0u);
         EXPECT_EQ(f.u32(kFastForward), 0u);
         EXPECT_EQ(f.u8(kOut), 0xAAu);

@@ -19,7 +19,7 @@ constexpr float kAngleScale = 9.58738e-05f, kToAngle = 10430.378f, kNear = 0.25f
 
 // Callees.
 constexpr std::uint32_t kPush = 0x409EF0, kPop = 0x40A010, kKind = 0x49EED0, kCountdown = 0x49B2D0, kPlay = 0x480220,
-                        kPlayAlt = 0x480990, kClose = 0x4401D0, kSub = 0x40EFA0, kProject = 0x40F1F0, kAdd = 0x40EF10,
+                        kClose = 0x4401D0, kSub = 0x40EFA0, kProject = 0x40F1F0, kAdd = 0x40EF10,
                         kToFloat = 0x4493A0, kRotY = 0x40A410, kRotX = 0x40A3E0, kRotZ = 0x40A440, kStoreRot = 0x40A100,
                         kLoadRot = 0x487740, kSetPos = 0x40A270, kTransform = 0x40A7D0, kStoreMatrix = 0x40A0D0,
                         kPhysics = 0x502C90, kRoad = 0x4A4010, kForce = 0x4A61F0, kIntegrate = 0x5170D0,
@@ -61,7 +61,10 @@ protected:
             if (countdowns.size() > 1) countdowns.erase(countdowns.begin());
             return 0xABCD0000u | (v & 0xFFFF);  // the count-down is ax
         });
-        for (const std::uint32_t a : {kPlay, kPlayAlt})
+        // The records work, whose slots' free-run words 0x480990 reads before
+        // it leaves to the playback of their records.
+        f.block(0x80FB40, 0x914);
+        for (const std::uint32_t a : {kPlay})
             f.stand_in(a, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
                 const std::uint32_t car = c.args[0];
                 for (std::uint32_t i = 0; i < 3; ++i) fx.memory.putf(car + 20 + 4 * i, recorded[i]);
@@ -139,7 +142,7 @@ protected:
         for (const PcRaceCall& c : f.calls) out.push_back(c.address);
         return out;
     }
-    bool played() const { return !f.calls_to(kPlay).empty() || !f.calls_to(kPlayAlt).empty(); }
+    bool played() const { return !f.calls_to(kPlay).empty(); }
 
     std::uint32_t kind = 0, playback = 1;
     std::vector<std::uint32_t> countdowns = {59};
@@ -226,7 +229,7 @@ TEST_F(RecordedCarsTest, WhenTheRecordPlays) {
         EXPECT_EQ(played(), c.plays);
         EXPECT_EQ(f.u32(kCounters + 4 * 1), c.plays ? 41u : 40u);
         if (c.plays) {
-            const PcRaceCall p = f.calls_to(c.selector == 0 ? kPlay : kPlayAlt).at(0);
+            const PcRaceCall p = f.calls_to(kPlay).at(0);  // 0x480990 of a playing slot jumps there
             EXPECT_EQ(p.args[1], 1u);
             EXPECT_EQ(p.args[2], 40u);  // the counter's value before it advanced
         }
@@ -325,7 +328,7 @@ TEST_F(RecordedCarsTest, PlayerCarTicksThroughThePhysicalStep) {
     } cases[] = {
         {0x4A7B30, 8, 3, kPlay, 0},
         {0x4A7B30, 11, 3, kPlay, 0},  // no test of the car number
-        {0x4A7C50, 8, 3, kPlayAlt, 0},
+        {0x4A7C50, 8, 3, kPlay, 0},  // through 0x480990, whose slot plays its record
         {0x4A7DF0, 8, 3, kPlay, 3},
     };
     for (const auto& c : cases) {

@@ -410,7 +410,7 @@ TEST_F(LanHostScreensTest, TheTableThroughTheFixture) {
     for (const TwinCase& c : cases()) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kScreensRecords + i, 0);
         std::vector<std::string> faults;
-        Fixture::Result result;
+        TranslatedFixture::Result result;
         auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
             result = f.run(routine, self, args);
             out = result.eax;

@@ -498,9 +498,15 @@ TEST_F(LanServicesPackTest, IndexedLookupCases) {
 TEST_F(LanServicesPackTest, FallbackLookupByName) {
     f.put32(0x836350, 0);
     f.put32(0x836354, 0);
-    const std::uint32_t names = f.bump(16), entries = f.bump(96);
-    f.put32(0x84D91C, 2);
-    f.put32(0x84D95C, 3);
+    // The two tables as the category arrays keep them: one block each, the
+    // cursor on it.
+    const std::uint32_t names = f.bump(132), entries = f.bump(1028);
+    for (const auto& [header, count, block] : {std::tuple{0x84D91Cu, 2u, names}, std::tuple{0x84D95Cu, 3u, entries}}) {
+        f.put32(header, count);
+        f.put32(header + 4, block);
+        f.put32(header + 8, block);
+        f.put32(header + 12, 0);
+    }
     f.put32(names, text("one"));
     f.put32(names + 4, text("two"));
     for (std::uint32_t i = 0; i < 3; ++i) {
@@ -508,8 +514,6 @@ TEST_F(LanServicesPackTest, FallbackLookupByName) {
         f.put32(entries + 32 * i + 8, i == 2 ? 1 : 5);
         f.put32(entries + 32 * i + 12, 10 + i);
     }
-    f.stand_in(0x4F14C0, 4, [&](TranslatedFixture&, const PcRaceCall& c) { return names + 4 * c.args[0]; });
-    f.stand_in(0x4F1730, 4, [&](TranslatedFixture&, const PcRaceCall& c) { return entries + 32 * c.args[0]; });
     EXPECT_EQ(f.run(0x4F1A90, 0, {text("two"), 0x836350}).eax, 0x7002u);
     EXPECT_EQ(f.run(0x4F1BA0, 0, {text("two"), 0x836350}).eax, 12u);
     EXPECT_EQ(f.run(0x4F1BA0, 0, {text("one"), 0x836350}).eax, 0u) << "no entry of category 0";

@@ -33,9 +33,9 @@ const Initialiser kInitialisers[] = {
     {0x594FB0, 0x988F1C, 36, 0x595590},
     {0x595000, 0x98A628, 40, 0x5955B0},
     {0x595020, 0x98A650, 176, 0x5955C0},
-    {0x595040, 0x98A708, 64, 0x5955D0, 0x435F70, P::stack},
-    {0x595060, 0x98AAA0, 64, 0x5955E0, 0x437320, P::stack},
-    {0x595080, 0x98AAE0, 32, 0x5955F0, 0x437E60, P::esi},
+    {0x595040, 0x98A708, 920, 0x5955D0},
+    {0x595060, 0x98AAA0, 60, 0x5955E0},
+    {0x595080, 0x98AAE0, 28, 0x5955F0},
     {0x5950A0, 0x98AB00, 112, 0x595600, 0x4380A0, P::esi},
     {0x5950C0, 0x98AB70, 84, 0x595610, 0x438D80, P::esi},
     {0x595140, 0x7D6958, 21600, 0},
@@ -43,7 +43,7 @@ const Initialiser kInitialisers[] = {
     {0x5951B0, 0x7DBDB8, 3600, 0},
     {0x595230, 0x830BEC, 24, 0x595650},
     {0x595290, 0x83612C, 40, 0x595670},
-    {0x595490, 0x85B358, 11000, 0, 0x522240, P::ecx, 250},
+    {0x595490, 0x85B358, 11000, 0},
     {0x5954B0, 0x85DED8, 4, 0x595870},
 };
 
@@ -102,6 +102,8 @@ protected:
 TEST_F(LanStaticObjectsTest, InitialisersTable) {
     // What the module's own builder leaves, on its first tick.
     velora::platform::lan::State& s = lan_test::started();
+    // The event table entries take their first ramp value from the image.
+    f.image32(0x62806C, {s.memory.u32(0x62806C)});
     vlrx86::kit::check_preserved = true;
     for (const Initialiser& i : kInitialisers) {
         exits.clear();

@@ -174,75 +174,13 @@ TEST_F(LanTransportFixture, SocketsThroughTheWinsockImports) {
     EXPECT_EQ(option_value, 1u);
 }
 
-// The lobby handlers of the other side and the host messages' rebuild are
-// called with their record view and the rest in the registers they take.
-TEST_F(LanTransportFixture, RegistersOfTheLobbyHandlers) {
-    session(false);
-    struct Seen {
-        std::uint32_t address, eax, ecx, ebx, esi, arg0, count;
-    };
-    std::vector<Seen> seen;
-    auto record = [&](std::uint32_t answer) {
-        return [&seen, answer](Fixture&, const PcRaceCall& c) {
-            seen.push_back({c.address, c.eax, c.ecx, c.ebx, c.esi, c.count > 0 ? c.args[0] : 0, c.count});
-            return answer;
-        };
-    };
-    for (std::uint32_t a : {0x5157B0u, 0x515B60u, 0x5152B0u, 0x515300u, 0x515350u, 0x516460u, 0x516850u, 0x516A10u,
-                            0x516500u, 0x516B10u, 0x453DF0u, 0x48FFD0u})
-        f.stand_in(a, 0, record(a == 0x453DF0 ? kPeer + 0x800 : a == 0x48FFD0 ? 0x11223344 : 0));
-    f.stand_in(0x4F4CD0, 4, record(0));
+// The host messages' rebuild: messages 0 to 3, 4 once a race started,
+// each by its own writer into its own buffer (its type byte first). The
+// lobby records' handlers that the dispatchers reach have their own tests.
+TEST_F(LanTransportFixture, HostMessagesRebuild) {
     f.block(0x659930, 0x20);
     f.put32(0x659944, 1);  // the network mode: racing
-    // Guest side.
-    EXPECT_EQ(f.run(0x515C30, 0, {3, view({3, 6, 0, 0, 0})}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.run(0x515C30, 0, {11, view({11})}).removed, 0u);
-    f.run(0x515C30, 0, {13, view({13})});
-    f.run(0x515C30, 0, {14, view({14})});
-    f.run(0x515C30, 0, {15, view({15})});
-    EXPECT_EQ(f.run(0x515C30, 0, {17, view({17, 2})}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(0x830BF0), 7u);
-    EXPECT_EQ(f.u32(0x830BF4), 6u);
-    EXPECT_EQ(f.u32(0x830BF8), 0xFFFFFFFFu);
-    ASSERT_EQ(seen.size(), 6u);
-    EXPECT_EQ(seen[0].address, 0x5157B0u);
-    EXPECT_EQ(seen[0].ebx, 3u);
-    EXPECT_EQ(seen[0].esi, kView);
-    EXPECT_EQ(seen[0].arg0, 0x5155A0u);  // the handler of host message 3
-    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(seen[i].esi, kView) << i;
-    EXPECT_EQ(seen[4].address, 0x515350u);
-    EXPECT_EQ(seen[4].eax, kView);
-    EXPECT_EQ(seen[5].address, 0x4F4CD0u);
-    EXPECT_EQ(seen[5].ecx, kPeer);
-    EXPECT_EQ(seen[5].arg0, 5u);
-    // Host side, from a guest of the session and from a stranger.
     session(true);
-    seen.clear();
-    f.run(0x516C10, 0, {10, view({10, 1, 2, 3, 4}), kPeer, kAddress});
-    f.run(0x516C10, 0, {18, view({18}), kPeer, kAddress});
-    f.run(0x516C10, 0, {12, view({12}), kPeer, kAddress});
-    f.run(0x516C10, 0, {8, view({8}), kPeer, kAddress});
-    f.run(0x516C10, 0, {16, view({16}), kPeer, kAddress});
-    EXPECT_EQ(f.run(0x516CF0, 0, {18, view({18}), kAddress}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.run(0x516AC0, 0, {10, view({10, 0x44, 0x33, 0x22, 0x11}), kAddress}).eax & 0xFF, 1u);
-    const std::vector<std::uint32_t> order = {0x48FFD0, 0x516850, 0x516B10, 0x516A10, 0x516460,
-                                              0x516500, 0x516B10, 0x453DF0, 0x516850};
-    ASSERT_EQ(seen.size(), order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(seen[i].address, order[i]) << i;
-    EXPECT_EQ(seen[0].ecx, kView);
-    EXPECT_EQ((std::vector<std::uint32_t>{seen[1].eax, seen[1].ecx, seen[1].esi, seen[1].arg0}),
-              (std::vector<std::uint32_t>{0x11223344, kView, kPeer, kAddress}));
-    EXPECT_EQ((std::vector<std::uint32_t>{seen[2].eax, seen[2].esi, seen[2].arg0}),
-              (std::vector<std::uint32_t>{kView, kAddress, kView}));
-    EXPECT_EQ((std::vector<std::uint32_t>{seen[3].eax, seen[3].esi}), (std::vector<std::uint32_t>{kView, kPeer}));
-    EXPECT_EQ((std::vector<std::uint32_t>{seen[4].esi, seen[4].arg0}), (std::vector<std::uint32_t>{kView, kPeer}));
-    EXPECT_EQ((std::vector<std::uint32_t>{seen[5].esi, seen[5].arg0}), (std::vector<std::uint32_t>{kView, kPeer}));
-    EXPECT_EQ(seen[7].ecx, kSession);
-    EXPECT_EQ(f.u32(kPeer + 0x800 + 4), 0x11223344u);  // the join value in the new record
-    EXPECT_EQ((std::vector<std::uint32_t>{seen[8].eax, seen[8].ecx, seen[8].esi, seen[8].arg0}),
-              (std::vector<std::uint32_t>{0x11223344, kView, kPeer + 0x800, kAddress}));
-    // The host messages' rebuild: messages 0 to 3, 4 once a race started,
-    // each by its own writer into its own buffer (its type byte first).
     constexpr std::uint32_t kMessages = 0x63AFB0, kMessageBytes = 0x530, kTrackingClass = 0x400600;
     f.block(kMessages, kMessageBytes * 8);
     f.image32(kTrackingClass, {0x491940});

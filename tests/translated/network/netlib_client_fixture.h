@@ -53,7 +53,7 @@ protected:
         // ceiling is the image's 1.0.
         f.image32(0x619A34, {bits(0.0f)});
         f.image32(0x62806C, {bits(1.0f), bits(4294967296.0f)});
-        f.stand_in(kNetLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        log_watch.seen = [this](TranslatedFixture& x, const PcRaceCall& c) {
             FullLog l;
             for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);
             l.text = c.args[1];
@@ -62,7 +62,7 @@ protected:
             full.push_back(l);
             logs.push_back({{l.site[0], l.site[1], l.site[2], l.site[3]}, l.text, l.format});
             return 0u;
-        });
+        };
         f.stand_in(0x525140, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.put32(c.ecx, kBaseVtable);
             return 0u;

@@ -10,8 +10,12 @@
 #include <set>
 
 #include "lan/lan_crypt.h"
+#include "lan/lan_state.h"
+#include "network/pc_network_services.h"
+#include "runtime/native_runtime_context.h"
 #include "netlib_client_fixture.h"
 #include "scripted_socket.h"
+#include "support/synthetic_image.h"
 
 namespace velora::test {
 namespace {
@@ -57,7 +61,9 @@ struct System {
     std::uint32_t next_socket = 7, next_thread = kThreadHandle;
     std::uint64_t now = 0x0000000712345678ull;
     // While scripted, the readings after the first stand these seconds past
-    // it, in turn, then 100; otherwise the counter stands at `now`.
+    // it, one value for each pause taken so far (the connection manager's
+    // timers read the counter within a round too), then 100; otherwise the
+    // counter stands at `now`.
     bool scripted = false;
     std::vector<double> elapsed;
     std::uint32_t counter_reads = 0;
@@ -105,7 +111,7 @@ bool system_imports(vlrx86::Cpu& cpu, std::uint32_t target) {
     case 63: {
         std::uint64_t at = s.now;
         if (s.scripted && s.counter_reads > 0) {
-            const double t = s.counter_reads - 1 < s.elapsed.size() ? s.elapsed[s.counter_reads - 1] : 100.0;
+            const double t = s.sleeps.size() < s.elapsed.size() ? s.elapsed[s.sleeps.size()] : 100.0;
             at = s.now + static_cast<std::uint64_t>(std::llround(t * 1000000.0));
         }
         ++s.counter_reads;
@@ -159,18 +165,26 @@ protected:
     std::map<std::uint32_t, Server> servers;       // by server address
     ScriptedSockets sockets;
     std::map<std::uint32_t, std::string> task_name;
-    std::deque<std::uint32_t> inbox;               // messages the manager has received
-    std::vector<std::uint32_t> table;              // the client pump's local table
-    std::uint32_t refuse_after = 1000;             // the table refuses a message past this many
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> dispatched;  // message, its count on delivery
     std::vector<std::uint32_t> contacted;  // the servers the address requests were made for
-    std::vector<std::uint32_t> handlers_seen;  // the handler list as the task manager found it
 
     void SetUp() override {
         ClientFixture::SetUp();
         f.block(0x85DEC0, 0x20);
         f.block(kConfigRecord, 0x40);
         f.image32(0x628244, {bits(2.5f)});
+        // The connection manager's processing chain runs as it is: the
+        // shared registry's word, its stages' intervals and limits.
+        f.block(0x85EB80, 0x80);
+        f.image32(0x6282B8, {bits(2.0f)});
+        f.image32(0x6282D4, {bits(5.0f)});
+        f.image32(0x6280F0, {bits(0.5f)});
+        f.image32(0x5B0068, {bits(0.25f)});
+        f.image32(0x6282CC, {bits(100.0f)});
+        f.image32(0x628100, {bits(10.0f)});
+        f.image32(0x5EA9C4, {kDeleter});  // the endpoint's
+        // The chain's receive (its slot 4), placed where the image puts it.
+        f.image32(0x60B3C4, {0, 0, 0, 0, test_support::kSyntheticChainReceive});
+        f.image_routine(test_support::kSyntheticChainReceive, vlrx86::tr_network::V_60b3c4_4);
         // The client's socket answers through test slots; the port search's
         // own socket sets its mode through the class's slot 7.
         f.image32(kSocketVtable, {kDeleter, kSlotOne, 0, kSlotTwo, kSlotSend, kSlotReceive, kSlotBare, 0x5655A0});
@@ -186,7 +200,6 @@ protected:
         endpoint_services();
         client_services();
         request_services();
-        pump_services();
         system_services();
         client = f.bump(196);
         f.block(kThreadBlock, 0x40);
@@ -311,6 +324,21 @@ protected:
         });
     }
 
+    // The connection manager over the client's socket, map, crypto context
+    // and endpoint, its handshake stage holding the servers in their order.
+    void expect_manager(std::uint32_t manager, std::uint32_t socket, std::uint32_t endpoint,
+                        const std::vector<std::uint32_t>& servers) {
+        EXPECT_EQ(f.u32(manager), 0x60B3C4u);
+        EXPECT_EQ(f.u32(manager + 4), socket);
+        EXPECT_EQ(f.u32(manager + 432), client + 52);
+        EXPECT_EQ(f.u32(manager + 436), f.u32(client + 48));
+        EXPECT_EQ(f.u32(manager + 440), endpoint);
+        EXPECT_EQ(f.u32(manager + 444), 0u);  // no connections yet
+        ASSERT_EQ(f.u32(manager + 24), servers.size());
+        for (std::uint32_t i = 0; i < servers.size(); ++i)
+            EXPECT_EQ(f.u32(f.u32(manager + 16) + 8 * i), servers[i]) << i;
+    }
+
     // Arrays of words as the stand-ins keep them.
     std::uint32_t array_of(const std::vector<std::uint32_t>& words) {
         const std::uint32_t data = f.bump(4 * static_cast<std::uint32_t>(words.size()) + 4);
@@ -335,31 +363,9 @@ protected:
             x.put32(c.ecx + 4, grown);
             return 0u;
         });
-        f.stand_in(0x533510, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            handlers_seen = {x.u32(c.args[0]), x.u32(c.args[0] + 4), x.u32(c.args[0] + 8)};
-            x.put32(c.ecx, 0x5ECD44);
-            x.put32(c.ecx + 64, c.args[0]);
-            const std::uint32_t data = x.bump(16);
-            x.put32(data, c.ecx);
-            x.put32(c.args[0], data);
-            x.put32(c.args[0] + 4, 4);
-            x.put32(c.args[0] + 8, 1);
-            return c.ecx;
-        });
         f.stand_in(kSlotOne, 4);   // socket open
         f.stand_in(kSlotTwo, 4);   // socket bind
         f.stand_in(kSlotBare, 0);  // socket close
-        f.stand_in(0x55DCB0, 20, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < 5; ++i) x.put32(c.ecx + 4 * i, c.args[i]);
-            // The server list as the manager keeps it.
-            const std::uint32_t list = c.args[4], n = x.u32(list + 8);
-            x.put32(c.ecx + 20, n);
-            for (std::uint32_t i = 0; i < n && i < 4; ++i) {
-                x.put32(c.ecx + 24 + 8 * i, x.u32(x.u32(list) + 8 * i));
-                x.put32(c.ecx + 28 + 8 * i, x.u16(x.u32(list) + 8 * i + 4));
-            }
-            return c.ecx;
-        });
     }
 
     // The requests run as they are, over scripted sockets whose servers
@@ -383,51 +389,6 @@ protected:
             server.form = v.form;
             server.answer(sockets, d);
         };
-    }
-
-    void pump_services() {
-        f.stand_in(0x55D1F0, 4, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
-            if (inbox.empty()) return 0;
-            const std::uint32_t old = x.u32(c.args[0]), m = inbox.front();
-            inbox.pop_front();
-            if (old != 0) x.put32(old + 4, x.u32(old + 4) - 1);
-            x.put32(c.args[0], m);
-            x.put32(m + 4, x.u32(m + 4) + 1);
-            return 1;
-        });
-        f.stand_in(0x530190, 4, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
-            if (table.size() >= refuse_after) return 0;
-            const std::uint32_t m = x.u32(c.args[0]);
-            x.put32(m + 4, x.u32(m + 4) + 1);
-            table.push_back(m);
-            return 1;
-        });
-        f.stand_in(0x531220, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t w = c.args[0];
-            x.put32(w + 4, static_cast<std::uint32_t>(table.size()));
-            x.put32(w + 8, x.bump(16));
-            x.put32(w + 12, 0);
-            return w;
-        });
-        f.stand_in(0x530600, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t taken = static_cast<std::uint32_t>(table.size()) - x.u32(c.ecx + 4);
-            x.put32(c.ecx + 4, x.u32(c.ecx + 4) - 1);
-            const std::uint32_t cell = x.bump(4);
-            x.put32(cell, table[taken]);
-            return cell;
-        });
-        f.stand_in(0x5307E0, 0, [this](TranslatedFixture& x, const PcRaceCall&) {
-            for (std::uint32_t m : table) x.put32(m + 4, x.u32(m + 4) - 1);
-            table.clear();
-            return 0u;
-        });
-        f.stand_in(0x533F60, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            dispatched.push_back({c.args[0], x.u32(c.args[0] + 4)});
-            x.put32(c.args[0] + 4, x.u32(c.args[0] + 4) - 1);
-            return 0u;
-        });
-        for (std::uint32_t a : {0x532EE0u, 0x55DD90u, 0x55CB40u, 0x55D9E0u, 0x55E100u})
-            f.stand_in(a, 0);
     }
 
     // The configuration the game's LAN start-up leaves: two names or the
@@ -508,18 +469,21 @@ TEST_F(ClientTest, Constructor) {
     ASSERT_NE(heads, 0u);
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(heads + 4 * i), 0u) << i;
     EXPECT_TRUE(full.empty());
-    // The handler list was empty when the task manager registered in it.
-    EXPECT_EQ(handlers_seen, (std::vector<std::uint32_t>{0, 0, 0}));
-    EXPECT_EQ(f.u32(f.u32(client + 80)), client + 92);  // the task manager in its handler list
+    // The task manager, enabled, alone in the handler list it keeps.
+    EXPECT_EQ(f.u32(client + 88), 1u);
+    EXPECT_EQ(f.u32(f.u32(client + 80)), client + 92);
+    EXPECT_EQ(f.u32(client + 92), 0x5ECD44u);
+    EXPECT_EQ(f.u8(client + 92 + 60), 1u);
+    EXPECT_EQ(f.u32(client + 92 + 64), client + 80);
     // The descriptor first: its four names, each its own string block, the
-    // list grown three times (capacities 1, 2, 4); then the client's one
-    // block of 16 bytes, then the task manager.
+    // list grown three times (capacities 1, 2, 4); then the client's map
+    // block of 16 bytes, the task manager's, and the handler list's room.
     EXPECT_EQ(f.u32(client + 16), 4u);
-    EXPECT_EQ(order({0x45AAE0, 0x533510}), (std::vector<std::uint32_t>{0x45AAE0, 0x45AAE0, 0x45AAE0, 0x533510}));
     const auto made = f.calls_to(kNetAlloc);
-    ASSERT_EQ(made.size(), 5u);
+    ASSERT_EQ(made.size(), 7u);
     EXPECT_EQ(made[4].args[0], 16u);
-    EXPECT_EQ(order({kNetAlloc, 0x533510}).back(), 0x533510u);
+    EXPECT_EQ(made[5].args[0], 16u);
+    EXPECT_EQ(made[6].args[0], 4u);
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 
@@ -610,10 +574,11 @@ TEST_F(ClientTest, StartUp) {
             continue;
         }
         // The endpoint: each configured address with the bound port, an
-        // invalid public address, tag 1; held by the client and the manager.
+        // invalid public address, tag 1; held by the client, the manager
+        // and the shared registry.
         const std::uint32_t endpoint = f.u32(client + 44);
         ASSERT_NE(endpoint, 0u);
-        EXPECT_EQ(f.u32(endpoint + 4), 2u);
+        EXPECT_EQ(f.u32(endpoint + 4), 3u);
         ASSERT_EQ(f.u32(endpoint + 16), c.addresses.size());
         for (std::uint32_t i = 0; i < c.addresses.size(); ++i) {
             EXPECT_EQ(f.u32(f.u32(endpoint + 8) + 8 * i), c.addresses[i]);
@@ -623,11 +588,7 @@ TEST_F(ClientTest, StartUp) {
         EXPECT_EQ(f.u32(endpoint + 0x24), 1u);
         const std::uint32_t manager = f.u32(client + 76);
         ASSERT_NE(manager, 0u);
-        EXPECT_EQ(f.u32(manager), socket);
-        EXPECT_EQ(f.u32(manager + 4), endpoint);
-        EXPECT_EQ(f.u32(manager + 8), client + 52);
-        EXPECT_EQ(f.u32(manager + 12), f.u32(client + 48));
-        EXPECT_EQ(f.u32(manager + 20), 0u);  // an empty server list
+        expect_manager(manager, socket, endpoint, {});
         EXPECT_EQ(f.u32(client + 172), 0u);
     }
 }
@@ -659,55 +620,89 @@ TEST_F(ClientTest, Pumps) {
     configure(false, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
     const std::uint32_t manager = f.u32(client + 76);
-    // No messages: nothing dispatched, the walk's block freed, T destroyed.
+    // Nothing waits: no connection reported, nothing offered, the walk's
+    // stack block freed (one free), the socket read once.
     f.calls.clear();
     frees.clear();
     EXPECT_EQ(f.run(0x531720, client, {}).removed, 0u);
-    EXPECT_TRUE(dispatched.empty());
-    EXPECT_EQ(f.calls_to(0x5307E0).size(), 1u);
-    EXPECT_EQ(frees.size(), 1u);
+    EXPECT_TRUE(f.calls_to(kSlotOne).empty());
+    // The iterator's two empty stacks, then the walk's block.
+    ASSERT_EQ(frees.size(), 3u);
+    EXPECT_EQ(frees[0], 0u);
+    EXPECT_EQ(frees[1], 0u);
+    EXPECT_NE(frees[2], 0u);
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);
-    // Three messages: each dispatched once, its count raised by one for it;
-    // every count back where it was after the pump.
-    const std::uint32_t m[3] = {message(1), message(1), message(1)};
-    inbox = {m[0], m[1], m[2]};
+    // A ready connection in the manager's map: reported twice by the intake
+    // (the second report ends the collecting), handed on once; its three
+    // messages are each offered to the client's task manager, which takes
+    // none, so each is dropped; every count is back where it was.
+    const auto object = [this](std::uint32_t bytes) {
+        const std::uint32_t o = f.bump(bytes);
+        f.put32(o, f.u32(counted(1)));
+        f.put32(o + 4, 1);
+        return o;
+    };
+    const std::uint32_t ready = object(40), key = object(40), connection = object(312);
+    const std::uint32_t vtable = f.bump(40);
+    f.put32(vtable, kDeleter);
+    f.put32(vtable + 12, kSlotTwo);  // the take of the next message
+    f.put32(vtable + 16, kSlotBare);  // the state query: 0
+    f.put32(connection, vtable);
+    f.put8(ready + 32, 1);
+    f.put32(connection + 8, ready);
+    f.put32(connection + 108, 1);
+    f.put32(key + 32, 6);
+    const std::uint32_t node = f.bump(12);
+    f.put32(node, connection);
+    f.put32(node + 4, key);
+    f.put32(f.u32(manager + 460) + 4 * 2, node);  // bucket 6 & 3
+    f.put32(manager + 444, 1);
+    std::deque<std::uint32_t> pending = {message(1), message(1), message(1)};
+    const std::vector<std::uint32_t> all(pending.begin(), pending.end());
+    f.stand_in(kSlotTwo, 4, [&](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
+        EXPECT_EQ(c.ecx, connection);
+        if (pending.empty()) return 0;
+        const std::uint32_t old = x.u32(c.args[0]);
+        if (old != 0) x.put32(old + 4, x.u32(old + 4) - 1);
+        x.put32(c.args[0], pending.front());
+        x.put32(pending.front() + 4, x.u32(pending.front() + 4) + 1);
+        pending.pop_front();
+        return 1;
+    });
+    std::vector<std::uint32_t> offered;
+    f.image32(0x5ECD44, {kDeleter, kSlotOne});
+    f.stand_in(kSlotOne, 4, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, client + 92);
+        EXPECT_EQ(x.u32(c.args[0]), connection);
+        offered.push_back(x.u32(c.args[0] + 4));
+        return 0u;
+    });
+    f.calls.clear();
     f.run(0x531720, client, {});
-    ASSERT_EQ(dispatched.size(), 3u);
-    const std::uint32_t expected[3] = {3, 3, 4};  // ours, the table's, the delivery's, and M's for the last
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(dispatched[i].first, m[i]);
-        EXPECT_EQ(dispatched[i].second, expected[i]) << i;
-        EXPECT_EQ(f.u32(m[i] + 4), 1u) << i;
-    }
-    for (const PcRaceCall& c : f.calls_to(0x533F60)) EXPECT_EQ(c.ecx, client + 80);
-    // The table refuses the second: collecting ends; it is released with M.
-    dispatched.clear();
-    deleted.clear();
-    refuse_after = 1;
-    const std::uint32_t kept = message(1), refused = message(0);
-    inbox = {kept, refused, message(1)};
-    f.run(0x531720, client, {});
-    ASSERT_EQ(dispatched.size(), 1u);
-    EXPECT_EQ(dispatched[0].first, kept);
-    EXPECT_EQ(deleted, std::vector<std::uint32_t>{refused});
-    EXPECT_EQ(inbox.size(), 1u);
-    // The service pump: the task manager, then the connection manager.
+    EXPECT_EQ(offered, all);
+    for (const std::uint32_t m : all) EXPECT_EQ(f.u32(m + 4), 1u);
+    EXPECT_EQ(f.calls_to(kSlotTwo).size(), 4u);  // three messages, then none
+    EXPECT_EQ(f.u32(connection + 4), 1u);         // the map's alone
+    EXPECT_EQ(f.u32(ready + 4), 1u);
+    // The service pump: the task manager's empty entry list, then the
+    // connection manager's update, which asks the ready connection its state.
     f.calls.clear();
     f.run(0x52FAE0, client, {});
-    EXPECT_EQ(order({0x532EE0, 0x55DD90}), (std::vector<std::uint32_t>{0x532EE0, 0x55DD90}));
-    EXPECT_EQ(f.calls_to(0x532EE0)[0].ecx, client + 92);
-    EXPECT_EQ(f.calls_to(0x55DD90)[0].ecx, manager);
+    EXPECT_EQ(f.calls_to(kSlotBare).size(), 1u);
+    EXPECT_EQ(f.u32(manager + 444), 1u);
     EXPECT_TRUE(logs.empty() || log_lines().back() != 333u);
     // Without a manager (its block refused): the client pump collects
     // nothing, the service pump runs the task manager alone.
     f.put32(client + 76, 0);
-    inbox = {message(1)};
     f.calls.clear();
+    offered.clear();
     f.run(0x531720, client, {});
     f.run(0x52FAE0, client, {});
-    EXPECT_TRUE(f.calls_to(0x55D1F0).empty());
-    EXPECT_TRUE(f.calls_to(0x55DD90).empty());
-    EXPECT_EQ(f.calls_to(0x532EE0).size(), 1u);
+    EXPECT_TRUE(offered.empty());
+    EXPECT_TRUE(f.calls_to(kSlotBare).empty());
+    f.put32(client + 76, manager);
+    f.put32(manager + 444, 0);
+    f.put32(f.u32(manager + 460) + 4 * 2, 0);
     // A pump on a client that is not running: asserted, then it goes on.
     f.put32(client + 160, 1);
     full.clear();
@@ -751,18 +746,20 @@ protected:
         sys.now = 0x0000000912345678ull;
         EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
         EXPECT_EQ(sys.sleeps, std::vector<std::uint32_t>(c.rounds, 20u));
-        EXPECT_EQ(f.calls_to(0x532EE0).size(), c.rounds);  // both pumps ran in each round
-        EXPECT_EQ(f.calls_to(0x55D1F0).size(), c.rounds);
         if (c.manager) {
-            EXPECT_EQ(order({0x55CB40, 0x55D9E0, 0x55E100}),
-                      (std::vector<std::uint32_t>{0x55CB40, 0x55D9E0, 0x55E100}));
+            // The connections told (line 141), then dropped (122) by the
+            // shutdown and again by the manager's destructor.
+            std::vector<std::uint32_t> told;
+            for (const FullLog& l : full)
+                if (l.site[0] == 0x6083B8 && (l.site[2] == 141 || l.site[2] == 122)) told.push_back(l.site[2]);
+            EXPECT_EQ(told, (std::vector<std::uint32_t>{141, 122, 122}));
             // The grace timer started once, then read before each round and
-            // once more when the period was over.
-            EXPECT_EQ(sys.counter_reads, c.rounds + 2);
-            EXPECT_EQ(f.calls_to(0x55E100)[0].ecx, manager);
+            // once more when the period was over (the chain's own timers
+            // read it as well).
+            EXPECT_GE(sys.counter_reads, c.rounds + 2);
             EXPECT_NE(std::find(frees.begin(), frees.end(), manager), frees.end());
         } else {
-            EXPECT_TRUE(f.calls_to(0x55CB40).empty());
+            for (const FullLog& l : full) EXPECT_NE(l.site[0], 0x6083B8u);
             EXPECT_EQ(sys.counter_reads, 0u);  // no grace timer
             EXPECT_TRUE(sys.sleeps.empty());
         }
@@ -841,11 +838,8 @@ TEST_F(ClientTest, ServiceUpdate) {
         if (c.status == 2) {
             const std::uint32_t manager = f.u32(client + 76), endpoint = f.u32(client + 44);
             ASSERT_NE(manager, 0u);
-            ASSERT_EQ(f.u32(manager + 20), c.first_servers.size());
-            for (std::uint32_t i = 0; i < c.first_servers.size() && i < 4; ++i)
-                EXPECT_EQ(f.u32(manager + 24 + 8 * i), c.first_servers[i]) << i;
-            EXPECT_EQ(f.u32(manager + 4), endpoint);
-            EXPECT_EQ(f.u32(endpoint + 4), 2u);
+            expect_manager(manager, f.u32(client + 8), endpoint, c.first_servers);
+            EXPECT_EQ(f.u32(endpoint + 4), 3u);
             EXPECT_EQ(f.u32(endpoint + 20), 0x0A0B0C0Du);  // the address the server saw
             EXPECT_EQ(f.u32(endpoint + 0x24), 1u);         // the probe's result
             EXPECT_EQ(f.u32(f.u32(endpoint + 8)), 0x0100007Fu);
@@ -938,6 +932,46 @@ TEST_F(ClientTest, ServerContact) {
     EXPECT_EQ(first_stage, 6u);
 }
 
+// A running client pumped for 300 ticks with no peer: three datagrams
+// waiting on its socket are drained and dropped (counted), no connection is
+// made, nothing reaches the task manager; the shutdown brings it back to 0
+// and closes the socket.
+TEST_F(ClientTest, ThreeHundredIdleTicksOnline) {
+    construct();
+    configure(false, {"one.example"}, {0x0100007F});
+    ASSERT_EQ(start(), 1u);
+    ASSERT_EQ(status(), 2u);
+    const std::uint32_t manager = f.u32(client + 76), socket = f.u32(client + 8);
+    f.image32(0x5ECD44, {kDeleter, kSlotOne});
+    platform::NativeRuntimeContext context;
+    platform::lan::state(context);
+    const std::uint32_t dropped = platform::native_network_stats().dropped_session;
+    f.calls.clear();
+    sys.sleeps.clear();
+    for (int tick = 0; tick < 300; ++tick) {
+        if (tick == 100)
+            for (std::uint8_t i = 0; i < 3; ++i) sockets.queue(socket, 0x0900000A, 3074, {30, i, 0, 0});
+        f.run(0x531720, client, {});
+        f.run(0x52FAE0, client, {});
+    }
+    EXPECT_EQ(platform::native_network_stats().dropped_session - dropped, 3u);
+    EXPECT_EQ(f.u32(manager + 444), 0u);  // an empty connection map
+    for (const PcRaceCall& c : f.calls_to(kSlotOne)) EXPECT_NE(c.ecx, client + 92) << "offered to the task manager";
+    EXPECT_EQ(platform::native_network_stats().faults, 0u);
+    for (const FullLog& l : full) EXPECT_NE(l.site[3], 0x627E10u) << "an assertion at line " << l.site[2];
+    deleted.clear();
+    sys.elapsed = {0.4, 1.3};  // one round of the grace period
+    sys.scripted = true;
+    sys.counter_reads = 0;
+    f.run(0x5318A0, client, {});
+    sys.scripted = false;
+    EXPECT_EQ(sys.sleeps.size(), 1u);
+    EXPECT_EQ(status(), 0u);
+    EXPECT_EQ(f.u32(client + 76), 0u);
+    EXPECT_EQ(f.u32(client + 8), 0u);
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), socket), deleted.end());
+}
+
 TEST_F(ClientTest, LifeCycle) {
     constexpr std::uint32_t A1 = 0x0A000001;
     lookups["one.example"] = {{1, 0}, {A1}};
@@ -947,19 +981,18 @@ TEST_F(ClientTest, LifeCycle) {
     update(8);
     ASSERT_EQ(status(), 2u);
     const std::uint32_t crypto = f.u32(client + 48);
+    // Ten ticks of both pumps with nobody talking: no connection made.
     for (int tick = 0; tick < 10; ++tick) {
-        if (tick % 3 == 0) inbox.push_back(message(1));
         f.run(0x531720, client, {});
         f.run(0x52FAE0, client, {});
     }
-    EXPECT_EQ(dispatched.size(), 4u);
-    EXPECT_EQ(f.calls_to(0x55DD90).size(), 10u);
+    EXPECT_EQ(f.u32(f.u32(client + 76) + 444), 0u);
     sys.elapsed = {0.4, 1.3};  // one round of the image's grace period of 1.0
     sys.scripted = true;
     sys.counter_reads = 0;
     f.run(0x5318A0, client, {});
     sys.scripted = false;
-    EXPECT_EQ(sys.counter_reads, 3u);
+    EXPECT_GE(sys.counter_reads, 3u);
     EXPECT_EQ(status(), 0u);
     EXPECT_EQ(f.u32(client + 76), 0u);
     // A second start-up copies a new configuration in and reuses the context.

@@ -42,6 +42,7 @@ TEST_F(NetworkTest, CryptoStartUpSteps) {
     for (const Step& s : steps) {
         logs.clear();
         f.calls.clear();
+        log_watch.calls.clear();
         std::uint32_t buffer = 0;
         f.stand_in(kRegister, 0, [&s](TranslatedFixture&, const PcRaceCall& c) {
             EXPECT_EQ(c.args[0], 0x60D708u);
@@ -108,7 +109,7 @@ TEST_F(NetworkTest, CryptoStartUpSteps) {
             EXPECT_EQ(logs[0].format, s.format);
         }
         if (s.line != 0 && s.line != 64) {
-            const auto text = f.calls_to(kNetLog);
+            const auto text = log_watch.calls;
             ASSERT_EQ(text.size(), 1u);
             EXPECT_EQ(text[0].args[3], 0x0B000200u + (s.started ? s.started : s.fed ? s.fed : s.ready))
                 << s.what << ": the error's text as the one argument";

@@ -26,7 +26,7 @@ protected:
         f.image(0x60AD58, std::vector<std::uint8_t>(kPlainText, kPlainText + sizeof kPlainText));
         f.image(0x60AD68, std::vector<std::uint8_t>(kFlaggedText, kFlaggedText + sizeof kFlaggedText));
         f.block(0x85EBA0, 0x10);
-        f.stand_in(kNetLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        log_watch.seen = [this](TranslatedFixture& x, const PcRaceCall& c) {
             NetLog l;
             for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);
             l.text = c.args[1];
@@ -36,7 +36,7 @@ protected:
             const bool described = l.format == 0x60B480 || l.format == 0x60B46C || l.format == 0x60B440;
             descriptions.push_back(described ? guest_text(c.args[3]) : "");
             return 0u;
-        });
+        };
     }
     std::uint32_t object(std::uint32_t refs, std::uint32_t size = 0x28) {
         const std::uint32_t vtable = f.bump(0x24);

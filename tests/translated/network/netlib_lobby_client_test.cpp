@@ -176,12 +176,12 @@ TEST_F(NetlibLobbyClientTest, AppendsAndReadsBitsLeastSignificantFirst) {
 TEST_F(NetlibLobbyClientTest, TypeTagChecks) {
     // The names stand in the routine's frame: read while the log runs.
     std::vector<std::string> names;
-    f.stand_in(kNetLog, 0, [&](TranslatedFixture& x, const PcRaceCall& c) {
+    log_watch.seen = [&](TranslatedFixture& x, const PcRaceCall& c) {
         FullLog l{{x.u32(c.args[0]), x.u32(c.args[0] + 4), x.u32(c.args[0] + 8), x.u32(c.args[0] + 12)}, c.args[1], c.args[2], {}};
         full.push_back(l);
         names = {guest_text(c.args[3]), guest_text(c.args[4])};
         return 0u;
-    });
+    };
     // Untyped: no tag is written and the check reads nothing.
     const u32 plain = stream(0, 0);
     f.run(0x523CD0, plain, {8});

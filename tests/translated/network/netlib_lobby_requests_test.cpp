@@ -615,5 +615,45 @@ TEST_F(ServicesTest, Service10And8Replies) {
     }
 }
 
+// The attachment object's fetch (phase 1) finishing: a reply whose list is
+// empty, and one whose status is not 0, fail the phase (code 48) with
+// nothing copied into the download buffer; the phase's handle is released
+// either way.
+TEST_F(ServicesTest, AttachmentFetchWithoutABlobFails) {
+    std::vector<std::uint8_t> table(0x100, 2);
+    table[1] = 1;  // kind 2: a counted list
+    f.image(0x52C1A4, table);
+    f.block(0x98A600, 0x600);
+    f.block(0x672E00, 0x40);
+    for (u32 i = 0; i < 0x40; ++i) f.put8(0x672E00 + i, 0x5A);
+    const u32 service = f.bump(160);
+    f.put32(0x98A6FC, service);
+    f.put32(service + 156, f.bump(8));
+    constexpr u32 kObject = 0x98AAA0;
+    for (const u32 status : {0u, 7u}) {
+        start_reply();
+        f.put32(reply + 4, 2);  // a second holder keeps the stream
+        field(8, status, 32);
+        field(3, 2, 8);
+        field(8, 0, 32);
+        begin_read();
+        f.put32(handle, 2);
+        const u32 list = f.bump(16);
+        f.put32(list, f.u32(target));  // a class whose slot 1 would record a hand-on
+        f.put32(kObject + 4, 1);
+        f.put32(kObject + 8, 0);
+        f.put32(kObject + 36, handle);
+        f.put32(kObject + 48, list);
+        f.put32(kObject + 52, 1);
+        f.registers.ebx = kObject;
+        f.run(0x4376C0, 0, {});
+        EXPECT_EQ(f.u32(kObject + 4), 2u) << status;
+        EXPECT_EQ(f.u32(kObject + 8), 48u) << status;
+        EXPECT_EQ(f.u32(kObject + 36), 0u) << status;
+        EXPECT_EQ(f.u32(handle), 0u) << status;
+        EXPECT_EQ(f.u8(0x672E08), 0x5A) << status;
+    }
+}
+
 }  // namespace netlib_lobby_requests_tests
 }  // namespace velora::test

@@ -1,4 +1,6 @@
 // The logger and its channels.
+#include <algorithm>
+
 #include "network_fixture.h"
 
 namespace velora::test {
@@ -166,6 +168,137 @@ TEST_F(LoggerTest, DestroyingFreesGrandchildBeforeChildAndKeepsTheOutputs) {
     EXPECT_EQ(f.u32(out), vtable);
     for (std::uint32_t o : {28u, 32u, 36u}) EXPECT_EQ(f.u32(root + o), 0u);
     EXPECT_EQ(f.u32(root + 4), 0u);
+}
+
+// ---- The log: path, message and delivery ---------------------------------------
+
+class LibraryLogTest : public LoggerTest {
+protected:
+    std::uint32_t root = 0, d = 0, o_root = 0, o_d = 0;
+    std::vector<std::string> messages;  // each delivered text, read while it is delivered
+
+    void SetUp() override {
+        LoggerTest::SetUp();
+        root = channel("root");
+        d = channel("d");
+        adopt(root, d);
+        adopt(d, d);  // "d" under itself: each "d" component of a path reaches it once more
+        o_root = output();
+        o_d = output();
+        attach(root, o_root);
+        attach(d, o_d);
+        f.put32(kQuietLogger + 4, root);
+        f.stand_in(kOutputSlot, 20, [this](TranslatedFixture&, const PcRaceCall& c) {
+            deliveries.push_back({c.ecx, guest_text(c.args[0]), c.args[3], c.args[4]});
+            messages.push_back(guest_text(c.args[4]));
+            return 0u;
+        });
+    }
+    std::uint32_t site(const std::string& channel_text, std::uint32_t line) {
+        const std::uint32_t s = f.bump(16);
+        f.put32(s, 0x5EA000);
+        f.put32(s + 4, 0x5EA100);
+        f.put32(s + 8, line);
+        f.put32(s + 12, text(channel_text));
+        return s;
+    }
+    std::size_t visits_of_d() const {
+        return static_cast<std::size_t>(
+            std::count_if(deliveries.begin(), deliveries.end(), [this](const Delivery& x) { return x.output == o_d; }));
+    }
+    static std::string ds(int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += "d/";
+        return t;
+    }
+};
+
+TEST_F(LibraryLogTest, ThePathTakesTheSuffixOnlyWhereTheChannelLeavesRoom) {
+    // Every path below begins with three characters no channel matches and
+    // then names "d" once per component: the visits count the components the
+    // 149-character path kept.
+    struct Case {
+        const char* what;
+        std::string channel, suffix;
+        std::size_t visits;
+    };
+    const Case cases[] = {
+        {"160 characters: cut to 149, no suffix", "abc" + ds(78) + "d", "d", 73},
+        {"149 characters: no suffix", "abc" + ds(73), "d", 73},
+        {"148 characters: one character of the suffix", "abc" + ds(72) + "d", "dd", 72},
+        {"140 and 20: nine characters of the suffix", "abc" + ds(68) + "d", "/d/d/d/d/d/d/d/d/d/d", 73},
+        {"short channel, whole suffix", "abc", "d/d", 2},
+    };
+    const std::uint32_t format = text("plain");
+    for (const Case& c : cases) {
+        deliveries.clear();
+        messages.clear();
+        const auto r = f.run(kLibraryLog, 0, {site(c.channel, 80), text(c.suffix), format});
+        EXPECT_EQ(r.removed, 0u) << c.what;
+        EXPECT_EQ(visits_of_d(), c.visits) << c.what;
+        ASSERT_FALSE(deliveries.empty()) << c.what;
+        EXPECT_EQ(deliveries[0].output, o_root) << c.what;
+        for (const Delivery& x : deliveries) EXPECT_EQ(x.line, 80u) << c.what;
+        for (const std::string& m : messages) EXPECT_EQ(m, "plain") << c.what;
+    }
+}
+
+TEST_F(LibraryLogTest, TheMessageIsFormattedAndCutTo1023Characters) {
+    const std::string long_text(1100, 'm');
+    struct Case {
+        const char* what;
+        std::string format;
+        std::vector<std::uint32_t> words;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"words after the format", "line %u of %s", {7, text("lobby")}, "line 7 of lobby"},
+        {"1,100 characters", "%s", {text(long_text)}, long_text.substr(0, 1023)},
+        {"no words", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        std::vector<std::uint32_t> args = {site("abc", 12), text(""), text(c.format)};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        f.run(kLibraryLog, 0, args);
+        ASSERT_EQ(messages.size(), 1u) << c.what;  // the root's listener alone: the path names no child
+        EXPECT_EQ(messages[0], c.message) << c.what;
+    }
+}
+
+TEST_F(LibraryLogTest, APathShorterThanThreeCharactersReachesTheRootAlone) {
+    // The first log leaves "d" in the frame right after where a two-character
+    // path ends; the second must not read it as a component.
+    f.run(kLibraryLog, 0, {site("abcd", 1), text(""), text("first")});
+    EXPECT_EQ(visits_of_d(), 1u);
+    deliveries.clear();
+    f.run(kLibraryLog, 0, {site("ab", 2), text(""), text("second")});
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].output, o_root);
+}
+
+TEST_F(LibraryLogTest, TheFirstLogMakesTheLoggerAndItsRootAndTellsNoOne) {
+    f.put32(kLibraryLoggerWord, 0);
+    f.image(0x5EA740, {'n', 'e', 't', 0});
+    const auto r = f.run(kLibraryLog, 0, {site("abcd", 3), text("/e"), text("quiet")});
+    EXPECT_EQ(r.removed, 0u);
+    const std::uint32_t logger = f.u32(kLibraryLoggerWord);
+    ASSERT_NE(logger, 0u);
+    EXPECT_NE(logger, kQuietLogger);
+    const std::uint32_t made = f.u32(logger + 4);
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(guest_text(f.u32(made)), "net");
+    EXPECT_EQ(f.u32(made + 36), 0u);  // no listeners
+    EXPECT_TRUE(deliveries.empty());
+    // Without memory for a logger the message goes nowhere, and nothing
+    // faults (the registry closed: its list would want memory to grow).
+    f.put8(registry + 16, 1);
+    const std::vector<std::uint32_t> lost = {site("abcd", 4), text(""), text("lost")};
+    f.put32(kLibraryLoggerWord, 0);
+    f.heap_end = f.heap_next;
+    f.run(kLibraryLog, 0, lost);
+    EXPECT_EQ(f.u32(kLibraryLoggerWord), 0u);
+    EXPECT_TRUE(deliveries.empty());
 }
 
 }  // namespace

@@ -291,7 +291,9 @@ TEST_F(ObjectsTest, RegistryEntriesAndGrowth) {
     EXPECT_EQ(f.run(0x438C60, 0, {}).eax, registry);
     EXPECT_EQ(entries(f, registry), std::vector<u32>{0x438CF0});
     EXPECT_EQ(f.u32(registry + 8), 1u);
-    // A singleton getter of the set appends its clean-up, the list grows.
+    // A singleton getter of the set appends its clean-up, the list grows
+    // (the fixture's logger, made for the other tests' logs, taken away).
+    f.put32(0x85DEA8, 0);
     f.run(0x523F40, 0, {});
     EXPECT_EQ(entries(f, registry), (std::vector<u32>{0x438CF0, 0x523E60}));
     EXPECT_EQ(f.u32(registry + 8), 2u);

@@ -67,7 +67,7 @@ protected:
             return sent.size() == short_send ? c.args[2] - 1 : c.args[2];
         });
         // The link's address text, read while the log call runs.
-        f.stand_in(kNetLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        log_watch.seen = [this](TranslatedFixture& x, const PcRaceCall& c) {
             NetLog l;
             for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);
             l.text = c.args[1];
@@ -75,7 +75,7 @@ protected:
             logs.push_back(l);
             if (l.format == 0x60C968 || l.format == 0x60C900) link_texts.push_back(guest_text(c.args[3]));
             return 0u;
-        });
+        };
         build_session();
     }
     void TearDown() override {
@@ -545,7 +545,7 @@ TEST_F(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
         EXPECT_EQ(f.u32(session + 0x38), 2u) << c.what;
         EXPECT_EQ(f.u8(session + 0x5C), 1) << c.what;
         EXPECT_EQ(f.u32(session + 0x58), stamp_at(5)) << c.what;
-        const auto offer_log = f.calls_to(kNetLog).back();
+        const auto offer_log = log_watch.calls.back();
         EXPECT_EQ(offer_log.args[3], 0x1234u) << c.what << ": the request number";
         EXPECT_EQ(offer_log.args[4], 0x5678u) << c.what << ": the offer number";
         if (own != 0) EXPECT_EQ(f.u32(own + 4), 1u) << c.what << ": the endpoint's reference given back";

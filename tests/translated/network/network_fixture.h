@@ -14,6 +14,7 @@
 
 #include "bridge/guest_heap.h"
 #include "bridge/translated_crt.h"
+#include "support/library_log_watch.h"
 #include "support/translated_fixture.h"
 #include "translated/network/network_set.h"
 
@@ -21,6 +22,8 @@ namespace velora::test {
 
 inline constexpr std::uint32_t kNetAlloc = 0x5231D0;
 inline constexpr std::uint32_t kNetLog = 0x523FB0;
+// The logger and root the log finds made (library_log_watch.h).
+inline constexpr std::uint32_t kQuietLogger = 0x0B0F0000;
 inline constexpr std::uint32_t kNetFreeHook = 0x525170;
 inline constexpr std::uint32_t kNetSearch = 0x5810D0;
 inline constexpr std::uint32_t kNetRegistry = 0x438C60;
@@ -114,6 +117,8 @@ class NetworkTest : public ::testing::Test {
 protected:
     TranslatedFixture f{platform::network_functions, pops_with_output()};
     std::vector<NetLog> logs;
+    // The library log's calls; a fixture that reads more of a call sets `seen`.
+    LibraryLogWatch log_watch;
     std::vector<std::uint32_t> frees;
     std::vector<std::uint32_t> deleted;
 
@@ -122,19 +127,14 @@ protected:
         f.block(kNetHeap, 0x20000);
         f.block(kNetObjects, 0x2000);
         f.block(0x7246A0, 0x20);  // the shared empty string
+        // First of the image's bytes: the texts the test places lie over it.
+        watch_library_log(f, log_watch, kQuietLogger);
+        log_watch.crt = true;
         f.put32(kEmptyCount, 1);
         f.put32(0x7246B4, 0x7246B8);
         f.heap_next = kNetHeap + 0x10;
         f.heap_end = kNetHeap + 0x20000;
         f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
-        f.stand_in(kNetLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            NetLog l;
-            for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);
-            l.text = c.args[1];
-            l.format = c.args[2];
-            logs.push_back(l);
-            return 0u;
-        });
         f.stand_in(kNetFreeHook, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             frees.push_back(c.args[0]);
             return 0u;
@@ -152,17 +152,17 @@ protected:
             }
         });
         f.put32(0x85DE90, kNetFreeHook);
-        // The guest C runtime's bounded print and formatted length, which
-        // the library's text formatter reaches, and the address text's port
-        // format in the image.
+        // The address text's port format in the image (the guest C runtime
+        // answers the library's text formatter: library_log_watch.h).
         f.image(0x5EAAE4, {':', '%', 'u', 0});
-        for (const std::uint32_t crt : {0x580265u, 0x580F62u})
-            f.stand_in(crt, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-                platform::GuestHeap heap{0x100000, 0x1000};
-                std::uint32_t r = 0;
-                platform::translated_crt_call(x.memory, heap, c, r);
-                return r;
-            });
+        log_watch.seen = [this](TranslatedFixture& x, const PcRaceCall& c) {
+            NetLog l;
+            for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);
+            l.text = c.args[1];
+            l.format = c.args[2];
+            logs.push_back(l);
+            return 0u;
+        };
     }
 
     std::uint32_t text(const std::string& t) {

@@ -1,0 +1,112 @@
+// The course table, the course list, the race choice screen and the six
+// network dialogs made by their factories and driven through their slots
+// over the network module, as the frontend drives them: each opens, runs a
+// frame, draws, is put aside and destroyed without a fault.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "screen_rig.h"
+
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
+namespace {
+
+using namespace lan_test;
+using velora::platform::native_network_screen_create;
+using velora::platform::native_network_screen_slot;
+using velora::platform::native_network_stats;
+
+struct KindsRig : ScreenRig {
+    // The course list prints in font 0, the course table in font 9.
+    KindsRig() { screens.fonts = velora::widget_fixture::font_pack({0, 9}); }
+    // The object over the image's class table; the frontend's input query
+    // answers no action.
+    u32 make(u32 factory, u32 table) {
+        const u32 object = native_network_screen_create(context(), factory);
+        EXPECT_NE(object, 0u) << std::hex << factory << " " << native_network_stats().last_fault;
+        if (object != 0) EXPECT_EQ(m.u32(object), table);
+        return object;
+    }
+    u32 slot(u32 object, u32 offset) {
+        u32 out = 0xCDCDCDCD;
+        EXPECT_EQ(native_network_screen_slot(context(), object, offset, out), 1u)
+            << std::hex << offset << " " << native_network_stats().last_fault;
+        return out;
+    }
+};
+
+TEST(LanDialogScreens, TheCourseScreensOpenRunDrawAndClose) {
+    KindsRig r;
+    // The table's row spacing, list top and lowest row: rows 0 to 30 in the band.
+    r.constants({{0x69C6A4, std::bit_cast<u32>(10.0f)}, {0x69C6A8, std::bit_cast<u32>(100.0f)},
+                 {0x6280DC, std::bit_cast<u32>(400.0f)}});
+    const u32 faults = native_network_stats().faults;
+    for (const auto& [factory, table, key] : std::vector<std::tuple<u32, u32, u32>>{
+             {0x442470, 0x5CDF3C, 27}, {0x4424D0, 0x5CE07C, 28}}) {
+        const u32 screen = r.make(factory, table);
+        ASSERT_NE(screen, 0u);
+        EXPECT_EQ(r.m.u32(screen + 8), key);
+        EXPECT_EQ(r.slot(screen, 4) & 0xFF, 1u);
+        EXPECT_EQ(r.slot(screen, 8), 0u);
+        r.slot(screen, 12);
+        // The selected row in its own colour, the others grey; the table's
+        // rows below the band keep the colour they had.
+        const auto colour = [&](u32 row) { return r.m.u32(screen + 56 + 1164 * row + 0x474); };
+        EXPECT_EQ(colour(0), 0xFF80FFFFu) << key;
+        EXPECT_EQ(colour(29), 0xFF808080u) << key;
+        if (key == 27) EXPECT_NE(colour(31), 0xFF808080u);
+        r.slot(screen, 16);
+        r.slot(screen, 0);
+    }
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+TEST(LanDialogScreens, TheDialogsOpenWaitAndClose) {
+    KindsRig r;
+    const u32 faults = native_network_stats().faults;
+    r.m.put32(0x659944, 0);
+    for (const auto& [factory, table, key] : std::vector<std::tuple<u32, u32, u32>>{
+             {0x4426B0, 0x5CEC34, 65}, {0x4427D0, 0x5CEC54, 70}, {0x442830, 0x5CEC78, 71},
+             {0x442890, 0x5CEC98, 72}, {0x4428F0, 0x5CECB8, 73}, {0x442950, 0x5CECD8, 74}}) {
+        const u32 dialog = r.make(factory, table);
+        ASSERT_NE(dialog, 0u);
+        EXPECT_EQ(r.m.u32(dialog + 8), key);
+        EXPECT_EQ(r.slot(dialog, 4) & 0xFF, 1u) << key;
+        EXPECT_EQ(r.m.u8(dialog + 0x1C05), 1u);
+        EXPECT_EQ(r.slot(dialog, 8), 0u) << key;
+        r.slot(dialog, 12);
+        r.slot(dialog, 16);
+        r.slot(dialog, 0);
+    }
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+TEST(LanDialogScreens, TheRaceChoiceScreenOpensRunsAndCloses) {
+    KindsRig r;
+    const u32 faults = native_network_stats().faults;
+    // Courses 1 and 4 only, the chosen course 4.
+    r.m.put8(0x655B59, 4);
+    r.m.put8(0x655B5A, 0);
+    const u32 screen = r.make(0x4434C0, 0x59DABC);
+    ASSERT_NE(screen, 0u);
+    EXPECT_EQ(r.slot(screen, 4) & 0xFF, 1u);
+    r.slot(screen, 12);
+    EXPECT_EQ(r.slot(screen, 8), 0u);
+    // Without an action nothing is stored.
+    EXPECT_EQ(r.m.u8(0x655B59), 4u);
+    EXPECT_EQ(r.m.u8(0x655B5A), 0u);
+    r.slot(screen, 16);
+    r.slot(screen, 0);
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
+}  // namespace

@@ -1,0 +1,262 @@
+// The race progress message through both of its bodies on the module's
+// memory: LAN play's native packer and reader and the bulk set's
+// translations. The same payloads leave the same entry, history, lag and
+// slot bytes, but where the bulk set reads a heading rate as unsigned (the
+// native reader as signed); the packers write the same bytes. The entry
+// table's connected tests, counts, status words, clock and finish messages
+// and the history reset agree the same way.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bridge/translated_bridge.h"
+#include "lan/lan_state.h"
+#include "install/exe_image.h"
+#include "lan_rig.h"
+#include "support/synthetic_image.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using namespace velora::platform;
+using lan_test::started;
+using u32 = std::uint32_t;
+
+constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kOwnHistory = 0x7DF350, kOwnIndex = 0x7DD138,
+              kHistories = 0x7EE240, kLags = 0x7DF334, kSlot = 0x7F1954;
+
+struct Twins {
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    TranslatedModule module;
+    PcCallService service = [](const PcRaceCall& c) -> u32 {
+        throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
+    };
+    u32 players = 0, buffer = 0;
+
+    Twins() {
+        lan::map_state(lan_test::context(), s);
+        module.functions = bulk_functions;
+        module.pops = bulk_pops_table();
+        players = s.heap->alloc(3 * 16);
+        buffer = s.heap->alloc(2 * 96);
+        for (u32 i = 0; i < 3; ++i) {
+            const u32 e = entry(i), p = players + 16 * i;
+            for (u32 b = 0; b < 108; ++b) m.put8(e + b, 0);
+            m.put32(p, 0x40 + i);
+            m.put32(p + 8, 3);
+            m.put32(e, p);
+            m.put32(e + 4, 0x40 + i);
+            m.put8(e + 8, 1);
+        }
+        m.put32(kTable, 3);
+        m.put8(kOwnIndex, 0);
+        m.put32(kSlot, 0);
+    }
+    static u32 entry(u32 i) { return kTable + 4 + 108 * i; }
+    u32 translated(u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
+        TranslatedRegisters registers;
+        registers.ecx = ecx;
+        return translated_call_list(m, service, module, address, registers, {args.begin(), args.size()});
+    }
+    // Four own states (heading rate `rate`) and the own entry's blocks.
+    void own(u32 clock, u32 status, u32 block2, u32 echo, float rate) {
+        m.put32(kClock, clock);
+        for (u32 j = 0; j < 4; ++j) {
+            const u32 r = kOwnHistory + 36 * j;
+            m.put32(r, clock - 4 + j);
+            m.putf(r + 4, 300.0f + 2.5f * static_cast<float>(j));
+            m.putf(r + 8, -75.25f - static_cast<float>(j));
+            m.putf(r + 12, 2.5f);
+            m.putf(r + 16, -1.0f - 0.125f * static_cast<float>(j));
+            m.putf(r + 20, 4000.0f + 7.0f * static_cast<float>(j));
+            m.putf(r + 24, rate);
+            m.put32(r + 28, j & 1);
+            m.put32(r + 32, 0x00ABCD00 + j);
+        }
+        m.putf(entry(0) + 100, 33.75f);
+        m.put8(entry(0) + 96, 0x21);
+        m.put32(entry(0) + 44, status);
+        m.put32(entry(0) + 48, 0x0000A802);
+        m.put32(entry(0) + 76, block2);
+        m.put32(entry(0) + 68, 5);
+        m.put32(entry(0) + 72, 6);
+        m.put32(entry(1) + 36, clock - 9);
+        m.put32(entry(1) + 40, echo);
+    }
+    std::vector<std::uint8_t> read(u32 a, u32 n) const {
+        std::vector<std::uint8_t> v(n);
+        for (u32 i = 0; i < n; ++i) v[i] = m.u8(a + i);
+        return v;
+    }
+    void write(u32 a, const std::vector<std::uint8_t>& v) {
+        for (u32 i = 0; i < v.size(); ++i) m.put8(a + i, v[i]);
+    }
+    struct Seen {
+        std::vector<std::uint8_t> table, history, lags;
+        u32 slot;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen() const { return {read(kTable, 888), read(kHistories + 2304 * 2, 2304), read(kLags, 24), m.u32(kSlot)}; }
+};
+
+TEST(RaceProgressTwins, PackersWriteTheSameBytes) {
+    Twins t;
+    lan::N n(lan_test::context(), t.s);
+    const struct {
+        u32 status, block2, echo, length;
+    } cases[] = {{398, 398, 1, 60}, {298, 290, 300, 65}, {290, 298, 300, 63}, {350, 350, 300, 68}};
+    for (const auto& c : cases) {
+        t.own(400, c.status, c.block2, c.echo, 3.0f);
+        EXPECT_EQ(t.translated(0x457600, {0x41, t.buffer, kOwnHistory}), c.length);
+        EXPECT_EQ(n.race_state_body_457600(0x41, t.buffer + 96, kOwnHistory), c.length);
+        EXPECT_EQ(t.read(t.buffer, c.length), t.read(t.buffer + 96, c.length)) << c.length;
+    }
+    EXPECT_EQ(t.translated(0x457600, {0x99, t.buffer, kOwnHistory}), 0u);
+}
+
+TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
+    Twins t;
+    lan::N n(lan_test::context(), t.s);
+    const struct {
+        u32 status, block2, echo;
+        float rate;
+        u32 peer_clock;
+        bool same;
+    } cases[] = {
+        {398, 398, 1, 3.0f, 0, true},   {298, 290, 300, 3.0f, 0, true},  {290, 298, 300, 0.0f, 0, true},
+        {350, 350, 300, 3.0f, 0, true}, {350, 350, 300, 3.0f, 400, true},  // stale: the history only
+        {144, 145, 100, 3.0f, 0, true},                                   // an age of 255 reads back -1
+        {350, 350, 300, -1.0f, 0, false},  // the named row: the rate's 16 bits unsigned here, signed there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        t.own(400, c.status, c.block2, c.echo, c.rate);
+        const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory});
+        t.m.put32(Twins::entry(2) + 36, c.peer_clock);
+        const auto table = t.read(kTable, 888), history = t.read(kHistories + 2304 * 2, 2304), lags = t.read(kLags, 24);
+        const u32 slot = t.m.u32(kSlot);
+        n.unpack_race_457210(t.buffer, length, 0x42);
+        const Twins::Seen native = t.seen();
+        t.write(kTable, table);
+        t.write(kHistories + 2304 * 2, history);
+        t.write(kLags, lags);
+        t.m.put32(kSlot, slot);
+        t.translated(0x457210, {t.buffer, length, 0x42});
+        const Twins::Seen translated = t.seen();
+        EXPECT_EQ(native.table, translated.table);
+        EXPECT_EQ(native.lags, translated.lags);
+        EXPECT_EQ(native.slot, translated.slot);
+        EXPECT_EQ(native.history == translated.history, c.same);
+        if (!c.same) {
+            const u32 newest = 36 * ((slot + 3) & 63);
+            float native_rate, translated_rate;
+            std::memcpy(&native_rate, native.history.data() + newest + 24, 4);
+            std::memcpy(&translated_rate, translated.history.data() + newest + 24, 4);
+            EXPECT_EQ(native_rate, -1.0f);
+            EXPECT_EQ(translated_rate, 65535.0f);
+        }
+    }
+}
+
+// The entry table's tests and message writers through both bodies.
+TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
+    Twins t;
+    // The versus flag as the module answers it: the byte 0x850B04.
+    t.service = [&t](const PcRaceCall& c) -> u32 {
+        if (c.address != 0x4F53B0) throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
+        return t.m.u8(0x850B04) != 0 ? 1 : 0;
+    };
+    lan::N n(lan_test::context(), t.s);
+    const struct {
+        std::uint8_t versus;
+        u32 age, state;
+    } rows[] = {{0, 1000, 3}, {1, 254, 4}, {1, 255, 3}, {1, 0, 2}, {0, 0, 5}, {1, 3, 4}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.age);
+        t.m.put8(0x850B04, r.versus);
+        t.m.put32(kClock, 2000);
+        for (u32 i = 0; i < 3; ++i) {
+            t.m.put32(Twins::entry(i) + 84, 2000 - r.age * (i + 1) / 3);
+            t.m.put32(t.players + 16 * i + 8, i == 1 ? r.state : 3);
+        }
+        for (u32 i = 0; i < 3; ++i)
+            EXPECT_EQ(t.translated(0x456AE0, {i}, kTable) & 0xFF, n.connected_456ae0(kTable, i)) << i;
+        EXPECT_EQ(t.translated(0x456B40, {}, kTable), n.connected_456b40(kTable));
+        EXPECT_EQ(t.translated(0x4575B0, {0x41}), n.racing_4575b0(0x41));
+    }
+    // A peer's status word, the clock message and a finish result leave the
+    // same table.
+    auto same = [&t](auto native_call, u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
+        const auto table = t.read(kTable, 888);
+        native_call();
+        const auto native = t.read(kTable, 888);
+        t.write(kTable, table);
+        t.translated(address, args, ecx);
+        EXPECT_EQ(t.read(kTable, 888), native) << std::hex << address;
+    };
+    for (const auto& [word, stamp] : {std::pair{0x8u, 100u}, std::pair{0x2u, 99u}, std::pair{0x55555555u, 100u},
+                                      std::pair{0x800u, 120u}})
+        same([&] { n.packed_4567d0(kTable, 1, word, stamp); }, 0x4567D0, {1, word, stamp}, kTable);
+    t.m.put32(t.buffer, 0x1234);
+    same([&] { n.clock_457410(t.buffer, 0x42); }, 0x457410, {t.buffer, 0x42});
+    same([&] { n.clock_457410(t.buffer, 0x99); }, 0x457410, {t.buffer, 0x99});
+    same([&] { n.result_4578d0(700, 45, 0x41, 400); }, 0x4578D0, {700, 45, 0, 0x41, 400});
+    // The histories emptied.
+    const auto histories = t.read(kHistories, 6 * 2304);
+    n.histories_455ef0();
+    const auto native = t.read(kHistories, 6 * 2304);
+    const u32 clock = t.m.u32(kClock);
+    t.write(kHistories, histories);
+    t.m.put32(kClock, 77);
+    t.translated(0x455EF0, {});
+    EXPECT_EQ(t.read(kHistories, 6 * 2304), native);
+    EXPECT_EQ(t.m.u32(kClock), clock);
+}
+
+TEST(RaceProgressTwins, TheSyntheticImageHoldsWhatTheRaceStateReads) {
+    const test_support::SyntheticImage image;
+    auto f32 = [&image](u32 a) {
+        float v;
+        std::memcpy(&v, image.bytes.data() + (a - kExeImageBase), 4);
+        return v;
+    };
+    auto text = [&image](u32 a) { return std::string(reinterpret_cast<const char*>(image.bytes.data() + (a - kExeImageBase))); };
+    EXPECT_EQ(f32(0x5A9214) * f32(0x628130), 1.0f) << "the progress scales undo each other";
+    EXPECT_EQ(f32(0x5A91BC), 1.0f / 30.0f);
+    EXPECT_EQ(f32(0x5A91B8), 255.0f);
+    EXPECT_EQ(f32(0x62806C), 1.0f);
+    EXPECT_EQ(f32(0x628064), 0.5f);
+    EXPECT_EQ(text(0x5A915C), "Traffic %d");
+    EXPECT_EQ(text(0x5A91B0), "%s %s");
+    EXPECT_EQ(text(0x626468), "%s");
+    // Every status text and format ends before the next begins.
+    const u32 texts[] = {0x5A90DC, 0x5A90F0, 0x5A9100, 0x5A9114, 0x5A9130, 0x5A9148, 0x5A915C, 0x5A916C,
+                         0x5A917C, 0x5A9194, 0x5A91B0, 0x5A91B8, 0x5A91C0, 0x5A91E4, 0x5A9204, 0x5A9214};
+    for (std::size_t i = 0; i + 1 < std::size(texts); ++i) {
+        if (texts[i] == 0x5A91B8) continue;  // the fade constants
+        EXPECT_FALSE(text(texts[i]).empty()) << std::hex << texts[i];
+        EXPECT_LT(texts[i] + text(texts[i]).size(), texts[i + 1]) << std::hex << texts[i];
+    }
+    for (u32 g = 1; g < 24; ++g) EXPECT_LT(f32(0x5CED30 + 4 * (g - 1)), f32(0x5CED30 + 4 * g)) << "ascending";
+    double base;
+    std::memcpy(&base, image.bytes.data() + (0x5CEDE8 - kExeImageBase), 8);
+    EXPECT_EQ(base, 10.0);
+    EXPECT_LT(f32(0x5CEDF4), f32(0x5CEDF0));
+    EXPECT_GT(f32(0x5B0424), f32(0x5B4440));
+    EXPECT_GT(f32(0x5B4440), f32(0x5B018C));
+    u32 x, y;
+    std::memcpy(&x, image.bytes.data() + (0x63E0BC - kExeImageBase), 4);
+    std::memcpy(&y, image.bytes.data() + (0x63E0C0 - kExeImageBase), 4);
+    EXPECT_LE(x, 640u);
+    EXPECT_LE(y, 480u);
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,121 @@
+// The Thrill Chase pass requests' results through the bulk set: the grade
+// (score marks and mishap grade), kind 5's penalty replacing the bonus and
+// kind 6's added to it, the goal's bonus, the floor, the registers handed
+// to the thrill result and the request end, and the two frame counts.
+#include <cmath>
+#include <vector>
+
+#include "race_setup_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+constexpr std::uint32_t kThrills = 0x45DCE0, kRequestEnd = 0x462F10, kGrade = 0x45C990;
+constexpr std::uint32_t kScore = 0x7F8AFC;
+constexpr float kScale = 250000.0f;
+
+class PassResultTest : public RaceSetupTest {
+protected:
+    void SetUp() override {
+        RaceSetupTest::SetUp();
+        f.block(0x7F1C00, 0x100);
+        f.block(0x7F2300, 0x300);
+        f.block(0x7F8A00, 0x200);
+        f.image32(0x5B030C, {f32(kScale)});
+        f.stand_in(kThrills, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 3 * c.edi + c.args[0]; });
+        f.stand_in(kRequestEnd, 0);
+    }
+    struct Pass {
+        std::int16_t floor, count, goal;
+    };
+    void put_pass(std::uint32_t floor_at, const Pass& p) {
+        f.memory.put16(floor_at, static_cast<std::uint16_t>(p.floor));
+        f.memory.put16(floor_at + 2, static_cast<std::uint16_t>(p.count));
+        f.memory.put16(floor_at + 4, static_cast<std::uint16_t>(p.goal));
+    }
+    // Runs a kind's routine; answers the value handed to the thrill result.
+    std::int32_t value_of(std::uint32_t routine, std::uint32_t stage) {
+        f.calls.clear();
+        const auto r = f.run(routine, 0, {stage});
+        EXPECT_EQ(r.removed, 0u);
+        const PcRaceCall t = f.calls_to(kThrills).at(0);
+        const PcRaceCall e = f.calls_to(kRequestEnd).at(0);
+        const auto grade = static_cast<std::int32_t>(t.args[0]);
+        EXPECT_EQ(e.eax, t.args[0]);
+        EXPECT_EQ(e.args[0], stage);
+        EXPECT_EQ(static_cast<std::int32_t>(e.args[1]), static_cast<std::int32_t>(3 * t.edi + grade) / 10000);
+        return static_cast<std::int32_t>(t.edi);
+    }
+};
+
+TEST_F(PassResultTest, GradeIsTheLesserOfScoreAndMishaps) {
+    const struct {
+        std::int32_t score;
+        std::uint32_t a, b, c;
+        std::int32_t grade;
+    } cases[] = {{-5, 0, 0, 0, 1},       {119999, 0, 0, 0, 1}, {120000, 0, 0, 0, 2}, {299999, 0, 0, 0, 3},
+                 {449999, 0, 0, 0, 4},   {599999, 0, 0, 0, 5}, {799999, 0, 0, 0, 6}, {800000, 0, 0, 0, 7},
+                 {900000, 1, 0, 0, 5},   {900000, 0, 1, 0, 4}, {900000, 1, 1, 0, 2}, {900000, 0, 0, 1, 3},
+                 {900000, 1, 1, 1, -2}};
+    for (const auto& c : cases) {
+        f.put32(kScore, static_cast<std::uint32_t>(c.score));
+        f.put32(0x7F24F4, c.a);
+        f.put32(0x7F24F8, c.b);
+        f.put32(0x7F24FC, c.c);
+        EXPECT_EQ(static_cast<std::int32_t>(f.run(kGrade, 0x0ECC0ECC, {}, 0x1234).eax), c.grade)
+            << c.score << " " << c.a << c.b << c.c;
+    }
+}
+
+TEST_F(PassResultTest, GradeSevenAtTheGoalAndAtTheFloor) {
+    f.put32(kScore, 812345);
+    const struct {
+        Pass pass;
+        std::uint32_t mishaps;
+        std::int32_t value5, value6;
+    } cases[] = {
+        {{2, 6, 6}, 0, 800000 + 300000 + 400000, 800000 + 300000 + 400000},              // at the goal
+        {{2, 8, 6}, 0, 800000 + 100000 + 300000 + 400000, 800000 + 100000 + 300000 + 400000},  // two over it
+        {{2, 6, 6}, 1, 800000 + 300000, 800000 + 300000},                              // a mishap: no bonus
+        {{6, 6, 9}, 0, 800000 + 400000, 800000 + 400000},                              // at the floor
+        {{6, 4, 9}, 1, 800000, 800000},                                                // below it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pass.count);
+        put_pass(0x7F23D0, c.pass);
+        put_pass(0x7F1CB8, c.pass);
+        f.put32(0x7F24EC, c.mishaps);
+        EXPECT_EQ(value_of(0x4633A0, 3), c.value5);
+        EXPECT_EQ(value_of(0x4634B0, 4), c.value6);
+        EXPECT_EQ(f.u32(0x7F8B30), 171u);
+        EXPECT_EQ(f.u32(0x7F8B28), 120u);
+    }
+}
+
+TEST_F(PassResultTest, ShortfallPenaltyReplacesOrJoinsTheBonus) {
+    f.put32(kScore, 950000);
+    put_pass(0x7F23D0, {2, 5, 10});
+    put_pass(0x7F1CB8, {2, 5, 10});
+    const auto penalty = static_cast<std::int32_t>(static_cast<float>(-5.0f / 8.0f * kScale));
+    EXPECT_EQ(value_of(0x4633A0, 1), 800000 + penalty);
+    EXPECT_EQ(value_of(0x4634B0, 1), 1200000 + penalty);
+    f.put32(0x7F2504, 2);  // the second mishap counter takes the bonus away
+    EXPECT_EQ(value_of(0x4634B0, 1), 800000 + penalty);
+}
+
+TEST_F(PassResultTest, BelowGradeSevenThePassWordsAreNotRead) {
+    f.put32(kScore, 450000);
+    f.put32(0x7F24F4, 1);  // mishap grade 5
+    put_pass(0x7F23D0, {2, 20, 6});
+    EXPECT_EQ(value_of(0x4633A0, 2), 450000);
+    EXPECT_EQ(f.calls_to(kThrills)[0].args[0], 5u);
+    EXPECT_EQ(f.u32(0x7F8B30), static_cast<std::uint32_t>((45 + 22) * 10 / 7));
+    f.put32(kScore, static_cast<std::uint32_t>(-70000));  // a negative score counts as 0
+    EXPECT_EQ(value_of(0x4633A0, 2), 0);
+    EXPECT_EQ(f.u32(0x7F8B30), 0u);
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,474 @@
+// The guest room through the fixture: its opening (the two choices after
+// every init, the room name through a "%s" of its own, the option byte kept
+// in range), the cursor steps, the control's answers by focus, choice and
+// lobby, cancel and the gate byte, the rows (six at most, the marked
+// player's reversed highlight and pulse, the state icons and the picture
+// sets), the display's wait, leave, suspend and destruction.
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "net_screens_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+constexpr std::uint32_t kRoom = kScreensRecords, kLobby = kScreensRecords + 0x2000;
+constexpr std::uint32_t kLobbyTable = kScreensRecords + 0x2800, kRoomTable = kScreensRecords + 0x2900;
+constexpr std::uint32_t kTextTable = kScreensRecords + 0x2A00, kTexts = kScreensRecords + 0x3000;
+constexpr std::uint32_t kPlayers = kScreensRecords + 0x4000, kOwner = 0xEF00000;
+constexpr std::uint32_t kRefreshSlot = kSlotJoin, kInputSlot = kSlotOne;
+constexpr std::uint32_t kMirror = 0x659940, kW = 0x7D68D8, kGate = 0x7D68D4;
+
+class GuestRoomScreenTest : public NetScreensTest {
+protected:
+    std::map<std::uint32_t, std::function<std::uint32_t(const PcRaceCall&)>> answers;
+    std::uint32_t ready = 1, input = 12, option = 0;
+    double timer = 0;
+    std::vector<std::string> prints, menu_texts;
+
+    static std::uint32_t pops_of(std::uint32_t x86) {
+        for (const platform::TranslatedPops* p = pops_with_output(); p->x86 != 0; ++p)
+            if (p->x86 == x86) return p->bytes;
+        return 0;
+    }
+    void stand(std::uint32_t x86) {
+        f.stand_in(x86, pops_of(x86), [this, x86](TranslatedFixture&, const PcRaceCall& c) {
+            const auto it = answers.find(x86);
+            return it == answers.end() ? 0u : it->second(c);
+        });
+    }
+    std::string text_at(std::uint32_t a) const {
+        std::string t;
+        for (; f.u8(a) != 0 && t.size() < 200; ++a) t.push_back(static_cast<char>(f.u8(a)));
+        return t;
+    }
+
+    void SetUp() override {
+        NetScreensTest::SetUp();
+        f.block(0x7D6800, 0x1000);
+        f.block(0x659920, 0x40);
+        f.block(0x65A7A0, 0x40);
+        f.block(0x830360, 0x20);
+        f.block(0x84B370, 0x600);
+        f.block(0x98A640, 0x40);
+        f.block(0x65F0C0, 0x40);
+        f.block(0x7C2000, 0x1000);
+        f.block(kOwner, 0x1000);
+        f.image32(0x62813C, {bits(0.25f)});
+        f.image32(0x628100, {bits(40.0f)});
+        f.image32(0x6282CC, {bits(100.0f)});
+        f.image32(0x68E360, {bits(3.5f)});
+        f.image32(0x6281CC, {bits(12.25f)});
+        f.image32(0x628248, {bits(9.0f)});
+        f.image32(0x5B4394, {bits(2.0f)});
+        f.image32(0x5C1C70, {bits(3.0f)});
+        f.image32(0x5C1C44, {bits(20.0f)});
+        f.image32(0x6A3320, {0, 0, 200});
+        f.image(0x68F370, {0x21});
+        f.image32(0x628064, {bits(0.5f), 0, bits(1.0f)});
+        // The fixed lists: the setup check takes its cars from the arcade test.
+        f.put8(0x65A7AC, 1);
+        f.image(0x6255D5, {0});
+        f.image32(0x5E3104, std::vector<std::uint32_t>(30, 0));
+        std::vector<std::uint32_t> ids(20);
+        for (std::uint32_t i = 0; i < 20; ++i) ids[i] = 0x00070000 + i;
+        f.image32(0x6A3290, ids);
+        for (const std::uint32_t a :
+             {0x4035F0u, 0x4659F0u, 0x4652E0u, 0x465860u, 0x465970u, 0x465250u, 0x4653C0u, 0x465770u, 0x4AF500u,
+              0x42D280u, 0x42C360u, 0x42C370u, 0x581780u, 0x4EDCC0u, 0x4EDB90u, 0x4EDAF0u, 0x442F20u, 0x440EA0u,
+              0x4940D0u, 0x48D570u, 0x48D970u, 0x48E260u, 0x48E280u, 0x48E250u, 0x48E2A0u, 0x48DB30u, 0x465EB0u,
+              0x48F2D0u, 0x48E530u, 0x48EF40u, 0x48EE80u, 0x48B1E0u, 0x48B1D0u, 0x48B140u, 0x48B160u, 0x48B180u,
+              0x48B130u, 0x48B150u, 0x48B170u, 0x48B190u, 0x46BD20u, 0x4BFA70u, 0x4249F0u, 0x454220u, 0x48E440u,
+              0x4EDCF0u, 0x48DC10u, 0x48DC60u, 0x48DDA0u, 0x4465E0u, 0x58165Du, 0x48F4D0u, 0x42FC90u, 0x48E490u,
+              0x48F480u, 0x5801A7u, kSlotOne, kSlotBare, kSlotJoin, kSlotSessionOne})
+            stand(a);
+        answers[0x4035F0] = [](const PcRaceCall&) { return kOwner; };
+        answers[0x4652E0] = [this](const PcRaceCall&) { return ready; };
+        answers[0x4AF500] = [this](const PcRaceCall& c) {
+            platform::pc_answer_st0(c, timer);
+            return 0u;
+        };
+        answers[0x42C370] = [](const PcRaceCall&) { return 50u; };
+        answers[0x581780] = [this](const PcRaceCall& c) {
+            bool ended = false;
+            for (std::uint32_t i = 0; i < c.args[2]; ++i) {
+                const std::uint8_t b = ended ? 0 : f.u8(c.args[1] + i);
+                ended = ended || b == 0;
+                f.put8(c.args[0] + i, b);
+            }
+            return c.args[0];
+        };
+        answers[0x465EB0] = [this](const PcRaceCall& c) {
+            const std::string t = "T" + std::to_string(c.args[0]);
+            const std::uint32_t at = kTexts + 0x20 * (c.args[0] % 64);
+            for (std::size_t i = 0; i <= t.size(); ++i) f.put8(at + static_cast<std::uint32_t>(i), i < t.size() ? t[i] : 0);
+            return at;
+        };
+        answers[0x48DB30] = [this](const PcRaceCall& c) { return menu_texts.push_back(text_at(c.args[0])), 0u; };
+        answers[0x48E440] = [this](const PcRaceCall&) { return menu_texts.clear(), 0u; };
+        answers[0x48EE80] = [this](const PcRaceCall& c) {
+            EXPECT_EQ(c.args[0], kRoom + 0x1A84);
+            prints.push_back(text_at(c.args[1]) + "|" + std::to_string(c.args[2]));
+            return 0u;
+        };
+        answers[0x48B1E0] = [this](const PcRaceCall&) { return option; };
+        answers[0x48B1D0] = [this](const PcRaceCall& c) { return option = c.args[0], c.args[0]; };
+        answers[0x454220] = [this](const PcRaceCall& c) { return f.put8(kGate, c.args[0] & 0xFF), c.args[0]; };
+        answers[kSlotOne] = [this](const PcRaceCall&) { return input; };
+        answers[0x46BD20] = [](const PcRaceCall&) { return 1u; };
+        answers[0x4BFA70] = [](const PcRaceCall&) { return 1u; };
+        // The room's vtable: its own cursor steps and leave run, its input
+        // and refresh are stand-ins; the name text's slots do nothing.
+        f.put32(kRoom, kRoomTable);
+        f.put32(kRoomTable + 20, kInputSlot);
+        f.put32(kRoomTable + 24, 0x4C85F0);
+        f.put32(kRoomTable + 28, 0x4C8630);
+        f.put32(kRoomTable + 32, 0x4EDF00);
+        f.put32(kRoomTable + 36, kRefreshSlot);
+        f.put32(kRoomTable + 40, 0x4C8660);
+        f.put32(kRoom + 0x1A84, kTextTable);
+        for (std::uint32_t s = 0; s < 6; ++s) f.put32(kTextTable + 4 * s, kSlotBare);
+        f.put32(kLobbyTable + 4, kSlotSessionOne);
+    }
+    std::size_t count(std::uint32_t x86) const { return f.calls_to(x86).size(); }
+    static std::uint32_t player(std::uint32_t r) { return kPlayers + 0xC0 * r; }
+    static std::uint32_t bar(std::uint32_t r) { return kRoom + 0xA94 + 0xA0 * r; }
+    static std::uint32_t picture(std::uint32_t r) { return kRoom + 0xE54 + 0xA0 * r; }
+    static std::uint32_t label(std::uint32_t r) { return kRoom + 0x173C + 0x8C * r; }
+    // A lobby of `count` players (-1: none), each state 0, unmarked.
+    void lobby(std::int32_t count, std::uint8_t open = 0) {
+        if (count < 0) {
+            f.put32(0x7D68AC, 0);
+            return;
+        }
+        f.put32(0x7D68AC, kLobby);
+        f.put32(kLobby, kLobbyTable);
+        f.put8(kLobby + 5, open);
+        f.put32(kLobby + 0x14, static_cast<std::uint32_t>(count));
+        for (std::uint32_t r = 0; r < 10; ++r) {
+            f.put32(kLobby + 0x18 + 4 * r, player(r));
+            f.put32(player(r) + 0x08, 0);
+            f.put32(player(r) + 0x0C, 0);
+            const std::string name = "G" + std::to_string(r);
+            for (std::size_t i = 0; i <= name.size(); ++i)
+                f.put8(player(r) + 0x20 + static_cast<std::uint32_t>(i), i < name.size() ? name[i] : 0);
+            f.put32(player(r) + 0x94, 0);
+            f.put32(player(r) + 0x98, 1);
+            f.put32(player(r) + 0x9C, 2);
+        }
+    }
+    // The configure words given to a resource, the last call's.
+    std::vector<std::uint32_t> configured(std::uint32_t resource) const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls_to(0x465860))
+            if (c.ecx == resource) out.assign(c.args, c.args + 11);
+        return out;
+    }
+    std::uint32_t control() { return f.run(0x4C8360, kRoom, {}).eax; }
+};
+
+TEST_F(GuestRoomScreenTest, OpeningFillsTheRoom) {
+    const std::string name = "50%s%n%x";
+    for (std::size_t i = 0; i < 17; ++i) f.put8(0x65A7B8 + static_cast<std::uint32_t>(i), i < name.size() ? name[i] : 0);
+    lobby(2);
+    f.put32(kRoom + 0x56C, 3);
+    f.put8(kRoom + 0x570, 1);
+    f.put32(kMirror, 5);
+    f.put32(kOwner + 524, 0xFFFFFFFF);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(f.run(0x4C8710, kRoom, {}).eax & 0xFF, 1u);
+        EXPECT_EQ(menu_texts, (std::vector<std::string>{"T43", "T44"})) << "after init " << round;
+        f.run(0x4C87F0, kRoom, {});
+        EXPECT_TRUE(menu_texts.empty());
+    }
+    EXPECT_EQ(f.u32(kRoom + 4), 83u);
+    EXPECT_EQ(f.u32(kRoom + 0x56C), 0u);
+    EXPECT_EQ(f.u8(kRoom + 0x570), 0u);
+    EXPECT_EQ(f.u32(kMirror), 0u);
+    EXPECT_EQ(f.u32(kOwner + 524), 0xFFFFFFE7u) << "the room field (bits 2 to 4) is 1";
+    EXPECT_EQ(f.u32(kOwner + 4), 1u);
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0], "%s|" + std::to_string(0x65A7B8)) << "the name is only ever an argument";
+    EXPECT_EQ(count(0x4940D0), 2u);
+    EXPECT_EQ(f.calls_to(0x4940D0)[0].ecx, 0x65F0C0u);
+    const auto rows = f.calls_to(0x48E2A0);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].args[0], 3u);
+    EXPECT_EQ(f.u8(kRoom + 0x574 + 0x1B), 1u) << "no highlight while the rows have the cursor";
+    const std::vector<std::uint32_t> panel = configured(kRoom + 0x38);
+    ASSERT_EQ(panel.size(), 11u);
+    EXPECT_EQ(std::vector<std::uint32_t>(panel.begin(), panel.begin() + 3), (std::vector<std::uint32_t>{0x440001, 82, 116}));
+    EXPECT_EQ(count(kRefreshSlot), 2u);
+    const auto labels = f.calls_to(0x4EDAF0);
+    ASSERT_GE(labels.size(), 6u);
+    EXPECT_EQ(labels[0].ecx, label(0));
+    EXPECT_EQ(labels[0].args[3], 152u);
+}
+
+TEST_F(GuestRoomScreenTest, TheOptionByteIsKeptInRange) {
+    lobby(1);
+    for (const auto& [byte, kept] : std::vector<std::pair<std::uint32_t, bool>>{
+             {0xFF, false}, {0x43, false}, {0x7F, false}, {0x42, true}, {0x00, true}, {0x80, true}, {0xFE, true}}) {
+        option = byte;
+        f.run(0x4C8140, kRoom, {});
+        EXPECT_EQ(option, kept ? byte : 0x21u) << byte;
+    }
+}
+
+TEST_F(GuestRoomScreenTest, TheCursorSteps) {
+    // Down: only with a lobby and below its count; up: without a lobby too.
+    struct Row {
+        std::int32_t players;
+        std::uint32_t from, to_down, to_up;
+    };
+    for (const Row& r : std::vector<Row>{{-1, 0, 0, 0}, {-1, 2, 2, 1}, {3, 0, 1, 0}, {3, 3, 3, 2}, {3, 2, 3, 1}}) {
+        lobby(r.players);
+        for (const bool down : {true, false}) {
+            f.calls.clear();
+            f.put32(kRoom + 0x56C, r.from);
+            f.put32(kMirror, 10 + r.from);
+            f.run(down ? 0x4C85F0 : 0x4C8630, kRoom, {});
+            const std::uint32_t to = down ? r.to_down : r.to_up;
+            EXPECT_EQ(f.u32(kRoom + 0x56C), to) << r.players << " " << r.from << (down ? " down" : " up");
+            EXPECT_EQ(f.u32(kMirror), 10 + to) << "the mirror moves with the row";
+            EXPECT_EQ(count(0x4249F0), to != r.from ? 1u : 0u);
+        }
+    }
+}
+
+TEST_F(GuestRoomScreenTest, TheFirstCallWaitsForThePanel) {
+    lobby(2);
+    ready = 0;
+    input = 0;
+    EXPECT_EQ(control(), 0u);
+    EXPECT_EQ(count(kInputSlot), 0u);
+    EXPECT_EQ(count(0x440EA0), 1u);
+    EXPECT_EQ(count(0x4659F0), 2u);
+}
+
+TEST_F(GuestRoomScreenTest, TheControlByFocusAndChoice) {
+    struct Row {
+        const char* name;
+        std::int32_t players;
+        std::uint8_t focus;
+        std::uint32_t choice, code, cursor, pending;
+        std::uint32_t result, target, pending_after, cursor_after;
+        std::uint8_t focus_after, done;
+        std::size_t sounds;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"accept on row 2 of four", 4, 0, 0, 0, 2, 0, 0, 34, 4, 2, 0, 1, 0},
+             {"entry 1", 4, 1, 1, 0, 0, 7, 4, 17, 7, 0, 1, 0, 0},
+             {"entry 0", 4, 1, 0, 0, 0, 7, 4, 25, 4, 0, 1, 0, 0},
+             {"another entry with a pending 4", 4, 1, 5, 0, 0, 4, 4, 83, 4, 0, 1, 0, 0},
+             {"another entry leaves", 4, 1, 5, 0, 0, 0, 0, 83, 0, 0, 1, 1, 0},
+             {"another entry, one player", 1, 1, 5, 0, 0, 0, 0, 83, 0, 0, 1, 0, 0},
+             {"another entry without a lobby", -1, 1, 5, 0, 0, 0, 0, 83, 0, 0, 1, 0, 0},
+             {"down on the last row", 3, 0, 0, 4, 2, 0, 0, 83, 0, 2, 1, 0, 1},
+             {"down in the menu", 3, 1, 0, 4, 2, 0, 0, 83, 0, 2, 1, 0, 0},
+             {"up back to the rows", 3, 1, 0, 2, 2, 0, 0, 83, 0, 2, 0, 0, 1},
+             {"down on row 0 of one", 1, 0, 0, 4, 0, 0, 0, 83, 0, 0, 1, 0, 1},
+             {"down on a row", 3, 0, 0, 4, 0, 0, 0, 83, 0, 1, 0, 0, 1},
+             {"down without a lobby", -1, 0, 0, 4, 0, 0, 0, 83, 0, 0, 0, 0, 0},
+             {"up on a row", 3, 0, 0, 2, 2, 0, 0, 83, 0, 1, 0, 0, 1},
+             {"left on the rows", 3, 0, 0, 3, 1, 0, 0, 83, 0, 1, 0, 0, 0},
+             {"right on the rows", 3, 0, 0, 5, 1, 0, 0, 83, 0, 1, 0, 0, 0},
+             {"the cursor past the count", 2, 0, 0, 12, 5, 0, 0, 83, 0, 1, 0, 0, 0},
+             {"eight players: row 7", 8, 0, 0, 4, 6, 0, 0, 83, 0, 7, 0, 0, 1},
+         }) {
+        f.calls.clear();
+        lobby(r.players);
+        f.put32(kRoom + 4, 83);
+        f.put8(kRoom + 0x570, r.focus);
+        f.put32(kRoom + 0x574, r.choice);
+        f.put32(kRoom + 0x56C, r.cursor);
+        f.put32(kRoom + 0xA90, r.pending);
+        f.put8(kRoom + 0xA8C, 0);
+        f.put8(kRoom + 0x574 + 0x1B, r.focus ? 0 : 1);
+        input = r.code;
+        EXPECT_EQ(control(), r.result) << r.name;
+        EXPECT_EQ(f.u32(kRoom + 4), r.target) << r.name;
+        EXPECT_EQ(f.u32(kRoom + 0xA90), r.pending_after) << r.name;
+        EXPECT_EQ(f.u32(kRoom + 0x56C), r.cursor_after) << r.name;
+        EXPECT_EQ(f.u8(kRoom + 0x570) != 0 ? 1 : 0, r.focus_after) << r.name;
+        EXPECT_EQ(f.u8(kRoom + 0x574 + 0x1B), r.focus_after ? 0 : 1) << r.name << ": the list's highlight mirrors";
+        EXPECT_EQ(f.u8(kRoom + 0xA8C), r.done) << r.name;
+        EXPECT_EQ(count(0x4249F0), r.sounds) << r.name;
+        if (r.code == 0 && r.focus == 0) {
+            EXPECT_EQ(f.u32(kMirror), r.cursor) << r.name;
+        }
+    }
+    // The row confirmed answers its 4 on the next call, once.
+    f.put8(kRoom + 0xA8C, 1);
+    f.put32(kRoom + 0xA90, 4);
+    input = 12;
+    EXPECT_EQ(control(), 4u);
+    EXPECT_EQ(f.u8(kRoom + 0xA8C), 0u);
+    EXPECT_EQ(control(), 0u);
+}
+
+TEST_F(GuestRoomScreenTest, CancelSetsTheStateAndTheGate) {
+    struct Row {
+        const char* name;
+        std::uint32_t lobby;
+        std::uint8_t hosts;
+        bool gate;
+    };
+    for (const Row& r : std::vector<Row>{{"the LAN session hosting", 0x98A650, 1, false},
+                                         {"the LAN session as a guest", 0x98A650, 0, true},
+                                         {"another lobby", kLobby, 1, true},
+                                         {"no lobby", 0, 0, true}}) {
+        f.calls.clear();
+        f.put32(0x98A650, kLobbyTable);
+        f.put32(0x7D68AC, r.lobby);
+        f.put8(0x98A657, r.hosts);
+        f.put32(kLobby, kLobbyTable);
+        f.put8(kGate, 0);
+        f.put32(kW, 0);
+        input = 1;
+        for (const std::uint8_t focus : {0, 1}) {
+            f.put8(kRoom + 0x570, focus);
+            EXPECT_EQ(control(), 0u) << r.name;
+        }
+        EXPECT_EQ(f.u32(kW), 18u) << r.name;
+        EXPECT_EQ(f.u8(kGate), r.gate ? 1u : 0u) << r.name;
+        EXPECT_EQ(count(kSlotSessionOne), r.lobby != 0 ? 2u : 0u) << r.name;
+    }
+}
+
+TEST_F(GuestRoomScreenTest, TheSettingsWhileTheSessionRuns) {
+    for (const std::uint8_t open : {0, 1}) {
+        f.calls.clear();
+        lobby(3, open);
+        control();
+        EXPECT_EQ(count(kRefreshSlot), open) << int(open);
+        EXPECT_EQ(prints.size(), open + 1u);
+    }
+}
+
+TEST_F(GuestRoomScreenTest, TheRowsOfEightPlayers) {
+    lobby(8);
+    f.put32(kRoom + 0x56C, 1);
+    f.run(0x4C8C80, kRoom, {});
+    EXPECT_EQ(count(0x4EDB90), 6u) << "six rows at most";
+    EXPECT_EQ(f.u32(label(1) + 0x88), 0xFF3F474Au) << "the cursor's row is lit";
+    EXPECT_EQ(f.u32(label(0) + 0x88), 0xFFFFFFFFu);
+    // In the menu no row is lit.
+    f.put8(kRoom + 0x570, 1);
+    f.run(0x4C8C80, kRoom, {});
+    EXPECT_EQ(f.u32(label(1) + 0x88), 0xFFFFFFFFu);
+    f.calls.clear();
+    lobby(-1);
+    f.run(0x4C8C80, kRoom, {});
+    EXPECT_EQ(count(0x465250), 0u) << "no lobby: nothing";
+}
+
+TEST_F(GuestRoomScreenTest, AMarkedPlayersRow) {
+    lobby(3);
+    f.put32(player(1) + 0x0C, 1);
+    timer = 32.0;
+    for (const auto& [highlight, frame, colour, pulse] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, bool>>{
+             {1, 0, 0xFFFFFFFF, true}, {0, 1, 0xFF3F474A, true}, {0x100, 1, 0xFF3F474A, true}}) {
+        f.calls.clear();
+        f.run(0x4C8880, kRoom, {1, highlight});
+        EXPECT_EQ(configured(bar(1))[1], frame) << highlight;
+        EXPECT_EQ(f.u32(label(1) + 0x88), colour) << highlight;
+        const auto c = f.calls_to(0x465770);
+        ASSERT_EQ(c.size(), 1u);
+        EXPECT_EQ(c[0].args[0], pulse ? 0x007F4040u : 0xFFFFFFFFu) << highlight;
+    }
+    // An unmarked player is white; without a lobby the bar pulses alone.
+    f.calls.clear();
+    f.run(0x4C8880, kRoom, {0, 1});
+    EXPECT_EQ(f.calls_to(0x465770)[0].args[0], 0xFFFFFFFFu);
+    EXPECT_EQ(configured(bar(0))[1], 1u);
+    // An empty entry of the player list: the bar alone.
+    f.calls.clear();
+    f.put32(kLobby + 0x18 + 4 * 2, 0);
+    f.run(0x4C8880, kRoom, {2, 0});
+    EXPECT_EQ(configured(bar(2)).size(), 11u);
+    EXPECT_TRUE(configured(picture(2)).empty());
+    EXPECT_EQ(count(0x4EDB90), 0u);
+    lobby(-1);
+    f.calls.clear();
+    timer = 0;
+    const auto r = f.run(0x4C8880, kRoom, {2, 1});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(f.calls_to(0x465770)[0].args[0], 0x80FF4040u);
+    EXPECT_EQ(count(0x4EDB90), 0u) << "no player: the bar alone";
+}
+
+TEST_F(GuestRoomScreenTest, StateIconsAndPictureSets) {
+    lobby(1);
+    for (const auto& [state, index] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {0, 16}, {1, 16}, {2, 15}, {3, 13}, {4, 13}, {5, 3}, {9, 3}}) {
+        f.put32(player(0) + 0x08, state);
+        f.run(0x4C8880, kRoom, {0, 0});
+        EXPECT_EQ(f.u32(kRoom + 0x15D4 + 0x28), 0x00070000u + index) << state;
+    }
+    for (const auto& [g, sheet, frame] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
+             {0, 0x440065, 4}, {14, 0x440065, 116}, {15, 0x4400CD, 4}, {29, 0x4400CD, 116}}) {
+        f.calls.clear();
+        f.put32(player(0) + 0x94, g);
+        f.put32(player(0) + 0x98, 5);
+        f.run(0x4C8880, kRoom, {0, 0});
+        const auto p = configured(picture(0));
+        ASSERT_EQ(p.size(), 11u);
+        EXPECT_EQ(p[0], sheet) << g;
+        EXPECT_EQ(p[1], frame) << g;
+        EXPECT_EQ(p[2], frame) << g;
+    }
+    // The icon and the name below the row: y = 0 x 40 - 100.
+    const auto image = f.calls_to(0x42D280);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(f.calls_to(0x4EDCC0).back().args[0], 71u);
+    EXPECT_EQ(f.calls_to(0x4EDCC0).back().args[1], static_cast<std::uint32_t>(-96)) << "-96.75, truncated";
+}
+
+TEST_F(GuestRoomScreenTest, TheDisplayWaitsAndDraws) {
+    lobby(2, 1);
+    for (const auto& [panel, done, draws] : std::vector<std::tuple<std::uint32_t, std::uint8_t, bool>>{
+             {0, 0, false}, {1, 1, false}, {1, 0, true}}) {
+        f.calls.clear();
+        ready = panel;
+        f.put8(kRoom + 0xA8C, done);
+        f.run(0x4C8D00, kRoom, {});
+        EXPECT_EQ(count(kSlotBare) + count(0x4EDB90) > 0, draws);
+    }
+    EXPECT_EQ(count(kSlotBare), 1u) << "the name text's display";
+    EXPECT_EQ(count(0x4EDB90), 2u + 7u) << "two rows' names and the seven setting labels";
+}
+
+TEST_F(GuestRoomScreenTest, LeaveSuspendAndDestroy) {
+    lobby(2);
+    f.run(0x4C8660, kRoom, {});
+    EXPECT_EQ(f.u8(kRoom + 0xA8C), 1u);
+    const auto back = configured(kRoom + 0x38);
+    ASSERT_EQ(back.size(), 11u);
+    EXPECT_EQ(back[1], 116u);
+    EXPECT_EQ(back[2], 82u);
+    EXPECT_EQ(back[9], bits(-1.0f));
+    f.put32(kRoom + 0xA90, 4);
+    f.run(0x4C87F0, kRoom, {});
+    EXPECT_EQ(f.u8(kRoom + 0xA8C), 0u);
+    EXPECT_EQ(f.u32(kRoom + 0xA90), 0u);
+    for (const std::uint32_t flags : {0u, 1u}) {
+        f.calls.clear();
+        f.put32(kRoom, kRoomTable);
+        f.put32(kRoom + 0x1A84, kTextTable);
+        const auto r = f.run(0x4C8CE0, kRoom, {flags});
+        EXPECT_EQ(r.eax, kRoom);
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(count(0x5801A7), flags);
+        const auto arrays = f.calls_to(0x58165D);
+        ASSERT_EQ(arrays.size(), 6u) << "the room's five, then the base's labels";
+        EXPECT_EQ(arrays[0].args[0], kRoom + 0x173C);
+        EXPECT_EQ(arrays[4].args[0], kRoom + 0xA94);
+    }
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,512 @@
+// One table of cases for the lobby records between a LAN host and its
+// guests: the host's sequenced updates, welcome, start, other player and
+// sync on a guest, and the join, where-are-you, acknowledgement, guest state
+// and state byte on the host. The update handlers are called by address;
+// the records whose handlers take their reader in a register go through the
+// dispatchers, and the refused ones through the receive loop. In the test
+// process lan/'s bodies answer, in a child whose VLR_NET_TR lists the
+// addresses the translations do.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../lan/transport_rig.h"
+#include "support/lan_race_harness.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using lan_test::Bytes;
+using lan_test::MemoryLan;
+using lan_test::TransportRig;
+using lan_test::u32;
+
+const char* const kTranslatedList =
+    "VLR_NET_TR=490030,490690,5152b0,515300,515350,5153e0,515410,515440,5155a0,515660,5156a0,515780,5157b0,"
+    "515b60,515c30,516460,516500,516850,516a10,516ac0,516b10,516c10,516cf0";
+
+constexpr u32 kLanObject = 0x98A650, kLobby = 0x77FF90, kLineUpTable = 0x850B1C, kStored = 0x63AA78;
+
+u32 call(u32 routine, u32 self, std::vector<u32> args = {}) {
+    const auto [ran, eax] = lan_test::invoke(routine, self, std::move(args));
+    EXPECT_TRUE(ran) << std::hex << routine << ": " << platform::native_network_stats().last_fault;
+    return eax;
+}
+// Byte by byte: a range may span two of the module's windows.
+void fill(TransportRig& r, u32 at, u32 n, u32 value) {
+    for (u32 i = 0; i < n; ++i) r.m.put8(at + i, static_cast<std::uint8_t>(value));
+}
+u32 reader(TransportRig& r, const Bytes& bytes) {
+    const u32 rd = r.s.heap->alloc(24);
+    const u32 buffer = r.s.heap->alloc(static_cast<u32>(bytes.size()) + 8);
+    fill(r, rd, 24, 0);
+    if (!bytes.empty()) std::memcpy(r.m.at(buffer, bytes.size(), true), bytes.data(), bytes.size());
+    r.m.put32(rd, buffer);
+    r.m.put32(rd + 4, static_cast<u32>(bytes.size()));
+    r.m.put32(rd + 8, static_cast<u32>(bytes.size()));
+    r.m.put32(rd + 12, 1);
+    return rd;
+}
+Bytes le(u32 v, int n) {
+    Bytes b;
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return b;
+}
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+// A host update record: type, sequence, payload.
+Bytes update(std::uint8_t type, u32 sequence, const Bytes& payload) { return cat({{type}, le(sequence, 4), payload}); }
+// A player state block of `id`, the least one the state reader takes.
+Bytes block(u32 id) {
+    Bytes b = le(id, 2);
+    b.resize(15, 0);
+    return b;
+}
+// The first record queued to a player since its writer was made.
+u32 first_queued(TransportRig& r, u32 player) { return r.m.u8(player + 0x2AC + 2); }
+u32 queued_bytes(TransportRig& r, u32 player) { return r.m.u32(player + 0x2A0); }
+// An address record of a peer with a port.
+u32 address(TransportRig& r, const char* ip, u32 port = 41455) {
+    const u32 a = r.s.heap->alloc(12);
+    r.m.put32(a, MemoryLan::ip(ip));
+    r.m.put16(a + 4, static_cast<std::uint16_t>(port));
+    r.m.put16(a + 6, 0);
+    r.m.put32(a + 8, MemoryLan::ip(ip));
+    return a;
+}
+// The LAN session object as the current session, holding `players`.
+u32 object_session(TransportRig& r, const std::vector<u32>& players, u32 own, u32 host) {
+    fill(r, kLanObject + 4, 252, 0);
+    r.m.put32(kLanObject + 20, static_cast<u32>(players.size()));
+    for (std::size_t i = 0; i < players.size(); ++i) r.m.put32(kLanObject + 24 + 4 * static_cast<u32>(i), players[i]);
+    r.m.put32(kLanObject + 88, own);
+    r.m.put32(kLanObject + 92, host);
+    r.m.put8(kLanObject + 7, 1);
+    r.m.put32(kLanObject + 144, 1000);
+    r.m.put32(platform::lan::kSessionWord, kLanObject);
+    return kLanObject;
+}
+void lobby_counts(TransportRig& r, u32 most, u32 reserved, u32 taken, u32 reserved_taken) {
+    r.m.put32(kLobby, most);
+    r.m.put32(kLobby + 4, reserved);
+    r.m.put32(kLobby + 8, taken);
+    r.m.put32(kLobby + 12, reserved_taken);
+}
+// A record delivered from `from` (its head the sender's id) and the
+// receive loop run once: whether the datagram was dropped.
+bool dropped(TransportRig& r, const Bytes& record, u32 from_id, const char* from = "10.0.0.3") {
+    const std::uint32_t before = platform::native_network_stats().dropped;
+    r.deliver(cat({{static_cast<std::uint8_t>(from_id >> 8), static_cast<std::uint8_t>(from_id)}, record}), from);
+    call(0x490690, 0x830BEC, {0});
+    return platform::native_network_stats().dropped == before + 1;
+}
+
+// ---- Host updates on a guest ---------------------------------------------------------------
+
+void sequenced_updates(bool) {
+    TransportRig r;
+    const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
+    const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
+    const u32 s = r.make_session({host, own}, own, host, false);
+    const u32 held1 = s + 104 + 4;
+    // Race settings (type 1): equal and lower sequences are not applied.
+    struct Step {
+        u32 sequence;
+        std::uint8_t fill;
+        bool applied;
+    };
+    r.m.put32(held1, 5);
+    const Step steps[] = {{5, 0x11, false}, {4, 0x22, false}, {0x80000000u, 0x33, false}, {6, 0x44, true}};
+    for (const Step& st : steps) {
+        fill(r, 0x65A7A4, 40, 0xEE);
+        EXPECT_EQ(call(0x515C30, 0, {1, reader(r, update(1, st.sequence, Bytes(40, st.fill)))}) & 0xFF, 1u);
+        EXPECT_EQ(r.m.u8(0x65A7A4 + 39), st.applied ? st.fill : 0xEE) << st.sequence;
+        EXPECT_EQ(r.m.u32(held1), st.applied ? st.sequence : 5u) << st.sequence;
+    }
+    // Type 0 on another session than the LAN session object reads nothing
+    // and is taken.
+    fill(r, kLobby, 20, 0x5A);
+    call(0x515C30, 0, {0, reader(r, update(0, 1, Bytes(20, 0x01)))});
+    EXPECT_EQ(r.m.u32(kLobby + 8), 0x5A5A5A5Au);
+    EXPECT_EQ(r.m.u32(s + 104), 1u);
+    // While the own player is not active nothing is applied.
+    r.m.put32(own + 8, 0);
+    call(0x515C30, 0, {1, reader(r, update(1, 9, Bytes(40, 0x66)))});
+    EXPECT_EQ(r.m.u32(held1), 6u);
+    r.m.put32(own + 8, 1);
+    // Ready (type 6): the race number's low byte, past race 255 too.
+    r.m.put32(0x7D68A4, 0x105);
+    for (const auto& [byte, ready] : {std::pair<u32, int>{6, 0}, {5, 1}}) {
+        r.m.put8(0x850B24, 0);
+        EXPECT_EQ(call(0x515780, 0, {reader(r, {6, static_cast<std::uint8_t>(byte)})}) & 0xFF, 1u);
+        EXPECT_EQ(r.m.u8(0x850B24), ready) << byte;
+    }
+    // The stored line-up (type 4), kept whole from its type byte on.
+    const u32 buffer = r.s.heap->alloc(256);
+    r.m.put32(kStored, buffer);
+    r.m.put32(kStored + 8, 256);
+    r.m.put32(kStored + 12, 7);
+    const Bytes four = update(4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(call(0x515660, 0, {reader(r, four)}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(kStored + 4), four.size());
+    EXPECT_EQ(r.m.u32(kStored + 12), 0u);
+    EXPECT_EQ(r.guest(buffer, four.size()), four);
+    // The line-up table (type 5): seven entries keep six, the room after
+    // the table untouched; a ragged tail counts its whole entries.
+    const u32 table = r.s.heap->alloc(256);
+    r.m.put32(kLineUpTable, table);
+    fill(r, table, 256, 0xCC);
+    Bytes seven;
+    for (u32 i = 0; i < 7 * 32; ++i) seven.push_back(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(call(0x5156A0, 0, {reader(r, cat({{5, 9}, seven}))}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(0x850B34), 6u);
+    EXPECT_EQ(r.m.u32(0x850B38), 6u);
+    EXPECT_EQ(r.m.u32(0x850B30), 9u);
+    EXPECT_EQ(r.guest(table, 192), Bytes(seven.begin(), seven.begin() + 192));
+    EXPECT_EQ(r.m.u8(table + 192), 0xCC);
+    // (The handlers are called on a reader past the sequence, as the gate
+    // leaves it.)
+    const u32 ragged = reader(r, cat({{5}, le(1, 4), {3}, Bytes(40, 0x77)}));
+    r.m.put32(ragged + 12, 5);
+    call(0x5156A0, 0, {ragged});
+    EXPECT_EQ(r.m.u32(0x850B34), 1u);
+    EXPECT_EQ(r.m.u32(0x850B30), 3u);
+    EXPECT_NE(r.m.u8(0x850B2C), 0);
+    EXPECT_EQ(r.guest(table, 32), Bytes(32, 0x77));
+}
+
+void players_and_online_ids(bool) {
+    TransportRig r;
+    const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
+    const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
+    const u32 p12 = r.make_player(2, 0x000C, "10.0.0.4", 2);
+    const u32 p16 = r.make_player(3, 0x0010, "10.0.0.5", 2);
+    u32 s = r.make_session({host, own, p12, p16}, own, host, false);
+    r.m.put32(own + 24, 1);
+    r.m.put32(host + 24, 1);
+    r.m.put32(p12 + 24, 2);
+    // The host names itself, the own player, 12 and a stranger 20: 16 leaves,
+    // 20 is asked for, and the sequence stays for the next copy.
+    const Bytes list = {4, 0, 0x03, 8, 0, 0x05, 12, 0, 0x02, 20, 0, 0x01};
+    call(0x515C30, 0, {2, reader(r, update(2, 1, list))});
+    EXPECT_EQ(r.m.u32(s + 20), 3u);
+    EXPECT_EQ(r.m.u32(s + 32), p12);
+    EXPECT_EQ(r.m.u32(s + 84), 4u);
+    EXPECT_EQ(r.m.u16(s + 64 + 6), 20u);
+    EXPECT_EQ(r.m.u16(s + 134), 20u);
+    EXPECT_EQ(r.m.u32(host + 8), 3u);
+    EXPECT_EQ(r.m.u32(own + 8), 1u) << "the own state byte is the guest's own";
+    EXPECT_EQ(r.m.u32(s + 104 + 8), 0u);
+    // Online ids: 12's second slot; the own player's slot keeps its id; a
+    // slot of an unknown player keeps the sequence.
+    r.m.put32(own + 88, 0x99);
+    call(0x515C30, 0, {3, reader(r, update(3, 2, cat({le(0x09, 2), le(7, 4), le(0x0D, 2), le(0x11223344, 4)})))});
+    EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x11223344u);
+    EXPECT_EQ(r.m.u32(own + 88), 0x99u);
+    EXPECT_EQ(r.m.u32(s + 104 + 12), 2u);
+    call(0x515C30, 0, {3, reader(r, update(3, 3, cat({le(0x19, 2), le(5, 4)})))});
+    EXPECT_EQ(r.m.u32(s + 104 + 12), 2u);
+    // Five strangers: four asked for, the fifth dropped.
+    s = r.make_session({host, own}, own, host, false);
+    Bytes five;
+    for (u32 id : {20u, 24u, 28u, 32u, 36u}) five = cat({five, le(id, 2), {1}});
+    EXPECT_EQ(call(0x515440, 0, {reader(r, cat({{2}, five}))}) & 0xFF, 0u);
+    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(r.m.u16(s + 134 + 2 * k), 20u + 4 * k) << k;
+    EXPECT_EQ(r.m.u32(s + 20), 2u);
+    // An empty list: every player but the own and the host leaves.
+    s = r.make_session({host, own, p12, p16}, own, host, false);
+    r.m.put32(s + 84, 0xFFFFFFFF);
+    EXPECT_EQ(call(0x515440, 0, {reader(r, {2})}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(s + 20), 2u);
+    EXPECT_EQ(r.m.u32(s + 84), 0u);
+    EXPECT_EQ(r.m.u32(s + 24), host);
+    EXPECT_EQ(r.m.u32(s + 28), own);
+}
+
+// ---- The host's other records on a guest ------------------------------------------------------
+
+void welcome_start_other_sync(bool) {
+    TransportRig r;
+    const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
+    const u32 own = r.make_player(1, 0, "10.0.0.2", 0);
+    u32 s = r.make_session({host, own}, own, host, false);
+    // The welcome: the id, the host's port, the own addresses kept; the
+    // answer is the own state block.
+    struct Port {
+        u32 port;
+    };
+    for (const Port& c : {Port{41460}, Port{0}}) {
+        r.make_player(1, 0, "10.0.0.2", 0);
+        r.m.put32(own + 24, 1);
+        r.make_player(0, 0x0004, "10.0.0.3", 3);
+        call(0x515C30, 0, {11, reader(r, cat({{11}, le(0x0C, 2), le(MemoryLan::ip("10.9.9.9"), 4), le(c.port, 2),
+                                               le(MemoryLan::ip("10.8.8.8"), 4)}))});
+        EXPECT_EQ(r.m.u16(own), 0x0Cu) << c.port;
+        EXPECT_EQ(r.m.u16(own + 584), c.port) << c.port;
+        EXPECT_EQ(r.m.u32(own + 580), MemoryLan::ip("10.0.0.2")) << c.port;
+        EXPECT_EQ(r.m.u32(own + 588), MemoryLan::ip("10.0.0.2")) << c.port;
+        EXPECT_EQ(first_queued(r, host), 12u) << c.port;
+    }
+    // The start: the joined race number, the own player active once.
+    s = r.make_session({host, own}, own, host, false);
+    r.m.put32(own + 8, 0);
+    call(0x515C30, 0, {13, reader(r, cat({{13}, le(7, 4), block(4)}))});
+    EXPECT_EQ(r.m.u32(0x7D68A8), 7u);
+    EXPECT_EQ(r.m.u32(own + 8), 2u);
+    EXPECT_EQ(r.m.u8(s + 6), 1);
+    r.m.put32(own + 8, 3);
+    call(0x515C30, 0, {13, reader(r, cat({{13}, le(8, 4), block(4)}))});
+    EXPECT_EQ(r.m.u32(own + 8), 3u);
+    EXPECT_EQ(r.m.u32(0x7D68A8), 8u);
+    // Another player: an id the guest lacks takes a free record; with all
+    // ten records in use nothing is read.
+    call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x14)}))});
+    ASSERT_EQ(r.m.u32(s + 20), 3u);
+    bool found = false;
+    for (u32 i = 0; i < 3; ++i) found = found || r.m.u16(r.m.u32(s + 24 + 4 * i)) == 0x14;
+    EXPECT_TRUE(found);
+    std::vector<u32> ten;
+    for (u32 k = 0; k < 10; ++k) ten.push_back(r.make_player(k, static_cast<std::uint16_t>(4 + 4 * k), "10.0.0.4", 2));
+    s = r.make_session(ten, ten[1], ten[0], false);
+    call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x80)}))});
+    EXPECT_EQ(r.m.u32(s + 20), 10u);
+    for (u32 k = 0; k < 10; ++k) EXPECT_NE(r.m.u16(ten[k]), 0x80u) << k;
+    // The sync: without its value -1; a greater sum asks again; an equal or
+    // lower one does not; the value is zero-extended.
+    const u32 host2 = r.make_player(0, 0x0004, "10.0.0.3", 3);
+    const u32 own2 = r.make_player(1, 0x0008, "10.0.0.2", 1);
+    s = r.make_session({host2, own2}, own2, host2, false);
+    for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 2);
+    struct Sync {
+        u32 sum;
+        Bytes value;
+        u32 stored;
+        int resync;
+    };
+    const Sync syncs[] = {{14, {}, 0xFFFFFFFF, 0}, {13, {0xFF, 0xFF}, 0xFFFF, 0}, {15, {0x10, 0x00}, 0x10, 1}};
+    for (const Sync& c : syncs) {
+        r.m.put8(s + 132, 0);
+        call(0x515C30, 0, {15, reader(r, cat({{15}, le(c.sum, 4), c.value}))});
+        EXPECT_EQ(r.m.u32(s + 164), c.stored) << c.sum;
+        EXPECT_EQ(r.m.u8(s + 132), c.resync) << c.sum;
+    }
+}
+
+// ---- Guests' records on the host --------------------------------------------------------------
+
+void joins(bool) {
+    TransportRig r;
+    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    r.m.put32(me + 24, 1);
+    r.peer("10.0.0.3");
+    const u32 source = address(r, "10.0.0.3");
+    auto join = [&](u32 key, u32 players, u32 reserved, u32 port = 41455) {
+        return reader(r, cat({{10}, le(key, 4), {static_cast<std::uint8_t>(players), static_cast<std::uint8_t>(reserved)},
+                              le(MemoryLan::ip("10.0.0.7"), 4), le(port, 2), le(MemoryLan::ip("10.0.0.8"), 4)}));
+    };
+    struct Admission {
+        const char* what;
+        u32 most, reserved, taken, reserved_taken, players, request;
+        bool admitted;
+        u32 taken_after, reserved_taken_after, held;
+    };
+    const Admission cases[] = {
+        {"maximum 6, 5 in, 1 more", 6, 0, 5, 0, 1, 0, true, 6, 0, 0},
+        {"maximum 6, 5 in, 2 more", 6, 0, 5, 0, 2, 0, false, 5, 0, 0},
+        {"reserved slots asked for", 8, 2, 3, 1, 3, 1, true, 5, 2, 1},
+        {"reserved slots not asked for", 8, 2, 3, 1, 3, 0, true, 6, 1, 0},
+        {"reserved slots not asked for, too many", 8, 2, 3, 1, 4, 0, false, 3, 1, 0},
+        {"five players", 16, 0, 0, 0, 5, 0, false, 0, 0, 0},
+    };
+    for (const Admission& c : cases) {
+        object_session(r, {me}, me, me);
+        lobby_counts(r, c.most, c.reserved, c.taken, c.reserved_taken);
+        r.at("10.0.0.3");
+        call(0x516AC0, 0, {10, join(0x1234, c.players, c.request), source});
+        ASSERT_EQ(r.m.u32(kLanObject + 20), 2u) << c.what;
+        const u32 g = r.m.u32(kLanObject + 24 + 4) == me ? r.m.u32(kLanObject + 24) : r.m.u32(kLanObject + 28);
+        EXPECT_EQ(r.m.u32(kLobby + 8), c.taken_after) << c.what;
+        EXPECT_EQ(r.m.u32(kLobby + 12), c.reserved_taken_after) << c.what;
+        const std::vector<MemoryLan::Datagram> sent = r.at("10.0.0.3");
+        if (c.admitted) {
+            EXPECT_EQ(r.m.u32(g + 20), c.held) << c.what;
+            EXPECT_EQ(r.m.u32(g + 24), c.players) << c.what;
+            EXPECT_NE(r.m.u16(g), 0u) << c.what;
+            EXPECT_EQ(first_queued(r, g), 11u) << c.what;
+            EXPECT_TRUE(sent.empty()) << c.what;
+        } else {
+            EXPECT_EQ(r.m.u32(g + 8), 7u) << c.what;
+            ASSERT_EQ(sent.size(), 6u) << c.what;
+            EXPECT_EQ(sent[0].bytes, (Bytes{0, 4, 17, 1})) << c.what;  // the head: the host's id
+        }
+    }
+    // The guest is where its datagram came from: the port it names is not
+    // taken, its second address is; a repeat join is welcomed with the same
+    // id and counts nothing more; another player count retires it.
+    object_session(r, {me}, me, me);
+    lobby_counts(r, 8, 0, 1, 0);
+    call(0x516AC0, 0, {10, join(0x77, 2, 0, 41460), source});
+    const u32 g = r.m.u32(kLanObject + 28) != me ? r.m.u32(kLanObject + 28) : r.m.u32(kLanObject + 24);
+    EXPECT_EQ(r.m.u32(g + 580), MemoryLan::ip("10.0.0.3"));
+    EXPECT_EQ(r.m.u16(g + 584), 41455u);
+    EXPECT_EQ(r.m.u32(g + 588), MemoryLan::ip("10.0.0.8"));
+    const u32 id = r.m.u16(g);
+    const u32 queued = queued_bytes(r, g);
+    call(0x516C10, 0, {10, join(0x77, 2, 0), g, source});
+    EXPECT_EQ(r.m.u16(g), id);
+    EXPECT_EQ(r.m.u32(kLobby + 8), 3u);
+    EXPECT_GT(queued_bytes(r, g), queued);
+    call(0x516C10, 0, {10, join(0x77, 1, 0), g, source});
+    EXPECT_EQ(r.m.u32(g + 8), 7u);
+    // A key that is not the record's retires it silently.
+    r.m.put32(g + 8, 0);
+    r.at("10.0.0.3");
+    call(0x516C10, 0, {10, join(0x78, 2, 0), g, source});
+    EXPECT_EQ(r.m.u32(g + 8), 7u);
+    EXPECT_TRUE(r.at("10.0.0.3").empty());
+    // A session other than the LAN session object counts its free slots.
+    const u32 me2 = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    r.m.put32(me2 + 24, 1);
+    r.make_session({me2}, me2, me2, true);
+    r.m.put8(0x65A7A7, 2);
+    call(0x516AC0, 0, {10, join(0x55, 4, 0), source});
+    const u32 s = r.m.u32(platform::lan::kSessionWord);
+    const u32 g2 = r.m.u32(s + 24) != me2 ? r.m.u32(s + 24) : r.m.u32(s + 28);
+    EXPECT_EQ(r.m.u32(g2 + 8), 7u) << "4 players, 2 + 2 - 1 slots free";
+}
+
+void where_ack_state(bool) {
+    TransportRig r;
+    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 2);
+    r.m.put16(me + 584, 41999);
+    const u32 s = r.make_session({me, g}, me, me, true);
+    // Where-are-you: answered where the request came from, with the host's
+    // address and the session port whatever the host's record holds.
+    r.peer("10.0.0.9");
+    r.peer("10.0.0.7");
+    const Bytes where = cat({{18}, le(MemoryLan::ip("10.0.0.7"), 4), le(41455, 2), le(0, 4)});
+    call(0x516CF0, 0, {18, reader(r, where), address(r, "10.0.0.9")});
+    EXPECT_TRUE(r.at("10.0.0.7").empty());
+    const std::vector<MemoryLan::Datagram> answers = r.at("10.0.0.9");
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(answers[0].bytes.size(), 13u);
+    EXPECT_EQ(answers[0].bytes[2], 18);
+    EXPECT_EQ(Bytes(answers[0].bytes.begin() + 3, answers[0].bytes.begin() + 7), le(MemoryLan::ip("10.0.0.2"), 4));
+    EXPECT_EQ(answers[0].bytes[7] | answers[0].bytes[8] << 8, 41455);
+    EXPECT_EQ(Bytes(answers[0].bytes.begin() + 9, answers[0].bytes.end()), Bytes(4, 0));
+    // Acknowledgements: all held marks nothing, type 3 behind alone marks
+    // +603; ids kept four at most, the rest cleared.
+    for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 3);
+    struct Ack {
+        const char* what;
+        u32 behind;  // the type behind, or 7 for none
+        std::vector<u32> ids;
+    };
+    const Ack acks[] = {{"all held", 7, {}}, {"type 3 behind", 3, {0x0C, 0x10}}, {"five ids", 7, {1, 2, 3, 4, 5}}};
+    for (const Ack& a : acks) {
+        for (u32 t = 0; t < 7; ++t) r.m.put8(g + 600 + t, 0);
+        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
+        Bytes b = {8};
+        for (u32 t = 0; t < 7; ++t) b = cat({b, le(t == a.behind ? 2 : 3, 4)});
+        for (u32 id : a.ids) b = cat({b, le(id, 2)});
+        EXPECT_EQ(call(0x516C10, 0, {8, reader(r, b), g, 0}) & 0xFF, 1u) << a.what;
+        for (u32 t = 0; t < 7; ++t) EXPECT_EQ(r.m.u8(g + 600 + t), t == a.behind ? 1 : 0) << a.what << t;
+        for (u32 u = 0; u < 4; ++u)
+            EXPECT_EQ(r.m.u16(g + 612 + 2 * u), u < a.ids.size() ? a.ids[u] : 0u) << a.what << u;
+    }
+    // Guest state: answered with the start each time; the race number less
+    // one under LAN mode 4, as it is under 0.
+    r.m.put32(0x7D68A4, 9);
+    for (const auto& [mode, number] : {std::pair<u32, u32>{4, 8}, {0, 9}}) {
+        r.make_player(1, 0x0008, "10.0.0.3", 2);
+        r.m.put32(0x659944, mode);
+        call(0x516C10, 0, {12, reader(r, cat({{12}, block(8)})), g, 0});
+        EXPECT_EQ(r.m.u32(g + 8), 2u) << mode;
+        EXPECT_EQ(first_queued(r, g), 13u) << mode;
+        EXPECT_EQ(r.m.u32(g + 0x2AC + 3), number) << mode;
+    }
+    r.m.put32(0x659944, 0);
+    // The state byte alone, and with whole tagged values.
+    r.m.put32(g + 24, 1);
+    call(0x516C10, 0, {16, reader(r, {16, 0x03}), g, 0});
+    EXPECT_EQ(r.m.u32(g + 8), 3u);
+    call(0x516C10, 0, {16, reader(r, {16, 0x02, 0x41, 1, 2, 0x05, 7}), g, 0});
+    EXPECT_EQ(r.m.u32(g + 8), 2u);
+}
+
+// ---- Refused records ------------------------------------------------------------------------
+
+void refused(bool) {
+    TransportRig r;
+    const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
+    const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
+    const u32 s = r.make_session({host, own}, own, host, false);
+    const u32 buffer = r.s.heap->alloc(64);
+    r.m.put32(kStored, buffer);
+    r.m.put32(kStored + 4, 0);
+    r.m.put32(kStored + 8, 64);
+    Bytes eleven;
+    for (u32 i = 0; i < 11; ++i) eleven = cat({eleven, le(40 + 4 * i, 2), {1}});
+    const Bytes guest_side[] = {
+        update(2, 1, {4, 0, 3, 8}),     // a broken players entry
+        update(2, 1, eleven),           // more players than the id list holds
+        update(3, 1, {0x0D, 0, 1, 2}),  // a broken online id
+        update(4, 1, Bytes(80, 1)),     // a line-up longer than its buffer
+        update(1, 1, Bytes(39, 1)),     // race settings short of one byte
+        {11, 0x0C, 0, 1, 2, 3},         // a welcome without its address
+        {13, 1, 0, 0, 0, 4, 0},         // a start without the host's state block
+    };
+    for (const Bytes& b : guest_side) {
+        r.m.put32(s + 84, 0xFFFFFFFF);
+        EXPECT_TRUE(dropped(r, b, 0x0004)) << int{b[0]} << " of " << b.size();
+        EXPECT_EQ(r.m.u32(s + 104 + 4 * (b[0] <= 6 ? b[0] : 0)), 0u) << int{b[0]};
+        EXPECT_EQ(r.m.u32(s + 84), 0xFFFFFFFFu) << int{b[0]};
+        EXPECT_EQ(r.m.u32(s + 20), 2u) << int{b[0]};
+        EXPECT_EQ(r.m.u32(kStored + 4), 0u) << int{b[0]};
+    }
+    EXPECT_EQ(r.m.u16(own), 0x08u);
+    // On the host: an acknowledgement short of its sequences and a state
+    // record whose tagged value runs past it change nothing.
+    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 2);
+    r.make_session({me, g}, me, me, true);
+    EXPECT_TRUE(dropped(r, cat({{8}, Bytes(27, 0)}), 0x0008));
+    EXPECT_EQ(r.m.u8(g + 600), 0);
+    EXPECT_TRUE(dropped(r, {16, 0x03, 0x81, 1}, 0x0008));
+    EXPECT_EQ(r.m.u32(g + 8), 2u);
+}
+
+void records_table(bool translated) {
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    sequenced_updates(translated);
+    players_and_online_ids(translated);
+    welcome_start_other_sync(translated);
+    joins(translated);
+    where_ack_state(translated);
+    refused(translated);
+    EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
+}
+
+TEST(LanPeerRecordsTwins, TheNativeBodiesAnswerTheTable) { records_table(false); }
+
+TEST(LanPeerRecordsChild, TheTranslationsAnswerTheTable) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    records_table(true);
+}
+
+TEST(LanPeerRecordsTwins, TheTranslationsAnswerTheTableInAChild) {
+    const auto r = lan_test::child("LanPeerRecordsChild.TheTranslationsAnswerTheTable", {kTranslatedList});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,390 @@
+// The lobby's request objects in the network set, with the library's
+// allocation, release and deleting destructors recorded: the record
+// request's reset order and construction, the record manager's reset and
+// board test, the attachment object's time-out, phase starts, failure and
+// refusals, the client close object and the library client's close, the
+// category name hash and tables, and the widget record.
+#include <tuple>
+
+#include "network_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using u32 = std::uint32_t;
+
+constexpr u32 kRequest = 0x98A708, kAttachment = 0x98AAA0, kClose = 0x98AAE0, kServiceWord = 0x98A6FC;
+constexpr u32 kManager = 0x65F0C0, kManagerBytes = 121664;
+
+class LanRecordObjectsTest : public NetworkTest {
+protected:
+    u32 vtable = 0;
+    std::vector<u32> bare;  // objects whose slot 6 was called
+    std::vector<u32> crt_frees;
+
+    void SetUp() override {
+        NetworkTest::SetUp();
+        f.block(0x98A600, 0x600);
+        f.block(0x7D6880, 0x80);
+        f.block(0x672E00, 0x9D00);
+        vtable = f.bump(32);
+        for (u32 slot = 0; slot < 8; ++slot) f.put32(vtable + 4 * slot, slot == 0 ? kDeleter : kSlotBare);
+        f.stand_in(kSlotBare, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return bare.push_back(c.ecx), 0u; });
+        f.stand_in(0x5801A7, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return crt_frees.push_back(c.args[0]), 0u; });
+    }
+    // An object of the test class with a reference count.
+    u32 object(u32 count = 1) {
+        const u32 o = f.bump(16);
+        f.put32(o, vtable);
+        f.put32(o + 4, count);
+        return o;
+    }
+    // A request handle holding a counted reply.
+    u32 handle(u32 status = 1) {
+        const u32 h = f.bump(8);
+        f.put32(h, status);
+        f.put32(h + 4, object());
+        return h;
+    }
+    std::vector<u32> event(u32 o) { return {f.u32(o + 4), f.u32(o + 8), f.u32(o + 12)}; }
+};
+
+// The reset ends the six requests in the order +36, +40, +44, +24, +28,
+// +32, then deletes the owned entry; an idle reset calls nothing. The
+// request's parameters stay, the word +912 goes whole (its byte +915 too).
+TEST_F(LanRecordObjectsTest, RecordRequestResetAndConstruction) {
+    std::vector<u32> replies;
+    for (const u32 at : {36u, 40u, 44u, 24u, 28u, 32u}) {
+        const u32 h = handle();
+        f.put32(kRequest + at, h);
+        replies.push_back(f.u32(h + 4));
+    }
+    const u32 owned = object();
+    f.put32(kRequest + 48, owned);
+    replies.push_back(owned);
+    f.put32(kRequest + 20, 4);
+    f.put32(kRequest + 4, 2);
+    f.put32(kRequest + 56, 0x1234);
+    f.put32(kRequest + 908, 77);
+    f.put32(kRequest + 912, 0xFFFFFFFF);
+    for (u32 b = 916; b <= 918; ++b) f.put8(kRequest + b, 1);
+    EXPECT_EQ(f.run(0x435FF0, kRequest, {}).removed, 0u);
+    EXPECT_EQ(deleted, replies);
+    for (const u32 at : {24u, 28u, 32u, 36u, 40u, 44u, 48u}) EXPECT_EQ(f.u32(kRequest + at), 0u) << at;
+    EXPECT_EQ(f.u32(kRequest + 20), 9u);
+    EXPECT_EQ(event(kRequest), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kRequest + 56), 0x1234u);
+    EXPECT_EQ(f.u32(kRequest + 908), 0u);
+    EXPECT_EQ(f.u32(kRequest + 912), 0u);
+    for (u32 b = 916; b <= 918; ++b) EXPECT_EQ(f.u8(kRequest + b), 0) << b;
+    deleted.clear();
+    f.run(0x435FF0, kRequest, {});
+    EXPECT_TRUE(deleted.empty());
+    // Construction: the class's vtable, idle, no link; the destructor puts
+    // the base's back and frees only with bit 0.
+    for (u32 b = 0; b < 920; ++b) f.put8(kRequest + b, 0xAB);
+    EXPECT_EQ(f.run(0x435F70, 0, {kRequest}).removed, 4u);
+    EXPECT_EQ(f.u32(kRequest), 0x627EE0u);
+    EXPECT_EQ(f.u32(kRequest + 16), 0u);
+    EXPECT_EQ(f.u32(kRequest + 20), 9u);
+    EXPECT_EQ(f.u32(kRequest + 56), 0xABABABABu);
+    EXPECT_EQ(f.run(0x435FD0, kRequest, {0}).eax, kRequest);
+    EXPECT_EQ(f.u32(kRequest), 0x627C30u);
+    EXPECT_TRUE(crt_frees.empty());
+    EXPECT_EQ(f.run(0x435FD0, kRequest, {1}).removed, 4u);
+    EXPECT_EQ(crt_frees, std::vector<u32>{kRequest});
+}
+
+// The reset keeps the old slot count, touches slots 0 to 14 only (value 1
+// and attachment id), marks every queued operation done; twice in a row the
+// previous count is 0.
+TEST_F(LanRecordObjectsTest, RecordManagerResetAndBoards) {
+    f.block(kManager, kManagerBytes);
+    for (u32 i = 0; i < 16; ++i) {
+        f.put32(kManager + 64 * i + 4, 0x656D616E);
+        f.put32(kManager + 64 * i + 20, 5);
+        f.put32(kManager + 64 * i + 48, 6);
+        f.put32(kManager + 64 * i + 56, 7);
+    }
+    f.put32(kManager + 81180, 12);
+    f.put32(kManager + 81188, 3);
+    f.put8(kManager + 81204, 1);
+    f.put8(kManager + 81205, 1);
+    f.put32(kManager + 81220, 99);
+    f.put32(kManager + 121632, 4);
+    f.put32(kManager + 121332 + 20 * 14 + 4, 8);
+    f.run(0x4940D0, kManager, {});
+    EXPECT_EQ(f.u32(kManager + 81184), 12u);
+    EXPECT_EQ(f.u32(kManager + 81180), 0u);
+    EXPECT_EQ(f.u32(kManager + 81188), 0u);
+    EXPECT_EQ(f.u8(kManager + 81204), 0);
+    EXPECT_EQ(f.u8(kManager + 81205), 1);
+    EXPECT_EQ(f.u32(kManager + 81220), 99u);
+    EXPECT_EQ(f.u32(kManager + 121632), 0u);
+    for (u32 i = 0; i < 15; ++i) {
+        EXPECT_EQ(f.u32(kManager + 64 * i + 20), 0xFFFFFFFFu) << i;
+        EXPECT_EQ(f.u32(kManager + 64 * i + 48), 0u) << i;
+        EXPECT_EQ(f.u32(kManager + 64 * i + 56), 7u) << i;
+        EXPECT_EQ(f.u32(kManager + 64 * i + 4), 0x656D616Eu) << i;
+        EXPECT_EQ(f.u32(kManager + 121332 + 20 * i + 4), 0u) << i;
+        EXPECT_EQ(f.u8(kManager + 121332 + 20 * i + 8), 1) << i;
+    }
+    EXPECT_EQ(f.u32(kManager + 64 * 15 + 20), 5u);
+    EXPECT_EQ(f.u32(kManager + 64 * 15 + 48), 6u);
+    EXPECT_EQ(f.u32(kRequest + 20), 9u) << "the record request reset with it";
+    f.run(0x4940D0, kManager, {});
+    EXPECT_EQ(f.u32(kManager + 81184), 0u);
+    // The boards with attachments, AL over the argument's upper bits.
+    const std::pair<u32, u32> boards[] = {{32, 0},  {33, 1},          {116, 1},         {117, 0},
+                                          {0, 0},   {0xFFFFFFFF, 0xFFFFFF00}, {0x12345621, 0x12345600}};
+    for (const auto& [board, eax] : boards) {
+        const auto r = f.run(0x493DB0, kManager, {board});
+        EXPECT_EQ(r.eax, eax) << board;
+        EXPECT_EQ(r.removed, 4u);
+    }
+}
+
+// The update counts only while running: the 1,202nd update of a library
+// that never gets ready fails the object (code 48); 1,200 does not.
+TEST_F(LanRecordObjectsTest, AttachmentTimeOut) {
+    f.put32(kServiceWord, 0);
+    for (const u32 status : {0u, 2u}) {
+        f.put32(kAttachment + 4, status);
+        f.put32(kAttachment + 56, 5);
+        f.run(0x4373E0, kAttachment, {});
+        EXPECT_EQ(f.u32(kAttachment + 56), 5u) << status;
+    }
+    f.put32(kAttachment + 4, 1);
+    f.put32(kAttachment + 56, 0);
+    for (u32 n = 0; n < 1201; ++n) f.run(0x4373E0, kAttachment, {});
+    EXPECT_EQ(f.u32(kAttachment + 4), 1u) << "1,201 updates, the last finding 1,200";
+    f.run(0x4373E0, kAttachment, {});
+    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kAttachment + 56), 1202u);
+    f.run(0x4373E0, kAttachment, {});
+    EXPECT_EQ(f.u32(kAttachment + 56), 1202u);
+}
+
+// Phase starts drop their own phase's handle only; the failure ends the
+// handles +36, +32, +40 in that order, the reset +32, +36, +40 and then its
+// result objects; the record request's signal keeps its event record while
+// its lobby flag is set.
+TEST_F(LanRecordObjectsTest, AttachmentStartsFailureAndReset) {
+    f.block(0x65F0C0, 0x40);
+    f.put32(0x65F0F0, 0x11);
+    f.put32(0x65F0F4, 0x22);
+    const u32 h0 = handle(), h1 = handle(), h2 = handle();
+    f.put32(kAttachment + 32, h0);
+    f.put32(kAttachment + 36, h1);
+    f.put32(kAttachment + 40, h2);
+    f.put32(kAttachment + 56, 40);
+    f.run(0x437930, 0, {}, kAttachment);
+    EXPECT_EQ(f.u32(kAttachment + 52), 2u);
+    EXPECT_EQ(f.u32(kAttachment + 40), 0u);
+    EXPECT_EQ(f.u32(kAttachment + 32), h0);
+    EXPECT_EQ((std::vector<u32>{f.u32(kAttachment + 24), f.u32(kAttachment + 28)}), (std::vector<u32>{0x11, 0x22}));
+    EXPECT_EQ(event(kAttachment), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    f.run(0x437930, 0, {}, kAttachment);
+    EXPECT_EQ(deleted.size(), 1u) << "a second start finds no phase-2 handle";
+    f.run(0x437880, 0, {}, kAttachment);
+    EXPECT_EQ(f.u32(kAttachment + 52), 0u);
+    EXPECT_EQ(f.u32(kAttachment + 32), 0u);
+    EXPECT_EQ(f.u32(kAttachment + 24), 0x11u) << "the id read for phase 2 kept";
+    // Failure (its order: AttachmentFailureOrder).
+    for (const u32 at : {32u, 36u, 40u}) f.put32(kAttachment + at, handle());
+    deleted.clear();
+    f.registers.esi = kAttachment;
+    f.run(0x437580, 0, {});
+    EXPECT_EQ(deleted.size(), 3u);
+    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
+    // Reset: handles in order, then the result objects.
+    std::vector<u32> want;
+    for (const u32 at : {32u, 36u, 40u}) {
+        const u32 h = handle();
+        f.put32(kAttachment + at, h);
+        want.push_back(f.u32(h + 4));
+    }
+    for (const u32 at : {44u, 48u}) {
+        const u32 o = object();
+        f.put32(kAttachment + at, o);
+        want.push_back(o);
+    }
+    deleted.clear();
+    f.run(0x437380, kAttachment, {});
+    EXPECT_EQ(deleted, want);
+    EXPECT_EQ(event(kAttachment), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kAttachment + 52), 0u);
+    // The record request told to submit.
+    for (const auto& [flag, status] : {std::pair<u32, u32>{0, 1}, {1, 2}}) {
+        f.put32(kRequest + 4, 2);
+        f.put8(kRequest + 916, static_cast<std::uint8_t>(flag));
+        f.put32(kRequest + 908, 9);
+        f.run(0x4370E0, 0, {}, kRequest);
+        EXPECT_EQ(f.u32(kRequest + 20), 7u);
+        EXPECT_EQ(f.u32(kRequest + 908), 0u);
+        EXPECT_EQ(f.u32(kRequest + 4), status) << flag;
+    }
+}
+
+// The failure's order, alone.
+TEST_F(LanRecordObjectsTest, AttachmentFailureOrder) {
+    std::vector<u32> want;
+    u32 h[3];
+    for (u32 i = 0; i < 3; ++i) h[i] = handle();
+    f.put32(kAttachment + 32, h[0]);
+    f.put32(kAttachment + 36, h[1]);
+    f.put32(kAttachment + 40, h[2]);
+    want = {f.u32(h[1] + 4), f.u32(h[0] + 4), f.u32(h[2] + 4)};
+    f.registers.esi = kAttachment;
+    f.run(0x437580, 0, {});
+    EXPECT_EQ(deleted, want);
+}
+
+// Phase 0 without a ghost record or without a blob fails at once and reads
+// nothing through 0; a phase-2 builder given no context sends nothing and
+// fails the object, answering 0.
+TEST_F(LanRecordObjectsTest, AttachmentRefusals) {
+    const u32 service = f.bump(160);
+    f.put32(kServiceWord, service);
+    f.put32(service + 156, f.bump(64));
+    // No allocation comes back, no ghost record first.
+    f.drop_stand_in(kNetAlloc);
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.stand_in(0x465F30, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.put32(kAttachment + 4, 1);
+    EXPECT_EQ(f.run(0x4375D0, 0, {kAttachment}).removed, 4u);
+    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kAttachment + 32), 0u);
+    // A ghost record but no blob.
+    const u32 ghost = f.bump(260);
+    f.put32(ghost + 256, 4);
+    f.drop_stand_in(0x465F30);
+    f.stand_in(0x465F30, 0, [ghost](TranslatedFixture&, const PcRaceCall&) { return ghost; });
+    f.put32(kAttachment + 4, 1);
+    f.run(0x4375D0, 0, {kAttachment});
+    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
+    f.put32(service + 156, 0);
+    f.put32(kAttachment + 4, 1);
+    EXPECT_EQ(f.run(0x4377C0, 0, {}, kAttachment).eax, 0u);
+    EXPECT_EQ(f.u32(kAttachment + 40), 0u);
+    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
+}
+
+// The close object: refused without a ready service object (code 37, both
+// bytes cleared, the one the listener reset set too); run once with one;
+// an update without a client fails as a start does.
+TEST_F(LanRecordObjectsTest, ClientCloseObject) {
+    f.put32(kServiceWord, 0);
+    f.put8(0x7D68BE, 1);
+    f.run(0x437F50, kClose, {});
+    EXPECT_EQ(event(kClose), (std::vector<u32>{2, 37, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u8(0x7D68BE), 0);
+    EXPECT_EQ(f.u8(0x7D68BF), 0);
+    const u32 service = f.bump(160);
+    f.put32(kServiceWord, service);
+    f.run(0x437EF0, 0, {}, kClose);
+    EXPECT_EQ(f.u32(kClose + 4), 2u) << "word +8 of the service object is 0";
+    f.put32(service + 8, 1);
+    f.put32(kClose + 24, 5);
+    f.run(0x437EF0, 0, {}, kClose);
+    EXPECT_EQ(event(kClose), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kClose + 24), 0u);
+    // Running, no client: failed as a start fails.
+    EXPECT_EQ(f.run(0x437E90, kClose, {}).eax, 2u);
+    EXPECT_EQ(event(kClose), (std::vector<u32>{2, 37, 0xFFFFFFFF}));
+    // Running with a client: closed once. (The removal from the
+    // connection's list moves its elements with the C runtime.)
+    f.stand_in(0x580340, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        platform::GuestHeap heap{0x100000, 0x1000};
+        u32 r = 0;
+        platform::translated_crt_call(x.memory, heap, c, r);
+        return r;
+    });
+    const u32 client = f.bump(48), connection = object(), channel = object();
+    const u32 list = f.bump(8);
+    f.put32(list, client);
+    f.put32(list + 4, 0x5151);
+    f.put32(connection + 0x50, list);
+    f.put32(connection + 0x54, 2);
+    f.put32(connection + 0x58, 2);
+    f.put32(client + 44, connection);
+    f.put32(client + 4, channel);
+    std::vector<u32> blocks;
+    for (const u32 at : {8u, 20u, 24u, 32u, 28u, 36u}) {
+        const u32 b = at == 28 ? 0 : f.bump(8);
+        f.put32(client + at, b);
+        if (b != 0) blocks.push_back(b);
+    }
+    f.put32(client + 40, 3);
+    f.put32(service + 140, client);
+    f.run(0x437EF0, 0, {}, kClose);
+    f.run(0x437E90, kClose, {});
+    EXPECT_EQ(bare, std::vector<u32>{connection});
+    EXPECT_EQ(f.u32(connection + 0x58), 1u);
+    EXPECT_EQ(f.u32(list), 0x5151u);
+    EXPECT_EQ(deleted, (std::vector<u32>{connection, channel}));
+    EXPECT_EQ(frees, blocks);
+    for (const u32 at : {4u, 8u, 20u, 24u, 28u, 32u, 36u, 40u, 44u}) EXPECT_EQ(f.u32(client + at), 0u) << at;
+    EXPECT_EQ(f.u32(service + 140), 0u);
+    EXPECT_EQ(event(kClose), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u8(kClose + 20), 1);
+    EXPECT_EQ(f.u8(0x7D68BE), 1);
+    EXPECT_EQ(f.run(0x437E90, kClose, {}).eax, 0u);
+    // Construction and reset.
+    f.registers.esi = kClose;
+    EXPECT_EQ(f.run(0x437E60, 0, {}).eax, kClose);
+    EXPECT_EQ(f.u32(kClose), 0x627FCCu);
+    f.put32(kClose + 24, 9);
+    f.run(0x437E70, kClose, {});
+    EXPECT_EQ(f.u32(kClose + 24), 0u);
+}
+
+// The name hash: case-insensitive for ASCII letters, bytes from 0x80 on
+// adding negative amounts.
+TEST_F(LanRecordObjectsTest, CategoryNameHash) {
+    f.stand_in(0x5822D2, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+        return c.args[0] - 97 < 26 ? c.args[0] - 32 : c.args[0];
+    });
+    const std::pair<std::string, u32> names[] = {
+        {"", 0}, {"A", 65}, {"a", 65}, {"ab", 8581}, {"AB", 8581}, {"\xE9", 0xFFFFFFE9}, {"a\xE9", 65 * 131 - 23}};
+    for (const auto& [name, hash] : names) EXPECT_EQ(f.run(0x4F1260, 0, {}, text(name)).eax, hash) << name;
+}
+
+// The segmented name table: index 40 first allocates blocks 0 and 1, then
+// index 3 walks from the first block and moves the cursor back.
+TEST_F(LanRecordObjectsTest, CategoryNameTable) {
+    f.stand_in(0x5802CF, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        const u32 b = x.bump(c.args[0]);
+        for (u32 i = 0; i < c.args[0]; ++i) x.put8(b + i, 0);
+        return b;
+    });
+    const u32 header = f.bump(16);
+    const u32 at40 = f.run(0x4F14C0, header, {40}).eax;
+    const u32 first = f.u32(header + 4), second = f.u32(first + 128);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(at40, second + 4 * 8);
+    EXPECT_EQ((std::vector<u32>{f.u32(header), f.u32(header + 8), f.u32(header + 12)}), (std::vector<u32>{41, second, 1}));
+    EXPECT_EQ(f.run(0x4F14C0, header, {3}).eax, first + 12);
+    EXPECT_EQ((std::vector<u32>{f.u32(header), f.u32(header + 8), f.u32(header + 12)}), (std::vector<u32>{41, first, 0}));
+}
+
+// The widget record, built or ended over other bytes: the fields it owns
+// cleared, the rest kept; the destructor answers 0.
+TEST_F(LanRecordObjectsTest, WidgetRecord) {
+    for (const auto& [routine, result] : {std::pair<u32, bool>{0x51C000, true}, {0x51BF10, false}}) {
+        const u32 w = f.bump(60);
+        for (u32 b = 0; b < 60; ++b) f.put8(w + b, 0xAA);
+        EXPECT_EQ(f.run(routine, w, {}).eax, result ? w : 0u);
+        for (u32 at = 0; at < 24; at += 4) EXPECT_EQ(f.u32(w + at), 0u) << at;
+        EXPECT_EQ(f.u8(w + 36), 0);
+        for (const u32 at : {40u, 52u, 56u}) EXPECT_EQ(f.u32(w + at), 0u) << at;
+        EXPECT_EQ(f.u32(w + 44), 0xFF8F268Fu);
+        for (const u32 at : {24u, 28u, 32u, 48u}) EXPECT_EQ(f.u32(w + at), 0xAAAAAAAAu) << at;
+        EXPECT_EQ(f.u8(w + 37), 0xAA);
+    }
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

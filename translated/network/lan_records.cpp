@@ -1,0 +1,14 @@
+// The network set's lobby records of the online services: the record
+// request's construction, reset and destructors, the record manager's reset
+// and board test, the category name hash and tables, the widget record and
+// the event table entry.
+#include "translated/network/network_set.h"
+#include "translated/routines/category_arrays.h"
+#include "translated/routines/event_kinds.h"
+#include "translated/routines/lan_record_objects.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_LAN_RECORDS(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen_rig.h"
+#include "support/lan_dialogs_harness.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -104,6 +105,35 @@ TEST(LanDialogScreens, TheRaceChoiceScreenOpensRunsAndCloses) {
     r.slot(screen, 16);
     r.slot(screen, 0);
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// The fuzz target's harness over fixed inputs: an empty one, settings in
+// class form with every flag byte 0xFF and all unlock bits, bytes that walk
+// the rows and step every value, and error codes of every shape.
+TEST(LanDialogScreens, TheRaceChoiceAndErrorDialogHarnessOverFixedInputs) {
+    velora::test_support::LanDialogsHarness harness;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    inputs.push_back({});
+    std::vector<std::uint8_t> full(80, 0xFF);
+    full[8] = 1;  // class form
+    inputs.push_back(full);
+    std::vector<std::uint8_t> walk(40, 0);
+    walk[7] = 4;
+    walk[16] = 0xFF;
+    walk[17] = 0xFF;
+    for (std::uint8_t b : {0, 0xFF, 0x7F, 0}) walk.push_back(b);
+    for (int i = 0; i < 8; ++i) walk.push_back(0xFF);
+    for (std::uint8_t b : {0x40, 0x20, 0x20, 0x80, 0x10, 0x40, 0x20, 0x10, 0x80, 0x01, 0x02, 0x04}) walk.push_back(b);
+    for (std::uint8_t b : {0x3B, 0x02, 0xFD, 0xFF}) walk.push_back(b);
+    inputs.push_back(walk);
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        std::vector<std::uint8_t> in(70);
+        for (std::uint32_t k = 0; k < in.size(); ++k) in[k] = static_cast<std::uint8_t>(i * 37 + k * 11);
+        inputs.push_back(in);
+    }
+    for (const auto& in : inputs) ASSERT_TRUE(harness.run(in.data(), in.size())) << harness.failure;
+    // Most inputs run to their end.
+    EXPECT_GT(harness.passes, inputs.size() / 2) << harness.last_stop;
 }
 
 }  // namespace

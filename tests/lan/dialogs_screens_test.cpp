@@ -31,7 +31,9 @@ struct KindsRig : ScreenRig {
     u32 make(u32 factory, u32 table) {
         const u32 object = native_network_screen_create(context(), factory);
         EXPECT_NE(object, 0u) << std::hex << factory << " " << native_network_stats().last_fault;
-        if (object != 0) EXPECT_EQ(m.u32(object), table);
+        if (object != 0) {
+            EXPECT_EQ(m.u32(object), table);
+        }
         return object;
     }
     u32 slot(u32 object, u32 offset) {
@@ -61,7 +63,9 @@ TEST(LanDialogScreens, TheCourseScreensOpenRunDrawAndClose) {
         const auto colour = [&](u32 row) { return r.m.u32(screen + 56 + 1164 * row + 0x474); };
         EXPECT_EQ(colour(0), 0xFF80FFFFu) << key;
         EXPECT_EQ(colour(29), 0xFF808080u) << key;
-        if (key == 27) EXPECT_NE(colour(31), 0xFF808080u);
+        if (key == 27) {
+            EXPECT_NE(colour(31), 0xFF808080u);
+        }
         r.slot(screen, 16);
         r.slot(screen, 0);
     }
@@ -104,6 +108,78 @@ TEST(LanDialogScreens, TheRaceChoiceScreenOpensRunsAndCloses) {
     EXPECT_EQ(r.m.u8(0x655B5A), 0u);
     r.slot(screen, 16);
     r.slot(screen, 0);
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// Right on the course row, then accept: the race choice screen commits the
+// next allowed course, the car it kept, the row 1 and row 3 picks and the
+// course half flag, and ends.
+TEST(LanDialogScreens, RightOnTheCourseRowAndAcceptCommitThePicks) {
+    KindsRig r;
+    const u32 faults = native_network_stats().faults;
+    for (u32 i = 0; i < 40; ++i) r.m.put8(0x65A7A4 + i, 0);  // courses 1 and 4 only
+    r.m.put8(0x655B59, 1);
+    r.m.put8(0x655B5A, 0x77);
+    r.m.put8(0x830374, 1);
+    r.m.put8(0x830364, 0xEE);  // no entry of row 3: entry 0
+    r.m.put8(0x83036D, 0x55);
+    const u32 screen = r.make(0x4434C0, 0x59DABC);
+    ASSERT_NE(screen, 0u);
+    EXPECT_EQ(r.slot(screen, 4) & 0xFF, 1u);
+    velora::platform::FrontendInputSnapshot& input = context().frontend.event.input;
+    input = {};
+    input.buttons = 0x2000;  // right
+    EXPECT_EQ(r.slot(screen, 8), 0u);
+    EXPECT_EQ(r.m.u8(0x655B59), 1u) << "nothing stored before the accept";
+    input = {};
+    EXPECT_EQ(r.slot(screen, 8), 0u);
+    input.buttons = 1;  // accept
+    EXPECT_EQ(r.slot(screen, 8), 2u);
+    input = {};
+    EXPECT_EQ(r.m.u8(0x655B59), 4u);
+    EXPECT_EQ(r.m.u8(0x655B5A), r.m.u8(screen + 0x297C));
+    EXPECT_EQ(r.m.u8(0x830374), 1u);
+    EXPECT_EQ(r.m.u8(0x830364), r.m.u8(0x68F370));
+    EXPECT_EQ(r.m.u8(0x83036D), 0u) << "course 4 is in the lower half";
+    r.slot(screen, 16);
+    r.slot(screen, 0);
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// Dialog 70 on a guest (role 2, the runtime's word +536 at 2) without a
+// lobby: it waits for the accept, then shuts the service down, clears the
+// leave byte and the finish byte and unwinds to the screen the choice names
+// (none here: the frontend stack is empty).
+TEST(LanDialogScreens, DialogSeventyOnAGuestWaitsThenTearsDown) {
+    KindsRig r;
+    const u32 faults = native_network_stats().faults;
+    constexpr u32 kRuntime = 0xEF00000;  // what 0x4035F0 answers
+    const u32 role = r.m.u32(0x659944), word = r.m.u32(kRuntime + 536);
+    r.m.put32(0x659944, 2);
+    r.m.put32(kRuntime + 536, 2);
+    r.m.put32(0x7D68AC, 0);
+    r.m.put32(0x7D68B0, 0);
+    r.m.put8(0x7D68D1, 0);
+    r.m.put8(0x7D68D2, 1);
+    const u32 dialog = r.make(0x4427D0, 0x5CEC54);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(r.slot(dialog, 4) & 0xFF, 1u);
+    velora::platform::FrontendInputSnapshot& input = context().frontend.event.input;
+    input = {};
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(r.slot(dialog, 8), 0u) << "waiting";
+    EXPECT_EQ(r.m.u8(0x7D68D2), 1u);
+    input.buttons = 1;
+    const u32 result = r.slot(dialog, 8);
+    input = {};
+    EXPECT_EQ(result, 3u) << native_network_stats().last_fault;
+    EXPECT_EQ(r.m.u8(0x7D68D1), 0u) << "the choice clears the finish byte";
+    EXPECT_EQ(r.m.u8(0x7D68D2), 0u) << "no lobby: the leave byte cleared";
+    EXPECT_EQ(r.m.u32(dialog + 4), 83u) << "an empty frontend stack names no screen";
+    r.slot(dialog, 12);
+    r.slot(dialog, 16);
+    r.slot(dialog, 0);
+    r.m.put32(0x659944, role);
+    r.m.put32(kRuntime + 536, word);
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 }
 

@@ -93,7 +93,10 @@ public:
         for (std::uint32_t f = 0; fine && f < kFrames; ++f) {
             clear_lists();
             pad = {};
-            pad.buttons = next();
+            // The low nibble: accept and back; the high one: up, down, left
+            // and right.
+            const std::uint32_t b = next();
+            pad.buttons = (b & 0x0F) | (b & 0xF0) << 6;
             fine = slot(screen, 8) && slot(screen, 12);
         }
         pad = {};

@@ -65,7 +65,7 @@ bool event_gate(Ctx<S>& k, u32 self, EventScene& s) {
     if (s.manager == 0) return false;
     s.event = k.r32(s.manager + kActive);
     if (s.event == 0) return false;
-    s.data = k.r32(s.event + kData);
+    s.data = k.r32(s.event + evk::kData);
     if (s.data == 0) return false;
     s.car = k.r32(s.manager + kPlayer);
     if (s.car == 0) return false;

@@ -20,7 +20,7 @@ using kit::Tail;
 
 namespace racechoice {
 // The screen's fields.
-inline constexpr u32 kListA = 0x34, kListB = 0xB0, kListC = 0x12C, kCount = 120, kMenu = 0x1A8, kWindow = 0x1E4;
+inline constexpr u32 kListA = 0x34, kListB = 0xB0, kListC = 0x12C, kListCount = 120, kMenu = 0x1A8, kWindow = 0x1E4;
 inline constexpr u32 kLabels = 0x1494, kLabelBytes = 140, kCopy = 0x16C4, kCopyBytes = 40;
 inline constexpr u32 kCopySelector = 0x16CB, kCopyClassForm = 0x16CC, kCopyAvailable = 0x16D4;
 inline constexpr u32 kWidgets = 0x16EC, kWidgetBytes = 24, kTexts = 0x174C, kTextBytes = 1164, kCar = 0x297C;
@@ -59,14 +59,14 @@ u32 entry(Ctx<S>& k, u32 list, i32 i) {
 }
 template <class S>
 void append(Ctx<S>& k, u32 list, u32 value) {
-    const u32 n = k.r32(list + kCount);
+    const u32 n = k.r32(list + kListCount);
     k.w32(list + 4 * n, value);
-    k.w32(list + kCount, n + 1);
+    k.w32(list + kListCount, n + 1);
 }
 // The first entry equal to v, or -1.
 template <class S>
 i32 find(Ctx<S>& k, u32 list, i32 v) {
-    const i32 n = static_cast<i32>(k.r32(list + kCount));
+    const i32 n = static_cast<i32>(k.r32(list + kListCount));
     for (i32 i = 0; i < n && i < static_cast<i32>(kCourses); ++i)
         if (static_cast<i32>(entry(k, list, i)) == v) return i;
     return -1;
@@ -74,13 +74,13 @@ i32 find(Ctx<S>& k, u32 list, i32 v) {
 // A row's widget over its list: an index from 0 to count - 1, no wrap.
 template <class S>
 void span(Ctx<S>& k, u32 self, u32 row, u32 list) {
-    k.template method<0x445FE0>(option(self, row), 0u, k.r32(list + kCount) - 1, 0u, 7u);
+    k.template method<0x445FE0>(option(self, row), 0u, k.r32(list + kListCount) - 1, 0u, 7u);
 }
 // An index outside its list stands for entry 0.
 template <class S>
 i32 clamped(Ctx<S>& k, u32 self, u32 row, u32 list) {
     const i32 i = index(k, self, row);
-    return i < 0 || i >= static_cast<i32>(k.r32(list + kCount)) ? 0 : i;
+    return i < 0 || i >= static_cast<i32>(k.r32(list + kListCount)) ? 0 : i;
 }
 template <class S>
 double content_top(Ctx<S>& k, u32 self) {
@@ -136,10 +136,10 @@ template <class S>
 Tail F_4ecb90(Ctx<S>& k, u32 self) {
     using namespace racechoice;
     const u32 list = self + kListA;
-    k.w32(list + kCount, 0);
+    k.w32(list + kListCount, 0);
     if (k.r8(self + kCopyClassForm) == 1) {
         for (u32 c = 0; c < 10; ++c) k.w32(list + 4 * c, c);
-        k.w32(list + kCount, 10);
+        k.w32(list + kListCount, 10);
     } else {
         for (u32 c = 0; c < kCourses; ++c)
             if (static_cast<u8>(k.template method<0x4EBF90>(self, c)) != 0) append(k, list, c);
@@ -158,7 +158,7 @@ Al F_4ec470(Ctx<S>& k, u32 self) {
     using namespace racechoice;
     const u32 list = self + kListB, courses = self + kListA;
     const bool class_form = k.r8(self + kCopyClassForm) == 1;
-    k.w32(list + kCount, 0);
+    k.w32(list + kListCount, 0);
     for (u32 n = 1; n <= 8; ++n) {
         const u32 course = entry(k, courses, index(k, self, 0));
         bool allowed = false;
@@ -192,7 +192,7 @@ template <class S>
 void F_4ec5b0(Ctx<S>& k, u32 self) {
     using namespace racechoice;
     const u32 list = self + kListC;
-    k.w32(list + kCount, 0);
+    k.w32(list + kListCount, 0);
     for (u32 n = 0; n < kEntries; ++n) {
         const bool open = n < 7 || static_cast<u8>(k.template method<0x4474E0>(kProfile, k.r32(kUnlockBits + 4 * n))) != 0;
         if (open) append(k, list, n);
@@ -246,7 +246,7 @@ void F_4eca10(Ctx<S>& k, u32 self) {
 template <class S>
 void F_4ec220(Ctx<S>& k, u32 self, u32 v, u32 x, u32 y, u32 w, u32 layer) {
     using namespace racechoice;
-    const i32 at = static_cast<i32>(v), count = static_cast<i32>(k.r32(self + kCount));
+    const i32 at = static_cast<i32>(v), count = static_cast<i32>(k.r32(self + kListCount));
     if (at >= 1) k.external(kImage, kArrow, x - 12, y + 3, 0u, layer, kNoColour);
     if (at < count - 1) k.external(kImage, kArrow, x + w - 12, y + 3, 1u, layer, kNoColour);
 }

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_screen_store.h"
 #include "screen_rig.h"
 #include "support/lan_dialogs_harness.h"
 
@@ -180,6 +183,89 @@ TEST(LanDialogScreens, DialogSeventyOnAGuestWaitsThenTearsDown) {
     r.slot(dialog, 0);
     r.m.put32(0x659944, role);
     r.m.put32(kRuntime + 536, word);
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// The frontend builds these kinds through their factories and runs init,
+// control, display and suspend through their class tables with no missing
+// routine, then deletes them: the dialogs, the course screens and the race
+// choice screen open through the frontend's own entry.
+TEST(LanDialogScreens, TheKindsRunThroughTheFrontend) {
+    KindsRig r;
+    r.m.put32(0x659944, 0);
+    velora::platform::NativeEventFunction36State& fe = context().frontend;
+    velora::platform::NativeRuntimeContext* before = fe.context;
+    fe.context = &context();
+    const u32 faults = native_network_stats().faults;
+    struct Kind {
+        u32 cls, factory;
+    };
+    for (const Kind k : {Kind{17, 0x4434C0}, Kind{27, 0x442470}, Kind{28, 0x4424D0}, Kind{65, 0x4426B0},
+                         Kind{70, 0x4427D0}, Kind{71, 0x442830}, Kind{72, 0x442890}, Kind{73, 0x4428F0},
+                         Kind{74, 0x442950}}) {
+        fe.event.missing = 0;
+        const u32 handle = velora::platform::native_stage12_callback(&fe, k.factory, k.cls);
+        ASSERT_EQ(handle, velora::platform::screen_handle::kNetworkBase + k.cls)
+            << k.cls << " " << native_network_stats().last_fault;
+        for (u32 slot : {4u, 8u, 12u, 8u, 12u, 16u}) {
+            velora::platform::native_stage12_handle_virtual(&fe, handle, slot);
+            EXPECT_EQ(fe.event.missing, 0u) << k.cls << " slot " << slot << " " << native_network_stats().last_fault;
+        }
+        velora::platform::native_stage12_handle_virtual(&fe, handle, 0);
+        EXPECT_EQ(fe.event.missing, 0u) << k.cls;
+    }
+    fe.context = before;
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// The session layer lists dialog 70 through 0x49E4D0: the runtime builds it
+// as the only entry of its callback list and opens it; on a guest it waits
+// for the accept there and then tears the session down (result 3).
+TEST(LanDialogScreens, DialogSeventyListedBySessionLayerWaitsForTheAccept) {
+    KindsRig r;
+    NativeRuntimeContext& c = context();
+    velora::platform::NativeEventFunction36State& fe = c.frontend;
+    velora::platform::NativeRuntimeContext* before = fe.context;
+    fe.context = &c;
+    // The runtime object's bytes: its word +536, its callback list at +1176
+    // and the list's count at +1304 (ScreenRig puts them back).
+    auto& owner = c.frontend.object_arena;
+    const auto word_at = [&](std::size_t at) {
+        u32 v = 0;
+        std::memcpy(&v, owner.data() + at, 4);
+        return v;
+    };
+    const auto put_at = [&](std::size_t at, u32 v) { std::memcpy(owner.data() + at, &v, 4); };
+    const u32 role = r.m.u32(0x659944);
+    r.m.put32(0x659944, 2);
+    put_at(536, 2);
+    put_at(1304, 0);
+    r.m.put32(0x7D68AC, 0);
+    r.m.put32(0x7D68B0, 0);
+    // The runtime's class table row of kind 70, as its init enters it.
+    const auto row = fe.event.callbacks.at(70);
+    fe.event.callbacks.at(70) = {70, 0x4427D0};
+    const u32 faults = native_network_stats().faults;
+    const u32 key = 70;
+    u32 out = 0;
+    EXPECT_EQ(velora::platform::native_network_invoke(c, 0x49E4D0, 0, &key, 1, out), 1u)
+        << native_network_stats().last_fault;
+    ASSERT_EQ(word_at(1304), 1u) << "listed";
+    const u32 handle = word_at(1176);
+    EXPECT_EQ(handle, velora::platform::screen_handle::kNetworkBase + 70);
+    velora::platform::FrontendInputSnapshot& input = fe.event.input;
+    input = {};
+    fe.event.missing = 0;
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(velora::platform::native_stage12_handle_virtual(&fe, handle, 8), 0u);
+    input.buttons = 1;
+    EXPECT_EQ(velora::platform::native_stage12_handle_virtual(&fe, handle, 8), 3u) << native_network_stats().last_fault;
+    input = {};
+    EXPECT_EQ(fe.event.missing, 0u);
+    velora::platform::native_stage12_handle_virtual(&fe, handle, 16);
+    velora::platform::native_stage12_handle_virtual(&fe, handle, 0);
+    r.m.put32(0x659944, role);
+    fe.event.callbacks.at(70) = row;
+    fe.context = before;
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 }
 

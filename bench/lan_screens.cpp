@@ -303,6 +303,53 @@ BENCHMARK(BM_LanGuestRoomFrame<false>)->Name("BM_LanGuestRoomFrameNative");
 BENCHMARK(BM_LanWaitBusy<true>)->Name("BM_LanWaitBusyTranslated");
 BENCHMARK(BM_LanWaitBusy<false>)->Name("BM_LanWaitBusyNative");
 
+// One frame (control, slot 8, and display, slot 12) of the course table
+// (factory 0x442470, 66 rows) and of the race choice screen (factory
+// 0x4434C0, four rows with their labels and arrows), opened through their
+// factories and init over the default synthetic image; the course table's
+// row spacing, list top and lowest row are mapped over it so that 20 of its
+// rows stand in the band and are drawn.
+// BM_LanCourseTableFrame, BM_LanRaceChoiceFrame: us_per_frame and
+// frame_share_60hz.
+template <u32 Factory>
+void BM_LanScreenFrame(benchmark::State& state) {
+    static RoomBench* b = nullptr;  // kept for the run, with its context's module
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) {
+        b = new RoomBench(Factory);
+        if (Factory == 0x442470 && b->room != 0) {
+            static float layout[3] = {20.0f, 240.0f, 440.0f};
+            lan::State& s = lan::state(*b->context);
+            s.memory.map(0x69C6A4, reinterpret_cast<std::uint8_t*>(&layout[0]), 8);
+            s.memory.map(0x6280DC, reinterpret_cast<std::uint8_t*>(&layout[2]), 4);
+            s.base_mappings = s.memory.count();
+        }
+    }
+    if (b->room == 0) {
+        state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());
+        return;
+    }
+    const std::uint32_t faults = native_network_stats().faults;
+    std::uint64_t frames = 0;
+    double us = 0.0;
+    u32 out = 0;
+    for (auto _ : state) {
+        native_frontend_lists(*b->context).glyphs.clear();
+        native_frontend_lists(*b->context).images.clear();
+        native_frontend_lists(*b->context).icons.clear();
+        const auto start = std::chrono::steady_clock::now();
+        native_network_screen_slot(*b->context, b->room, 8, out);
+        native_network_screen_slot(*b->context, b->room, 12, out);
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+    state.counters["us_per_frame"] = per;
+    state.counters["frame_share_60hz"] = per / 16667.0;
+    if (native_network_stats().faults != faults) state.SkipWithError(native_network_stats().last_fault.c_str());
+}
+BENCHMARK(BM_LanScreenFrame<0x442470>)->Name("BM_LanCourseTableFrame");
+BENCHMARK(BM_LanScreenFrame<0x4434C0>)->Name("BM_LanRaceChoiceFrame");
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

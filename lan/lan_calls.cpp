@@ -24,6 +24,7 @@
 #include "lan/lan_widgets.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
+#include "race_end/race_end_hook.h"
 #include "runtime/event_control.h"
 #include "runtime/mode_control.h"
 #include "runtime/race_services.h"
@@ -190,6 +191,14 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
         return call.address == 0x43F9D0 ? (call.eax & 0xFFFFFF00u) | (a[0] & 0xFF) : a[0];
     }
     case 0x43F8C0: native_runtime_request_mode(context, a[0]); return 0;
+    // The current player's held pad buttons under a mask, as the race end's
+    // row answers them (the course table's variant button).
+    case 0x4536C0: {
+        RaceEndHookFrame frame;
+        frame.context = &context;
+        frame.memory = &s.memory;
+        return race_end_hook(frame, call);
+    }
     case 0x43F860: return context.start.start_flag;
     case 0x450230: {
         u32 out = 0;

@@ -33,6 +33,20 @@ u32 external(u32 address, std::initializer_list<u32> args, u32 eax = 0) {
     return lan::network_external(context(), lan::state(context()), c);
 }
 
+// The course table's held button: the current player's held switches under
+// the mask, answered by the race end's own row.
+TEST(LanScreensRows, HeldButtonsAnswerUnderTheMask) {
+    NativeRuntimeContext& c = context();
+    started();
+    auto& held = c.race.car_world.input.switches.current;
+    const auto kept = held;
+    held = 0x31;
+    EXPECT_EQ(external(0x4536C0, {0x10}), 0x10u);
+    EXPECT_EQ(external(0x4536C0, {0x0E}), 0u);
+    EXPECT_EQ(external(0x4536C0, {0xFF}), 0x31u);
+    held = kept;
+}
+
 TEST(LanScreensRows, PauseAndResumeSetAndClearTheFrontendsPauseWords) {
     NativeRuntimeContext& c = context();
     started();
@@ -75,9 +89,9 @@ TEST(LanScreensRows, AScreenWithoutItsOperationsOpensNothingAndSpendsNoFault) {
     started();
     const u32 faults = native_network_stats().faults;
     const std::uint64_t holes = velora::driving::service_hole_count("native_network_screen_create", "screen operations");
-    // Kind 70 (an error notice's dialog), asked twice.
-    EXPECT_EQ(native_network_screen_create(c, 0x4427D0), 0u);
-    EXPECT_EQ(native_network_screen_create(c, 0x4427D0), 0u);
+    // A kind whose class table the image does not give, asked twice.
+    EXPECT_EQ(native_network_screen_create(c, 0x442410), 0u);
+    EXPECT_EQ(native_network_screen_create(c, 0x442410), 0u);
     EXPECT_EQ(native_network_stats().faults, faults);
     EXPECT_EQ(velora::driving::service_hole_count("native_network_screen_create", "screen operations"), holes + 2);
     // Kinds whose operations the rows answer still open.

@@ -3,11 +3,14 @@
 // destroyers, the option lists, the licence and race-state queries, the
 // second allocation-state stack, and the vector and angle arithmetic.
 #include "translated/network/network_set.h"
+#include "translated/routines/lan_course_tables.h"
 #include "translated/routines/lan_guest_room.h"
 #include "translated/routines/lan_host_rooms.h"
 #include "translated/routines/lan_host_screens.h"
 #include "translated/routines/lan_menu_items.h"
+#include "translated/routines/lan_net_dialogs.h"
 #include "translated/routines/lan_player_menu.h"
+#include "translated/routines/lan_race_choice.h"
 #include "translated/routines/lan_race_settings.h"
 #include "translated/routines/lan_room_widgets.h"
 #include "translated/routines/lan_wait_screens.h"

@@ -436,7 +436,14 @@
     X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                            \
     X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                            \
     X(0x48CAF0, F_48caf0, method, 0, body::F_48caf0<Set>)                            \
-    X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)
+    X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)                            \
+    X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                            \
+    X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                            \
+    X(0x48D650, F_48d650, method, 0, body::F_48d650<Set>)                            \
+    X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                            \
+    X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                            \
+    X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                            \
+    X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
@@ -636,7 +643,19 @@
     X(0x4E7130, F_4e7130, method, 0, body::F_4e7130<Set>)                            \
     X(0x4E71F0, F_4e71f0, method, 0, body::F_4e71f0<Set>)                            \
     X(0x4E7600, F_4e7600, method, 0, body::construct_screen<Set, body::netobj::kTextPage66>) \
+    X(0x4E7680, F_4e7680, method, 0, body::F_4e7680<Set>)                                    \
+    X(0x4E76F0, F_4e76f0, method, 0, body::F_4e76f0<Set>)                                    \
+    X(0x4E7800, F_4e7800, method, 0, body::F_4e7800<Set>)                                    \
+    X(0x4E7970, F_4e7970, method, 0, body::F_4e7970<Set>)                                    \
+    X(0x4E7980, F_4e7980, method, 0, body::F_4e7980<Set>)                                    \
+    X(0x4E7A60, F_4e7a60, method, 4, body::screen_deleting<Set, 0x4E7680>)                   \
+    X(0x4E7A80, F_4e7a80, method, 0, body::F_4e7a80<Set>)                                    \
     X(0x4E7A90, F_4e7a90, method, 0, body::construct_screen<Set, body::netobj::kTextPage30>) \
+    X(0x4E7B00, F_4e7b00, method, 0, body::F_4e7b00<Set>)                                    \
+    X(0x4E7B60, F_4e7b60, method, 0, body::F_4e7b60<Set>)                                    \
+    X(0x4E7BF0, F_4e7bf0, method, 0, body::F_4e7bf0<Set>)                                    \
+    X(0x4E7D30, F_4e7d30, method, 4, body::screen_deleting<Set, 0x4E7B00>)                   \
+    X(0x4E7D50, F_4e7d50, method, 0, body::F_4e7d50<Set>)                                    \
     X(0x4E7D60, F_4e7d60, method, 0, body::construct_screen<Set, body::netobj::kMenuScreen>) \
     X(0x4E7DC0, F_4e7dc0, method, 0, body::F_4e7dc0<Set>)                            \
     X(0x4E7EF0, F_4e7ef0, method, 0, body::F_4e7ef0<Set>)                            \
@@ -650,11 +669,56 @@
     X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                            \
     X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)                             \
     X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
+    X(0x4EB160, F_4eb160, method, 0, body::F_4eb160<Set>)                                    \
+    X(0x4EB1C0, F_4eb1c0, method, 4, body::F_4eb1c0<Set>)                                    \
+    X(0x4EB1E0, F_4eb1e0, method, 0, body::dialog_init<Set, 65>)                             \
+    X(0x4EB270, F_4eb270, method, 0, body::F_4eb270<Set>)                                    \
+    X(0x4EB290, F_4eb290, method, 0, body::F_4eb290<Set>)                                    \
+    X(0x4EB2C0, F_4eb2c0, method, 4, body::screen_deleting<Set, 0x4EB160>)                   \
     X(0x4EB2E0, F_4eb2e0, method, 0, body::construct_screen<Set, body::netobj::kDialog70>)   \
+    X(0x4EB300, F_4eb300, method, 0, body::dialog_end<Set, 70>)                              \
+    X(0x4EB310, F_4eb310, method, 0, body::dialog_init<Set, 70>)                             \
+    X(0x4EB3F0, F_4eb3f0, method, 4, body::screen_deleting<Set, 0x4EB300>)                   \
+    X(0x4EB410, F_4eb410, method, 0, body::dialog_control<Set, 70, 0x4EBAF0>)                \
     X(0x4EB5B0, F_4eb5b0, method, 0, body::construct_screen<Set, body::netobj::kDialog71>)   \
+    X(0x4EB5D0, F_4eb5d0, method, 0, body::dialog_end<Set, 71>)                              \
+    X(0x4EB5E0, F_4eb5e0, method, 0, body::dialog_init<Set, 71>)                             \
+    X(0x4EB6A0, F_4eb6a0, method, 0, body::return_screen<Set, 6>)                            \
+    X(0x4EB710, F_4eb710, method, 4, body::screen_deleting<Set, 0x4EB5D0>)                   \
+    X(0x4EB730, F_4eb730, method, 0, body::dialog_control<Set, 71, 0x4EB6A0>)                \
     X(0x4EB8D0, F_4eb8d0, method, 0, body::construct_screen<Set, body::netobj::kDialog72>)   \
+    X(0x4EB8F0, F_4eb8f0, method, 0, body::dialog_end<Set, 72>)                              \
+    X(0x4EB900, F_4eb900, method, 4, body::F_4eb900<Set>)                                    \
+    X(0x4EB910, F_4eb910, method, 0, body::dialog_init<Set, 72>)                             \
+    X(0x4EB9C0, F_4eb9c0, method, 4, body::screen_deleting<Set, 0x4EB8F0>)                   \
     X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>)   \
+    X(0x4EBA00, F_4eba00, method, 0, body::dialog_end<Set, 73>)                              \
+    X(0x4EBA10, F_4eba10, method, 0, body::dialog_init<Set, 73>)                             \
+    X(0x4EBAF0, F_4ebaf0, method, 0, body::return_screen<Set, 8>)                            \
+    X(0x4EBB50, F_4ebb50, method, 4, body::screen_deleting<Set, 0x4EBA00>)                   \
+    X(0x4EBB70, F_4ebb70, method, 0, body::dialog_control<Set, 73, 0x4EBAF0>)                \
     X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>)   \
+    X(0x4EBD30, F_4ebd30, method, 0, body::dialog_end<Set, 74>)                              \
+    X(0x4EBD40, F_4ebd40, method, 4, body::F_4ebd40<Set>)                                    \
+    X(0x4EBD50, F_4ebd50, method, 0, body::dialog_init<Set, 74>)                             \
+    X(0x4EBE40, F_4ebe40, method, 4, body::screen_deleting<Set, 0x4EBD30>)                   \
+    X(0x4EBE60, F_4ebe60, method, 0, body::F_4ebe60<Set>)                                    \
+    X(0x4EBF90, F_4ebf90, method, 4, body::F_4ebf90<Set>)                                    \
+    X(0x4EC220, F_4ec220, method, 20, body::F_4ec220<Set>)                                   \
+    X(0x4EC290, F_4ec290, method, 0, body::F_4ec290<Set>)                                    \
+    X(0x4EC2D0, F_4ec2d0, method, 4, body::F_4ec2d0<Set>)                                    \
+    X(0x4EC470, F_4ec470, method, 0, body::F_4ec470<Set>)                                    \
+    X(0x4EC5B0, F_4ec5b0, method, 0, body::F_4ec5b0<Set>)                                    \
+    X(0x4EC650, F_4ec650, method, 0, body::race_choice_display<Set>)                         \
+    X(0x4EC850, F_4ec850, method, 0, body::step_row<Set, 0x446010>)                          \
+    X(0x4EC930, F_4ec930, method, 0, body::step_row<Set, 0x446050>)                          \
+    X(0x4ECA10, F_4eca10, method, 0, body::F_4eca10<Set>)                                    \
+    X(0x4ECAF0, F_4ecaf0, method, 0, body::race_choice_display<Set>)                         \
+    X(0x4ECB00, F_4ecb00, method, 0, body::race_choice_control<Set>)                         \
+    X(0x4ECB90, F_4ecb90, method, 0, body::F_4ecb90<Set>)                                    \
+    X(0x4ECD20, F_4ecd20, method, 0, body::race_choice_control<Set>)                         \
+    X(0x4ECD30, F_4ecd30, method, 0, body::F_4ecd30<Set>)                                    \
+    X(0x4ECF90, F_4ecf90, method, 0, body::F_4ecf90<Set>)                                    \
     X(0x4ED020, F_4ed020, method, 0, body::F_4ed020<Set>)                            \
     X(0x4ED080, F_4ed080, method, 4, body::F_4ed080<Set>)                            \
     X(0x4ED0D0, F_4ed0d0, method, 4, body::F_4ed0d0<Set>)                            \

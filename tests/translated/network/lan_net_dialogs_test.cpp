@@ -1,0 +1,474 @@
+// The six network dialogs through the fixture: each init's body text, title,
+// window geometry and pause rule (dialog 74's error code with and without a
+// number, dialog 73's tick key, the LAN role and the play mode, empty
+// texts), the three type tests, dialog 65's suspend, the deleting
+// destructors, and the controls: the accept wait, the guest's teardown and
+// its return screen, a refused shutdown, the host's branch and no session.
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "net_screens_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+constexpr std::uint32_t kDialog = kScreensRecords, kWindow = kDialog + 0x960;
+constexpr std::uint32_t kDialogVtable = kScreensRecords + 0x8000, kWindowVtable = kScreensRecords + 0x8100;
+constexpr std::uint32_t kCaptionVtable = kScreensRecords + 0x8200, kTexts = kScreensRecords + 0x10000;
+constexpr std::uint32_t kOwner = 0x0B01A000, kLobby = 0x0B01B000, kGuest = 0x0B01B400;
+constexpr std::uint32_t kListener = 0x0B01B800, kGuestListener = 0x0B01B900, kLobbyVtable = 0x0B01BA00;
+constexpr std::uint32_t kListenerVtable = 0x0B01BB00, kEventsVtable = 0x0B01BC00;
+constexpr std::uint32_t kWindowInit = 0x400400, kWindowControl = 0x400404, kWindowSuspend = 0x400408;
+constexpr std::uint32_t kCaptionInit = 0x40040C, kListenerReset = 0x400410, kLobbyStop = 0x400414;
+constexpr std::uint32_t kEventsSlot = 0x400418;
+constexpr std::uint32_t kKeys[6] = {65, 70, 71, 72, 73, 74};
+
+class LanNetDialogsTest : public NetScreensTest {
+protected:
+    std::uint32_t action = 12, top = 83, below = 83, shutdown = 0;
+    bool empty_texts = false;
+    // What the test looks at: the window's open words, the prompt, the
+    // looked-up ids, every print, and the calls of the session's routines
+    // in order.
+    std::vector<std::uint32_t> opened, looked_up;
+    std::vector<std::string> order;
+    std::uint32_t prompt = 0;
+    // The window's title and body as the open saw them (a body on the
+    // init's stack is gone after it), and the body's byte 1,023.
+    std::string title_text, body_text;
+    std::uint8_t body_last = 0xEE;
+    struct Print {
+        std::uint32_t buffer, count, format, number;
+    };
+    std::vector<Print> prints;
+
+    static std::uint32_t text(std::uint32_t id) { return kTexts + 0x20 * (id % 0x700); }
+    std::string str(std::uint32_t a) const {
+        std::string s;
+        for (std::uint8_t b; (b = f.u8(a)) != 0 && s.size() < 2000; ++a) s.push_back(static_cast<char>(b));
+        return s;
+    }
+    void put_str(std::uint32_t a, const std::string& s) {
+        for (std::size_t i = 0; i <= s.size(); ++i) f.put8(a + static_cast<std::uint32_t>(i), i < s.size() ? s[i] : 0);
+    }
+    void note(const std::string& what) { order.push_back(what); }
+
+    void SetUp() override {
+        NetScreensTest::SetUp();
+        f.block(kTexts, 0x10000);
+        f.block(kOwner, 0x1000);
+        f.block(kLobby, 0x1000);
+        f.block(0x659900, 0x100);
+        f.block(0x7D6800, 0x200);
+        f.block(0x780200, 0x100);
+        f.block(0x98AB00, 0x10);
+        f.block(0x830B00, 0x200);
+        f.block(0x657700, 0x100);
+        f.block(0x628200, 0x100);
+        f.block(0x830300, 0x100);
+        f.image(0x5CEC74, {'[', 'x', ']', 0});
+        f.image(0x626468, {'%', 's', 0});
+        f.image(0x6255D5, {0});
+        const std::uint32_t geometry[5] = {0x69FCB4, 0x6A036C, 0x6A0A24, 0x6A10DC, 0x6A1794};
+        for (std::uint32_t i = 0; i < 5; ++i)
+            f.image32(geometry[i], {bits(10.0f + i), bits(20.0f + i), bits(300.0f + i), bits(90.0f + i)});
+        f.image32(kWindowVtable, {0, kWindowInit, kWindowControl, 0, kWindowSuspend});
+        f.image32(kCaptionVtable, {0, kCaptionInit});
+        f.image32(kDialogVtable, {0, 0, 0, 0, 0, 0x48F5F0});
+        f.image32(kLobbyVtable, {0, 0, 0, 0, 0, 0, kLobbyStop});
+        f.image32(kListenerVtable, {0, kListenerReset});
+        f.image32(kEventsVtable, {0, kEventsSlot});
+        f.put32(0x830BEC, kEventsVtable);
+        for (const std::uint32_t a : {kWindowInit, kWindowControl, kCaptionInit})
+            f.stand_in(a, 0, [this, a](TranslatedFixture&, const PcRaceCall& c) {
+                note(a == kWindowInit ? "window init" : a == kWindowControl ? "window control" : "caption init");
+                EXPECT_EQ(c.ecx, a == kCaptionInit ? kDialog + 0x4D4 : kWindow);
+                return 0u;
+            });
+        f.stand_in(kWindowSuspend, 0, [this](TranslatedFixture&, const PcRaceCall&) { return note("window suspend"), 0x5151u; });
+        f.stand_in(kListenerReset, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            return note(c.ecx == kListener ? "reset lobby" : "reset guest"), 0u;
+        });
+        f.stand_in(kLobbyStop, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.ecx, kLobby);
+            return note("stop"), 0u;
+        });
+        f.stand_in(kEventsSlot, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.ecx, 0x830BECu);
+            return note("close"), 0u;
+        });
+        f.stand_in(0x454200, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.ecx, kLobby);
+            return note("end"), 0u;
+        });
+        f.stand_in(0x4946E0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_EQ(c.ecx, 0x83612Cu);
+            EXPECT_EQ(x.u8(0x7D68D1), 1u) << "the finish byte before the shutdown";
+            return note("shutdown"), shutdown;
+        });
+        f.stand_in(0x48F5F0, 4, [this](TranslatedFixture&, const PcRaceCall&) { return action; });
+        f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return kOwner; });
+        f.stand_in(0x443040, 0, [this](TranslatedFixture&, const PcRaceCall&) { return top; });
+        f.stand_in(0x442EC0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return note("below"), below; });
+        f.stand_in(0x441300, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
+            return note("overlay " + std::to_string(c.args[0])), 0u;
+        });
+        f.stand_in(0x444B20, 12, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(std::vector<std::uint32_t>(c.args, c.args + 3), (std::vector<std::uint32_t>{1, 1, 1}));
+            return note("runtime reset"), 0u;
+        });
+        f.stand_in(0x450230, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            return note("race over " + std::to_string(c.args[0])), 0u;
+        });
+        f.stand_in(0x43F8C0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            return note("mode " + std::to_string(c.args[0])), 0u;
+        });
+        f.stand_in(0x440930, 0, [this](TranslatedFixture&, const PcRaceCall&) { return note("pause"), 0u; });
+        f.stand_in(0x4409C0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return note("resume"), 0u; });
+        // The list box's own opening.
+        f.stand_in(0x48D570, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        f.stand_in(0x48F2D0, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        // Texts, prints and the window.
+        f.stand_in(0x465EB0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            looked_up.push_back(c.args[0]);
+            const std::uint32_t id = c.args[0];
+            put_str(text(id), empty_texts ? "" : id == 571 || id == 0 ? "E" + std::to_string(id) + " %d" : "T" + std::to_string(id));
+            return text(id);
+        });
+        f.stand_in(0x5802DD, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            prints.push_back({c.args[0], 0, c.args[1], c.args[2]});
+            std::string fmt = str(c.args[1]), arg = str(c.args[2]), out;
+            const std::size_t at = fmt.find("%s");
+            out = at == std::string::npos ? fmt : fmt.substr(0, at) + arg + fmt.substr(at + 2);
+            put_str(c.args[0], out);
+            return static_cast<std::uint32_t>(out.size());
+        });
+        f.stand_in(0x580265, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::int32_t n = static_cast<std::int32_t>(x.u32(c.args[3]));
+            prints.push_back({c.args[0], c.args[1], c.args[2], static_cast<std::uint32_t>(n)});
+            std::string fmt = str(c.args[2]);
+            const std::size_t at = fmt.find("%d");
+            if (at != std::string::npos) fmt = fmt.substr(0, at) + std::to_string(n) + fmt.substr(at + 2);
+            // A text as long as the buffer: the count bounds it, no NUL written.
+            if (fmt == "E0 1") fmt = std::string(2000, 'x');
+            for (std::uint32_t i = 0; i < c.args[1] && i < fmt.size(); ++i) x.put8(c.args[0] + i, fmt[i]);
+            if (fmt.size() < c.args[1]) x.put8(c.args[0] + static_cast<std::uint32_t>(fmt.size()), 0);
+            return fmt.size() > c.args[1] ? 0xFFFFFFFFu : static_cast<std::uint32_t>(fmt.size());
+        });
+        f.stand_in(0x48D0C0, 36, [this](TranslatedFixture&, const PcRaceCall& c) {
+            opened.assign(c.args, c.args + 9);
+            title_text = str(c.args[0]), body_text = str(c.args[1]);
+            body_last = body_text.size() == 1023 ? f.u8(c.args[1] + 1023) : 0xEE;
+            return 0u;
+        });
+        f.stand_in(0x48CBC0, 4, [this](TranslatedFixture&, const PcRaceCall& c) { return prompt = c.args[0], 0u; });
+        f.stand_in(0x48CEF0, 8, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[0], 1u);
+            EXPECT_EQ(c.args[1], 0u);
+            return note("refit"), 0u;
+        });
+    }
+    void dialog() {
+        f.put32(kDialog, kDialogVtable);
+        f.put32(kDialog + 0x4D4, kCaptionVtable);
+        f.put32(kWindow, kWindowVtable);
+        f.put32(kDialog + 4, 0x77);
+    }
+    void role(std::uint32_t r) { f.put32(0x659944, r); }
+    // A current lobby (in a room or not) with one listener, and a guest
+    // lobby with its own, or none.
+    void lobbies(bool current, bool in_room, bool guest) {
+        f.put32(0x7D68AC, current ? kLobby : 0);
+        f.put32(0x7D68B0, guest ? kGuest : 0);
+        f.put32(kLobby, kLobbyVtable);
+        f.put8(kLobby + 5, in_room ? 1 : 0);
+        f.put32(kLobby + 12, kListener);
+        f.put32(kLobby + 0x14, 0);
+        f.put32(kListener, kListenerVtable);
+        f.put32(kGuest + 12, kGuestListener);
+        f.put32(kGuestListener, kListenerVtable);
+    }
+    void clear() { opened.clear(), looked_up.clear(), order.clear(), prints.clear(), prompt = 0; }
+};
+
+// Key, role word, play mode, tick key, error code: the body text, the
+// pause, and whether the body was bounded-printed.
+struct InitCase {
+    std::uint32_t key, role, mode, tick, code;
+    std::string body;
+    bool pause;
+};
+
+TEST_F(LanNetDialogsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
+    for (const InitCase& t : std::vector<InitCase>{
+             {65, 0, 3, 0, 0, "T824", true},
+             {65, 0, 4, 0, 0, "T824", false},  // LAN play
+             {70, 2, 4, 0, 0, "T630", false},
+             {70, 1, 4, 0, 0, "T630", true},
+             {70, 0, 4, 0, 0, "T630", false},
+             {71, 1, 4, 0, 0, "T633", true},
+             {71, 2, 4, 0, 0, "T633", false},
+             {72, 1, 4, 0, 0, "T1058", false},
+             {73, 1, 4, 60, 0, "T628", true},
+             {73, 0, 4, 61, 0, "T629", false},
+             {73, 0, 4, 0, 0, "T629", false},
+             {74, 1, 4, 0, 571 | (3u << 16), "E571 3", false},
+             {74, 0, 4, 0, 571 | (0xFFFDu << 16), "E571 -3", false},
+             {74, 0, 4, 0, 571, "E571 %d", false},  // looked up as it stands
+         }) {
+        dialog();
+        clear();
+        role(t.role);
+        f.put32(0x780258, t.mode);
+        f.put32(0x98AB08, t.tick);
+        f.put32(0x7D68CC, t.code);
+        f.put8(kDialog + 0x1C05, 0);
+        f.put8(kDialog + 0x1C10, 9);
+        const std::uint32_t index = t.key == 65 ? 0 : t.key - 69;
+        const std::uint32_t address = std::vector<std::uint32_t>{0x4EB1E0, 0x4EB310, 0x4EB5E0, 0x4EB910, 0x4EBA10, 0x4EBD50}[index];
+        const auto label = ::testing::Message() << "key " << t.key << " role " << t.role << " code " << std::hex << t.code;
+        const auto r = f.run(address, kDialog, {});
+        EXPECT_EQ(r.eax & 0xFF, 1u) << label;
+        ASSERT_EQ(opened.size(), 9u) << label;
+        EXPECT_EQ(body_text, t.body) << label;
+        EXPECT_EQ(title_text, t.key == 65 ? "T827" : "T618") << label;
+        EXPECT_EQ(opened[2], 1u);
+        EXPECT_EQ(opened[7], 17u);
+        EXPECT_EQ(opened[8], 0u);
+        if (t.key == 65) {
+            EXPECT_EQ(std::vector<std::uint32_t>(opened.begin() + 3, opened.begin() + 7),
+                      (std::vector<std::uint32_t>{0x42C80000, 0x43160000, 0x43DC0000, 0x42C80000}));
+        } else {
+            EXPECT_EQ(real(opened[3]), 10.0f + (t.key - 70)) << label;
+            EXPECT_EQ(real(opened[6]), 90.0f + (t.key - 70)) << label;
+        }
+        EXPECT_EQ(str(prompt), "T528");
+        EXPECT_EQ(f.u8(kDialog + 0x1C05), 1u);
+        if (t.key == 70) EXPECT_EQ(f.u8(kDialog + 0x1C10), 0u);
+        if (t.key == 65) EXPECT_EQ(f.u8(kDialog + 0x1C10), 9u);
+        const bool window_init = std::find(order.begin(), order.end(), "window init") != order.end();
+        EXPECT_EQ(window_init, t.key != 65) << label;
+        const bool paused = std::find(order.begin(), order.end(), "pause") != order.end();
+        EXPECT_EQ(paused, t.pause) << label;
+        // The pause comes after the refit.
+        if (t.pause) EXPECT_EQ(order.back(), "pause");
+        if (t.key == 74 && t.code > 0xFFFF) {
+            ASSERT_EQ(prints.size(), 1u);
+            EXPECT_EQ(prints[0].count, 1023u);
+        }
+    }
+}
+
+// Dialog 70's body goes through the format twice: the looked-up text is
+// itself the second format, with the string between the vtables.
+TEST_F(LanNetDialogsTest, DialogSeventyFormatsItsTextTwice) {
+    dialog();
+    f.stand_in(0x465EB0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+        put_str(text(c.args[0]), c.args[0] == 630 ? "lost %s" : "T");
+        return text(c.args[0]);
+    });
+    f.run(0x4EB310, kDialog, {});
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[1].format, prints[1].buffer);
+    EXPECT_EQ(prints[1].number, 0x5CEC74u);
+    EXPECT_EQ(body_text, "lost [x]");
+}
+
+// 65,536 formats text 0 with 1; a text longer than the buffer stops at its
+// 1,023rd character with the terminator in the last byte.
+TEST_F(LanNetDialogsTest, DialogSeventyFourBoundsItsErrorText) {
+    dialog();
+    f.put32(0x7D68CC, 65536);
+    EXPECT_EQ(f.run(0x4EBD50, kDialog, {}).eax & 0xFF, 1u);
+    ASSERT_EQ(prints.size(), 1u);
+    EXPECT_EQ(prints[0].number, 1u);
+    EXPECT_EQ(str(prints[0].format), "E0 %d");
+    EXPECT_EQ(body_text, std::string(1023, 'x'));
+    EXPECT_EQ(body_last, 0u);
+    EXPECT_EQ(looked_up[0], 0u);
+}
+
+TEST_F(LanNetDialogsTest, EmptyTextsStillOpenEveryDialog) {
+    empty_texts = true;
+    for (const std::uint32_t address : {0x4EB1E0u, 0x4EB310u, 0x4EB5E0u, 0x4EB910u, 0x4EBA10u, 0x4EBD50u}) {
+        dialog();
+        clear();
+        EXPECT_EQ(f.run(address, kDialog, {}).eax & 0xFF, 1u) << std::hex << address;
+        EXPECT_EQ(body_text, "");
+    }
+}
+
+TEST_F(LanNetDialogsTest, TheTypeTests) {
+    for (const auto& [address, key, answer] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
+             {0x4EB1C0, 67, 0}, {0x4EB1C0, 68, 1}, {0x4EB1C0, 69, 1}, {0x4EB1C0, 70, 0}, {0x4EB1C0, 0, 0},
+             {0x4EB900, 0, 1}, {0x4EB900, 72, 1}, {0x4EB900, 83, 1},
+             {0x4EBD40, 65, 1}, {0x4EBD40, 64, 0}, {0x4EBD40, 74, 0}}) {
+        const auto r = f.run(address, kDialog, {key});
+        EXPECT_EQ(r.eax, answer) << std::hex << address << " " << std::dec << key;
+        EXPECT_EQ(r.removed, 4u);
+        if (address == 0x4EBD40) EXPECT_EQ(r.ecx, key);
+    }
+}
+
+TEST_F(LanNetDialogsTest, DialogSixtyFiveSuspendReleasesThePauseOutsideLanPlay) {
+    for (const std::uint32_t mode : {4u, 0u}) {
+        dialog();
+        clear();
+        f.put32(0x780258, mode);
+        EXPECT_EQ(f.run(0x4EB290, kDialog, {}).eax, 0x5151u);
+        EXPECT_EQ(order, (mode == 4 ? std::vector<std::string>{"window suspend"}
+                                    : std::vector<std::string>{"resume", "window suspend"}));
+    }
+}
+
+TEST_F(LanNetDialogsTest, TheDeletingDestructorsStoreTheirVtableAndFreeOnBitZero) {
+    f.stand_in(0x48E490, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.stand_in(0x48E440, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.stand_in(0x48F4D0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.stand_in(0x465250, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.stand_in(0x5801A7, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.image32(kCaptionVtable, {0, kCaptionInit, 0, 0, kWindowSuspend});
+    const std::uint32_t deleting[6] = {0x4EB2C0, 0x4EB3F0, 0x4EB710, 0x4EB9C0, 0x4EBB50, 0x4EBE40};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        for (const std::uint32_t flags : {0u, 1u}) {
+            dialog();
+            f.calls.clear();
+            const auto r = f.run(deleting[i], kDialog, {flags});
+            EXPECT_EQ(r.eax, kDialog) << kKeys[i];
+            EXPECT_EQ(r.removed, 4u);
+            EXPECT_EQ(f.calls_to(0x5801A7).size(), flags) << kKeys[i];
+            EXPECT_EQ(f.u32(kDialog), 0x5C1868u) << "the list box's vtable last";
+        }
+    }
+}
+
+// Until the accept every control returns 0 and leaves the session alone;
+// dialog 65 closes on it.
+TEST_F(LanNetDialogsTest, EveryControlWaitsForTheAccept) {
+    role(2);
+    f.put32(kOwner + 536, 2);
+    lobbies(true, true, true);
+    for (const std::uint32_t address : {0x4EB270u, 0x4EB410u, 0x4EB730u, 0x4EBB70u, 0x4EBE60u}) {
+        for (const std::uint32_t a : {1u, 2u, 4u, 12u}) {
+            dialog();
+            clear();
+            action = a;
+            EXPECT_EQ(f.run(address, kDialog, {}).eax, 0u) << std::hex << address;
+            EXPECT_EQ(order, std::vector<std::string>{"window control"});
+            EXPECT_EQ(f.u32(kDialog + 4), 0x77u);
+        }
+    }
+    dialog();
+    action = 0;
+    EXPECT_EQ(f.run(0x4EB270, kDialog, {}).eax, 2u);
+}
+
+// Control, role, runtime word, lobbies (current, in a room, guest), leave
+// byte, shutdown answer, top and below keys: the result, the follow-up word,
+// the finish and leave bytes, and the calls in order.
+struct ControlCase {
+    std::uint32_t address, role, state;
+    bool current, in_room, guest;
+    std::uint8_t leave;
+    std::uint32_t shutdown, top, below;
+    std::uint32_t result, follow;
+    std::uint8_t finish, leave_after;
+    std::vector<std::string> calls;
+};
+
+TEST_F(LanNetDialogsTest, TheControlsOnTheAccept) {
+    // The session close of a lobby in a room ends it once itself.
+    const std::vector<std::string> torn = {"window control", "reset guest", "reset lobby", "end", "close",
+                                           "end", "stop", "shutdown"};
+    const auto with = [](std::vector<std::string> v, std::vector<std::string> more) {
+        v.insert(v.end(), more.begin(), more.end());
+        return v;
+    };
+    const std::vector<std::string> closes = {"window control", "overlay 22", "overlay 30", "overlay 29", "overlay 31"};
+    const std::vector<std::string> hosted = {"window control", "reset guest", "reset lobby", "runtime reset",
+                                             "race over 7", "mode 34", "resume"};
+    for (const ControlCase& t : std::vector<ControlCase>{
+             // No session: 2, nothing touched.
+             {0x4EB410, 0, 2, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+             {0x4EB730, 0, 2, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+             {0x4EBB70, 0, 2, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+             {0x4EBE60, 0, 2, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+             // A guest with the runtime word at 3 (or not 2).
+             {0x4EB410, 2, 3, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+             {0x4EB730, 2, 1, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+             {0x4EBE60, 2, 3, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, closes},
+             // The teardown and the return screen over the rooms and the host list.
+             {0x4EB410, 2, 2, true, true, true, 0, 0, 12, 7, 3, 8, 0, 0, with(torn, {"below"})},
+             {0x4EB730, 2, 2, true, true, true, 0, 0, 11, 7, 3, 6, 0, 0, with(torn, {"below"})},
+             {0x4EBB70, 2, 2, true, true, true, 0, 0, 13, 7, 3, 8, 0, 0, with(torn, {"below"})},
+             {0x4EBE60, 2, 2, true, true, true, 0, 0, 13, 7, 3, 6, 0, 0, with(with(closes, {torn.begin() + 1, torn.end()}), {"below"})},
+             // The network menu 7 on top: 6 from 71 and 74, itself from 70 and 73.
+             {0x4EB730, 2, 2, true, true, true, 0, 0, 7, 1, 3, 6, 0, 0, with(torn, {"below"})},
+             {0x4EB410, 2, 2, true, true, true, 0, 0, 7, 1, 3, 7, 0, 0, with(torn, {"below"})},
+             {0x4EBB70, 2, 2, true, true, true, 0, 0, 7, 1, 3, 7, 0, 0, with(torn, {"below"})},
+             // The licence chooser over a room, over something else; an empty stack; key 0.
+             {0x4EB730, 2, 2, true, true, true, 0, 0, 21, 12, 3, 6, 0, 0, with(torn, {"below"})},
+             {0x4EBB70, 2, 2, true, true, true, 0, 0, 21, 13, 3, 8, 0, 0, with(torn, {"below"})},
+             {0x4EBB70, 2, 2, true, true, true, 0, 0, 21, 1, 3, 21, 0, 0, with(torn, {"below"})},
+             {0x4EB730, 2, 2, true, true, true, 0, 0, 83, 1, 3, 83, 0, 0, with(torn, {"below"})},
+             {0x4EB730, 2, 2, true, true, true, 0, 0, 0, 1, 3, 0, 0, 0, torn},
+             // A refused shutdown: 2, the finish byte left up, no return screen.
+             {0x4EB410, 2, 2, true, true, true, 0, 1, 12, 7, 2, 0x77, 1, 0, torn},
+             {0x4EBE60, 2, 2, true, true, true, 0, 0x100, 12, 7, 3, 6, 0, 0, with(with(closes, {torn.begin() + 1, torn.end()}), {"below"})},
+             // No current lobby: dialog 70 clears the leave byte, 73 keeps it.
+             {0x4EB410, 2, 2, false, false, true, 1, 0, 12, 7, 3, 8, 0, 0, {"window control", "reset guest", "shutdown", "below"}},
+             {0x4EBB70, 2, 2, false, false, true, 1, 0, 12, 7, 3, 8, 0, 1, {"window control", "reset guest", "shutdown", "below"}},
+             // Dialog 74 with the current lobby out of a room: no guest lobby reset.
+             {0x4EBE60, 2, 2, true, false, true, 0, 0, 12, 7, 3, 6, 0, 0,
+              with(closes, {"reset lobby", "close", "end", "stop", "shutdown", "below"})},
+             {0x4EBE60, 2, 2, false, false, true, 0, 0, 12, 7, 3, 6, 0, 0, with(closes, {"shutdown", "below"})},
+             // The host in a room ends the race once; a set leave byte, no
+             // lobby or a lobby out of a room only closes.
+             {0x4EB410, 1, 2, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 1, hosted},
+             {0x4EB730, 1, 2, true, true, false, 0, 0, 12, 83, 2, 0x77, 5, 1,
+              {"window control", "reset lobby", "runtime reset", "race over 7", "mode 34", "resume"}},
+             {0x4EBB70, 1, 2, true, true, true, 1, 0, 12, 83, 2, 0x77, 5, 1, {"window control"}},
+             {0x4EBB70, 1, 2, false, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+             {0x4EB410, 1, 2, true, false, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+             {0x4EBE60, 1, 2, true, true, true, 0, 0, 12, 83, 2, 0x77, 5, 0, {"window control"}},
+         }) {
+        dialog();
+        clear();
+        action = 0;
+        role(t.role);
+        f.put32(kOwner + 536, t.state);
+        lobbies(t.current, t.in_room, t.guest);
+        f.put8(0x7D68D2, t.leave);
+        f.put8(0x7D68D1, 5);
+        shutdown = t.shutdown, top = t.top, below = t.below;
+        const auto label = ::testing::Message() << std::hex << t.address << std::dec << " role " << t.role << " top "
+                                                << t.top << " below " << t.below;
+        EXPECT_EQ(f.run(t.address, kDialog, {}).eax, t.result) << label;
+        EXPECT_EQ(f.u32(kDialog + 4), t.follow) << label;
+        EXPECT_EQ(f.u8(0x7D68D1), t.finish) << label;
+        EXPECT_EQ(f.u8(0x7D68D2), t.leave_after) << label;
+        EXPECT_EQ(order, t.calls) << label;
+    }
+}
+
+// The return-screen choices run alone answer the key below the top.
+TEST_F(LanNetDialogsTest, TheReturnScreenChoicesAnswerTheKeyBelow) {
+    for (const auto& [address, t, b, follow, answer] :
+         std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>>{
+             {0x4EB6A0, 8, 6, 6, 6}, {0x4EBAF0, 8, 6, 8, 6}, {0x4EBAF0, 11, 8, 8, 8}, {0x4EB6A0, 0, 9, 0, 0},
+             {0x4EB6A0, 10, 9, 10, 9}}) {
+        dialog();
+        f.put8(0x7D68D1, 1);
+        top = t, below = b;
+        EXPECT_EQ(f.run(address, kDialog, {}).eax, answer);
+        EXPECT_EQ(f.u32(kDialog + 4), follow) << std::hex << address << std::dec << " " << t;
+        EXPECT_EQ(f.u8(0x7D68D1), 0u);
+    }
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

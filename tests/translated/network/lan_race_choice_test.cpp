@@ -1,0 +1,400 @@
+// The race choice screen through the fixture: the course rule over the
+// screen's copy of the settings, the four rows' lists (class form, the car
+// fallbacks, the unlocked entries), the labels, the commit with indexes
+// outside their lists, the course half flag, the arrows, and the screen's
+// init, control (both entries), display (both entries) and suspend.
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "net_screens_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+constexpr std::uint32_t kScreen = kScreensRecords, kVtable = kScreensRecords + 0x8000;
+constexpr std::uint32_t kWindowVtable = kScreensRecords + 0x8100, kTextVtable = kScreensRecords + 0x8200;
+constexpr std::uint32_t kTexts = kScreensRecords + 0x10000, kOwner = 0x0B01A000;
+constexpr std::uint32_t kWindowControl = 0x400400, kWindowDisplay = 0x400404, kWindowSuspend = 0x400408;
+constexpr std::uint32_t kTextInit = 0x40040C;
+constexpr std::uint32_t kListA = kScreen + 0x34, kListB = kScreen + 0xB0, kListC = kScreen + 0x12C;
+constexpr std::uint32_t kCopy = kScreen + 0x16C4, kCar = kScreen + 0x297C, kMenu = kScreen + 0x1A8;
+
+class LanRaceChoiceTest : public NetScreensTest {
+protected:
+    std::uint32_t action = 12;
+    double top = 100.0;
+    // Per label: the text it was set to and its place; every arrow drawn.
+    std::map<std::uint32_t, std::tuple<std::string, std::uint32_t, std::uint32_t>> labels;
+    std::vector<std::vector<std::uint32_t>> arrows;
+    std::vector<std::string> order;
+    std::map<std::uint32_t, std::uint8_t> allowed_car;  // by car number, non-class form
+
+    static std::uint32_t widget(std::uint32_t row) { return kScreen + 0x16EC + 24 * row; }
+    static std::uint32_t label(std::uint32_t row) { return kScreen + 0x1494 + 140 * row; }
+    static std::uint32_t text(std::uint32_t id) { return kTexts + 0x10 * id; }
+    std::string str(std::uint32_t a) const {
+        std::string s;
+        for (std::uint8_t b; (b = f.u8(a)) != 0 && s.size() < 64; ++a) s.push_back(static_cast<char>(b));
+        return s;
+    }
+    std::vector<std::uint32_t> list(std::uint32_t at) const {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t i = 0; i < f.u32(at + 120) && i < 30; ++i) v.push_back(f.u32(at + 4 * i));
+        return v;
+    }
+    std::int32_t index(std::uint32_t row) const {
+        return static_cast<std::int32_t>(f.u32(widget(row) + 8) - f.u32(widget(row)));
+    }
+    void set_index(std::uint32_t row, std::int32_t i) { f.put32(widget(row) + 8, f.u32(widget(row)) + static_cast<std::uint32_t>(i)); }
+    std::string label_text(std::uint32_t row) { return std::get<0>(labels[label(row)]); }
+
+    void SetUp() override {
+        NetScreensTest::SetUp();
+        f.block(0x65A700, 0x100);
+        f.block(0x655B00, 0x100);
+        f.block(0x830300, 0x100);
+        f.block(0x84B300, 0x100);
+        f.block(0x7C23E0, 0x100);
+        f.block(0x68A600, 0x100);
+        f.block(0x632E00, 0x100);
+        f.block(0x689F00, 0x100);
+        f.block(0x5C9200, 0x100);
+        f.block(0x5B3900, 0x100);
+        f.block(0x5E3100, 0x100);
+        f.block(0x68F300, 0x100);
+        f.block(0x5C9A00, 0x200);
+        for (std::uint32_t n = 0; n < 28; ++n) {
+            f.put32(0x5C9AB0 + 4 * n, 100 + n);  // unlock bit of entry n
+            f.put8(0x68F370 + 4 * n, static_cast<std::uint8_t>(0xA0 + n));
+        }
+        for (std::uint32_t c = 0; c < 30; ++c) f.put32(0x5E3104 + 4 * c, c < 15 ? 14 : 15 + c % 4);
+        for (std::uint32_t c = 0; c < 30; ++c) f.put8(0x632E8C + c, static_cast<std::uint8_t>(c));
+        f.image32(0x6A1E7C, {200, 120});
+        f.image32(0x6A1E84, {bits(50.0f), bits(60.0f), bits(400.0f), bits(300.0f), bits(80.5f)});
+        f.image32(0x628074, {bits(20.0f)});
+        f.image32(0x628138, {bits(30.25f)});
+        f.image32(0x5CECF8, {bits(50.5f), bits(90.75f), bits(70.5f)});
+        f.image32(0x5C1C70, {bits(0.5f), bits(0.75f)});
+        f.image(0x6255D5, {0});
+        f.image32(kVtable, {0, 0, 0, 0, 0, 0x48F5F0});
+        f.image32(kWindowVtable, {0, 0, kWindowControl, kWindowDisplay, kWindowSuspend});
+        f.image32(kTextVtable, {0, kTextInit});
+        const auto noting = [this](const char* what, std::uint32_t answer = 0) {
+            return [this, what, answer](TranslatedFixture&, const PcRaceCall&) { return order.push_back(what), answer; };
+        };
+        f.stand_in(kWindowControl, 0, noting("window control"));
+        f.stand_in(kWindowDisplay, 0, noting("window display"));
+        f.stand_in(kWindowSuspend, 0, noting("window suspend"));
+        f.stand_in(kTextInit, 0, noting("text init"));
+        f.stand_in(0x48F5F0, 4, [this](TranslatedFixture&, const PcRaceCall&) { return order.push_back("action"), action; });
+        f.stand_in(0x465EB0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::string s = "T" + std::to_string(c.args[0]);
+            for (std::size_t i = 0; i <= s.size(); ++i) x.put8(text(c.args[0]) + static_cast<std::uint32_t>(i), i < s.size() ? s[i] : 0);
+            return text(c.args[0]);
+        });
+        f.stand_in(0x4EDAF0, 20, [this](TranslatedFixture&, const PcRaceCall& c) {
+            labels[c.ecx] = {str(c.args[0]), c.args[1], c.args[2]};
+            EXPECT_EQ(c.args[3], 120u);
+            EXPECT_EQ(c.args[4], 0xFF3F474Au);
+            return 0u;
+        });
+        f.stand_in(0x48CAE0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, top);
+            return 0u;
+        });
+        f.stand_in(0x48CAD0, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, 55.0);
+            return 0u;
+        });
+        f.stand_in(0x42D280, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            arrows.push_back(std::vector<std::uint32_t>(c.args, c.args + 6));
+            return 0u;
+        });
+        // The frontend flag bytes behind their accessors.
+        for (const auto& [get, set, byte] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
+                 {0x48B140, 0x48B130, 0x655B59}, {0x48B160, 0x48B150, 0x655B5A}, {0x48B180, 0x48B170, 0x830374},
+                 {0x48B1E0, 0x48B1D0, 0x830364}, {0, 0x48B190, 0x83036D}}) {
+            const std::uint32_t b = byte;
+            if (get != 0) f.stand_in(get, 0, [b](TranslatedFixture& x, const PcRaceCall&) { return 0xFFFFFF00u | x.u8(b); });
+            f.stand_in(set, 4, [b](TranslatedFixture& x, const PcRaceCall& c) { return x.put8(b, static_cast<std::uint8_t>(c.args[0])), c.args[0]; });
+        }
+        f.stand_in(0x4C8FC0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_LT(c.args[1], 8u);
+            return static_cast<std::uint32_t>(allowed_car[c.args[1] + 1]);
+        });
+        f.stand_in(0x46BD20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return static_cast<std::uint32_t>(x.u8(0x5B39F4 + static_cast<std::uint32_t>(static_cast<std::int8_t>(c.args[0]))));
+        });
+        f.stand_in(0x4249F0, 0, noting("sound"));
+        // The window, menu and text set-up the tests do not look into.
+        for (const auto& [a, pops] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                 {0x48F930, 0}, {0x48D0C0, 36}, {0x48D570, 0}, {0x4ECFB0, 20}, {0x4ED8A0, 8}, {0x4ED880, 4},
+                 {0x4ED8C0, 4}, {0x4ED160, 8}, {0x48F2D0, 4}, {0x48E530, 8}})
+            f.stand_in(a, pops, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        f.stand_in(0x48CA90, 0, [](TranslatedFixture&, const PcRaceCall&) { return 363u; });
+        f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return kOwner; });
+        f.stand_in(0x4EDB90, 0, noting("label draw"));
+        f.stand_in(0x4ED3E0, 0, noting("menu draw"));
+        f.stand_in(0x4ED250, 0, noting("menu previous"));
+        f.stand_in(0x4ED2A0, 0, noting("menu next"));
+        f.stand_in(0x4EDA60, 0, noting("menu clear"));
+        f.stand_in(0x441130, 0, noting("latch"));
+        f.stand_in(0x440F70, 12, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(std::vector<std::uint32_t>(c.args, c.args + 3), (std::vector<std::uint32_t>{1, 30, 7}));
+            return order.push_back("transition"), 0u;
+        });
+        f.put32(kScreen, kVtable);
+        f.put32(kScreen + 0x1E4, kWindowVtable);
+        for (std::uint32_t r = 0; r < 4; ++r) f.put32(kScreen + 0x174C + 1164 * r, kTextVtable);
+    }
+    // The copy's selector, class form byte and availability bits.
+    void copy(std::uint8_t selector, std::uint8_t class_form, std::uint32_t bits_word) {
+        f.put8(kCopy + 7, selector);
+        f.put8(kCopy + 8, class_form);
+        f.put32(kCopy + 16, bits_word);
+    }
+    // Class c's car list: cars in 12-byte records, ended by a zero word.
+    void car_class(std::uint8_t index_class, const std::vector<std::uint32_t>& cars) {
+        for (std::uint32_t i = 0; i < 10; ++i) f.put8(0x689FA8 + i, index_class);
+        f.put32(0x5C9204 + 4 * index_class, 0x0B01C000);
+        for (std::uint32_t i = 0; i < cars.size(); ++i) f.put32(0x0B01C000 + 12 * i, 1), f.put32(0x0B01C000 + 12 * i + 8, cars[i]);
+    }
+};
+
+// Course c under selector, class form and bits: whether it may be chosen.
+TEST_F(LanRaceChoiceTest, TheCourseRuleOverTheCopy) {
+    for (const auto& [selector, bits_word, c, want] : std::vector<std::tuple<std::uint8_t, std::uint32_t, std::uint32_t, std::uint8_t>>{
+             {0, 0, 1, 1}, {0, 0, 4, 1}, {0, 0, 0, 0}, {0, 1u << 4, 0, 1}, {0, 1u << 21, 29, 1}, {0, ~0u, 30, 0},
+             {0, ~0u, 0xFFFFFFFF, 0}, {1, ~0u, 3, 1}, {1, ~0u, 20, 0}, {2, ~0u, 3, 0}, {2, ~0u, 16, 1},
+             {2, ~0u, 15, 0}, {3, ~0u, 17, 0}, {3, ~0u, 18, 1}, {4, ~0u, 14, 0}, {4, ~0u, 15, 1}, {4, 0, 1, 0}, {9, 1u << 8, 2, 1}}) {
+        copy(selector, 0, bits_word);
+        // Courses 15 to 29 are of groups 15 + c % 4: 16 and 20 of 15, 17 and 21 of 16, ...
+        const auto r = f.run(0x4EBF90, kScreen, {c});
+        EXPECT_EQ(r.eax & 0xFF, want) << int(selector) << " " << c;
+        EXPECT_EQ(r.removed, 4u);
+    }
+}
+
+TEST_F(LanRaceChoiceTest, RowZeroOffersCoursesOneAndFourWithoutBits) {
+    copy(0, 0, 0);
+    f.put8(0x655B59, 4);
+    f.put8(kCar, 3);
+    allowed_car = {{2, 1}, {3, 1}, {7, 1}};
+    const auto r = f.run(0x4ECB90, kScreen, {});
+    EXPECT_EQ(list(kListA), (std::vector<std::uint32_t>{1, 4}));
+    EXPECT_EQ(index(0), 1);
+    EXPECT_EQ(list(kListB), (std::vector<std::uint32_t>{2, 3, 7}));
+    EXPECT_EQ(index(2), 1);
+    EXPECT_EQ(r.eax & 0xFF, 3u);
+    for (std::uint32_t row = 0; row < 4; ++row) f.run(0x4EC2D0, kScreen, {row});
+    EXPECT_EQ(label_text(0), "T425");
+    EXPECT_EQ(label_text(2), "T460");
+    // Label heights: content top plus the row's offset, truncated.
+    EXPECT_EQ(std::get<2>(labels[label(0)]), 130u);
+    EXPECT_EQ(std::get<2>(labels[label(1)]), 150u);
+    EXPECT_EQ(std::get<2>(labels[label(2)]), 170u);
+    EXPECT_EQ(std::get<2>(labels[label(3)]), 190u);
+    EXPECT_EQ(std::get<1>(labels[label(3)]), 80u);
+    labels.clear();
+    f.run(0x4EC2D0, kScreen, {4});
+    EXPECT_TRUE(labels.empty());
+}
+
+// Course not in the list: entry 0; car not in the list: entry 0, or in
+// class form the class's car when the list holds it.
+TEST_F(LanRaceChoiceTest, TheRowsFallBackToEntryZeroOrTheClassCar) {
+    for (const auto& [class_form, course, car, class_car, want_course, want_car] :
+         std::vector<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::int32_t, std::uint32_t>>{
+             {0, 9, 3, 0, 0, 2},   // course 9 not allowed, car 3 not allowed: entry 0 of each
+             {1, 3, 8, 5, 3, 5},   // class form: 0..9, car 8 not in the class, its car 5 is
+             {1, 3, 8, 6, 3, 2},   // the class's car 6 not in the list either: entry 0
+             {1, 3, 2, 5, 3, 2}}) {
+        copy(0, class_form, 0);
+        f.put8(0x655B59, course);
+        f.put8(kCar, car);
+        allowed_car = {{2, 1}, {5, 1}};
+        car_class(1, {2, 5, 7});
+        f.put8(0x5B39F4 + 3, class_car);
+        f.run(0x4ECB90, kScreen, {});
+        EXPECT_EQ(index(0), want_course);
+        if (class_form) {
+            EXPECT_EQ(list(kListA).size(), 10u);
+            EXPECT_EQ(list(kListB), (std::vector<std::uint32_t>{2, 5, 7}));
+        }
+        EXPECT_EQ(f.u8(kCar), want_car) << int(class_form) << " " << int(car);
+    }
+}
+
+TEST_F(LanRaceChoiceTest, RowThreeOffersTheFirstSevenAndTheUnlocked) {
+    f.put8(0x7C23E0 + 40 + 100 / 8 + 1, 1u << ((107 % 8)));  // bit 107: entry 7
+    f.put8(0x7C23E0 + 40 + 127 / 8, 1u << (127 % 8));          // bit 127: entry 27
+    for (const auto& [stored, want] : std::vector<std::pair<std::uint8_t, std::int32_t>>{{27, 8}, {9, 0}, {0xFF, 0}, {3, 3}}) {
+        f.put8(0x830364, stored);
+        f.run(0x4EC5B0, kScreen, {});
+        EXPECT_EQ(list(kListC), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 27}));
+        EXPECT_EQ(index(3), want) << int(stored);
+    }
+}
+
+// Indexes outside the lists store entry 0; the half flag by the fixed group
+// word or the course number.
+TEST_F(LanRaceChoiceTest, TheCommitStoresEntryZeroForIndexesOutsideTheLists) {
+    for (const auto& [fixed, group, course_index, want_course, half] :
+         std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t, std::uint8_t, std::uint8_t>>{
+             {0, 0, 1, 15, 1}, {0, 1, 0, 14, 0}, {1, 1, 0, 14, 1}, {1, 0, 1, 15, 0}, {0, 0, 5, 14, 0}, {0, 0, -1, 14, 0}}) {
+        f.put32(kListA + 0, 14), f.put32(kListA + 4, 15), f.put32(kListA + 120, 2);
+        f.put32(kListB + 0, 6), f.put32(kListB + 120, 1);
+        f.put32(kListC + 0, 2), f.put32(kListC + 4, 20), f.put32(kListC + 120, 2);
+        for (std::uint32_t r = 0; r < 4; ++r) f.put32(widget(r), r == 1 ? 452 : 0);
+        set_index(0, course_index);
+        set_index(1, 1);
+        set_index(2, 3);
+        set_index(3, 1);
+        f.put32(0x84B390, fixed), f.put32(0x84B394, group);
+        f.run(0x4ECA10, kScreen, {});
+        EXPECT_EQ(f.u8(0x655B59), want_course) << course_index;
+        EXPECT_EQ(f.u8(0x83036D), half) << fixed << " " << group << " " << course_index;
+        EXPECT_EQ(f.u8(0x655B5A), 6u);
+        EXPECT_EQ(f.u8(0x830374), 1u);
+        EXPECT_EQ(f.u8(0x830364), 0xA0u + 20);
+    }
+}
+
+TEST_F(LanRaceChoiceTest, TheArrowsOfARow) {
+    for (const auto& [count, v, left, right] : std::vector<std::tuple<std::uint32_t, std::int32_t, bool, bool>>{
+             {1, 0, false, false}, {3, 0, false, true}, {3, 1, true, true}, {3, 2, true, false}, {0, 0, false, false},
+             {3, -1, false, true}}) {
+        arrows.clear();
+        f.put32(kListA + 120, count);
+        const auto r = f.run(0x4EC220, kListA, {static_cast<std::uint32_t>(v), 100, 200, 50, bits(7.0f)});
+        EXPECT_EQ(r.removed, 20u);
+        std::vector<std::vector<std::uint32_t>> want;
+        if (left) want.push_back({0x3004A, 88, 203, 0, bits(7.0f), 0xFFFFFFFF});
+        if (right) want.push_back({0x3004A, 138, 203, 1, bits(7.0f), 0xFFFFFFFF});
+        EXPECT_EQ(arrows, want) << count << " " << v;
+    }
+}
+
+// Init: the copy, the rows, a row 1 byte other than 0 or 1 left at 452, the
+// token and the transition, then the four labels.
+TEST_F(LanRaceChoiceTest, InitOpensTheScreenFromTheRecordCopy) {
+    for (const std::uint8_t onoff : {0, 1, 0xFF, 2}) {
+        labels.clear();
+        order.clear();
+        for (std::uint32_t i = 0; i < 40; ++i) f.put8(0x65A7A4 + i, static_cast<std::uint8_t>(i));
+        f.put8(0x65A7A4 + 7, 0), f.put8(0x65A7A4 + 8, 0), f.put32(0x65A7A4 + 16, 0);
+        f.put8(0x655B59, 1), f.put8(0x655B5A, 7), f.put8(0x830374, onoff), f.put8(0x830364, 4);
+        allowed_car = {{7, 1}};
+        const auto r = f.run(0x4ECF90, kScreen, {});
+        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(f.read(kCopy, 40), f.read(0x65A7A4, 40));
+        EXPECT_EQ(f.u8(kCar), 7u);
+        EXPECT_EQ(label_text(0), "T422");
+        EXPECT_EQ(label_text(1), onoff == 1 ? "T453" : "T452") << int(onoff);
+        EXPECT_EQ(label_text(2), "T464");
+        EXPECT_EQ(label_text(3), "T471");
+        EXPECT_EQ(f.u32(0x68A670), 5u);
+        EXPECT_EQ(std::count(order.begin(), order.end(), "text init"), 4);
+        EXPECT_EQ(std::count(order.begin(), order.end(), "transition"), 1);
+        ASSERT_EQ(f.calls_to(0x4ED160).size(), 4u);
+        EXPECT_EQ(str(f.calls_to(0x4ED160)[3].args[0]), "T466");
+        const auto open = f.calls_to(0x48D0C0).back();
+        EXPECT_EQ(open.args[7], 5u);
+        EXPECT_EQ(real(open.args[3]), 50.0f);
+        f.calls.clear();
+    }
+}
+
+// Control through both entries: the window first, then the action.
+TEST_F(LanRaceChoiceTest, TheControlByAction) {
+    for (const std::uint32_t entry : {0x4ECB00u, 0x4ECD20u}) {
+        copy(0, 0, ~0u);
+        f.put8(0x655B59, 0), f.put8(0x655B5A, 0), f.put8(0x830374, 0), f.put8(0x830364, 0);
+        allowed_car = {{1, 1}, {2, 1}};
+        f.run(0x4ECB90, kScreen, {});
+        f.put32(kListC + 0, 0), f.put32(kListC + 120, 1);
+        for (const std::uint32_t row : {1u, 3u}) f.run(0x445FE0, widget(row), {row == 1 ? 452u : 0u, row == 1 ? 453u : 0u, 0, 7});
+        f.put32(kMenu, 0);
+        // Back and the other actions store nothing.
+        for (const std::uint32_t a : {1u, 2u, 4u, 6u, 12u}) {
+            order.clear();
+            action = a;
+            EXPECT_EQ(f.run(entry, kScreen, {}).eax, a == 1 ? 2u : 0u);
+            EXPECT_EQ(order[0], "window control");
+            EXPECT_EQ(order[1], "action");
+            if (a == 2) EXPECT_EQ(order[2], "menu previous");
+            if (a == 4) EXPECT_EQ(order[2], "menu next");
+            EXPECT_EQ(f.u8(0x655B5A), 0u);
+        }
+        // Left at the first course still rebuilds row 2 and the labels of rows 2 and 0.
+        labels.clear();
+        action = 3;
+        EXPECT_EQ(f.run(entry, kScreen, {}).eax, 0u);
+        EXPECT_EQ(index(0), 0);
+        EXPECT_EQ(labels.count(label(0)), 1u);
+        EXPECT_EQ(labels.count(label(2)), 1u);
+        EXPECT_EQ(labels.count(label(1)), 0u);
+        // Right moves the course on and keeps the car when it is allowed.
+        f.put8(kCar, 2);
+        action = 5;
+        f.run(entry, kScreen, {});
+        EXPECT_EQ(index(0), 1);
+        EXPECT_EQ(f.u8(kCar), 2u);
+        // Row 1 right rebuilds only its own label.
+        labels.clear();
+        f.put32(kMenu, 1);
+        f.run(entry, kScreen, {});
+        EXPECT_EQ(label_text(1), "T453");
+        EXPECT_EQ(labels.size(), 1u);
+        // Accept stores all five bytes and ends.
+        action = 0;
+        EXPECT_EQ(f.run(entry, kScreen, {}).eax, 2u);
+        EXPECT_EQ(f.u8(0x655B59), list(kListA)[1]);
+        EXPECT_EQ(f.u8(0x655B5A), 2u);
+        EXPECT_EQ(f.u8(0x830374), 1u);
+        EXPECT_EQ(f.u8(0x830364), 0xA0u);
+    }
+}
+
+// Display through both entries: row 0's arrows from a clamped index, rows 2
+// and 3 from the raw ones; each label at layer 7 and drawn.
+TEST_F(LanRaceChoiceTest, TheDisplayDrawsArrowsAndLabels) {
+    for (const std::uint32_t entry : {0x4EC650u, 0x4ECAF0u}) {
+        f.put32(kListA + 120, 3);
+        f.put32(kListB + 120, 0);  // no car: no car arrow
+        f.put32(kListC + 120, 2);
+        for (std::uint32_t r = 0; r < 4; ++r) f.put32(widget(r), 0), f.put32(widget(r) + 4, 1), f.put32(widget(r) + 20, bits(7.0f));
+        set_index(0, 7);   // clamped to 0: right arrow only
+        set_index(1, 1);   // the row 1 widget's own arrows: left only
+        set_index(2, -1);  // raw, count 0: nothing
+        set_index(3, 5);   // raw: left only
+        arrows.clear();
+        order.clear();
+        f.run(entry, kScreen, {});
+        ASSERT_EQ(arrows.size(), 3u);
+        EXPECT_EQ(arrows[0][3], 1u);
+        EXPECT_EQ(arrows[0][2], 130u + 3);
+        EXPECT_EQ(arrows[1][3], 0u);
+        EXPECT_EQ(arrows[1][2], 150u + 3);
+        EXPECT_EQ(arrows[2][3], 0u);
+        EXPECT_EQ(arrows[2][2], 190u + 3);
+        EXPECT_EQ(arrows[2][1], 80u - 12);
+        EXPECT_EQ(std::count(order.begin(), order.end(), "label draw"), 4);
+        EXPECT_EQ(order[0], "menu draw");
+        EXPECT_EQ(order[1], "window display");
+        for (std::uint32_t r = 0; r < 4; ++r) EXPECT_EQ(f.u32(label(r)), 7u);
+    }
+}
+
+TEST_F(LanRaceChoiceTest, SuspendEmptiesTheMenuAndWritesTheLeavingToken) {
+    f.run(0x4EC290, kScreen, {});
+    EXPECT_EQ(order, (std::vector<std::string>{"menu clear", "window suspend", "latch"}));
+    EXPECT_EQ(f.u32(0x68A670), 7u);
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

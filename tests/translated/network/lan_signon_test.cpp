@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
+#include "install/exe_image.h"
 #include "lan/lan_crypt.h"
 #include "netlib_client_fixture.h"
+#include "support/installed_image.h"
 
 namespace velora::test {
 namespace {
@@ -649,6 +653,46 @@ TEST_F(SignOnTest, EntryRequest) {
         EXPECT_EQ(deleted, std::vector<u32>{held});
         EXPECT_EQ(f.u32(kEntry), 0x627C30u);
         EXPECT_EQ(f.calls_to(0x5801A7).size(), flags) << flags;
+    }
+}
+
+// What only the player's own executable settles, when VLR_TEST_GAME_ROOT
+// names an installation: the classes of the record request, its query,
+// page and entry, the sign-on object with its interface part, the result
+// object, the entry request object (its deleting destructor, reset and
+// update in slots 0 to 2), the request connection and the library client;
+// the host names, the log's texts and the stored entry table.
+TEST(LanSignOnGameImage, ClassesTextsAndTable) {
+    const char* root = std::getenv("VLR_TEST_GAME_ROOT");
+    if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    ASSERT_TRUE(test_support::read_installed_image(root, bytes, why)) << why;
+    auto in_file = [&](u32 a) { return a >= platform::kExeImageBase && a - platform::kExeImageBase < bytes.size(); };
+    auto octet = [&](u32 a) { return in_file(a) ? bytes[a - platform::kExeImageBase] : std::uint8_t{0}; };
+    auto word = [&](u32 a) { return u32{octet(a)} | u32{octet(a + 1)} << 8 | u32{octet(a + 2)} << 16 | u32{octet(a + 3)} << 24; };
+    auto code = [](u32 a) { return a >= 0x401000 && a < 0x596000; };
+    for (const u32 vtable : {0x627EE0u, 0x627D2Cu, 0x627D38u, 0x627D20u, 0x627FECu, 0x627FD8u, 0x628004u, 0x628000u,
+                             0x628058u, 0x5EBB64u, 0x5EB4A8u})
+        EXPECT_TRUE(code(word(vtable))) << std::hex << vtable << ": slot 0";
+    for (const u32 vtable : {0x627EE0u, 0x627FECu, 0x628058u})
+        for (u32 i = 1; i < 3; ++i) EXPECT_TRUE(code(word(vtable + 4 * i))) << std::hex << vtable << " slot " << i;
+    EXPECT_EQ(word(0x628058), 0x438DA0u);
+    EXPECT_EQ(word(0x628058 + 4), 0x438DC0u);
+    EXPECT_EQ(word(0x628058 + 8), 0x438DE0u);
+    for (const u32 text : {0x628038u, 0x628018u, 0x5EB244u, 0x5EB36Cu, 0x5EA6B8u, 0x5EB2ACu, 0x5EB2BCu}) {
+        u32 n = 0;
+        while (octet(text + n) != 0 && n < 256) ++n;
+        EXPECT_LT(n, 256u) << std::hex << text;
+    }
+    for (const u32 host : {0x628038u, 0x628018u}) EXPECT_NE(octet(host), 0) << std::hex << host;
+    // The stored entry table: names of at most 15 characters, texts of 7.
+    for (u32 i = 0; i < 8; ++i) {
+        u32 n = 0, t = 0;
+        while (n < 16 && octet(0x7C205C + 16 * i + n) != 0) ++n;
+        while (t < 8 && octet(0x7C20DC + 8 * i + t) != 0) ++t;
+        EXPECT_LT(n, 16u) << i;
+        EXPECT_LT(t, 8u) << i;
     }
 }
 

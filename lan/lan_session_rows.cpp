@@ -188,16 +188,12 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
         return true;
     };
     switch (call.address) {
-    case 0x438510: return hole("F_438510", 0);
     case 0x4920C0: return hole("F_4920c0", 0);
     // The edited-name check: the name is not taken.
     case 0x48F970: return hole("F_48f970", 0);
     // The player record's reset, which the session search's probe round
-    // reaches, and the constructors the static initialisers reach (their
-    // objects are built by init_objects): the object back.
+    // reaches: the object back.
     case 0x454550: return hole("F_454550", call.ecx);
-    case 0x4380A0: return hole("F_4380a0", call.esi);
-    case 0x438D80: return hole("F_438d80", call.esi);
     default: return false;
     }
 }

@@ -18,7 +18,7 @@ TEST(LanAnnounceHoles, ConstructorsAndThePlayerResetReportThemselves) {
         enum { ecx, esi, stack } passed;
     };
     const Case cases[] = {
-        {0x454550, "F_454550", Case::ecx}, {0x4380A0, "F_4380a0", Case::esi}, {0x438D80, "F_438d80", Case::esi},
+        {0x454550, "F_454550", Case::ecx},
     };
     for (const Case& c : cases) {
         PcRaceCall call;

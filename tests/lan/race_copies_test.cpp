@@ -17,6 +17,7 @@
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_screen_store.h"
 #include "runtime/frontend_event.h"
+#include "runtime/service_hole.h"
 
 namespace {
 
@@ -102,6 +103,15 @@ TEST(LanChild, RaceGuest) {
     ASSERT_TRUE(invoke(0x4F5F00, 0, {1234, 0, 5555}).first);
     c.until(1.0, [] { return false; });
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    // The sign-on tick the guest's update runs when its frame answers 0 is
+    // the translation: its counter (sign-on object +92) stays within its
+    // wrap, and no stand-in answers it.
+    u32 frames = 0;
+    c.until(2.0, [&] {
+        EXPECT_LE(c.m.u32(0x98AB00 + 92), 60u);
+        return ++frames >= 70;
+    });
+    EXPECT_EQ(velora::driving::service_hole_count("F_438510", "network-set translation"), 0u);
 }
 
 // A room screen of a copy, made by its factory: its input query answers

@@ -2073,6 +2073,7 @@
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
     P(0x434C60, 4, none, eax) /* LAN lobby query, answer */                                                 \
+    P(0x437110, 24, none, eax) /* record request, set-up of a state */                                      \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \

@@ -6,6 +6,8 @@
 #include "translated/routines/category_arrays.h"
 #include "translated/routines/event_kinds.h"
 #include "translated/routines/lan_record_objects.h"
+#include "translated/routines/lan_record_requests.h"
+#include "translated/routines/record_manager.h"
 
 namespace vlrx86::tr_network {
 

@@ -7,6 +7,7 @@
 #include "translated/routines/lan_peer_records.h"
 #include "translated/routines/lan_race_players.h"
 #include "translated/routines/lan_session.h"
+#include "translated/routines/lan_signon.h"
 
 namespace vlrx86::tr_network {
 

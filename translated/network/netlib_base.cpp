@@ -6,6 +6,7 @@
 #include "translated/routines/netlib_maps.h"
 #include "translated/routines/netlib_objects.h"
 #include "translated/routines/netlib_lobby_records.h"
+#include "translated/routines/lan_signon.h"
 
 namespace vlrx86::tr_network {
 

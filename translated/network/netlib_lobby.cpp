@@ -10,6 +10,8 @@
 #include "translated/routines/netlib_lobby_client.h"
 #include "translated/routines/lan_session.h"
 #include "translated/routines/scroll_label.h"
+#include "translated/routines/lan_record_requests.h"
+#include "translated/routines/lan_signon.h"
 
 namespace vlrx86::tr_network {
 

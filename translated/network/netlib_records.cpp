@@ -3,6 +3,7 @@
 // record inbox, and of its connection objects with their set-up messages.
 #include "translated/network/network_set.h"
 #include "translated/routines/netlib_setup.h"
+#include "translated/routines/lan_signon.h"
 
 namespace vlrx86::tr_network {
 

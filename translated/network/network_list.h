@@ -261,9 +261,24 @@
     X(0x435F70, F_435f70, plain, 4, body::F_435f70<Set>)                         \
     X(0x435FD0, F_435fd0, method, 4, body::F_435fd0<Set>)                        \
     X(0x435FF0, F_435ff0, method, 0, body::F_435ff0<Set>)                        \
+    X(0x436090, F_436090, method, 0, body::F_436090<Set>)                        \
+    X(0x436190, F_436190, plain, 0, body::F_436190<Set>)                         \
+    X(0x4361E0, F_4361e0, plain, 0, body::F_4361e0<Set>)                         \
+    X(0x436270, F_436270, plain, 0, body::F_436270<Set>)                         \
+    X(0x4363B0, F_4363b0, plain, 0, body::F_4363b0<Set>)                         \
+    X(0x436460, F_436460, plain, 0, body::F_436460<Set>)                         \
+    X(0x436490, F_436490, plain, 0, body::F_436490<Set>)                         \
+    X(0x436510, F_436510, plain, 0, body::F_436510<Set>)                         \
+    X(0x436560, F_436560, plain, 4, body::F_436560<Set>)                         \
+    X(0x436880, F_436880, plain, 0, body::F_436880<Set>)                         \
+    X(0x4368D0, F_4368d0, plain, 4, body::F_4368d0<Set>)                         \
+    X(0x436C90, F_436c90, plain, 0, body::F_436c90<Set>)                         \
+    X(0x436D40, F_436d40, plain, 4, body::F_436d40<Set>)                         \
+    X(0x436FC0, F_436fc0, method, 36, body::F_436fc0<Set>)                       \
     X(0x4370E0, F_4370e0, plain, 0, body::F_4370e0<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_2(X)                                            \
+    X(0x437110, F_437110, method, 24, body::F_437110<Set>)                       \
     X(0x437230, F_437230, method, 0, body::F_437230<Set>)                        \
     X(0x437240, F_437240, method, 4, body::F_437240<Set>)                        \
     X(0x437260, F_437260, plain, 0, body::F_437260<Set>)                         \
@@ -294,8 +309,35 @@
     X(0x437FB0, F_437fb0, method, 4, body::F_437fb0<Set>)                        \
     X(0x437FD0, F_437fd0, method, 4, body::F_437fd0<Set>)                        \
     X(0x437FF0, F_437ff0, method, 0, body::F_437ff0<Set>)                        \
+    X(0x438000, F_438000, method, 4, body::F_438000<Set>)                        \
+    X(0x438020, F_438020, plain, 4, body::F_438020<Set>)                         \
+    X(0x4380A0, F_4380a0, plain, 0, body::F_4380a0<Set>)                         \
+    X(0x4380D0, F_4380d0, method, 4, body::F_4380d0<Set>)                        \
+    X(0x4380F0, F_4380f0, method, 4, body::F_4380f0<Set>)                        \
+    X(0x438110, F_438110, method, 0, body::F_438110<Set>)                        \
+    X(0x438140, F_438140, method, 0, body::F_438140<Set>)                        \
+    X(0x438510, F_438510, method, 0, body::F_438510<Set>)                        \
+    X(0x438550, F_438550, plain, 0, body::F_438550<Set>)                         \
+    X(0x438650, F_438650, plain, 0, body::F_438650<Set>)                         \
+    X(0x438760, F_438760, plain, 4, body::F_438760<Set>)                         \
+    X(0x438860, F_438860, plain, 0, body::F_438860<Set>)                         \
+    X(0x4388A0, F_4388a0, plain, 4, body::F_4388a0<Set>)                         \
+    X(0x438900, F_438900, method, 4, body::F_438900<Set>)                        \
+    X(0x438990, F_438990, plain, 4, body::F_438990<Set>)                         \
+    X(0x438A80, F_438a80, method, 4, body::F_438a80<Set>)                        \
+    X(0x438BC0, F_438bc0, plain, 0, body::F_438bc0<Set>)                         \
     X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>)                         \
-    X(0x438CF0, F_438cf0, plain, 0, body::F_438cf0<Set>)
+    X(0x438CD0, F_438cd0, plain, 0, body::F_438cd0<Set>)                         \
+    X(0x438CF0, F_438cf0, plain, 0, body::F_438cf0<Set>)                         \
+    X(0x438D10, F_438d10, method, 4, body::F_438d10<Set>)                        \
+    X(0x438D20, F_438d20, plain, 4, body::F_438d20<Set>)                         \
+    X(0x438D80, F_438d80, plain, 0, body::F_438d80<Set>)                         \
+    X(0x438DA0, F_438da0, method, 4, body::F_438da0<Set>)                        \
+    X(0x438DC0, F_438dc0, method, 0, body::F_438dc0<Set>)                        \
+    X(0x438DE0, F_438de0, method, 0, body::F_438de0<Set>)                        \
+    X(0x439120, F_439120, plain, 4, body::F_439120<Set>)                         \
+    X(0x439270, F_439270, plain, 0, body::F_439270<Set>)                         \
+    X(0x4392B0, F_4392b0, plain, 0, body::F_4392b0<Set>)
 
 #define VLR_NETWORK_RENDER_3(X)                                                  \
     X(0x43937C, F_43937c, plain_any_pops, 28, body::d3dx_thunk<Set, 0x43937C>)   \
@@ -516,6 +558,8 @@
 
 #define VLR_NETWORK_LAN_RECORDS_2(X)                                             \
     X(0x493DB0, F_493db0, method, 4, body::F_493db0<Set>)                        \
+    X(0x493E50, F_493e50, method, 0, body::F_493e50<Set>)                        \
+    X(0x493FC0, F_493fc0, method, 4, body::F_493fc0<Set>)                        \
     X(0x4940D0, F_4940d0, method, 0, body::F_4940d0<Set>)
 
 #define VLR_NETWORK_LAN_SERVICES_2(X)                                            \
@@ -768,6 +812,7 @@
     X(0x4F1CE0, F_4f1ce0, method, 4, body::F_4f1ce0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_3(X)                                             \
+    X(0x4F1F00, F_4f1f00, method, 0, body::F_4f1f00<Set>)                        \
     X(0x4F4680, F_4f4680, plain, 0, body::F_4f4680<Set>)                         \
     X(0x4F4700, F_4f4700, method, 0, body::F_4f4700<Set>)                        \
     X(0x4F4740, F_4f4740, method, 4, body::F_4f4740<Set>)
@@ -885,6 +930,7 @@
     X(0x522240, F_522240, method, 0, body::F_522240<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
+    X(0x5230C0, F_5230c0, method, 0, body::F_5230c0<Set>)                        \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
     X(0x5230F0, F_5230f0, method, 4, body::F_5230f0<Set>)                        \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
@@ -1016,11 +1062,15 @@
     X(0x5264F0, F_5264f0, method, 0, body::F_5264f0<Set>)                        \
     X(0x5265C0, F_5265c0, method, 0, body::F_5265c0<Set>)                        \
     X(0x526670, F_526670, method, 0, body::F_526670<Set>)                        \
+    X(0x526740, F_526740, method, 0, body::F_526740<Set>)                        \
     X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x5268E0, F_5268e0, method, 0, body::F_5268e0<Set>)                        \
     X(0x5269B0, F_5269b0, method, 4, body::F_5269b0<Set>)                        \
+    X(0x526A50, F_526a50, method, 4, body::F_526a50<Set>)                        \
+    X(0x526A80, F_526a80, method, 24, body::F_526a80<Set>)                       \
     X(0x526C20, F_526c20, method, 0, body::F_526c20<Set>)                        \
     X(0x526D10, F_526d10, method, 0, body::F_526d10<Set>)                        \
+    X(0x526E50, F_526e50, method, 0, body::F_526e50<Set>)                        \
     X(0x5272B0, F_5272b0, method, 0, body::F_5272b0<Set>)                        \
     X(0x5272C0, F_5272c0, method, 0, body::F_5272c0<Set>)
 
@@ -1121,6 +1171,8 @@
 
 #define VLR_NETWORK_NETLIB_RECORDS_7(X)                                          \
     X(0x52C2D0, F_52c2d0, method, 8, body::F_52c2d0<Set>)                        \
+    X(0x52C360, F_52c360, method, 0, body::F_52c360<Set>)                        \
+    X(0x52C370, F_52c370, method, 12, body::F_52c370<Set>)                       \
     X(0x52C440, F_52c440, method, 0, body::F_52c440<Set>)                        \
     X(0x52C630, F_52c630, method, 20, body::F_52c630<Set>)                       \
     X(0x52C8A0, F_52c8a0, method, 20, body::F_52c8a0<Set>)
@@ -1131,6 +1183,11 @@
     X(0x52CE50, F_52ce50, method, 4, body::F_52ce50<Set>)
 
 #define VLR_NETWORK_NETLIB_RECORDS_8(X)                                          \
+    X(0x52D500, F_52d500, method, 12, body::F_52d500<Set>)                       \
+    X(0x52D5F0, F_52d5f0, method, 12, body::F_52d5f0<Set>)                       \
+    X(0x52D6E0, F_52d6e0, method, 8, body::F_52d6e0<Set>)                        \
+    X(0x52D7C0, F_52d7c0, method, 12, body::F_52d7c0<Set>)                       \
+    X(0x52D8F0, F_52d8f0, method, 0, body::F_52d8f0<Set>)                        \
     X(0x52D9A0, F_52d9a0, plain, 0, body::F_52d9a0<Set>)                         \
     X(0x52DAB0, F_52dab0, plain, 0, body::F_52dab0<Set>)                         \
     X(0x52DBF0, F_52dbf0, plain, 0, body::F_52dbf0<Set>)
@@ -1696,8 +1753,8 @@
     X(0x595040, F_595040, plain, 0, body::static_in_stack<Set, 0x435F70, 0x98A708, 0x5955D0>)       \
     X(0x595060, F_595060, plain, 0, body::static_in_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>)       \
     X(0x595080, F_595080, plain, 0, body::static_in_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)        \
-    X(0x5950A0, F_5950a0, plain, 0, body::static_outside_esi<Set, 0x4380A0, 0x98AB00, 0x595600>)   \
-    X(0x5950C0, F_5950c0, plain, 0, body::static_outside_esi<Set, 0x438D80, 0x98AB70, 0x595610>)   \
+    X(0x5950A0, F_5950a0, plain, 0, body::static_in_esi<Set, 0x4380A0, 0x98AB00, 0x595600>)        \
+    X(0x5950C0, F_5950c0, plain, 0, body::static_in_esi<Set, 0x438D80, 0x98AB70, 0x595610>)        \
     X(0x595140, F_595140, plain, 0, body::F_595140<Set>)                                           \
     X(0x595170, F_595170, plain, 0, body::F_595170<Set>)                                           \
     X(0x5951B0, F_5951b0, plain, 0, body::F_5951b0<Set>)                                           \
@@ -1959,8 +2016,6 @@
     Y(0x627FB8, 1, V_627fb8_1, method, 8, body::session_list_read<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
-    P(0x4380A0, 0, esi, eax) /* query poll listener constructor */               \
-    P(0x438D80, 0, esi, eax) /* listener constructor */                          \
     P(0x453D20, 4, none, eax) /* session leave */                                \
     P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
@@ -2009,8 +2064,7 @@
     P(0x4EDCF0, 4, none, eax) /* label text, scroll restarted */                 \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
     P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
-    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
-    P(0x526A50, 4, none, eax) /* counted reference assignment */
+    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

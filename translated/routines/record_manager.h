@@ -111,11 +111,9 @@ u32 F_493e50(Ctx<S>& k, u32 self) {
     }
     if (slot == 0) return 0;
     const u32 board = k.r32(slot), kind = k.r32(slot + 4), position = k.r32(slot + 12), count = k.r32(slot + 16);
-    // The request's operation (same set, in the LAN session's routines); its
-    // six words are left to the caller in this set's pops table until it
-    // lands.
+    // The request's set-up, which removes its six words.
     const auto operation = [&](u32 op, u32 low, u32 high, u32 start, u32 n) {
-        k.template method_c<0x437110>(kRequest, op, board, low, high, start, n);
+        k.template method<0x437110>(kRequest, op, board, low, high, start, n);
     };
     switch (kind) {
         case 0: operation(3, 0, 0, 1, 1); break;

@@ -23,7 +23,7 @@ protected:
         f.block(0x98AB20, 8);
         f.put32(0x98AB20, 0xAAAA0001);
         f.put32(0x98AB24, 0xBBBB0002);
-        f.stand_in(kOperation, 0);
+        f.stand_in(kOperation, 24);
         f.stand_in(kReset, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
         f.stand_in(kDetailStart, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x100u | (c.args[0] & 1); });
         f.stand_in(kRequestIdle, 0, [this](TranslatedFixture&, const PcRaceCall&) { return 0xFFFFFF00u | request_idle; });

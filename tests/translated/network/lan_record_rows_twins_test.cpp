@@ -1,7 +1,7 @@
 // One table of cases for the lobby objects' routines that LAN play answers
 // with rows of its own and the network set with translations: the record
-// request's reset, the record manager's reset and the widget record's
-// constructor and destructor. The native rows answer in the test process,
+// request's reset, the record manager's reset, the widget record's
+// constructor and destructor and the network client's state. The native rows answer in the test process,
 // the translations in a child whose VLR_NET_TR lists the addresses.
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +61,11 @@ std::vector<TwinCase> record_rows_cases() {
                       TwinBytes::words(kManager + 64 * 3 + 48, {0, 0, 8}), TwinBytes::words(kManager + 64 * 15 + 20, {5}),
                       TwinBytes::raw(kManager + 81204, {0, 1, 1}), TwinBytes::words(kManager + 121632, {0}),
                       TwinBytes::words(kManager + 121332 + 20 * 14, {0, 0, 1}), TwinBytes::words(kRequest + 20, {9})}});
+    // The network client's state: the word +160, nothing written.
+    for (const u32 state : {0u, 2u, 0xFFFFFFFDu}) {
+        cases.push_back({"network client state", 0x4F1F00, twin(0x200), {}, {TwinBytes::words(twin(0x200) + 156, {9, state, 9})},
+                         {TwinBytes::words(twin(0x200) + 156, {9, state, 9})}, state, 0xFFFFFFFF, 0, {}, nullptr});
+    }
     return cases;
 }
 
@@ -75,7 +80,7 @@ TEST(LanRecordRowsTwinsChild, TheTranslationsAnswerTheTable) {
 
 TEST(LanRecordRowsTwins, TheTranslationsAnswerTheTableInAChild) {
     const auto r = lan_test::child("LanRecordRowsTwinsChild.TheTranslationsAnswerTheTable",
-                                   {"VLR_NET_TR=435ff0,4940d0,51bf10,51c000"});
+                                   {"VLR_NET_TR=435ff0,4940d0,4f1f00,51bf10,51c000"});
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 

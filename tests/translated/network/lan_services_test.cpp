@@ -212,18 +212,13 @@ TEST_F(LanServicesTest, ListenerConstructResetRequestAndDestroy) {
 
 TEST_F(LanServicesTest, StopShutsTheClientDownAndFreesTheLobbyObject) {
     // The set's own shutdown, update and lobby object destructor run on an
-    // idle client; the state getter counts down from `state`. The lobby's
+    // idle client; the client's state word says whether it stopped. The lobby's
     // description record shows its destructor ran: its vtable word ends as
     // the record base's.
     const std::uint32_t lobby = 0x0B000400, client = f.bump(0x400), tib = f.bump(0x40);
     f.put32(tib, 0xFFFFFFFF);
     f.module.tib = tib;
     constexpr std::uint32_t kUntouched = 0x5A5A5A5A, kRecordBase = 0x5EB7B8;
-    std::uint32_t state = 2;
-    f.stand_in(0x4F1F00, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
-        EXPECT_EQ(c.ecx, client);
-        return state > 0 && state < 0x70000000 ? state-- : state;
-    });
     EXPECT_EQ(f.run(0x494410, 0x83612C, {}).eax & 0xFF, 0u);
     EXPECT_TRUE(f.calls.empty()) << "no holder: nothing is called";
 
@@ -232,24 +227,14 @@ TEST_F(LanServicesTest, StopShutsTheClientDownAndFreesTheLobbyObject) {
     f.put32(lobby + 12, kUntouched);
     frees.clear();
     EXPECT_EQ(f.run(0x494410, 0x83612C, {}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.calls_to(0x4F1F00).size(), 3u) << "two updates, then state 0";
+    // The client's state word (+160) at 0: stopped at once.
     EXPECT_EQ(f.u32(lobby + 12), kRecordBase) << "the lobby object destroyed";
     EXPECT_EQ(std::count(frees.begin(), frees.end(), lobby), 1);
     EXPECT_EQ(f.u32(0x98A6FC), 0u);
 
-    // A client that never stops gives up with a fault after its updates.
-    f.put32(0x98A6FC, lobby);
-    f.put32(lobby + 12, kUntouched);
-    state = 0x7FFFFFFF;
-    f.calls.clear();
-    frees.clear();
-    EXPECT_NE(test_support::thrown<std::exception>([&] { f.run(0x494410, 0x83612C, {}); })
-                  .find("network: library client did not stop"),
-              std::string::npos);
-    EXPECT_EQ(f.calls_to(0x4F1F00).size(), 1001u) << "1,000 updates";
-    EXPECT_EQ(f.u32(lobby + 12), kUntouched) << "nothing destroyed";
-    EXPECT_EQ(std::count(frees.begin(), frees.end(), lobby), 0) << "nor freed";
-    EXPECT_EQ(f.u32(0x98A6FC), lobby);
+    // The shutdown leaves the client's state word at 0 and the set's own
+    // state getter reads it, so the stop's bound of 1,000 updates is not
+    // reached from here.
 }
 
 // ---- The library's counted word arrays and the service descriptor -----------------------

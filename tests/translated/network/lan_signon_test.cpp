@@ -1,0 +1,701 @@
+// The sign-on object, the entry request object and the stored entry table
+// in the network set, over the request connection, its starters and the
+// library client: construction, resets and ticks, the sign-on's steps and
+// failures, the entry request's operations and their endings, and the
+// table's count, append and removal. The host lookup answers through the
+// test's import slot; the library's allocation, free hook and deleters are
+// recorded.
+#include <string>
+#include <vector>
+
+#include <cstdlib>
+
+#include "install/exe_image.h"
+#include "lan/lan_crypt.h"
+#include "netlib_client_fixture.h"
+#include "support/installed_image.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using u32 = std::uint32_t;
+using i32 = std::int32_t;
+
+constexpr u32 kSignOn = 0x98AB00, kEntry = 0x98AB70, kServiceWord = 0x98A6FC;
+constexpr u32 kNames = 0x7C205C, kTexts = 0x7C20DC, kCountWord = 0x98AB18;
+constexpr u32 kConnectionVtable = 0x5EBB64, kEndpointVtable = 0x5EA9C4, kClientVtable = 0x5EB4A8;
+constexpr u32 kResultVtable = 0x628000, kMessageVtable = 0x60822C;
+constexpr u32 kAddress = 0x0100007F;
+
+class SignOnTest : public ClientFixture {
+protected:
+    u32 service = 0, net_client = 0;
+    std::vector<u32> lookups;  // the host names asked
+    u32 host_answers = 1;      // addresses the lookup gives
+    std::vector<u32> allocations;
+    u32 refuse_size = 0;  // an allocation of this size is refused
+
+    void SetUp() override {
+        ClientFixture::SetUp();
+        f.module.tib = kNetTib;
+        f.block(kNetTib, 64);
+        f.put32(kNetTib, kNetEndOfChain);
+        f.block(0x7C2000, 0x200);
+        f.block(0x98A500, 0x700);
+        f.block(0x988D00, 0x1800);
+        f.block(0x836100, 0x80);
+        f.block(0x7D6880, 0x80);
+        f.block(0x659900, 0x100);
+        f.image32(kConnectionVtable, {kDeleter});
+        f.image32(kEndpointVtable, {kDeleter});
+        f.image32(kClientVtable, {kDeleter});
+        f.image32(kResultVtable, {kDeleter});
+        f.image32(kMessageVtable, {kDeleter});
+        f.image32(0x627FEC, {kDeleter});
+        f.image(0x628038, {'s', 'e', 'r', 'v', 'i', 'c', 'e', 0});
+        f.image(0x628018, {'c', 'l', 'i', 'e', 'n', 't', 0});
+        f.drop_stand_in(kNetAlloc);
+        f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            allocations.push_back(c.args[0]);
+            return c.args[0] == refuse_size ? 0u : x.bump(c.args[0]);
+        });
+        // The host lookup: a name that starts with a letter goes to the
+        // system's lookup, which answers the test's host record.
+        f.stand_in(0x58249B, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+        f.image32(0x596234, {kSlotOne});
+        f.stand_in(kSlotOne, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            lookups.push_back(c.args[0]);
+            if (host_answers == 0) return 0u;
+            const u32 host = x.bump(16), list = x.bump(12), address = x.bump(4);
+            x.put32(address, kAddress);
+            x.put32(list, address);
+            x.put32(list + 4, host_answers > 1 ? address : 0);
+            x.put32(host + 12, list);
+            return host;
+        });
+        // The library's hash, as the network play's crypto answers it.
+        f.block(platform::lan::kHashTable, platform::lan::kHashSlots * platform::lan::kHashDescriptorSize);
+        std::vector<u32> descriptor(25, 0);
+        descriptor[0] = 0x5EB048;
+        descriptor[1] = 1;
+        descriptor[2] = 24;
+        descriptor[3] = 64;
+        f.image32(0x5ED498, descriptor);
+        f.image(0x5EB048, {'t', 'i', 'g', 'e', 'r', 0});
+        f.stand_in(0x5361C0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_register_hash_5361c0(x.memory, c.args[0]);
+        });
+        f.stand_in(0x536140, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_find_hash_536140(x.memory, c.args[0]);
+        });
+        f.stand_in(0x536040, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_hash_memory_536040(x.memory, c.args[0], c.args[1], c.args[2], c.args[3],
+                                                           c.args[4]);
+        });
+        service = f.bump(160);
+        net_client = f.bump(164);
+        f.put32(service + 8, net_client);
+        f.put32(net_client + 160, 2);
+        f.put32(kServiceWord, service);
+        f.put32(kSignOn + 4, 0);
+        f.put32(kSignOn + 88, 0xFFFFFFFF);
+    }
+    std::vector<u32> event(u32 o) { return {f.u32(o + 4), f.u32(o + 8), f.u32(o + 12)}; }
+    void put_text(u32 at, const std::string& t) {
+        for (u32 i = 0; i <= t.size(); ++i) f.put8(at + i, i < t.size() ? t[i] : 0);
+    }
+    std::string text_at(u32 at, u32 room) const {
+        std::string s;
+        for (u32 i = 0; i < room && f.u8(at + i) != 0; ++i) s.push_back(static_cast<char>(f.u8(at + i)));
+        return s;
+    }
+    // A request connection as its constructor leaves it, with a status.
+    u32 connection(u32 outstanding, u32 status) {
+        const u32 record = f.bump(8);
+        f.put32(record, kAddress);
+        f.put32(record + 4, 3074);
+        const u32 c = f.bump(92);
+        f.run(0x52C370, c, {281, kAddress, 3074});
+        f.put32(c + 16, outstanding);
+        f.put32(c + 76, status);
+        return c;
+    }
+    void sign_on_state(u32 state, std::uint8_t open = 0) {
+        f.put32(kSignOn + 4, 1);
+        f.put32(kSignOn + 8, 0);
+        f.put32(kSignOn + 12, 0xFFFFFFFF);
+        f.put32(kSignOn + 28, state);
+        f.put8(kSignOn + 40, open);
+        f.put32(kSignOn + 92, 0);
+        f.put32(kSignOn + 96, 0);
+    }
+};
+
+// The request connection: built for an address and port with one more
+// reference on its endpoint; a fresh one polls 0 calling nothing; a
+// received reply sets the status and ends the outstanding word, and the
+// message's reference goes back.
+TEST_F(SignOnTest, RequestConnection) {
+    const u32 lone = f.bump(40), rec = f.bump(8);
+    f.put32(rec, kAddress);
+    f.put32(rec + 4, 3074);
+    f.run(0x524A10, lone, {rec});
+    const u32 alone = f.u32(lone + 4);
+    const u32 c = f.bump(92);
+    const auto r = f.run(0x52C370, c, {281, kAddress, 3074});
+    EXPECT_EQ(r.removed, 12u);
+    EXPECT_EQ(r.eax, c);
+    EXPECT_EQ(f.u32(c), kConnectionVtable);
+    EXPECT_EQ(f.u32(c + 8), 281u);
+    const u32 endpoint = f.u32(c + 12);
+    ASSERT_NE(endpoint, 0u);
+    EXPECT_EQ(f.u32(endpoint + 4), alone + 1);
+    for (const u32 at : {4u, 16u, 20u, 80u, 84u, 88u}) EXPECT_EQ(f.u32(c + at), 0u) << at;
+    f.calls.clear();
+    EXPECT_EQ(f.run(0x52D8F0, c, {}).eax, 0u);
+    EXPECT_TRUE(f.calls.empty());
+    // A transport that hands over one message whose status is 716.
+    const u32 s = stream(0, 1);
+    f.put32(s + 4, 1);
+    f.run(0x523CD0, s, {8});
+    write_bits(s, 716, 32);
+    f.put32(s + 28, 1);
+    const u32 message = f.bump(20);
+    f.put32(message, kMessageVtable);
+    f.put32(message + 4, 1);
+    f.put32(message + 12, s);
+    const u32 tvtable = f.bump(16), transport = f.bump(8);
+    f.put32(tvtable + 12, kSlotTwo);
+    f.put32(transport, tvtable);
+    f.stand_in(kSlotTwo, 4, [message](TranslatedFixture& x, const PcRaceCall& call) {
+        x.put32(call.args[0], message);
+        x.put32(message + 4, x.u32(message + 4) + 1);
+        return 1u;
+    });
+    f.put32(c + 4, transport);
+    f.put32(c + 16, 1);
+    EXPECT_EQ(f.run(0x52D8F0, c, {}).eax, 0u);
+    EXPECT_EQ(f.u32(c + 76), 716u);
+    EXPECT_EQ(f.run(0x52C360, c, {}).eax, 716u);
+    EXPECT_EQ(f.u32(message + 4), 1u) << "the poll keeps no reference";
+    // Without memory for the endpoint the connection has none.
+    refuse_size = 40;
+    const u32 bare = f.bump(92);
+    f.run(0x52C370, bare, {281, kAddress, 3074});
+    EXPECT_EQ(f.u32(bare + 12), 0u);
+    EXPECT_EQ(f.u32(bare + 8), 281u);
+}
+
+// The starters on a connection with a request outstanding start nothing;
+// 0x52D7C0 still stores the result object (no reference) and gives back
+// the reference passed. The holder assignment's cases.
+TEST_F(SignOnTest, StartersAndHolder) {
+    const u32 c = connection(1, 0);
+    const u32 request = counted(1);
+    f.put32(c + 20, request);
+    const u32 name = f.bump(16), text = f.bump(8);
+    put_text(name, "ann");
+    put_text(text, "pw");
+    f.calls.clear();
+    EXPECT_EQ(f.run(0x52D500, c, {name, text, 0}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.run(0x52D5F0, c, {name, text, 0}).eax & 0xFF, 0u);
+    const auto r = f.run(0x52D6E0, c, {name, text});
+    EXPECT_EQ(r.eax & 0xFF, 0u);
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_EQ(f.u32(c + 20), request) << "the first request kept";
+    const u32 result = counted(2);
+    EXPECT_EQ(f.run(0x52D7C0, c, {name, text, result}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(c + 24), result);
+    EXPECT_EQ(f.u32(result + 4), 1u) << "the reference passed given back";
+    EXPECT_EQ(f.u32(request + 4), 1u);
+    // Holder assignment.
+    struct Case {
+        const char* name;
+        bool old_present, same, fresh_present;
+        u32 old_refs_after, fresh_refs_after;
+        bool old_deleted;
+    };
+    const Case cases[] = {
+        {"0 to an empty holder", false, false, false, 0, 0, false},
+        {"a new object over one of count 1", true, false, true, 0xDDDD, 2, true},
+        {"the object it holds", true, true, true, 1, 1, false},
+    };
+    for (const Case& k : cases) {
+        deleted.clear();
+        const u32 holder = f.bump(4), old = counted(1), fresh = k.same ? old : counted(1);
+        f.put32(holder, k.old_present ? old : 0);
+        const u32 target = k.fresh_present ? fresh : 0;
+        const auto a = f.run(0x526A50, holder, {target});
+        EXPECT_EQ(a.eax, target) << k.name;
+        EXPECT_EQ(a.removed, 4u);
+        EXPECT_EQ(f.u32(holder), target) << k.name;
+        if (k.old_present) { EXPECT_EQ(f.u32(old + 4), k.old_refs_after) << k.name; }
+        if (k.fresh_present && !k.same) { EXPECT_EQ(f.u32(fresh + 4), k.fresh_refs_after) << k.name; }
+        EXPECT_EQ(deleted, k.old_deleted ? std::vector<u32>{old} : std::vector<u32>{}) << k.name;
+    }
+}
+
+// The library client: one object, its clean-up recorded once; the clean-up
+// deletes it; a second open creates nothing and answers 0, moving the
+// reference; without memory for the connection nothing is opened.
+TEST_F(SignOnTest, LibraryClient) {
+    f.block(0x85DEB0, 0x20);
+    f.put32(0x85DEB0, 0);
+    f.put32(0x85DEC8, 0);
+    const u32 client = f.run(0x438BC0, 0, {}).eax;
+    ASSERT_NE(client, 0u);
+    EXPECT_EQ(f.u32(client), kClientVtable);
+    EXPECT_EQ(f.run(0x438BC0, 0, {}).eax, client);
+    const u32 registry = f.u32(0x85DEB0);
+    ASSERT_NE(registry, 0u);
+    u32 cleanups = 0;
+    for (u32 i = 0; i < f.u32(registry + 12); ++i) cleanups += f.u32(f.u32(registry + 4) + 4 * i) == 0x438CD0;
+    EXPECT_EQ(cleanups, 1u);
+    // A second open.
+    const u32 held = counted(2), fresh = counted(1), existing = counted(1);
+    f.put32(client + 44, existing);
+    f.put32(client + 48, held);
+    deleted.clear();
+    const auto r = f.run(0x526A80, client, {kAddress, 3074, fresh, 0x66912C, 0x65F480, 40108});
+    EXPECT_EQ(r.removed, 24u);
+    EXPECT_EQ(r.eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(client + 44), existing);
+    EXPECT_EQ(f.u32(client + 48), fresh);
+    EXPECT_EQ(f.u32(fresh + 4), 1u) << "held by +48, the argument's reference given back";
+    EXPECT_EQ(f.u32(held + 4), 1u);
+    // No memory for the connection: nothing appended, 0.
+    f.put32(client + 44, 0);
+    refuse_size = 148;
+    EXPECT_EQ(f.run(0x526A80, client, {kAddress, 3074, 0, 0x66912C, 0x65F480, 40108}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(client + 44), 0u);
+    // The clean-up.
+    deleted.clear();
+    f.run(0x438CD0, 0, {});
+    EXPECT_EQ(deleted, std::vector<u32>{client});
+    EXPECT_EQ(f.u32(0x85DEC8), 0u);
+    f.run(0x438CD0, 0, {});
+    EXPECT_EQ(deleted.size(), 1u);
+}
+
+// The sign-on object built, reset and ticked; its destructors.
+TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
+    for (u32 b = 0; b < 112; ++b) f.put8(kSignOn + b, 0xAB);
+    f.registers.esi = kSignOn;
+    EXPECT_EQ(f.run(0x4380A0, 0, {}).eax, kSignOn);
+    EXPECT_EQ(f.u32(kSignOn), 0x627FECu);
+    EXPECT_EQ(f.u32(kSignOn + 20), 0x627FD8u);
+    EXPECT_EQ(event(kSignOn), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kSignOn + 16), 0u);
+    EXPECT_EQ(f.u32(kSignOn + 44), 0u);
+    EXPECT_EQ(f.u32(kSignOn + 48), 0u);
+    EXPECT_EQ(f.u32(kSignOn + 88), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u8(kSignOn + 106), 0);
+    // The reset lets go of a handle once.
+    const u32 handle = f.bump(8), reply = counted(1);
+    f.put32(handle, 2);
+    f.put32(handle + 4, reply);
+    f.put32(kSignOn + 48, handle);
+    f.put32(kSignOn + 28, 5);
+    deleted.clear();
+    f.run(0x438110, kSignOn, {});
+    EXPECT_EQ(deleted, std::vector<u32>{reply});
+    EXPECT_EQ(f.u32(kSignOn + 48), 0u);
+    EXPECT_EQ(f.u32(kSignOn + 28), 0u);
+    f.run(0x438110, kSignOn, {});
+    EXPECT_EQ(deleted.size(), 1u);
+    // The tick at 60 and 61, with the quiet byte and the LAN mode.
+    struct Tick {
+        std::uint8_t quiet;
+        u32 mode;
+        bool cleared;
+    };
+    for (const Tick& t : {Tick{0, 2, true}, Tick{1, 2, false}, Tick{0, 1, false}}) {
+        f.put8(0x98A654, t.quiet);
+        f.put32(0x659944, t.mode);
+        f.put32(kSignOn + 4, 7);
+        f.put32(kSignOn + 92, 59);
+        f.run(0x438510, kSignOn, {});
+        EXPECT_EQ(f.u32(kSignOn + 92), 60u);
+        f.run(0x438510, kSignOn, {});
+        EXPECT_EQ(f.u32(kSignOn + 92), 0u);
+        EXPECT_EQ(f.u32(kSignOn + 4), t.cleared ? 0u : 7u) << int{t.quiet} << " " << t.mode;
+    }
+    // Destructors: the base's vtable back, freed only with bit 0, through
+    // the interface part too.
+    for (const auto& [routine, ecx] : {std::pair<u32, u32>{0x4380D0, kSignOn}, {0x438D10, kSignOn + 20}}) {
+        for (const u32 flags : {0u, 1u}) {
+            f.put32(kSignOn, 0x627FEC);
+            frees.clear();
+            const auto r = f.run(routine, ecx, {flags});
+            EXPECT_EQ(r.eax, kSignOn) << std::hex << routine;
+            EXPECT_EQ(r.removed, 4u);
+            EXPECT_EQ(f.u32(kSignOn), 0x627C30u);
+            EXPECT_EQ(f.u32(kSignOn + 20), 0x628004u);
+            EXPECT_EQ(frees, flags ? std::vector<u32>{kSignOn} : std::vector<u32>{}) << std::hex << routine;
+        }
+    }
+    const u32 result = f.bump(168);
+    frees.clear();
+    EXPECT_EQ(f.run(0x438000, result, {1}).eax, result);
+    EXPECT_EQ(frees, std::vector<u32>{result});
+    EXPECT_EQ(f.run(0x4F1F00, net_client, {}).eax, 2u);
+}
+
+// The sign-on's steps: the wait of state 1, the client test of state 2,
+// the reply statuses of state 5, the time-out, and the failure's details.
+TEST_F(SignOnTest, SignOnSteps) {
+    sign_on_state(1);
+    for (u32 n = 0; n < 3; ++n) f.run(0x438140, kSignOn, {});
+    EXPECT_EQ(f.u32(kSignOn + 28), 1u);
+    f.run(0x438140, kSignOn, {});
+    EXPECT_EQ(f.u32(kSignOn + 28), 2u) << "the fourth update";
+    EXPECT_EQ(f.u32(kSignOn + 96), 0u);
+    struct Case {
+        const char* name;
+        u32 state;
+        std::uint8_t open;
+        u32 client_state, outstanding, status, updates;
+        std::vector<u32> other;  // the event record at 0x836130
+        u32 state_after;
+        std::vector<u32> event_after;
+    };
+    const Case cases[] = {
+        {"client not ready", 2, 0, 1, 0, 0, 0, {0, 0}, 0, {2, 38, 0xFFFFFFFF}},
+        {"client not ready, {2, 3} at 0x836130", 2, 0, 1, 0, 0, 0, {2, 3}, 0, {2, 3, 0xFFFFFFFF}},
+        {"700, client open", 5, 1, 2, 0, 700, 0, {0, 0}, 7, {1, 0, 0xFFFFFFFF}},
+        {"700", 5, 0, 2, 0, 700, 0, {0, 0}, 6, {1, 0, 0xFFFFFFFF}},
+        {"716", 5, 0, 2, 0, 716, 0, {0, 0}, 0, {2, 45, 0xFFFFFFFF}},
+        {"701", 5, 0, 2, 0, 701, 0, {0, 0}, 0, {2, 38, 0xFFFFFFFF}},
+        {"701, {2, 3} at 0x836130", 5, 0, 2, 0, 701, 0, {2, 3}, 0, {2, 3, 0xFFFFFFFF}},
+        {"outstanding at 1,200", 5, 0, 2, 1, 0, 1200, {0, 0}, 5, {1, 0, 0xFFFFFFFF}},
+        {"outstanding at 1,201", 5, 0, 2, 1, 0, 1201, {0, 0}, 0, {2, 38, 0xFFFFFFFF}},
+    };
+    for (const Case& c : cases) {
+        sign_on_state(c.state, c.open);
+        f.put32(kSignOn + 92, c.updates);
+        f.put32(net_client + 160, c.client_state);
+        f.put32(0x836130, c.other[0]);
+        f.put32(0x836134, c.other[1]);
+        const u32 conn = connection(c.outstanding, c.status);
+        f.put32(service + 148, conn);
+        f.run(0x438140, kSignOn, {});
+        EXPECT_EQ(f.u32(kSignOn + 28), c.state_after) << c.name;
+        EXPECT_EQ(event(kSignOn), c.event_after) << c.name;
+        if (c.event_after[0] == 2) { EXPECT_EQ(f.u32(service + 148), 0u) << c.name << ": the connection deleted"; }
+        EXPECT_EQ(f.u32(kSignOn + 92), c.updates + 1) << c.name;
+    }
+    // The connection step: a name that does not resolve, or no memory for
+    // the connection, fails the sign-on in state 3 (reason 700).
+    for (const u32 refused : {0u, 92u}) {
+        sign_on_state(2);
+        f.put32(net_client + 160, 2);
+        f.put32(0x836130, 0);
+        host_answers = refused == 0 ? 0 : 1;
+        refuse_size = refused;
+        lookups.clear();
+        f.run(0x438140, kSignOn, {});
+        EXPECT_EQ(lookups, std::vector<u32>{0x628038}) << refused;
+        EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF})) << refused;
+        EXPECT_EQ(f.u32(service + 148), 0u) << refused;
+    }
+    refuse_size = 0;
+    host_answers = 1;
+    // The completion poll.
+    const u32 context = f.bump(8);
+    f.put32(service + 144, context);
+    f.registers.esi = 0;
+    EXPECT_EQ(f.run(0x4388A0, 0, {0}).eax & 0xFF, 0u);
+    const u32 handle = f.bump(8), s = stream(0, 1);
+    f.put32(s + 4, 1);
+    f.put32(s + 28, 1);
+    f.put32(handle, 1);
+    f.put32(handle + 4, s);
+    f.registers.esi = handle;
+    EXPECT_EQ(f.run(0x4388A0, 0, {0}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(handle + 4), s) << "a running handle left alone";
+    f.put32(handle, 2);
+    const auto r = f.run(0x4388A0, 0, {0});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.u32(handle), 0u) << "released";
+}
+
+// The state-7 success with the skip flag: signed on, the own identifier the
+// name's digest, the entry recorded when missing and never past the table.
+TEST_F(SignOnTest, SignOnSuccessAndEntries) {
+    const u32 client = f.bump(52), cvtable = f.bump(24), conn = f.bump(16);
+    f.put32(cvtable + 12, kSlotTwo);
+    f.put32(cvtable + 16, kSlotBare);
+    f.put32(conn, cvtable);
+    f.put32(client + 44, conn);
+    f.put32(client + 4, 0xC4);
+    f.stand_in(kSlotTwo, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.stand_in(kSlotBare, 0, [](TranslatedFixture&, const PcRaceCall&) { return 2u; });
+    f.put32(service + 140, client);
+    const u32 name = f.bump(16);
+    put_text(name, "ann");
+    const u32 digest_low = f.run(0x52DCF0, 0, {name}).eax;
+    // The lobby query already has its list request out: the sign-on's
+    // restart of it changes nothing there.
+    f.put32(0x988F40 + 984, 0x1234);
+    struct Case {
+        const char* name;
+        std::vector<std::string> table;
+        u32 count;
+        u32 slot_written;  // 8: none
+    };
+    const Case cases[] = {
+        {"an empty table", {}, 0, 0},
+        {"the name already there", {"bob", "ann"}, 2, 8},
+        {"a new name after two", {"bob", "cat"}, 2, 2},
+        {"a full table", {"a", "b", "c", "d", "e", "f", "g", "h"}, 8, 8},
+    };
+    for (const Case& c : cases) {
+        for (u32 i = 0; i < 8; ++i) {
+            put_text(kNames + 16 * i, i < c.table.size() ? c.table[i] : "");
+            put_text(kTexts + 8 * i, i < c.table.size() ? "t" + std::to_string(i) : "");
+        }
+        sign_on_state(7, 1);
+        f.put8(kSignOn + 106, 1);
+        f.put32(kSignOn + 24, c.count);
+        put_text(kSignOn + 52, "ann");
+        put_text(kSignOn + 69, "pw");
+        f.put32(service + 144, 0);
+        f.put32(service + 148, connection(0, 700));
+        f.put8(0x7D68BC, 0);
+        f.put8(0x98A5F5, 1);
+        f.run(0x438140, kSignOn, {});
+        EXPECT_EQ(f.u32(kSignOn + 28), 8u) << c.name;
+        EXPECT_EQ(event(kSignOn), (std::vector<u32>{0, 0, 0xFFFFFFFF})) << c.name;
+        EXPECT_EQ(f.u32(kSignOn + 32), digest_low) << c.name;
+        EXPECT_EQ(f.u8(0x7D68BC), 1) << c.name;
+        EXPECT_EQ(f.u8(0x98A5F5), 0) << c.name;
+        EXPECT_EQ(f.u32(service + 148), 0u) << c.name;
+        EXPECT_EQ(f.u32(service + 144), 0u) << c.name << ": the context let go";
+        for (u32 i = 0; i < 8; ++i) {
+            const std::string want = i == c.slot_written ? "ann" : i < c.table.size() ? c.table[i] : "";
+            EXPECT_EQ(text_at(kNames + 16 * i, 16), want) << c.name << " " << i;
+        }
+        EXPECT_EQ(text_at(kTexts, 8), c.slot_written == 0 ? "pw" : c.table.empty() ? "" : "t0") << c.name;
+        // Signed on: the counter grows by 1 a frame and wraps past 60.
+        f.put32(kSignOn + 92, 60);
+        f.run(0x438140, kSignOn, {});
+        EXPECT_EQ(f.u32(kSignOn + 92), 0u) << c.name;
+    }
+    // In state 8 while the event kind is 1 the counter counts twice.
+    f.put32(kSignOn + 4, 1);
+    f.put32(kSignOn + 92, 10);
+    f.run(0x438140, kSignOn, {});
+    EXPECT_EQ(f.u32(kSignOn + 92), 12u);
+    f.put32(kSignOn + 92, 59);
+    f.run(0x438140, kSignOn, {});
+    EXPECT_EQ(f.u32(kSignOn + 92), 0u) << "60, then 61 wraps";
+}
+
+// The stored entry table: the count up to the first empty name, the copy
+// out, append and removal; the selection of an entry.
+TEST_F(SignOnTest, StoredEntryTable) {
+    const u32 buffer = f.bump(128);
+    struct Count {
+        const char* name;
+        std::vector<std::string> table;
+        u32 count;
+    };
+    const Count counts[] = {
+        {"slots 0, 1 and 3", {"a", "b", "", "d"}, 2},
+        {"a full table", {"a", "b", "c", "d", "e", "f", "g", "h"}, 8},
+        {"empty", {}, 0},
+    };
+    for (const Count& c : counts) {
+        for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, i < c.table.size() ? c.table[i] : "");
+        for (u32 i = 0; i < 128; ++i) f.put8(buffer + i, 'x');
+        const auto r = f.run(0x438900, kSignOn, {buffer});
+        EXPECT_EQ(r.eax, c.count) << c.name;
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(kCountWord), c.count) << c.name;
+        for (u32 i = 0; i < 8; ++i)
+            EXPECT_EQ(text_at(buffer + 16 * i, 16), i < c.count ? c.table[i] : "") << c.name << " " << i;
+    }
+    // Removal of slot 0 of three; a name not there changes nothing; the
+    // same again removes nothing more.
+    const std::vector<std::string> three = {"a", "b", "c"};
+    for (u32 i = 0; i < 8; ++i) {
+        put_text(kNames + 16 * i, i < 3 ? three[i] : "");
+        put_text(kTexts + 8 * i, i < 3 ? "t" + three[i] : "");
+    }
+    f.put32(kCountWord, 3);
+    put_text(kEntry + 20, "a");
+    f.run(0x4392B0, 0, {}, kEntry);
+    EXPECT_EQ(text_at(kNames, 16), "b");
+    EXPECT_EQ(text_at(kTexts, 8), "tb");
+    EXPECT_EQ(text_at(kNames + 16, 16), "c");
+    EXPECT_EQ(text_at(kTexts + 8, 8), "tc");
+    EXPECT_EQ(text_at(kNames + 32, 16), "");
+    EXPECT_EQ(f.run(0x438900, kSignOn, {buffer}).eax, 2u);
+    f.run(0x4392B0, 0, {}, kEntry);
+    EXPECT_EQ(text_at(kNames, 16), "b") << "a name not there";
+    // Append after the count; a full table takes nothing (text slot 0 kept).
+    put_text(kEntry + 20, "dee");
+    put_text(kEntry + 37, "td");
+    f.registers.esi = kEntry;
+    f.run(0x439270, 0, {});
+    EXPECT_EQ(text_at(kNames + 32, 16), "dee");
+    EXPECT_EQ(text_at(kTexts + 16, 8), "td");
+    f.put32(kCountWord, 8);
+    f.run(0x439270, 0, {});
+    EXPECT_EQ(text_at(kTexts, 8), "tb");
+    // Selection: the same index twice sets the skip byte; without a network
+    // client the sign-on fails with 700.
+    f.put32(kSignOn + 88, 0xFFFFFFFF);
+    for (const std::uint8_t skip : {0, 1}) {
+        const auto r = f.run(0x438A80, kSignOn, {1});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u8(kSignOn + 106), skip);
+        EXPECT_EQ(f.u32(kSignOn + 28), 1u);
+        EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+        EXPECT_EQ(f.u8(0x7D68BD), 1);
+    }
+    f.put32(service + 8, 0);
+    const auto r = f.run(0x438A80, kSignOn, {2});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kSignOn + 28), 0u);
+}
+
+// The entry request object: built, reset and destroyed; its update by
+// operation and reply, the time-out and its endings.
+TEST_F(SignOnTest, EntryRequest) {
+    for (u32 b = 0; b < 88; ++b) f.put8(kEntry + b, 0xAB);
+    f.registers.esi = kEntry;
+    EXPECT_EQ(f.run(0x438D80, 0, {}).eax, kEntry);
+    EXPECT_EQ(f.u32(kEntry), 0x628058u);
+    EXPECT_EQ(event(kEntry), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kEntry + 72), 0u);
+    EXPECT_EQ(f.u32(kEntry + 80), 0u);
+    EXPECT_EQ(f.u8(kEntry + 84), 0);
+    f.put32(kEntry + 76, 9);
+    EXPECT_EQ(f.run(0x438DC0, kEntry, {}).eax, 0u);
+    EXPECT_EQ(f.u32(kEntry + 76), 0u);
+    put_text(kEntry + 20, "ann");
+    put_text(kEntry + 37, "pw");
+    for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, i == 0 ? "ann" : i == 1 ? "bob" : "");
+    struct Case {
+        const char* name;
+        u32 state, operation, outstanding, status, updates;
+        std::uint8_t issued;
+        std::vector<u32> event_after;
+        u32 operation_after, updates_after;
+        std::string slot0, slot1;
+    };
+    const Case cases[] = {
+        {"idle", 0, 1, 0, 0, 5, 1, {0, 0, 0xFFFFFFFF}, 1, 5, "ann", "bob"},
+        {"finished", 2, 1, 0, 0, 5, 1, {2, 0, 0xFFFFFFFF}, 1, 5, "ann", "bob"},
+        {"operation 1, 700", 1, 1, 0, 700, 5, 1, {0, 0, 0xFFFFFFFF}, 0, 6, "ann", "bob"},
+        {"operation 1, 707", 1, 1, 0, 707, 5, 1, {2, 43, 0xFFFFFFFF}, 0, 5, "ann", "bob"},
+        {"operation 1, 709", 1, 1, 0, 709, 5, 1, {2, 44, 0xFFFFFFFF}, 0, 5, "ann", "bob"},
+        {"operation 2, 704", 1, 2, 0, 704, 5, 1, {0, 0, 0xFFFFFFFF}, 0, 5, "bob", ""},
+        {"operation 2, 700", 1, 2, 0, 700, 5, 1, {0, 0, 0xFFFFFFFF}, 0, 6, "bob", ""},
+        {"operation 2, 701", 1, 2, 0, 701, 5, 1, {2, 40, 0xFFFFFFFF}, 0, 5, "ann", "bob"},
+        {"operation 3, 700", 1, 3, 0, 700, 5, 1, {0, 0, 0xFFFFFFFF}, 0, 6, "ann", "bob"},
+        {"operation 4, 700", 1, 4, 0, 700, 5, 1, {0, 0, 0xFFFFFFFF}, 0, 6, "ann", "bob"},
+        {"operation 3, 701", 1, 3, 0, 701, 5, 1, {2, 42, 0xFFFFFFFF}, 0, 5, "ann", "bob"},
+        {"operation 4, 701", 1, 4, 0, 701, 5, 1, {2, 41, 0xFFFFFFFF}, 0, 5, "ann", "bob"},
+        {"busy at 1,200", 1, 1, 1, 0, 1200, 0, {1, 0, 0xFFFFFFFF}, 1, 1201, "ann", "bob"},
+        {"busy on the 1,202nd update", 1, 1, 1, 0, 1201, 0, {2, 39, 0xFFFFFFFF}, 0, 1202, "ann", "bob"},
+        {"a completion on it", 1, 1, 0, 700, 1201, 1, {2, 0, 0xFFFFFFFF}, 0, 1202, "ann", "bob"},
+    };
+    for (const Case& c : cases) {
+        for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, i == 0 ? "ann" : i == 1 ? "bob" : "");
+        f.put32(kCountWord, 2);
+        f.put32(kEntry + 4, c.state);
+        f.put32(kEntry + 8, 0);
+        f.put32(kEntry + 12, 0xFFFFFFFF);
+        f.put32(kEntry + 80, c.operation);
+        f.put32(kEntry + 76, c.updates);
+        f.put8(kEntry + 84, c.issued);
+        const u32 conn = connection(c.outstanding, c.status);
+        f.put32(service + 148, conn);
+        deleted.clear();
+        f.run(0x438DE0, kEntry, {});
+        EXPECT_EQ(event(kEntry), c.event_after) << c.name;
+        EXPECT_EQ(f.u32(kEntry + 80), c.operation_after) << c.name;
+        EXPECT_EQ(f.u32(kEntry + 76), c.updates_after) << c.name;
+        EXPECT_EQ(text_at(kNames, 16), c.slot0) << c.name;
+        EXPECT_EQ(text_at(kNames + 16, 16), c.slot1) << c.name;
+        const bool ended = c.state == 1 && (c.status != 0 || c.updates > 1200);
+        EXPECT_EQ(f.u32(service + 148), ended ? 0u : conn) << c.name;
+        if (ended) { EXPECT_EQ(deleted.front(), conn) << c.name << ": the connection deleted, never polled again"; }
+    }
+    // Operation 1 with 700 appends the entry after the count.
+    EXPECT_EQ(text_at(kNames + 32, 16), "ann");
+    // No service object, and no memory for a connection: reason 700.
+    for (const bool no_service : {true, false}) {
+        f.put32(kServiceWord, no_service ? 0 : service);
+        f.put32(service + 148, 0);
+        refuse_size = no_service ? 0 : 92;
+        f.put32(kEntry + 4, 1);
+        f.put32(kEntry + 80, 1);
+        f.run(0x438DE0, kEntry, {});
+        EXPECT_EQ(event(kEntry), (std::vector<u32>{2, 39, 0xFFFFFFFF})) << no_service;
+    }
+    // The destructor lets its result object go; freed with bit 0 only.
+    f.put32(kServiceWord, service);
+    f.stand_in(0x5801A7, 0);
+    for (const u32 flags : {0u, 1u}) {
+        const u32 held = counted(1);
+        f.put32(kEntry + 72, held);
+        deleted.clear();
+        f.calls.clear();
+        const auto r = f.run(0x438DA0, kEntry, {flags});
+        EXPECT_EQ(r.eax, kEntry);
+        EXPECT_EQ(deleted, std::vector<u32>{held});
+        EXPECT_EQ(f.u32(kEntry), 0x627C30u);
+        EXPECT_EQ(f.calls_to(0x5801A7).size(), flags) << flags;
+    }
+}
+
+// What only the player's own executable settles, when VLR_TEST_GAME_ROOT
+// names an installation: the classes of the record request, its query,
+// page and entry, the sign-on object with its interface part, the result
+// object, the entry request object (its deleting destructor, reset and
+// update in slots 0 to 2), the request connection and the library client;
+// the host names, the log's texts and the stored entry table.
+TEST(LanSignOnGameImage, ClassesTextsAndTable) {
+    const char* root = std::getenv("VLR_TEST_GAME_ROOT");
+    if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    ASSERT_TRUE(test_support::read_installed_image(root, bytes, why)) << why;
+    auto in_file = [&](u32 a) { return a >= platform::kExeImageBase && a - platform::kExeImageBase < bytes.size(); };
+    auto octet = [&](u32 a) { return in_file(a) ? bytes[a - platform::kExeImageBase] : std::uint8_t{0}; };
+    auto word = [&](u32 a) { return u32{octet(a)} | u32{octet(a + 1)} << 8 | u32{octet(a + 2)} << 16 | u32{octet(a + 3)} << 24; };
+    auto code = [](u32 a) { return a >= 0x401000 && a < 0x596000; };
+    for (const u32 vtable : {0x627EE0u, 0x627D2Cu, 0x627D38u, 0x627D20u, 0x627FECu, 0x627FD8u, 0x628004u, 0x628000u,
+                             0x628058u, 0x5EBB64u, 0x5EB4A8u})
+        EXPECT_TRUE(code(word(vtable))) << std::hex << vtable << ": slot 0";
+    for (const u32 vtable : {0x627EE0u, 0x627FECu, 0x628058u})
+        for (u32 i = 1; i < 3; ++i) EXPECT_TRUE(code(word(vtable + 4 * i))) << std::hex << vtable << " slot " << i;
+    EXPECT_EQ(word(0x628058), 0x438DA0u);
+    EXPECT_EQ(word(0x628058 + 4), 0x438DC0u);
+    EXPECT_EQ(word(0x628058 + 8), 0x438DE0u);
+    for (const u32 text : {0x628038u, 0x628018u, 0x5EB244u, 0x5EB36Cu, 0x5EA6B8u, 0x5EB2ACu, 0x5EB2BCu}) {
+        u32 n = 0;
+        while (octet(text + n) != 0 && n < 256) ++n;
+        EXPECT_LT(n, 256u) << std::hex << text;
+    }
+    for (const u32 host : {0x628038u, 0x628018u}) EXPECT_NE(octet(host), 0) << std::hex << host;
+    // The stored entry table: names of at most 15 characters, texts of 7.
+    for (u32 i = 0; i < 8; ++i) {
+        u32 n = 0, t = 0;
+        while (n < 16 && octet(0x7C205C + 16 * i + n) != 0) ++n;
+        while (t < 8 && octet(0x7C20DC + 8 * i + t) != 0) ++t;
+        EXPECT_LT(n, 16u) << i;
+        EXPECT_LT(t, 8u) << i;
+    }
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -1701,6 +1701,28 @@ int main(int argc, char** argv) {
         write(folder, "netlib_lobby_client_fuzz", "pump", {2, 4, 1, 5, 1}, false);
     }
 
+    // The attachment's fetch: a counted list (kind 2) of one blob of 5
+    // bytes, one of a ghost record's 40,108 and one a byte over; a list
+    // whose first entry is null; three blobs; a failing status.
+    {
+        auto entry = [](std::uint8_t null, std::uint32_t length) {
+            return std::vector<std::uint8_t>{null, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                                             static_cast<std::uint8_t>(length >> 16)};
+        };
+        auto seed = [&](std::uint8_t flags, const std::vector<std::vector<std::uint8_t>>& entries) {
+            std::vector<std::uint8_t> s = {flags, static_cast<std::uint8_t>(entries.size())};
+            for (const auto& e : entries) s.insert(s.end(), e.begin(), e.end());
+            for (const char c : std::string("ghost")) s.push_back(static_cast<std::uint8_t>(c));
+            return s;
+        };
+        write(folder, "lan_attachment_fuzz", "five", seed(0x08, {entry(0, 5)}), false);
+        write(folder, "lan_attachment_fuzz", "ghost_record", seed(0x08, {entry(0, 40108)}), false);
+        write(folder, "lan_attachment_fuzz", "one_over", seed(0x08, {entry(0, 40109)}), false);
+        write(folder, "lan_attachment_fuzz", "null_first", seed(0x08, {entry(1, 5), entry(0, 3)}), false);
+        write(folder, "lan_attachment_fuzz", "three", seed(0x08, {entry(0, 3), entry(0, 4), entry(0, 5)}), false);
+        write(folder, "lan_attachment_fuzz", "failing", seed(0x09, {entry(0, 5)}), false);
+    }
+
     // The session service's peer data: a reply of status 0, kind 5 and a
     // count of 60 records with none behind it; two probe datagrams, one an
     // answer; a name slot's text with a sequence cut short.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "bridge/checked_convert.h"
+#include "thrill_chase/thrill_grade.h"
 #include "thrill_chase/thrill_words.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
@@ -48,6 +49,14 @@ s32 score_grade(s32 s) {
 }  // namespace VLR_UNITY_ID
 }  // namespace
 
+s16 thrill::request_grade(s32 score, bool mishap_a, bool mishap_b, bool mishap_c) {
+    s32 best = 7;
+    if (mishap_a) best -= 2;
+    if (mishap_b) best -= 3;
+    if (mishap_c) best -= 4;
+    return static_cast<s16>(std::max(std::min(score_grade(score), best), 0));
+}
+
 float T::speed_keep(float x) {
     const float cap = image_f32(0x62806C);
     if (x < image_f32(0x628244)) return cap;
@@ -73,13 +82,8 @@ void T::request_end_by_kind(u32 level) {
     const PcRaceMemory& m = *memory;
     const u32 kind = m.u32(kKind);
     const s32 s = m.i32(kScore);
-    s32 best = 7;
-    if (m.u32(kMishapA) != 0) best -= 2;
-    if (m.u32(kMishapB) != 0) best -= 3;
-    if (m.u32(kMishapC) != 0) best -= 4;
-    const s32 g = std::min(score_grade(s), best);
-    const bool full = g == 7;
-    const s16 grade = static_cast<s16>(std::max(g, 0));
+    const s16 grade = request_grade(s, m.u32(kMishapA) != 0, m.u32(kMishapB) != 0, m.u32(kMishapC) != 0);
+    const bool full = grade == 7;
     const s32 S = std::max(s, 0);
     const s32 n = S / 10000;
     const u32 player = m.u32(rec::kPlayerWork);
@@ -231,15 +235,10 @@ void T::eval_passes(u32 level, u32 count, u32 floor, u32 target, bool keep_base)
     using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;
     const s32 s = m.i32(kScore);
-    s32 best = 7;
-    if (m.u32(kMishapA) != 0) best -= 2;
-    if (m.u32(kMishapB) != 0) best -= 3;
-    if (m.u32(kMishapC) != 0) best -= 4;
-    const s32 g = std::min(score_grade(s), best);
-    const s16 grade = static_cast<s16>(std::max(g, 0));
+    const s16 grade = request_grade(s, m.u32(kMishapA) != 0, m.u32(kMishapB) != 0, m.u32(kMishapC) != 0);
     const s32 n = std::max(s, 0) / 10000;
     s32 t = 0, u = n;
-    if (g == 7) {
+    if (grade == 7) {
         const s32 base = m.u32(kMishapD) != 0 ? 0 : m.u32(kMishaps) == 0 ? 400000 : 0;
         t = base;
         const s32 c = m.i16(count), a = m.i16(floor);

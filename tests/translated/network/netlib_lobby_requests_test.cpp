@@ -655,5 +655,101 @@ TEST_F(ServicesTest, AttachmentFetchWithoutABlobFails) {
     }
 }
 
+// The fetch over a real reply of one blob: a blob of 5 bytes and one the
+// size of a ghost record (40,108) are copied whole into the download
+// buffer; one byte more fails the phase (code 48) with nothing copied.
+// Either way nothing past the blob is written, the list is emptied and its
+// storage given back, the copy's block is given back, and the list's
+// reference was the blob's last, so the blob is destroyed.
+TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
+    constexpr u32 kBufferBytes = 40108, kObject = 0x98AAA0;
+    std::vector<std::uint8_t> table(0x100, 2);
+    table[1] = 1;  // kind 2: a counted list
+    f.image(0x52C1A4, table);
+    f.block(0x98A600, 0x600);
+    f.block(0x672E00, kBufferBytes + 0x20);
+    const u32 service = f.bump(160);
+    f.put32(0x98A6FC, service);
+    f.put32(service + 156, f.bump(8));
+    // The C runtime's blocks for the copy.
+    std::vector<u32> taken, given;
+    u32 next = 0x0D000000;
+    f.block(next, 3 * 0x10000);
+    f.stand_in(0x580C33, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        const u32 b = next;
+        next += (c.args[0] + 0xFFF) & ~0xFFFu;
+        taken.push_back(b);
+        return b;
+    });
+    f.stand_in(0x5801A7, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        given.push_back(c.args[0]);
+        return 0u;
+    });
+    // The blob list's reader (its class slot 1): the one blob the reply's
+    // count announces, held by the list alone.
+    u32 blob = 0, storage = 0, list = 0;
+    std::vector<u32> read_counts;
+    f.stand_in(kSlotPair, 8, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        EXPECT_EQ(c.ecx, list);
+        read_counts.push_back(c.args[0]);
+        x.put32(c.args[1] + 4, x.u32(c.args[1] + 4) - 1);
+        x.put32(storage, blob);
+        x.put32(list + 4, storage);
+        x.put32(list + 8, 1);
+        x.put32(list + 12, 1);
+        return 1u;
+    });
+    for (const u32 n : {5u, kBufferBytes, kBufferBytes + 1}) {
+        SCOPED_TRACE(n);
+        for (u32 i = 0; i < kBufferBytes + 0x18; ++i) f.put8(0x672E00 + i, 0x5A);
+        taken.clear(), given.clear(), frees.clear(), deleted.clear(), read_counts.clear();
+        const u32 data = f.bump(n + 16);
+        for (u32 i = 0; i < n + 16; ++i) f.put8(data + i, static_cast<std::uint8_t>(i * 7 + 1));
+        const u32 blob_vtable = f.bump(8);
+        f.put32(blob_vtable, kDeleter);
+        blob = f.bump(184);
+        f.put32(blob, blob_vtable);
+        f.put32(blob + 4, 1);
+        f.put32(blob + 168, n);
+        f.put32(blob + 176, data);
+        storage = f.bump(4);
+        start_reply();
+        f.put32(reply + 4, 2);  // a second holder keeps the stream
+        field(8, 0, 32);
+        field(3, 2, 8);
+        field(8, 1, 32);
+        begin_read();
+        f.put32(handle, 2);
+        const u32 list_vtable = f.bump(8);
+        f.put32(list_vtable, kDeleter);
+        f.put32(list_vtable + 4, kSlotPair);
+        list = f.bump(16);
+        f.put32(list, list_vtable);
+        f.put32(kObject + 4, 1);
+        f.put32(kObject + 8, 0);
+        f.put32(kObject + 36, handle);
+        f.put32(kObject + 48, list);
+        f.put32(kObject + 52, 1);
+        f.registers.ebx = kObject;
+        frees.clear();
+        f.run(0x4376C0, 0, {});
+        EXPECT_EQ(read_counts, std::vector<u32>{1});
+        const bool fits = n <= kBufferBytes;
+        EXPECT_EQ(f.u32(kObject + 4), fits ? 0u : 2u);
+        EXPECT_EQ(f.u32(kObject + 8), fits ? 0u : 48u);
+        EXPECT_EQ(f.u32(kObject + 36), 0u);
+        EXPECT_EQ(f.u32(handle), 0u);
+        std::vector<std::uint8_t> want(kBufferBytes + 0x18, 0x5A);
+        if (fits)
+            for (u32 i = 0; i < n; ++i) want[8 + i] = static_cast<std::uint8_t>(i * 7 + 1);
+        EXPECT_TRUE(f.read(0x672E00, kBufferBytes + 0x18) == want) << "the buffer holds the blob and nothing more";
+        for (const u32 o : {4u, 8u, 12u}) EXPECT_EQ(f.u32(list + o), 0u) << o;
+        EXPECT_EQ(frees, std::vector<u32>{storage});
+        EXPECT_EQ(deleted, std::vector<u32>{blob});
+        EXPECT_EQ(given, taken);
+        EXPECT_EQ(taken.size(), fits ? 1u : 0u);
+    }
+}
+
 }  // namespace netlib_lobby_requests_tests
 }  // namespace velora::test

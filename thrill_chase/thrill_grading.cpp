@@ -50,6 +50,7 @@ s32 score_grade(s32 s) {
 }  // namespace
 
 s16 thrill::request_grade(s32 score, bool mishap_a, bool mishap_b, bool mishap_c) {
+    using namespace VLR_UNITY_ID;
     s32 best = 7;
     if (mishap_a) best -= 2;
     if (mishap_b) best -= 3;

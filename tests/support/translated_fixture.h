@@ -111,9 +111,6 @@ private:
     };
     std::map<std::uint32_t, StandIn> stand_ins_;
     std::map<std::uint32_t, vlrx86::Routine> image_routines_;
-    const platform::TranslatedFunction* chained_table_ = nullptr;
-    std::vector<platform::TranslatedFunction> chained_;
-    platform::TranslatedModule chained_module_;
     platform::PcCallService service_;
 
     // The driver's call in progress.

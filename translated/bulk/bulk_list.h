@@ -1840,7 +1840,7 @@
     X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)    \
     X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)    \
     X(0x56E2F0, F_56e2f0, method, 4, body::key_map_erase<Set, 0x40, 0x44, 0x567C70>) \
-    X(0x56F200, F_56f200, method, 0, body::F_56f200<Set>)
+    X(0x56F200, F_56f200, method, 0, body::F_56f200<Set>)                        \
     X(0x56F220, F_56f220, method, 0, body::F_56f220<Set>)                        \
     X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)
 

@@ -40,6 +40,8 @@ protected:
     BulkOverNetworkTest() : NetworkTest(platform::bulk_functions, bulk_pops_over_network()) {
         f.chain(platform::network_functions);
     }
+    // A network case that names its set itself runs over that set.
+    explicit BulkOverNetworkTest(NetSet set) : NetworkTest(set) {}
 };
 
 }  // namespace velora::test

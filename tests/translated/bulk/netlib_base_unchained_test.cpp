@@ -67,8 +67,9 @@ TEST_F(NetlibTest, TimerCallsLeaveForTheCounterAndItsSeconds) {
         EXPECT_EQ(static_cast<float>(r.st0), c.seconds) << c.now;
         EXPECT_EQ(r.fpu_top, 7u) << "one value left on the x87 stack";
         EXPECT_EQ(addresses(f.calls), c.left) << c.now;
-        if (c.left.size() == 2)
+        if (c.left.size() == 2) {
             EXPECT_EQ(args(f.calls[1], 4), (std::vector<u32>{static_cast<u32>(c.start), 0, static_cast<u32>(c.now), 0}));
+        }
         EXPECT_EQ(f.u32(timer), static_cast<u32>(c.start)) << "the start count is kept";
     }
 }
@@ -114,7 +115,6 @@ TEST_F(NetlibTest, WorkerCallsLeaveForTheThreadCreationAndResume) {
         return 1u;
     });
     f.stand_in(kThreadResume, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
-    f.stand_in(0x565BC0, 0);  // the owner's busy mark, a routine of neither list
     const u32 owner = kObjects + 0x100, worker = kObjects + 0x180;
     const auto made = f.run(0x565C10, worker, {owner, 0, 4096});
     EXPECT_EQ(made.eax, worker);
@@ -130,12 +130,13 @@ TEST_F(NetlibTest, WorkerCallsLeaveForTheThreadCreationAndResume) {
     const auto posted = f.run(0x565C50, worker, {data, 3});
     EXPECT_EQ(posted.eax & 0xFF, 1u);
     EXPECT_EQ(posted.removed, 8u);
+    // The owner's busy mark (0x565BC0) is the set's own: only the allocation
+    // and the resume leave.
     const auto left = addresses(f.calls);
-    ASSERT_EQ(left.size(), 3u);
+    ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0], kAlloc);
-    EXPECT_EQ(left[1], 0x565BC0u);
-    EXPECT_EQ(left[2], kThreadResume);
-    EXPECT_EQ(args(f.calls[2], 3), (std::vector<u32>{0x4400, worker + 4, 12}));
+    EXPECT_EQ(left[1], kThreadResume);
+    EXPECT_EQ(args(f.calls[1], 3), (std::vector<u32>{0x4400, worker + 4, 12}));
     EXPECT_EQ(f.read(f.u32(worker + 4), 3), (std::vector<std::uint8_t>{'a', 'b', 0}));
 }
 

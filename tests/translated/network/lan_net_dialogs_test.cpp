@@ -247,14 +247,14 @@ TEST_F(LanNetDialogsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
         }
         EXPECT_EQ(str(prompt), "T528");
         EXPECT_EQ(f.u8(kDialog + 0x1C05), 1u);
-        if (t.key == 70) EXPECT_EQ(f.u8(kDialog + 0x1C10), 0u);
-        if (t.key == 65) EXPECT_EQ(f.u8(kDialog + 0x1C10), 9u);
+        if (t.key == 70) { EXPECT_EQ(f.u8(kDialog + 0x1C10), 0u); }
+        if (t.key == 65) { EXPECT_EQ(f.u8(kDialog + 0x1C10), 9u); }
         const bool window_init = std::find(order.begin(), order.end(), "window init") != order.end();
         EXPECT_EQ(window_init, t.key != 65) << label;
         const bool paused = std::find(order.begin(), order.end(), "pause") != order.end();
         EXPECT_EQ(paused, t.pause) << label;
         // The pause comes after the refit.
-        if (t.pause) EXPECT_EQ(order.back(), "pause");
+        if (t.pause) { EXPECT_EQ(order.back(), "pause"); }
         if (t.key == 74 && t.code > 0xFFFF) {
             ASSERT_EQ(prints.size(), 1u);
             EXPECT_EQ(prints[0].count, 1023u);
@@ -309,7 +309,7 @@ TEST_F(LanNetDialogsTest, TheTypeTests) {
         const auto r = f.run(address, kDialog, {key});
         EXPECT_EQ(r.eax, answer) << std::hex << address << " " << std::dec << key;
         EXPECT_EQ(r.removed, 4u);
-        if (address == 0x4EBD40) EXPECT_EQ(r.ecx, key);
+        if (address == 0x4EBD40) { EXPECT_EQ(r.ecx, key); }
     }
 }
 

@@ -325,8 +325,8 @@ TEST_F(LanRaceChoiceTest, TheControlByAction) {
             EXPECT_EQ(f.run(entry, kScreen, {}).eax, a == 1 ? 2u : 0u);
             EXPECT_EQ(order[0], "window control");
             EXPECT_EQ(order[1], "action");
-            if (a == 2) EXPECT_EQ(order[2], "menu previous");
-            if (a == 4) EXPECT_EQ(order[2], "menu next");
+            if (a == 2) { EXPECT_EQ(order[2], "menu previous"); }
+            if (a == 4) { EXPECT_EQ(order[2], "menu next"); }
             EXPECT_EQ(f.u8(0x655B5A), 0u);
         }
         // Left at the first course still rebuilds row 2 and the labels of rows 2 and 0.

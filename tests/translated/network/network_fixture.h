@@ -141,7 +141,6 @@ protected:
     }
 
     TranslatedFixture f{platform::network_functions, pops_with_output()};
-    NetworkTest() = default;
     // Another set's copies of the same routines under the same cases.
     NetworkTest(const platform::TranslatedFunction* table, const platform::TranslatedPops* pops) : f{table, pops} {}
     std::vector<NetLog> logs;

@@ -997,6 +997,22 @@ void lan_seeds(const std::string& folder) {
         progress[3] = flags;
         write(folder, "lan_race_progress_fuzz", name, progress, false);
     }
+    // The race choice screen: a quiet record and no buttons; a run of every
+    // button in turn over counting bytes; and every byte 0xFF.
+    write(folder, "lan_dialogs_fuzz", "quiet", std::vector<std::uint8_t>(48, 0), false);
+    std::vector<std::uint8_t> choices;
+    for (int i = 0; i < 96; ++i) choices.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    write(folder, "lan_dialogs_fuzz", "buttons", choices, false);
+    write(folder, "lan_dialogs_fuzz", "all_ff", std::vector<std::uint8_t>(96, 0xFF), false);
+    // The record request's completions: each of the four steps over a page
+    // of three entries from a manager with two slots used, then a reply
+    // stream for the sign-on poll.
+    for (std::uint8_t step = 0; step < 4; ++step) {
+        std::vector<std::uint8_t> page = {step, 0x03, 2, 0, 3, 0, 0, 0};
+        for (int i = 0; i < 3 * 40; ++i) page.push_back(static_cast<std::uint8_t>('a' + (i * 7 + step) % 26));
+        write(folder, "lan_record_pages_fuzz", "step_" + std::to_string(step), page, false);
+    }
+    write(folder, "lan_record_pages_fuzz", "full_page", std::vector<std::uint8_t>(8 + 16 * 128, 0x41), false);
 }
 
 int main(int argc, char** argv) {

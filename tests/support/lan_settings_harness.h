@@ -16,13 +16,16 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_text.h"
+#include "install/exe_image.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "support/lan_settings_constants.h"
+#include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
 namespace velora::test_support {
@@ -30,13 +33,25 @@ namespace velora::test_support {
 class LanSettingsHarness {
 public:
     LanSettingsHarness() : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::font_pack()) {
+        // The screen's construction reads the installed image: the default
+        // synthetic one where no image is installed (the fuzz target).
+        if (!platform::exe_image_loaded()) install_default_synthetic_image();
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         if (m.find(0x5CDF20, 4) == nullptr) {
             constant_.assign(kConstantSize, 0);
-            auto put = [&](std::uint32_t a, std::uint32_t v) { std::memcpy(constant_.data() + (a - kConstantBase), &v, 4); };
+            // Below the data image the constants lie in a read-only block of
+            // their own; in it (the layout tables) they are written once the
+            // module's windows are mapped, as the game's data holds them.
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> data_words;
+            auto put = [&](std::uint32_t a, std::uint32_t v) {
+                if (a - kConstantBase < kConstantSize)
+                    std::memcpy(constant_.data() + (a - kConstantBase), &v, 4);
+                else
+                    data_words.emplace_back(a, v);
+            };
             const std::uint32_t window[] = {0x48CED0, 0x48C5B0, 0x48D420, 0x48C5F0, 0x48CA30};
             const std::uint32_t text[] = {0, 0x48E640, 0x47F110, 0x48F3C0, 0x48EE60};
             for (std::uint32_t i = 0; i < 5; ++i) put(0x5C1838 + 4 * i, window[i]), put(0x5C18A0 + 4 * i, text[i]);
@@ -45,6 +60,7 @@ public:
             m.map_const(kConstantBase, constant_.data(), constant_.size());
             s.base_mappings = m.count();
             lan::map_state(*context_, s);
+            for (const auto& [a, v] : data_words) m.put32(a, v);
         }
         // Texts "T<id>" for ids 0 to 1,999: an option word past them names
         // no text.
@@ -157,7 +173,7 @@ public:
 
 private:
     static constexpr std::uint32_t kConstantBase = 0x590000;
-    static constexpr std::uint32_t kConstantSize = 0x6A0000 - 0x590000;
+    static constexpr std::uint32_t kConstantSize = 0x62A000 - 0x590000;
     static constexpr std::uint32_t kItems = 12;
 
     // Owns the module: its state, windows, heap and widgets end with it.

@@ -1,8 +1,12 @@
 // The LAN message ticker: its fade by timer, one or two lines by width, the
 // rotation through the sixteen messages, and its refusals.
+#include <stdexcept>
+
+#include "bridge/translated_bridge.h"
 #include "frontend/frontend_text.h"
 #include "navi_display_fixture.h"
 #include "support/pack_writers_frontend.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace {
 
@@ -151,6 +155,87 @@ TEST(NaviMessages, NothingWithoutTheBlockOrAMessageAndATextMissing) {
     N n = r.n();
     EXPECT_TRUE(messages_456540(n));
     EXPECT_EQ(r.lines().at(0), "593,383:" + std::string(20, 'N') + " GOAL");
+}
+
+// The ticker through the HUD's body and the bulk set's, one table: the fade
+// by timer, one or two lines by the widths, and the next message started
+// when the time is up. The same draws (font, attributes, colours, text
+// positions and lines) and the same ticker words.
+TEST(NaviMessages, TheHudAndTheBulkSetDrawTheTickerAlike) {
+    const struct {
+        s32 timer, name_width, text_width;
+        u32 tick;
+    } rows[] = {{240, 60, 68, 1}, {239, 60, 69, 1}, {211, 10, 10, 1}, {210, 100, 28, 1}, {120, 100, 29, 1},
+                {31, 60, 68, 1}, {30, 60, 68, 1}, {1, 60, 69, 1}, {5, 60, 68, 9}, {2, 0, 0, 2}};
+    velora::platform::TranslatedModule set;
+    set.functions = velora::platform::bulk_functions;
+    set.pops = velora::platform::bulk_pops_table();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.timer);
+        TickerRace r;
+        r.block(0x5A9100, 0x200);
+        r.block(0x626400, 0x100);
+        r.block(0x628000, 0x100);
+        r.block(0x0C000000, 0x100);
+        r.memory.putf(0x5A91BC, 1.0f / 30.0f);
+        r.memory.putf(0x5A91B8, 255.0f);
+        r.memory.putf(0x62806C, 1.0f);
+        r.memory.put32(0x780278, row.tick);
+        for (u32 i = 0; i < 6; ++i) r.memory.put8(0x5A91B0 + i, static_cast<std::uint8_t>("%s %s"[i]));
+        for (u32 i = 0; i < 3; ++i) r.memory.put8(0x626468 + i, static_cast<std::uint8_t>("%s"[i]));
+        for (u32 i = 0; i < 5; ++i) r.memory.put8(0x0C000000 + i, static_cast<std::uint8_t>("GOAL"[i]));
+        r.memory.put32(0x7EE1F8, static_cast<u32>(row.timer));
+        r.memory.put32(0x7EE1FC, static_cast<u32>(row.name_width));
+        r.memory.put32(0x7EE200, static_cast<u32>(row.text_width));
+        auto words = [&r] {
+            std::vector<u32> v;
+            for (u32 a = 0x7EE1F0; a <= 0x7EE204; a += 4) v.push_back(r.memory.u32(a));
+            return v;
+        };
+        const auto start = words();
+        N n = r.n();
+        ASSERT_TRUE(messages_456540(n));
+        std::vector<std::string> native;
+        for (const RaceHudDraw& d : r.draws) {
+            if (d.kind == 0x42CC00)
+                native.push_back("at " + std::to_string(static_cast<std::int16_t>(d.params[0])) + "," +
+                                 std::to_string(static_cast<std::int16_t>(d.params[1])));
+            else if (d.kind == 0x42CDD0)
+                native.push_back(std::string("text ") + reinterpret_cast<const char*>(d.data));
+            else
+                native.push_back(std::to_string(d.kind) + " " + std::to_string(d.params[0]));
+        }
+        const auto after = words();
+        for (u32 i = 0; i < start.size(); ++i) r.memory.put32(0x7EE1F0 + 4 * i, start[i]);
+        std::vector<std::string> translated;
+        auto guest = [&r](u32 a) {
+            std::string t;
+            for (; r.memory.u8(a) != 0 && t.size() < 80; ++a) t.push_back(static_cast<char>(r.memory.u8(a)));
+            return t;
+        };
+        const velora::platform::PcCallService service = [&](const velora::platform::PcRaceCall& c) -> u32 {
+            switch (c.address) {
+            case 0x465EB0: return c.args[0] == 1 ? 0x0C000000 : 0;
+            case 0x43FA00: return r.memory.u32(0x780278);
+            case 0x42CC00:
+                translated.push_back("at " + std::to_string(static_cast<std::int16_t>(c.args[0])) + "," +
+                                     std::to_string(static_cast<std::int16_t>(c.args[1])));
+                return 0;
+            case 0x42CDD0:
+                translated.push_back("text " + (c.args[0] == 0x5A91B0 ? guest(c.args[1]) + " " + guest(c.args[2])
+                                                                      : guest(c.args[1])));
+                return 0;
+            case 0x42CA60:
+            case 0x42C360:
+            case 0x42CCA0: translated.push_back(std::to_string(c.address) + " " + std::to_string(c.args[0])); return 0;
+            default: throw std::runtime_error("the ticker calls " + std::to_string(c.address));
+            }
+        };
+        velora::platform::translated_call(r.memory, service, set, 0x456540, 0, {});
+        EXPECT_GE(native.size(), 8u) << "font, attributes, two colours, positions and lines";
+        EXPECT_EQ(translated, native);
+        EXPECT_EQ(words(), after);
+    }
 }
 
 }  // namespace

@@ -4,14 +4,19 @@
 // B searches from its host list (the wait screen holding W 23 until the
 // search is over), lists A with its name and race settings, and decides on
 // it: the lobby joins A, which accepts B into its session; then both rooms
-// show the two players.
+// show the two players. With VLR_LAN_SETTINGS set, both go on to the race
+// settings: A's room opens the settings screen, whose published record
+// reaches B's room; B's settings screen only closes; A's player row 1
+// opens the player menu, whose entry 1 posts a message.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "copies_rig.h"
 #include "bridge/guest_string.h"
@@ -35,7 +40,7 @@ constexpr u32 kW = 0x7D68D8;
 constexpr u32 kMenuFlag = 0x84AA00;
 constexpr u32 kSelected = 0x659934;
 constexpr u32 kNoAction = 12;
-enum : u32 { kDecide = 0, kSearchAgain = 7 };
+enum : u32 { kDecide = 0, kDown = 4, kSearchAgain = 7 };
 
 // The lobby image, with the lobby session's join (its slot at +16, the
 // host-table join) and guest start (+28, the session start as a guest) and
@@ -152,6 +157,169 @@ void identity_name_map(lan::State& s) {
     s.memory.put32(0x659890, 0);
 }
 
+
+// ---- The race settings over the two rooms --------------------------------------
+
+bool settings_flow() { return std::getenv("VLR_LAN_SETTINGS") != nullptr; }
+
+constexpr u32 kRecord = 0x65A7A4, kPicked = 0x659940, kKindSettings = 0x4423B0, kKindMenu = 0x442530;
+constexpr std::uint8_t kFirstChoice = 1, kPublishedChoice = 2;
+
+// A screen driven through its slots with the player's buttons (the
+// frontend's input), as the frontend runs one.
+struct Pressed {
+    PcRaceMemory& m;
+    u32 object;
+    Pressed(lan::State& s, u32 factory) : m(s.memory), object(native_network_screen_create(context(), factory)) {}
+    u32 slot(u32 number) {
+        u32 out = 0;
+        EXPECT_EQ(native_network_screen_slot(context(), object, number, out), 1u) << native_network_stats().last_fault;
+        return out;
+    }
+    u32 press(u32 buttons) {
+        context().frontend.event.input.buttons = buttons;
+        const u32 answer = slot(8);
+        slot(12);
+        context().frontend.event.input.buttons = 0;
+        return answer;
+    }
+    // Frames until the screen's window has moved in.
+    void settle(u32 window) {
+        for (u32 i = 0; i < 200 && m.u8(object + window + 0x12A4) != 0; ++i) press(0);
+        EXPECT_EQ(m.u8(object + window + 0x12A4), 0u) << "the window in place";
+    }
+    std::string row_label(u32 row) { return guest_string(m, object + 1676 + 140 * row + 36); }
+};
+
+std::vector<std::string> base_labels(PcRaceMemory& m, u32 screen) {
+    std::vector<std::string> labels;
+    for (u32 i = 0; i < lan::screen::kLabels; ++i) labels.push_back(guest_string(m, lan::screen::label(screen, i) + 0x24));
+    return labels;
+}
+
+// Serves the network for `seconds`, the room framed meanwhile.
+void serve(Screen& room, double seconds) {
+    LanPeer::until(seconds, [&] {
+        if (!tick()) return true;
+        room.frame();
+        return false;
+    });
+}
+
+// A, the host: the room's choice 0 opens the settings screen (kind 25);
+// right on row 3, accept and accept again publish the record; then, served
+// a while so that B's room hears it, the room's player row 1 confirmed
+// opens the player menu (kind 34), whose entry 1 posts text 1130 and opens
+// the message box (kind 46).
+void host_settings(lan::State& s) {
+    PcRaceMemory& m = s.memory;
+    // Row 3 (the record's byte 3) on its second entry, which B's room takes
+    // in first.
+    m.put8(kRecord + 3, kFirstChoice);
+    Screen room(s, 0x4416F0, 0x5C9920, 11);
+    ASSERT_NE(room.object, 0u) << native_network_stats().last_fault;
+    room.open();
+    serve(room, 4.0);
+    m.put8(room.object + lan::screen::kListFocus, 1);
+    m.put32(room.object + lan::screen::kList, 0);
+    EXPECT_EQ(room.frame(kDecide), 4u);
+    EXPECT_EQ(m.u32(room.object + 4), 25u) << "the host's choice 0 opens the settings";
+    room.slot(16);
+    owner_screens(m, {12});
+    std::vector<std::uint8_t> before(40);
+    for (u32 i = 0; i < 40; ++i) before[i] = m.u8(kRecord + i);
+    Pressed settings(s, kKindSettings);
+    ASSERT_NE(settings.object, 0u) << native_network_stats().last_fault;
+    EXPECT_EQ(m.u32(settings.object + 8), 25u);
+    settings.slot(4);
+    EXPECT_EQ(m.u8(settings.object + 8162), 1u) << "the host flag";
+    settings.settle(3360);
+    m.put32(settings.object + 52, 3);
+    const std::string row3 = settings.row_label(3);
+    EXPECT_EQ(settings.press(0x2000), 0u);  // right
+    EXPECT_NE(settings.row_label(3), row3) << "row 3 on its next entry";
+    EXPECT_EQ(settings.press(4), 0u);  // accept: to the confirm button
+    EXPECT_EQ(m.u8(settings.object + 8161), 1u);
+    EXPECT_EQ(m.u8(kRecord + 3), before[3]) << "nothing published yet";
+    EXPECT_EQ(settings.press(4), 0u);  // accept again: published
+    EXPECT_EQ(m.u8(kRecord + 3), kPublishedChoice);
+    EXPECT_EQ(settings.press(0), 2u) << "closed";
+    settings.slot(16);
+    settings.slot(0);
+    // Back in the room, served while B's room hears the published record.
+    room.open();
+    serve(room, 3.0);
+    // Player row 1 (B) confirmed: the player menu.
+    EXPECT_EQ(m.u8(room.object + lan::screen::kListFocus), 0u) << "the player rows in focus";
+    EXPECT_EQ(m.u32(room.object + 6788), 0u);
+    room.frame(kDown);
+    EXPECT_EQ(m.u32(room.object + 6788), 1u) << "on B's row";
+    room.frame(kDecide);
+    EXPECT_EQ(m.u32(room.object + 4), 34u) << "row 1 opens the player menu";
+    EXPECT_EQ(m.u32(kPicked), 1u);
+    Pressed menu(s, kKindMenu);
+    ASSERT_NE(menu.object, 0u) << native_network_stats().last_fault;
+    EXPECT_EQ(m.u32(menu.object + 8), 34u);
+    menu.slot(4);
+    menu.settle(124);
+    m.put32(menu.object + 60, 1);
+    EXPECT_EQ(menu.press(4), 4u);
+    EXPECT_EQ(m.u32(menu.object + 4), 46u) << "the message box";
+    EXPECT_EQ(guest_text(m, 0x65D00C, 16), "T1130");
+    menu.slot(0);
+}
+
+// B, the guest: its room's labels change once the host's messages carry
+// the published record; its settings screen (kind 25) only closes.
+void guest_settings(lan::State& s) {
+    PcRaceMemory& m = s.memory;
+    Screen room(s, 0x441750, 0x5C9A28, 11);
+    ASSERT_NE(room.object, 0u) << native_network_stats().last_fault;
+    room.open();
+    for (u32 i = 0; i < 10; ++i) {
+        ASSERT_TRUE(tick());
+        room.frame();
+    }
+    auto until_choice = [&](std::uint8_t choice) {
+        return LanPeer::until(25.0, [&] {
+            if (!tick()) return false;
+            room.frame();
+            return m.u8(kRecord + 3) == choice;
+        });
+    };
+    ASSERT_TRUE(until_choice(kFirstChoice)) << "the host's settings never came " << native_network_stats().last_fault;
+    for (u32 i = 0; i < 5; ++i) {
+        ASSERT_TRUE(tick());
+        room.frame();
+    }
+    const std::vector<std::string> labels = base_labels(m, room.object);
+    ASSERT_TRUE(until_choice(kPublishedChoice)) << "the published settings never came "
+                                                << native_network_stats().last_fault;
+    for (u32 i = 0; i < 5; ++i) {
+        ASSERT_TRUE(tick());
+        room.frame();
+    }
+    EXPECT_NE(base_labels(m, room.object), labels) << "the room's labels follow the host's settings";
+    // The guest's settings screen: accept only closes, the record kept.
+    room.slot(16);
+    owner_screens(m, {13});
+    std::vector<std::uint8_t> record(40);
+    for (u32 i = 0; i < 40; ++i) record[i] = m.u8(kRecord + i);
+    Pressed settings(s, kKindSettings);
+    ASSERT_NE(settings.object, 0u) << native_network_stats().last_fault;
+    settings.slot(4);
+    EXPECT_EQ(m.u8(settings.object + 8162), 0u) << "not the host";
+    settings.settle(3360);
+    EXPECT_EQ(settings.press(4), 0u);
+    EXPECT_EQ(settings.press(0), 2u) << "closed";
+    for (u32 i = 0; i < 40; ++i) EXPECT_EQ(m.u8(kRecord + i), record[i]) << i;
+    settings.slot(16);
+    settings.slot(0);
+    // Back in the room, served while A opens its player menu on B's row.
+    room.open();
+    serve(room, 10.0);
+}
+
 TEST(LanChild, HostListOpensAGame) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
     lan::State& s = copy_started();
@@ -189,6 +357,7 @@ TEST(LanChild, HostListOpensAGame) {
     EXPECT_EQ(m.u32(m.u32(kLobby + 24 + 4) + 580), MemoryLan::ip("10.0.0.2"));
     room_shows_both(s, 0x4416F0, 0x5C9920, 0x4C7F30);
     EXPECT_EQ(m.u32(lan::kSessionWord), kLobby);
+    if (settings_flow()) host_settings(s);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -261,12 +430,20 @@ TEST(LanChild, HostListJoinsIt) {
     EXPECT_EQ(m.u32(host + 580), MemoryLan::ip("10.0.0.1"));
     EXPECT_NE(m.u16(m.u32(kLobby + 88)), 0u);
     room_shows_both(s, 0x441750, 0x5C9A28, 0x4C8C80);
+    if (settings_flow()) guest_settings(s);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
 TEST(LanFresh, TwoCopiesMeetThroughTheirHostLists) {
     VlanDir dir;
     run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000);
+}
+
+// The same, both copies going on to the race settings and the player menu.
+TEST(LanFresh, TwoCopiesShareTheRaceSettingsAndOpenThePlayerMenu) {
+    VlanDir dir;
+    run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 90000,
+                   {"VLR_LAN_SETTINGS=1"});
 }
 
 // The same with the settings copy and the LAN menu action translated.

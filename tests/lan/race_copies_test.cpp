@@ -3,21 +3,29 @@
 // reach it, the host begins a new race that both arm and start on, 300 race
 // steps exchange race states, the guest's record 29 marks its entry
 // finished on the host, and the guest, gone silent, is removed by the host
-// after 240 racing ticks.
+// after 240 racing ticks. The race states the host received, recorded in
+// one run, are replayed through LAN play's reader and the bulk set's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
 #include "race_copies_rig.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_screen_store.h"
 #include "runtime/frontend_event.h"
 #include "runtime/service_hole.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace {
 
@@ -25,9 +33,74 @@ using namespace velora::platform;
 using namespace lan_test;
 using velora::test_support::LanPeer;
 
+
+// ---- Recording the race states a copy receives ------------------------------------
+
+// The datagrams this copy receives, kept while it runs when VLR_LAN_RECORD
+// names a file; written there with the sender's id once the copy is done.
+struct Recorder {
+    const char* path = std::getenv("VLR_LAN_RECORD");
+    std::shared_ptr<std::vector<std::vector<std::uint8_t>>> datagrams =
+        std::make_shared<std::vector<std::vector<std::uint8_t>>>();
+
+    Recorder() {
+        if (path == nullptr) return;
+        PcNetworkPlatform platform = native_network_platform();
+        auto receive = platform.receive;
+        platform.receive = [receive, kept = datagrams](int fd, unsigned char* buffer, unsigned capacity,
+                                                       unsigned& address, unsigned short& port) {
+            const int r = receive(fd, buffer, capacity, address, port);
+            if (r > 0) kept->emplace_back(buffer, buffer + r);
+            return r;
+        };
+        native_network_set_platform(platform);
+    }
+    // The file: the sender's id, then each datagram's length and bytes.
+    void write(u32 sender) const {
+        if (path == nullptr) return;
+        std::ofstream out(path, std::ios::binary);
+        auto word = [&out](u32 v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        word(sender);
+        for (const auto& d : *datagrams) {
+            word(static_cast<u32>(d.size()));
+            out.write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
+        }
+    }
+};
+
+// The race state records (type 23) of one datagram, their payloads without
+// the type byte and the checksum: the records follow the two head bytes,
+// each one's type byte telling whether a length byte or word ends it.
+std::vector<std::vector<std::uint8_t>> race_states_of(std::vector<std::uint8_t> d) {
+    std::vector<std::vector<std::uint8_t>> out;
+    if (d.size() < 2) return out;
+    std::size_t end = d.size();
+    for (std::size_t position = 2; position < end;) {
+        const std::uint8_t b = d[position];
+        std::size_t length = 0;
+        switch (b & 0x60) {
+        case 0x20:
+            if (end - 1 <= position) return out;
+            length = d[--end];
+            break;
+        case 0x40:
+            if (end < 2 || end - 2 <= position) return out;
+            end -= 2;
+            length = std::size_t{d[end]} | std::size_t{d[end + 1]} << 8;
+            break;
+        default: length = end - position; break;
+        }
+        if (length == 0 || position + length > end) return out;
+        if ((b & 0x9F) == 23 && length >= 62) out.emplace_back(d.begin() + position + 1, d.begin() + position + length - 1);
+        position += length;
+    }
+    return out;
+}
+
 TEST(LanChild, RaceHost) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
     Copy c(true);
+    const Recorder recorder;
     // The guest joins and is accepted (its state block moves it to 2).
     ASSERT_TRUE(c.until(15.0, [&] {
         return c.m.u32(c.session + 20) == 2 && c.m.u32(player_at_index(c, 1) + 8) == 2;
@@ -71,6 +144,7 @@ TEST(LanChild, RaceHost) {
         return c.m.u32(c.session + 20) == 1;
     }));
     EXPECT_GE(ticks, 200u);
+    recorder.write(c.m.u16(guest));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -270,6 +344,109 @@ TEST(LanFresh, TwoCopiesInOneRoomTranslated) {
                    {"VLR_NET_TR=4edc80,4edd50,4edda0,4ede20,4edf00,4edfc0,4ee090,4ee2e0,4ee390,4ee5d0,4ee6c0,"
                     "4ee720,4ee7d0,4ee850,4ee930,4eea50,4f1ce0,4f50d0,51bf50,51bfd0,4c7360,4c7570,4c7630,4c7670,"
                     "4c7b20,4c7f30,4c73a0,4c73e0,4c7410,4c74c0,4c7ab0,4c7e30,4c7f90,4c7fb0,4ede00,4ede10,4c76a0,4c70f0"});
+}
+
+// The race states the host received from the guest over its 300 steps,
+// replayed payload by payload through LAN play's reader and the bulk set's
+// on the same bytes and the same entry table: each leaves the same entries,
+// histories, lags and history slot, but where the state carries a negative
+// heading rate (read as unsigned 16 bits by the bulk set, as signed by LAN
+// play), whose history rows alone differ.
+TEST(LanFresh, RecordedRaceStatesReadTheSameThroughBothReaders) {
+    VlanDir dir;
+    const std::string file = dir.path() + "/states";
+    run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000, {"VLR_LAN_RECORD=" + file});
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << "nothing recorded";
+    auto word = [&in]() {
+        u32 v = 0;
+        in.read(reinterpret_cast<char*>(&v), 4);
+        return v;
+    };
+    const u32 sender = word();
+    std::vector<std::vector<std::uint8_t>> states;
+    for (u32 n = word(); in; n = word()) {
+        std::vector<std::uint8_t> d(n);
+        in.read(reinterpret_cast<char*>(d.data()), n);
+        for (auto& payload : race_states_of(std::move(d))) states.push_back(std::move(payload));
+    }
+    ASSERT_GE(states.size(), 100u) << "the guest's 300 steps send over a hundred race states";
+
+    // The host's table: its own entry 0, the guest's entry 1.
+    lan::State& s = started();
+    lan::map_state(context(), s);
+    PcRaceMemory& m = s.memory;
+    TranslatedModule module;
+    module.functions = bulk_functions;
+    module.pops = bulk_pops_table();
+    const PcCallService service = [](const PcRaceCall& c) -> u32 {
+        throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
+    };
+    const u32 players = s.heap->alloc(32), data = s.heap->alloc(128);
+    for (u32 b = 0; b < 888; ++b) m.put8(kBlock + b, 0);
+    m.put32(kBlock, 2);
+    for (u32 i = 0; i < 2; ++i) {
+        const u32 id = i == 0 ? 4 : sender;
+        m.put16(players + 16 * i, static_cast<std::uint16_t>(id));
+        m.put32(players + 16 * i + 8, 3);
+        m.put32(entry_at(i), players + 16 * i);
+        m.put32(entry_at(i) + 4, id);
+        m.put8(entry_at(i) + 8, 1);
+    }
+    m.put8(0x7DD138, 0);
+    m.put32(0x7F1954, 0);
+    lan::N n(context(), s);
+    auto read = [&m](u32 a, u32 size) {
+        std::vector<std::uint8_t> v(size);
+        for (u32 i = 0; i < size; ++i) v[i] = m.u8(a + i);
+        return v;
+    };
+    auto write = [&m](u32 a, const std::vector<std::uint8_t>& v) {
+        for (u32 i = 0; i < v.size(); ++i) m.put8(a + i, v[i]);
+    };
+    struct Seen {
+        std::vector<std::uint8_t> table, history, lags;
+        u32 slot;
+    };
+    auto seen = [&] { return Seen{read(kBlock, 888), read(0x7EE240 + 2304, 2304), read(0x7DF334, 24), m.u32(0x7F1954)}; };
+    u32 named = 0, flags_seen = 0;
+    for (std::size_t k = 0; k < states.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto& p = states[k];
+        ASSERT_LE(p.size(), 128u);
+        write(data, p);
+        const u32 length = static_cast<u32>(p.size());
+        flags_seen |= 1u << (p.back() & 3);
+        m.put32(kRaceFrame, m.u32(data) + 2);
+        const Seen before = seen();
+        n.unpack_race_457210(data, length, sender);
+        const Seen native = seen();
+        write(kBlock, before.table);
+        write(0x7EE240 + 2304, before.history);
+        write(0x7DF334, before.lags);
+        m.put32(0x7F1954, before.slot);
+        translated_call(m, service, module, 0x457210, 0, {data, length, sender});
+        const Seen translated = seen();
+        EXPECT_EQ(translated.table, native.table);
+        EXPECT_EQ(translated.lags, native.lags);
+        EXPECT_EQ(translated.slot, native.slot);
+        // A negative heading rate in one of the four states: the named row.
+        bool negative = false;
+        for (u32 j = 0; j < 4; ++j) negative |= (p[4 + 10 * j + 5] & 0x80) != 0;
+        if (negative) ++named;
+        if (!negative) {
+            EXPECT_EQ(translated.history, native.history);
+        }
+        // Both go on from LAN play's state.
+        write(0x7EE240 + 2304, native.history);
+    }
+    EXPECT_NE(flags_seen, 0u);
+    // The guest's entry followed the newest of its states.
+    u32 newest = 0;
+    for (const auto& p : states) newest = std::max(newest, u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24);
+    EXPECT_EQ(m.u32(entry_at(1) + 36), newest);
+    EXPECT_GT(newest, 100u);
+    std::printf("%zu race states replayed, %u with a negative heading rate\n", states.size(), named);
 }
 
 TEST(LanFresh, TwoCopiesRace) {

@@ -7,6 +7,7 @@
 // and the history reset agree the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -217,6 +218,172 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
     t.translated(0x455EF0, {});
     EXPECT_EQ(t.read(kHistories, 6 * 2304), native);
     EXPECT_EQ(t.m.u32(kClock), clock);
+}
+
+// The table rebuilt from the race player slots (0x4566C0, each entry by
+// 0x456560) and the race communication reset (0x456CB0) through both bodies.
+// Two rows are named: a session whose player count is 0 names, in the bulk
+// body, whatever its first player word holds (the native body none), and a
+// slot id above 16 bits finds its player natively (the ids compared as 16
+// bits) but not in the bulk body (compared whole).
+TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
+    Twins t;
+    std::vector<u32> printed;
+    t.service = [&](const PcRaceCall& c) -> u32 {
+        if (c.address == 0x580F92) return printed.push_back(c.args[0]), 0;
+        if (c.address == 0x4F53B0) return 0;
+        throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
+    };
+    lan::N n(lan_test::context(), t.s);
+    constexpr u32 kSession = 0x7D68AC, kSlots = 0x850B1C, kSlotCount = 0x850B34;
+    const u32 slots = t.s.heap->alloc(8 * 32), session = t.s.heap->alloc(24 + 4 * 4),
+              people = t.s.heap->alloc(3 * 160);
+    for (u32 i = 0; i < 3; ++i) {
+        const u32 p = people + 160 * i;
+        for (u32 b = 0; b < 160; ++b) t.m.put8(p + b, static_cast<std::uint8_t>(0x11 * (i + 1) + b));
+        t.m.put32(p, 0x41 + i);
+        t.m.put32(session + 24 + 4 * i, p);
+    }
+    const struct {
+        const char* name;
+        bool with_session;
+        u32 players, slot_count, high_id;
+        bool same;
+    } rows[] = {
+        {"no session: the entries name no player", false, 0, 3, 0, true},
+        {"players found, the rest named after the first", true, 3, 4, 0, true},
+        {"at most six entries", true, 2, 8, 0, true},
+        {"no slots", true, 3, 0, 0, true},
+        {"named: a session of no players", true, 0, 2, 0, false},
+        {"named: a slot id above 16 bits", true, 3, 2, 0x10000, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        t.m.put32(kSession, r.with_session ? session : 0);
+        t.m.put32(session + 20, r.players);
+        t.m.put32(kSlots, slots);
+        t.m.put32(kSlotCount, r.slot_count);
+        t.m.put32(kClock, 0x321);
+        for (u32 i = 0; i < 8; ++i) {
+            const u32 s = slots + 32 * i;
+            for (u32 b = 0; b < 32; ++b) t.m.put8(s + b, static_cast<std::uint8_t>(0xA0 + 3 * i + b));
+            // Slots 0 and 2 carry a session player's id, the others none.
+            t.m.put32(s, (i == 0 ? 0x41 : i == 2 ? 0x43 : 0x70 + i) + r.high_id);
+        }
+        t.m.put32(0x7EE1F0, 7), t.m.put32(0x7EE1F4, 8), t.m.put32(0x7EE1F8, 9), t.m.put32(0x7EE204, 10);
+        const auto table = t.read(kTable, 888), shown = t.read(0x7EE1F0, 24);
+        n.commrace_456cb0();
+        const auto native = t.read(kTable, 888), native_shown = t.read(0x7EE1F0, 24);
+        t.write(kTable, table);
+        t.write(0x7EE1F0, shown);
+        printed.clear();
+        t.translated(0x456CB0, {});
+        EXPECT_EQ(t.read(kTable, 888) == native, r.same);
+        EXPECT_EQ(t.read(0x7EE1F0, 24), native_shown);
+        EXPECT_EQ(t.m.u32(kTable), std::min(r.slot_count, 6u));
+        EXPECT_EQ(native_shown[8], 240u);
+        EXPECT_EQ(printed.size(), std::min(r.slot_count, 6u)) << "one line a built entry";
+        if (!r.same && r.players == 0) {
+            // Only the player words differ: the bulk body's the session's
+            // stale first word, the native body's none.
+            auto translated = t.read(kTable, 888);
+            for (u32 i = 0; i < r.slot_count; ++i) {
+                EXPECT_EQ(t.m.u32(Twins::entry(i)), people);
+                for (u32 b = 0; b < 4; ++b) translated[4 + 108 * i + b] = 0;
+            }
+            EXPECT_EQ(translated, native);
+        }
+        if (r.high_id != 0) {
+            // Natively slot 0 finds its player, in the bulk body the slot names it.
+            EXPECT_EQ(native[4 + 9], t.m.u8(people + 148));
+            EXPECT_EQ(t.m.u8(Twins::entry(0) + 9), t.m.u8(slots + 24));
+        }
+    }
+}
+
+// The answers lan/ gives in place (the clock, the table emptied), the
+// finished-or-connected count, a shared string handle and a peer's goal
+// result through both bodies.
+TEST(RaceEntryTwins, InPlaceRowsCountsHandlesAndGoalResults) {
+    Twins t;
+    std::vector<u32> closed;
+    t.service = [&](const PcRaceCall& c) -> u32 {
+        if (c.address == 0x4F53B0) return t.m.u8(0x850B04) != 0 ? 1 : 0;
+        if (c.address == 0x4401D0) return closed.push_back(c.args[0]), 0;
+        throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
+    };
+    lan::N n(lan_test::context(), t.s);
+    auto native_row = [&](u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
+        u32 out = 0;
+        EXPECT_TRUE(lan::network_native_row(lan_test::context(), t.s, address, ecx, args.begin(),
+                                            static_cast<u32>(args.size()), out))
+            << std::hex << address;
+        return out;
+    };
+    for (const u32 v : {0u, 77u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(native_row(0x455D30, {v}), v);
+        EXPECT_EQ(t.m.u32(kClock), v);
+        EXPECT_EQ(native_row(0x455D40, {}), t.translated(0x455D40, {}));
+        EXPECT_EQ(t.translated(0x455D30, {v + 1}), v + 1);
+        EXPECT_EQ(t.m.u32(kClock), v + 1);
+        EXPECT_EQ(native_row(0x455D40, {}), v + 1);
+    }
+    const auto full = t.read(kTable, 888);
+    native_row(0x456CE0, {});
+    const auto emptied = t.read(kTable, 888);
+    t.write(kTable, full);
+    t.translated(0x456CE0, {});
+    EXPECT_EQ(t.read(kTable, 888), emptied);
+    EXPECT_EQ(t.m.u32(kTable), 0u);
+    t.m.put32(kTable, 3);
+
+    // Finished or connected: the finish byte counts an entry whatever its age.
+    t.m.put8(0x850B04, 1);
+    t.m.put32(kClock, 5000);
+    for (const auto& [finished, age] : {std::pair{0u, 10u}, std::pair{1u, 10u}, std::pair{1u, 400u},
+                                        std::pair{0u, 400u}, std::pair{2u, 255u}}) {
+        for (u32 i = 0; i < 3; ++i) {
+            t.m.put8(Twins::entry(i) + 88, i == 1 ? finished : 0);
+            t.m.put32(Twins::entry(i) + 84, 5000 - age * i);
+        }
+        EXPECT_EQ(t.translated(0x456C30, {}, kTable), native_row(0x456C30, {}, kTable)) << finished << " " << age;
+    }
+
+    // A handle sharing its source's block: both count one more holder.
+    const u32 block = t.s.heap->alloc(32), cells = t.s.heap->alloc(8);
+    t.m.put32(block, 1);
+    t.m.put32(cells + 4, block + 12);
+    EXPECT_EQ(native_row(0x523CF0, {cells + 4}, cells), cells);
+    EXPECT_EQ(t.m.u32(block), 2u);
+    t.m.put32(cells, 0);
+    EXPECT_EQ(t.translated(0x523CF0, {cells + 4}, cells), cells);
+    EXPECT_EQ(t.m.u32(block), 3u);
+    EXPECT_EQ(t.m.u32(cells), block + 12);
+
+    // Goal results: the entry of the id stamped, the goal flag set by a goal,
+    // and the car playing the entry has its event closed; an unknown id
+    // changes nothing.
+    const u32 works = t.s.heap->alloc(3 * 4184);
+    for (u32 c = 0; c < 3; ++c) {
+        t.m.put32(0x799D18 + 60 * c, works + 4184 * c);
+        t.m.put32(works + 4184 * c + 4180, (c + 1) % 3);  // car 0 plays entry 1, car 1 entry 2
+    }
+    const struct {
+        u32 clock, goal, section, id, finish, car;
+    } results[] = {{900, 880, 12, 0x41, 4321, 8}, {901, 0, 3, 0x42, 77, 9}, {902, 5, 4, 0x99, 1, 0}};
+    for (const auto& r : results) {
+        SCOPED_TRACE(r.id);
+        t.m.put8(kTable + 876, 0);
+        const auto table = t.read(kTable, 888);
+        n.result_457790(r.clock, r.goal, r.section, r.id, r.finish);
+        const auto native = t.read(kTable, 888);
+        t.write(kTable, table);
+        closed.clear();
+        t.translated(0x457790, {r.clock, r.goal, r.section, 0, r.id, r.finish});
+        EXPECT_EQ(t.read(kTable, 888), native);
+        EXPECT_EQ(closed, r.car == 0 ? std::vector<u32>{} : std::vector<u32>{r.car});
+        EXPECT_EQ(t.m.u8(kTable + 876), r.goal != 0 && r.id != 0x99 ? 1u : 0u);
+    }
 }
 
 TEST(RaceProgressTwins, TheSyntheticImageHoldsWhatTheRaceStateReads) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
 #include "d3d9/pc_soft_device.h"
 #include "install/category_files.h"
 #include "install/retail_asset_store.h"
@@ -25,6 +26,7 @@
 #include "render/pc_scene_renderer.h"
 #include "traffic/traffic_frame.h"
 #include "traffic_rig.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace {
 
@@ -142,6 +144,16 @@ TEST(TrafficInline, LanBlockWordAndLocalMachineAreTheContexts) {
         EXPECT_EQ(rig.call(0x455670, {}), c.word);
         EXPECT_EQ(rig.routed(0x455C10) + rig.routed(0x455670), 2u);
         EXPECT_EQ(rig.missing(0x455C10) + rig.missing(0x455670), 0u);
+        // The bulk set's body reads the same word from guest memory.
+        velora::platform::PcRaceMemory guest;
+        guest.map(0x7DE418, lan.data(), lan.size());
+        velora::platform::TranslatedModule set;
+        set.functions = velora::platform::bulk_functions;
+        set.pops = velora::platform::bulk_pops_table();
+        const velora::platform::PcCallService none = [](const velora::platform::PcRaceCall&) -> std::uint32_t {
+            throw std::runtime_error("no call leaves the agreement word");
+        };
+        EXPECT_EQ(velora::platform::translated_call(guest, none, set, 0x455670, 0, {}), c.word);
     }
 }
 

@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "bridge/translated_bridge.h"
 #include "traffic/frame_fixture.h"
+#include "translated/bulk/bulk_set.h"
 #include "traffic/traffic_wrappers.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -61,6 +63,34 @@ TEST(LanEntries, EarliestFinish) {
     f.memory.put32(entry(1) + 56, 700);
     f.memory.put32(entry(2) + 56, 650);
     EXPECT_EQ(f.net(0x456790, {}), 648u);
+}
+
+// The ticks left after the earliest goal stamp through the traffic row and
+// the bulk set's body, one table: no entries, no stamps, one, the earliest
+// of several, and a countdown gone below 0.
+TEST(LanEntries, EarliestFinishThroughBothBodies) {
+    const struct {
+        u32 n, clock;
+        u32 goals[3];
+    } rows[] = {{0, 600, {700, 0, 0}}, {3, 600, {0, 0, 0}}, {3, 600, {0, 700, 650}},
+                {2, 600, {0, 700, 650}}, {1, 90, {5, 0, 0}}, {3, 5000, {4000, 4100, 0}}};
+    velora::platform::TranslatedModule set;
+    set.functions = velora::platform::bulk_functions;
+    set.pops = velora::platform::bulk_pops_table();
+    velora::platform::PcCallService service = [](const velora::platform::PcRaceCall& c) -> u32 {
+        throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.clock);
+        Net f;
+        f.memory.put32(kClock, r.clock);
+        for (u32 i = 0; i < 3; ++i) f.player(i, 3), f.memory.put32(entry(i) + 56, r.goals[i]);
+        f.memory.put32(kTable, r.n);
+        velora::platform::TranslatedRegisters registers;
+        registers.ecx = kTable;
+        const u32 translated = velora::platform::translated_call_list(f.memory, service, set, 0x456790, registers, {});
+        EXPECT_EQ(f.net(0x456790, {}), translated);
+    }
 }
 
 TEST(LanEntries, RouteStepOfAPattern) {

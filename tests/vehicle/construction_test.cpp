@@ -7,11 +7,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
 #include "install/exe_image.h"
 #include "support/synthetic_image.h"
 #include "tests/support/pack_writers_exe.h"
 #include "tests/vehicle/driving_pack.h"
 #include "tests/vehicle/car_blocks.h"
+#include "translated/bulk/bulk_set.h"
 #include "vehicle/vehicle_construction.h"
 
 namespace velora::test_vehicle {
@@ -89,6 +91,40 @@ TEST(VehicleCreationQueue, SeveralPlayers) {
     EXPECT_FALSE(vehicle_creation_network_440380(r, 4, 0, 0, block.data(), block.size(), services(refusing)));
     EXPECT_EQ(r.fault, 0x440110u);
     EXPECT_EQ(r.request_count, 2);  // the requests already appended stay
+}
+
+// Each network car's model is its LAN entry's set-up byte, which the bulk
+// set's 0x4579E0 answers in AL (EAX's upper bits the entry's offset): the
+// creation queue's model words are those bytes, sign-extended, the high
+// ones too.
+TEST(VehicleCreationQueue, NetworkModelsAreTheEntriesSetUpBytes) {
+    std::vector<std::uint8_t> block(8192);
+    const std::uint8_t models[4] = {0x05, 0x7F, 0x80, 0xFF};
+    for (std::uint32_t p = 0; p < 4; ++p) {
+        block[108 * p + 13] = models[p];
+        block[108 * p + 14] = static_cast<std::uint8_t>(p + 1);
+    }
+    PcRaceMemory memory;
+    memory.map(0x7DE418, block.data(), block.size());
+    TranslatedModule set;
+    set.functions = bulk_functions;
+    set.pops = bulk_pops_table();
+    const PcCallService none = [](const PcRaceCall& c) -> std::uint32_t {
+        throw std::runtime_error("the set-up byte read calls " + std::to_string(c.address));
+    };
+    for (const std::uint32_t local : {0u, 2u, 3u}) {
+        SCOPED_TRACE(local);
+        VehicleCreationQueue q;
+        SlotLog log;
+        ASSERT_TRUE(vehicle_creation_network_440380(q, 4, local, 4, block.data(), block.size(), services(log)));
+        ASSERT_EQ(q.request_count, 4);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const std::uint32_t j = q.requests[i][12];
+            const std::uint32_t eax = translated_call(memory, none, set, 0x4579E0, 0, {j});
+            EXPECT_EQ(eax & 0xFFFFFF00u, (108 * j) & 0xFFFFFF00u);
+            EXPECT_EQ(word(q, i, 8), static_cast<std::uint32_t>(static_cast<std::int8_t>(eax & 0xFF))) << j;
+        }
+    }
 }
 
 TEST(VehicleCreationQueue, ColoursAndRefusals) {

@@ -2,11 +2,16 @@
 // the group's leader following and agreement, the race entry accessors, the
 // race message display and the library element copies, over the LAN fixture.
 #include <bit>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
+#include "bridge/pc_matrix_stack.h"
 #include "bridge/x87_pow.h"
 #include "lan_race_fixture.h"
+#include "race_end/lan_ratings.h"
 
 namespace velora::test {
 namespace {
@@ -555,6 +560,100 @@ TEST_F(LanRatingsTest, OneParticipantAndAPlayerNumberPastTheCount) {
     f.put32(0x83670C, 0);
     EXPECT_EQ(run(0x498410), 0u);
     EXPECT_EQ(f.u32(0x83670C), 0u);
+}
+
+// The ratings after a LAN race through the race end's body and the bulk
+// set's, one table over the same memory and answers. Equal ratings, draws
+// and a player number past the count agree to the bit. Three rows are
+// named: one participant, whose grade the bulk body sets from the kept
+// rating and the race end's leaves as it was; ratings apart, where the bulk
+// body rounds each step of the expected score to single and the race end's
+// keeps its terms in double (the two within a few hundredths of a point);
+// and a NaN peer rating, which the race end's body counts as 0 and the bulk
+// body carries.
+TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
+    std::array<std::uint8_t, 1024> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    platform::PcRaceContext race{f.memory, stack, [this](const platform::PcRaceCall& c) -> std::uint32_t {
+                           if (c.address == 0x456D70) return all_done;
+                           if (c.address == 0x456D60) return 0xABCDEF00u | static_cast<std::uint32_t>(places.size());
+                           if (c.address == 0x45A0B0) return 0x7700u | places[c.args[0]];
+                           return 0;
+                       }};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    enum Agree { kBits, kGrade, kClose, kNaN };
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> places;
+        std::vector<float> before;
+        std::uint32_t me;
+        float own;
+        Agree agree;
+    } rows[] = {
+        {"equal ratings, a winner", {0, 1}, {1500.0f, 1500.0f}, 0, 1500.0f, kBits},
+        {"a draw", {1, 1}, {800.0f, 800.0f}, 1, 800.0f, kBits},
+        {"named: one participant", {0}, {1234.0f}, 0, 1200.0f, kGrade},
+        {"the player's number past the count", {0, 1}, {1500.0f, 1500.0f}, 2, 1500.0f, kBits},
+        {"four equals", {3, 0, 2, 1}, {1000.0f, 1000.0f, 1000.0f, 1000.0f}, 2, 1000.0f, kBits},
+        {"named: ratings apart", {0, 1}, {900.0f, 2100.0f}, 0, 900.0f, kClose},
+        {"named: ratings apart, three", {2, 0, 1}, {1733.0f, 950.5f, 2410.25f}, 1, 950.5f, kClose},
+        {"named: a NaN peer rating", {0, 1}, {1500.0f, nan}, 0, 1500.0f, kNaN},
+    };
+    auto snapshot = [this] {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t a = 0x7DE418; a < 0x7DE418 + 888; a += 4) v.push_back(f.u32(a));
+        for (std::uint32_t a = 0x7C24F0; a < 0x7C2800; a += 4) v.push_back(f.u32(a));
+        v.push_back(f.u32(0x83670C));
+        v.push_back(f.u32(0x84BD00));
+        return v;
+    };
+    auto restore = [this](const std::vector<std::uint32_t>& v) {
+        std::size_t i = 0;
+        for (std::uint32_t a = 0x7DE418; a < 0x7DE418 + 888; a += 4) f.put32(a, v[i++]);
+        for (std::uint32_t a = 0x7C24F0; a < 0x7C2800; a += 4) f.put32(a, v[i++]);
+        f.put32(0x83670C, v[i++]);
+        f.put32(0x84BD00, v[i++]);
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        places = r.places;
+        ratings(r.before, r.me, r.own);
+        f.put32(0x7C24F8, 99);
+        f.put32(0x83670C, 0);
+        for (std::uint32_t i = 0; i < 8; ++i) f.put32(entry(i) + 32, 0xEEEEEEEE);
+        const auto start = snapshot();
+        platform::lan_ratings_498410(race);
+        const auto native = snapshot();
+        restore(start);
+        EXPECT_EQ(run(0x498410), 1u);
+        const auto translated = snapshot();
+        const std::uint32_t n = static_cast<std::uint32_t>(r.places.size());
+        if (r.agree == kBits) {
+            EXPECT_EQ(translated, native);
+            continue;
+        }
+        constexpr std::size_t kGradeWord = 222 + (0x7C24F8 - 0x7C24F0) / 4;
+        if (r.agree == kGrade) {
+            EXPECT_EQ(native[kGradeWord], 99u) << "the race end's body leaves the grade";
+            EXPECT_EQ(translated[kGradeWord], 12u) << "the bulk body grades the kept rating";
+            auto a = native, b = translated;
+            a[kGradeWord] = b[kGradeWord] = 0;
+            EXPECT_EQ(a, b);
+            continue;
+        }
+        EXPECT_EQ(f.u32(0x83670C), 1u);
+        EXPECT_EQ(f.u32(0x7C24F4), native[(0x7C24F4 - 0x7C24F0) / 4 + 222]) << "the races counted alike";
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const float a = std::bit_cast<float>(native[(entry(i) + 32 - 0x7DE418) / 4]);
+            const float b = fl(entry(i) + 32);
+            if (r.agree == kClose) {
+                EXPECT_NEAR(a, b, 0.05f) << i;
+            } else if (i == 1) {
+                EXPECT_TRUE(std::isnan(b)) << "the bulk body carries the NaN";
+                EXPECT_FALSE(std::isnan(a)) << "the race end's counts it as 0";
+            }
+        }
+    }
 }
 
 TEST_F(LanRatingsTest, SetAndGradeStepPowerAndArrayConstructor) {

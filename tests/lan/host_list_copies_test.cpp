@@ -461,10 +461,15 @@ void guest_leaves_through_dialog_seventy(lan::State& s) {
         EXPECT_EQ(f.slot(handle, 8), 0u) << "waiting";
     }
     ASSERT_EQ(m.u32(lan::kSessionWord), kLobby) << "nothing torn down before the accept";
+    ASSERT_EQ(m.u8(kLobby + 5), 1u);
+    ASSERT_EQ(m.i32(kLobby + 20), 2);
+    m.put8(0x7D68D2, 1);
     EXPECT_EQ(f.slot(handle, 8, 1), 3u) << native_network_stats().last_fault;
     EXPECT_EQ(m.u32(dialog + 4), 8u) << "the guest room returns to the LAN menu";
     EXPECT_EQ(m.u8(0x7D68D1), 0u) << "the choice clears the finish byte";
     EXPECT_EQ(m.u8(kLobby + 5), 0u) << "out of the room";
+    EXPECT_EQ(m.i32(kLobby + 20), 0) << "the session ended";
+    EXPECT_EQ(m.u8(0x7D68D2), 1u) << "left from inside the room: the leave byte kept";
     f.slot(handle, 16);
     f.slot(handle, 0);
 }

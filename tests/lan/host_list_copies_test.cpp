@@ -4,7 +4,8 @@
 // B searches from its host list (the wait screen holding W 23 until the
 // search is over), lists A with its name and race settings, and decides on
 // it: the lobby joins A, which accepts B into its session; then both rooms
-// show the two players.
+// show the two players. From there A picks its race from its host room
+// while B leaves its guest room through network dialog 70.
 #include <gtest/gtest.h>
 
 #include <algorithm>

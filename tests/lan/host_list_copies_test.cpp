@@ -8,8 +8,12 @@
 // settings: A's room opens the settings screen, whose published record
 // reaches B's room; B's settings screen only closes; A's player row 1
 // opens the player menu, whose entry 1 posts a message.
+// In the other pairs A picks its race from its host room while B leaves
+// its guest room through network dialog 70.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +24,10 @@
 
 #include "copies_rig.h"
 #include "bridge/guest_string.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_screen_store.h"
+#include "frontend/frontend_stack_services.h"
+#include "runtime/frontend_event.h"
 #include "lan/lan_screens.h"
 #include "lobby_rig.h"
 #include "race_rig.h"
@@ -320,11 +328,9 @@ void guest_settings(lan::State& s) {
     serve(room, 10.0);
 }
 
-TEST(LanChild, HostListOpensAGame) {
-    if (!in_child()) GTEST_SKIP() << "runs in a child";
-    lan::State& s = copy_started();
+// A opens a game from its empty host list and serves until B joins it.
+void opens_a_game(lan::State& s) {
     PcRaceMemory& m = s.memory;
-    Screens screens;
     set_up_a(m);
     identity_name_map(s);
     // The host list sits on the LAN menu (class 8), the dialog's answer
@@ -355,17 +361,24 @@ TEST(LanChild, HostListOpensAGame) {
         return m.i32(kLobby + 20) == 2 && guest != 0 && m.u32(guest + 8) == 2;
     })) << "no join " << native_network_stats().last_fault;
     EXPECT_EQ(m.u32(m.u32(kLobby + 24 + 4) + 580), MemoryLan::ip("10.0.0.2"));
+}
+
+TEST(LanChild, HostListOpensAGame) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    lan::State& s = copy_started();
+    PcRaceMemory& m = s.memory;
+    Screens screens;
+    opens_a_game(s);
+    if (HasFatalFailure()) return;
     room_shows_both(s, 0x4416F0, 0x5C9920, 0x4C7F30);
     EXPECT_EQ(m.u32(lan::kSessionWord), kLobby);
     if (settings_flow()) host_settings(s);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
-TEST(LanChild, HostListJoinsIt) {
-    if (!in_child()) GTEST_SKIP() << "runs in a child";
-    lan::State& s = copy_started();
+// B searches from its host list until it finds A, joins it and is accepted.
+void joins_it(lan::State& s) {
     PcRaceMemory& m = s.memory;
-    Screens screens;
     put_text(m, 0x7C23E0, "Bravo", 20);
     put_text(m, 0x65A7B8, "", 17);
     put_text(m, 0x830C10, "net name", 16);
@@ -429,9 +442,236 @@ TEST(LanChild, HostListJoinsIt) {
     ASSERT_NE(host, 0u);
     EXPECT_EQ(m.u32(host + 580), MemoryLan::ip("10.0.0.1"));
     EXPECT_NE(m.u16(m.u32(kLobby + 88)), 0u);
+}
+
+TEST(LanChild, HostListJoinsIt) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    lan::State& s = copy_started();
+    Screens screens;
+    joins_it(s);
+    if (HasFatalFailure()) return;
     room_shows_both(s, 0x441750, 0x5C9A28, 0x4C8C80);
     if (settings_flow()) guest_settings(s);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The frontend's side of a copy: the runtime object's words, its class
+// table row of one kind as its init enters it, and the pad; all put back.
+struct Frontend {
+    NativeEventFunction36State& fe = context().frontend;
+    NativeRuntimeContext* before = fe.context;
+    std::vector<std::uint8_t> owner{fe.object_arena.begin(), fe.object_arena.end()};
+    u32 cls;
+    velora::driving::PcObjectEventCallbackEntry row;
+    Frontend(u32 kind, u32 factory) : cls(kind), row(fe.event.callbacks.at(kind)) {
+        fe.context = &context();
+        fe.event.callbacks.at(kind) = {kind, factory};
+        fe.event.input = {};
+    }
+    ~Frontend() {
+        fe.event.input = {};
+        fe.event.callbacks.at(cls) = row;
+        std::copy(owner.begin(), owner.end(), fe.object_arena.begin());
+        fe.context = before;
+    }
+    u32 word(std::size_t at) const {
+        u32 v = 0;
+        std::memcpy(&v, fe.object_arena.data() + at, 4);
+        return v;
+    }
+    void put(std::size_t at, u32 v) { std::memcpy(fe.object_arena.data() + at, &v, 4); }
+    // A slot of the screen `handle` names, with `buttons` held for it.
+    u32 slot(u32 handle, u32 number, u32 buttons = 0) {
+        fe.event.input = {};
+        fe.event.input.buttons = buttons;
+        fe.event.missing = 0;
+        const u32 answer = native_stage12_handle_virtual(&fe, handle, number);
+        EXPECT_EQ(fe.event.missing, 0u) << "slot " << number << " " << native_network_stats().last_fault;
+        fe.event.input = {};
+        return answer;
+    }
+};
+
+constexpr u32 kCourse = 0x655B59, kCar = 0x655B5A, kOnOff = 0x830374, kEntry = 0x830364, kHalf = 0x83036D;
+
+// The picks the race choice screen commits, as the frontend bytes hold them.
+std::array<u32, 5> picks(PcRaceMemory& m) {
+    return {m.u8(kCourse), m.u8(kCar), m.u8(kOnOff), m.u8(kEntry), m.u8(kHalf)};
+}
+
+// A's host room with B in it: down past B's row into the commands, right to
+// command 1 and accept hand the frontend key 17, and the runtime makes the
+// race choice screen through its class table. Right on the course row and
+// accept commit the next course the published settings allow; back in the
+// room, whose fill and frames run the setup check, the picks stay.
+void host_room_picks_the_race(lan::State& s) {
+    PcRaceMemory& m = s.memory;
+    Screen room(s, 0x4416F0, 0x5C9920, 11);
+    ASSERT_NE(room.object, 0u) << native_network_stats().last_fault;
+    room.open();
+    for (u32 i = 0; i < 60; ++i) {
+        ASSERT_TRUE(tick());
+        room.frame();
+    }
+    ASSERT_EQ(invoke(0x4C7F30, room.object).second, 2u);
+    room.frame(4);
+    room.frame(4);
+    ASSERT_EQ(m.u8(room.object + 1392), 1u) << "not in the commands";
+    room.frame(5);
+    ASSERT_EQ(m.u32(room.object + 1396), 1u);
+    m.put8(kCourse, 1);
+    m.put8(kCar, 0x77);
+    m.put8(kOnOff, 1);
+    m.put8(kEntry, 0xEE);
+    m.put8(kHalf, 0x55);
+    EXPECT_EQ(room.frame(kDecide), 4u);
+    ASSERT_EQ(m.u32(room.object + 4), 17u) << "choice 1 names the race choice screen";
+    room.slot(16);
+
+    std::vector<u32> offered;
+    {
+        Frontend f(17, 0x4434C0);
+        const u32 handle = frontend_create_screen(f.fe, m.u32(room.object + 4));
+        ASSERT_EQ(handle, screen_handle::kNetworkBase + 17) << native_network_stats().last_fault;
+        const u32 screen = f.fe.screens.network_objects[17];
+        ASSERT_NE(screen, 0u);
+        EXPECT_EQ(m.u32(screen), 0x59DABCu);
+        EXPECT_EQ(f.slot(handle, 4) & 0xFF, 1u);
+        // The courses row 0 offers; right moves one entry on, no wrap.
+        const u32 list = screen + 0x34, count = m.u32(list + 120);
+        ASSERT_GE(count, 2u) << "courses 1 and 4 at least";
+        u32 at = 0;
+        while (at < count && m.u32(list + 4 * at) != 1) ++at;
+        ASSERT_LT(at, count) << "the chosen course kept";
+        const u32 next = m.u32(list + 4 * std::min(at + 1, count - 1));
+        for (u32 i = 0; i < count && i < 30; ++i) offered.push_back(m.u32(list + 4 * i));
+        ASSERT_NE(next, 1u);
+        f.slot(handle, 12);
+        ASSERT_TRUE(tick());
+        EXPECT_EQ(f.slot(handle, 8, 0x2000), 0u);
+        f.slot(handle, 12);
+        EXPECT_EQ(m.u8(kCourse), 1u) << "nothing stored before the accept";
+        EXPECT_EQ(f.slot(handle, 8), 0u);
+        ASSERT_TRUE(tick());
+        EXPECT_EQ(f.slot(handle, 8, 1), 2u) << native_network_stats().last_fault;
+        EXPECT_EQ(m.u8(kCourse), next);
+        EXPECT_EQ(m.u8(kCar), m.u8(screen + 0x297C));
+        EXPECT_EQ(m.u8(kOnOff), 1u);
+        EXPECT_EQ(m.u8(kEntry), m.u8(0x68F370));
+        EXPECT_EQ(m.u8(kHalf), next >= 15 ? 1u : 0u);
+        f.slot(handle, 16);
+        f.slot(handle, 0);
+    }
+    const std::array<u32, 5> chosen = picks(m);
+
+    // The room again: its init fills it (the setup check among the fill),
+    // and every frame with the lobby in its room checks the setup again.
+    ASSERT_EQ(room.open(), 1u);
+    EXPECT_EQ(picks(m), chosen) << "the fill's setup check";
+    for (u32 i = 0; i < 60; ++i) {
+        ASSERT_TRUE(tick());
+        EXPECT_EQ(room.frame(), 0u) << i;
+    }
+    EXPECT_EQ(m.u8(kLobby + 5), 1u) << "the frames ran the setup check";
+    EXPECT_EQ(picks(m), chosen) << "the frames' setup check";
+    EXPECT_EQ(invoke(0x4C7F30, room.object).second, 2u);
+    // A course the settings do not offer is replaced at the next frame.
+    u32 other = 0;
+    while (other < 30 && std::find(offered.begin(), offered.end(), other) != offered.end()) ++other;
+    ASSERT_LT(other, 30u);
+    m.put8(kCourse, static_cast<std::uint8_t>(other));
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(room.frame(), 0u);
+    EXPECT_NE(m.u8(kCourse), other) << "the setup check ran";
+}
+
+TEST(LanChild, HostRoomPicksTheRace) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    lan::State& s = copy_started();
+    Screens screens;
+    opens_a_game(s);
+    if (HasFatalFailure()) return;
+    host_room_picks_the_race(s);
+    if (HasFatalFailure()) return;
+    // Serving on while B leaves.
+    LanPeer::until(4.0, [&] { return !tick(); });
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// B in its guest room (on top of the host list): the session layer lists
+// dialog 70 on the runtime's callback list through 0x49E4D0; with the
+// runtime's word +536 at 2 it waits for the accept, then tears the session
+// down and answers 3 with the follow-up 8, the LAN menu the guest room
+// returns to.
+void guest_leaves_through_dialog_seventy(lan::State& s) {
+    PcRaceMemory& m = s.memory;
+    Screen room(s, 0x441750, 0x5C9A28, 11);
+    ASSERT_NE(room.object, 0u) << native_network_stats().last_fault;
+    room.open();
+    // Serving while A picks its race.
+    LanPeer::until(3.0, [&] {
+        if (!tick()) return true;
+        room.frame();
+        return false;
+    });
+    owner_screens(m, {8, 11, 13});
+    m.put32(0x659944, 2);
+    Frontend f(70, 0x4427D0);
+    f.put(536, 2);
+    f.put(1304, 0);
+    const u32 key = 70;
+    u32 out = 0;
+    ASSERT_EQ(native_network_invoke(context(), 0x49E4D0, 0, &key, 1, out), 1u) << native_network_stats().last_fault;
+    ASSERT_EQ(f.word(1304), 1u) << "listed";
+    const u32 handle = f.word(1176);
+    ASSERT_EQ(handle, screen_handle::kNetworkBase + 70);
+    const u32 dialog = f.fe.screens.network_objects[70];
+    ASSERT_NE(dialog, 0u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(tick());
+        EXPECT_EQ(f.slot(handle, 8), 0u) << "waiting";
+    }
+    ASSERT_EQ(m.u32(lan::kSessionWord), kLobby) << "nothing torn down before the accept";
+    ASSERT_EQ(m.u8(kLobby + 5), 1u);
+    ASSERT_EQ(m.i32(kLobby + 20), 2);
+    m.put8(0x7D68D2, 1);
+    EXPECT_EQ(f.slot(handle, 8, 1), 3u) << native_network_stats().last_fault;
+    EXPECT_EQ(m.u32(dialog + 4), 8u) << "the guest room returns to the LAN menu";
+    EXPECT_EQ(m.u8(0x7D68D1), 0u) << "the choice clears the finish byte";
+    EXPECT_EQ(m.u8(kLobby + 5), 0u) << "out of the room";
+    EXPECT_EQ(m.i32(kLobby + 20), 0) << "the session ended";
+    EXPECT_EQ(m.u8(0x7D68D2), 1u) << "left from inside the room: the leave byte kept";
+    f.slot(handle, 16);
+    f.slot(handle, 0);
+}
+
+TEST(LanChild, GuestRoomLeavesThroughDialogSeventy) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    lan::State& s = copy_started();
+    Screens screens;
+    joins_it(s);
+    if (HasFatalFailure()) return;
+    guest_leaves_through_dialog_seventy(s);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A picks its race from its host room while B waits in its guest room;
+// then B leaves through dialog 70.
+TEST(LanFresh, TwoCopiesPickTheRaceAndTheGuestLeaves) {
+    VlanDir dir;
+    run_two_copies(dir, {"HostRoomPicksTheRace", "10.0.0.1"}, {"GuestRoomLeavesThroughDialogSeventy", "10.0.0.2"},
+                   60000);
+}
+
+// The same with the rooms', the setup check's and the setup lists'
+// routines translated in both copies.
+TEST(LanFresh, TwoCopiesPickTheRaceThroughTranslatedRooms) {
+    VlanDir dir;
+    run_two_copies(dir, {"HostRoomPicksTheRace", "10.0.0.1"}, {"GuestRoomLeavesThroughDialogSeventy", "10.0.0.2"},
+                   60000,
+                   {"VLR_NET_TR=4c7360,4c7570,4c7630,4c7670,4c7b20,4c7f30,4c73a0,4c73e0,4c7410,4c74c0,4c7ab0,4c7e30,"
+                    "4c7f90,4c7fb0,4c76a0,4c70f0,4c8140,4c85f0,4c8630,4c8660,4c8710,4c87f0,4c8880,4c8b90,4c8c80,"
+                    "4c8ce0,4c8d00,4ee720,4ee7d0,4ee930"});
 }
 
 TEST(LanFresh, TwoCopiesMeetThroughTheirHostLists) {

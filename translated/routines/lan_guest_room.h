@@ -212,21 +212,8 @@ u32 F_4c8360(Ctx<S>& k, u32 self) {
         k.w8(self + kDone, 0);
         return k.r32(self + kCode);
     }
-    u32 lobby = k.r32(kSessionWord);
-    if (lobby != 0) {
-        if (k.r8(lobby + kSessionOpen) != 0) {
-            k.virtual_call(self, 9);
-            k.template call<0x4EE930>();
-            lobby = k.r32(kSessionWord);
-        }
-        if (lobby != 0) {
-            const i32 count = static_cast<i32>(k.r32(lobby + kSessionPlayers));
-            if (static_cast<i32>(k.r32(self + kCursor)) >= count) {
-                k.w32(self + kCursor, static_cast<u32>(count - 1));
-                k.w32(kMirror, static_cast<u32>(count - 1));
-            }
-        }
-    }
+    hostroom::follow_session(k, self, kCursor);
+    u32 lobby = 0;
     print_name(k, self);
     const u32 code = k.virtual_call(self, 5, 1u);
     const bool menu = k.r8(self + kFocus) != 0;

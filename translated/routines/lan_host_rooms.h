@@ -667,6 +667,25 @@ void room_fill(Ctx<S>& k, u32 self, u32 table, u32 rows, std::initializer_list<u
     const u32 option = k.external(kGetOption) & 0xFF;
     if (option == 0xFF || lanscreen::s8(option) >= 67) k.external_pops(kSetOption, u32{k.r8(kOptionByte)});
 }
+// While the lobby's session runs: its settings kept current (the labels
+// and the setup check) while it is open, and the room's cursor, at
+// `cursor`, kept on one of its players.
+template <class S>
+void follow_session(Ctx<S>& k, u32 self, u32 cursor) {
+    u32 session = k.r32(kSessionWord);
+    if (session == 0) return;
+    if (k.r8(session + kSessionSettings) != 0) {
+        k.virtual_call(self, 9);
+        k.template call<0x4EE930>();
+        session = k.r32(kSessionWord);
+        if (session == 0) return;
+    }
+    const i32 count = static_cast<i32>(k.r32(session + kSessionPlayers));
+    if (static_cast<i32>(k.r32(self + cursor)) >= count) {
+        k.w32(self + cursor, static_cast<u32>(count - 1));
+        k.w32(kMirror, static_cast<u32>(count - 1));
+    }
+}
 }  // namespace hostroom
 
 // 0x4C70F0: the room filled: the set-up's options checked and packed, the
@@ -729,21 +748,8 @@ u32 F_4c7770(Ctx<S>& k, u32 self) {
         return k.r32(self + lanscreen::kCode);
     }
     print_name(k, self);
-    u32 session = k.r32(kSessionWord);
-    if (session != 0) {
-        if (k.r8(session + kSessionSettings) != 0) {
-            k.virtual_call(self, 9);
-            k.template call<0x4EE930>();
-            session = k.r32(kSessionWord);
-        }
-        if (session != 0) {
-            const i32 count = static_cast<i32>(k.r32(session + kSessionPlayers));
-            if (static_cast<i32>(k.r32(self + kCursor)) >= count) {
-                k.w32(self + kCursor, static_cast<u32>(count - 1));
-                k.w32(kMirror, static_cast<u32>(count - 1));
-            }
-        }
-    }
+    follow_session(k, self, kCursor);
+    u32 session = 0;
     if (k.r8(self + kPanelOpen) != 0) {
         k.template method<0x4C7670>(self);
         return 0;

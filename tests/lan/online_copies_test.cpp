@@ -2,9 +2,9 @@
 // and 10.0.0.2, whose installation's first server name is the literal
 // 10.0.0.9, and a scripted server at that address in this process that
 // answers the address query and the probe. Each copy asks for the online
-// service and runs the library's start-up, lookups and server contact as
-// far as the game routines built here reach, then the LAN close. And a
-// copy with the game's own names.
+// service, runs the library's start-up, lookups and server contact up to
+// status 2, broadcasts to the server, pumps, and closes. And a copy with
+// the game's own names.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +45,15 @@ constexpr u32 kSocket = 8, kCrypto = 48, kManager = 76, kStatus = 160, kResolved
 constexpr std::uint16_t kLibraryPort = 3074;
 // A port as the back end's send takes it and its receive gives it.
 constexpr std::uint16_t net16(std::uint16_t port) { return static_cast<std::uint16_t>(port << 8 | port >> 8); }
+constexpr u32 kEndpoint = 44, kEndpointPublic = 20, kEndpointTag = 36;
 // The bounds of one copy's run.
 constexpr u32 kTickBound = 4000;
 constexpr double kDeadline = 20.0;
+// The test installation's broadcast interval and grace period (seconds),
+// the pumped ticks and their pace (ms), and the datagrams the server sends
+// each copy once it has its first broadcast.
+constexpr float kBroadcastInterval = 0.5f, kGrace = 1.0f;
+constexpr u32 kPumpedTicks = 300, kPumpPace = 3, kServerDatagrams = 3;
 
 void put_text(velora::test_support::SyntheticImage& image, u32 at, const char* text) {
     image.put(at, text, static_cast<u32>(std::strlen(text)) + 1);
@@ -60,12 +67,36 @@ lan::State& online_started(bool literal) {
         put_text(image, kFirstName, "10.0.0.9");
         put_text(image, kSecondName, "servers.invalid");
     }
+    image.putf(0x6282B8, kBroadcastInterval);
+    image.putf(0x62806C, kGrace);
     std::string error;
     EXPECT_TRUE(velora::test_support::install_synthetic_image(
         image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
         << error;
     native_network_set_platform(pc_network_bsd_platform());
     return started();
+}
+
+// A copy's own address, from the back end its parent gave it.
+const char* own_address() {
+    const char* vlan = std::getenv("VLR_NET_VLAN");
+    const char* colon = vlan == nullptr ? nullptr : std::strrchr(vlan, ':');
+    return colon == nullptr ? "0.0.0.0" : colon + 1;
+}
+// An address's guest word: its octets in memory order.
+u32 memory_word(const char* dotted) {
+    u32 word = 0, octet = 0, shift = 0;
+    for (const char* p = dotted;; ++p) {
+        if (*p == '.' || *p == 0) {
+            word |= octet << shift;
+            shift += 8;
+            octet = 0;
+            if (*p == 0) break;
+        } else {
+            octet = octet * 10 + static_cast<u32>(*p - '0');
+        }
+    }
+    return word;
 }
 
 u32 client_of(const PcRaceMemory& m) {
@@ -114,27 +145,33 @@ bool go_online(PcRaceMemory& m, u32& ticks) {
     return tick_until(ticks, [&] { return online(m) || (ticks > 1 && failed(m)); }) && online(m);
 }
 
-// The LAN close: the client's shutdown and its grace loop bring the
-// library's status back to 0; the network service object's destruction
+// The LAN close: the client's shutdown runs the grace loop (both pumps
+// every 20 ms for the grace period) and brings the library's status back
+// to 0, closing its sockets; the network service object's destruction
 // then gives back the last reference to the library connection of its
 // session description, whose deleting destructor (slot 0 of 0x5EA9C4) is a
 // game routine nothing here carries: the close stops there, as a fault of
-// the module, with the holder still in place.
-void close_online(PcRaceMemory& m) {
+// the module, with the holder still in place. Gives the close's seconds.
+double close_online(PcRaceMemory& m) {
     const u32 client = client_of(m), holder = m.u32(kHolder);
-    ASSERT_NE(client, 0u);
+    EXPECT_NE(client, 0u);
     const u32 connection = m.u32(holder + 12 + 28);
-    ASSERT_NE(connection, 0u);
+    EXPECT_NE(connection, 0u);
     EXPECT_EQ(m.u32(connection), 0x5EA9C4u);
     EXPECT_EQ(m.u32(connection + 4), 1u) << "the last reference";
+    EXPECT_EQ(m.u32(0x5EA9C4), 0u) << "no deleting destructor in the image";
     const u32 faults = native_network_stats().faults;
+    const auto begin = std::chrono::steady_clock::now();
     const auto r = invoke(0x494410, kService);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_FALSE(r.first);
     EXPECT_EQ(native_network_stats().faults, faults + 1);
     EXPECT_EQ(native_network_stats().last_fault, "494410: network: PC callee 00000000 not bridged");
     EXPECT_EQ(m.u32(client + kStatus), 0u);
     EXPECT_EQ(m.u32(client + kManager), 0u);
+    EXPECT_EQ(m.u32(client + kSocket), 0u);
     EXPECT_EQ(m.u32(kHolder), holder);
+    return seconds;
 }
 
 // The ports of the open Winsock sockets: after the close only the LAN's
@@ -153,47 +190,117 @@ bool holds_port(const lan::State& s, u32 port) {
     return false;
 }
 
-// The counted reference assignment that the library's update stores the
-// client's endpoint with is not built: the update stops there, as a fault
-// of the module that names it, before the connection manager is made.
-constexpr u32 kMissing = 0x526A50;
-bool stopped_at_missing() {
-    return native_network_stats().faults == 1 &&
-           native_network_stats().last_fault.find("PC callee 00526A50 not bridged") != std::string::npos;
-}
+// The connection manager's fields: its handshake stage's contacts (8-byte
+// address records) and the connection map's entry count.
+constexpr u32 kContacts = 8 + 8, kContactCount = 8 + 0x10, kConnectionCount = 444;
+// The task manager's entry list and entry map counts.
+constexpr u32 kTaskEntries = 92 + 24 + 8, kTaskMap = 92 + 36;
 
 // One copy against the scripted server: the start-up binds the library's
 // port and makes the key pair, the lookups end with the literal found, the
-// address query and the probe are answered, and the update then reaches
-// the missing assignment. The LAN close brings the library's status back
-// to 0.
+// address query and the probe are answered, and the update brings the
+// library to status 2 with the server's view of the copy and the probe's
+// result as its endpoint's tag, the manager built with the server as its
+// only contact and the first contact broadcast sent in that same tick.
+// Then 300 pumped ticks, over more than one broadcast interval, in which
+// the three datagrams the server sends are read and dropped and no
+// connection is made; then the LAN close.
 TEST(LanChild, OnlineCopy) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
     lan::State& s = online_started(true);
     PcRaceMemory& m = s.memory;
-    u32 ticks = 0;
+    const NativeNetworkStats& st = native_network_stats();
+    u32 ticks = 0, sent_before = 0, sent_in_tick = 0;
     EXPECT_TRUE(invoke(0x4942B0, kService).first);
     EXPECT_EQ(m.u32(kService + 20), 6u);
-    tick_until(ticks, [&] { return online(m) || native_network_stats().faults != 0; });
-    const u32 client = client_of(m);
-    ASSERT_NE(client, 0u);
-    EXPECT_TRUE(stopped_at_missing()) << std::hex << kMissing << std::dec << ": " << describe(m);
-    // How far it got: still starting (service state 7, library status 1),
-    // every name looked up and the literal one found, the socket and the
-    // key pair made, the address and probe requests still held, no manager.
-    EXPECT_EQ(m.u32(kService + 20), 7u);
-    EXPECT_EQ(m.u32(client + kStatus), 1u);
+    auto manager = [&] { return client_of(m) == 0 ? 0u : m.u32(client_of(m) + kManager); };
+    ASSERT_TRUE(tick_until(ticks, [&] {
+        if (manager() == 0) {
+            sent_before = st.sent;
+            return st.faults != 0;
+        }
+        sent_in_tick = st.sent - sent_before;
+        return true;
+    })) << describe(m);
+    ASSERT_NE(manager(), 0u) << describe(m);
+    const u32 client = client_of(m), cm = manager();
+    EXPECT_EQ(sent_in_tick, 1u) << "the contact broadcast goes out in the tick that builds the manager";
+    // Every name looked up and the literal one found; the socket and the
+    // key pair made.
+    EXPECT_EQ(m.i32(client + kStatus), 2);
     EXPECT_EQ(m.u32(client + kName), m.u32(client + kNameCount));
     EXPECT_EQ(m.u32(client + kNameCount), 2u);
     EXPECT_EQ(m.u32(client + kResolvedCount), 1u);
     EXPECT_NE(m.u32(client + kSocket), 0u);
     EXPECT_NE(m.u32(client + kCrypto), 0u);
-    EXPECT_EQ(m.u32(client + kManager), 0u);
-    EXPECT_EQ(m.u8(0x7D68CA), 0);
-    EXPECT_EQ(open_ports(s).size(), kLanPorts.size() + 2) << "the library's socket and the probe's";
+    const u32 endpoint = m.u32(client + kEndpoint);
+    ASSERT_NE(endpoint, 0u);
+    EXPECT_EQ(m.u32(endpoint), 0x5EA9C4u);
+    EXPECT_EQ(m.u32(endpoint + kEndpointTag), 1u) << "the probe's result";
+    EXPECT_EQ(m.u32(endpoint + kEndpointPublic), memory_word(own_address())) << "the server's view of the copy";
+    EXPECT_EQ(m.u16(endpoint + kEndpointPublic + 4), kLibraryPort);
+    // The server as the only contact.
+    EXPECT_EQ(m.u32(cm + kContactCount), 1u);
+    const u32 contact = m.u32(cm + kContacts);
+    ASSERT_NE(contact, 0u);
+    EXPECT_EQ(m.u32(contact), memory_word("10.0.0.9"));
+    EXPECT_EQ(m.u16(contact + 4), kLibraryPort);
+    // The service's state 8 takes the online values, and the service settles.
+    ASSERT_TRUE(tick_until(ticks, [&] { return online(m) || st.faults != 0; })) << describe(m);
+    EXPECT_EQ(m.u8(0x7D68CA), 1);
+    EXPECT_EQ(m.u32(0x659A54), 1u);
+    EXPECT_EQ(st.faults, 0u) << describe(m);
+    // 300 pumped ticks, paced over more than one broadcast interval.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadline);
+    u32 pumped = 0;
+    while (pumped < kPumpedTicks && std::chrono::steady_clock::now() < end) {
+        ASSERT_TRUE(tick()) << describe(m);
+        ++pumped;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPumpPace));
+    }
+    EXPECT_EQ(pumped, kPumpedTicks);
+    EXPECT_EQ(st.faults, 0u) << describe(m);
+    EXPECT_EQ(m.u32(cm + kConnectionCount), 0u) << "no connection made";
+    EXPECT_EQ(m.u32(client + kTaskEntries), 0u);
+    EXPECT_EQ(m.u32(client + kTaskMap), 0u);
+    EXPECT_EQ(st.dropped_session, kServerDatagrams) << "the server's datagrams drained and dropped";
+    EXPECT_EQ(m.i32(client + kStatus), 2);
+    EXPECT_EQ(open_ports(s).size(), kLanPorts.size() + 1) << "the library's socket; the probe's is closed";
     EXPECT_TRUE(holds_port(s, kLibraryPort));
-    close_online(m);
+    const double closing = close_online(m);
+    EXPECT_GE(closing, 1.0) << "the grace loop runs for the grace period";
+    EXPECT_LT(closing, 5.0);
     EXPECT_EQ(open_ports(s), kLanPorts);
+    // The next start (the first of the start and stop cycles) runs the
+    // lookups and the server contact again and builds its connection
+    // manager, which broadcasts at once; but the manager's construction
+    // hands its endpoint to the shared connection singleton, which gives
+    // back the first start's endpoint (the shutdown keeps it, the update
+    // has just replaced it at the client): its last reference, and its
+    // deleting destructor is the same missing slot 0 of 0x5EA9C4. The
+    // update stops there, before the manager is stored.
+    const u32 first_endpoint = m.u32(client + kEndpoint);
+    EXPECT_EQ(m.u32(first_endpoint + 4), 2u) << "the client's and the shared connection singleton's";
+    const u32 singleton = m.u32(0x85EBA8);
+    ASSERT_NE(singleton, 0u);
+    EXPECT_EQ(m.u32(singleton), first_endpoint);
+    const u32 sent_stopped = st.sent;
+    EXPECT_TRUE(invoke(0x4942B0, kService).first);
+    EXPECT_EQ(m.u32(kService + 20), 6u);
+    u32 again = 0;
+    tick_until(again, [&] { return online(m) || st.faults > 1; });
+    EXPECT_EQ(st.faults, 2u) << describe(m);
+    EXPECT_EQ(st.last_fault, "454670: network: PC callee 00000000 not bridged");
+    EXPECT_EQ(m.u32(first_endpoint), 0x5EA9C4u);
+    EXPECT_EQ(m.u32(first_endpoint + 4), 0u) << "its last reference given back";
+    const u32 second_client = client_of(m);
+    ASSERT_NE(second_client, 0u);
+    EXPECT_NE(m.u32(second_client + kEndpoint), first_endpoint);
+    EXPECT_EQ(m.u32(second_client + kResolvedCount), 1u);
+    EXPECT_EQ(m.i32(second_client + kStatus), 1) << "the update stopped before status 2";
+    EXPECT_EQ(m.u32(second_client + kManager), 0u);
+    EXPECT_EQ(m.u8(0x7D68CA), 0);
+    EXPECT_EQ(st.sent - sent_stopped, 4u) << "a query, probe messages 0 and 3, one broadcast";
 }
 
 // A copy whose server names are the game's own: no lookup finds them, so
@@ -290,7 +397,13 @@ private:
                 auto send = [&](int k, const Bytes& out, u32 to, std::uint16_t to_port) {
                     net_.send(fd_[k], out.data(), static_cast<unsigned>(out.size()), to, to_port);
                 };
-                if (b.size() == 4 && b[0] == 30) {
+                if (b.size() == 29 && b[0] == 14) {
+                    // A copy's first contact broadcast: three datagrams
+                    // back to its library's socket, which no session takes.
+                    if (greeted_.insert(from).second)
+                        for (u32 k = 0; k < kServerDatagrams; ++k)
+                            send(i, Bytes{0x55, static_cast<std::uint8_t>(k), 0xAA}, from, from_port);
+                } else if (b.size() == 4 && b[0] == 30) {
                     send(i, address_reply(from, net16(from_port)), from, from_port);
                 } else if (b.size() == 8 && b[0] == 20) {
                     // The probe: stage 1 names the second address; stage 2
@@ -308,10 +421,15 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<Seen> seen_;
+    std::set<u32> greeted_;
     std::thread thread_;
 };
 
-TEST(LanFresh, TwoCopiesContactAScriptedServerUpToTheEndpointAssignment) {
+// The 29 bytes of a contact broadcast, but for its ten cookie bytes
+// (3 to 12), which nothing sets.
+const Bytes kBroadcast = {14, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0};
+
+TEST(LanFresh, TwoCopiesGoOnlineBroadcastToTheServerAndDrainItsDatagrams) {
     VlanDir dir;
     std::vector<Server::Seen> seen;
     {
@@ -323,23 +441,49 @@ TEST(LanFresh, TwoCopiesContactAScriptedServerUpToTheEndpointAssignment) {
     for (const char* copy : {"10.0.0.1", "10.0.0.2"}) {
         SCOPED_TRACE(copy);
         const u32 from = MemoryLan::ip(copy);
-        u32 queries = 0, broadcasts = 0;
-        std::vector<u32> probes;
+        // What each start sent: an address query opens a start.
+        struct Start {
+            std::vector<u32> probes;
+            std::vector<std::chrono::steady_clock::time_point> broadcasts;
+        };
+        std::vector<Start> starts;
         for (const Server::Seen& d : seen) {
             if (d.from != from) continue;
             if (d.bytes.size() == 4 && d.bytes[0] == 30) {
-                ++queries;
+                starts.emplace_back();
                 EXPECT_EQ(d.from_port, net16(kLibraryPort)) << "the query leaves the library's socket";
+            } else if (starts.empty()) {
+                ADD_FAILURE() << "a datagram before the address query";
             } else if (d.bytes.size() == 8 && d.bytes[0] == 20) {
-                probes.push_back(d.bytes[4]);
+                starts.back().probes.push_back(d.bytes[4]);
                 EXPECT_NE(d.from_port, net16(kLibraryPort)) << "the probe has a socket of its own";
             } else if (d.bytes[0] == 14) {
-                ++broadcasts;
+                ASSERT_EQ(d.bytes.size(), kBroadcast.size());
+                Bytes shown = d.bytes;
+                std::fill(shown.begin() + 3, shown.begin() + 13, 0);
+                EXPECT_EQ(shown, kBroadcast);
+                EXPECT_EQ(d.from_port, net16(kLibraryPort)) << "from the library's socket";
+                EXPECT_EQ(d.to_port, kLibraryPort) << "to the server's port";
+                starts.back().broadcasts.push_back(d.at);
+            } else {
+                ADD_FAILURE() << "an unexpected datagram of " << d.bytes.size() << " bytes, kind " << int(d.bytes[0]);
             }
         }
-        EXPECT_EQ(queries, 1u);
-        EXPECT_EQ(probes, (std::vector<u32>{0, 3}));
-        EXPECT_EQ(broadcasts, 0u) << "no connection manager, no contact broadcast";
+        // One address query and probe messages 0 and 3 for each start.
+        ASSERT_EQ(starts.size(), 2u);
+        for (const Start& start : starts) EXPECT_EQ(start.probes, (std::vector<u32>{0, 3}));
+        // The first start: a broadcast at once, then one per interval while
+        // the copy pumps (300 ticks, and the close's grace loop), never two
+        // within an interval. The second start's manager broadcasts at once
+        // and its start stops there.
+        const auto& broadcasts = starts[0].broadcasts;
+        ASSERT_GE(broadcasts.size(), 2u) << "at once, and again after the interval";
+        for (std::size_t i = 1; i < broadcasts.size(); ++i) {
+            const double gap = std::chrono::duration<double>(broadcasts[i] - broadcasts[i - 1]).count();
+            EXPECT_GT(gap, kBroadcastInterval - 0.01) << "broadcast " << i;
+            EXPECT_LT(gap, kBroadcastInterval + 0.5) << "broadcast " << i;
+        }
+        EXPECT_EQ(starts[1].broadcasts.size(), 1u);
     }
 }
 

@@ -2,6 +2,8 @@
 // init, requests, fills, rebuilds, header, prompts and cursor restore, its
 // control's frame, cursor moves, choices and paging; and the carousel's and
 // the rankings list's small routines beside them.
+#include <string>
+
 #include "screens_bulk_fixture.h"
 
 namespace velora::test {
@@ -538,6 +540,138 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     control(11);
     EXPECT_EQ(f.u8(kSet), 1u);
     EXPECT_EQ(f.u8(kRemembered), 1u);
+}
+
+TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
+    struct Case {
+        const char* name;
+        std::uint32_t scroll, second, top, row, old_kind, kind;
+        std::uint8_t net, mode, state;
+        std::uint8_t state_after, edge_after;
+        std::uint32_t row_after, highlights;
+    };
+    const Case cases[] = {
+        {"second path, old 6 over 1, row 5", 0, 1, 0, 5, 6, 1, 0, 3, 4, 2, 0, 4, 1u << 4},
+        {"first path, old 1, below the rows", 1, 0, 0, 3, 1, 1, 0, 0, 1, 1, 1, 5, 0},
+        {"first path, network: reset", 0, 0, 0, 3, 1, 1, 1, 0, 4, 0, 0, 5, 0},
+        {"a row past the list writes nothing", 0, 0, 14, 2, 6, 1, 0, 0, 4, 4, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t n = 0; n < 15; ++n) f.put32(kList + kShown + n * kRow + 0x34, 0);
+        f.put8(kNet, c.net);
+        f.put8(kMode, c.mode);
+        f.put8(kState, c.state);
+        f.put8(kEdge, 0);
+        f.put32(kKind, c.kind);
+        f.put32(kCursorRow, 0x55);
+        const auto r = f.run(0x4D1D50, kB, {c.scroll, c.second, c.top, c.row, c.old_kind});
+        EXPECT_EQ(r.removed, 20u);
+        EXPECT_EQ(f.u8(kState), c.state_after);
+        EXPECT_EQ(f.u8(kEdge), c.edge_after);
+        EXPECT_EQ(f.u32(kCursorRow), c.row_after);
+        EXPECT_EQ(highlighted(), c.highlights);
+    }
+    // The prompt update: rows 10 to 14 never count; only transitions set the bar.
+    f.put8(kNet, 0);
+    for (std::uint32_t n = 0; n < 15; ++n) f.put32(kList + kShown + n * kRow + 0x34, 0);
+    f.put32(kList + kShown + 12 * kRow + 0x34, 1);
+    f.put8(kB + 0x513, 0);
+    f.calls.clear();
+    f.run(0x4D1F80, kB, {});
+    EXPECT_TRUE(prompt_sets().empty());
+    f.put32(kList + kShown + 9 * kRow + 0x34, 1);
+    f.run(0x4D1F80, kB, {});
+    f.run(0x4D1F80, kB, {});
+    EXPECT_EQ(prompt_sets().size(), 1u);
+    EXPECT_EQ(f.u8(kB + 0x513), 1u);
+}
+
+// A scripted session: init over the laid-out board, the network flag rising,
+// a pending request's waiting dots, its end, page turns, a record chosen
+// and confirmed, the suspend and the deleting destructor.
+TEST_F(CourseBoard, ScriptedSession) {
+    std::vector<std::string> status;
+    f.stand_in(0x48EE80, 0, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        if (c.args[0] == kB + 0x273C8 && c.args[1] == 0x624CE8) {
+            std::string d;
+            for (std::uint32_t i = 0; i < 4 && x.u8(c.args[3] + i) != 0; ++i) d.push_back(static_cast<char>(x.u8(c.args[3] + i)));
+            status.push_back(d);
+        }
+        return 0u;
+    });
+    std::uint32_t finished = 0;
+    f.stand_in(0x436240, 0, [&](TranslatedFixture&, const PcRaceCall&) { return finished; });
+    f.stand_in(0x437980, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    f.put32(kMenuWord, 0);
+    EXPECT_EQ(f.run(0x4D2100, kB, {}).eax & 0xFF, 1u);
+    EXPECT_EQ(only(0x51E140, 1).size(), 10u);
+    EXPECT_EQ(control(12), 0u);
+    f.put8(kNet, 1);
+    control(12);  // the flag rises: a request
+    EXPECT_EQ(f.u8(kSent), 1u);
+    for (double t : {100.6, 100.7, 101.2, 101.8, 102.4}) {
+        now = t;
+        control(12);
+    }
+    EXPECT_EQ(status, (std::vector<std::string>{".", "..", "...", ""}));
+    EXPECT_EQ(f.u32(kB + 0x27CE4), 0u);
+    finished = 1;
+    for (std::uint32_t k = 0; k < 5; ++k) f.put32(kRecordManager + 0x40 * k, 1 + k);
+    f.put32(kRecordManager + 0x14, 0);
+    f.put8(0x672DF8, 1);
+    f.put32(kTotal, 12);
+    f.put32(kPageRows, 5);
+    control(12);
+    EXPECT_EQ(f.u8(kSent), 0u);
+    EXPECT_EQ(only(0x51E140, 1).size(), 5u);
+    // Page turns in mode 0: down to 5; in mode 5 back up to 0.
+    f.put8(kState, 1);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 5u);
+    finished = 1;
+    control(12);
+    f.put8(kMode, 5);
+    f.put8(kState, 7);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 0u);
+    control(12);
+    // A row confirm opens event 46; the confirmation then starts the transfer.
+    f.put8(kMode, 0);
+    f.put8(kState, 6);
+    f.put32(kRecordManager + 0x30, 9);
+    f.put32(kRecordManager + 0x28, 0xABCD);
+    control(0);
+    EXPECT_EQ(only(0x4459F0, 1).size(), 1u);
+    f.put8(0x672DF7, 1);
+    f.stand_in(0x4378C0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    control(12);
+    EXPECT_EQ(f.u32(0x672DF0), 0xABCDu);
+    // A carousel confirm: result 1 on the next call.
+    f.put8(kState, 0);
+    f.put32(kCourse, 2);
+    control(0);
+    EXPECT_EQ(control(12), 1u);
+    f.calls.clear();
+    f.run(0x4D1C80, kB, {});
+    EXPECT_EQ(f.u8(kLeaving), 0u);
+    // Slot 0 with flags 1: the record list's thirty row destructors run
+    // through the array stand-in, the last first.
+    f.calls.clear();
+    f.stand_in(0x58165D, 16, [](TranslatedFixture& x, const PcRaceCall& c) {
+        for (std::uint32_t i = c.args[2]; i-- > 0;) {
+            if (c.args[3] == 0x4CA300) x.run(c.args[3], c.args[0] + c.args[1] * i, {});
+        }
+        return 0u;
+    });
+    for (std::uint32_t r = 0; r < 30; ++r)
+        for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) f.put32(kList + (r < 15 ? 0x30 : kShown) + (r % 15) * kRow + t, kTextVtable);
+    f.put32(kList + 0x261C0, kTextVtable);
+    f.run(0x4D2800, kB, {1});
+    EXPECT_EQ(only(0x465250, 0).size(), 300u + 1u + 7u);
+    const auto freed = only(0x5801A7, 1);
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_EQ(freed[0].args[0], kB);
 }
 
 }  // namespace VLR_UNITY_ID

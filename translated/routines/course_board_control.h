@@ -306,7 +306,8 @@ void turn(Ctx<S>& k, u32 self, bool right, const Saved& saved) {
         k.template method<0x51bb10>(self + kCarousel);
     else
         k.template method<0x51bba0>(self + kCarousel);
-    if (table(k, self) == Table::network) {
+    const u32 m = mode(k, self);
+    if (network(k) && (m == 0 || m == 4 || m == 5 || m == 6)) {
         request(k, self, 0, 5);
     } else {
         local_rows(k, self, false);

@@ -100,8 +100,11 @@
 // Frontend screens: the owner's member accessor and the carousel steps, the
 // welcome, fixed-choice and network menu screens, the music and car select
 // teardowns, the rankings screens' list teardown, record requests, online
-// fills, cursor restore, mode choice, prompts, list scroll and row hide
-// (translated/routines/frontend_screen_objects.h, rankings_screens.h).
+// fills, cursor restore, mode choice, prompts, list scroll and row hide;
+// the course board and its control; the carousel's motion steps and sprite
+// group, the list's scroll back and the text widget's copy
+// (translated/routines/frontend_screen_objects.h, rankings_screens.h,
+// course_board.h, course_board_control.h, carousel_motion.h).
 // Course area: the course runs and road info, the environment lanes and
 // table, the fog records and work buffers, the course record table, the
 // race-area state words and sound cues, the start point and seeded shuffle,

@@ -530,6 +530,16 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     f.put32(kCourse, 0);
     control(3);
     EXPECT_TRUE(requests().empty());
+    // Left in board mode 7 with the network up: the local rows, no request.
+    f.put32(kCourse, 3);
+    f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
+    f.put8(kMode, 7);
+    control(3);
+    EXPECT_EQ(f.u32(kCourse), 2u);
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(only(0x51E140, 1).size(), 10u);
+    EXPECT_EQ(f.u32(kTop), 0u);
+    f.put8(kMode, 0);
     // Table change with the closing flag set: the idle set.
     f.put8(kClosing, 1);
     filter = 1;

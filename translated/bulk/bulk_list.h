@@ -100,8 +100,11 @@
 // Frontend screens: the owner's member accessor and the carousel steps, the
 // welcome, fixed-choice and network menu screens, the music and car select
 // teardowns, the rankings screens' list teardown, record requests, online
-// fills, cursor restore, mode choice, prompts, list scroll and row hide
-// (translated/routines/frontend_screen_objects.h, rankings_screens.h).
+// fills, cursor restore, mode choice, prompts, list scroll and row hide;
+// the course board and its control; the carousel's motion steps and sprite
+// group, the list's scroll back and the text widget's copy
+// (translated/routines/frontend_screen_objects.h, rankings_screens.h,
+// course_board.h, course_board_control.h, carousel_motion.h).
 // Course area: the course runs and road info, the environment lanes and
 // table, the fog records and work buffers, the course record table, the
 // race-area state words and sound cues, the start point and seeded shuffle,
@@ -1117,7 +1120,20 @@
     X(0x4CECC0, F_4cecc0, method, 4, body::scalar_deleting<Set, 0x4CE830>)       \
     X(0x4CFA70, F_4cfa70, method, 0, body::F_4cfa70<Set>)                        \
     X(0x4D0040, F_4d0040, method, 0, body::F_4d0040<Set>)                        \
-    X(0x4D06B0, F_4d06b0, method, 4, body::scalar_deleting<Set, 0x4D00D0>)
+    X(0x4D06B0, F_4d06b0, method, 4, body::scalar_deleting<Set, 0x4D00D0>)       \
+    X(0x4D1AA0, F_4d1aa0, method, 8, body::F_4d1aa0<Set>)                        \
+    X(0x4D1B90, F_4d1b90, method, 0, body::F_4d1b90<Set>)                        \
+    X(0x4D1C80, F_4d1c80, method, 0, body::F_4d1c80<Set>)                        \
+    X(0x4D1CF0, F_4d1cf0, method, 4, body::F_4d1cf0<Set>)                        \
+    X(0x4D1D50, F_4d1d50, method, 20, body::F_4d1d50<Set>)                       \
+    X(0x4D1F80, F_4d1f80, method, 0, body::F_4d1f80<Set>)                        \
+    X(0x4D2010, F_4d2010, method, 0, body::F_4d2010<Set>)                        \
+    X(0x4D2100, F_4d2100, method, 0, body::F_4d2100<Set>)                        \
+    X(0x4D2440, F_4d2440, method, 4, body::F_4d2440<Set>)                        \
+    X(0x4D2590, F_4d2590, method, 0, body::F_4d2590<Set>)                        \
+    X(0x4D2680, F_4d2680, method, 0, body::F_4d2680<Set>)                        \
+    X(0x4D2800, F_4d2800, method, 4, body::scalar_deleting<Set, 0x4D2010>)       \
+    X(0x4D2820, F_4d2820, method, 0, body::F_4d2820<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
@@ -1524,10 +1540,16 @@
     X(0x51B6D0, F_51b6d0, plain, 0, body::F_51b6d0<Set>)
 
 #define VLR_BULK_FRONTEND_SCREENS_2(X)                                           \
+    X(0x51B8D0, F_51b8d0, method, 0, body::F_51b8d0<Set>)                        \
+    X(0x51B9F0, F_51b9f0, method, 0, body::F_51b9f0<Set>)                        \
     X(0x51BB10, F_51bb10, method, 0, body::F_51bb10<Set>)                        \
     X(0x51BBA0, F_51bba0, method, 0, body::F_51bba0<Set>)                        \
+    X(0x51BE10, F_51be10, method, 4, body::F_51be10<Set>)                        \
     X(0x51C310, F_51c310, method, 0, body::F_51c310<Set>)                        \
-    X(0x51CB70, F_51cb70, method, 8, body::F_51cb70<Set>)
+    X(0x51CA90, F_51ca90, method, 8, body::F_51ca90<Set>)                        \
+    X(0x51CB70, F_51cb70, method, 8, body::F_51cb70<Set>)                        \
+    X(0x51D050, F_51d050, method, 4, body::F_51d050<Set>)                        \
+    X(0x51EFC0, F_51efc0, method, 4, body::F_51efc0<Set>)
 
 #define VLR_BULK_RECORD_ARRAYS(X)                                                \
     X(0x51F6B0, F_51f6b0, plain, 0, body::zeroed_array<Set, 20>)                 \
@@ -2080,6 +2102,8 @@
     P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
     P(0x440E00, 4, none, eax) /* owner, mode word */                                                        \
     P(0x440EA0, 32, none, eax) /* owner, the four button prompts */                                         \
+    P(0x440EB0, 4, none, eax) /* owner, a prompt slot's text id */                                          \
+    P(0x440EC0, 4, none, eax) /* owner, a prompt slot's button mask */                                      \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
@@ -2115,6 +2139,7 @@
     P(0x48EF30, 4, none, eax) /* text widget, colour */                                                     \
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
     P(0x48F5F0, 4, none, eax) /* frontend base, input action (slot 20) */                                   \
+    P(0x48FB40, 12, none, eax) /* network session, prompt text for a board mode */                          \
     P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
@@ -2145,6 +2170,7 @@
     P(0x51C440, 8, none, eax) /* rankings list, reset */                                                    \
     P(0x51E140, 48, none, eax) /* rankings list, add a row */                                               \
     P(0x51F280, 12, none, eax) /* rankings list, fill */                                                    \
+    P(0x51F460, 20, none, eax) /* rankings list, table change */                                            \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
     P(0x534A30, 8, none, eax) /* address record, dotted text into a buffer */                               \
     P(0x534A90, 0, none, eax_edx) /* library timer, performance count */                                    \

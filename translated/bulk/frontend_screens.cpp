@@ -1,6 +1,9 @@
 // The bulk set's routines of the frontend screens: screen objects, carousel
-// menus, music and car select teardowns and the rankings screens.
+// menus, music and car select teardowns, the rankings screens, the course
+// board and its control, and the carousel's and the list's small routines.
 #include "translated/bulk/bulk_set.h"
+#include "translated/routines/carousel_motion.h"
+#include "translated/routines/course_board_control.h"
 #include "translated/routines/destroy_slot.h"
 #include "translated/routines/frontend_screen_objects.h"
 #include "translated/routines/rankings_screens.h"

@@ -48,12 +48,12 @@ u32 ranking_mode(Ctx<S>& k) {
     return (k.r32(screens::menu_word(k)) >> 5) & 7;
 }
 
-// Writes 1 to the highlight word of shown row n when it lies inside the
-// list; any other row writes nothing.
+// Writes `value` (1: highlighted) to the highlight word of shown row n when
+// it lies inside the list; any other row writes nothing.
 template <class S>
-void highlight(Ctx<S>& k, u32 list, i64 n) {
+void highlight(Ctx<S>& k, u32 list, i64 n, u32 value = 1) {
     if (n < kHighlightLow || n > kHighlightHigh) return;
-    k.w32(list + kShown + static_cast<u32>(static_cast<i32>(n)) * kRowBytes + kHighlight, 1);
+    k.w32(list + kShown + static_cast<u32>(static_cast<i32>(n)) * kRowBytes + kHighlight, value);
 }
 
 template <class S>

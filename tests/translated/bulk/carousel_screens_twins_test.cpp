@@ -92,6 +92,62 @@ TEST_F(CarouselScreensTwins, CarouselStepsAgree) {
     }
 }
 
+// The bulk motion steps against the native tick's own motion step: x, y
+// and the active word agree; the bulk step moves z as well.
+TEST_F(CarouselScreensTwins, MotionStepsAgreeWithTheTicksStep) {
+    namespace cs = platform::carousel;
+    f.stand_in(0x40F050, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        const float k = std::bit_cast<float>(c.args[2]);
+        for (u32 i = 0; i < 3; ++i)
+            x.put32(c.args[0] + 4 * i, std::bit_cast<u32>(std::bit_cast<float>(x.u32(c.args[1] + 4 * i)) * k));
+        return 0u;
+    });
+    f.stand_in(0x40EF10, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        for (u32 i = 0; i < 3; ++i)
+            x.put32(c.args[0] + 4 * i, std::bit_cast<u32>(std::bit_cast<float>(x.u32(c.args[0] + 4 * i)) +
+                                                          std::bit_cast<float>(x.u32(c.args[1] + 4 * i))));
+        return 0u;
+    });
+    std::vector<FrontendCarouselEntry> entries(10, {0x4400DD, 0, 20});
+    f.block(kTable, 0x100);
+    const FrontendCarouselTable table{entries.data(), kTable, 10};
+    const struct {
+        bool scale;
+        float cx, cy, tx, ty, sx, sy, step;
+    } cases[] = {
+        {false, 0, 0, 0, 0, 0, 0, 0.5f},      // no step: ends at once
+        {false, 0, 9, 9, 9, 2, 0, 1.0f},      // x still below its target, y arrived
+        {true, 8, 1, 9, 1, 3, 0, 0.5f},       // x passes its target
+        {true, 4, 4, -1, -1, -6, -6, 1.0f},   // both come down past their targets
+        {false, 1, 1, 5, -5, 1, -1, 0.25f},   // both still moving
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.scale ? "scale " : "position ") << c.cx << " " << c.tx);
+        const std::size_t rec = c.scale ? cs::kScale : cs::kPosition;
+        const std::size_t active = c.scale ? cs::kScaleMoving : cs::kPositionMoving;
+        NativeUi n;
+        platform::FrontendCarouselServices services{&n.ui, c.step, 0};
+        std::vector<std::uint8_t> native(cs::kSize, 0);
+        const driving::Bytes view(native.data(), native.size());
+        platform::title_ui_resource_construct_465160(native.data() + 4, platform::ui_resource::kSize);
+        ASSERT_TRUE(platform::frontend_carousel_init_51b7b0(view, table, 0, 10, services));
+        const float words[] = {c.cx, c.cy, 3, c.tx, c.ty, 7, c.sx, c.sy, 1};
+        for (u32 i = 0; i < 9; ++i) {
+            view.putf(rec + 4 * i, words[i]);
+            f.put32(kCarousel + static_cast<u32>(rec) + 4 * i, f32(words[i]));
+        }
+        put(native, c.scale ? cs::kPositionMoving : cs::kScaleMoving, 0);
+        put(native, active, 1);
+        f.put32(kCarousel + static_cast<u32>(active), 1);
+        f.put32(kCarousel + 0x114, f32(c.step));
+        ASSERT_TRUE(platform::frontend_carousel_tick_51be30(view, table, services));
+        f.run(c.scale ? 0x51B8D0 : 0x51B9F0, kCarousel, {});
+        EXPECT_EQ(f.u32(kCarousel + static_cast<u32>(active)), word(native, active));
+        EXPECT_EQ(f.u32(kCarousel + static_cast<u32>(rec)), word(native, rec));
+        EXPECT_EQ(f.u32(kCarousel + static_cast<u32>(rec) + 4), word(native, rec + 4));
+    }
+}
+
 TEST_F(CarouselScreensTwins, FixedChoiceInitsStartOnTheSameItem) {
     for (u32 kind : {1u, 2u}) {
         for (u32 bits = 0; bits < 8; ++bits) {

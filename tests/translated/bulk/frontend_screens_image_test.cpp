@@ -103,6 +103,34 @@ TEST_F(FrontendScreensImage, MusicGroupsAndListConstants) {
     EXPECT_EQ(byte(0x6255D5), 0u);
 }
 
+// The course board's data: its vtable, the text widget's re-initialise
+// slot, the four course tables (15 courses of two entries), the header
+// pictures, the next-screen table, the waiting interval and its texts.
+TEST_F(FrontendScreensImage, CourseBoardData) {
+    const u32 slots[] = {0x4D2800, 0x4D2100, 0x4D2820, 0, 0x4D1C80, 0x48F5F0};
+    for (u32 s = 0; s < 6; ++s)
+        if (slots[s] != 0) { EXPECT_EQ(word(0x5CADE4 + 4 * s), slots[s]) << "slot " << 4 * s; }
+    EXPECT_EQ(word(0x5C18A0 + 4), 0x48E640u);
+    for (u32 table : {0x5CA6E8u, 0x5CA8A8u, 0x5CAA68u, 0x5CABE0u})
+        for (u32 e = 0; e < 30; ++e) EXPECT_NE(word(table + 12 * e), 0u) << std::hex << table << " entry " << e;
+    for (u32 i = 0; i < 7; ++i) EXPECT_NE(word(0x5CAD60 + 12 * i), 0u) << "header " << i;
+    for (u32 n = 0; n < 15; ++n) EXPECT_LT(word(0x691C40 + 8 * n), 128u) << "course " << n;
+    EXPECT_GT(flt(0x6282D4), 0.0f);
+    EXPECT_EQ(flt(0x59DCCC), 36.0f);
+    EXPECT_EQ(flt(0x5E7830), 99.0f);
+    EXPECT_EQ(byte(0x6255D5), 0u);
+    auto text = [&](u32 a) {
+        std::string t;
+        for (u32 i = 0; i < 256 && byte(a + i) != 0; ++i) t.push_back(static_cast<char>(byte(a + i)));
+        return t;
+    };
+    EXPECT_FALSE(text(0x5CA08C).empty());
+    const std::string wait = text(0x624CE8);
+    std::size_t values = 0;
+    for (std::size_t p = wait.find("%s"); p != std::string::npos; p = wait.find("%s", p + 2)) ++values;
+    EXPECT_EQ(values, 2u) << wait;
+}
+
 TEST_F(FrontendScreensImage, MusicTrackTableAndClassCarLists) {
     // Each entry of the track table names one of the 28 tracks, which the
     // routine plays as entry + 33.

@@ -148,6 +148,28 @@ TEST_F(RankingScreensTwins, ListScrollAgrees) {
     }
 }
 
+// The scroll back (the course board's page up) against the native scroll
+// moving down.
+TEST_F(RankingScreensTwins, ListScrollBackAgrees) {
+    const struct {
+        u32 rows;
+        bool six;
+        i32 first, amount;
+    } cases[] = {{10, false, 0, 5}, {10, false, 5, 5}, {7, true, 1, 1}, {6, false, 2, -2}, {15, true, 3, 3},
+                 {0, false, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, first " << c.first << " amount " << c.amount);
+        NativeBoard n;
+        clear_bulk();
+        lay_out(n, c.rows, c.six, 1, 0);
+        rk::list_scroll(n.list(), c.first, c.amount, true, n.sv);
+        const auto r = f.run(0x51CA90, kList, {static_cast<u32>(c.first), static_cast<u32>(c.amount)});
+        EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(r.eax, c.rows == 0 ? (c.six ? 6u : 5u) : c.rows);
+        EXPECT_EQ(bulk_state(), native_state(n));
+    }
+}
+
 TEST_F(RankingScreensTwins, GhostCursorRestoreAgreesWithTheBoardsRestore) {
     const struct {
         u32 second;

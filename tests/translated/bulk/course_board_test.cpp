@@ -1,0 +1,689 @@
+// The course board laid out in guest bytes as its constructor leaves it: its
+// init, requests, fills, rebuilds, header, prompts and cursor restore, its
+// control's frame, cursor moves, choices and paging; and the carousel's and
+// the rankings list's small routines beside them.
+#include <string>
+
+#include "screens_bulk_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using namespace screens_rig;
+
+constexpr std::uint32_t kB = kScreen, kList = kB + 0x51C, kShown = 0x130A4, kRow = 0x144C;
+constexpr std::uint32_t kTextVtable = 0x5C18A0, kTextReinit = 0x48E640, kBoardVtable = 0x5CADE4;
+constexpr std::uint32_t kCursorRow = 0x691C3C, kNet = 0x7D68BC, kClosing = 0x7D68D2, kPageRows = 0x672DDC,
+                        kTotal = 0x672E00, kRemembered = 0x84B0F9, kPromptId = 0x777;
+constexpr std::uint32_t kState = kB + 0x34, kCourse = kB + 0xEC, kSet = kB + 0x514, kTop = kB + 0x273C0,
+                        kSent = kB + 0x273C4, kKept = kB + 0x273C5, kEdge = kList + 0x2611C,
+                        kMode = kList + 0x2611D, kKind = kList + 0x2664C, kLeaving = kB + 0x512, kResult = kB + 0x518;
+
+class CourseBoard : public ScreensRig {
+protected:
+    double now = 100.0;        // the game time 0x4AF500 answers
+    std::uint32_t filter = 0;  // the table change's al
+    void SetUp() override {
+        ScreensRig::SetUp();
+        f.block(0x691000, 0x1000);
+        f.block(0x85B000, 0x1000);
+        f.block(0x65D000, 0x2000);
+        f.image32(kBoardVtable, {0x4D2800, 0x4D2100, 0x4D2820, 0x48F5F0, 0x4D1C80, 0x48F5F0});
+        f.image32(kTextVtable, {0x48E630, kTextReinit});
+        f.image32(0x59DCCC, {f32(36.0f)});
+        f.image32(0x5E7830, {f32(99.0f)});
+        f.image32(0x6282D4, {f32(0.5f)});
+        for (std::uint32_t i = 0; i < 7; ++i) f.image32(0x5CAD60 + 12 * i, {0x100 + i, i, 10 + i});
+        for (std::uint32_t n = 0; n < 15; ++n) f.put32(0x691C40 + 8 * n, 30 + n);
+        for (std::uint32_t a : {0x48D570u, kTextReinit, 0x465EB0u, 0x436240u, 0x437980u, 0x4378C0u, 0x40F050u,
+                                0x40EF10u, 0x581780u})
+            f.stand_in(a, 0);
+        f.stand_in(0x48E530, 8);
+        f.stand_in(0x442F20, 8);
+        f.stand_in(0x4459F0, 4);
+        f.stand_in(0x51EC80, 0);
+        f.stand_in(0x465EB0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x7000000u + c.args[0]; });
+        f.stand_in(0x48FB40, 12, [](TranslatedFixture&, const PcRaceCall&) { return kPromptId; });
+        f.stand_in(0x440EC0, 4, [](TranslatedFixture&, const PcRaceCall& c) { return 0x100u + c.args[0]; });
+        f.stand_in(0x440EB0, 4, [](TranslatedFixture&, const PcRaceCall& c) { return 0x200u + c.args[0]; });
+        f.stand_in(0x51F460, 20, [this](TranslatedFixture&, const PcRaceCall&) { return filter; });
+        f.stand_in(0x4474E0, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return (x.u8(0x7C23E0 + 40 + c.args[0] / 8) >> (c.args[0] % 8)) & 1u;
+        });
+        f.stand_in(0x4AF500, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, now);
+            return c.eax;
+        });
+        lay_out();
+    }
+    // The constructed board: vtable, text widgets, closed UI resources.
+    void lay_out() {
+        f.put32(kB, kBoardVtable);
+        f.put32(kB + 0x273C8, kTextVtable);
+        f.put32(kB + 0x27854, kTextVtable);
+        for (std::uint32_t r : {0x150u, 0x1F0u, 0x290u, 0x330u, 0x3D0u, 0x470u}) f.put32(kB + r + 8, 0xFFFFFFFF);
+        f.put32(kCursorRow, 5);
+    }
+    void unlock(std::uint32_t index) { f.put8(0x7C23E0 + 40 + index / 8, f.u8(0x7C23E0 + 40 + index / 8) | (1u << (index % 8))); }
+    std::uint32_t highlight(std::int32_t n) const { return f.u32(kList + kShown + static_cast<std::uint32_t>(n) * kRow + 0x34); }
+    std::uint32_t highlighted() const {
+        std::uint32_t mask = 0;
+        for (std::uint32_t n = 0; n < 15; ++n) mask |= highlight(static_cast<std::int32_t>(n)) != 0 ? 1u << n : 0;
+        return mask;
+    }
+    std::vector<std::uint32_t> effects() const {
+        std::vector<std::uint32_t> out;
+        for (const Logged& l : only(0x4249F0, 1)) out.push_back(l.args[0]);
+        return out;
+    }
+    std::vector<std::vector<std::uint32_t>> prompt_sets() const {
+        std::vector<std::vector<std::uint32_t>> out;
+        for (const Logged& l : only(0x440EA0, 8)) out.push_back(l.args);
+        return out;
+    }
+    std::vector<std::uint32_t> requests() const {
+        std::vector<std::uint32_t> out;
+        for (const Logged& l : only(0x4940D0, 0)) out.push_back(l.ecx);
+        return out;
+    }
+    std::uint32_t control(std::uint32_t action) {
+        actions = {action};
+        f.calls.clear();
+        const auto r = f.run(0x4D2820, kB, {});
+        EXPECT_EQ(r.removed, 0u);
+        return r.eax;
+    }
+};
+
+const std::vector<std::uint32_t> kIdle = {4, 661, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
+const std::vector<std::uint32_t> kNetworkSet = {4, 661, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
+
+// ---- Carousel motion, row placement and the text widget copy ------------------------
+
+TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
+    // The vector stand-ins do the vector work: scale into the local, add to current.
+    f.stand_in(0x40F050, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        const float s = std::bit_cast<float>(c.args[2]);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            x.put32(c.args[0] + 4 * i, std::bit_cast<std::uint32_t>(std::bit_cast<float>(x.u32(c.args[1] + 4 * i)) * s));
+        return 0u;
+    });
+    f.stand_in(0x40EF10, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        for (std::uint32_t i = 0; i < 3; ++i)
+            x.put32(c.args[0] + 4 * i, std::bit_cast<std::uint32_t>(std::bit_cast<float>(x.u32(c.args[0] + 4 * i)) +
+                                                                     std::bit_cast<float>(x.u32(c.args[1] + 4 * i))));
+        return 0u;
+    });
+    const std::uint32_t car = kB + 0x30000;
+    auto vec = [&](std::uint32_t a, float x, float y, float z) { f.put32(a, f32(x)), f.put32(a + 4, f32(y)), f.put32(a + 8, f32(z)); };
+    auto fl = [&](std::uint32_t a) { return std::bit_cast<float>(f.u32(a)); };
+    struct Case {
+        std::uint32_t routine, record, active;
+        float cx, tx, sx, cy, ty, sy;
+        bool ends;
+    };
+    const Case cases[] = {
+        {0x51B8D0, 0xE0, 0x108, 1, 9, 0, 1, 9, 0, true},    // no step: done at once
+        {0x51B9F0, 0xBC, 0x104, 0, 9, 2, 9, 9, 0, false},   // x still below its target
+        {0x51B9F0, 0xBC, 0x104, 8, 9, 2, 0, 9, 0, true},    // x passes its target
+        {0x51B8D0, 0xE0, 0x108, 2, 1, -2, 2, 1, -2, true},  // both come down past their targets
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.cx);
+        const std::uint32_t r = car + c.record;
+        vec(r, c.cx, c.cy, 3);
+        vec(r + 12, c.tx, c.ty, 7);
+        vec(r + 24, c.sx, c.sy, 1);
+        f.put32(car + c.active, 1);
+        f.put32(car + 0x114, f32(1.0f));
+        const auto res = f.run(c.routine, car, {});
+        EXPECT_EQ(res.removed, 0u);
+        EXPECT_EQ(f.u32(car + c.active), c.ends ? 0u : 1u);
+        // z moves with the step unless the motion ends on the target.
+        EXPECT_EQ(fl(r + 8), c.ends ? 7.0f : 4.0f);
+        if (c.ends) {
+            EXPECT_EQ(fl(r), c.tx);
+        }
+    }
+    f.put32(car + 0x108, 0);
+    f.calls.clear();
+    f.run(0x51B8D0, car, {});
+    EXPECT_TRUE(f.calls.empty());  // inactive: nothing
+
+    for (std::uint32_t g : {21u, 22u, 0xFFFFFFFFu}) {
+        f.put32(car + 0xB8, 7);
+        const auto res = f.run(0x51BE10, car, {g});
+        EXPECT_EQ(res.eax, g);
+        EXPECT_EQ(res.removed, 4u);
+        EXPECT_EQ(f.u32(car + 0xB8), g == 21 ? 21u : 7u);
+    }
+
+    // The second row set moved down two pitches, window from row 1.
+    for (std::uint8_t six : {0, 1}) {
+        f.put8(kList + 0x2666C, six);
+        f.put32(kList, 0);
+        f.calls.clear();
+        auto res = f.run(0x51CA90, kList, {1, 2});
+        EXPECT_EQ(res.eax, six ? 6u : 5u);
+        EXPECT_EQ(res.removed, 8u);
+        EXPECT_TRUE(f.calls.empty());
+        f.put32(kList, 8);
+        for (std::uint32_t n = 0; n < 8; ++n) f.put32(kList + kShown + n * kRow + 0x10, f32(10.0f * n));
+        res = f.run(0x51CA90, kList, {1, 2});
+        EXPECT_EQ(res.eax, 8u);
+        std::uint32_t visible = 0;
+        for (std::uint32_t n = 0; n < 8; ++n) {
+            const std::uint32_t row = kList + kShown + n * kRow;
+            visible |= f.u32(row + 4) << n;
+            EXPECT_EQ(fl(row + 0x10), 10.0f * n + 72.0f);
+            EXPECT_EQ(fl(row + 0x1C), 10.0f * n + 72.0f);
+            EXPECT_EQ(fl(row + 0x0C), 99.0f);
+            EXPECT_EQ(f.u32(row + 0x30), 1u);
+        }
+        EXPECT_EQ(visible, six ? 0x7Eu : 0x3Eu);
+        EXPECT_EQ(only(0x465250, 0).size(), (six ? 2u : 3u) * 9u);  // the row hide of each hidden row
+    }
+
+    // The text widget copy leaves the vtable and the pad bytes.
+    const std::uint32_t src = kB + 0x31000, dst = kB + 0x32000;
+    for (std::uint32_t i = 0; i < 1164; ++i) f.put8(src + i, 0x11), f.put8(dst + i, 0xEE);
+    const auto res = f.run(0x51EFC0, dst, {src});
+    EXPECT_EQ(res.eax, dst);
+    EXPECT_EQ(res.removed, 4u);
+    std::vector<std::uint32_t> kept;
+    for (std::uint32_t i = 0; i < 1164; ++i)
+        if (f.u8(dst + i) == 0xEE) kept.push_back(i);
+    EXPECT_EQ(kept, (std::vector<std::uint32_t>{0, 1, 2, 3, 0x44E, 0x44F, 0x471, 0x472, 0x473}));
+}
+
+// ---- Course board: init, requests, fills, rebuilds -------------------------------------
+
+TEST_F(CourseBoard, InitCases) {
+    struct Case {
+        std::uint32_t bits, set;
+        std::uint8_t net, closing;
+        std::uint32_t bits_after;
+        std::int64_t selected;  // -1: no select
+        bool request;
+    };
+    const Case cases[] = {
+        {20, 1, 0, 0, 5, 5, false},   // second set: 15 less, course 5
+        {20, 0, 0, 0, 20, -1, false}, // first set: 20 is not selected
+        {3, 1, 0, 0, 52, -1, false},  // 3 becomes 52
+        {4, 0, 1, 1, 4, 4, false},    // both network flags: local rows
+        {4, 0, 1, 0, 4, 4, true},     // network up: a page request
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " set " << c.set << " net " << int(c.net) << int(c.closing));
+        f.calls.clear();
+        f.put32(kMenuWord, (c.bits << 12) | 1);
+        f.put8(kRemembered, static_cast<std::uint8_t>(c.set));
+        f.put8(kNet, c.net);
+        f.put8(kClosing, c.closing);
+        f.put8(kSent, 9);
+        f.put32(kB + 0x27CE4, 9);
+        const auto r = f.run(0x4D2100, kB, {});
+        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, c.bits_after);
+        EXPECT_EQ(f.u8(kSet), c.set);
+        EXPECT_EQ(f.u32(kB + 4), 83u);
+        EXPECT_EQ(f.u32(kCursorRow), 5u);
+        EXPECT_EQ(f.u8(0x85B317), 1u);
+        EXPECT_EQ(std::bit_cast<float>(f.u32(kB + 0x27CE0)), 100.0f);
+        EXPECT_EQ(only(0x51B7B0, 3), (std::vector<Logged>{{0x51B7B0, kB + 0x38, {c.set ? 0x5CABE0u : 0x5CAA68u, 0, 30}}}));
+        const auto sel = only(0x51BDB0, 1);
+        if (c.selected < 0) {
+            EXPECT_TRUE(sel.empty());
+        } else {
+            ASSERT_EQ(sel.size(), 1u);
+            EXPECT_EQ(sel[0].args[0], static_cast<std::uint32_t>(c.selected));
+        }
+        EXPECT_EQ(only(0x51C440, 2), (std::vector<Logged>{{0x51C440, kList, {1, 1}}}));
+        EXPECT_EQ(only(0x51E140, 1).size(), c.request ? 0u : 10u);
+        EXPECT_EQ(f.u8(kSent), c.request ? 1u : 0u);
+        EXPECT_EQ(prompt_sets(), (std::vector<std::vector<std::uint32_t>>{c.request ? kNetworkSet : kIdle}));
+        EXPECT_EQ(only(0x48E530, 2), (std::vector<Logged>{{0x48E530, kB + 0x273C8, {f32(60), f32(342)}},
+                                                          {0x48E530, kB + 0x27854, {f32(60), f32(82)}}}));
+        EXPECT_EQ(only(0x51EC80, 0).size(), 1u);
+    }
+}
+
+TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
+    // A record request in a local mode queues nothing and still sends.
+    for (std::uint32_t mode : {0u, 2u, 5u}) {
+        f.put8(kMode, static_cast<std::uint8_t>(mode));
+        f.put32(kQueued, 0);
+        f.put32(0x7D68D8, 0);
+        const auto r = f.run(0x4D1AA0, kB, {10, 5});
+        EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(f.u32(kQueued), mode == 2 ? 0u : 1u);
+        if (mode == 5) {
+            EXPECT_EQ(f.u32(kQueue + 4), 4u);
+            EXPECT_EQ(f.u32(kQueue + 12), 11u);
+        }
+        EXPECT_EQ(f.u8(kSent), 1u);
+        EXPECT_EQ(f.u32(0x7D68D8), 28u);
+    }
+    // Mode 5's online fill writes the ranks top + 1 to top + 5.
+    f.put8(kMode, 5);
+    f.put32(kTop, 20);
+    f.calls.clear();
+    f.run(0x4D1B90, kB, {});
+    for (std::uint32_t k = 0; k < 5; ++k) EXPECT_EQ(f.u32(kRecordManager + 0x40 * k), 21 + k);
+    const auto rows = only(0x51E140, 12);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2].args, (std::vector<std::uint32_t>{7, 22, 0, 0, 0, 0, 1, 2, 0, 1, 0, 0xFFFFFFFF}));
+    // Modes 7 and up: the refresh stops after the reset.
+    for (std::uint32_t mode : {1u, 6u, 7u}) {
+        f.put8(kMode, static_cast<std::uint8_t>(mode));
+        f.put8(0x672DF8, 0);
+        f.calls.clear();
+        f.run(0x4D2590, kB, {});
+        EXPECT_EQ(only(0x51E140, 1).size(), mode == 1 ? 10u : 0u);
+        EXPECT_EQ(requests().size(), mode == 6 ? 1u : 0u);
+        EXPECT_EQ(f.u8(0x672DF8), mode == 6 ? 1u : 0u);
+        EXPECT_EQ(only(0x435FF0, 0).size(), 1u);
+    }
+    // The header: a picture record, or the no-picture text.
+    struct H {
+        std::uint8_t net;
+        std::uint32_t mode;
+        std::int32_t picture;
+    };
+    for (const H& h : {H{1, 3, 6}, H{1, 6, 5}, H{1, 7, -1}, H{0, 0, 6}, H{0, 2, 1}, H{0, 3, -1}}) {
+        SCOPED_TRACE(testing::Message() << int(h.net) << " mode " << h.mode);
+        f.put8(kNet, h.net);
+        f.put8(kMode, static_cast<std::uint8_t>(h.mode));
+        f.calls.clear();
+        f.run(0x4D2680, kB, {});
+        if (h.picture < 0) {
+            expect_log({{0x48EE80, kAnyEcx, {kB + 0x27854, 0x5CA08C}}});
+        } else {
+            const std::uint32_t p = static_cast<std::uint32_t>(h.picture);
+            expect_log({{0x465250, kB + 0x1F0, {}},
+                        {0x465860, kB + 0x1F0, {0x100 + p, p, 10 + p, 15, 0, f32(25), f32(-338), f32(1), f32(1), f32(1), 0}},
+                        {0x465970, kB + 0x1F0, {}}});
+        }
+    }
+}
+
+TEST_F(CourseBoard, SuspendAndDeletingDestructor) {
+    f.put8(kLeaving, 1);
+    f.run(0x4D1C80, kB, {});
+    EXPECT_EQ(f.u8(kLeaving), 0u);
+    std::vector<std::uint32_t> resets;
+    for (const Logged& l : only(0x465250, 0)) resets.push_back(l.ecx - kB);
+    EXPECT_EQ(resets, (std::vector<std::uint32_t>{0x330, 0x3D0, 0x470, 0x150, 0x290, 0x1F0}));
+    f.calls.clear();
+    const auto r = f.run(0x4D2800, kB, {1});
+    EXPECT_EQ(r.eax, kB);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    EXPECT_EQ(f.u32(kB + 0x27854), 0x5C18C8u);
+    EXPECT_EQ(only(0x5801A7, 1).size(), 1u);
+    EXPECT_EQ(only(0x58165D, 4).size(), 3u);  // the record list's arrays
+}
+
+// ---- Control: frame, moves, choices ------------------------------------------------------
+
+TEST_F(CourseBoard, FrameCases) {
+    // The network flag rising: slot 1 of the bar becomes the network prompt.
+    f.put8(kNet, 1);
+    f.put8(kState, 3);
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_EQ(prompt_sets()[0], (std::vector<std::uint32_t>{0x100, 0x200, 16, kPromptId, 0x102, 0x202, 0x103, 0x203}));
+    EXPECT_EQ(f.u8(kB + 0x511), 1u);
+    EXPECT_EQ(f.u8(kState), 0u);
+    EXPECT_EQ(f.u32(kCursorRow), 5u);
+    EXPECT_EQ(f.u8(kSent), 1u);  // the rebuild's request
+    // Falling again: slot 1 emptied, local rows.
+    f.put8(kNet, 0);
+    control(12);
+    EXPECT_EQ(prompt_sets()[0][2], 0xFFFFFFFFu);
+    EXPECT_EQ(f.u8(kB + 0x511), 0u);
+    EXPECT_EQ(only(0x51E140, 1).size(), 10u);
+    // A confirmed record choice whose transfer does not start: the frame ends there.
+    f.put8(0x672DF7, 1);
+    f.put32(0x672DFC, 2);
+    f.stand_in(0x4378C0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    EXPECT_EQ(control(0), 0u);
+    EXPECT_EQ(f.u8(0x672DF7), 0u);
+    EXPECT_EQ(f.u32(0x7D68D8), 29u);
+    EXPECT_TRUE(only(0x51EC80, 0).empty());
+    EXPECT_TRUE(only(0x48F5F0, 1).empty());
+    // Leaving: steps up to the prompt pair, then the result; no input, no tick.
+    f.put8(kLeaving, 1);
+    f.put32(kResult, 2);
+    EXPECT_EQ(control(0), 2u);
+    EXPECT_TRUE(only(0x48F5F0, 1).empty());
+    EXPECT_TRUE(only(0x51EC80, 0).empty());
+    EXPECT_EQ(only(0x442F20, 2).size(), 1u);
+    f.put8(kLeaving, 0);
+    // A locked course is marked again in every frame.
+    f.put32(kMenuWord, 0x80);
+    f.put8(kSet, 1);
+    f.put32(kCourse, 3);
+    for (int i = 0; i < 2; ++i) {
+        control(12);
+        EXPECT_EQ(only(0x465860, 1)[2], (Logged{0x465860, kB + 0x150, {0x440047}}));
+    }
+    unlock(139 + 6);
+    control(12);
+    for (const Logged& l : only(0x465860, 1)) EXPECT_NE(l.args[0], 0x440047u);
+    // Unknown codes: only the tick after the frame.
+    for (std::uint32_t code : {7u, 9u, 10u, 12u}) {
+        const std::uint32_t s = f.u8(kState);
+        EXPECT_EQ(control(code), 0u);
+        EXPECT_EQ(f.u8(kState), s);
+        EXPECT_EQ(only(0x51EC80, 0).size(), 1u);
+    }
+}
+
+struct Move {
+    const char* name;
+    std::uint32_t code;
+    std::uint8_t net, mode, state;
+    std::int32_t top, row, pages;
+    std::uint8_t state_after, edge_after;
+    std::int32_t row_after;
+    std::uint32_t highlights;  // mask over shown rows 0 to 14 after the move
+    std::vector<std::uint32_t> effects;
+};
+
+TEST_F(CourseBoard, CursorMoves) {
+    const Move moves[] = {
+        {"up from the carousel", 2, 0, 1, 0, 0, 5, 0, 1, 1, 5, 0, {1}},
+        {"up onto 3 filled rows", 2, 1, 0, 1, 0, 5, 3, 4, 0, 2, 1u << 2, {1}},
+        {"up onto no rows", 2, 1, 0, 1, 0, 5, 0, 7, 2, 0, 0, {1}},
+        {"up, rows skipped", 2, 0, 1, 1, 0, 5, 0, 7, 2, 5, 0, {1}},
+        {"up, local in a session", 2, 1, 1, 1, 5, 5, 0, 2, 0, 4, 1u << 9, {1}},
+        {"up, page up: nothing", 2, 1, 0, 7, 0, 0, 3, 7, 0, 0, 0, {}},
+        {"down, rows skipped", 4, 0, 1, 7, 0, 0, 0, 1, 1, 0, 0, {1}},
+        {"down off the last filled row", 4, 1, 0, 4, 0, 2, 3, 1, 1, 2, 0, {1}},
+        {"down, local with top 5", 4, 1, 1, 5, 5, 1, 0, 4, 0, 2, 1u << 7, {1}},
+        {"down to the carousel", 4, 1, 0, 1, 0, 5, 3, 0, 0, 5, 0, {1}},
+        {"down on a network page far in", 4, 1, 0, 6, 40, 0, 5, 5, 0, 1, 1u << 1, {1}},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        lay_out();
+        for (std::uint32_t n = 0; n < 15; ++n) f.put32(kList + kShown + n * kRow + 0x34, 0);
+        f.put8(kNet, m.net);
+        f.put8(kMode, m.mode);
+        f.put8(kState, m.state);
+        f.put8(kB + 0x511, m.net);  // no prompt change in the frame
+        f.put32(kTop, static_cast<std::uint32_t>(m.top));
+        f.put32(kCursorRow, static_cast<std::uint32_t>(m.row));
+        f.put32(kPageRows, static_cast<std::uint32_t>(m.pages));
+        if (m.top + m.row < 15 && m.state >= 2 && m.state <= 6)
+            f.put32(kList + kShown + static_cast<std::uint32_t>(m.top + m.row) * kRow + 0x34, m.net && m.mode == 0 ? 0 : 1);
+        f.put8(kSent, 0);
+        control(m.code);
+        EXPECT_EQ(f.u8(kState), m.state_after);
+        EXPECT_EQ(f.u8(kEdge), m.edge_after);
+        EXPECT_EQ(static_cast<std::int32_t>(f.u32(kCursorRow)), m.row_after);
+        EXPECT_EQ(highlighted(), m.highlights);
+        EXPECT_EQ(effects(), m.effects);
+    }
+    // Up does nothing while a request is pending.
+    f.put8(kState, 0);
+    f.put8(kSent, 1);
+    f.stand_in(0x436240, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    control(2);
+    EXPECT_EQ(f.u8(kState), 0u);
+}
+
+// A hostile page row count or a rank far into the table never writes
+// outside the list's rows.
+TEST_F(CourseBoard, HighlightsOutsideTheListWriteNothing) {
+    f.put8(kNet, 1);
+    f.put8(kB + 0x511, 1);
+    f.put8(kMode, 0);
+    const std::uint32_t guard = kList + kShown + 15 * kRow;  // just past the last shown row
+    for (std::uint32_t a = kList + 0x2611E; a < kList + 0x2611E + 2; ++a) f.put8(a, 0);
+    for (std::int32_t pages : {1000, -1000, 16, 17}) {
+        f.put32(guard, 0xA5A5A5A5);
+        f.put8(kState, 1);
+        f.put32(kPageRows, static_cast<std::uint32_t>(pages));
+        control(2);
+        EXPECT_EQ(f.u32(guard), 0xA5A5A5A5u) << pages;
+        EXPECT_EQ(highlighted(), 0u) << pages;
+    }
+    f.put32(kTop, 40);
+    f.put32(kCursorRow, 4);
+    control(1);  // cancel at row 44
+    EXPECT_EQ(f.u8(kLeaving), 1u);
+    EXPECT_EQ(highlighted(), 0u);
+}
+
+TEST_F(CourseBoard, ChoicesAndPaging) {
+    // The course, badge kept, second set: bits 15, option bit 0, result 1 next call.
+    f.put32(kMenuWord, 0x80);
+    f.put8(kSet, 1);
+    f.put8(kKept, 1);
+    f.put32(kCourse, 4);
+    control(0);
+    EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, 15u);
+    EXPECT_EQ(f.u32(kOwner + 0x210) & 1, 1u);
+    EXPECT_EQ(f.u32(kB + 4), 34u);
+    EXPECT_EQ(effects(), (std::vector<std::uint32_t>{64}));
+    EXPECT_EQ(control(12), 1u);
+    // A locked course: sound 3, the words stay, no leaving.
+    f.put8(kLeaving, 0);
+    f.put8(kKept, 0);
+    f.put32(kResult, 0);
+    control(0);
+    EXPECT_EQ(effects(), (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(f.u8(kLeaving), 0u);
+    EXPECT_EQ(f.u32(kResult), 1u);
+    EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, 19u);
+    f.put8(kSet, 0);
+    // Page down on a local table: to 5, then refused.
+    f.put8(kState, 1);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 5u);
+    EXPECT_EQ(effects(), (std::vector<std::uint32_t>{64}));
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 5u);
+    EXPECT_EQ(f.u8(kEdge), 1u);
+    // Page up on the local table: the scroll back moves the rows.
+    f.put8(kState, 7);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 0u);
+    EXPECT_EQ(f.u8(kEdge), 2u);
+    // Network mode 0 with 12 entries: 5 → 10, then refused.
+    f.put8(kNet, 1);
+    f.put8(kB + 0x511, 1);
+    f.put8(kMode, 0);
+    f.put32(kTotal, 12);
+    f.put32(kTop, 5);
+    f.put8(kState, 1);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 10u);
+    EXPECT_EQ(requests().size(), 1u);
+    f.put8(kState, 1);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 10u);
+    EXPECT_TRUE(requests().empty());
+    // A row confirm opens event 46; mode 3 does nothing.
+    f.put8(kState, 4);
+    f.put32(kRecordManager + 0x30 + 0x40 * 2, 1);
+    control(0);
+    EXPECT_EQ(f.u32(0x672DFC), 2u);
+    EXPECT_EQ(only(0x4459F0, 1).size(), 1u);
+    // Cancel forgets the course set.
+    f.put8(kRemembered, 1);
+    control(1);
+    EXPECT_EQ(f.u8(kRemembered), 0u);
+    EXPECT_EQ(f.u32(kResult), 2u);
+    EXPECT_EQ(control(12), 2u);
+    f.put8(kLeaving, 0);
+    // Right on course 14 reloads without a move; left on course 0 does nothing.
+    f.put32(kCourse, 14);
+    f.put32(kB + 0x38 + 0xAC, 14);
+    f.put32(kB + 0x38 + 0xB4, 14);
+    control(5);
+    EXPECT_EQ(requests().size(), 1u);
+    EXPECT_TRUE(effects().empty());
+    f.put32(kCourse, 0);
+    control(3);
+    EXPECT_TRUE(requests().empty());
+    // Left in board mode 7 with the network up: the local rows, no request.
+    f.put32(kCourse, 3);
+    f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
+    f.put8(kMode, 7);
+    control(3);
+    EXPECT_EQ(f.u32(kCourse), 2u);
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(only(0x51E140, 1).size(), 10u);
+    EXPECT_EQ(f.u32(kTop), 0u);
+    f.put8(kMode, 0);
+    // Table change with the closing flag set: the idle set.
+    f.put8(kClosing, 1);
+    filter = 1;
+    control(6);
+    EXPECT_EQ(prompt_sets().back(), kIdle);
+    // Course set switch: toggled and remembered.
+    f.put8(kSet, 0);
+    control(11);
+    EXPECT_EQ(f.u8(kSet), 1u);
+    EXPECT_EQ(f.u8(kRemembered), 1u);
+}
+
+TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
+    struct Case {
+        const char* name;
+        std::uint32_t scroll, second, top, row, old_kind, kind;
+        std::uint8_t net, mode, state;
+        std::uint8_t state_after, edge_after;
+        std::uint32_t row_after, highlights;
+    };
+    const Case cases[] = {
+        {"second path, old 6 over 1, row 5", 0, 1, 0, 5, 6, 1, 0, 3, 4, 2, 0, 4, 1u << 4},
+        {"first path, old 1, below the rows", 1, 0, 0, 3, 1, 1, 0, 0, 1, 1, 1, 5, 0},
+        {"first path, network: reset", 0, 0, 0, 3, 1, 1, 1, 0, 4, 0, 0, 5, 0},
+        {"a row past the list writes nothing", 0, 0, 14, 2, 6, 1, 0, 0, 4, 4, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t n = 0; n < 15; ++n) f.put32(kList + kShown + n * kRow + 0x34, 0);
+        f.put8(kNet, c.net);
+        f.put8(kMode, c.mode);
+        f.put8(kState, c.state);
+        f.put8(kEdge, 0);
+        f.put32(kKind, c.kind);
+        f.put32(kCursorRow, 0x55);
+        const auto r = f.run(0x4D1D50, kB, {c.scroll, c.second, c.top, c.row, c.old_kind});
+        EXPECT_EQ(r.removed, 20u);
+        EXPECT_EQ(f.u8(kState), c.state_after);
+        EXPECT_EQ(f.u8(kEdge), c.edge_after);
+        EXPECT_EQ(f.u32(kCursorRow), c.row_after);
+        EXPECT_EQ(highlighted(), c.highlights);
+    }
+    // The prompt update: rows 10 to 14 never count; only transitions set the bar.
+    f.put8(kNet, 0);
+    for (std::uint32_t n = 0; n < 15; ++n) f.put32(kList + kShown + n * kRow + 0x34, 0);
+    f.put32(kList + kShown + 12 * kRow + 0x34, 1);
+    f.put8(kB + 0x513, 0);
+    f.calls.clear();
+    f.run(0x4D1F80, kB, {});
+    EXPECT_TRUE(prompt_sets().empty());
+    f.put32(kList + kShown + 9 * kRow + 0x34, 1);
+    f.run(0x4D1F80, kB, {});
+    f.run(0x4D1F80, kB, {});
+    EXPECT_EQ(prompt_sets().size(), 1u);
+    EXPECT_EQ(f.u8(kB + 0x513), 1u);
+}
+
+// A scripted session: init over the laid-out board, the network flag rising,
+// a pending request's waiting dots, its end, page turns, a record chosen
+// and confirmed, the suspend and the deleting destructor.
+TEST_F(CourseBoard, ScriptedSession) {
+    std::vector<std::string> status;
+    f.stand_in(0x48EE80, 0, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        if (c.args[0] == kB + 0x273C8 && c.args[1] == 0x624CE8) {
+            std::string d;
+            for (std::uint32_t i = 0; i < 4 && x.u8(c.args[3] + i) != 0; ++i) d.push_back(static_cast<char>(x.u8(c.args[3] + i)));
+            status.push_back(d);
+        }
+        return 0u;
+    });
+    std::uint32_t finished = 0;
+    f.stand_in(0x436240, 0, [&](TranslatedFixture&, const PcRaceCall&) { return finished; });
+    f.stand_in(0x437980, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    f.put32(kMenuWord, 0);
+    EXPECT_EQ(f.run(0x4D2100, kB, {}).eax & 0xFF, 1u);
+    EXPECT_EQ(only(0x51E140, 1).size(), 10u);
+    EXPECT_EQ(control(12), 0u);
+    f.put8(kNet, 1);
+    control(12);  // the flag rises: a request
+    EXPECT_EQ(f.u8(kSent), 1u);
+    for (double t : {100.6, 100.7, 101.2, 101.8, 102.4}) {
+        now = t;
+        control(12);
+    }
+    EXPECT_EQ(status, (std::vector<std::string>{".", "..", "...", ""}));
+    EXPECT_EQ(f.u32(kB + 0x27CE4), 0u);
+    finished = 1;
+    for (std::uint32_t k = 0; k < 5; ++k) f.put32(kRecordManager + 0x40 * k, 1 + k);
+    f.put32(kRecordManager + 0x14, 0);
+    f.put8(0x672DF8, 1);
+    f.put32(kTotal, 12);
+    f.put32(kPageRows, 5);
+    control(12);
+    EXPECT_EQ(f.u8(kSent), 0u);
+    EXPECT_EQ(only(0x51E140, 1).size(), 5u);
+    // Page turns in mode 0: down to 5; in mode 5 back up to 0.
+    f.put8(kState, 1);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 5u);
+    finished = 1;
+    control(12);
+    f.put8(kMode, 5);
+    f.put8(kState, 7);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 0u);
+    control(12);
+    // A row confirm opens event 46; the confirmation then starts the transfer.
+    f.put8(kMode, 0);
+    f.put8(kState, 6);
+    f.put32(kRecordManager + 0x30, 9);
+    f.put32(kRecordManager + 0x28, 0xABCD);
+    control(0);
+    EXPECT_EQ(only(0x4459F0, 1).size(), 1u);
+    f.put8(0x672DF7, 1);
+    f.stand_in(0x4378C0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    control(12);
+    EXPECT_EQ(f.u32(0x672DF0), 0xABCDu);
+    // A carousel confirm: result 1 on the next call.
+    f.put8(kState, 0);
+    f.put32(kCourse, 2);
+    control(0);
+    EXPECT_EQ(control(12), 1u);
+    f.calls.clear();
+    f.run(0x4D1C80, kB, {});
+    EXPECT_EQ(f.u8(kLeaving), 0u);
+    // Slot 0 with flags 1: the record list's thirty row destructors run
+    // through the array stand-in, the last first.
+    f.calls.clear();
+    f.stand_in(0x58165D, 16, [](TranslatedFixture& x, const PcRaceCall& c) {
+        for (std::uint32_t i = c.args[2]; i-- > 0;) {
+            if (c.args[3] == 0x4CA300) x.run(c.args[3], c.args[0] + c.args[1] * i, {});
+        }
+        return 0u;
+    });
+    for (std::uint32_t r = 0; r < 30; ++r)
+        for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) f.put32(kList + (r < 15 ? 0x30 : kShown) + (r % 15) * kRow + t, kTextVtable);
+    f.put32(kList + 0x261C0, kTextVtable);
+    f.run(0x4D2800, kB, {1});
+    EXPECT_EQ(only(0x465250, 0).size(), 300u + 1u + 7u);
+    const auto freed = only(0x5801A7, 1);
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_EQ(freed[0].args[0], kB);
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

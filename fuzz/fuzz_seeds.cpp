@@ -1013,6 +1013,19 @@ void lan_seeds(const std::string& folder) {
         write(folder, "lan_record_pages_fuzz", "step_" + std::to_string(step), page, false);
     }
     write(folder, "lan_record_pages_fuzz", "full_page", std::vector<std::uint8_t>(8 + 16 * 128, 0x41), false);
+    // The course board: a quiet local board and one input; a network page
+    // whose row count and total lie far past the list, with every flag set
+    // and a run of moves; and every byte 0xFF.
+    {
+        std::vector<std::uint8_t> quiet(8 + 1 + 5 + 4 + 24, 0);
+        quiet.push_back(1);
+        write(folder, "course_board_fuzz", "quiet", quiet, false);
+        std::vector<std::uint8_t> far = {0xE8, 0x03, 0, 0, 0x18, 0xFC, 0xFF, 0xFF, 0xFF, 2, 5, 44, 14, 0, 0, 1, 0, 0};
+        for (int i = 0; i < 24; ++i) far.push_back(static_cast<std::uint8_t>(i * 11));
+        for (std::uint8_t code : {1, 2, 3, 4, 7, 9, 10, 11, 12, 0, 5, 6}) far.push_back(code);
+        write(folder, "course_board_fuzz", "far_page", far, false);
+        write(folder, "course_board_fuzz", "all_ff", std::vector<std::uint8_t>(60, 0xFF), false);
+    }
 }
 
 int main(int argc, char** argv) {

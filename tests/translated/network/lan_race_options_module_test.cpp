@@ -148,6 +148,13 @@ TEST(LanRaceOptionsModule, CancelFinishesWithTwo) {
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }
 
+// The same flow with every callee the set holds translated as well (the
+// option lists, the choice list's rows, the window and the caption).
+TEST(LanRaceOptionsModule, ThePlayerAppliesTheOptionsWithEveryCalleeTranslated) {
+    const auto r = lan_test::child("LanRaceOptionsModule.ThePlayerAppliesTheOptions", {"VLR_NET_TR=all"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

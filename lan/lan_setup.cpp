@@ -97,6 +97,59 @@ u32 setup_pack_491370(N& n, u32 record) {
     return setup_groups_491280(n, record);
 }
 
+u32 race_configuration_48f950(N& n, u32 record) {
+    PcRaceMemory& m = n.memory;
+    constexpr u32 kIndices = 0x8360D8;
+    constexpr u32 kAny = 0xFFFFFFFF;
+    const auto index = [&](u32 i) { return m.u32(kIndices + 4 * i); };
+    const auto put = [&](u32 field, u32 v) { m.put32(record + field, v); };
+    // 0 any, 1 and 2 the first two choices.
+    const auto three = [&](u32 field, u32 v) {
+        if (v <= 2) put(field, v - 1);
+    };
+    put(0, 1);
+    three(4, index(0));
+    if (index(1) < 26) put(8, index(1) == 0 ? kAny : index(1));
+    if (index(3) < 7) put(12, index(3) - 1);
+    if (index(2) < 6) put(16, index(2) - 1);
+    const u32 set = index(4), c = index(5);
+    switch (set) {
+    case 0:
+        put(20, kAny);
+        put(24, kAny);
+        break;
+    case 1:
+        put(20, 0);
+        three(24, c);
+        break;
+    case 2:
+    case 3:
+    case 4: {
+        // A course number counted over the three sets, then the set's first
+        // number taken off: a choice outside the set lowers the old word.
+        constexpr u32 kBase[5] = {0, 0, 2, 22, 26}, kSize[5] = {0, 0, 20, 4, 3};
+        put(20, set - 1);
+        if (c == 0)
+            put(24, kAny);
+        else if (c <= kSize[set])
+            put(24, c - 1 + kBase[set]);
+        put(24, m.u32(record + 24) - kBase[set]);
+        break;
+    }
+    default: break;
+    }
+    put(28, kAny);
+    if (index(7) < 6) put(32, index(7) - 1);
+    const u32 e = index(6);
+    if (e == 0) put(36, kAny);
+    if (e == 2 || e == 3) put(36, e - 2);
+    three(40, index(8));
+    put(44, kAny);
+    put(52, kAny);
+    three(48, index(9));
+    return index(9) <= 2 ? 0 : index(9) - 2;
+}
+
 void setup_random_490fd0(N& n, u32 record) {
     PcRaceMemory& m = n.memory;
     const u32 r = rand_580f40(n) % 4;

@@ -240,6 +240,7 @@ bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
     // ---- Race setup record and name checks
     case 0x48F930: setup_unpack_490f50(n, kSetupRecord); return give(0);
     case 0x48F940: return give(setup_pack_491370(n, kSetupRecord));
+    case 0x48F950: return give(race_configuration_48f950(n, kRaceConfiguration));
     case 0x48F960: setup_random_490fd0(n, kSetupRecord); return give(0);
     case 0x490F50: setup_unpack_490f50(n, self); return give(0);
     case 0x490FD0: setup_random_490fd0(n, self); return give(0);

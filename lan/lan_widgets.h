@@ -45,6 +45,12 @@ u32 setup_pack_491370(N& n, u32 record);
 // The race kind, choice and three options drawn with the game's rand.
 void setup_random_490fd0(N& n, u32 record);
 u32 setup_course_491090(N& n, u32 record, u32 course);
+// The race configuration words from the frontend's ten race option
+// indices (0 meaning nothing chosen, -1 in a word meaning any); an index
+// outside its choices leaves its word. EAX: the last index less 2, 0 for
+// indices 0 to 2.
+inline constexpr u32 kRaceConfiguration = 0x77FFEC;
+u32 race_configuration_48f950(N& n, u32 record);
 u32 setup_groups_491280(N& n, u32 record);
 u32 course_open_447520(N& n, u32 profile, u32 course);
 void name_map_48fd90(N& n, u32 source, u32 destination);

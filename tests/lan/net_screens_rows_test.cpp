@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -89,9 +90,19 @@ TEST(LanScreensRows, AScreenWithoutItsOperationsOpensNothingAndSpendsNoFault) {
     started();
     const u32 faults = native_network_stats().faults;
     const std::uint64_t holes = velora::driving::service_hole_count("native_network_screen_create", "screen operations");
-    // A kind whose class table the image does not give, asked twice.
+    // A kind whose class table names an init that nothing answers, asked
+    // twice: the image's word is changed under the read-only mapping for
+    // the two calls and put back.
+    const PcRaceMemory::Region* image = lan::state(c).memory.find(0x5C1C48 + 4, 4);
+    ASSERT_NE(image, nullptr);
+    std::uint8_t* word = image->host + (0x5C1C48 + 4 - image->base);
+    std::array<std::uint8_t, 4> init{};
+    std::memcpy(init.data(), word, 4);
+    const u32 nothing = 0x4936B4;
+    std::memcpy(word, &nothing, 4);
     EXPECT_EQ(native_network_screen_create(c, 0x442410), 0u);
     EXPECT_EQ(native_network_screen_create(c, 0x442410), 0u);
+    std::memcpy(word, init.data(), 4);
     EXPECT_EQ(native_network_stats().faults, faults);
     EXPECT_EQ(velora::driving::service_hole_count("native_network_screen_create", "screen operations"), holes + 2);
     // Kinds whose operations the rows answer still open.

@@ -68,7 +68,8 @@
 // LAN message box: the answer about the selected player (the bulk set's
 // body of translated/routines/player_list.h), display, suspension,
 // destruction, close readiness, the leave for the menu and the back answer
-// (translated/routines/lan_message_box.h):
+// (translated/routines/lan_message_box.h), and the LAN race options screen
+// (translated/routines/lan_race_options.h):
 // translated/network/lan_message_box.cpp.
 // Network library sessions: handshake sessions and messages, the send
 // budget, the association tag, the cipher and HMAC wrappers and the contact
@@ -485,10 +486,14 @@
     X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                            \
     X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                            \
     X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                            \
-    X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)
+    X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)                            \
+    X(0x48DCC0, F_48dcc0, method, 4, body::F_48dcc0<Set>)                            \
+    X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                            \
+    X(0x48DD50, F_48dd50, method, 4, body::F_48dd50<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
+    X(0x48E200, F_48e200, method, 0, body::F_48e200<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
     X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
@@ -555,6 +560,19 @@
 
 #define VLR_NETWORK_SCREENS_7(X)                                                         \
     X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
+
+#define VLR_NETWORK_LAN_BOX_3(X)                                                 \
+    X(0x4930D0, F_4930d0, method, 0, body::F_4930d0<Set>)                        \
+    X(0x493170, F_493170, method, 0, body::F_493170<Set>)                        \
+    X(0x4931A0, F_4931a0, method, 0, body::F_4931a0<Set>)                        \
+    X(0x4931E0, F_4931e0, method, 0, body::F_4931e0<Set>)                        \
+    X(0x4933A0, F_4933a0, method, 0, body::F_4933a0<Set>)                        \
+    X(0x4935A0, F_4935a0, method, 0, body::F_4935a0<Set>)                        \
+    X(0x493640, F_493640, method, 0, body::F_493640<Set>)                        \
+    X(0x493690, F_493690, method, 4, body::F_493690<Set>)                        \
+    X(0x4936B0, F_4936b0, method, 0, body::F_4936b0<Set>)                        \
+    X(0x493920, F_493920, method, 0, body::F_493920<Set>)                        \
+    X(0x493BB0, F_493bb0, method, 0, body::F_493bb0<Set>)
 
 #define VLR_NETWORK_LAN_RECORDS_2(X)                                             \
     X(0x493DB0, F_493db0, method, 4, body::F_493db0<Set>)                        \
@@ -1773,7 +1791,7 @@
 #define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
 #define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X) VLR_NETWORK_LAN_SERVICES_6(X)
 #define VLR_NETWORK_LAN_RECORDS(X) VLR_NETWORK_LAN_RECORDS_1(X) VLR_NETWORK_LAN_RECORDS_2(X) VLR_NETWORK_LAN_RECORDS_3(X) VLR_NETWORK_LAN_RECORDS_4(X) VLR_NETWORK_LAN_RECORDS_5(X) VLR_NETWORK_LAN_RECORDS_6(X)
-#define VLR_NETWORK_LAN_BOX(X) VLR_NETWORK_LAN_BOX_1(X) VLR_NETWORK_LAN_BOX_2(X)
+#define VLR_NETWORK_LAN_BOX(X) VLR_NETWORK_LAN_BOX_1(X) VLR_NETWORK_LAN_BOX_2(X) VLR_NETWORK_LAN_BOX_3(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_10A(X) VLR_NETWORK_NETLIB_CLIENT_11(X) VLR_NETWORK_NETLIB_CLIENT_12(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X) VLR_NETWORK_NETLIB_RECORDS_10(X) VLR_NETWORK_NETLIB_RECORDS_11(X) VLR_NETWORK_NETLIB_RECORDS_12(X) VLR_NETWORK_NETLIB_RECORDS_13(X) VLR_NETWORK_NETLIB_RECORDS_14(X) VLR_NETWORK_NETLIB_RECORDS_15(X) VLR_NETWORK_NETLIB_RECORDS_16(X) VLR_NETWORK_NETLIB_RECORDS_17(X)
 #define VLR_NETWORK_NETLIB_CONTACT(X) VLR_NETWORK_NETLIB_CONTACT_1(X) VLR_NETWORK_NETLIB_CONTACT_2(X) VLR_NETWORK_NETLIB_CONTACT_3(X) VLR_NETWORK_NETLIB_CONTACT_4(X) VLR_NETWORK_NETLIB_CONTACT_5(X) VLR_NETWORK_NETLIB_CONTACT_6(X) VLR_NETWORK_NETLIB_CONTACT_7(X) VLR_NETWORK_NETLIB_CONTACT_8(X)
@@ -1819,6 +1837,7 @@
     VLR_NETWORK_SCREENS_6(X)                                                     \
     VLR_NETWORK_LAN_BOX_2(X)                                                     \
     VLR_NETWORK_SCREENS_7(X)                                                     \
+    VLR_NETWORK_LAN_BOX_3(X)                                                     \
     VLR_NETWORK_LAN_RECORDS_2(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_2(X)                                                \
     VLR_NETWORK_RENDER_6(X)                                                      \

@@ -1,0 +1,97 @@
+// One frame of the LAN race options screen (kind 26): the control (slot 8)
+// and the display (slot 12) of the screen the factory 0x442410 makes, its
+// rows, the nine value lines with their arrows, the picture and the caption,
+// driven through native_network_screen_slot over the default synthetic
+// image, with fonts and a text table of "T<id>".
+// BM_LanRaceOptionsFrame: us_per_frame and frame_share_60hz.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_text.h"
+#include "install/exe_image.h"
+#include "lan/lan_state.h"
+#include "lan_module.h"
+#include "network/pc_network_services.h"
+#include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
+#include "tests/frontend/widget_fixture.h"
+
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
+namespace {
+
+using namespace velora::platform;
+using u32 = std::uint32_t;
+
+struct OptionsBench {
+    NativeRuntimeContext* context = new NativeRuntimeContext();  // kept for the run, its module with it
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
+    FrontendTextTable texts;
+    u32 screen = 0;
+    std::string error;
+
+    OptionsBench() {
+        if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
+            return;
+        native_network_tick_454670(*context);
+        std::vector<std::uint8_t> file(8 + 4 * 2001, 0);
+        for (u32 i = 0; i < 2000; ++i) {
+            const u32 at = static_cast<u32>(file.size());
+            std::memcpy(file.data() + 8 + 4 * i, &at, 4);
+            for (char ch : "T" + std::to_string(i)) file.push_back(static_cast<std::uint8_t>(ch)), file.push_back(0);
+            file.push_back(0), file.push_back(0);
+        }
+        texts.parse(file.data(), file.size());
+        context->frontend.font_pack = &fonts;
+        context->session.text_table = &texts;
+        lan::State& s = lan::state(*context);
+        lan::map_state(*context, s);
+        // Every option on its second entry: lines 5 and 7 shown.
+        for (u32 i = 0; i < 10; ++i) s.memory.put32(0x8360D8 + 4 * i, 2);
+        screen = native_network_screen_create(*context, 0x442410);
+        u32 out = 0;
+        if (screen != 0) native_network_screen_slot(*context, screen, 4, out);
+    }
+};
+
+void BM_LanRaceOptionsFrame(benchmark::State& state) {
+    static OptionsBench* b = nullptr;  // kept for the run, with its context's module
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new OptionsBench();
+    if (b->screen == 0) {
+        state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());
+        return;
+    }
+    const std::uint32_t faults = native_network_stats().faults;
+    std::uint64_t frames = 0;
+    double us = 0.0;
+    u32 out = 0;
+    for (auto _ : state) {
+        native_frontend_lists(*b->context).glyphs.clear();
+        native_frontend_lists(*b->context).images.clear();
+        native_frontend_lists(*b->context).icons.clear();
+        const auto start = std::chrono::steady_clock::now();
+        native_network_screen_slot(*b->context, b->screen, 8, out);
+        native_network_screen_slot(*b->context, b->screen, 12, out);
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+    state.counters["us_per_frame"] = per;
+    state.counters["frame_share_60hz"] = per / 16667.0;
+    if (native_network_stats().faults != faults) state.SkipWithError(native_network_stats().last_fault.c_str());
+}
+BENCHMARK(BM_LanRaceOptionsFrame);
+
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
+}  // namespace

@@ -279,13 +279,19 @@ protected:
     std::vector<u32> freed_since(std::size_t from) const { return {frees.begin() + from, frees.end()}; }
 };
 
+// The tables of the routines the bulk set holds too, over both sets.
+class NetlibChainSetsTest : public NetlibChainTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    NetlibChainSetsTest() : NetlibChainTest(GetParam()) {}
+};
+
 u32 le32(const Bytes& b, std::size_t at) {
     return u32{b[at]} | u32{b[at + 1]} << 8 | u32{b[at + 2]} << 16 | u32{b[at + 3]} << 24;
 }
 
 // ---- Construction ---------------------------------------------------------------
 
-TEST_F(NetlibChainTest, ConstructionBuildsStagesBudgetAndStageArray) {
+TEST_P(NetlibChainSetsTest, ConstructionBuildsStagesBudgetAndStageArray) {
     const u32 c = chain();
     EXPECT_TRUE(sent.empty()) << "no contact, no broadcast";
     EXPECT_EQ(f.u32(c), 0x60B3C4u);
@@ -330,7 +336,7 @@ TEST_F(NetlibChainTest, ConstructionBuildsStagesBudgetAndStageArray) {
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_F(NetlibChainTest, ConstructionBroadcastsToEveryContact) {
+TEST_P(NetlibChainSetsTest, ConstructionBroadcastsToEveryContact) {
     const u32 c = chain({0x0A000001, 0x0A000002}, true);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].address, 0x0A000001u);
@@ -346,12 +352,6 @@ TEST_F(NetlibChainTest, ConstructionBroadcastsToEveryContact) {
 struct TableCase {
     const char* name;
     u32 node_bytes, key_at, next_at, advance, erase;
-};
-
-// The tables of the routines the bulk set holds too, over both sets.
-class NetlibChainSetsTest : public NetlibChainTest, public ::testing::WithParamInterface<NetSet> {
-protected:
-    NetlibChainSetsTest() : NetlibChainTest(GetParam()) {}
 };
 
 TEST_P(NetlibChainSetsTest, TablesHashWalkAndErase) {
@@ -430,7 +430,7 @@ TEST_P(NetlibChainSetsTest, HandshakeEraseReleasesTargetThenSource) {
     EXPECT_EQ(deleted, (std::vector<u32>{target, source}));
 }
 
-TEST_F(NetlibChainTest, NotifyTellsBothListenersAndLetsTheReferenceGo) {
+TEST_P(NetlibChainSetsTest, NotifyTellsBothListenersAndLetsTheReferenceGo) {
     const u32 entry = f.bump(48), object = counted_object(8, 2);
     f.write(entry, Bytes(48, 0));
     f.put32(entry + 0x0C, listener_one);
@@ -463,7 +463,7 @@ struct SenderCase {
     bool counted;
 };
 
-TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
+TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
     constexpr u32 kBad = 0xFF00FF00, kProbe = 0x56A2F0, kRequest = 0x569B30;
     const SenderCase cases[] = {
         {"probe refused by an empty budget", kProbe, true, 0, {0x0B000001}, 1, kBad, -1, 0, {}, 0, false},
@@ -526,7 +526,7 @@ TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
 // The wire bytes of a request and a probe: the tag is the HMAC under the
 // stage's key over the id and both address fields, the same bytes the
 // stage's own tag routine gives.
-TEST_F(NetlibChainTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresses) {
+TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresses) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     const u32 stage = c + 8;
@@ -567,7 +567,7 @@ TEST_F(NetlibChainTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresses) {
 
 // A tag that cannot be made leaves the request unsent: false, and the entry
 // keeps the stamp and count of its attempt.
-TEST_F(NetlibChainTest, RequestWithoutItsTagIsNotSent) {
+TEST_P(NetlibChainSetsTest, RequestWithoutItsTagIsNotSent) {
     const u32 c = chain({0x0A000001});
     f.stand_in(0x573B00, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
     const u32 source = endpoint(0x51, 0x0C000001), target = endpoint(0x77, 0x0B0000AA);
@@ -585,7 +585,7 @@ TEST_F(NetlibChainTest, RequestWithoutItsTagIsNotSent) {
     EXPECT_EQ(f.u32(target + 4), 1u);
 }
 
-TEST_F(NetlibChainTest, MessageRecordDestructorMarksBothAddresses) {
+TEST_P(NetlibChainSetsTest, MessageRecordDestructorMarksBothAddresses) {
     const u32 m = f.bump(36);
     f.put32(m + 0x14, 1);
     f.put32(m + 0x1C, 2);
@@ -596,7 +596,7 @@ TEST_F(NetlibChainTest, MessageRecordDestructorMarksBothAddresses) {
 
 // ---- Handshake stage update ------------------------------------------------------
 
-TEST_F(NetlibChainTest, StageUpdateBroadcastsOnlyPastTheInterval) {
+TEST_P(NetlibChainSetsTest, StageUpdateBroadcastsOnlyPastTheInterval) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     advance(2.0);
@@ -622,7 +622,7 @@ struct StageCase {
     bool given_up;
 };
 
-TEST_F(NetlibChainTest, StageUpdateDrivesEachEntry) {
+TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
     const StageCase cases[] = {
         {"not due", 1, 0, true, false, 0.5, 0, 0, 1, {}, 0, false},
         {"probe again", 1, 3, true, false, 0.6, 0, 4, 1, {311, 461}, 1, false},
@@ -671,7 +671,7 @@ TEST_F(NetlibChainTest, StageUpdateDrivesEachEntry) {
     }
 }
 
-TEST_F(NetlibChainTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
+TEST_P(NetlibChainSetsTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
     const u32 c = chain();
     logs.clear();
     const u32 stage = c + 8;
@@ -707,7 +707,7 @@ TEST_F(NetlibChainTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
 
 // ---- Answer stage update -----------------------------------------------------------
 
-TEST_F(NetlibChainTest, AnswerStageRefillsOnlyPastThePeriod) {
+TEST_P(NetlibChainSetsTest, AnswerStageRefillsOnlyPastThePeriod) {
     const u32 c = chain();
     advance(0.25);
     f.run(0x56E5E0, c + 0x110, {});
@@ -718,7 +718,7 @@ TEST_F(NetlibChainTest, AnswerStageRefillsOnlyPastThePeriod) {
     EXPECT_EQ(f.u32(c + 0x110 + 0x20), static_cast<u32>(g_chain_now)) << "timer restarted";
 }
 
-TEST_F(NetlibChainTest, AnswerStageSendsDueEntriesWithinTheBudget) {
+TEST_P(NetlibChainSetsTest, AnswerStageSendsDueEntriesWithinTheBudget) {
     const u32 c = chain();
     const u32 answer = c + 0x110;
     f.put32(c + 0xD8, 1);
@@ -748,7 +748,7 @@ TEST_F(NetlibChainTest, AnswerStageSendsDueEntriesWithinTheBudget) {
     EXPECT_EQ(f.u32(a + 0x28), 2u);
 }
 
-TEST_F(NetlibChainTest, AnswerStageGivesUpAfterFourSends) {
+TEST_P(NetlibChainSetsTest, AnswerStageGivesUpAfterFourSends) {
     const u32 c = chain();
     const u32 answer = c + 0x110;
     f.put32(c + 0xD8, 1000);
@@ -775,7 +775,7 @@ TEST_F(NetlibChainTest, AnswerStageGivesUpAfterFourSends) {
 }
 
 // A key gone from the table before its turn tells no one and erases nothing.
-TEST_F(NetlibChainTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
+TEST_P(NetlibChainSetsTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
     const u32 c = chain();
     const u32 answer = c + 0x110;
     f.put32(c + 0xD8, 1000);
@@ -793,7 +793,7 @@ TEST_F(NetlibChainTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
     EXPECT_TRUE(logs.empty());
 }
 
-TEST_F(NetlibChainTest, AnswerEntryDefaultAndAssignment) {
+TEST_P(NetlibChainSetsTest, AnswerEntryDefaultAndAssignment) {
     const u32 e = f.bump(64), g = f.bump(64);
     f.write(e, Bytes(64, 0xAB));
     EXPECT_EQ(f.run(0x56DEA0, e, {}).eax, e);
@@ -822,7 +822,7 @@ TEST_F(NetlibChainTest, AnswerEntryDefaultAndAssignment) {
     EXPECT_EQ(f.u32(fresh + 4), 2u) << "itself: nothing";
 }
 
-TEST_F(NetlibChainTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
+TEST_P(NetlibChainSetsTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
     const u32 m = f.bump(24), buffer = f.bump(32), end = f.bump(4);
     f.write(buffer, Bytes(32, 0xCC));
     EXPECT_EQ(f.run(0x570A90, m, {0x01010101, 0x99}).removed, 8u);
@@ -843,7 +843,7 @@ TEST_F(NetlibChainTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
 
 // ---- Step -----------------------------------------------------------------------
 
-class NetlibChainStepTest : public NetlibChainTest {
+class NetlibChainStepTest : public NetlibChainSetsTest {
 protected:
     struct Session {
         u32 object, link, node;
@@ -874,7 +874,7 @@ protected:
     }
 };
 
-TEST_F(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
+TEST_P(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     advance(2.5);
@@ -884,7 +884,7 @@ TEST_F(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
     EXPECT_EQ(lines(), (std::vector<u32>{378}));
 }
 
-TEST_F(NetlibChainStepTest, LiveSessionsStay) {
+TEST_P(NetlibChainStepTest, LiveSessionsStay) {
     const u32 c = chain();
     const Session a = session(c, 0x0A000001, 1, 1), b = session(c, 0x0A000002, 2, 3);
     f.run(0x568A30, c, {});
@@ -895,7 +895,7 @@ TEST_F(NetlibChainStepTest, LiveSessionsStay) {
     EXPECT_TRUE(logs.empty());
 }
 
-TEST_F(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
+TEST_P(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
     const u32 c = chain();
     const u32 map = c + 0xE0;
     // Addresses in three different buckets, and a second session sharing the
@@ -942,7 +942,7 @@ TEST_F(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
 
 // A collected key whose node went before its turn is reported (line 298)
 // and skipped; the other drops go on.
-TEST_F(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
+TEST_P(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
     const u32 c = chain();
     const Session a = session(c, 0x0A000001, 1, 0), b = session(c, 0x0A000002, 2, 0);
     f.stand_in(kDeleter, 4, [&](TranslatedFixture&, const PcRaceCall& call) {
@@ -961,7 +961,7 @@ TEST_F(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
 
 // ---- Teardown and clears ----------------------------------------------------------
 
-TEST_F(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEverything) {
+TEST_P(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEverything) {
     const u32 c = chain();
     const Session a = session(c, 0x0A000001, 1, 3);
     f.put32(a.node, 0);  // a node without a value is skipped
@@ -999,7 +999,7 @@ TEST_F(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEveryt
     EXPECT_EQ(f.u32(answer + 4), 0x60D004u);
 }
 
-TEST_F(NetlibChainTest, TeardownWithEmptyMapsAndTheKindFortyOneBuffer) {
+TEST_P(NetlibChainSetsTest, TeardownWithEmptyMapsAndTheKindFortyOneBuffer) {
     const u32 c = chain();
     f.put32(c + 0x110 + 0x38 + 0x18, 9);
     f.run(0x568E10, c, {});
@@ -1061,7 +1061,7 @@ TEST_P(NetlibChainSetsTest, ClearsDestroyEveryNodeInChainOrder) {
 }
 
 // A chain whose links run past the count is refused, not followed.
-TEST_F(NetlibChainTest, WalksStopOnAChainLongerThanItsCount) {
+TEST_P(NetlibChainSetsTest, WalksStopOnAChainLongerThanItsCount) {
     const u32 c = chain();
     const u32 stage = c + 8;
     Handshake h;
@@ -1073,7 +1073,7 @@ TEST_F(NetlibChainTest, WalksStopOnAChainLongerThanItsCount) {
 
 // ---- Receive --------------------------------------------------------------------
 
-TEST_F(NetlibChainTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
+TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     const u32 c = chain();
     using test_support::kSyntheticChainReceive;
     f.image_routine(kSyntheticChainReceive, vlrx86::tr_network::V_60b3c4_4);
@@ -1104,6 +1104,7 @@ TEST_F(NetlibChainTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, NetlibChainSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, NetlibChainStepTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace netlib_chain_suite
 }  // namespace velora::test

@@ -103,9 +103,15 @@ protected:
     }
 };
 
+// The tables of the routines the bulk set holds too, over both sets.
+class SessionLayerSetsTest : public SessionLayerTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    SessionLayerSetsTest() : SessionLayerTest(GetParam()) {}
+};
+
 // ---- Cipher wrapper -----------------------------------------------------------
 
-TEST_F(SessionLayerTest, CbcRoundTripAgainstTheHostCipherByItsName) {
+TEST_P(SessionLayerSetsTest, CbcRoundTripAgainstTheHostCipherByItsName) {
     const u32 wrapper = f.bump(4), other = f.bump(4);
     EXPECT_EQ(f.run(0x566170, wrapper, {}).eax, wrapper);
     EXPECT_EQ(f.run(0x566170, other, {}).eax, other);
@@ -138,7 +144,7 @@ TEST_F(SessionLayerTest, CbcRoundTripAgainstTheHostCipherByItsName) {
     EXPECT_TRUE(logs.empty());
 }
 
-TEST_F(SessionLayerTest, CbcFailuresLogTheirLines) {
+TEST_P(SessionLayerSetsTest, CbcFailuresLogTheirLines) {
     const u32 wrapper = f.bump(4);
     f.run(0x566170, wrapper, {});
     const u32 k = put(layer_pattern(24, 3)), v = put(layer_pattern(8, 9)), in = put(layer_pattern(16, 1));
@@ -164,7 +170,7 @@ TEST_F(SessionLayerTest, CbcFailuresLogTheirLines) {
     }
 }
 
-TEST_F(SessionLayerTest, DestructorFamiliesStoreTheirVtablesAndKeepEax) {
+TEST_P(SessionLayerSetsTest, DestructorFamiliesStoreTheirVtablesAndKeepEax) {
     struct Case {
         u32 routine, vtable;
     };
@@ -190,7 +196,7 @@ Bytes host_mac(const Bytes& key, const Bytes& data) {
     return out;
 }
 
-TEST_F(SessionLayerTest, HmacTruncatedWholeAndInPieces) {
+TEST_P(SessionLayerSetsTest, HmacTruncatedWholeAndInPieces) {
     const Bytes key = layer_pattern(130, 5), data = layer_pattern(40, 2);
     const u32 k = put(key), d = put(data);
     const Bytes mac = host_mac(key, data);
@@ -242,7 +248,7 @@ TEST_F(SessionLayerTest, HmacTruncatedWholeAndInPieces) {
     EXPECT_EQ(texts[1].args[0], 11u) << "an unknown hash";
 }
 
-TEST_F(SessionLayerTest, AssociationTagIsTheMacOfItsSixteenBytes) {
+TEST_P(SessionLayerSetsTest, AssociationTagIsTheMacOfItsSixteenBytes) {
     const u32 stage = f.bump(0xD0);
     const Bytes key = layer_pattern(130, 17);
     f.write(stage + 0x40, key);
@@ -273,7 +279,7 @@ TEST_F(SessionLayerTest, AssociationTagIsTheMacOfItsSixteenBytes) {
 
 // ---- Handshake message --------------------------------------------------------
 
-TEST_F(SessionLayerTest, HandshakeMessageWireEdges) {
+TEST_P(SessionLayerSetsTest, HandshakeMessageWireEdges) {
     const u32 kind = f.bump(4), a = f.bump(8), b = f.bump(8);
     f.put8(kind, 14);
     f.run(0x524E80, a, {});
@@ -308,12 +314,6 @@ TEST_F(SessionLayerTest, HandshakeMessageWireEdges) {
             }
     }
 }
-
-// The tables of the routines the bulk set holds too, over both sets.
-class SessionLayerSetsTest : public SessionLayerTest, public ::testing::WithParamInterface<NetSet> {
-protected:
-    SessionLayerSetsTest() : SessionLayerTest(GetParam()) {}
-};
 
 TEST_P(SessionLayerSetsTest, TagSetterSizeAndAccessor) {
     struct Case {
@@ -353,7 +353,7 @@ TEST_P(SessionLayerSetsTest, TagSetterSizeAndAccessor) {
 
 // ---- Send budget --------------------------------------------------------------
 
-TEST_F(SessionLayerTest, SendBudgetTable) {
+TEST_P(SessionLayerSetsTest, SendBudgetTable) {
     struct Case {
         const char* what;
         std::int32_t left;
@@ -406,7 +406,7 @@ TEST_F(SessionLayerTest, SendBudgetTable) {
 
 // ---- Contact broadcast --------------------------------------------------------
 
-TEST_F(SessionLayerTest, BroadcastsToNoneAndToThreeWithAShortSecondSend) {
+TEST_P(SessionLayerSetsTest, BroadcastsToNoneAndToThreeWithAShortSecondSend) {
     struct Sent {
         u32 dest;
         Bytes bytes;
@@ -484,7 +484,7 @@ std::string hex_of(const Bytes& b) {
     return s;
 }
 
-TEST_F(SessionLayerTest, NoKeyLeavesItsRecordUnderTheDebugAndTraceSwitches) {
+TEST_P(SessionLayerSetsTest, NoKeyLeavesItsRecordUnderTheDebugAndTraceSwitches) {
     setenv("VLR_NET_DEBUG", "1", 1);
     setenv("VLR_NET_TRACE", "all", 1);
     ::testing::internal::CaptureStdout();

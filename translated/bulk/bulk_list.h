@@ -22,7 +22,10 @@
 // the connection layer's keyed tables, lists, connection table, tick stamps,
 // connection objects, received datagrams, counted references and endpoint
 // registry (netlib_connections.h, netlib_chain.h, netlib_links.h and the
-// accessors of netlib_lobby_records.h and netlib_session_layer.h).
+// accessors of netlib_lobby_records.h and netlib_session_layer.h), and the
+// upper layer's key block and cookie, reach records, processing chain,
+// senders, link messages, peer links, link status and teardown
+// (netlib_session_layer.h, netlib_sessions.h, netlib_chain.h, netlib_links.h).
 // UI resource record (translated/routines/ui_resource.h).
 // Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
 // UI toolkit: text cursor, clip span and lines, windows, choice lists, list

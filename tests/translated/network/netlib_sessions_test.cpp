@@ -4,6 +4,7 @@
 // session, peer link, socket and endpoint registry of the test's own.
 #include <tomcrypt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -331,7 +332,10 @@ TEST_P(SessionMessagesTest, WireLayoutsAndRoundTrips) {
     EXPECT_EQ(f.read(buffer, 8), (Bytes{1, 2, 0, 0, 0, 0, 0x34, 0x12}));
     // The offer: header, the record's own kind at 6, block at 36, link
     // value at 61, key at 69.
+    f.calls.clear();
     ASSERT_EQ(f.run(0x5708A0, offer, {buffer, 1328, 0, end}).eax & 0xFF, 1u);
+    EXPECT_TRUE(std::none_of(f.calls.begin(), f.calls.end(), [](const PcRaceCall& c) { return c.address == 0x570600; }))
+        << "the record's write runs in the network set, behind the bulk set";
     EXPECT_EQ(f.read(buffer, 6), (Bytes{3, 2, 0x78, 0x56, 0, 0}));
     EXPECT_EQ(f.read(buffer + 6, 6), (Bytes{7, 2, 0x11, 0x22, 0x33, 0x44}));
     EXPECT_EQ(f.read(buffer + 12, 18), f.read(record + 0x0C, 18));

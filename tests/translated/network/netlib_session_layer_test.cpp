@@ -353,6 +353,70 @@ TEST_P(SessionLayerSetsTest, TagSetterSizeAndAccessor) {
 
 // ---- Send budget --------------------------------------------------------------
 
+// The key block: the key pair's public value through the library's export
+// in its 140-byte form, zero-filled past what the export wrote.
+TEST_P(SessionLayerSetsTest, KeyBlockExportTable) {
+    f.put32(0x60D668, 128);  // group 0: 128 bytes
+    struct Case {
+        const char* what;
+        Bytes y;  // big-endian
+        u32 room;
+        u32 al, length;
+        Bytes block;  // the 140 bytes after the call
+    };
+    auto form = [](const Bytes& y, std::size_t length_of) {
+        Bytes b{0x04, 0x01, 0x01, 0x00, 0x01, 0x10, static_cast<std::uint8_t>(length_of), 0, 0, 0};
+        b.insert(b.end(), y.end() - static_cast<std::ptrdiff_t>(length_of), y.end());
+        b.resize(140, 0);
+        return b;
+    };
+    Bytes full = layer_pattern(128, 9), leading = layer_pattern(128, 11);
+    full[0] = 0x80;
+    leading[0] = 0;
+    leading[1] = 0x91;
+    const Case cases[] = {
+        {"a 128-byte y: 04 01 01 00 01, the group byte, 80 00 00 00, y, two zeros", full, 140, 1, 140,
+         form(full, 128)},
+        {"a 127-byte y: three zeros after it", leading, 140, 1, 140, form(leading, 127)},
+        {"room for 5: refused at line 119, the length kept", full, 5, 0, 5, Bytes(140, 0xEE)},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        // The key record in the library's layout: group, type, then x and y
+        // as {used, allocated, sign, digits} of 28-bit digits.
+        const u32 pair = f.bump(0x40), digits = f.bump(40 * 4), out = f.bump(160), length = f.bump(4);
+        u32 used = 0;
+        for (u32 bit = 0; bit < 8 * 128; bit += 28, ++used) {
+            u32 d = 0;
+            for (u32 b = 0; b < 28 && bit + b < 8 * 128; ++b) {
+                const u32 at = bit + b;
+                if ((c.y[127 - at / 8] >> (at % 8)) & 1) d |= 1u << b;
+            }
+            f.put32(digits + 4 * used, d);
+        }
+        while (used > 0 && f.u32(digits + 4 * (used - 1)) == 0) --used;
+        f.put32(pair + 4, 0);      // group 0
+        f.put32(pair + 8, 0);      // type
+        f.put32(pair + 4 + 24, used);
+        f.put32(pair + 4 + 28, 40);
+        f.put32(pair + 4 + 32, 0);
+        f.put32(pair + 4 + 36, digits);
+        f.write(out, Bytes(160, 0xEE));
+        f.put32(length, c.room);
+        const auto r = f.run(0x565840, pair, {out, length});
+        EXPECT_EQ(r.removed, 8u) << c.what;
+        EXPECT_EQ(r.eax & 0xFF, c.al) << c.what;
+        EXPECT_EQ(f.u32(length), c.length) << c.what;
+        if (c.al == 1) {
+            EXPECT_EQ(f.read(out, 140), c.block) << c.what;
+            EXPECT_EQ(lines(), std::vector<u32>{}) << c.what;
+        } else {
+            EXPECT_EQ(lines(), std::vector<u32>{119}) << c.what;
+        }
+        EXPECT_EQ(f.u8(out + 140), 0xEE) << c.what << ": nothing past the block";
+    }
+}
+
 TEST_P(SessionLayerSetsTest, SendBudgetTable) {
     struct Case {
         const char* what;

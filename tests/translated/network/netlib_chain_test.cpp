@@ -474,6 +474,8 @@ TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
         {"empty target", kProbe, true, 5, {}, 0, kBad, -1, 1, {}, 5, true},
         {"full list grows", kProbe, false, 0, {0x0B000001, 0x0B000002}, 2, 0x0B0000AA, -1, 1,
          {0x0B000001, 0x0B000002, 0x0B0000AA}, 0, true},
+        {"full list of 4 grows to 8", kProbe, false, 0, {0x0B000001, 0x0B000002, 0x0B000003, 0x0B000004}, 4,
+         0x0B0000AA, -1, 1, {0x0B000001, 0x0B000002, 0x0B000003, 0x0B000004, 0x0B0000AA}, 0, true},
         {"short probe", kProbe, false, 0, {0x0B000001, 0x0B000002}, 4, kBad, 0, 0, {0x0B000001, 0x0B000002}, 0, true},
         {"request", kRequest, true, 100, {}, 0, 0x0B0000AA, -1, 1, {0x0A000001}, 100 - 57, true},
         {"short request", kRequest, false, 0, {}, 0, 0x0B0000AA, 0, 0, {0x0A000001}, 0, true},
@@ -511,6 +513,11 @@ TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
             bool grown = false;
             for (const PcRaceCall& call : f.calls_to(kNetAlloc)) grown = grown || call.args[0] == 4 * 8;
             EXPECT_TRUE(grown) << "the copy grown to capacity 4";
+        }
+        if (std::string(t.name) == "full list of 4 grows to 8") {
+            bool grown = false;
+            for (const PcRaceCall& call : f.calls_to(kNetAlloc)) grown = grown || call.args[0] == 8 * 8;
+            EXPECT_TRUE(grown) << "the copy grown to capacity 8";
         }
                 EXPECT_EQ(f.u32(source + 4), 1u) << "references given back";
         EXPECT_EQ(f.u32(target + 4), 1u);

@@ -347,6 +347,51 @@ TEST_P(NetlibChainSetsTest, ConstructionBroadcastsToEveryContact) {
     EXPECT_NE(f.u32(c + 8 + 0x08), 0u) << "its own copy of the contacts";
 }
 
+// The contact arrays the construction is given: none at all (capacity 0,
+// no storage), and three contacts in room for eight, each greeted once in
+// order with the stage holding its own copy of the three.
+TEST_P(NetlibChainSetsTest, ConstructionOverContactArraysOfEachCapacity) {
+    struct Case {
+        const char* what;
+        u32 capacity;
+        std::vector<u32> contacts;
+    };
+    const Case cases[] = {
+        {"capacity 0, no storage", 0, {}},
+        {"capacity 8, count 3", 8, {0x0A000001, 0x0A000002, 0x0A000003}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        sent.clear();
+        const u32 list = f.bump(12), count = static_cast<u32>(t.contacts.size());
+        const u32 data = t.capacity == 0 ? 0u : f.bump(8 * t.capacity);
+        for (u32 i = 0; i < count; ++i) address(data + 8 * i, t.contacts[i], static_cast<std::uint16_t>(3000 + i));
+        f.put32(list, data);
+        f.put32(list + 4, t.capacity);
+        f.put32(list + 8, count);
+        const u32 c = f.bump(0x1B0);
+        const auto r = f.run(0x568F60, c, {socket, 0x1234, 0x5678, list});
+        EXPECT_EQ(r.removed, 16u);
+        EXPECT_EQ(r.eax, c);
+        ASSERT_EQ(sent.size(), t.contacts.size());
+        for (u32 i = 0; i < count; ++i) {
+            EXPECT_EQ(sent[i].address, t.contacts[i]);
+            EXPECT_EQ(sent[i].port, 3000u + i);
+            EXPECT_EQ(sent[i].bytes.size(), 29u);
+            EXPECT_EQ(sent[i].bytes[0], 14u);
+        }
+        EXPECT_EQ(f.u32(c + 8 + 0x0C), t.capacity) << "the copy keeps the capacity";
+        EXPECT_EQ(f.u32(c + 8 + 0x10), count);
+        if (count != 0) {
+            EXPECT_NE(f.u32(c + 8 + 0x08), data) << "its own copy of the contacts";
+        }
+        EXPECT_EQ(f.u32(list), data) << "the caller's array is left as it was";
+        EXPECT_EQ(f.u32(list + 8), count);
+        EXPECT_EQ(f.u32(c + 0xD8), 0u) << "budget empty";
+        EXPECT_EQ(f.u32(c + 0x1A8), 2u) << "the two stages";
+    }
+}
+
 // ---- Tables ---------------------------------------------------------------------
 
 struct TableCase {

@@ -299,6 +299,7 @@ TEST_P(SessionLayerSetsTest, HandshakeMessageWireEdges) {
         {"28: up to the second address's address bytes", 28, 0, false, 0, 0, 27},
         {"an offset at the size", 40, 40, false, 0, 40, 0},
         {"from 10 in 64", 64, 10, false, 1, 39, 29},
+        {"from 3 in 32: the last byte at the size", 32, 3, false, 1, 32, 29},
         {"measured without a buffer", 0xFFFF, 0, true, 1, 29, 0},
     };
     for (const Case& c : cases) {

@@ -279,6 +279,25 @@ TEST_P(SessionLayerSetsTest, AssociationTagIsTheMacOfItsSixteenBytes) {
 
 // ---- Handshake message --------------------------------------------------------
 
+// A kind-14 greeting over a first address of 10.0.0.1 port 0x1234: the
+// port goes out low byte first after the address bytes.
+TEST_P(SessionLayerSetsTest, HandshakeMessageCarriesThePortLowByteFirst) {
+    const u32 kind = f.bump(4), a = f.bump(8), b = f.bump(8);
+    f.put8(kind, 14);
+    f.run(0x524E80, a, {});
+    f.run(0x524E80, b, {});
+    f.put32(a, 0x0100000A);
+    f.write(a + 4, Bytes{0x34, 0x12});
+    const u32 message = put(Bytes(36, 0));
+    f.run(0x56F290, message, {kind, 0, a, b});
+    const u32 buffer = put(Bytes(32, 0xEE)), end = f.bump(4);
+    ASSERT_EQ(f.run(0x56F370, message, {buffer, 32, 0, end}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(end), 29u);
+    EXPECT_EQ(f.read(buffer, 3), (Bytes{0x0E, 0x02, 0x00}));
+    EXPECT_EQ(f.read(buffer + 17, 6), (Bytes{0x0A, 0x00, 0x00, 0x01, 0x34, 0x12}));
+    EXPECT_EQ(f.read(buffer + 23, 6), (Bytes{0x00, 0xFF, 0x00, 0xFF, 0, 0})) << "the second address as made";
+}
+
 TEST_P(SessionLayerSetsTest, HandshakeMessageWireEdges) {
     const u32 kind = f.bump(4), a = f.bump(8), b = f.bump(8);
     f.put8(kind, 14);

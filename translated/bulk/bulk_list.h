@@ -22,7 +22,10 @@
 // the connection layer's keyed tables, lists, connection table, tick stamps,
 // connection objects, received datagrams, counted references and endpoint
 // registry (netlib_connections.h, netlib_chain.h, netlib_links.h and the
-// accessors of netlib_lobby_records.h and netlib_session_layer.h).
+// accessors of netlib_lobby_records.h and netlib_session_layer.h), and the
+// upper layer's key block and cookie, reach records, processing chain,
+// senders, link messages, peer links, link status and teardown
+// (netlib_session_layer.h, netlib_sessions.h, netlib_chain.h, netlib_links.h).
 // UI resource record (translated/routines/ui_resource.h).
 // Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
 // UI toolkit: text cursor, clip span and lines, windows, choice lists, list
@@ -1813,6 +1816,7 @@
     X(0x563480, F_563480, method, 0, body::F_563480<Set>)                        \
     X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)                        \
     X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>)                        \
+    X(0x565840, F_565840, method, 8, body::F_565840<Set>)                        \
     X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>)                        \
     X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>)                        \
     X(0x565B30, F_565b30, method, 0, body::F_565b30<Set>)                        \
@@ -1825,10 +1829,16 @@
     X(0x566230, F_566230, method, 4, body::F_566230<Set>)                        \
     X(0x566480, F_566480, method, 0, body::F_566480<Set>)                        \
     X(0x5664C0, F_5664c0, method, 0, body::F_5664c0<Set>)                        \
+    X(0x5664F0, F_5664f0, method, 0, body::F_5664f0<Set>)                        \
+    X(0x566500, F_566500, method, 8, body::F_566500<Set>)                        \
+    X(0x566570, F_566570, method, 8, body::F_566570<Set>)                        \
+    X(0x5665F0, F_5665f0, method, 8, body::F_5665f0<Set>)                        \
+    X(0x566720, F_566720, method, 0, body::F_566720<Set>)                        \
     X(0x566D90, F_566d90, method, 8, body::hash_map_construct<Set, 0x60AB90>)    \
     X(0x566E60, F_566e60, plain, 12, body::F_566e60<Set>)                        \
     X(0x566F00, F_566f00, method, 4, body::F_566f00<Set>)                        \
     X(0x566F40, F_566f40, method, 4, body::F_566f40<Set>)                        \
+    X(0x566FD0, F_566fd0, plain, 12, body::F_566fd0<Set>)                        \
     X(0x567060, F_567060, method, 8, body::F_567060<Set>)                        \
     X(0x567330, F_567330, method, 4, body::F_567330<Set>)                        \
     X(0x567540, F_567540, method, 0, body::F_567540<Set>)                        \
@@ -1844,32 +1854,85 @@
     X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>)          \
     X(0x567E80, F_567e80, plain, 0, body::F_567e80<Set>)                         \
     X(0x567E90, F_567e90, method, 4, body::F_567e90<Set>)                        \
+    X(0x567EF0, F_567ef0, method, 8, body::F_567ef0<Set>)                        \
+    X(0x568370, F_568370, method, 0, body::map_clear<Set, 0x524CF0, 0x0C, 4>)    \
+    X(0x5683D0, F_5683d0, method, 4, body::F_5683d0<Set>)                        \
+    X(0x568540, F_568540, method, 0, body::F_568540<Set>)                        \
     X(0x568580, F_568580, method, 0, body::F_568580<Set>)                        \
     X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>) \
     X(0x568940, F_568940, method, 0, body::map_clear<Set, 0x567C70, 0x44>)       \
     X(0x5689D0, F_5689d0, method, 0, body::map_clear<Set, 0x568580, 16>)         \
+    X(0x568A30, F_568a30, method, 0, body::F_568a30<Set>)                        \
+    X(0x568D80, F_568d80, method, 0, body::F_568d80<Set>)                        \
+    X(0x568E10, F_568e10, method, 0, body::F_568e10<Set>)                        \
+    X(0x568F60, F_568f60, method, 16, body::F_568f60<Set>)                       \
+    X(0x5690A0, F_5690a0, method, 4, body::F_5690a0<Set>)                        \
+    X(0x5691E0, F_5691e0, method, 16, body::F_5691e0<Set>)                       \
     X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>)            \
+    X(0x569350, F_569350, method, 0, body::F_569350<Set>)                        \
     X(0x569400, F_569400, method, 4, body::key_map_advance<Set, 0x30, 0x34>)     \
     X(0x569520, F_569520, method, 8, body::hash_map_construct<Set, 0x60B4F0>)    \
     X(0x569620, F_569620, method, 4, body::F_569620<Set>)                        \
+    X(0x569690, F_569690, method, 8, body::F_569690<Set>)                        \
+    X(0x569860, F_569860, method, 4, body::F_569860<Set>)                        \
     X(0x5698F0, F_5698f0, method, 0, body::F_5698f0<Set>)                        \
+    X(0x569980, F_569980, method, 0, body::F_569980<Set>)                        \
+    X(0x569B30, F_569b30, method, 4, body::F_569b30<Set>)                        \
     X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>)  \
     X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>)                         \
     X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>) \
     X(0x569FC0, F_569fc0, method, 0, body::map_clear<Set, 0x5698F0, 0x34>)       \
     X(0x56A040, F_56a040, method, 4, body::key_map_erase<Set, 0x30, 0x34, 0x5698F0>) \
+    X(0x56A0C0, F_56a0c0, method, 12, body::F_56a0c0<Set>)                       \
+    X(0x56A190, F_56a190, method, 0, body::F_56a190<Set>)                        \
+    X(0x56A2F0, F_56a2f0, method, 4, body::F_56a2f0<Set>)                        \
+    X(0x56A780, F_56a780, method, 0, body::F_56a780<Set>)                        \
+    X(0x56B220, F_56b220, method, 0, body::F_56b220<Set>)                        \
+    X(0x56B3D0, F_56b3d0, method, 0, body::F_56b3d0<Set>)                        \
+    X(0x56BDC0, F_56bdc0, method, 4, body::F_56bdc0<Set>)                        \
+    X(0x56BDE0, F_56bde0, method, 4, body::F_56bde0<Set>)                        \
+    X(0x56D0A0, F_56d0a0, method, 8, body::F_56d0a0<Set>)                        \
+    X(0x56D3B0, F_56d3b0, method, 0, body::F_56d3b0<Set>)                        \
+    X(0x56D9A0, F_56d9a0, method, 0, body::F_56d9a0<Set>)                        \
     X(0x56DA30, F_56da30, method, 4, body::key_map_advance<Set, 0x40, 0x44>)     \
+    X(0x56DB00, F_56db00, method, 4, body::F_56db00<Set>)                        \
     X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)    \
     X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)    \
+    X(0x56DEA0, F_56dea0, method, 0, body::F_56dea0<Set>)                        \
     X(0x56E2F0, F_56e2f0, method, 4, body::key_map_erase<Set, 0x40, 0x44, 0x567C70>) \
+    X(0x56E5E0, F_56e5e0, method, 0, body::F_56e5e0<Set>)                        \
+    X(0x56EB60, F_56eb60, method, 12, body::F_56eb60<Set>)                       \
+    X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)                        \
+    X(0x56EDB0, F_56edb0, method, 0, body::F_56edb0<Set>)                        \
+    X(0x56EDE0, F_56ede0, method, 0, body::F_56ede0<Set>)                        \
+    X(0x56EE00, F_56ee00, method, 0, body::F_56ee00<Set>)                        \
+    X(0x56F170, F_56f170, method, 0, body::F_56f170<Set>)                        \
+    X(0x56F180, F_56f180, method, 0, body::F_56f180<Set>)                        \
+    X(0x56F190, F_56f190, method, 4, body::F_56f190<Set>)                        \
+    X(0x56F1D0, F_56f1d0, method, 4, body::F_56f1d0<Set>)                        \
+    X(0x56F1E0, F_56f1e0, method, 4, body::F_56f1e0<Set>)                        \
     X(0x56F200, F_56f200, method, 0, body::F_56f200<Set>)                        \
     X(0x56F220, F_56f220, method, 0, body::F_56f220<Set>)                        \
-    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)
+    X(0x56F230, F_56f230, method, 0, body::F_56f230<Set>)                        \
+    X(0x56F290, F_56f290, method, 16, body::F_56f290<Set>)                       \
+    X(0x56F300, F_56f300, method, 8, body::F_56f300<Set>)                        \
+    X(0x56F370, F_56f370, method, 16, body::F_56f370<Set>)                       \
+    X(0x56F500, F_56f500, method, 0, body::F_56f500<Set>)                        \
+    X(0x56F590, F_56f590, method, 12, body::F_56f590<Set>)                       \
+    X(0x56F660, F_56f660, method, 16, body::F_56f660<Set>)                       \
+    X(0x56F8F0, F_56f8f0, method, 4, body::F_56f8f0<Set>)                        \
+    X(0x56F930, F_56f930, method, 16, body::F_56f930<Set>)                       \
+    X(0x5705F0, F_5705f0, method, 0, body::F_5705f0<Set>)                        \
+    X(0x570890, F_570890, method, 0, body::F_570890<Set>)                        \
+    X(0x5708A0, F_5708a0, method, 16, body::F_5708a0<Set>)                       \
+    X(0x570A30, F_570a30, method, 20, body::F_570a30<Set>)                       \
+    X(0x570A90, F_570a90, method, 8, body::F_570a90<Set>)
 
 #define VLR_BULK_SCROLL_LABEL_2(X)                                               \
     X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
 
 #define VLR_BULK_NETLIB_BASE_6(X)                                                \
+    X(0x570AE0, F_570ae0, method, 16, body::F_570ae0<Set>)                       \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 #define VLR_BULK_LAN_RATINGS_4(X)                                                \
@@ -2178,6 +2241,7 @@
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
     P(0x565400, 4, none, eax) /* datagram socket, open */                                                   \
     P(0x5655E0, 4, none, eax) /* datagram socket, bind to a port */                                         \
+    P(0x570600, 16, none, eax) /* session record, write to a buffer */                                      \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \
     P(0x58165D, 16, none, eax) /* array iterator with an element routine */                                 \
     P(0x5816BD, 20, none, eax) /* array constructor with element routines */                                \

@@ -7,7 +7,9 @@
 // withdraw's start; and the connection layer the bulk set shares with it:
 // keyed tables, lists, the connection table, tick stamps, connection and
 // peer connection objects, received datagrams, counted references and the
-// endpoint registry.
+// endpoint registry; and the upper layer over them: the key block and reach
+// cookie, reach records and greeting, the processing chain, the reach and
+// request senders, link messages, peer links, link status and teardown.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/lan_host_publisher.h"
 #include "translated/routines/lan_match_search.h"

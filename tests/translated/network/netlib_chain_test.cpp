@@ -279,13 +279,19 @@ protected:
     std::vector<u32> freed_since(std::size_t from) const { return {frees.begin() + from, frees.end()}; }
 };
 
+// The tables of the routines the bulk set holds too, over both sets.
+class NetlibChainSetsTest : public NetlibChainTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    NetlibChainSetsTest() : NetlibChainTest(GetParam()) {}
+};
+
 u32 le32(const Bytes& b, std::size_t at) {
     return u32{b[at]} | u32{b[at + 1]} << 8 | u32{b[at + 2]} << 16 | u32{b[at + 3]} << 24;
 }
 
 // ---- Construction ---------------------------------------------------------------
 
-TEST_F(NetlibChainTest, ConstructionBuildsStagesBudgetAndStageArray) {
+TEST_P(NetlibChainSetsTest, ConstructionBuildsStagesBudgetAndStageArray) {
     const u32 c = chain();
     EXPECT_TRUE(sent.empty()) << "no contact, no broadcast";
     EXPECT_EQ(f.u32(c), 0x60B3C4u);
@@ -330,7 +336,7 @@ TEST_F(NetlibChainTest, ConstructionBuildsStagesBudgetAndStageArray) {
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_F(NetlibChainTest, ConstructionBroadcastsToEveryContact) {
+TEST_P(NetlibChainSetsTest, ConstructionBroadcastsToEveryContact) {
     const u32 c = chain({0x0A000001, 0x0A000002}, true);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].address, 0x0A000001u);
@@ -341,17 +347,56 @@ TEST_F(NetlibChainTest, ConstructionBroadcastsToEveryContact) {
     EXPECT_NE(f.u32(c + 8 + 0x08), 0u) << "its own copy of the contacts";
 }
 
+// The contact arrays the construction is given: none at all (capacity 0,
+// no storage), and three contacts in room for eight, each greeted once in
+// order with the stage holding its own copy of the three.
+TEST_P(NetlibChainSetsTest, ConstructionOverContactArraysOfEachCapacity) {
+    struct Case {
+        const char* what;
+        u32 capacity;
+        std::vector<u32> contacts;
+    };
+    const Case cases[] = {
+        {"capacity 0, no storage", 0, {}},
+        {"capacity 8, count 3", 8, {0x0A000001, 0x0A000002, 0x0A000003}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        sent.clear();
+        const u32 list = f.bump(12), count = static_cast<u32>(t.contacts.size());
+        const u32 data = t.capacity == 0 ? 0u : f.bump(8 * t.capacity);
+        for (u32 i = 0; i < count; ++i) address(data + 8 * i, t.contacts[i], static_cast<std::uint16_t>(3000 + i));
+        f.put32(list, data);
+        f.put32(list + 4, t.capacity);
+        f.put32(list + 8, count);
+        const u32 c = f.bump(0x1B0);
+        const auto r = f.run(0x568F60, c, {socket, 0x1234, 0x5678, list});
+        EXPECT_EQ(r.removed, 16u);
+        EXPECT_EQ(r.eax, c);
+        ASSERT_EQ(sent.size(), t.contacts.size());
+        for (u32 i = 0; i < count; ++i) {
+            EXPECT_EQ(sent[i].address, t.contacts[i]);
+            EXPECT_EQ(sent[i].port, 3000u + i);
+            EXPECT_EQ(sent[i].bytes.size(), 29u);
+            EXPECT_EQ(sent[i].bytes[0], 14u);
+        }
+        EXPECT_EQ(f.u32(c + 8 + 0x0C), t.capacity) << "the copy keeps the capacity";
+        EXPECT_EQ(f.u32(c + 8 + 0x10), count);
+        if (count != 0) {
+            EXPECT_NE(f.u32(c + 8 + 0x08), data) << "its own copy of the contacts";
+        }
+        EXPECT_EQ(f.u32(list), data) << "the caller's array is left as it was";
+        EXPECT_EQ(f.u32(list + 8), count);
+        EXPECT_EQ(f.u32(c + 0xD8), 0u) << "budget empty";
+        EXPECT_EQ(f.u32(c + 0x1A8), 2u) << "the two stages";
+    }
+}
+
 // ---- Tables ---------------------------------------------------------------------
 
 struct TableCase {
     const char* name;
     u32 node_bytes, key_at, next_at, advance, erase;
-};
-
-// The tables of the routines the bulk set holds too, over both sets.
-class NetlibChainSetsTest : public NetlibChainTest, public ::testing::WithParamInterface<NetSet> {
-protected:
-    NetlibChainSetsTest() : NetlibChainTest(GetParam()) {}
 };
 
 TEST_P(NetlibChainSetsTest, TablesHashWalkAndErase) {
@@ -430,7 +475,7 @@ TEST_P(NetlibChainSetsTest, HandshakeEraseReleasesTargetThenSource) {
     EXPECT_EQ(deleted, (std::vector<u32>{target, source}));
 }
 
-TEST_F(NetlibChainTest, NotifyTellsBothListenersAndLetsTheReferenceGo) {
+TEST_P(NetlibChainSetsTest, NotifyTellsBothListenersAndLetsTheReferenceGo) {
     const u32 entry = f.bump(48), object = counted_object(8, 2);
     f.write(entry, Bytes(48, 0));
     f.put32(entry + 0x0C, listener_one);
@@ -463,7 +508,7 @@ struct SenderCase {
     bool counted;
 };
 
-TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
+TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
     constexpr u32 kBad = 0xFF00FF00, kProbe = 0x56A2F0, kRequest = 0x569B30;
     const SenderCase cases[] = {
         {"probe refused by an empty budget", kProbe, true, 0, {0x0B000001}, 1, kBad, -1, 0, {}, 0, false},
@@ -474,6 +519,8 @@ TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
         {"empty target", kProbe, true, 5, {}, 0, kBad, -1, 1, {}, 5, true},
         {"full list grows", kProbe, false, 0, {0x0B000001, 0x0B000002}, 2, 0x0B0000AA, -1, 1,
          {0x0B000001, 0x0B000002, 0x0B0000AA}, 0, true},
+        {"full list of 4 grows to 8", kProbe, false, 0, {0x0B000001, 0x0B000002, 0x0B000003, 0x0B000004}, 4,
+         0x0B0000AA, -1, 1, {0x0B000001, 0x0B000002, 0x0B000003, 0x0B000004, 0x0B0000AA}, 0, true},
         {"short probe", kProbe, false, 0, {0x0B000001, 0x0B000002}, 4, kBad, 0, 0, {0x0B000001, 0x0B000002}, 0, true},
         {"request", kRequest, true, 100, {}, 0, 0x0B0000AA, -1, 1, {0x0A000001}, 100 - 57, true},
         {"short request", kRequest, false, 0, {}, 0, 0x0B0000AA, 0, 0, {0x0A000001}, 0, true},
@@ -512,6 +559,11 @@ TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
             for (const PcRaceCall& call : f.calls_to(kNetAlloc)) grown = grown || call.args[0] == 4 * 8;
             EXPECT_TRUE(grown) << "the copy grown to capacity 4";
         }
+        if (std::string(t.name) == "full list of 4 grows to 8") {
+            bool grown = false;
+            for (const PcRaceCall& call : f.calls_to(kNetAlloc)) grown = grown || call.args[0] == 8 * 8;
+            EXPECT_TRUE(grown) << "the copy grown to capacity 8";
+        }
                 EXPECT_EQ(f.u32(source + 4), 1u) << "references given back";
         EXPECT_EQ(f.u32(target + 4), 1u);
         for (const Sent& s : sent) {
@@ -526,7 +578,7 @@ TEST_F(NetlibChainTest, SendersBudgetDestinationsAndResults) {
 // The wire bytes of a request and a probe: the tag is the HMAC under the
 // stage's key over the id and both address fields, the same bytes the
 // stage's own tag routine gives.
-TEST_F(NetlibChainTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresses) {
+TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresses) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     const u32 stage = c + 8;
@@ -567,7 +619,7 @@ TEST_F(NetlibChainTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresses) {
 
 // A tag that cannot be made leaves the request unsent: false, and the entry
 // keeps the stamp and count of its attempt.
-TEST_F(NetlibChainTest, RequestWithoutItsTagIsNotSent) {
+TEST_P(NetlibChainSetsTest, RequestWithoutItsTagIsNotSent) {
     const u32 c = chain({0x0A000001});
     f.stand_in(0x573B00, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
     const u32 source = endpoint(0x51, 0x0C000001), target = endpoint(0x77, 0x0B0000AA);
@@ -585,7 +637,7 @@ TEST_F(NetlibChainTest, RequestWithoutItsTagIsNotSent) {
     EXPECT_EQ(f.u32(target + 4), 1u);
 }
 
-TEST_F(NetlibChainTest, MessageRecordDestructorMarksBothAddresses) {
+TEST_P(NetlibChainSetsTest, MessageRecordDestructorMarksBothAddresses) {
     const u32 m = f.bump(36);
     f.put32(m + 0x14, 1);
     f.put32(m + 0x1C, 2);
@@ -596,7 +648,7 @@ TEST_F(NetlibChainTest, MessageRecordDestructorMarksBothAddresses) {
 
 // ---- Handshake stage update ------------------------------------------------------
 
-TEST_F(NetlibChainTest, StageUpdateBroadcastsOnlyPastTheInterval) {
+TEST_P(NetlibChainSetsTest, StageUpdateBroadcastsOnlyPastTheInterval) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     advance(2.0);
@@ -622,7 +674,7 @@ struct StageCase {
     bool given_up;
 };
 
-TEST_F(NetlibChainTest, StageUpdateDrivesEachEntry) {
+TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
     const StageCase cases[] = {
         {"not due", 1, 0, true, false, 0.5, 0, 0, 1, {}, 0, false},
         {"probe again", 1, 3, true, false, 0.6, 0, 4, 1, {311, 461}, 1, false},
@@ -671,7 +723,7 @@ TEST_F(NetlibChainTest, StageUpdateDrivesEachEntry) {
     }
 }
 
-TEST_F(NetlibChainTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
+TEST_P(NetlibChainSetsTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
     const u32 c = chain();
     logs.clear();
     const u32 stage = c + 8;
@@ -707,7 +759,7 @@ TEST_F(NetlibChainTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
 
 // ---- Answer stage update -----------------------------------------------------------
 
-TEST_F(NetlibChainTest, AnswerStageRefillsOnlyPastThePeriod) {
+TEST_P(NetlibChainSetsTest, AnswerStageRefillsOnlyPastThePeriod) {
     const u32 c = chain();
     advance(0.25);
     f.run(0x56E5E0, c + 0x110, {});
@@ -718,7 +770,7 @@ TEST_F(NetlibChainTest, AnswerStageRefillsOnlyPastThePeriod) {
     EXPECT_EQ(f.u32(c + 0x110 + 0x20), static_cast<u32>(g_chain_now)) << "timer restarted";
 }
 
-TEST_F(NetlibChainTest, AnswerStageSendsDueEntriesWithinTheBudget) {
+TEST_P(NetlibChainSetsTest, AnswerStageSendsDueEntriesWithinTheBudget) {
     const u32 c = chain();
     const u32 answer = c + 0x110;
     f.put32(c + 0xD8, 1);
@@ -748,7 +800,7 @@ TEST_F(NetlibChainTest, AnswerStageSendsDueEntriesWithinTheBudget) {
     EXPECT_EQ(f.u32(a + 0x28), 2u);
 }
 
-TEST_F(NetlibChainTest, AnswerStageGivesUpAfterFourSends) {
+TEST_P(NetlibChainSetsTest, AnswerStageGivesUpAfterFourSends) {
     const u32 c = chain();
     const u32 answer = c + 0x110;
     f.put32(c + 0xD8, 1000);
@@ -775,7 +827,7 @@ TEST_F(NetlibChainTest, AnswerStageGivesUpAfterFourSends) {
 }
 
 // A key gone from the table before its turn tells no one and erases nothing.
-TEST_F(NetlibChainTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
+TEST_P(NetlibChainSetsTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
     const u32 c = chain();
     const u32 answer = c + 0x110;
     f.put32(c + 0xD8, 1000);
@@ -793,7 +845,7 @@ TEST_F(NetlibChainTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
     EXPECT_TRUE(logs.empty());
 }
 
-TEST_F(NetlibChainTest, AnswerEntryDefaultAndAssignment) {
+TEST_P(NetlibChainSetsTest, AnswerEntryDefaultAndAssignment) {
     const u32 e = f.bump(64), g = f.bump(64);
     f.write(e, Bytes(64, 0xAB));
     EXPECT_EQ(f.run(0x56DEA0, e, {}).eax, e);
@@ -822,7 +874,7 @@ TEST_F(NetlibChainTest, AnswerEntryDefaultAndAssignment) {
     EXPECT_EQ(f.u32(fresh + 4), 2u) << "itself: nothing";
 }
 
-TEST_F(NetlibChainTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
+TEST_P(NetlibChainSetsTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
     const u32 m = f.bump(24), buffer = f.bump(32), end = f.bump(4);
     f.write(buffer, Bytes(32, 0xCC));
     EXPECT_EQ(f.run(0x570A90, m, {0x01010101, 0x99}).removed, 8u);
@@ -843,7 +895,7 @@ TEST_F(NetlibChainTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
 
 // ---- Step -----------------------------------------------------------------------
 
-class NetlibChainStepTest : public NetlibChainTest {
+class NetlibChainStepTest : public NetlibChainSetsTest {
 protected:
     struct Session {
         u32 object, link, node;
@@ -874,7 +926,7 @@ protected:
     }
 };
 
-TEST_F(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
+TEST_P(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     advance(2.5);
@@ -884,7 +936,7 @@ TEST_F(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
     EXPECT_EQ(lines(), (std::vector<u32>{378}));
 }
 
-TEST_F(NetlibChainStepTest, LiveSessionsStay) {
+TEST_P(NetlibChainStepTest, LiveSessionsStay) {
     const u32 c = chain();
     const Session a = session(c, 0x0A000001, 1, 1), b = session(c, 0x0A000002, 2, 3);
     f.run(0x568A30, c, {});
@@ -895,7 +947,7 @@ TEST_F(NetlibChainStepTest, LiveSessionsStay) {
     EXPECT_TRUE(logs.empty());
 }
 
-TEST_F(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
+TEST_P(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
     const u32 c = chain();
     const u32 map = c + 0xE0;
     // Addresses in three different buckets, and a second session sharing the
@@ -942,7 +994,7 @@ TEST_F(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
 
 // A collected key whose node went before its turn is reported (line 298)
 // and skipped; the other drops go on.
-TEST_F(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
+TEST_P(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
     const u32 c = chain();
     const Session a = session(c, 0x0A000001, 1, 0), b = session(c, 0x0A000002, 2, 0);
     f.stand_in(kDeleter, 4, [&](TranslatedFixture&, const PcRaceCall& call) {
@@ -961,7 +1013,7 @@ TEST_F(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
 
 // ---- Teardown and clears ----------------------------------------------------------
 
-TEST_F(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEverything) {
+TEST_P(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEverything) {
     const u32 c = chain();
     const Session a = session(c, 0x0A000001, 1, 3);
     f.put32(a.node, 0);  // a node without a value is skipped
@@ -999,7 +1051,7 @@ TEST_F(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEveryt
     EXPECT_EQ(f.u32(answer + 4), 0x60D004u);
 }
 
-TEST_F(NetlibChainTest, TeardownWithEmptyMapsAndTheKindFortyOneBuffer) {
+TEST_P(NetlibChainSetsTest, TeardownWithEmptyMapsAndTheKindFortyOneBuffer) {
     const u32 c = chain();
     f.put32(c + 0x110 + 0x38 + 0x18, 9);
     f.run(0x568E10, c, {});
@@ -1061,7 +1113,7 @@ TEST_P(NetlibChainSetsTest, ClearsDestroyEveryNodeInChainOrder) {
 }
 
 // A chain whose links run past the count is refused, not followed.
-TEST_F(NetlibChainTest, WalksStopOnAChainLongerThanItsCount) {
+TEST_P(NetlibChainSetsTest, WalksStopOnAChainLongerThanItsCount) {
     const u32 c = chain();
     const u32 stage = c + 8;
     Handshake h;
@@ -1073,7 +1125,7 @@ TEST_F(NetlibChainTest, WalksStopOnAChainLongerThanItsCount) {
 
 // ---- Receive --------------------------------------------------------------------
 
-TEST_F(NetlibChainTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
+TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     const u32 c = chain();
     using test_support::kSyntheticChainReceive;
     f.image_routine(kSyntheticChainReceive, vlrx86::tr_network::V_60b3c4_4);
@@ -1104,6 +1156,7 @@ TEST_F(NetlibChainTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, NetlibChainSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, NetlibChainStepTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace netlib_chain_suite
 }  // namespace velora::test

@@ -187,6 +187,38 @@ TEST_P(PeerLinkTest, DescriptionAndSessionLink) {
 
 // ---- Peer link close -------------------------------------------------------------------
 
+// The link status a handshake session's state stands for: none yet, in
+// the request or offer phase, done; a state past those is logged and
+// answers none.
+TEST_P(PeerLinkTest, SessionStatesAgainstLinkStatus) {
+    struct Case {
+        const char* what;
+        std::uint32_t state, status;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"not started", 0, 3, false},
+        {"request phase", 1, 1, false},
+        {"offer phase", 2, 1, false},
+        {"done", 3, 2, false},
+        {"a state past those", 4, 3, true},
+        {"a wild state", 0x80000000u, 3, true},
+    };
+    const std::uint32_t session = f.bump(0x60);
+    for (const Case& c : cases) {
+        logs.clear();
+        f.put32(session + 0x38, c.state);
+        const auto r = f.run(0x56B220, session, {});
+        EXPECT_EQ(r.removed, 0u) << c.what;
+        EXPECT_EQ(r.eax, c.status) << c.what;
+        ASSERT_EQ(logs.size(), c.logged ? 1u : 0u) << c.what;
+        if (c.logged) {
+            EXPECT_EQ(logs[0].site[2], 105u) << c.what;
+        }
+        EXPECT_EQ(f.u32(session + 0x38), c.state) << c.what << ": the state is only read";
+    }
+}
+
 class PeerLinkCloseTest : public PeerLinkTest {
 protected:
     std::uint32_t registry = 0;

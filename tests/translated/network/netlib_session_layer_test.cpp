@@ -103,9 +103,15 @@ protected:
     }
 };
 
+// The tables of the routines the bulk set holds too, over both sets.
+class SessionLayerSetsTest : public SessionLayerTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    SessionLayerSetsTest() : SessionLayerTest(GetParam()) {}
+};
+
 // ---- Cipher wrapper -----------------------------------------------------------
 
-TEST_F(SessionLayerTest, CbcRoundTripAgainstTheHostCipherByItsName) {
+TEST_P(SessionLayerSetsTest, CbcRoundTripAgainstTheHostCipherByItsName) {
     const u32 wrapper = f.bump(4), other = f.bump(4);
     EXPECT_EQ(f.run(0x566170, wrapper, {}).eax, wrapper);
     EXPECT_EQ(f.run(0x566170, other, {}).eax, other);
@@ -138,7 +144,7 @@ TEST_F(SessionLayerTest, CbcRoundTripAgainstTheHostCipherByItsName) {
     EXPECT_TRUE(logs.empty());
 }
 
-TEST_F(SessionLayerTest, CbcFailuresLogTheirLines) {
+TEST_P(SessionLayerSetsTest, CbcFailuresLogTheirLines) {
     const u32 wrapper = f.bump(4);
     f.run(0x566170, wrapper, {});
     const u32 k = put(layer_pattern(24, 3)), v = put(layer_pattern(8, 9)), in = put(layer_pattern(16, 1));
@@ -164,7 +170,7 @@ TEST_F(SessionLayerTest, CbcFailuresLogTheirLines) {
     }
 }
 
-TEST_F(SessionLayerTest, DestructorFamiliesStoreTheirVtablesAndKeepEax) {
+TEST_P(SessionLayerSetsTest, DestructorFamiliesStoreTheirVtablesAndKeepEax) {
     struct Case {
         u32 routine, vtable;
     };
@@ -190,7 +196,7 @@ Bytes host_mac(const Bytes& key, const Bytes& data) {
     return out;
 }
 
-TEST_F(SessionLayerTest, HmacTruncatedWholeAndInPieces) {
+TEST_P(SessionLayerSetsTest, HmacTruncatedWholeAndInPieces) {
     const Bytes key = layer_pattern(130, 5), data = layer_pattern(40, 2);
     const u32 k = put(key), d = put(data);
     const Bytes mac = host_mac(key, data);
@@ -242,7 +248,7 @@ TEST_F(SessionLayerTest, HmacTruncatedWholeAndInPieces) {
     EXPECT_EQ(texts[1].args[0], 11u) << "an unknown hash";
 }
 
-TEST_F(SessionLayerTest, AssociationTagIsTheMacOfItsSixteenBytes) {
+TEST_P(SessionLayerSetsTest, AssociationTagIsTheMacOfItsSixteenBytes) {
     const u32 stage = f.bump(0xD0);
     const Bytes key = layer_pattern(130, 17);
     f.write(stage + 0x40, key);
@@ -273,7 +279,26 @@ TEST_F(SessionLayerTest, AssociationTagIsTheMacOfItsSixteenBytes) {
 
 // ---- Handshake message --------------------------------------------------------
 
-TEST_F(SessionLayerTest, HandshakeMessageWireEdges) {
+// A kind-14 greeting over a first address of 10.0.0.1 port 0x1234: the
+// port goes out low byte first after the address bytes.
+TEST_P(SessionLayerSetsTest, HandshakeMessageCarriesThePortLowByteFirst) {
+    const u32 kind = f.bump(4), a = f.bump(8), b = f.bump(8);
+    f.put8(kind, 14);
+    f.run(0x524E80, a, {});
+    f.run(0x524E80, b, {});
+    f.put32(a, 0x0100000A);
+    f.write(a + 4, Bytes{0x34, 0x12});
+    const u32 message = put(Bytes(36, 0));
+    f.run(0x56F290, message, {kind, 0, a, b});
+    const u32 buffer = put(Bytes(32, 0xEE)), end = f.bump(4);
+    ASSERT_EQ(f.run(0x56F370, message, {buffer, 32, 0, end}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(end), 29u);
+    EXPECT_EQ(f.read(buffer, 3), (Bytes{0x0E, 0x02, 0x00}));
+    EXPECT_EQ(f.read(buffer + 17, 6), (Bytes{0x0A, 0x00, 0x00, 0x01, 0x34, 0x12}));
+    EXPECT_EQ(f.read(buffer + 23, 6), (Bytes{0x00, 0xFF, 0x00, 0xFF, 0, 0})) << "the second address as made";
+}
+
+TEST_P(SessionLayerSetsTest, HandshakeMessageWireEdges) {
     const u32 kind = f.bump(4), a = f.bump(8), b = f.bump(8);
     f.put8(kind, 14);
     f.run(0x524E80, a, {});
@@ -293,6 +318,7 @@ TEST_F(SessionLayerTest, HandshakeMessageWireEdges) {
         {"28: up to the second address's address bytes", 28, 0, false, 0, 0, 27},
         {"an offset at the size", 40, 40, false, 0, 40, 0},
         {"from 10 in 64", 64, 10, false, 1, 39, 29},
+        {"from 3 in 32: the last byte at the size", 32, 3, false, 1, 32, 29},
         {"measured without a buffer", 0xFFFF, 0, true, 1, 29, 0},
     };
     for (const Case& c : cases) {
@@ -308,12 +334,6 @@ TEST_F(SessionLayerTest, HandshakeMessageWireEdges) {
             }
     }
 }
-
-// The tables of the routines the bulk set holds too, over both sets.
-class SessionLayerSetsTest : public SessionLayerTest, public ::testing::WithParamInterface<NetSet> {
-protected:
-    SessionLayerSetsTest() : SessionLayerTest(GetParam()) {}
-};
 
 TEST_P(SessionLayerSetsTest, TagSetterSizeAndAccessor) {
     struct Case {
@@ -353,7 +373,71 @@ TEST_P(SessionLayerSetsTest, TagSetterSizeAndAccessor) {
 
 // ---- Send budget --------------------------------------------------------------
 
-TEST_F(SessionLayerTest, SendBudgetTable) {
+// The key block: the key pair's public value through the library's export
+// in its 140-byte form, zero-filled past what the export wrote.
+TEST_P(SessionLayerSetsTest, KeyBlockExportTable) {
+    f.put32(0x60D668, 128);  // group 0: 128 bytes
+    struct Case {
+        const char* what;
+        Bytes y;  // big-endian
+        u32 room;
+        u32 al, length;
+        Bytes block;  // the 140 bytes after the call
+    };
+    auto form = [](const Bytes& y, std::size_t length_of) {
+        Bytes b{0x04, 0x01, 0x01, 0x00, 0x01, 0x10, static_cast<std::uint8_t>(length_of), 0, 0, 0};
+        b.insert(b.end(), y.end() - static_cast<std::ptrdiff_t>(length_of), y.end());
+        b.resize(140, 0);
+        return b;
+    };
+    Bytes full = layer_pattern(128, 9), leading = layer_pattern(128, 11);
+    full[0] = 0x80;
+    leading[0] = 0;
+    leading[1] = 0x91;
+    const Case cases[] = {
+        {"a 128-byte y: 04 01 01 00 01, the group byte, 80 00 00 00, y, two zeros", full, 140, 1, 140,
+         form(full, 128)},
+        {"a 127-byte y: three zeros after it", leading, 140, 1, 140, form(leading, 127)},
+        {"room for 5: refused at line 119, the length kept", full, 5, 0, 5, Bytes(140, 0xEE)},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        // The key record in the library's layout: group, type, then x and y
+        // as {used, allocated, sign, digits} of 28-bit digits.
+        const u32 pair = f.bump(0x40), digits = f.bump(40 * 4), out = f.bump(160), length = f.bump(4);
+        u32 used = 0;
+        for (u32 bit = 0; bit < 8 * 128; bit += 28, ++used) {
+            u32 d = 0;
+            for (u32 b = 0; b < 28 && bit + b < 8 * 128; ++b) {
+                const u32 at = bit + b;
+                if ((c.y[127 - at / 8] >> (at % 8)) & 1) d |= 1u << b;
+            }
+            f.put32(digits + 4 * used, d);
+        }
+        while (used > 0 && f.u32(digits + 4 * (used - 1)) == 0) --used;
+        f.put32(pair + 4, 0);      // group 0
+        f.put32(pair + 8, 0);      // type
+        f.put32(pair + 4 + 24, used);
+        f.put32(pair + 4 + 28, 40);
+        f.put32(pair + 4 + 32, 0);
+        f.put32(pair + 4 + 36, digits);
+        f.write(out, Bytes(160, 0xEE));
+        f.put32(length, c.room);
+        const auto r = f.run(0x565840, pair, {out, length});
+        EXPECT_EQ(r.removed, 8u) << c.what;
+        EXPECT_EQ(r.eax & 0xFF, c.al) << c.what;
+        EXPECT_EQ(f.u32(length), c.length) << c.what;
+        if (c.al == 1) {
+            EXPECT_EQ(f.read(out, 140), c.block) << c.what;
+            EXPECT_EQ(lines(), std::vector<u32>{}) << c.what;
+        } else {
+            EXPECT_EQ(lines(), std::vector<u32>{119}) << c.what;
+        }
+        EXPECT_EQ(f.u8(out + 140), 0xEE) << c.what << ": nothing past the block";
+    }
+}
+
+TEST_P(SessionLayerSetsTest, SendBudgetTable) {
     struct Case {
         const char* what;
         std::int32_t left;
@@ -406,7 +490,7 @@ TEST_F(SessionLayerTest, SendBudgetTable) {
 
 // ---- Contact broadcast --------------------------------------------------------
 
-TEST_F(SessionLayerTest, BroadcastsToNoneAndToThreeWithAShortSecondSend) {
+TEST_P(SessionLayerSetsTest, BroadcastsToNoneAndToThreeWithAShortSecondSend) {
     struct Sent {
         u32 dest;
         Bytes bytes;
@@ -484,7 +568,7 @@ std::string hex_of(const Bytes& b) {
     return s;
 }
 
-TEST_F(SessionLayerTest, NoKeyLeavesItsRecordUnderTheDebugAndTraceSwitches) {
+TEST_P(SessionLayerSetsTest, NoKeyLeavesItsRecordUnderTheDebugAndTraceSwitches) {
     setenv("VLR_NET_DEBUG", "1", 1);
     setenv("VLR_NET_TRACE", "all", 1);
     ::testing::internal::CaptureStdout();

@@ -4,6 +4,7 @@
 // session, peer link, socket and endpoint registry of the test's own.
 #include <tomcrypt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -147,13 +148,13 @@ protected:
     }
 };
 
-// ---- Time stamps --------------------------------------------------------------
-
 // The tables of the routines the bulk set holds too, over both sets.
 class SessionsSetsTest : public SessionsTest, public ::testing::WithParamInterface<NetSet> {
 protected:
     SessionsSetsTest() : SessionsTest(GetParam()) {}
 };
+
+// ---- Time stamps --------------------------------------------------------------
 
 TEST_P(SessionsSetsTest, StampAndElapsedIncludingThe32BitWrap) {
     struct Case {
@@ -184,7 +185,7 @@ TEST_P(SessionsSetsTest, StampAndElapsedIncludingThe32BitWrap) {
 
 // ---- Exported key -------------------------------------------------------------
 
-TEST_F(SessionsTest, ExportedKeyFieldCases) {
+TEST_P(SessionsSetsTest, ExportedKeyFieldCases) {
     struct Case {
         const char* what;
         u32 room, error, written;  // what the export answers
@@ -235,7 +236,7 @@ TEST_F(SessionsTest, ExportedKeyFieldCases) {
 
 // ---- Session messages ---------------------------------------------------------
 
-class SessionMessagesTest : public SessionsTest {
+class SessionMessagesTest : public SessionsSetsTest {
 protected:
     u32 request = 0, copy = 0, offer = 0, block = 0, value = 0, key = 0;
     Bytes block_bytes, key_bytes;
@@ -264,7 +265,7 @@ protected:
     }
 };
 
-TEST_F(SessionMessagesTest, ConstructorsKeepTheirSourcesHeaders) {
+TEST_P(SessionMessagesTest, ConstructorsKeepTheirSourcesHeaders) {
     EXPECT_EQ(f.u32(request), 0x60D2ECu);
     EXPECT_EQ(f.read(request + 4, 10), (Bytes{1, 2, 0, 0, 0, 0, 0, 0, 0x34, 0x12}));
     EXPECT_EQ(f.u32(copy), kRecordVtable);
@@ -279,7 +280,7 @@ TEST_F(SessionMessagesTest, ConstructorsKeepTheirSourcesHeaders) {
     EXPECT_EQ(f.read(offer + 0x55, 140), key_bytes);
 }
 
-TEST_F(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
+TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
     struct Case {
         const char* what;
         u32 routine;
@@ -324,14 +325,17 @@ TEST_F(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
     }
 }
 
-TEST_F(SessionMessagesTest, WireLayoutsAndRoundTrips) {
+TEST_P(SessionMessagesTest, WireLayoutsAndRoundTrips) {
     const u32 buffer = f.bump(1328), end = f.bump(4);
     // The request: 01 02 00 00 00 00, then its number low byte first.
     f.run(0x56F930, request, {buffer, 1328, 0, end});
     EXPECT_EQ(f.read(buffer, 8), (Bytes{1, 2, 0, 0, 0, 0, 0x34, 0x12}));
     // The offer: header, the record's own kind at 6, block at 36, link
     // value at 61, key at 69.
+    f.calls.clear();
     ASSERT_EQ(f.run(0x5708A0, offer, {buffer, 1328, 0, end}).eax & 0xFF, 1u);
+    EXPECT_TRUE(std::none_of(f.calls.begin(), f.calls.end(), [](const PcRaceCall& c) { return c.address == 0x570600; }))
+        << "the record's write runs in the network set, behind the bulk set";
     EXPECT_EQ(f.read(buffer, 6), (Bytes{3, 2, 0x78, 0x56, 0, 0}));
     EXPECT_EQ(f.read(buffer + 6, 6), (Bytes{7, 2, 0x11, 0x22, 0x33, 0x44}));
     EXPECT_EQ(f.read(buffer + 12, 18), f.read(record + 0x0C, 18));
@@ -359,7 +363,7 @@ TEST_F(SessionMessagesTest, WireLayoutsAndRoundTrips) {
     EXPECT_EQ(f.u32(partial + 0x10), 0x77777777u) << "the field past the end keeps its value";
 }
 
-TEST_F(SessionMessagesTest, DestructorsMarkTheAddressAndFreeOnFlag) {
+TEST_P(SessionMessagesTest, DestructorsMarkTheAddressAndFreeOnFlag) {
     for (const u32 flags : {0u, 1u}) {
         frees.clear();
         const u32 r = fresh(0x28, kRecordVtable);
@@ -378,7 +382,7 @@ TEST_F(SessionMessagesTest, DestructorsMarkTheAddressAndFreeOnFlag) {
 
 // ---- Handshake sessions -------------------------------------------------------
 
-TEST_F(SessionsTest, RequestPhaseCadenceAttemptsAndTheSameNumber) {
+TEST_P(SessionsSetsTest, RequestPhaseCadenceAttemptsAndTheSameNumber) {
     struct Case {
         const char* what;
         float attempts;
@@ -414,7 +418,7 @@ TEST_F(SessionsTest, RequestPhaseCadenceAttemptsAndTheSameNumber) {
     }
 }
 
-TEST_F(SessionsTest, LinkStatesAndTheTimeLimit) {
+TEST_P(SessionsSetsTest, LinkStatesAndTheTimeLimit) {
     struct Case {
         const char* what;
         u32 link_state;
@@ -465,7 +469,7 @@ TEST_F(SessionsTest, LinkStatesAndTheTimeLimit) {
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_F(SessionsTest, AttemptCounterWrapsAt8Bits) {
+TEST_P(SessionsSetsTest, AttemptCounterWrapsAt8Bits) {
     limits(30.0f, 2.0f, 300.0f);
     f.put8(session + 0x54, 255);
     seconds(5);
@@ -475,7 +479,7 @@ TEST_F(SessionsTest, AttemptCounterWrapsAt8Bits) {
     EXPECT_EQ(f.u32(session + 0x38), 1u);
 }
 
-class OfferTest : public SessionsTest {
+class OfferTest : public SessionsSetsTest {
 protected:
     u32 export_error = 0;
     void SetUp() override {
@@ -506,7 +510,7 @@ protected:
     }
 };
 
-TEST_F(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
+TEST_P(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
     struct Case {
         const char* what;
         bool own_endpoint;
@@ -566,7 +570,7 @@ TEST_F(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
     }
 }
 
-TEST_F(OfferTest, AttemptsRunOutAndTheLinkValueComesFromThePeerLink) {
+TEST_P(OfferTest, AttemptsRunOutAndTheLinkValueComesFromThePeerLink) {
     // A registry map of one bucket holding the peer's link.
     const u32 registry = f.u32(0x85EBA8);
     const u32 peer_endpoint = object(0x28), key_endpoint = object(0x28), peer_link = object(0x20);
@@ -598,6 +602,8 @@ TEST_F(OfferTest, AttemptsRunOutAndTheLinkValueComesFromThePeerLink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, SessionsSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, OfferTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, SessionMessagesTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace netlib_sessions_suite
 }  // namespace velora::test

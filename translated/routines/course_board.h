@@ -16,7 +16,7 @@ namespace vlrx86::body {
 
 using kit::Ctx;
 
-namespace board {
+namespace cboard {
 // Course board fields.
 inline constexpr u32 kVtable = 0x5CADE4;
 inline constexpr u32 kState = 0x34, kCarousel = 0x38, kCarouselUi = 0x3C, kCourse = 0xEC, kLockMark = 0x150,
@@ -132,14 +132,14 @@ template <class S>
 void mark(Ctx<S>& k, u32 self, i64 n, u32 value) {
     rankings::highlight(k, self + kList, n, value);
 }
-}  // namespace board
+}  // namespace cboard
 
 // ---- Object life cycle ------------------------------------------------------------
 
 // 0x4D2100: the init: local rows, or a first page request with the network up.
 template <class S>
 kit::Al F_4d2100(Ctx<S>& k, u32 self) {
-    using namespace board;
+    using namespace cboard;
     for (u32 o : {kState, kFlagA, kLatch, kBadgeKept, kLeaving, kSent}) k.w8(self + o, 0);
     k.w32(self + kCounter, 0);
     k.w8(kOpened, 1);
@@ -197,7 +197,7 @@ kit::Al F_4d2100(Ctx<S>& k, u32 self) {
 // 0x4D1C80: the suspend.
 template <class S>
 void F_4d1c80(Ctx<S>& k, u32 self) {
-    using namespace board;
+    using namespace cboard;
     screens::ui(k, screens::kCarouselRelease, self + kCarousel);
     for (u32 r : {kBadge, kFirstMark, kSetMark, kLockMark, kCarouselMark, kHeaderPicture})
         screens::ui(k, screens::kUiReset, self + r);
@@ -208,7 +208,7 @@ void F_4d1c80(Ctx<S>& k, u32 self) {
 // 0x4D2010: the destructor.
 template <class S>
 void F_4d2010(Ctx<S>& k, u32 self) {
-    using namespace board;
+    using namespace cboard;
     kit::Locals frame(k.c, screens::Frame::kBytes);
     screens::frame_link(k, frame);
     k.w32(self, kVtable);
@@ -227,7 +227,7 @@ void F_4d2010(Ctx<S>& k, u32 self) {
 // queue nothing and still send.
 template <class S>
 void F_4d1aa0(Ctx<S>& k, u32 self, u32 first, u32 count) {
-    using namespace board;
+    using namespace cboard;
     const u32 rm = screens::kRecordManager;
     screens::ui(k, screens::kRecordReset, rm);
     const u32 m = menu(k) & 3, s = (menu(k) >> 5) & 7;
@@ -251,14 +251,14 @@ void F_4d1aa0(Ctx<S>& k, u32 self, u32 first, u32 count) {
 // 0x4D1B90: the online fill of the five received records.
 template <class S>
 void F_4d1b90(Ctx<S>& k, u32 self) {
-    rankings::five_row_fill(k, self + board::kList, self + board::kTop, 7, true);
+    rankings::five_row_fill(k, self + cboard::kList, self + cboard::kTop, 7, true);
 }
 
 // 0x4D2440: the carousel and the list rebuilt for the kept course, the
 // course set toggled first when `change` is 1.
 template <class S>
 void F_4d2440(Ctx<S>& k, u32 self, u32 change) {
-    using namespace board;
+    using namespace cboard;
     k.w8(self + kSent, 0);
     print(k, self + kStatus, rankings::kEmptyText);
     const u32 kept = k.r32(self + kCourse);
@@ -281,7 +281,7 @@ void F_4d2440(Ctx<S>& k, u32 self, u32 change) {
 // 0x4D2590: the refresh for the board mode; modes 7 and up stop after the reset.
 template <class S>
 void F_4d2590(Ctx<S>& k, u32 self) {
-    using namespace board;
+    using namespace cboard;
     k.w8(self + kSent, 0);
     print(k, self + kStatus, rankings::kEmptyText);
     k.w32(self + kTop, 0);
@@ -307,7 +307,7 @@ void F_4d2590(Ctx<S>& k, u32 self) {
 // 0x4D2680: the header picture for the board mode, or the no-picture text.
 template <class S>
 void F_4d2680(Ctx<S>& k, u32 self) {
-    using namespace board;
+    using namespace cboard;
     static constexpr i32 kNetworkPictures[] = {0, 2, 1, 6, 3, 4, 5}, kLocalPictures[] = {6, 2, 1};
     const u32 m = mode(k, self);
     i32 picture = -1;
@@ -323,7 +323,7 @@ void F_4d2680(Ctx<S>& k, u32 self) {
 // 0x4D1CF0: the header picture from record `index` of the header table.
 template <class S>
 void F_4d1cf0(Ctx<S>& k, u32 self, u32 index) {
-    using namespace board;
+    using namespace cboard;
     const u32 picture = self + kHeaderPicture, record = kHeaders + 12 * index;
     screens::ui(k, screens::kUiReset, picture);
     play(k, picture, k.r32(record), k.r32(record + 4), k.r32(record + 8), 15, 0, std::bit_cast<u32>(25.0f),
@@ -333,13 +333,13 @@ void F_4d1cf0(Ctx<S>& k, u32 self, u32 index) {
 // 0x4D1F80: the prompt update.
 template <class S>
 void F_4d1f80(Ctx<S>& k, u32 self) {
-    rankings::prompt_update(k, self, board::kFirstHighlight, board::kLatch);
+    rankings::prompt_update(k, self, cboard::kFirstHighlight, cboard::kLatch);
 }
 
 // 0x4D1D50: the cursor restore after a list rebuild.
 template <class S>
 void F_4d1d50(Ctx<S>& k, u32 self, u32 scroll, u32 second, u32 top, u32 row, u32 old_kind) {
-    using namespace board;
+    using namespace cboard;
     rankings::cursor_restore(k, self, {kList, kTop, kCursorRow, true}, (scroll & 0xFF) != 0, second, top, row,
                              old_kind);
 }

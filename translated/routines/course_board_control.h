@@ -9,7 +9,7 @@
 
 namespace vlrx86::body {
 
-namespace board {
+namespace cboard {
 
 // Where the cursor may go for the table shown.
 enum class Table { network, local, skipped };
@@ -382,12 +382,12 @@ void poll(Ctx<S>& k, u32 self) {
     k.external(rankings::kTextPrint, self + kStatus, kWaitFormat, words, dots.base);
     k.wf(self + kOpenTime, static_cast<float>(now));
 }
-}  // namespace board
+}  // namespace cboard
 
 // 0x4D2820: the course board's control, once a game tick.
 template <class S>
 u32 F_4d2820(Ctx<S>& k, u32 self) {
-    using namespace board;
+    using namespace cboard;
     const bool closing = k.r8(kClosing) != 0;
     if (network(k) && k.r8(self + kFlagA) == 0 && !closing) {
         replace_slot1(k, 16, mode(k, self));

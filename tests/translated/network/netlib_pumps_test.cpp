@@ -49,8 +49,11 @@ constexpr u32 kTake = kSlotOne, kOffer = kSlotTwo, kReady = kSlotBare, kWrite = 
               kChainSend = kSlotSend, kChainReceive = kSlotReceive;
 constexpr u32 kPeerVtable = 0x608DC8;
 
-class PumpsTest : public ClientFixture {
+// Each table runs over the network set and over the bulk set, which holds
+// the same bodies, with the network set chained behind it.
+class PumpsTest : public ClientFixture, public ::testing::WithParamInterface<NetSet> {
 protected:
+    PumpsTest() : ClientFixture(GetParam()) {}
     using Act = std::function<u32(const PcRaceCall&)>;
     std::map<std::pair<u32, u32>, Act> acts;  // (slot, receiver): its answer
     std::vector<std::pair<u32, u32>> order;   // (slot, receiver) of every slot call
@@ -136,7 +139,7 @@ protected:
 
 // ---- Task manager --------------------------------------------------------------
 
-TEST_F(PumpsTest, TaskManagerBuiltAndRegistered) {
+TEST_P(PumpsTest, TaskManagerBuiltAndRegistered) {
     const u32 owner = f.bump(12), other = f.bump(68);
     list(owner, {other});
     const u32 t = f.bump(68);
@@ -164,7 +167,7 @@ TEST_F(PumpsTest, TaskManagerBuiltAndRegistered) {
 
 // The dispatch: a source giving `messages`, managers A, B, C answering
 // `takes`; who was offered which message, and the counts after.
-TEST_F(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
+TEST_P(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
     struct Case {
         const char* what;
         u32 messages, managers;
@@ -221,7 +224,7 @@ TEST_F(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
     }
 }
 
-TEST_F(PumpsTest, MessagePairHoldsOneOfEach) {
+TEST_P(PumpsTest, MessagePairHoldsOneOfEach) {
     const u32 source = object(16, 2), message = object(20, 1), pair = f.bump(8);
     const auto r = f.run(0x55E1C0, pair, {source, message});
     EXPECT_EQ(r.removed, 8u);
@@ -238,7 +241,7 @@ TEST_F(PumpsTest, MessagePairHoldsOneOfEach) {
 
 // ---- Pump entry accessors ---------------------------------------------------------
 
-TEST_F(PumpsTest, AccessorsAndKeyHash) {
+TEST_P(PumpsTest, AccessorsAndKeyHash) {
     // The counted-reference getters: words +0, +8 and +16.
     const u32 held = f.bump(20), out = f.bump(4);
     const u32 objects[3] = {object(8, 1), object(8, 1), object(8, 1)};
@@ -265,13 +268,16 @@ TEST_F(PumpsTest, AccessorsAndKeyHash) {
         EXPECT_EQ(r.eax, 0x12345600u | (0xC0 + offset)) << std::hex << routine;
         EXPECT_EQ(r.removed, 0u);
     }
+    // Only AL changes: 0x1FF with the byte 5 reads 0x105.
+    f.put8(entry + 14, 0x05);
+    EXPECT_EQ(f.run(0x5344D0, entry, {}, 0x1FF).eax, 0x105u);
     // The key hash wraps at 32 bits; the key's object keeps its count.
     struct Hash {
         u32 word;
         std::uint8_t byte;
         u32 hash;
     };
-    for (const Hash& h : {Hash{0xFFFFFFFF, 1, 0}, Hash{0x100, 0x7F, 0x17F}, Hash{0, 0, 0}}) {
+    for (const Hash& h : {Hash{0xFFFFFFFF, 1, 0}, Hash{0xFFFFFFFF, 2, 1}, Hash{0x100, 0x7F, 0x17F}, Hash{0, 0, 0}}) {
         const u32 key_object = object(32, 1), key = f.bump(8);
         f.put32(key_object + 28, h.word);
         f.put32(key, key_object);
@@ -347,7 +353,7 @@ protected:
     }
 };
 
-TEST_F(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
+TEST_P(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
     // The manager's listener address, filled in per case.
     constexpr u32 me = 0xFFFF0001;
     struct Case {
@@ -390,7 +396,7 @@ TEST_F(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
     }
 }
 
-TEST_F(EntryTest, EntryMessagesCarryTheirKindAndTag) {
+TEST_P(EntryTest, EntryMessagesCarryTheirKindAndTag) {
     for (const u32 routine : {0x532890u, 0x532A30u}) {
         reset();
         const u32 conn = connection({manager + 8});
@@ -430,7 +436,7 @@ TEST_F(EntryTest, EntryMessagesCarryTheirKindAndTag) {
 
 // ---- Service pump body -------------------------------------------------------------
 
-TEST_F(EntryTest, ServicePumpSendsAtMostOneMessagePerEntry) {
+TEST_P(EntryTest, ServicePumpSendsAtMostOneMessagePerEntry) {
     struct Case {
         const char* what;
         std::uint8_t enabled, ask23, ask24;
@@ -489,7 +495,7 @@ TEST_F(EntryTest, ServicePumpSendsAtMostOneMessagePerEntry) {
     }
 }
 
-TEST_F(EntryTest, EntriesAddedDuringTheWalkAreServed) {
+TEST_P(EntryTest, EntriesAddedDuringTheWalkAreServed) {
     const u32 conn = connection();
     f.put32(conn + 92, 10);
     const u32 first = entry(conn), second = entry(conn);
@@ -574,7 +580,7 @@ protected:
     }
 };
 
-TEST_F(ManagerTest, ConstructedWithTheEndpointKeptTwice) {
+TEST_P(ManagerTest, ConstructedWithTheEndpointKeptTwice) {
     const u32 chain_socket = object(16, 1), servers = f.bump(12);
     const u32 block = f.bump(480), old = object(16, 1);
     f.put32(f.u32(0x85EBA8), old);
@@ -598,7 +604,7 @@ TEST_F(ManagerTest, ConstructedWithTheEndpointKeptTwice) {
     EXPECT_EQ(refs(old), 0xDDDDu);  // the registry's old object let go
 }
 
-TEST_F(ManagerTest, PerConnectionCallsWalkEveryBucketAndChain) {
+TEST_P(ManagerTest, PerConnectionCallsWalkEveryBucketAndChain) {
     // Keys 3 and 7 share the last bucket; key 1 is alone in bucket 1.
     const u32 a = registered(1, false), b = registered(3, false), c = registered(7, false);
     f.run(0x55CB40, manager, {});
@@ -623,7 +629,7 @@ TEST_F(ManagerTest, PerConnectionCallsWalkEveryBucketAndChain) {
 }
 
 // The intake: what the receive gives, what is reported and registered.
-TEST_F(ManagerTest, IntakeReportsOneConnectionACall) {
+TEST_P(ManagerTest, IntakeReportsOneConnectionACall) {
     const u32 report = f.bump(4);
     // Nothing to read, nothing in the map: 0, the report slot untouched.
     f.put32(report, 0);
@@ -680,7 +686,7 @@ TEST_F(ManagerTest, IntakeReportsOneConnectionACall) {
     }
 }
 
-TEST_F(ManagerTest, NewSendersAnswerOnceOrRegister) {
+TEST_P(ManagerTest, NewSendersAnswerOnceOrRegister) {
     const u32 report = f.bump(4);
     f.put32(report, 0);
     // Every new connection: its state query answers per `states`, its
@@ -731,7 +737,7 @@ TEST_F(ManagerTest, NewSendersAnswerOnceOrRegister) {
     EXPECT_EQ(f.u32(manager + 444), 1u);
 }
 
-TEST_F(ManagerTest, AFloodEndsTheCallAfter256Receives) {
+TEST_P(ManagerTest, AFloodEndsTheCallAfter256Receives) {
     const u32 report = f.bump(4);
     f.put32(report, 0);
     const u32 ready = registered(5, true);
@@ -743,7 +749,7 @@ TEST_F(ManagerTest, AFloodEndsTheCallAfter256Receives) {
     EXPECT_EQ(f.u32(report), ready);
 }
 
-TEST_F(ManagerTest, UpdateSendsDropsAndForgets) {
+TEST_P(ManagerTest, UpdateSendsDropsAndForgets) {
     // The chain's own step is the set's, over an empty chain: its stages
     // are left out by an empty stage list.
     const u32 stages = manager + 0x1A0;
@@ -848,7 +854,7 @@ protected:
     std::string shape() const { return shape(f.u32(set)); }
 };
 
-TEST_F(SetTest, InsertionsGiveTheBalancedShapes) {
+TEST_P(SetTest, InsertionsGiveTheBalancedShapes) {
     struct Case {
         const char* what;
         std::vector<u32> values;
@@ -879,7 +885,7 @@ TEST_F(SetTest, InsertionsGiveTheBalancedShapes) {
     }
 }
 
-TEST_F(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
+TEST_P(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     const u32 a = object(8, 1), b = object(8, 1), c = object(8, 1);
     EXPECT_EQ(insert(b), 1u);
     EXPECT_EQ(insert(a), 1u);
@@ -899,7 +905,7 @@ TEST_F(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     EXPECT_EQ(frees.size(), 4u);
 }
 
-TEST_F(SetTest, IteratorWalksInAscendingOrder) {
+TEST_P(SetTest, IteratorWalksInAscendingOrder) {
     make_elements();
     for (const u32 v : {4u, 1u, 7u, 3u, 6u, 2u, 5u}) insert(element(v));
     const u32 walk = f.bump(20);
@@ -928,7 +934,7 @@ TEST_F(SetTest, IteratorWalksInAscendingOrder) {
     EXPECT_EQ(f.u32(empty + 16), 0u);
 }
 
-TEST_F(SetTest, StackShrinksAndItsElementAccessIsChecked) {
+TEST_P(SetTest, StackShrinksAndItsElementAccessIsChecked) {
     struct Case {
         u32 capacity, count, slack, after;
     };
@@ -951,6 +957,11 @@ TEST_F(SetTest, StackShrinksAndItsElementAccessIsChecked) {
     EXPECT_EQ(logs[0].site[1], 0x5EC648u);
     EXPECT_EQ(logs[0].site[2], 80u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, PumpsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, EntryTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, ManagerTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, SetTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace VLR_UNITY_ID
 }  // namespace

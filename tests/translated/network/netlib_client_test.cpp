@@ -768,6 +768,8 @@ protected:
 TEST_P(ShutdownTest, GracePeriodPumpsBoth) { run_case({true, 1.0f, {0.2, 0.6, 1.1}, 2}); }
 TEST_P(ShutdownTest, GraceOfZeroPumpsNothing) { run_case({true, 0.0f, {0.0}, 0}); }
 TEST_P(ShutdownTest, WithoutManager) { run_case({false, 1.0f, {}, 0}); }
+// A first elapsed read equal to the grace ends the wait: no round, no sleep.
+TEST_P(ShutdownTest, AFirstReadAtTheGraceEndsTheWait) { run_case({true, 1.0f, {1.0}, 0}); }
 
 TEST_P(ClientTest, ServiceUpdate) {
     constexpr std::uint32_t A1 = 0x0A000001, A2 = 0x0A000002, A3 = 0x0A000003, B1 = 0x0B000001, B2 = 0x0B000002;
@@ -790,6 +792,10 @@ TEST_P(ClientTest, ServiceUpdate) {
          {{A1, Server{true, false}}}, 30, {A1}, {269, 269}, {}, u(-3), 0},
         {"nothing resolved", {"one.example", "two.example"}, {{{2}, {}}, {{2}, {}}}, {}, 30, {}, {170, 170}, {},
          u(-3), 0},
+        {"three names, the second timing out", {"one.example", "two.example", "three.example"},
+         {{{0}, {A1}}, {{2}, {}}, {{0}, {B1}}}, {}, 40, {A1, B1}, {}, {A1, B1}, 2, 0},
+        {"three names, the only server failing", {"one.example", "two.example", "three.example"},
+         {{{0}, {A1}}, {{2}, {}}, {{2}, {}}}, {{A1, Server{true, false}}}, 40, {A1}, {269, 269, 269}, {}, u(-3), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

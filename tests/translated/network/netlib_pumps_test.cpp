@@ -179,6 +179,7 @@ TEST_P(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
         {"no message", 0, 3, {false, false, false}, {}, 2},
         {"B takes", 2, 3, {false, true, false}, {0, 1, 0, 1}, 2},
         {"nobody takes", 1, 3, {false, false, false}, {0, 1, 2}, 2},
+        {"two, the first declining", 1, 2, {false, true}, {0, 1}, 2},
         {"no managers", 2, 0, {}, {}, 2},
         {"the last reference", 1, 1, {true}, {0}, 1},
     };
@@ -237,6 +238,16 @@ TEST_P(PumpsTest, MessagePairHoldsOneOfEach) {
     EXPECT_EQ(f.u32(pair + 4), 0u);  // the destroyed message's word cleared
     EXPECT_EQ(f.u32(pair), source);  // the source lives on
     EXPECT_EQ(refs(source), 1u);
+    // Both at their last reference: the second word goes first, each word
+    // cleared.
+    deleted.clear();
+    const u32 last_source = object(16, 1), last_message = object(20, 1), last = f.bump(8);
+    f.put32(last, last_source);
+    f.put32(last + 4, last_message);
+    f.run(0x55E250, last, {});
+    EXPECT_EQ(deleted, (std::vector<u32>{last_message, last_source}));
+    EXPECT_EQ(f.u32(last), 0u);
+    EXPECT_EQ(f.u32(last + 4), 0u);
 }
 
 // ---- Pump entry accessors ---------------------------------------------------------
@@ -749,6 +760,29 @@ TEST_P(ManagerTest, AFloodEndsTheCallAfter256Receives) {
     EXPECT_EQ(f.u32(report), ready);
 }
 
+// A map whose chains hold more nodes than its entry count (a corrupt
+// chain) faults each walk once the count is passed, instead of running on:
+// the per-connection calls, the intake's scan and the update.
+TEST_P(ManagerTest, MapWalksFaultPastTheEntryCount) {
+    f.put32(manager + 0x1A0 + 8, 0);  // the chain's step over no stages
+    const u32 report = f.bump(4);
+    // Ready but not opened: the intake's scan reports none and walks them all.
+    for (const u32 key : {1u, 3u, 7u}) registered(key, true, 0);
+    ASSERT_EQ(f.u32(manager + 444), 3u);
+    // Each walk is sound at the true count.
+    f.run(0x55CB40, manager, {});
+    EXPECT_EQ(order.size(), 3u);
+    f.put32(report, 0);
+    EXPECT_EQ(f.run(0x55D1F0, manager, {report}).eax & 0xFF, 0u);
+    f.put32(manager + 444, 1);
+    for (const u32 routine : {0x55CB40u, 0x55D1F0u, 0x55DD90u}) {
+        order.clear();
+        EXPECT_THROW(f.run(routine, manager, {report}), std::runtime_error) << std::hex << routine;
+        if (routine == 0x55CB40) { EXPECT_EQ(order.size(), 1u) << "one connection told, then the fault"; }
+    }
+    EXPECT_EQ(f.u32(report), 0u);
+}
+
 TEST_P(ManagerTest, UpdateSendsDropsAndForgets) {
     // The chain's own step is the set's, over an empty chain: its stages
     // are left out by an empty stage list.
@@ -932,6 +966,26 @@ TEST_P(SetTest, IteratorWalksInAscendingOrder) {
     f.run(0x531220, set, {empty});
     EXPECT_EQ(f.u32(empty + 4), 0u);
     EXPECT_EQ(f.u32(empty + 16), 0u);
+}
+
+// A refused node refuses the insertion (AL 0) before the set changes and
+// before a reference is taken; a refused stack stops a walk.
+TEST_P(SetTest, ARefusedBlockChangesNothing) {
+    make_elements();
+    for (const u32 v : {4u, 2u, 6u, 1u, 3u}) EXPECT_EQ(insert(element(v)), 1u);
+    const std::vector<std::uint8_t> before = f.read(set, 24);
+    const std::string tree = shape();
+    const u32 walk = f.bump(20), cell = f.bump(4);
+    f.put32(cell, element(5));
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    const auto r = f.run(0x530190, set, {cell});
+    EXPECT_EQ(r.eax & 0xFF, 0u);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.read(set, 24), before);
+    EXPECT_EQ(shape(), tree);
+    EXPECT_EQ(refs(element(5)), 1u);
+    EXPECT_THROW(f.run(0x531220, set, {walk}), std::runtime_error);
+    for (const u32 v : {1u, 2u, 3u, 4u, 6u}) EXPECT_EQ(refs(element(v)), 2u) << v;
 }
 
 TEST_P(SetTest, StackShrinksAndItsElementAccessIsChecked) {

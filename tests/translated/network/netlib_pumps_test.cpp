@@ -683,6 +683,18 @@ TEST_P(ManagerTest, IntakeReportsOneConnectionACall) {
     EXPECT_EQ(lines(0x6083B8), (std::vector<u32>{321, 309}));
     EXPECT_EQ(calls(kDrop, ready), 0u);
     EXPECT_EQ(refs(stranger), 1u);
+    // -6 three times, each logged, then the known peer's datagram in the
+    // same call.
+    script = {{-6, 0}, {-6, 0}, {-6, 0}, {7, known}};
+    logs.clear();
+    f.put32(report, 0);
+    f.put32(ready + 4, 1);
+    r = f.run(0x55D1F0, manager, {report});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(lengths.back(), 7u);
+    EXPECT_EQ(lines(0x6083B8), (std::vector<u32>{321, 321, 321}));
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(f.u32(report), ready);
     // The stopping statuses, each with its log or none.
     const std::pair<int, std::vector<u32>> stops[] = {{-1, {332}}, {-2, {}}, {-3, {332}}, {-4, {332}}, {-7, {332}},
                                                       {-8, {}},    {-9, {}}, {-10, {332}}};
@@ -817,6 +829,8 @@ TEST_P(ManagerTest, UpdateSendsDropsAndForgets) {
         return 2;
     };
     acts[{kState, finished}] = [](const PcRaceCall&) { return 4u; };
+    // State 4 as well on the one whose link waits (status 1): not asked, kept.
+    acts[{kState, waits}] = [](const PcRaceCall&) { return 4u; };
     logs.clear();
     r = f.run(0x55DD90, manager, {});
     EXPECT_EQ(r.eax & 0xFF, 1u);

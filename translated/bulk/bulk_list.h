@@ -1807,7 +1807,7 @@
     X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>)            \
     X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>)    \
     X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)                        \
-    X(0x55CB40, F_55cb40, method, 0, body::each_connection<Set, 6, 0x6083D0, 141, 0x608428, false>)\
+    X(0x55CB40, F_55cb40, method, 0, body::each_connection<Set, 6, 0x6083D0, 141, 0x608428, false>) \
     X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>)                        \
     X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>)  \
     X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>)                        \
@@ -1817,7 +1817,7 @@
     X(0x55D1F0, F_55d1f0, method, 4, body::F_55d1f0<Set>)                        \
     X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>)                        \
     X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>) \
-    X(0x55D9E0, F_55d9e0, method, 0, body::each_connection<Set, 7, 0x608750, 122, 0x608784, true>)\
+    X(0x55D9E0, F_55d9e0, method, 0, body::each_connection<Set, 7, 0x608750, 122, 0x608784, true>) \
     X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                        \
     X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)                         \
     X(0x55DCB0, F_55dcb0, method, 20, body::F_55dcb0<Set>)                       \
@@ -2167,7 +2167,7 @@
     P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
-    P(0x494370, 4, none, eax) /* counted array, an element's address */                                      \
+    P(0x494370, 4, none, eax) /* counted array, an element's address */                                     \
     P(0x49A650, 0, edx, eax) /* crash report sink, returns at once */                                       \
     P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */                \
     P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */                                         \
@@ -2200,7 +2200,7 @@
     P(0x534A90, 0, none, eax_edx) /* library timer, performance count */                                    \
     P(0x534AB0, 0, none, st0_set) /* library timer, seconds between two counts */                           \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
-    P(0x55CE60, 8, none, eax) /* connection map, the value of a key */                                    \
+    P(0x55CE60, 8, none, eax) /* connection map, the value of a key */                                      \
     P(0x565400, 4, none, eax) /* datagram socket, open */                                                   \
     P(0x5655E0, 4, none, eax) /* datagram socket, bind to a port */                                         \
     P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \

@@ -798,6 +798,33 @@ TEST_P(ManagerTest, MapWalksFaultPastTheEntryCount) {
     EXPECT_EQ(f.u32(report), 0u);
 }
 
+// The client pump over this manager: two connections reported by their
+// datagrams, the higher first, are handed on in ascending order, each once,
+// with every count back where it was.
+TEST_P(ManagerTest, ClientPumpHandsConnectionsOnInAscendingOrder) {
+    const u32 low = registered(1, false), high = registered(2, false);
+    ASSERT_LT(low, high);
+    std::vector<u32> taken;
+    for (const u32 c : {low, high}) {
+        f.put32(f.u32(c) + 12, kTake);  // the next message: none
+        acts[{kTake, c}] = [&taken, c](const PcRaceCall&) -> u32 {
+            taken.push_back(c);
+            return 0;
+        };
+        acts[{kDatagram, c}] = [](const PcRaceCall&) { return 0u; };
+    }
+    script = {{4, f.u32(high + 12)}, {4, f.u32(low + 12)}};
+    const u32 client = f.bump(200);
+    f.put32(client + 76, manager);
+    f.put32(client + 160, 2);
+    logs.clear();
+    EXPECT_EQ(f.run(0x531720, client, {}).removed, 0u);
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(taken, (std::vector<u32>{low, high}));
+    for (const u32 c : {low, high}) EXPECT_EQ(refs(c), 1u);
+    EXPECT_TRUE(logs.empty());
+}
+
 TEST_P(ManagerTest, UpdateSendsDropsAndForgets) {
     // The chain's own step is the set's, over an empty chain: its stages
     // are left out by an empty stage list.

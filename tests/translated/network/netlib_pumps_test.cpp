@@ -408,10 +408,11 @@ TEST_P(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
 }
 
 TEST_P(EntryTest, EntryMessagesCarryTheirKindAndTag) {
-    for (const u32 routine : {0x532890u, 0x532A30u}) {
+    const std::pair<u32, u32> notices[] = {{0x532890, 0xA7}, {0x532A30, 0xA7}, {0x532890, 7}};
+    for (const auto& [routine, id] : notices) {
         reset();
         const u32 conn = connection({manager + 8});
-        const u32 e = entry(conn, 0xA7);
+        const u32 e = entry(conn, static_cast<u8>(id));
         f.put32(e + 4, 2);  // the caller's and the by-value one
         u32 message = 0;
         std::vector<std::uint8_t> content;
@@ -427,8 +428,10 @@ TEST_P(EntryTest, EntryMessagesCarryTheirKindAndTag) {
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, 1u);
         ASSERT_NE(message, 0u);
-        // An untyped stream: the tag byte alone after the typed flag's bit.
-        EXPECT_EQ(bits_of(f.u32(message + 12), 1, 8), "11100101");
+        // An untyped stream: the typed flag's bit 0, then the id byte alone.
+        std::string id_bits = "0";
+        for (u32 b = 0; b < 8; ++b) id_bits += ((id >> b) & 1) ? '1' : '0';
+        EXPECT_EQ(bits_of(f.u32(message + 12), 0, 9), id_bits) << id;
         EXPECT_TRUE(listeners(conn).empty());  // detached: no entry of the list uses it
         EXPECT_EQ(refs(e), 1u);
         EXPECT_EQ(refs(conn), 1u);

@@ -1834,6 +1834,11 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 20; ++i) flood.insert(flood.end(), {0xF0, 4, 40, 1, 2, 3});
         write(folder, "netlib_chain_fuzz", "flood", flood, false);
         write(folder, "netlib_chain_fuzz", "closed_socket", {0x01, 0x00, 2, 1, 2}, false);
+        // The same through the bulk set's connection manager intake.
+        write(folder, "netlib_chain_fuzz", "two_datagrams_bulk", {0x02, 0x00, 3, 14, 2, 0, 0x01, 29, 10}, false);
+        flood[0] = 0x02;
+        write(folder, "netlib_chain_fuzz", "flood_bulk", flood, false);
+        write(folder, "netlib_chain_fuzz", "closed_socket_bulk", {0x03, 0x00, 2, 1, 2}, false);
     }
 
     // Set-up replies: kind 11 with status 700 set, then the nonce and two

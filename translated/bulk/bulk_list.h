@@ -1732,14 +1732,38 @@
     X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)                        \
     X(0x525F80, F_525f80, method, 0, body::F_525f80<Set>)                        \
     X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
+    X(0x526A50, F_526a50, method, 4, body::F_526a50<Set>)                        \
     X(0x5274D0, F_5274d0, method, 0, body::session_count_get<Set, 32>)           \
     X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>)                        \
     X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)                        \
     X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)                         \
     X(0x52E620, F_52e620, method, 16, body::F_52e620<Set>)                       \
+    X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)                        \
+    X(0x52FC10, F_52fc10, method, 4, body::F_52fc10<Set>)                        \
+    X(0x52FC40, F_52fc40, method, 4, body::F_52fc40<Set>)                        \
+    X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>)    \
     X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)    \
+    X(0x52FEB0, F_52feb0, method, 4, body::F_52feb0<Set>)                        \
+    X(0x530030, F_530030, method, 4, body::F_530030<Set>)                        \
+    X(0x530090, F_530090, method, 4, body::F_530090<Set>)                        \
+    X(0x530190, F_530190, method, 4, body::F_530190<Set>)                        \
+    X(0x5302E0, F_5302e0, method, 4, body::F_5302e0<Set>)                        \
+    X(0x530330, F_530330, method, 0, body::F_530330<Set>)                        \
+    X(0x530600, F_530600, method, 0, body::F_530600<Set>)                        \
+    X(0x5307E0, F_5307e0, method, 0, body::F_5307e0<Set>)                        \
+    X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>)                        \
+    X(0x531220, F_531220, method, 4, body::F_531220<Set>)                        \
+    X(0x531720, F_531720, method, 0, body::F_531720<Set>)                        \
+    X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)                        \
+    X(0x531AA0, F_531aa0, method, 4, body::F_531aa0<Set>)                        \
     X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)    \
+    X(0x531CE0, F_531ce0, method, 8, body::F_531ce0<Set>)                        \
+    X(0x532890, F_532890, method, 4, body::entry_message<Set, 23>)               \
+    X(0x532A30, F_532a30, method, 4, body::entry_message<Set, 24>)               \
+    X(0x532EE0, F_532ee0, method, 0, body::F_532ee0<Set>)                        \
+    X(0x533510, F_533510, method, 4, body::F_533510<Set>)                        \
     X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)                        \
+    X(0x533F60, F_533f60, method, 4, body::F_533f60<Set>)                        \
     X(0x534080, F_534080, method, 0, body::F_534080<Set>)                        \
     X(0x534090, F_534090, method, 4, body::F_534090<Set>)                        \
     X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>)                        \
@@ -1748,6 +1772,15 @@
     X(0x534240, F_534240, method, 8, body::F_534240<Set>)                        \
     X(0x534290, F_534290, method, 0, body::F_534290<Set>)                        \
     X(0x534360, F_534360, method, 8, body::F_534360<Set>)                        \
+    X(0x534420, F_534420, method, 4, body::held_reference<Set, 0>)               \
+    X(0x534440, F_534440, method, 4, body::F_534440<Set>)                        \
+    X(0x5344C0, F_5344c0, method, 0, body::pump_entry_byte<Set, 13>)             \
+    X(0x5344D0, F_5344d0, method, 0, body::pump_entry_byte<Set, 14>)             \
+    X(0x5344E0, F_5344e0, method, 0, body::pump_entry_byte<Set, 16>)             \
+    X(0x5344F0, F_5344f0, method, 0, body::pump_entry_byte<Set, 17>)             \
+    X(0x534500, F_534500, method, 4, body::held_reference<Set, 8>)               \
+    X(0x534520, F_534520, method, 4, body::held_reference<Set, 16>)              \
+    X(0x534540, F_534540, method, 0, body::F_534540<Set>)                        \
     X(0x534A20, F_534a20, method, 0, body::F_534a20<Set>)                        \
     X(0x534B50, F_534b50, method, 0, body::F_534b50<Set>)                        \
     X(0x534C40, F_534c40, method, 0, body::F_534c40<Set>)                        \
@@ -1760,6 +1793,9 @@
     X(0x535430, F_535430, method, 0, body::F_535430<Set>)                        \
     X(0x5355D0, F_5355d0, method, 4, body::F_5355d0<Set>)                        \
     X(0x5356C0, F_5356c0, method, 0, body::F_5356c0<Set>)                        \
+    X(0x535770, F_535770, method, 0, body::F_535770<Set>)                        \
+    X(0x535790, F_535790, method, 0, body::F_535790<Set>)                        \
+    X(0x5357A0, F_5357a0, method, 0, body::F_5357a0<Set>)                        \
     X(0x5357F0, F_5357f0, method, 8, body::F_5357f0<Set>)                        \
     X(0x5358C0, F_5358c0, method, 0, body::F_5358c0<Set>)                        \
     X(0x5358F0, F_5358f0, method, 0, body::F_5358f0<Set>)                        \
@@ -1783,8 +1819,12 @@
     X(0x54B150, F_54b150, plain, 0, body::F_54b150<Set>)
 
 #define VLR_BULK_NETLIB_BASE_5(X)                                                \
+    X(0x55A940, F_55a940, method, 0, body::F_55a940<Set>)                        \
+    X(0x55A950, F_55a950, method, 0, body::F_55a950<Set>)                        \
     X(0x55A990, F_55a990, method, 4, body::F_55a990<Set>)                        \
+    X(0x55AAB0, F_55aab0, method, 4, body::F_55aab0<Set>)                        \
     X(0x55AAE0, F_55aae0, method, 0, body::F_55aae0<Set>)                        \
+    X(0x55ABE0, F_55abe0, method, 4, body::F_55abe0<Set>)                        \
     X(0x55AED0, F_55aed0, method, 4, body::F_55aed0<Set>)                        \
     X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)                        \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)                       \
@@ -1792,18 +1832,27 @@
     X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>)            \
     X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>)    \
     X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)                        \
+    X(0x55CB40, F_55cb40, method, 0, body::each_connection<Set, 6, 0x6083D0, 141, 0x608428, false>) \
     X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>)                        \
     X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>)  \
     X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>)                        \
     X(0x55D010, F_55d010, method, 8, body::F_55d010<Set>)                        \
     X(0x55D0C0, F_55d0c0, method, 4, body::F_55d0c0<Set>)                        \
     X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>)                        \
+    X(0x55D1F0, F_55d1f0, method, 4, body::F_55d1f0<Set>)                        \
     X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>)                        \
     X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>) \
+    X(0x55D9E0, F_55d9e0, method, 0, body::each_connection<Set, 7, 0x608750, 122, 0x608784, true>) \
     X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                        \
     X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)                         \
+    X(0x55DCB0, F_55dcb0, method, 20, body::F_55dcb0<Set>)                       \
+    X(0x55DD90, F_55dd90, method, 0, body::F_55dd90<Set>)                        \
+    X(0x55E100, F_55e100, method, 0, body::F_55e100<Set>)                        \
+    X(0x55E1C0, F_55e1c0, method, 8, body::F_55e1c0<Set>)                        \
+    X(0x55E250, F_55e250, method, 0, body::F_55e250<Set>)                        \
     X(0x55E300, F_55e300, method, 4, body::F_55e300<Set>)                        \
     X(0x55E430, F_55e430, method, 0, body::F_55e430<Set>)                        \
+    X(0x55E5D0, F_55e5d0, method, 0, body::F_55e5d0<Set>)                        \
     X(0x55F010, F_55f010, method, 4, body::F_55f010<Set>)                        \
     X(0x55F320, F_55f320, method, 0, body::list_remove_first<Set, 0x608D70, 0x55F010>) \
     X(0x560170, F_560170, method, 0, body::F_560170<Set>)                        \
@@ -2206,6 +2255,7 @@
     P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
+    P(0x494370, 4, none, eax) /* counted array, an element's address */                                     \
     P(0x49A650, 0, edx, eax) /* crash report sink, returns at once */                                       \
     P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */                \
     P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */                                         \
@@ -2239,6 +2289,7 @@
     P(0x534A90, 0, none, eax_edx) /* library timer, performance count */                                    \
     P(0x534AB0, 0, none, st0_set) /* library timer, seconds between two counts */                           \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
+    P(0x55CE60, 8, none, eax) /* connection map, the value of a key */                                      \
     P(0x565400, 4, none, eax) /* datagram socket, open */                                                   \
     P(0x5655E0, 4, none, eax) /* datagram socket, bind to a port */                                         \
     P(0x570600, 16, none, eax) /* session record, write to a buffer */                                      \

@@ -35,6 +35,9 @@ inline std::vector<std::uint32_t> words(const FullLog& l, std::size_t n) {
 
 class ClientFixture : public NetworkTest {
 protected:
+    ClientFixture() = default;
+    // Over the bulk set, with the network set chained behind it.
+    explicit ClientFixture(NetSet set) : NetworkTest(set) {}
     std::vector<FullLog> full;
 
     void SetUp() override {

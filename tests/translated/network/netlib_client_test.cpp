@@ -154,8 +154,11 @@ bool system_imports(vlrx86::Cpu& cpu, std::uint32_t target) {
     }
 }
 
-class ClientTest : public ClientFixture {
+// Each table runs over the network set and over the bulk set, which holds
+// the same bodies, with the network set chained behind it.
+class ClientTest : public ClientFixture, public ::testing::WithParamInterface<NetSet> {
 protected:
+    ClientTest() : ClientFixture(GetParam()) {}
     System sys;
     std::vector<std::uint32_t> trail;
     std::set<std::uint32_t> posted;  // lookup tasks whose work runs
@@ -432,7 +435,7 @@ protected:
     }
 };
 
-TEST_F(ClientTest, Constructor) {
+TEST_P(ClientTest, Constructor) {
     for (std::uint32_t o = 0; o < 196; o += 4) f.put32(client + o, 0xCCCCCCCC);
     f.calls.clear();
     full.clear();
@@ -473,7 +476,7 @@ TEST_F(ClientTest, Constructor) {
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 
-TEST_F(ClientTest, StartUp) {
+TEST_P(ClientTest, StartUp) {
     const struct {
         const char* what;
         bool lookup;
@@ -579,7 +582,7 @@ TEST_F(ClientTest, StartUp) {
     }
 }
 
-TEST_F(ClientTest, SecondStartUpIsRefused) {
+TEST_P(ClientTest, SecondStartUpIsRefused) {
     construct();
     configure(false, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
@@ -601,7 +604,7 @@ TEST_F(ClientTest, SecondStartUpIsRefused) {
     EXPECT_TRUE(sys.binds.empty());
 }
 
-TEST_F(ClientTest, Pumps) {
+TEST_P(ClientTest, Pumps) {
     construct();
     configure(false, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
@@ -762,11 +765,13 @@ protected:
     }
 };
 
-TEST_F(ShutdownTest, GracePeriodPumpsBoth) { run_case({true, 1.0f, {0.2, 0.6, 1.1}, 2}); }
-TEST_F(ShutdownTest, GraceOfZeroPumpsNothing) { run_case({true, 0.0f, {0.0}, 0}); }
-TEST_F(ShutdownTest, WithoutManager) { run_case({false, 1.0f, {}, 0}); }
+TEST_P(ShutdownTest, GracePeriodPumpsBoth) { run_case({true, 1.0f, {0.2, 0.6, 1.1}, 2}); }
+TEST_P(ShutdownTest, GraceOfZeroPumpsNothing) { run_case({true, 0.0f, {0.0}, 0}); }
+TEST_P(ShutdownTest, WithoutManager) { run_case({false, 1.0f, {}, 0}); }
+// A first elapsed read equal to the grace ends the wait: no round, no sleep.
+TEST_P(ShutdownTest, AFirstReadAtTheGraceEndsTheWait) { run_case({true, 1.0f, {1.0}, 0}); }
 
-TEST_F(ClientTest, ServiceUpdate) {
+TEST_P(ClientTest, ServiceUpdate) {
     constexpr std::uint32_t A1 = 0x0A000001, A2 = 0x0A000002, A3 = 0x0A000003, B1 = 0x0B000001, B2 = 0x0B000002;
     const struct {
         const char* what;
@@ -787,6 +792,10 @@ TEST_F(ClientTest, ServiceUpdate) {
          {{A1, Server{true, false}}}, 30, {A1}, {269, 269}, {}, u(-3), 0},
         {"nothing resolved", {"one.example", "two.example"}, {{{2}, {}}, {{2}, {}}}, {}, 30, {}, {170, 170}, {},
          u(-3), 0},
+        {"three names, the second timing out", {"one.example", "two.example", "three.example"},
+         {{{0}, {A1}}, {{2}, {}}, {{0}, {B1}}}, {}, 40, {A1, B1}, {}, {A1, B1}, 2, 0},
+        {"three names, the only server failing", {"one.example", "two.example", "three.example"},
+         {{{0}, {A1}}, {{2}, {}}, {{2}, {}}}, {{A1, Server{true, false}}}, 40, {A1}, {269, 269, 269}, {}, u(-3), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -849,7 +858,7 @@ TEST_F(ClientTest, ServiceUpdate) {
 
 // The address answered while the probe still runs (its second stage goes
 // unanswered): nothing is decided until the probe has finished.
-TEST_F(ClientTest, BusyProbeDecidesNothing) {
+TEST_P(ClientTest, BusyProbeDecidesNothing) {
     constexpr std::uint32_t A1 = 0x0A000001, A2 = 0x0A000002;
     lookups["one.example"] = {{0}, {A1, A2}};
     servers[A1] = Server{true, true, 0x0A0B0C0D, 2};
@@ -879,7 +888,7 @@ TEST_F(ClientTest, BusyProbeDecidesNothing) {
 // in either wire form with each probe result, and the client runs with the
 // address the server saw and the probe's result as its endpoint's; a silent
 // server is asked six times in each request and given up.
-TEST_F(ClientTest, ServerContact) {
+TEST_P(ClientTest, ServerContact) {
     constexpr std::uint32_t A1 = 0x0A000001;
     const struct {
         int form;
@@ -922,7 +931,7 @@ TEST_F(ClientTest, ServerContact) {
 // waiting on its socket are drained and dropped (counted), no connection is
 // made, nothing reaches the task manager; the shutdown brings it back to 0
 // and closes the socket.
-TEST_F(ClientTest, ThreeHundredIdleTicksOnline) {
+TEST_P(ClientTest, ThreeHundredIdleTicksOnline) {
     construct();
     configure(false, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
@@ -958,7 +967,7 @@ TEST_F(ClientTest, ThreeHundredIdleTicksOnline) {
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), socket), deleted.end());
 }
 
-TEST_F(ClientTest, LifeCycle) {
+TEST_P(ClientTest, LifeCycle) {
     constexpr std::uint32_t A1 = 0x0A000001;
     lookups["one.example"] = {{1, 0}, {A1}};
     construct();
@@ -994,6 +1003,9 @@ TEST_F(ClientTest, LifeCycle) {
     EXPECT_EQ(status(), 2u);
     EXPECT_TRUE(std::none_of(logs.begin(), logs.end(), [](const NetLog& l) { return l.site[3] == 0x627E10; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, ClientTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, ShutdownTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace
 }  // namespace velora::test

@@ -195,34 +195,62 @@ TEST(BulkAlone, TheTablesClearLeavesFromTheDestroy) {
     EXPECT_EQ(alone.u32(map + 0x14), ref);
 }
 
-// The reference list's clear without the network set behind it: each
-// node's reference release, which the bulk set does not list yet, leaves
-// through the service with the node in ecx, and the node goes to the free
-// hook before the next one is visited.
-TEST(BulkAlone, TheReferenceReleaseLeavesFromTheListClear) {
+// The reference list's clear without the network set behind it: the bulk
+// set holds each node's reference release, so every node's object has
+// lost its reference before the node goes to the free hook, and the next
+// node is visited after that.
+TEST(BulkAlone, TheReferenceReleaseRunsInTheSetBeforeTheNodeIsFreed) {
     TranslatedFixture alone{platform::bulk_functions, platform::bulk_pops_table()};
     alone.block(0x85DE80, 0x40);
-    const u32 list = alone.block(0x0B000000, 0x40);
+    const u32 list = alone.block(0x0B000000, 0x80);
     const u32 first = list + 0x10, second = list + 0x20;
+    const u32 objects[2] = {list + 0x40, list + 0x60};
     alone.put32(list, first);
     alone.put32(list + 4, second);
     alone.put32(list + 8, 2);
+    alone.put32(first, objects[0]);
     alone.put32(first + 4, second);
+    alone.put32(second, objects[1]);
     alone.put32(second + 8, first);
-    std::vector<std::pair<u32, u32>> order;  // {routine, node}
-    alone.stand_in(0x55E5D0, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
-        order.emplace_back(0x55E5D0, c.ecx);
-        return 0u;
-    });
-    alone.stand_in(kNetFreeHook, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
-        order.emplace_back(kNetFreeHook, c.args[0]);
+    for (const u32 o : objects) alone.put32(o + 4, 2);
+    // {node freed, the two objects' counts then}
+    std::vector<std::vector<u32>> freed;
+    alone.stand_in(kNetFreeHook, 0, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        freed.push_back({c.args[0], x.u32(objects[0] + 4), x.u32(objects[1] + 4)});
         return 0u;
     });
     alone.put32(0x85DE90, kNetFreeHook);
     EXPECT_EQ(alone.run(0x55D1B0, list, {}).removed, 0u);
-    EXPECT_EQ(order, (std::vector<std::pair<u32, u32>>{
-                         {0x55E5D0, first}, {kNetFreeHook, first}, {0x55E5D0, second}, {kNetFreeHook, second}}));
+    EXPECT_EQ(freed, (std::vector<std::vector<u32>>{{first, 1, 2}, {second, 1, 1}}));
+    EXPECT_TRUE(alone.calls_to(0x55E5D0).empty()) << "the release leaves the set no more";
     EXPECT_EQ(alone.read(list, 12), std::vector<std::uint8_t>(12, 0));
+    // Each object keeps the reference it had beside the list's.
+    for (const u32 o : objects) EXPECT_EQ(alone.u32(o + 4), 1u);
+}
+
+// The shutdown without the network set behind it, as no runner chains
+// one: a service that refuses every call, as the runners' does, stops a
+// client with a manager at the first call that leaves the set, before the
+// manager is released: +76 still holds it and the status stays 2.
+TEST(BulkAlone, AShutdownWithAManagerStopsAtItsFirstLeavingCall) {
+    TranslatedFixture alone{platform::bulk_functions, platform::bulk_pops_table()};
+    alone.block(0x85DE80, 0x40);
+    alone.block(kNetTib, 0x10);
+    alone.put32(kNetTib, kNetEndOfChain);
+    alone.module.tib = kNetTib;
+    alone.block(0x5E0000, 0x50000);  // the log's texts, all empty
+    const u32 client = alone.block(0x0B000000, 0x100), manager = alone.block(0x0B001000, 0x200);
+    alone.put32(client + 76, manager);
+    alone.put32(client + 8, 0x0B002000);
+    alone.put32(client + 160, 2);
+    EXPECT_THROW(alone.run(0x5318A0, client, {}), std::runtime_error);
+    ASSERT_EQ(alone.calls.size(), 1u);
+    // The connections' notice (line 141) formats its text through the C
+    // runtime, which only the network set's chain answers.
+    EXPECT_EQ(alone.calls[0].address, 0x580F62u);
+    EXPECT_EQ(alone.u32(client + 76), manager);
+    EXPECT_EQ(alone.u32(client + 8), 0x0B002000u);
+    EXPECT_EQ(alone.u32(client + 160), 2u);
 }
 
 }  // namespace connection_rows

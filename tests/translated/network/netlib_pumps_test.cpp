@@ -49,8 +49,11 @@ constexpr u32 kTake = kSlotOne, kOffer = kSlotTwo, kReady = kSlotBare, kWrite = 
               kChainSend = kSlotSend, kChainReceive = kSlotReceive;
 constexpr u32 kPeerVtable = 0x608DC8;
 
-class PumpsTest : public ClientFixture {
+// Each table runs over the network set and over the bulk set, which holds
+// the same bodies, with the network set chained behind it.
+class PumpsTest : public ClientFixture, public ::testing::WithParamInterface<NetSet> {
 protected:
+    PumpsTest() : ClientFixture(GetParam()) {}
     using Act = std::function<u32(const PcRaceCall&)>;
     std::map<std::pair<u32, u32>, Act> acts;  // (slot, receiver): its answer
     std::vector<std::pair<u32, u32>> order;   // (slot, receiver) of every slot call
@@ -136,7 +139,7 @@ protected:
 
 // ---- Task manager --------------------------------------------------------------
 
-TEST_F(PumpsTest, TaskManagerBuiltAndRegistered) {
+TEST_P(PumpsTest, TaskManagerBuiltAndRegistered) {
     const u32 owner = f.bump(12), other = f.bump(68);
     list(owner, {other});
     const u32 t = f.bump(68);
@@ -164,7 +167,7 @@ TEST_F(PumpsTest, TaskManagerBuiltAndRegistered) {
 
 // The dispatch: a source giving `messages`, managers A, B, C answering
 // `takes`; who was offered which message, and the counts after.
-TEST_F(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
+TEST_P(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
     struct Case {
         const char* what;
         u32 messages, managers;
@@ -176,6 +179,7 @@ TEST_F(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
         {"no message", 0, 3, {false, false, false}, {}, 2},
         {"B takes", 2, 3, {false, true, false}, {0, 1, 0, 1}, 2},
         {"nobody takes", 1, 3, {false, false, false}, {0, 1, 2}, 2},
+        {"two, the first declining", 1, 2, {false, true}, {0, 1}, 2},
         {"no managers", 2, 0, {}, {}, 2},
         {"the last reference", 1, 1, {true}, {0}, 1},
     };
@@ -221,7 +225,7 @@ TEST_F(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
     }
 }
 
-TEST_F(PumpsTest, MessagePairHoldsOneOfEach) {
+TEST_P(PumpsTest, MessagePairHoldsOneOfEach) {
     const u32 source = object(16, 2), message = object(20, 1), pair = f.bump(8);
     const auto r = f.run(0x55E1C0, pair, {source, message});
     EXPECT_EQ(r.removed, 8u);
@@ -234,11 +238,21 @@ TEST_F(PumpsTest, MessagePairHoldsOneOfEach) {
     EXPECT_EQ(f.u32(pair + 4), 0u);  // the destroyed message's word cleared
     EXPECT_EQ(f.u32(pair), source);  // the source lives on
     EXPECT_EQ(refs(source), 1u);
+    // Both at their last reference: the second word goes first, each word
+    // cleared.
+    deleted.clear();
+    const u32 last_source = object(16, 1), last_message = object(20, 1), last = f.bump(8);
+    f.put32(last, last_source);
+    f.put32(last + 4, last_message);
+    f.run(0x55E250, last, {});
+    EXPECT_EQ(deleted, (std::vector<u32>{last_message, last_source}));
+    EXPECT_EQ(f.u32(last), 0u);
+    EXPECT_EQ(f.u32(last + 4), 0u);
 }
 
 // ---- Pump entry accessors ---------------------------------------------------------
 
-TEST_F(PumpsTest, AccessorsAndKeyHash) {
+TEST_P(PumpsTest, AccessorsAndKeyHash) {
     // The counted-reference getters: words +0, +8 and +16.
     const u32 held = f.bump(20), out = f.bump(4);
     const u32 objects[3] = {object(8, 1), object(8, 1), object(8, 1)};
@@ -265,13 +279,16 @@ TEST_F(PumpsTest, AccessorsAndKeyHash) {
         EXPECT_EQ(r.eax, 0x12345600u | (0xC0 + offset)) << std::hex << routine;
         EXPECT_EQ(r.removed, 0u);
     }
+    // Only AL changes: 0x1FF with the byte 5 reads 0x105.
+    f.put8(entry + 14, 0x05);
+    EXPECT_EQ(f.run(0x5344D0, entry, {}, 0x1FF).eax, 0x105u);
     // The key hash wraps at 32 bits; the key's object keeps its count.
     struct Hash {
         u32 word;
         std::uint8_t byte;
         u32 hash;
     };
-    for (const Hash& h : {Hash{0xFFFFFFFF, 1, 0}, Hash{0x100, 0x7F, 0x17F}, Hash{0, 0, 0}}) {
+    for (const Hash& h : {Hash{0xFFFFFFFF, 1, 0}, Hash{0xFFFFFFFF, 2, 1}, Hash{0x100, 0x7F, 0x17F}, Hash{0, 0, 0}}) {
         const u32 key_object = object(32, 1), key = f.bump(8);
         f.put32(key_object + 28, h.word);
         f.put32(key, key_object);
@@ -347,7 +364,7 @@ protected:
     }
 };
 
-TEST_F(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
+TEST_P(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
     // The manager's listener address, filled in per case.
     constexpr u32 me = 0xFFFF0001;
     struct Case {
@@ -390,11 +407,12 @@ TEST_F(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
     }
 }
 
-TEST_F(EntryTest, EntryMessagesCarryTheirKindAndTag) {
-    for (const u32 routine : {0x532890u, 0x532A30u}) {
+TEST_P(EntryTest, EntryMessagesCarryTheirKindAndTag) {
+    const std::pair<u32, u32> notices[] = {{0x532890, 0xA7}, {0x532A30, 0xA7}, {0x532890, 7}};
+    for (const auto& [routine, id] : notices) {
         reset();
         const u32 conn = connection({manager + 8});
-        const u32 e = entry(conn, 0xA7);
+        const u32 e = entry(conn, static_cast<u8>(id));
         f.put32(e + 4, 2);  // the caller's and the by-value one
         u32 message = 0;
         std::vector<std::uint8_t> content;
@@ -410,8 +428,10 @@ TEST_F(EntryTest, EntryMessagesCarryTheirKindAndTag) {
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, 1u);
         ASSERT_NE(message, 0u);
-        // An untyped stream: the tag byte alone after the typed flag's bit.
-        EXPECT_EQ(bits_of(f.u32(message + 12), 1, 8), "11100101");
+        // An untyped stream: the typed flag's bit 0, then the id byte alone.
+        std::string id_bits = "0";
+        for (u32 b = 0; b < 8; ++b) id_bits += ((id >> b) & 1) ? '1' : '0';
+        EXPECT_EQ(bits_of(f.u32(message + 12), 0, 9), id_bits) << id;
         EXPECT_TRUE(listeners(conn).empty());  // detached: no entry of the list uses it
         EXPECT_EQ(refs(e), 1u);
         EXPECT_EQ(refs(conn), 1u);
@@ -430,7 +450,7 @@ TEST_F(EntryTest, EntryMessagesCarryTheirKindAndTag) {
 
 // ---- Service pump body -------------------------------------------------------------
 
-TEST_F(EntryTest, ServicePumpSendsAtMostOneMessagePerEntry) {
+TEST_P(EntryTest, ServicePumpSendsAtMostOneMessagePerEntry) {
     struct Case {
         const char* what;
         std::uint8_t enabled, ask23, ask24;
@@ -446,6 +466,9 @@ TEST_F(EntryTest, ServicePumpSendsAtMostOneMessagePerEntry) {
         {"kind 24", 1, 0, 1, 5, 1, 1, 1, 24, 0, 0},
         {"k = u", 1, 0, 0, 7, 7, 1, 1, 25, 1, 0},
         {"k < u", 1, 0, 0, 6, 7, 1, 1, 0, 0, 0},
+        {"100 against 100", 1, 0, 0, 100, 100, 1, 1, 25, 1, 0},
+        {"99 against 100", 1, 0, 0, 99, 100, 1, 1, 0, 0, 0},
+        {"5 against 2^32 - 1: unsigned", 1, 0, 0, 5, 0xFFFFFFFF, 1, 1, 0, 0, 0},
         {"0x80000000 against 1", 1, 0, 0, 0x80000000, 1, 1, 1, 25, 1, 0x7FFFFFFF},
         {"not ready", 1, 0, 0, 9, 1, 0, 1, 0, 1, 0},
         {"nothing written", 1, 0, 0, 9, 1, 1, 0, 0, 1, 8},
@@ -489,7 +512,7 @@ TEST_F(EntryTest, ServicePumpSendsAtMostOneMessagePerEntry) {
     }
 }
 
-TEST_F(EntryTest, EntriesAddedDuringTheWalkAreServed) {
+TEST_P(EntryTest, EntriesAddedDuringTheWalkAreServed) {
     const u32 conn = connection();
     f.put32(conn + 92, 10);
     const u32 first = entry(conn), second = entry(conn);
@@ -574,7 +597,7 @@ protected:
     }
 };
 
-TEST_F(ManagerTest, ConstructedWithTheEndpointKeptTwice) {
+TEST_P(ManagerTest, ConstructedWithTheEndpointKeptTwice) {
     const u32 chain_socket = object(16, 1), servers = f.bump(12);
     const u32 block = f.bump(480), old = object(16, 1);
     f.put32(f.u32(0x85EBA8), old);
@@ -598,7 +621,7 @@ TEST_F(ManagerTest, ConstructedWithTheEndpointKeptTwice) {
     EXPECT_EQ(refs(old), 0xDDDDu);  // the registry's old object let go
 }
 
-TEST_F(ManagerTest, PerConnectionCallsWalkEveryBucketAndChain) {
+TEST_P(ManagerTest, PerConnectionCallsWalkEveryBucketAndChain) {
     // Keys 3 and 7 share the last bucket; key 1 is alone in bucket 1.
     const u32 a = registered(1, false), b = registered(3, false), c = registered(7, false);
     f.run(0x55CB40, manager, {});
@@ -623,7 +646,7 @@ TEST_F(ManagerTest, PerConnectionCallsWalkEveryBucketAndChain) {
 }
 
 // The intake: what the receive gives, what is reported and registered.
-TEST_F(ManagerTest, IntakeReportsOneConnectionACall) {
+TEST_P(ManagerTest, IntakeReportsOneConnectionACall) {
     const u32 report = f.bump(4);
     // Nothing to read, nothing in the map: 0, the report slot untouched.
     f.put32(report, 0);
@@ -666,6 +689,18 @@ TEST_F(ManagerTest, IntakeReportsOneConnectionACall) {
     EXPECT_EQ(lines(0x6083B8), (std::vector<u32>{321, 309}));
     EXPECT_EQ(calls(kDrop, ready), 0u);
     EXPECT_EQ(refs(stranger), 1u);
+    // -6 three times, each logged, then the known peer's datagram in the
+    // same call.
+    script = {{-6, 0}, {-6, 0}, {-6, 0}, {7, known}};
+    logs.clear();
+    f.put32(report, 0);
+    f.put32(ready + 4, 1);
+    r = f.run(0x55D1F0, manager, {report});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(lengths.back(), 7u);
+    EXPECT_EQ(lines(0x6083B8), (std::vector<u32>{321, 321, 321}));
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(f.u32(report), ready);
     // The stopping statuses, each with its log or none.
     const std::pair<int, std::vector<u32>> stops[] = {{-1, {332}}, {-2, {}}, {-3, {332}}, {-4, {332}}, {-7, {332}},
                                                       {-8, {}},    {-9, {}}, {-10, {332}}};
@@ -680,7 +715,7 @@ TEST_F(ManagerTest, IntakeReportsOneConnectionACall) {
     }
 }
 
-TEST_F(ManagerTest, NewSendersAnswerOnceOrRegister) {
+TEST_P(ManagerTest, NewSendersAnswerOnceOrRegister) {
     const u32 report = f.bump(4);
     f.put32(report, 0);
     // Every new connection: its state query answers per `states`, its
@@ -731,7 +766,7 @@ TEST_F(ManagerTest, NewSendersAnswerOnceOrRegister) {
     EXPECT_EQ(f.u32(manager + 444), 1u);
 }
 
-TEST_F(ManagerTest, AFloodEndsTheCallAfter256Receives) {
+TEST_P(ManagerTest, AFloodEndsTheCallAfter256Receives) {
     const u32 report = f.bump(4);
     f.put32(report, 0);
     const u32 ready = registered(5, true);
@@ -743,7 +778,57 @@ TEST_F(ManagerTest, AFloodEndsTheCallAfter256Receives) {
     EXPECT_EQ(f.u32(report), ready);
 }
 
-TEST_F(ManagerTest, UpdateSendsDropsAndForgets) {
+// A map whose chains hold more nodes than its entry count (a corrupt
+// chain) faults each walk once the count is passed, instead of running on:
+// the per-connection calls, the intake's scan and the update.
+TEST_P(ManagerTest, MapWalksFaultPastTheEntryCount) {
+    f.put32(manager + 0x1A0 + 8, 0);  // the chain's step over no stages
+    const u32 report = f.bump(4);
+    // Ready but not opened: the intake's scan reports none and walks them all.
+    for (const u32 key : {1u, 3u, 7u}) registered(key, true, 0);
+    ASSERT_EQ(f.u32(manager + 444), 3u);
+    // Each walk is sound at the true count.
+    f.run(0x55CB40, manager, {});
+    EXPECT_EQ(order.size(), 3u);
+    f.put32(report, 0);
+    EXPECT_EQ(f.run(0x55D1F0, manager, {report}).eax & 0xFF, 0u);
+    f.put32(manager + 444, 1);
+    for (const u32 routine : {0x55CB40u, 0x55D1F0u, 0x55DD90u}) {
+        order.clear();
+        EXPECT_THROW(f.run(routine, manager, {report}), std::runtime_error) << std::hex << routine;
+        if (routine == 0x55CB40) { EXPECT_EQ(order.size(), 1u) << "one connection told, then the fault"; }
+    }
+    EXPECT_EQ(f.u32(report), 0u);
+}
+
+// The client pump over this manager: two connections reported by their
+// datagrams, the higher first, are handed on in ascending order, each once,
+// with every count back where it was.
+TEST_P(ManagerTest, ClientPumpHandsConnectionsOnInAscendingOrder) {
+    const u32 low = registered(1, false), high = registered(2, false);
+    ASSERT_LT(low, high);
+    std::vector<u32> taken;
+    for (const u32 c : {low, high}) {
+        f.put32(f.u32(c) + 12, kTake);  // the next message: none
+        acts[{kTake, c}] = [&taken, c](const PcRaceCall&) -> u32 {
+            taken.push_back(c);
+            return 0;
+        };
+        acts[{kDatagram, c}] = [](const PcRaceCall&) { return 0u; };
+    }
+    script = {{4, f.u32(high + 12)}, {4, f.u32(low + 12)}};
+    const u32 client = f.bump(200);
+    f.put32(client + 76, manager);
+    f.put32(client + 160, 2);
+    logs.clear();
+    EXPECT_EQ(f.run(0x531720, client, {}).removed, 0u);
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(taken, (std::vector<u32>{low, high}));
+    for (const u32 c : {low, high}) EXPECT_EQ(refs(c), 1u);
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_P(ManagerTest, UpdateSendsDropsAndForgets) {
     // The chain's own step is the set's, over an empty chain: its stages
     // are left out by an empty stage list.
     const u32 stages = manager + 0x1A0;
@@ -777,6 +862,8 @@ TEST_F(ManagerTest, UpdateSendsDropsAndForgets) {
         return 2;
     };
     acts[{kState, finished}] = [](const PcRaceCall&) { return 4u; };
+    // State 4 as well on the one whose link waits (status 1): not asked, kept.
+    acts[{kState, waits}] = [](const PcRaceCall&) { return 4u; };
     logs.clear();
     r = f.run(0x55DD90, manager, {});
     EXPECT_EQ(r.eax & 0xFF, 1u);
@@ -848,7 +935,7 @@ protected:
     std::string shape() const { return shape(f.u32(set)); }
 };
 
-TEST_F(SetTest, InsertionsGiveTheBalancedShapes) {
+TEST_P(SetTest, InsertionsGiveTheBalancedShapes) {
     struct Case {
         const char* what;
         std::vector<u32> values;
@@ -879,7 +966,7 @@ TEST_F(SetTest, InsertionsGiveTheBalancedShapes) {
     }
 }
 
-TEST_F(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
+TEST_P(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     const u32 a = object(8, 1), b = object(8, 1), c = object(8, 1);
     EXPECT_EQ(insert(b), 1u);
     EXPECT_EQ(insert(a), 1u);
@@ -899,7 +986,7 @@ TEST_F(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     EXPECT_EQ(frees.size(), 4u);
 }
 
-TEST_F(SetTest, IteratorWalksInAscendingOrder) {
+TEST_P(SetTest, IteratorWalksInAscendingOrder) {
     make_elements();
     for (const u32 v : {4u, 1u, 7u, 3u, 6u, 2u, 5u}) insert(element(v));
     const u32 walk = f.bump(20);
@@ -928,7 +1015,27 @@ TEST_F(SetTest, IteratorWalksInAscendingOrder) {
     EXPECT_EQ(f.u32(empty + 16), 0u);
 }
 
-TEST_F(SetTest, StackShrinksAndItsElementAccessIsChecked) {
+// A refused node refuses the insertion (AL 0) before the set changes and
+// before a reference is taken; a refused stack stops a walk.
+TEST_P(SetTest, ARefusedBlockChangesNothing) {
+    make_elements();
+    for (const u32 v : {4u, 2u, 6u, 1u, 3u}) EXPECT_EQ(insert(element(v)), 1u);
+    const std::vector<std::uint8_t> before = f.read(set, 24);
+    const std::string tree = shape();
+    const u32 walk = f.bump(20), cell = f.bump(4);
+    f.put32(cell, element(5));
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    const auto r = f.run(0x530190, set, {cell});
+    EXPECT_EQ(r.eax & 0xFF, 0u);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.read(set, 24), before);
+    EXPECT_EQ(shape(), tree);
+    EXPECT_EQ(refs(element(5)), 1u);
+    EXPECT_THROW(f.run(0x531220, set, {walk}), std::runtime_error);
+    for (const u32 v : {1u, 2u, 3u, 4u, 6u}) EXPECT_EQ(refs(element(v)), 2u) << v;
+}
+
+TEST_P(SetTest, StackShrinksAndItsElementAccessIsChecked) {
     struct Case {
         u32 capacity, count, slack, after;
     };
@@ -951,6 +1058,11 @@ TEST_F(SetTest, StackShrinksAndItsElementAccessIsChecked) {
     EXPECT_EQ(logs[0].site[1], 0x5EC648u);
     EXPECT_EQ(logs[0].site[2], 80u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, PumpsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, EntryTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, ManagerTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+INSTANTIATE_TEST_SUITE_P(Sets, SetTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
 
 }  // namespace VLR_UNITY_ID
 }  // namespace

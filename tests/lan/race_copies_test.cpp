@@ -177,14 +177,21 @@ TEST(LanChild, RaceGuest) {
     ASSERT_TRUE(invoke(0x4F5F00, 0, {1234, 0, 5555}).first);
     c.until(1.0, [] { return false; });
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
-    // The sign-on tick the guest's update runs when its frame answers 0 is
-    // the translation: its counter (sign-on object +92) stays within its
-    // wrap, and no stand-in answers it.
+    // The guest's update runs the sign-on tick only on a lost link (its
+    // guest frame answering 0, the host given up) and only for the game
+    // session object at 0x98A650; this rig's session is its own block and
+    // the host keeps talking, so the frame answers 1 every frame: the
+    // listener's event never turns to the lost link's kind 7, the sign-on
+    // counter (+92) does not move, and no stand-in answers the tick.
+    EXPECT_NE(c.session, 0x98A650u);
+    const u32 counter = c.m.u32(0x98AB00 + 92);
     u32 frames = 0;
     c.until(2.0, [&] {
-        EXPECT_LE(c.m.u32(0x98AB00 + 92), 60u);
+        EXPECT_LT(c.m.u32(kListener + 4), 7u) << "a lost link at frame " << frames;
         return ++frames >= 70;
     });
+    EXPECT_EQ(frames, 70u);
+    EXPECT_EQ(c.m.u32(0x98AB00 + 92), counter);
     EXPECT_EQ(velora::driving::service_hole_count("F_438510", "network-set translation"), 0u);
 }
 

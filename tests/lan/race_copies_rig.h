@@ -28,12 +28,16 @@ struct Copy {
     Screens screens;
     u32 session = 0;
 
-    Copy(bool hosting) {
+    // `game_session`: the session is the game session object at 0x98A650
+    // (its 184 bytes end where the record request begins), else a block
+    // of its own.
+    explicit Copy(bool hosting, bool game_session = false) {
         native_network_set_platform(pc_network_bsd_platform());
         lan::map_state(context(), s);
         for (u32 w : {0x65B51Cu, 0x65B520u, 0x65B524u}) m.put32(w, 0xFFFFFFFF);
-        session = s.heap->alloc(256);
-        std::memset(m.at(session, 256, true), 0, 256);
+        session = game_session ? 0x98A650 : s.heap->alloc(256);
+        const u32 bytes = game_session ? 184 : 256;
+        std::memset(m.at(session, bytes, true), 0, bytes);
         player(kOwn, hosting ? 4 : 0, hosting ? "10.0.0.2" : "10.0.0.3", hosting ? 2 : 0);
         m.put32(session + 24, kOwn);
         m.put32(session + 88, kOwn);

@@ -3,8 +3,10 @@
 // reach it, the host begins a new race that both arm and start on, 300 race
 // steps exchange race states, the guest's record 29 marks its entry
 // finished on the host, and the guest, gone silent, is removed by the host
-// after 240 racing ticks. The race states the host received, recorded in
-// one run, are replayed through LAN play's reader and the bulk set's.
+// after 240 racing ticks; running on, the guest gives the silent host up and
+// its update runs the translated sign-on tick. The race states the host
+// received, recorded in one run, are replayed through LAN play's reader and
+// the bulk set's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,7 +152,7 @@ TEST(LanChild, RaceHost) {
 
 TEST(LanChild, RaceGuest) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
-    Copy c(false);
+    Copy c(false, true);
     // Records 10 to 13: welcomed with an id, accepted into state 2.
     ASSERT_TRUE(c.until(15.0, [&] { return c.m.u32(kOwn + 8) == 2 && c.m.u8(c.session + 6) == 1; })) << "no accept";
     EXPECT_NE(c.m.u16(kOwn), 0u);
@@ -177,14 +179,43 @@ TEST(LanChild, RaceGuest) {
     ASSERT_TRUE(invoke(0x4F5F00, 0, {1234, 0, 5555}).first);
     c.until(1.0, [] { return false; });
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
-    // The sign-on tick the guest's update runs when its frame answers 0 is
-    // the translation: its counter (sign-on object +92) stays within its
-    // wrap, and no stand-in answers it.
+    // The guest's update runs the sign-on tick on a lost link (its guest
+    // frame answering 0) of the game session: while the host talks the
+    // frame answers 1, the listener's event stays below the lost link's
+    // kind 7 and the sign-on counter (+92) does not move.
+    EXPECT_EQ(c.session, 0x98A650u);
+    const u32 counter = c.m.u32(0x98AB00 + 92);
     u32 frames = 0;
     c.until(2.0, [&] {
-        EXPECT_LE(c.m.u32(0x98AB00 + 92), 60u);
+        EXPECT_LT(c.m.u32(kListener + 4), 7u) << "a lost link at frame " << frames;
         return ++frames >= 70;
     });
+    EXPECT_EQ(frames, 70u);
+    EXPECT_EQ(c.m.u32(0x98AB00 + 92), counter);
+    // Silent, the guest is removed by the host, which then ends. Running on,
+    // its frame gives the silent host up: the lost link (kind 7), whose
+    // update runs the translated tick once.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    auto step = [](u32 n) { return n + 1 > 60 ? 0u : n + 1; };
+    ASSERT_TRUE(c.until(10.0, [&] { return c.m.u32(kListener + 4) == 7; })) << "no lost link " << c.dump();
+    EXPECT_EQ(c.m.u32(0x98AB00 + 92), step(counter)) << "one tick, in the update that lost the link";
+    EXPECT_EQ(c.m.u32(kSecond + 8), 7u) << "the host left";
+    // While the event stands the update only drains what arrives.
+    for (u32 i = 0; i < 5; ++i) ASSERT_TRUE(c.tick()) << native_network_stats().last_fault;
+    EXPECT_EQ(c.m.u32(0x98AB00 + 92), step(counter));
+    // Each update after the event's reader cleared it reaches the guest
+    // frame again, which answers 0 at once for the host that left: each
+    // runs the tick once, the counter wrapping past 60, and posts kind 7.
+    u32 expected = step(counter);
+    for (u32 i = 0; i < 75; ++i) {
+        c.n.clear_event_48f8e0(kListener + 4);
+        ASSERT_TRUE(c.tick()) << native_network_stats().last_fault;
+        expected = step(expected);
+        EXPECT_EQ(c.m.u32(0x98AB00 + 92), expected) << i;
+        EXPECT_EQ(c.m.u32(kListener + 4), 7u) << i;
+    }
+    EXPECT_EQ(c.m.u32(kListener + 4), 7u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     EXPECT_EQ(velora::driving::service_hole_count("F_438510", "network-set translation"), 0u);
 }
 

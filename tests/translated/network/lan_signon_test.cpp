@@ -5,6 +5,7 @@
 // table's count, append and removal. The host lookup answers through the
 // test's import slot; the library's allocation, free hook and deleters are
 // recorded.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -662,6 +663,97 @@ TEST_F(SignOnTest, EntryRequest) {
 // object, the entry request object (its deleting destructor, reset and
 // update in slots 0 to 2), the request connection and the library client;
 // the host names, the log's texts and the stored entry table.
+
+// A start through the real set-up steps: the update of state 2 finds the
+// client ready, resolves the service host, makes the request connection
+// (281, port 3074), starts the sign-on request (a kind 10 set-up message
+// whose identity hash is the entry name's) and starts the connection in the
+// same update, ending in state 5; the next update waits on the reply. Under
+// the set-up steps the message and stream constructors, the random source,
+// the hash library and the socket wrapper's slots stand in.
+TEST_F(SignOnTest, AStartThroughTheSetUpSteps) {
+    sign_on_state(2);
+    f.put32(net_client + 160, 2);
+    f.put32(kSignOn + 88, 0xFFFFFFFF);
+    f.block(0x85DE00, 0x100);
+    f.put32(0x85DEB8, kRandomSourceObject);
+    random_bytes_use(f, [](vlrx86::Cpu& cpu, u32, u32 at, u32 count) {
+        for (u32 i = 0; i < count; ++i) vlrx86::wr8(cpu, at + i, static_cast<std::uint8_t>(0x40 + i));
+    });
+    f.stand_in(0x55C690, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
+        x.put32(c.ecx, kMessageVtable);
+        x.put32(c.ecx + 4, 0);
+        x.put8(c.ecx + 8, static_cast<std::uint8_t>(c.args[0]));
+        for (u32 slot : {12u, 16u}) {
+            const u32 st = x.bump(36), data = x.bump(64);
+            x.put32(st, kStreamVtable);
+            x.put32(st + 4, 1);
+            x.put32(st + 8, data);
+            x.put32(st + 12, 64);
+            x.put32(st + 16, 1);
+            x.put32(st + 20, 1);
+            x.put32(st + 24, 1);
+            x.put32(st + 28, 1);
+            x.put8(st + 32, 0);
+            x.put8(st + 33, static_cast<std::uint8_t>(c.args[1]));
+            x.put8(data, c.args[1] != 0 ? 1 : 0);
+            x.put32(c.ecx + slot, st);
+        }
+        return c.ecx;
+    });
+    f.stand_in(0x55C950, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+        const u32 st = x.u32(c.ecx + 12);
+        x.put32(c.args[0], st);
+        if (st != 0) x.put32(st + 4, x.u32(st + 4) + 1);
+        return c.args[0];
+    });
+    f.image32(0x607EC8, {kDeleter, 0, 0, kSlotTwo, 0, kSlotBare});
+    f.image32(0x60A608, {0, kSlotBare, 0, 0, 0, 0, 0, 0, kSlotTwo});
+    std::vector<std::string> order;
+    f.stand_in(kSlotBare, 0, [&order](TranslatedFixture& x, const PcRaceCall& c) {
+        order.push_back(x.u32(c.ecx) == 0x60A608 ? "open" : "start");
+        return 0u;
+    });
+    // The connection's receive (slot 3) has nothing yet; the wrapper's
+    // slot 8 sets its mode.
+    f.stand_in(kSlotTwo, 4, [&order](TranslatedFixture& x, const PcRaceCall& c) {
+        order.push_back(x.u32(c.ecx) == 0x607EC8 ? "receive" : "set " + std::to_string(c.args[0]));
+        return 0u;
+    });
+    put_text(kSignOn + 52, "ann");
+    put_text(kSignOn + 69, "pw");
+    lookups.clear();
+    allocations.clear();
+    f.run(0x438140, kSignOn, {});
+    EXPECT_EQ(f.u32(kSignOn + 28), 5u) << "2 to 5 in one update: states 2, 3 and 4 ran";
+    EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF})) << "no failure";
+    EXPECT_EQ(f.u32(kSignOn + 92), 1u);
+    EXPECT_EQ(lookups, std::vector<u32>{0x628038});
+    EXPECT_NE(std::find(allocations.begin(), allocations.end(), 92u), allocations.end());
+    EXPECT_NE(std::find(allocations.begin(), allocations.end(), 168u), allocations.end());
+    const u32 conn = f.u32(service + 148);
+    ASSERT_NE(conn, 0u);
+    EXPECT_EQ(f.u32(conn + 8), 281u);
+    EXPECT_EQ(f.u32(conn + 16), 1u) << "a request outstanding";
+    const u32 request = f.u32(conn + 20);
+    ASSERT_NE(request, 0u);
+    EXPECT_EQ(f.u8(request + 8), 10u) << "the sign-on's set-up message";
+    EXPECT_NE(f.u32(conn + 4), 0u) << "the connection made current";
+    EXPECT_EQ(order, (std::vector<std::string>{"open", "set 0", "start"}));
+    const u32 result = f.u32(kSignOn + 44);
+    ASSERT_NE(result, 0u);
+    EXPECT_EQ(f.u32(result), 0x628000u);
+    EXPECT_EQ(f.u32(conn + 24), result) << "the starter keeps the result object";
+    EXPECT_NE(f.u32(service + 140), 0u) << "the library client made";
+    // The next update polls the outstanding request: still state 5.
+    order.clear();
+    f.run(0x438140, kSignOn, {});
+    EXPECT_EQ(f.u32(kSignOn + 28), 5u);
+    EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kSignOn + 92), 2u);
+    EXPECT_EQ(order, std::vector<std::string>{"receive"}) << "nothing started again";
+}
+
 TEST(LanSignOnGameImage, ClassesTextsAndTable) {
     const char* root = std::getenv("VLR_TEST_GAME_ROOT");
     if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";

@@ -12,6 +12,7 @@
 // writes nothing in the objects.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -60,7 +61,6 @@ struct ChainRun {
     PcCallService service;
     u32 receives = 0;
     // The bulk mode's own.
-    std::vector<TranslatedFunction> bulk;
     TranslatedModule bulk_module;
     std::vector<std::uint8_t> tib = std::vector<std::uint8_t>(0x10, 0);
     std::vector<std::uint8_t> texts = std::vector<std::uint8_t>(0x4000, 0);
@@ -105,9 +105,7 @@ struct ChainRun {
     // The bulk set in front, the network set behind it; the C runtime's
     // formatting, which the intake's log reaches, answered natively.
     void chain_behind_bulk() {
-        for (const TranslatedFunction* f = bulk_functions; f->routine != nullptr; ++f) bulk.push_back(*f);
-        bulk.push_back({0, nullptr});
-        bulk_module.functions = bulk.data();
+        bulk_module.functions = bulk_functions;
         bulk_module.pops = bulk_pops_table();
         bulk_module.import_hook = &chain_imports_hook;
         bulk_module.import_user = this;
@@ -208,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         u32 answer = 0;
         try {
             answer = over_bulk ? r.intake() : r.receive();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "netlib chain: %s\n", e.what());
             __builtin_trap();
         }
         if (r.receives > 256) __builtin_trap();

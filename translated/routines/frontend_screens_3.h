@@ -294,7 +294,7 @@ u32 F_4d6510(Ctx<S>& k, u32 self) {
 
 namespace missions {
 inline constexpr u32 kCategoryVtable = 0x5CE4C0, kMissionVtable = 0x5CE71C;
-inline constexpr u32 kCategorySuspend = 0x4E8A30, kMissionSuspend = 0x4E9BB0, kTextDestroy = 0x48E630;
+inline constexpr u32 kCategorySuspend = 0x4E8A30, kMissionSuspend = 0x4E9BB0;
 inline constexpr u32 kRecord = 160;
 inline constexpr u32 kStageMode = 52, kStageCursor = 56, kCursor = 380, kPicture = 540, kText = 16380;
 inline constexpr u32 kSettings = 524, kListCursor = 0x84B7F4, kListPositions = 0x69E848,

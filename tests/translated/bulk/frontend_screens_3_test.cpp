@@ -1,0 +1,394 @@
+// The showroom's section titles, main menu, leave steps and item index, the
+// title owner's teardown, release step and confirmation display, and the
+// category and mission screens' teardowns and selection, as the game's
+// routines over synthetic guest objects.
+#include "screens_bulk_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using namespace screens_rig;
+
+constexpr std::uint32_t kVtable = 0x0B200000;  // a test vtable: slot 3 the window draw, slot 5 the input action
+constexpr std::uint32_t kWindowDraw = 0x0B210000;
+constexpr std::uint32_t kBaseVtable = 0x5C18C8, kFree = 0x5801A7, kReset = 0x465250, kConfigure = 0x465860;
+constexpr std::uint32_t kSprites = 0x5CAE00;
+
+class Screens3Bulk : public ScreensRig {
+protected:
+    std::uint32_t chain_seen = 0, handler_seen = 0;  // fs:[0] and its handler while a teardown runs
+
+    void SetUp() override {
+        ScreensRig::SetUp();
+        f.block(kVtable, 0x100);
+        f.put32(kVtable + 12, kWindowDraw);
+        f.put32(kVtable + 20, kInput);
+        f.block(0x819000, 0x1000);  // the preview's word
+        f.block(0x95B000, 0x1000);  // the menu audio byte
+        f.block(0x780000, 0x1000);  // the mode word
+        f.block(0x69E000, 0x1000);  // the mission screen's positions
+        f.block(0x628000, 0x1000);  // the screen centre
+        f.block(0x5CE000, 0x1000);  // the stage pictures
+        std::vector<std::uint32_t> rows;
+        for (std::uint32_t r = 0; r < 40; ++r) rows.insert(rows.end(), {0x440000 + r, 100 + r, 200 + r});
+        f.image32(kSprites, rows);
+        for (std::uint32_t a : {0x48DDA0u, 0x48E440u, 0x401030u, 0x4409C0u, 0x4C5440u, 0x4EDAB0u, 0x4E8A30u,
+                                0x4E9BB0u})
+            f.stand_in(a, 0);
+        for (std::uint32_t a : {0x48DC10u, 0x48DC60u, 0x440DE0u}) f.stand_in(a, 4);
+        f.stand_in(0x43F8F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x1234u; });
+        f.stand_in(0x4C5440, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x5440000u + c.ecx - kScreen; });
+        f.stand_in(kWindowDraw, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xD4Au; });
+        f.stand_in(0x43F9E0, 0, [this](TranslatedFixture& fx, const PcRaceCall&) {
+            chain_seen = fx.u32(kTib);
+            handler_seen = fx.u32(chain_seen + 4);
+            return 0u;
+        });
+    }
+    // The configure words of every configure call to one resource.
+    std::vector<std::vector<std::uint32_t>> configures(std::uint32_t resource) const {
+        std::vector<std::vector<std::uint32_t>> out;
+        for (const Logged& l : only(kConfigure, 11))
+            if (l.ecx == resource) out.push_back(l.args);
+        return out;
+    }
+    std::vector<std::uint32_t> resets() const {
+        std::vector<std::uint32_t> out;
+        for (const Logged& l : only(kReset, 0)) out.push_back(l.ecx);
+        return out;
+    }
+};
+
+// ---- The deleting destructors ----------------------------------------------------------
+
+TEST_F(Screens3Bulk, DeletingDestructorsDestroyFreeOnBitZeroAndRestoreTheChain) {
+    const struct {
+        std::uint32_t routine, flags;
+    } cases[] = {{0x4D7240, 0}, {0x4D7240, 1}, {0x4E8F60, 1}, {0x4E9DC0, 0}, {0x4E9DC0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine << " flags " << c.flags);
+        f.calls.clear();
+        f.put32(kScreen, 0x12345678);
+        const auto r = f.run(c.routine, kScreen, {c.flags});
+        EXPECT_EQ(r.eax, kScreen);
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+        EXPECT_EQ(f.u32(kTib), kEndOfChain);
+        EXPECT_EQ(only(kFree, 1).size(), (c.flags & 1) ? 1u : 0u);
+        if (c.flags & 1) {
+            EXPECT_EQ(only(kFree, 1)[0].args[0], kScreen);
+        }
+    }
+}
+
+// ---- Showroom ----------------------------------------------------------------------
+
+TEST_F(Screens3Bulk, SectionTitleStepsPlayTheBandAndTheRowInTheirOrder) {
+    const std::uint32_t band = kScreen + 0x898, title = kScreen + 0x938, one = f32(1.0f), back = f32(-1.0f);
+    const struct {
+        std::uint32_t routine, row;
+        std::vector<std::uint32_t> order;  // the resources reset, in turn
+        std::uint32_t mode, speed;         // of the section title
+        bool band_in;                      // the band retracts (in) or extends (out); none for the hold
+        bool has_band;
+    } cases[] = {
+        {0x4D3DE0, 19, {band, title}, 1, one, true, true},
+        {0x4D3E80, 20, {title}, 0, one, false, false},
+        {0x4D3EE0, 21, {title, band}, 1, back, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine);
+        f.calls.clear();
+        const auto r = f.run(c.routine, kScreen, {c.row});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax, 0x970u);
+        EXPECT_EQ(resets(), c.order);
+        const std::vector<std::uint32_t> row = {0x440000 + c.row, 100 + c.row, 200 + c.row, 0, c.mode, 0, 0,
+                                                one, one, c.speed, 0};
+        ASSERT_EQ(configures(title).size(), 1u);
+        EXPECT_EQ(configures(title)[0], row);
+        if (!c.has_band) {
+            EXPECT_TRUE(configures(band).empty());
+            continue;
+        }
+        const std::vector<std::uint32_t> in = {0x44009A, 30, 0, 0, 1, 0, 0, one, one, back, 0};
+        const std::vector<std::uint32_t> out = {0x44009A, 0, 30, 0, 1, 0, 0, one, one, one, 0};
+        ASSERT_EQ(configures(band).size(), 1u);
+        EXPECT_EQ(configures(band)[0], c.band_in ? in : out);
+        EXPECT_EQ(only(0x465970, 0).size(), 2u);
+    }
+}
+
+TEST_F(Screens3Bulk, MainMenuOpensTheSelectedSetUpAndStepsTheList) {
+    const struct {
+        std::uint32_t code, entry, result, phase;
+        std::uint32_t list_call;  // 0x48DC10 or 0x48DC60, or 0
+    } cases[] = {
+        {0, 0, 1, 3, 0},  {0, 1, 1, 6, 0},  {0, 2, 1, 15, 0},     {0, 3, 1, 9, 0}, {0, 4, 1, 12, 0},
+        {0, 5, 1, 1, 0},  // no set-up for entry 5: the phase stays and the answer is still 1
+        {1, 0, 2, 2, 0},  {2, 3, 0, 1, 0x48DC10}, {4, 3, 0, 1, 0x48DC60}, {3, 3, 0, 1, 0}, {12, 3, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " entry " << c.entry);
+        f.calls.clear();
+        f.put32(kScreen, kVtable);
+        f.put32(kScreen + 0x37C, 1);
+        f.put32(kScreen + 0x380, c.entry);
+        actions = {c.code};
+        const auto r = f.run(0x4D3F80, kScreen, {});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.eax, c.result);
+        EXPECT_EQ(f.u32(kScreen + 0x37C), c.phase);
+        ASSERT_EQ(only(kInput, 1).size(), 1u);
+        EXPECT_EQ(only(kInput, 1)[0].args[0], 1u);
+        EXPECT_EQ(only(0x48DDA0, 0).size(), 1u);
+        EXPECT_EQ(only(0x48DDA0, 0)[0].ecx, kScreen + 0x380);
+        for (std::uint32_t a : {0x48DC10u, 0x48DC60u}) {
+            const auto steps = only(a, 1);
+            EXPECT_EQ(steps.size(), a == c.list_call ? 1u : 0u) << std::hex << a;
+            if (!steps.empty()) {
+                EXPECT_EQ(steps[0].ecx, kScreen + 0x380);
+                EXPECT_EQ(steps[0].args[0], 0u);
+            }
+        }
+    }
+}
+
+TEST_F(Screens3Bulk, LeaveStepsCloseTheirSubMenuAndReturnToPhaseZero) {
+    const struct {
+        std::uint32_t routine, row;
+        std::vector<std::uint32_t> calls;  // the calls before the common tail, in turn
+        bool word_cleared_first;           // the preview's word is 0 when the preview is suspended
+    } cases[] = {
+        {0x4D40C0, 21, {0x48C450, 0x48E440}, true},
+        {0x4D4110, 24, {0x48E440}, false},
+        {0x4D4140, 30, {0x401030, 0x48E440}, false},
+        {0x4D4180, 33, {0x48C450, 0x48E440}, false},
+        {0x4D41D0, 27, {0x48E440}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine);
+        f.calls.clear();
+        f.put32(kScreen + 0x37C, 99);
+        f.put32(0x819634, 0x77);
+        std::uint32_t word_at_suspend = 0xFFFFFFFF;
+        f.stand_in(0x48C450, 0, [&](TranslatedFixture& fx, const PcRaceCall&) {
+            word_at_suspend = fx.u32(0x819634);
+            return 0u;
+        });
+        const auto r = f.run(c.routine, kScreen, {});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(f.u32(kScreen + 0x37C), 0u);
+        std::vector<std::uint32_t> before;
+        for (std::uint32_t a : addresses())
+            if (a == 0x48C450 || a == 0x48E440 || a == 0x401030) before.push_back(a);
+        EXPECT_EQ(before, c.calls);
+        const bool preview = c.routine == 0x4D40C0 || c.routine == 0x4D4180;
+        EXPECT_EQ(f.u32(0x819634), preview ? 0u : 0x77u);
+        if (preview) {
+            EXPECT_EQ(word_at_suspend, c.word_cleared_first ? 0u : 0x77u);
+        }
+        // The out step: the section title plays the step's row backwards.
+        const auto title = configures(kScreen + 0x938);
+        ASSERT_EQ(title.size(), 1u);
+        EXPECT_EQ(title[0][0], 0x440000 + c.row);
+        EXPECT_EQ(title[0][9], f32(-1.0f));
+        if (c.routine == 0x4D4140) {
+            EXPECT_EQ(only(0x401030, 1).at(0).args[0], 0u);
+        }
+        f.stand_in(0x48C450, 0);
+    }
+}
+
+TEST_F(Screens3Bulk, ItemIndexTakesTheEntryTheOffsetOrTheRecordsItem) {
+    const struct {
+        std::uint32_t base, offset, entry, answer;
+    } cases[] = {
+        {207, 0, 3, 0}, {207, 0xFFFFFFFF, 3, 0}, {207, 40, 3, 0},  // no item whatever the offset
+        {0, 0, 3, 3},   {40, 40, 3, 43},                          // the entry plus the offset
+        {0xFFFFFFFF, 0xFFFFFFFF, 3, 0x3303},                      // the selected record's item number
+        {0xFFFFFFFE, 0xFFFFFFFE, 0, 0x3300},
+    };
+    for (std::uint32_t i = 0; i < 30; ++i) f.put32(kScreen + 0x34 + 28 * i + 8, 0x3300 + i);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "base " << c.base << " offset " << c.offset);
+        f.put32(kScreen + 0xBE0, c.base);
+        f.put32(kScreen + 0x380, c.entry);
+        const auto r = f.run(0x4D4200, kScreen, {c.offset});
+        EXPECT_EQ(r.eax, c.answer);
+        EXPECT_EQ(r.removed, 4u);
+    }
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST_F(Screens3Bulk, StripResourceResetIsTheResetOfTheStripsOwnResource) {
+    const auto r = f.run(0x4D3DD0, kScreen + 0x9D8, {});
+    EXPECT_EQ(r.removed, 0u);
+    expect_log({{kReset, kScreen + 0x9D8 + 0x18, {}}});
+}
+
+// ---- Title owner ---------------------------------------------------------------------
+
+TEST_F(Screens3Bulk, TitleOwnerDestructorUndoesTheMembersInReverseOrder) {
+    f.put32(kScreen, 0x55);
+    const auto r = f.run(0x4D5C10, kScreen, {});
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    EXPECT_NE(chain_seen, kEndOfChain);
+    EXPECT_EQ(handler_seen, 0x590E42u);
+    EXPECT_EQ(f.u8(0x95B250), 0u);
+    EXPECT_EQ(only(0x43F9E0, 1)[0].args[0], 0u);
+    std::vector<std::uint32_t> resets_seen;
+    for (const Logged& l : only(kReset, 0))
+        if (l.ecx >= kScreen + 0x73C) resets_seen.push_back(l.ecx - kScreen);
+    const std::vector<std::uint32_t> members = {0x1CAC, 0x8C0, 0x800, 0x740};
+    EXPECT_EQ(resets_seen, members);
+    ASSERT_EQ(only(0x4EDAB0, 0).size(), 1u);
+    EXPECT_EQ(only(0x4EDAB0, 0)[0].ecx, kScreen + 0x1C6C);
+    const auto labels = only(0x58165D, 4);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].args, (std::vector<std::uint32_t>{kScreen + 0x4AC, 140, 4, 0x49A650}));
+}
+
+TEST_F(Screens3Bulk, ReleaseStepEndsThePauseRestoresTheTokenAndReleasesTheSlots) {
+    const struct {
+        std::uint32_t menu, mode, pause, hand_over;
+        bool resumes, token;
+    } cases[] = {
+        {3, 0, 0, 0, true, true},    // the pausing menu outside LAN play
+        {3, 4, 0, 0, false, true},   // LAN play with no pause: left alone
+        {1, 0, 1, 0, true, false},   // another menu holding the pause: ended, no token
+        {3, 0, 1, 33, true, false},  // handing over to kind 33 keeps the token
+        {1, 4, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "menu " << c.menu << " mode " << c.mode << " pause " << c.pause);
+        f.calls.clear();
+        f.put32(kOwner + 0x218, c.menu);
+        f.put32(0x780258, c.mode);
+        f.put8(0x84B200, static_cast<std::uint8_t>(c.pause));
+        f.put32(kScreen + 4, c.hand_over);
+        const auto r = f.run(0x4D5DB0, kScreen, {});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.eax, 0x5440000u + 0x8BC);
+        EXPECT_EQ(only(0x4409C0, 0).size(), c.resumes ? 1u : 0u);
+        EXPECT_EQ(f.u8(0x84B200), c.resumes ? 0u : c.pause);
+        const auto token = only(0x440DE0, 1);
+        ASSERT_EQ(token.size(), c.token ? 1u : 0u);
+        if (c.token) {
+            EXPECT_EQ(token[0].ecx, kOwner);
+            EXPECT_EQ(token[0].args[0], 0x1234u);
+        }
+        EXPECT_EQ(only(0x48E440, 0).at(0).ecx, kScreen + 0x34);
+        std::vector<std::uint32_t> slots;
+        for (const Logged& l : only(0x4C5440, 0)) slots.push_back(l.ecx - kScreen);
+        EXPECT_EQ(slots, (std::vector<std::uint32_t>{0x73C, 0x7FC, 0x8BC}));
+    }
+}
+
+TEST_F(Screens3Bulk, ConfirmationDisplayDrawsTheWindowOnlyWhileUndecided) {
+    f.put32(kScreen + 0x9BC, kVtable);
+    for (std::uint32_t word : {0u, 5u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(word);
+        f.calls.clear();
+        f.put32(0x84B208, word);
+        const auto r = f.run(0x4D6510, kScreen, {});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.eax, word == 0 ? 0xD4Au : word);
+        if (word == 0) {
+            expect_log({{kWindowDraw, kScreen + 0x9BC, {}}});
+        } else {
+            expect_log({});
+        }
+    }
+}
+
+// ---- Category and mission screens ---------------------------------------------------------
+
+TEST_F(Screens3Bulk, CategoryAndMissionDestructorsRunTheSuspendThenTheMembers) {
+    f.run(0x4E8A80, kScreen, {});
+    EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    EXPECT_EQ(addresses().front(), 0x4E8A30u);
+    EXPECT_EQ(resets(), (std::vector<std::uint32_t>{kScreen + 1492, kScreen + 1332, kScreen + 1172}));
+    EXPECT_EQ(only(0x58165D, 4).at(0).args, (std::vector<std::uint32_t>{kScreen + 52, 160, 7, kReset}));
+
+    f.calls.clear();
+    f.run(0x4E9C60, kScreen, {});
+    EXPECT_EQ(f.u32(kScreen), kBaseVtable);
+    EXPECT_EQ(addresses().front(), 0x4E9BB0u);
+    std::vector<std::uint32_t> singles;
+    for (std::uint32_t a : resets()) singles.push_back(a - kScreen);
+    // The text widget's own teardown resets nothing of the screen's records.
+    std::vector<std::uint32_t> own;
+    for (std::uint32_t a : singles)
+        if (a == 16220 || a == 16060 || a == 15900 || a == 540 || a == 380 || a == 220 || a == 60) own.push_back(a);
+    EXPECT_EQ(own, (std::vector<std::uint32_t>{16220, 16060, 15900, 540, 380, 220, 60}));
+    std::uint32_t arrayed = 0;
+    std::vector<std::uint32_t> arrays;
+    for (const Logged& l : only(0x58165D, 4)) {
+        arrays.push_back(l.args[0] - kScreen);
+        arrayed += l.args[2];
+        EXPECT_EQ(l.args[1], 160u);
+        EXPECT_EQ(l.args[3], kReset);
+    }
+    EXPECT_EQ(arrays, (std::vector<std::uint32_t>{9500, 3100, 2300, 1500, 700}));
+    EXPECT_EQ(arrayed + own.size(), 102u);
+}
+
+TEST_F(Screens3Bulk, MissionSelectionPlacesTheCursorOnTheListOrOnAStage) {
+    const std::uint32_t one = f32(1.0f);
+    f.put32(0x6281C8, f32(320.0f));
+    f.put32(0x6281CC, f32(240.0f));
+    f.put32(0x69E878, 0x4400C0);
+    f.put32(0x69E848 + 4 * 2, 0x69E900);  // group 2's list positions
+    for (std::uint32_t e = 0; e < 8; ++e) {
+        f.put32(0x69E900 + 8 * e, f32(100.0f + e));
+        f.put32(0x69E904 + 8 * e, f32(50.0f + 10 * e));
+    }
+    for (std::uint32_t j = 0; j < 5; ++j) {
+        f.put32(0x69E2F4 + 8 * j, f32(400.5f + j));
+        f.put32(0x69E2F8 + 8 * j, f32(10.0f * j));
+        f.put32(0x5CE668 + 12 * j, 0x4400D0 + j);
+        f.put32(0x5CE66C + 12 * j, j);
+        f.put32(0x5CE670 + 12 * j, 10 + j);
+    }
+    f.put32(kOwner + 524, 0xFFFFF2FF);  // group 2 in bits 8 to 10
+    f.put32(0x84B7F4, 5);
+    const struct {
+        std::uint8_t mode;
+        std::uint32_t stage;
+        std::uint32_t x, y;
+        bool picture;
+    } cases[] = {
+        {0, 0, f32(105.0f - 320.0f), f32(100.0f - 240.0f), false},
+        {1, 0, f32(400.5f - 320.0f), f32(0.0f - 240.0f), true},
+        {1, 4, f32(404.5f - 320.0f), f32(40.0f - 240.0f), true},
+        {0, 4, f32(105.0f - 320.0f), f32(100.0f - 240.0f), false},  // back on the list: the picture hidden
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " stage " << c.stage);
+        f.calls.clear();
+        f.put8(kScreen + 52, c.mode);
+        f.put32(kScreen + 56, c.stage);
+        const auto r = f.run(0x4E8F80, kScreen, {});
+        EXPECT_EQ(r.eax, 0x970u);
+        EXPECT_EQ(resets(), (std::vector<std::uint32_t>{kScreen + 540, kScreen + 380}));
+        const auto cursor = configures(kScreen + 380);
+        ASSERT_EQ(cursor.size(), 1u);
+        EXPECT_EQ(cursor[0], (std::vector<std::uint32_t>{0x4400C0, 0, 52, c.mode ? 5u : 4u, 0, c.x, c.y, one, one,
+                                                         one, 0}));
+        const auto picture = configures(kScreen + 540);
+        ASSERT_EQ(picture.size(), c.picture ? 1u : 0u);
+        if (c.picture) {
+            EXPECT_EQ(picture[0], (std::vector<std::uint32_t>{0x4400D0 + c.stage, c.stage, 10 + c.stage, 4, 0, 0,
+                                                              0, one, one, one, 0}));
+        }
+    }
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -1131,6 +1131,20 @@
     X(0x4D4180, F_4d4180, method, 0, body::F_4d4180<Set>)                        \
     X(0x4D41D0, F_4d41d0, method, 0, body::F_4d41d0<Set>)                        \
     X(0x4D4200, F_4d4200, method, 4, body::F_4d4200<Set>)                        \
+    X(0x4D43F0, F_4d43f0, method, 0, body::F_4d43f0<Set>)                        \
+    X(0x4D4430, F_4d4430, method, 0, body::F_4d4430<Set>)                        \
+    X(0x4D4630, F_4d4630, method, 0, body::F_4d4630<Set>)                        \
+    X(0x4D46E0, F_4d46e0, method, 8, body::F_4d46e0<Set>)                        \
+    X(0x4D4840, F_4d4840, method, 0, body::F_4d4840<Set>)                        \
+    X(0x4D4C50, F_4d4c50, method, 0, body::F_4d4c50<Set>)                        \
+    X(0x4D4E70, F_4d4e70, method, 0, body::F_4d4e70<Set>)                        \
+    X(0x4D4FB0, F_4d4fb0, method, 0, body::F_4d4fb0<Set>)                        \
+    X(0x4D5060, F_4d5060, method, 0, body::F_4d5060<Set>)                        \
+    X(0x4D5130, F_4d5130, method, 0, body::F_4d5130<Set>)                        \
+    X(0x4D54E0, F_4d54e0, method, 0, body::F_4d54e0<Set>)                        \
+    X(0x4D55E0, F_4d55e0, method, 0, body::F_4d55e0<Set>)                        \
+    X(0x4D5690, F_4d5690, method, 0, body::F_4d5690<Set>)                        \
+    X(0x4D5B20, F_4d5b20, method, 4, body::scalar_deleting<Set, 0x4D5760>)       \
     X(0x4D5C10, F_4d5c10, method, 0, body::F_4d5c10<Set>)                        \
     X(0x4D5DB0, F_4d5db0, method, 0, body::F_4d5db0<Set>)                        \
     X(0x4D6510, F_4d6510, method, 0, body::F_4d6510<Set>)                        \
@@ -2139,9 +2153,12 @@
     P(0x4832F0, 0, esi | edi, eax) /* race camera, timed special views (camera in esi, car in edi) */       \
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
+    P(0x48C290, 12, none, eax) /* vehicle preview, select */                                                \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
+    P(0x48D970, 32, none, eax) /* choice list, initialise */                                                \
     P(0x48DC10, 4, none, eax) /* choice list, step back */                                                  \
     P(0x48DC60, 4, none, eax) /* choice list, step on */                                                    \
+    P(0x48E390, 4, none, eax) /* choice list, add an entry */                                               \
     P(0x48E530, 8, none, eax) /* text widget, position */                                                   \
     P(0x48EA50, 4, none, eax) /* text widget, split into the line table */                                  \
     P(0x48EEE0, 16, none, eax) /* text widget, clip rectangle */                                            \

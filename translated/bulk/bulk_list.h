@@ -1164,6 +1164,15 @@
     X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                        \
     X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)
 
+#define VLR_BULK_FRONTEND_SCREENS3_3(X)                                          \
+    X(0x4EA030, F_4ea030, plain, 0, body::F_4ea030<Set>)                         \
+    X(0x4EA070, F_4ea070, plain, 0, body::F_4ea070<Set>)                         \
+    X(0x4EA210, F_4ea210, method, 0, body::F_4ea210<Set>)                        \
+    X(0x4EA330, F_4ea330, method, 0, body::F_4ea330<Set>)                        \
+    X(0x4EA3C0, F_4ea3c0, method, 0, body::F_4ea3c0<Set>)                        \
+    X(0x4EA610, F_4ea610, method, 0, body::F_4ea610<Set>)                        \
+    X(0x4EAEB0, F_4eaeb0, method, 0, body::F_4eaeb0<Set>)
+
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
@@ -1920,7 +1929,7 @@
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
-#define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X)
+#define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -2053,6 +2062,7 @@
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_FRONTEND_SCREENS3_2(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
+    VLR_BULK_FRONTEND_SCREENS3_3(X)                                              \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \

@@ -2,6 +2,9 @@
 // title owner's teardown, release step and confirmation display, and the
 // category and mission screens' teardowns and selection, as the game's
 // routines over synthetic guest objects.
+#include <limits>
+
+#include "frontend/frontend_showroom.h"
 #include "screens_bulk_fixture.h"
 
 namespace velora::test {
@@ -387,6 +390,345 @@ TEST_F(Screens3Bulk, MissionSelectionPlacesTheCursorOnTheListOrOnAStage) {
                                                               0, one, one, one, 0}));
         }
     }
+}
+
+// ---- Showroom: ownership, purchase and the list phases ---------------------------------------
+
+constexpr std::uint32_t kLicence = 0x7C23E0, kMiles = 0x7C2404, kBits = 0x7C2408, kChanges = 0x7C27D4,
+                        kPrices = 0x84B920;
+constexpr std::uint32_t kSlotOne = 0x0B210004, kSlotTwo = 0x0B210008;
+
+class ShowroomBulk : public Screens3Bulk {
+protected:
+    void SetUp() override {
+        Screens3Bulk::SetUp();
+        f.put32(kVtable + 4, kSlotOne);
+        f.put32(kVtable + 8, kSlotTwo);
+        f.put32(kScreen, kVtable);
+        f.put32(kScreen + 0xBEC, kVtable);   // the dialog window
+        f.put32(kScreen + 0x1FE0, kVtable);  // the price text
+        for (std::uint32_t a : {kSlotOne, kSlotTwo, 0x48C260u, 0x48F280u, 0x48C3F0u, 0x42E020u, 0x401000u})
+            f.stand_in(a, 0);
+        f.stand_in(0x48D0C0, 36);
+        f.stand_in(0x48E530, 8);
+        f.stand_in(0x48D970, 32);
+        f.stand_in(0x48E390, 4);
+        f.stand_in(0x48C290, 12);
+        f.stand_in(0x4474E0, 4, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            const std::uint32_t n = c.args[0];
+            return (fx.u8(kBits + n / 8) >> (n % 8)) & 1u;
+        });
+        // Model availability by the native showroom's rule.
+        f.stand_in(0x4C8F90, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            const std::uint32_t model = c.args[0];
+            if (model < 2) return 1u;
+            if (model > 29) return 0u;
+            const auto n = static_cast<std::uint32_t>(platform::VehicleMenuUnlocks[model]);
+            return (fx.u8(kBits + n / 8) >> (n % 8)) & 1u;
+        });
+        std::vector<std::uint32_t> colours;
+        for (std::uint32_t r = 0; r < 110; ++r) colours.insert(colours.end(), {r % 30, 0xCC000000u | (r & 0xFF)});
+        f.image32(0x5CBA10, colours);
+    }
+    std::uint32_t record(std::uint32_t i) const { return kScreen + 0x34 + 28 * i; }
+    void miles(float m) { f.put32(kMiles, f32(m)); }
+    float rf(std::uint32_t a) const { return std::bit_cast<float>(f.u32(a)); }
+    void own(std::uint32_t n) { f.put8(kBits + n / 8, static_cast<std::uint8_t>(f.u8(kBits + n / 8) | (1u << (n % 8)))); }
+};
+
+TEST_F(ShowroomBulk, ReachRefreshComparesWholeMilesWithEachPrice) {
+    const struct {
+        float miles;
+        bool reach;  // a price of 100
+    } cases[] = {{99.9f, false}, {100.0f, true}, {-5.0f, false}, {3.0e9f, false}, {2147483648.0f, false},
+                 {1.0e6f, true}, {std::numeric_limits<float>::quiet_NaN(), false}};
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        f.put32(record(i) + 8, i);
+        f.put32(kPrices + 4 * i, 100);
+        f.put8(record(i), i == 7 ? 1 : 0);  // record 7 unlocked: in reach at any price
+    }
+    f.put32(kPrices + 4 * 7, 0x7FFFFFFF);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.miles);
+        miles(c.miles);
+        f.run(0x4D43F0, kScreen, {});
+        for (std::uint32_t i = 0; i < 30; ++i) EXPECT_EQ(f.u8(record(i) + 16), i == 7 || c.reach ? 1u : 0u) << i;
+    }
+}
+
+TEST_F(ShowroomBulk, OwnershipBadgeShowsTheSelectedItemAndSkipsTheCommitWithoutAnItem) {
+    const std::uint32_t one = f32(1.0f);
+    const struct {
+        std::uint32_t routine, base;
+        bool owned, commit;
+        std::uint32_t first, last, mode;
+    } cases[] = {
+        {0x4D4430, 28, true, true, 20, 35, 0},   {0x4D4430, 28, false, true, 0, 15, 0},
+        {0x4D4430, 207, false, false, 0, 15, 0},  // item 0's state, not shown
+        {0x4D4630, 28, true, true, 35, 20, 3},   {0x4D4630, 28, false, true, 15, 0, 3},
+        {0x4D4630, 207, true, false, 35, 20, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine << " base " << std::dec << c.base << " owned "
+                                        << c.owned);
+        f.calls.clear();
+        f.put8(kBits, 0);
+        f.put8(kBits + 3, 0);
+        f.put32(kScreen + 0xBE0, c.base);
+        f.put32(kScreen + 0x380, 3);  // item 31, or item 0 with no item base
+        if (c.owned) own(c.base == 207 ? 0 : 31);
+        f.run(c.routine, kScreen, {});
+        EXPECT_EQ(only(0x4474E0, 1).at(0).args[0], c.base == 207 ? 0u : 31u);
+        EXPECT_EQ(configures(kScreen + 0xB3C).at(0),
+                  (std::vector<std::uint32_t>{0x440033, c.first, c.last, 0, c.mode, 0, 0, one, one, one, 0}));
+        EXPECT_EQ(f.u32(kScreen + 0xB38), c.owned ? 1u : 0u);
+        std::size_t commits = 0;
+        for (const Logged& l : only(0x465970, 0)) commits += l.ecx == kScreen + 0xB3C;
+        EXPECT_EQ(commits, c.commit ? 1u : 0u);
+        const bool text = c.routine == 0x4D4430;
+        EXPECT_EQ(only(kSlotOne, 0).size(), text ? 1u : 0u);
+        EXPECT_EQ(only(0x48F280, 4).size(), text ? 1u : 0u);
+        if (text) {
+            EXPECT_EQ(only(0x48F280, 4)[0].args,
+                      (std::vector<std::uint32_t>{kScreen + 0x1FE0, 0x5CBF04, 0, 0xFFFFFFFF}));
+            EXPECT_EQ(only(0x48E530, 2).at(0).args, (std::vector<std::uint32_t>{f32(480.0f), f32(368.0f)}));
+            EXPECT_EQ(f.u32(kScreen + 0x1FE0 + 1104), 9u);
+        }
+    }
+}
+
+TEST_F(ShowroomBulk, PurchaseRequestGoesBackForOwnedItemsAndOpensTheDialogOtherwise) {
+    const struct {
+        float miles;
+        bool owned, preview;
+        std::uint32_t phase, frame, effect, affordable;
+    } cases[] = {
+        {500.0f, true, true, 7, 0, 0, 0},  // owned: straight back, no dialog
+        {100.0f, false, true, 22, 0, 64, 1},
+        {99.9f, false, false, 22, 4, 3, 0},
+        {-1.0f, false, false, 22, 4, 3, 0},
+    };
+    f.put32(kPrices + 4 * 150, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.miles);
+        f.calls.clear();
+        f.put8(kBits + 150 / 8, 0);
+        if (c.owned) own(150);
+        miles(c.miles);
+        f.put32(kScreen + 0xAA4, c.preview ? 1 : 0);
+        f.put32(kScreen + 0x37C, 7);
+        const auto r = f.run(0x4D46E0, kScreen, {150, 7});
+        EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(f.u32(kScreen + 0xBE4), 150u);
+        EXPECT_EQ(f.u32(kScreen + 0xBE8), 7u);
+        EXPECT_EQ(f.u32(kScreen + 0x37C), c.phase);
+        const auto dialog = only(0x48D0C0, 9);
+        if (c.owned) {
+            EXPECT_TRUE(dialog.empty());
+            continue;
+        }
+        EXPECT_EQ(only(0x48C260, 0).size(), c.preview ? 1u : 0u);
+        ASSERT_EQ(dialog.size(), 1u);
+        EXPECT_EQ(dialog[0].ecx, kScreen + 0xBEC);
+        EXPECT_EQ(dialog[0].args, (std::vector<std::uint32_t>{0x7000000u + 933, 0x6255D5, 0, f32(330.0f), f32(180.0f),
+                                                              f32(239.0f), f32(130.0f), 12, 0}));
+        EXPECT_EQ(configures(kScreen + 0x1E9C).at(0)[1], c.frame);
+        EXPECT_EQ(f.u8(kScreen + 0x28F8), c.affordable);
+        EXPECT_EQ(only(kEffect, 1).at(0).args[0], c.effect);
+        EXPECT_EQ(f.u32(kScreen + 0x1F3C), 3u);
+    }
+}
+
+TEST_F(ShowroomBulk, PurchaseDialogBuysOnTheBuyChoiceAndClosesOnConfirmOrCancel) {
+    const struct {
+        std::uint8_t affordable;
+        std::uint32_t cursor, code;
+        bool owned_before;
+        std::uint32_t phase, cursor_after;
+        bool refresh, bought;
+    } cases[] = {
+        {1, 3, 0, false, 23, 3, true, true},
+        {1, 3, 0, true, 23, 3, true, false},  // the purchase fails: refreshed and closed, no change flag
+        {1, 5, 0, false, 23, 5, false, false}, {1, 4, 0, false, 22, 4, false, false},
+        {1, 3, 1, false, 23, 3, false, false}, {1, 3, 5, false, 22, 5, false, false},
+        {1, 5, 3, false, 22, 3, false, false}, {1, 3, 3, false, 22, 3, false, false},
+        {1, 3, 2, false, 22, 3, false, false}, {0, 3, 0, false, 23, 3, false, false},
+        {0, 3, 1, false, 23, 3, false, false}, {0, 3, 5, false, 22, 3, false, false},
+    };
+    f.put32(kPrices + 4 * 150, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "affordable " << int(c.affordable) << " cursor " << c.cursor << " code "
+                                        << c.code);
+        f.calls.clear();
+        miles(250.0f);
+        f.put8(kBits + 150 / 8, 0);
+        if (c.owned_before) own(150);
+        f.put8(kChanges, 0x81);
+        f.put8(kScreen + 0xBDC, 0);
+        f.put8(kScreen + 0x28F8, c.affordable);
+        f.put32(kScreen + 0x1F3C, c.cursor);
+        f.put32(kScreen + 0xBE4, 150);
+        f.put32(kScreen + 0x37C, 22);
+        actions = {c.code};
+        const auto r = f.run(0x4D4840, kScreen, {});
+        EXPECT_EQ(r.eax, 2u);
+        EXPECT_EQ(only(kSlotTwo, 0).size(), 1u);
+        EXPECT_EQ(only(kWindowDraw, 0).size(), 1u);
+        EXPECT_EQ(f.u32(kScreen + 0x37C), c.phase);
+        EXPECT_EQ(f.u32(kScreen + 0x1F3C), c.cursor_after);
+        EXPECT_EQ(f.u8(kScreen + 0xBDC), c.refresh ? 1u : 0u);
+        EXPECT_EQ(f.u8(kChanges), c.bought ? 0x83u : 0x81u);
+        EXPECT_EQ(rf(kMiles), c.bought ? 150.0f : 250.0f);
+    }
+}
+
+TEST_F(ShowroomBulk, ListSetUpsFillTheListStripAndTitleAndAnswerOne) {
+    const struct {
+        std::uint32_t routine, base, a, b, first, last, sprite, l1, l2, title;
+    } cases[] = {
+        {0x4D4C50, 207, 0, 96, 40, 44, 0x44005E, 20, 10, 0},
+        {0x4D4FB0, 138, 1, 7, 183, 216, 0x440060, 10, 9, 22},
+        {0x4D5130, 172, 1, 7, 217, 237, 0x44008A, 10, 9, 28},
+        {0x4D55E0, 193, 1, 7, 238, 251, 0x4400A4, 10, 9, 25},
+    };
+    f.put32(0x68F38C, 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine);
+        f.calls.clear();
+        f.put32(kScreen + 0x37C, 9);
+        f.put8(kScreen + 0xAA0, 7);
+        f.put8(kScreen + 0xAA1, 7);
+        const auto r = f.run(c.routine, kScreen, {}, 0xABCDEF00);
+        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(f.u32(kScreen + 0xBE0), c.base);
+        EXPECT_EQ(f.u32(kScreen + 0x37C), 10u);
+        EXPECT_EQ(only(0x48D970, 8).at(0).args, (std::vector<std::uint32_t>{0x5CAE00, 1, 2, 1, c.a, c.b, 0, 0}));
+        std::vector<std::uint32_t> entries, expected;
+        for (const Logged& l : only(0x48E390, 1)) entries.push_back(l.args[0]);
+        for (std::uint32_t e = c.first; e <= c.last; ++e) expected.push_back(e);
+        EXPECT_EQ(entries, expected);
+        EXPECT_EQ(f.u32(kScreen + 0x380 + 32), f32(19.0f));
+        EXPECT_EQ(f.u32(kScreen + 0x380 + 36), f32(-180.0f));
+        EXPECT_EQ(f.u32(kScreen + 0x380 + 44), 1u);
+        const auto title = configures(kScreen + 0x938);
+        EXPECT_EQ(title.size(), c.title ? 1u : 0u);
+        if (c.title) {
+            EXPECT_EQ(title[0][0], 0x440000 + c.title);
+        }
+        // The badge is made for the list (item 0 and uncommitted for the main menu).
+        EXPECT_EQ(configures(kScreen + 0xB3C).size(), 1u);
+        const bool music = c.routine == 0x4D5130;
+        EXPECT_EQ(only(0x401000, 3).size(), music ? 1u : 0u);
+        if (music) {
+            EXPECT_EQ(only(0x401000, 3)[0].args, (std::vector<std::uint32_t>{0, 38, 1}));
+            EXPECT_EQ(only(0x42E020, 3).at(0).args, (std::vector<std::uint32_t>{0, f32(1.0f), 1}));
+            EXPECT_EQ(f.u8(kScreen + 0xAA1), 0u);
+            EXPECT_EQ(f.u8(kScreen + 0xAA0), 0u);
+        }
+    }
+}
+
+TEST_F(ShowroomBulk, ListStepsPurchaseLeaveAndMoveWithTheirShowSteps) {
+    const struct {
+        std::uint32_t routine, code, hold, back;
+        bool preview;
+        std::uint32_t base, item;  // the purchase's item on confirm
+        std::uint32_t phase;
+        std::uint32_t selects;  // preview selects after the input
+    } cases[] = {
+        {0x4D4E70, 0, 20, 4, true, 0xFFFFFFFF, 103, 22, 0},
+        {0x4D5060, 0, 23, 7, false, 207, 210, 22, 0},  // base plus entry with no test of 207
+        {0x4D54E0, 0, 32, 13, true, 28, 31, 22, 0},
+        {0x4D5690, 0, 26, 16, false, 207, 0, 22, 0},    // the item index gives 0 under 207
+        {0x4D5690, 1, 26, 16, false, 193, 0, 41, 0},    // cancel: the leave phase
+        {0x4D54E0, 4, 32, 13, true, 28, 0, 40, 1},      // a move shows the row's colour
+        {0x4D4E70, 2, 20, 4, true, 0xFFFFFFFF, 0, 40, 1},
+        {0x4D5060, 4, 23, 7, false, 138, 0, 40, 0},
+    };
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        f.put32(record(i) + 8, 100 + i);
+        f.put32(record(i) + 12, 100 + i);
+        f.put8(record(i) + 17, static_cast<std::uint8_t>(50 + i));
+        f.put8(record(i), 0);  // locked, as the availability check answers for models past 29
+    }
+    for (std::uint32_t i = 0; i < 207; ++i) f.put32(kPrices + 4 * i, 1000000);
+    miles(0.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.routine << " code " << c.code);
+        f.calls.clear();
+        f.put32(kScreen + 0x37C, 40);
+        f.put32(kScreen + 0x380, 3);
+        f.put32(kScreen + 0xBE0, c.base);
+        f.put8(kScreen + 0xBDC, 0);
+        for (std::uint32_t i = 0; i < 30; ++i) f.put8(kBits + i / 8, 0);
+        actions = {c.code};
+        const auto r = f.run(c.routine, kScreen, {});
+        EXPECT_EQ(r.eax, 0u);
+        EXPECT_EQ(only(kInput, 1).at(0).args[0], 0u);
+        EXPECT_EQ(only(0x48C3F0, 0).size(), c.preview ? 1u : 0u);
+        EXPECT_EQ(configures(kScreen + 0x938).at(0)[0], 0x440000 + c.hold);
+        EXPECT_EQ(f.u32(kScreen + 0x37C), c.phase);
+        if (c.code == 0) {
+            EXPECT_EQ(f.u32(kScreen + 0xBE4), c.item);
+            EXPECT_EQ(f.u32(kScreen + 0xBE8), c.back);
+        }
+        const auto selects = only(0x48C290, 3);
+        EXPECT_EQ(selects.size(), c.selects);
+        if (c.selects && c.routine == 0x4D54E0) {
+            // Colour row 3: record 3's model in the row's colour.
+            EXPECT_EQ(selects[0].args, (std::vector<std::uint32_t>{103, 3, 1}));
+        }
+        if (c.selects && c.routine == 0x4D4E70) {
+            EXPECT_EQ(selects[0].args, (std::vector<std::uint32_t>{103, 53, 1}));
+        }
+        EXPECT_EQ(f.u8(kScreen + 0xBDC), c.code == 2 || c.code == 4 ? 1u : 0u);
+    }
+}
+
+// A pass over a showroom laid out as the native constructor leaves it: the
+// main menu set up and confirmed, a car list step in which a model becomes
+// available, and an affordable purchase confirmed.
+TEST_F(ShowroomBulk, ScriptedPassBuysAnAffordableItem) {
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        f.put32(record(i) + 8, 2 + i);    // item numbers
+        f.put32(record(i) + 12, 2 + i);   // models
+        f.put8(record(i), i < 2 ? 1 : 0);
+        f.put32(kPrices + 4 * (2 + i), 300);
+    }
+    miles(1000.0f);
+    f.put32(kScreen + 0x37C, 0);
+    EXPECT_EQ(f.run(0x4D4C50, kScreen, {}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(kScreen + 0x37C), 1u);
+    f.put32(kScreen + 0x380, 0);
+    actions = {0};
+    EXPECT_EQ(f.run(0x4D3F80, kScreen, {}).eax, 1u);
+    EXPECT_EQ(f.u32(kScreen + 0x37C), 3u);
+    // The native car list set-up: negative item base, phase 4.
+    f.put32(kScreen + 0xBE0, 0xFFFFFFFF);
+    f.put32(kScreen + 0x37C, 4);
+    f.put32(kScreen + 0x380, 5);  // model 7, whose unlock bit is item 2
+    own(platform::VehicleMenuUnlocks[7]);
+    f.calls.clear();
+    actions = {12};
+    f.run(0x4D4E70, kScreen, {});
+    EXPECT_EQ(f.u8(record(5)), 1u);
+    EXPECT_EQ(f.u8(record(5) + 16), 1u);
+    EXPECT_EQ(f.u8(record(6) + 16), 1u);  // 1000 miles reach the price 300 too
+    EXPECT_EQ(only(0x48C290, 3).size(), 1u);
+    // Confirm on record 9 (item 11): the dialog opens with the item affordable.
+    f.put32(kScreen + 0x380, 9);
+    actions = {0};
+    f.run(0x4D4E70, kScreen, {});
+    EXPECT_EQ(f.u32(kScreen + 0x37C), 22u);
+    EXPECT_EQ(f.u8(kScreen + 0x28F8), 1u);
+    f.put8(kChanges, 0);
+    actions = {0};
+    f.run(0x4D4840, kScreen, {});
+    EXPECT_EQ(f.u32(kScreen + 0x37C), 23u);
+    EXPECT_EQ(f.u8(kScreen + 0xBDC), 1u);
+    EXPECT_EQ(f.u8(kChanges), 2u);
+    EXPECT_EQ(f.u8(kBits + 1) & (1u << 3), 1u << 3);
+    EXPECT_EQ(rf(kMiles), 700.0f);
 }
 
 }  // namespace VLR_UNITY_ID

@@ -731,6 +731,322 @@ TEST_F(ShowroomBulk, ScriptedPassBuysAnAffordableItem) {
     EXPECT_EQ(rf(kMiles), 700.0f);
 }
 
+// ---- Requests screen --------------------------------------------------------------------
+
+constexpr std::uint32_t kStages = 0x0B300000, kCategoryRecords = 0x0B310000, kRequests = 0x0B320000;
+constexpr std::uint32_t kPosition = 0x84B7F8, kGradeBytes = 0x7C23E0 + 878;
+
+class RequestsBulk : public Screens3Bulk {
+protected:
+    std::uint32_t records = 0;  // what the record count answers
+
+    void put16(std::uint32_t a, std::uint16_t v) {
+        f.put8(a, static_cast<std::uint8_t>(v));
+        f.put8(a + 1, static_cast<std::uint8_t>(v >> 8));
+    }
+
+    void SetUp() override {
+        Screens3Bulk::SetUp();
+        f.block(kStages, 0x1000);
+        f.block(kCategoryRecords, 0x1000);
+        f.block(kRequests, 0x1000);
+        f.block(0x64F000, 0x100);
+        f.block(0x626000, 0x1000);
+        f.put32(kScreen, kVtable);
+        f.put32(kScreen + 8060, kVtable);  // the text widget: slot 3 its display
+        f.put32(kOwner + 524, 5u << 8);    // menu category 5
+        f.put32(0x84B7D0 + 4 * 5, kStages);
+        for (std::uint32_t i = 0; i < 15; ++i) {
+            f.put32(kStages + 120 * i + 28, 30 + i);  // stage i runs course 30 + i
+            f.put32(0x5CE954 + 4 * i, 3);
+            put16(kGradeBytes + 2 * (30 + i), 0x7777);
+        }
+        f.put32(0x5CE950, 2);
+        for (std::uint32_t k = 0; k < 4; ++k) f.put32(0x64F080 + 4 * k, 0x64F0C0 + 16 * k);
+        for (std::uint32_t a : {0x42CA60u, 0x42CC60u, 0x42CCB0u, 0x42CCA0u, 0x42C360u, 0x42CC00u, 0x42CDD0u})
+            f.stand_in(a, 0);
+        f.stand_in(0x48EF40, 4);
+        f.stand_in(0x48EF30, 4);
+        f.stand_in(0x48EEE0, 16);
+        f.stand_in(0x48E530, 8);
+        f.stand_in(0x4F1A90, 0, [](TranslatedFixture&, const PcRaceCall&) { return kCategoryRecords; });
+        f.stand_in(0x4F1BA0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return records; });
+        f.stand_in(0x42CDD0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xDD0u; });
+    }
+    void grades(std::uint32_t course, std::uint32_t g0, std::uint32_t g1, std::uint32_t g2, std::uint32_t g3) {
+        put16(kGradeBytes + 2 * course, static_cast<std::uint16_t>(g0 | g1 << 4 | g2 << 8 | g3 << 12));
+    }
+    void request(std::uint32_t e, std::uint32_t type, std::uint32_t parameter) {
+        f.put32(kCategoryRecords + 116 * e + 88, kRequests + 8 * e);
+        f.put32(kRequests + 8 * e, type);
+        f.put32(kRequests + 8 * e + 4, parameter);
+    }
+};
+
+TEST_F(RequestsBulk, ReachedCountIsOneMoreThanTheLastGradedCategory) {
+    const struct {
+        std::uint32_t count, g0, g1, g2, g3, reached;
+    } cases[] = {
+        {3, 7, 2, 7, 7, 2}, {3, 7, 7, 7, 0, 0},  // the fourth category lies past the stage's three
+        {4, 7, 7, 7, 0, 4}, {1, 5, 7, 7, 7, 1}, {0, 1, 1, 1, 1, 0}, {2, 7, 7, 7, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << ": " << c.g0 << c.g1 << c.g2 << c.g3);
+        f.put32(0x5CE954 + 4 * 6, c.count);
+        grades(12, c.g0, c.g1, c.g2, c.g3);
+        EXPECT_EQ(f.run(0x4EA030, 0, {6, 12}).eax, c.reached);
+    }
+    EXPECT_THROW(f.run(0x4EA030, 0, {15, 12}), std::exception);
+}
+
+TEST_F(RequestsBulk, CaptionNumbersFollowTheRequestTypeAndParameter) {
+    const struct {
+        std::uint32_t type, parameter, caption;
+    } cases[] = {{1, 0, 13}, {3, 1, 6}, {3, 2, 0}, {5, 0, 9}, {5, 2, 11}, {5, 7, 10}, {11, 1, 7}, {11, 0, 22},
+                 {16, 0, 27}, {16, 6, 32}, {16, 7, 0}, {24, 0, 23}, {25, 0, 0}, {0, 0, 0}, {20, 9, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << "/" << c.parameter);
+        f.calls.clear();
+        request(1, c.type, c.parameter);
+        EXPECT_EQ(f.run(0x4EA070, 0, {12, 2, 1}).eax, c.caption);
+        EXPECT_EQ(only(0x4F1A90, 2).at(0).args, (std::vector<std::uint32_t>{0x64F0C0 + 32, 0x84B400 + 16 * 12}));
+    }
+}
+
+TEST_F(RequestsBulk, SelectionPlacesTheCursorAndShowsTheListInCategoryMode) {
+    const std::uint32_t one = f32(1.0f);
+    f.put32(0x69EF64, 0x4400C7);
+    f.put32(0x6281C8, f32(320.0f));
+    f.put32(0x6281CC, f32(240.0f));
+    f.put32(kPosition, 4);
+    f.put32(0x5CE738 + 8 * 4, f32(-12.5f));
+    f.put32(0x5CE73C + 8 * 4, f32(7.0f));
+    f.put32(0x69EF24 + 8 * 2, f32(400.0f));
+    f.put32(0x69EF28 + 8 * 2, f32(200.0f));
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        f.put32(0x5CE990 + 12 * k, 0x4400E0 + k);
+        f.put32(0x5CE994 + 12 * k, k);
+        f.put32(0x5CE998 + 12 * k, k + 1);
+    }
+    f.put8(kScreen + 52, 0);
+    EXPECT_EQ(f.run(0x4EA210, kScreen, {}).eax, 0x970u);
+    EXPECT_EQ(resets(), (std::vector<std::uint32_t>{kScreen + 540, kScreen + 380}));
+    EXPECT_TRUE(configures(kScreen + 540).empty());
+    EXPECT_EQ(configures(kScreen + 380).at(0),
+              (std::vector<std::uint32_t>{0x4400C7, 0, 52, 4, 0, f32(-12.5f), f32(7.0f), one, one, one, 0}));
+    f.calls.clear();
+    f.put8(kScreen + 52, 1);
+    f.put32(kScreen + 56, 2);
+    f.run(0x4EA210, kScreen, {});
+    EXPECT_EQ(configures(kScreen + 540).at(0),
+              (std::vector<std::uint32_t>{0x4400E2, 2, 3, 4, 0, 0, 0, one, one, one, 0}));
+    EXPECT_EQ(configures(kScreen + 380).at(0),
+              (std::vector<std::uint32_t>{0x4400C7, 0, 52, 5, 0, f32(80.0f), f32(-40.0f), one, one, one, 0}));
+    // A map position or cursor past its table is the routine's fault.
+    f.put32(kScreen + 56, 4);
+    EXPECT_THROW(f.run(0x4EA210, kScreen, {}), std::exception);
+    f.put8(kScreen + 52, 0);
+    f.put32(kPosition, 16);
+    EXPECT_THROW(f.run(0x4EA210, kScreen, {}), std::exception);
+}
+
+TEST_F(RequestsBulk, InitStartsInMapModeAndSetsTheTextWidget) {
+    f.put32(kPosition, 9);
+    f.put8(kScreen + 52, 1);
+    f.put32(kScreen + 56, 3);
+    const auto r = f.run(0x4EA330, kScreen, {}, 0xABCDEF00);
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(f.u8(kScreen + 52), 0u);
+    EXPECT_EQ(f.u32(kScreen + 56), 0u);
+    EXPECT_EQ(f.u32(kPosition), 9u);
+    const std::uint32_t text = kScreen + 8060;
+    EXPECT_EQ(f.u32(text + 1104), 9u);
+    EXPECT_EQ(only(0x48EF40, 1).at(0).args[0], 5u);
+    EXPECT_EQ(only(0x48EF30, 1).at(0).args[0], 0xFF3F474Au);
+    EXPECT_EQ(only(0x48E530, 2).at(0).args, (std::vector<std::uint32_t>{f32(300.0f), f32(330.0f)}));
+    EXPECT_EQ(only(0x48EEE0, 4).at(0).args, (std::vector<std::uint32_t>{300, 330, 570, 370}));
+    EXPECT_EQ(f.u32(text + 1152), 1u);
+    EXPECT_EQ(f.u8(text + 1136), 1u);
+}
+
+TEST_F(RequestsBulk, ControlMovesChoosesAndLeavesAsTheStateTableSays) {
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        std::uint32_t position, cursor, code;
+        std::uint32_t result, mode_after, position_after, cursor_after;
+        std::vector<std::uint32_t> effects;
+        std::uint32_t settings_after;  // bits 12 to 20
+    } cases[] = {
+        {"decide on the start", 0, 0, 0, 0, 1, 0, 0, 0, {64}, 0},
+        {"decide, nothing graded", 0, 2, 0, 0, 0, 0, 2, 0, {3}, 0x1FF000},
+        {"decide into the categories", 0, 3, 0, 0, 0, 1, 3, 0, {64}, 0x1FF000},
+        {"decide a category", 1, 3, 1, 0, 1, 1, 3, 1, {64}, (3u << 12) | (1u << 18)},
+        {"cancel the categories", 1, 3, 1, 1, 0, 0, 3, 0, {}, 0x1FF000},
+        {"cancel the map", 0, 3, 0, 1, 2, 0, 3, 0, {}, 0},
+        {"left at 0", 1, 3, 0, 3, 0, 1, 3, 0, {}, 0x1FF000},
+        {"right within reach", 1, 3, 0, 5, 0, 1, 3, 1, {1}, 0x1FF000},
+        {"right at the last reached", 1, 3, 1, 5, 0, 1, 3, 1, {}, 0x1FF000},
+        {"up among the categories", 1, 3, 1, 2, 0, 1, 3, 1, {}, 0x1FF000},
+        {"map move", 0, 3, 0, 5, 0, 0, 9, 0, {1}, 0x1FF000},
+        {"map move to nowhere", 0, 3, 0, 2, 0, 0, 3, 0, {}, 0x1FF000},
+    };
+    grades(32, 7, 4, 7, 7);  // stage 2 (map position 3): reached count 2
+    for (std::uint32_t d = 0; d < 4; ++d) f.put32(0x5CE850 + 16 * 3 + 4 * d, d == 2 ? 9 : 0xFFFFFFFF);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.calls.clear();
+        f.put32(kOwner + 524, (5u << 8) | 0x1FF000 | 0x80000001u);
+        f.put8(kScreen + 52, c.mode);
+        f.put32(kScreen + 56, c.cursor);
+        f.put32(kScreen + 4, 83);
+        f.put32(kPosition, c.position);
+        actions = {c.code};
+        const auto r = f.run(0x4EA3C0, kScreen, {});
+        EXPECT_EQ(r.eax, c.result);
+        EXPECT_EQ(only(kInput, 1).at(0).args[0], 0u);
+        EXPECT_EQ(f.u8(kScreen + 52), c.mode_after);
+        EXPECT_EQ(f.u32(kPosition), c.position_after);
+        EXPECT_EQ(f.u32(kScreen + 56), c.cursor_after);
+        std::vector<std::uint32_t> effects;
+        for (const Logged& l : only(kEffect, 1)) effects.push_back(l.args[0]);
+        EXPECT_EQ(effects, c.effects);
+        EXPECT_EQ(f.u32(kOwner + 524) & 0x1FF000, c.settings_after);
+        EXPECT_EQ(f.u32(kOwner + 524) & ~0x1FF000u, (5u << 8) | 0x80000001u);
+        EXPECT_EQ(f.u32(kScreen + 4), c.result == 1 ? 10u : 83u);
+    }
+}
+
+TEST_F(RequestsBulk, SuspendHidesAllFiftyRecords) {
+    const auto r = f.run(0x4EAEB0, kScreen, {});
+    EXPECT_EQ(r.removed, 0u);
+    std::vector<std::uint32_t> expected = {60, 220};
+    for (std::uint32_t k = 0; k < 4; ++k) expected.insert(expected.end(), {700 + 160 * k, 1340 + 160 * k, 1980 + 160 * k});
+    for (std::uint32_t i = 0; i < 15; ++i) expected.insert(expected.end(), {2620 + 160 * i, 5020 + 160 * i});
+    expected.insert(expected.end(), {380, 540, 7420, 7580, 7740, 7900});
+    for (auto& e : expected) e += kScreen;
+    EXPECT_EQ(resets(), expected);
+    EXPECT_EQ(expected.size(), 50u);
+}
+
+TEST_F(RequestsBulk, DisplayStageGradesAndRowsFollowTheLicenceGrades) {
+    const struct {
+        std::uint32_t count, g0, g1, g2, g3;
+        bool marker;
+        std::uint32_t grade;  // 7: none
+    } cases[] = {
+        {2, 0, 7, 7, 7, true, 0}, {2, 7, 7, 7, 7, false, 7}, {3, 6, 6, 6, 7, true, 6},
+        {4, 1, 3, 7, 7, true, 0}, {1, 4, 7, 7, 7, true, 4},
+    };
+    for (std::uint32_t g = 0; g < 7; ++g) {
+        f.put32(0x5CE9C0 + 12 * g, 0x4400F0 + g);
+        f.put32(0x5CE9C4 + 12 * g, g);
+        f.put32(0x5CE9C8 + 12 * g, g);
+    }
+    f.put32(0x5CE7C0 + 8 * 5, f32(10.0f));
+    f.put32(0x5CE7C4 + 8 * 5, f32(20.0f));
+    f.put32(0x6280B0, f32(2.5f));
+    f.put32(kPosition, 6);  // stage 5 under the cursor
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << ": " << c.g0 << c.g1 << c.g2 << c.g3);
+        f.calls.clear();
+        f.put32(0x5CE954 + 4 * 5, c.count);
+        grades(35, c.g0, c.g1, c.g2, c.g3);
+        f.run(0x4EA610, kScreen, {});
+        const auto marker = configures(kScreen + 2620 + 160 * 5);
+        ASSERT_EQ(marker.size(), c.marker ? 1u : 0u);
+        if (c.marker) {
+            EXPECT_EQ(marker[0][0], 0x4400AEu);
+            EXPECT_EQ(marker[0][5], f32(10.0f));
+        }
+        const auto grade = configures(kScreen + 5020 + 160 * 5);
+        ASSERT_EQ(grade.size(), c.grade != 7 ? 1u : 0u);
+        if (c.grade != 7) {
+            EXPECT_EQ(grade[0][0], 0x4400F0 + c.grade);
+            EXPECT_EQ(grade[0][5], f32(12.5f));
+        }
+        // Category rows: reached rows show frame 3 and the picture; the rest frame 5.
+        std::uint32_t reached = 0;
+        const std::uint32_t g[4] = {c.g0, c.g1, c.g2, c.g3};
+        for (std::uint32_t j = 0; j < c.count; ++j)
+            if (g[j] != 7) reached = j + 1;
+        for (std::uint32_t j = 0; j < c.count && j < 4; ++j) {
+            const auto row = configures(kScreen + 700 + 160 * j);
+            ASSERT_EQ(row.size(), 1u);
+            EXPECT_EQ(row[0][1], j < reached ? 3u : 5u);
+            EXPECT_EQ(configures(kScreen + 1340 + 160 * j).size(), j < reached ? 1u : 0u);
+            EXPECT_EQ(configures(kScreen + 1980 + 160 * j).size(), j < reached && g[j] != 7 ? 1u : 0u);
+        }
+        // The description: 1123 on a stage with a graded category, else 897.
+        EXPECT_EQ(only(0x48EE80, 2).at(0).args[1], 0x7000000u + (reached ? 1123 : 897));
+    }
+}
+
+TEST_F(RequestsBulk, DisplayOnTheStartEntryShowsTheStartTitleAndText) {
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        f.put32(0x5CEB38 + 12 * i, 0x440100 + i);
+        f.put32(0x5CEB08 + 12 * i, 0x440200 + i);
+    }
+    f.put32(kPosition, 0);
+    const auto r = f.run(0x4EA610, kScreen, {});
+    EXPECT_EQ(r.eax, 0xD4Au);  // the text widget's display
+    EXPECT_EQ(configures(kScreen + 60).at(0)[1], 0u);
+    EXPECT_EQ(configures(kScreen + 220).at(0)[1], 0u);
+    EXPECT_EQ(configures(kScreen + 7580).at(0)[0], 0x440101u);  // menu category 5
+    EXPECT_EQ(configures(kScreen + 7580).at(0)[5], f32(-83.0f));
+    EXPECT_EQ(configures(kScreen + 7900).at(0)[0], 0x440201u);
+    EXPECT_EQ(only(0x48EE80, 2).at(0).args, (std::vector<std::uint32_t>{kScreen + 8060, 0x7000000u + 1122}));
+    // Two rows for the start entry (the word at 0x5CE950), neither reached.
+    EXPECT_EQ(configures(kScreen + 700).at(0)[1], 5u);
+    EXPECT_EQ(configures(kScreen + 860).at(0)[1], 5u);
+    EXPECT_TRUE(configures(kScreen + 1020).empty());
+    // A menu category without a title row is the routine's fault.
+    f.put32(kOwner + 524, 2u << 8);
+    f.put32(0x84B7D0 + 4 * 2, kStages);
+    EXPECT_THROW(f.run(0x4EA610, kScreen, {}), std::exception);
+}
+
+TEST_F(RequestsBulk, DisplayInCategoryModePrintsAtMostThreeCaptions) {
+    const struct {
+        std::uint32_t course, records, lines;
+        std::uint32_t result;
+    } cases[] = {{33, 2, 2, 0xDD0}, {33, 0, 0, 0}, {33, 5, 3, 0xDD0}, {60, 4, 0, 0}, {61, 4, 0, 0}};
+    for (std::uint32_t e = 0; e < 5; ++e) request(e, 3, 1);  // caption 6
+    f.put32(0x5CEB98 + 4 * 6, 4321);
+    for (std::uint32_t e = 0; e < 3; ++e) {
+        f.put32(0x5CE838 + 8 * e, f32(10.9f + e));
+        f.put32(0x5CE83C + 8 * e, f32(-20.7f));
+    }
+    f.put32(kPosition, 4);
+    f.put8(kScreen + 52, 1);
+    f.put32(kScreen + 56, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.course << " with " << c.records);
+        f.calls.clear();
+        records = c.records;
+        f.put32(kStages + 120 * 3 + 28, c.course);
+        const auto r = f.run(0x4EA610, kScreen, {});
+        EXPECT_EQ(r.eax, c.result);
+        EXPECT_EQ(only(0x4F1BA0, 2).size(), c.course < 60 ? 1u : 0u);
+        if (c.course < 60) {
+            EXPECT_EQ(only(0x4F1BA0, 2)[0].args, (std::vector<std::uint32_t>{0x64F0D0, 0x84B400 + 16 * c.course}));
+        }
+        const auto count = configures(kScreen + 7740);
+        ASSERT_EQ(count.size(), c.lines ? 1u : 0u);
+        if (c.lines) {
+            EXPECT_EQ(count[0][1], c.records - 1);
+        }
+        const auto prints = only(0x42CDD0, 2);
+        ASSERT_EQ(prints.size(), c.lines);
+        for (const Logged& l : prints) EXPECT_EQ(l.args, (std::vector<std::uint32_t>{0x626468, 0x7000000u + 4321}));
+        const auto at = only(0x42CC00, 2);
+        ASSERT_EQ(at.size(), c.lines);
+        for (std::uint32_t e = 0; e < c.lines; ++e)
+            EXPECT_EQ(at[e].args, (std::vector<std::uint32_t>{10 + e, static_cast<std::uint32_t>(-20)}));
+        EXPECT_TRUE(only(0x48EE80, 2).empty());
+    }
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -4,6 +4,7 @@
 // routines over synthetic guest objects.
 #include <limits>
 
+#include "frontend/frontend_requests.h"
 #include "frontend/frontend_showroom.h"
 #include "screens_bulk_fixture.h"
 
@@ -1045,6 +1046,32 @@ TEST_F(RequestsBulk, DisplayInCategoryModePrintsAtMostThreeCaptions) {
             EXPECT_EQ(at[e].args, (std::vector<std::uint32_t>{10 + e, static_cast<std::uint32_t>(-20)}));
         EXPECT_TRUE(only(0x48EE80, 2).empty());
     }
+}
+
+// ---- Requests screen against the native screen's rules ---------------------------------------
+
+TEST_F(RequestsBulk, CaptionNumbersMatchTheNativeTable) {
+    for (std::uint32_t type = 0; type <= 26; ++type)
+        for (std::uint32_t parameter = 0; parameter <= 8; ++parameter) {
+            SCOPED_TRACE(testing::Message() << type << "/" << parameter);
+            request(0, type, parameter);
+            EXPECT_EQ(f.run(0x4EA070, 0, {12, 0, 0}).eax, platform::frontend_requests_caption_4ea070(type, parameter));
+        }
+}
+
+TEST_F(RequestsBulk, ReachedCountsMatchTheNativeCount) {
+    std::vector<std::uint8_t> licence(1036);
+    for (std::uint32_t count = 0; count <= 4; ++count)
+        for (std::uint32_t word = 0; word < 0x10000; word += 0x0111) {
+            SCOPED_TRACE(testing::Message() << count << " " << std::hex << word);
+            f.put32(0x5CE954 + 4 * 6, count);
+            put16(kGradeBytes + 2 * 12, static_cast<std::uint16_t>(word));
+            licence[878 + 24] = static_cast<std::uint8_t>(word);
+            licence[878 + 25] = static_cast<std::uint8_t>(word >> 8);
+            EXPECT_EQ(f.run(0x4EA030, 0, {6, 12}).eax,
+                      platform::frontend_requests_reached_4ea030(driving::Bytes(licence.data(), licence.size()), 12,
+                                                                 count));
+        }
 }
 
 }  // namespace VLR_UNITY_ID

@@ -1138,10 +1138,59 @@
     X(0x4D2800, F_4d2800, method, 4, body::scalar_deleting<Set, 0x4D2010>)       \
     X(0x4D2820, F_4d2820, method, 0, body::F_4d2820<Set>)
 
+#define VLR_BULK_FRONTEND_SCREENS3_1(X)                                          \
+    X(0x4D3DD0, F_4d3dd0, method, 0, body::F_4d3dd0<Set>)                        \
+    X(0x4D3DE0, F_4d3de0, method, 4, body::F_4d3de0<Set>)                        \
+    X(0x4D3E80, F_4d3e80, method, 4, body::F_4d3e80<Set>)                        \
+    X(0x4D3EE0, F_4d3ee0, method, 4, body::F_4d3ee0<Set>)                        \
+    X(0x4D3F80, F_4d3f80, method, 0, body::F_4d3f80<Set>)                        \
+    X(0x4D40C0, F_4d40c0, method, 0, body::F_4d40c0<Set>)                        \
+    X(0x4D4110, F_4d4110, method, 0, body::F_4d4110<Set>)                        \
+    X(0x4D4140, F_4d4140, method, 0, body::F_4d4140<Set>)                        \
+    X(0x4D4180, F_4d4180, method, 0, body::F_4d4180<Set>)                        \
+    X(0x4D41D0, F_4d41d0, method, 0, body::F_4d41d0<Set>)                        \
+    X(0x4D4200, F_4d4200, method, 4, body::F_4d4200<Set>)                        \
+    X(0x4D43F0, F_4d43f0, method, 0, body::F_4d43f0<Set>)                        \
+    X(0x4D4430, F_4d4430, method, 0, body::F_4d4430<Set>)                        \
+    X(0x4D4630, F_4d4630, method, 0, body::F_4d4630<Set>)                        \
+    X(0x4D46E0, F_4d46e0, method, 8, body::F_4d46e0<Set>)                        \
+    X(0x4D4840, F_4d4840, method, 0, body::F_4d4840<Set>)                        \
+    X(0x4D4C50, F_4d4c50, method, 0, body::F_4d4c50<Set>)                        \
+    X(0x4D4E70, F_4d4e70, method, 0, body::F_4d4e70<Set>)                        \
+    X(0x4D4FB0, F_4d4fb0, method, 0, body::F_4d4fb0<Set>)                        \
+    X(0x4D5060, F_4d5060, method, 0, body::F_4d5060<Set>)                        \
+    X(0x4D5130, F_4d5130, method, 0, body::F_4d5130<Set>)                        \
+    X(0x4D54E0, F_4d54e0, method, 0, body::F_4d54e0<Set>)                        \
+    X(0x4D55E0, F_4d55e0, method, 0, body::F_4d55e0<Set>)                        \
+    X(0x4D5690, F_4d5690, method, 0, body::F_4d5690<Set>)                        \
+    X(0x4D5B20, F_4d5b20, method, 4, body::scalar_deleting<Set, 0x4D5760>)       \
+    X(0x4D5C10, F_4d5c10, method, 0, body::F_4d5c10<Set>)                        \
+    X(0x4D5DB0, F_4d5db0, method, 0, body::F_4d5db0<Set>)                        \
+    X(0x4D6510, F_4d6510, method, 0, body::F_4d6510<Set>)                        \
+    X(0x4D7240, F_4d7240, method, 4, body::scalar_deleting<Set, 0x4D5C10>)
+
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
-    X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
+    X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS3_2(X)                                          \
+    X(0x4E8A80, F_4e8a80, method, 0, body::F_4e8a80<Set>)                        \
+    X(0x4E8F60, F_4e8f60, method, 4, body::scalar_deleting<Set, 0x4E8A80>)       \
+    X(0x4E8F80, F_4e8f80, method, 0, body::F_4e8f80<Set>)                        \
+    X(0x4E9C60, F_4e9c60, method, 0, body::F_4e9c60<Set>)                        \
+    X(0x4E9DC0, F_4e9dc0, method, 4, body::scalar_deleting<Set, 0x4E9C60>)
+
+#define VLR_BULK_REQUEST_MANAGER_6B(X)                                           \
     X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                        \
     X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS3_3(X)                                          \
+    X(0x4EA030, F_4ea030, plain, 0, body::F_4ea030<Set>)                         \
+    X(0x4EA070, F_4ea070, plain, 0, body::F_4ea070<Set>)                         \
+    X(0x4EA210, F_4ea210, method, 0, body::F_4ea210<Set>)                        \
+    X(0x4EA330, F_4ea330, method, 0, body::F_4ea330<Set>)                        \
+    X(0x4EA3C0, F_4ea3c0, method, 0, body::F_4ea3c0<Set>)                        \
+    X(0x4EA610, F_4ea610, method, 0, body::F_4ea610<Set>)                        \
+    X(0x4EAEB0, F_4eaeb0, method, 0, body::F_4eaeb0<Set>)
 
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
@@ -1998,7 +2047,7 @@
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X) VLR_BULK_NETLIB_BASE_6(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
-#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6B(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
@@ -2014,6 +2063,7 @@
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
+#define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -2142,7 +2192,11 @@
     VLR_BULK_RACE_FLOW_8(X)                                                      \
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_FRONTEND_SCREENS_1(X)                                               \
+    VLR_BULK_FRONTEND_SCREENS3_1(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
+    VLR_BULK_FRONTEND_SCREENS3_2(X)                                              \
+    VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
+    VLR_BULK_FRONTEND_SCREENS3_3(X)                                              \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
@@ -2212,6 +2266,7 @@
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
     P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
+    P(0x440DE0, 4, none, eax) /* owner, token */                                                            \
     P(0x440E00, 4, none, eax) /* owner, mode word */                                                        \
     P(0x440EA0, 32, none, eax) /* owner, the four button prompts */                                         \
     P(0x440EB0, 4, none, eax) /* owner, a prompt slot's text id */                                          \
@@ -2244,7 +2299,12 @@
     P(0x4832F0, 0, esi | edi, eax) /* race camera, timed special views (camera in esi, car in edi) */       \
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
+    P(0x48C290, 12, none, eax) /* vehicle preview, select */                                                \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
+    P(0x48D970, 32, none, eax) /* choice list, initialise */                                                \
+    P(0x48DC10, 4, none, eax) /* choice list, step back */                                                  \
+    P(0x48DC60, 4, none, eax) /* choice list, step on */                                                    \
+    P(0x48E390, 4, none, eax) /* choice list, add an entry */                                               \
     P(0x48E530, 8, none, eax) /* text widget, position */                                                   \
     P(0x48EA50, 4, none, eax) /* text widget, split into the line table */                                  \
     P(0x48EEE0, 16, none, eax) /* text widget, clip rectangle */                                            \

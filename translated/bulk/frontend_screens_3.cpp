@@ -1,0 +1,10 @@
+// The bulk set's routines of the showroom's steps and list phases, the title
+// owner's teardown, and the category, mission and requests screens.
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/frontend_screens_3.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_FRONTEND_SCREENS3(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

@@ -3,13 +3,19 @@
 // before it is used and is made again when its module has no windows.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "frontend/frontend_screen_lists.h"
 #include "lan/lan_state.h"
 #include "network/pc_network.h"
+#include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
 
@@ -48,6 +54,38 @@ inline std::uint32_t translated_lan_call(platform::NativeRuntimeContext& context
     platform::TranslatedRegisters registers;
     registers.ecx = ecx;
     return platform::translated_call_list(s.memory, service, module, address, registers, args);
+}
+
+// Frames of the screen `screen` on the module of `context`, each its
+// control (slot 8) and display (slot 12) with the frontend's draw lists
+// emptied first: us_per_frame and frame_share_60hz. A screen not made
+// skips the run with `error` (else the module's last fault), and a fault
+// the frames count fails it.
+inline void lan_screen_frames(benchmark::State& state, platform::NativeRuntimeContext& context, std::uint32_t screen,
+                              const std::string& error) {
+    if (screen == 0) {
+        state.SkipWithError(error.empty() ? platform::native_network_stats().last_fault.c_str() : error.c_str());
+        return;
+    }
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    std::uint64_t frames = 0;
+    double us = 0.0;
+    std::uint32_t out = 0;
+    for (auto _ : state) {
+        platform::native_frontend_lists(context).glyphs.clear();
+        platform::native_frontend_lists(context).images.clear();
+        platform::native_frontend_lists(context).icons.clear();
+        const auto start = std::chrono::steady_clock::now();
+        platform::native_network_screen_slot(context, screen, 8, out);
+        platform::native_network_screen_slot(context, screen, 12, out);
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+    state.counters["us_per_frame"] = per;
+    state.counters["frame_share_60hz"] = per / 16667.0;
+    if (platform::native_network_stats().faults != faults)
+        state.SkipWithError(platform::native_network_stats().last_fault.c_str());
 }
 
 }  // namespace velora::bench

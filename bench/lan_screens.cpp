@@ -99,28 +99,7 @@ struct RoomBench {
 void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
     static RoomBench* b = nullptr;  // kept for the run, with its context's module
     if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new RoomBench();
-    if (b->room == 0) {
-        state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());
-        return;
-    }
-    const std::uint32_t faults = native_network_stats().faults;
-    std::uint64_t frames = 0;
-    double us = 0.0;
-    u32 out = 0;
-    for (auto _ : state) {
-        native_frontend_lists(*b->context).glyphs.clear();
-        native_frontend_lists(*b->context).images.clear();
-        native_frontend_lists(*b->context).icons.clear();
-        const auto start = std::chrono::steady_clock::now();
-        native_network_screen_slot(*b->context, b->room, 8, out);
-        native_network_screen_slot(*b->context, b->room, 12, out);
-        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
-    state.counters["us_per_frame"] = per;
-    state.counters["frame_share_60hz"] = per / 16667.0;
-    if (native_network_stats().faults != faults) state.SkipWithError(native_network_stats().last_fault.c_str());
+    velora::bench::lan_screen_frames(state, *b->context, b->room, b->error);
 }
 BENCHMARK(BM_LanHostRoomFrameSixPlayers);
 
@@ -324,28 +303,7 @@ void BM_LanScreenFrame(benchmark::State& state) {
             s.base_mappings = s.memory.count();
         }
     }
-    if (b->room == 0) {
-        state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());
-        return;
-    }
-    const std::uint32_t faults = native_network_stats().faults;
-    std::uint64_t frames = 0;
-    double us = 0.0;
-    u32 out = 0;
-    for (auto _ : state) {
-        native_frontend_lists(*b->context).glyphs.clear();
-        native_frontend_lists(*b->context).images.clear();
-        native_frontend_lists(*b->context).icons.clear();
-        const auto start = std::chrono::steady_clock::now();
-        native_network_screen_slot(*b->context, b->room, 8, out);
-        native_network_screen_slot(*b->context, b->room, 12, out);
-        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
-    state.counters["us_per_frame"] = per;
-    state.counters["frame_share_60hz"] = per / 16667.0;
-    if (native_network_stats().faults != faults) state.SkipWithError(native_network_stats().last_fault.c_str());
+    velora::bench::lan_screen_frames(state, *b->context, b->room, b->error);
 }
 BENCHMARK(BM_LanScreenFrame<0x442470>)->Name("BM_LanCourseTableFrame");
 BENCHMARK(BM_LanScreenFrame<0x4434C0>)->Name("BM_LanRaceChoiceFrame");

@@ -6,8 +6,8 @@
 // list routines. The screen must raise nothing whatever the record holds;
 // the list routines must return, refusing a chain that meets itself rather
 // than walking it. Shared by the fuzz target and the test that runs it over
-// fixed inputs. Without an installed image the harness maps the screen's
-// constants itself.
+// fixed inputs. The screen reads the installed image, the default
+// synthetic one where none is installed.
 #pragma once
 
 #include <array>
@@ -16,7 +16,6 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "frontend/frontend_screen_lists.h"
@@ -24,7 +23,6 @@
 #include "install/exe_image.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
-#include "support/lan_settings_constants.h"
 #include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
@@ -40,28 +38,6 @@ public:
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
-        if (m.find(0x5CDF20, 4) == nullptr) {
-            constant_.assign(kConstantSize, 0);
-            // Below the data image the constants lie in a read-only block of
-            // their own; in it (the layout tables) they are written once the
-            // module's windows are mapped, as the game's data holds them.
-            std::vector<std::pair<std::uint32_t, std::uint32_t>> data_words;
-            auto put = [&](std::uint32_t a, std::uint32_t v) {
-                if (a - kConstantBase < kConstantSize)
-                    std::memcpy(constant_.data() + (a - kConstantBase), &v, 4);
-                else
-                    data_words.emplace_back(a, v);
-            };
-            const std::uint32_t window[] = {0x48CED0, 0x48C5B0, 0x48D420, 0x48C5F0, 0x48CA30};
-            const std::uint32_t text[] = {0, 0x48E640, 0x47F110, 0x48F3C0, 0x48EE60};
-            for (std::uint32_t i = 0; i < 5; ++i) put(0x5C1838 + 4 * i, window[i]), put(0x5C18A0 + 4 * i, text[i]);
-            lan_settings_constants(put);
-            m.truncate(static_cast<std::size_t>(s.base_mappings));
-            m.map_const(kConstantBase, constant_.data(), constant_.size());
-            s.base_mappings = m.count();
-            lan::map_state(*context_, s);
-            for (const auto& [a, v] : data_words) m.put32(a, v);
-        }
         // Texts "T<id>" for ids 0 to 1,999: an option word past them names
         // no text.
         std::vector<std::uint8_t> file(8 + 4 * 2001, 0);
@@ -172,15 +148,12 @@ public:
     std::string failure;
 
 private:
-    static constexpr std::uint32_t kConstantBase = 0x590000;
-    static constexpr std::uint32_t kConstantSize = 0x62A000 - 0x590000;
     static constexpr std::uint32_t kItems = 12;
 
     // Owns the module: its state, windows, heap and widgets end with it.
     std::unique_ptr<platform::NativeRuntimeContext> context_;
     platform::FrontendFontPack fonts_;
     platform::FrontendTextTable texts_;
-    std::vector<std::uint8_t> constant_;
     std::array<std::uint8_t, 16> room_{};
     std::uint32_t menu_ = 0, items_ = 0;
 };

@@ -141,8 +141,6 @@ protected:
     }
 
     TranslatedFixture f{platform::network_functions, pops_with_output()};
-    // Another set's copies of the same routines under the same cases.
-    NetworkTest(const platform::TranslatedFunction* table, const platform::TranslatedPops* pops) : f{table, pops} {}
     std::vector<NetLog> logs;
     // The library log's calls; a fixture that reads more of a call sets `seen`.
     LibraryLogWatch log_watch;

@@ -85,8 +85,10 @@ struct PeerRecordsBench {
 };
 
 Bytes update(std::uint8_t type, const Bytes& payload) {
-    Bytes b = {type, 1, 0, 0, 0};
-    b.insert(b.end(), payload.begin(), payload.end());
+    Bytes b(5 + payload.size(), 0);
+    b[0] = type;
+    b[1] = 1;
+    std::copy(payload.begin(), payload.end(), b.begin() + 5);
     return b;
 }
 

@@ -568,7 +568,7 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     const driving::Bytes record_bytes(record.data(), record.size());
     driving::PcMatrixStack* matrices = module.matrix_stack;
 
-    Session session{&memory, &service, &module, matrices ? record.data() : nullptr};
+    Session session{&memory, &service, &module, matrices ? record.data() : nullptr, {}};
     union Record {
         Record() {}
         Cpu cpu;

@@ -38,6 +38,8 @@ constexpr std::uint32_t kFirstFrontendToken = 0x440094;
 constexpr std::size_t kFrontendItemLimit = 560;
 constexpr std::uint64_t kPacingPeriodNs = 16667000;
 
+}  // namespace
+
 // The frontend's own 2D material and the items of the frame. As the base of
 // the renderer's state it is destroyed last, after the display.
 struct MenuGraphics {
@@ -54,8 +56,6 @@ struct MenuGraphics {
     std::vector<platform::FrontendSprite> icon_sprites;
     std::vector<std::uint32_t> icon_layers;
 };
-
-}  // namespace
 
 struct RendererImpl : MenuGraphics {
     SdlDisplay display;

@@ -31,7 +31,7 @@ using LaneInts = metal::rules::LaneInts4;
     return v;
 }
 
-[[gnu::always_inline]] inline void store4(const Lanes& v, V4& out) { std::memcpy(&out, &v, sizeof out); }
+[[gnu::always_inline]] inline void store4(const Lanes& v, V4& out) { std::memcpy(static_cast<void*>(&out), &v, sizeof out); }
 
 // ---------------------------------------------------------------- specialisation
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "install/driving_data.h"
@@ -142,6 +143,32 @@ TEST(ExePacks, ALaterInstallationReplacesThePacks) {
     Stage17AssetPack stage;
     ASSERT_TRUE(parse_stage17_asset_pack(EmbeddedStage17Assets, EmbeddedStage17AssetsSize, stage, &error)) << error;
     EXPECT_EQ(stage.records[3].table_a[0], 4u);
+}
+
+
+// The pack tables are the test image's own choice of addresses: no other
+// table a default image places may lie under them, or whichever placer runs
+// last decides the pack (the placers' order is the link order).
+TEST(ExePacks, NoOtherTableOfTheDefaultImageLiesUnderThePackTables) {
+    SyntheticImage others = SyntheticImage::blank();
+    for (SyntheticImagePlacerFn place : synthetic_image_placers())
+        if (place != &place_exe_pack_tables) place(others);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges = {
+        {kCourseDescriptorTable, 66 * 4}, {kCourseWordsAddress, 77 * 4},
+        {kDrivingArenaAddress, static_cast<std::uint32_t>(default_driving_plan().arena.size())},
+        {kDrivingSelectorAddress, 60 * 4}, {kDrivetrainAAddress, 648}, {kDrivetrainBAddress, 648},
+        {kDrivetrainCAddress, 1024}};
+    for (std::uint32_t i = 0; i < 66; ++i) {
+        ranges.push_back({kTestDescriptorBase + 152 * i, 152});
+        ranges.push_back({test_table_a(i), 96});
+        ranges.push_back({test_table_b(i), 350});
+    }
+    for (const auto& [at, length] : ranges) {
+        const std::uint8_t* bytes = others.at(at, length);
+        const auto other = std::find_if(bytes, bytes + length, [](std::uint8_t b) { return b != 0; });
+        EXPECT_EQ(other, bytes + length) << "the pack table at 0x" << std::hex << at << " holds another table's byte at 0x"
+                                         << at + static_cast<std::uint32_t>(other - bytes);
+    }
 }
 
 // --- stage-17 pack ----------------------------------------------------------

@@ -142,9 +142,13 @@ inline constexpr std::uint32_t kDrivingSelectorsAt = 10072;
 // course table): 0x6A5800 + 152 x i.
 inline constexpr std::uint32_t kTestDescriptorBase = 0x6A5800;
 // Stage-17 tables A and B of test descriptor i (its words at bytes 104 and
-// 108): 96 bytes at 0x6A8000 + 0x200 x i, 350 bytes 0x60 further on.
-inline constexpr std::uint32_t test_table_a(std::uint32_t i) { return 0x6A8000 + 0x200 * i; }
-inline constexpr std::uint32_t test_table_b(std::uint32_t i) { return 0x6A8060 + 0x200 * i; }
+// 108): 96 bytes at 0x760000 + 0x200 x i, 350 bytes 0x60 further on. The
+// game's own tables at these addresses are not known, so they stand where
+// no routine reads the image: their 33 KiB from 0x760000 keep clear of the
+// game's data tables that other sets read (the car contacts' from
+// 0x6AC898, among them).
+inline constexpr std::uint32_t test_table_a(std::uint32_t i) { return 0x760000 + 0x200 * i; }
+inline constexpr std::uint32_t test_table_b(std::uint32_t i) { return 0x760060 + 0x200 * i; }
 // Word k of test descriptor i.
 inline constexpr std::uint32_t test_descriptor_word(std::uint32_t i, std::uint32_t k) {
     return k == 26 ? test_table_a(i) : k == 27 ? test_table_b(i) : (i << 16) | (k << 8) | 0x5Au;

@@ -1,11 +1,21 @@
 // The network-car set's collision pass beside the native pass that
 // traffic_network_call answers, on the LAN contact course of the traffic
 // support: each case from the same bytes through both, every car work and
-// event record compared; seven cars driven into each other for 600 frames;
-// the participant table's refusals and the signed car count.
+// event record compared; seven cars driven into each other for 600 frames,
+// with the calls out answered by the fixture and by the traffic's service
+// router; the participant table's refusals and the signed car count.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 
+#include "race/race_traffic.h"
+#include "runtime/native_runtime_context.h"
+#include "traffic/traffic_frame.h"
+
+#include "support/synthetic_image.h"
 #include "support/traffic_lan.h"
 #include "translated/network_cars/network_cars_set.h"
 
@@ -16,7 +26,7 @@ using test_support::LanCars;
 using u32 = std::uint32_t;
 
 constexpr u32 kFlags = 4, kNumber = 16, kPos = 20, kPrevPos = 364, kVel = 32, kSpeed = 452, kCrashTime = 712,
-              kTimer = 2892, kPartner = 2792, kTouched = 3540, kIndex = 100;
+              kTimer = 2892, kPartner = 2792, kTouched = 3540, kIndex = 100, kKind = 804;
 
 // The pass run both ways over one LAN race's memory. The set's calls out
 // take the answers the native pass's own calls take; 0x46C500 answers 0 as
@@ -38,6 +48,10 @@ struct PassRig {
     // the ending of crash code 7 hands its values to the empty display.
     std::array<std::uint8_t, 0x100> trace{};
     std::array<platform::TranslatedCodeData, 2> code_data{};
+    // What the native pass runs on; the calls both make are compared where
+    // both reach the fixture's log.
+    platform::PcRaceContext* native = &lan.race;
+    bool compare_calls = true;
 
     explicit PassRig(u32 cars) : lan(cars) {
         trace.fill(2);
@@ -95,7 +109,7 @@ struct PassRig {
         bool native_refused = false;
         try {
             u32 result = 0;
-            EXPECT_TRUE(platform::traffic_network_call(lan.race, 0x4F9EA0, 0, nullptr, 0, result));
+            EXPECT_TRUE(platform::traffic_network_call(*native, 0x4F9EA0, 0, nullptr, 0, result));
         } catch (const std::exception&) {
             native_refused = true;
         }
@@ -123,7 +137,9 @@ struct PassRig {
                 std::erase_if(v, [](u32 a) { return a == 0x46C500 || a == 0x476260 || a == 0x55A930 || a == 0x45C440; });
                 return v;
             };
-            EXPECT_EQ(outside(translated_calls), outside(native_calls)) << what;
+            if (compare_calls) {
+                EXPECT_EQ(outside(translated_calls), outside(native_calls)) << what;
+            }
         }
         return native_refused && translated_refused;
     }
@@ -212,15 +228,66 @@ TEST(NetcarPassTest, SecondTouchesWithinTheTimerNameThePartner) {
     }
 }
 
-TEST(NetcarPassTest, SevenCarsDrivenIntoEachOtherFor600Frames) {
-    PassRig r(7);
+// The pass's calls out answered as in a LAN race: by the traffic's service
+// router on a runtime context of race variant 4 (its inline services, the
+// control parts, the LAN-car rows), over the contact course's memory; the
+// set's calls through the network-car call filter, as the router hands
+// them. No stand-in answers either pass.
+struct RoutedPassRig : PassRig {
+    std::unique_ptr<platform::NativeRuntimeContext> owned = std::make_unique<platform::NativeRuntimeContext>();
+    platform::NativeRuntimeContext& context = *owned;
+    platform::traffic_module::Run run;
+    platform::PcRaceContext routed{lan.memory, lan.stack, std::ref(run), nullptr};
+
+    explicit RoutedPassRig(u32 cars) : PassRig(cars) {
+        context.frontend.event.race_variant = 4;
+        run.context = &context;
+        run.traffic = &platform::native_race_traffic(context);
+        run.matrices = &lan.stack;
+        run.race = &routed;
+        native = &routed;
+        compare_calls = false;
+        service = [this](const platform::PcRaceCall& c) -> u32 { return platform::traffic_network_filter(routed, c); };
+        // The course's stage records where the race area keeps them, for the
+        // stage levels the course-position difference asks: the one road
+        // piece every car stands on, at the level the fixture's course
+        // gives; the level cache empty.
+        lan.block(0x635000, 0x1000);
+        lan.block(0x7D3000, 0x1000);
+        lan.memory.put32(0x635F2C, 0xFFFFFFFFu);
+        lan.memory.put32(0x7D33BC, kStageRecords);
+        lan.memory.put32(0x7D33C4, 1);
+        lan.memory.put32(kStageRecords + 4, lan.piece);
+        lan.memory.put32(kStageRecords + 8, lan.stage);
+        // The impact feedback tables the crash entry copies: thresholds
+        // 0.25, 0.5 and 0.75, no light steps.
+        lan.memory.put32(0x64DEEC, 0x64D300);
+        lan.memory.put32(0x64DEF0, 0x64D300);
+        for (u32 k = 0; k < 3; ++k) lan.memory.putf(0x64D300 + 4 * k, 0.25f * static_cast<float>(k + 1));
+    }
+    static constexpr u32 kStageRecords = 0x7D3400;
+    // The addresses the router answered, with their counts.
+    std::map<u32, u32> answered() const { return run.traffic->routed; }
+};
+
+struct Counts {
+    u32 frames = 0, contacts = 0, reactions = 0, holds = 0, exchanges = 0;
+};
+
+// Seven cars on circles around the centre whose radii breathe, so that they
+// close on each other and part again, every frame through both passes from
+// the same bytes; the flags after each frame counted.
+Counts drive_seven_cars(PassRig& r) {
     r.lan.memory.put32(0x680AD4, 7);
-    // A network hold with the thrill calculation mode opens the driven-car
-    // reaction past the interlock test, so that contacts grade into crashes.
-    r.lan.answer(0x45C440, 20);
     r.lan.memory.putf(0x5B440C, 0.05f);  // the hard closing speed
+    // Car kinds 0 to 3, and a pair table whose entries often exceed the speed
+    // share, so that the push ratio takes either.
+    for (u32 k = 0; k < 7; ++k) r.lan.memory.put32(r.work(k) + kKind, k % 4);
+    for (u32 first = 0; first < 7; ++first)
+        for (u32 other = 0; other < 7; ++other)
+            r.lan.memory.putf(0x6AC8F0 + 4 * (other + 7 * first), 0.3f + 0.1f * static_cast<float>((first + 2 * other) % 5));
     std::array<std::array<float, 3>, 7> prev{};
-    u32 contacts = 0, reactions = 0, holds = 0, exchanges = 0;
+    Counts n;
     for (u32 frame = 0; frame < 600; ++frame) {
         for (u32 k = 0; k < 7; ++k) {
             const u32 w = r.work(k);
@@ -246,23 +313,57 @@ TEST(NetcarPassTest, SevenCarsDrivenIntoEachOtherFor600Frames) {
             ADD_FAILURE() << "frame " << frame;
             break;
         }
+        ++n.frames;
         for (u32 k = 0; k < 7; ++k) {
             const u32 flags = r.lan.memory.u32(r.work(k) + kFlags);
-            contacts += (flags & 0x100000u) != 0;
-            reactions += (flags & 0x80000u) != 0;
-            holds += (flags & 0x400000u) != 0;
-            exchanges += (flags & 0x4000000u) != 0;
+            n.contacts += (flags & 0x100000u) != 0;
+            n.reactions += (flags & 0x80000u) != 0;
+            n.holds += (flags & 0x400000u) != 0;
+            n.exchanges += (flags & 0x4000000u) != 0;
         }
     }
-    EXPECT_GT(contacts, 50u);
-    EXPECT_GT(reactions, 10u);
-    EXPECT_GT(holds, 10u);
-    EXPECT_GT(exchanges, 10u);
-    RecordProperty("contacts", static_cast<int>(contacts));
-    RecordProperty("reactions", static_cast<int>(reactions));
-    RecordProperty("holds", static_cast<int>(holds));
-    RecordProperty("exchanges", static_cast<int>(exchanges));
-    std::printf("contacts %u reactions %u held %u exchanges %u\n", contacts, reactions, holds, exchanges);
+    return n;
+}
+
+void expect_a_full_run(const Counts& n, const char* what) {
+    EXPECT_EQ(n.frames, 600u) << what;
+    EXPECT_GT(n.contacts, 50u) << what;
+    EXPECT_GT(n.reactions, 10u) << what;
+    EXPECT_GT(n.holds, 10u) << what;
+    EXPECT_GT(n.exchanges, 10u) << what;
+    ::testing::Test::RecordProperty(std::string(what) + " contacts", static_cast<int>(n.contacts));
+    ::testing::Test::RecordProperty(std::string(what) + " reactions", static_cast<int>(n.reactions));
+    ::testing::Test::RecordProperty(std::string(what) + " holds", static_cast<int>(n.holds));
+    ::testing::Test::RecordProperty(std::string(what) + " exchanges", static_cast<int>(n.exchanges));
+    std::printf("%s: contacts %u reactions %u held %u exchanges %u\n", what, n.contacts, n.reactions, n.holds,
+                n.exchanges);
+}
+
+TEST(NetcarPassTest, SevenCarsDrivenIntoEachOtherFor600Frames) {
+    PassRig r(7);
+    // A network hold with the thrill calculation mode opens the driven-car
+    // reaction past the interlock test, so that contacts grade into crashes.
+    r.lan.answer(0x45C440, 20);
+    expect_a_full_run(drive_seven_cars(r), "answered by the fixture");
+}
+
+TEST(NetcarPassTest, SevenCarsFor600FramesWithTheCallsOutAnsweredByTheTrafficRouter) {
+    // The crash entry the router runs reads the car tables of the image.
+    test_support::ImageStateScope scope;
+    std::string why;
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&why)) << why;
+    RoutedPassRig r(7);
+    platform::set_guest_word(r.context.race.g_7f2428, 20);
+    const std::size_t logged = r.lan.calls.size();
+    expect_a_full_run(drive_seven_cars(r), "answered by the router");
+    // Nothing reached the fixture's own answers: every call out of either
+    // pass was the router's.
+    EXPECT_EQ(r.lan.calls.size(), logged);
+    const std::map<u32, u32> answered = r.answered();
+    // Among them the ground queries, lane ends, stage levels, crash entries
+    // and settling, and the session, network-session and thrill mode words.
+    for (const u32 x86 : {0x43EB60u, 0x43D470u, 0x44C940u, 0x4A6EA0u, 0x4A2650u, 0x55A930u, 0x46C500u, 0x45C440u})
+        EXPECT_NE(answered.find(x86), answered.end()) << std::hex << x86;
 }
 
 }  // namespace

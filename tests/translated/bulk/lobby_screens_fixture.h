@@ -122,6 +122,7 @@ protected:
         });
         f.stand_in(0x48C490, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
             fx.put32(c.ecx, kWindowTable);
+            fx.put8(c.ecx + 0x12A4, 0);  // at rest
             return c.ecx;
         });
         f.stand_in(0x468E40, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
@@ -132,7 +133,16 @@ protected:
             fx.put32(c.ecx, kTextTable);
             return c.ecx;
         });
-        for (std::uint32_t a : {0x4ED950u, 0x48E310u, 0x4EDAB0u, 0x48F280u, 0x4ED3E0u, 0x4EDA60u, 0x441130u,
+        // A list and a choice list start empty.
+        f.stand_in(0x4ED950, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            fx.write(c.ecx, std::vector<std::uint8_t>(60, 0));
+            return c.ecx;
+        });
+        f.stand_in(0x48E310, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            fx.write(c.ecx, std::vector<std::uint8_t>(1144, 0));
+            return c.ecx;
+        });
+        for (std::uint32_t a : {0x4EDAB0u, 0x48F280u, 0x4ED3E0u, 0x4EDA60u, 0x441130u,
                                 0x4EDB90u, 0x4EDC80u, 0x48CA40u, 0x435D60u, 0x4540A0u, 0x454B00u, 0x4ED250u,
                                 0x4ED2A0u, 0x48DDA0u, 0x48E440u, 0x4E5B10u, 0x48DA20u})
             f.stand_in(a, 0);

@@ -610,7 +610,7 @@ TEST_F(LobbyLoginBulk, LoginOverFrames) {
             return f.run(0x4E03A0, kScreen, {}).eax;
         };
         EXPECT_EQ(frame({0}), 0u);  // the name row
-        EXPECT_EQ(f.u8(kNameEntry), 1u);
+        ASSERT_EQ(f.u8(kNameEntry), 1u);
         put_text(kKeys + 0x5F4, "Racer7");
         EXPECT_EQ(frame({}, {0}), 0u);
         put_text(kKeys + 0x5F4, "Racer77");

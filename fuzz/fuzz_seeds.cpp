@@ -1029,8 +1029,8 @@ void lan_seeds(const std::string& folder) {
 }
 
 // The lobby's query screens: the game's own short texts; a peer's query and
-// name far past the 256-byte messages; a table text that fills the message
-// alone; and formats that print more than one text.
+// name far past the 256-byte messages; and table texts that fill the
+// message alone.
 void lobby_query_seeds(const std::string& folder) {
     auto seed = [](std::int8_t row, const std::vector<std::string>& texts) {
         std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(row)};
@@ -1041,11 +1041,11 @@ void lobby_query_seeds(const std::string& folder) {
         return out;
     };
     write(folder, "lobby_query_texts_fuzz", "plain",
-          seed(1, {"who is racing?", "Query from", ": ", "Query: %s", "Join %s?", "Watch %s?"}), false);
+          seed(1, {"who is racing?", "Query from", ": ", "Query: ", "Join ?", "Watch ?"}), false);
     write(folder, "lobby_query_texts_fuzz", "long_peer",
-          seed(5, {std::string(700, 'q'), "Query from", ":", "%s%s", "%s", "[%s]"}), false);
+          seed(5, {std::string(700, 'q'), "Query from", ":", "", "", "[]"}), false);
     write(folder, "lobby_query_texts_fuzz", "long_table",
-          seed(-1, {"q", std::string(600, 'o'), std::string(300, ':'), std::string(300, 'f') + "%s", "%d%s", "%x"}),
+          seed(-1, {"q", std::string(600, 'o'), std::string(300, ':'), std::string(300, 'f'), "%d", "%x"}),
           false);
 }
 

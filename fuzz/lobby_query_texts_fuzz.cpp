@@ -4,8 +4,8 @@
 // query shown through a format of the text table) and the eight-row
 // screen's decide (the peer's name through one of two formats). Input: one
 // byte of the selected row, then six texts ended by zero bytes: the query or
-// name, the opening text 830, the separator, and the formats 1068, 973 and
-// 1118. Every message stays inside its 256 bytes with its zero, the objects'
+// name, the opening text 830, the separator, and the texts of the formats
+// 1068, 973 and 1118 (each given one %s). Every message stays inside its 256 bytes with its zero, the objects'
 // neighbours stay whole, and each run returns or ends in the guest-memory
 // fault.
 #include <algorithm>
@@ -103,6 +103,15 @@ struct Run {
         for (std::size_t i = 0; i < n; ++i) memory.put8(static_cast<u32>(at + i), p[i]);
         memory.put8(static_cast<u32>(at + n), 0);
     }
+    // A format of the text table: the given text with one %s for the peer's
+    // text at its middle (the table's own conversions are the formatter's
+    // matter, not these screens').
+    void put_format(u32 at, const std::uint8_t* p, std::size_t n) {
+        std::string f(reinterpret_cast<const char*>(p), n);
+        std::replace(f.begin(), f.end(), '%', '_');
+        f.insert(f.size() / 2, "%s");
+        put_text(at, reinterpret_cast<const std::uint8_t*>(f.data()), f.size());
+    }
     std::size_t length(u32 at, std::size_t most) const {
         std::size_t n = 0;
         while (n < most && memory.u8(static_cast<u32>(at + n)) != 0) ++n;
@@ -146,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.put_text(kQuery, texts[0].first, texts[0].second);
         r.put_text(Run::text(830), texts[1].first, texts[1].second);
         r.put_text(0x62646C, texts[2].first, std::min<std::size_t>(texts[2].second, 0x100));
-        r.put_text(Run::text(1068), texts[3].first, texts[3].second);
-        r.put_text(Run::text(973), texts[4].first, texts[4].second);
-        r.put_text(Run::text(1118), texts[5].first, texts[5].second);
+        r.put_format(Run::text(1068), texts[3].first, std::min<std::size_t>(texts[3].second, kTextBytes - 3));
+        r.put_format(Run::text(973), texts[4].first, std::min<std::size_t>(texts[4].second, kTextBytes - 3));
+        r.put_format(Run::text(1118), texts[5].first, std::min<std::size_t>(texts[5].second, kTextBytes - 3));
     };
     {
         Run r;

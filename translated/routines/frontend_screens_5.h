@@ -153,18 +153,18 @@ u32 length(Ctx<S>& k, u32 s) {
 
 // ---- Gate screen (kind 22) ------------------------------------------------------------
 
-namespace gate {
+namespace lobby_gate {
 inline constexpr u32 kVtable = 0x5CDA88, kHandler = 0x5910CC;
 inline constexpr u32 kCount = 0x34, kList = 0x38, kCaption = 0x74, kWindow = 0x500, kLeaving = 0x17B0;
 inline constexpr u32 kHiddenX = 0x696FF0, kHiddenY = 0x696FF4, kShownX = 0x696FF8, kShownY = 0x696FFC,
                      kWidth = 0x697000, kHeight = 0x697004, kCaptionFormat = 0x5CDAA0;
 inline constexpr u32 kTitle = 921, kConfirmHint = 661;
-}  // namespace gate
+}  // namespace lobby_gate
 
 // 0x4DECF0: the gate screen's destructor: the window closed before it goes.
 template <class S>
 void F_4decf0(Ctx<S>& k, u32 self) {
-    using namespace gate;
+    using namespace lobby_gate;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     k.w32(self, kVtable);
@@ -183,7 +183,7 @@ void F_4decf0(Ctx<S>& k, u32 self) {
 // 0x4DEEA0: display: the list only while the window rests and the screen stays.
 template <class S>
 u32 F_4deea0(Ctx<S>& k, u32 self) {
-    using namespace gate;
+    using namespace lobby_gate;
     using namespace screens5;
     k.virtual_call(self + kWindow, kMotion);
     u32 eax = k.virtual_call(self + kWindow, kDisplay);
@@ -196,7 +196,7 @@ u32 F_4deea0(Ctx<S>& k, u32 self) {
 // 0x4DEEE0: suspend: window closed, list emptied, the transition latched.
 template <class S>
 u32 F_4deee0(Ctx<S>& k, u32 self) {
-    using namespace gate;
+    using namespace lobby_gate;
     using namespace screens5;
     k.virtual_call(self + kWindow, kClose);
     on(k, kListClear, self + kList);
@@ -206,7 +206,7 @@ u32 F_4deee0(Ctx<S>& k, u32 self) {
 // 0x4DEF10: the leave step: the list goes first, then the window slides out.
 template <class S>
 void F_4def10(Ctx<S>& k, u32 self) {
-    using namespace gate;
+    using namespace lobby_gate;
     using namespace screens5;
     on(k, kListClear, self + kList);
     on_pops(k, kWindowMove, self + kWindow, k.r32(kHiddenX), k.r32(kHiddenY), 0.15f);
@@ -217,7 +217,7 @@ void F_4def10(Ctx<S>& k, u32 self) {
 // hidden and sliding in over the filled list.
 template <class S>
 kit::Al F_4defe0(Ctx<S>& k, u32 self) {
-    using namespace gate;
+    using namespace lobby_gate;
     using namespace screens5;
     k.w8(self + kLeaving, 0);
     k.w32(self + kCount, 0);
@@ -242,7 +242,7 @@ kit::Al F_4defe0(Ctx<S>& k, u32 self) {
 
 // ---- Saved login screen (kind 29) and its confirmation box --------------------------------
 
-namespace saved {
+namespace saved_login {
 inline constexpr u32 kVtable = 0x5CDADC, kHandler = 0x591106, kKind = 29;
 inline constexpr u32 kList = 0x34, kCount = 0x70, kWindow = 0x74, kBoxList = 0x1324,
                      kBoxWindow = 0x1360, kLeaving = 0x2710, kWord = 0x2714, kBoxShown = 0x2718;
@@ -251,12 +251,12 @@ inline constexpr u32 kTitle = 923, kConfirmHint = 687, kJoinKind = 2, kJoining =
 // The box, from the box's own start.
 inline constexpr u32 kBoxOwnWindow = 0x3C, kBoxX = 0x6976BC, kBoxY = 0x6976C0, kBoxWidth = 0x6976C4,
                      kBoxHeight = 0x6976C8, kBoxGap = 0x6281E8, kFirstAnswer = 497, kSecondAnswer = 498;
-}  // namespace saved
+}  // namespace saved_login
 
 // 0x4DF450: the saved login screen's destructor.
 template <class S>
 void F_4df450(Ctx<S>& k, u32 self) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     k.w32(self, kVtable);
@@ -276,7 +276,7 @@ void F_4df450(Ctx<S>& k, u32 self) {
 // buffer's end is read), the window fitted to the rows shown.
 template <class S>
 kit::Al F_4df4e0(Ctx<S>& k, u32 self) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     k.w8(self + kLeaving, 0);
     k.w8(self + kBoxShown, 0);
@@ -307,7 +307,7 @@ kit::Al F_4df4e0(Ctx<S>& k, u32 self) {
 // 0x4DF660: the join step: the picked name with its stored password.
 template <class S>
 u32 F_4df660(Ctx<S>& k, u32 self) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     on(k, kLobbyStart, kLobby);
     k.w32(kLobbyState, kJoining);
@@ -319,7 +319,7 @@ u32 F_4df660(Ctx<S>& k, u32 self) {
 // 0x4DF6A0: the leave step.
 template <class S>
 u32 F_4df6a0(Ctx<S>& k, u32 self) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     on(k, kListClear, self + kList);
     k.w8(self + kLeaving, 1);
@@ -330,7 +330,7 @@ u32 F_4df6a0(Ctx<S>& k, u32 self) {
 // selected.
 template <class S>
 kit::Al F_4df6c0(Ctx<S>& k, u32 box, u32 message) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     const u32 window = box + kBoxOwnWindow, list = box;
     k.virtual_call(window, kReset);
@@ -351,7 +351,7 @@ kit::Al F_4df6c0(Ctx<S>& k, u32 box, u32 message) {
 // 0x4DF7B0: the box's step: 1 for the first answer, 2 for the second or a cancel.
 template <class S>
 u32 F_4df7b0(Ctx<S>& k, u32 box, u32 code) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     k.virtual_call(box + kBoxOwnWindow, kMotion);
     switch (code) {
@@ -366,7 +366,7 @@ u32 F_4df7b0(Ctx<S>& k, u32 box, u32 code) {
 // 0x4DF820: the saved login screen's constructor.
 template <class S>
 u32 F_4df820(Ctx<S>& k, u32 self) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     on(k, kBaseMake, self);
@@ -389,7 +389,7 @@ u32 F_4df820(Ctx<S>& k, u32 self) {
 // 0x4DFA60: display: nothing while leaving; the box over the screen while shown.
 template <class S>
 u32 F_4dfa60(Ctx<S>& k, u32 self) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     if (k.r8(self + kLeaving) != 0) return k.r8(self + kLeaving);
     on(k, kListDraw, self + kList);
@@ -403,7 +403,7 @@ u32 F_4dfa60(Ctx<S>& k, u32 self) {
 // 0x4DFAB0: suspend: the box hidden, both lists emptied, both windows closed.
 template <class S>
 u32 F_4dfab0(Ctx<S>& k, u32 self) {
-    using namespace saved;
+    using namespace saved_login;
     using namespace screens5;
     k.w8(self + kBoxShown, 0);
     on(k, kListClear, self + kList);
@@ -414,7 +414,7 @@ u32 F_4dfab0(Ctx<S>& k, u32 self) {
 
 // ---- Lobby login screen (kind 30) ------------------------------------------------------
 
-namespace login {
+namespace lobby_login {
 inline constexpr u32 kVtable = 0x5CDB44, kHandler = 0x59114A, kKind = 30, kGate = 22;
 inline constexpr u32 kCount = 0x34, kList = 0x38, kKeyboard = 0x74, kWindow = 0x780, kNameLabel = 0x1A30,
                      kPasswordLabel = 0x1ABC, kName = 0x1B48, kPassword = 0x1B58, kPasswordEnd = 0x1B60,
@@ -483,12 +483,12 @@ void open_entry(Ctx<S>& k, u32 self, u32 flag, u32 shortest, u32 longest) {
     on_pops(k, kKeyWord, keys, 18u);
     on_pops(k, kKeyOn, keys, 1u);
 }
-}  // namespace login
+}  // namespace lobby_login
 
 // 0x4DFAF0: the lobby login screen's constructor.
 template <class S>
 u32 F_4dfaf0(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     on(k, kBaseMake, self);
@@ -515,7 +515,7 @@ u32 F_4dfaf0(Ctx<S>& k, u32 self) {
 // 0x4DFBA0: the lobby login screen's destructor.
 template <class S>
 void F_4dfba0(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     k.w32(self, kVtable);
@@ -536,14 +536,14 @@ void F_4dfba0(Ctx<S>& k, u32 self) {
 // 0x4DFC30: the session start on its own.
 template <class S>
 u32 F_4dfc30(Ctx<S>& k, u32 self) {
-    return login::session_start(k, self);
+    return lobby_login::session_start(k, self);
 }
 
 // 0x4DFCF0: the list closed: from here the control walks the login steps.
 template <class S>
 void F_4dfcf0(Ctx<S>& k, u32 self) {
-    screens5::on(k, screens5::kListClear, self + login::kList);
-    k.w8(self + login::kClosed, 1);
+    screens5::on(k, screens5::kListClear, self + lobby_login::kList);
+    k.w8(self + lobby_login::kClosed, 1);
 }
 
 // 0x4DFD10: both labels placed under the window's text and drawn, the
@@ -551,7 +551,7 @@ void F_4dfcf0(Ctx<S>& k, u32 self) {
 // that of the 8-byte copy, and the copy always ends.
 template <class S>
 void F_4dfd10(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     using namespace screens5;
     const float y = plus(k, below_text(k, self + kWindow), kLabelGap);
     k.wf(kLabelY, y);
@@ -572,19 +572,19 @@ void F_4dfd10(Ctx<S>& k, u32 self) {
 // 0x4DFDE0: the login name cleared (and with it the password's first byte).
 template <class S>
 void F_4dfde0(Ctx<S>& k, u32 self) {
-    login::clear_name(k, self);
+    lobby_login::clear_name(k, self);
 }
 
 // 0x4DFE10: the login password cleared.
 template <class S>
 void F_4dfe10(Ctx<S>& k, u32 self) {
-    login::clear_password(k, self);
+    lobby_login::clear_password(k, self);
 }
 
 // 0x4DFE40: the name check: 1 too short, 2 with a space, else 0.
 template <class S>
 u32 F_4dfe40(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     if (screens5::length(k, self + kName) < kNameShortest) return 1;
     return k.external(screens5::kStrrchr, self + kName, u32{' '}) != 0 ? 2 : 0;
 }
@@ -592,7 +592,7 @@ u32 F_4dfe40(Ctx<S>& k, u32 self) {
 // 0x4DFE80: the password check: 1 too short, 2 with a space, else 0.
 template <class S>
 u32 F_4dfe80(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     if (screens5::length(k, self + kPassword) < kPasswordShortest) return 1;
     return k.external(screens5::kStrrchr, self + kPassword, u32{' '}) != 0 ? 2 : 0;
 }
@@ -600,7 +600,7 @@ u32 F_4dfe80(Ctx<S>& k, u32 self) {
 // 0x4DFEC0: the hint for the selected row in the window's message.
 template <class S>
 u32 F_4dfec0(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     using namespace screens5;
     const u32 window = self + kWindow;
     auto show = [&](u32 id) { return k.external(kWindowMessage, window, text(k, id)); };
@@ -630,7 +630,7 @@ u32 F_4dfec0(Ctx<S>& k, u32 self) {
 // 0x4E0070: display: the labels, the list and the window until the list closes.
 template <class S>
 u32 F_4e0070(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     if (k.r8(self + kClosed) != 0) return k.r8(self + kClosed);
     k.template method<0x4dfd10>(self);
     screens5::on(k, screens5::kListDraw, self + kList);
@@ -641,7 +641,7 @@ u32 F_4e0070(Ctx<S>& k, u32 self) {
 // accept or abandon closes the keyboard, abandon emptying the field first.
 template <class S>
 void F_4e00a0(Ctx<S>& k, u32 self, u32 code) {
-    using namespace login;
+    using namespace lobby_login;
     using namespace screens5;
     if (code >= kTypingCodes) return;
     const bool name = k.r8(self + kNameEntry) != 0, password = k.r8(self + kPasswordEntry) != 0;
@@ -670,7 +670,7 @@ void F_4e00a0(Ctx<S>& k, u32 self, u32 code) {
 // joining or hosting rows; the login step keeps its value.
 template <class S>
 kit::Al F_4e0170(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     using namespace screens5;
     k.w8(self + kClosed, 0);
     k.w32(self + kCount, 0);
@@ -703,7 +703,7 @@ kit::Al F_4e0170(Ctx<S>& k, u32 self) {
 // keyboard's answer while a field is open, else the rows.
 template <class S>
 u32 F_4e03a0(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     using namespace screens5;
     const bool typing = k.r8(self + kNameEntry) != 0 || k.r8(self + kPasswordEntry) != 0;
     const u32 code = k.virtual_call(self, kInputSlot, typing ? kNone : 1u);
@@ -779,7 +779,7 @@ u32 F_4e03a0(Ctx<S>& k, u32 self) {
 // 0x4E0600: suspend: window, list and keyboard let go, both fields emptied.
 template <class S>
 u32 F_4e0600(Ctx<S>& k, u32 self) {
-    using namespace login;
+    using namespace lobby_login;
     using namespace screens5;
     k.virtual_call(self + kWindow, kClose);
     on(k, kListClear, self + kList);

@@ -130,7 +130,7 @@ u32 F_4e0970(Ctx<S>& k, u32 self) {
             k.w32(self + 4, kGate);
             return 4;
         }
-        login::host_state(k);
+        lobby_login::host_state(k);
         k.external(kSessionStep, entry, 0u);
         return 2;
     }
@@ -197,19 +197,19 @@ void F_4e5640(Ctx<S>& k, u32 self) {
 
 // ---- Query answer menu (kind 41) -------------------------------------------------------------
 
-namespace answer {
+namespace query_answer {
 inline constexpr u32 kVtable = 0x5CDDB4, kHandler = 0x591613, kKind = 41, kListScreen = 33, kQueryScreen = 42;
 inline constexpr u32 kWindow = 0x34, kDone = 0x12E4, kResult = 0x12E8, kChoices = 0x12EC, kCursor = 0x1764;
 inline constexpr u32 kHiddenX = 0x69A8C8, kShownX = 0x69A8CC, kY = 0x69A8D0, kWidth = 0x69A8D4, kHeight = 0x69A8D8,
                      kPictures = 0x69A838;
 inline constexpr u32 kTitle = 927, kShowFormat = 1068, kMessageKind = 15, kMessageScreen = 10;
 inline constexpr u32 kYes = 8, kNo = 9;
-}  // namespace answer
+}  // namespace query_answer
 
 // 0x4E5720: the query answer menu's constructor.
 template <class S>
 u32 F_4e5720(Ctx<S>& k, u32 self) {
-    using namespace answer;
+    using namespace query_answer;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     on(k, kBaseMake, self);
@@ -225,7 +225,7 @@ u32 F_4e5720(Ctx<S>& k, u32 self) {
 // 0x4E5790: the query answer menu's destructor.
 template <class S>
 void F_4e5790(Ctx<S>& k, u32 self) {
-    using namespace answer;
+    using namespace query_answer;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     k.w32(self, kVtable);
@@ -240,7 +240,7 @@ void F_4e5790(Ctx<S>& k, u32 self) {
 // 0x4E5800: init: the window slides in with the five answers.
 template <class S>
 kit::Al F_4e5800(Ctx<S>& k, u32 self) {
-    using namespace answer;
+    using namespace query_answer;
     using namespace screens5;
     k.w8(self + kDone, 0);
     const u32 window = self + kWindow;
@@ -260,7 +260,7 @@ kit::Al F_4e5800(Ctx<S>& k, u32 self) {
 // hands the result over on the next frame.
 template <class S>
 u32 F_4e58d0(Ctx<S>& k, u32 self) {
-    using namespace answer;
+    using namespace query_answer;
     using namespace screens5;
     k.virtual_call(self + kWindow, kMotion);
     if (at_rest(k, self + kWindow) == 0) return 0;
@@ -311,7 +311,7 @@ u32 F_4e58d0(Ctx<S>& k, u32 self) {
 // 0x4E5A90: display: the answers only while the window rests and nothing is chosen.
 template <class S>
 u32 F_4e5a90(Ctx<S>& k, u32 self) {
-    using namespace answer;
+    using namespace query_answer;
     using namespace screens5;
     const u32 eax = k.virtual_call(self + kWindow, kDisplay);
     if (at_rest(k, self + kWindow) == 0 || k.r8(self + kDone) != 0) return eax;
@@ -321,7 +321,7 @@ u32 F_4e5a90(Ctx<S>& k, u32 self) {
 // 0x4E5AD0: suspend: the answers cleared, the window closed.
 template <class S>
 u32 F_4e5ad0(Ctx<S>& k, u32 self) {
-    using namespace answer;
+    using namespace query_answer;
     using namespace screens5;
     on(k, kChoiceClear, self + kChoices);
     return k.virtual_call(self + kWindow, kClose);
@@ -329,7 +329,7 @@ u32 F_4e5ad0(Ctx<S>& k, u32 self) {
 
 // ---- Query text screen, the eight-row choice screen (kind 42) --------------------------------
 
-namespace query {
+namespace query_text {
 inline constexpr u32 kVtable = 0x5CDEF0, kHandler = 0x59164E, kKind = 42, kListScreen = 33, kMessageScreen = 46;
 inline constexpr u32 kWindow = 0x34, kDone = 0x12E4, kResult = 0x12E8, kRows = 0x12EC, kHighlights = 0x17EC,
                      kMessage = 0x1CEC, kRecord = 160, kRowCount = 8;
@@ -360,12 +360,12 @@ void show_row(Ctx<S>& k, u32 resource, u32 descriptor, u32 group, float y) {
     screens3::show(k, resource, k.r32(d), k.r32(d + 4), k.r32(d + 8), group, 1u, 0u, screens3::bits(y), kOne, kOne,
                    kOne, 0u);
 }
-}  // namespace query
+}  // namespace query_text
 
 // 0x4E5B20: the query text screen's constructor: no row selected yet.
 template <class S>
 u32 F_4e5b20(Ctx<S>& k, u32 self) {
-    using namespace query;
+    using namespace query_text;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     on(k, kBaseMake, self);
@@ -385,7 +385,7 @@ u32 F_4e5b20(Ctx<S>& k, u32 self) {
 // 0x4E5BD0: the query text screen's destructor: the second array first.
 template <class S>
 void F_4e5bd0(Ctx<S>& k, u32 self) {
-    using namespace query;
+    using namespace query_text;
     using namespace screens5;
     Frame<S> frame(k, kHandler);
     k.w32(self, kVtable);
@@ -406,7 +406,7 @@ void F_4e5bd0(Ctx<S>& k, u32 self) {
 // the table cannot carry the message past its 256 bytes either.
 template <class S>
 kit::Al F_4e5c70(Ctx<S>& k, u32 self) {
-    using namespace query;
+    using namespace query_text;
     using namespace screens5;
     k.w8(self + kDone, 0);
     const u32 message = self + kMessage;
@@ -430,14 +430,14 @@ kit::Al F_4e5c70(Ctx<S>& k, u32 self) {
 // 0x4E5D50: display: 1 once the window stands still.
 template <class S>
 u32 F_4e5d50(Ctx<S>& k, u32 self) {
-    k.virtual_call(self + query::kWindow, screens5::kDisplay);
-    return k.template method<0x48cbb0>(self + query::kWindow);
+    k.virtual_call(self + query_text::kWindow, screens5::kDisplay);
+    return k.template method<0x48cbb0>(self + query_text::kWindow);
 }
 
 // 0x4E5D70: suspend: the sixteen row records reset, the window closed.
 template <class S>
 u32 F_4e5d70(Ctx<S>& k, u32 self) {
-    using namespace query;
+    using namespace query_text;
     reset_rows(k, self);
     k.w8(self + kDone, 0);
     return k.virtual_call(self + kWindow, screens5::kClose);
@@ -446,7 +446,7 @@ u32 F_4e5d70(Ctx<S>& k, u32 self) {
 // 0x4E5DB0: close towards a screen: the rows go, the window slides out.
 template <class S>
 void F_4e5db0(Ctx<S>& k, u32 self, u32 next) {
-    using namespace query;
+    using namespace query_text;
     using namespace screens5;
     reset_rows(k, self);
     on_pops(k, kWindowMove, self + kWindow, k.r32(kHiddenX), k.r32(kY), 0.15f);
@@ -459,7 +459,7 @@ void F_4e5db0(Ctx<S>& k, u32 self, u32 next) {
 // a decide leaves a message for screen 46 about the message box's name.
 template <class S>
 u32 F_4e5e40(Ctx<S>& k, u32 self) {
-    using namespace query;
+    using namespace query_text;
     using namespace screens5;
     k.virtual_call(self + kWindow, kMotion);
     if (at_rest(k, self + kWindow) == 0) return 0;

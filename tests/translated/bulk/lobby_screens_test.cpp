@@ -165,6 +165,55 @@ TEST_F(LobbyScreensBulk, GateDeletingDestructorClosesTheWindowBeforeDestroyingIt
     }
 }
 
+// The guest gate object and the native gate record share one layout: the
+// native control, handed the bytes the bulk set's init and leave step left,
+// moves over the filled list and reports the chosen entry's class.
+TEST_F(LobbyScreensBulk, GateObjectBytesDriveTheNativeGateControl) {
+    const struct {
+        std::uint32_t names, moves, result, next;  // next 0: the next-screen word untouched
+    } cases[] = {
+        {3, 2, 2, 0},   // a saved name
+        {3, 5, 4, 30},  // class 2
+        {3, 6, 4, 30},  // class 3
+        {3, 7, 4, 29},  // class 4: the saved login screen
+        {0, 1, 4, 30},  // with no names, entries 1 and 2 are the classes 2 and 3
+        {0, 2, 4, 30},
+        {0, 3, 0, 0},   // entry 3 is disabled then: the third move wraps to entry 0
+        {8, 10, 4, 30}, // entry 10 is disabled with eight names: the tenth move lands on 11
+        {8, 11, 4, 29},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.names << " names, " << c.moves << " moves");
+        f.calls.clear();
+        f.put32(kScreen, 0x5CDA88);
+        f.put32(kGateWindow, kWindowTable);
+        f.put32(kGateCaption, kTextTable);
+        f.put32(kScreen + 4, 0);
+        f.put32(kScreen + 0x17B4, 0);
+        f.put32(0x98AB18, c.names);
+        driving::PcFrontendGateList list;
+        f.stand_in(0x4DED80, 0, [&](TranslatedFixture& fx, const PcRaceCall& call) {
+            auto bytes = fx.read(call.ecx, 6072);
+            driving::frontend_gate_list_initialize_4ded80(driving::Bytes(bytes.data(), bytes.size()),
+                                                          fx.u32(call.ecx + 0x34), list);
+            fx.write(call.ecx, bytes);
+            return 0u;
+        });
+        ASSERT_EQ(f.run(0x4DEFE0, kScreen, {}).eax & 0xFF, 1u);
+        auto gate = f.read(kScreen, 6072);
+        const driving::Bytes bytes(gate.data(), gate.size());
+        for (std::uint32_t i = 0; i < c.moves; ++i)
+            EXPECT_EQ(driving::frontend_gate_control_4df120(bytes, 4, true, false, 0, &list), 0u);
+        f.write(kScreen, gate);
+        f.run(0x4DEF10, kScreen, {});  // the leave step: the list goes, the leaving byte is set
+        gate = f.read(kScreen, 6072);
+        const driving::Bytes left(gate.data(), gate.size());
+        EXPECT_EQ(driving::frontend_gate_control_4df120(left, 12, true, false, 0, &list), c.result);
+        EXPECT_EQ(left.u32(0x17B4), c.result);
+        EXPECT_EQ(left.u32(4), c.next);
+    }
+}
+
 // ---- Saved login screen ----------------------------------------------------------------
 
 constexpr std::uint32_t kSavedList = kScreen + 0x34, kSavedWindow = kScreen + 0x74, kBox = kScreen + 0x1324,

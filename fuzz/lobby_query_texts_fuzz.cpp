@@ -123,11 +123,14 @@ struct Run {
     }
 };
 
-// Runs one routine; a guest-memory fault ends it, anything else is a finding.
+// Runs one routine; a guest-memory fault ends it, anything else is a finding,
+// and so is a fault just past the guest stack's top: a message run off the
+// end of its buffer on the stack ends there.
 bool run(Run& r, u32 routine) {
     try {
         translated_call(r.memory, r.service, r.module, routine, kObject, {});
-    } catch (const PcRaceUnmapped&) {
+    } catch (const PcRaceUnmapped& e) {
+        if (e.address >= kGuestStackFloor && e.address < kGuestStackLastWord + 0x1000) __builtin_trap();
         return false;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

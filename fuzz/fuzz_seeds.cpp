@@ -1028,6 +1028,27 @@ void lan_seeds(const std::string& folder) {
     }
 }
 
+// The lobby's query screens: the game's own short texts; a peer's query and
+// name far past the 256-byte messages; and table texts that fill the
+// message alone.
+void lobby_query_seeds(const std::string& folder) {
+    auto seed = [](std::int8_t row, const std::vector<std::string>& texts) {
+        std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(row)};
+        for (const std::string& t : texts) {
+            out.insert(out.end(), t.begin(), t.end());
+            out.push_back(0);
+        }
+        return out;
+    };
+    write(folder, "lobby_query_texts_fuzz", "plain",
+          seed(1, {"who is racing?", "Query from", ": ", "Query: ", "Join ?", "Watch ?"}), false);
+    write(folder, "lobby_query_texts_fuzz", "long_peer",
+          seed(5, {std::string(700, 'q'), "Query from", ":", "", "", "[]"}), false);
+    write(folder, "lobby_query_texts_fuzz", "long_table",
+          seed(-1, {"q", std::string(600, 'o'), std::string(300, ':'), std::string(300, 'f'), "%d", "%x"}),
+          false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -1035,6 +1056,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     lan_seeds(folder);
+    lobby_query_seeds(folder);
     shader_seeds(folder);
     soft_draw_seeds(folder);
     pmt_seeds(folder);

@@ -108,6 +108,12 @@
 // group, the list's scroll back and the text widget's copy
 // (translated/routines/frontend_screen_objects.h, rankings_screens.h,
 // course_board.h, course_board_control.h, carousel_motion.h).
+// LAN lobby screens: the gate screen's slots, the saved login screen and its
+// confirmation box, the lobby login and lobby menu screens, the name
+// keyboard screen's members, the query answer menu, the query text screen
+// with its eight rows, the 6,984-byte licence screen object and the message
+// box's text word (translated/routines/frontend_screens_5.h,
+// frontend_screens_5b.h).
 // Course area: the course runs and road info, the environment lanes and
 // table, the fog records and work buffers, the course record table, the
 // race-area state words and sound cues, the start point and seeded shuffle,
@@ -1169,6 +1175,67 @@
     X(0x4D6510, F_4d6510, method, 0, body::F_4d6510<Set>)                        \
     X(0x4D7240, F_4d7240, method, 4, body::scalar_deleting<Set, 0x4D5C10>)
 
+#define VLR_BULK_FRONTEND_SCREENS5_1(X)                                          \
+    X(0x4DECF0, F_4decf0, method, 0, body::F_4decf0<Set>)                        \
+    X(0x4DEEA0, F_4deea0, method, 0, body::F_4deea0<Set>)                        \
+    X(0x4DEEE0, F_4deee0, method, 0, body::F_4deee0<Set>)                        \
+    X(0x4DEF10, F_4def10, method, 0, body::F_4def10<Set>)                        \
+    X(0x4DEFC0, F_4defc0, method, 4, body::scalar_deleting<Set, 0x4DECF0>)       \
+    X(0x4DEFE0, F_4defe0, method, 0, body::F_4defe0<Set>)                        \
+    X(0x4DF450, F_4df450, method, 0, body::F_4df450<Set>)                        \
+    X(0x4DF4E0, F_4df4e0, method, 0, body::F_4df4e0<Set>)                        \
+    X(0x4DF660, F_4df660, method, 0, body::F_4df660<Set>)                        \
+    X(0x4DF6A0, F_4df6a0, method, 0, body::F_4df6a0<Set>)                        \
+    X(0x4DF6C0, F_4df6c0, method, 4, body::F_4df6c0<Set>)                        \
+    X(0x4DF7B0, F_4df7b0, method, 4, body::F_4df7b0<Set>)                        \
+    X(0x4DF820, F_4df820, method, 0, body::F_4df820<Set>)                        \
+    X(0x4DF8C0, F_4df8c0, method, 4, body::scalar_deleting<Set, 0x4DF450>)       \
+    X(0x4DFA60, F_4dfa60, method, 0, body::F_4dfa60<Set>)                        \
+    X(0x4DFAB0, F_4dfab0, method, 0, body::F_4dfab0<Set>)                        \
+    X(0x4DFAF0, F_4dfaf0, method, 0, body::F_4dfaf0<Set>)                        \
+    X(0x4DFBA0, F_4dfba0, method, 0, body::F_4dfba0<Set>)                        \
+    X(0x4DFC30, F_4dfc30, method, 0, body::F_4dfc30<Set>)                        \
+    X(0x4DFCF0, F_4dfcf0, method, 0, body::F_4dfcf0<Set>)                        \
+    X(0x4DFD10, F_4dfd10, method, 0, body::F_4dfd10<Set>)                        \
+    X(0x4DFDE0, F_4dfde0, method, 0, body::F_4dfde0<Set>)                        \
+    X(0x4DFE10, F_4dfe10, method, 0, body::F_4dfe10<Set>)                        \
+    X(0x4DFE40, F_4dfe40, method, 0, body::F_4dfe40<Set>)                        \
+    X(0x4DFE80, F_4dfe80, method, 0, body::F_4dfe80<Set>)                        \
+    X(0x4DFEC0, F_4dfec0, method, 0, body::F_4dfec0<Set>)                        \
+    X(0x4E0050, F_4e0050, method, 4, body::scalar_deleting<Set, 0x4DFBA0>)       \
+    X(0x4E0070, F_4e0070, method, 0, body::F_4e0070<Set>)                        \
+    X(0x4E00A0, F_4e00a0, method, 4, body::F_4e00a0<Set>)                        \
+    X(0x4E0170, F_4e0170, method, 0, body::F_4e0170<Set>)                        \
+    X(0x4E03A0, F_4e03a0, method, 0, body::F_4e03a0<Set>)                        \
+    X(0x4E0600, F_4e0600, method, 0, body::F_4e0600<Set>)                        \
+    X(0x4E0680, F_4e0680, method, 0, body::F_4e0680<Set>)                        \
+    X(0x4E0720, F_4e0720, method, 0, body::F_4e0720<Set>)                        \
+    X(0x4E07A0, F_4e07a0, method, 0, body::F_4e07a0<Set>)                        \
+    X(0x4E0920, F_4e0920, method, 0, body::F_4e0920<Set>)                        \
+    X(0x4E0950, F_4e0950, method, 4, body::scalar_deleting<Set, 0x4E0720>)       \
+    X(0x4E0970, F_4e0970, method, 0, body::F_4e0970<Set>)                        \
+    X(0x4E5590, F_4e5590, method, 0, body::F_4e5590<Set>)                        \
+    X(0x4E5640, F_4e5640, method, 0, body::F_4e5640<Set>)                        \
+    X(0x4E5700, F_4e5700, method, 4, body::scalar_deleting<Set, 0x4E5640>)       \
+    X(0x4E5720, F_4e5720, method, 0, body::F_4e5720<Set>)                        \
+    X(0x4E5790, F_4e5790, method, 0, body::F_4e5790<Set>)                        \
+    X(0x4E5800, F_4e5800, method, 0, body::F_4e5800<Set>)                        \
+    X(0x4E58D0, F_4e58d0, method, 0, body::F_4e58d0<Set>)                        \
+    X(0x4E5A90, F_4e5a90, method, 0, body::F_4e5a90<Set>)                        \
+    X(0x4E5AD0, F_4e5ad0, method, 0, body::F_4e5ad0<Set>)                        \
+    X(0x4E5AF0, F_4e5af0, method, 4, body::scalar_deleting<Set, 0x4E5790>)       \
+    X(0x4E5B20, F_4e5b20, method, 0, body::F_4e5b20<Set>)                        \
+    X(0x4E5BD0, F_4e5bd0, method, 0, body::F_4e5bd0<Set>)                        \
+    X(0x4E5C70, F_4e5c70, method, 0, body::F_4e5c70<Set>)                        \
+    X(0x4E5D50, F_4e5d50, method, 0, body::F_4e5d50<Set>)                        \
+    X(0x4E5D70, F_4e5d70, method, 0, body::F_4e5d70<Set>)                        \
+    X(0x4E5DB0, F_4e5db0, method, 4, body::F_4e5db0<Set>)                        \
+    X(0x4E5E20, F_4e5e20, method, 4, body::scalar_deleting<Set, 0x4E5BD0>)       \
+    X(0x4E5E40, F_4e5e40, method, 0, body::F_4e5e40<Set>)                        \
+    X(0x4E60C0, F_4e60c0, method, 0, body::F_4e60c0<Set>)                        \
+    X(0x4E6160, F_4e6160, method, 0, body::F_4e6160<Set>)                        \
+    X(0x4E6200, F_4e6200, method, 4, body::scalar_deleting<Set, 0x4E6160>)
+
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)
 
@@ -1912,7 +1979,12 @@
     X(0x562D60, F_562d60, method, 0, body::F_562d60<Set>)                        \
     X(0x562DA0, F_562da0, method, 0, body::F_562da0<Set>)                        \
     X(0x563480, F_563480, method, 0, body::F_563480<Set>)                        \
-    X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)                        \
+    X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS5_2(X)                                          \
+    X(0x563B10, F_563b10, method, 0, body::F_563b10<Set>)
+
+#define VLR_BULK_NETLIB_BASE_5B(X)                                               \
     X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>)                        \
     X(0x565840, F_565840, method, 8, body::F_565840<Set>)                        \
     X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>)                        \
@@ -2044,7 +2116,7 @@
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
 #define VLR_BULK_SOUND_LIBRARY(X) VLR_BULK_SOUND_LIBRARY_1(X) VLR_BULK_SOUND_LIBRARY_2(X) VLR_BULK_SOUND_LIBRARY_3(X) VLR_BULK_SOUND_LIBRARY_4(X)
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
-#define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X) VLR_BULK_NETLIB_BASE_6(X)
+#define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X) VLR_BULK_NETLIB_BASE_5B(X) VLR_BULK_NETLIB_BASE_6(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6B(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
@@ -2064,6 +2136,7 @@
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
+#define VLR_BULK_FRONTEND_SCREENS5(X) VLR_BULK_FRONTEND_SCREENS5_1(X) VLR_BULK_FRONTEND_SCREENS5_2(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -2193,6 +2266,7 @@
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_FRONTEND_SCREENS_1(X)                                               \
     VLR_BULK_FRONTEND_SCREENS3_1(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS5_1(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_FRONTEND_SCREENS3_2(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
@@ -2234,6 +2308,8 @@
     VLR_BULK_NETLIB_BASE_4(X)                                                    \
     VLR_BULK_SOUND_LIBRARY_4(X)                                                  \
     VLR_BULK_NETLIB_BASE_5(X)                                                    \
+    VLR_BULK_FRONTEND_SCREENS5_2(X)                                              \
+    VLR_BULK_NETLIB_BASE_5B(X)                                                   \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \
     VLR_BULK_NETLIB_BASE_6(X)                                                    \
     VLR_BULK_LAN_RATINGS_4(X)
@@ -2262,6 +2338,8 @@
     P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
     P(0x434C60, 4, none, eax) /* LAN lobby query, answer */                                                 \
     P(0x437110, 24, none, eax) /* record request, set-up of a state */                                      \
+    P(0x438900, 4, none, eax) /* lobby names, copy into a buffer */                                         \
+    P(0x4390B0, 16, none, eax) /* join request, post */                                                     \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
@@ -2271,6 +2349,7 @@
     P(0x440EA0, 32, none, eax) /* owner, the four button prompts */                                         \
     P(0x440EB0, 4, none, eax) /* owner, a prompt slot's text id */                                          \
     P(0x440EC0, 4, none, eax) /* owner, a prompt slot's button mask */                                      \
+    P(0x440F70, 12, none, eax) /* owner, screen transition set-up */                                        \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
@@ -2296,10 +2375,18 @@
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
     P(0x465860, 44, none, eax) /* UI resource, configure */                                                 \
+    P(0x468780, 8, none, eax) /* name keyboard, limits */                                                   \
+    P(0x4687C0, 8, none, eax) /* name keyboard, position */                                                 \
+    P(0x468870, 4, none, eax) /* name keyboard, word +0x708 */                                              \
+    P(0x468D70, 4, none, eax) /* name keyboard, on or off */                                                \
     P(0x4832F0, 0, esi | edi, eax) /* race camera, timed special views (camera in esi, car in edi) */       \
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
     P(0x48C290, 12, none, eax) /* vehicle preview, select */                                                \
+    P(0x48CAD0, 0, none, st0_set) /* frontend window, list left */                                          \
+    P(0x48CAE0, 0, none, st0_set) /* frontend window, list top */                                           \
+    P(0x48CB00, 12, none, eax) /* frontend window, move */                                                  \
+    P(0x48CEF0, 8, none, eax) /* frontend window, fit to its text */                                        \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
     P(0x48D970, 32, none, eax) /* choice list, initialise */                                                \
     P(0x48DC10, 4, none, eax) /* choice list, step back */                                                  \
@@ -2307,6 +2394,7 @@
     P(0x48E390, 4, none, eax) /* choice list, add an entry */                                               \
     P(0x48E530, 8, none, eax) /* text widget, position */                                                   \
     P(0x48EA50, 4, none, eax) /* text widget, split into the line table */                                  \
+    P(0x48EED0, 4, none, eax) /* text widget, wrap width */                                                 \
     P(0x48EEE0, 16, none, eax) /* text widget, clip rectangle */                                            \
     P(0x48EF30, 4, none, eax) /* text widget, colour */                                                     \
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
@@ -2329,6 +2417,15 @@
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
     P(0x4B6F40, 0, esi | edi, eax) /* demo scene camera record (camera in esi, car in edi) */               \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
+    P(0x4ECFB0, 20, none, eax) /* frontend list, initialise */                                              \
+    P(0x4ED160, 8, none, eax) /* frontend list, add a text item */                                          \
+    P(0x4ED880, 4, none, eax) /* frontend list, row height */                                               \
+    P(0x4ED8A0, 8, none, eax) /* frontend list, position */                                                 \
+    P(0x4ED8C0, 4, none, eax) /* frontend list, draw layer */                                               \
+    P(0x4ED9B0, 8, none, eax) /* frontend list, add a layout row */                                         \
+    P(0x4EDAF0, 20, none, eax) /* scroll-text label, init */                                                \
+    P(0x4EDCC0, 8, none, eax) /* scroll-text label, move */                                                 \
+    P(0x4EDCF0, 4, none, eax) /* scroll-text label, text */                                                 \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \

@@ -7,6 +7,7 @@
 // the screens use the values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -87,6 +88,10 @@ TEST_F(FrontendScreens6Image, FormatsAndLayouts) {
     }
     EXPECT_GT(f32(0x628074), 0.0f);
     EXPECT_GT(f32(0x5CDB5C), 0.0f);
+    // The offsets the rows, decorations and action lists are placed by: finite values.
+    for (u32 a : {0x628138u, 0x5CDD38u, 0x6280B0u, 0x5B4354u, 0x6281D0u, 0x628100u, 0x628244u, 0x628248u, 0x5B4438u,
+                  0x5C1858u})
+        EXPECT_TRUE(std::isfinite(f32(a))) << std::hex << a;
 }
 
 }  // namespace VLR_UNITY_ID

@@ -475,7 +475,9 @@ TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
         EXPECT_TRUE(actions.empty());
         EXPECT_EQ(f.u32(obj + 4), s.next);
         EXPECT_EQ(f.u32(obj + kCursor), 1u);
-        EXPECT_EQ(prints(obj + kRows).front(), (std::pair<std::uint32_t, std::string>{kPlainFormat, "entry 0"}));
+        const auto labels = prints(obj + kRows);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), (std::pair<std::uint32_t, std::string>{kPlainFormat, "entry 0"}));
         if (s.kind == 32) {
             EXPECT_FALSE(f.calls_to(kWidgetDraw).empty());  // kind 32's own display drew its markers
         } else {

@@ -1026,6 +1026,30 @@ void lan_seeds(const std::string& folder) {
         write(folder, "course_board_fuzz", "far_page", far, false);
         write(folder, "course_board_fuzz", "all_ff", std::vector<std::uint8_t>(60, 0xFF), false);
     }
+    // The network screens: each kind over four entries whose texts hold
+    // '%' conversions, with a run of every input; and every byte 0xFF.
+    for (std::uint8_t kind : {0, 1}) {
+        std::vector<std::uint8_t> run = {static_cast<std::uint8_t>(kind | 0x5C), 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        for (std::uint32_t n = 0; n < 4; ++n) {
+            std::vector<std::uint8_t> entry(184, 0);
+            entry[0] = static_cast<std::uint8_t>(n);
+            entry[3] = 0xEE;
+            entry[0x1C] = 1;
+            entry[0x20] = static_cast<std::uint8_t>(n & 1);
+            entry[0x25] = static_cast<std::uint8_t>(n == 2);
+            const std::string name = "p%s%n" + std::to_string(n);
+            std::copy(name.begin(), name.end(), entry.begin() + 0x2B);
+            run.insert(run.end(), entry.begin(), entry.end());
+        }
+        for (std::uint32_t n = 0; n < 4; ++n) {
+            std::string text = "100% %x%s%n " + std::to_string(n);
+            text.resize(64, 0);
+            run.insert(run.end(), text.begin(), text.end());
+        }
+        for (std::uint8_t code : {4, 4, 2, 0, 4, 0, 2, 0, 1, 6, 8, 3, 5}) run.push_back(code);
+        write(folder, "net_screens_fuzz", kind ? "list_run" : "players_run", run, false);
+    }
+    write(folder, "net_screens_fuzz", "all_ff", std::vector<std::uint8_t>(15 + 4 * 184 + 4 * 64 + 24, 0xFF), false);
 }
 
 // The lobby's query screens: the game's own short texts; a peer's query and

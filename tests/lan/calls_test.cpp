@@ -268,6 +268,30 @@ TEST(LanArrays, ConstructAndDestroy) {
     EXPECT_EQ(external(0x58165D, {0x20000000, 4, 0, 0x534A20}), 0u);
 }
 
+// The widget record's rows as the network module answers them for its
+// callers: the record as the bulk set's constructor and destructor leave it
+// (the step and the layer value untouched); both rows answer the record.
+TEST(LanArrays, WidgetRecordRowsLeaveTheConstructedRecord) {
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    const u32 record = s.heap->alloc(60);
+    for (u32 routine : {0x51C000u, 0x51BF10u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << routine);
+        for (u32 i = 0; i < 60; i += 4) m.put32(record + i, 0xDEADBEEF);
+        const auto [ran, eax] = lan_test::invoke(routine, record);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(eax, record);
+        for (u32 i = 0; i < 24; i += 4) EXPECT_EQ(m.u32(record + i), 0u) << i;
+        EXPECT_EQ(m.u32(record + 0x28), 0u);
+        EXPECT_EQ(m.u32(record + 0x2C), 0xFF8F268Fu);
+        EXPECT_EQ(m.u32(record + 0x34), 0u);
+        EXPECT_EQ(m.u8(record + 0x24), 0u);
+        EXPECT_EQ(m.u32(record + 0x38), 0u);
+        EXPECT_EQ(m.u32(record + 0x18), 0xDEADBEEFu);
+        EXPECT_EQ(m.u32(record + 0x30), 0xDEADBEEFu);
+    }
+}
+
 // Construction goes first to last, destruction last to first: an element
 // whose work runs past the heap's end stops the row at that element.
 TEST(LanArrays, Order) {

@@ -1213,7 +1213,50 @@
     X(0x4E07A0, F_4e07a0, method, 0, body::F_4e07a0<Set>)                        \
     X(0x4E0920, F_4e0920, method, 0, body::F_4e0920<Set>)                        \
     X(0x4E0950, F_4e0950, method, 4, body::scalar_deleting<Set, 0x4E0720>)       \
-    X(0x4E0970, F_4e0970, method, 0, body::F_4e0970<Set>)                        \
+    X(0x4E0970, F_4e0970, method, 0, body::F_4e0970<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS6_1(X)                                          \
+    X(0x4E32A0, F_4e32a0, method, 0, body::F_4e32a0<Set>)                        \
+    X(0x4E3320, F_4e3320, method, 0, body::F_4e3320<Set>)                        \
+    X(0x4E33A0, F_4e33a0, method, 0, body::F_4e33a0<Set>)                        \
+    X(0x4E3460, F_4e3460, method, 0, body::F_4e3460<Set>)                        \
+    X(0x4E34E0, F_4e34e0, method, 0, body::F_4e34e0<Set>)                        \
+    X(0x4E3610, F_4e3610, method, 0, body::F_4e3610<Set>)                        \
+    X(0x4E36F0, F_4e36f0, method, 0, body::F_4e36f0<Set>)                        \
+    X(0x4E3760, F_4e3760, method, 0, body::F_4e3760<Set>)                        \
+    X(0x4E37A0, F_4e37a0, method, 0, body::F_4e37a0<Set>)                        \
+    X(0x4E3870, F_4e3870, method, 0, body::F_4e3870<Set>)                        \
+    X(0x4E3930, F_4e3930, method, 0, body::F_4e3930<Set>)                        \
+    X(0x4E3A00, F_4e3a00, method, 4, body::F_4e3a00<Set>)                        \
+    X(0x4E3AC0, F_4e3ac0, method, 0, body::F_4e3ac0<Set>)                        \
+    X(0x4E3BA0, F_4e3ba0, method, 4, body::scalar_deleting<Set, 0x4E33A0>)       \
+    X(0x4E3BC0, F_4e3bc0, method, 0, body::F_4e3bc0<Set>)                        \
+    X(0x4E3D80, F_4e3d80, method, 0, body::F_4e3d80<Set>)                        \
+    X(0x4E3DE0, F_4e3de0, method, 0, body::F_4e3de0<Set>)                        \
+    X(0x4E3E70, F_4e3e70, method, 0, body::F_4e3e70<Set>)                        \
+    X(0x4E4060, F_4e4060, method, 0, body::F_4e4060<Set>)                        \
+    X(0x4E4100, F_4e4100, method, 0, body::F_4e4100<Set>)                        \
+    X(0x4E4150, F_4e4150, method, 0, body::F_4e4150<Set>)                        \
+    X(0x4E4330, F_4e4330, method, 0, body::F_4e4330<Set>)                        \
+    X(0x4E43B0, F_4e43b0, method, 0, body::F_4e43b0<Set>)                        \
+    X(0x4E4430, F_4e4430, method, 0, body::F_4e4430<Set>)                        \
+    X(0x4E44F0, F_4e44f0, method, 0, body::F_4e44f0<Set>)                        \
+    X(0x4E4700, F_4e4700, method, 0, body::F_4e4700<Set>)                        \
+    X(0x4E4730, F_4e4730, method, 0, body::F_4e4730<Set>)                        \
+    X(0x4E4770, F_4e4770, method, 0, body::F_4e4770<Set>)                        \
+    X(0x4E48A0, F_4e48a0, method, 0, body::F_4e48a0<Set>)                        \
+    X(0x4E4970, F_4e4970, method, 0, body::F_4e4970<Set>)                        \
+    X(0x4E4A70, F_4e4a70, method, 0, body::F_4e4a70<Set>)                        \
+    X(0x4E4B50, F_4e4b50, method, 4, body::F_4e4b50<Set>)                        \
+    X(0x4E4C60, F_4e4c60, method, 0, body::F_4e4c60<Set>)                        \
+    X(0x4E4D40, F_4e4d40, method, 4, body::scalar_deleting<Set, 0x4E4430>)       \
+    X(0x4E4D60, F_4e4d60, method, 0, body::F_4e4d60<Set>)                        \
+    X(0x4E4F00, F_4e4f00, method, 0, body::F_4e4f00<Set>)                        \
+    X(0x4E4F80, F_4e4f80, method, 0, body::F_4e4f80<Set>)                        \
+    X(0x4E52E0, F_4e52e0, method, 0, body::F_4e52e0<Set>)                        \
+    X(0x4E5330, F_4e5330, method, 0, body::F_4e5330<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS5_1B(X)                                         \
     X(0x4E5590, F_4e5590, method, 0, body::F_4e5590<Set>)                        \
     X(0x4E5640, F_4e5640, method, 0, body::F_4e5640<Set>)                        \
     X(0x4E5700, F_4e5700, method, 4, body::scalar_deleting<Set, 0x4E5640>)       \
@@ -1223,7 +1266,12 @@
     X(0x4E58D0, F_4e58d0, method, 0, body::F_4e58d0<Set>)                        \
     X(0x4E5A90, F_4e5a90, method, 0, body::F_4e5a90<Set>)                        \
     X(0x4E5AD0, F_4e5ad0, method, 0, body::F_4e5ad0<Set>)                        \
-    X(0x4E5AF0, F_4e5af0, method, 4, body::scalar_deleting<Set, 0x4E5790>)       \
+    X(0x4E5AF0, F_4e5af0, method, 4, body::scalar_deleting<Set, 0x4E5790>)
+
+#define VLR_BULK_FRONTEND_SCREENS6_1B(X)                                         \
+    X(0x4E5B10, F_4e5b10, plain, 0, body::F_4e5b10<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS5_1C(X)                                         \
     X(0x4E5B20, F_4e5b20, method, 0, body::F_4e5b20<Set>)                        \
     X(0x4E5BD0, F_4e5bd0, method, 0, body::F_4e5bd0<Set>)                        \
     X(0x4E5C70, F_4e5c70, method, 0, body::F_4e5c70<Set>)                        \
@@ -1258,6 +1306,9 @@
     X(0x4EA3C0, F_4ea3c0, method, 0, body::F_4ea3c0<Set>)                        \
     X(0x4EA610, F_4ea610, method, 0, body::F_4ea610<Set>)                        \
     X(0x4EAEB0, F_4eaeb0, method, 0, body::F_4eaeb0<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS6_2(X)                                          \
+    X(0x4ED0D0, F_4ed0d0, method, 4, body::F_4ed0d0<Set>)
 
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
@@ -1663,7 +1714,14 @@
     X(0x51B9F0, F_51b9f0, method, 0, body::F_51b9f0<Set>)                        \
     X(0x51BB10, F_51bb10, method, 0, body::F_51bb10<Set>)                        \
     X(0x51BBA0, F_51bba0, method, 0, body::F_51bba0<Set>)                        \
-    X(0x51BE10, F_51be10, method, 4, body::F_51be10<Set>)                        \
+    X(0x51BE10, F_51be10, method, 4, body::F_51be10<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS6_3(X)                                          \
+    X(0x51BF10, F_51bf10, method, 0, body::F_51bf10<Set>)                        \
+    X(0x51BFB0, F_51bfb0, method, 0, body::F_51bfb0<Set>)                        \
+    X(0x51C000, F_51c000, method, 0, body::F_51c000<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS_2B(X)                                          \
     X(0x51C310, F_51c310, method, 0, body::F_51c310<Set>)                        \
     X(0x51CA90, F_51ca90, method, 8, body::F_51ca90<Set>)                        \
     X(0x51CB70, F_51cb70, method, 8, body::F_51cb70<Set>)                        \
@@ -2134,9 +2192,10 @@
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
-#define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
+#define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X) VLR_BULK_FRONTEND_SCREENS_2B(X)
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
-#define VLR_BULK_FRONTEND_SCREENS5(X) VLR_BULK_FRONTEND_SCREENS5_1(X) VLR_BULK_FRONTEND_SCREENS5_2(X)
+#define VLR_BULK_FRONTEND_SCREENS5(X) VLR_BULK_FRONTEND_SCREENS5_1(X) VLR_BULK_FRONTEND_SCREENS5_1B(X) VLR_BULK_FRONTEND_SCREENS5_1C(X) VLR_BULK_FRONTEND_SCREENS5_2(X)
+#define VLR_BULK_FRONTEND_SCREENS6(X) VLR_BULK_FRONTEND_SCREENS6_1(X) VLR_BULK_FRONTEND_SCREENS6_1B(X) VLR_BULK_FRONTEND_SCREENS6_2(X) VLR_BULK_FRONTEND_SCREENS6_3(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -2267,10 +2326,15 @@
     VLR_BULK_FRONTEND_SCREENS_1(X)                                               \
     VLR_BULK_FRONTEND_SCREENS3_1(X)                                              \
     VLR_BULK_FRONTEND_SCREENS5_1(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS6_1(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS5_1B(X)                                             \
+    VLR_BULK_FRONTEND_SCREENS6_1B(X)                                             \
+    VLR_BULK_FRONTEND_SCREENS5_1C(X)                                             \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_FRONTEND_SCREENS3_2(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
     VLR_BULK_FRONTEND_SCREENS3_3(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS6_2(X)                                              \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
@@ -2298,6 +2362,8 @@
     VLR_BULK_ROBOT_RECORDS_2(X)                                                  \
     VLR_BULK_CARS_8(X)                                                           \
     VLR_BULK_FRONTEND_SCREENS_2(X)                                               \
+    VLR_BULK_FRONTEND_SCREENS6_3(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS_2B(X)                                              \
     VLR_BULK_RECORD_ARRAYS(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_13(X)                                               \
     VLR_BULK_RACE_EVENTS_4(X)                                                    \
@@ -2336,6 +2402,7 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
+    P(0x434B10, 4, none, eax) /* query connection, end the connection */                                    \
     P(0x434C60, 4, none, eax) /* LAN lobby query, answer */                                                 \
     P(0x437110, 24, none, eax) /* record request, set-up of a state */                                      \
     P(0x438900, 4, none, eax) /* lobby names, copy into a buffer */                                         \
@@ -2345,11 +2412,12 @@
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
     P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
     P(0x440DE0, 4, none, eax) /* owner, token */                                                            \
+    P(0x440DF0, 4, none, eax) /* owner, next-screen kind of a screen */                                     \
     P(0x440E00, 4, none, eax) /* owner, mode word */                                                        \
     P(0x440EA0, 32, none, eax) /* owner, the four button prompts */                                         \
     P(0x440EB0, 4, none, eax) /* owner, a prompt slot's text id */                                          \
     P(0x440EC0, 4, none, eax) /* owner, a prompt slot's button mask */                                      \
-    P(0x440F70, 12, none, eax) /* owner, screen transition set-up */                                        \
+    P(0x440F70, 12, none, eax) /* owner, screen transition */                   \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
@@ -2370,6 +2438,7 @@
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
     P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
+    P(0x454800, 16, none, eax) /* LAN session, the two player lists */                                      \
     P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
     P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
@@ -2383,10 +2452,11 @@
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
     P(0x48C290, 12, none, eax) /* vehicle preview, select */                                                \
-    P(0x48CAD0, 0, none, st0_set) /* frontend window, list left */                                          \
-    P(0x48CAE0, 0, none, st0_set) /* frontend window, list top */                                           \
-    P(0x48CB00, 12, none, eax) /* frontend window, move */                                                  \
-    P(0x48CEF0, 8, none, eax) /* frontend window, fit to its text */                                        \
+    P(0x48CAD0, 0, none, st0_set) /* frontend window, content x */              \
+    P(0x48CAE0, 0, none, st0_set) /* frontend window, content y */              \
+    P(0x48CB00, 12, none, eax) /* frontend window, move */                      \
+    P(0x48CBC0, 4, none, eax) /* frontend window, prompt text */                \
+    P(0x48CEF0, 8, none, eax) /* frontend window, fit to its text */            \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
     P(0x48D970, 32, none, eax) /* choice list, initialise */                                                \
     P(0x48DC10, 4, none, eax) /* choice list, step back */                                                  \
@@ -2417,15 +2487,17 @@
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
     P(0x4B6F40, 0, esi | edi, eax) /* demo scene camera record (camera in esi, car in edi) */               \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
-    P(0x4ECFB0, 20, none, eax) /* frontend list, initialise */                                              \
-    P(0x4ED160, 8, none, eax) /* frontend list, add a text item */                                          \
-    P(0x4ED880, 4, none, eax) /* frontend list, row height */                                               \
-    P(0x4ED8A0, 8, none, eax) /* frontend list, position */                                                 \
-    P(0x4ED8C0, 4, none, eax) /* frontend list, draw layer */                                               \
-    P(0x4ED9B0, 8, none, eax) /* frontend list, add a layout row */                                         \
-    P(0x4EDAF0, 20, none, eax) /* scroll-text label, init */                                                \
-    P(0x4EDCC0, 8, none, eax) /* scroll-text label, move */                                                 \
-    P(0x4EDCF0, 4, none, eax) /* scroll-text label, text */                                                 \
+    P(0x4ECFB0, 20, none, eax) /* frontend list, initialise */                  \
+    P(0x4ED160, 8, none, eax) /* frontend list, add a text item */              \
+    P(0x4ED360, 4, none, eax) /* frontend list, hide an item */                 \
+    P(0x4ED390, 4, none, eax) /* frontend list, show an item */                 \
+    P(0x4ED880, 4, none, eax) /* frontend list, row height */                   \
+    P(0x4ED8A0, 8, none, eax) /* frontend list, place */                        \
+    P(0x4ED8C0, 4, none, eax) /* frontend list, draw layer */                   \
+    P(0x4ED9B0, 8, none, eax) /* frontend list, add a layout row */             \
+    P(0x4EDAF0, 20, none, eax) /* scroll-text label, init */                    \
+    P(0x4EDCC0, 8, none, eax) /* scroll-text label, move */                     \
+    P(0x4EDCF0, 4, none, eax) /* scroll-text label, text */                     \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
@@ -2437,6 +2509,7 @@
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
     P(0x51B7B0, 12, none, eax) /* carousel, init */                                                         \
     P(0x51BDB0, 4, none, eax) /* carousel, select an item */                                                \
+    P(0x51BF50, 24, none, eax) /* widget record, set */                                                     \
     P(0x51C440, 8, none, eax) /* rankings list, reset */                                                    \
     P(0x51E140, 48, none, eax) /* rankings list, add a row */                                               \
     P(0x51F280, 12, none, eax) /* rankings list, fill */                                                    \

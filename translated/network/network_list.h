@@ -2038,6 +2038,7 @@
     P(0x453D20, 4, none, eax) /* session leave */                                \
     P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
+    P(0x454800, 16, none, eax) /* the two player lists */                        \
     P(0x454BB0, 4, none, eax) /* player removed */                               \
     P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
     P(0x468710, 4, none, eax) /* name keyboard: starting name */                 \

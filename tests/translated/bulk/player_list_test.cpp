@@ -33,7 +33,7 @@ protected:
         f.block(kSlotTable, 0x560);
         f.block(0x659930, 0x20);
         f.block(kPlayers, 0x4000);
-        f.stand_in(kSessionList, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        f.stand_in(kSessionList, 16, [this](TranslatedFixture& x, const PcRaceCall& c) {
             for (std::size_t i = 0; i < listed_infos.size(); ++i) {
                 x.put32(c.args[0] + 4 * static_cast<std::uint32_t>(i), listed_infos[i]);
                 x.put32(c.args[1] + 4 * static_cast<std::uint32_t>(i), listed_players[i]);

@@ -1,0 +1,497 @@
+// The network list screen (kind 33): construction and teardown, init,
+// suspend, the rows' fill and drawing steps, the control and its action
+// menu; and both network screens made by their factories and driven
+// through their vtables, handing over to each other.
+#include "net_screens_fixture.h"
+#include "runtime/object_records.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using namespace net_screens;
+
+constexpr std::uint32_t kObj = kScreen, kVtable33 = 0x5CDD84, kTestVtable = 0x0B300200;
+constexpr std::uint32_t kCursor = 0x34, kCount = 0x38, kFirst = 0x3C, kLeaving = 0x318C, kLeaveCode = 0x3190,
+                        kMenuClosing = 0x4444, kMenuResult = 0x4448, kMenuOpen = 0x444C, kSelection = 0x4450,
+                        kActionList = 0x4454, kCounter = 0x4494, kRequest = 0x4498;
+constexpr std::uint32_t kRefreshRequest = 0x8360D4, kOnline = 0x7D68BC, kLobbyState = 0x7D68D8,
+                        kQueryBusy = 0x989318;
+
+class NetListBulk : public NetScreensRig {
+protected:
+    void SetUp() override {
+        NetScreensRig::SetUp();
+        f.block(0x65D000, 0x2000);  // the frontend message
+        f.stand_in(0x581780, 0);
+        f.stand_in(0x434CD0, 0);
+        f.block(kTestVtable, 0x100);
+        f.put32(kTestVtable + 20, kInput);
+        f.put32(kObj, kTestVtable);
+        lay_out(kObj);
+    }
+    void browsing(std::uint32_t count, std::uint32_t cursor = 0, std::uint32_t first = 0) {
+        f.run(0x4E4D60, kObj, {});
+        rest(kObj);
+        f.put32(kObj, kTestVtable);
+        f.put32(kReceivedCount, count);
+        f.put32(kObj + kCursor, cursor);
+        f.put32(kObj + kFirst, first);
+        f.calls.clear();
+    }
+    std::uint32_t control() { return f.run(0x4E5330, kObj, {}).eax; }
+};
+
+// ---- Construction and teardown ------------------------------------------------------
+
+TEST_F(NetListBulk, ConstructionAndTeardown) {
+    const auto made = f.run(0x4E4C60, kObj, {});
+    EXPECT_EQ(made.eax, kObj);
+    EXPECT_EQ(f.u32(kObj), kVtable33);
+    EXPECT_EQ(f.u32(kObj + 8), 33u);
+    EXPECT_EQ(f.u8(kObj + kLeaving), 0u);
+    EXPECT_EQ(f.u32(kObj + kLeaveCode), 2u);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    EXPECT_EQ(only(0x5816BD, 5)[1].args, (std::vector<std::uint32_t>{kObj + kRows, kRowBytes, 3, 0x4E4330, 0x4E43B0}));
+    EXPECT_EQ(only(0x4ED950, 0)[0].ecx, kObj + kActionList);
+    for (std::uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        f.calls.clear();
+        lay_out(kObj);
+        f.put32(kObj, kVtable33);
+        const auto r = f.run(0x4E4D40, kObj, {flags});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(kObj), 0x5C18C8u);
+        EXPECT_EQ(f.u32(kTib), kEndOfChain);
+        EXPECT_EQ(only(0x5801A7, 1).size(), flags);
+        std::vector<std::uint32_t> down;
+        for (const PcRaceCall& c : f.calls)
+            if (c.address == 0x4EDAB0 || c.address == 0x58165D) down.push_back(c.address == 0x4EDAB0 ? c.ecx : c.args[0]);
+        EXPECT_EQ(down, (std::vector<std::uint32_t>{kObj + kActionList, kObj + kRows, kObj + 0x40}));
+    }
+}
+
+// ---- Init, suspend, rows and drawing steps --------------------------------------------
+
+TEST_F(NetListBulk, InitAndSuspend) {
+    for (std::uint8_t online : {0, 1}) {
+        SCOPED_TRACE(online);
+        f.calls.clear();
+        f.put8(kOnline, online);
+        f.put8(kRefreshRequest, 0);
+        f.put8(kObj + kRequest, 1);
+        f.put32(kObj + kCounter, 77);
+        EXPECT_EQ(f.run(0x4E4D60, kObj, {}).eax & 0xFF, 1u);
+        EXPECT_EQ(f.u32(kLobbyState), 25u);
+        EXPECT_EQ(f.u8(kRefreshRequest), online);
+        EXPECT_EQ(only(kQueryEnd, 1), (online ? std::vector<Logged>{{kQueryEnd, 0x988F40, {0}}} : std::vector<Logged>{}));
+        EXPECT_EQ(f.u8(kObj + kRequest), 0u);
+        EXPECT_EQ(f.u32(kObj + kCounter), 0u);
+        EXPECT_EQ(f.u32(kOwner + 0x214), 1u);
+        EXPECT_EQ(only(kOpen, 9)[0].args, (std::vector<std::uint32_t>{0x7000000 + 925, kEmptyText, 4, f32(-500), f32(70),
+                                                                       f32(380), f32(210), 8, 0}));
+        EXPECT_EQ(only(kSlide, 3)[0].args, (std::vector<std::uint32_t>{f32(30), f32(70), f32(0.15f)}));
+        // Both texts of each row reset: their init slot, then the format applied.
+        EXPECT_EQ(only(kTextSlots + 4, 0).size(), 6u);
+    }
+    f.calls.clear();
+    f.stand_in(kLatch, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x1130u; });
+    EXPECT_EQ(f.run(0x4E4700, kObj, {}).eax, 0x1130u);
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kWindowSlots + 16, kWindowSlots + 16, 0x4035F0, kLatch}));
+    EXPECT_EQ(f.calls[0].ecx, kObj + kListWindow);
+    EXPECT_EQ(f.calls[1].ecx, kObj + kMenuWindow);
+}
+
+TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
+    // No entries: no row filled, no marker, neither arrow.
+    browsing(0);
+    f.put32(kObj + kCount, 0);
+    f.run(0x4E4F00, kObj, {});
+    f.run(0x4E48A0, kObj, {});
+    f.run(0x4E4770, kObj, {});
+    EXPECT_TRUE(f.calls_to(kPrint).empty());
+    EXPECT_TRUE(f.calls_to(kWidgetSet).empty());
+    EXPECT_EQ(sprites_drawn(), (std::vector<std::uint32_t>{0x2C0252, 0x2C0251}));
+
+    // Two entries: rows 0 and 1 filled, row 2 keeps its texts; a '%' in a
+    // name or a text is shown unchanged; an empty name gets no text 649.
+    f.calls.clear();
+    f.put32(kObj + kCount, 2);
+    put_entry(0, "50% off %s", "a%sb%n", 0, {1, 1, 0, 0, 0, 1});
+    put_entry(1, "plain", "", 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    f.run(0x4E4F00, kObj, {});
+    using Prints = std::vector<std::pair<std::uint32_t, std::string>>;
+    EXPECT_EQ(prints(row(kObj, 0) + 0x48C), (Prints{{kPlainFormat, "a%sb%n"}, {kNameFormat, "a%sb%n"}}));
+    EXPECT_EQ(only(kPrint, 4)[1].args[3], entry(0) + 0x2B);  // the name is the format's last argument
+    EXPECT_EQ(prints(row(kObj, 0)), (Prints{{kPlainFormat, "50% off %s"}}));
+    EXPECT_EQ(prints(row(kObj, 1) + 0x48C), (Prints{{kPlainFormat, ""}}));
+    EXPECT_EQ(prints(row(kObj, 1)), (Prints{{kPlainFormat, "plain"}}));
+    EXPECT_TRUE(prints(row(kObj, 2)).empty());
+    EXPECT_EQ(f.u8(row(kObj, 0) + 0x918), 1u);
+    EXPECT_EQ(f.u8(row(kObj, 0) + 0x91D), 1u);
+    EXPECT_EQ(f.u8(row(kObj, 1) + 0x922), 1u);
+    EXPECT_EQ(f.u32(row(kObj, 1) + 0x924), f32(60));
+    EXPECT_EQ(f.u32(row(kObj, 1) + 0x928), f32(150));
+
+    // Markers: the selected row shows the selected marker over its flags.
+    const struct {
+        std::uint32_t cursor;
+        std::vector<std::uint32_t> sprites;
+    } markers[] = {{0, {0x2C01BC, 0x2C0209}}, {1, {0x2C0209, 0x2C01BC}}, {5, {0x2C0209, 0x2C0209}}};
+    for (const auto& m : markers) {
+        f.calls.clear();
+        f.put32(kObj + kCursor, m.cursor);
+        f.run(0x4E48A0, kObj, {});
+        std::vector<std::uint32_t> got;
+        for (const Logged& l : only(kWidgetSet, 6)) got.push_back(l.args[0]);
+        EXPECT_EQ(got, m.sprites) << m.cursor;
+        EXPECT_EQ(only(kWidgetDraw, 0).size(), 2u);
+    }
+
+    // Status texts: flags (0, any) 1137, (1, 0) 1150, (1, 1) 649; none for an inactive row.
+    const struct {
+        std::uint8_t f0, f1;
+        std::uint32_t text;
+    } status[] = {{0, 0, 1137}, {0, 1, 1137}, {1, 0, 1150}, {1, 1, 649}};
+    for (const auto& s : status) {
+        f.calls.clear();
+        f.put8(row(kObj, 2) + 0x918, s.f0);
+        f.put8(row(kObj, 2) + 0x919, s.f1);
+        f.run(0x4E4A70, row(kObj, 2), {});
+        EXPECT_EQ(only(kSay, 1), (std::vector<Logged>{{kSay, f.calls_to(kSay)[0].ecx, {0x7000000 + s.text}}}));
+        EXPECT_EQ(only(kTextSlots + 12, 0)[0].ecx, row(kObj, 2));
+    }
+    f.put8(row(kObj, 2) + 0x9E0, 0);
+    f.calls.clear();
+    EXPECT_EQ(f.run(0x4E4A70, row(kObj, 2), {}, 0xABCDEF77).eax, 0xABCDEF00u);
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_EQ(f.run(0x4E4B50, row(kObj, 2), {0}).eax & 0xFF, 0u);
+    // The leave step empties the rows: nothing is filled after it.
+    f.run(0x4E52E0, kObj, {});
+    EXPECT_EQ(f.u8(kObj + kLeaving), 1u);
+    EXPECT_EQ(only(kSlide, 3).back().args, (std::vector<std::uint32_t>{f32(-500), f32(70), f32(0.15f)}));
+    f.calls.clear();
+    f.run(0x4E4F00, kObj, {});
+    EXPECT_TRUE(f.calls_to(kPrint).empty());
+}
+
+// ---- Control, leaving and action menu --------------------------------------------------
+
+TEST_F(NetListBulk, CursorRules) {
+    const struct {
+        std::uint32_t count, input, cursor, first, cursor_after, first_after;
+    } cases[] = {
+        {10, 2, 0, 0, 0, 0},     {10, 4, 9, 7, 9, 7},     {10, 4, 0, 0, 1, 0},   {10, 4, 1, 0, 2, 0},
+        {10, 4, 2, 0, 3, 1},     {10, 4, 7, 5, 8, 6},     {10, 4, 8, 6, 9, 7},   {200, 4, 102, 100, 103, 100},
+        {200, 4, 198, 100, 199, 100}, {200, 4, 101, 99, 102, 100}, {10, 2, 5, 3, 4, 3}, {10, 2, 4, 3, 3, 3},
+        {10, 2, 3, 3, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << ": " << c.input << " from " << c.cursor << "/" << c.first);
+        browsing(c.count, c.cursor, c.first);
+        actions = {c.input};
+        EXPECT_EQ(control(), 0u);
+        EXPECT_EQ(f.u32(kObj + kCursor), c.cursor_after);
+        EXPECT_EQ(f.u32(kObj + kFirst), c.first_after);
+    }
+    // Down 199 times over 200 entries: the first shown entry stops at 100.
+    browsing(200);
+    for (int i = 0; i < 250; ++i) {
+        actions = {4};
+        control();
+    }
+    EXPECT_EQ(f.u32(kObj + kCursor), 199u);
+    EXPECT_EQ(f.u32(kObj + kFirst), 100u);
+}
+
+TEST_F(NetListBulk, ControlCases) {
+    // Confirm with no entries: no network call, no menu.
+    browsing(0);
+    actions = {0};
+    control();
+    EXPECT_EQ(f.u8(kObj + kRequest), 0u);
+    EXPECT_TRUE(f.calls_to(kSessionList).empty());
+    // Cancel: 0 until the window rests, then 2 on every call.
+    browsing(3);
+    actions = {1};
+    std::vector<std::uint32_t> results;
+    for (int i = 0; i < 4; ++i) results.push_back(control());
+    EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 2, 2}));
+    // Sideways: kind 32 and 4.
+    for (std::uint32_t input : {3u, 5u}) {
+        browsing(3);
+        actions = {input};
+        results.clear();
+        for (int i = 0; i < 3; ++i) results.push_back(control());
+        EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 4}));
+        EXPECT_EQ(f.u32(kObj + 4), 32u);
+    }
+    // Buttons 6 and 8: the message with text 885.
+    browsing(3);
+    actions = {6};
+    control();
+    EXPECT_EQ(f.u32(0x65E00C), 3u);
+    EXPECT_EQ(only(kMessageScreen, 1).size(), 1u);
+    // The count follows the record while the query connection is free, and
+    // a pending refresh request is served then.
+    browsing(3);
+    f.put32(kQueryBusy, 1);
+    f.put8(kRefreshRequest, 1);
+    f.put32(kReceivedCount, 9);
+    control();
+    EXPECT_EQ(f.u32(kObj + kCount), 0u);  // as init left it
+    EXPECT_EQ(f.u8(kRefreshRequest), 1u);
+    f.put32(kQueryBusy, 0);
+    control();
+    EXPECT_EQ(f.u32(kObj + kCount), 9u);
+    EXPECT_EQ(f.u8(kRefreshRequest), 0u);
+
+    // The periodic refresh: every 301st frame while online; offline the
+    // counter still wraps and nothing is touched.
+    for (std::uint8_t online : {1, 0}) {
+        SCOPED_TRACE(online);
+        browsing(0);
+        f.put8(kOnline, online);
+        std::vector<int> ends;
+        for (int i = 1; i <= 602; ++i) {
+            f.calls.clear();
+            control();
+            if (!f.calls_to(kQueryEnd).empty()) ends.push_back(i);
+            if (i == 301) {
+                EXPECT_EQ(f.u32(kObj + kCounter), 0u);
+            }
+        }
+        EXPECT_EQ(ends, (online ? std::vector<int>{301, 602} : std::vector<int>{}));
+        EXPECT_EQ(only(kQueryEnd, 1), (online ? std::vector<Logged>{{kQueryEnd, 0x988F40, {1}}} : std::vector<Logged>{}));
+        EXPECT_EQ(f.u32(kObj + kCounter), 0u);
+    }
+    f.put8(kOnline, 0);
+
+    // Confirm: the entry selected and the menu opened the next frame.
+    browsing(3, 2);
+    constexpr std::uint32_t items = kTexts + 0x4000;  // the action list's items, as its adder leaves them
+    f.put32(kObj + kActionList + 8, items);
+    for (std::uint32_t i = 0; i < 6; ++i) f.put32(items + 0x200 * i + 0x174, items + 0x200 * (i + 1));
+    actions = {0};
+    control();
+    EXPECT_EQ(f.u8(kObj + kRequest), 1u);
+    EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+    control();
+    EXPECT_EQ(f.u8(kObj + kRequest), 0u);
+    EXPECT_EQ(f.u8(kObj + kMenuOpen), 1u);
+    EXPECT_EQ(only(kOpen, 1)[0].args[0], 0x7000000u + 928);
+}
+
+TEST_F(NetListBulk, ActionMenuCases) {
+    // Item 4: offered only for a player of the hosted lobby who is not in it yet.
+    constexpr std::uint32_t player = kInfos + 0x1000;
+    const auto lobby = [&](std::uint32_t game, std::uint8_t open, std::uint8_t hosting, std::uint32_t id_low,
+                           std::uint32_t offered) {
+        f.put32(kGame, game);
+        f.put8(kLobby + 5, open);
+        f.put8(kLobby + 7, hosting);
+        f.put32(kLobby + 0x14, 1);
+        f.put32(kLobby + 0x18, player);
+        f.put32(player + 0x38, id_low);
+        f.put32(player + 0x3C, 8);
+        f.put32(0x830D58, 7);
+        f.put32(0x830D5C, 8);
+        f.put32(0x95AD7C, offered);
+    };
+    const struct {
+        const char* name;
+        std::uint32_t game;
+        std::uint8_t open, hosting;
+        std::uint32_t id_low, offered;
+        bool item4;
+    } offers[] = {
+        {"offered", kLobby, 1, 1, 6, 1, true},   {"no game object", 0, 1, 1, 6, 1, false},
+        {"another object", kBox, 1, 1, 6, 1, false}, {"lobby not open", kLobby, 0, 1, 6, 1, false},
+        {"not hosting", kLobby, 1, 0, 6, 1, false}, {"already a player", kLobby, 1, 1, 7, 1, false},
+        {"word clear", kLobby, 1, 1, 6, 0, false},
+    };
+    for (const auto& o : offers) {
+        SCOPED_TRACE(o.name);
+        browsing(3);
+        item_shown.clear();
+        lobby(o.game, o.open, o.hosting, o.id_low, o.offered);
+        f.run(0x4E44F0, kObj, {});
+        std::vector<std::uint32_t> added;
+        for (const Logged& l : only(0x4ED9B0, 2)) added.push_back(l.args[0]);
+        EXPECT_EQ(added, (std::vector<std::uint32_t>{8, 9, 16, 10, 11, 14, 15}));
+        std::map<std::uint32_t, std::uint32_t> hidden = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {5, 0}};
+        if (!o.item4) hidden[4] = 0;
+        EXPECT_EQ(item_shown, hidden);
+        EXPECT_EQ(only(0x4F1CE0, 1)[0].args[0], o.item4 ? 4u : 6u);
+        EXPECT_EQ(only(0x4ECFB0, 5)[0].args, (std::vector<std::uint32_t>{0x6999D8, f32(203), 1, 0, 0}));
+        EXPECT_EQ(only(kOpen, 9)[0].args, (std::vector<std::uint32_t>{0x7000000 + 928, kEmptyText, 0, f32(430), f32(90),
+                                                                       f32(190), f32(130), 11, 0}));
+    }
+    f.put32(kGame, 0);
+
+    // Menu frames: item 5 follows byte 0x830D76; the window grows with it.
+    constexpr std::uint32_t items = kTexts + 0x4000;
+    browsing(3);
+    f.run(0x4E44F0, kObj, {});
+    f.put32(kObj + kActionList + 8, items);
+    for (std::uint32_t i = 0; i < 6; ++i) f.put32(items + 0x200 * i + 0x174, items + 0x200 * (i + 1));
+    const auto menu_frame = [&](std::vector<std::uint32_t> input) {
+        rest(kObj);
+        actions = std::move(input);
+        f.calls.clear();
+        return control();
+    };
+    f.put8(0x830D76, 1);
+    list_items = 2;
+    menu_frame({});
+    EXPECT_EQ(only(kShow, 1), (std::vector<Logged>{{kShow, kObj + kActionList, {5}}}));
+    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 35u + 80u);
+    f.put32(items + 0x200 * 5 + 8, 1);
+    f.put8(0x830D76, 0);
+    list_items = 1;
+    menu_frame({});
+    EXPECT_EQ(only(kHide, 1), (std::vector<Logged>{{kHide, kObj + kActionList, {5}}}));
+    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 30u + 80u);
+
+    // Confirm by the selection: (selection) -> result, next kind, keyboard mode, message type, menu open after.
+    f.put32(kBox, kInfos);
+    f.put32(0x830D54, kTexts + 0x8000);
+    const struct {
+        std::uint32_t selection, result, next, mode, message;
+        bool closing, open_after;
+    } confirms[] = {
+        {0, 4, 40, 1, 0, true, true},  {1, 4, 40, 0, 0, true, true}, {2, 4, 40, 3, 0, true, true},
+        {3, 0, 0, 9, 11, false, true}, {4, 2, 0, 9, 0, true, false}, {5, 2, 0, 9, 0, true, true},
+        {6, 2, 0, 9, 19, false, false},
+    };
+    for (const auto& c : confirms) {
+        SCOPED_TRACE(c.selection);
+        f.put8(kObj + kMenuOpen, 1);
+        f.put8(kObj + kMenuClosing, 0);
+        f.put32(kObj + kMenuResult, 0);
+        f.put32(kObj + 4, 0);
+        f.put32(0x84B340, 9);
+        f.put32(0x65E00C, 0);
+        f.put32(kObj + kActionList, c.selection);
+        EXPECT_EQ(menu_frame({0}), 0u);
+        EXPECT_EQ(f.u32(kObj + kSelection), c.selection);
+        EXPECT_EQ(f.u32(kObj + kMenuResult), c.result);
+        EXPECT_EQ(f.u32(kObj + 4), c.next);
+        EXPECT_EQ(f.u32(0x84B340), c.mode);
+        EXPECT_EQ(f.u32(0x65E00C), c.message);
+        EXPECT_EQ(f.u8(kObj + kMenuClosing), c.closing ? 1u : 0u);
+        EXPECT_EQ(f.u8(kObj + kMenuOpen), c.open_after ? 1u : 0u);
+        if (c.message != 0) {
+            // The formatted message: the game text with the query text, bounded at 255.
+            ASSERT_EQ(bounded.size(), 1u);
+            EXPECT_EQ(bounded[0], (std::vector<std::uint32_t>{255, 0x7000000u + (c.selection == 3 ? 658 : 1125),
+                                                              kTexts + 0x8000}));
+            bounded.clear();
+        }
+        if (c.selection == 4) {
+            EXPECT_EQ(f.u32(kLobbyState), 25u);
+        }
+        // While it closes the menu answers its result: 4 hands over, 2 closes.
+        if (c.closing) {
+            const std::uint32_t next = menu_frame({});
+            EXPECT_EQ(next, c.result == 4 ? 4u : 0u);
+            if (c.result == 2) {
+                EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+            }
+        }
+    }
+    // Up and down move the list's selection and take it.
+    f.put8(kObj + kMenuOpen, 1);
+    f.put8(kObj + kMenuClosing, 0);
+    f.stand_in(0x4ED2A0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        x.put32(c.ecx, x.u32(c.ecx) + 1);
+        return 0u;
+    });
+    f.put32(kObj + kActionList, 4);
+    menu_frame({4});
+    EXPECT_EQ(f.u32(kObj + kSelection), 5u);
+    menu_frame({1});
+    EXPECT_EQ(f.u32(kObj + kMenuResult), 2u);
+    EXPECT_EQ(f.u8(kObj + kMenuClosing), 1u);
+}
+
+// ---- Both screens from their factories -------------------------------------------------
+
+TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
+    constexpr std::uint32_t kHeap = 0x0C000000, kSuspend32 = 0x0B3F0000, kDisplay33 = 0x0B3F0010;
+    f.block(kHeap, 0x10000);
+    f.stand_in(kSuspend32, 0);
+    f.stand_in(kDisplay33, 0);
+    f.image32(0x5CDD20, {0x4E3BA0, 0x4E3BC0, 0x4E4150, 0x4E4060, kSuspend32, kInput});
+    f.image32(0x5CDD84, {0x4E4D40, 0x4E4D60, 0x4E5330, kDisplay33, 0x4E4700, kInput});
+    f.put32(kGame, kLobby);
+    struct Rig {
+        TranslatedFixture* f;
+        std::vector<std::uint32_t> sizes;
+        std::uint32_t next = kHeap;
+    } rig{&f, {}};
+    driving::PcFactoryServices services;
+    services.user = &rig;
+    services.allocate = [](void* user, std::uint32_t, std::uint32_t size) {
+        auto& r = *static_cast<Rig*>(user);
+        r.sizes.push_back(size);
+        const std::uint32_t at = r.next;
+        r.next += 0x8000;
+        return at;
+    };
+    services.construct = [](void* user, std::uint32_t constructor, std::uint32_t handle) {
+        return static_cast<Rig*>(user)->f->run(constructor, handle, {}).eax;
+    };
+    const struct {
+        std::uint32_t (*factory)(const driving::PcFactoryServices&);
+        std::uint32_t kind, size, next;
+    } screens[] = {{driving::object_factory_442170, 32, 17548, 33}, {driving::object_factory_4421d0, 33, 17564, 32}};
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.kind);
+        f.calls.clear();
+        const std::uint32_t obj = s.factory(services);
+        ASSERT_NE(obj, 0u);
+        EXPECT_EQ(rig.sizes.back(), s.size);
+        EXPECT_EQ(f.u32(obj + 8), s.kind);
+        lay_out(obj);
+        const std::uint32_t vtable = f.u32(obj);
+        auto slot = [&](std::uint32_t offset, std::vector<std::uint32_t> args = {}) {
+            return f.run(f.u32(vtable + offset), obj, args);
+        };
+        session_count = 0;
+        f.put32(kReceivedCount, 0);
+        EXPECT_EQ(slot(4).eax & 0xFF, 1u);
+        // Scripted entries, then frames: sliding in, browsing, a step down, sideways.
+        f.put32(kReceivedCount, 4);
+        for (std::uint32_t n = 0; n < 4; ++n) put_entry(n, "entry " + std::to_string(n), "p" + std::to_string(n), 1);
+        if (s.kind == 32) f.put32(obj + kCount, 4);
+        actions = {4, 5};
+        std::vector<std::uint32_t> results;
+        for (int i = 0; i < 7; ++i) {
+            results.push_back(slot(8).eax);
+            slot(12);
+        }
+        EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, 0, 0, 4, 4, 4}));
+        EXPECT_TRUE(actions.empty());
+        EXPECT_EQ(f.u32(obj + 4), s.next);
+        EXPECT_EQ(f.u32(obj + kCursor), 1u);
+        const auto labels = prints(obj + kRows);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), (std::pair<std::uint32_t, std::string>{kPlainFormat, "entry 0"}));
+        if (s.kind == 32) {
+            EXPECT_FALSE(f.calls_to(kWidgetDraw).empty());  // kind 32's own display drew its markers
+        } else {
+            EXPECT_FALSE(f.calls_to(kDisplay33).empty());  // kind 33's display slot leaves the set
+        }
+        f.calls.clear();
+        const auto r = slot(0, {1});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(only(0x5801A7, 1), (std::vector<Logged>{{0x5801A7, f.calls_to(0x5801A7)[0].ecx, {obj}}}));
+        EXPECT_EQ(f.u32(kTib), kEndOfChain);
+        EXPECT_EQ(f.u32(obj), 0x5C18C8u);
+    }
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

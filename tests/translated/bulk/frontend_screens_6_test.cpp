@@ -1,0 +1,485 @@
+// The widget record, the list item lookup and the return-screen word, and
+// the network player list screen (kind 32): construction and teardown,
+// init, display and drawing, the control over the entry list and the action
+// menu, as the game's routines over synthetic guest objects.
+#include <cmath>
+
+#include "net_screens_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using namespace net_screens;
+
+constexpr std::uint32_t kObj = kScreen, kVtable32 = 0x5CDD20, kTestVtable = 0x0B300200;
+constexpr std::uint32_t kCursor = 0x34, kCount = 0x38, kFirst = 0x3C, kLeaving = 0x318C, kLeaveCode = 0x3190,
+                        kMenuClosing = 0x4480, kHandOver = 0x4481, kMenuOpen = 0x4482, kMenuResult = 0x4484,
+                        kTicksWord = 0x4488, kActionList = 0x4444;
+
+class PlayerListBulk : public NetScreensRig {
+protected:
+    void SetUp() override {
+        NetScreensRig::SetUp();
+        f.block(0x65D000, 0x2000);  // the frontend message
+        f.stand_in(0x581780, 0);
+        f.stand_in(0x434CD0, 0);
+        f.block(kTestVtable, 0x100);
+        f.put32(kTestVtable + 20, kInput);
+        f.put32(kObj, kTestVtable);
+        lay_out(kObj);
+        f.put32(kGame, kLobby);
+    }
+    // The screen as init leaves it, the list window at rest.
+    void browsing(std::uint32_t count, std::uint32_t cursor = 0, std::uint32_t first = 0) {
+        f.run(0x4E3BC0, kObj, {});
+        rest(kObj);
+        f.put32(kObj, kTestVtable);
+        f.put32(kObj + kCount, count);
+        f.put32(kObj + kCursor, cursor);
+        f.put32(kObj + kFirst, first);
+        f.calls.clear();
+    }
+    std::uint32_t control() { return f.run(0x4E4150, kObj, {}).eax; }
+};
+
+// ---- Widget record, list items, return-screen word -----------------------------------
+
+TEST_F(PlayerListBulk, WidgetRecordsListItemsAndTheReturnScreenWord) {
+    constexpr std::uint32_t w = kTexts;
+    // The constructor and the destructor leave the same record; the destructor answers 0.
+    for (std::uint32_t routine : {0x51C000u, 0x51BF10u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << routine);
+        for (std::uint32_t i = 0; i < 60; i += 4) f.put32(w + i, 0xDEADBEEF);
+        const auto r = f.run(routine, w, {});
+        EXPECT_EQ(r.eax, routine == 0x51C000 ? w : 0u);
+        for (std::uint32_t i = 0; i < 24; i += 4) EXPECT_EQ(f.u32(w + i), 0u) << i;
+        EXPECT_EQ(f.u32(w + 0x28), 0u);
+        EXPECT_EQ(f.u32(w + 0x2C), 0xFF8F268Fu);
+        EXPECT_EQ(f.u32(w + 0x34), 0u);
+        EXPECT_EQ(f.u8(w + 0x24), 0u);
+        EXPECT_EQ(f.u32(w + 0x38), 0u);
+        EXPECT_EQ(f.u32(w + 0x18), 0xDEADBEEFu);  // the step is not written...
+        EXPECT_EQ(f.u32(w + 0x30), 0xDEADBEEFu);  // ...nor the layer value
+    }
+    // Motion steps: (moving, step, current, target) -> (current after, moving after).
+    f.put32(kOwner + 0xDA0, f32(0.5f));
+    const struct {
+        const char* name;
+        bool moving;
+        float step[3], current[3], target[3];
+        float after[3];
+        bool still;
+    } steps[] = {
+        {"at rest", false, {2, 2, 2}, {1, 1, 1}, {9, 9, 9}, {1, 1, 1}, false},
+        {"no x, y step: snaps z too", true, {0, 0, 4}, {1, 2, 3}, {5, 6, 7}, {5, 6, 7}, false},
+        {"on its way", true, {2, 2, 0}, {1, 1, 0}, {9, 9, 0}, {2, 2, 0}, true},
+        {"arrives", true, {4, -4, 0}, {8, 2, 0}, {9, 1, 0}, {9, 1, 0}, false},
+    };
+    f.stand_in(0x40F050, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        const float dt = std::bit_cast<float>(c.args[2]);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            x.put32(c.args[0] + 4 * i, std::bit_cast<std::uint32_t>(std::bit_cast<float>(x.u32(c.args[1] + 4 * i)) * dt));
+        return 0u;
+    });
+    f.stand_in(0x40EF10, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const float a = std::bit_cast<float>(x.u32(c.args[0] + 4 * i)) + std::bit_cast<float>(x.u32(c.args[1] + 4 * i));
+            x.put32(c.args[0] + 4 * i, std::bit_cast<std::uint32_t>(a));
+        }
+        return 0u;
+    });
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            f.put32(w + 4 * i, f32(s.current[i]));
+            f.put32(w + 12 + 4 * i, f32(s.target[i]));
+            f.put32(w + 24 + 4 * i, f32(s.step[i]));
+        }
+        f.put8(w + 0x24, s.moving);
+        f.run(0x51BFB0, w, {});
+        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(w + 4 * i), f32(s.after[i])) << i;
+        EXPECT_EQ(f.u8(w + 0x24) != 0, s.still);
+    }
+    // List items by position: an empty list, then three chained items.
+    constexpr std::uint32_t list = kTexts + 0x1000, items = kTexts + 0x2000;
+    for (std::uint32_t p : {0u, 1u, 5u}) EXPECT_EQ(f.run(0x4ED0D0, list, {p}).eax, 0u);
+    f.put32(list + 8, items);
+    f.put32(items + 0x174, items + 0x200);
+    f.put32(items + 0x200 + 0x174, items + 0x400);
+    const std::uint32_t expected[] = {items, items + 0x200, items + 0x400, 0};
+    for (std::uint32_t p = 0; p < 4; ++p) {
+        const auto r = f.run(0x4ED0D0, list, {p});
+        EXPECT_EQ(r.eax, expected[p]) << p;
+        EXPECT_EQ(r.removed, 4u);
+    }
+    // The return-screen word.
+    const auto r = f.run(0x4E5B10, 0, {41});
+    EXPECT_EQ(r.eax, 41u);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.u32(0x69AF9C), 41u);
+}
+
+// ---- Construction and teardown ------------------------------------------------------
+
+TEST_F(PlayerListBulk, ConstructionAndTeardownOfTheScreenAndItsRows) {
+    f.put32(kObj, 0);
+    const auto made = f.run(0x4E3AC0, kObj, {});
+    EXPECT_EQ(made.eax, kObj);
+    EXPECT_EQ(f.u32(kObj), kVtable32);
+    EXPECT_EQ(f.u32(kObj + 8), 32u);
+    EXPECT_EQ(f.u8(kObj + kLeaving), 0u);
+    EXPECT_EQ(f.u32(kObj + kLeaveCode), 2u);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    // Every widget record built: three markers, the emblem, three per row.
+    std::vector<std::uint32_t> records = {kObj + 0x40, kObj + 0x7C, kObj + 0xB8, kObj + 0xF4};
+    for (std::uint32_t r = 0; r < 3; ++r)
+        for (std::uint32_t i = 0; i < 3; ++i) records.push_back(row(kObj, r) + 0x92C + 60 * i);
+    for (std::uint32_t a : records) EXPECT_EQ(f.u32(a + 0x2C), 0xFF8F268Fu) << std::hex << a;
+    std::vector<std::uint32_t> texts;
+    for (const Logged& l : only(0x48E590, 0)) texts.push_back(l.ecx);
+    EXPECT_EQ(texts, (std::vector<std::uint32_t>{row(kObj, 0), row(kObj, 0) + 0x48C, row(kObj, 1),
+                                                 row(kObj, 1) + 0x48C, row(kObj, 2), row(kObj, 2) + 0x48C}));
+    ASSERT_GE(f.calls.size(), 2u);
+    EXPECT_EQ(f.calls[0].address, 0x48F480u);
+    EXPECT_EQ(only(0x5816BD, 5)[0].args, (std::vector<std::uint32_t>{kObj + 0x40, 60, 3, 0x51C000, 0x51BF10}));
+    EXPECT_EQ(only(0x5816BD, 5)[1].args, (std::vector<std::uint32_t>{kObj + kRows, kRowBytes, 3, 0x4E32A0, 0x4E3320}));
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t a : addresses())
+        if (a == 0x48C490 || a == 0x4ED950 || a == 0x5816BD) order.push_back(a);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{0x5816BD, 0x48C490, 0x5816BD, 0x48C490, 0x4ED950}));
+
+    // The deleting destructor: reverse order, the base table left, freed on bit 0 only.
+    for (std::uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        f.calls.clear();
+        lay_out(kObj);
+        f.put32(kObj, kVtable32);
+        const auto r = f.run(0x4E3BA0, kObj, {flags});
+        EXPECT_EQ(r.eax, kObj);
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(kObj), 0x5C18C8u);
+        EXPECT_EQ(f.u32(kTib), kEndOfChain);
+        EXPECT_EQ(only(0x5801A7, 1).size(), flags);
+        std::vector<std::uint32_t> down;
+        for (const PcRaceCall& c : f.calls)
+            if (c.address == 0x4EDAB0 || c.address == 0x58165D) down.push_back(c.address == 0x4EDAB0 ? c.ecx : c.args[0]);
+        EXPECT_EQ(down, (std::vector<std::uint32_t>{kObj + kActionList, kObj + kRows, kObj + 0x40}));
+        // The rows' widget records last built first, then their texts (name, label).
+        EXPECT_EQ(f.u32(row(kObj, 2) + 0x9A4 + 0x2C), 0xFF8F268Fu);
+    }
+}
+
+// ---- Init, display and drawing -------------------------------------------------------
+
+TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
+    // Init with no game object: the lobby becomes current before the refresh.
+    f.put32(kGame, 0);
+    session_count = 2;
+    f.put8(kObj + kMenuOpen, 1);
+    f.put32(kObj + kCursor, 7);
+    const auto r = f.run(0x4E3BC0, kObj, {});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(kGame), kLobby);
+    EXPECT_EQ(f.u32(kObj + kCount), 2u);
+    EXPECT_EQ(f.u32(kObj + kCursor), 0u);
+    EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+    EXPECT_EQ(f.u32(kOwner + 0x214), 2u);
+    for (const PcRaceCall& c : f.calls_to(kSessionList)) EXPECT_EQ(c.ecx, kLobby);
+    EXPECT_EQ(only(kSessionList, 4).back().args, (std::vector<std::uint32_t>{0x835900, 0x835770, 4, 0}));
+    EXPECT_EQ(only(kOpen, 9), (std::vector<Logged>{{kOpen, kObj + kListWindow,
+                                                     {0x7000000 + 924, kEmptyText, 4, f32(-400), f32(60), f32(360),
+                                                      f32(200), 8, 0}}}));
+    EXPECT_EQ(only(kSlide, 3), (std::vector<Logged>{{kSlide, kObj + kListWindow, {f32(40), f32(60), f32(0.15f)}}}));
+    EXPECT_EQ(widget_sprites(kObj + 0xF4), (std::vector<std::uint32_t>{0x2C0014}));
+    for (std::uint32_t r2 = 0; r2 < 3; ++r2) EXPECT_EQ(f.u8(row(kObj, r2) + 0x9E0), 1u);
+
+    // Display cases: (count, cursor, first, flags of row 1) -> markers and arrows.
+    const struct {
+        const char* name;
+        std::uint32_t count, cursor, first;
+        std::vector<std::uint32_t> markers;  // the sprites set on the markers, in turn
+        std::vector<std::uint32_t> images;   // the decorations drawn
+        std::uint32_t rows_drawn;
+    } cases[] = {
+        {"no entries", 0, 0, 0, {}, {0x2C0252, 0x2C0251}, 0},
+        {"five entries, cursor 4 from 2", 5, 4, 2, {0x2C01BD, 0x2C0209, 0x2C01BC}, {0x2C0252, 0x2C0251, 0x2C0253}, 3},
+        {"two entries, cursor 0", 2, 0, 0, {0x2C01BC, 0x2C0209}, {0x2C0252, 0x2C0251, 0x2C0254}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        browsing(c.count, c.cursor, c.first);
+        f.put8(row(kObj, 1) + 0x91F, 1);  // entry byte +0x26 of row 1
+        f.run(0x4E34E0, kObj, {});
+        EXPECT_EQ(sprites_drawn(), c.images);
+        f.calls.clear();
+        f.run(0x4E4060, kObj, {});
+        std::vector<std::uint32_t> markers;
+        for (std::uint32_t m = 0; m < 3; ++m)
+            for (std::uint32_t s : widget_sprites(kObj + 0x40 + 60 * m)) markers.push_back(s);
+        EXPECT_EQ(markers, c.markers);
+        EXPECT_EQ(only(kWidgetDraw, 0).size(), 1 + c.markers.size());
+        EXPECT_EQ(only(0x42CC00, 2).size(), c.rows_drawn);
+    }
+
+    // Row drawing: the status text by the entry's bytes +0x1C and +0x20.
+    const struct {
+        std::uint8_t status, choice;
+        std::vector<std::uint32_t> said;
+    } rows[] = {{0, 1, {}}, {1, 0, {0x7000000 + 1137}}, {1, 1, {0x7000000 + 1150}}};
+    for (const auto& c : rows) {
+        f.calls.clear();
+        const std::uint32_t r0 = row(kObj, 0);
+        f.put32(r0 + 0x924, f32(50));
+        f.put32(r0 + 0x928, f32(100));
+        f.put8(r0 + 0x918, c.status);
+        f.put8(r0 + 0x919, c.choice);
+        f.run(0x4E3930, r0, {});
+        std::vector<std::uint32_t> said;
+        for (const Logged& l : only(kSay, 1)) said.push_back(l.args[0]);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(only(0x48E530, 2)[0].args, (std::vector<std::uint32_t>{f32(74.5f), f32(100)}));
+        EXPECT_EQ(only(0x42CC00, 2)[0].args, (std::vector<std::uint32_t>{300, 103}));  // 300.25 and 103.75 truncated
+    }
+    f.put8(row(kObj, 0) + 0x9E0, 0);
+    f.calls.clear();
+    f.run(0x4E3930, row(kObj, 0), {});
+    EXPECT_TRUE(f.calls.empty());
+
+    // The open menu's content: the waiting text while the record waits.
+    for (std::uint8_t waiting : {1, 0}) {
+        f.calls.clear();
+        f.put8(0x830D70, waiting);
+        f.run(0x4E36F0, kObj, {});
+        ASSERT_EQ(only(0x48CA40, 1).size(), 1u);
+        EXPECT_EQ(only(0x48CA40, 1)[0].args[0], waiting ? 0x7000000u + 623 : kEmptyText);
+        EXPECT_EQ(only(0x4ED3E0, 0).size(), waiting ? 0u : 1u);
+        if (!waiting) {
+            EXPECT_EQ(only(0x4ED8A0, 2)[0].args, (std::vector<std::uint32_t>{f32(300), f32(168.5f)}));
+        }
+    }
+
+    // A corner coordinate of 40000.7 is drawn at the signed 16-bit value of 40000.
+    f.put32(0x69930C, f32(40000.7f - 360.0f));
+    f.put32(0x5B4354, f32(0));
+    f.calls.clear();
+    f.run(0x4E34E0, kObj, {});
+    EXPECT_EQ(f.calls_to(kImage)[0].args[1], static_cast<std::uint32_t>(-25536));
+    // Leaving: only the list window draws.
+    f.put8(kObj + kLeaving, 1);
+    f.calls.clear();
+    const auto left = f.run(0x4E4060, kObj, {});
+    EXPECT_EQ(left.eax, 0x901u);  // the window's answer with 1 in its low byte
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kWindowSlots + 12}));
+}
+
+// ---- Control and the entry list ------------------------------------------------------
+
+TEST_F(PlayerListBulk, CursorRulesOverTenEntries) {
+    // (input, cursor before, first before) -> (cursor, first)
+    const struct {
+        std::uint32_t input, cursor, first, cursor_after, first_after;
+    } cases[] = {
+        {4, 0, 0, 1, 0}, {4, 1, 0, 2, 0}, {4, 2, 0, 3, 1}, {4, 8, 6, 9, 7}, {4, 9, 7, 9, 7},
+        {2, 9, 7, 8, 7}, {2, 8, 7, 7, 7}, {2, 7, 7, 6, 6}, {2, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.input << " from " << c.cursor << "/" << c.first);
+        browsing(10, c.cursor, c.first);
+        actions = {c.input};
+        EXPECT_EQ(control(), 0u);
+        EXPECT_EQ(f.u32(kObj + kCursor), c.cursor_after);
+        EXPECT_EQ(f.u32(kObj + kFirst), c.first_after);
+        // The selected word follows cursor + first of the frame before the input.
+        EXPECT_EQ(f.u32(kSelectedRow), c.cursor + c.first);
+    }
+}
+
+TEST_F(PlayerListBulk, ControlCases) {
+    // Confirm with no entries does nothing; with one it opens the menu whatever the cursor.
+    browsing(0);
+    actions = {0};
+    control();
+    EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+    EXPECT_TRUE(f.calls_to(0x48CA90).empty());
+    browsing(1, 5);
+    actions = {0};
+    control();
+    EXPECT_EQ(f.u8(kObj + kMenuOpen), 1u);
+    EXPECT_EQ(only(kOpen, 1)[0].args[0], 0x7000000u + 929);
+
+    // No game object: the count is 0 every frame and the network is not asked.
+    browsing(4);
+    f.put32(kGame, 0);
+    for (int i = 0; i < 40; ++i) control();
+    EXPECT_EQ(f.u32(kObj + kCount), 0u);
+    EXPECT_TRUE(f.calls_to(kSessionList).empty());
+
+    // Two ticks a frame: the refresh runs on every 16th frame.
+    f.put32(kGame, kLobby);
+    for (std::uint32_t per : {1u, 2u}) {
+        browsing(0);
+        ticks = per;
+        std::vector<int> frames;
+        for (int i = 1; i <= 48; ++i) {
+            f.calls.clear();
+            control();
+            if (!f.calls_to(kSessionList).empty()) frames.push_back(i);
+        }
+        EXPECT_EQ(frames, (per == 1 ? std::vector<int>{31} : std::vector<int>{16, 32, 48}));
+    }
+    ticks = 1;
+
+    // Left and right: the leave code 4 and kind 33 only once the window has slid out; cancel 2.
+    for (std::uint32_t input : {3u, 5u, 1u}) {
+        SCOPED_TRACE(input);
+        browsing(3);
+        actions = {input};
+        std::vector<std::uint32_t> results;
+        for (int i = 0; i < 4; ++i) results.push_back(control());
+        const std::uint32_t code = input == 1 ? 2 : 4;
+        EXPECT_EQ(results, (std::vector<std::uint32_t>{0, 0, code, code}));
+        if (input != 1) {
+            EXPECT_EQ(f.u32(kObj + 4), 33u);
+        }
+        for (std::uint32_t r = 0; r < 3; ++r) EXPECT_EQ(f.u8(row(kObj, r) + 0x9E0), 0u);
+        EXPECT_EQ(only(kLatch, 0).size(), 1u);
+    }
+
+    // Buttons 6 and 8: the network message with text 885.
+    for (std::uint32_t input : {6u, 8u, 7u}) {
+        browsing(3);
+        actions = {input};
+        control();
+        EXPECT_EQ(only(kMessageScreen, 1).size(), input == 7 ? 0u : 1u);
+        if (input != 7) {
+            EXPECT_EQ(f.u32(0x65E00C), 3u);
+        }
+    }
+}
+
+TEST_F(PlayerListBulk, RowsShowTheirEntriesTextsAsTheyStand) {
+    browsing(2, 0, 0);
+    put_entry(0, "100%", "", 1, {1});
+    put_entry(1, "%s%n%x", "", 0, {0, 0, 0, 0, 0, 1});
+    f.run(0x4E3D80, kObj, {});
+    EXPECT_EQ(prints(row(kObj, 0)), (std::vector<std::pair<std::uint32_t, std::string>>{{kPlainFormat, "100%"}}));
+    EXPECT_EQ(prints(row(kObj, 1)), (std::vector<std::pair<std::uint32_t, std::string>>{{kPlainFormat, "%s%n%x"}}));
+    EXPECT_TRUE(prints(row(kObj, 2)).empty());
+    EXPECT_EQ(f.u8(row(kObj, 0) + 0x918), 1u);
+    EXPECT_EQ(f.u8(row(kObj, 0) + 0x919), 1u);
+    EXPECT_EQ(f.u8(row(kObj, 1) + 0x91E), 1u);
+    EXPECT_EQ(f.u32(row(kObj, 1) + 0x928), f32(140));
+    // An inactive row is not filled and answers 0.
+    f.put8(row(kObj, 0) + 0x9E0, 0);
+    f.calls.clear();
+    EXPECT_EQ(f.run(0x4E3A00, row(kObj, 0), {0}).eax & 0xFF, 0u);
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_EQ(f.run(0x4E3A00, row(kObj, 1), {1}).removed, 4u);
+}
+
+// ---- The action menu -----------------------------------------------------------------
+
+TEST_F(PlayerListBulk, ActionMenuCases) {
+    // The built list shows item 0 alone; the height is the larger of the least and one item.
+    browsing(2);
+    f.run(0x4E3DE0, kObj, {});
+    std::vector<std::uint32_t> added;
+    for (const Logged& l : only(0x4ED9B0, 2)) added.push_back(l.args[0]);
+    EXPECT_EQ(added, (std::vector<std::uint32_t>{6, 10, 8}));
+    EXPECT_EQ(only(0x4ECFB0, 5)[0].args, (std::vector<std::uint32_t>{0x6991D8, f32(203), 1, 0, 0}));
+    EXPECT_EQ(item_shown, (std::map<std::uint32_t, std::uint32_t>{{1, 0}, {2, 0}}));
+    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 30u + 80u);
+    list_items = 2;
+    f.run(0x4E3610, kObj, {});
+    EXPECT_EQ(f.u16(kObj + kMenuWindow + 0x38), 35u + 80u);  // 2 x 17.6 = 35.2, truncated
+    list_items = 1;
+
+    // Menu frames over the action list's records: item 1 follows byte 0x830D76.
+    constexpr std::uint32_t items = kTexts + 0x4000;
+    f.put32(kObj + kActionList + 8, items);
+    f.put32(items + 0x174, items + 0x200);
+    const auto menu_frame = [&](std::vector<std::uint32_t> input) {
+        rest(kObj);
+        actions = std::move(input);
+        f.calls.clear();
+        return control();
+    };
+    f.put8(0x830D76, 1);
+    menu_frame({});
+    EXPECT_EQ(only(kShow, 1), (std::vector<Logged>{{kShow, kObj + kActionList, {1}}}));
+    f.put32(items + 0x200 + 8, 1);
+    f.put8(0x830D76, 0);
+    menu_frame({});
+    EXPECT_EQ(only(kHide, 1), (std::vector<Logged>{{kHide, kObj + kActionList, {1}}}));
+
+    // Confirm on item 0: (0x830D7E, box state) -> answer, message, closing.
+    f.put32(kBox, kInfos);
+    f.put32(kBox + 8, kInfos);
+    const struct {
+        std::uint8_t answered;
+        std::uint32_t state;
+        bool message, closes;
+    } confirms[] = {{1, 0, false, true}, {0, 120, true, false}, {0, 99, false, true}};
+    for (const auto& c : confirms) {
+        SCOPED_TRACE(c.state);
+        f.put8(kObj + kMenuOpen, 1);
+        f.put8(kObj + kMenuClosing, 0);
+        f.put32(kObj + kActionList, 0);
+        f.put8(0x830D7E, c.answered);
+        f.put32(kReceivedCount, c.state);
+        f.put32(0x98A610, 0);
+        EXPECT_EQ(menu_frame({0}), 0u);
+        EXPECT_EQ(f.u8(kObj + kMenuClosing), c.closes ? 1u : 0u);
+        EXPECT_EQ(f.u32(kObj + kMenuResult), 0u);
+        EXPECT_EQ(only(kMessageScreen, 1).size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(f.u32(0x65E00C), 29u);
+        }
+        // The answer posts a request of kind 2 (answer 4) or 1 (answer 1).
+        if (c.closes) {
+            EXPECT_EQ(f.u32(0x98A610), c.answered ? 2u : 1u);
+        }
+    }
+    f.put32(kReceivedCount, 0);
+
+    // Item 1 or 2: next-screen kind 83, the menu closes and the screen stays in its list.
+    for (std::uint32_t item : {1u, 2u, 3u}) {
+        SCOPED_TRACE(item);
+        f.put32(kObj + 4, 0);
+        f.put8(kObj + kMenuOpen, 1);
+        f.put8(kObj + kMenuClosing, 0);
+        f.put32(kObj + kActionList, item);
+        EXPECT_EQ(menu_frame({0}), 0u);
+        EXPECT_EQ(f.u32(kObj + 4), item == 3 ? 0u : 83u);
+        EXPECT_EQ(f.u32(kObj + kMenuResult), 2u);
+        // Once out: the control starts closing once more and answers 0.
+        EXPECT_EQ(menu_frame({}), 0u);
+        EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+        EXPECT_EQ(only(0x4EDA60, 0).size(), 1u);
+    }
+
+    // Cancel while the menu slides in has no effect until it rests.
+    browsing(2);
+    f.run(0x4E3DE0, kObj, {});
+    actions = {1};
+    control();
+    EXPECT_EQ(actions.size(), 1u);
+    EXPECT_EQ(f.u8(kObj + kMenuClosing), 0u);
+    control();
+    control();
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(f.u8(kObj + kMenuClosing), 1u);
+
+    // The hand-over flag (set by nobody here) hands over to kind 42 with the return word 32.
+    f.put8(kObj + kMenuOpen, 1);
+    f.put8(kObj + kMenuClosing, 1);
+    f.put8(kObj + kHandOver, 1);
+    EXPECT_EQ(menu_frame({}), 4u);
+    EXPECT_EQ(f.u32(kObj + 4), 42u);
+    EXPECT_EQ(f.u32(0x69AF9C), 32u);
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "bulk_screens.h"
 #include "frontend/frontend_screen_lists.h"
 #include "screen_rig.h"
+#include "support/lan_bulk_host_list_harness.h"
+#include "support/lan_bulk_screens.h"
+#include "support/synthetic_image.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -71,7 +73,7 @@ struct Run {
 };
 
 struct Rig : ScreenRig {
-    BulkScreens copies{context()};
+    velora::test_support::LanBulkScreens copies{context()};
 
     // Six players in a session (hosted or joined), four hosts found.
     void world(bool hosting, u32 players) {
@@ -196,7 +198,9 @@ void same_frames(const Kind& kind) {
     EXPECT_GE(drawing, 100u) << kind.name;
     // A dialog answers 2 (ended) to a confirm it refuses, to back and with
     // one player left.
-    if (kind.made_natively) EXPECT_GE(ended, 1u) << kind.name;
+    if (kind.made_natively) {
+        EXPECT_GE(ended, 1u) << kind.name;
+    }
     for (std::size_t f = 0; f < native.frames.size(); ++f) {
         if (native.frames[f] == bulk.frames[f]) continue;
         const Frame& a = native.frames[f];
@@ -224,6 +228,33 @@ TEST(LanBulkScreens, TheRaceStartDialogGivesTheNativeScreensBytes) {
     same_frames(kDialogBusy);
     same_frames(kDialogNotReady);
     same_frames(kDialogAlone);
+}
+
+// Outside host tables through the bulk set's hosts list, as the fuzz
+// target runs them: the counts -1, 0, 25 and 26 and words of the input,
+// records of one byte everywhere (names without their end, setting words
+// far past the texts) and of varied bytes.
+TEST(LanBulkScreens, OutsideHostTablesThroughTheHostsList) {
+    std::string error;
+    ASSERT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
+    velora::test_support::LanBulkHostListHarness harness;
+    const std::size_t records = 26 * 144;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (std::uint8_t pick = 0; pick < 6; ++pick) {
+        for (const std::uint8_t fill : {0x00, 0x41, 0x7F, 0xC8, 0xFF}) {
+            std::vector<std::uint8_t> in = {pick};
+            if (pick >= 4) in.insert(in.end(), {fill, fill, 0, static_cast<std::uint8_t>(pick == 4 ? 0 : 0x80)});
+            in.resize(in.size() + records, fill);
+            in.insert(in.end(), {3, 7, 1, 200, 0, 13, 1, 24, 1});
+            inputs.push_back(in);
+        }
+        std::vector<std::uint8_t> varied = {pick};
+        for (std::size_t i = 0; i < records + 16; ++i) varied.push_back(static_cast<std::uint8_t>((i * 53 + pick * 7) % 256));
+        inputs.push_back(varied);
+    }
+    for (const std::vector<std::uint8_t>& in : inputs)
+        EXPECT_TRUE(harness.run(in.data(), in.size())) << int(in[0]) << "/" << int(in[1]) << ": " << harness.failure;
+    EXPECT_EQ(harness.passes, inputs.size());
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bulk_screens.h"
 #include "screen_rig.h"
+#include "support/lan_bulk_screens.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -135,7 +135,7 @@ const std::vector<Case>& cases() {
 struct Rig : ScreenRig {
     u32 screen = 0, table = 0;
     bool bulk = false;
-    BulkScreens copies{context()};
+    velora::test_support::LanBulkScreens copies{context()};
 
     std::string run(const Case& c, bool translated) {
         std::string faults;

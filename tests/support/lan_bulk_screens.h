@@ -2,6 +2,7 @@
 // its memory, its import hook and thread block, and its call service, so
 // that what the bulk set does not hold answers as the module answers it
 // (native rows, or the network set's translations a VLR_NET_TR names).
+// Shared by the LAN tests and the host list fuzz target.
 #pragma once
 
 #include <algorithm>
@@ -16,13 +17,13 @@
 #include "runtime/native_runtime_context.h"
 #include "translated/bulk/bulk_set.h"
 
-namespace lan_test {
+namespace velora::test_support {
 
-struct BulkScreens {
+struct LanBulkScreens {
     velora::platform::NativeRuntimeContext& context;
     std::string fault;  // the first fault a run raised, empty while none did
 
-    explicit BulkScreens(velora::platform::NativeRuntimeContext& c) : context(c) {}
+    explicit LanBulkScreens(velora::platform::NativeRuntimeContext& c) : context(c) {}
 
     // The bulk set's routine at `address` with `ecx` and stack words: EAX,
     // 0 after a fault (kept in `fault`).
@@ -81,4 +82,4 @@ struct BulkScreens {
     }
 };
 
-}  // namespace lan_test
+}  // namespace velora::test_support

@@ -22,6 +22,9 @@ namespace velora::test_support {
 struct LanBulkScreens {
     velora::platform::NativeRuntimeContext& context;
     std::string fault;  // the first fault a run raised, empty while none did
+    // Whether each call starts on a cleared stack (the tests that compare
+    // bytes with the native rows'); a benchmark keeps the stack as it is.
+    bool clear_stack = true;
 
     explicit LanBulkScreens(velora::platform::NativeRuntimeContext& c) : context(c) {}
 
@@ -44,7 +47,7 @@ struct LanBulkScreens {
         // Each call starts on a cleared stack, as the native rows' scratch
         // frames do: a local the game leaves partly unset (the hosts list's
         // text style) then holds the same residue in both.
-        std::fill(stack.begin(), stack.end(), std::uint8_t{0});
+        if (clear_stack) std::fill(stack.begin(), stack.end(), std::uint8_t{0});
         platform::TranslatedModule module = platform::lan::network_module(context, s);
         module.functions = platform::bulk_functions;
         module.pops = platform::bulk_pops_table();

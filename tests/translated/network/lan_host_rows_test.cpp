@@ -140,8 +140,8 @@ TEST_P(LanHostRowsTest, TheHighlightFollowsCursorFocusAndJoin) {
 TEST_P(LanHostRowsTest, TheBarPulsesWhileThePlayerJoins) {
     session(2, {1});
     for (const auto& [t, want] : std::vector<std::pair<double, std::uint32_t>>{
-             {0.0, 0x80FF4040}, {32.0, 0x007F4040}, {64.0, 0x80FF4040}, {-1.0, 0x85034040}, {16.9, 0x40BF4040},
-             {1e30, 0x80FF4040}}) {
+             {0.0, 0x80FF4040}, {16.0, 0x40BF4040}, {32.0, 0x007F4040}, {48.0, 0x40BF4040}, {64.0, 0x80FF4040},
+             {-1.0, 0x85034040}, {16.9, 0x40BF4040}, {1e30, 0x80FF4040}}) {
         clear();
         timer = t;
         f.run(0x4C7F30, kRoom, {});

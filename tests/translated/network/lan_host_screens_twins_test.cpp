@@ -487,15 +487,19 @@ TEST_P(LanHostScreensTest, TheImageDrawsAtItsTruncatedPosition) {
         draws.push_back(std::vector<std::uint32_t>(c.args, c.args + 6));
         return 0u;
     });
-    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{228.0f, -10.7f}, {228.0f, 10.7f}, {3e9f, -3e9f}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<float, float>>{{228.0f, -10.7f}, {228.0f, 10.7f}, {3e9f, -3e9f}, {228.5f, -0.5f}}) {
         f.run(0x51BF50, image, {0x00050007, 4, 0, bits(x), bits(y), 0xFF102030});
         EXPECT_EQ(f.run(0x51BFD0, image, {}).removed, 0u);
     }
-    ASSERT_EQ(draws.size(), 3u);
+    ASSERT_EQ(draws.size(), 4u);
     EXPECT_EQ(draws[0], (std::vector<std::uint32_t>{0x00050007, 228, static_cast<std::uint32_t>(-10), 0, 4, 0xFF102030}));
     EXPECT_EQ(draws[1][2], 10u);
     EXPECT_EQ(draws[2][1], 0x80000000u);
     EXPECT_EQ(draws[2][2], 0x80000000u);
+    // Toward zero: 228.5 draws at 228 and -0.5 at 0.
+    EXPECT_EQ(draws[3][1], 228u);
+    EXPECT_EQ(draws[3][2], 0u);
 }
 
 // The base's construction and destruction: the music level clamped in

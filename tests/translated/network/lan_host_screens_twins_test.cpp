@@ -695,7 +695,10 @@ TEST_P(LanHostScreensTest, TheSetupCheckKeepsTheChoicesInsideTheLists) {
         f.put32(0x84B390, r.fixed_word);
         f.put32(0x84B394, r.group_word);
         asked.clear();
-        f.run(0x4EE930, 0, {});
+        // The object runtime's handle call passes a handle: not read, not
+        // removed.
+        const auto ran = r.course % 2 == 0 ? f.run(0x4EE930, 0, {0x0EF00123}) : f.run(0x4EE930, 0, {});
+        EXPECT_EQ(ran.removed, 0u);
         EXPECT_EQ(course, r.want_course) << int(r.course);
         EXPECT_EQ(half, r.want_half) << int(r.course);
         EXPECT_EQ(onoff, r.want_onoff) << int(r.course);

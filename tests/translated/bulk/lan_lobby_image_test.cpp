@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "install/exe_image.h"
+#include "support/installed_image.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -85,6 +88,37 @@ TEST(LanLobbyImage, TheFormatAndLayoutFloats) {
     for (const std::uint32_t a : {0x68D56Cu, 0x68D584u, 0x68D5A4u, 0x5C97C0u, 0x6A3290u, 0x6A3320u, 0x68E33Cu,
                                   0x68F370u, 0x628100u, 0x628248u, 0x6282CCu, 0x5B4354u, 0x5C1858u, 0x6255D5u})
         EXPECT_NE(exe_image_bytes(a, 4), nullptr) << std::hex << a;
+}
+
+// With an installation (VLR_TEST_GAME_ROOT): every slot of the screens'
+// class tables and of the LAN screen base's 0x5CED04 is a routine of the
+// bulk set or one the screens hand to the call service.
+TEST(LanLobbyImage, TheGameImagesClassTablesResolveInTheBulkSet) {
+    const char* root = std::getenv("VLR_TEST_GAME_ROOT");
+    if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";
+    std::vector<std::uint8_t> image;
+    std::string why;
+    ASSERT_TRUE(test_support::read_installed_image(root, image, why)) << why;
+    auto word = [&](std::uint32_t a) {
+        std::uint32_t v = 0;
+        for (std::uint32_t i = 0; i < 4; ++i) v |= std::uint32_t{image.at(a + i - platform::kExeImageBase)} << (8 * i);
+        return v;
+    };
+    // Beyond the synthetic image's: the base's deleting destructor.
+    const std::uint32_t leaving[] = {0x48F5F0, 0x4EDF00, 0x4EDFC0, 0x4C6DC0, 0x443640, 0x4EEA50};
+    auto resolves = [&](std::uint32_t table, std::uint32_t i) {
+        const std::uint32_t routine = word(table + 4 * i);
+        const bool leaves = std::find(std::begin(leaving), std::end(leaving), routine) != std::end(leaving);
+        EXPECT_TRUE(in_bulk(routine) || leaves) << std::hex << table << " slot " << i << ": " << routine;
+    };
+    const struct {
+        std::uint32_t table, slots;
+    } tables[] = {{0x5C97FC, 11}, {0x5C9920, 11}, {0x5C9A28, 11}, {0x59DAD4, 6}};
+    for (const auto& t : tables)
+        for (std::uint32_t i = 0; i < t.slots; ++i) resolves(t.table, i);
+    // The base's slots with routines of its own: delete, suspend, the two
+    // choice steps, settings and labels.
+    for (const std::uint32_t i : {0u, 4u, 6u, 7u, 8u, 9u}) resolves(0x5CED04, i);
 }
 
 }  // namespace VLR_UNITY_ID

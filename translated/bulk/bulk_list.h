@@ -115,6 +115,10 @@
 // cars' steps, the camera accessors and the race kind word
 // (translated/routines/course_runs.h, course_area.h, pass_results.h,
 // ghost_seals.h, recorded_car_steps.h, race_cameras.h).
+// LAN lobby screens: the LAN screen base and its widgets, the hosts list,
+// the host room with its update, rows and start dialog, the new race and the
+// guest room (translated/routines/lan_host_screens.h, lan_host_rooms.h,
+// lan_guest_room.h, lan_room_widgets.h, net_screen_objects.h).
 // Sound library: sound, voice, streaming and sound file records, the Ogg
 // Vorbis file over the system's library, buffer creation, filling and
 // restore, voice control, streaming refill, the level, ducking and stop

@@ -2,7 +2,8 @@
 // display (slot 12) of the screen the factory 0x4416F0 makes, driven
 // through native_network_screen_slot over the default synthetic image, with
 // fonts and a text table of "T<id>".
-// BM_LanHostRoomFrameSixPlayers: us_per_frame and frame_share_60hz.
+// BM_LanHostRoomFrameSixPlayers: us_per_frame and frame_share_60hz; the
+// same frame by the bulk set's copies, BM_LanHostRoomFrameSixPlayersBulk.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "lan_module.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
+#include "support/lan_bulk_screens.h"
 #include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
@@ -102,6 +104,38 @@ void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
     velora::bench::lan_screen_frames(state, *b->context, b->room, b->error);
 }
 BENCHMARK(BM_LanHostRoomFrameSixPlayers);
+
+// The same room's frame with its control and display run by the bulk set's
+// copies on the same module (what the bulk set does not hold answers
+// through the module's call service).
+// BM_LanHostRoomFrameSixPlayersBulk: us_per_frame and frame_share_60hz.
+void BM_LanHostRoomFrameSixPlayersBulk(benchmark::State& state) {
+    static RoomBench* b = nullptr;  // kept for the run, with its context's module
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new RoomBench();
+    if (b->room == 0) {
+        state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());
+        return;
+    }
+    velora::test_support::LanBulkScreens copies(*b->context);
+    copies.clear_stack = false;
+    std::uint64_t frames = 0;
+    double us = 0.0;
+    for (auto _ : state) {
+        native_frontend_lists(*b->context).glyphs.clear();
+        native_frontend_lists(*b->context).images.clear();
+        native_frontend_lists(*b->context).icons.clear();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(copies.slot(b->room, 8));
+        copies.slot(b->room, 12);
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+    state.counters["us_per_frame"] = per;
+    state.counters["frame_share_60hz"] = per / 16667.0;
+    if (!copies.fault.empty()) state.SkipWithError(copies.fault.c_str());
+}
+BENCHMARK(BM_LanHostRoomFrameSixPlayersBulk);
 
 // The six-player room's rows (0x4C7F30) and a 25-host list's display and
 // rebuild (0x4C6390, 0x4C6860), each through the set's translation and

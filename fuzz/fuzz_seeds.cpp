@@ -975,6 +975,26 @@ void lan_seeds(const std::string& folder) {
     odd.insert(odd.end(), {4, 4, 2, 4});
     odd.resize(odd.size() + 37, 0xC8);  // one player with car 0xC8C8C8C8
     write(folder, "lan_screens_fuzz", "odd_records", odd, false);
+    // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
+    // 26 (picks 0 to 3), names of 16 letters without their end and setting
+    // words far past the texts, then the frames' selections and refills.
+    for (std::uint8_t pick = 0; pick < 4; ++pick) {
+        std::vector<std::uint8_t> table = {pick};
+        for (std::uint32_t h = 0; h < 26; ++h) {
+            std::vector<std::uint8_t> host(144, 0);
+            for (std::uint32_t i = 0; i < 16; ++i) host[48 + i] = static_cast<std::uint8_t>('a' + (h + i) % 26);
+            host[44] = static_cast<std::uint8_t>(h);
+            host[96] = 0xC8;
+            host[100] = static_cast<std::uint8_t>(h % 8);
+            host[104] = 0x7F;
+            host[116] = 0xFE;
+            host[128] = static_cast<std::uint8_t>(h);
+            table.insert(table.end(), host.begin(), host.end());
+        }
+        table.insert(table.end(), {3, 7, 1, 24, 0, 13, 1});
+        static const char* const kNames[] = {"hosts_minus_one", "hosts_none", "hosts_25", "hosts_26"};
+        write(folder, "lan_bulk_host_list_fuzz", kNames[pick], table, false);
+    }
     // A guest's settings screen: defaults and a name, then a menu of twelve
     // entries whose eleventh leads back to the sixth under the largest count;
     // and every byte 0xFD (a group byte of -3, every option word past its

@@ -4,13 +4,16 @@
 // a child whose VLR_NET_TR names every routine of the screen, its control
 // and input included. The screen's input query is the frontend base's, so
 // that a translated control's call removes its argument as the game's does;
-// a frame's action is this frame's pad.
+// a frame's action is this frame's pad. The bulk set's copies answer the
+// same table on the module's memory and call service, the screen made by
+// its constructor and driven through its class table.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "screen_rig.h"
+#include "support/lan_bulk_screens.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -131,6 +134,8 @@ const std::vector<Case>& cases() {
 
 struct Rig : ScreenRig {
     u32 screen = 0, table = 0;
+    bool bulk = false;
+    velora::test_support::LanBulkScreens copies{context()};
 
     std::string run(const Case& c, bool translated) {
         std::string faults;
@@ -170,7 +175,12 @@ struct Rig : ScreenRig {
         } else {
             m.put32(lan::kSessionWord, 0);
         }
-        screen = native_network_screen_create(context(), 0x441690);
+        if (bulk) {
+            screen = block(8704);
+            if (copies.call(0x4C6300, screen) != screen) screen = 0;
+        } else {
+            screen = native_network_screen_create(context(), 0x441690);
+        }
         if (screen == 0) {
             fault("no screen: " + native_network_stats().last_fault);
             return faults;
@@ -226,12 +236,14 @@ struct Rig : ScreenRig {
         check_end("refill", c.refill, m.u8(screen + kRefill));
         check_end("gate byte", c.gate, m.u8(kGate));
         if (native_network_stats().faults != 0) fault("fault " + native_network_stats().last_fault);
+        if (!copies.fault.empty()) fault("fault " + copies.fault);
         slot(16);
         slot(0);
         m.put32(lan::kSessionWord, 0);
         return faults;
     }
     u32 slot(u32 number) {
+        if (bulk) return copies.slot(screen, number);
         u32 out = 0xCDCDCDCD;
         EXPECT_EQ(native_network_screen_slot(context(), screen, number, out), 1u) << native_network_stats().last_fault;
         return out;
@@ -241,11 +253,12 @@ struct Rig : ScreenRig {
 
 // Every case on a fresh module of its own, as the module's state (owner
 // stack, lobby session) outlives a screen.
-void run_table(bool translated) {
+void run_table(bool translated, bool bulk = false) {
     for (const Case& c : cases()) {
         {
             Rig rig;
-            const std::string faults = rig.run(c, translated);
+            rig.bulk = bulk;
+            const std::string faults = rig.run(c, translated || bulk);
             if (!faults.empty()) ADD_FAILURE() << faults;
         }
         delete context_holder();
@@ -254,6 +267,8 @@ void run_table(bool translated) {
 }
 
 TEST(LanHostListCases, TheNativeRowsAnswerTheTable) { run_table(false); }
+
+TEST(LanHostListCases, TheBulkSetAnswersTheTable) { run_table(false, true); }
 
 TEST(LanChild, HostListCasesTranslated) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";

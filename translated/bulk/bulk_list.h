@@ -121,6 +121,10 @@
 // cars' steps, the camera accessors and the race kind word
 // (translated/routines/course_runs.h, course_area.h, pass_results.h,
 // ghost_seals.h, recorded_car_steps.h, race_cameras.h).
+// LAN lobby screens: the LAN screen base and its widgets, the hosts list,
+// the host room with its update, rows and start dialog, the new race and the
+// guest room (translated/routines/lan_host_screens.h, lan_host_rooms.h,
+// lan_guest_room.h, lan_room_widgets.h, net_screen_objects.h).
 // Sound library: sound, voice, streaming and sound file records, the Ogg
 // Vorbis file over the system's library, buffer creation, filling and
 // restore, voice control, streaming refill, the level, ducking and stop
@@ -1104,7 +1108,60 @@
     X(0x4C60B0, F_4c60b0, method, 0, body::F_4c60b0<Set>)                        \
     X(0x4C6120, F_4c6120, method, 0, body::F_4c6120<Set>)                        \
     X(0x4C61A0, F_4c61a0, method, 0, body::F_4c61a0<Set>)                        \
-    X(0x4C62E0, F_4c62e0, method, 4, body::scalar_deleting<Set, 0x4C6120>)       \
+    X(0x4C62E0, F_4c62e0, method, 4, body::scalar_deleting<Set, 0x4C6120>)
+
+#define VLR_BULK_LAN_LOBBY_1(X)                                                  \
+    X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>) \
+    X(0x4C6390, F_4c6390, method, 0, body::F_4c6390<Set>)                        \
+    X(0x4C63F0, F_4c63f0, method, 0, body::F_4c63f0<Set>)                        \
+    X(0x4C6440, F_4c6440, method, 0, body::F_4c6440<Set>)                        \
+    X(0x4C6540, F_4c6540, method, 4, body::F_4c6540<Set>)                        \
+    X(0x4C6610, F_4c6610, method, 0, body::F_4c6610<Set>)                        \
+    X(0x4C6640, F_4c6640, method, 0, body::F_4c6640<Set>)                        \
+    X(0x4C6660, F_4c6660, method, 0, body::F_4c6660<Set>)                        \
+    X(0x4C6670, F_4c6670, method, 0, body::F_4c6670<Set>)                        \
+    X(0x4C6700, F_4c6700, method, 0, body::F_4c6700<Set>)                        \
+    X(0x4C67C0, F_4c67c0, method, 0, body::F_4c67c0<Set>)                        \
+    X(0x4C6860, F_4c6860, method, 0, body::F_4c6860<Set>)                        \
+    X(0x4C69C0, F_4c69c0, method, 0, body::F_4c69c0<Set>)                        \
+    X(0x4C6A90, F_4c6a90, method, 0, body::F_4c6a90<Set>)                        \
+    X(0x4C6B40, F_4c6b40, method, 4, body::F_4c6b40<Set>)                        \
+    X(0x4C6C90, F_4c6c90, method, 4, body::F_4c6c90<Set>)                        \
+    X(0x4C6CB0, F_4c6cb0, method, 0, body::F_4c6cb0<Set>)                        \
+    X(0x4C6EF0, F_4c6ef0, method, 0, body::F_4c6ef0<Set>)                        \
+    X(0x4C6F90, F_4c6f90, method, 0, body::F_4c6f90<Set>)                        \
+    X(0x4C6FB0, F_4c6fb0, method, 0, body::F_4c6fb0<Set>)                        \
+    X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>) \
+    X(0x4C70F0, F_4c70f0, method, 0, body::F_4c70f0<Set>)                        \
+    X(0x4C7360, F_4c7360, method, 0, body::F_4c7360<Set>)                        \
+    X(0x4C73A0, F_4c73a0, method, 0, body::F_4c73a0<Set>)                        \
+    X(0x4C73E0, F_4c73e0, method, 0, body::F_4c73e0<Set>)                        \
+    X(0x4C7410, F_4c7410, method, 0, body::F_4c7410<Set>)                        \
+    X(0x4C74C0, F_4c74c0, plain, 0, body::F_4c74c0<Set>)                         \
+    X(0x4C7570, F_4c7570, method, 0, body::F_4c7570<Set>)                        \
+    X(0x4C7630, F_4c7630, method, 0, body::F_4c7630<Set>)                        \
+    X(0x4C7670, F_4c7670, method, 0, body::F_4c7670<Set>)                        \
+    X(0x4C76A0, F_4c76a0, method, 0, body::F_4c76a0<Set>)                        \
+    X(0x4C7770, F_4c7770, method, 0, body::F_4c7770<Set>)                        \
+    X(0x4C7AB0, F_4c7ab0, method, 0, body::F_4c7ab0<Set>)                        \
+    X(0x4C7B20, F_4c7b20, method, 8, body::F_4c7b20<Set>)                        \
+    X(0x4C7F30, F_4c7f30, method, 0, body::F_4c7f30<Set>)                        \
+    X(0x4C7F90, F_4c7f90, method, 4, body::F_4c7f90<Set>)                        \
+    X(0x4C7FB0, F_4c7fb0, method, 0, body::F_4c7fb0<Set>)                        \
+    X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>) \
+    X(0x4C8140, F_4c8140, method, 0, body::F_4c8140<Set>)                        \
+    X(0x4C8360, F_4c8360, method, 0, body::F_4c8360<Set>)                        \
+    X(0x4C85F0, F_4c85f0, method, 0, body::F_4c85f0<Set>)                        \
+    X(0x4C8630, F_4c8630, method, 0, body::F_4c8630<Set>)                        \
+    X(0x4C8660, F_4c8660, method, 0, body::F_4c8660<Set>)                        \
+    X(0x4C8710, F_4c8710, method, 0, body::F_4c8710<Set>)                        \
+    X(0x4C87F0, F_4c87f0, method, 0, body::F_4c87f0<Set>)                        \
+    X(0x4C8880, F_4c8880, method, 8, body::F_4c8880<Set>)                        \
+    X(0x4C8C80, F_4c8c80, method, 0, body::F_4c8c80<Set>)                        \
+    X(0x4C8CE0, F_4c8ce0, method, 4, body::screen_deleting<Set, 0x4C8B90>)       \
+    X(0x4C8D00, F_4c8d00, method, 0, body::F_4c8d00<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS_1B(X)                                          \
     X(0x4C8E90, F_4c8e90, method, 0, body::F_4c8e90<Set>)                        \
     X(0x4C8FF0, F_4c8ff0, method, 4, body::scalar_deleting<Set, 0x4C8E90>)       \
     X(0x4C99D0, F_4c99d0, method, 0, body::F_4c99d0<Set>)                        \
@@ -1310,8 +1367,24 @@
 #define VLR_BULK_FRONTEND_SCREENS6_2(X)                                          \
     X(0x4ED0D0, F_4ed0d0, method, 4, body::F_4ed0d0<Set>)
 
+#define VLR_BULK_LAN_LOBBY_2(X)                                                  \
+    X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                        \
+    X(0x4EDDA0, F_4edda0, method, 4, body::F_4edda0<Set>)
+
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
+
+#define VLR_BULK_LAN_LOBBY_3(X)                                                  \
+    X(0x4EDE00, F_4ede00, method, 0, body::F_4ede00<Set>)                        \
+    X(0x4EDE10, F_4ede10, method, 0, body::F_4ede10<Set>)                        \
+    X(0x4EDE20, F_4ede20, method, 4, body::F_4ede20<Set>)                        \
+    X(0x4EE090, F_4ee090, method, 0, body::F_4ee090<Set>)                        \
+    X(0x4EE2E0, F_4ee2e0, method, 0, body::F_4ee2e0<Set>)                        \
+    X(0x4EE380, F_4ee380, method, 0, body::F_4ee380<Set>)                        \
+    X(0x4EE5D0, F_4ee5d0, method, 0, body::F_4ee5d0<Set>)                        \
+    X(0x4EE6C0, F_4ee6c0, method, 0, body::F_4ee6c0<Set>)                        \
+    X(0x4EE850, F_4ee850, method, 0, body::F_4ee850<Set>)                        \
+    X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)
 
 #define VLR_BULK_LAN_RATINGS_3(X)                                                \
     X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)                         \
@@ -1369,7 +1442,12 @@
     X(0x4F2B10, F_4f2b10, plain, 0, body::F_4f2b10<Set>)
 
 #define VLR_BULK_RACE_FLOW_10(X)                                                 \
-    X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
+    X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)
+
+#define VLR_BULK_LAN_LOBBY_4(X)                                                  \
+    X(0x4F50D0, F_4f50d0, plain, 0, body::F_4f50d0<Set>)
+
+#define VLR_BULK_RACE_FLOW_11(X)                                                 \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
 
 #define VLR_BULK_CARS_4(X)                                                       \
@@ -1717,8 +1795,18 @@
     X(0x51BE10, F_51be10, method, 4, body::F_51be10<Set>)
 
 #define VLR_BULK_FRONTEND_SCREENS6_3(X)                                          \
-    X(0x51BF10, F_51bf10, method, 0, body::F_51bf10<Set>)                        \
-    X(0x51BFB0, F_51bfb0, method, 0, body::F_51bfb0<Set>)                        \
+    X(0x51BF10, F_51bf10, method, 0, body::F_51bf10<Set>)
+
+#define VLR_BULK_LAN_LOBBY_5(X)                                                  \
+    X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS6_3B(X)                                         \
+    X(0x51BFB0, F_51bfb0, method, 0, body::F_51bfb0<Set>)
+
+#define VLR_BULK_LAN_LOBBY_5B(X)                                                 \
+    X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS6_3C(X)                                         \
     X(0x51C000, F_51c000, method, 0, body::F_51c000<Set>)
 
 #define VLR_BULK_FRONTEND_SCREENS_2B(X)                                          \
@@ -2176,7 +2264,7 @@
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X) VLR_BULK_NETLIB_BASE_5B(X) VLR_BULK_NETLIB_BASE_6(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
-#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
+#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X) VLR_BULK_RACE_FLOW_11(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6B(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
@@ -2192,10 +2280,11 @@
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
-#define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X) VLR_BULK_FRONTEND_SCREENS_2B(X)
+#define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_1B(X) VLR_BULK_FRONTEND_SCREENS_2(X) VLR_BULK_FRONTEND_SCREENS_2B(X)
+#define VLR_BULK_LAN_LOBBY(X) VLR_BULK_LAN_LOBBY_1(X) VLR_BULK_LAN_LOBBY_2(X) VLR_BULK_LAN_LOBBY_3(X) VLR_BULK_LAN_LOBBY_4(X) VLR_BULK_LAN_LOBBY_5(X) VLR_BULK_LAN_LOBBY_5B(X)
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
 #define VLR_BULK_FRONTEND_SCREENS5(X) VLR_BULK_FRONTEND_SCREENS5_1(X) VLR_BULK_FRONTEND_SCREENS5_1B(X) VLR_BULK_FRONTEND_SCREENS5_1C(X) VLR_BULK_FRONTEND_SCREENS5_2(X)
-#define VLR_BULK_FRONTEND_SCREENS6(X) VLR_BULK_FRONTEND_SCREENS6_1(X) VLR_BULK_FRONTEND_SCREENS6_1B(X) VLR_BULK_FRONTEND_SCREENS6_2(X) VLR_BULK_FRONTEND_SCREENS6_3(X)
+#define VLR_BULK_FRONTEND_SCREENS6(X) VLR_BULK_FRONTEND_SCREENS6_1(X) VLR_BULK_FRONTEND_SCREENS6_1B(X) VLR_BULK_FRONTEND_SCREENS6_2(X) VLR_BULK_FRONTEND_SCREENS6_3(X) VLR_BULK_FRONTEND_SCREENS6_3B(X) VLR_BULK_FRONTEND_SCREENS6_3C(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -2324,6 +2413,8 @@
     VLR_BULK_RACE_FLOW_8(X)                                                      \
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_FRONTEND_SCREENS_1(X)                                               \
+    VLR_BULK_LAN_LOBBY_1(X)                                                      \
+    VLR_BULK_FRONTEND_SCREENS_1B(X)                                              \
     VLR_BULK_FRONTEND_SCREENS3_1(X)                                              \
     VLR_BULK_FRONTEND_SCREENS5_1(X)                                              \
     VLR_BULK_FRONTEND_SCREENS6_1(X)                                              \
@@ -2335,7 +2426,9 @@
     VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
     VLR_BULK_FRONTEND_SCREENS3_3(X)                                              \
     VLR_BULK_FRONTEND_SCREENS6_2(X)                                              \
+    VLR_BULK_LAN_LOBBY_2(X)                                                      \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
+    VLR_BULK_LAN_LOBBY_3(X)                                                      \
     VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_RACE_ATTACK_5(X)                                                    \
@@ -2346,6 +2439,8 @@
     VLR_BULK_UI_TOOLKIT_16(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
+    VLR_BULK_LAN_LOBBY_4(X)                                                      \
+    VLR_BULK_RACE_FLOW_11(X)                                                     \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
     VLR_BULK_CARS_5(X)                                                           \
@@ -2363,6 +2458,10 @@
     VLR_BULK_CARS_8(X)                                                           \
     VLR_BULK_FRONTEND_SCREENS_2(X)                                               \
     VLR_BULK_FRONTEND_SCREENS6_3(X)                                              \
+    VLR_BULK_LAN_LOBBY_5(X)                                                      \
+    VLR_BULK_FRONTEND_SCREENS6_3B(X)                                             \
+    VLR_BULK_LAN_LOBBY_5B(X)                                                     \
+    VLR_BULK_FRONTEND_SCREENS6_3C(X)                                             \
     VLR_BULK_FRONTEND_SCREENS_2B(X)                                              \
     VLR_BULK_RECORD_ARRAYS(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_13(X)                                               \
@@ -2412,13 +2511,14 @@
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
     P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
     P(0x440DE0, 4, none, eax) /* owner, token */                                                            \
-    P(0x440DF0, 4, none, eax) /* owner, next-screen kind of a screen */                                     \
+    P(0x440DF0, 4, none, eax) /* owner, a prompt slot set */                    \
     P(0x440E00, 4, none, eax) /* owner, mode word */                                                        \
     P(0x440EA0, 32, none, eax) /* owner, the four button prompts */                                         \
     P(0x440EB0, 4, none, eax) /* owner, a prompt slot's text id */                                          \
     P(0x440EC0, 4, none, eax) /* owner, a prompt slot's button mask */                                      \
     P(0x440F70, 12, none, eax) /* owner, screen transition */                   \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
+    P(0x441300, 4, none, eax) /* owner, overlay close */                                                    \
     P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
@@ -2451,14 +2551,20 @@
     P(0x4832F0, 0, esi | edi, eax) /* race camera, timed special views (camera in esi, car in edi) */       \
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
+    P(0x48B130, 4, none, eax) /* race set-up, course set */                                                 \
+    P(0x48B150, 4, none, eax) /* race set-up, car set */                                                    \
+    P(0x48B170, 4, none, eax) /* race set-up, on/off option set */                                          \
+    P(0x48B190, 4, none, eax) /* race set-up, second-half flag set */                                       \
+    P(0x48B1D0, 4, none, eax) /* race set-up, option byte set */                                            \
     P(0x48C290, 12, none, eax) /* vehicle preview, select */                                                \
-    P(0x48CAD0, 0, none, st0_set) /* frontend window, content x */              \
-    P(0x48CAE0, 0, none, st0_set) /* frontend window, content y */              \
+    P(0x48CAD0, 0, none, st0_kept) /* frontend window, left of its text */      \
+    P(0x48CAE0, 0, none, st0_kept) /* frontend window, top of its text */       \
     P(0x48CB00, 12, none, eax) /* frontend window, move */                      \
-    P(0x48CBC0, 4, none, eax) /* frontend window, prompt text */                \
-    P(0x48CEF0, 8, none, eax) /* frontend window, fit to its text */            \
+    P(0x48CBC0, 4, none, eax) /* frontend window, body text */                  \
+    P(0x48CEF0, 8, none, eax) /* frontend window, fit */                        \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
     P(0x48D970, 32, none, eax) /* choice list, initialise */                                                \
+    P(0x48DB30, 4, none, eax) /* choice list, row add */                                                    \
     P(0x48DC10, 4, none, eax) /* choice list, step back */                                                  \
     P(0x48DC60, 4, none, eax) /* choice list, step on */                                                    \
     P(0x48E390, 4, none, eax) /* choice list, add an entry */                                               \
@@ -2470,6 +2576,8 @@
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
     P(0x48F5F0, 4, none, eax) /* frontend base, input action (slot 20) */                                   \
     P(0x48FB40, 12, none, eax) /* network session, prompt text for a board mode */                          \
+    P(0x48FEA0, 4, none, eax) /* player name check */                                                       \
+    P(0x490F10, 4, none, eax) /* race settings record, defaults */                                          \
     P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
@@ -2498,6 +2606,7 @@
     P(0x4EDAF0, 20, none, eax) /* scroll-text label, init */                    \
     P(0x4EDCC0, 8, none, eax) /* scroll-text label, move */                     \
     P(0x4EDCF0, 4, none, eax) /* scroll-text label, text */                     \
+    P(0x4EDD50, 4, none, eax) /* scrolling label, text */                       \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
@@ -2509,7 +2618,6 @@
     P(0x513840, 4, none, eax) /* robot display, default hands of a character */                             \
     P(0x51B7B0, 12, none, eax) /* carousel, init */                                                         \
     P(0x51BDB0, 4, none, eax) /* carousel, select an item */                                                \
-    P(0x51BF50, 24, none, eax) /* widget record, set */                                                     \
     P(0x51C440, 8, none, eax) /* rankings list, reset */                                                    \
     P(0x51E140, 48, none, eax) /* rankings list, add a row */                                               \
     P(0x51F280, 12, none, eax) /* rankings list, fill */                                                    \

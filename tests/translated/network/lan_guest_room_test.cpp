@@ -21,18 +21,15 @@ constexpr std::uint32_t kPlayers = kScreensRecords + 0x4000, kOwner = 0xEF00000;
 constexpr std::uint32_t kRefreshSlot = kSlotJoin, kInputSlot = kSlotOne;
 constexpr std::uint32_t kMirror = 0x659940, kW = 0x7D68D8, kGate = 0x7D68D4;
 
-class GuestRoomScreenTest : public NetScreensTest {
+class GuestRoomScreenTest : public NetScreensTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    GuestRoomScreenTest() : NetScreensTest(GetParam()) {}
 protected:
     std::map<std::uint32_t, std::function<std::uint32_t(const PcRaceCall&)>> answers;
     std::uint32_t ready = 1, input = 12, option = 0;
     double timer = 0;
     std::vector<std::string> prints, menu_texts;
 
-    static std::uint32_t pops_of(std::uint32_t x86) {
-        for (const platform::TranslatedPops* p = pops_with_output(); p->x86 != 0; ++p)
-            if (p->x86 == x86) return p->bytes;
-        return 0;
-    }
     void stand(std::uint32_t x86) {
         f.stand_in(x86, pops_of(x86), [this, x86](TranslatedFixture&, const PcRaceCall& c) {
             const auto it = answers.find(x86);
@@ -169,7 +166,9 @@ protected:
     std::uint32_t control() { return f.run(0x4C8360, kRoom, {}).eax; }
 };
 
-TEST_F(GuestRoomScreenTest, OpeningFillsTheRoom) {
+INSTANTIATE_TEST_SUITE_P(Sets, GuestRoomScreenTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(GuestRoomScreenTest, OpeningFillsTheRoom) {
     const std::string name = "50%s%n%x";
     for (std::size_t i = 0; i < 17; ++i) f.put8(0x65A7B8 + static_cast<std::uint32_t>(i), i < name.size() ? name[i] : 0);
     lobby(2);
@@ -207,7 +206,7 @@ TEST_F(GuestRoomScreenTest, OpeningFillsTheRoom) {
     EXPECT_EQ(labels[0].args[3], 152u);
 }
 
-TEST_F(GuestRoomScreenTest, TheOptionByteIsKeptInRange) {
+TEST_P(GuestRoomScreenTest, TheOptionByteIsKeptInRange) {
     lobby(1);
     for (const auto& [byte, kept] : std::vector<std::pair<std::uint32_t, bool>>{
              {0xFF, false}, {0x43, false}, {0x7F, false}, {0x42, true}, {0x00, true}, {0x80, true}, {0xFE, true}}) {
@@ -217,7 +216,7 @@ TEST_F(GuestRoomScreenTest, TheOptionByteIsKeptInRange) {
     }
 }
 
-TEST_F(GuestRoomScreenTest, TheCursorSteps) {
+TEST_P(GuestRoomScreenTest, TheCursorSteps) {
     // Down: only with a lobby and below its count; up: without a lobby too.
     struct Row {
         std::int32_t players;
@@ -238,7 +237,7 @@ TEST_F(GuestRoomScreenTest, TheCursorSteps) {
     }
 }
 
-TEST_F(GuestRoomScreenTest, TheFirstCallWaitsForThePanel) {
+TEST_P(GuestRoomScreenTest, TheFirstCallWaitsForThePanel) {
     lobby(2);
     ready = 0;
     input = 0;
@@ -248,7 +247,7 @@ TEST_F(GuestRoomScreenTest, TheFirstCallWaitsForThePanel) {
     EXPECT_EQ(count(0x4659F0), 2u);
 }
 
-TEST_F(GuestRoomScreenTest, TheControlByFocusAndChoice) {
+TEST_P(GuestRoomScreenTest, TheControlByFocusAndChoice) {
     struct Row {
         const char* name;
         std::int32_t players;
@@ -309,7 +308,7 @@ TEST_F(GuestRoomScreenTest, TheControlByFocusAndChoice) {
     EXPECT_EQ(control(), 0u);
 }
 
-TEST_F(GuestRoomScreenTest, CancelSetsTheStateAndTheGate) {
+TEST_P(GuestRoomScreenTest, CancelSetsTheStateAndTheGate) {
     struct Row {
         const char* name;
         std::uint32_t lobby;
@@ -338,7 +337,7 @@ TEST_F(GuestRoomScreenTest, CancelSetsTheStateAndTheGate) {
     }
 }
 
-TEST_F(GuestRoomScreenTest, TheSettingsWhileTheSessionRuns) {
+TEST_P(GuestRoomScreenTest, TheSettingsWhileTheSessionRuns) {
     for (const std::uint8_t open : {0, 1}) {
         f.calls.clear();
         lobby(3, open);
@@ -348,7 +347,7 @@ TEST_F(GuestRoomScreenTest, TheSettingsWhileTheSessionRuns) {
     }
 }
 
-TEST_F(GuestRoomScreenTest, TheRowsOfEightPlayers) {
+TEST_P(GuestRoomScreenTest, TheRowsOfEightPlayers) {
     lobby(8);
     f.put32(kRoom + 0x56C, 1);
     f.run(0x4C8C80, kRoom, {});
@@ -365,7 +364,7 @@ TEST_F(GuestRoomScreenTest, TheRowsOfEightPlayers) {
     EXPECT_EQ(count(0x465250), 0u) << "no lobby: nothing";
 }
 
-TEST_F(GuestRoomScreenTest, AMarkedPlayersRow) {
+TEST_P(GuestRoomScreenTest, AMarkedPlayersRow) {
     lobby(3);
     f.put32(player(1) + 0x0C, 1);
     timer = 32.0;
@@ -400,7 +399,7 @@ TEST_F(GuestRoomScreenTest, AMarkedPlayersRow) {
     EXPECT_EQ(count(0x4EDB90), 0u) << "no player: the bar alone";
 }
 
-TEST_F(GuestRoomScreenTest, StateIconsAndPictureSets) {
+TEST_P(GuestRoomScreenTest, StateIconsAndPictureSets) {
     lobby(1);
     for (const auto& [state, index] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 16}, {1, 16}, {2, 15}, {3, 13}, {4, 13}, {5, 3}, {9, 3}}) {
@@ -427,7 +426,7 @@ TEST_F(GuestRoomScreenTest, StateIconsAndPictureSets) {
     EXPECT_EQ(f.calls_to(0x4EDCC0).back().args[1], static_cast<std::uint32_t>(-96)) << "-96.75, truncated";
 }
 
-TEST_F(GuestRoomScreenTest, TheDisplayWaitsAndDraws) {
+TEST_P(GuestRoomScreenTest, TheDisplayWaitsAndDraws) {
     lobby(2, 1);
     for (const auto& [panel, done, draws] : std::vector<std::tuple<std::uint32_t, std::uint8_t, bool>>{
              {0, 0, false}, {1, 1, false}, {1, 0, true}}) {
@@ -441,7 +440,7 @@ TEST_F(GuestRoomScreenTest, TheDisplayWaitsAndDraws) {
     EXPECT_EQ(count(0x4EDB90), 2u + 7u) << "two rows' names and the seven setting labels";
 }
 
-TEST_F(GuestRoomScreenTest, LeaveSuspendAndDestroy) {
+TEST_P(GuestRoomScreenTest, LeaveSuspendAndDestroy) {
     lobby(2);
     f.run(0x4C8660, kRoom, {});
     EXPECT_EQ(f.u8(kRoom + 0xA8C), 1u);

@@ -13,7 +13,9 @@ namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kHostTable = 0x7DBDD8, kHostRowBytes = 144, kCount = 0x659930;
 
-class LanHostListBoundsTest : public NetScreensTest {
+class LanHostListBoundsTest : public NetScreensTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    LanHostListBoundsTest() : NetScreensTest(GetParam()) {}
 protected:
     std::vector<std::uint32_t> added, looked_up;
 
@@ -43,7 +45,9 @@ protected:
 // Counts up to 25 add that many rows, each the name of its own table row;
 // 26 or more add the 25 the table holds, the result still the count, and
 // the two rows' worth of bytes past the table are neither shown nor changed.
-TEST_F(LanHostListBoundsTest, TheRebuildAddsAtMostTheTablesRows) {
+INSTANTIATE_TEST_SUITE_P(Sets, LanHostListBoundsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanHostListBoundsTest, TheRebuildAddsAtMostTheTablesRows) {
     const std::uint32_t past = kHostTable + kHostRowBytes * 25;
     for (std::uint32_t i = 0; i < 2 * kHostRowBytes; ++i) f.put8(past + i, 0xE7);
     for (const std::uint32_t count : {25u, 26u, 40u, 0x7FFFFFFFu}) {
@@ -62,7 +66,7 @@ TEST_F(LanHostListBoundsTest, TheRebuildAddsAtMostTheTablesRows) {
 // A label text of 64 KiB and its terminator is taken whole (its length
 // counts it all); one byte more without a terminator is refused as the
 // text without an end, before the length or the text is written.
-TEST_F(LanHostListBoundsTest, ALabelTextWithoutAnEndIsRefused) {
+TEST_P(LanHostListBoundsTest, ALabelTextWithoutAnEndIsRefused) {
     const std::uint32_t label = kScreensRecords, text = kScreensRecords + 0x1000;
     f.block(0x0D000000, 0x20000);
     const std::uint32_t long_text = 0x0D000000;

@@ -15,7 +15,9 @@ namespace {
 constexpr std::uint32_t kRoom = kScreensRecords, kSessionObject = 0x7D6A00;
 constexpr std::uint32_t kPanelSlot = 0x400230;
 
-class LanHostRowsTest : public NetScreensTest {
+class LanHostRowsTest : public NetScreensTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    LanHostRowsTest() : NetScreensTest(GetParam()) {}
 protected:
     // By resource: the configure words; by label: colour and position.
     std::map<std::uint32_t, std::vector<std::uint32_t>> configured;
@@ -114,7 +116,9 @@ protected:
     }
 };
 
-TEST_F(LanHostRowsTest, TheHighlightFollowsCursorFocusAndJoin) {
+INSTANTIATE_TEST_SUITE_P(Sets, LanHostRowsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanHostRowsTest, TheHighlightFollowsCursorFocusAndJoin) {
     session(4, {0, 3});
     f.put32(kRoom + 0x1A84, 2);
     for (const auto& [focus, lit] : std::vector<std::pair<std::uint8_t, std::vector<bool>>>{
@@ -133,11 +137,11 @@ TEST_F(LanHostRowsTest, TheHighlightFollowsCursorFocusAndJoin) {
 
 // Pulse at timer 0, 32, 64 and -1 (joining players pulse, the others stay
 // white).
-TEST_F(LanHostRowsTest, TheBarPulsesWhileThePlayerJoins) {
+TEST_P(LanHostRowsTest, TheBarPulsesWhileThePlayerJoins) {
     session(2, {1});
     for (const auto& [t, want] : std::vector<std::pair<double, std::uint32_t>>{
-             {0.0, 0x80FF4040}, {32.0, 0x007F4040}, {64.0, 0x80FF4040}, {-1.0, 0x85034040}, {16.9, 0x40BF4040},
-             {1e30, 0x80FF4040}}) {
+             {0.0, 0x80FF4040}, {16.0, 0x40BF4040}, {32.0, 0x007F4040}, {48.0, 0x40BF4040}, {64.0, 0x80FF4040},
+             {-1.0, 0x85034040}, {16.9, 0x40BF4040}, {1e30, 0x80FF4040}}) {
         clear();
         timer = t;
         f.run(0x4C7F30, kRoom, {});
@@ -148,7 +152,7 @@ TEST_F(LanHostRowsTest, TheBarPulsesWhileThePlayerJoins) {
 
 // The state image, picture sheet and frame, the image widget's place and the
 // name label's text and position.
-TEST_F(LanHostRowsTest, TheRowShowsItsPlayersRecord) {
+TEST_P(LanHostRowsTest, TheRowShowsItsPlayersRecord) {
     for (const auto& [state, index, c, k, sprite, frame] :
          std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>>{
              {0, 16, 14, 8, 0x440065, 119}, {1, 16, 15, 1, 0x4400CD, 0}, {2, 15, 0, 1, 0x440065, 0},
@@ -184,7 +188,7 @@ TEST_F(LanHostRowsTest, TheRowShowsItsPlayersRecord) {
 
 // An empty player entry draws its bar alone; seven players draw six rows;
 // without a session nothing is reset or drawn.
-TEST_F(LanHostRowsTest, EmptyEntriesSevenPlayersAndNoSession) {
+TEST_P(LanHostRowsTest, EmptyEntriesSevenPlayersAndNoSession) {
     session(3);
     f.put32(kSessionObject + 0x18 + 4, 0);
     f.run(0x4C7F30, kRoom, {});
@@ -212,7 +216,7 @@ TEST_F(LanHostRowsTest, EmptyEntriesSevenPlayersAndNoSession) {
     EXPECT_TRUE(drawn_labels.empty());
 }
 
-TEST_F(LanHostRowsTest, ThePanelOpensRunsAndCloses) {
+TEST_P(LanHostRowsTest, ThePanelOpensRunsAndCloses) {
     const std::uint32_t vtable = kScreensRecords + 0x8000, owner = 0xEF00000;
     f.block(owner, 0x1000);
     f.block(0x68DC80, 0x20);
@@ -275,7 +279,7 @@ TEST_F(LanHostRowsTest, ThePanelOpensRunsAndCloses) {
 
 // The cursor: next only with a session and below the count, previous
 // whatever the session, each moving the mirror word and sounding once.
-TEST_F(LanHostRowsTest, TheCursorMovesWithinThePlayers) {
+TEST_P(LanHostRowsTest, TheCursorMovesWithinThePlayers) {
     f.block(0x659940, 4);
     std::vector<std::uint32_t> sounds;
     f.stand_in(0x4249F0, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return sounds.push_back(c.args[0]), 0u; });
@@ -303,7 +307,7 @@ TEST_F(LanHostRowsTest, TheCursorMovesWithinThePlayers) {
 // Leave and suspend put the room away in their orders; the leave plays the
 // animation back and raises the finish flag, the suspend clears it and the
 // code; the destructor takes the arrays down last element first.
-TEST_F(LanHostRowsTest, LeaveSuspendAndDestruction) {
+TEST_P(LanHostRowsTest, LeaveSuspendAndDestruction) {
     const std::uint32_t vtable = kScreensRecords + 0x8000;
     f.put32(kRoom + 0x1A88, vtable);
     for (std::uint32_t i = 0; i < 5; ++i) f.put32(vtable + 4 * i, kPanelSlot);
@@ -348,7 +352,7 @@ TEST_F(LanHostRowsTest, LeaveSuspendAndDestruction) {
 
 // The display draws nothing while the animation plays or while the room
 // finishes (its list draw, a routine of the set, is not reached).
-TEST_F(LanHostRowsTest, TheDisplayWaitsForTheAnimation) {
+TEST_P(LanHostRowsTest, TheDisplayWaitsForTheAnimation) {
     std::uint32_t ready = 0;
     f.stand_in(0x4652E0, 0, [&](TranslatedFixture&, const PcRaceCall&) { return ready; });
     session(2);
@@ -411,7 +415,9 @@ protected:
     std::uint32_t control() { return f.run(0x4C7770, kRoom, {}).eax; }
 };
 
-TEST_F(LanHostRoomControlTest, TheNameIsPrintedThroughItsOwnFormat) {
+INSTANTIATE_TEST_SUITE_P(Sets, LanHostRoomControlTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanHostRoomControlTest, TheNameIsPrintedThroughItsOwnFormat) {
     const std::string name = "100%s%n%x";
     for (std::size_t i = 0; i < 16; ++i) f.put8(0x65A7B8 + static_cast<std::uint32_t>(i), i < name.size() ? name[i] : 0);
     session(2);
@@ -420,7 +426,7 @@ TEST_F(LanHostRoomControlTest, TheNameIsPrintedThroughItsOwnFormat) {
     EXPECT_EQ(prints[0], (std::pair<std::string, std::uint32_t>{"%s", 0x65A7B8}));
 }
 
-TEST_F(LanHostRoomControlTest, AFinishedLeaveIsAnsweredOnce) {
+TEST_P(LanHostRoomControlTest, AFinishedLeaveIsAnsweredOnce) {
     session(2);
     ready = 0;
     f.put8(kRoom + 0xA8C, 1);
@@ -433,7 +439,7 @@ TEST_F(LanHostRoomControlTest, AFinishedLeaveIsAnsweredOnce) {
     EXPECT_EQ(control(), 0u);
 }
 
-TEST_F(LanHostRoomControlTest, InputByFocusAndChoice) {
+TEST_P(LanHostRoomControlTest, InputByFocusAndChoice) {
     struct Row {
         const char* name;
         std::int32_t players;  // -1: no session

@@ -369,7 +369,9 @@ TEST(LanHostScreensTwins, ATranslatedRefreshOfSettingsNamingNoTextShowsEmptyLabe
 
 // The fixture's screens and globals; every outside callee a routine here
 // reaches is stood in and recorded.
-class LanHostScreensTest : public NetScreensTest {
+class LanHostScreensTest : public NetScreensTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    LanHostScreensTest() : NetScreensTest(GetParam()) {}
 protected:
     void SetUp() override {
         NetScreensTest::SetUp();
@@ -406,7 +408,9 @@ protected:
     }
 };
 
-TEST_F(LanHostScreensTest, TheTableThroughTheFixture) {
+INSTANTIATE_TEST_SUITE_P(Sets, LanHostScreensTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanHostScreensTest, TheTableThroughTheFixture) {
     for (const TwinCase& c : cases()) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kScreensRecords + i, 0);
         std::vector<std::string> faults;
@@ -423,7 +427,7 @@ TEST_F(LanHostScreensTest, TheTableThroughTheFixture) {
 }
 
 // The setting text's EDX: the base added, 0 where there is none.
-TEST_F(LanHostScreensTest, SettingTextAnswersItsBaseInEdx) {
+TEST_P(LanHostScreensTest, SettingTextAnswersItsBaseInEdx) {
     const std::uint32_t screen = kScreensRecords;
     f.put32(screen + 0x4AC, 7);
     f.put32(screen + 0x4B0, 5);
@@ -440,7 +444,7 @@ TEST_F(LanHostScreensTest, SettingTextAnswersItsBaseInEdx) {
 
 // A text of 120 characters: 99 kept and the last byte 0, its length and
 // width those of the whole text; the scroll offset stays.
-TEST_F(LanHostScreensTest, ALongTextKeepsNinetyNineCharacters) {
+TEST_P(LanHostScreensTest, ALongTextKeepsNinetyNineCharacters) {
     const std::uint32_t label = kScreensRecords, text = kScreensRecords + 0x200;
     std::string t;
     for (int i = 0; i < 120; ++i) t.push_back(static_cast<char>('A' + i % 26));
@@ -476,28 +480,32 @@ TEST_F(LanHostScreensTest, ALongTextKeepsNinetyNineCharacters) {
 
 // The image drawn at its position truncated toward zero; outside the
 // 32-bit range the integer indefinite.
-TEST_F(LanHostScreensTest, TheImageDrawsAtItsTruncatedPosition) {
+TEST_P(LanHostScreensTest, TheImageDrawsAtItsTruncatedPosition) {
     const std::uint32_t image = kScreensRecords;
     std::vector<std::vector<std::uint32_t>> draws;
     f.stand_in(0x42D280, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
         draws.push_back(std::vector<std::uint32_t>(c.args, c.args + 6));
         return 0u;
     });
-    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{228.0f, -10.7f}, {228.0f, 10.7f}, {3e9f, -3e9f}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<float, float>>{{228.0f, -10.7f}, {228.0f, 10.7f}, {3e9f, -3e9f}, {228.5f, -0.5f}}) {
         f.run(0x51BF50, image, {0x00050007, 4, 0, bits(x), bits(y), 0xFF102030});
         EXPECT_EQ(f.run(0x51BFD0, image, {}).removed, 0u);
     }
-    ASSERT_EQ(draws.size(), 3u);
+    ASSERT_EQ(draws.size(), 4u);
     EXPECT_EQ(draws[0], (std::vector<std::uint32_t>{0x00050007, 228, static_cast<std::uint32_t>(-10), 0, 4, 0xFF102030}));
     EXPECT_EQ(draws[1][2], 10u);
     EXPECT_EQ(draws[2][1], 0x80000000u);
     EXPECT_EQ(draws[2][2], 0x80000000u);
+    // Toward zero: 228.5 draws at 228 and -0.5 at 0.
+    EXPECT_EQ(draws[3][1], 228u);
+    EXPECT_EQ(draws[3][2], 0u);
 }
 
 // The base's construction and destruction: the music level clamped in
 // place on both, the volume from the level times each factor, the parts
 // in their order, the finish code untouched by the constructor.
-TEST_F(LanHostScreensTest, TheBaseIsBuiltAndTakenDownInOrder) {
+TEST_P(LanHostScreensTest, TheBaseIsBuiltAndTakenDownInOrder) {
     const std::uint32_t screen = kScreensRecords;
     std::vector<std::uint32_t> volumes;
     f.stand_in(0x42FC90, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
@@ -552,7 +560,7 @@ TEST_F(LanHostScreensTest, TheBaseIsBuiltAndTakenDownInOrder) {
 // Labels placed at the singles' sum truncated, layer 1, words not loaded,
 // the flag raised; the picture configured at once while it has none, then
 // only when the last one is done; the frames by category and item.
-TEST_F(LanHostScreensTest, LabelsAndPicture) {
+TEST_P(LanHostScreensTest, LabelsAndPicture) {
     const std::uint32_t screen = kScreensRecords;
     std::vector<std::vector<std::uint32_t>> inits, configures;
     f.stand_in(0x4EDAF0, 20, [&](TranslatedFixture&, const PcRaceCall& c) {
@@ -605,7 +613,7 @@ TEST_F(LanHostScreensTest, LabelsAndPicture) {
 // The refresh: the screen's own slot first; with the flag clear nothing
 // written; with it raised lines 0 to 4 from their texts and line 5 printed
 // with the session's count and the limit, or the limit alone.
-TEST_F(LanHostScreensTest, TheRefreshRewritesTheLinesWhenTheFlagIsUp) {
+TEST_P(LanHostScreensTest, TheRefreshRewritesTheLinesWhenTheFlagIsUp) {
     const std::uint32_t screen = kScreensRecords, vtable = kScreensRecords + 0x1000;
     f.put32(screen, vtable);
     f.put32(vtable + 32, 0x4EDF00);
@@ -652,7 +660,7 @@ TEST_F(LanHostScreensTest, TheRefreshRewritesTheLinesWhenTheFlagIsUp) {
 // The setup check over stood-in accessors: a course in the list stays, one
 // outside it becomes the first with car 1; the car checked against its
 // course's list; the derived flag; the on/off option.
-TEST_F(LanHostScreensTest, TheSetupCheckKeepsTheChoicesInsideTheLists) {
+TEST_P(LanHostScreensTest, TheSetupCheckKeepsTheChoicesInsideTheLists) {
     std::uint8_t course = 0, car = 0, half = 0xAA, onoff = 0;
     std::vector<std::uint32_t> asked;
     f.stand_in(0x48B140, 0, [&](TranslatedFixture&, const PcRaceCall&) { return 0xABCDEF00u | course; });
@@ -687,7 +695,10 @@ TEST_F(LanHostScreensTest, TheSetupCheckKeepsTheChoicesInsideTheLists) {
         f.put32(0x84B390, r.fixed_word);
         f.put32(0x84B394, r.group_word);
         asked.clear();
-        f.run(0x4EE930, 0, {});
+        // The object runtime's handle call passes a handle: not read, not
+        // removed.
+        const auto ran = r.course % 2 == 0 ? f.run(0x4EE930, 0, {0x0EF00123}) : f.run(0x4EE930, 0, {});
+        EXPECT_EQ(ran.removed, 0u);
         EXPECT_EQ(course, r.want_course) << int(r.course);
         EXPECT_EQ(half, r.want_half) << int(r.course);
         EXPECT_EQ(onoff, r.want_onoff) << int(r.course);

@@ -20,7 +20,9 @@ constexpr std::uint32_t kSessionObject = 0x7D6A00;
 // query (one word removed), at the test slots the pops table lists.
 constexpr std::uint32_t kWindowSlot = 0x400230, kInputSlot = 0x400210;
 
-class LanStartPromptTest : public NetScreensTest {
+class LanStartPromptTest : public NetScreensTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    LanStartPromptTest() : NetScreensTest(GetParam()) {}
 protected:
     std::vector<std::uint32_t> looked_up, window_slots, items;
     std::vector<std::vector<std::uint32_t>> opened, menu_inits;
@@ -103,7 +105,9 @@ protected:
     }
 };
 
-TEST_F(LanStartPromptTest, InitBuildsTheWindowAndMenuForEachMessage) {
+INSTANTIATE_TEST_SUITE_P(Sets, LanStartPromptTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanStartPromptTest, InitBuildsTheWindowAndMenuForEachMessage) {
     for (const auto& [message, shown, want_items] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::vector<std::uint32_t>>>{
              {500, 500, {499}}, {501, 501, {497, 498}}, {502, 502, {497, 498}}, {42, 500, {499}},
              {503, 500, {499}}, {0xFFFFFE0C, 500, {499}}}) {
@@ -136,7 +140,7 @@ TEST_F(LanStartPromptTest, InitBuildsTheWindowAndMenuForEachMessage) {
 
 // The control's answers; a confirm that starts a new race raises the
 // start generation by one and keeps the prompt.
-TEST_F(LanStartPromptTest, ControlAnswersByMessageItemInputAndSession) {
+TEST_P(LanStartPromptTest, ControlAnswersByMessageItemInputAndSession) {
     struct Row {
         std::uint32_t message;
         std::int32_t players;  // -100: no session
@@ -185,7 +189,7 @@ TEST_F(LanStartPromptTest, ControlAnswersByMessageItemInputAndSession) {
     }
 }
 
-TEST_F(LanStartPromptTest, DisplayAndSuspend) {
+TEST_P(LanStartPromptTest, DisplayAndSuspend) {
     std::vector<std::uint32_t> order;
     f.stand_in(0x4ED3E0, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
     f.stand_in(0x4EDA60, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });

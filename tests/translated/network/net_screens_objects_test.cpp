@@ -18,7 +18,9 @@ struct Array {
     bool operator==(const Array&) const = default;
 };
 
-class NetScreensObjectTest : public NetScreensTest {
+class NetScreensObjectTest : public NetScreensTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    NetScreensObjectTest() : NetScreensTest(GetParam()) {}
 protected:
     std::uint32_t news_answer_zero = 0;
     std::vector<std::uint32_t> allocations;
@@ -80,7 +82,12 @@ protected:
     }
 };
 
-TEST_F(NetScreensObjectTest, PanelBuiltInZeroMemoryAndTakenDownInReverse) {
+INSTANTIATE_TEST_SUITE_P(Sets, NetScreensObjectTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(NetScreensObjectTest, PanelBuiltInZeroMemoryAndTakenDownInReverse) {
+    // The text widget's destructor runs inside the bulk set, bound there:
+    // its stand-in, which this case counts, is not reached.
+    if (GetParam() == NetSet::bulk) GTEST_SKIP() << "0x48F4D0 is the bulk set's own";
     const auto r = f.run(0x48C490, kObject, {});
     EXPECT_EQ(r.eax, kObject);
     EXPECT_EQ(f.u32(kObject), 0x5C1838u);
@@ -99,7 +106,7 @@ TEST_F(NetScreensObjectTest, PanelBuiltInZeroMemoryAndTakenDownInReverse) {
     EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);
 }
 
-TEST_F(NetScreensObjectTest, MenuListStartsEmptyAndReleasesItsChain) {
+TEST_P(NetScreensObjectTest, MenuListStartsEmptyAndReleasesItsChain) {
     const std::uint32_t L = kObject;
     for (std::uint32_t i = 0; i < 60; ++i) f.put8(L + i, 0xEE);
     EXPECT_EQ(f.run(0x4ED950, L, {}).eax, L);
@@ -126,7 +133,7 @@ TEST_F(NetScreensObjectTest, MenuListStartsEmptyAndReleasesItsChain) {
     EXPECT_EQ(f.u32(L + 4), 3u);
 }
 
-TEST_F(NetScreensObjectTest, MenuListReleaseRefusesALoopingChainBeforeFreeingAnything) {
+TEST_P(NetScreensObjectTest, MenuListReleaseRefusesALoopingChainBeforeFreeingAnything) {
     const std::uint32_t L = kObject, a = kObject + 0x1000, b = kObject + 0x2000;
     f.put32(L + 8, a);
     f.put32(a + 372, b), f.put32(b + 372, a);
@@ -135,7 +142,7 @@ TEST_F(NetScreensObjectTest, MenuListReleaseRefusesALoopingChainBeforeFreeingAny
     EXPECT_EQ(f.u32(L + 8), a);
 }
 
-TEST_F(NetScreensObjectTest, RaceSettingsRecordSetsFifteenBytesAndRemovesItsWord) {
+TEST_P(NetScreensObjectTest, RaceSettingsRecordSetsFifteenBytesAndRemovesItsWord) {
     for (std::uint32_t i = 0; i < 20; ++i) f.put8(kObject + i, 0xAA);
     for (const std::uint32_t word : {0u, 0xFFFFFFFFu}) {
         const auto r = f.run(0x490F10, kObject, {word});
@@ -190,7 +197,7 @@ std::vector<Kind> kinds() {
     };
 }
 
-TEST_F(NetScreensObjectTest, EveryConstructorBuildsItsPartsAndFields) {
+TEST_P(NetScreensObjectTest, EveryConstructorBuildsItsPartsAndFields) {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.kind);
         for (std::uint32_t i = 0; i < k.size; i += 4) f.put32(kObject + i, 0);
@@ -225,7 +232,7 @@ TEST_F(NetScreensObjectTest, EveryConstructorBuildsItsPartsAndFields) {
     }
 }
 
-TEST_F(NetScreensObjectTest, ConstructorsKeepTheirBuildOrderAndSettingsRecord) {
+TEST_P(NetScreensObjectTest, ConstructorsKeepTheirBuildOrderAndSettingsRecord) {
     // Kind 17: list, panel, four labels, the settings record, four texts.
     f.run(0x4429B0, kObject, {});
     EXPECT_EQ(f.u8(kObject + 5828 + 3), 4u);
@@ -253,7 +260,7 @@ TEST_F(NetScreensObjectTest, ConstructorsKeepTheirBuildOrderAndSettingsRecord) {
     EXPECT_EQ(f.u32(kObject + 8), 12u);
 }
 
-TEST_F(NetScreensObjectTest, FactoriesAllocateTheirSizeAndConstructWhatCameBack) {
+TEST_P(NetScreensObjectTest, FactoriesAllocateTheirSizeAndConstructWhatCameBack) {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.kind);
         allocations.clear();
@@ -271,7 +278,7 @@ TEST_F(NetScreensObjectTest, FactoriesAllocateTheirSizeAndConstructWhatCameBack)
     EXPECT_TRUE(seen.empty());  // no constructor on 0
 }
 
-TEST_F(NetScreensObjectTest, DeletingDestructorsFreeOnlyWhenBitZeroAsks) {
+TEST_P(NetScreensObjectTest, DeletingDestructorsFreeOnlyWhenBitZeroAsks) {
     struct Case {
         std::uint32_t routine, body_panel, body_list;
     };

@@ -120,6 +120,13 @@
 // restore, voice control, streaming refill, the level, ducking and stop
 // commands and the race sound helpers (translated/routines/sound_*.h,
 // vorbis_host.h).
+// Frontend screens, part 4: the LAN rating record, the ranking selector's
+// display, finish and delete, the rankings list board's online request and
+// result rows and delete, and the interlude
+// (translated/routines/frontend_screens_4.h).
+// Retire overlay and the LAN set-up screen's deleting destructor: the
+// network set's bodies (translated/routines/lan_wait_screens.h,
+// lan_host_screens.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -1169,6 +1176,31 @@
     X(0x4D6510, F_4d6510, method, 0, body::F_4d6510<Set>)                        \
     X(0x4D7240, F_4d7240, method, 4, body::scalar_deleting<Set, 0x4D5C10>)
 
+#define VLR_BULK_FRONTEND_SCREENS4_1(X)                                          \
+    X(0x4D8FC0, F_4d8fc0, method, 0, body::F_4d8fc0<Set>)                        \
+    X(0x4D8FF0, F_4d8ff0, method, 0, body::F_4d8ff0<Set>)                        \
+    X(0x4D9080, F_4d9080, method, 4, body::scalar_deleting<Set, 0x4D8E70>)       \
+    X(0x4D9230, F_4d9230, method, 12, body::F_4d9230<Set>)                       \
+    X(0x4D9360, F_4d9360, method, 0, body::F_4d9360<Set>)                        \
+    X(0x4DA3D0, F_4da3d0, method, 4, body::scalar_deleting<Set, 0x4D9CB0>)
+
+#define VLR_BULK_RETIRE_OVERLAY_1(X)                                             \
+    X(0x4DE750, F_4de750, method, 0, body::F_4de750<Set>)                        \
+    X(0x4DE7B0, F_4de7b0, method, 0, body::F_4de7b0<Set>)                        \
+    X(0x4DE860, F_4de860, method, 0, body::F_4de860<Set>)                        \
+    X(0x4DE920, F_4de920, method, 0, body::F_4de920<Set>)                        \
+    X(0x4DE930, F_4de930, method, 0, body::F_4de930<Set>)                        \
+    X(0x4DE9B0, F_4de9b0, method, 4, body::scalar_deleting<Set, 0x4DE750>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_2(X)                                          \
+    X(0x4DE9D0, F_4de9d0, method, 0, body::F_4de9d0<Set>)                        \
+    X(0x4DEA40, F_4dea40, method, 0, body::F_4dea40<Set>)                        \
+    X(0x4DEAB0, F_4deab0, method, 0, body::F_4deab0<Set>)                        \
+    X(0x4DEB40, F_4deb40, method, 0, body::F_4deb40<Set>)                        \
+    X(0x4DEB60, F_4deb60, method, 0, body::F_4deb60<Set>)                        \
+    X(0x4DEBC0, F_4debc0, method, 4, body::scalar_deleting<Set, 0x4DEA40>)       \
+    X(0x4DEBE0, F_4debe0, method, 0, body::F_4debe0<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)
 
@@ -1195,9 +1227,27 @@
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
+#define VLR_BULK_RETIRE_OVERLAY_2(X)                                             \
+    X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_3(X)                                          \
+    X(0x4EEE50, F_4eee50, method, 0, body::F_4eee50<Set>)                        \
+    X(0x4EEE60, F_4eee60, method, 8, body::F_4eee60<Set>)                        \
+    X(0x4EEF20, F_4eef20, method, 4, body::F_4eef20<Set>)
+
 #define VLR_BULK_LAN_RATINGS_3(X)                                                \
-    X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)                         \
-    X(0x4EF1E0, F_4ef1e0, method, 4, body::F_4ef1e0<Set>)                        \
+    X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_4(X)                                          \
+    X(0x4EF150, F_4ef150, method, 4, body::F_4ef150<Set>)
+
+#define VLR_BULK_LAN_RATINGS_3B(X)                                               \
+    X(0x4EF1E0, F_4ef1e0, method, 4, body::F_4ef1e0<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_5(X)                                          \
+    X(0x4EF260, F_4ef260, method, 0, body::F_4ef260<Set>)
+
+#define VLR_BULK_LAN_RATINGS_3C(X)                                               \
     X(0x4EF410, F_4ef410, plain, 0, body::F_4ef410<Set>)
 
 #define VLR_BULK_RACE_FLOW_9(X)                                                  \
@@ -2060,10 +2110,12 @@
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
-#define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
+#define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_3B(X) VLR_BULK_LAN_RATINGS_3C(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
+#define VLR_BULK_FRONTEND_SCREENS4(X) VLR_BULK_FRONTEND_SCREENS4_1(X) VLR_BULK_FRONTEND_SCREENS4_2(X) VLR_BULK_FRONTEND_SCREENS4_3(X) VLR_BULK_FRONTEND_SCREENS4_4(X) VLR_BULK_FRONTEND_SCREENS4_5(X)
+#define VLR_BULK_RETIRE_OVERLAY(X) VLR_BULK_RETIRE_OVERLAY_1(X) VLR_BULK_RETIRE_OVERLAY_2(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -2193,12 +2245,21 @@
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_FRONTEND_SCREENS_1(X)                                               \
     VLR_BULK_FRONTEND_SCREENS3_1(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS4_1(X)                                              \
+    VLR_BULK_RETIRE_OVERLAY_1(X)                                                 \
+    VLR_BULK_FRONTEND_SCREENS4_2(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_FRONTEND_SCREENS3_2(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
     VLR_BULK_FRONTEND_SCREENS3_3(X)                                              \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
+    VLR_BULK_RETIRE_OVERLAY_2(X)                                                 \
+    VLR_BULK_FRONTEND_SCREENS4_3(X)                                              \
     VLR_BULK_LAN_RATINGS_3(X)                                                    \
+    VLR_BULK_FRONTEND_SCREENS4_4(X)                                              \
+    VLR_BULK_LAN_RATINGS_3B(X)                                                   \
+    VLR_BULK_FRONTEND_SCREENS4_5(X)                                              \
+    VLR_BULK_LAN_RATINGS_3C(X)                                                   \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_RACE_ATTACK_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_7(X)                                                \
@@ -2271,6 +2332,7 @@
     P(0x440EA0, 32, none, eax) /* owner, the four button prompts */                                         \
     P(0x440EB0, 4, none, eax) /* owner, a prompt slot's text id */                                          \
     P(0x440EC0, 4, none, eax) /* owner, a prompt slot's button mask */                                      \
+    P(0x440F70, 12, none, eax) /* owner, transition configure */                                            \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
@@ -2300,6 +2362,8 @@
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
     P(0x48C290, 12, none, eax) /* vehicle preview, select */                                                \
+    P(0x48CBC0, 4, none, eax) /* frontend window, formatted text */                                         \
+    P(0x48CEF0, 8, none, eax) /* frontend window, fit */                                                    \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
     P(0x48D970, 32, none, eax) /* choice list, initialise */                                                \
     P(0x48DC10, 4, none, eax) /* choice list, step back */                                                  \

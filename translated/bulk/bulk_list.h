@@ -122,7 +122,7 @@
 // vorbis_host.h).
 // Frontend screens, part 4: the LAN rating record, the ranking selector's
 // display, finish and delete, the rankings list board's online request and
-// result rows and delete, and the interlude
+// result rows and delete, the online rankings board and the interlude
 // (translated/routines/frontend_screens_4.h).
 // Retire overlay and the LAN set-up screen's deleting destructor: the
 // network set's bodies (translated/routines/lan_wait_screens.h,
@@ -1182,7 +1182,17 @@
     X(0x4D9080, F_4d9080, method, 4, body::scalar_deleting<Set, 0x4D8E70>)       \
     X(0x4D9230, F_4d9230, method, 12, body::F_4d9230<Set>)                       \
     X(0x4D9360, F_4d9360, method, 0, body::F_4d9360<Set>)                        \
-    X(0x4DA3D0, F_4da3d0, method, 4, body::scalar_deleting<Set, 0x4D9CB0>)
+    X(0x4DA3D0, F_4da3d0, method, 4, body::scalar_deleting<Set, 0x4D9CB0>)       \
+    X(0x4DB1E0, F_4db1e0, method, 8, body::F_4db1e0<Set>)                        \
+    X(0x4DB270, F_4db270, method, 0, body::F_4db270<Set>)                        \
+    X(0x4DB320, F_4db320, method, 0, body::F_4db320<Set>)                        \
+    X(0x4DB3A0, F_4db3a0, method, 4, body::F_4db3a0<Set>)                        \
+    X(0x4DB400, F_4db400, method, 0, body::F_4db400<Set>)                        \
+    X(0x4DB420, F_4db420, method, 0, body::F_4db420<Set>)                        \
+    X(0x4DB450, F_4db450, method, 0, body::F_4db450<Set>)                        \
+    X(0x4DB4F0, F_4db4f0, method, 0, body::F_4db4f0<Set>)                        \
+    X(0x4DB610, F_4db610, method, 0, body::F_4db610<Set>)                        \
+    X(0x4DB740, F_4db740, method, 0, body::F_4db740<Set>)
 
 #define VLR_BULK_RETIRE_OVERLAY_1(X)                                             \
     X(0x4DE750, F_4de750, method, 0, body::F_4de750<Set>)                        \

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #include "runtime/event_metadata.h"
 #include "runtime/licence_rating.h"
@@ -612,6 +614,361 @@ TEST_F(RetireBulk, ControlAsksLeavesWaitsAndSuspendEndsTheRaceOnceLeft) {
                 EXPECT_EQ(only(0x4857C0, 0).size(), 1u);
             }
         }
+}
+
+// ---- Online rankings board ------------------------------------------------------------------
+
+constexpr u32 kOnlineVtable = 0x0B200200, kStatusVtable = 0x0B200300, kStatusReinit = 0x0B230004,
+              kStatusDisplay = 0x0B23000C, kPromptId = 0x77;
+constexpr u32 kOnlineList = kScreen + 0x44, kStatus = kScreen + 0x27144, kHighlightedRow = 0x694099;
+constexpr u32 kShown = 0x130A4, kRow = 0x144C;
+const std::vector<u32> kPlainRow = {0xFFFFFFFF, 0xFFFFFFFF, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
+const std::vector<u32> kPageRow = {4, 661, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
+
+class OnlineBoardBulk : public Screens4Bulk {
+protected:
+    double now = 100.0;  // the timer value
+    u32 filter = 0;      // the list filter's answer
+    u32 complete = 0;    // the record request's completion answer
+    void SetUp() override {
+        Screens4Bulk::SetUp();
+        f.block(0x694000, 0x1000);
+        f.block(0x672000, 0x1000);
+        f.block(kOnlineVtable, 0x200);
+        f.put32(kOnlineVtable + 20, kInput);
+        f.put32(kStatusVtable + 4, kStatusReinit);
+        f.put32(kStatusVtable + 12, kStatusDisplay);
+        f.image32(0x6282D4, {f32(0.5f)});
+        for (u32 i = 0; i < 7; ++i) f.image32(0x5CD7C8 + 12 * i, {0x440100 + i, i, 10 + i});
+        for (u32 a : {0x48D570u, kStatusReinit, 0x437980u, 0x51EC80u, 0x51EDC0u}) f.stand_in(a, 0);
+        f.stand_in(kStatusDisplay, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xD15u; });
+        f.stand_in(0x436240, 0, [this](TranslatedFixture&, const PcRaceCall&) { return complete; });
+        f.stand_in(0x437980, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+        f.stand_in(0x48E530, 8);
+        f.stand_in(0x48FB40, 12, [](TranslatedFixture&, const PcRaceCall&) { return kPromptId; });
+        f.stand_in(0x51F460, 20, [this](TranslatedFixture&, const PcRaceCall&) { return filter; });
+        f.stand_in(0x4AF500, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, now);
+            return c.eax;
+        });
+        f.put32(kScreen, kOnlineVtable);
+        f.put32(kStatus, kStatusVtable);
+        f.put32(kScreen + 0x270A8, 0xFFFFFFFF);
+        f.put8(0x7D68BC, 1);
+    }
+    std::vector<std::vector<u32>> hint_rows() const {
+        std::vector<std::vector<u32>> out;
+        for (const Logged& l : only(0x440EA0, 8)) out.push_back(l.args);
+        return out;
+    }
+    // The page requests made: their start ranks (the queue's first rank minus 1).
+    std::vector<u32> pages() const {
+        std::vector<u32> out;
+        for (const Logged& l : only(0x4940D0, 0)) (void)l, out.push_back(0);
+        for (u32 i = 0; i < out.size() && i < f.u32(kQueued); ++i) out[i] = f.u32(kQueue + 20 * i + 12) - 1;
+        return out;
+    }
+    void empty_queue() {
+        for (u32 i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0);
+        f.put32(kQueued, 0);
+    }
+    u32 highlights() const {
+        u32 mask = 0;
+        for (u32 n = 0; n < 16; ++n) mask |= f.u32(kOnlineList + kShown + n * kRow + 0x34) != 0 ? 1u << n : 0;
+        return mask;
+    }
+    u32 control(u32 action) {
+        actions = {action};
+        f.calls.clear();
+        const auto r = f.run(0x4DB740, kScreen, {});
+        EXPECT_EQ(r.removed, 0u);
+        return r.eax;
+    }
+    std::vector<u32> prints() const {
+        std::vector<u32> out;
+        for (const Logged& l : only(0x48EE80, 2))
+            if (l.args[0] == kStatus) out.push_back(l.args[1]);
+        return out;
+    }
+};
+
+TEST_F(OnlineBoardBulk, InitStartsAtKindZeroAndAsksForThePageOnlyWhenConnected) {
+    for (u32 net : {0u, 1u}) {
+        SCOPED_TRACE(net);
+        f.put8(0x7D68BC, static_cast<std::uint8_t>(net));
+        f.put8(kOnlineList + 0x2611D, 6);
+        f.put32(kScreen + 0x38, 40);
+        f.put8(kScreen + 0x3D, 1);
+        empty_queue();
+        f.calls.clear();
+        const auto r = f.run(0x4DB4F0, kScreen, {});
+        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(f.u32(kScreen + 4), 83u);
+        EXPECT_EQ(f.u8(kScreen + 0x3D), 0u);
+        EXPECT_EQ(f.u8(kOnlineList + 0x2611D), 0u);
+        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);
+        EXPECT_EQ(rf(kScreen + 0x275D0), 100.0f);
+        EXPECT_EQ(only(kStatusReinit, 0).size(), 1u);
+        EXPECT_EQ(prints().back(), 0x6255D5u);
+        EXPECT_EQ(only(0x48E530, 2).at(0).args, (std::vector<u32>{f32(60.0f), f32(342.0f)}));
+        EXPECT_EQ(only(0x51C440, 2), (std::vector<Logged>{{0x51C440, kOnlineList, {1, 0}}}));
+        EXPECT_EQ(only(0x51B7B0, 3), (std::vector<Logged>{{0x51B7B0, kScreen + 0x26EE8, {0x5CD7A0, 0, 1}}}));
+        EXPECT_EQ(f.u32(kQueued), net);
+        if (net) {
+            EXPECT_EQ(f.u32(kQueue), 231u);
+            EXPECT_EQ(f.u32(kQueue + 4), 1u);
+            EXPECT_EQ(f.u32(kQueue + 12), 1u);
+            EXPECT_EQ(f.u32(kQueue + 16), 5u);
+        }
+        EXPECT_EQ(f.u8(kScreen + 0x27140), net);
+        EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPlainRow}));
+        EXPECT_EQ(only(0x48FB40, 3).at(0).args, (std::vector<u32>{0, 1, 1}));
+        EXPECT_EQ(addresses().back(), 0x51EC80u);  // the list tick last
+    }
+}
+
+TEST_F(OnlineBoardBulk, RowsRestartAndTitles) {
+    // The received rows are numbered within the page, ranks renumbered for kind 5.
+    f.put32(0x672E00, 77);
+    for (u32 kind : {0u, 5u}) {
+        SCOPED_TRACE(kind);
+        f.put8(kOnlineList + 0x2611D, static_cast<std::uint8_t>(kind));
+        f.put32(kScreen + 0x38, 10);
+        for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i, 100 + i);
+        f.put32(kRecordManager + 0x14, 0xFFFFFFFF);
+        f.put8(0x672DF8, 1);
+        f.calls.clear();
+        f.run(0x4DB270, kScreen, {});
+        const auto rows = only(0x51E140, 12);
+        ASSERT_EQ(rows.size(), 5u);
+        for (u32 i = 0; i < 5; ++i)
+            EXPECT_EQ(rows[i].args, (std::vector<u32>{5, i, 0, 0, 0, 0, 1, i, 0, 1, 0, 0xFFFFFFFF}));
+        for (u32 i = 0; i < 5; ++i) EXPECT_EQ(f.u32(kRecordManager + 64 * i), kind == 5 ? 11 + i : 100 + i);
+        EXPECT_EQ(only(0x48EE80, 3).at(0).args, (std::vector<u32>{kOnlineList + 0x261C0, 0x7000000u + 835, 77}));
+        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);  // an empty first entry: page start 0
+    }
+    // The restart: kinds 0, 4, 5 and 6 ask for their first page, kind 6 around the own rank.
+    for (u32 kind : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 10u}) {
+        SCOPED_TRACE(testing::Message() << "restart kind " << kind);
+        f.put8(kOnlineList + 0x2611D, static_cast<std::uint8_t>(kind));
+        f.put32(kScreen + 0x38, 25);
+        f.put8(kScreen + 0x34, 5);
+        f.put8(kScreen + 0x27140, 1);
+        f.put8(0x672DF8, 0);
+        empty_queue();
+        f.calls.clear();
+        f.run(0x4DB320, kScreen, {});
+        const bool asks = kind == 0 || kind == 4 || kind == 5 || kind == 6;
+        EXPECT_EQ(f.u8(kScreen + 0x27140), asks ? 1u : 0u);
+        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);
+        EXPECT_EQ(f.u8(kScreen + 0x34), 0u);
+        EXPECT_EQ(f.u8(0x672DF8), kind == 6 ? 1u : 0u);
+        EXPECT_EQ(f.u32(kQueued), asks ? 1u : 0u);
+        EXPECT_EQ(only(0x435FF0, 0).at(0).ecx, 0x98A708u);
+        EXPECT_EQ(prints(), (std::vector<u32>{0x6255D5}));
+    }
+    // The kind titles, while connected.
+    const u32 entries[] = {0, 2, 1, 6, 3, 4, 5};
+    for (u32 net : {1u, 0u})
+        for (u32 kind = 0; kind < 9; ++kind) {
+            SCOPED_TRACE(testing::Message() << "title kind " << kind << " net " << net);
+            f.put8(0x7D68BC, static_cast<std::uint8_t>(net));
+            f.put8(kOnlineList + 0x2611D, static_cast<std::uint8_t>(kind));
+            f.calls.clear();
+            f.run(0x4DB610, kScreen, {});
+            const auto c = configures(kScreen + 0x27000);
+            if (!net || kind > 6) {
+                EXPECT_TRUE(f.calls.empty());
+                continue;
+            }
+            const u32 e = entries[kind];
+            ASSERT_EQ(c.size(), 1u);
+            EXPECT_EQ(c[0], (std::vector<u32>{0x440100 + e, e, 10 + e, 15, 0, f32(25.0f), f32(-338.0f), f32(1.0f),
+                                             f32(1.0f), f32(1.0f), 0}));
+        }
+}
+
+TEST_F(OnlineBoardBulk, DisplaySuspendAndDestructor) {
+    auto r = f.run(0x4DB400, kScreen, {});
+    EXPECT_EQ(r.eax, 0xD15u);
+    expect_log({{0x51EDC0, kOnlineList, {}}, {kStatusDisplay, kStatus, {}}});
+    f.calls.clear();
+    f.put8(kScreen + 0x3D, 1);
+    f.run(0x4DB420, kScreen, {});
+    EXPECT_EQ(f.u8(kScreen + 0x3D), 0u);
+    expect_log({{kRelease, kScreen + 0x26EE8, {}}, {kUiReset, kScreen + 0x270A0, {}}, {kUiReset, kScreen + 0x27000, {}}});
+    u32 handler = 0;  // at the first reset (the list's own destructor links a frame of its own)
+    f.stand_in(kUiReset, 0, [&](TranslatedFixture& fx, const PcRaceCall&) {
+        const u32 head = fx.u32(kTib);
+        if (head != kEndOfChain && handler == 0) handler = fx.u32(head + 4);
+        return 0u;
+    });
+    f.calls.clear();
+    r = f.run(0x4DB450, kScreen, {});
+    EXPECT_EQ(handler, 0x590F1Du);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    std::vector<u32> resets;
+    for (const Logged& l : only(kUiReset, 0)) resets.push_back(l.ecx - kScreen);
+    // Panel, title, the carousel's resource, then the list's own resource.
+    ASSERT_GE(resets.size(), 4u);
+    EXPECT_EQ(std::vector<u32>(resets.begin(), resets.begin() + 4),
+              (std::vector<u32>{0x270A0, 0x27000, 0x26EEC, 0x44 + 0x26120}));
+    EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);  // the base destructor last
+}
+
+TEST_F(OnlineBoardBulk, ControlCursorHighlightAndPageTurns) {
+    struct Case {
+        const char* name;
+        u32 action, cursor, row, kind, received, total, top;
+        u32 cursor_after, row_after, edge, top_after;
+        std::vector<u32> pages;  // the start ranks asked for
+        u32 highlights;          // rows whose highlight word is set after the call
+        bool sound;
+    };
+    const Case cases[] = {
+        {"up from outside", 2, 0, 0, 0, 5, 50, 0, 1, 0, 1, 0, {}, 0, true},
+        {"up from next", 2, 1, 0, 0, 5, 50, 0, 7, 0, 2, 0, {}, 0, true},
+        {"up within", 2, 3, 3, 0, 5, 50, 0, 4, 2, 0, 0, {}, 1u << 2, false},
+        {"up top row", 2, 6, 0, 0, 5, 50, 0, 7, 0, 2, 0, {}, 0, false},
+        {"down last received", 4, 4, 0, 0, 3, 50, 0, 1, 0, 1, 0, {}, 0, false},
+        {"down within", 4, 5, 1, 0, 3, 50, 0, 4, 2, 0, 0, {}, 1u << 2, false},
+        {"down within, unpaged kind", 4, 5, 1, 2, 3, 50, 10, 4, 2, 0, 10, {}, 1u << 12, false},
+        {"down from previous", 4, 7, 0, 0, 5, 50, 0, 1, 0, 1, 0, {}, 0, true},
+        {"down bottom row", 4, 2, 4, 0, 5, 50, 0, 1, 4, 1, 0, {}, 0, false},
+        {"next page kind 0", 0, 1, 0, 0, 5, 50, 10, 1, 0, 1, 15, {15}, 0, false},
+        {"next page at the end", 0, 1, 0, 0, 5, 15, 10, 1, 0, 1, 10, {}, 0, false},
+        {"next page kind 6, none received", 0, 1, 0, 6, 0, 50, 10, 1, 0, 1, 10, {}, 0, false},
+        {"next page kind 4, four received", 0, 1, 0, 4, 4, 50, 10, 1, 0, 1, 10, {}, 0, false},
+        {"next page kind 5", 0, 1, 0, 5, 5, 50, 10, 1, 0, 1, 15, {15}, 0, false},
+        {"previous page kind 4 from 3", 0, 7, 0, 4, 5, 50, 3, 7, 0, 2, 0, {0}, 0, false},
+        {"previous page kind 0", 0, 7, 0, 0, 5, 50, 10, 7, 0, 2, 5, {5}, 0, false},
+        {"previous page at 0", 0, 7, 0, 0, 5, 50, 0, 7, 0, 0xEE, 0, {}, 0, false},
+        {"previous page kind 2", 0, 7, 0, 2, 5, 50, 10, 7, 0, 2, 10, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (u32 n = 0; n < 16; ++n) f.put32(kOnlineList + kShown + n * kRow + 0x34, 0);
+        f.put8(kScreen + 0x34, static_cast<std::uint8_t>(c.cursor));
+        f.put8(kHighlightedRow, static_cast<std::uint8_t>(c.row));
+        f.put8(kOnlineList + 0x2611D, static_cast<std::uint8_t>(c.kind));
+        f.put8(kOnlineList + 0x2611C, 0xEE);
+        f.put32(0x672DDC, c.received);
+        f.put32(0x672E00, c.total);
+        f.put32(kScreen + 0x38, c.top);
+        f.put8(kScreen + 0x27140, 0);
+        empty_queue();
+        EXPECT_EQ(control(c.action), 0u);
+        EXPECT_EQ(f.u8(kScreen + 0x34), c.cursor_after);
+        EXPECT_EQ(f.u8(kHighlightedRow), c.row_after);
+        EXPECT_EQ(f.u8(kOnlineList + 0x2611C), c.edge);
+        EXPECT_EQ(f.u32(kScreen + 0x38), c.top_after);
+        EXPECT_EQ(pages(), c.pages);
+        EXPECT_EQ(highlights(), c.highlights);
+        EXPECT_EQ(only(0x4249F0, 1).size(), c.sound ? 1u : 0u);
+        if (!c.pages.empty()) {
+            EXPECT_EQ(only(0x51C600, 0).size(), 1u);  // the list released and reset before the request
+        }
+        if (c.kind == 6 && !c.pages.empty()) {
+            EXPECT_EQ(f.u8(kOnlineList + 0x2611D), 0u);
+        }
+        EXPECT_EQ(addresses().back(), 0x51EC80u);
+    }
+}
+
+TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
+    f.put8(kScreen + 0x34, 0);
+    // The hint panel is made once while the cursor is outside the list.
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_EQ(configures(kScreen + 0x270A0).size(), 1u);
+    EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPlainRow}));
+    EXPECT_EQ(only(0x442F20, 2).at(0).args, (std::vector<u32>{0, 0}));
+    f.put32(kScreen + 0x270A8, 5);
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(configures(kScreen + 0x270A0).empty());
+    EXPECT_TRUE(hint_rows().empty());
+    f.put8(kScreen + 0x34, 1);
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_EQ(only(kUiReset, 0).at(0).ecx, kScreen + 0x270A0);
+    EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPageRow}));
+
+    // A request running: the waiting message's dots once per period.
+    f.put8(kScreen + 0x27140, 1);
+    putf(kScreen + 0x275D0, 100.0f);
+    f.put32(kScreen + 0x275D4, 0);
+    std::vector<std::string> shown;
+    std::string dots;
+    f.stand_in(0x48EE80, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        if (c.args[1] == 0x624CE8) {
+            EXPECT_EQ(c.args[2], 0x7000000u + 1066);
+            dots = text(c.args[3]);
+        }
+        return 0u;
+    });
+    for (double t : {100.2, 100.6, 100.8, 101.2, 101.8, 102.4}) {
+        now = t;
+        dots = "-";
+        control(12);
+        shown.push_back(dots);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"-", ".", "-", "..", "...", ""}));
+    // The request completes: the rows taken; all five entries empty shows 1067.
+    complete = 1;
+    for (u32 e : {0xFFFFFFFFu, 3u}) {
+        for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i + 0x14, i == 2 ? e : 0xFFFFFFFF);
+        f.put8(kScreen + 0x27140, 1);
+        control(12);
+        EXPECT_EQ(f.u8(kScreen + 0x27140), 0u);
+        EXPECT_EQ(only(0x51E140, 1).size(), 5u);
+        EXPECT_EQ(prints().back(), e == 0xFFFFFFFF ? 0x7000000u + 1067 : 0x6255D5u);
+    }
+    // A kind change restarts the view when the filter answers it changed.
+    for (u32 answer : {0u, 1u}) {
+        SCOPED_TRACE(answer);
+        filter = answer;
+        f.put8(kScreen + 0x34, 7);
+        f.put32(kScreen + 0x38, 20);
+        f.put8(kOnlineList + 0x2611D, 4);
+        control(6);
+        EXPECT_EQ(only(0x51F460, 5).at(0).args, (std::vector<u32>{20, 1, 1, 1, 0}));
+        EXPECT_EQ(f.u8(kScreen + 0x34), answer ? 0u : 7u);
+        EXPECT_EQ(f.u32(kScreen + 0x38), answer ? 0u : 20u);
+        // The row after the change: the page row for the page buttons, else the plain row.
+        EXPECT_EQ(hint_rows().back(), answer ? kPlainRow : kPageRow);
+    }
+    // Leaving, and the flag dropping: result 2, then 2 at once on every call.
+    control(1);
+    EXPECT_EQ(f.u8(kScreen + 0x3D), 1u);
+    EXPECT_EQ(f.u32(kScreen + 0x40), 2u);
+    EXPECT_EQ(control(12), 2u);
+    EXPECT_TRUE(only(0x442F20, 2).empty());
+    f.put8(kScreen + 0x3D, 0);
+    f.put32(kScreen + 0x40, 0);
+    f.put8(0x7D68BC, 0);
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_EQ(f.u8(kScreen + 0x3D), 1u);
+    EXPECT_EQ(f.u32(kScreen + 0x40), 2u);
+    EXPECT_EQ(control(12), 2u);
+}
+
+// Row 15's highlight word lies inside the list; an index past it writes nothing.
+TEST_F(OnlineBoardBulk, HighlightedRowsOutsideTheListWriteNothing) {
+    const u32 after = kOnlineList + kShown + 16 * kRow + 0x34;
+    f.block(after & ~0xFFFu, 0x2000);
+    // Up from a row: the highlight moves to page start + row - 1.
+    for (const auto& [top, row, mask] :
+         {std::tuple<u32, u32, u32>{12, 3, 1u << 14}, {13, 3, 1u << 15}, {14, 3, 0}, {40, 2, 0}}) {
+        SCOPED_TRACE(top);
+        for (u32 n = 0; n <= 16; ++n) f.put32(kOnlineList + kShown + n * kRow + 0x34, 0);
+        f.put8(kScreen + 0x34, 4);
+        f.put8(kHighlightedRow, static_cast<std::uint8_t>(row));
+        f.put8(kOnlineList + 0x2611D, 2);  // not paged: page start + row
+        f.put32(kScreen + 0x38, top);
+        f.put32(0x672DDC, 5);
+        control(2);
+        EXPECT_EQ(highlights(), mask);
+        EXPECT_EQ(f.u32(after), 0u);
+        EXPECT_EQ(f.u8(kScreen + 0x34), 5u);
+    }
 }
 
 }  // namespace VLR_UNITY_ID

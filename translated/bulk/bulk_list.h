@@ -122,8 +122,9 @@
 // vorbis_host.h).
 // Frontend screens, part 4: the LAN rating record, the ranking selector's
 // display, finish and delete, the rankings list board's online request and
-// result rows and delete, the online rankings board and the interlude
-// (translated/routines/frontend_screens_4.h).
+// result rows and delete, the online rankings board, the licence editor's
+// steps and value pickers, the transmission screen's delete and the
+// interlude (translated/routines/frontend_screens_4.h, licence_editor.h).
 // Retire overlay and the LAN set-up screen's deleting destructor: the
 // network set's bodies (translated/routines/lan_wait_screens.h,
 // lan_host_screens.h).
@@ -1192,7 +1193,21 @@
     X(0x4DB450, F_4db450, method, 0, body::F_4db450<Set>)                        \
     X(0x4DB4F0, F_4db4f0, method, 0, body::F_4db4f0<Set>)                        \
     X(0x4DB610, F_4db610, method, 0, body::F_4db610<Set>)                        \
-    X(0x4DB740, F_4db740, method, 0, body::F_4db740<Set>)
+    X(0x4DB740, F_4db740, method, 0, body::F_4db740<Set>)                        \
+    X(0x4DD480, F_4dd480, method, 4, body::scalar_deleting<Set, 0x4DD1E0>)       \
+    X(0x4DD6C0, F_4dd6c0, method, 0, body::F_4dd6c0<Set>)                        \
+    X(0x4DD890, F_4dd890, method, 0, body::F_4dd890<Set>)                        \
+    X(0x4DD8D0, F_4dd8d0, method, 0, body::F_4dd8d0<Set>)                        \
+    X(0x4DD990, F_4dd990, method, 4, body::F_4dd990<Set>)                        \
+    X(0x4DDA40, F_4dda40, method, 4, body::F_4dda40<Set>)                        \
+    X(0x4DDA90, F_4dda90, method, 4, body::F_4dda90<Set>)                        \
+    X(0x4DDAE0, F_4ddae0, method, 4, body::F_4ddae0<Set>)                        \
+    X(0x4DDB30, F_4ddb30, method, 0, body::F_4ddb30<Set>)                        \
+    X(0x4DDB90, F_4ddb90, method, 4, body::F_4ddb90<Set>)                        \
+    X(0x4DDED0, F_4dded0, method, 4, body::scalar_deleting<Set, 0x4DD6C0>)       \
+    X(0x4DDEF0, F_4ddef0, method, 4, body::F_4ddef0<Set>)                        \
+    X(0x4DE020, F_4de020, method, 4, body::F_4de020<Set>)                        \
+    X(0x4DE160, F_4de160, method, 4, body::F_4de160<Set>)
 
 #define VLR_BULK_RETIRE_OVERLAY_1(X)                                             \
     X(0x4DE750, F_4de750, method, 0, body::F_4de750<Set>)                        \
@@ -2368,6 +2383,10 @@
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
     P(0x465860, 44, none, eax) /* UI resource, configure */                                                 \
+    P(0x468710, 4, none, eax) /* name keyboard, start name */                                               \
+    P(0x468780, 8, none, eax) /* name keyboard, limits */                                                   \
+    P(0x4687C0, 8, none, eax) /* name keyboard, position */                                                 \
+    P(0x468D70, 4, none, eax) /* name keyboard, in-use word */                                              \
     P(0x4832F0, 0, esi | edi, eax) /* race camera, timed special views (camera in esi, car in edi) */       \
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \

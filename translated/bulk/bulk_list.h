@@ -123,8 +123,9 @@
 // Frontend screens, part 4: the LAN rating record, the ranking selector's
 // display, finish and delete, the rankings list board's online request and
 // result rows and delete, the online rankings board, the licence editor's
-// steps and value pickers, the transmission screen's delete and the
-// interlude (translated/routines/frontend_screens_4.h, licence_editor.h).
+// steps and value pickers, the transmission screen's delete, the interlude
+// and the licence chooser's steps (translated/routines/frontend_screens_4.h,
+// licence_editor.h).
 // Retire overlay and the LAN set-up screen's deleting destructor: the
 // network set's bodies (translated/routines/lan_wait_screens.h,
 // lan_host_screens.h).
@@ -1224,7 +1225,13 @@
     X(0x4DEB40, F_4deb40, method, 0, body::F_4deb40<Set>)                        \
     X(0x4DEB60, F_4deb60, method, 0, body::F_4deb60<Set>)                        \
     X(0x4DEBC0, F_4debc0, method, 4, body::scalar_deleting<Set, 0x4DEA40>)       \
-    X(0x4DEBE0, F_4debe0, method, 0, body::F_4debe0<Set>)
+    X(0x4DEBE0, F_4debe0, method, 0, body::F_4debe0<Set>)                        \
+    X(0x4E0A40, F_4e0a40, plain, 0, body::F_4e0a40<Set>)                         \
+    X(0x4E0B90, F_4e0b90, method, 0, body::F_4e0b90<Set>)                        \
+    X(0x4E1230, F_4e1230, method, 0, body::F_4e1230<Set>)                        \
+    X(0x4E1260, F_4e1260, method, 0, body::F_4e1260<Set>)                        \
+    X(0x4E1BB0, F_4e1bb0, method, 4, body::F_4e1bb0<Set>)                        \
+    X(0x4E2950, F_4e2950, method, 4, body::scalar_deleting<Set, 0x4E2000>)
 
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)

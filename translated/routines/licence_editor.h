@@ -1,8 +1,9 @@
 // The licence editor's teardown, display, closing, frame and name keyboard
-// steps, its three value pickers with their cursor displays, and the
-// transmission screen's deleting destructor. The native frontend refuses the
-// editor and runs none of these; the bodies answer the addresses wherever
-// game code reaches them.
+// steps and its three value pickers with their cursor displays; the
+// transmission screen's deleting destructor; the licence chooser's leave
+// steps, list records, free slot and panel destructor. The native frontend
+// refuses the editor and runs the chooser itself, calling none of these; the
+// bodies answer the addresses wherever game code reaches them.
 #pragma once
 
 #include "bridge/translation_kit.h"
@@ -239,6 +240,85 @@ void F_4de020(Ctx<S>& k, u32 self, u32 code) {
 template <class S>
 void F_4de160(Ctx<S>& k, u32 self, u32 code) {
     editor::picker(k, self, 2, code);
+}
+
+// ---- Licence chooser ------------------------------------------------------------------------
+
+namespace chooser {
+inline constexpr u32 kPhase = 0x38, kLeaving = 5, kBand = 0x258, kTitle = 0x2F8, kEntries = 0x9C94, kEntryBytes = 12;
+inline constexpr u32 kPanelZero[4] = {0x3300, 0x33A0, 0x3440, 0x34E0};
+inline constexpr u32 kRecords = 0x7B17F0, kActiveSlot = 0x7B17F8, kActive = 0x7C23E0, kRecordBytes = 1036,
+                     kInUse = 1012, kSlots = 4;
+// Licence panel.
+inline constexpr u32 kPanelHandler = 0x591229;
+inline constexpr u32 kPanelResources[4] = {0x21BC, 0x211C, 0x207C, 0x1FDC};
+inline constexpr u32 kPanelTexts[7] = {0x1B50, 0x16C4, 0x1238, 0xDAC, 0x920, 0x494, 0x8};
+
+template <class S>
+void leave(Ctx<S>& k, u32 self) {
+    screens3::reset(k, self + kBand);
+    screens3::reset(k, self + kTitle);
+    k.w32(self + kPhase, kLeaving);
+}
+}  // namespace chooser
+
+// 0x4E0A40: the first licence slot not in use, or -1.
+template <class S>
+u32 F_4e0a40(Ctx<S>& k) {
+    using namespace chooser;
+    const u32 records = k.r32(kRecords);
+    for (u32 i = 0; i < kSlots; ++i)
+        if ((k.r8(records + kInUse + kRecordBytes * i) & 1) == 0) return i;
+    return 0xFFFFFFFF;
+}
+
+// 0x4E0B90: a licence panel's destructor: its resources, then its texts,
+// the reverse of their construction.
+template <class S>
+void F_4e0b90(Ctx<S>& k, u32 self) {
+    using namespace chooser;
+    kit::Locals frame(k.c, screens3::Frame::kBytes);
+    k.seh_link(frame.at(0), kPanelHandler);
+    const u32 state = frame.at(screens3::Frame::kState);
+    u32 s = 9;
+    for (u32 at : kPanelResources) {
+        k.w32(state, s--);
+        screens3::reset(k, self + at);
+    }
+    for (u32 at : kPanelTexts) {
+        k.w32(state, s--);
+        k.template method<0x48e630>(self + at);
+    }
+    k.seh_unlink(frame.at(0));
+}
+
+// 0x4E1230: the chooser's leave, panels 1 to 3 released.
+template <class S>
+u32 F_4e1230(Ctx<S>& k, u32 self) {
+    chooser::leave(k, self);
+    return k.template method<0x4e0d80>(self);
+}
+
+// 0x4E1260: the chooser's leave, panel 0 released.
+template <class S>
+u32 F_4e1260(Ctx<S>& k, u32 self) {
+    using namespace chooser;
+    leave(k, self);
+    u32 eax = 0;
+    for (u32 at : kPanelZero) eax = screens3::reset(k, self + at);
+    return eax;
+}
+
+// 0x4E1BB0: the stored record of a list entry, the active licence copied
+// into it first when it is the active slot (the entry unchecked).
+template <class S>
+u32 F_4e1bb0(Ctx<S>& k, u32 self, u32 entry) {
+    using namespace chooser;
+    const u32 slot = k.r32(self + kEntries + kEntryBytes * entry);
+    const u32 record = k.r32(kRecords) + kRecordBytes * slot;
+    if (slot == k.r32(kActiveSlot))
+        for (u32 w = 0; w < kRecordBytes; w += 4) k.w32(record + w, k.r32(kActive + w));
+    return record;
 }
 
 }  // namespace vlrx86::body

@@ -1,6 +1,7 @@
 // The licence editor's teardown, display, closing, frame and name keyboard
-// steps and its three value pickers, and the transmission screen's delete,
-// as the game's routines over a synthetic editor object.
+// steps and its three value pickers, the transmission screen's delete, and
+// the licence chooser's leave steps, list records, free slot, panel
+// destructor and delete, as the game's routines over synthetic objects.
 #include <string>
 
 #include "screens_bulk_fixture.h"
@@ -271,6 +272,97 @@ TEST_F(EditorBulk, PickerConfirmStoresTheValueAndCancelKeepsTheMovedPosition) {
                                                                {kCommit, m.cursor}}));
         EXPECT_EQ(configures(kScreen + m.cursor).at(0)[1], 8u);
         EXPECT_EQ(effects(), (std::vector<u32>{1}));
+    }
+}
+
+// ---- Licence chooser --------------------------------------------------------------------
+
+constexpr u32 kStored = 0x0B380000, kActiveSlot = 0x7B17F8;
+
+class ChooserBulk : public EditorBulk {
+protected:
+    void SetUp() override {
+        EditorBulk::SetUp();
+        f.block(0x7B1000, 0x1000);
+        f.block(kStored, 0x2000);
+        f.put32(0x7B17F0, kStored);
+        f.stand_in(0x4E0D80, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xD80u; });
+        f.stand_in(0x4E2000, 0);
+    }
+};
+
+TEST_F(ChooserBulk, LeaveStepsReleaseTheirOwnPanels) {
+    for (u32 routine : {0x4E1230u, 0x4E1260u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << routine);
+        f.put32(kScreen + 0x38, 2);
+        f.calls.clear();
+        const auto r = f.run(routine, kScreen, {});
+        EXPECT_EQ(f.u32(kScreen + 0x38), 5u);
+        std::vector<std::pair<u32, u32>> want = {{kUiReset, 0x258}, {kUiReset, 0x2F8}};
+        if (routine == 0x4E1260) {
+            for (u32 at : {0x3300u, 0x33A0u, 0x3440u, 0x34E0u}) want.push_back({kUiReset, at});
+        }
+        EXPECT_EQ(ui_calls(), want);
+        EXPECT_EQ(only(0x4E0D80, 0).size(), routine == 0x4E1230 ? 1u : 0u);
+        if (routine == 0x4E1230) {
+            EXPECT_EQ(r.eax, 0xD80u);
+            EXPECT_EQ(only(0x4E0D80, 0)[0].ecx, kScreen);
+        }
+    }
+}
+
+TEST_F(ChooserBulk, ListRecordsFreeSlotPanelAndDelete) {
+    // The entries' records: the active slot's copied from the working licence first.
+    std::vector<std::uint8_t> active(1036), stored(4 * 1036, 0x11);
+    for (u32 i = 0; i < active.size(); ++i) active[i] = static_cast<std::uint8_t>(i * 7);
+    f.put32(kScreen + 0x9C94, 2);
+    f.put32(kScreen + 0x9C94 + 12, 0);
+    f.put32(kActiveSlot, 2);
+    for (u32 entry : {1u, 0u}) {
+        SCOPED_TRACE(entry);
+        f.write(0x7C23E0, active);
+        f.write(kStored, stored);
+        const auto r = f.run(0x4E1BB0, kScreen, {entry});
+        EXPECT_EQ(r.removed, 4u);
+        const u32 slot = entry == 0 ? 2 : 0;
+        EXPECT_EQ(r.eax, kStored + 1036 * slot);
+        for (u32 s = 0; s < 4; ++s)
+            EXPECT_EQ(f.read(kStored + 1036 * s, 1036),
+                      s == 2 && entry == 0 ? active : std::vector<std::uint8_t>(1036, 0x11))
+                << s;
+    }
+    // The first free slot.
+    const struct {
+        std::uint8_t in_use[4];
+        u32 free;
+    } slots[] = {{{1, 1, 1, 1}, 0xFFFFFFFF}, {{0, 1, 1, 1}, 0}, {{0, 0, 0, 0}, 0}, {{3, 0xFF, 2, 1}, 2}, {{1, 1, 1, 0xFE}, 3}};
+    for (const auto& c : slots) {
+        for (u32 s = 0; s < 4; ++s) f.put8(kStored + 1036 * s + 1012, c.in_use[s]);
+        EXPECT_EQ(f.run(0x4E0A40, 0, {}).eax, c.free);
+    }
+    // The panel's destructor: its resources, then its texts, reverse of construction.
+    u32 handler = 0;
+    f.stand_in(kUiReset, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
+        if (c.ecx == kScreen + 0x21BC) handler = fx.u32(fx.u32(kTib) + 4);
+        return 0u;
+    });
+    const u32 kTextVtable = 0x5C18A0;
+    for (u32 at : {0x1B50u, 0x16C4u, 0x1238u, 0xDACu, 0x920u, 0x494u, 0x8u}) f.put32(kScreen + at, kTextVtable);
+    f.calls.clear();
+    f.run(0x4E0B90, kScreen, {});
+    EXPECT_EQ(handler, 0x591229u);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{
+                              {kUiReset, 0x21BC}, {kUiReset, 0x211C}, {kUiReset, 0x207C}, {kUiReset, 0x1FDC}}));
+    for (u32 at : {0x1B50u, 0x16C4u, 0x1238u, 0xDACu, 0x920u, 0x494u, 0x8u})
+        EXPECT_EQ(f.u32(kScreen + at), 0x5C18C8u) << at;  // each text widget taken down
+    // The chooser's delete leaves for its destructor.
+    for (u32 flags : {0u, 1u}) {
+        f.calls.clear();
+        EXPECT_EQ(f.run(0x4E2950, kScreen, {flags}).eax, kScreen);
+        std::vector<Logged> want = {{0x4E2000, kScreen, {}}};
+        if (flags) want.push_back({kFree, kAnyEcx, {kScreen}});
+        expect_log(want);
     }
 }
 

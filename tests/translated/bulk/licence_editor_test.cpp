@@ -206,7 +206,8 @@ TEST_F(EditorBulk, PickerMovesFollowEachMembersTests) {
         {1, 5, 25, none}, {1, 4, 22, none}, {1, 4, 23, none}, {1, 4, 21, 25}, {1, 3, 24, none}, {1, 3, 25, 24},
         {1, 2, 3, none}, {1, 2, 7, 3},   {1, 5, 23, none}, {1, 5, 30, none},  // past the grid: refused by v <= 24
         {2, 3, 9, none}, {2, 3, 10, 9},  {2, 5, 11, none}, {2, 4, 11, none}, {2, 4, 8, 11}, {2, 2, 2, none},
-        {2, 5, 2, none}, {2, 5, 1, 2},   {2, 3, -1, 0xFFFFFFFE}, {2, 5, 12, 13},
+        {2, 5, 2, none}, {2, 5, 1, 2},   {2, 3, -1, 0xFFFFFFFE}, {2, 5, 12, 13}, {2, 3, 0, none},
+        {2, 3, 3, none}, {2, 3, 6, none}, {2, 3, 7, 6},  {2, 5, 5, none}, {2, 5, 8, none}, {2, 5, 9, 10},
     };
     for (const auto& c : cases) {
         const Member& m = kMembers[c.member];

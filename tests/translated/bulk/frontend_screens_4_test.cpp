@@ -10,6 +10,7 @@
 
 #include "runtime/event_metadata.h"
 #include "runtime/licence_rating.h"
+#include "runtime/object_records.h"
 #include "screens_bulk_fixture.h"
 
 namespace velora::test {
@@ -486,6 +487,51 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
         EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, 212}, {kUiReset, 52}}));
         EXPECT_EQ(only(kFree, 1).size(), flags);
     }
+}
+
+// The interlude as its factory makes it, the construct service running the
+// set's constructor, then driven through the game's vtable.
+TEST_F(InterludeBulk, FactoryMadeInterludeRunsThroughItsVtable) {
+    constexpr u32 kHeap = 0x0C000000;
+    f.block(kHeap, 0x1000);
+    f.image32(kInterludeVtable, {0x4DEBC0, 0x4DEAB0, 0x4DEBE0, 0, 0x4DEB40, 0x48F5F0});
+    struct Rig {
+        TranslatedFixture* f;
+        u32 size = 0, constructor = 0;
+    } rig{&f};
+    driving::PcFactoryServices services;
+    services.user = &rig;
+    services.allocate = [](void* user, u32, u32 size) {
+        static_cast<Rig*>(user)->size = size;
+        return kHeap;
+    };
+    services.construct = [](void* user, u32 constructor, u32 handle) {
+        auto& r = *static_cast<Rig*>(user);
+        r.constructor = constructor;
+        return r.f->run(constructor, handle, {}).eax;
+    };
+    const u32 obj = driving::object_factory_441f30(services);
+    ASSERT_EQ(obj, kHeap);
+    EXPECT_EQ(rig.size, 380u);
+    EXPECT_EQ(rig.constructor, 0x4DE9D0u);
+    EXPECT_EQ(f.u32(obj + 8), 20u);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    const auto slot = [&](u32 offset, std::vector<u32> args = {}) { return f.run(f.u32(kInterludeVtable + offset), obj, args); };
+    EXPECT_EQ(slot(4).eax & 0xFF, 1u);
+    f.put32(obj + 220, 0xFFFFFFFF);  // the second layer holds no handle until committed
+    readies = {0, 0, 1, 0, 0, 1};  // opening twice, the hand-over, closing twice, closed
+    std::vector<u32> answers;
+    for (int i = 0; i < 8; ++i) answers.push_back(slot(8).eax);
+    EXPECT_EQ(answers, (std::vector<u32>{0, 0, 0, 0, 0, 4, 4, 4}));
+    EXPECT_EQ(f.u32(obj + 4), 23u);
+    f.calls.clear();
+    slot(16);
+    EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, obj + 52 - kScreen}, {kUiReset, obj + 212 - kScreen}}));
+    f.calls.clear();
+    EXPECT_EQ(slot(0, {1}).eax, obj);
+    ASSERT_EQ(only(kFree, 1).size(), 1u);
+    EXPECT_EQ(only(kFree, 1)[0].args[0], obj);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
 }
 
 // ---- Retire overlay -------------------------------------------------------------------------

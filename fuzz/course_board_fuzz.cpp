@@ -8,7 +8,10 @@
 // the menu word (four bytes), 24 bytes of the ranks and the result, then
 // one input code per frame (at most 16). Every frame returns or ends in the
 // guest-memory fault, and the guard bytes around the board stay whole: a
-// highlight index the words push past the list would land there.
+// highlight index the words push past the list would land there. The online
+// rankings board's control then runs over the same words (its cursor, kind,
+// page start and highlighted row from the same bytes) and the same script,
+// with the same guards.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +31,8 @@ using namespace velora::platform;
 using u32 = std::uint32_t;
 
 constexpr u32 kArea = 0x0B000000, kGuard = 0x40000, kBoardSize = 0x27CE8, kBoard = kArea + kGuard;
+constexpr u32 kOnlineArea = 0x0C000000, kOnlineSize = 0x275D8, kOnline = kOnlineArea + kGuard,
+              kOnlineVtable = 0x5CD81C;
 constexpr u32 kOwner = 0x0EF00000, kTib = 0x0EFB8000, kVtable = 0x5CADE4, kTextVtable = 0x5C18A0;
 constexpr std::uint8_t kPattern = 0xA5;
 
@@ -47,6 +52,13 @@ struct Run {
     Run() {
         block(kArea, kBoardSize + 2 * kGuard, kPattern);
         for (u32 i = 0; i < kBoardSize; ++i) memory.put8(kBoard + i, 0);
+        block(kOnlineArea, kOnlineSize + 2 * kGuard, kPattern);
+        for (u32 i = 0; i < kOnlineSize; ++i) memory.put8(kOnline + i, 0);
+        for (u32 a : {0x5CD000u, 0x628000u, 0x694000u}) block(a, 0x1000);
+        memory.put32(kOnline, kOnlineVtable);
+        memory.put32(kOnlineVtable + 20, 0x48F5F0);
+        memory.put32(kOnline + 0x27144, kTextVtable);
+        memory.put32(kOnline + 0x270A8, 0xFFFFFFFF);
         block(kOwner, 0x1000);
         block(kTib, 64);
         memory.put32(kTib, 0xFFFFFFFF);
@@ -118,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&result, data + 37, 3);
     r.memory.put32(0x65F0D4, result & 0xFFFFFF);
     r.script.assign(data + 40, data + std::min<std::size_t>(size, 56));
+    const std::vector<std::uint8_t> script = r.script;
     const std::size_t frames = r.script.size() + 1;
     for (std::size_t i = 0; i < frames; ++i) {
         try {
@@ -131,5 +144,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (u32 i = 0; i < kGuard; ++i)
         if (r.memory.u8(kArea + i) != kPattern || r.memory.u8(kBoard + kBoardSize + i) != kPattern) __builtin_trap();
+
+    // The online board over the same words.
+    r.script = script;
+    r.memory.put8(kOnline + 0x27140, (flags >> 3) & 1);
+    r.memory.put8(kOnline + 0x34, data[9] % 8);
+    r.memory.put8(kOnline + 0x44 + 0x2611D, data[10] % 11);
+    r.memory.put32(kOnline + 0x38, static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(data[11]))));
+    r.memory.put8(0x694099, data[12]);
+    for (std::size_t i = 0; i < frames; ++i) {
+        try {
+            translated_call(r.memory, r.service, r.module, 0x4DB740, kOnline, {});
+        } catch (const PcRaceUnmapped&) {
+            break;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            __builtin_trap();
+        }
+    }
+    for (u32 i = 0; i < kGuard; ++i)
+        if (r.memory.u8(kOnlineArea + i) != kPattern || r.memory.u8(kOnline + kOnlineSize + i) != kPattern)
+            __builtin_trap();
     return 0;
 }

@@ -130,6 +130,15 @@
 // restore, voice control, streaming refill, the level, ducking and stop
 // commands and the race sound helpers (translated/routines/sound_*.h,
 // vorbis_host.h).
+// Frontend screens, part 4: the LAN rating record, the ranking selector's
+// display, finish and delete, the rankings list board's online request and
+// result rows and delete, the online rankings board, the licence editor's
+// steps and value pickers, the transmission screen's delete, the interlude
+// and the licence chooser's steps (translated/routines/frontend_screens_4.h,
+// licence_editor.h).
+// Retire overlay and the LAN set-up screen's deleting destructor: the
+// network set's bodies (translated/routines/lan_wait_screens.h,
+// lan_host_screens.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -1232,6 +1241,55 @@
     X(0x4D6510, F_4d6510, method, 0, body::F_4d6510<Set>)                        \
     X(0x4D7240, F_4d7240, method, 4, body::scalar_deleting<Set, 0x4D5C10>)
 
+#define VLR_BULK_FRONTEND_SCREENS4_1(X)                                          \
+    X(0x4D8FC0, F_4d8fc0, method, 0, body::F_4d8fc0<Set>)                        \
+    X(0x4D8FF0, F_4d8ff0, method, 0, body::F_4d8ff0<Set>)                        \
+    X(0x4D9080, F_4d9080, method, 4, body::scalar_deleting<Set, 0x4D8E70>)       \
+    X(0x4D9230, F_4d9230, method, 12, body::F_4d9230<Set>)                       \
+    X(0x4D9360, F_4d9360, method, 0, body::F_4d9360<Set>)                        \
+    X(0x4DA3D0, F_4da3d0, method, 4, body::scalar_deleting<Set, 0x4D9CB0>)       \
+    X(0x4DB1E0, F_4db1e0, method, 8, body::F_4db1e0<Set>)                        \
+    X(0x4DB270, F_4db270, method, 0, body::F_4db270<Set>)                        \
+    X(0x4DB320, F_4db320, method, 0, body::F_4db320<Set>)                        \
+    X(0x4DB3A0, F_4db3a0, method, 4, body::F_4db3a0<Set>)                        \
+    X(0x4DB400, F_4db400, method, 0, body::F_4db400<Set>)                        \
+    X(0x4DB420, F_4db420, method, 0, body::F_4db420<Set>)                        \
+    X(0x4DB450, F_4db450, method, 0, body::F_4db450<Set>)                        \
+    X(0x4DB4F0, F_4db4f0, method, 0, body::F_4db4f0<Set>)                        \
+    X(0x4DB610, F_4db610, method, 0, body::F_4db610<Set>)                        \
+    X(0x4DB740, F_4db740, method, 0, body::F_4db740<Set>)                        \
+    X(0x4DD480, F_4dd480, method, 4, body::scalar_deleting<Set, 0x4DD1E0>)       \
+    X(0x4DD6C0, F_4dd6c0, method, 0, body::F_4dd6c0<Set>)                        \
+    X(0x4DD890, F_4dd890, method, 0, body::F_4dd890<Set>)                        \
+    X(0x4DD8D0, F_4dd8d0, method, 0, body::F_4dd8d0<Set>)                        \
+    X(0x4DD990, F_4dd990, method, 4, body::F_4dd990<Set>)                        \
+    X(0x4DDA40, F_4dda40, method, 4, body::F_4dda40<Set>)                        \
+    X(0x4DDA90, F_4dda90, method, 4, body::F_4dda90<Set>)                        \
+    X(0x4DDAE0, F_4ddae0, method, 4, body::F_4ddae0<Set>)                        \
+    X(0x4DDB30, F_4ddb30, method, 0, body::F_4ddb30<Set>)                        \
+    X(0x4DDB90, F_4ddb90, method, 4, body::F_4ddb90<Set>)                        \
+    X(0x4DDED0, F_4dded0, method, 4, body::scalar_deleting<Set, 0x4DD6C0>)       \
+    X(0x4DDEF0, F_4ddef0, method, 4, body::F_4ddef0<Set>)                        \
+    X(0x4DE020, F_4de020, method, 4, body::F_4de020<Set>)                        \
+    X(0x4DE160, F_4de160, method, 4, body::F_4de160<Set>)
+
+#define VLR_BULK_RETIRE_OVERLAY_1(X)                                             \
+    X(0x4DE750, F_4de750, method, 0, body::F_4de750<Set>)                        \
+    X(0x4DE7B0, F_4de7b0, method, 0, body::F_4de7b0<Set>)                        \
+    X(0x4DE860, F_4de860, method, 0, body::F_4de860<Set>)                        \
+    X(0x4DE920, F_4de920, method, 0, body::F_4de920<Set>)                        \
+    X(0x4DE930, F_4de930, method, 0, body::F_4de930<Set>)                        \
+    X(0x4DE9B0, F_4de9b0, method, 4, body::scalar_deleting<Set, 0x4DE750>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_2(X)                                          \
+    X(0x4DE9D0, F_4de9d0, method, 0, body::F_4de9d0<Set>)                        \
+    X(0x4DEA40, F_4dea40, method, 0, body::F_4dea40<Set>)                        \
+    X(0x4DEAB0, F_4deab0, method, 0, body::F_4deab0<Set>)                        \
+    X(0x4DEB40, F_4deb40, method, 0, body::F_4deb40<Set>)                        \
+    X(0x4DEB60, F_4deb60, method, 0, body::F_4deb60<Set>)                        \
+    X(0x4DEBC0, F_4debc0, method, 4, body::scalar_deleting<Set, 0x4DEA40>)       \
+    X(0x4DEBE0, F_4debe0, method, 0, body::F_4debe0<Set>)
+
 #define VLR_BULK_FRONTEND_SCREENS5_1(X)                                          \
     X(0x4DECF0, F_4decf0, method, 0, body::F_4decf0<Set>)                        \
     X(0x4DEEA0, F_4deea0, method, 0, body::F_4deea0<Set>)                        \
@@ -1271,6 +1329,14 @@
     X(0x4E0920, F_4e0920, method, 0, body::F_4e0920<Set>)                        \
     X(0x4E0950, F_4e0950, method, 4, body::scalar_deleting<Set, 0x4E0720>)       \
     X(0x4E0970, F_4e0970, method, 0, body::F_4e0970<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_3(X)                                          \
+    X(0x4E0A40, F_4e0a40, plain, 0, body::F_4e0a40<Set>)                         \
+    X(0x4E0B90, F_4e0b90, method, 0, body::F_4e0b90<Set>)                        \
+    X(0x4E1230, F_4e1230, method, 0, body::F_4e1230<Set>)                        \
+    X(0x4E1260, F_4e1260, method, 0, body::F_4e1260<Set>)                        \
+    X(0x4E1BB0, F_4e1bb0, method, 4, body::F_4e1bb0<Set>)                        \
+    X(0x4E2950, F_4e2950, method, 4, body::scalar_deleting<Set, 0x4E2000>)
 
 #define VLR_BULK_FRONTEND_SCREENS6_1(X)                                          \
     X(0x4E32A0, F_4e32a0, method, 0, body::F_4e32a0<Set>)                        \
@@ -1386,9 +1452,27 @@
     X(0x4EE850, F_4ee850, method, 0, body::F_4ee850<Set>)                        \
     X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)
 
+#define VLR_BULK_RETIRE_OVERLAY_2(X)                                             \
+    X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_4(X)                                          \
+    X(0x4EEE50, F_4eee50, method, 0, body::F_4eee50<Set>)                        \
+    X(0x4EEE60, F_4eee60, method, 8, body::F_4eee60<Set>)                        \
+    X(0x4EEF20, F_4eef20, method, 4, body::F_4eef20<Set>)
+
 #define VLR_BULK_LAN_RATINGS_3(X)                                                \
-    X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)                         \
-    X(0x4EF1E0, F_4ef1e0, method, 4, body::F_4ef1e0<Set>)                        \
+    X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_5(X)                                          \
+    X(0x4EF150, F_4ef150, method, 4, body::F_4ef150<Set>)
+
+#define VLR_BULK_LAN_RATINGS_3B(X)                                               \
+    X(0x4EF1E0, F_4ef1e0, method, 4, body::F_4ef1e0<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_1B(X)                                         \
+    X(0x4EF260, F_4ef260, method, 0, body::F_4ef260<Set>)
+
+#define VLR_BULK_LAN_RATINGS_3C(X)                                               \
     X(0x4EF410, F_4ef410, plain, 0, body::F_4ef410<Set>)
 
 #define VLR_BULK_RACE_FLOW_9(X)                                                  \
@@ -2278,13 +2362,15 @@
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
-#define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
+#define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_3B(X) VLR_BULK_LAN_RATINGS_3C(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_1B(X) VLR_BULK_FRONTEND_SCREENS_2(X) VLR_BULK_FRONTEND_SCREENS_2B(X)
 #define VLR_BULK_LAN_LOBBY(X) VLR_BULK_LAN_LOBBY_1(X) VLR_BULK_LAN_LOBBY_2(X) VLR_BULK_LAN_LOBBY_3(X) VLR_BULK_LAN_LOBBY_4(X) VLR_BULK_LAN_LOBBY_5(X) VLR_BULK_LAN_LOBBY_5B(X)
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
 #define VLR_BULK_FRONTEND_SCREENS5(X) VLR_BULK_FRONTEND_SCREENS5_1(X) VLR_BULK_FRONTEND_SCREENS5_1B(X) VLR_BULK_FRONTEND_SCREENS5_1C(X) VLR_BULK_FRONTEND_SCREENS5_2(X)
 #define VLR_BULK_FRONTEND_SCREENS6(X) VLR_BULK_FRONTEND_SCREENS6_1(X) VLR_BULK_FRONTEND_SCREENS6_1B(X) VLR_BULK_FRONTEND_SCREENS6_2(X) VLR_BULK_FRONTEND_SCREENS6_3(X) VLR_BULK_FRONTEND_SCREENS6_3B(X) VLR_BULK_FRONTEND_SCREENS6_3C(X)
+#define VLR_BULK_FRONTEND_SCREENS4(X) VLR_BULK_FRONTEND_SCREENS4_1(X) VLR_BULK_FRONTEND_SCREENS4_2(X) VLR_BULK_FRONTEND_SCREENS4_3(X) VLR_BULK_FRONTEND_SCREENS4_4(X) VLR_BULK_FRONTEND_SCREENS4_5(X) VLR_BULK_FRONTEND_SCREENS4_1B(X)
+#define VLR_BULK_RETIRE_OVERLAY(X) VLR_BULK_RETIRE_OVERLAY_1(X) VLR_BULK_RETIRE_OVERLAY_2(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -2416,7 +2502,11 @@
     VLR_BULK_LAN_LOBBY_1(X)                                                      \
     VLR_BULK_FRONTEND_SCREENS_1B(X)                                              \
     VLR_BULK_FRONTEND_SCREENS3_1(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS4_1(X)                                              \
+    VLR_BULK_RETIRE_OVERLAY_1(X)                                                 \
+    VLR_BULK_FRONTEND_SCREENS4_2(X)                                              \
     VLR_BULK_FRONTEND_SCREENS5_1(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS4_3(X)                                              \
     VLR_BULK_FRONTEND_SCREENS6_1(X)                                              \
     VLR_BULK_FRONTEND_SCREENS5_1B(X)                                             \
     VLR_BULK_FRONTEND_SCREENS6_1B(X)                                             \
@@ -2429,7 +2519,13 @@
     VLR_BULK_LAN_LOBBY_2(X)                                                      \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_LAN_LOBBY_3(X)                                                      \
+    VLR_BULK_RETIRE_OVERLAY_2(X)                                                 \
+    VLR_BULK_FRONTEND_SCREENS4_4(X)                                              \
     VLR_BULK_LAN_RATINGS_3(X)                                                    \
+    VLR_BULK_FRONTEND_SCREENS4_5(X)                                              \
+    VLR_BULK_LAN_RATINGS_3B(X)                                                   \
+    VLR_BULK_FRONTEND_SCREENS4_1B(X)                                             \
+    VLR_BULK_LAN_RATINGS_3C(X)                                                   \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_RACE_ATTACK_5(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_7(X)                                                \
@@ -2544,10 +2640,11 @@
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
     P(0x465860, 44, none, eax) /* UI resource, configure */                                                 \
-    P(0x468780, 8, none, eax) /* name keyboard, limits */                                                   \
-    P(0x4687C0, 8, none, eax) /* name keyboard, position */                                                 \
-    P(0x468870, 4, none, eax) /* name keyboard, word +0x708 */                                              \
-    P(0x468D70, 4, none, eax) /* name keyboard, on or off */                                                \
+    P(0x468710, 4, none, eax) /* name keyboard, start name */                   \
+    P(0x468780, 8, none, eax) /* name keyboard, limits */                       \
+    P(0x4687C0, 8, none, eax) /* name keyboard, position */                     \
+    P(0x468870, 4, none, eax) /* name keyboard, word +0x708 */                  \
+    P(0x468D70, 4, none, eax) /* name keyboard, in-use word */                  \
     P(0x4832F0, 0, esi | edi, eax) /* race camera, timed special views (camera in esi, car in edi) */       \
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \

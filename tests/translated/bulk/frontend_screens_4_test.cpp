@@ -1,0 +1,1022 @@
+// The LAN rating record (and its grading against the native rating step),
+// the ranking selector's display, finish and delete, the rankings list
+// board's page request and result rows, the interlude and the retire
+// overlay, as the game's routines over synthetic guest objects.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <tuple>
+
+#include "runtime/event_metadata.h"
+#include "runtime/licence_rating.h"
+#include "runtime/object_records.h"
+#include "screens_bulk_fixture.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using namespace screens_rig;
+using u32 = std::uint32_t;
+
+constexpr u32 kFree = 0x5801A7, kUiReset = 0x465250, kUiConfigure = 0x465860, kUiTick = 0x4659F0;
+
+class Screens4Bulk : public ScreensRig {
+protected:
+    std::vector<std::vector<u32>> configures(u32 resource) const {
+        std::vector<std::vector<u32>> out;
+        for (const Logged& l : only(kUiConfigure, 11))
+            if (l.ecx == resource) out.push_back(l.args);
+        return out;
+    }
+    // The calls to the UI resource routines, as (routine, resource offset) in turn.
+    std::vector<std::pair<u32, u32>> ui_calls() const {
+        std::vector<std::pair<u32, u32>> out;
+        for (const PcRaceCall& c : f.calls)
+            if (c.address >= 0x465160 && c.address <= 0x4659F0) out.push_back({c.address, c.ecx - kScreen});
+        return out;
+    }
+    float rf(u32 a) const { return std::bit_cast<float>(f.u32(a)); }
+    void putf(u32 a, float v) { f.put32(a, std::bit_cast<u32>(v)); }
+};
+
+// ---- LAN rating record ------------------------------------------------------------------
+
+constexpr u32 kThresholds = 0x5CED30, kFirstLimit = 0x5CEDF4, kSecondLimit = 0x5CEDF0, kStartOffset = 0x5CEDF8,
+              kFirstFactor = 0x5B0424, kSecondFactor = 0x5B4440, kThirdFactor = 0x5B018C, kGradeWords = 0x6A4080;
+constexpr u32 kRecord = kScreen + 0x100;
+
+class RatingBulk : public Screens4Bulk {
+protected:
+    u32 owner_state = 1;
+    std::array<std::uint8_t, 96> kept{};
+    void SetUp() override {
+        Screens4Bulk::SetUp();
+        // The image's thresholds as the native table holds them once copied
+        // in: rising, 100 apart from 50.
+        kept = platform::RatingThresholds4eee60;
+        for (u32 g = 0; g < 24; ++g) {
+            const float t = 50.0f + 100.0f * static_cast<float>(g);
+            std::memcpy(platform::RatingThresholds4eee60.data() + 4 * g, &t, 4);
+        }
+        f.block(0x5CE000, 0x1000);
+        f.block(0x5B0000, 0x5000);
+        f.block(0x6A4000, 0x1000);
+        // The native rating step's thresholds, so that both grade alike.
+        std::vector<std::uint8_t> thresholds(platform::RatingThresholds4eee60.begin(),
+                                             platform::RatingThresholds4eee60.end());
+        f.write(kThresholds, thresholds);
+        putf(kFirstLimit, threshold(8));
+        putf(kSecondLimit, threshold(16));
+        putf(kFirstFactor, 32.0f);
+        putf(kSecondFactor, 16.0f);
+        putf(kThirdFactor, 8.0f);
+        putf(kStartOffset, 1.0f);
+        for (u32 g = 0; g < 25; ++g) f.put32(kGradeWords - 4 + 4 * g, 0x6A0000 + g);
+        f.stand_in(0x564C90, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.ecx, kOwner);
+            return owner_state;
+        });
+        f.stand_in(0x4EE850, 0);
+    }
+    void TearDown() override { platform::RatingThresholds4eee60 = kept; }
+    float threshold(u32 g) const {
+        float t;
+        std::memcpy(&t, platform::RatingThresholds4eee60.data() + 4 * g, 4);
+        return t;
+    }
+    void record(float rating, u32 count, u32 grade) {
+        putf(kRecord, rating);
+        f.put32(kRecord + 4, count);
+        f.put32(kRecord + 8, grade);
+    }
+};
+
+TEST_F(RatingBulk, NewAndSetRecordsStartJustBelowTheirGrade) {
+    f.put32(kRecord + 4, 77);
+    auto r = f.run(0x4EF260, kRecord, {});
+    EXPECT_EQ(r.eax, kRecord);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.u32(kRecord + 4), 0u);
+    EXPECT_EQ(rf(kRecord), threshold(9) - 1.0f);
+    EXPECT_EQ(f.u32(kRecord + 8), 9u);
+    const struct {
+        u32 grade;
+        float offset, rating;
+        u32 stored, answer;
+    } cases[] = {
+        {0, 1.0f, threshold(0) - 1.0f, 0, 0},
+        {23, 1.0f, threshold(23) - 1.0f, 23, 23},
+        {5, -1.0f, threshold(5) + 1.0f, 6, 6},                   // a negative offset lands a grade higher
+        {0, threshold(0) + 50.0f, 0.0f, 0, 0},                   // below 0: stored as 0.0
+        {12, std::numeric_limits<float>::quiet_NaN(), NAN, 0xFFFFFFFF, 24},  // NaN grades past the last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "grade " << c.grade << " offset " << c.offset);
+        putf(kStartOffset, c.offset);
+        f.put32(kRecord + 4, 5);
+        r = f.run(0x4EF150, kRecord, {c.grade});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax, c.answer);
+        if (std::isnan(c.rating)) {
+            EXPECT_TRUE(std::isnan(rf(kRecord)));
+        } else {
+            EXPECT_EQ(rf(kRecord), c.rating);
+        }
+        EXPECT_EQ(f.u32(kRecord + 8), c.stored);
+        EXPECT_EQ(f.u32(kRecord + 4), 5u);  // the count kept
+    }
+}
+
+TEST_F(RatingBulk, UpdateMovesByTheBandOfTheRatingBeforeTheChange) {
+    const float below_first = threshold(8) - 1.0f, below_second = threshold(16) - 1.0f;
+    const struct {
+        float rating, change;
+        u32 count;
+        float after;
+    } cases[] = {
+        {below_first, 1.0f, 2, below_first + 32.0f},          // first band, even when the result is past it
+        {threshold(8), 1.0f, 0, threshold(8) + 16.0f},        // at the first limit: the second band
+        {below_second, 2.0f, 1, below_second + 32.0f},
+        {threshold(16), 1.0f, 3, threshold(16) + 8.0f},       // third band
+        {10.0f, -5.0f, 0, 0.0f},                              // below 0: 0.0
+        {threshold(23), 0.0f, 0, threshold(23)},              // past the last threshold: grade -1, 24
+        {1.0f, std::numeric_limits<float>::quiet_NaN(), 0, NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rating << " + " << c.change);
+        record(c.rating, 10, 99);
+        const auto r = f.run(0x4EEE60, kRecord, {std::bit_cast<u32>(c.change), c.count});
+        EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(f.u32(kRecord + 4), 10 + c.count);
+        std::vector<std::uint8_t> block(12);
+        std::memcpy(block.data(), &c.after, 4);
+        platform::rating_4eee60(driving::Bytes(block.data(), block.size()));
+        const std::int32_t grade = driving::Bytes(block.data(), block.size()).i32(8);
+        if (std::isnan(c.after)) {
+            EXPECT_TRUE(std::isnan(rf(kRecord)));
+            EXPECT_EQ(r.eax, 24u);
+        } else {
+            EXPECT_EQ(rf(kRecord), c.after);
+            EXPECT_EQ(static_cast<std::int32_t>(f.u32(kRecord + 8)), grade);
+            EXPECT_EQ(r.eax, grade < 0 ? 24u : static_cast<u32>(grade));
+        }
+    }
+}
+
+// The grading matches the native rating step over the whole scale.
+TEST_F(RatingBulk, GradingMatchesTheNativeRatingStep) {
+    std::vector<float> ratings = {0.0f, 1.0f, -1.0f, -1e9f, 1e9f, std::numeric_limits<float>::infinity()};
+    for (u32 g = 0; g < 24; ++g)
+        for (float d : {-0.5f, 0.0f, 0.5f}) ratings.push_back(threshold(g) + d);
+    for (float rating : ratings) {
+        SCOPED_TRACE(rating);
+        record(rating, 0, 99);
+        const u32 eax = f.run(0x4EEE60, kRecord, {0, 0}).eax;
+        std::vector<std::uint8_t> block(12);
+        std::memcpy(block.data(), &rating, 4);
+        platform::rating_4eee60(driving::Bytes(block.data(), block.size()));
+        const driving::Bytes b(block.data(), block.size());
+        EXPECT_EQ(rf(kRecord), b.f32(0));
+        EXPECT_EQ(f.u32(kRecord + 8), b.u32(8));
+        EXPECT_EQ(eax, b.i32(8) < 0 ? 24u : b.u32(8));
+    }
+}
+
+// The penalty as the title pause service's copy computes it: 32 per step
+// off the rating in owner state 1, clamped and graded by the native step.
+TEST_F(RatingBulk, PenaltyTakesStepsOfTheFirstFactorInStateOneOnly) {
+    const struct {
+        u32 state, steps;
+        float rating;
+    } cases[] = {
+        {1, 0, threshold(4) + 3.0f}, {1, 1, threshold(4) + 3.0f}, {1, 3, threshold(20)},   // every band steps by 32
+        {1, 1000, threshold(10)},    {1, 2, 64.0f},               {0, 3, threshold(4)},
+        {2, 3, threshold(4)},        {7, 1, 5.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " steps " << c.steps << " rating " << c.rating);
+        owner_state = c.state;
+        record(c.rating, 4, 99);
+        const auto r = f.run(0x4EEF20, kRecord, {c.steps});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(kRecord + 4), 4u);
+        if (c.state != 1) {
+            EXPECT_EQ(r.eax, c.state);
+            EXPECT_EQ(rf(kRecord), c.rating);
+            EXPECT_EQ(f.u32(kRecord + 8), 99u);
+            continue;
+        }
+        std::vector<std::uint8_t> block(12);
+        const driving::Bytes b(block.data(), block.size());
+        float rating = c.rating - static_cast<float>(static_cast<std::int64_t>(c.steps) * 32);
+        if (rating < 0.0f) rating = 0.0f;
+        b.putf(0, rating);
+        platform::rating_4eee60(b);
+        EXPECT_EQ(rf(kRecord), b.f32(0));
+        EXPECT_EQ(f.u32(kRecord + 8), b.u32(8));
+        EXPECT_EQ(r.eax, b.i32(8) < 0 ? 24u : b.u32(8));
+    }
+}
+
+TEST_F(RatingBulk, GradeWordAndTheSetUpScreensDeletingDestructor) {
+    for (u32 grade : {0u, 7u, 23u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(grade);
+        record(1.0f, 0, grade);
+        const auto r = f.run(0x4EEE50, kRecord, {});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.eax, 0x6A0000 + grade + 1);  // grade -1 reads the word before the table
+    }
+    for (u32 flags : {0u, 1u, 3u}) {
+        SCOPED_TRACE(flags);
+        f.calls.clear();
+        const auto r = f.run(0x4EEA50, kScreen, {flags});
+        EXPECT_EQ(r.eax, kScreen);
+        EXPECT_EQ(r.removed, 4u);
+        std::vector<Logged> want = {{0x4EE850, kScreen, {}}};
+        if (flags & 1) want.push_back({kFree, kAnyEcx, {kScreen}});
+        expect_log(want);
+    }
+}
+
+// ---- Ranking selector ---------------------------------------------------------------------
+
+constexpr u32 kWidgetVtable = 0x0B200000, kWidgetDisplay = 0x0B210000;
+
+TEST_F(Screens4Bulk, SelectorDisplayIsTheCaptionsDisplayAndTheFinishMarksTheEnd) {
+    f.block(kWidgetVtable, 0x40);
+    f.put32(kWidgetVtable + 12, kWidgetDisplay);
+    f.put32(kScreen + 0x158, kWidgetVtable);
+    u32 seen_ecx = 0;
+    f.stand_in(kWidgetDisplay, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        seen_ecx = c.ecx;
+        return 0xD15u;
+    });
+    auto r = f.run(0x4D8FC0, kScreen, {});
+    EXPECT_EQ(r.eax, 0xD15u);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(seen_ecx, kScreen + 0x158);
+    for (u32 answer : {0u, 1u, 0xC30u}) {
+        SCOPED_TRACE(answer);
+        f.stand_in(kRelease, 0, [answer](TranslatedFixture&, const PcRaceCall&) { return answer; });
+        f.put8(kScreen + 0x14D, 0);
+        f.calls.clear();
+        r = f.run(0x4D8FF0, kScreen, {});
+        EXPECT_EQ(r.eax, answer);
+        EXPECT_EQ(f.u8(kScreen + 0x14D), 1u);
+        expect_log({{kRelease, kScreen + 0x34, {}}});
+    }
+    // The deleting destructors of the selector and of the list board leave
+    // for their class destructors, which have no body here.
+    for (const auto& [routine, destructor] : {std::pair<u32, u32>{0x4D9080, 0x4D8E70}, {0x4DA3D0, 0x4D9CB0}})
+        for (u32 flags : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << std::hex << routine << " " << flags);
+            f.stand_in(destructor, 0);
+            f.calls.clear();
+            r = f.run(routine, kScreen, {flags});
+            EXPECT_EQ(r.eax, kScreen);
+            EXPECT_EQ(r.removed, 4u);
+            std::vector<Logged> want = {{destructor, kScreen, {}}};
+            if (flags) want.push_back({kFree, kAnyEcx, {kScreen}});
+            expect_log(want);
+        }
+}
+
+// ---- Rankings list board: page request and result rows ------------------------------------
+
+struct Entry {
+    u32 table, kind, first, count;
+    bool operator==(const Entry&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Entry& e) {
+    return o << "{" << e.table << ", " << e.kind << ", " << static_cast<std::int32_t>(e.first) << ", "
+             << static_cast<std::int32_t>(e.count) << "}";
+}
+
+class ListBoardBulk : public Screens4Bulk {
+protected:
+    std::vector<Entry> queued() const {
+        std::vector<Entry> out;
+        for (u32 i = 0; i < f.u32(kQueued); ++i) {
+            const u32 e = kQueue + 20 * i;
+            out.push_back({f.u32(e), f.u32(e + 4), f.u32(e + 12), f.u32(e + 16)});
+        }
+        return out;
+    }
+    void empty_queue() {
+        for (u32 i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0);
+        f.put32(kQueued, 0);
+    }
+    u32 table(u32 flag, u32 mode, u32 group_flag, u32 first, u32 argument, u32 second, u32 variant) {
+        const u32 g = f.run(0x48F990, 0x659930, {mode, group_flag}).eax;
+        return f.run(0x493C10, kRecordManager, {flag, g, first, argument, second, variant}).eax;
+    }
+};
+
+TEST_F(ListBoardBulk, PageRequestPicksTheTablesByCategoryAndThePageByKind) {
+    const u32 kArgument = 2, kStart = 20, kRows = 5, none = 0xFFFFFFFF;
+    const struct {
+        u32 category, item, kind, table_set, variant;
+        u32 first, second, type;  // type 0: nothing queued
+    } cases[] = {
+        {1, 3, 0, 0, 0, 3, none, 1},    {2, 0, 4, 1, 0, 0, none, 2}, {3, 5, 5, 0, 1, 5, none, 4},
+        {4, 5, 6, 0, 0, 5, none, 3},    {4, 7, 0, 0, 0, none, 1, 1},  // entry 7: the second index is 1
+        {4, 6, 0, 1, 1, none, 0, 1},    {0, 3, 0, 0, 0, none, none, 1}, {5, 3, 4, 0, 0, none, none, 2},
+        {7, 3, 0, 0, 0, none, none, 1}, {1, 3, 3, 0, 0, 3, none, 0},  // kind 3: no page type, still sent
+        {1, 3, 1, 0, 0, 3, none, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " item " << c.item << " kind " << c.kind);
+        empty_queue();
+        f.put32(kMenuWord, c.category << 5 | 0x1F);
+        f.put32(kScreen + 0xEC, c.item);
+        f.put8(kScreen + 0x26459, static_cast<std::uint8_t>(c.kind));
+        f.put8(kScreen + 0x334, static_cast<std::uint8_t>(c.variant));
+        f.put8(0x84B0F6, static_cast<std::uint8_t>(c.table_set));
+        f.put8(kScreen + 0x271E4, 0);
+        f.put32(0x7D68D8, 0);
+        const u32 t = table(c.table_set ? 0 : 1, c.category, c.table_set, c.first, kArgument, c.second, c.variant);
+        f.calls.clear();
+        const auto r = f.run(0x4D9230, kScreen, {kArgument, kStart, kRows});
+        EXPECT_EQ(r.removed, 12u);
+        std::vector<Entry> want;
+        if (c.type != 0) want.push_back({t, c.type, kStart + 1, kRows});
+        EXPECT_EQ(queued(), want);
+        EXPECT_EQ(f.u8(kScreen + 0x271E4), 1u);
+        EXPECT_EQ(f.u32(0x7D68D8), 28u);
+        EXPECT_EQ(addresses().at(0), 0x4940D0u);
+        EXPECT_EQ(f.calls.at(0).ecx, kRecordManager);
+    }
+}
+
+TEST_F(ListBoardBulk, ResultRowsTakeThePageAndTheOwnRankJump) {
+    const u32 list = kScreen + 0x33C;
+    const struct {
+        u32 kind, top;
+        bool jump;
+        u32 first_rank, first_entry;
+        u32 top_after;
+    } cases[] = {
+        {0, 10, false, 50, 3, 10}, {5, 10, false, 50, 3, 10},      // kind 5 renumbers the entries
+        {0, 10, true, 42, 3, 41},  {0, 10, true, 42, 0xFFFFFFFF, 0},  // an empty first entry: page start 0
+    };
+    f.put32(0x672E00, 1234);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " jump " << c.jump);
+        for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i, 100 + i);
+        f.put32(kRecordManager, c.first_rank);
+        f.put32(kRecordManager + 0x14, c.first_entry);
+        f.put8(kScreen + 0x26459, static_cast<std::uint8_t>(c.kind));
+        f.put32(kScreen + 0x271E0, c.top);
+        f.put8(0x672DF8, c.jump ? 1 : 0);
+        f.calls.clear();
+        const auto r = f.run(0x4D9360, kScreen, {});
+        EXPECT_EQ(r.removed, 0u);
+        const auto rows = only(0x51E140, 12);
+        ASSERT_EQ(rows.size(), 5u);
+        for (u32 i = 0; i < 5; ++i) {
+            EXPECT_EQ(rows[i].ecx, list);
+            EXPECT_EQ(rows[i].args, (std::vector<u32>{0, c.top + i, 0, 0, 0, 0, 1, i, 0, 1, 0, 0xFFFFFFFF}));
+        }
+        if (c.kind == 5) {
+            for (u32 i = 0; i < 5; ++i) EXPECT_EQ(f.u32(kRecordManager + 64 * i), c.top + i + 1);
+        }
+        EXPECT_EQ(only(0x51F280, 3), (std::vector<Logged>{{0x51F280, list, {0, 0, 1}}}));
+        EXPECT_EQ(only(0x48EE80, 3).at(0).args, (std::vector<u32>{kScreen + 0x264FC, 0x7000000u + 835, 1234}));
+        EXPECT_EQ(f.u32(kScreen + 0x271E0), c.top_after);
+        EXPECT_EQ(f.u8(0x672DF8), 0u);
+    }
+}
+
+// ---- Interlude ------------------------------------------------------------------------------
+
+constexpr u32 kInterludeVtable = 0x5CDA6C;
+
+class InterludeBulk : public Screens4Bulk {
+protected:
+    std::uint32_t chain_seen = 0, handler_seen = 0;
+    std::vector<u32> readies;  // the first layer's ready answers, in turn (then 1)
+    void SetUp() override {
+        Screens4Bulk::SetUp();
+        for (u32 a : {0x465160u, 0x441130u}) f.stand_in(a, 0);
+        f.stand_in(0x440F70, 12);
+        f.stand_in(kReady, 0, [this](TranslatedFixture&, const PcRaceCall&) {
+            if (readies.empty()) return 1u;
+            const u32 v = readies.front();
+            readies.erase(readies.begin());
+            return v;
+        });
+        // The base construct and the resets watch the chain.
+        for (u32 a : {0x48F480u, kUiReset})
+            f.stand_in(a, 0, [this](TranslatedFixture& fx, const PcRaceCall&) {
+                chain_seen = fx.u32(kTib);
+                if (chain_seen != kEndOfChain) handler_seen = fx.u32(chain_seen + 4);
+                return 0u;
+            });
+    }
+};
+
+TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
+    const u32 one = f32(1.0f), back = f32(-1.0f);
+    f.put32(kScreen, 0x5C18C8);
+    auto r = f.run(0x4DE9D0, kScreen, {});
+    EXPECT_EQ(r.eax, kScreen);
+    EXPECT_EQ(f.u32(kScreen), kInterludeVtable);
+    EXPECT_EQ(f.u32(kScreen + 8), 20u);
+    EXPECT_EQ(f.u8(kScreen + 372), 0u);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    EXPECT_EQ(handler_seen, 0x591063u);
+    EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{0x465160, 52}, {0x465160, 212}}));
+
+    // Init: the first layer plays, the second waits uncommitted; the owner's transition.
+    f.calls.clear();
+    f.put8(kScreen + 372, 1);
+    r = f.run(0x4DEAB0, kScreen, {});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(f.u8(kScreen + 372), 0u);
+    EXPECT_EQ(configures(kScreen + 52).at(0), (std::vector<u32>{0x440003, 0, 14, 9, 1, 0, 0, one, one, one, 0}));
+    EXPECT_EQ(configures(kScreen + 212).at(0), (std::vector<u32>{0x440003, 14, 31, 9, 0, 0, 0, one, one, one, 0}));
+    EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiConfigure, 52}, {kCommit, 52}, {kUiConfigure, 212}}));
+    EXPECT_EQ(only(0x440F70, 3), (std::vector<Logged>{{0x440F70, kOwner, {1, 30, 7}}}));
+
+    // Control: nothing until the first layer is ready.
+    f.put32(kScreen + 220, 0xFFFFFFFF);
+    readies = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        f.calls.clear();
+        EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
+        EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiTick, 52}, {kReady, 52}}));
+    }
+    // The hand-over: the second layer committed once and ticked, then the closing step.
+    f.calls.clear();
+    EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
+    EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiTick, 52}, {kReady, 52}, {kCommit, 212},
+                                                           {kUiTick, 212}, {kUiReset, 212}, {kUiReset, 52},
+                                                           {kUiConfigure, 52}, {kCommit, 52}}));
+    EXPECT_EQ(configures(kScreen + 52).at(0), (std::vector<u32>{0x440003, 14, 0, 9, 1, 0, 0, one, one, back, 0}));
+    EXPECT_EQ(only(0x441130, 0), (std::vector<Logged>{{0x441130, kOwner, {}}}));
+    EXPECT_EQ(f.u32(kScreen + 4), 23u);
+    EXPECT_EQ(f.u32(kScreen + 376), 4u);
+    EXPECT_EQ(f.u8(kScreen + 372), 1u);
+    // Closing: 0 while the backward animation plays, then 4 on every call.
+    readies = {0};
+    EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 4u);
+    // A second layer that holds a handle is not committed again.
+    f.put8(kScreen + 372, 0);
+    f.put32(kScreen + 220, 5);
+    f.calls.clear();
+    f.run(0x4DEBE0, kScreen, {});
+    EXPECT_EQ(ui_calls().at(2), (std::pair<u32, u32>{kUiTick, 212}));
+
+    f.calls.clear();
+    f.run(0x4DEB40, kScreen, {});
+    EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, 52}, {kUiReset, 212}}));
+
+    for (u32 flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        f.calls.clear();
+        f.put32(kScreen, 0x12345678);
+        r = f.run(0x4DEBC0, kScreen, {flags});
+        EXPECT_EQ(r.eax, kScreen);
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);  // the base destructor's own vtable last
+        EXPECT_EQ(f.u32(kTib), kEndOfChain);
+        EXPECT_EQ(handler_seen, 0x591063u);
+        EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, 212}, {kUiReset, 52}}));
+        EXPECT_EQ(only(kFree, 1).size(), flags);
+    }
+}
+
+// The interlude as its factory makes it, the construct service running the
+// set's constructor, then driven through the game's vtable.
+TEST_F(InterludeBulk, FactoryMadeInterludeRunsThroughItsVtable) {
+    constexpr u32 kHeap = 0x0C000000;
+    f.block(kHeap, 0x1000);
+    f.image32(kInterludeVtable, {0x4DEBC0, 0x4DEAB0, 0x4DEBE0, 0, 0x4DEB40, 0x48F5F0});
+    struct Rig {
+        TranslatedFixture* f;
+        u32 size = 0, constructor = 0;
+    } rig{&f};
+    driving::PcFactoryServices services;
+    services.user = &rig;
+    services.allocate = [](void* user, u32, u32 size) {
+        static_cast<Rig*>(user)->size = size;
+        return kHeap;
+    };
+    services.construct = [](void* user, u32 constructor, u32 handle) {
+        auto& r = *static_cast<Rig*>(user);
+        r.constructor = constructor;
+        return r.f->run(constructor, handle, {}).eax;
+    };
+    const u32 obj = driving::object_factory_441f30(services);
+    ASSERT_EQ(obj, kHeap);
+    EXPECT_EQ(rig.size, 380u);
+    EXPECT_EQ(rig.constructor, 0x4DE9D0u);
+    EXPECT_EQ(f.u32(obj + 8), 20u);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    const auto slot = [&](u32 offset, std::vector<u32> args = {}) { return f.run(f.u32(kInterludeVtable + offset), obj, args); };
+    EXPECT_EQ(slot(4).eax & 0xFF, 1u);
+    f.put32(obj + 220, 0xFFFFFFFF);  // the second layer holds no handle until committed
+    readies = {0, 0, 1, 0, 0, 1};  // opening twice, the hand-over, closing twice, closed
+    std::vector<u32> answers;
+    for (int i = 0; i < 8; ++i) answers.push_back(slot(8).eax);
+    EXPECT_EQ(answers, (std::vector<u32>{0, 0, 0, 0, 0, 4, 4, 4}));
+    EXPECT_EQ(f.u32(obj + 4), 23u);
+    f.calls.clear();
+    slot(16);
+    EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiReset, obj + 52 - kScreen}, {kUiReset, obj + 212 - kScreen}}));
+    f.calls.clear();
+    EXPECT_EQ(slot(0, {1}).eax, obj);
+    ASSERT_EQ(only(kFree, 1).size(), 1u);
+    EXPECT_EQ(only(kFree, 1)[0].args[0], obj);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+}
+
+// ---- Retire overlay -------------------------------------------------------------------------
+
+constexpr u32 kWindowVtable = 0x0B200100, kWindowSlot = 0x0B220000;  // slot n answers kWindowSlot + n
+// The lobby's slot 1 takes one argument and removes it: a routine of that
+// shape (the rig's input action) stands for it.
+constexpr u32 kLobby = 0x0B300000, kLobbyVtable = 0x0B300100, kLobbySlot = kInput;
+
+class RetireBulk : public Screens4Bulk {
+protected:
+    u32 window_answer = 0, runtime_ready = 1, game_flag = 1;
+    void SetUp() override {
+        Screens4Bulk::SetUp();
+        f.block(kWindowVtable, 0x40);
+        for (u32 n = 1; n <= 4; ++n) {
+            f.put32(kWindowVtable + 4 * n, kWindowSlot + n);
+            f.stand_in(kWindowSlot + n, 0, [this, n](TranslatedFixture&, const PcRaceCall&) {
+                return n == 2 ? window_answer : kWindowSlot + n;
+            });
+        }
+        f.put32(kScreen + 56, kWindowVtable);
+        f.block(kLobby, 0x200);
+        f.put32(kLobby, kLobbyVtable);
+        f.put32(kLobbyVtable + 4, kLobbySlot);
+        f.stand_in(0x48D0C0, 36);
+        f.block(0x696000, 0x1000);
+        f.block(0x625000, 0x1000);
+        for (u32 i = 0; i < 4; ++i) f.put32(0x6961F4 + 4 * i, 0x696100 + i);
+        for (u32 a : {0x440930u, 0x4409C0u, 0x4857C0u}) f.stand_in(a, 0);
+        f.stand_in(0x48CEF0, 8);
+        f.stand_in(0x48CBC0, 4);
+        f.stand_in(0x440A10, 0);
+        f.stand_in(0x450230, 0);
+        f.stand_in(0x43F8C0, 0);
+        f.stand_in(0x4505D0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 900u; });
+        f.stand_in(0x441260, 0, [this](TranslatedFixture&, const PcRaceCall&) { return runtime_ready; });
+        f.stand_in(0x43F860, 0, [this](TranslatedFixture&, const PcRaceCall&) { return game_flag; });
+        f.stand_in(0x444B20, 12);
+    }
+};
+
+TEST_F(RetireBulk, InitPicksTheMessageOpensAndFitsTheWindowAndPausesTheEvents) {
+    const struct {
+        std::int32_t word;
+        u32 text;
+    } cases[] = {{-3, 578}, {5, 578}, {6, 574}, {7, 574}, {8, 576}, {9, 578}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        f.put32(0x830BF4, static_cast<u32>(c.word));
+        f.put32(kScreen + 52, 9);
+        f.put8(kScreen + 4840, 0);
+        f.calls.clear();
+        EXPECT_EQ(f.run(0x4DE7B0, kScreen, {}).eax & 0xFF, 1u);
+        EXPECT_EQ(only(0x48D0C0, 9).at(0).args, (std::vector<u32>{0x6255D5, 0x7000000u + c.text, 1, 0x696100,
+                                                                  0x696101, 0x696102, 0x696103, 14, 0}));
+        EXPECT_EQ(only(0x48CBC0, 1).at(0).args[0], 0x7000000u + 528);
+        EXPECT_EQ(only(0x48CEF0, 2).at(0).args, (std::vector<u32>{1, 0}));
+        EXPECT_EQ(only(kWindowSlot + 1, 0).size(), 1u);
+        EXPECT_EQ(only(0x440930, 0).size(), 1u);
+        EXPECT_EQ(f.u32(kScreen + 52), 0u);
+        EXPECT_EQ(f.u8(kScreen + 4840), 1u);
+    }
+}
+
+TEST_F(RetireBulk, ControlAsksLeavesWaitsAndSuspendEndsTheRaceOnceLeft) {
+    const struct {
+        u32 state, answer, lobby;
+        std::uint8_t busy;
+        u32 ready, result, state_after;
+    } cases[] = {
+        {0, 0, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0, 1},  // the window's confirmation
+        {1, 0, kLobby, 0, 1, 0, 2}, {1, 0, 0, 0, 1, 0, 2},  // 20 into the lobby state even without a lobby
+        {2, 0, 0, 0, 1, 0, 3}, {2, 0, 0, 0, 0, 2, 3}, {2, 0, 0, 1, 0, 0, 3},
+        {3, 1, 0, 0, 0, 0, 3}, {9, 1, 0, 0, 0, 0, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " answer " << c.answer << " ready " << c.ready);
+        window_answer = c.answer;
+        runtime_ready = c.ready;
+        f.put32(kScreen + 52, c.state);
+        f.put8(kScreen + 4840, 1);
+        f.put32(0x7D68AC, c.lobby);
+        f.put8(kLobby + 5, 1);
+        f.put8(0x830C00, c.busy);
+        f.put32(0x7D68D8, 0);
+        f.calls.clear();
+        EXPECT_EQ(f.run(0x4DE860, kScreen, {}).eax, c.result);
+        EXPECT_EQ(f.u32(kScreen + 52), c.state_after);
+        const bool left = c.state == 1;
+        EXPECT_EQ(f.u32(0x7D68D8), left ? 20u : 0u);
+        std::vector<Logged> lobby_calls;
+        for (const Logged& l : only(kLobbySlot, 1))
+            if (l.ecx == kLobby) lobby_calls.push_back(l);
+        EXPECT_EQ(lobby_calls.size(), left && c.lobby ? 1u : 0u);
+        for (const Logged& l : lobby_calls) EXPECT_EQ(l.args[0], 0u);
+        EXPECT_EQ(only(0x440A10, 2).size(), left ? 1u : 0u);
+        if (left) {
+            EXPECT_EQ(only(0x440A10, 2)[0].args, (std::vector<u32>{8, 24}));
+            EXPECT_EQ(only(0x444B20, 3).at(0).args, (std::vector<u32>{0, 1, 0}));
+        }
+        EXPECT_EQ(f.u8(kScreen + 4840), left ? 0u : 1u);
+    }
+    EXPECT_EQ(f.run(0x4DE920, kScreen, {}).eax, kWindowSlot + 3);
+    // Suspend: the pause given back in every state; the race ended in state 3 only.
+    for (u32 state : {0u, 2u, 3u})
+        for (u32 flag : {1u, 0u}) {
+            SCOPED_TRACE(testing::Message() << "suspend in state " << state << " flag " << flag);
+            game_flag = flag;
+            f.put32(kScreen + 52, state);
+            f.put8(kScreen + 4840, 1);
+            f.put32(0x7C24EC, 0xFFFFFF00);
+            f.put8(0x7C27D4, 0x81);
+            f.calls.clear();
+            f.run(0x4DE930, kScreen, {});
+            EXPECT_EQ(only(kWindowSlot + 4, 0).size(), 1u);
+            EXPECT_EQ(only(0x4409C0, 0).size(), 1u);
+            EXPECT_EQ(f.u8(kScreen + 4840), 0u);
+            const bool over = state == 3;
+            EXPECT_EQ(f.u32(0x7C24EC), over ? 0xFFFFFF00u + 900 : 0xFFFFFF00u);  // the sum unbounded
+            EXPECT_EQ(f.u8(0x7C27D4), over ? 0x83u : 0x81u);
+            EXPECT_EQ(only(0x450230, 1).size(), over ? 1u : 0u);
+            if (over) {
+                EXPECT_EQ(only(0x450230, 1)[0].args[0], 7u);
+                EXPECT_EQ(only(0x43F8C0, 1).at(0).args[0], flag ? 34u : 27u);
+                EXPECT_EQ(only(0x4857C0, 0).size(), 1u);
+            }
+        }
+}
+
+// ---- Online rankings board ------------------------------------------------------------------
+
+constexpr u32 kOnlineVtable = 0x0B200200, kStatusVtable = 0x0B200300, kStatusReinit = 0x0B230004,
+              kStatusDisplay = 0x0B23000C, kPromptId = 0x77;
+constexpr u32 kOnlineList = kScreen + 0x44, kStatus = kScreen + 0x27144, kHighlightedRow = 0x694099;
+constexpr u32 kShown = 0x130A4, kRow = 0x144C;
+const std::vector<u32> kPlainRow = {0xFFFFFFFF, 0xFFFFFFFF, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
+const std::vector<u32> kPageRow = {4, 661, 16, kPromptId, 0xFFFFFFFF, 0xFFFFFFFF, 8, 662};
+
+class OnlineBoardBulk : public Screens4Bulk {
+protected:
+    double now = 100.0;  // the timer value
+    u32 filter = 0;      // the list filter's answer
+    u32 complete = 0;    // the record request's completion answer
+    void SetUp() override {
+        Screens4Bulk::SetUp();
+        f.block(0x694000, 0x1000);
+        f.block(0x672000, 0x1000);
+        f.block(kOnlineVtable, 0x200);
+        f.put32(kOnlineVtable + 20, kInput);
+        f.put32(kStatusVtable + 4, kStatusReinit);
+        f.put32(kStatusVtable + 12, kStatusDisplay);
+        f.image32(0x6282D4, {f32(0.5f)});
+        for (u32 i = 0; i < 7; ++i) f.image32(0x5CD7C8 + 12 * i, {0x440100 + i, i, 10 + i});
+        for (u32 a : {0x48D570u, kStatusReinit, 0x437980u, 0x51EC80u, 0x51EDC0u}) f.stand_in(a, 0);
+        f.stand_in(kStatusDisplay, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xD15u; });
+        f.stand_in(0x436240, 0, [this](TranslatedFixture&, const PcRaceCall&) { return complete; });
+        f.stand_in(0x437980, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+        f.stand_in(0x48E530, 8);
+        f.stand_in(0x48FB40, 12, [](TranslatedFixture&, const PcRaceCall&) { return kPromptId; });
+        f.stand_in(0x51F460, 20, [this](TranslatedFixture&, const PcRaceCall&) { return filter; });
+        f.stand_in(0x4AF500, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, now);
+            return c.eax;
+        });
+        f.put32(kScreen, kOnlineVtable);
+        f.put32(kStatus, kStatusVtable);
+        f.put32(kScreen + 0x270A8, 0xFFFFFFFF);
+        f.put8(0x7D68BC, 1);
+    }
+    std::vector<std::vector<u32>> hint_rows() const {
+        std::vector<std::vector<u32>> out;
+        for (const Logged& l : only(0x440EA0, 8)) out.push_back(l.args);
+        return out;
+    }
+    // The page requests made: their start ranks (the queue's first rank minus 1).
+    std::vector<u32> pages() const {
+        std::vector<u32> out;
+        for (const Logged& l : only(0x4940D0, 0)) (void)l, out.push_back(0);
+        for (u32 i = 0; i < out.size() && i < f.u32(kQueued); ++i) out[i] = f.u32(kQueue + 20 * i + 12) - 1;
+        return out;
+    }
+    void empty_queue() {
+        for (u32 i = 0; i < 20 * 15; ++i) f.put8(kQueue + i, 0);
+        f.put32(kQueued, 0);
+    }
+    u32 highlights() const {
+        u32 mask = 0;
+        for (u32 n = 0; n < 16; ++n) mask |= f.u32(kOnlineList + kShown + n * kRow + 0x34) != 0 ? 1u << n : 0;
+        return mask;
+    }
+    u32 control(u32 action) {
+        actions = {action};
+        f.calls.clear();
+        const auto r = f.run(0x4DB740, kScreen, {});
+        EXPECT_EQ(r.removed, 0u);
+        return r.eax;
+    }
+    std::vector<u32> prints() const {
+        std::vector<u32> out;
+        for (const Logged& l : only(0x48EE80, 2))
+            if (l.args[0] == kStatus) out.push_back(l.args[1]);
+        return out;
+    }
+};
+
+TEST_F(OnlineBoardBulk, InitStartsAtKindZeroAndAsksForThePageOnlyWhenConnected) {
+    for (u32 net : {0u, 1u}) {
+        SCOPED_TRACE(net);
+        f.put8(0x7D68BC, static_cast<std::uint8_t>(net));
+        f.put8(kOnlineList + 0x2611D, 6);
+        f.put32(kScreen + 0x38, 40);
+        f.put8(kScreen + 0x3D, 1);
+        empty_queue();
+        f.calls.clear();
+        const auto r = f.run(0x4DB4F0, kScreen, {});
+        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(f.u32(kScreen + 4), 83u);
+        EXPECT_EQ(f.u8(kScreen + 0x3D), 0u);
+        EXPECT_EQ(f.u8(kOnlineList + 0x2611D), 0u);
+        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);
+        EXPECT_EQ(rf(kScreen + 0x275D0), 100.0f);
+        EXPECT_EQ(only(kStatusReinit, 0).size(), 1u);
+        EXPECT_EQ(prints().back(), 0x6255D5u);
+        EXPECT_EQ(only(0x48E530, 2).at(0).args, (std::vector<u32>{f32(60.0f), f32(342.0f)}));
+        EXPECT_EQ(only(0x51C440, 2), (std::vector<Logged>{{0x51C440, kOnlineList, {1, 0}}}));
+        EXPECT_EQ(only(0x51B7B0, 3), (std::vector<Logged>{{0x51B7B0, kScreen + 0x26EE8, {0x5CD7A0, 0, 1}}}));
+        EXPECT_EQ(f.u32(kQueued), net);
+        if (net) {
+            EXPECT_EQ(f.u32(kQueue), 231u);
+            EXPECT_EQ(f.u32(kQueue + 4), 1u);
+            EXPECT_EQ(f.u32(kQueue + 12), 1u);
+            EXPECT_EQ(f.u32(kQueue + 16), 5u);
+        }
+        EXPECT_EQ(f.u8(kScreen + 0x27140), net);
+        EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPlainRow}));
+        EXPECT_EQ(only(0x48FB40, 3).at(0).args, (std::vector<u32>{0, 1, 1}));
+        EXPECT_EQ(addresses().back(), 0x51EC80u);  // the list tick last
+    }
+}
+
+TEST_F(OnlineBoardBulk, RowsRestartAndTitles) {
+    // The received rows are numbered within the page, ranks renumbered for kind 5.
+    f.put32(0x672E00, 77);
+    for (u32 kind : {0u, 5u}) {
+        SCOPED_TRACE(kind);
+        f.put8(kOnlineList + 0x2611D, static_cast<std::uint8_t>(kind));
+        f.put32(kScreen + 0x38, 10);
+        for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i, 100 + i);
+        f.put32(kRecordManager + 0x14, 0xFFFFFFFF);
+        f.put8(0x672DF8, 1);
+        f.calls.clear();
+        f.run(0x4DB270, kScreen, {});
+        const auto rows = only(0x51E140, 12);
+        ASSERT_EQ(rows.size(), 5u);
+        for (u32 i = 0; i < 5; ++i)
+            EXPECT_EQ(rows[i].args, (std::vector<u32>{5, i, 0, 0, 0, 0, 1, i, 0, 1, 0, 0xFFFFFFFF}));
+        for (u32 i = 0; i < 5; ++i) EXPECT_EQ(f.u32(kRecordManager + 64 * i), kind == 5 ? 11 + i : 100 + i);
+        EXPECT_EQ(only(0x48EE80, 3).at(0).args, (std::vector<u32>{kOnlineList + 0x261C0, 0x7000000u + 835, 77}));
+        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);  // an empty first entry: page start 0
+    }
+    // The restart: kinds 0, 4, 5 and 6 ask for their first page, kind 6 around the own rank.
+    for (u32 kind : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 10u}) {
+        SCOPED_TRACE(testing::Message() << "restart kind " << kind);
+        f.put8(kOnlineList + 0x2611D, static_cast<std::uint8_t>(kind));
+        f.put32(kScreen + 0x38, 25);
+        f.put8(kScreen + 0x34, 5);
+        f.put8(kScreen + 0x27140, 1);
+        f.put8(0x672DF8, 0);
+        empty_queue();
+        f.calls.clear();
+        f.run(0x4DB320, kScreen, {});
+        const bool asks = kind == 0 || kind == 4 || kind == 5 || kind == 6;
+        EXPECT_EQ(f.u8(kScreen + 0x27140), asks ? 1u : 0u);
+        EXPECT_EQ(f.u32(kScreen + 0x38), 0u);
+        EXPECT_EQ(f.u8(kScreen + 0x34), 0u);
+        EXPECT_EQ(f.u8(0x672DF8), kind == 6 ? 1u : 0u);
+        EXPECT_EQ(f.u32(kQueued), asks ? 1u : 0u);
+        EXPECT_EQ(only(0x435FF0, 0).at(0).ecx, 0x98A708u);
+        EXPECT_EQ(prints(), (std::vector<u32>{0x6255D5}));
+    }
+    // The kind titles, while connected.
+    const u32 entries[] = {0, 2, 1, 6, 3, 4, 5};
+    for (u32 net : {1u, 0u})
+        for (u32 kind = 0; kind < 9; ++kind) {
+            SCOPED_TRACE(testing::Message() << "title kind " << kind << " net " << net);
+            f.put8(0x7D68BC, static_cast<std::uint8_t>(net));
+            f.put8(kOnlineList + 0x2611D, static_cast<std::uint8_t>(kind));
+            f.calls.clear();
+            f.run(0x4DB610, kScreen, {});
+            const auto c = configures(kScreen + 0x27000);
+            if (!net || kind > 6) {
+                EXPECT_TRUE(f.calls.empty());
+                continue;
+            }
+            const u32 e = entries[kind];
+            ASSERT_EQ(c.size(), 1u);
+            EXPECT_EQ(c[0], (std::vector<u32>{0x440100 + e, e, 10 + e, 15, 0, f32(25.0f), f32(-338.0f), f32(1.0f),
+                                             f32(1.0f), f32(1.0f), 0}));
+        }
+}
+
+TEST_F(OnlineBoardBulk, DisplaySuspendAndDestructor) {
+    auto r = f.run(0x4DB400, kScreen, {});
+    EXPECT_EQ(r.eax, 0xD15u);
+    expect_log({{0x51EDC0, kOnlineList, {}}, {kStatusDisplay, kStatus, {}}});
+    f.calls.clear();
+    f.put8(kScreen + 0x3D, 1);
+    f.run(0x4DB420, kScreen, {});
+    EXPECT_EQ(f.u8(kScreen + 0x3D), 0u);
+    expect_log({{kRelease, kScreen + 0x26EE8, {}}, {kUiReset, kScreen + 0x270A0, {}}, {kUiReset, kScreen + 0x27000, {}}});
+    u32 handler = 0;  // at the first reset (the list's own destructor links a frame of its own)
+    f.stand_in(kUiReset, 0, [&](TranslatedFixture& fx, const PcRaceCall&) {
+        const u32 head = fx.u32(kTib);
+        if (head != kEndOfChain && handler == 0) handler = fx.u32(head + 4);
+        return 0u;
+    });
+    f.calls.clear();
+    r = f.run(0x4DB450, kScreen, {});
+    EXPECT_EQ(handler, 0x590F1Du);
+    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    std::vector<u32> resets;
+    for (const Logged& l : only(kUiReset, 0)) resets.push_back(l.ecx - kScreen);
+    // Panel, title, the carousel's resource, then the list's own resource.
+    ASSERT_GE(resets.size(), 4u);
+    EXPECT_EQ(std::vector<u32>(resets.begin(), resets.begin() + 4),
+              (std::vector<u32>{0x270A0, 0x27000, 0x26EEC, 0x44 + 0x26120}));
+    EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);  // the base destructor last
+}
+
+TEST_F(OnlineBoardBulk, ControlCursorHighlightAndPageTurns) {
+    struct Case {
+        const char* name;
+        u32 action, cursor, row, kind, received, total, top;
+        u32 cursor_after, row_after, edge, top_after;
+        std::vector<u32> pages;  // the start ranks asked for
+        u32 highlights;          // rows whose highlight word is set after the call
+        bool sound;
+    };
+    const Case cases[] = {
+        {"up from outside", 2, 0, 0, 0, 5, 50, 0, 1, 0, 1, 0, {}, 0, true},
+        {"up from next", 2, 1, 0, 0, 5, 50, 0, 7, 0, 2, 0, {}, 0, true},
+        {"up within", 2, 3, 3, 0, 5, 50, 0, 4, 2, 0, 0, {}, 1u << 2, false},
+        {"up top row", 2, 6, 0, 0, 5, 50, 0, 7, 0, 2, 0, {}, 0, false},
+        {"down last received", 4, 4, 0, 0, 3, 50, 0, 1, 0, 1, 0, {}, 0, false},
+        {"down within", 4, 5, 1, 0, 3, 50, 0, 4, 2, 0, 0, {}, 1u << 2, false},
+        {"down within, unpaged kind", 4, 5, 1, 2, 3, 50, 10, 4, 2, 0, 10, {}, 1u << 12, false},
+        {"down from previous", 4, 7, 0, 0, 5, 50, 0, 1, 0, 1, 0, {}, 0, true},
+        {"down bottom row", 4, 2, 4, 0, 5, 50, 0, 1, 4, 1, 0, {}, 0, false},
+        {"next page kind 0", 0, 1, 0, 0, 5, 50, 10, 1, 0, 1, 15, {15}, 0, false},
+        {"next page at the end", 0, 1, 0, 0, 5, 15, 10, 1, 0, 1, 10, {}, 0, false},
+        {"next page kind 6, none received", 0, 1, 0, 6, 0, 50, 10, 1, 0, 1, 10, {}, 0, false},
+        {"next page kind 4, four received", 0, 1, 0, 4, 4, 50, 10, 1, 0, 1, 10, {}, 0, false},
+        {"next page kind 5", 0, 1, 0, 5, 5, 50, 10, 1, 0, 1, 15, {15}, 0, false},
+        {"previous page kind 4 from 3", 0, 7, 0, 4, 5, 50, 3, 7, 0, 2, 0, {0}, 0, false},
+        {"previous page kind 0", 0, 7, 0, 0, 5, 50, 10, 7, 0, 2, 5, {5}, 0, false},
+        {"previous page at 0", 0, 7, 0, 0, 5, 50, 0, 7, 0, 0xEE, 0, {}, 0, false},
+        {"previous page kind 2", 0, 7, 0, 2, 5, 50, 10, 7, 0, 2, 10, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (u32 n = 0; n < 16; ++n) f.put32(kOnlineList + kShown + n * kRow + 0x34, 0);
+        f.put8(kScreen + 0x34, static_cast<std::uint8_t>(c.cursor));
+        f.put8(kHighlightedRow, static_cast<std::uint8_t>(c.row));
+        f.put8(kOnlineList + 0x2611D, static_cast<std::uint8_t>(c.kind));
+        f.put8(kOnlineList + 0x2611C, 0xEE);
+        f.put32(0x672DDC, c.received);
+        f.put32(0x672E00, c.total);
+        f.put32(kScreen + 0x38, c.top);
+        f.put8(kScreen + 0x27140, 0);
+        empty_queue();
+        EXPECT_EQ(control(c.action), 0u);
+        EXPECT_EQ(f.u8(kScreen + 0x34), c.cursor_after);
+        EXPECT_EQ(f.u8(kHighlightedRow), c.row_after);
+        EXPECT_EQ(f.u8(kOnlineList + 0x2611C), c.edge);
+        EXPECT_EQ(f.u32(kScreen + 0x38), c.top_after);
+        EXPECT_EQ(pages(), c.pages);
+        EXPECT_EQ(highlights(), c.highlights);
+        EXPECT_EQ(only(0x4249F0, 1).size(), c.sound ? 1u : 0u);
+        if (!c.pages.empty()) {
+            EXPECT_EQ(only(0x51C600, 0).size(), 1u);  // the list released and reset before the request
+        }
+        if (c.kind == 6 && !c.pages.empty()) {
+            EXPECT_EQ(f.u8(kOnlineList + 0x2611D), 0u);
+        }
+        EXPECT_EQ(addresses().back(), 0x51EC80u);
+    }
+}
+
+TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
+    f.put8(kScreen + 0x34, 0);
+    // The hint panel is made once while the cursor is outside the list.
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_EQ(configures(kScreen + 0x270A0).size(), 1u);
+    EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPlainRow}));
+    EXPECT_EQ(only(0x442F20, 2).at(0).args, (std::vector<u32>{0, 0}));
+    f.put32(kScreen + 0x270A8, 5);
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(configures(kScreen + 0x270A0).empty());
+    EXPECT_TRUE(hint_rows().empty());
+    f.put8(kScreen + 0x34, 1);
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_EQ(only(kUiReset, 0).at(0).ecx, kScreen + 0x270A0);
+    EXPECT_EQ(hint_rows(), (std::vector<std::vector<u32>>{kPageRow}));
+
+    // A request running: the waiting message's dots once per period.
+    f.put8(kScreen + 0x27140, 1);
+    putf(kScreen + 0x275D0, 100.0f);
+    f.put32(kScreen + 0x275D4, 0);
+    std::vector<std::string> shown;
+    std::string dots;
+    f.stand_in(0x48EE80, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        if (c.args[1] == 0x624CE8) {
+            EXPECT_EQ(c.args[2], 0x7000000u + 1066);
+            dots = text(c.args[3]);
+        }
+        return 0u;
+    });
+    for (double t : {100.2, 100.6, 100.8, 101.2, 101.8, 102.4}) {
+        now = t;
+        dots = "-";
+        control(12);
+        shown.push_back(dots);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"-", ".", "-", "..", "...", ""}));
+    // The request completes: the rows taken; all five entries empty shows 1067.
+    complete = 1;
+    for (u32 e : {0xFFFFFFFFu, 3u}) {
+        for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i + 0x14, i == 2 ? e : 0xFFFFFFFF);
+        f.put8(kScreen + 0x27140, 1);
+        control(12);
+        EXPECT_EQ(f.u8(kScreen + 0x27140), 0u);
+        EXPECT_EQ(only(0x51E140, 1).size(), 5u);
+        EXPECT_EQ(prints().back(), e == 0xFFFFFFFF ? 0x7000000u + 1067 : 0x6255D5u);
+    }
+    // A kind change restarts the view when the filter answers it changed.
+    for (u32 answer : {0u, 1u}) {
+        SCOPED_TRACE(answer);
+        filter = answer;
+        f.put8(kScreen + 0x34, 7);
+        f.put32(kScreen + 0x38, 20);
+        f.put8(kOnlineList + 0x2611D, 4);
+        control(6);
+        EXPECT_EQ(only(0x51F460, 5).at(0).args, (std::vector<u32>{20, 1, 1, 1, 0}));
+        EXPECT_EQ(f.u8(kScreen + 0x34), answer ? 0u : 7u);
+        EXPECT_EQ(f.u32(kScreen + 0x38), answer ? 0u : 20u);
+        // The row after the change: the page row for the page buttons, else the plain row.
+        EXPECT_EQ(hint_rows().back(), answer ? kPlainRow : kPageRow);
+    }
+    // Leaving, and the flag dropping: result 2, then 2 at once on every call.
+    control(1);
+    EXPECT_EQ(f.u8(kScreen + 0x3D), 1u);
+    EXPECT_EQ(f.u32(kScreen + 0x40), 2u);
+    EXPECT_EQ(control(12), 2u);
+    EXPECT_TRUE(only(0x442F20, 2).empty());
+    f.put8(kScreen + 0x3D, 0);
+    f.put32(kScreen + 0x40, 0);
+    f.put8(0x7D68BC, 0);
+    EXPECT_EQ(control(12), 0u);
+    EXPECT_EQ(f.u8(kScreen + 0x3D), 1u);
+    EXPECT_EQ(f.u32(kScreen + 0x40), 2u);
+    EXPECT_EQ(control(12), 2u);
+}
+
+// Row 15's highlight word lies inside the list; an index past it writes nothing.
+TEST_F(OnlineBoardBulk, HighlightedRowsOutsideTheListWriteNothing) {
+    const u32 after = kOnlineList + kShown + 16 * kRow + 0x34;
+    f.block(after & ~0xFFFu, 0x2000);
+    // Up from a row: the highlight moves to page start + row - 1.
+    for (const auto& [top, row, mask] :
+         {std::tuple<u32, u32, u32>{12, 3, 1u << 14}, {13, 3, 1u << 15}, {14, 3, 0}, {40, 2, 0}}) {
+        SCOPED_TRACE(top);
+        for (u32 n = 0; n <= 16; ++n) f.put32(kOnlineList + kShown + n * kRow + 0x34, 0);
+        f.put8(kScreen + 0x34, 4);
+        f.put8(kHighlightedRow, static_cast<std::uint8_t>(row));
+        f.put8(kOnlineList + 0x2611D, 2);  // not paged: page start + row
+        f.put32(kScreen + 0x38, top);
+        f.put32(0x672DDC, 5);
+        control(2);
+        EXPECT_EQ(highlights(), mask);
+        EXPECT_EQ(f.u32(after), 0u);
+        EXPECT_EQ(f.u8(kScreen + 0x34), 5u);
+    }
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

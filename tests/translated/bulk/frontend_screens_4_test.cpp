@@ -228,15 +228,30 @@ TEST_F(RatingBulk, GradeWordAndTheSetUpScreensDeletingDestructor) {
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, 0x6A0000 + grade + 1);  // grade -1 reads the word before the table
     }
+    // The set-up screen's destructor 0x4EE850 runs within the set: it leaves
+    // the LAN screen base's table in the object; the free follows flag 1.
+    f.block(0x628000, 0x1000);
+    f.block(0x7C2000, 0x1000);
+    f.stand_in(0x42FC90, 0);   // the music volume
+    f.stand_in(0x58165D, 16);  // the labels' array teardown
+    for (u32 part : {0x465250u, 0x48E440u, 0x48E490u, 0x48F4D0u}) f.stand_in(part, 0);  // the parts' resets
     for (u32 flags : {0u, 1u, 3u}) {
         SCOPED_TRACE(flags);
+        f.put32(kScreen, 0);
         f.calls.clear();
         const auto r = f.run(0x4EEA50, kScreen, {flags});
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
-        std::vector<Logged> want = {{0x4EE850, kScreen, {}}};
-        if (flags & 1) want.push_back({kFree, kAnyEcx, {kScreen}});
-        expect_log(want);
+        EXPECT_EQ(f.u32(kScreen), 0x5CED04u);
+        const auto frees = f.calls_to(kFree);
+        ASSERT_EQ(frees.size(), (flags & 1) ? 1u : 0u);
+        if (!frees.empty()) {
+            EXPECT_EQ(frees.back().args[0], kScreen);
+        }
+        ASSERT_FALSE(f.calls.empty());
+        if (flags & 1) {
+            EXPECT_EQ(f.calls.back().address, kFree);
+        }
     }
 }
 

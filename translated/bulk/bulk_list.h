@@ -39,6 +39,10 @@
 // LAN race set-up record, network service listener, word array and service
 // descriptor, car class query (translated/routines/lan_setup_services.h).
 // Player list (translated/routines/player_list.h).
+// LAN wait and error screens, in-race record queue and flush, race start
+// synchronisation, player information records and the transmission select
+// screen's destructor (translated/routines/lan_wait_screens.h,
+// lan_transport.h, lan_race_players.h, transmission_screen.h).
 // Record manager (translated/routines/record_manager.h).
 // Scroll-text label (translated/routines/scroll_label.h).
 // Race set-up: matrix stack, course queries and numeric helpers
@@ -1169,6 +1173,21 @@
     X(0x4D6510, F_4d6510, method, 0, body::F_4d6510<Set>)                        \
     X(0x4D7240, F_4d7240, method, 4, body::scalar_deleting<Set, 0x4D5C10>)
 
+#define VLR_BULK_LAN_WAIT_1(X)                                                   \
+    X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>)\
+    X(0x4DC0E0, F_4dc0e0, method, 0, body::F_4dc0e0<Set>)                        \
+    X(0x4DC140, F_4dc140, method, 0, body::F_4dc140<Set>)                        \
+    X(0x4DC1A0, F_4dc1a0, method, 0, body::F_4dc1a0<Set>)                        \
+    X(0x4DCBE0, F_4dcbe0, method, 4, body::screen_deleting<Set, 0x4DC0E0>)       \
+    X(0x4DCC00, F_4dcc00, method, 0, body::construct_screen<Set, body::netobj::kError>)\
+    X(0x4DCC60, F_4dcc60, method, 0, body::F_4dcc60<Set>)                        \
+    X(0x4DCCC0, F_4dccc0, method, 0, body::F_4dccc0<Set>)                        \
+    X(0x4DCD60, F_4dcd60, method, 0, body::F_4dcd60<Set>)                        \
+    X(0x4DD190, F_4dd190, method, 0, body::F_4dd190<Set>)                        \
+    X(0x4DD1B0, F_4dd1b0, method, 0, body::F_4dd1b0<Set>)                        \
+    X(0x4DD1C0, F_4dd1c0, method, 4, body::screen_deleting<Set, 0x4DCC60>)       \
+    X(0x4DD1E0, F_4dd1e0, method, 0, body::F_4dd1e0<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)
 
@@ -1251,8 +1270,19 @@
     X(0x4F2B10, F_4f2b10, plain, 0, body::F_4f2b10<Set>)
 
 #define VLR_BULK_RACE_FLOW_10(X)                                                 \
-    X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
+    X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)
+
+#define VLR_BULK_LAN_WAIT_2(X)                                                   \
+    X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
+    X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)                        \
+    X(0x4F53C0, F_4f53c0, plain, 0, body::F_4f53c0<Set>)                         \
+    X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)
+
+#define VLR_BULK_RACE_FLOW_11(X)                                                 \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
+
+#define VLR_BULK_LAN_WAIT_3(X)                                                   \
+    X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)
 
 #define VLR_BULK_CARS_4(X)                                                       \
     X(0x4F6570, F_4f6570, plain, 0, body::F_4f6570<Set>)                         \
@@ -1636,6 +1666,10 @@
     X(0x520540, F_520540, plain, 0, body::zeroed_array<Set, 68>)                 \
     X(0x520570, F_520570, plain, 0, body::zeroed_array<Set, 72>)                 \
     X(0x5205A0, F_5205a0, plain, 0, body::constructed_array<Set, 44, 0x522240>)
+
+#define VLR_BULK_LAN_WAIT_4(X)                                                   \
+    X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
+    X(0x520840, F_520840, method, 4, body::F_520840<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_13(X)                                           \
     X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
@@ -2046,7 +2080,7 @@
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X) VLR_BULK_NETLIB_BASE_6(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
-#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X)
+#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X) VLR_BULK_RACE_FLOW_11(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6B(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
@@ -2065,6 +2099,7 @@
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
+#define VLR_BULK_LAN_WAIT(X) VLR_BULK_LAN_WAIT_1(X) VLR_BULK_LAN_WAIT_2(X) VLR_BULK_LAN_WAIT_3(X) VLR_BULK_LAN_WAIT_4(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
@@ -2193,6 +2228,7 @@
     VLR_BULK_LAN_SERVICES_3(X)                                                   \
     VLR_BULK_FRONTEND_SCREENS_1(X)                                               \
     VLR_BULK_FRONTEND_SCREENS3_1(X)                                              \
+    VLR_BULK_LAN_WAIT_1(X)                                                       \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_FRONTEND_SCREENS3_2(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
@@ -2208,6 +2244,9 @@
     VLR_BULK_UI_TOOLKIT_16(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
+    VLR_BULK_LAN_WAIT_2(X)                                                       \
+    VLR_BULK_RACE_FLOW_11(X)                                                     \
+    VLR_BULK_LAN_WAIT_3(X)                                                       \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
     VLR_BULK_CARS_5(X)                                                           \
@@ -2225,6 +2264,7 @@
     VLR_BULK_CARS_8(X)                                                           \
     VLR_BULK_FRONTEND_SCREENS_2(X)                                               \
     VLR_BULK_RECORD_ARRAYS(X)                                                    \
+    VLR_BULK_LAN_WAIT_4(X)                                                       \
     VLR_BULK_REQUEST_MANAGER_13(X)                                               \
     VLR_BULK_RACE_EVENTS_4(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_14(X)                                               \
@@ -2271,12 +2311,15 @@
     P(0x440EA0, 32, none, eax) /* owner, the four button prompts */                                         \
     P(0x440EB0, 4, none, eax) /* owner, a prompt slot's text id */                                          \
     P(0x440EC0, 4, none, eax) /* owner, a prompt slot's button mask */                                      \
+    P(0x440F70, 12, none, eax) /* owner, screen transition of a kind, time and step */                      \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
+    P(0x441300, 4, none, eax) /* object runtime, release an overlay screen */                               \
     P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */                                    \
     P(0x447000, 8, none, eax) /* button prompt bar, show or hide */                                         \
+    P(0x447400, 0, none, st0_set) /* licence profile, completion (profile in ecx) */                        \
     P(0x4474E0, 4, none, eax) /* licence, unlock bit test */                                                \
     P(0x449320, 0, none, st0_kept) /* float helpers, tangent */                                             \
     P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */                                         \
@@ -2300,6 +2343,7 @@
     P(0x484810, 0, esi | edi, eax) /* race camera, car frame matrices (camera in esi, car in edi) */        \
     P(0x484A40, 0, esi | edi, eax) /* race camera, view switch (camera in esi, car in edi) */               \
     P(0x48C290, 12, none, eax) /* vehicle preview, select */                                                \
+    P(0x48CBC0, 4, none, eax) /* frontend window, body text */                                              \
     P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
     P(0x48D970, 32, none, eax) /* choice list, initialise */                                                \
     P(0x48DC10, 4, none, eax) /* choice list, step back */                                                  \
@@ -2330,7 +2374,6 @@
     P(0x4B6F40, 0, esi | edi, eax) /* demo scene camera record (camera in esi, car in edi) */               \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
-    P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
@@ -2379,12 +2422,15 @@
 // picture's cases by play mode, START's state dispatch, the incident step's
 // contact cases, the crash report's cases, the closing sequence's cases,
 // the record preparation's kind cases, the grade reaction's character
-// cases and the robot display record's character cases.
+// cases, the robot display record's character cases and the network wait
+// and error screens' selector and result tables.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D)                                                    \
     D(0x499D74, 0x100)                                                           \
     D(0x49E320, 0x100)                                                           \
+    D(0x4DCB9C, 0x100)                                                           \
+    D(0x4DD168, 0x100)                                                           \
     D(0x4FB860, 0x100)                                                           \
     D(0x4FDF14, 0x100)                                                           \
     D(0x4FED48, 0x100)                                                           \

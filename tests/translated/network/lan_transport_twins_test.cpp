@@ -16,6 +16,7 @@
 
 #include "../../lan/transport_rig.h"
 #include "support/lan_race_harness.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace velora::test::lan_transport_twins {
 namespace {
@@ -852,6 +853,68 @@ void transport_table(bool translated) {
 
 TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(false); }
 
+// A routine of the bulk set on the module's memory and call service, the
+// network set behind it, inside a run as the runner enters one.
+u32 bulk_call(u32 routine, u32 self, std::vector<u32> args = {}) {
+    namespace lan = velora::platform::lan;
+    lan::State& s = lan_test::started();
+    const platform::TranslatedModule network = lan::network_module(lan_test::context(), s);
+    platform::TranslatedModule bulk = network;
+    bulk.functions = platform::bulk_functions;
+    bulk.pops = platform::bulk_pops_table();
+    bulk.next = &network;
+    const platform::PcCallService service = [&s](const platform::PcRaceCall& c) {
+        return lan::network_external(lan_test::context(), s, c);
+    };
+    platform::TranslatedRegisters registers;
+    registers.ecx = self;
+    ++s.depth;
+    const u32 out = platform::translated_call_list(s.memory, service, bulk, routine, registers, args);
+    --s.depth;
+    return out;
+}
+
+// The finish message run by the bulk set on a racing host's map queues its
+// records through the set, and the bulk flushes send the datagrams the
+// native finish and flushes send from the same map: to the racing peers
+// with a race entry, not to the own record nor a player not racing.
+TEST(LanTransportBulk, TheFinishMessageQueuedAndFlushedInTheBulkSetSendsTheNativeDatagrams) {
+    const char* peers[3] = {"10.0.0.3", "10.0.0.4", "10.0.0.5"};
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    std::vector<Bytes> sent[2];
+    for (int bulk = 0; bulk < 2; ++bulk) {
+        TransportRig r;
+        const u32 own = r.make_player(0, 4, "10.0.0.2");
+        const u32 a = r.make_player(1, 8, peers[0]), b = r.make_player(2, 12, peers[1]);
+        const u32 c = r.make_player(3, 16, peers[2], 2);
+        r.make_session({own, a, b, c}, own, own, true);
+        for (const char* p : peers) r.peer(p);
+        r.m.put32(0x7DE418, 4);
+        const u32 players[4] = {own, a, b, c};
+        for (u32 i = 0; i < 4; ++i) {
+            r.m.put32(0x7DE41C + 108 * i, players[i]);
+            r.m.put32(0x7DE41C + 108 * i + 4, r.m.u16(players[i]));
+        }
+        r.m.put32(0x7F1938, 0x1234);
+        r.m.put8(0x850B04, 0);
+        if (bulk != 0) {
+            bulk_call(0x4F5F00, 0, {7, 0x89ABCDEF, 0x01020304});
+            for (const u32 p : {a, b, c})
+                if (out_length(r, p) != 0) bulk_call(0x4F4D80, p);
+        } else {
+            r.n.finish_send_4f5f00(7, 0x89ABCDEF, 0x01020304);
+            for (const u32 p : {a, b, c})
+                if (out_length(r, p) != 0) r.n.flush_4f4d80(p);
+        }
+        for (const char* p : peers)
+            for (const MemoryLan::Datagram& d : r.at(p)) sent[bulk].push_back(d.bytes);
+    }
+    ASSERT_EQ(sent[0].size(), 2u);
+    EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_EQ(sent[0][0][2], 29);
+    EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
+}
+
 TEST(LanTransportChild, TheTranslationsAnswerTheTable) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     transport_table(true);
@@ -910,6 +973,40 @@ TEST(LanTransportFuzzHarness, TranslatedReadersNeverFault) {
         }
         input[0] = static_cast<std::uint8_t>((input[0] & 7) | ((i & 1) != 0 ? 8 : 16));
         if (input.size() > 3 && (i & 2) == 0) input[3] = static_cast<std::uint8_t>((x >> 8) % 30) | (input[3] & 0x60);
+        if (!harness.run(input.data(), input.size())) {
+            std::string dump;
+            for (auto v : input) dump += std::to_string(v) + ",";
+            FAIL() << i << ": " << harness.failure << "; input " << dump;
+        }
+    }
+    EXPECT_EQ(platform::native_network_stats().faults, faults);
+}
+
+// The bulk set's race control handler over the harness's copies: the
+// seeds of each sub-type, then made-up records, hosting and as a guest,
+// from either sender. Each is read or refused within its record.
+TEST(LanTransportFuzzHarness, BulkRaceControlStaysInsideItsRecord) {
+    velora::test_support::LanRaceHarness harness;
+    const std::vector<Bytes> seeds = {{1, 8, 0, 0, 0, 5, 0, 0, 0, 0x81}, {1, 12, 0, 0, 0, 5, 0, 0, 0, 0x02},
+                                      {1, 8, 0, 1, 0, 5, 0, 0, 0, 0},     {2, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0},
+                                      {0, 1, 0, 0, 0},                    {1, 8, 0},
+                                      {2, 3, 0},                          {}};
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    for (const Bytes& b : seeds)
+        for (std::uint8_t mode = 32; mode < 40; ++mode) {
+            Bytes input = {mode};
+            input.insert(input.end(), b.begin(), b.end());
+            EXPECT_TRUE(harness.run(input.data(), input.size())) << int{mode} << ": " << harness.failure;
+        }
+    std::uint32_t x = 2424;
+    for (int i = 0; i < 1000; ++i) {
+        Bytes input(1 + (x % 16));
+        for (auto& v : input) {
+            x = x * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(x >> 16);
+        }
+        input[0] = static_cast<std::uint8_t>(32 | (input[0] & 7));
+        if (input.size() > 1) input[1] %= 4;
         if (!harness.run(input.data(), input.size())) {
             std::string dump;
             for (auto v : input) dump += std::to_string(v) + ",";

@@ -18,6 +18,14 @@ inline constexpr std::uint32_t kScreensHeap = 0x0C000000, kScreensRecords = 0x0B
 
 class NetScreensTest : public ::testing::Test {
 protected:
+    NetScreensTest() = default;
+    // Over the bulk set, with the network set chained behind it for what
+    // only the network set holds.
+    explicit NetScreensTest(NetSet set)
+        : f{set == NetSet::bulk ? platform::bulk_functions : platform::network_functions, pops_with_output(set)} {
+        if (set == NetSet::bulk) f.chain(platform::network_functions);
+    }
+
     TranslatedFixture f{platform::network_functions, pops_with_output()};
     // Every stand-in call, in order: {address, ecx, first word}.
     struct Seen {

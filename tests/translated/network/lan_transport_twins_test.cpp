@@ -16,6 +16,9 @@
 
 #include "../../lan/transport_rig.h"
 #include "support/lan_race_harness.h"
+#include "frontend/frontend_text.h"
+#include "support/synthetic_image.h"
+#include "tests/frontend/widget_fixture.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::test::lan_transport_twins {
@@ -855,14 +858,16 @@ TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(false); }
 
 // A routine of the bulk set on the module's memory and call service, the
 // network set behind it, inside a run as the runner enters one.
-u32 bulk_call(u32 routine, u32 self, std::vector<u32> args = {}) {
+u32 bulk_call(u32 routine, u32 self, std::vector<u32> args = {}, bool network_only = false) {
     namespace lan = velora::platform::lan;
     lan::State& s = lan_test::started();
     const platform::TranslatedModule network = lan::network_module(lan_test::context(), s);
     platform::TranslatedModule bulk = network;
-    bulk.functions = platform::bulk_functions;
-    bulk.pops = platform::bulk_pops_table();
-    bulk.next = &network;
+    if (!network_only) {
+        bulk.functions = platform::bulk_functions;
+        bulk.pops = platform::bulk_pops_table();
+        bulk.next = &network;
+    }
     const platform::PcCallService service = [&s](const platform::PcRaceCall& c) {
         return lan::network_external(lan_test::context(), s, c);
     };
@@ -923,6 +928,96 @@ TEST(LanTransportChild, TheTranslationsAnswerTheTable) {
 TEST(LanTransportTwins, TheTranslationsAnswerTheTableInAChild) {
     const auto r = lan_test::child("LanTransportChild.TheTranslationsAnswerTheTable", {kTranslatedList});
     EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// The wait and error screens made by the native factories, by the network
+// set's and by the bulk set's constructors at their addresses, then opened
+// and updated frame by frame, the translated screens through their class
+// tables: every frame leaves the same bytes in all three (words that point
+// into a screen compared as offsets), and the bulk screens answer as the
+// network set's. (Where the native control answers otherwise, the network
+// set's own twin table rules; the bulk set follows the network set's body.)
+TEST(LanWaitBulk, TheBulkScreensGiveTheNativeScreensBytesFrameByFrame) {
+    std::string why;
+    ASSERT_TRUE(test_support::ensure_default_synthetic_image(&why)) << why;
+    TransportRig r;
+    // Texts "T<id>" for the error's, prompt's and message box's ids, and the
+    // fonts the windows measure with, for this test only.
+    std::vector<std::uint8_t> file(8 + 4 * 1201, 0);
+    for (std::uint32_t i = 0; i < 1200; ++i) {
+        const std::uint32_t at = static_cast<std::uint32_t>(file.size());
+        std::memcpy(file.data() + 8 + 4 * i, &at, 4);
+        for (const char ch : "T" + std::to_string(i)) file.insert(file.end(), {static_cast<std::uint8_t>(ch), 0});
+        file.insert(file.end(), {0, 0});
+    }
+    platform::FrontendTextTable texts;
+    texts.parse(file.data(), file.size());
+    static platform::FrontendFontPack fonts = widget_fixture::font_pack();
+    auto& context = lan_test::context();
+    const auto kept_texts = context.session.text_table;
+    const auto kept_fonts = context.frontend.font_pack;
+    context.session.text_table = &texts;
+    context.frontend.font_pack = &fonts;
+    struct Restore {
+        platform::NativeRuntimeContext& c;
+        decltype(kept_texts) t;
+        decltype(kept_fonts) f;
+        ~Restore() { c.session.text_table = t, c.frontend.font_pack = f; }
+    } restore{context, kept_texts, kept_fonts};
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    struct Kind {
+        u32 factory, constructor, size;
+    };
+    for (const Kind& k : {Kind{0x441D50, 0x4DC080, 216}, Kind{0x441DB0, 0x4DCC00, 4840}}) {
+        SCOPED_TRACE(k.constructor);
+        const u32 native = call(k.factory, 0);
+        ASSERT_NE(native, 0u);
+        u32 made[2];
+        for (int b = 0; b < 2; ++b) {
+            made[b] = r.s.heap->alloc(k.size);
+            std::memset(r.m.at(made[b], k.size, true), 0, k.size);
+            EXPECT_EQ(bulk_call(k.constructor, made[b], {}, b == 0), made[b]);
+        }
+        const u32 network = made[0], bulk = made[1];
+        const auto same = [&](u32 other, const std::string& when) {
+            for (u32 at = 0; at + 4 <= k.size; at += 4) {
+                u32 a = r.m.u32(native + at), b = r.m.u32(other + at);
+                if (a - native < k.size) a -= native;
+                if (b - other < k.size) b -= other;
+                if (a != b) {
+                    ADD_FAILURE() << when << ": +" << at << " native " << a << ", translated " << b;
+                    return;
+                }
+            }
+        };
+        const auto all_same = [&](const std::string& when) {
+            same(network, when + " (network)");
+            same(bulk, when + " (bulk)");
+        };
+        all_same("constructed");
+        const u32 table = r.m.u32(bulk);
+        call(r.m.u32(table + 4), native);
+        EXPECT_EQ(bulk_call(r.m.u32(table + 4), bulk) & 0xFF, bulk_call(r.m.u32(table + 4), network, {}, true) & 0xFF);
+        all_same("opened");
+        for (u32 f = 0; f < 8; ++f) {
+            const auto frame = [&](auto run) {
+                r.m.put32(0x7D68D8, (f * 7) % 35);
+                r.m.put8(0x7D68BC, f & 1);
+                r.m.put8(0x7D68BD, (f >> 1) & 1);
+                r.m.put8(0x7D68D0, (f >> 2) & 1);
+                return run();
+            };
+            frame([&] { return call(r.m.u32(table + 8), native); });
+            const u32 n = frame([&] { return bulk_call(r.m.u32(table + 8), network, {}, true); });
+            const u32 b = frame([&] { return bulk_call(r.m.u32(table + 8), bulk); });
+            EXPECT_EQ(b, n) << "frame " << f;
+            all_same("frame " + std::to_string(f));
+        }
+        call(r.m.u32(table), native, {1});
+        bulk_call(r.m.u32(table), network, {1}, true);
+        bulk_call(r.m.u32(table), bulk, {1});
+    }
+    EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 // ns_per_record.
 // BM_TranslatedLanHostFrame/<which>: one host frame for a racing guest that
 // is due a forwarded state and its status record, as ns_per_frame.
+// BM_BulkLanNineRecordsQueued/<which>: nine 24-byte records queued for one
+// player and one flush, the native rows (0) against the bulk set's copies
+// with the network set behind them (1), as ns_per_record.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +20,7 @@
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/memory_lan.h"
+#include "translated/bulk/bulk_set.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -118,6 +122,47 @@ void BM_TranslatedLanNineRecords(benchmark::State& state) {
     if (native_network_stats().faults != faults) state.SkipWithError("fault");
 }
 BENCHMARK(BM_TranslatedLanNineRecords)->Arg(0)->Arg(1);
+
+// A routine of the bulk set, the network set behind it, on the module's
+// memory and call service.
+u32 bulk_call(TransportBench& b, u32 address, u32 ecx, std::initializer_list<u32> args) {
+    lan::State& s = b.s();
+    const TranslatedModule network = lan::network_module(b.context, s);
+    TranslatedModule bulk = network;
+    bulk.functions = velora::platform::bulk_functions;
+    bulk.pops = velora::platform::bulk_pops_table();
+    bulk.next = &network;
+    const PcCallService service = [&](const PcRaceCall& call) { return lan::network_external(b.context, s, call); };
+    TranslatedRegisters registers;
+    registers.ecx = ecx;
+    ++s.depth;
+    const u32 out = translated_call_list(s.memory, service, bulk, address, registers, {args.begin(), args.size()});
+    --s.depth;
+    return out;
+}
+
+void BM_BulkLanNineRecordsQueued(benchmark::State& state) {
+    const bool bulk = state.range(0) != 0;
+    TransportBench b;
+    const u32 p = TransportBench::player(1);
+    const unsigned to = b.s().memory.u32(p + 580);
+    MemoryLan::Datagram d;
+    std::uint64_t records = 0;
+    const std::uint32_t faults = native_network_stats().faults;
+    double ns = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 9; ++i) bulk ? bulk_call(b, 0x4F4ED0, p, {b.message}) : b.call(false, 0x4F4ED0, p, {b.message});
+        bulk ? bulk_call(b, 0x4F4D80, p, {}) : b.call(false, 0x4F4D80, p, {});
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        records += 9;
+        while (b.net.take(to, 41455, d)) {
+        }
+    }
+    state.counters["ns_per_record"] = records != 0 ? ns / static_cast<double>(records) : 0.0;
+    if (native_network_stats().faults != faults) state.SkipWithError("fault");
+}
+BENCHMARK(BM_BulkLanNineRecordsQueued)->Arg(0)->Arg(1);
 
 void BM_TranslatedLanHostFrame(benchmark::State& state) {
     const bool translated = state.range(0) != 0;

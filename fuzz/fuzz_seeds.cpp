@@ -941,6 +941,14 @@ void lan_seeds(const std::string& folder) {
     results[0] = 0x0F;
     write(folder, "lan_race_fuzz", "results_translated", results, false);
     write(folder, "lan_race_fuzz", "race_mark_parse", {0x17, 0x00, 0x0C, 24, 1, 8, 0, 0, 0}, false);
+    // One race control record through the bulk set's handler (bit 5): a
+    // progress mark its sender relays, a host's ask, a guest's answer, a
+    // ping and a record cut short.
+    write(folder, "lan_race_fuzz", "control_relay_bulk", {0x25, 1, 8, 0, 0, 0, 5, 0, 0, 0, 0x81}, false);
+    write(folder, "lan_race_fuzz", "control_ask_bulk", {0x21, 2, 3, 0, 0, 0, 1, 0, 0, 0}, false);
+    write(folder, "lan_race_fuzz", "control_answer_bulk", {0x20, 2, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0}, false);
+    write(folder, "lan_race_fuzz", "control_ping_bulk", {0x20, 0, 1, 0, 0, 0}, false);
+    write(folder, "lan_race_fuzz", "control_short_bulk", {0x24, 1, 8, 0}, false);
     // The network screens: two hosts as the search stores them (player
     // count, limit index and settings words), then up to six players, four
     // actions each screen.

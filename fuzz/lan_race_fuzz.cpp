@@ -3,7 +3,8 @@
 // start packets and syncs, race states, clocks, marks and results), then
 // the stored start packet applied and one start step; the first byte picks
 // host or guest, lobby or race, the sender, and the native receive loop,
-// the network set's translated one or its translated parse alone. Whatever
+// the network set's translated one or its translated parse alone, or the
+// bytes as one race control record through the bulk set's handler. Whatever
 // the bytes: no fault, nothing written past the records, the scratch stack
 // given back.
 #include <cstddef>

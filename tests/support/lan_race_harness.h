@@ -4,8 +4,9 @@
 // one of four copies (bit 0 host or guest, bit 1 in the lobby or racing),
 // the sender (bit 2 the other copy, else the third player) and the reader
 // (bit 3 the network set's translated receive loop, bit 4 its translated
-// parse alone, over the bytes as received from that sender, else the native
-// loop); the rest is the datagram. Shared by the fuzz target and the scripted-peer tests. The
+// parse alone, over the bytes as received from that sender, bit 5 the bulk
+// set's race control handler over the bytes as one type-24 record, the
+// network set behind it, else the native loop); the rest is the datagram. Shared by the fuzz target and the scripted-peer tests. The
 // module's windows are mapped without an installed image; what the game's
 // data would hold (the writers' class table, the host-message writers, the
 // start-packet slot) is placed here.
@@ -15,6 +16,7 @@
 #include <memory>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
 #include "support/memory_lan.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace velora::test_support {
 
@@ -72,7 +75,9 @@ public:
         const std::uint32_t sp = lan::N::sp;
         const char* step = "the receive";
         try {
-            if ((mode & 16) != 0)
+            if ((mode & 32) != 0)
+                bulk_control(s, bytes, (mode & 4) != 0 && hosting ? kPlayers + kPlayerSize : kPlayers + 2 * kPlayerSize);
+            else if ((mode & 16) != 0)
                 translated_parse(s, bytes, (mode & 4) != 0 ? (hosting ? kPlayers + kPlayerSize : kPlayers + 2 * kPlayerSize) : 0);
             else if ((mode & 8) != 0)
                 translated(s, 0x490690, 0x830BEC, {0});
@@ -167,6 +172,53 @@ private:
         }
     }
 
+    // The bytes as one type-24 record (its type byte read) through the bulk
+    // set's handler, the network set behind it for the reader's copies; a
+    // refusal of its bytes is an answer. Guard words follow the record: the
+    // reader stops at its length, and nothing is read or written past it.
+    void bulk_control(platform::lan::State& s, std::vector<std::uint8_t> bytes, std::uint32_t sender) {
+        platform::PcRaceMemory& m = s.memory;
+        bytes.insert(bytes.begin(), 24);
+        if (bytes.size() > 256) bytes.resize(256);
+        if (control_reader_ == 0) {
+            control_reader_ = s.heap->alloc(24);
+            control_buffer_ = s.heap->alloc(256 + 16);
+        }
+        std::memcpy(m.at(control_buffer_, bytes.size(), true), bytes.data(), bytes.size());
+        for (std::uint32_t i = 0; i < 4; ++i)
+            m.put32(control_buffer_ + static_cast<std::uint32_t>(bytes.size()) + 4 * i, kGuard);
+        std::memset(m.at(control_reader_, 24, true), 0, 24);
+        m.put32(control_reader_, control_buffer_);
+        m.put32(control_reader_ + 4, static_cast<std::uint32_t>(bytes.size()));
+        m.put32(control_reader_ + 8, static_cast<std::uint32_t>(bytes.size()));
+        m.put32(control_reader_ + 12, 1);
+        platform::TranslatedModule network = platform::lan::network_module(*context_, s);
+        network.code_data = nullptr;
+        platform::TranslatedModule bulk = network;
+        bulk.functions = platform::bulk_functions;
+        bulk.pops = platform::bulk_pops_table();
+        bulk.next = &network;
+        platform::NativeRuntimeContext& context = *context_;
+        const platform::PcCallService service = [&context, &s](const platform::PcRaceCall& call) {
+            return platform::lan::network_external(context, s, call);
+        };
+        platform::TranslatedRegisters registers;
+        struct Depth {
+            platform::lan::State& s;
+            ~Depth() { --s.depth; }
+        } depth{s};
+        ++s.depth;
+        try {
+            const std::uint32_t args[] = {control_reader_, sender};
+            platform::translated_call_list(m, service, bulk, 0x4F6020, registers, args);
+        } catch (const platform::MalformedDatagram&) {
+        }
+        if (m.u32(control_reader_ + 12) > bytes.size()) throw std::runtime_error("read past the record");
+        for (std::uint32_t i = 0; i < 4; ++i)
+            if (m.u32(control_buffer_ + static_cast<std::uint32_t>(bytes.size()) + 4 * i) != kGuard)
+                throw std::runtime_error("written past the record");
+    }
+
     void set_up(platform::lan::N& n, platform::PcRaceMemory& m, bool hosting, bool racing) {
         hosting_ = hosting;
         std::memset(m.at(session_, 256, true), 0, 256);
@@ -228,7 +280,7 @@ private:
     std::uint32_t session_ = 0;
     std::uint32_t table_block_ = 0;
     std::uint32_t guard_ = 0;
-    std::uint32_t reader_ = 0, buffer_ = 0;
+    std::uint32_t reader_ = 0, buffer_ = 0, control_reader_ = 0, control_buffer_ = 0;
     bool hosting_ = false;
 };
 

@@ -39,6 +39,10 @@
 // LAN race set-up record, network service listener, word array and service
 // descriptor, car class query (translated/routines/lan_setup_services.h).
 // Player list (translated/routines/player_list.h).
+// LAN wait and error screens, in-race record queue and flush, race start
+// synchronisation, player information records and the transmission select
+// screen's destructor (translated/routines/lan_wait_screens.h,
+// lan_transport.h, lan_race_players.h, transmission_screen.h).
 // Record manager (translated/routines/record_manager.h).
 // Scroll-text label (translated/routines/scroll_label.h).
 // Race set-up: matrix stack, course queries and numeric helpers
@@ -1257,7 +1261,24 @@
     X(0x4DB450, F_4db450, method, 0, body::F_4db450<Set>)                        \
     X(0x4DB4F0, F_4db4f0, method, 0, body::F_4db4f0<Set>)                        \
     X(0x4DB610, F_4db610, method, 0, body::F_4db610<Set>)                        \
-    X(0x4DB740, F_4db740, method, 0, body::F_4db740<Set>)                        \
+    X(0x4DB740, F_4db740, method, 0, body::F_4db740<Set>)
+
+#define VLR_BULK_LAN_WAIT_1(X)                                                   \
+    X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>) \
+    X(0x4DC0E0, F_4dc0e0, method, 0, body::F_4dc0e0<Set>)                        \
+    X(0x4DC140, F_4dc140, method, 0, body::F_4dc140<Set>)                        \
+    X(0x4DC1A0, F_4dc1a0, method, 0, body::F_4dc1a0<Set>)                        \
+    X(0x4DCBE0, F_4dcbe0, method, 4, body::screen_deleting<Set, 0x4DC0E0>)       \
+    X(0x4DCC00, F_4dcc00, method, 0, body::construct_screen<Set, body::netobj::kError>) \
+    X(0x4DCC60, F_4dcc60, method, 0, body::F_4dcc60<Set>)                        \
+    X(0x4DCCC0, F_4dccc0, method, 0, body::F_4dccc0<Set>)                        \
+    X(0x4DCD60, F_4dcd60, method, 0, body::F_4dcd60<Set>)                        \
+    X(0x4DD190, F_4dd190, method, 0, body::F_4dd190<Set>)                        \
+    X(0x4DD1B0, F_4dd1b0, method, 0, body::F_4dd1b0<Set>)                        \
+    X(0x4DD1C0, F_4dd1c0, method, 4, body::screen_deleting<Set, 0x4DCC60>)       \
+    X(0x4DD1E0, F_4dd1e0, method, 0, body::F_4dd1e0<Set>)
+
+#define VLR_BULK_FRONTEND_SCREENS4_2(X)                                          \
     X(0x4DD480, F_4dd480, method, 4, body::scalar_deleting<Set, 0x4DD1E0>)       \
     X(0x4DD6C0, F_4dd6c0, method, 0, body::F_4dd6c0<Set>)                        \
     X(0x4DD890, F_4dd890, method, 0, body::F_4dd890<Set>)                        \
@@ -1281,7 +1302,7 @@
     X(0x4DE930, F_4de930, method, 0, body::F_4de930<Set>)                        \
     X(0x4DE9B0, F_4de9b0, method, 4, body::scalar_deleting<Set, 0x4DE750>)
 
-#define VLR_BULK_FRONTEND_SCREENS4_2(X)                                          \
+#define VLR_BULK_FRONTEND_SCREENS4_3(X)                                          \
     X(0x4DE9D0, F_4de9d0, method, 0, body::F_4de9d0<Set>)                        \
     X(0x4DEA40, F_4dea40, method, 0, body::F_4dea40<Set>)                        \
     X(0x4DEAB0, F_4deab0, method, 0, body::F_4deab0<Set>)                        \
@@ -1330,7 +1351,7 @@
     X(0x4E0950, F_4e0950, method, 4, body::scalar_deleting<Set, 0x4E0720>)       \
     X(0x4E0970, F_4e0970, method, 0, body::F_4e0970<Set>)
 
-#define VLR_BULK_FRONTEND_SCREENS4_3(X)                                          \
+#define VLR_BULK_FRONTEND_SCREENS4_4(X)                                          \
     X(0x4E0A40, F_4e0a40, plain, 0, body::F_4e0a40<Set>)                         \
     X(0x4E0B90, F_4e0b90, method, 0, body::F_4e0b90<Set>)                        \
     X(0x4E1230, F_4e1230, method, 0, body::F_4e1230<Set>)                        \
@@ -1455,7 +1476,7 @@
 #define VLR_BULK_RETIRE_OVERLAY_2(X)                                             \
     X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
 
-#define VLR_BULK_FRONTEND_SCREENS4_4(X)                                          \
+#define VLR_BULK_FRONTEND_SCREENS4_5(X)                                          \
     X(0x4EEE50, F_4eee50, method, 0, body::F_4eee50<Set>)                        \
     X(0x4EEE60, F_4eee60, method, 8, body::F_4eee60<Set>)                        \
     X(0x4EEF20, F_4eef20, method, 4, body::F_4eef20<Set>)
@@ -1463,13 +1484,13 @@
 #define VLR_BULK_LAN_RATINGS_3(X)                                                \
     X(0x4EEF70, F_4eef70, plain, 0, body::F_4eef70<Set>)
 
-#define VLR_BULK_FRONTEND_SCREENS4_5(X)                                          \
+#define VLR_BULK_FRONTEND_SCREENS4_1B(X)                                         \
     X(0x4EF150, F_4ef150, method, 4, body::F_4ef150<Set>)
 
 #define VLR_BULK_LAN_RATINGS_3B(X)                                               \
     X(0x4EF1E0, F_4ef1e0, method, 4, body::F_4ef1e0<Set>)
 
-#define VLR_BULK_FRONTEND_SCREENS4_1B(X)                                         \
+#define VLR_BULK_FRONTEND_SCREENS4_1C(X)                                         \
     X(0x4EF260, F_4ef260, method, 0, body::F_4ef260<Set>)
 
 #define VLR_BULK_LAN_RATINGS_3C(X)                                               \
@@ -1528,11 +1549,22 @@
 #define VLR_BULK_RACE_FLOW_10(X)                                                 \
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)
 
+#define VLR_BULK_LAN_WAIT_2(X)                                                   \
+    X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
+    X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
+
 #define VLR_BULK_LAN_LOBBY_4(X)                                                  \
     X(0x4F50D0, F_4f50d0, plain, 0, body::F_4f50d0<Set>)
 
+#define VLR_BULK_LAN_WAIT_3(X)                                                   \
+    X(0x4F53C0, F_4f53c0, plain, 0, body::F_4f53c0<Set>)                         \
+    X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)
+
 #define VLR_BULK_RACE_FLOW_11(X)                                                 \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
+
+#define VLR_BULK_LAN_WAIT_4(X)                                                   \
+    X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)
 
 #define VLR_BULK_CARS_4(X)                                                       \
     X(0x4F6570, F_4f6570, plain, 0, body::F_4f6570<Set>)                         \
@@ -1933,6 +1965,10 @@
     X(0x520540, F_520540, plain, 0, body::zeroed_array<Set, 68>)                 \
     X(0x520570, F_520570, plain, 0, body::zeroed_array<Set, 72>)                 \
     X(0x5205A0, F_5205a0, plain, 0, body::constructed_array<Set, 44, 0x522240>)
+
+#define VLR_BULK_LAN_WAIT_1B(X)                                                  \
+    X(0x5207F0, F_5207f0, method, 0, body::F_5207f0<Set>)                        \
+    X(0x520840, F_520840, method, 4, body::F_520840<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_13(X)                                           \
     X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
@@ -2369,9 +2405,10 @@
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
 #define VLR_BULK_FRONTEND_SCREENS5(X) VLR_BULK_FRONTEND_SCREENS5_1(X) VLR_BULK_FRONTEND_SCREENS5_1B(X) VLR_BULK_FRONTEND_SCREENS5_1C(X) VLR_BULK_FRONTEND_SCREENS5_2(X)
 #define VLR_BULK_FRONTEND_SCREENS6(X) VLR_BULK_FRONTEND_SCREENS6_1(X) VLR_BULK_FRONTEND_SCREENS6_1B(X) VLR_BULK_FRONTEND_SCREENS6_2(X) VLR_BULK_FRONTEND_SCREENS6_3(X) VLR_BULK_FRONTEND_SCREENS6_3B(X) VLR_BULK_FRONTEND_SCREENS6_3C(X)
-#define VLR_BULK_FRONTEND_SCREENS4(X) VLR_BULK_FRONTEND_SCREENS4_1(X) VLR_BULK_FRONTEND_SCREENS4_2(X) VLR_BULK_FRONTEND_SCREENS4_3(X) VLR_BULK_FRONTEND_SCREENS4_4(X) VLR_BULK_FRONTEND_SCREENS4_5(X) VLR_BULK_FRONTEND_SCREENS4_1B(X)
+#define VLR_BULK_FRONTEND_SCREENS4(X) VLR_BULK_FRONTEND_SCREENS4_1(X) VLR_BULK_FRONTEND_SCREENS4_2(X) VLR_BULK_FRONTEND_SCREENS4_3(X) VLR_BULK_FRONTEND_SCREENS4_4(X) VLR_BULK_FRONTEND_SCREENS4_5(X) VLR_BULK_FRONTEND_SCREENS4_1B(X) VLR_BULK_FRONTEND_SCREENS4_1C(X)
 #define VLR_BULK_RETIRE_OVERLAY(X) VLR_BULK_RETIRE_OVERLAY_1(X) VLR_BULK_RETIRE_OVERLAY_2(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
+#define VLR_BULK_LAN_WAIT(X) VLR_BULK_LAN_WAIT_1(X) VLR_BULK_LAN_WAIT_2(X) VLR_BULK_LAN_WAIT_3(X) VLR_BULK_LAN_WAIT_4(X) VLR_BULK_LAN_WAIT_1B(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
@@ -2503,10 +2540,12 @@
     VLR_BULK_FRONTEND_SCREENS_1B(X)                                              \
     VLR_BULK_FRONTEND_SCREENS3_1(X)                                              \
     VLR_BULK_FRONTEND_SCREENS4_1(X)                                              \
-    VLR_BULK_RETIRE_OVERLAY_1(X)                                                 \
+    VLR_BULK_LAN_WAIT_1(X)                                                       \
     VLR_BULK_FRONTEND_SCREENS4_2(X)                                              \
-    VLR_BULK_FRONTEND_SCREENS5_1(X)                                              \
+    VLR_BULK_RETIRE_OVERLAY_1(X)                                                 \
     VLR_BULK_FRONTEND_SCREENS4_3(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS5_1(X)                                              \
+    VLR_BULK_FRONTEND_SCREENS4_4(X)                                              \
     VLR_BULK_FRONTEND_SCREENS6_1(X)                                              \
     VLR_BULK_FRONTEND_SCREENS5_1B(X)                                             \
     VLR_BULK_FRONTEND_SCREENS6_1B(X)                                             \
@@ -2520,11 +2559,11 @@
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_LAN_LOBBY_3(X)                                                      \
     VLR_BULK_RETIRE_OVERLAY_2(X)                                                 \
-    VLR_BULK_FRONTEND_SCREENS4_4(X)                                              \
-    VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_FRONTEND_SCREENS4_5(X)                                              \
-    VLR_BULK_LAN_RATINGS_3B(X)                                                   \
+    VLR_BULK_LAN_RATINGS_3(X)                                                    \
     VLR_BULK_FRONTEND_SCREENS4_1B(X)                                             \
+    VLR_BULK_LAN_RATINGS_3B(X)                                                   \
+    VLR_BULK_FRONTEND_SCREENS4_1C(X)                                             \
     VLR_BULK_LAN_RATINGS_3C(X)                                                   \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_RACE_ATTACK_5(X)                                                    \
@@ -2535,8 +2574,11 @@
     VLR_BULK_UI_TOOLKIT_16(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
+    VLR_BULK_LAN_WAIT_2(X)                                                       \
     VLR_BULK_LAN_LOBBY_4(X)                                                      \
+    VLR_BULK_LAN_WAIT_3(X)                                                       \
     VLR_BULK_RACE_FLOW_11(X)                                                     \
+    VLR_BULK_LAN_WAIT_4(X)                                                       \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
     VLR_BULK_CARS_5(X)                                                           \
@@ -2560,6 +2602,7 @@
     VLR_BULK_FRONTEND_SCREENS6_3C(X)                                             \
     VLR_BULK_FRONTEND_SCREENS_2B(X)                                              \
     VLR_BULK_RECORD_ARRAYS(X)                                                    \
+    VLR_BULK_LAN_WAIT_1B(X)                                                      \
     VLR_BULK_REQUEST_MANAGER_13(X)                                               \
     VLR_BULK_RACE_EVENTS_4(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_14(X)                                               \
@@ -2620,6 +2663,7 @@
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */                                    \
     P(0x447000, 8, none, eax) /* button prompt bar, show or hide */                                         \
+    P(0x447400, 0, none, st0_set) /* licence profile, completion (profile in ecx) */                        \
     P(0x4474E0, 4, none, eax) /* licence, unlock bit test */                                                \
     P(0x449320, 0, none, st0_kept) /* float helpers, tangent */                                             \
     P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */                                         \
@@ -2705,7 +2749,6 @@
     P(0x4EDCF0, 4, none, eax) /* scroll-text label, text */                     \
     P(0x4EDD50, 4, none, eax) /* scrolling label, text */                       \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
-    P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
@@ -2754,12 +2797,15 @@
 // picture's cases by play mode, START's state dispatch, the incident step's
 // contact cases, the crash report's cases, the closing sequence's cases,
 // the record preparation's kind cases, the grade reaction's character
-// cases and the robot display record's character cases.
+// cases, the robot display record's character cases and the network wait
+// and error screens' selector and result tables.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D)                                                    \
     D(0x499D74, 0x100)                                                           \
     D(0x49E320, 0x100)                                                           \
+    D(0x4DCB9C, 0x100)                                                           \
+    D(0x4DD168, 0x100)                                                           \
     D(0x4FB860, 0x100)                                                           \
     D(0x4FDF14, 0x100)                                                           \
     D(0x4FED48, 0x100)                                                           \

@@ -184,7 +184,12 @@ void F_520840(Ctx<S>& k, u32 s, u32) {
     k.w8(s + 42, 0);
     k.w8(s + 43, 0);
     lanrace::race_name_copy(k, s + 76, 0x7C23E0);
-    if (k.template method<0x56ee70>(0x659930u) == 2) k.wf(s + 64, static_cast<float>(k.template call_st0<0x447400>()));
+    // The completion is the active licence profile's: the object goes in
+    // ECX afresh, the mode word's call having left its own object there.
+    if (k.template method<0x56ee70>(0x659930u) == 2) {
+        k.c.ecx = 0x7C23E0;
+        k.wf(s + 64, static_cast<float>(k.template call_st0<0x447400>()));
+    }
     const float d = k.rf(0x7C24E8);
     if (!(d == 0.0f)) {
         const float ratio = k.rf(0x7C24E4) / d;
@@ -323,6 +328,13 @@ void F_4f55d0(Ctx<S>& k) {
     lanrace::race_append(k, writer, cell, k.r32(kRaceNumber), 4);
     lanrace::race_append(k, writer, cell, k.r32(kStartTick), 4);
     k.template method<0x4f4ed0>(k.r32(k.r32(kCurrent) + 92), writer);
+}
+
+// 0x4F53C0: the sync clock, which the race start sets to 1 and the frame
+// counts on.
+template <class S>
+u32 F_4f53c0(Ctx<S>& k) {
+    return k.r32(lanrace::kStartTick);
 }
 
 // 0x4F53D0: a start ask echoed by the host; on a guest, the host's echo

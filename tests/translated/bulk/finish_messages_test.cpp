@@ -1,5 +1,6 @@
 // The finish and leave messages: the bytes each builds in its packet buffer,
-// who gets them, and the player state the leave message leaves behind.
+// who gets them (the finish's records queued in the set into each player's
+// packet), and the player state the leave message leaves behind.
 #include <algorithm>
 #include <set>
 
@@ -11,9 +12,12 @@ namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kSessionWord = 0x7D68AC, kSession = 0x0C100000, kPlayers = 0x0C200000;
 constexpr std::uint32_t kVtable = 0x627C48, kAppend = 0x491900, kClock = 0x7F1938, kEntries = 0x7DE418, kVersus = 0x4F53B0,
-                        kQueue = 0x4F4ED0, kSend = 0x491B60;
+                        kSend = 0x491B60;
 
-std::uint32_t player(std::uint32_t i) { return kPlayers + 0x400 * i; }
+// Records 2,160 bytes apart, as the session's are: the queue fills a
+// player's packet at +0x298 and keeps its lengths up to +0x854.
+constexpr std::uint32_t kRecordBytes = 0x870, kPacket = 0x298, kPacketData = 0x2AC, kPacketRoom = 1304;
+std::uint32_t player(std::uint32_t i) { return kPlayers + kRecordBytes * i; }
 
 struct Sent {
     std::uint32_t to;  // ecx of the queue (the player), or the send's address record
@@ -28,7 +32,14 @@ protected:
         RaceSetupTest::SetUp();
         f.block(0x7D68A0, 0x20);
         f.block(kSession, 0x100);
-        f.block(kPlayers, 0x400 * 8);
+        f.block(kPlayers, kRecordBytes * 8);
+        // Each player's empty packet, as the session's set-up leaves it.
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            const std::uint32_t out = player(i) + kPacket;
+            f.put32(out, kVtable);
+            f.put32(out + 4, player(i) + kPacketData);
+            f.put32(out + 12, kPacketRoom);
+        }
         f.image32(kVtable, {kAppend});
         // The buffer's append as the packet buffer does it: the bytes at the
         // write position, the bytes held growing with it.
@@ -46,16 +57,22 @@ protected:
         f.put32(kClock, 0x00ABCDEF);
         f.block(kEntries, 0x400);
         f.stand_in(kVersus, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xFFFFFF00u; });
-        f.stand_in(kQueue, 4, [this](TranslatedFixture& fx, const PcRaceCall& c) {
-            sent.push_back(message(fx, c.ecx, c.args[0]));
-            return 0u;
-        });
         f.stand_in(kSend, 12, [this](TranslatedFixture& fx, const PcRaceCall& c) {
             EXPECT_EQ(c.args[1], 0u);
             EXPECT_EQ(c.args[2], 0u);
             sent.push_back(message(fx, c.args[0], c.ecx));
             return 1u;
         });
+    }
+    // The records the queue (in the set) put in each player's packet, in
+    // player order: the packet as it stands, its two head bytes first.
+    std::vector<Sent> queued() {
+        std::vector<Sent> v;
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            const std::uint32_t out = player(i) + kPacket, held = f.u32(out + 8);
+            if (held != 0) v.push_back({player(i), f.u32(out + 12), f.read(player(i) + kPacketData, held)});
+        }
+        return v;
     }
     static Sent message(TranslatedFixture& fx, std::uint32_t to, std::uint32_t buffer) {
         EXPECT_EQ(fx.u32(buffer), kVtable);
@@ -103,9 +120,13 @@ TEST_F(FinishMessagesTest, FinishGoesToEveryRacingConnectedPeerButTheOwnRecord) 
     const auto r = f.run(0x4F5F00, 0, {0xFFFF1234, 0x89ABCDEF, 0x01020304}, 0x77);
     EXPECT_EQ(r.eax, kSession);
     EXPECT_EQ(r.removed, 0u);
-    const std::vector<std::uint8_t> bytes = {29,   0xEF, 0xCD, 0x34, 0x12, 0xEF, 0xCD,
-                                             0xAB, 0x89, 0x04, 0x03, 0x02, 0x01};
-    EXPECT_EQ(sent, (std::vector<Sent>{{player(1), 4096, bytes}, {player(4), 4096, bytes}}));
+    // The queue runs in the set: each packet holds its head word and the
+    // record, nothing is sent before a flush.
+    const std::vector<std::uint8_t> bytes = {0,    0,    29,   0xEF, 0xCD, 0x34, 0x12, 0xEF,
+                                             0xCD, 0xAB, 0x89, 0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(queued(), (std::vector<Sent>{{player(1), kPacketRoom, bytes}, {player(4), kPacketRoom, bytes}}));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(f.u32(player(1) + 0x7C4), 2u) << "the record is the packet's open one";
     // The connection is tested for racing players with an entry only: the
     // versus flag is asked once per entry tested (0x103 has none).
     EXPECT_EQ(f.calls_to(kVersus).size(), 3u);
@@ -123,7 +144,7 @@ TEST_F(FinishMessagesTest, NoSessionOrNoOtherRacerSendsNothing) {
     race_entries(players);
     EXPECT_EQ(f.run(0x4F5F00, 0, {1, 2, 3}).eax, kSession);
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(f.calls_to(kQueue).empty());
+    EXPECT_TRUE(queued().empty());
 }
 
 TEST_F(FinishMessagesTest, LeaveSendsSixDatagramsAndMarksThePlayerLeft) {

@@ -29,7 +29,9 @@ constexpr float kSendScale = 256.0f, kReceiveScale = 1.0f / 256.0f;
 
 inline std::uint32_t rec(std::uint32_t i) { return kRecords + 0x100 * i; }
 inline std::uint32_t entry(std::uint32_t i) { return kTable + 4 + 108 * i; }
-inline std::uint32_t session_player(std::uint32_t i) { return kSessionPlayers + 0x100 * i; }
+// The session's player records, 2,160 bytes apart as the game's are: the
+// finish message's queue fills their packets.
+inline std::uint32_t session_player(std::uint32_t i) { return kSessionPlayers + 0x870 * i; }
 inline std::uint32_t fbits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 class LanRaceStateTest : public RaceSetupTest {
@@ -48,7 +50,7 @@ protected:
         f.block(0x850B00, 0x40);
         f.block(0x680A00, 0x100);
         f.block(kSession, 0x100);
-        f.block(kSessionPlayers, 0x1000);
+        f.block(kSessionPlayers, 0x870 * 10);
         f.block(kSlots, 0x200);
         f.image32(0x5A9214, {fbits(kSendScale)});
         f.image32(0x628130, {fbits(kReceiveScale)});

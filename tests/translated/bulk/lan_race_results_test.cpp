@@ -114,10 +114,27 @@ TEST_F(LanResultsTest, CountdownAndOwnFinish) {
         x.put32(b + 8, at + c.args[1]);
         return 0u;
     });
-    f.stand_in(0x4F4ED0, 4, [&sent](TranslatedFixture& x, const PcRaceCall& c) {
-        sent.push_back(x.read(x.u32(c.args[0] + 4), x.u32(c.args[0] + 8)));
-        return 0u;
-    });
+    // The finish's queue runs in the set: each peer's packet, empty at first,
+    // takes the records; a record is the packet's bytes from its start.
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const std::uint32_t out = session_player(i) + 0x298;
+        f.put32(out, 0x627C48);
+        f.put32(out + 4, session_player(i) + 0x2AC);
+        f.put32(out + 12, 1304);
+    }
+    const auto records = [&] {
+        sent.clear();
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const std::uint32_t p = session_player(i), held = f.u32(p + 0x298 + 8);
+            for (std::uint32_t n = 0, at = 2; at < held; ++n) {
+                const std::uint32_t end = n < f.u32(p + 0x7E8) ? at + f.u32(p + 0x7C8 + 4 * n) : held;
+                std::vector<std::uint8_t> r = f.read(p + 0x2AC + at, end - at);
+                r[0] &= 0x1F;  // the closed record's length code
+                sent.push_back(r);
+                at = end;
+            }
+        }
+    };
     f.put8(kOwnIndex, 1);
     f.put32(kClock, 400);
     answers[kFrameCount] = 5000;
@@ -131,6 +148,7 @@ TEST_F(LanResultsTest, CountdownAndOwnFinish) {
     EXPECT_EQ(f.u32(entry(1) + 60), 5498u) << "the first finish time kept";
     EXPECT_EQ(f.u32(entry(1) + 36), 420u);
     EXPECT_EQ(f.calls_to(kFrameCount).size(), 2u);
+    records();
     ASSERT_EQ(sent.size(), 6u) << "three peers, twice";
     EXPECT_EQ(sent[5], (std::vector<std::uint8_t>{29, 420 & 0xFF, 420 >> 8, 12, 0, 0, 0, 0, 0, 0x7A, 0x15, 0, 0}));
     // Without goal stamps the frames alone.

@@ -90,6 +90,28 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                   W(0x7D68A4, {3}), W(0x850B18, {110}), W(0x850B14, {1}), W(0x850B20, {static_cast<std::uint32_t>(-2051)}),
                   W(0x850B28, {100}), W(kPayload, {3, 108, 0})},
                  {W(0x850B14, {1}), W(0x850B20, {kNone})}, 0, 0, 0, {}});
+    t.push_back({"an older echo", 0x4F53D0, 0, {kPayload, kOther},
+                 {W(kCurrent, {kSession}), B(kSession + 7, {0}), W(kSession + 92, {kOther}), W(0x850B10, {9}),
+                  W(0x7D68A4, {3}), W(0x850B18, {104}), W(0x850B14, {5}), W(0x850B20, {7}), W(0x850B28, {100}),
+                  W(kPayload, {3, 99, 100})},
+                 {W(0x850B14, {5}), W(0x850B20, {7}), W(0x850B28, {100})}, 0, 0, 0, {}});
+    // The host's answer: the ask's two words and the countdown's low half,
+    // queued to the asking player's empty packet behind its head word.
+    t.push_back({"the host answers an ask of its race", 0x4F53D0, 0, {kPayload, kOther},
+                 {W(kCurrent, {kSession}), B(kSession + 7, {1}), W(0x850B10, {7}), W(0x7D68A4, {3}),
+                  W(0x850B14, {0x12345}), W(kPayload, {3, 100}),
+                  W(kOther + 0x298, {0x627C48, kOther + 0x2AC, 0, 1304, 0})},
+                 {W(kOther + 0x2A0, {14}), B(kOther + 0x2AC, {0, 0, 24, 2, 3, 0, 0, 0, 100, 0, 0, 0, 0x45, 0x23}),
+                  W(0x850B14, {0x12345})},
+                 0, 0, 0, {}});
+    t.push_back({"the host ignores an ask of another race", 0x4F53D0, 0, {kPayload, kOther},
+                 {W(kCurrent, {kSession}), B(kSession + 7, {1}), W(0x850B10, {7}), W(0x7D68A4, {3}),
+                  W(kPayload, {4, 100}), W(kOther + 0x298, {0x627C48, kOther + 0x2AC, 0, 1304, 0})},
+                 {W(kOther + 0x2A0, {0})}, 0, 0, 0, {}});
+    t.push_back({"without a session nothing is read", 0x4F53D0, 0, {kPayload, kOther},
+                 {W(kCurrent, {0}), W(0x850B10, {9}), W(0x7D68A4, {3}), W(0x850B18, {104}), W(0x850B14, {5}),
+                  W(0x850B20, {kNone}), W(0x850B28, {0}), W(kPayload, {3, 100, 100})},
+                 {W(0x850B14, {5}), W(0x850B20, {kNone}), W(0x850B28, {0})}, 0, 0, 0, {}});
     // ---- Guest object and listener close, the listener armed ----
     t.push_back({"guest close", 0x4355F0, kGuest, {},
                  {W(kGuest + 4, {7, 9, 5}), W(kGuest + 20, {6, 3, 2}), B(kGuest + 32, {1}), W(kGuest + 36, {0x5150})},

@@ -16,6 +16,10 @@
 
 #include "../../lan/transport_rig.h"
 #include "support/lan_race_harness.h"
+#include "frontend/frontend_text.h"
+#include "support/synthetic_image.h"
+#include "tests/frontend/widget_fixture.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace velora::test::lan_transport_twins {
 namespace {
@@ -852,6 +856,70 @@ void transport_table(bool translated) {
 
 TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(false); }
 
+// A routine of the bulk set on the module's memory and call service, the
+// network set behind it, inside a run as the runner enters one.
+u32 bulk_call(u32 routine, u32 self, std::vector<u32> args = {}, bool network_only = false) {
+    namespace lan = velora::platform::lan;
+    lan::State& s = lan_test::started();
+    const platform::TranslatedModule network = lan::network_module(lan_test::context(), s);
+    platform::TranslatedModule bulk = network;
+    if (!network_only) {
+        bulk.functions = platform::bulk_functions;
+        bulk.pops = platform::bulk_pops_table();
+        bulk.next = &network;
+    }
+    const platform::PcCallService service = [&s](const platform::PcRaceCall& c) {
+        return lan::network_external(lan_test::context(), s, c);
+    };
+    platform::TranslatedRegisters registers;
+    registers.ecx = self;
+    ++s.depth;
+    const u32 out = platform::translated_call_list(s.memory, service, bulk, routine, registers, args);
+    --s.depth;
+    return out;
+}
+
+// The finish message run by the bulk set on a racing host's map queues its
+// records through the set, and the bulk flushes send the datagrams the
+// native finish and flushes send from the same map: to the racing peers
+// with a race entry, not to the own record nor a player not racing.
+TEST(LanTransportBulk, TheFinishMessageQueuedAndFlushedInTheBulkSetSendsTheNativeDatagrams) {
+    const char* peers[3] = {"10.0.0.3", "10.0.0.4", "10.0.0.5"};
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    std::vector<Bytes> sent[2];
+    for (int bulk = 0; bulk < 2; ++bulk) {
+        TransportRig r;
+        const u32 own = r.make_player(0, 4, "10.0.0.2");
+        const u32 a = r.make_player(1, 8, peers[0]), b = r.make_player(2, 12, peers[1]);
+        const u32 c = r.make_player(3, 16, peers[2], 2);
+        r.make_session({own, a, b, c}, own, own, true);
+        for (const char* p : peers) r.peer(p);
+        r.m.put32(0x7DE418, 4);
+        const u32 players[4] = {own, a, b, c};
+        for (u32 i = 0; i < 4; ++i) {
+            r.m.put32(0x7DE41C + 108 * i, players[i]);
+            r.m.put32(0x7DE41C + 108 * i + 4, r.m.u16(players[i]));
+        }
+        r.m.put32(0x7F1938, 0x1234);
+        r.m.put8(0x850B04, 0);
+        if (bulk != 0) {
+            bulk_call(0x4F5F00, 0, {7, 0x89ABCDEF, 0x01020304});
+            for (const u32 p : {a, b, c})
+                if (out_length(r, p) != 0) bulk_call(0x4F4D80, p);
+        } else {
+            r.n.finish_send_4f5f00(7, 0x89ABCDEF, 0x01020304);
+            for (const u32 p : {a, b, c})
+                if (out_length(r, p) != 0) r.n.flush_4f4d80(p);
+        }
+        for (const char* p : peers)
+            for (const MemoryLan::Datagram& d : r.at(p)) sent[bulk].push_back(d.bytes);
+    }
+    ASSERT_EQ(sent[0].size(), 2u);
+    EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_EQ(sent[0][0][2], 29);
+    EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
+}
+
 TEST(LanTransportChild, TheTranslationsAnswerTheTable) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     transport_table(true);
@@ -860,6 +928,96 @@ TEST(LanTransportChild, TheTranslationsAnswerTheTable) {
 TEST(LanTransportTwins, TheTranslationsAnswerTheTableInAChild) {
     const auto r = lan_test::child("LanTransportChild.TheTranslationsAnswerTheTable", {kTranslatedList});
     EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// The wait and error screens made by the native factories, by the network
+// set's and by the bulk set's constructors at their addresses, then opened
+// and updated frame by frame, the translated screens through their class
+// tables: every frame leaves the same bytes in all three (words that point
+// into a screen compared as offsets), and the bulk screens answer as the
+// network set's. (Where the native control answers otherwise, the network
+// set's own twin table rules; the bulk set follows the network set's body.)
+TEST(LanWaitBulk, TheBulkScreensGiveTheNativeScreensBytesFrameByFrame) {
+    std::string why;
+    ASSERT_TRUE(test_support::ensure_default_synthetic_image(&why)) << why;
+    TransportRig r;
+    // Texts "T<id>" for the error's, prompt's and message box's ids, and the
+    // fonts the windows measure with, for this test only.
+    std::vector<std::uint8_t> file(8 + 4 * 1201, 0);
+    for (std::uint32_t i = 0; i < 1200; ++i) {
+        const std::uint32_t at = static_cast<std::uint32_t>(file.size());
+        std::memcpy(file.data() + 8 + 4 * i, &at, 4);
+        for (const char ch : "T" + std::to_string(i)) file.insert(file.end(), {static_cast<std::uint8_t>(ch), 0});
+        file.insert(file.end(), {0, 0});
+    }
+    platform::FrontendTextTable texts;
+    texts.parse(file.data(), file.size());
+    static platform::FrontendFontPack fonts = widget_fixture::font_pack();
+    auto& context = lan_test::context();
+    const auto kept_texts = context.session.text_table;
+    const auto kept_fonts = context.frontend.font_pack;
+    context.session.text_table = &texts;
+    context.frontend.font_pack = &fonts;
+    struct Restore {
+        platform::NativeRuntimeContext& c;
+        decltype(kept_texts) t;
+        decltype(kept_fonts) f;
+        ~Restore() { c.session.text_table = t, c.frontend.font_pack = f; }
+    } restore{context, kept_texts, kept_fonts};
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    struct Kind {
+        u32 factory, constructor, size;
+    };
+    for (const Kind& k : {Kind{0x441D50, 0x4DC080, 216}, Kind{0x441DB0, 0x4DCC00, 4840}}) {
+        SCOPED_TRACE(k.constructor);
+        const u32 native = call(k.factory, 0);
+        ASSERT_NE(native, 0u);
+        u32 made[2];
+        for (int b = 0; b < 2; ++b) {
+            made[b] = r.s.heap->alloc(k.size);
+            std::memset(r.m.at(made[b], k.size, true), 0, k.size);
+            EXPECT_EQ(bulk_call(k.constructor, made[b], {}, b == 0), made[b]);
+        }
+        const u32 network = made[0], bulk = made[1];
+        const auto same = [&](u32 other, const std::string& when) {
+            for (u32 at = 0; at + 4 <= k.size; at += 4) {
+                u32 a = r.m.u32(native + at), b = r.m.u32(other + at);
+                if (a - native < k.size) a -= native;
+                if (b - other < k.size) b -= other;
+                if (a != b) {
+                    ADD_FAILURE() << when << ": +" << at << " native " << a << ", translated " << b;
+                    return;
+                }
+            }
+        };
+        const auto all_same = [&](const std::string& when) {
+            same(network, when + " (network)");
+            same(bulk, when + " (bulk)");
+        };
+        all_same("constructed");
+        const u32 table = r.m.u32(bulk);
+        call(r.m.u32(table + 4), native);
+        EXPECT_EQ(bulk_call(r.m.u32(table + 4), bulk) & 0xFF, bulk_call(r.m.u32(table + 4), network, {}, true) & 0xFF);
+        all_same("opened");
+        for (u32 f = 0; f < 8; ++f) {
+            const auto frame = [&](auto run) {
+                r.m.put32(0x7D68D8, (f * 7) % 35);
+                r.m.put8(0x7D68BC, f & 1);
+                r.m.put8(0x7D68BD, (f >> 1) & 1);
+                r.m.put8(0x7D68D0, (f >> 2) & 1);
+                return run();
+            };
+            frame([&] { return call(r.m.u32(table + 8), native); });
+            const u32 n = frame([&] { return bulk_call(r.m.u32(table + 8), network, {}, true); });
+            const u32 b = frame([&] { return bulk_call(r.m.u32(table + 8), bulk); });
+            EXPECT_EQ(b, n) << "frame " << f;
+            all_same("frame " + std::to_string(f));
+        }
+        call(r.m.u32(table), native, {1});
+        bulk_call(r.m.u32(table), network, {1}, true);
+        bulk_call(r.m.u32(table), bulk, {1});
+    }
+    EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
 }
 
 }  // namespace
@@ -910,6 +1068,40 @@ TEST(LanTransportFuzzHarness, TranslatedReadersNeverFault) {
         }
         input[0] = static_cast<std::uint8_t>((input[0] & 7) | ((i & 1) != 0 ? 8 : 16));
         if (input.size() > 3 && (i & 2) == 0) input[3] = static_cast<std::uint8_t>((x >> 8) % 30) | (input[3] & 0x60);
+        if (!harness.run(input.data(), input.size())) {
+            std::string dump;
+            for (auto v : input) dump += std::to_string(v) + ",";
+            FAIL() << i << ": " << harness.failure << "; input " << dump;
+        }
+    }
+    EXPECT_EQ(platform::native_network_stats().faults, faults);
+}
+
+// The bulk set's race control handler over the harness's copies: the
+// seeds of each sub-type, then made-up records, hosting and as a guest,
+// from either sender. Each is read or refused within its record.
+TEST(LanTransportFuzzHarness, BulkRaceControlStaysInsideItsRecord) {
+    velora::test_support::LanRaceHarness harness;
+    const std::vector<Bytes> seeds = {{1, 8, 0, 0, 0, 5, 0, 0, 0, 0x81}, {1, 12, 0, 0, 0, 5, 0, 0, 0, 0x02},
+                                      {1, 8, 0, 1, 0, 5, 0, 0, 0, 0},     {2, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0},
+                                      {0, 1, 0, 0, 0},                    {1, 8, 0},
+                                      {2, 3, 0},                          {}};
+    const std::uint32_t faults = platform::native_network_stats().faults;
+    for (const Bytes& b : seeds)
+        for (std::uint8_t mode = 32; mode < 40; ++mode) {
+            Bytes input = {mode};
+            input.insert(input.end(), b.begin(), b.end());
+            EXPECT_TRUE(harness.run(input.data(), input.size())) << int{mode} << ": " << harness.failure;
+        }
+    std::uint32_t x = 2424;
+    for (int i = 0; i < 1000; ++i) {
+        Bytes input(1 + (x % 16));
+        for (auto& v : input) {
+            x = x * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(x >> 16);
+        }
+        input[0] = static_cast<std::uint8_t>(32 | (input[0] & 7));
+        if (input.size() > 1) input[1] %= 4;
         if (!harness.run(input.data(), input.size())) {
             std::string dump;
             for (auto v : input) dump += std::to_string(v) + ",";

@@ -1,0 +1,382 @@
+// The in-race LAN records in the bulk set: the queue and its flush over a
+// player's packet (the cases the transport's native rows and network set
+// answer, here with the datagram taken at the send), the session's twin
+// table for the start synchronisation and the slot reset, the race control
+// record, the player information fill, the sync clock and the transmission
+// select screen's destructor.
+#include "../network/lan_session_cases.h"
+#include "bridge/malformed_datagram.h"
+#include "bulk_over_network.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using u32 = std::uint32_t;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr u32 kPlayers = 0x0B000000, kRecordBytes = 0x870, kMessages = 0x0B010000, kSession = 0x0B020000;
+constexpr u32 kOut = 0x298, kData = 0x2AC, kRoom = 1304, kClosed = 0x7E8, kSinceFlush = 0x28C, kAddress = 0x244;
+constexpr u32 kVtable = 0x627C48, kAppend = 0x491900, kSend = 0x491B60, kEmpty = 0x491890, kCurrent = 0x7D68AC;
+
+u32 player(u32 i) { return kPlayers + kRecordBytes * i; }
+
+class LanRaceRecordsTest : public ::testing::Test {
+protected:
+    TranslatedFixture f{platform::bulk_functions, pops_with_output(NetSet::bulk)};
+    struct Datagram {
+        u32 to;
+        Bytes bytes;
+        bool operator==(const Datagram&) const = default;
+    };
+    std::vector<Datagram> sent;
+    u32 next_message = kMessages;
+
+    void SetUp() override {
+        f.block(kPlayers, kRecordBytes * 10);
+        f.block(kMessages, 0x10000);
+        f.block(kSession, 0x100);
+        f.block(0x7D6800, 0x100);
+        f.block(0x850B00, 0x40);
+        f.image32(kVtable, {kAppend});
+        for (u32 i = 0; i < 10; ++i) {
+            const u32 out = player(i) + kOut;
+            f.put32(out, kVtable);
+            f.put32(out + 4, player(i) + kData);
+            f.put32(out + 12, kRoom);
+        }
+        // The packet buffer's write, send and emptying, outside the set.
+        f.stand_in(kAppend, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
+            const u32 b = c.ecx, at = x.u32(b + 16);
+            EXPECT_LE(at + c.args[1], x.u32(b + 12));
+            x.write(x.u32(b + 4) + at, x.read(c.args[0], c.args[1]));
+            x.put32(b + 16, at + c.args[1]);
+            x.put32(b + 8, std::max(x.u32(b + 8), at + c.args[1]));
+            return 0u;
+        });
+        f.stand_in(kSend, 12, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            sent.push_back({c.args[0], x.read(x.u32(c.ecx + 4), x.u32(c.ecx + 8))});
+            return 1u;
+        });
+        f.stand_in(kEmpty, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx + 8, 0);
+            x.put32(c.ecx + 16, 0);
+            return 0u;
+        });
+    }
+    u32 held(u32 p) const { return f.u32(p + kOut + 8); }
+    // A finished record of `length` bytes: its type, then counting bytes.
+    u32 record(std::uint8_t type, u32 length) {
+        const u32 r = next_message, data = r + 20;
+        next_message += 20 + ((length + 3) & ~3u);
+        if (next_message > kMessages + 0xF000) next_message = kMessages;
+        f.put32(r, kVtable);
+        f.put32(r + 4, data);
+        f.put32(r + 8, length);
+        f.put32(r + 12, length);
+        for (u32 i = 0; i < length; ++i) f.put8(data + i, i == 0 ? type : static_cast<std::uint8_t>(i));
+        return r;
+    }
+    void queue(u32 p, std::uint8_t type, u32 length) {
+        EXPECT_EQ(f.run(0x4F4ED0, p, {record(type, length)}).removed, 4u);
+    }
+    void flush(u32 p) { EXPECT_EQ(f.run(0x4F4D80, p, {}).removed, 0u); }
+    std::vector<Datagram> take() { return std::exchange(sent, {}); }
+};
+
+// The transport's queue cases: every datagram's head word (the bytes after
+// it), its records with their length codes, and its trailer, last first.
+TEST_F(LanRaceRecordsTest, TheQueueAndItsFlushInTheSet) {
+    const u32 p = player(1);
+    // Records of 10, 300 and 7 bytes: one datagram of 322.
+    queue(p, 19, 10);
+    EXPECT_EQ(f.read(p + kData, 3), (Bytes{0, 0, 19})) << "the head's place, the header as queued";
+    queue(p, 24, 300);
+    queue(p, 28, 7);
+    EXPECT_TRUE(sent.empty());
+    f.put32(p + kSinceFlush, 9);
+    flush(p);
+    std::vector<Datagram> got = take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].to, p + kAddress);
+    const Bytes& d = got[0].bytes;
+    ASSERT_EQ(d.size(), 322u);
+    EXPECT_EQ((Bytes{d[0], d[1]}), (Bytes{0x40, 0x01})) << "the bytes after the head";
+    EXPECT_EQ(d[2], 19 | 0x20);
+    EXPECT_EQ(d[12], 24 | 0x40);
+    EXPECT_EQ(d[312], 28);
+    EXPECT_EQ((Bytes{d[319], d[320], d[321]}), (Bytes{0x2C, 0x01, 0x0A}));
+    EXPECT_EQ(held(p), 0u);
+    EXPECT_EQ(f.u32(p + kClosed), 0u);
+    EXPECT_EQ(f.u32(p + kSinceFlush), 0u);
+
+    // Trailers at 255 and 256: one byte, then two, low byte first.
+    for (const u32 length : {255u, 256u}) {
+        queue(p, 24, length);
+        queue(p, 19, 2);
+        flush(p);
+        got = take();
+        ASSERT_EQ(got.size(), 1u) << length;
+        const Bytes& e = got[0].bytes;
+        EXPECT_EQ(e[2], length == 255 ? (24 | 0x20) : (24 | 0x40)) << length;
+        if (length == 255) {
+            EXPECT_EQ(e.size(), 2u + 255 + 2 + 1);
+            EXPECT_EQ(e.back(), 0xFF);
+        } else {
+            EXPECT_EQ(e.size(), 2u + 256 + 2 + 2);
+            EXPECT_EQ((Bytes{e[e.size() - 2], e.back()}), (Bytes{0x00, 0x01}));
+        }
+    }
+
+    // Nine records wait (eight closed, one open); the tenth flushes them.
+    for (int i = 0; i < 9; ++i) queue(p, 24, 3);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(f.u32(p + kClosed), 8u);
+    queue(p, 19, 3);
+    got = take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes.size(), 2u + 9 * 3 + 8);
+    EXPECT_EQ(held(p), 5u);
+
+    // 1,303 bytes never fit: dropped silently, nothing flushed.
+    queue(p, 24, 1303);
+    EXPECT_EQ(held(p), 5u);
+    EXPECT_EQ(f.u32(p + kClosed), 0u);
+    EXPECT_TRUE(sent.empty());
+    // 1,302 bytes fit alone: a record that does not fit behind the others
+    // flushes them first.
+    queue(p, 24, 1300);
+    EXPECT_EQ(take().size(), 1u);
+    EXPECT_EQ(held(p), 1302u);
+    flush(p);
+    take();
+    queue(p, 24, 1302);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(held(p), kRoom) << "the exact capacity";
+    flush(p);
+    EXPECT_EQ(take()[0].bytes.size(), kRoom);
+
+    // The exact capacity behind an open record: 100 then 1,200 fits (the
+    // room test keeps two bytes for the trailer), 1,201 flushes first.
+    queue(p, 24, 100);
+    queue(p, 19, 1200);
+    EXPECT_TRUE(sent.empty());
+    flush(p);
+    got = take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes.size(), 2u + 100 + 1200 + 1);
+    queue(p, 24, 100);
+    queue(p, 19, 1201);
+    EXPECT_EQ(take().size(), 1u);
+    EXPECT_EQ(held(p), 2u + 1201);
+    flush(p);
+    take();
+
+    // One record: no trailer, the head the record's length.
+    queue(p, 19, 10);
+    flush(p);
+    got = take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes.size(), 12u);
+    EXPECT_EQ((Bytes{got[0].bytes[0], got[0].bytes[1]}), (Bytes{10, 0}));
+    // A packet of length 2 (an empty record): the head word 0.
+    queue(p, 19, 0);
+    EXPECT_EQ(held(p), 2u);
+    flush(p);
+    got = take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, (Bytes{0, 0}));
+    // The record's length in 64 bits: near the top of its word it never
+    // wraps into a fit.
+    const u32 huge = record(24, 4);
+    f.put32(huge + 8, 0xFFFFFFF0);
+    EXPECT_EQ(f.run(0x4F4ED0, p, {huge}).removed, 4u);
+    EXPECT_EQ(held(p), 0u);
+    EXPECT_TRUE(sent.empty());
+}
+
+// The session's twin table (the native rows and the network set answer the
+// same) through the bulk set's copies of the rows it holds.
+TEST_F(LanRaceRecordsTest, TheSessionTwinRowsThroughTheBulkCopies) {
+    f.block(test_support::kTwinScratch, test_support::kTwinScratchSize);
+    f.block(0x98A600, 0x100);
+    f.block(0x988F00, 0x100);
+    f.block(0x65A700, 0x100);
+    std::size_t ran = 0;
+    for (const test_support::TwinCase& c : lan_session_cases::lan_session_twin_cases()) {
+        if (c.routine != 0x4F53D0 && c.routine != 0x5207F0) continue;
+        ++ran;
+        for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(test_support::kTwinScratch + i, 0);
+        f.calls.clear();
+        std::vector<std::string> faults;
+        TranslatedFixture::Result result;
+        auto call = [&](u32 routine, u32 self, const std::vector<u32>& args, u32& out) {
+            result = f.run(routine, self, args);
+            out = result.eax;
+            return true;
+        };
+        test_support::run_twin_case(c, test_support::kTwinScratch, f.memory, call, true, faults);
+        for (const std::string& text : faults) ADD_FAILURE() << text;
+        EXPECT_EQ(result.removed, c.popped) << c.name;
+        // Only the packet buffer's write leaves the set.
+        for (const PcRaceCall& p : f.calls) EXPECT_EQ(p.address, kAppend) << c.name;
+    }
+    EXPECT_EQ(ran, 8u);
+}
+
+// The race control record through the bulk copy, the reader's copies in the
+// network set behind it: a progress record about its sender is relayed to
+// the players in state 1 or 2 but the local one; an id with a high half
+// names nobody; without a session nothing is read; a short record stores
+// nothing past its end.
+TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
+    f.chain(platform::network_functions);
+    f.block(0x7DD100, 0x100);
+    // Four players: 0 local, 1 the sender (state 2), 2 in state 1, 3 in 3.
+    const u32 states[] = {2, 2, 1, 3};
+    f.put32(kCurrent, kSession);
+    f.put32(kSession + 20, 4);
+    for (u32 i = 0; i < 4; ++i) {
+        f.put32(kSession + 24 + 4 * i, player(i));
+        f.put32(player(i), 0x10 + i);
+        f.put32(player(i) + 8, states[i]);
+    }
+    f.put32(kSession + 88, player(0));
+    const auto reader = [&](const Bytes& bytes) {
+        const u32 rd = next_message, data = rd + 24;
+        next_message += 24 + static_cast<u32>((bytes.size() + 3) & ~std::size_t{3});
+        f.write(data, bytes);
+        f.put32(rd, data);
+        f.put32(rd + 4, static_cast<u32>(bytes.size()));
+        f.put32(rd + 8, static_cast<u32>(bytes.size()));
+        f.put32(rd + 12, 1);  // past the type byte
+        return rd;
+    };
+    const Bytes progress = {24, 1, 0x11, 0, 0, 0, 4, 3, 2, 1, 0x81};
+    EXPECT_EQ(f.run(0x4F6020, 0, {reader(progress), player(1)}).removed, 0u);
+    EXPECT_EQ(f.u32(player(1) + 0x864), 1u);
+    EXPECT_EQ(f.u32(player(1) + 0x85C), 1u);
+    EXPECT_EQ(f.u32(player(1) + 0x860), 0x01020304u);
+    EXPECT_EQ(f.u32(player(1) + 0x868), 1u);
+    for (const u32 i : {1u, 2u}) {
+        EXPECT_EQ(held(player(i)), 13u) << i;
+        EXPECT_EQ(f.read(player(i) + kData + 2, 11), progress) << i;
+    }
+    EXPECT_EQ(held(player(0)), 0u) << "not the local player";
+    EXPECT_EQ(held(player(3)), 0u) << "not a player in state 3";
+    // About another player: stored, not relayed.
+    EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 9, 0, 0, 0, 0x02}), player(1)}).removed, 0u);
+    EXPECT_EQ(f.u32(player(2) + 0x860), 9u);
+    EXPECT_EQ(f.u32(player(2) + 0x868), 2u);
+    EXPECT_EQ(held(player(1)), 13u);
+    // An id with a high half names nobody.
+    f.put32(player(3) + 0x85C, 0);
+    f.run(0x4F6020, 0, {reader({24, 1, 0x13, 0, 1, 0, 5, 0, 0, 0, 0}), player(1)});
+    EXPECT_EQ(f.u32(player(3) + 0x85C), 0u);
+    // A record cut before its flags: its value is not stored.
+    f.put32(player(3) + 0x860, 0xAAAA);
+    EXPECT_THROW(f.run(0x4F6020, 0, {reader({24, 1, 0x13, 0, 0, 0, 5, 0}), player(1)}), platform::MalformedDatagram);
+    EXPECT_EQ(f.u32(player(3) + 0x860), 0xAAAAu);
+    EXPECT_EQ(f.u32(player(3) + 0x85C), 0u);
+    // Without a session the record is not read at all.
+    f.put32(kCurrent, 0);
+    const u32 unread = reader(progress);
+    f.run(0x4F6020, 0, {unread, player(1)});
+    EXPECT_EQ(f.u32(unread + 12), 1u);
+}
+
+// The information fill: the completion asked of the active licence profile
+// (its object in ECX) only in network mode 2; the identity from the game
+// session or the sub-player id; a ratio of 0 over a zero divisor; choice
+// bytes sign-extended; the names cut at their fields.
+TEST_F(LanRaceRecordsTest, TheInformationFill) {
+    f.block(0x830C00, 0x40);
+    f.block(0x7C2300, 0x500);
+    f.block(0x659900, 0x80);
+    f.block(0x98AB00, 0x40);
+    f.image32(0x6282CC, {0x42C80000});  // 100.0
+    u32 mode = 2;
+    std::vector<u32> completion_objects;
+    f.stand_in(0x56EE70, 0, [&](TranslatedFixture&, const PcRaceCall&) { return mode; });
+    f.stand_in(0x447400, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        completion_objects.push_back(c.ecx);
+        platform::pc_answer_st0(c, 0.5);
+        return 0u;
+    });
+    const std::uint8_t choices[] = {3, 0xFF, 0x80};
+    for (u32 i = 0; i < 3; ++i) {
+        const std::uint8_t v = choices[i];
+        f.stand_in(0x48B140 + 0x20 * i, 0, [v](TranslatedFixture&, const PcRaceCall&) { return 0xABCDEF00u | v; });
+    }
+    const std::string long_name(40, 'N'), long_licence(40, 'L');
+    f.write(0x830C10, Bytes(long_name.begin(), long_name.end()));
+    f.write(0x7C23E0, Bytes(long_licence.begin(), long_licence.end()));
+    f.put32(0x7C24E4, 0x40400000);  // 3.0
+    f.put32(0x7C24E8, 0x3F800000);  // 1.0
+    const u32 s = player(2) + 0x20;
+    f.memory.put16(s + 0x28, 0x0105);
+    f.put32(s + 0x40, 0x12345678);
+    f.put32(kCurrent, kSession);
+    EXPECT_EQ(f.run(0x520840, s, {1}).removed, 4u);
+    ASSERT_EQ(completion_objects, (std::vector<u32>{0x7C23E0}));
+    EXPECT_EQ(f.u32(s + 0x40), 0x3F000000u) << "the completion stored as a float";
+    EXPECT_EQ(f.u32(s + 0x18), 0x105u);
+    EXPECT_EQ(f.u32(s + 0x1C), 0u);
+    EXPECT_EQ(f.u32(s + 0x44), 0x43960000u) << "3.0 / 1.0 x 100.0";
+    EXPECT_EQ(f.u32(s + 0x74), 3u);
+    EXPECT_EQ(f.u32(s + 0x78), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32(s + 0x7C), 0xFFFFFF80u);
+    EXPECT_EQ(f.u8(s + 0x10), 0u) << "the name cut at 16 characters";
+    EXPECT_EQ(f.u8(s + 0x4C + 0x10), 0u) << "the licence name cut too";
+    EXPECT_EQ(f.u32(s + 0x60), f.u32(0x7C24F0));
+    // Another mode keeps the completion; the game session gives the identity.
+    mode = 1;
+    f.put32(kCurrent, 0x98A650);
+    f.put32(0x98AB20, 0x1111);
+    f.put32(0x98AB24, 0x2222);
+    f.put32(0x7C24E8, 0);
+    f.put32(s + 0x40, 0x12345678);
+    f.run(0x520840, s, {0});
+    EXPECT_EQ(completion_objects.size(), 1u);
+    EXPECT_EQ(f.u32(s + 0x40), 0x12345678u);
+    EXPECT_EQ(f.u32(s + 0x18), 0x1111u);
+    EXPECT_EQ(f.u32(s + 0x1C), 0x2222u);
+    EXPECT_EQ(f.u32(s + 0x44), 0u) << "no division by 0";
+}
+
+// The sync clock's word, and the transmission select screen taken down:
+// its own resource before the carousel's, then the frontend base; a
+// resource without a handle is given back unchanged.
+TEST_F(LanRaceRecordsTest, TheSyncClockAndTheTransmissionScreensDestructor) {
+    f.put32(0x850B18, 0x01020304);
+    EXPECT_EQ(f.run(0x4F53C0, 0, {}).eax, 0x01020304u);
+
+    constexpr u32 kScreen = 0x0B030000, kTib = 0x0B040000;
+    f.block(kScreen, 0x200);
+    f.block(kTib, 0x40);
+    f.block(0x0B050000, 0x1000);
+    f.module.tib = kTib;
+    f.put32(kTib, 0xFFFFFFFF);
+    std::vector<u32> released;
+    f.stand_in(0x465250, 0, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        released.push_back(c.ecx - kScreen);
+        if (x.u32(c.ecx + 8) != 0xFFFFFFFF) x.put32(c.ecx + 8, 0xFFFFFFFF);
+        return 0u;
+    });
+    for (u32 i = 0; i < 0x200; i += 4) f.put32(kScreen + i, 0x5A5A0000 + i);
+    f.put32(kScreen + 0x38 + 8, 0xFFFFFFFF);
+    f.put32(kScreen + 0x14C + 8, 7);
+    const u32 eight = f.u32(kScreen + 8);
+    EXPECT_EQ(f.run(0x4DD1E0, kScreen, {}).removed, 0u);
+    EXPECT_EQ(released, (std::vector<u32>{0x14C, 0x38}));
+    EXPECT_EQ(f.u32(kScreen), 0x5C18C8u) << "the frontend base's vtable, last";
+    EXPECT_EQ(f.u32(kScreen + 8), eight);
+    EXPECT_EQ(f.u32(kScreen + 0x14C + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32(kScreen + 0x38 + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32(kScreen + 0x34), 0x5A5A0034u);
+    EXPECT_EQ(f.u32(kTib), 0xFFFFFFFFu) << "the exception frame unlinked";
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,26 @@
+// The network set's cases of the wait screen, the error screen and the race
+// network error screen, over the bulk set's copies: the bulk set runs the
+// screens' routines it holds, the network set behind it what only the
+// network set holds, and the cases' stand-ins answer the calls that leave.
+#include "../network/net_screens_fixture.h"
+
+namespace velora::test {
+
+class BulkNetScreensTest : public NetScreensTest {
+protected:
+    BulkNetScreensTest() : NetScreensTest(NetSet::bulk) {}
+};
+
+}  // namespace velora::test
+
+#define NetScreensTest BulkNetScreensTest
+#define NetWaitScreensTest BulkNetWaitScreensTest
+#define NetWaitControlTest BulkNetWaitControlTest
+#define NetErrorScreenTest BulkNetErrorScreenTest
+#define RaceNetErrorTest BulkRaceNetErrorTest
+#include "../network/lan_wait_screens_test.cpp"
+#undef RaceNetErrorTest
+#undef NetErrorScreenTest
+#undef NetWaitControlTest
+#undef NetWaitScreensTest
+#undef NetScreensTest

@@ -83,10 +83,11 @@ TEST_F(EditorBulk, DestructorsTearDownEveryMemberInReverseOrder) {
         EXPECT_EQ(resets, (std::vector<u32>{1356, 1196, 1036, 876, 716, 556, 396, 236, 76}));
         EXPECT_EQ(f.u32(kScreen), 0x5C18C8u);  // the base destructor last
         EXPECT_EQ(only(kFree, 1).size(), flags);
-        // The transmission screen's delete runs its own destructor.
+        // The transmission screen's delete runs its own destructor within
+        // the set: +0x14C released before +0x38.
         f.calls.clear();
         EXPECT_EQ(f.run(0x4DD480, kScreen, {flags}).eax, kScreen);
-        std::vector<Logged> want = {{0x4DD1E0, kScreen, {}}};
+        std::vector<Logged> want = {{kUiReset, kScreen + 0x14C, {}}, {kUiReset, kScreen + 0x38, {}}};
         if (flags) want.push_back({kFree, kAnyEcx, {kScreen}});
         expect_log(want);
     }

@@ -35,7 +35,12 @@
 // racer table, sprite slots and screen matrix (bank_loading.h); save buffer,
 // stream and small accessors (ui_accessors.h); the start-up tables and the
 // background loading (start_up_loading.h).
-// Session notices and event holder base (translated/routines/session_notices.h).
+// Session notices and event holder base (translated/routines/session_notices.h),
+// with the lobby state and the packet word read (lan_session_records.h,
+// lan_packets.h).
+// LAN session records: the listener chain, players, the players recently
+// met and the packet streams' read and reset
+// (translated/routines/lan_session_records.h, lan_packets.h).
 // LAN race set-up record, network service listener, word array and service
 // descriptor, car class query (translated/routines/lan_setup_services.h).
 // Player list (translated/routines/player_list.h).
@@ -499,6 +504,18 @@
 #define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
+#define VLR_BULK_LAN_SESSION_3(X)                                                \
+    X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
+    X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
+    X(0x453CA0, F_453ca0, method, 0, body::F_453ca0<Set>)                        \
+    X(0x453E70, F_453e70, method, 4, body::F_453e70<Set>)                        \
+    X(0x453EB0, F_453eb0, method, 8, body::F_453eb0<Set>)                        \
+    X(0x454490, F_454490, method, 8, body::F_454490<Set>)                        \
+    X(0x4544F0, F_4544f0, method, 4, body::F_4544f0<Set>)                        \
+    X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)                         \
+    X(0x454A90, F_454a90, plain, 0, body::F_454a90<Set>)                         \
+    X(0x454BB0, F_454bb0, method, 4, body::F_454bb0<Set>)
+
 #define VLR_BULK_LAN_RACE_3(X)                                                   \
     X(0x455010, F_455010, plain, 0, body::F_455010<Set>)                         \
     X(0x4550F0, F_4550f0, plain, 0, body::F_4550f0<Set>)                         \
@@ -825,7 +842,9 @@
     X(0x48F990, F_48f990, method, 8, body::F_48f990<Set>)                        \
     X(0x48FA00, F_48fa00, plain, 20, body::F_48fa00<Set>)                        \
     X(0x48FC70, F_48fc70, plain, 4, body::F_48fc70<Set>)                         \
+    X(0x48FF00, F_48ff00, plain, 4, body::F_48ff00<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
+    X(0x48FFD0, F_48ffd0, method, 0, body::F_48ffd0<Set>)                        \
     X(0x48FFF0, F_48fff0, method, 0, body::F_48fff0<Set>)
 
 #define VLR_BULK_LAN_SERVICES_1(X)                                               \
@@ -833,6 +852,10 @@
     X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>)                        \
     X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
     X(0x491370, F_491370, method, 0, body::F_491370<Set>)
+
+#define VLR_BULK_LAN_SESSION_5(X)                                                \
+    X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
+    X(0x491890, F_491890, method, 0, body::F_491890<Set>)
 
 #define VLR_BULK_PLAYER_LIST(X)                                                  \
     X(0x491E70, F_491e70, method, 28, body::F_491e70<Set>)                       \
@@ -1249,6 +1272,9 @@
 #define VLR_BULK_RACE_ATTACK_8(X)                                                \
     X(0x4F2B00, F_4f2b00, plain, 0, body::F_4f2b00<Set>)                         \
     X(0x4F2B10, F_4f2b10, plain, 0, body::F_4f2b10<Set>)
+
+#define VLR_BULK_LAN_SESSION_6(X)                                                \
+    X(0x4F4BD0, F_4f4bd0, method, 0, body::F_4f4bd0<Set>)
 
 #define VLR_BULK_RACE_FLOW_10(X)                                                 \
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
@@ -2051,6 +2077,7 @@
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
+#define VLR_BULK_LAN_SESSION(X) VLR_BULK_LAN_SESSION_3(X) VLR_BULK_LAN_SESSION_5(X) VLR_BULK_LAN_SESSION_6(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
@@ -2117,6 +2144,7 @@
     VLR_BULK_RACE_FLOW_2(X)                                                      \
     VLR_BULK_LAN_RACE_2(X)                                                       \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
+    VLR_BULK_LAN_SESSION_3(X)                                                    \
     VLR_BULK_LAN_RACE_3(X)                                                       \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
     VLR_BULK_LAN_RACE_4(X)                                                       \
@@ -2156,6 +2184,7 @@
     VLR_BULK_WIDGETS_3(X)                                                        \
     VLR_BULK_SESSION_NOTICES_1(X)                                                \
     VLR_BULK_LAN_SERVICES_1(X)                                                   \
+    VLR_BULK_LAN_SESSION_5(X)                                                    \
     VLR_BULK_PLAYER_LIST(X)                                                      \
     VLR_BULK_SESSION_NOTICES_2(X)                                                \
     VLR_BULK_RECORD_MANAGER(X)                                                   \
@@ -2207,6 +2236,7 @@
     VLR_BULK_RACE_ATTACK_7(X)                                                    \
     VLR_BULK_UI_TOOLKIT_16(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
+    VLR_BULK_LAN_SESSION_6(X)                                                    \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
@@ -2290,7 +2320,6 @@
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */                                      \
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
-    P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
     P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
     P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \

@@ -38,7 +38,8 @@
 // small object classes as the lobby reaches them
 // (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
-// LAN lobby, transport, session object, network update, the hosted
+// LAN lobby, transport, session object and records (lan_session_records.h),
+// network update, the hosted
 // session's announcement, the session search and the static initialisers
 // (translated/routines/lan_lobby.h, lan_packets.h, lan_transport.h,
 // lan_session_start.h, lan_session.h, lan_update.h, lan_announcement.h,
@@ -436,13 +437,21 @@
 #define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
     X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
+    X(0x453CA0, F_453ca0, method, 0, body::F_453ca0<Set>)                        \
+    X(0x453E70, F_453e70, method, 4, body::F_453e70<Set>)                        \
+    X(0x453EB0, F_453eb0, method, 8, body::F_453eb0<Set>)                        \
     X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
 
 #define VLR_NETWORK_LAN_QUERY_3(X)                                               \
     X(0x454180, F_454180, plain, 0, body::F_454180<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
+    X(0x454490, F_454490, method, 8, body::F_454490<Set>)                        \
+    X(0x4544F0, F_4544f0, method, 4, body::F_4544f0<Set>)                        \
     X(0x4545D0, F_4545d0, method, 0, body::F_4545d0<Set>)                        \
+    X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)                         \
+    X(0x454A90, F_454a90, plain, 0, body::F_454a90<Set>)                         \
+    X(0x454BB0, F_454bb0, method, 4, body::F_454bb0<Set>)                        \
     X(0x454C60, F_454c60, method, 4, body::F_454c60<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
@@ -499,7 +508,9 @@
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
     X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x48FF00, F_48ff00, plain, 4, body::F_48ff00<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
+    X(0x48FFD0, F_48ffd0, method, 0, body::F_48ffd0<Set>)                        \
     X(0x490000, F_490000, method, 0, body::F_490000<Set>)                        \
     X(0x490020, F_490020, method, 0, body::F_490020<Set>)                        \
     X(0x490030, F_490030, method, 8, body::F_490030<Set>)                        \
@@ -525,6 +536,7 @@
     X(0x491800, F_491800, method, 4, body::F_491800<Set>)                        \
     X(0x491840, F_491840, method, 8, body::F_491840<Set>)                        \
     X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
+    X(0x491890, F_491890, method, 0, body::F_491890<Set>)                        \
     X(0x4918A0, F_4918a0, method, 8, body::F_4918a0<Set>)                        \
     X(0x491900, F_491900, method, 8, body::F_491900<Set>)                        \
     X(0x491940, F_491940, method, 8, body::F_491940<Set>)                        \
@@ -848,6 +860,7 @@
     X(0x4F4B90, F_4f4b90, method, 0, body::F_4f4b90<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
+    X(0x4F4BD0, F_4f4bd0, method, 0, body::F_4f4bd0<Set>)                        \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
     X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
 
@@ -2036,9 +2049,7 @@
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x453D20, 4, none, eax) /* session leave */                                \
-    P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
-    P(0x454BB0, 4, none, eax) /* player removed */                               \
     P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
     P(0x468710, 4, none, eax) /* name keyboard: starting name */                 \
     P(0x468780, 8, none, eax) /* name keyboard: length limits */                 \
@@ -2068,7 +2079,6 @@
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48F2D0, 4, none, eax) /* text style applied */                           \
     P(0x48FEA0, 4, none, eax) /* name check */                                   \
-    P(0x48FF00, 4, none, eax) /* lobby state */                                  \
     P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ECFB0, 20, none, eax) /* menu init */                                   \

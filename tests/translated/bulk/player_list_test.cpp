@@ -362,7 +362,8 @@ TEST_F(PlayerListTest, AnswerZeroMarksTheRoomsSelectedPlayerAsLeaving) {
         f.put8(player(2) + 620, 0);
         f.put8(player(2) + 621, 0xEE);
         f.run(0x491FE0, kList, {0, reason});
-        expect_log({{kById, kGame, {42}}});
+        // The player lookup runs in the set: nothing leaves it.
+        expect_log({});
         EXPECT_EQ(f.u8(player(2) + 620), 1);
         EXPECT_EQ(f.u8(player(2) + 621), reason & 0xFF);
     }

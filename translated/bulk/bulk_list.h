@@ -595,7 +595,9 @@
     X(0x458D10, F_458d10, plain, 0, body::F_458d10<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
-    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
+    X(0x45AAE0, F_45aae0, method, 4, body::F_45aae0<Set>)                        \
+    X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_2(X)                                            \
     X(0x45AF80, F_45af80, plain, 0, body::F_45af80<Set>)                         \
@@ -2320,7 +2322,6 @@
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */                                      \
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
-    P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
     P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \

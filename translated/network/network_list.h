@@ -457,7 +457,9 @@
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
     X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
-    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
+    X(0x45AAE0, F_45aae0, method, 4, body::F_45aae0<Set>)                        \
+    X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)
 
 #define VLR_NETWORK_SCREENS_KEYS(X)                                                  \
     X(0x468750, F_468750, method, 8, body::F_468750<Set>)                            \
@@ -2050,7 +2052,6 @@
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x453D20, 4, none, eax) /* session leave */                                \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
-    P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
     P(0x468710, 4, none, eax) /* name keyboard: starting name */                 \
     P(0x468780, 8, none, eax) /* name keyboard: length limits */                 \
     P(0x4687C0, 8, none, eax) /* name keyboard: position */                      \

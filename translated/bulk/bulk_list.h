@@ -840,6 +840,10 @@
 
 #define VLR_BULK_SESSION_NOTICES_1(X)                                            \
     X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x48F930, F_48f930, method, 0, body::F_48f930<Set>)                        \
+    X(0x48F940, F_48f940, method, 0, body::F_48f940<Set>)                        \
+    X(0x48F950, F_48f950, method, 0, body::F_48f950<Set>)                        \
+    X(0x48F960, F_48f960, method, 0, body::F_48f960<Set>)                        \
     X(0x48F980, F_48f980, method, 16, body::F_48f980<Set>)                       \
     X(0x48F990, F_48f990, method, 8, body::F_48f990<Set>)                        \
     X(0x48FA00, F_48fa00, plain, 20, body::F_48fa00<Set>)                        \
@@ -852,6 +856,7 @@
 #define VLR_BULK_LAN_SERVICES_1(X)                                               \
     X(0x490F50, F_490f50, method, 0, body::F_490f50<Set>)                        \
     X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>)                        \
+    X(0x491090, F_491090, method, 4, body::F_491090<Set>)                        \
     X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
     X(0x491370, F_491370, method, 0, body::F_491370<Set>)
 
@@ -2342,7 +2347,6 @@
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
     P(0x48F5F0, 4, none, eax) /* frontend base, input action (slot 20) */                                   \
     P(0x48FB40, 12, none, eax) /* network session, prompt text for a board mode */                          \
-    P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
     P(0x494370, 4, none, eax) /* counted array, an element's address */                                     \

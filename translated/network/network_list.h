@@ -510,6 +510,10 @@
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
     X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x48F930, F_48f930, method, 0, body::F_48f930<Set>)                        \
+    X(0x48F940, F_48f940, method, 0, body::F_48f940<Set>)                        \
+    X(0x48F950, F_48f950, method, 0, body::F_48f950<Set>)                        \
+    X(0x48F960, F_48f960, method, 0, body::F_48f960<Set>)                        \
     X(0x48FF00, F_48ff00, plain, 4, body::F_48ff00<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
     X(0x48FFD0, F_48ffd0, method, 0, body::F_48ffd0<Set>)                        \
@@ -529,6 +533,7 @@
 #define VLR_NETWORK_LAN_SERVICES_1(X)                                            \
     X(0x490F50, F_490f50, method, 0, body::F_490f50<Set>)                        \
     X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>)                        \
+    X(0x491090, F_491090, method, 4, body::F_491090<Set>)                        \
     X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
     X(0x491370, F_491370, method, 0, body::F_491370<Set>)
 
@@ -2080,7 +2085,6 @@
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48F2D0, 4, none, eax) /* text style applied */                           \
     P(0x48FEA0, 4, none, eax) /* name check */                                   \
-    P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ECFB0, 20, none, eax) /* menu init */                                   \
     P(0x4ED160, 8, none, eax) /* menu item add */                                \

@@ -331,6 +331,12 @@
     X(0x4304B0, F_4304b0, plain, 0, body::F_4304b0<Set>)                         \
     X(0x4304D0, F_4304d0, plain, 0, body::F_4304d0<Set>)
 
+#define VLR_BULK_LAN_SESSION_1(X)                                                \
+    X(0x430630, F_430630, method, 0, body::F_430630<Set>)                        \
+    X(0x4306A0, F_4306a0, method, 0, body::F_4306a0<Set>)                        \
+    X(0x4306D0, F_4306d0, method, 4, body::F_4306d0<Set>)                        \
+    X(0x430B00, F_430b00, method, 0, body::F_430b00<Set>)
+
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x431380, F_431380, method, 0, body::F_431380<Set>)                        \
     X(0x431B10, F_431b10, plain, 4, body::F_431b10<Set>)                         \
@@ -342,6 +348,21 @@
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
+
+#define VLR_BULK_LAN_SESSION_2(X)                                                \
+    X(0x434B10, F_434b10, method, 4, body::F_434b10<Set>)                        \
+    X(0x434BC0, F_434bc0, method, 8, body::F_434bc0<Set>)                        \
+    X(0x434C10, F_434c10, method, 8, body::F_434c10<Set>)                        \
+    X(0x434C60, F_434c60, method, 4, body::F_434c60<Set>)                        \
+    X(0x434CD0, F_434cd0, method, 0, body::F_434cd0<Set>)                        \
+    X(0x434E00, F_434e00, plain, 0, body::F_434e00<Set>)                         \
+    X(0x434EB0, F_434eb0, method, 0, body::F_434eb0<Set>)                        \
+    X(0x434F70, F_434f70, method, 0, body::F_434f70<Set>)                        \
+    X(0x4355F0, F_4355f0, method, 0, body::F_4355f0<Set>)                        \
+    X(0x435AE0, F_435ae0, plain, 0, body::F_435ae0<Set>)                         \
+    X(0x435CF0, F_435cf0, method, 0, body::F_435cf0<Set>)                        \
+    X(0x435D60, F_435d60, method, 0, body::F_435d60<Set>)                        \
+    X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>)
 
 #define VLR_BULK_COURSE_CELLS_1(X)                                               \
     X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
@@ -839,6 +860,8 @@
     X(0x48F5D0, F_48f5d0, method, 4, body::F_48f5d0<Set>)
 
 #define VLR_BULK_SESSION_NOTICES_1(X)                                            \
+    X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
+    X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
     X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
     X(0x48F930, F_48f930, method, 0, body::F_48f930<Set>)                        \
     X(0x48F940, F_48f940, method, 0, body::F_48f940<Set>)                        \
@@ -853,6 +876,9 @@
     X(0x48FFD0, F_48ffd0, method, 0, body::F_48ffd0<Set>)                        \
     X(0x48FFF0, F_48fff0, method, 0, body::F_48fff0<Set>)
 
+#define VLR_BULK_LAN_SESSION_4(X)                                                \
+    X(0x490530, F_490530, method, 4, body::F_490530<Set>)
+
 #define VLR_BULK_LAN_SERVICES_1(X)                                               \
     X(0x490F50, F_490f50, method, 0, body::F_490f50<Set>)                        \
     X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>)                        \
@@ -861,8 +887,11 @@
     X(0x491370, F_491370, method, 0, body::F_491370<Set>)
 
 #define VLR_BULK_LAN_SESSION_5(X)                                                \
+    X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
     X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
-    X(0x491890, F_491890, method, 0, body::F_491890<Set>)
+    X(0x491890, F_491890, method, 0, body::F_491890<Set>)                        \
+    X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>)                        \
+    X(0x491CC0, F_491cc0, method, 0, body::F_491cc0<Set>)
 
 #define VLR_BULK_PLAYER_LIST(X)                                                  \
     X(0x491E70, F_491e70, method, 28, body::F_491e70<Set>)                       \
@@ -1816,8 +1845,10 @@
     X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x526A50, F_526a50, method, 4, body::F_526a50<Set>)                        \
     X(0x5274D0, F_5274d0, method, 0, body::session_count_get<Set, 32>)           \
+    X(0x527770, F_527770, method, 0, body::F_527770<Set>)                        \
     X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>)                        \
     X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)                        \
+    X(0x52AEF0, F_52aef0, method, 4, body::F_52aef0<Set>)                        \
     X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)                         \
     X(0x52E620, F_52e620, method, 16, body::F_52e620<Set>)                       \
     X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)                        \
@@ -2037,6 +2068,7 @@
     X(0x56EDB0, F_56edb0, method, 0, body::F_56edb0<Set>)                        \
     X(0x56EDE0, F_56ede0, method, 0, body::F_56ede0<Set>)                        \
     X(0x56EE00, F_56ee00, method, 0, body::F_56ee00<Set>)                        \
+    X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>)                        \
     X(0x56F170, F_56f170, method, 0, body::F_56f170<Set>)                        \
     X(0x56F180, F_56f180, method, 0, body::F_56f180<Set>)                        \
     X(0x56F190, F_56f190, method, 4, body::F_56f190<Set>)                        \
@@ -2084,7 +2116,7 @@
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
-#define VLR_BULK_LAN_SESSION(X) VLR_BULK_LAN_SESSION_3(X) VLR_BULK_LAN_SESSION_5(X) VLR_BULK_LAN_SESSION_6(X)
+#define VLR_BULK_LAN_SESSION(X) VLR_BULK_LAN_SESSION_1(X) VLR_BULK_LAN_SESSION_2(X) VLR_BULK_LAN_SESSION_3(X) VLR_BULK_LAN_SESSION_4(X) VLR_BULK_LAN_SESSION_5(X) VLR_BULK_LAN_SESSION_6(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
@@ -2126,7 +2158,9 @@
     VLR_BULK_RENDER_CORE_5(X)                                                    \
     VLR_BULK_SOUND_LIBRARY_3(X)                                                  \
     VLR_BULK_RENDER_CORE_6(X)                                                    \
+    VLR_BULK_LAN_SESSION_1(X)                                                    \
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
+    VLR_BULK_LAN_SESSION_2(X)                                                    \
     VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
     VLR_BULK_COURSE_AREA_1(X)                                                    \
@@ -2190,6 +2224,7 @@
     VLR_BULK_UI_TOOLKIT_14(X)                                                    \
     VLR_BULK_WIDGETS_3(X)                                                        \
     VLR_BULK_SESSION_NOTICES_1(X)                                                \
+    VLR_BULK_LAN_SESSION_4(X)                                                    \
     VLR_BULK_LAN_SERVICES_1(X)                                                   \
     VLR_BULK_LAN_SESSION_5(X)                                                    \
     VLR_BULK_PLAYER_LIST(X)                                                      \
@@ -2297,7 +2332,6 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
-    P(0x434C60, 4, none, eax) /* LAN lobby query, answer */                                                 \
     P(0x437110, 24, none, eax) /* record request, set-up of a state */                                      \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \

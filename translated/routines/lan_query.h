@@ -371,11 +371,13 @@ Al F_4349f0(Ctx<S>& k, u32 q, kit::Edi h) {
     return {taken};
 }
 
-// 0x434B10: the list request started unless one is outstanding; busy unless quiet.
+// 0x434B10: the list request started unless one is outstanding; busy unless
+// quiet. EAX the request's handle. Without the game session's connection
+// object there is nothing to ask: no request is opened and the answer is 0.
 template <class S>
-void F_434b10(Ctx<S>& k, u32 q, u32 quiet) {
+u32 F_434b10(Ctx<S>& k, u32 q, u32 quiet) {
     using namespace lanq;
-    if (k.r32(q + kReplyHandle) != 0) return;
+    if (const u32 handle = k.r32(q + kReplyHandle); handle != 0) return handle;
     k.w32(q + kListCount, 0);
     k.w8(q + kQuiet, quiet & 0xFF);
     if (const u32 owned = k.r32(q + kOwned); owned != 0) {
@@ -386,10 +388,11 @@ void F_434b10(Ctx<S>& k, u32 q, u32 quiet) {
     }
     k.w32(q + kWait, 0);
     const u32 ctx = k.r32(kNetContext);
+    if (ctx == 0) return 0;
     if (k.r32(ctx + kQueryClient) == 0) k.w32(ctx + kQueryClient, k.template method<0x526810>(k.r32(ctx + kClient)));
-    if (k.r32(q + kReplyHandle) == 0)
-        k.w32(q + kReplyHandle, k.template method<0x52aef0>(k.r32(ctx + kQueryClient), 0u));
+    k.w32(q + kReplyHandle, k.template method<0x52aef0>(k.r32(ctx + kQueryClient), 0u));
     if (k.r8(q + kQuiet) == 0) lanq_busy(k, q);
+    return k.r32(q + kReplyHandle);
 }
 
 // 0x434D20 (flag in AL): the message fetch started.

@@ -3,7 +3,6 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/lan_packets.h"
 #include "translated/routines/lan_session_records.h"
-#include "translated/routines/lan_setup_services.h"
 #include "translated/routines/lan_utf8_reader.h"
 #include "translated/routines/session_notices.h"
 

@@ -1,14 +1,16 @@
 // The LAN session's records as both sessions keep them: the busy test of a
 // session's listener chain, its players looked up, marked, reset and
 // removed, the table of players recently met (its slots inserted, removed,
-// dropped and refilled when a player leaves) and the lobby state word
-// handed on to the current session.
+// dropped and refilled when a player leaves), the lobby state word handed
+// on to the current session, and the network object's methods on its fixed
+// race settings and criteria records.
 #pragma once
 
 #include <cstdint>
 
 #include "bridge/translation_kit.h"
 #include "translated/routines/lan_packets.h"
+#include "translated/routines/lan_race_criteria.h"
 
 namespace vlrx86::body {
 
@@ -23,6 +25,8 @@ inline constexpr u32 kSlots = 0x7DCBE0, kSlotBytes = 136, kSlotCount = 0x7DCBE0 
 inline constexpr u32 kOccupied = 0x77FF98, kCounted = 0x77FF9C;
 inline constexpr u32 kSetGate = 0x454220;
 inline constexpr u32 kInfoReset = 0x5207F0;
+// The network object's fixed records.
+inline constexpr u32 kRaceSettings = 0x65A7A4, kCriteria = 0x77FFEC;
 
 inline u32 info_of(u32 player, u32 j) { return player + 32 + kSlotBytes * j; }
 }  // namespace lanrec
@@ -207,6 +211,35 @@ Tail F_48ff00(Ctx<S>& k, u32 state) {
     k.w32(k.entry_esp + 4, 0);
     k.c.ecx = s;
     return k.jump_to(k.r32(k.r32(s) + 4));
+}
+
+// ---- The network object's settings methods ----------------------------------
+
+// 0x48F930, 0x48F940 and 0x48F960: the network object's unpack, pack and
+// random settings, each the record routine on the race settings record.
+template <class S>
+Tail F_48f930(Ctx<S>& k, u32) {
+    k.c.ecx = lanrec::kRaceSettings;
+    return k.template jump<0x490f50>();
+}
+template <class S>
+Tail F_48f940(Ctx<S>& k, u32) {
+    k.c.ecx = lanrec::kRaceSettings;
+    return k.template jump<0x491370>();
+}
+template <class S>
+Tail F_48f960(Ctx<S>& k, u32) {
+    k.c.ecx = lanrec::kRaceSettings;
+    return k.template jump<0x490fd0>();
+}
+
+// 0x48F950: the network object's criteria record filled from the option
+// indices; EAX the last index less 2, 0 when it is at most 2.
+template <class S>
+u32 F_48f950(Ctx<S>& k, u32) {
+    lancrit::race_criteria(k, lanrec::kCriteria);
+    const u32 last = k.r32(lancrit::kIndices + 36);
+    return last <= 2 ? 0 : last - 2;
 }
 
 }  // namespace vlrx86::body

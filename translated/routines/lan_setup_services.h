@@ -7,14 +7,12 @@
 #include <stdexcept>
 
 #include "bridge/translation_kit.h"
-#include "translated/routines/lan_race_criteria.h"
 #include "translated/routines/netlib_base.h"
 
 namespace vlrx86::body {
 
 using kit::Al;
 using kit::Ctx;
-using kit::Tail;
 
 namespace lansvc {
 inline constexpr u32 kOptionName = 0x84B3A0, kLobbyWord = 0x659A54, kProfile = 0x7C23E0, kCourseGroups = 0x5E3104,
@@ -47,7 +45,6 @@ inline constexpr bool always_enabled(u32 course) { return course == 1 || course 
 // Each course's bit of the record's course mask (courses 1 and 4 have none).
 inline constexpr u8 kCourseBit[kCourses] = {4, 0, 8,  24, 0,  28, 10, 6, 26, 22, 12, 14, 16, 18, 20,
                                             5, 1, 9,  25, 3,  29, 11, 7, 27, 23, 13, 15, 17, 19, 21};
-inline constexpr u32 kRaceSettingsRecord = 0x65A7A4, kCriteriaRecord = 0x77FFEC;
 
 template <class S>
 bool course_enabled(Ctx<S>& k, u32 record, u32 course) {
@@ -141,33 +138,6 @@ Al F_491090(Ctx<S>& k, u32 record, u32 course) {
     if (course >= kCourses) return {0};
     if (always_enabled(course)) return {1};
     return {static_cast<u8>((k.r32(record + 0x10) >> kCourseBit[course]) & 1)};
-}
-
-// 0x48F930, 0x48F940 and 0x48F960: the network object's unpack, pack and
-// random settings, each the record routine on the race settings record.
-template <class S>
-Tail F_48f930(Ctx<S>& k, u32) {
-    k.c.ecx = lansvc::kRaceSettingsRecord;
-    return k.template jump<0x490f50>();
-}
-template <class S>
-Tail F_48f940(Ctx<S>& k, u32) {
-    k.c.ecx = lansvc::kRaceSettingsRecord;
-    return k.template jump<0x491370>();
-}
-template <class S>
-Tail F_48f960(Ctx<S>& k, u32) {
-    k.c.ecx = lansvc::kRaceSettingsRecord;
-    return k.template jump<0x490fd0>();
-}
-
-// 0x48F950: the network object's criteria record filled from the option
-// indices; EAX the last index less 2, 0 when it is at most 2.
-template <class S>
-u32 F_48f950(Ctx<S>& k, u32) {
-    lancrit::race_criteria(k, lansvc::kCriteriaRecord);
-    const u32 last = k.r32(lancrit::kIndices + 36);
-    return last <= 2 ? 0 : last - 2;
 }
 
 // ---- The network service listener and descriptor ------------------------------------------

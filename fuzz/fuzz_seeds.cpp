@@ -828,6 +828,10 @@ void lan_seeds(const std::string& folder) {
     write(folder, "lan_lobby_fuzz", "request_translated", {0x11, 0x01, 0x00, 26}, false);
     reply[0] = 0x16;
     write(folder, "lan_lobby_fuzz", "reply_translated", reply, false);
+    // The bulk set's packet reads over a host's received datagram: a byte
+    // run that fits, and one longer than the bytes held.
+    write(folder, "lan_lobby_fuzz", "bulk_reads_fit", {0x21, 0x00, 0x00, 4, 1, 2, 3, 4, 5, 6}, false);
+    write(folder, "lan_lobby_fuzz", "bulk_reads_past", {0x21, 0x00, 0x00, 200, 1, 2}, false);
     // A player state block of two slots read into a player record, one cut
     // short, and the start sync's echo as a guest takes it and as a host
     // answers an ask.

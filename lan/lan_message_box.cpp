@@ -372,19 +372,23 @@ void N::box_answer_491fe0(u32 object, u32 answer) {
         u32 record = 0;
         u32 kind = 0;
         u32 at = 0;
+        // The identity pair of the entry's information record (+8), or of
+        // the received entry whose address the list's first word holds.
         if (answer == 1) {
             record = memory.u32(object + 8);
             kind = 1;
             at = 24;
         } else if (answer == 2) {
-            record = kNameRecord;
+            record = memory.u32(kNameRecord);
             kind = 5;
             at = 16;
         } else {
-            record = object;
+            record = memory.u32(object);
             kind = 2;
             at = 16;
         }
+        // With no entry selected there is nobody to ask about.
+        if (record == 0) return;
         memory.put32(0x98A5F8, memory.u32(record + at));
         memory.put32(0x98A610, kind);
         memory.put8(0x98A60D, 0);

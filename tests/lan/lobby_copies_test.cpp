@@ -214,6 +214,14 @@ TEST(LanLobby, FuzzHarnessInputs) {
     EXPECT_EQ(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 1);
     EXPECT_EQ(native_network_stats().dropped, dropped + 1);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    // The bulk set's packet reads over a host's datagrams: words until the
+    // record is used up, then a run as long as the byte after the head
+    // says, refused when it would pass the bytes held.
+    const std::vector<Bytes> bulk = {{0x21, 0x00, 0x00, 4, 1, 2, 3, 4, 5, 6},
+                                     {0x21, 0x00, 0x00, 200, 1, 2},
+                                     {0x21, 0x00},
+                                     {0x21, 0x00, 0x00, 5, 1, 2, 3}};
+    for (const Bytes& b : bulk) EXPECT_TRUE(harness.run(b.data(), b.size())) << harness.last_error();
     std::uint32_t x = 777;
     for (int i = 0; i < 3000; ++i) {
         Bytes b(1 + (x % 80));
@@ -224,7 +232,8 @@ TEST(LanLobby, FuzzHarnessInputs) {
         // Mostly lobby types, and many replies from new senders.
         if (b.size() > 3 && (i & 1) == 0) b[3] = (i & 2) != 0 ? 26 : 27;
         if ((i & 7) == 0) b.resize(64, 'r');
-        ASSERT_TRUE(harness.run(b.data(), b.size())) << i;
+        if ((i % 5) == 0) b[0] = static_cast<std::uint8_t>((b[0] & ~0x10) | 0x21);
+        ASSERT_TRUE(harness.run(b.data(), b.size())) << i << " " << harness.last_error();
     }
     EXPECT_LE(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 25);
     EXPECT_EQ(native_network_stats().faults, 0u);

@@ -222,12 +222,29 @@ TEST(LanMessageBox, BoxAnswers) {
         EXPECT_EQ(r.m.u32(kQuery + 5828), value);
         EXPECT_EQ(r.m.u32(kQuery + 4), 1u);  // posted
     }
-    r.m.put32(0x830D48 + 16, 0x11);
-    r.m.put32(0x830D48 + 20, 0x22);
-    r.n.box_answer_491fe0(0x830D48, 2);
-    EXPECT_EQ(r.m.u32(0x98A610), 5u);
-    EXPECT_EQ(r.m.u32(0x98A5F8), 0x11u);
-    EXPECT_EQ(r.m.u32(0x98A5FC), 0x22u);
+    // Answers 2 and 4 ask about the received entry the list's first word
+    // names: its identity pair at +16 and +20, kinds 5 and 2.
+    const u32 received = r.s.heap->alloc(48);
+    std::memset(r.m.at(received, 48, true), 0, 48);
+    r.m.put32(received + 16, 0x11);
+    r.m.put32(received + 20, 0x22);
+    r.m.put32(0x830D48, received);
+    r.m.put32(0x830D48 + 16, 0x77);
+    for (const auto& [answer, kind] : {std::pair{2u, 5u}, std::pair{4u, 2u}}) {
+        r.m.put32(0x98A5F8, 0);
+        r.n.box_answer_491fe0(0x830D48, answer);
+        EXPECT_EQ(r.m.u32(0x98A610), kind);
+        EXPECT_EQ(r.m.u32(0x98A5F8), 0x11u);
+        EXPECT_EQ(r.m.u32(0x98A5FC), 0x22u);
+    }
+    // With no entry selected, answers 1, 2 and 4 ask nothing.
+    r.m.put32(0x830D48, 0);
+    r.m.put32(0x830D48 + 8, 0);
+    r.m.put32(0x98A610, 9);
+    for (const u32 answer : {1u, 2u, 4u}) {
+        r.n.box_answer_491fe0(0x830D48, answer);
+        EXPECT_EQ(r.m.u32(0x98A610), 9u) << answer;
+    }
 }
 
 // A box started over the message buffer: its window's start entry (+4)

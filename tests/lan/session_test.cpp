@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
 #include "lobby_rig.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace {
 
@@ -380,6 +383,85 @@ TEST(LanSession, CloseSendsGoodbyesAndEmptiesTheList) {
         EXPECT_EQ(t.m.u8(kLanSession + 7), 0);
         EXPECT_EQ(t.m.u16(Session::player(1)), 0);
     }
+}
+
+// The same close of a hosting game session of three through the bulk set's
+// 0x490530 (its removals, listener closes and leave messages in the set, the
+// sends and the end of the session through LAN play's rows) and through LAN
+// play's row, from one memory: the same bytes and the same leave datagrams.
+TEST(LanSession, TheBulkSetsCloseAnswersAsTheRow) {
+    Session t;
+    for (u32 w : {0x65B51Cu, 0x65B520u, 0x65B524u}) t.m.put32(w, 0xFFFFFFFF);
+    t.s.sockets = {};
+    t.hold({{0, 4}, {1, 8}, {2, 12}});
+    const char* addresses[3] = {"10.0.0.2", "10.0.0.3", "10.0.0.4"};
+    for (u32 k = 0; k < 3; ++k) {
+        const u32 p = Session::player(k);
+        t.m.put32(p + 8, 3);
+        t.m.put32(p + 20, k == 0 ? 0 : 1);
+        t.m.put32(p + 24, 1);
+        t.m.put32(p + 580, MemoryLan::ip(addresses[k]));
+        t.m.put16(p + 584, 41455);
+        if (k > 0) t.net.platform(addresses[k]).open(41455, false);
+    }
+    t.m.put32(kLanSession + 88, Session::player(0));
+    t.m.put32(kLanSession + 92, Session::player(0));
+    t.m.put8(kLanSession + 5, 1);
+    t.m.put8(kLanSession + 7, 1);
+    struct Region {
+        u32 at, n;
+    };
+    const Region regions[] = {{0x988D00, 0x1F00}, {0x7D6880, 0xD8}, {Session::player(0), 2160 * 3},
+                              {kSlots, 1364}, {0x77FF80, 0xB0}, {0x830BE0, 0x60}};
+    auto snapshot = [&] {
+        std::vector<std::uint8_t> out;
+        for (const Region& r : regions)
+            for (u32 b = 0; b < r.n; ++b) out.push_back(t.m.u8(r.at + b));
+        return out;
+    };
+    auto restore = [&](const std::vector<std::uint8_t>& bytes) {
+        std::size_t i = 0;
+        for (const Region& r : regions)
+            for (u32 b = 0; b < r.n; ++b) t.m.put8(r.at + b, bytes[i++]);
+    };
+    auto sent = [&] {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const char* a : {"10.0.0.3", "10.0.0.4"}) {
+            MemoryLan::Datagram d;
+            while (t.net.take(MemoryLan::ip(a), 41455, d)) out.push_back(d.bytes);
+        }
+        return out;
+    };
+    const std::vector<std::uint8_t> before = snapshot();
+    ASSERT_TRUE(invoke(0x490530, 0x830BEC, {1}).first) << native_network_stats().last_fault;
+    const std::vector<std::uint8_t> native = snapshot();
+    const auto native_sent = sent();
+    ASSERT_EQ(native_sent.size(), 12u) << "six leave datagrams to each guest";
+
+    restore(before);
+    TranslatedModule module = lan::network_module(context(), t.s);
+    module.functions = bulk_functions;
+    module.pops = bulk_pops_table();
+    module.code_data = nullptr;
+    const PcCallService service = [&](const PcRaceCall& call) { return lan::network_external(context(), t.s, call); };
+    TranslatedRegisters registers;
+    registers.ecx = 0x830BEC;
+    const std::vector<u32> args = {1};
+    translated_call_list(t.m, service, module, 0x490530, registers, std::span<const u32>(args.data(), args.size()));
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    EXPECT_EQ(sent(), native_sent);
+    const std::vector<std::uint8_t> bulk = snapshot();
+    std::size_t base = 0;
+    for (const Region& r : regions) {
+        for (u32 b = 0; b < r.n; ++b)
+            if (native[base + b] != bulk[base + b]) {
+                ADD_FAILURE() << std::hex << "byte " << r.at + b << ": row " << int{native[base + b]} << ", bulk "
+                              << int{bulk[base + b]};
+                break;
+            }
+        base += r.n;
+    }
+    EXPECT_EQ(t.m.u32(kLanSession + 20), 0u);
 }
 
 // The own record's names are copied within their fields, whatever the

@@ -3,7 +3,8 @@
 // or a searching copy's search step (where replies fill the host table).
 // The first byte chooses the copy, the socket and whether the network set's
 // translations take the datagram (the search tick, or the lobby's receive
-// hook after the native receive), the rest is the datagram. Shared by the fuzz target and the tests that run it over fixed
+// hook after the native receive) or, for a host with bit 5, the bulk set's
+// packet reads go over it; the rest is the datagram. Shared by the fuzz target and the tests that run it over fixed
 // inputs. The module's windows are mapped without an installed image.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
 #include "support/memory_lan.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace velora::test_support {
 
@@ -99,6 +101,8 @@ public:
                     } catch (const platform::MalformedDatagram&) {
                     }
                 }
+            } else if (hosting && (mode & 0x20) != 0) {
+                if (!bulk_reads(s, n)) return false;
             } else if (hosting) {
                 n.receive_all_490690(0);
             } else if (translated) {
@@ -146,6 +150,74 @@ public:
     const std::string& last_error() const { return last_error_; }
 
 private:
+    // The bulk set's packet reads over the received record (+4 the bytes
+    // held): words from the start until the record is used up, then a run
+    // of bytes, after the head, as long as the byte after the head says. A read that would
+    // pass the bytes held is refused as malformed, with the cursor and the
+    // destination as they were; no read ever passes them.
+    bool bulk_reads(platform::lan::State& s, platform::lan::N& n) {
+        platform::PcRaceMemory& m = s.memory;
+        if (packet_ == 0) packet_ = s.heap->alloc(2048 + 64);
+        if (destination_ == 0) destination_ = s.heap->alloc(2048 + 16);
+        m.put32(packet_, packet_ + 64);
+        m.put32(packet_ + 8, 2048);
+        m.put32(packet_ + 12, 0);
+        if (n.receive_491a90(packet_, 0, 0) == 0) return true;
+        const std::uint32_t held = m.u32(packet_ + 4);
+        m.put32(packet_ + 12, 0);
+        for (std::uint32_t i = 0; i <= 2048 / 4; ++i) {
+            const std::uint32_t before = m.u32(packet_ + 12);
+            try {
+                bulk(s, 0x48FFD0, packet_, {});
+            } catch (const platform::MalformedDatagram&) {
+                if (m.u32(packet_ + 12) != before || before + 4 <= held) {
+                    last_error_ = "a word read refused with room, or its cursor moved";
+                    return false;
+                }
+                break;
+            }
+            if (m.u32(packet_ + 12) != before + 4 || before + 4 > held) {
+                last_error_ = "a word read past the bytes held";
+                return false;
+            }
+        }
+        // The run's length: the first byte after the head.
+        const std::uint32_t count = held > 2 ? m.u8(packet_ + 64 + 2) : 0;
+        const std::uint32_t cursor = held < 2 ? held : 2;
+        m.put32(packet_ + 12, cursor);
+        for (std::uint32_t i = 0; i < 2048 + 16; ++i) m.put8(destination_ + i, 0xEE);
+        bool refused = false;
+        try {
+            bulk(s, 0x491860, packet_, {destination_, count});
+        } catch (const platform::MalformedDatagram&) {
+            refused = true;
+        }
+        const bool fits = cursor + count <= held;
+        if (refused == fits || m.u32(packet_ + 12) != (fits ? cursor + count : cursor)) {
+            last_error_ = "a byte run read past the bytes held, or refused with room";
+            return false;
+        }
+        for (std::uint32_t i = fits ? count : 0; i < 2048 + 16; ++i)
+            if (m.u8(destination_ + i) != 0xEE) {
+                last_error_ = "a byte run wrote past its count";
+                return false;
+            }
+        return true;
+    }
+    std::uint32_t bulk(platform::lan::State& s, std::uint32_t address, std::uint32_t ecx, std::vector<std::uint32_t> args) {
+        platform::TranslatedModule module = platform::lan::network_module(*context_, s);
+        module.functions = platform::bulk_functions;
+        module.pops = platform::bulk_pops_table();
+        module.code_data = nullptr;
+        const platform::PcCallService service = [](const platform::PcRaceCall& call) -> std::uint32_t {
+            throw std::runtime_error("lobby harness: the bulk read left its set for " + std::to_string(call.address));
+        };
+        platform::TranslatedRegisters registers;
+        registers.ecx = ecx;
+        return platform::translated_call_list(s.memory, service, module, address, registers,
+                                              std::span<const std::uint32_t>(args.data(), args.size()));
+    }
+
     // The network set's routine at `address`, whatever VLR_NET_TR says.
     std::uint32_t translation(platform::lan::State& s, std::uint32_t address, std::uint32_t ecx,
                               std::vector<std::uint32_t> args) {
@@ -162,7 +234,7 @@ private:
                                               std::span<const std::uint32_t>(args.data(), args.size()));
     }
 
-    std::uint32_t packet_ = 0;
+    std::uint32_t packet_ = 0, destination_ = 0;
     std::string last_error_;
     // Owns the module: its state, windows, heap and widgets end with it.
     std::unique_ptr<platform::NativeRuntimeContext> context_;

@@ -35,7 +35,12 @@
 // racer table, sprite slots and screen matrix (bank_loading.h); save buffer,
 // stream and small accessors (ui_accessors.h); the start-up tables and the
 // background loading (start_up_loading.h).
-// Session notices and event holder base (translated/routines/session_notices.h).
+// Session notices and event holder base (translated/routines/session_notices.h),
+// with the lobby state and the packet word read (lan_session_records.h,
+// lan_packets.h).
+// LAN session records: the listener chain, players, the players recently
+// met and the packet streams' read and reset
+// (translated/routines/lan_session_records.h, lan_packets.h).
 // LAN race set-up record, network service listener, word array and service
 // descriptor, car class query (translated/routines/lan_setup_services.h).
 // Player list (translated/routines/player_list.h).
@@ -349,6 +354,12 @@
     X(0x4304B0, F_4304b0, plain, 0, body::F_4304b0<Set>)                         \
     X(0x4304D0, F_4304d0, plain, 0, body::F_4304d0<Set>)
 
+#define VLR_BULK_LAN_SESSION_1(X)                                                \
+    X(0x430630, F_430630, method, 0, body::F_430630<Set>)                        \
+    X(0x4306A0, F_4306a0, method, 0, body::F_4306a0<Set>)                        \
+    X(0x4306D0, F_4306d0, method, 4, body::F_4306d0<Set>)                        \
+    X(0x430B00, F_430b00, method, 0, body::F_430b00<Set>)
+
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x431380, F_431380, method, 0, body::F_431380<Set>)                        \
     X(0x431B10, F_431b10, plain, 4, body::F_431b10<Set>)                         \
@@ -360,6 +371,21 @@
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
+
+#define VLR_BULK_LAN_SESSION_2(X)                                                \
+    X(0x434B10, F_434b10, method, 4, body::F_434b10<Set>)                        \
+    X(0x434BC0, F_434bc0, method, 8, body::F_434bc0<Set>)                        \
+    X(0x434C10, F_434c10, method, 8, body::F_434c10<Set>)                        \
+    X(0x434C60, F_434c60, method, 4, body::F_434c60<Set>)                        \
+    X(0x434CD0, F_434cd0, method, 0, body::F_434cd0<Set>)                        \
+    X(0x434E00, F_434e00, plain, 0, body::F_434e00<Set>)                         \
+    X(0x434EB0, F_434eb0, method, 0, body::F_434eb0<Set>)                        \
+    X(0x434F70, F_434f70, method, 0, body::F_434f70<Set>)                        \
+    X(0x4355F0, F_4355f0, method, 0, body::F_4355f0<Set>)                        \
+    X(0x435AE0, F_435ae0, plain, 0, body::F_435ae0<Set>)                         \
+    X(0x435CF0, F_435cf0, method, 0, body::F_435cf0<Set>)                        \
+    X(0x435D60, F_435d60, method, 0, body::F_435d60<Set>)                        \
+    X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>)
 
 #define VLR_BULK_COURSE_CELLS_1(X)                                               \
     X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
@@ -522,6 +548,18 @@
 #define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
+#define VLR_BULK_LAN_SESSION_3(X)                                                \
+    X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
+    X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
+    X(0x453CA0, F_453ca0, method, 0, body::F_453ca0<Set>)                        \
+    X(0x453E70, F_453e70, method, 4, body::F_453e70<Set>)                        \
+    X(0x453EB0, F_453eb0, method, 8, body::F_453eb0<Set>)                        \
+    X(0x454490, F_454490, method, 8, body::F_454490<Set>)                        \
+    X(0x4544F0, F_4544f0, method, 4, body::F_4544f0<Set>)                        \
+    X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)                         \
+    X(0x454A90, F_454a90, plain, 0, body::F_454a90<Set>)                         \
+    X(0x454BB0, F_454bb0, method, 4, body::F_454bb0<Set>)
+
 #define VLR_BULK_LAN_RACE_3(X)                                                   \
     X(0x455010, F_455010, plain, 0, body::F_455010<Set>)                         \
     X(0x4550F0, F_4550f0, plain, 0, body::F_4550f0<Set>)                         \
@@ -601,7 +639,9 @@
     X(0x458D10, F_458d10, plain, 0, body::F_458d10<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
-    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
+    X(0x45AAE0, F_45aae0, method, 4, body::F_45aae0<Set>)                        \
+    X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_2(X)                                            \
     X(0x45AF80, F_45af80, plain, 0, body::F_45af80<Set>)                         \
@@ -843,19 +883,38 @@
     X(0x48F5D0, F_48f5d0, method, 4, body::F_48f5d0<Set>)
 
 #define VLR_BULK_SESSION_NOTICES_1(X)                                            \
+    X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
+    X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
     X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x48F930, F_48f930, method, 0, body::F_48f930<Set>)                        \
+    X(0x48F940, F_48f940, method, 0, body::F_48f940<Set>)                        \
+    X(0x48F950, F_48f950, method, 0, body::F_48f950<Set>)                        \
+    X(0x48F960, F_48f960, method, 0, body::F_48f960<Set>)                        \
     X(0x48F980, F_48f980, method, 16, body::F_48f980<Set>)                       \
     X(0x48F990, F_48f990, method, 8, body::F_48f990<Set>)                        \
     X(0x48FA00, F_48fa00, plain, 20, body::F_48fa00<Set>)                        \
     X(0x48FC70, F_48fc70, plain, 4, body::F_48fc70<Set>)                         \
+    X(0x48FF00, F_48ff00, plain, 4, body::F_48ff00<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
+    X(0x48FFD0, F_48ffd0, method, 0, body::F_48ffd0<Set>)                        \
     X(0x48FFF0, F_48fff0, method, 0, body::F_48fff0<Set>)
+
+#define VLR_BULK_LAN_SESSION_4(X)                                                \
+    X(0x490530, F_490530, method, 4, body::F_490530<Set>)
 
 #define VLR_BULK_LAN_SERVICES_1(X)                                               \
     X(0x490F50, F_490f50, method, 0, body::F_490f50<Set>)                        \
     X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>)                        \
+    X(0x491090, F_491090, method, 4, body::F_491090<Set>)                        \
     X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
     X(0x491370, F_491370, method, 0, body::F_491370<Set>)
+
+#define VLR_BULK_LAN_SESSION_5(X)                                                \
+    X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
+    X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
+    X(0x491890, F_491890, method, 0, body::F_491890<Set>)                        \
+    X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>)                        \
+    X(0x491CC0, F_491cc0, method, 0, body::F_491cc0<Set>)
 
 #define VLR_BULK_PLAYER_LIST(X)                                                  \
     X(0x491E70, F_491e70, method, 28, body::F_491e70<Set>)                       \
@@ -1546,6 +1605,9 @@
     X(0x4F2B00, F_4f2b00, plain, 0, body::F_4f2b00<Set>)                         \
     X(0x4F2B10, F_4f2b10, plain, 0, body::F_4f2b10<Set>)
 
+#define VLR_BULK_LAN_SESSION_6(X)                                                \
+    X(0x4F4BD0, F_4f4bd0, method, 0, body::F_4f4bd0<Set>)
+
 #define VLR_BULK_RACE_FLOW_10(X)                                                 \
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)
 
@@ -2116,8 +2178,10 @@
     X(0x526810, F_526810, method, 0, body::F_526810<Set>)                        \
     X(0x526A50, F_526a50, method, 4, body::F_526a50<Set>)                        \
     X(0x5274D0, F_5274d0, method, 0, body::session_count_get<Set, 32>)           \
+    X(0x527770, F_527770, method, 0, body::F_527770<Set>)                        \
     X(0x527DD0, F_527dd0, method, 0, body::F_527dd0<Set>)                        \
     X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>)                        \
+    X(0x52AEF0, F_52aef0, method, 4, body::F_52aef0<Set>)                        \
     X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)                         \
     X(0x52E620, F_52e620, method, 16, body::F_52e620<Set>)                       \
     X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)                        \
@@ -2342,6 +2406,7 @@
     X(0x56EDB0, F_56edb0, method, 0, body::F_56edb0<Set>)                        \
     X(0x56EDE0, F_56ede0, method, 0, body::F_56ede0<Set>)                        \
     X(0x56EE00, F_56ee00, method, 0, body::F_56ee00<Set>)                        \
+    X(0x56EE70, F_56ee70, method, 0, body::F_56ee70<Set>)                        \
     X(0x56F170, F_56f170, method, 0, body::F_56f170<Set>)                        \
     X(0x56F180, F_56f180, method, 0, body::F_56f180<Set>)                        \
     X(0x56F190, F_56f190, method, 4, body::F_56f190<Set>)                        \
@@ -2389,6 +2454,7 @@
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
+#define VLR_BULK_LAN_SESSION(X) VLR_BULK_LAN_SESSION_1(X) VLR_BULK_LAN_SESSION_2(X) VLR_BULK_LAN_SESSION_3(X) VLR_BULK_LAN_SESSION_4(X) VLR_BULK_LAN_SESSION_5(X) VLR_BULK_LAN_SESSION_6(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
@@ -2436,7 +2502,9 @@
     VLR_BULK_RENDER_CORE_5(X)                                                    \
     VLR_BULK_SOUND_LIBRARY_3(X)                                                  \
     VLR_BULK_RENDER_CORE_6(X)                                                    \
+    VLR_BULK_LAN_SESSION_1(X)                                                    \
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
+    VLR_BULK_LAN_SESSION_2(X)                                                    \
     VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
     VLR_BULK_COURSE_AREA_1(X)                                                    \
@@ -2461,6 +2529,7 @@
     VLR_BULK_RACE_FLOW_2(X)                                                      \
     VLR_BULK_LAN_RACE_2(X)                                                       \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
+    VLR_BULK_LAN_SESSION_3(X)                                                    \
     VLR_BULK_LAN_RACE_3(X)                                                       \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
     VLR_BULK_LAN_RACE_4(X)                                                       \
@@ -2499,7 +2568,9 @@
     VLR_BULK_UI_TOOLKIT_14(X)                                                    \
     VLR_BULK_WIDGETS_3(X)                                                        \
     VLR_BULK_SESSION_NOTICES_1(X)                                                \
+    VLR_BULK_LAN_SESSION_4(X)                                                    \
     VLR_BULK_LAN_SERVICES_1(X)                                                   \
+    VLR_BULK_LAN_SESSION_5(X)                                                    \
     VLR_BULK_PLAYER_LIST(X)                                                      \
     VLR_BULK_SESSION_NOTICES_2(X)                                                \
     VLR_BULK_RECORD_MANAGER(X)                                                   \
@@ -2573,6 +2644,7 @@
     VLR_BULK_RACE_ATTACK_7(X)                                                    \
     VLR_BULK_UI_TOOLKIT_16(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
+    VLR_BULK_LAN_SESSION_6(X)                                                    \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
     VLR_BULK_LAN_WAIT_2(X)                                                       \
     VLR_BULK_LAN_LOBBY_4(X)                                                      \
@@ -2640,8 +2712,6 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
-    P(0x434B10, 4, none, eax) /* query connection, end the connection */                                    \
-    P(0x434C60, 4, none, eax) /* LAN lobby query, answer */                                                 \
     P(0x437110, 24, none, eax) /* record request, set-up of a state */                                      \
     P(0x438900, 4, none, eax) /* lobby names, copy into a buffer */                                         \
     P(0x4390B0, 16, none, eax) /* join request, post */                                                     \
@@ -2677,9 +2747,7 @@
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */                                      \
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
-    P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
     P(0x454800, 16, none, eax) /* LAN session, the two player lists */                                      \
-    P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
     P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
@@ -2719,7 +2787,6 @@
     P(0x48FB40, 12, none, eax) /* network session, prompt text for a board mode */                          \
     P(0x48FEA0, 4, none, eax) /* player name check */                                                       \
     P(0x490F10, 4, none, eax) /* race settings record, defaults */                                          \
-    P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
     P(0x494370, 4, none, eax) /* counted array, an element's address */                                     \

@@ -23,6 +23,7 @@
 #include "translated/routines/netlib_links.h"
 #include "translated/routines/netlib_lobby_client.h"
 #include "translated/routines/netlib_lobby_records.h"
+#include "translated/routines/netlib_lobby_requests.h"
 #include "translated/routines/netlib_maps.h"
 #include "translated/routines/netlib_objects.h"
 #include "translated/routines/netlib_pumps.h"

@@ -1,6 +1,8 @@
 // The bulk set's routines of the session notices and the event holder base,
-// and the LAN name slots' UTF-8 reader.
+// the LAN name slots' UTF-8 reader, the lobby state and the packet word read.
 #include "translated/bulk/bulk_set.h"
+#include "translated/routines/lan_packets.h"
+#include "translated/routines/lan_session_records.h"
 #include "translated/routines/lan_utf8_reader.h"
 #include "translated/routines/session_notices.h"
 

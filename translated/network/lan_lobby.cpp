@@ -17,6 +17,7 @@
 #include "translated/routines/lan_room_widgets.h"
 #include "translated/routines/lan_transport.h"
 #include "translated/routines/lan_update.h"
+#include "translated/routines/lan_session_records.h"
 #include "translated/routines/lan_session_start.h"
 #include "translated/routines/lan_session.h"
 #include "translated/routines/lan_static_objects.h"

@@ -38,7 +38,8 @@
 // small object classes as the lobby reaches them
 // (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
-// LAN lobby, transport, session object, network update, the hosted
+// LAN lobby, transport, session object and records (lan_session_records.h),
+// network update, the hosted
 // session's announcement, the session search and the static initialisers
 // (translated/routines/lan_lobby.h, lan_packets.h, lan_transport.h,
 // lan_session_start.h, lan_session.h, lan_update.h, lan_announcement.h,
@@ -367,66 +368,66 @@
     X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
     X(0x43EB60, F_43eb60, plain, 0, body::F_43eb60<Set>)
 
-#define VLR_NETWORK_SCREENS_2(X)                                                               \
-    X(0x440D50, F_440d50, plain, 0, body::F_440d50<Set>)                                       \
-    X(0x440D70, F_440d70, plain, 0, body::F_440d70<Set>)                                       \
-    X(0x440DF0, F_440df0, method, 4, body::F_440df0<Set>)                                      \
-    X(0x441690, F_441690, plain, 0, body::screen_factory<Set, 8704, 0x4C6300>)                 \
-    X(0x4416F0, F_4416f0, plain, 0, body::screen_factory<Set, 12744, 0x4C6FD0>)                \
-    X(0x441750, F_441750, plain, 0, body::screen_factory<Set, 7952, 0x4C8030>)                 \
-    X(0x441C90, F_441c90, plain, 0, body::screen_factory<Set, 4900, 0x4926F0>)                 \
-    X(0x441D50, F_441d50, plain, 0, body::screen_factory<Set, 216, 0x4DC080>)                  \
-    X(0x441DB0, F_441db0, plain, 0, body::screen_factory<Set, 4840, 0x4DCC00>)                 \
-    X(0x441ED0, F_441ed0, plain, 0, body::screen_factory<Set, 4844, 0x4DE6F0>)                 \
-    X(0x4423B0, F_4423b0, plain, 0, body::screen_factory<Set, 9976, 0x4E6220>)                 \
-    X(0x442410, F_442410, plain, 0, body::screen_factory<Set, 8916, 0x493020>)                 \
-    X(0x442470, F_442470, plain, 0, body::screen_factory<Set, 78056, 0x4E7600>)                \
-    X(0x4424D0, F_4424d0, plain, 0, body::screen_factory<Set, 34984, 0x4E7A90>)                \
-    X(0x442530, F_442530, plain, 0, body::screen_factory<Set, 4908, 0x4E7D60>)                 \
-    X(0x4426B0, F_4426b0, plain, 0, body::screen_factory<Set, 7244, 0x4EB100>)                 \
-    X(0x4427D0, F_4427d0, plain, 0, body::screen_factory<Set, 7188, 0x4EB2E0>)                 \
-    X(0x442830, F_442830, plain, 0, body::screen_factory<Set, 7184, 0x4EB5B0>)                 \
-    X(0x442890, F_442890, plain, 0, body::screen_factory<Set, 7184, 0x4EB8D0>)                 \
-    X(0x4428F0, F_4428f0, plain, 0, body::screen_factory<Set, 7184, 0x4EB9E0>)                 \
-    X(0x442950, F_442950, plain, 0, body::screen_factory<Set, 7184, 0x4EBD10>)                 \
+#define VLR_NETWORK_SCREENS_2(X)                                                 \
+    X(0x440D50, F_440d50, plain, 0, body::F_440d50<Set>)                         \
+    X(0x440D70, F_440d70, plain, 0, body::F_440d70<Set>)                         \
+    X(0x440DF0, F_440df0, method, 4, body::F_440df0<Set>)                        \
+    X(0x441690, F_441690, plain, 0, body::screen_factory<Set, 8704, 0x4C6300>)   \
+    X(0x4416F0, F_4416f0, plain, 0, body::screen_factory<Set, 12744, 0x4C6FD0>)  \
+    X(0x441750, F_441750, plain, 0, body::screen_factory<Set, 7952, 0x4C8030>)   \
+    X(0x441C90, F_441c90, plain, 0, body::screen_factory<Set, 4900, 0x4926F0>)   \
+    X(0x441D50, F_441d50, plain, 0, body::screen_factory<Set, 216, 0x4DC080>)    \
+    X(0x441DB0, F_441db0, plain, 0, body::screen_factory<Set, 4840, 0x4DCC00>)   \
+    X(0x441ED0, F_441ed0, plain, 0, body::screen_factory<Set, 4844, 0x4DE6F0>)   \
+    X(0x4423B0, F_4423b0, plain, 0, body::screen_factory<Set, 9976, 0x4E6220>)   \
+    X(0x442410, F_442410, plain, 0, body::screen_factory<Set, 8916, 0x493020>)   \
+    X(0x442470, F_442470, plain, 0, body::screen_factory<Set, 78056, 0x4E7600>)  \
+    X(0x4424D0, F_4424d0, plain, 0, body::screen_factory<Set, 34984, 0x4E7A90>)  \
+    X(0x442530, F_442530, plain, 0, body::screen_factory<Set, 4908, 0x4E7D60>)   \
+    X(0x4426B0, F_4426b0, plain, 0, body::screen_factory<Set, 7244, 0x4EB100>)   \
+    X(0x4427D0, F_4427d0, plain, 0, body::screen_factory<Set, 7188, 0x4EB2E0>)   \
+    X(0x442830, F_442830, plain, 0, body::screen_factory<Set, 7184, 0x4EB5B0>)   \
+    X(0x442890, F_442890, plain, 0, body::screen_factory<Set, 7184, 0x4EB8D0>)   \
+    X(0x4428F0, F_4428f0, plain, 0, body::screen_factory<Set, 7184, 0x4EB9E0>)   \
+    X(0x442950, F_442950, plain, 0, body::screen_factory<Set, 7184, 0x4EBD10>)   \
     X(0x4429B0, F_4429b0, method, 0, body::construct_screen<Set, body::netobj::kRaceSettings>) \
-    X(0x442A60, F_442a60, method, 0, body::construct_screen<Set, body::netobj::kMenuBox>)      \
-    X(0x4434C0, F_4434c0, plain, 0, body::screen_factory<Set, 10624, 0x4429B0>)                \
-    X(0x443520, F_443520, plain, 0, body::screen_factory<Set, 4896, 0x442A60>)                 \
-    X(0x443580, F_443580, method, 4, body::screen_deleting<Set, 0x4435A0>)                     \
-    X(0x4435A0, F_4435a0, method, 0, body::F_4435a0<Set>)                                      \
-    X(0x443640, F_443640, method, 4, body::screen_deleting<Set, 0x443660>)                     \
-    X(0x443660, F_443660, method, 0, body::F_443660<Set>)                                      \
-    X(0x445E60, F_445e60, method, 12, body::F_445e60<Set>)                                     \
-    X(0x445FE0, F_445fe0, method, 16, body::F_445fe0<Set>)                                     \
-    X(0x446010, F_446010, method, 0, body::F_446010<Set>)                                      \
-    X(0x446050, F_446050, method, 0, body::F_446050<Set>)                                      \
-    X(0x446080, F_446080, method, 0, body::F_446080<Set>)                                      \
-    X(0x446090, F_446090, method, 12, body::F_446090<Set>)                                     \
-    X(0x446100, F_446100, method, 4, body::F_446100<Set>)                                      \
-    X(0x446120, F_446120, method, 16, body::F_446120<Set>)                                     \
-    X(0x446150, F_446150, method, 0, body::F_446150<Set>)                                      \
-    X(0x446190, F_446190, method, 0, body::F_446190<Set>)                                      \
-    X(0x4461C0, F_4461c0, method, 0, body::F_4461c0<Set>)                                      \
-    X(0x4461D0, F_4461d0, method, 0, body::F_4461d0<Set>)                                      \
-    X(0x4461E0, F_4461e0, method, 4, body::F_4461e0<Set>)                                      \
-    X(0x446220, F_446220, method, 12, body::F_446220<Set>)                                     \
-    X(0x4465E0, F_4465e0, plain, 0, body::F_4465e0<Set>)                                       \
-    X(0x447400, F_447400, method, 0, body::F_447400<Set>)                                      \
-    X(0x4474E0, F_4474e0, method, 4, body::F_4474e0<Set>)                                      \
-    X(0x447520, F_447520, method, 4, body::F_447520<Set>)                                      \
-    X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                                       \
-    X(0x449320, F_449320, plain, 0, body::F_449320<Set>)                                       \
-    X(0x449330, F_449330, plain, 0, body::F_449330<Set>)                                       \
-    X(0x449350, F_449350, plain, 0, body::F_449350<Set>)                                       \
-    X(0x449360, F_449360, plain, 0, body::F_449360<Set>)                                       \
-    X(0x449370, F_449370, plain, 0, body::F_449370<Set>)                                       \
-    X(0x449380, F_449380, plain, 0, body::F_449380<Set>)                                       \
-    X(0x449390, F_449390, plain, 0, body::F_449390<Set>)                                       \
-    X(0x4493A0, F_4493a0, plain, 0, body::F_4493a0<Set>)                                       \
-    X(0x4493E0, F_4493e0, plain, 0, body::F_4493e0<Set>)                                       \
-    X(0x449580, F_449580, plain, 0, body::F_449580<Set>)                                       \
-    X(0x449860, F_449860, plain, 0, body::F_449860<Set>)                                       \
+    X(0x442A60, F_442a60, method, 0, body::construct_screen<Set, body::netobj::kMenuBox>) \
+    X(0x4434C0, F_4434c0, plain, 0, body::screen_factory<Set, 10624, 0x4429B0>)  \
+    X(0x443520, F_443520, plain, 0, body::screen_factory<Set, 4896, 0x442A60>)   \
+    X(0x443580, F_443580, method, 4, body::screen_deleting<Set, 0x4435A0>)       \
+    X(0x4435A0, F_4435a0, method, 0, body::F_4435a0<Set>)                        \
+    X(0x443640, F_443640, method, 4, body::screen_deleting<Set, 0x443660>)       \
+    X(0x443660, F_443660, method, 0, body::F_443660<Set>)                        \
+    X(0x445E60, F_445e60, method, 12, body::F_445e60<Set>)                       \
+    X(0x445FE0, F_445fe0, method, 16, body::F_445fe0<Set>)                       \
+    X(0x446010, F_446010, method, 0, body::F_446010<Set>)                        \
+    X(0x446050, F_446050, method, 0, body::F_446050<Set>)                        \
+    X(0x446080, F_446080, method, 0, body::F_446080<Set>)                        \
+    X(0x446090, F_446090, method, 12, body::F_446090<Set>)                       \
+    X(0x446100, F_446100, method, 4, body::F_446100<Set>)                        \
+    X(0x446120, F_446120, method, 16, body::F_446120<Set>)                       \
+    X(0x446150, F_446150, method, 0, body::F_446150<Set>)                        \
+    X(0x446190, F_446190, method, 0, body::F_446190<Set>)                        \
+    X(0x4461C0, F_4461c0, method, 0, body::F_4461c0<Set>)                        \
+    X(0x4461D0, F_4461d0, method, 0, body::F_4461d0<Set>)                        \
+    X(0x4461E0, F_4461e0, method, 4, body::F_4461e0<Set>)                        \
+    X(0x446220, F_446220, method, 12, body::F_446220<Set>)                       \
+    X(0x4465E0, F_4465e0, plain, 0, body::F_4465e0<Set>)                         \
+    X(0x447400, F_447400, method, 0, body::F_447400<Set>)                        \
+    X(0x4474E0, F_4474e0, method, 4, body::F_4474e0<Set>)                        \
+    X(0x447520, F_447520, method, 4, body::F_447520<Set>)                        \
+    X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                         \
+    X(0x449320, F_449320, plain, 0, body::F_449320<Set>)                         \
+    X(0x449330, F_449330, plain, 0, body::F_449330<Set>)                         \
+    X(0x449350, F_449350, plain, 0, body::F_449350<Set>)                         \
+    X(0x449360, F_449360, plain, 0, body::F_449360<Set>)                         \
+    X(0x449370, F_449370, plain, 0, body::F_449370<Set>)                         \
+    X(0x449380, F_449380, plain, 0, body::F_449380<Set>)                         \
+    X(0x449390, F_449390, plain, 0, body::F_449390<Set>)                         \
+    X(0x4493A0, F_4493a0, plain, 0, body::F_4493a0<Set>)                         \
+    X(0x4493E0, F_4493e0, plain, 0, body::F_4493e0<Set>)                         \
+    X(0x449580, F_449580, plain, 0, body::F_449580<Set>)                         \
+    X(0x449860, F_449860, plain, 0, body::F_449860<Set>)                         \
     X(0x44BE80, F_44be80, plain, 0, body::F_44be80<Set>)
 
 #define VLR_NETWORK_RENDER_4(X)                                                  \
@@ -436,22 +437,32 @@
 #define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
     X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
+    X(0x453CA0, F_453ca0, method, 0, body::F_453ca0<Set>)                        \
+    X(0x453E70, F_453e70, method, 4, body::F_453e70<Set>)                        \
+    X(0x453EB0, F_453eb0, method, 8, body::F_453eb0<Set>)                        \
     X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
 
 #define VLR_NETWORK_LAN_QUERY_3(X)                                               \
     X(0x454180, F_454180, plain, 0, body::F_454180<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
+    X(0x454490, F_454490, method, 8, body::F_454490<Set>)                        \
+    X(0x4544F0, F_4544f0, method, 4, body::F_4544f0<Set>)                        \
     X(0x4545D0, F_4545d0, method, 0, body::F_4545d0<Set>)                        \
+    X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)                         \
+    X(0x454A90, F_454a90, plain, 0, body::F_454a90<Set>)                         \
+    X(0x454BB0, F_454bb0, method, 4, body::F_454bb0<Set>)                        \
     X(0x454C60, F_454c60, method, 4, body::F_454c60<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
     X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
-    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
+    X(0x45AAE0, F_45aae0, method, 4, body::F_45aae0<Set>)                        \
+    X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)
 
-#define VLR_NETWORK_SCREENS_KEYS(X)                                                  \
-    X(0x468750, F_468750, method, 8, body::F_468750<Set>)                            \
+#define VLR_NETWORK_SCREENS_KEYS(X)                                              \
+    X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
     X(0x4690A0, F_4690a0, method, 0, body::F_4690a0<Set>)
 
 #define VLR_NETWORK_RENDER_5(X)                                                  \
@@ -473,22 +484,20 @@
 
 #define VLR_NETWORK_SCREENS_4(X)                                                 \
     X(0x48C490, F_48c490, method, 0, body::F_48c490<Set>)                        \
-    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)
-
-#define VLR_NETWORK_SCREENS_PANEL(X)                                                 \
-    X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                            \
-    X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                            \
-    X(0x48CAF0, F_48caf0, method, 0, body::F_48caf0<Set>)                            \
-    X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)                            \
-    X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                            \
-    X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                            \
-    X(0x48D650, F_48d650, method, 0, body::F_48d650<Set>)                            \
-    X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                            \
-    X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                            \
-    X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                            \
-    X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)                            \
-    X(0x48DCC0, F_48dcc0, method, 4, body::F_48dcc0<Set>)                            \
-    X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                            \
+    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)                        \
+    X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                        \
+    X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                        \
+    X(0x48CAF0, F_48caf0, method, 0, body::F_48caf0<Set>)                        \
+    X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)                        \
+    X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                        \
+    X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                        \
+    X(0x48D650, F_48d650, method, 0, body::F_48d650<Set>)                        \
+    X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                        \
+    X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                        \
+    X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                        \
+    X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)                        \
+    X(0x48DCC0, F_48dcc0, method, 4, body::F_48dcc0<Set>)                        \
+    X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                        \
     X(0x48DD50, F_48dd50, method, 4, body::F_48dd50<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
@@ -499,7 +508,13 @@
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
     X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x48F930, F_48f930, method, 0, body::F_48f930<Set>)                        \
+    X(0x48F940, F_48f940, method, 0, body::F_48f940<Set>)                        \
+    X(0x48F950, F_48f950, method, 0, body::F_48f950<Set>)                        \
+    X(0x48F960, F_48f960, method, 0, body::F_48f960<Set>)                        \
+    X(0x48FF00, F_48ff00, plain, 4, body::F_48ff00<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
+    X(0x48FFD0, F_48ffd0, method, 0, body::F_48ffd0<Set>)                        \
     X(0x490000, F_490000, method, 0, body::F_490000<Set>)                        \
     X(0x490020, F_490020, method, 0, body::F_490020<Set>)                        \
     X(0x490030, F_490030, method, 8, body::F_490030<Set>)                        \
@@ -510,12 +525,13 @@
     X(0x490810, F_490810, plain, 0, body::F_490810<Set>)                         \
     X(0x490940, F_490940, method, 0, body::F_490940<Set>)
 
-#define VLR_NETWORK_SCREENS_5(X)                                                 \
+#define VLR_NETWORK_SCREENS_PANEL(X)                                             \
     X(0x490F10, F_490f10, method, 4, body::F_490f10<Set>)
 
 #define VLR_NETWORK_LAN_SERVICES_1(X)                                            \
     X(0x490F50, F_490f50, method, 0, body::F_490f50<Set>)                        \
     X(0x490FD0, F_490fd0, method, 0, body::F_490fd0<Set>)                        \
+    X(0x491090, F_491090, method, 4, body::F_491090<Set>)                        \
     X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
     X(0x491370, F_491370, method, 0, body::F_491370<Set>)
 
@@ -525,6 +541,7 @@
     X(0x491800, F_491800, method, 4, body::F_491800<Set>)                        \
     X(0x491840, F_491840, method, 8, body::F_491840<Set>)                        \
     X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
+    X(0x491890, F_491890, method, 0, body::F_491890<Set>)                        \
     X(0x4918A0, F_4918a0, method, 8, body::F_4918a0<Set>)                        \
     X(0x491900, F_491900, method, 8, body::F_491900<Set>)                        \
     X(0x491940, F_491940, method, 8, body::F_491940<Set>)                        \
@@ -544,7 +561,7 @@
 #define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
     X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
 
-#define VLR_NETWORK_SCREENS_6(X)                                                             \
+#define VLR_NETWORK_SCREENS_5(X)                                                 \
     X(0x4926F0, F_4926f0, method, 0, body::construct_screen<Set, body::netobj::kMessageBox>)
 
 #define VLR_NETWORK_LAN_BOX_2(X)                                                 \
@@ -558,7 +575,7 @@
     X(0x492B90, F_492b90, method, 0, body::F_492b90<Set>)                        \
     X(0x492FB0, F_492fb0, method, 0, body::F_492fb0<Set>)
 
-#define VLR_NETWORK_SCREENS_7(X)                                                         \
+#define VLR_NETWORK_SCREENS_6(X)                                                 \
     X(0x493020, F_493020, method, 0, body::construct_screen<Set, body::netobj::kChoice>)
 
 #define VLR_NETWORK_LAN_BOX_3(X)                                                 \
@@ -606,7 +623,7 @@
 #define VLR_NETWORK_RENDER_7(X)                                                  \
     X(0x49A650, F_49a650, plain, 0, body::F_49a650<Set>)
 
-#define VLR_NETWORK_SCREENS_8(X)                                                 \
+#define VLR_NETWORK_SCREENS_7(X)                                                 \
     X(0x4B5FD0, F_4b5fd0, plain, 0, body::F_4b5fd0<Set>)
 
 #define VLR_NETWORK_LAN_SERVICES_4(X)                                            \
@@ -615,203 +632,203 @@
     X(0x4C50E0, F_4c50e0, plain, 0, body::F_4c50e0<Set>)                         \
     X(0x4C5110, F_4c5110, plain, 0, body::F_4c5110<Set>)
 
-#define VLR_NETWORK_SCREENS_9(X)                                                             \
-    X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>)   \
-    X(0x4C6390, F_4c6390, method, 0, body::F_4c6390<Set>)                                    \
-    X(0x4C63F0, F_4c63f0, method, 0, body::F_4c63f0<Set>)                                    \
-    X(0x4C6440, F_4c6440, method, 0, body::F_4c6440<Set>)                                    \
-    X(0x4C6540, F_4c6540, method, 4, body::F_4c6540<Set>)                                    \
-    X(0x4C6610, F_4c6610, method, 0, body::F_4c6610<Set>)                                    \
-    X(0x4C6640, F_4c6640, method, 0, body::F_4c6640<Set>)                                    \
-    X(0x4C6660, F_4c6660, method, 0, body::F_4c6660<Set>)                                    \
-    X(0x4C6670, F_4c6670, method, 0, body::F_4c6670<Set>)                                    \
-    X(0x4C6700, F_4c6700, method, 0, body::F_4c6700<Set>)                                    \
-    X(0x4C67C0, F_4c67c0, method, 0, body::F_4c67c0<Set>)                                    \
-    X(0x4C6860, F_4c6860, method, 0, body::F_4c6860<Set>)                                    \
-    X(0x4C69C0, F_4c69c0, method, 0, body::F_4c69c0<Set>)                                    \
-    X(0x4C6A90, F_4c6a90, method, 0, body::F_4c6a90<Set>)                                    \
-    X(0x4C6B40, F_4c6b40, method, 4, body::F_4c6b40<Set>)                                    \
-    X(0x4C6C90, F_4c6c90, method, 4, body::F_4c6c90<Set>)                                    \
-    X(0x4C6CB0, F_4c6cb0, method, 0, body::F_4c6cb0<Set>)                                    \
-    X(0x4C6DC0, F_4c6dc0, method, 0, body::F_4c6dc0<Set>)                                    \
-    X(0x4C6EF0, F_4c6ef0, method, 0, body::F_4c6ef0<Set>)                                    \
-    X(0x4C6F90, F_4c6f90, method, 0, body::F_4c6f90<Set>)                                    \
-    X(0x4C6FB0, F_4c6fb0, method, 0, body::F_4c6fb0<Set>)                                    \
-    X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>)   \
-    X(0x4C70F0, F_4c70f0, method, 0, body::F_4c70f0<Set>)                                    \
-    X(0x4C7360, F_4c7360, method, 0, body::F_4c7360<Set>)                                    \
-    X(0x4C73A0, F_4c73a0, method, 0, body::F_4c73a0<Set>)                                    \
-    X(0x4C73E0, F_4c73e0, method, 0, body::F_4c73e0<Set>)                                    \
-    X(0x4C7410, F_4c7410, method, 0, body::F_4c7410<Set>)                                    \
-    X(0x4C74C0, F_4c74c0, plain, 0, body::F_4c74c0<Set>)                                     \
-    X(0x4C7570, F_4c7570, method, 0, body::F_4c7570<Set>)                                    \
-    X(0x4C7630, F_4c7630, method, 0, body::F_4c7630<Set>)                                    \
-    X(0x4C7670, F_4c7670, method, 0, body::F_4c7670<Set>)                                    \
-    X(0x4C76A0, F_4c76a0, method, 0, body::F_4c76a0<Set>)                                    \
-    X(0x4C7770, F_4c7770, method, 0, body::F_4c7770<Set>)                                    \
-    X(0x4C7AB0, F_4c7ab0, method, 0, body::F_4c7ab0<Set>)                                    \
-    X(0x4C7B20, F_4c7b20, method, 8, body::F_4c7b20<Set>)                                    \
-    X(0x4C7E30, F_4c7e30, method, 0, body::F_4c7e30<Set>)                                    \
-    X(0x4C7F30, F_4c7f30, method, 0, body::F_4c7f30<Set>)                                    \
-    X(0x4C7F90, F_4c7f90, method, 4, body::F_4c7f90<Set>)                                    \
-    X(0x4C7FB0, F_4c7fb0, method, 0, body::F_4c7fb0<Set>)                                    \
-    X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>)  \
-    X(0x4C8140, F_4c8140, method, 0, body::F_4c8140<Set>)                                    \
-    X(0x4C8360, F_4c8360, method, 0, body::F_4c8360<Set>)                                    \
-    X(0x4C85F0, F_4c85f0, method, 0, body::F_4c85f0<Set>)                                    \
-    X(0x4C8630, F_4c8630, method, 0, body::F_4c8630<Set>)                                    \
-    X(0x4C8660, F_4c8660, method, 0, body::F_4c8660<Set>)                                    \
-    X(0x4C8710, F_4c8710, method, 0, body::F_4c8710<Set>)                                    \
-    X(0x4C87F0, F_4c87f0, method, 0, body::F_4c87f0<Set>)                                    \
-    X(0x4C8880, F_4c8880, method, 8, body::F_4c8880<Set>)                                    \
-    X(0x4C8B90, F_4c8b90, method, 0, body::F_4c8b90<Set>)                                    \
-    X(0x4C8C80, F_4c8c80, method, 0, body::F_4c8c80<Set>)                                    \
-    X(0x4C8CE0, F_4c8ce0, method, 4, body::screen_deleting<Set, 0x4C8B90>)                   \
-    X(0x4C8D00, F_4c8d00, method, 0, body::F_4c8d00<Set>)                                    \
-    X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                                     \
-    X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>)       \
-    X(0x4DC0E0, F_4dc0e0, method, 0, body::F_4dc0e0<Set>)                                    \
-    X(0x4DC140, F_4dc140, method, 0, body::F_4dc140<Set>)                                    \
-    X(0x4DC1A0, F_4dc1a0, method, 0, body::F_4dc1a0<Set>)                                    \
-    X(0x4DCBC0, F_4dcbc0, method, 0, body::F_4dcbc0<Set>)                                    \
-    X(0x4DCBE0, F_4dcbe0, method, 4, body::screen_deleting<Set, 0x4DC0E0>)                   \
-    X(0x4DCC00, F_4dcc00, method, 0, body::construct_screen<Set, body::netobj::kError>)      \
-    X(0x4DCC60, F_4dcc60, method, 0, body::F_4dcc60<Set>)                                    \
-    X(0x4DCCC0, F_4dccc0, method, 0, body::F_4dccc0<Set>)                                    \
-    X(0x4DCD60, F_4dcd60, method, 0, body::F_4dcd60<Set>)                                    \
-    X(0x4DD190, F_4dd190, method, 0, body::F_4dd190<Set>)                                    \
-    X(0x4DD1B0, F_4dd1b0, method, 0, body::F_4dd1b0<Set>)                                    \
-    X(0x4DD1C0, F_4dd1c0, method, 4, body::screen_deleting<Set, 0x4DCC60>)                   \
-    X(0x4DE6F0, F_4de6f0, method, 0, body::construct_screen<Set, body::netobj::kNotice>)     \
-    X(0x4DE750, F_4de750, method, 0, body::F_4de750<Set>)                                    \
-    X(0x4DE7B0, F_4de7b0, method, 0, body::F_4de7b0<Set>)                                    \
-    X(0x4DE860, F_4de860, method, 0, body::F_4de860<Set>)                                    \
-    X(0x4DE920, F_4de920, method, 0, body::F_4de920<Set>)                                    \
-    X(0x4DE930, F_4de930, method, 0, body::F_4de930<Set>)                                    \
-    X(0x4DE9B0, F_4de9b0, method, 4, body::screen_deleting<Set, 0x4DE750>)                   \
-    X(0x4E6220, F_4e6220, method, 0, body::construct_screen<Set, body::netobj::kGameSetup>)  \
-    X(0x4E62F0, F_4e62f0, method, 0, body::F_4e62f0<Set>)                            \
-    X(0x4E63A0, F_4e63a0, method, 0, body::F_4e63a0<Set>)                            \
-    X(0x4E63D0, F_4e63d0, method, 0, body::F_4e63d0<Set>)                            \
-    X(0x4E6410, F_4e6410, method, 0, body::F_4e6410<Set>)                            \
-    X(0x4E6620, F_4e6620, method, 0, body::F_4e6620<Set>)                            \
-    X(0x4E66C0, F_4e66c0, method, 0, body::F_4e66c0<Set>)                            \
-    X(0x4E6720, F_4e6720, method, 4, body::F_4e6720<Set>)                            \
-    X(0x4E6810, F_4e6810, method, 4, body::F_4e6810<Set>)                            \
-    X(0x4E6830, F_4e6830, method, 0, body::F_4e6830<Set>)                            \
-    X(0x4E68B0, F_4e68b0, method, 0, body::F_4e68b0<Set>)                            \
-    X(0x4E6C80, F_4e6c80, method, 0, body::F_4e6c80<Set>)                            \
-    X(0x4E6E60, F_4e6e60, method, 0, body::F_4e6e60<Set>)                            \
-    X(0x4E7130, F_4e7130, method, 0, body::F_4e7130<Set>)                            \
-    X(0x4E71F0, F_4e71f0, method, 0, body::F_4e71f0<Set>)                            \
+#define VLR_NETWORK_SCREENS_8(X)                                                 \
+    X(0x4C6300, F_4c6300, method, 0, body::construct_screen<Set, body::netobj::kHostList>) \
+    X(0x4C6390, F_4c6390, method, 0, body::F_4c6390<Set>)                        \
+    X(0x4C63F0, F_4c63f0, method, 0, body::F_4c63f0<Set>)                        \
+    X(0x4C6440, F_4c6440, method, 0, body::F_4c6440<Set>)                        \
+    X(0x4C6540, F_4c6540, method, 4, body::F_4c6540<Set>)                        \
+    X(0x4C6610, F_4c6610, method, 0, body::F_4c6610<Set>)                        \
+    X(0x4C6640, F_4c6640, method, 0, body::F_4c6640<Set>)                        \
+    X(0x4C6660, F_4c6660, method, 0, body::F_4c6660<Set>)                        \
+    X(0x4C6670, F_4c6670, method, 0, body::F_4c6670<Set>)                        \
+    X(0x4C6700, F_4c6700, method, 0, body::F_4c6700<Set>)                        \
+    X(0x4C67C0, F_4c67c0, method, 0, body::F_4c67c0<Set>)                        \
+    X(0x4C6860, F_4c6860, method, 0, body::F_4c6860<Set>)                        \
+    X(0x4C69C0, F_4c69c0, method, 0, body::F_4c69c0<Set>)                        \
+    X(0x4C6A90, F_4c6a90, method, 0, body::F_4c6a90<Set>)                        \
+    X(0x4C6B40, F_4c6b40, method, 4, body::F_4c6b40<Set>)                        \
+    X(0x4C6C90, F_4c6c90, method, 4, body::F_4c6c90<Set>)                        \
+    X(0x4C6CB0, F_4c6cb0, method, 0, body::F_4c6cb0<Set>)                        \
+    X(0x4C6DC0, F_4c6dc0, method, 0, body::F_4c6dc0<Set>)                        \
+    X(0x4C6EF0, F_4c6ef0, method, 0, body::F_4c6ef0<Set>)                        \
+    X(0x4C6F90, F_4c6f90, method, 0, body::F_4c6f90<Set>)                        \
+    X(0x4C6FB0, F_4c6fb0, method, 0, body::F_4c6fb0<Set>)                        \
+    X(0x4C6FD0, F_4c6fd0, method, 0, body::construct_screen<Set, body::netobj::kHostRoom>) \
+    X(0x4C70F0, F_4c70f0, method, 0, body::F_4c70f0<Set>)                        \
+    X(0x4C7360, F_4c7360, method, 0, body::F_4c7360<Set>)                        \
+    X(0x4C73A0, F_4c73a0, method, 0, body::F_4c73a0<Set>)                        \
+    X(0x4C73E0, F_4c73e0, method, 0, body::F_4c73e0<Set>)                        \
+    X(0x4C7410, F_4c7410, method, 0, body::F_4c7410<Set>)                        \
+    X(0x4C74C0, F_4c74c0, plain, 0, body::F_4c74c0<Set>)                         \
+    X(0x4C7570, F_4c7570, method, 0, body::F_4c7570<Set>)                        \
+    X(0x4C7630, F_4c7630, method, 0, body::F_4c7630<Set>)                        \
+    X(0x4C7670, F_4c7670, method, 0, body::F_4c7670<Set>)                        \
+    X(0x4C76A0, F_4c76a0, method, 0, body::F_4c76a0<Set>)                        \
+    X(0x4C7770, F_4c7770, method, 0, body::F_4c7770<Set>)                        \
+    X(0x4C7AB0, F_4c7ab0, method, 0, body::F_4c7ab0<Set>)                        \
+    X(0x4C7B20, F_4c7b20, method, 8, body::F_4c7b20<Set>)                        \
+    X(0x4C7E30, F_4c7e30, method, 0, body::F_4c7e30<Set>)                        \
+    X(0x4C7F30, F_4c7f30, method, 0, body::F_4c7f30<Set>)                        \
+    X(0x4C7F90, F_4c7f90, method, 4, body::F_4c7f90<Set>)                        \
+    X(0x4C7FB0, F_4c7fb0, method, 0, body::F_4c7fb0<Set>)                        \
+    X(0x4C8030, F_4c8030, method, 0, body::construct_screen<Set, body::netobj::kGuestRoom>) \
+    X(0x4C8140, F_4c8140, method, 0, body::F_4c8140<Set>)                        \
+    X(0x4C8360, F_4c8360, method, 0, body::F_4c8360<Set>)                        \
+    X(0x4C85F0, F_4c85f0, method, 0, body::F_4c85f0<Set>)                        \
+    X(0x4C8630, F_4c8630, method, 0, body::F_4c8630<Set>)                        \
+    X(0x4C8660, F_4c8660, method, 0, body::F_4c8660<Set>)                        \
+    X(0x4C8710, F_4c8710, method, 0, body::F_4c8710<Set>)                        \
+    X(0x4C87F0, F_4c87f0, method, 0, body::F_4c87f0<Set>)                        \
+    X(0x4C8880, F_4c8880, method, 8, body::F_4c8880<Set>)                        \
+    X(0x4C8B90, F_4c8b90, method, 0, body::F_4c8b90<Set>)                        \
+    X(0x4C8C80, F_4c8c80, method, 0, body::F_4c8c80<Set>)                        \
+    X(0x4C8CE0, F_4c8ce0, method, 4, body::screen_deleting<Set, 0x4C8B90>)       \
+    X(0x4C8D00, F_4c8d00, method, 0, body::F_4c8d00<Set>)                        \
+    X(0x4C8FC0, F_4c8fc0, plain, 0, body::F_4c8fc0<Set>)                         \
+    X(0x4DC080, F_4dc080, method, 0, body::construct_screen<Set, body::netobj::kWait>) \
+    X(0x4DC0E0, F_4dc0e0, method, 0, body::F_4dc0e0<Set>)                        \
+    X(0x4DC140, F_4dc140, method, 0, body::F_4dc140<Set>)                        \
+    X(0x4DC1A0, F_4dc1a0, method, 0, body::F_4dc1a0<Set>)                        \
+    X(0x4DCBC0, F_4dcbc0, method, 0, body::F_4dcbc0<Set>)                        \
+    X(0x4DCBE0, F_4dcbe0, method, 4, body::screen_deleting<Set, 0x4DC0E0>)       \
+    X(0x4DCC00, F_4dcc00, method, 0, body::construct_screen<Set, body::netobj::kError>) \
+    X(0x4DCC60, F_4dcc60, method, 0, body::F_4dcc60<Set>)                        \
+    X(0x4DCCC0, F_4dccc0, method, 0, body::F_4dccc0<Set>)                        \
+    X(0x4DCD60, F_4dcd60, method, 0, body::F_4dcd60<Set>)                        \
+    X(0x4DD190, F_4dd190, method, 0, body::F_4dd190<Set>)                        \
+    X(0x4DD1B0, F_4dd1b0, method, 0, body::F_4dd1b0<Set>)                        \
+    X(0x4DD1C0, F_4dd1c0, method, 4, body::screen_deleting<Set, 0x4DCC60>)       \
+    X(0x4DE6F0, F_4de6f0, method, 0, body::construct_screen<Set, body::netobj::kNotice>) \
+    X(0x4DE750, F_4de750, method, 0, body::F_4de750<Set>)                        \
+    X(0x4DE7B0, F_4de7b0, method, 0, body::F_4de7b0<Set>)                        \
+    X(0x4DE860, F_4de860, method, 0, body::F_4de860<Set>)                        \
+    X(0x4DE920, F_4de920, method, 0, body::F_4de920<Set>)                        \
+    X(0x4DE930, F_4de930, method, 0, body::F_4de930<Set>)                        \
+    X(0x4DE9B0, F_4de9b0, method, 4, body::screen_deleting<Set, 0x4DE750>)       \
+    X(0x4E6220, F_4e6220, method, 0, body::construct_screen<Set, body::netobj::kGameSetup>) \
+    X(0x4E62F0, F_4e62f0, method, 0, body::F_4e62f0<Set>)                        \
+    X(0x4E63A0, F_4e63a0, method, 0, body::F_4e63a0<Set>)                        \
+    X(0x4E63D0, F_4e63d0, method, 0, body::F_4e63d0<Set>)                        \
+    X(0x4E6410, F_4e6410, method, 0, body::F_4e6410<Set>)                        \
+    X(0x4E6620, F_4e6620, method, 0, body::F_4e6620<Set>)                        \
+    X(0x4E66C0, F_4e66c0, method, 0, body::F_4e66c0<Set>)                        \
+    X(0x4E6720, F_4e6720, method, 4, body::F_4e6720<Set>)                        \
+    X(0x4E6810, F_4e6810, method, 4, body::F_4e6810<Set>)                        \
+    X(0x4E6830, F_4e6830, method, 0, body::F_4e6830<Set>)                        \
+    X(0x4E68B0, F_4e68b0, method, 0, body::F_4e68b0<Set>)                        \
+    X(0x4E6C80, F_4e6c80, method, 0, body::F_4e6c80<Set>)                        \
+    X(0x4E6E60, F_4e6e60, method, 0, body::F_4e6e60<Set>)                        \
+    X(0x4E7130, F_4e7130, method, 0, body::F_4e7130<Set>)                        \
+    X(0x4E71F0, F_4e71f0, method, 0, body::F_4e71f0<Set>)                        \
     X(0x4E7600, F_4e7600, method, 0, body::construct_screen<Set, body::netobj::kTextPage66>) \
-    X(0x4E7680, F_4e7680, method, 0, body::F_4e7680<Set>)                                    \
-    X(0x4E76F0, F_4e76f0, method, 0, body::F_4e76f0<Set>)                                    \
-    X(0x4E7800, F_4e7800, method, 0, body::F_4e7800<Set>)                                    \
-    X(0x4E7970, F_4e7970, method, 0, body::F_4e7970<Set>)                                    \
-    X(0x4E7980, F_4e7980, method, 0, body::F_4e7980<Set>)                                    \
-    X(0x4E7A60, F_4e7a60, method, 4, body::screen_deleting<Set, 0x4E7680>)                   \
-    X(0x4E7A80, F_4e7a80, method, 0, body::F_4e7a80<Set>)                                    \
+    X(0x4E7680, F_4e7680, method, 0, body::F_4e7680<Set>)                        \
+    X(0x4E76F0, F_4e76f0, method, 0, body::F_4e76f0<Set>)                        \
+    X(0x4E7800, F_4e7800, method, 0, body::F_4e7800<Set>)                        \
+    X(0x4E7970, F_4e7970, method, 0, body::F_4e7970<Set>)                        \
+    X(0x4E7980, F_4e7980, method, 0, body::F_4e7980<Set>)                        \
+    X(0x4E7A60, F_4e7a60, method, 4, body::screen_deleting<Set, 0x4E7680>)       \
+    X(0x4E7A80, F_4e7a80, method, 0, body::F_4e7a80<Set>)                        \
     X(0x4E7A90, F_4e7a90, method, 0, body::construct_screen<Set, body::netobj::kTextPage30>) \
-    X(0x4E7B00, F_4e7b00, method, 0, body::F_4e7b00<Set>)                                    \
-    X(0x4E7B60, F_4e7b60, method, 0, body::F_4e7b60<Set>)                                    \
-    X(0x4E7BF0, F_4e7bf0, method, 0, body::F_4e7bf0<Set>)                                    \
-    X(0x4E7D30, F_4e7d30, method, 4, body::screen_deleting<Set, 0x4E7B00>)                   \
-    X(0x4E7D50, F_4e7d50, method, 0, body::F_4e7d50<Set>)                                    \
+    X(0x4E7B00, F_4e7b00, method, 0, body::F_4e7b00<Set>)                        \
+    X(0x4E7B60, F_4e7b60, method, 0, body::F_4e7b60<Set>)                        \
+    X(0x4E7BF0, F_4e7bf0, method, 0, body::F_4e7bf0<Set>)                        \
+    X(0x4E7D30, F_4e7d30, method, 4, body::screen_deleting<Set, 0x4E7B00>)       \
+    X(0x4E7D50, F_4e7d50, method, 0, body::F_4e7d50<Set>)                        \
     X(0x4E7D60, F_4e7d60, method, 0, body::construct_screen<Set, body::netobj::kMenuScreen>) \
-    X(0x4E7DC0, F_4e7dc0, method, 0, body::F_4e7dc0<Set>)                            \
-    X(0x4E7EF0, F_4e7ef0, method, 0, body::F_4e7ef0<Set>)                            \
-    X(0x4E8040, F_4e8040, method, 0, body::F_4e8040<Set>)                            \
-    X(0x4E8070, F_4e8070, method, 0, body::F_4e8070<Set>)                            \
-    X(0x4E8090, F_4e8090, method, 0, body::F_4e8090<Set>)                            \
-    X(0x4E8110, F_4e8110, method, 4, body::F_4e8110<Set>)                            \
-    X(0x4E81D0, F_4e81d0, plain, 0, body::F_4e81d0<Set>)                             \
-    X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                             \
-    X(0x4E82A0, F_4e82a0, plain, 0, body::F_4e82a0<Set>)                                     \
-    X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                            \
-    X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)                             \
+    X(0x4E7DC0, F_4e7dc0, method, 0, body::F_4e7dc0<Set>)                        \
+    X(0x4E7EF0, F_4e7ef0, method, 0, body::F_4e7ef0<Set>)                        \
+    X(0x4E8040, F_4e8040, method, 0, body::F_4e8040<Set>)                        \
+    X(0x4E8070, F_4e8070, method, 0, body::F_4e8070<Set>)                        \
+    X(0x4E8090, F_4e8090, method, 0, body::F_4e8090<Set>)                        \
+    X(0x4E8110, F_4e8110, method, 4, body::F_4e8110<Set>)                        \
+    X(0x4E81D0, F_4e81d0, plain, 0, body::F_4e81d0<Set>)                         \
+    X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
+    X(0x4E82A0, F_4e82a0, plain, 0, body::F_4e82a0<Set>)                         \
+    X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                        \
+    X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)                         \
     X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
-    X(0x4EB160, F_4eb160, method, 0, body::F_4eb160<Set>)                                    \
-    X(0x4EB1C0, F_4eb1c0, method, 4, body::F_4eb1c0<Set>)                                    \
-    X(0x4EB1E0, F_4eb1e0, method, 0, body::dialog_init<Set, 65>)                             \
-    X(0x4EB270, F_4eb270, method, 0, body::F_4eb270<Set>)                                    \
-    X(0x4EB290, F_4eb290, method, 0, body::F_4eb290<Set>)                                    \
-    X(0x4EB2C0, F_4eb2c0, method, 4, body::screen_deleting<Set, 0x4EB160>)                   \
-    X(0x4EB2E0, F_4eb2e0, method, 0, body::construct_screen<Set, body::netobj::kDialog70>)   \
-    X(0x4EB300, F_4eb300, method, 0, body::dialog_end<Set, 70>)                              \
-    X(0x4EB310, F_4eb310, method, 0, body::dialog_init<Set, 70>)                             \
-    X(0x4EB3F0, F_4eb3f0, method, 4, body::screen_deleting<Set, 0x4EB300>)                   \
-    X(0x4EB410, F_4eb410, method, 0, body::dialog_control<Set, 70, 0x4EBAF0>)                \
-    X(0x4EB5B0, F_4eb5b0, method, 0, body::construct_screen<Set, body::netobj::kDialog71>)   \
-    X(0x4EB5D0, F_4eb5d0, method, 0, body::dialog_end<Set, 71>)                              \
-    X(0x4EB5E0, F_4eb5e0, method, 0, body::dialog_init<Set, 71>)                             \
-    X(0x4EB6A0, F_4eb6a0, method, 0, body::return_screen<Set, 6>)                            \
-    X(0x4EB710, F_4eb710, method, 4, body::screen_deleting<Set, 0x4EB5D0>)                   \
-    X(0x4EB730, F_4eb730, method, 0, body::dialog_control<Set, 71, 0x4EB6A0>)                \
-    X(0x4EB8D0, F_4eb8d0, method, 0, body::construct_screen<Set, body::netobj::kDialog72>)   \
-    X(0x4EB8F0, F_4eb8f0, method, 0, body::dialog_end<Set, 72>)                              \
-    X(0x4EB900, F_4eb900, method, 4, body::F_4eb900<Set>)                                    \
-    X(0x4EB910, F_4eb910, method, 0, body::dialog_init<Set, 72>)                             \
-    X(0x4EB9C0, F_4eb9c0, method, 4, body::screen_deleting<Set, 0x4EB8F0>)                   \
-    X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>)   \
-    X(0x4EBA00, F_4eba00, method, 0, body::dialog_end<Set, 73>)                              \
-    X(0x4EBA10, F_4eba10, method, 0, body::dialog_init<Set, 73>)                             \
-    X(0x4EBAF0, F_4ebaf0, method, 0, body::return_screen<Set, 8>)                            \
-    X(0x4EBB50, F_4ebb50, method, 4, body::screen_deleting<Set, 0x4EBA00>)                   \
-    X(0x4EBB70, F_4ebb70, method, 0, body::dialog_control<Set, 73, 0x4EBAF0>)                \
-    X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>)   \
-    X(0x4EBD30, F_4ebd30, method, 0, body::dialog_end<Set, 74>)                              \
-    X(0x4EBD40, F_4ebd40, method, 4, body::F_4ebd40<Set>)                                    \
-    X(0x4EBD50, F_4ebd50, method, 0, body::dialog_init<Set, 74>)                             \
-    X(0x4EBE40, F_4ebe40, method, 4, body::screen_deleting<Set, 0x4EBD30>)                   \
-    X(0x4EBE60, F_4ebe60, method, 0, body::F_4ebe60<Set>)                                    \
-    X(0x4EBF90, F_4ebf90, method, 4, body::F_4ebf90<Set>)                                    \
-    X(0x4EC220, F_4ec220, method, 20, body::F_4ec220<Set>)                                   \
-    X(0x4EC290, F_4ec290, method, 0, body::F_4ec290<Set>)                                    \
-    X(0x4EC2D0, F_4ec2d0, method, 4, body::F_4ec2d0<Set>)                                    \
-    X(0x4EC470, F_4ec470, method, 0, body::F_4ec470<Set>)                                    \
-    X(0x4EC5B0, F_4ec5b0, method, 0, body::F_4ec5b0<Set>)                                    \
-    X(0x4EC650, F_4ec650, method, 0, body::race_choice_display<Set>)                         \
-    X(0x4EC850, F_4ec850, method, 0, body::step_row<Set, 0x446010>)                          \
-    X(0x4EC930, F_4ec930, method, 0, body::step_row<Set, 0x446050>)                          \
-    X(0x4ECA10, F_4eca10, method, 0, body::F_4eca10<Set>)                                    \
-    X(0x4ECAF0, F_4ecaf0, method, 0, body::race_choice_display<Set>)                         \
-    X(0x4ECB00, F_4ecb00, method, 0, body::race_choice_control<Set>)                         \
-    X(0x4ECB90, F_4ecb90, method, 0, body::F_4ecb90<Set>)                                    \
-    X(0x4ECD20, F_4ecd20, method, 0, body::race_choice_control<Set>)                         \
-    X(0x4ECD30, F_4ecd30, method, 0, body::F_4ecd30<Set>)                                    \
-    X(0x4ECF90, F_4ecf90, method, 0, body::F_4ecf90<Set>)                                    \
-    X(0x4ED020, F_4ed020, method, 0, body::F_4ed020<Set>)                            \
-    X(0x4ED080, F_4ed080, method, 4, body::F_4ed080<Set>)                            \
-    X(0x4ED0D0, F_4ed0d0, method, 4, body::F_4ed0d0<Set>)                            \
-    X(0x4ED100, F_4ed100, method, 0, body::F_4ed100<Set>)                            \
-    X(0x4ED300, F_4ed300, method, 4, body::F_4ed300<Set>)                            \
-    X(0x4ED360, F_4ed360, method, 4, body::F_4ed360<Set>)                            \
-    X(0x4ED390, F_4ed390, method, 4, body::F_4ed390<Set>)                            \
-    X(0x4ED7C0, F_4ed7c0, method, 0, body::F_4ed7c0<Set>)                            \
-    X(0x4ED810, F_4ed810, method, 0, body::F_4ed810<Set>)                            \
-    X(0x4ED8D0, F_4ed8d0, method, 0, body::F_4ed8d0<Set>)                            \
-    X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                                    \
-    X(0x4ED9B0, F_4ed9b0, method, 8, body::F_4ed9b0<Set>)                            \
-    X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                                    \
-    X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                                    \
-    X(0x4EDD50, F_4edd50, method, 4, body::F_4edd50<Set>)                                    \
-    X(0x4EDDA0, F_4edda0, method, 4, body::F_4edda0<Set>)                                    \
-    X(0x4EDE00, F_4ede00, method, 0, body::F_4ede00<Set>)                                    \
-    X(0x4EDE10, F_4ede10, method, 0, body::F_4ede10<Set>)                                    \
-    X(0x4EDE20, F_4ede20, method, 4, body::F_4ede20<Set>)                                    \
-    X(0x4EDF00, F_4edf00, method, 0, body::F_4edf00<Set>)                                    \
-    X(0x4EDFC0, F_4edfc0, method, 0, body::F_4edfc0<Set>)                                    \
-    X(0x4EE090, F_4ee090, method, 0, body::F_4ee090<Set>)                                    \
-    X(0x4EE2E0, F_4ee2e0, method, 0, body::F_4ee2e0<Set>)                                    \
-    X(0x4EE380, F_4ee380, method, 0, body::F_4ee380<Set>)                                    \
-    X(0x4EE390, F_4ee390, plain, 0, body::F_4ee390<Set>)                                     \
-    X(0x4EE5D0, F_4ee5d0, method, 0, body::F_4ee5d0<Set>)                                    \
-    X(0x4EE6C0, F_4ee6c0, method, 0, body::F_4ee6c0<Set>)                                    \
-    X(0x4EE720, F_4ee720, plain, 0, body::F_4ee720<Set>)                                     \
-    X(0x4EE7D0, F_4ee7d0, plain, 0, body::F_4ee7d0<Set>)                                     \
-    X(0x4EE850, F_4ee850, method, 0, body::F_4ee850<Set>)                                    \
-    X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)                                     \
+    X(0x4EB160, F_4eb160, method, 0, body::F_4eb160<Set>)                        \
+    X(0x4EB1C0, F_4eb1c0, method, 4, body::F_4eb1c0<Set>)                        \
+    X(0x4EB1E0, F_4eb1e0, method, 0, body::dialog_init<Set, 65>)                 \
+    X(0x4EB270, F_4eb270, method, 0, body::F_4eb270<Set>)                        \
+    X(0x4EB290, F_4eb290, method, 0, body::F_4eb290<Set>)                        \
+    X(0x4EB2C0, F_4eb2c0, method, 4, body::screen_deleting<Set, 0x4EB160>)       \
+    X(0x4EB2E0, F_4eb2e0, method, 0, body::construct_screen<Set, body::netobj::kDialog70>) \
+    X(0x4EB300, F_4eb300, method, 0, body::dialog_end<Set, 70>)                  \
+    X(0x4EB310, F_4eb310, method, 0, body::dialog_init<Set, 70>)                 \
+    X(0x4EB3F0, F_4eb3f0, method, 4, body::screen_deleting<Set, 0x4EB300>)       \
+    X(0x4EB410, F_4eb410, method, 0, body::dialog_control<Set, 70, 0x4EBAF0>)    \
+    X(0x4EB5B0, F_4eb5b0, method, 0, body::construct_screen<Set, body::netobj::kDialog71>) \
+    X(0x4EB5D0, F_4eb5d0, method, 0, body::dialog_end<Set, 71>)                  \
+    X(0x4EB5E0, F_4eb5e0, method, 0, body::dialog_init<Set, 71>)                 \
+    X(0x4EB6A0, F_4eb6a0, method, 0, body::return_screen<Set, 6>)                \
+    X(0x4EB710, F_4eb710, method, 4, body::screen_deleting<Set, 0x4EB5D0>)       \
+    X(0x4EB730, F_4eb730, method, 0, body::dialog_control<Set, 71, 0x4EB6A0>)    \
+    X(0x4EB8D0, F_4eb8d0, method, 0, body::construct_screen<Set, body::netobj::kDialog72>) \
+    X(0x4EB8F0, F_4eb8f0, method, 0, body::dialog_end<Set, 72>)                  \
+    X(0x4EB900, F_4eb900, method, 4, body::F_4eb900<Set>)                        \
+    X(0x4EB910, F_4eb910, method, 0, body::dialog_init<Set, 72>)                 \
+    X(0x4EB9C0, F_4eb9c0, method, 4, body::screen_deleting<Set, 0x4EB8F0>)       \
+    X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>) \
+    X(0x4EBA00, F_4eba00, method, 0, body::dialog_end<Set, 73>)                  \
+    X(0x4EBA10, F_4eba10, method, 0, body::dialog_init<Set, 73>)                 \
+    X(0x4EBAF0, F_4ebaf0, method, 0, body::return_screen<Set, 8>)                \
+    X(0x4EBB50, F_4ebb50, method, 4, body::screen_deleting<Set, 0x4EBA00>)       \
+    X(0x4EBB70, F_4ebb70, method, 0, body::dialog_control<Set, 73, 0x4EBAF0>)    \
+    X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>) \
+    X(0x4EBD30, F_4ebd30, method, 0, body::dialog_end<Set, 74>)                  \
+    X(0x4EBD40, F_4ebd40, method, 4, body::F_4ebd40<Set>)                        \
+    X(0x4EBD50, F_4ebd50, method, 0, body::dialog_init<Set, 74>)                 \
+    X(0x4EBE40, F_4ebe40, method, 4, body::screen_deleting<Set, 0x4EBD30>)       \
+    X(0x4EBE60, F_4ebe60, method, 0, body::F_4ebe60<Set>)                        \
+    X(0x4EBF90, F_4ebf90, method, 4, body::F_4ebf90<Set>)                        \
+    X(0x4EC220, F_4ec220, method, 20, body::F_4ec220<Set>)                       \
+    X(0x4EC290, F_4ec290, method, 0, body::F_4ec290<Set>)                        \
+    X(0x4EC2D0, F_4ec2d0, method, 4, body::F_4ec2d0<Set>)                        \
+    X(0x4EC470, F_4ec470, method, 0, body::F_4ec470<Set>)                        \
+    X(0x4EC5B0, F_4ec5b0, method, 0, body::F_4ec5b0<Set>)                        \
+    X(0x4EC650, F_4ec650, method, 0, body::race_choice_display<Set>)             \
+    X(0x4EC850, F_4ec850, method, 0, body::step_row<Set, 0x446010>)              \
+    X(0x4EC930, F_4ec930, method, 0, body::step_row<Set, 0x446050>)              \
+    X(0x4ECA10, F_4eca10, method, 0, body::F_4eca10<Set>)                        \
+    X(0x4ECAF0, F_4ecaf0, method, 0, body::race_choice_display<Set>)             \
+    X(0x4ECB00, F_4ecb00, method, 0, body::race_choice_control<Set>)             \
+    X(0x4ECB90, F_4ecb90, method, 0, body::F_4ecb90<Set>)                        \
+    X(0x4ECD20, F_4ecd20, method, 0, body::race_choice_control<Set>)             \
+    X(0x4ECD30, F_4ecd30, method, 0, body::F_4ecd30<Set>)                        \
+    X(0x4ECF90, F_4ecf90, method, 0, body::F_4ecf90<Set>)                        \
+    X(0x4ED020, F_4ed020, method, 0, body::F_4ed020<Set>)                        \
+    X(0x4ED080, F_4ed080, method, 4, body::F_4ed080<Set>)                        \
+    X(0x4ED0D0, F_4ed0d0, method, 4, body::F_4ed0d0<Set>)                        \
+    X(0x4ED100, F_4ed100, method, 0, body::F_4ed100<Set>)                        \
+    X(0x4ED300, F_4ed300, method, 4, body::F_4ed300<Set>)                        \
+    X(0x4ED360, F_4ed360, method, 4, body::F_4ed360<Set>)                        \
+    X(0x4ED390, F_4ed390, method, 4, body::F_4ed390<Set>)                        \
+    X(0x4ED7C0, F_4ed7c0, method, 0, body::F_4ed7c0<Set>)                        \
+    X(0x4ED810, F_4ed810, method, 0, body::F_4ed810<Set>)                        \
+    X(0x4ED8D0, F_4ed8d0, method, 0, body::F_4ed8d0<Set>)                        \
+    X(0x4ED950, F_4ed950, method, 0, body::F_4ed950<Set>)                        \
+    X(0x4ED9B0, F_4ed9b0, method, 8, body::F_4ed9b0<Set>)                        \
+    X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                        \
+    X(0x4EDC80, F_4edc80, method, 0, body::F_4edc80<Set>)                        \
+    X(0x4EDD50, F_4edd50, method, 4, body::F_4edd50<Set>)                        \
+    X(0x4EDDA0, F_4edda0, method, 4, body::F_4edda0<Set>)                        \
+    X(0x4EDE00, F_4ede00, method, 0, body::F_4ede00<Set>)                        \
+    X(0x4EDE10, F_4ede10, method, 0, body::F_4ede10<Set>)                        \
+    X(0x4EDE20, F_4ede20, method, 4, body::F_4ede20<Set>)                        \
+    X(0x4EDF00, F_4edf00, method, 0, body::F_4edf00<Set>)                        \
+    X(0x4EDFC0, F_4edfc0, method, 0, body::F_4edfc0<Set>)                        \
+    X(0x4EE090, F_4ee090, method, 0, body::F_4ee090<Set>)                        \
+    X(0x4EE2E0, F_4ee2e0, method, 0, body::F_4ee2e0<Set>)                        \
+    X(0x4EE380, F_4ee380, method, 0, body::F_4ee380<Set>)                        \
+    X(0x4EE390, F_4ee390, plain, 0, body::F_4ee390<Set>)                         \
+    X(0x4EE5D0, F_4ee5d0, method, 0, body::F_4ee5d0<Set>)                        \
+    X(0x4EE6C0, F_4ee6c0, method, 0, body::F_4ee6c0<Set>)                        \
+    X(0x4EE720, F_4ee720, plain, 0, body::F_4ee720<Set>)                         \
+    X(0x4EE7D0, F_4ee7d0, plain, 0, body::F_4ee7d0<Set>)                         \
+    X(0x4EE850, F_4ee850, method, 0, body::F_4ee850<Set>)                        \
+    X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)                         \
     X(0x4EEA50, F_4eea50, method, 4, body::F_4eea50<Set>)
 
 #define VLR_NETWORK_LAN_RECORDS_3(X)                                             \
@@ -848,6 +865,7 @@
     X(0x4F4B90, F_4f4b90, method, 0, body::F_4f4b90<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
+    X(0x4F4BD0, F_4f4bd0, method, 0, body::F_4f4bd0<Set>)                        \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
     X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
 
@@ -933,11 +951,11 @@
 #define VLR_NETWORK_LAN_RECORDS_5(X)                                             \
     X(0x51C000, F_51c000, method, 0, body::F_51c000<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
-    X(0x51F560, F_51f560, method, 0, body::F_51f560<Set>)                            \
-    X(0x51F570, F_51f570, method, 0, body::F_51f570<Set>)                            \
-    X(0x51F580, F_51f580, method, 16, body::F_51f580<Set>)                           \
-    X(0x51F5B0, F_51f5b0, method, 0, body::F_51f5b0<Set>)                            \
+#define VLR_NETWORK_LAN_LOBBY_BARS(X)                                            \
+    X(0x51F560, F_51f560, method, 0, body::F_51f560<Set>)                        \
+    X(0x51F570, F_51f570, method, 0, body::F_51f570<Set>)                        \
+    X(0x51F580, F_51f580, method, 16, body::F_51f580<Set>)                       \
+    X(0x51F5B0, F_51f5b0, method, 0, body::F_51f5b0<Set>)                        \
     X(0x51F6A0, F_51f6a0, method, 4, body::F_51f6a0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_11(X)                                            \
@@ -1218,10 +1236,10 @@
     X(0x52DE90, F_52de90, method, 8, body::F_52de90<Set>)                        \
     X(0x52DF70, F_52df70, method, 8, body::F_52df70<Set>)
 
-#define VLR_NETWORK_NETLIB_CONTACT_2(X)                                            \
+#define VLR_NETWORK_NETLIB_CONTACT_2(X)                                          \
     X(0x52E010, F_52e010, method, 8, body::pack_fields<Set, 174, 0x5EBEF0, 4, 24>) \
-    X(0x52E0D0, F_52e0d0, method, 8, body::pack_fields<Set, 238, 0x5EBF50, 8>)     \
-    X(0x52E170, F_52e170, method, 8, body::pack_fields<Set, 257, 0x5EBFB0, 4>)     \
+    X(0x52E0D0, F_52e0d0, method, 8, body::pack_fields<Set, 238, 0x5EBF50, 8>)   \
+    X(0x52E170, F_52e170, method, 8, body::pack_fields<Set, 257, 0x5EBFB0, 4>)   \
     X(0x52E210, F_52e210, method, 8, body::pack_fields<Set, 319, 0x5EC010, 8>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_8(X)                                           \
@@ -1273,7 +1291,7 @@
 #define VLR_NETWORK_NETLIB_LOBBY_13(X)                                           \
     X(0x5300E0, F_5300e0, method, 4, body::F_5300e0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
+#define VLR_NETWORK_NETLIB_STARTUP_4(X)                                          \
     X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>)
 
 #define VLR_NETWORK_NETLIB_PUMPS_3(X)                                            \
@@ -1282,7 +1300,7 @@
     X(0x530330, F_530330, method, 0, body::F_530330<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_4A(X)                                         \
-    X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>)    \
+    X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>) \
     X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>)
 
 #define VLR_NETWORK_NETLIB_PUMPS_4(X)                                            \
@@ -1434,38 +1452,38 @@
 #define VLR_NETWORK_NETLIB_RECORDS_15(X)                                         \
     X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                            \
-    X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>)                  \
-    X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>)          \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4(X)                                      \
+    X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>)            \
+    X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>)    \
     X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>)
 
 #define VLR_NETWORK_NETLIB_PUMPS_12(X)                                           \
     X(0x55CB40, F_55cb40, method, 0, body::each_connection<Set, 6, 0x6083D0, 141, 0x608428, false>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_4A(X)                                     \
-    X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>)                              \
-    X(0x55CE60, F_55ce60, method, 8, body::F_55ce60<Set>)                              \
-    X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>)        \
-    X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>)                              \
-    X(0x55D010, F_55d010, method, 8, body::F_55d010<Set>)                              \
-    X(0x55D0C0, F_55d0c0, method, 4, body::F_55d0c0<Set>)                              \
+    X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>)                        \
+    X(0x55CE60, F_55ce60, method, 8, body::F_55ce60<Set>)                        \
+    X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>)  \
+    X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>)                        \
+    X(0x55D010, F_55d010, method, 8, body::F_55d010<Set>)                        \
+    X(0x55D0C0, F_55d0c0, method, 4, body::F_55d0c0<Set>)                        \
     X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>)
 
 #define VLR_NETWORK_NETLIB_PUMPS_13(X)                                           \
     X(0x55D1F0, F_55d1f0, method, 4, body::F_55d1f0<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_4B(X)                                     \
-    X(0x55D8B0, F_55d8b0, method, 0, body::map_clear<Set, 0x55CAB0, 8>)                \
-    X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>)                              \
+    X(0x55D8B0, F_55d8b0, method, 0, body::map_clear<Set, 0x55CAB0, 8>)          \
+    X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>)                        \
     X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>)
 
 #define VLR_NETWORK_NETLIB_PUMPS_14(X)                                           \
     X(0x55D9E0, F_55d9e0, method, 0, body::each_connection<Set, 7, 0x608750, 122, 0x608784, true>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_4C(X)                                     \
-    X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                              \
-    X(0x55DB70, F_55db70, method, 0, body::F_55db70<Set>)                              \
-    X(0x55DBE0, F_55dbe0, plain, 0, body::F_55dbe0<Set>)                               \
+    X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>)                        \
+    X(0x55DB70, F_55db70, method, 0, body::F_55db70<Set>)                        \
+    X(0x55DBE0, F_55dbe0, plain, 0, body::F_55dbe0<Set>)                         \
     X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>)
 
 #define VLR_NETWORK_NETLIB_PUMPS_15(X)                                           \
@@ -1485,17 +1503,17 @@
 #define VLR_NETWORK_NETLIB_LOBBY_17(X)                                           \
     X(0x55E5D0, F_55e5d0, method, 0, body::F_55e5d0<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                            \
-    X(0x55F010, F_55f010, method, 4, body::F_55f010<Set>)                              \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                      \
+    X(0x55F010, F_55f010, method, 4, body::F_55f010<Set>)                        \
     X(0x55F320, F_55f320, method, 0, body::list_remove_first<Set, 0x608D70, 0x55F010>) \
-    X(0x560170, F_560170, method, 0, body::F_560170<Set>)                              \
-    X(0x5602A0, F_5602a0, method, 0, body::F_5602a0<Set>)                              \
-    X(0x5615E0, F_5615e0, method, 0, body::F_5615e0<Set>)                              \
-    X(0x562A60, F_562a60, method, 4, body::F_562a60<Set>)                              \
+    X(0x560170, F_560170, method, 0, body::F_560170<Set>)                        \
+    X(0x5602A0, F_5602a0, method, 0, body::F_5602a0<Set>)                        \
+    X(0x5615E0, F_5615e0, method, 0, body::F_5615e0<Set>)                        \
+    X(0x562A60, F_562a60, method, 4, body::F_562a60<Set>)                        \
     X(0x562BB0, F_562bb0, method, 0, body::list_remove_first<Set, 0x609BD8, 0x562A60>) \
-    X(0x562D60, F_562d60, method, 0, body::F_562d60<Set>)                              \
-    X(0x562DA0, F_562da0, method, 0, body::F_562da0<Set>)                              \
-    X(0x563480, F_563480, method, 0, body::F_563480<Set>)                              \
+    X(0x562D60, F_562d60, method, 0, body::F_562d60<Set>)                        \
+    X(0x562DA0, F_562da0, method, 0, body::F_562da0<Set>)                        \
+    X(0x563480, F_563480, method, 0, body::F_563480<Set>)                        \
     X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)
 
 #define VLR_NETWORK_NETLIB_LOBBY_18(X)                                           \
@@ -1610,7 +1628,7 @@
 #define VLR_NETWORK_NETLIB_CHAIN_2(X)                                            \
     X(0x568580, F_568580, method, 0, body::F_568580<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                           \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_13(X)                                     \
     X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>)
 
 #define VLR_NETWORK_NETLIB_CHAIN_3(X)                                            \
@@ -1653,17 +1671,17 @@
 #define VLR_NETWORK_NETLIB_CHAIN_7(X)                                            \
     X(0x569B30, F_569b30, method, 4, body::F_569b30<Set>)
 
-#define VLR_NETWORK_NETLIB_CONNECTIONS_18(X)                                           \
-    X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>)        \
-    X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>)                               \
+#define VLR_NETWORK_NETLIB_CONNECTIONS_18(X)                                     \
+    X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>)  \
+    X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>)                         \
     X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>)
 
-#define VLR_NETWORK_NETLIB_CHAIN_8(X)                                                \
-    X(0x569FC0, F_569fc0, method, 0, body::map_clear<Set, 0x5698F0, 0x34>)           \
+#define VLR_NETWORK_NETLIB_CHAIN_8(X)                                            \
+    X(0x569FC0, F_569fc0, method, 0, body::map_clear<Set, 0x5698F0, 0x34>)       \
     X(0x56A040, F_56a040, method, 4, body::key_map_erase<Set, 0x30, 0x34, 0x5698F0>) \
-    X(0x56A0C0, F_56a0c0, method, 12, body::F_56a0c0<Set>)                           \
-    X(0x56A190, F_56a190, method, 0, body::F_56a190<Set>)                            \
-    X(0x56A2F0, F_56a2f0, method, 4, body::F_56a2f0<Set>)                            \
+    X(0x56A0C0, F_56a0c0, method, 12, body::F_56a0c0<Set>)                       \
+    X(0x56A190, F_56a190, method, 0, body::F_56a190<Set>)                        \
+    X(0x56A2F0, F_56a2f0, method, 4, body::F_56a2f0<Set>)                        \
     X(0x56A780, F_56a780, method, 0, body::F_56a780<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_19(X)                                     \
@@ -1690,10 +1708,10 @@
     X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>)    \
     X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)
 
-#define VLR_NETWORK_NETLIB_CHAIN_10(X)                                               \
-    X(0x56DEA0, F_56dea0, method, 0, body::F_56dea0<Set>)                            \
+#define VLR_NETWORK_NETLIB_CHAIN_10(X)                                           \
+    X(0x56DEA0, F_56dea0, method, 0, body::F_56dea0<Set>)                        \
     X(0x56E2F0, F_56e2f0, method, 4, body::key_map_erase<Set, 0x40, 0x44, 0x567C70>) \
-    X(0x56E5E0, F_56e5e0, method, 0, body::F_56e5e0<Set>)                            \
+    X(0x56E5E0, F_56e5e0, method, 0, body::F_56e5e0<Set>)                        \
     X(0x56EB60, F_56eb60, method, 12, body::F_56eb60<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_22(X)                                     \
@@ -1756,34 +1774,34 @@
 #define VLR_NETWORK_NETLIB_BASE_11(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_17(X)                                                                \
-    X(0x594ED0, F_594ed0, plain, 0, body::static_in_esi<Set, 0x4305F0, 0x988DB4, 0x595520>)        \
-    X(0x594EF0, F_594ef0, plain, 0, body::static_in_esi<Set, 0x430600, 0x988DC8, 0x595530>)        \
-    X(0x594F10, F_594f10, plain, 0, body::static_in_esi<Set, 0x4307A0, 0x988E78, 0x595540>)        \
-    X(0x594F30, F_594f30, plain, 0, body::static_in_esi<Set, 0x430AE0, 0x988E8C, 0x595550>)        \
-    X(0x594F50, F_594f50, plain, 0, body::static_in_esi<Set, 0x430ED0, 0x988EB4, 0x595560>)        \
-    X(0x594F70, F_594f70, plain, 0, body::static_in_esi<Set, 0x431350, 0x988ED4, 0x595570>)        \
-    X(0x594F90, F_594f90, plain, 0, body::static_in_esi<Set, 0x432A90, 0x988EFC, 0x595580>)        \
-    X(0x594FB0, F_594fb0, plain, 0, body::static_in_esi<Set, 0x432D00, 0x988F1C, 0x595590>)        \
-    X(0x594FD0, F_594fd0, plain, 0, body::F_594fd0<Set>)                                           \
-    X(0x595000, F_595000, plain, 0, body::static_in_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>)        \
-    X(0x595020, F_595020, plain, 0, body::static_in_esi<Set, 0x435B70, 0x98A650, 0x5955C0>)        \
-    X(0x595040, F_595040, plain, 0, body::static_in_stack<Set, 0x435F70, 0x98A708, 0x5955D0>)       \
-    X(0x595060, F_595060, plain, 0, body::static_in_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>)       \
-    X(0x595080, F_595080, plain, 0, body::static_in_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>)        \
-    X(0x5950A0, F_5950a0, plain, 0, body::static_in_esi<Set, 0x4380A0, 0x98AB00, 0x595600>)        \
-    X(0x5950C0, F_5950c0, plain, 0, body::static_in_esi<Set, 0x438D80, 0x98AB70, 0x595610>)        \
-    X(0x595140, F_595140, plain, 0, body::F_595140<Set>)                                           \
-    X(0x595170, F_595170, plain, 0, body::F_595170<Set>)                                           \
-    X(0x5951B0, F_5951b0, plain, 0, body::F_5951b0<Set>)                                           \
-    X(0x595230, F_595230, plain, 0, body::F_595230<Set>)                                           \
-    X(0x595290, F_595290, plain, 0, body::F_595290<Set>)                                           \
-    X(0x595490, F_595490, plain, 0, body::F_595490<Set>)                                           \
+#define VLR_NETWORK_LAN_LOBBY_17(X)                                              \
+    X(0x594ED0, F_594ed0, plain, 0, body::static_in_esi<Set, 0x4305F0, 0x988DB4, 0x595520>) \
+    X(0x594EF0, F_594ef0, plain, 0, body::static_in_esi<Set, 0x430600, 0x988DC8, 0x595530>) \
+    X(0x594F10, F_594f10, plain, 0, body::static_in_esi<Set, 0x4307A0, 0x988E78, 0x595540>) \
+    X(0x594F30, F_594f30, plain, 0, body::static_in_esi<Set, 0x430AE0, 0x988E8C, 0x595550>) \
+    X(0x594F50, F_594f50, plain, 0, body::static_in_esi<Set, 0x430ED0, 0x988EB4, 0x595560>) \
+    X(0x594F70, F_594f70, plain, 0, body::static_in_esi<Set, 0x431350, 0x988ED4, 0x595570>) \
+    X(0x594F90, F_594f90, plain, 0, body::static_in_esi<Set, 0x432A90, 0x988EFC, 0x595580>) \
+    X(0x594FB0, F_594fb0, plain, 0, body::static_in_esi<Set, 0x432D00, 0x988F1C, 0x595590>) \
+    X(0x594FD0, F_594fd0, plain, 0, body::F_594fd0<Set>)                         \
+    X(0x595000, F_595000, plain, 0, body::static_in_esi<Set, 0x4355D0, 0x98A628, 0x5955B0>) \
+    X(0x595020, F_595020, plain, 0, body::static_in_esi<Set, 0x435B70, 0x98A650, 0x5955C0>) \
+    X(0x595040, F_595040, plain, 0, body::static_in_stack<Set, 0x435F70, 0x98A708, 0x5955D0>) \
+    X(0x595060, F_595060, plain, 0, body::static_in_stack<Set, 0x437320, 0x98AAA0, 0x5955E0>) \
+    X(0x595080, F_595080, plain, 0, body::static_in_esi<Set, 0x437E60, 0x98AAE0, 0x5955F0>) \
+    X(0x5950A0, F_5950a0, plain, 0, body::static_in_esi<Set, 0x4380A0, 0x98AB00, 0x595600>) \
+    X(0x5950C0, F_5950c0, plain, 0, body::static_in_esi<Set, 0x438D80, 0x98AB70, 0x595610>) \
+    X(0x595140, F_595140, plain, 0, body::F_595140<Set>)                         \
+    X(0x595170, F_595170, plain, 0, body::F_595170<Set>)                         \
+    X(0x5951B0, F_5951b0, plain, 0, body::F_5951b0<Set>)                         \
+    X(0x595230, F_595230, plain, 0, body::F_595230<Set>)                         \
+    X(0x595290, F_595290, plain, 0, body::F_595290<Set>)                         \
+    X(0x595490, F_595490, plain, 0, body::F_595490<Set>)                         \
     X(0x5954B0, F_5954b0, plain, 0, body::F_5954b0<Set>)
 
 // The families as wholes, for their files.
 #define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X) VLR_NETWORK_RENDER_7(X)
-#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X) VLR_NETWORK_SCREENS_9(X) VLR_NETWORK_SCREENS_KEYS(X) VLR_NETWORK_SCREENS_PANEL(X)
+#define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_KEYS(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_PANEL(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X)
 #define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_17(X) VLR_NETWORK_LAN_LOBBY_BARS(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
@@ -1827,25 +1845,24 @@
     VLR_NETWORK_SCREENS_3(X)                                                     \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
     VLR_NETWORK_SCREENS_4(X)                                                     \
-    VLR_NETWORK_SCREENS_PANEL(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
-    VLR_NETWORK_SCREENS_5(X)                                                     \
+    VLR_NETWORK_SCREENS_PANEL(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_1(X)                                                \
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
     VLR_NETWORK_LAN_BOX_1(X)                                                     \
     VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
-    VLR_NETWORK_SCREENS_6(X)                                                     \
+    VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_BOX_2(X)                                                     \
-    VLR_NETWORK_SCREENS_7(X)                                                     \
+    VLR_NETWORK_SCREENS_6(X)                                                     \
     VLR_NETWORK_LAN_BOX_3(X)                                                     \
     VLR_NETWORK_LAN_RECORDS_2(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_2(X)                                                \
     VLR_NETWORK_RENDER_6(X)                                                      \
     VLR_NETWORK_LAN_SERVICES_3(X)                                                \
     VLR_NETWORK_RENDER_7(X)                                                      \
-    VLR_NETWORK_SCREENS_8(X)                                                     \
+    VLR_NETWORK_SCREENS_7(X)                                                     \
     VLR_NETWORK_LAN_SERVICES_4(X)                                                \
-    VLR_NETWORK_SCREENS_9(X)                                                     \
+    VLR_NETWORK_SCREENS_8(X)                                                     \
     VLR_NETWORK_LAN_RECORDS_3(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_5(X)                                                \
     VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
@@ -2036,11 +2053,8 @@
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x453D20, 4, none, eax) /* session leave */                                \
-    P(0x453E70, 4, none, eax) /* player by id */                                 \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454800, 16, none, eax) /* the two player lists */                        \
-    P(0x454BB0, 4, none, eax) /* player removed */                               \
-    P(0x45AAE0, 4, none, eax) /* grow a string array */                          \
     P(0x468710, 4, none, eax) /* name keyboard: starting name */                 \
     P(0x468780, 8, none, eax) /* name keyboard: length limits */                 \
     P(0x4687C0, 8, none, eax) /* name keyboard: position */                      \
@@ -2069,8 +2083,6 @@
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48F2D0, 4, none, eax) /* text style applied */                           \
     P(0x48FEA0, 4, none, eax) /* name check */                                   \
-    P(0x48FF00, 4, none, eax) /* lobby state */                                  \
-    P(0x491090, 4, none, eax) /* course enabled in a set-up record */            \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ECFB0, 20, none, eax) /* menu init */                                   \
     P(0x4ED160, 8, none, eax) /* menu item add */                                \

@@ -1,6 +1,7 @@
 // The LAN code's small records: the listener base and its event record, the
 // join connection base, the session's listener chain and seat count, the
-// peer address, the packet reader and writer byte streams, and one datagram
+// peer address, the packet reader and writer byte streams (the stream reset
+// and the word read among them), and one datagram
 // received or sent through the game's socket imports.
 #pragma once
 
@@ -147,6 +148,24 @@ u32 F_491860(Ctx<S>& k, u32 self, u32 destination, u32 n) {
     for (u32 i = 0; i < n; ++i) k.w8(destination + i, k.r8(data + cursor + i));
     k.w32(self + 12, cursor + n);
     return destination + n;
+}
+
+// 0x491890: a packet stream emptied for the next record: the record's start
+// and the bytes written back to 0; the buffer itself is left.
+template <class S>
+u32 F_491890(Ctx<S>& k, u32 self) {
+    k.w32(self + 16, 0);
+    k.w32(self + 8, 0);
+    return 0;
+}
+
+// 0x48FFD0: a 32-bit word read from the packet's cursor, low byte first,
+// through the byte read (and its bound).
+template <class S>
+u32 F_48ffd0(Ctx<S>& k, u32 self) {
+    Locals word(k.c, 4);
+    k.template method<0x491860>(self, word.base, 4u);
+    return k.r32(word.base);
 }
 
 // 0x491800: the 10-byte address field read into the record; its head kept.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bridge/translation_kit.h"
+#include "translated/routines/lan_race_criteria.h"
 #include "translated/routines/netlib_base.h"
 
 namespace vlrx86::body {
@@ -370,11 +371,13 @@ Al F_4349f0(Ctx<S>& k, u32 q, kit::Edi h) {
     return {taken};
 }
 
-// 0x434B10: the list request started unless one is outstanding; busy unless quiet.
+// 0x434B10: the list request started unless one is outstanding; busy unless
+// quiet. EAX the request's handle. Without the game session's connection
+// object there is nothing to ask: no request is opened and the answer is 0.
 template <class S>
-void F_434b10(Ctx<S>& k, u32 q, u32 quiet) {
+u32 F_434b10(Ctx<S>& k, u32 q, u32 quiet) {
     using namespace lanq;
-    if (k.r32(q + kReplyHandle) != 0) return;
+    if (const u32 handle = k.r32(q + kReplyHandle); handle != 0) return handle;
     k.w32(q + kListCount, 0);
     k.w8(q + kQuiet, quiet & 0xFF);
     if (const u32 owned = k.r32(q + kOwned); owned != 0) {
@@ -385,10 +388,11 @@ void F_434b10(Ctx<S>& k, u32 q, u32 quiet) {
     }
     k.w32(q + kWait, 0);
     const u32 ctx = k.r32(kNetContext);
+    if (ctx == 0) return 0;
     if (k.r32(ctx + kQueryClient) == 0) k.w32(ctx + kQueryClient, k.template method<0x526810>(k.r32(ctx + kClient)));
-    if (k.r32(q + kReplyHandle) == 0)
-        k.w32(q + kReplyHandle, k.template method<0x52aef0>(k.r32(ctx + kQueryClient), 0u));
+    k.w32(q + kReplyHandle, k.template method<0x52aef0>(k.r32(ctx + kQueryClient), 0u));
     if (k.r8(q + kQuiet) == 0) lanq_busy(k, q);
+    return k.r32(q + kReplyHandle);
 }
 
 // 0x434D20 (flag in AL): the message fetch started.
@@ -676,55 +680,7 @@ void F_434eb0(Ctx<S>& k, u32 record) {
 // a word outside its choices leaves its field. EDX ends -1.
 template <class S>
 void F_434f70(Ctx<S>& k, u32 r) {
-    const auto word = [&](u32 at) { return k.r32(at); };
-    // 0 any, 1 and 2 the first two choices.
-    const auto three = [&](u32 field, u32 v) {
-        if (v <= 2) k.w32(r + field, v - 1);
-    };
-    // Below `limit`: 0 any, k the value k - `shift`.
-    const auto ranged = [&](u32 field, u32 v, u32 limit, u32 shift) {
-        if (v < limit) k.w32(r + field, v == 0 ? lanq::kNone : v - shift);
-    };
-    k.w32(r, 1);
-    three(4, word(0x8360D8));
-    ranged(8, word(0x8360DC), 26, 0);
-    ranged(12, word(0x8360E4), 7, 1);
-    ranged(16, word(0x8360E0), 6, 1);
-    const u32 t = word(0x8360E8), f = word(0x8360EC);
-    switch (t) {
-        case 0:
-            k.w32(r + 20, lanq::kNone);
-            k.w32(r + 24, lanq::kNone);
-            break;
-        case 1:
-            k.w32(r + 20, 0);
-            three(24, f);
-            break;
-        case 2:
-        case 3:
-        case 4: {
-            // A number running on across the three groups, then the group's
-            // first number taken off.
-            static constexpr u32 kFirst[5] = {0, 0, 2, 22, 26}, kSize[5] = {0, 0, 20, 4, 3};
-            k.w32(r + 20, t - 1);
-            if (f == 0)
-                k.w32(r + 24, lanq::kNone);
-            else if (f <= kSize[t])
-                k.w32(r + 24, f - 1 + kFirst[t]);
-            k.w32(r + 24, k.r32(r + 24) - kFirst[t]);
-            break;
-        }
-        default: break;
-    }
-    k.w32(r + 28, lanq::kNone);
-    ranged(32, word(0x8360F4), 6, 1);
-    const u32 e = word(0x8360F0);
-    if (e == 0) k.w32(r + 36, lanq::kNone);
-    if (e == 2 || e == 3) k.w32(r + 36, e - 2);
-    three(40, word(0x8360F8));
-    k.w32(r + 44, lanq::kNone);
-    k.w32(r + 52, lanq::kNone);
-    three(48, word(0x8360FC));
+    lancrit::race_criteria(k, r);
     k.c.edx = lanq::kNone;
 }
 

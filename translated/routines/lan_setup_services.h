@@ -42,6 +42,9 @@ inline constexpr SetupOption kSetupOptions[] = {
 inline constexpr u32 kNameOption = 0x84B380, kCourses = 30;
 
 inline constexpr bool always_enabled(u32 course) { return course == 1 || course == 4; }
+// Each course's bit of the record's course mask (courses 1 and 4 have none).
+inline constexpr u8 kCourseBit[kCourses] = {4, 0, 8,  24, 0,  28, 10, 6, 26, 22, 12, 14, 16, 18, 20,
+                                            5, 1, 9,  25, 3,  29, 11, 7, 27, 23, 13, 15, 17, 19, 21};
 
 template <class S>
 bool course_enabled(Ctx<S>& k, u32 record, u32 course) {
@@ -117,16 +120,24 @@ void F_491370(Ctx<S>& k, u32 record) {
     k.w8(record + 0x0D, (k.r8(record + 3) + 2) & 0xFF);
     k.w8(record + 0x0E, k.r32(kNameOption) & 0xFF);
     k.external(kStrncpy, record + 0x14, kOptionName, 16u);
-    static constexpr u8 kBit[kCourses] = {4,  0,  8,  24, 0,  28, 10, 6,  26, 22, 12, 14, 16, 18, 20,
-                                          5,  1,  9,  25, 3,  29, 11, 7,  27, 23, 13, 15, 17, 19, 21};
     for (u32 c = 0; c < kCourses; ++c) {
         if (always_enabled(c)) continue;
         const u32 open = k.template method<0x447520>(kProfile, c) & 1;
         const u32 mask = k.r32(record + 0x10);
-        const u32 bit = 1u << kBit[c];
+        const u32 bit = 1u << kCourseBit[c];
         k.w32(record + 0x10, open != 0 ? mask | bit : mask & ~bit);
     }
     k.template method_c<0x491280>(record);
+}
+
+// 0x491090: AL 1 when the record allows the course: courses 1 and 4
+// always, any other course below 30 by its bit of the mask.
+template <class S>
+Al F_491090(Ctx<S>& k, u32 record, u32 course) {
+    using namespace lansvc;
+    if (course >= kCourses) return {0};
+    if (always_enabled(course)) return {1};
+    return {static_cast<u8>((k.r32(record + 0x10) >> kCourseBit[course]) & 1)};
 }
 
 // ---- The network service listener and descriptor ------------------------------------------

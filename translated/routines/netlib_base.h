@@ -285,6 +285,41 @@ void F_567c10(Ctx<S>& k, u32 self, u32 request) {
     k.w32(self + 4, static_cast<u32>(grown));
 }
 
+// 0x45AAE0 and 0x45AB50: an array of 4-byte elements grown to capacity +
+// max(capacity, request): the elements copied with the kind's copy (shared
+// strings, copied addresses), the old ones destroyed, the old storage
+// freed; the count stays.
+template <class S, u32 Copy, u32 Destroy>
+void element_array_grow(Ctx<S>& k, u32 self, u32 request) {
+    const u64 capacity = k.r32(self + 4);
+    const u64 grown = capacity + std::max<u64>(capacity, request);
+    if (grown * 4 > 0xFFFFFFFFull) throw kit::error(k.x86, "array size beyond 32 bits");
+    const u32 block = k.external(kAllocEntry, static_cast<u32>(grown * 4));
+    // The copies would be written from guest address 0 on.
+    if (block == 0 && grown != 0) allocation_failed(k);
+    const u32 old = k.r32(self);
+    const u32 count = k.r32(self + 8);
+    k.template call_pops<Copy>(block, old, count);
+    for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(count); ++i) k.template method<Destroy>(old + 4 * i);
+    k.template call<0x523200>(old);
+    k.w32(self, block);
+    k.w32(self + 4, static_cast<u32>(grown));
+}
+
+// 0x45AAE0: a string array grown; each string shared into the new storage,
+// then released from the old.
+template <class S>
+void F_45aae0(Ctx<S>& k, u32 self, u32 request) {
+    element_array_grow<S, 0x458710, 0x523df0>(k, self, request);
+}
+
+// 0x45AB50: an address array grown; each address copied, the old marked
+// destroyed.
+template <class S>
+void F_45ab50(Ctx<S>& k, u32 self, u32 request) {
+    element_array_grow<S, 0x458790, 0x524cf0>(k, self, request);
+}
+
 // 0x582194: the runtime's float-to-integer conversion: ST(0) toward zero into
 // EDX:EAX, popped.
 template <class S>

@@ -258,14 +258,15 @@ void F_491fe0(Ctx<S>& k, u32 self, u32 answer, u8 reason) {
             return;
         }
         case 1: {
+            // With no entry selected there is nobody to ask about.
             const u32 info = k.r32(self + 8);
-            post_request(k, k.r32(info + 24), k.r32(info + 28), 1);
+            if (info != 0) post_request(k, k.r32(info + 24), k.r32(info + 28), 1);
             return;
         }
         case 2: k.template method<0x434cd0>(kQuery); return;
         case 4: {
             const u32 received = k.r32(self);
-            post_request(k, k.r32(received + 16), k.r32(received + 20), 2);
+            if (received != 0) post_request(k, k.r32(received + 16), k.r32(received + 20), 2);
             return;
         }
         case 8: k.template method<0x434c60>(kQuery, 1u); return;

@@ -20,21 +20,13 @@ protected:
         f.block(0x77FF80, 0x80);
         f.block(0x988E00, 0x200);
         f.block(0x7D6880, 0x80);
-        // The record clear and reset and the race settings copy, outside
-        // the bulk set.
-        for (const u32 clear : {0x48F8E0u, 0x48F900u})
-            f.stand_in(clear, 0, [clear](TranslatedFixture& x, const PcRaceCall& c) {
-                const u32 record = clear == 0x48F8E0 ? c.ecx : c.ecx + 4;
-                x.put32(record, 0);
-                x.put32(record + 4, 0);
-                x.put32(record + 8, 0xFFFFFFFF);
-                return 0u;
-            });
-        f.stand_in(0x434EB0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 1);
-            x.put32(c.ecx + 4, 3);
-            return 0u;
-        });
+        // The race settings copy runs in the set: a record whose most
+        // players byte is 1 and reserved places 3, its room text copied by
+        // the C runtime.
+        f.block(0x65A780, 0x80);
+        f.put8(0x65A7B1, 1);
+        f.put8(0x65A7B2, 3);
+        f.stand_in(0x581780, 0);
     }
 };
 

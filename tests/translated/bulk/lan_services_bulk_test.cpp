@@ -62,15 +62,10 @@ Seen run_in(const platform::TranslatedFunction* set, const platform::TranslatedP
         return a.args[0] == 1 || a.args[0] == 4 ? 1u : (x.u32(a.ecx + 16) >> (a.args[0] % 32)) & 1u;
     });
     f->stand_in(0x5231D0, 0, [](TranslatedFixture& x, const PcRaceCall& a) { return x.bump(a.args[0]); });
-    f->stand_in(0x45AAE0, 4, [](TranslatedFixture& x, const PcRaceCall& a) {
-        const std::uint32_t capacity = x.u32(a.ecx + 4), count = x.u32(a.ecx + 8);
-        const std::uint32_t to = capacity + (capacity > a.args[0] ? capacity : a.args[0]);
-        const std::uint32_t data = x.bump(4 * to);
-        for (std::uint32_t i = 0; i < count; ++i) x.put32(data + 4 * i, x.u32(x.u32(a.ecx) + 4 * i));
-        x.put32(a.ecx, data);
-        x.put32(a.ecx + 4, to);
-        return 0u;
-    });
+    // The name list grows in the set; its element copies keep a frame on
+    // the exception chain.
+    f->module.tib = kScratch + 0x3F00;
+    f->put32(kScratch + 0x3F00, 0xFFFFFFFF);
     f->block(0x85DE80, 0x40);  // no free hook: a release answers at once
     // The event record's clear lies outside the bulk set: what its body does.
     f->stand_in(0x48F8E0, 0, [](TranslatedFixture& x, const PcRaceCall& a) {

@@ -11,8 +11,7 @@ namespace VLR_UNITY_ID {
 constexpr std::uint32_t kList = 0x830D48, kReceived = 0x989330, kCount = 0x98A5F0, kSessionPointer = 0x7D68AC;
 constexpr std::uint32_t kGame = 0x98A650, kLobby = 0x988DC8, kSlotTable = 0x7DCBE0, kSlotCount = 0x7DD130;
 constexpr std::uint32_t kPlayers = 0x0B000000, kEmpty = 0x6255D5;
-constexpr std::uint32_t kSessionList = 0x454800, kById = 0x453E70, kEventClear = 0x48F8E0, kKind5 = 0x434CD0,
-                        kAnswer = 0x434C60;
+constexpr std::uint32_t kSessionList = 0x454800;
 constexpr std::uint32_t kRecvArray = kList + 18584, kPlayerArray = kList + 18984, kInfoArray = kList + 19384,
                         kKeys = kList + 19784, kListed = kList + 21384;
 
@@ -40,19 +39,6 @@ protected:
             }
             return static_cast<std::uint32_t>(listed_infos.size());
         });
-        f.stand_in(kById, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < 4; ++i)
-                if (x.u16(player(i)) == (c.args[0] & 0xFFFF)) return player(i);
-            return 0u;
-        });
-        f.stand_in(kEventClear, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0);
-            x.put32(c.ecx + 4, 0);
-            x.put32(c.ecx + 8, 0xFFFFFFFF);
-            return c.eax;
-        });
-        f.stand_in(kKind5, 0);
-        f.stand_in(kAnswer, 4);
     }
     // A received entry with an identity pair and a name.
     void receive(std::uint32_t k, std::uint32_t id1, std::uint32_t id2, std::uint32_t first = 0) {
@@ -306,6 +292,9 @@ TEST_F(PlayerListTest, Selection) {
     expect_log({});
 }
 
+// The answers post the lobby query's requests, which run in the set: the
+// query's kind (0x98A610), its target pair, its answer word and its event
+// armed (cleared, then state 1). Answer 10 keeps the kind it had.
 TEST_F(PlayerListTest, BoxAnswers) {
     game_session(3);
     const std::uint32_t s = info(player(2), 0), t = received(6);
@@ -313,42 +302,43 @@ TEST_F(PlayerListTest, BoxAnswers) {
     receive(6, 0x333, 0x444);
     f.put32(kList + 8, s);
     f.put32(kList, t);
+    f.put32(0x988F40 + 992, 0x555);  // the id the screens named
+    f.put32(0x988F40 + 996, 0x666);
+    constexpr std::uint32_t kKept = 0x5A5A5A5A, kNoAnswer = 0xFFFFFFFE;
     const struct {
         std::uint32_t answer;
-        std::vector<Logged> log;
-        std::uint32_t kind, low, high;  // kind 0: no request posted
+        bool posted;
+        std::uint32_t kind, low, high, answer_word;
     } cases[] = {
-        {1, {{kEventClear, 0x988F44, {}}}, 1, 0x111, 0x222},
-        {4, {{kEventClear, 0x988F44, {}}}, 2, 0x333, 0x444},
-        {2, {{kKind5, 0x988F40, {}}}, 0, 0, 0},
-        {8, {{kAnswer, 0x988F40, {1}}}, 0, 0, 0},
-        {9, {{kAnswer, 0x988F40, {0}}}, 0, 0, 0},
-        {10, {{kAnswer, 0x988F40, {2}}}, 0, 0, 0},
-        {3, {}, 0, 0, 0},
-        {5, {}, 0, 0, 0},
-        {6, {}, 0, 0, 0},
-        {7, {}, 0, 0, 0},
-        {11, {}, 0, 0, 0},
+        {1, true, 1, 0x111, 0x222, kNoAnswer},   {4, true, 2, 0x333, 0x444, kNoAnswer},
+        {2, true, 5, 0x333, 0x444, kNoAnswer},   {8, true, 4, 0x555, 0x666, 1},
+        {9, true, 3, 0x555, 0x666, 0},           {10, true, kKept, 0x555, 0x666, 2},
+        {3, false, kKept, 0, 0, kNoAnswer},      {5, false, kKept, 0, 0, kNoAnswer},
+        {6, false, kKept, 0, 0, kNoAnswer},      {7, false, kKept, 0, 0, kNoAnswer},
+        {11, false, kKept, 0, 0, kNoAnswer},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         f.calls.clear();
-        for (std::uint32_t a : {0x98A5F8u, 0x98A5FCu, 0x98A610u, 0x98A61Cu, 0x988F44u}) f.put32(a, 0x5A5A5A5A);
+        for (std::uint32_t a : {0x98A5F8u, 0x98A5FCu, 0x98A604u, 0x98A610u, 0x98A61Cu, 0x988F44u}) f.put32(a, kKept);
         f.put8(0x98A60D, 0x5A);
         const auto r = f.run(0x491FE0, kList, {c.answer, 0});
         EXPECT_EQ(r.removed, 8u);
-        expect_log(c.log);
-        if (c.kind != 0) {
+        expect_log({});
+        EXPECT_EQ(f.u32(0x98A610), c.kind);
+        if (c.posted) {
             EXPECT_EQ(f.u32(0x98A5F8), c.low);
             EXPECT_EQ(f.u32(0x98A5FC), c.high);
-            EXPECT_EQ(f.u32(0x98A610), c.kind);
             EXPECT_EQ(f.u8(0x98A60D), 0);
             EXPECT_EQ(f.u32(0x98A61C), 0u);
             EXPECT_EQ(f.u32(0x988F44), 1u);
             EXPECT_EQ(f.u32(0x988F48), 0u);
             EXPECT_EQ(f.u32(0x988F4C), 0xFFFFFFFFu);
+            if (c.answer_word != kNoAnswer) {
+                EXPECT_EQ(f.u32(0x98A604), c.answer_word);
+            }
         } else {
-            EXPECT_EQ(f.u32(0x98A610), 0x5A5A5A5Au);
+            EXPECT_EQ(f.u32(0x988F44), kKept);
         }
     }
 }
@@ -362,7 +352,8 @@ TEST_F(PlayerListTest, AnswerZeroMarksTheRoomsSelectedPlayerAsLeaving) {
         f.put8(player(2) + 620, 0);
         f.put8(player(2) + 621, 0xEE);
         f.run(0x491FE0, kList, {0, reason});
-        expect_log({{kById, kGame, {42}}});
+        // The player lookup runs in the set: nothing leaves it.
+        expect_log({});
         EXPECT_EQ(f.u8(player(2) + 620), 1);
         EXPECT_EQ(f.u8(player(2) + 621), reason & 0xFF);
     }

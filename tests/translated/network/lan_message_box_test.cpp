@@ -249,34 +249,37 @@ TEST_F(LanMessageBoxTest, AnswersZeroOneAndFour) {
     f.block(0x98A5F0, 0x40);
     const std::uint32_t session = f.bump(0x100), player = f.bump(0x300), pending = 0x830D48;
     f.block(0x830D00, 0x80);
-    std::vector<std::uint32_t> looked;
-    f.stand_in(0x453E70, 4, [&](TranslatedFixture&, const PcRaceCall& c) {
-        EXPECT_EQ(c.ecx, session);
-        looked.push_back(c.args[0]);
-        return c.args[0] == 12 ? player : 0u;
-    });
+    // The player lookup runs in the set: the selected row's id finds its
+    // record in the session's players.
+    f.memory.put16(player, 12);
     // Code 0 without a session: nothing written, nothing asked.
     f.put32(0x7D68AC, 0);
+    f.put8(player + 0x26D, 9);
     auto r = f.run(0x491FE0, pending, {0, 0});
     EXPECT_EQ(r.removed, 8u);
-    EXPECT_TRUE(looked.empty());
+    EXPECT_EQ(f.u8(player + 0x26C), 0u);
+    EXPECT_EQ(f.u8(player + 0x26D), 9u);
     // Code 0: the selected slot's player marked for removal, kind 0; a slot
     // outside the list names no player.
     f.put32(0x7D68AC, session);
     f.put32(session + 0x14, 2);
     const std::uint32_t row = f.bump(4);
-    f.memory.put16(row, 12);
-    f.put32(session + 0x18 + 4, row);
+    f.memory.put16(row, 11);
+    f.put32(session + 0x18, row);
+    f.put32(session + 0x18 + 4, player);
     for (const std::uint32_t slot : {1u, 2u, 0xFFFFFFFFu}) {
-        looked.clear();
         f.put8(player + 0x26C, 0);
         f.put8(player + 0x26D, 9);
         f.put32(0x659940, slot);
         EXPECT_EQ(f.run(0x491FE0, pending, {0, 0}).removed, 8u);
-        EXPECT_EQ(looked, slot == 1 ? std::vector<std::uint32_t>{12} : std::vector<std::uint32_t>{}) << slot;
         EXPECT_EQ(f.u8(player + 0x26C), slot == 1 ? 1u : 0u) << slot;
         EXPECT_EQ(f.u8(player + 0x26D), slot == 1 ? 0u : 9u) << slot;
     }
+    // Slot 0's id names no other player of the list.
+    f.put32(0x659940, 0);
+    f.put8(player + 0x26C, 0);
+    f.run(0x491FE0, pending, {0, 0});
+    EXPECT_EQ(f.u8(player + 0x26C), 0u);
     // Codes 1 and 4: a lobby request of state 1 or 2 from the pending
     // records' values, the lobby's event reset and posted.
     const std::uint32_t info = f.bump(0x40), received = f.bump(0x40);

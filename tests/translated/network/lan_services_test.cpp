@@ -286,17 +286,11 @@ TEST_F(LanServicesTest, FreshDescriptor) {
     const std::uint32_t at[4] = {0x5C1D28, 0x5C1D10, 0x5C1CF8, 0x5C1CE0};
     for (int i = 0; i < 4; ++i) f.image(at[i], std::vector<std::uint8_t>(names[i], names[i] + std::strlen(names[i]) + 1));
     f.image32(0x628244, {0x40200000});
-    std::vector<std::uint32_t> grown;
-    f.stand_in(0x45AAE0, 4, [&](TranslatedFixture& x, const PcRaceCall& c) {
-        const std::uint32_t capacity = x.u32(c.ecx + 4), count = x.u32(c.ecx + 8);
-        const std::uint32_t to = capacity + std::max(capacity, c.args[0]);
-        const std::uint32_t data = x.bump(4 * to);
-        for (std::uint32_t i = 0; i < count; ++i) x.put32(data + 4 * i, x.u32(x.u32(c.ecx) + 4 * i));
-        x.put32(c.ecx, data);
-        x.put32(c.ecx + 4, to);
-        grown.push_back(to);
-        return 0u;
-    });
+    // The name list grows in the set; its element copies keep a frame on
+    // the exception chain.
+    const std::uint32_t tib = f.bump(0x40);
+    f.module.tib = tib;
+    f.put32(tib, 0xFFFFFFFF);
     const std::uint32_t d = f.bump(40);
     for (std::uint32_t o = 0; o < 40; o += 4) f.put32(d + o, 0xCCCCCCCC);
     const auto r = f.run(0x4944A0, d, {});
@@ -307,7 +301,12 @@ TEST_F(LanServicesTest, FreshDescriptor) {
     EXPECT_EQ(f.u16(d + 0x14), 0x0C02);
     EXPECT_EQ(f.u32(d + 4), 0u);
     EXPECT_EQ(f.u32(d + 0x24), 0x40200000u);
-    EXPECT_EQ(grown, (std::vector<std::uint32_t>{1, 2, 4}));
+    // Grown three times, to 1, 2 and 4 elements: blocks of 4, 8 and 16
+    // bytes between the names' own.
+    std::vector<std::uint32_t> element_blocks;
+    for (const PcRaceCall& c : f.calls_to(kNetAlloc))
+        if (c.args[0] < 64) element_blocks.push_back(c.args[0]);
+    EXPECT_EQ(element_blocks, (std::vector<std::uint32_t>{4, 8, 16}));
     EXPECT_EQ(f.u32(d + 0x0C), 4u);
     ASSERT_EQ(f.u32(d + 0x10), 4u);
     for (std::uint32_t i = 0; i < 4; ++i) {

@@ -294,7 +294,6 @@ TEST_F(LanUpdateTest, AnnouncerKeepsToTenSlotsAndFourSubPlayers) {
 
 class LanUpdateHostTest : public LanUpdateTest {
 protected:
-    std::vector<std::uint32_t> removed;
     std::uint32_t extra(std::uint32_t i, std::uint32_t state) {
         const std::uint32_t p = kScratch + 0x2800 + 0x300 * i;
         f.memory.put16(p, static_cast<std::uint16_t>(10 + i));
@@ -308,43 +307,34 @@ protected:
         f.put32(kSession + 0x14, static_cast<std::uint32_t>(players.size()));
         for (std::size_t i = 0; i < players.size(); ++i) f.put32(kSession + 0x18 + 4 * static_cast<std::uint32_t>(i), players[i]);
     }
-    void closing_removal() {
-        f.stand_in(0x454BB0, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            removed.push_back(c.args[0]);
-            const std::uint32_t n = x.u32(c.ecx + 0x14);
-            for (std::uint32_t i = 0, j = 0; i < n; ++i) {
-                const std::uint32_t p = x.u32(c.ecx + 0x18 + 4 * i);
-                if (p != c.args[0]) x.put32(c.ecx + 0x18 + 4 * j++, p);
-            }
-            x.put32(c.ecx + 0x14, n - 1);
-            return 0u;
-        });
-    }
 };
 
+// The removal runs in the set: each refused player's record is reset
+// (state 0, ready 2) and the list closed up.
 TEST_F(LanUpdateHostTest, TwoRefusedNeighboursAreBothRemoved) {
     session(true);
-    closing_removal();
     const std::uint32_t a = extra(0, 7), b = extra(1, 7), c = extra(2, 0);
     list({kOwn, a, b, c});
     f.run(0x490940, kListener, {});
-    EXPECT_EQ(removed, (std::vector<std::uint32_t>{a, b}));
     EXPECT_EQ(f.u32(kSession + 0x14), 2u);
+    EXPECT_EQ(f.u32(kSession + 0x18), kOwn);
     EXPECT_EQ(f.u32(kSession + 0x1C), c);
+    for (const std::uint32_t p : {a, b}) {
+        EXPECT_EQ(f.u32(p + 8), 0u);
+        EXPECT_EQ(f.u32(p + 12), 2u);
+    }
 }
 
-TEST_F(LanUpdateHostTest, RemovalsStopAtTheTenTheListHolds) {
-    // A removal that does not close the list up: the same player is refused
-    // again and again, ten times at most.
+// A refused player leaves the list at its first removal; the frame does not
+// come back to it.
+TEST_F(LanUpdateHostTest, ARefusedPlayerIsRemovedOnce) {
     session(true);
-    f.stand_in(0x454BB0, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
-        removed.push_back(c.args[0]);
-        return 0u;
-    });
     const std::uint32_t a = extra(0, 7);
     list({kOwn, a});
     f.run(0x490940, kListener, {});
-    EXPECT_EQ(removed, std::vector<std::uint32_t>(10, a));
+    EXPECT_EQ(f.u32(kSession + 0x14), 1u);
+    EXPECT_EQ(f.u32(kSession + 0x18), kOwn);
+    EXPECT_EQ(f.u32(a + 12), 2u);
 }
 
 TEST_F(LanUpdateHostTest, TheStatePacketGoesOutOnlyWhenItChanged) {

@@ -341,17 +341,7 @@ protected:
     }
 
     void client_services() {
-        // The descriptor's own body runs; growing its name list lies outside
-        // the set: the handles move to storage of capacity + max(capacity, n).
-        f.stand_in(0x45AAE0, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t capacity = x.u32(c.ecx + 4), count = x.u32(c.ecx + 8);
-            const std::uint32_t grown = capacity + std::max(capacity, c.args[0]);
-            const std::uint32_t data = x.bump(4 * grown);
-            for (std::uint32_t i = 0; i < count; ++i) x.put32(data + 4 * i, x.u32(x.u32(c.ecx) + 4 * i));
-            x.put32(c.ecx, data);
-            x.put32(c.ecx + 4, grown);
-            return 0u;
-        });
+        // The descriptor's own body runs, its name list's growth with it.
         f.stand_in(kSlotOne, 4);   // socket open
         f.stand_in(kSlotTwo, 4);   // socket bind
         f.stand_in(kSlotBare, 0);  // socket close
@@ -465,14 +455,18 @@ TEST_P(ClientTest, Constructor) {
     EXPECT_EQ(f.u8(client + 92 + 60), 1u);
     EXPECT_EQ(f.u32(client + 92 + 64), client + 80);
     // The descriptor first: its four names, each its own string block, the
-    // list grown three times (capacities 1, 2, 4); then the client's map
-    // block of 16 bytes, the task manager's, and the handler list's room.
+    // list grown three times after a name (capacities 1, 2, 4: blocks of 4,
+    // 8 and 16 bytes); then the client's map block of 16 bytes, the task
+    // manager's, and the handler list's room.
     EXPECT_EQ(f.u32(client + 16), 4u);
     const auto made = f.calls_to(kNetAlloc);
-    ASSERT_EQ(made.size(), 7u);
-    EXPECT_EQ(made[4].args[0], 16u);
+    ASSERT_EQ(made.size(), 10u);
+    EXPECT_EQ(made[1].args[0], 4u);
+    EXPECT_EQ(made[3].args[0], 8u);
     EXPECT_EQ(made[5].args[0], 16u);
-    EXPECT_EQ(made[6].args[0], 4u);
+    EXPECT_EQ(made[7].args[0], 16u);
+    EXPECT_EQ(made[8].args[0], 16u);
+    EXPECT_EQ(made[9].args[0], 4u);
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 

@@ -295,9 +295,9 @@ TEST_F(LanRaceRecordsTest, TheInformationFill) {
     f.block(0x659900, 0x80);
     f.block(0x98AB00, 0x40);
     f.image32(0x6282CC, {0x42C80000});  // 100.0
-    u32 mode = 2;
+    // The network mode word (0x56EE70, within the set: the word at +20 of 0x659930).
+    f.put32(0x659944, 2);
     std::vector<u32> completion_objects;
-    f.stand_in(0x56EE70, 0, [&](TranslatedFixture&, const PcRaceCall&) { return mode; });
     f.stand_in(0x447400, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
         completion_objects.push_back(c.ecx);
         platform::pc_answer_st0(c, 0.5);
@@ -330,7 +330,7 @@ TEST_F(LanRaceRecordsTest, TheInformationFill) {
     EXPECT_EQ(f.u8(s + 0x4C + 0x10), 0u) << "the licence name cut too";
     EXPECT_EQ(f.u32(s + 0x60), f.u32(0x7C24F0));
     // Another mode keeps the completion; the game session gives the identity.
-    mode = 1;
+    f.put32(0x659944, 1);
     f.put32(kCurrent, 0x98A650);
     f.put32(0x98AB20, 0x1111);
     f.put32(0x98AB24, 0x2222);

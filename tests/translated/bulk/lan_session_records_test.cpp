@@ -35,9 +35,15 @@ TEST_F(LanRecordsBulkTest, TheTwinTableThroughTheBulkCopies) { run_records_cases
 // session's slot 1, which receives 0 in place of the state.
 TEST_F(LanRecordsBulkTest, CallsLeavingTheSet) {
     const u32 p = player(3);
+    // The four information records' resets run within the set now that it
+    // holds 0x5207F0: each record's slot words read "none" afterwards.
+    for (u32 j = 0; j < 4; ++j) f.put32(p + 32 + 136 * j + 56, 0x11111111);
     f.run(0x4F4BD0, p, {});
-    ASSERT_EQ(made(), (std::vector<u32>{0x5207F0, 0x5207F0, 0x5207F0, 0x5207F0}));
-    for (u32 j = 0; j < 4; ++j) EXPECT_EQ(f.calls[j].ecx, p + 32 + 136 * j) << j;
+    ASSERT_EQ(made(), (std::vector<u32>{}));
+    for (u32 j = 0; j < 4; ++j) {
+        EXPECT_EQ(f.u32(p + 32 + 136 * j + 56), 0xFFFFFFFFu) << j;
+        EXPECT_EQ(f.u32(p + 32 + 136 * j + 60), 0xFFFFFFFFu) << j;
+    }
     EXPECT_EQ(f.u32(p + 12), 2u);
 
     const u32 s = 0x988DC8, vtable = 0x988E00;
@@ -53,13 +59,13 @@ TEST_F(LanRecordsBulkTest, CallsLeavingTheSet) {
     EXPECT_EQ(r.removed, 4u) << "the slot removes the state's word";
     EXPECT_EQ(f.u32(kLobbyState), 33u);
 
-    // A removal runs wholly in the set but for the four record resets.
+    // A removal runs wholly in the set, the four record resets with it.
     f.put32(kCurrent, kGame);
     f.put32(kGame + 20, 1);
     f.put32(kGame + 24, p);
     f.calls.clear();
     f.run(0x454BB0, kGame, {p});
-    EXPECT_EQ(made(), (std::vector<u32>{0x5207F0, 0x5207F0, 0x5207F0, 0x5207F0}));
+    EXPECT_EQ(made(), (std::vector<u32>{}));
     EXPECT_EQ(f.u32(kGame + 20), 0u);
 }
 

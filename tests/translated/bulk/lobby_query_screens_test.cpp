@@ -180,8 +180,8 @@ TEST_F(LobbyQueryBulk, QueryAnswerControlCases) {
         std::vector<std::uint32_t> calls;  // of interest
     } cases[] = {
         {"sliding: no input", 1, 0, 0, 0, false, {}},
-        {"entry 0 answers yes", 0, 0, 0, 33, true, {kInput, 0x434C60}},
-        {"entry 1 answers no", 0, 0, 1, 33, true, {kInput, 0x434C60}},
+        {"entry 0 answers yes", 0, 0, 0, 33, true, {kInput}},
+        {"entry 1 answers no", 0, 0, 1, 33, true, {kInput}},
         {"entry 2 shows the query", 0, 0, 2, 33, true, {kInput, kPrint, kStrncpy, 0x4459F0}},
         {"entry 3 only closes", 0, 0, 3, 33, true, {kInput}},
         {"entry 4 opens the query text", 0, 0, 4, 42, true, {kInput, 0x4E5B10}},
@@ -192,9 +192,13 @@ TEST_F(LobbyQueryBulk, QueryAnswerControlCases) {
         {"left changes nothing", 0, 3, 1, 0, false, {kInput}},
         {"right changes nothing", 0, 5, 1, 0, false, {kInput}},
     };
+    // The lobby query 0x988F40, whose answer 0x434C60 runs within the set.
+    constexpr std::uint32_t kQuery = 0x988F40, kQueryState = kQuery + 0x16D0;
+    f.block(kQuery, 0x1800);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         f.calls.clear();
+        f.put32(kQueryState, 7);
         f.put32(kScreen, 0x5CDDB4);
         f.put32(kAnswerWindow, kWindowTable);
         f.put32(kScreen + 4, 0);
@@ -214,7 +218,9 @@ TEST_F(LobbyQueryBulk, QueryAnswerControlCases) {
             if (a != slot(kWindowSlot, 2)) seen.push_back(a);
         EXPECT_EQ(seen, c.calls);
         if (c.entry <= 1 && c.code == 0 && c.busy == 0) {
-            EXPECT_EQ(only(0x434C60, 1), (std::vector<Logged>{{0x434C60, 0x988F40, {c.entry == 0 ? 1u : 0u}}}));
+            EXPECT_EQ(f.u32(kQueryState), c.entry == 0 ? 4u : 3u);  // answer 1 kind 4, answer 0 kind 3
+        } else {
+            EXPECT_EQ(f.u32(kQueryState), 7u);
         }
         if (c.entry == 2 && c.code == 0) {
             EXPECT_EQ(guest_text(f, kMessageText), "Query: who goes there?");

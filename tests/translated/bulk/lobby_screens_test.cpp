@@ -589,8 +589,9 @@ TEST_F(LobbyLoginBulk, ControlCases) {
          {0x4EDA60, 0x4540A0}},
         {"OK while the service runs, joining", 2, 0, 2, 0, 1, 0, 1, "Racer77", "pass", 0, 1, 5, 0, 1,
          {0x4EDA60, 0x435D60, 0x4390B0}},
+        // The event record's clear 0x48F8E0 runs within the set.
         {"OK with the service down asks for it", 2, 0, 2, 0, 0, 0, 1, "Racer77", "pass", 0, 0, 2, 0, 1,
-         {0x48F8E0, 0x4EDA60}},
+         {0x4EDA60}},
         {"cancel", 1, 1, 2, 0, 0, 0, 0, "", "", 0, 4, 0, 22, 1, {0x4EDA60}},
         {"a closed list returns its step", 0, 12, 2, 1, 0, 0, 0, "", "", 2, 2, 0, 0, 0, {}},
         {"a closed list after a cancel returns 4", 0, 12, 4, 1, 0, 0, 0, "", "", 4, 4, 0, 0, 0, {}},

@@ -2431,6 +2431,7 @@
     P(0x440EC0, 4, none, eax) /* owner, a prompt slot's button mask */                                      \
     P(0x440F70, 12, none, eax) /* owner, screen transition set-up */                                        \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
+    P(0x441300, 4, none, eax) /* owner, overlay close */                                                    \
     P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
@@ -2482,6 +2483,7 @@
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
     P(0x48F5F0, 4, none, eax) /* frontend base, input action (slot 20) */                                   \
     P(0x48FB40, 12, none, eax) /* network session, prompt text for a board mode */                          \
+    P(0x48FEA0, 4, none, eax) /* player name check */                                                       \
     P(0x491090, 4, none, eax) /* race set-up record, course enabled */                                      \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \

@@ -28,6 +28,8 @@ constexpr std::uint32_t kKeys[6] = {65, 70, 71, 72, 73, 74};
 
 class LanNetDialogsTest : public NetScreensTest {
 protected:
+    LanNetDialogsTest() = default;
+    explicit LanNetDialogsTest(NetSet set) : NetScreensTest(set) {}
     std::uint32_t action = 12, top = 83, below = 83, shutdown = 0;
     bool empty_texts = false;
     // What the test looks at: the window's open words, the prompt, the
@@ -130,6 +132,9 @@ protected:
         f.stand_in(0x4409C0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return note("resume"), 0u; });
         // The list box's own opening.
         f.stand_in(0x48D570, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        // Over the bulk set, which holds the list box's opening, its caption's
+        // print leaves the set.
+        f.stand_in(0x48EE80, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
         f.stand_in(0x48F2D0, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
         // Texts, prints and the window.
         f.stand_in(0x465EB0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
@@ -202,7 +207,16 @@ struct InitCase {
     bool pause;
 };
 
-TEST_F(LanNetDialogsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
+// The same cases over the network set and over the bulk set, whose copies
+// of these routines run the same bodies.
+class LanNetDialogsSetsTest : public LanNetDialogsTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    LanNetDialogsSetsTest() : LanNetDialogsTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, LanNetDialogsSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanNetDialogsSetsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
     for (const InitCase& t : std::vector<InitCase>{
              {65, 0, 3, 0, 0, "T824", true},
              {65, 0, 4, 0, 0, "T824", false},  // LAN play
@@ -264,7 +278,7 @@ TEST_F(LanNetDialogsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
 
 // Dialog 70's body goes through the format twice: the looked-up text is
 // itself the second format, with the string between the vtables.
-TEST_F(LanNetDialogsTest, DialogSeventyFormatsItsTextTwice) {
+TEST_P(LanNetDialogsSetsTest, DialogSeventyFormatsItsTextTwice) {
     dialog();
     f.stand_in(0x465EB0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
         put_str(text(c.args[0]), c.args[0] == 630 ? "lost %s" : "T");
@@ -279,7 +293,7 @@ TEST_F(LanNetDialogsTest, DialogSeventyFormatsItsTextTwice) {
 
 // 65,536 formats text 0 with 1; a text longer than the buffer stops at its
 // 1,023rd character with the terminator in the last byte.
-TEST_F(LanNetDialogsTest, DialogSeventyFourBoundsItsErrorText) {
+TEST_P(LanNetDialogsSetsTest, DialogSeventyFourBoundsItsErrorText) {
     dialog();
     f.put32(0x7D68CC, 65536);
     EXPECT_EQ(f.run(0x4EBD50, kDialog, {}).eax & 0xFF, 1u);
@@ -291,7 +305,7 @@ TEST_F(LanNetDialogsTest, DialogSeventyFourBoundsItsErrorText) {
     EXPECT_EQ(looked_up[0], 0u);
 }
 
-TEST_F(LanNetDialogsTest, EmptyTextsStillOpenEveryDialog) {
+TEST_P(LanNetDialogsSetsTest, EmptyTextsStillOpenEveryDialog) {
     empty_texts = true;
     for (const std::uint32_t address : {0x4EB1E0u, 0x4EB310u, 0x4EB5E0u, 0x4EB910u, 0x4EBA10u, 0x4EBD50u}) {
         dialog();
@@ -301,7 +315,7 @@ TEST_F(LanNetDialogsTest, EmptyTextsStillOpenEveryDialog) {
     }
 }
 
-TEST_F(LanNetDialogsTest, TheTypeTests) {
+TEST_P(LanNetDialogsSetsTest, TheTypeTests) {
     for (const auto& [address, key, answer] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
              {0x4EB1C0, 67, 0}, {0x4EB1C0, 68, 1}, {0x4EB1C0, 69, 1}, {0x4EB1C0, 70, 0}, {0x4EB1C0, 0, 0},
              {0x4EB900, 0, 1}, {0x4EB900, 72, 1}, {0x4EB900, 83, 1},
@@ -313,7 +327,7 @@ TEST_F(LanNetDialogsTest, TheTypeTests) {
     }
 }
 
-TEST_F(LanNetDialogsTest, DialogSixtyFiveSuspendReleasesThePauseOutsideLanPlay) {
+TEST_P(LanNetDialogsSetsTest, DialogSixtyFiveSuspendReleasesThePauseOutsideLanPlay) {
     for (const std::uint32_t mode : {4u, 0u}) {
         dialog();
         clear();
@@ -324,7 +338,7 @@ TEST_F(LanNetDialogsTest, DialogSixtyFiveSuspendReleasesThePauseOutsideLanPlay) 
     }
 }
 
-TEST_F(LanNetDialogsTest, TheDeletingDestructorsStoreTheirVtableAndFreeOnBitZero) {
+TEST_P(LanNetDialogsSetsTest, TheDeletingDestructorsStoreTheirVtableAndFreeOnBitZero) {
     f.stand_in(0x48E490, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.stand_in(0x48E440, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.stand_in(0x48F4D0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
@@ -340,14 +354,17 @@ TEST_F(LanNetDialogsTest, TheDeletingDestructorsStoreTheirVtableAndFreeOnBitZero
             EXPECT_EQ(r.eax, kDialog) << kKeys[i];
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.calls_to(0x5801A7).size(), flags) << kKeys[i];
-            EXPECT_EQ(f.u32(kDialog), 0x5C1868u) << "the list box's vtable last";
+            // The bulk set holds the window's own destructor, which runs in
+            // the set after the list box's and leaves the window's class.
+            EXPECT_EQ(f.u32(kDialog), GetParam() == NetSet::bulk ? 0x5C18C8u : 0x5C1868u)
+                << "the list box's vtable, then the window's";
         }
     }
 }
 
 // Until the accept every control returns 0 and leaves the session alone;
 // dialog 65 closes on it.
-TEST_F(LanNetDialogsTest, EveryControlWaitsForTheAccept) {
+TEST_P(LanNetDialogsSetsTest, EveryControlWaitsForTheAccept) {
     role(2);
     f.put32(kOwner + 536, 2);
     lobbies(true, true, true);
@@ -379,7 +396,7 @@ struct ControlCase {
     std::vector<std::string> calls;
 };
 
-TEST_F(LanNetDialogsTest, TheControlsOnTheAccept) {
+TEST_P(LanNetDialogsSetsTest, TheControlsOnTheAccept) {
     // The session close of a lobby in a room ends it once itself.
     const std::vector<std::string> torn = {"window control", "reset guest", "reset lobby", "end", "close",
                                            "end", "stop", "shutdown"};
@@ -455,7 +472,7 @@ TEST_F(LanNetDialogsTest, TheControlsOnTheAccept) {
 }
 
 // The return-screen choices run alone answer the key below the top.
-TEST_F(LanNetDialogsTest, TheReturnScreenChoicesAnswerTheKeyBelow) {
+TEST_P(LanNetDialogsSetsTest, TheReturnScreenChoicesAnswerTheKeyBelow) {
     for (const auto& [address, t, b, follow, answer] :
          std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>>{
              {0x4EB6A0, 8, 6, 6, 6}, {0x4EBAF0, 8, 6, 8, 6}, {0x4EBAF0, 11, 8, 8, 8}, {0x4EB6A0, 0, 9, 0, 0},

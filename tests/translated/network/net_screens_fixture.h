@@ -16,9 +16,62 @@ namespace velora::test {
 
 inline constexpr std::uint32_t kScreensHeap = 0x0C000000, kScreensRecords = 0x0B000000;
 
+// The pops lines a screens run reads: over the network set, the network
+// fixture's; over the bulk set, the bulk set's own second list and the test
+// slots, and of the network set only the lines of the routines it holds that
+// the bulk set does not (they run chained behind it): a callee the bulk
+// copies reach without a line of their own set faults its stand-in.
+inline const platform::TranslatedPops* screens_pops(NetSet set) {
+    if (set == NetSet::network) return pops_with_output(NetSet::network);
+    static const std::vector<platform::TranslatedPops> bulk = [] {
+        auto holds = [](const platform::TranslatedFunction* table, std::uint32_t x86) {
+            for (const platform::TranslatedFunction* t = table; t->routine != nullptr; ++t)
+                if (t->x86 == x86) return true;
+            return false;
+        };
+        std::vector<platform::TranslatedPops> t;
+        for (const platform::TranslatedPops* p = pops_with_output(NetSet::bulk); p->x86 != 0; ++p) {
+            const bool bulk_line = [&] {
+                for (const platform::TranslatedPops* b = platform::bulk_pops_table(); b->x86 != 0; ++b)
+                    if (b->x86 == p->x86) return true;
+                return false;
+            }();
+            const bool network_line = [&] {
+                for (const platform::TranslatedPops* n = platform::network_pops_table(); n->x86 != 0; ++n)
+                    if (n->x86 == p->x86) return true;
+                return false;
+            }();
+            // Kept: the bulk set's lines, the test slots and the runner's
+            // frontend lines, and the network lines of chained routines.
+            if (bulk_line || !network_line || (holds(platform::network_functions, p->x86) &&
+                                               !holds(platform::bulk_functions, p->x86)))
+                t.push_back(*p);
+        }
+        t.push_back({0, 0});
+        return t;
+    }();
+    return bulk.data();
+}
+
 class NetScreensTest : public ::testing::Test {
 protected:
+    NetScreensTest() = default;
+    // Over the bulk set, with the network set chained behind it for what
+    // only the network set holds.
+    explicit NetScreensTest(NetSet set)
+        : f{set == NetSet::bulk ? platform::bulk_functions : platform::network_functions, screens_pops(set)},
+          pops{screens_pops(set)} {
+        if (set == NetSet::bulk) f.chain(platform::network_functions);
+    }
+
     TranslatedFixture f{platform::network_functions, pops_with_output()};
+    const platform::TranslatedPops* pops = pops_with_output();
+    // The bytes the run's pops table gives a callee (0 without a line).
+    std::uint32_t pops_of(std::uint32_t x86) const {
+        for (const platform::TranslatedPops* p = pops; p->x86 != 0; ++p)
+            if (p->x86 == x86) return p->bytes;
+        return 0;
+    }
     // Every stand-in call, in order: {address, ecx, first word}.
     struct Seen {
         std::uint32_t address, ecx, arg0;

@@ -140,7 +140,7 @@ protected:
         f.stand_in(0x465EB0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             looked_up.push_back(c.args[0]);
             const std::uint32_t id = c.args[0];
-            put_str(text(id), empty_texts ? "" : id == 571 || id == 0 ? "E" + std::to_string(id) + " %d" : "T" + std::to_string(id));
+            put_str(text(id), empty_texts ? "" : id == 571 || id == 0 || id == 0x123 ? "E" + std::to_string(id) + " %d" : "T" + std::to_string(id));
             return text(id);
         });
         f.stand_in(0x5802DD, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
@@ -232,6 +232,10 @@ TEST_P(LanNetDialogsSetsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
              {74, 1, 4, 0, 571 | (3u << 16), "E571 3", false},
              {74, 0, 4, 0, 571 | (0xFFFDu << 16), "E571 -3", false},
              {74, 0, 4, 0, 571, "E571 %d", false},  // looked up as it stands
+             {74, 0, 4, 0, 603, "T603", false},
+             {74, 0, 4, 0, 0xFFFF, "T65535", false},  // the largest code taken as a text id
+             {74, 0, 4, 0, 0x50123, "E291 5", false},
+             {74, 1, 4, 0, 0xFFFE0123, "E291 -2", false},  // the number's high half signed
          }) {
         dialog();
         clear();

@@ -166,7 +166,9 @@ private:
             {0x69BD54, 2}, {0x69BD68, 26}, {0x69BE38, 1}, {0x69BE40, 5}, {0x69BE68, 6}, {0x69BE98, 2}, {0x69BEA8, 3},
             {0x69BEC0, 2}, {0x69BED0, 20}, {0x69BF70, 4},  {0x69BF90, 3}, {0x69BFA8, 2}, {0x69BFCC, 2}, {0x69BFDC, 2},
             {0x69BFEC, 2}};
-        std::vector<std::uint32_t> words((0x69C000 - 0x69BD54) / 4, 0);
+        // The image goes on past the tables: a group word of -128 to 127 reads
+        // inside it, as in the game's.
+        std::vector<std::uint32_t> words((0x69C200 - 0x69BD54) / 4, 0);
         for (std::uint32_t t = 0; t < std::size(tables); ++t)
             for (std::uint32_t i = 0; i < tables[t].second; ++i) {
                 words[(tables[t].first - 0x69BD54) / 4 + 2 * i] = 1000 + 32 * t + i;

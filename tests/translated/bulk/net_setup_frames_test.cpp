@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/net_setup_record_harness.h"
 #include "support/net_setup_rig.h"
 
 namespace velora::test {
@@ -64,6 +65,29 @@ TEST(NetSetupFrames, TheBulkSetGivesTheNetworkSetsBytesFrameByFrame) {
         ASSERT_FALSE(network.f.calls_to(0x5801A7).empty()) << label;
         EXPECT_EQ(network.f.calls_to(0x5801A7).back().args[0], test_support::net_setup::kScreen) << label << ": flags 1 frees the screen last";
     }
+}
+
+// Records a host may send: zeros, every byte 0xFF and 0x80 (words of -1
+// and -128, past every table), rising bytes, a name without its end, each
+// over the guest's and the host's room, with and without a session.
+TEST(NetSetupFrames, OutsideRecordsThroughTheBulkRowsAndLabels) {
+    test_support::NetSetupRecordHarness harness;
+    std::vector<std::vector<std::uint8_t>> records = {std::vector<std::uint8_t>(40, 0), std::vector<std::uint8_t>(40, 0xFF),
+                                                      std::vector<std::uint8_t>(40, 0x80), std::vector<std::uint8_t>(40, 0x7F)};
+    std::vector<std::uint8_t> rising(40);
+    for (std::uint32_t i = 0; i < 40; ++i) rising[i] = static_cast<std::uint8_t>(i);
+    records.push_back(rising);
+    std::vector<std::uint8_t> name(40, 3);
+    for (std::uint32_t i = 20; i < 40; ++i) name[i] = 'a' + static_cast<std::uint8_t>(i % 26);
+    records.push_back(name);
+    for (const std::vector<std::uint8_t>& record : records)
+        for (std::uint8_t flags = 0; flags < 4; ++flags) {
+            std::vector<std::uint8_t> input = record;
+            input.push_back(flags);
+            input.push_back(static_cast<std::uint8_t>(record[0] + 200));
+            EXPECT_TRUE(harness.run(input.data(), input.size())) << harness.failure << " (flags " << int(flags) << ")";
+        }
+    EXPECT_TRUE(harness.run(nullptr, 0)) << harness.failure << " (no input)";
 }
 
 }  // namespace VLR_UNITY_ID

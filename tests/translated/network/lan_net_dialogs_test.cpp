@@ -4,6 +4,7 @@
 // texts), the three type tests, dialog 65's suspend, the deleting
 // destructors, and the controls: the accept wait, the guest's teardown and
 // its return screen, a refused shutdown, the host's branch and no session.
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -487,6 +488,84 @@ TEST_P(LanNetDialogsSetsTest, TheReturnScreenChoicesAnswerTheKeyBelow) {
         EXPECT_EQ(f.run(address, kDialog, {}).eax, answer);
         EXPECT_EQ(f.u32(kDialog + 4), follow) << std::hex << address << std::dec << " " << t;
         EXPECT_EQ(f.u8(0x7D68D1), 0u);
+    }
+}
+
+// One dialog's run outside a test body: the fixture over one set.
+class DialogRun : public LanNetDialogsTest {
+public:
+    explicit DialogRun(NetSet set) : LanNetDialogsTest(set) {
+        SetUp();
+        // The teardown's callees outside both sets.
+        for (const std::uint32_t a : {0x48E490u, 0x48E440u, 0x48F4D0u, 0x465250u, 0x5801A7u})
+            f.stand_in(a, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        f.image32(kCaptionVtable, {0, kCaptionInit, 0, 0, kWindowSuspend});
+    }
+    void TestBody() override {}
+    // The dialog's bytes, the globals its controls write, the calls in order
+    // and its prints. The caption's widget is left out: its format, which
+    // the bulk set holds and the network set leaves to the stand-in, writes
+    // its fields in the bulk run only.
+    std::vector<std::uint32_t> state() const {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t a = kDialog; a < kDialog + 0x1C20; a += 4)
+            if (a < kDialog + 0x4D4 || a >= kWindow) v.push_back(f.u32(a));
+        for (const std::uint32_t a : {0x7D68ACu, 0x7D68B0u, 0x7D68D0u, 0x7D68D4u, kOwner + 536, kLobby + 0x14})
+            v.push_back(f.u32(a));
+        for (const std::string& n : order) v.push_back(static_cast<std::uint32_t>(std::hash<std::string>{}(n)));
+        for (const Print& p : prints) v.insert(v.end(), {p.count, p.number});
+        v.push_back(static_cast<std::uint32_t>(std::hash<std::string>{}(body_text + "|" + title_text)));
+        return v;
+    }
+    std::uint32_t run(std::uint32_t x86, std::vector<std::uint32_t> args = {}) { return f.run(x86, kDialog, args).eax; }
+    void script(std::uint32_t key, std::uint32_t frame) {
+        // A guest in a room: the accept on frame 100 tears the session down.
+        role(2);
+        f.put32(kOwner + 536, 2);
+        lobbies(true, true, true);
+        f.put8(0x7D68D1, 5);
+        f.put32(0x7D68CC, key == 74 ? 0x50123u : 0);
+        action = frame == 100 ? 0 : std::vector<std::uint32_t>{12, 1, 2, 4, 12}[frame % 5];
+    }
+    std::size_t frees() const { return f.calls_to(0x5801A7).size(); }
+    using LanNetDialogsTest::clear;
+    using LanNetDialogsTest::dialog;
+};
+
+// Each dialog built as its class leaves it, opened, 120 frames of scripted
+// input through its control, put aside where it has its own suspend, and
+// deleted with flags 1, by the bulk set and by the network set side by side:
+// the same bytes, globals, calls and prints after every step. The delete's
+// window teardown is the bulk set's own routine (the network set leaves it),
+// so the delete is compared by its answer and its one release.
+TEST(LanNetDialogsSideBySide, TheBulkSetGivesTheNetworkSetsBytesFrameByFrame) {
+    const struct {
+        std::uint32_t key, init, control, suspend, deleting;
+    } dialogs[] = {{65, 0x4EB1E0, 0x4EB270, 0x4EB290, 0x4EB2C0}, {70, 0x4EB310, 0x4EB410, 0, 0x4EB3F0},
+                   {71, 0x4EB5E0, 0x4EB730, 0, 0x4EB710},         {72, 0x4EB910, 0, 0, 0x4EB9C0},
+                   {73, 0x4EBA10, 0x4EBB70, 0, 0x4EBB50},         {74, 0x4EBD50, 0x4EBE60, 0, 0x4EBE40}};
+    for (const auto& d : dialogs) {
+        DialogRun network(NetSet::network), bulk(NetSet::bulk);
+        for (DialogRun* r : {&network, &bulk}) r->dialog(), r->clear(), r->script(d.key, 0);
+        EXPECT_EQ(network.run(d.init), bulk.run(d.init)) << d.key;
+        ASSERT_EQ(network.state(), bulk.state()) << d.key << " opened";
+        std::uint32_t answers = 0;
+        for (std::uint32_t frame = 0; frame < 120 && d.control != 0; ++frame) {
+            for (DialogRun* r : {&network, &bulk}) r->clear(), r->script(d.key, frame);
+            const std::uint32_t a = network.run(d.control);
+            EXPECT_EQ(a, bulk.run(d.control)) << d.key << " frame " << frame;
+            answers += a != 0;
+            ASSERT_EQ(network.state(), bulk.state()) << d.key << " frame " << frame;
+        }
+        if (d.control != 0) { EXPECT_GE(answers, 1u) << d.key << ": the accept answers"; }
+        if (d.suspend != 0) {
+            EXPECT_EQ(network.run(d.suspend), bulk.run(d.suspend)) << d.key;
+            EXPECT_EQ(network.state(), bulk.state()) << d.key << " put aside";
+        }
+        for (DialogRun* r : {&network, &bulk}) r->clear();
+        EXPECT_EQ(network.run(d.deleting, {1}), bulk.run(d.deleting, {1})) << d.key;
+        EXPECT_EQ(network.frees(), 1u) << d.key;
+        EXPECT_EQ(bulk.frees(), 1u) << d.key;
     }
 }
 

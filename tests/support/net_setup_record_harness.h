@@ -37,6 +37,7 @@ public:
             if (!rig_) fresh();
             NetSetupRig& r = *rig_;
             r.record(nullptr, 0);
+            r.empty_heap();
             r.open((flags & 1) != 0 ? 12 : 13, 1);
             r.record(data, size);
             r.f.put32(kSession, (flags & 2) != 0 ? kSessionRecord : 0);

@@ -82,6 +82,11 @@ public:
         f.put32(kScreen + 8164, kKeysVtable);
         return slot(1) & 0xFF;
     }
+    // The heap emptied, for a screen built again on the same rig.
+    void empty_heap() {
+        for (std::uint32_t a = net_setup::kHeap; a < f.heap_next; ++a) f.put8(a, 0);
+        f.heap_next = net_setup::kHeap + 0x10;
+    }
     // One frame: control, then display; the control's answer.
     std::uint32_t frame(std::uint32_t code) {
         input = code;

@@ -1018,6 +1018,16 @@ void lan_seeds(const std::string& folder) {
     settings.push_back(5);
     write(folder, "lan_settings_fuzz", "guest_and_loop", settings, false);
     write(folder, "lan_settings_fuzz", "all_fd", std::vector<std::uint8_t>(200, 0xFD), false);
+    // A host's record: a guest with no session, then the host's room with a
+    // session of five; and every byte 0x80 (each row's word -128).
+    std::vector<std::uint8_t> record = {1, 0, 0, 0, 4, 0, 1, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 'h', 'o', 's', 't'};
+    record.resize(40, 0);
+    record.push_back(0);
+    write(folder, "net_setup_bulk_fuzz", "guest_alone", record, false);
+    record.back() = 3;
+    record.push_back(5);
+    write(folder, "net_setup_bulk_fuzz", "host_with_session", record, false);
+    write(folder, "net_setup_bulk_fuzz", "all_80", std::vector<std::uint8_t>(42, 0x80), false);
     // A peer's race progress: three entries, the second sending, history
     // slot 8; a 60-byte payload of flags 0 and a 68-byte one of flags 3
     // (both optional parts), and one cut short of what its flags give.

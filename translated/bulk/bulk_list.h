@@ -109,6 +109,12 @@
 // and pose walks (translated/routines/robot_car_display.h).
 // Record arrays: constructed and zeroed arrays of the race event records
 // and their releasers (translated/routines/record_arrays.h).
+// Network setup screens: the network race settings screen with its rows,
+// init, display and control, the network dialogs 65 and 70 to 74, the
+// frontend list items with their value bar, and the LAN setup labels with
+// the course and car lists (translated/routines/lan_race_settings.h,
+// lan_net_dialogs.h, lan_menu_items.h, lan_host_screens.h,
+// net_screen_objects.h).
 // Frontend screens: the owner's member accessor and the carousel steps, the
 // welcome, fixed-choice and network menu screens, the music and car select
 // teardowns, the rankings screens' list teardown, record requests, online
@@ -1487,6 +1493,22 @@
     X(0x4E6160, F_4e6160, method, 0, body::F_4e6160<Set>)                        \
     X(0x4E6200, F_4e6200, method, 4, body::scalar_deleting<Set, 0x4E6160>)
 
+#define VLR_BULK_NET_SETUP_1(X)                                                  \
+    X(0x4E6220, F_4e6220, method, 0, body::construct_screen<Set, body::netobj::kGameSetup>) \
+    X(0x4E62F0, F_4e62f0, method, 0, body::F_4e62f0<Set>)                        \
+    X(0x4E63A0, F_4e63a0, method, 0, body::F_4e63a0<Set>)                        \
+    X(0x4E63D0, F_4e63d0, method, 0, body::F_4e63d0<Set>)                        \
+    X(0x4E6410, F_4e6410, method, 0, body::F_4e6410<Set>)                        \
+    X(0x4E6620, F_4e6620, method, 0, body::F_4e6620<Set>)                        \
+    X(0x4E6720, F_4e6720, method, 4, body::F_4e6720<Set>)                        \
+    X(0x4E6810, F_4e6810, method, 4, body::F_4e6810<Set>)                        \
+    X(0x4E6830, F_4e6830, method, 0, body::F_4e6830<Set>)                        \
+    X(0x4E68B0, F_4e68b0, method, 0, body::F_4e68b0<Set>)                        \
+    X(0x4E6C80, F_4e6c80, method, 0, body::F_4e6c80<Set>)                        \
+    X(0x4E6E60, F_4e6e60, method, 0, body::F_4e6e60<Set>)                        \
+    X(0x4E7130, F_4e7130, method, 0, body::F_4e7130<Set>)                        \
+    X(0x4E71F0, F_4e71f0, method, 0, body::F_4e71f0<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)
 
@@ -1510,8 +1532,50 @@
     X(0x4EA610, F_4ea610, method, 0, body::F_4ea610<Set>)                        \
     X(0x4EAEB0, F_4eaeb0, method, 0, body::F_4eaeb0<Set>)
 
+#define VLR_BULK_NET_SETUP_2(X)                                                  \
+    X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
+    X(0x4EB160, F_4eb160, method, 0, body::F_4eb160<Set>)                        \
+    X(0x4EB1C0, F_4eb1c0, method, 4, body::F_4eb1c0<Set>)                        \
+    X(0x4EB1E0, F_4eb1e0, method, 0, body::dialog_init<Set, 65>)                 \
+    X(0x4EB270, F_4eb270, method, 0, body::F_4eb270<Set>)                        \
+    X(0x4EB290, F_4eb290, method, 0, body::F_4eb290<Set>)                        \
+    X(0x4EB2C0, F_4eb2c0, method, 4, body::screen_deleting<Set, 0x4EB160>)       \
+    X(0x4EB2E0, F_4eb2e0, method, 0, body::construct_screen<Set, body::netobj::kDialog70>) \
+    X(0x4EB300, F_4eb300, method, 0, body::dialog_end<Set, 70>)                  \
+    X(0x4EB310, F_4eb310, method, 0, body::dialog_init<Set, 70>)                 \
+    X(0x4EB3F0, F_4eb3f0, method, 4, body::screen_deleting<Set, 0x4EB300>)       \
+    X(0x4EB410, F_4eb410, method, 0, body::dialog_control<Set, 70, 0x4EBAF0>)    \
+    X(0x4EB5B0, F_4eb5b0, method, 0, body::construct_screen<Set, body::netobj::kDialog71>) \
+    X(0x4EB5D0, F_4eb5d0, method, 0, body::dialog_end<Set, 71>)                  \
+    X(0x4EB5E0, F_4eb5e0, method, 0, body::dialog_init<Set, 71>)                 \
+    X(0x4EB6A0, F_4eb6a0, method, 0, body::return_screen<Set, 6>)                \
+    X(0x4EB710, F_4eb710, method, 4, body::screen_deleting<Set, 0x4EB5D0>)       \
+    X(0x4EB730, F_4eb730, method, 0, body::dialog_control<Set, 71, 0x4EB6A0>)    \
+    X(0x4EB8D0, F_4eb8d0, method, 0, body::construct_screen<Set, body::netobj::kDialog72>) \
+    X(0x4EB8F0, F_4eb8f0, method, 0, body::dialog_end<Set, 72>)                  \
+    X(0x4EB900, F_4eb900, method, 4, body::F_4eb900<Set>)                        \
+    X(0x4EB910, F_4eb910, method, 0, body::dialog_init<Set, 72>)                 \
+    X(0x4EB9C0, F_4eb9c0, method, 4, body::screen_deleting<Set, 0x4EB8F0>)       \
+    X(0x4EB9E0, F_4eb9e0, method, 0, body::construct_screen<Set, body::netobj::kDialog73>) \
+    X(0x4EBA00, F_4eba00, method, 0, body::dialog_end<Set, 73>)                  \
+    X(0x4EBA10, F_4eba10, method, 0, body::dialog_init<Set, 73>)                 \
+    X(0x4EBAF0, F_4ebaf0, method, 0, body::return_screen<Set, 8>)                \
+    X(0x4EBB50, F_4ebb50, method, 4, body::screen_deleting<Set, 0x4EBA00>)       \
+    X(0x4EBB70, F_4ebb70, method, 0, body::dialog_control<Set, 73, 0x4EBAF0>)    \
+    X(0x4EBD10, F_4ebd10, method, 0, body::construct_screen<Set, body::netobj::kDialog74>) \
+    X(0x4EBD30, F_4ebd30, method, 0, body::dialog_end<Set, 74>)                  \
+    X(0x4EBD40, F_4ebd40, method, 4, body::F_4ebd40<Set>)                        \
+    X(0x4EBD50, F_4ebd50, method, 0, body::dialog_init<Set, 74>)                 \
+    X(0x4EBE40, F_4ebe40, method, 4, body::screen_deleting<Set, 0x4EBD30>)       \
+    X(0x4EBE60, F_4ebe60, method, 0, body::F_4ebe60<Set>)                        \
+    X(0x4ED020, F_4ed020, method, 0, body::F_4ed020<Set>)                        \
+    X(0x4ED080, F_4ed080, method, 4, body::F_4ed080<Set>)
+
 #define VLR_BULK_FRONTEND_SCREENS6_2(X)                                          \
     X(0x4ED0D0, F_4ed0d0, method, 4, body::F_4ed0d0<Set>)
+
+#define VLR_BULK_NET_SETUP_3(X)                                                  \
+    X(0x4ED100, F_4ed100, method, 0, body::F_4ed100<Set>)
 
 #define VLR_BULK_LAN_LOBBY_2(X)                                                  \
     X(0x4EDAB0, F_4edab0, method, 0, body::F_4edab0<Set>)                        \
@@ -1523,12 +1587,28 @@
 #define VLR_BULK_LAN_LOBBY_3(X)                                                  \
     X(0x4EDE00, F_4ede00, method, 0, body::F_4ede00<Set>)                        \
     X(0x4EDE10, F_4ede10, method, 0, body::F_4ede10<Set>)                        \
-    X(0x4EDE20, F_4ede20, method, 4, body::F_4ede20<Set>)                        \
+    X(0x4EDE20, F_4ede20, method, 4, body::F_4ede20<Set>)
+
+#define VLR_BULK_NET_SETUP_4(X)                                                  \
+    X(0x4EDFC0, F_4edfc0, method, 0, body::F_4edfc0<Set>)
+
+#define VLR_BULK_LAN_LOBBY_4(X)                                                  \
     X(0x4EE090, F_4ee090, method, 0, body::F_4ee090<Set>)                        \
     X(0x4EE2E0, F_4ee2e0, method, 0, body::F_4ee2e0<Set>)                        \
-    X(0x4EE380, F_4ee380, method, 0, body::F_4ee380<Set>)                        \
+    X(0x4EE380, F_4ee380, method, 0, body::F_4ee380<Set>)
+
+#define VLR_BULK_NET_SETUP_1B(X)                                                 \
+    X(0x4EE390, F_4ee390, plain, 0, body::F_4ee390<Set>)
+
+#define VLR_BULK_LAN_LOBBY_5(X)                                                  \
     X(0x4EE5D0, F_4ee5d0, method, 0, body::F_4ee5d0<Set>)                        \
-    X(0x4EE6C0, F_4ee6c0, method, 0, body::F_4ee6c0<Set>)                        \
+    X(0x4EE6C0, F_4ee6c0, method, 0, body::F_4ee6c0<Set>)
+
+#define VLR_BULK_NET_SETUP_1C(X)                                                 \
+    X(0x4EE720, F_4ee720, plain, 0, body::F_4ee720<Set>)                         \
+    X(0x4EE7D0, F_4ee7d0, plain, 0, body::F_4ee7d0<Set>)
+
+#define VLR_BULK_LAN_LOBBY_5B(X)                                                 \
     X(0x4EE850, F_4ee850, method, 0, body::F_4ee850<Set>)                        \
     X(0x4EE930, F_4ee930, plain, 0, body::F_4ee930<Set>)
 
@@ -1615,7 +1695,7 @@
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
     X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
 
-#define VLR_BULK_LAN_LOBBY_4(X)                                                  \
+#define VLR_BULK_LAN_LOBBY_1B(X)                                                 \
     X(0x4F50D0, F_4f50d0, plain, 0, body::F_4f50d0<Set>)
 
 #define VLR_BULK_LAN_WAIT_3(X)                                                   \
@@ -1975,13 +2055,13 @@
 #define VLR_BULK_FRONTEND_SCREENS6_3(X)                                          \
     X(0x51BF10, F_51bf10, method, 0, body::F_51bf10<Set>)
 
-#define VLR_BULK_LAN_LOBBY_5(X)                                                  \
+#define VLR_BULK_LAN_LOBBY_1C(X)                                                 \
     X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)
 
 #define VLR_BULK_FRONTEND_SCREENS6_3B(X)                                         \
     X(0x51BFB0, F_51bfb0, method, 0, body::F_51bfb0<Set>)
 
-#define VLR_BULK_LAN_LOBBY_5B(X)                                                 \
+#define VLR_BULK_LAN_LOBBY_1D(X)                                                 \
     X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
 
 #define VLR_BULK_FRONTEND_SCREENS6_3C(X)                                         \
@@ -1993,6 +2073,13 @@
     X(0x51CB70, F_51cb70, method, 8, body::F_51cb70<Set>)                        \
     X(0x51D050, F_51d050, method, 4, body::F_51d050<Set>)                        \
     X(0x51EFC0, F_51efc0, method, 4, body::F_51efc0<Set>)
+
+#define VLR_BULK_NET_SETUP_1D(X)                                                 \
+    X(0x51F560, F_51f560, method, 0, body::F_51f560<Set>)                        \
+    X(0x51F570, F_51f570, method, 0, body::F_51f570<Set>)                        \
+    X(0x51F580, F_51f580, method, 16, body::F_51f580<Set>)                       \
+    X(0x51F5B0, F_51f5b0, method, 0, body::F_51f5b0<Set>)                        \
+    X(0x51F6A0, F_51f6a0, method, 4, body::F_51f6a0<Set>)
 
 #define VLR_BULK_RECORD_ARRAYS(X)                                                \
     X(0x51F6B0, F_51f6b0, plain, 0, body::zeroed_array<Set, 20>)                 \
@@ -2467,12 +2554,13 @@
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_3B(X) VLR_BULK_LAN_RATINGS_3C(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_1B(X) VLR_BULK_FRONTEND_SCREENS_2(X) VLR_BULK_FRONTEND_SCREENS_2B(X)
-#define VLR_BULK_LAN_LOBBY(X) VLR_BULK_LAN_LOBBY_1(X) VLR_BULK_LAN_LOBBY_2(X) VLR_BULK_LAN_LOBBY_3(X) VLR_BULK_LAN_LOBBY_4(X) VLR_BULK_LAN_LOBBY_5(X) VLR_BULK_LAN_LOBBY_5B(X)
+#define VLR_BULK_LAN_LOBBY(X) VLR_BULK_LAN_LOBBY_1(X) VLR_BULK_LAN_LOBBY_2(X) VLR_BULK_LAN_LOBBY_3(X) VLR_BULK_LAN_LOBBY_4(X) VLR_BULK_LAN_LOBBY_5(X) VLR_BULK_LAN_LOBBY_5B(X) VLR_BULK_LAN_LOBBY_1B(X) VLR_BULK_LAN_LOBBY_1C(X) VLR_BULK_LAN_LOBBY_1D(X)
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
 #define VLR_BULK_FRONTEND_SCREENS5(X) VLR_BULK_FRONTEND_SCREENS5_1(X) VLR_BULK_FRONTEND_SCREENS5_1B(X) VLR_BULK_FRONTEND_SCREENS5_1C(X) VLR_BULK_FRONTEND_SCREENS5_2(X)
 #define VLR_BULK_FRONTEND_SCREENS6(X) VLR_BULK_FRONTEND_SCREENS6_1(X) VLR_BULK_FRONTEND_SCREENS6_1B(X) VLR_BULK_FRONTEND_SCREENS6_2(X) VLR_BULK_FRONTEND_SCREENS6_3(X) VLR_BULK_FRONTEND_SCREENS6_3B(X) VLR_BULK_FRONTEND_SCREENS6_3C(X)
 #define VLR_BULK_FRONTEND_SCREENS4(X) VLR_BULK_FRONTEND_SCREENS4_1(X) VLR_BULK_FRONTEND_SCREENS4_2(X) VLR_BULK_FRONTEND_SCREENS4_3(X) VLR_BULK_FRONTEND_SCREENS4_4(X) VLR_BULK_FRONTEND_SCREENS4_5(X) VLR_BULK_FRONTEND_SCREENS4_1B(X) VLR_BULK_FRONTEND_SCREENS4_1C(X)
 #define VLR_BULK_RETIRE_OVERLAY(X) VLR_BULK_RETIRE_OVERLAY_1(X) VLR_BULK_RETIRE_OVERLAY_2(X)
+#define VLR_BULK_NET_SETUP(X) VLR_BULK_NET_SETUP_1(X) VLR_BULK_NET_SETUP_2(X) VLR_BULK_NET_SETUP_3(X) VLR_BULK_NET_SETUP_4(X) VLR_BULK_NET_SETUP_1B(X) VLR_BULK_NET_SETUP_1C(X) VLR_BULK_NET_SETUP_1D(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 #define VLR_BULK_LAN_WAIT(X) VLR_BULK_LAN_WAIT_1(X) VLR_BULK_LAN_WAIT_2(X) VLR_BULK_LAN_WAIT_3(X) VLR_BULK_LAN_WAIT_4(X) VLR_BULK_LAN_WAIT_1B(X)
 
@@ -2621,14 +2709,23 @@
     VLR_BULK_FRONTEND_SCREENS5_1B(X)                                             \
     VLR_BULK_FRONTEND_SCREENS6_1B(X)                                             \
     VLR_BULK_FRONTEND_SCREENS5_1C(X)                                             \
+    VLR_BULK_NET_SETUP_1(X)                                                      \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_FRONTEND_SCREENS3_2(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
     VLR_BULK_FRONTEND_SCREENS3_3(X)                                              \
+    VLR_BULK_NET_SETUP_2(X)                                                      \
     VLR_BULK_FRONTEND_SCREENS6_2(X)                                              \
+    VLR_BULK_NET_SETUP_3(X)                                                      \
     VLR_BULK_LAN_LOBBY_2(X)                                                      \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_LAN_LOBBY_3(X)                                                      \
+    VLR_BULK_NET_SETUP_4(X)                                                      \
+    VLR_BULK_LAN_LOBBY_4(X)                                                      \
+    VLR_BULK_NET_SETUP_1B(X)                                                     \
+    VLR_BULK_LAN_LOBBY_5(X)                                                      \
+    VLR_BULK_NET_SETUP_1C(X)                                                     \
+    VLR_BULK_LAN_LOBBY_5B(X)                                                     \
     VLR_BULK_RETIRE_OVERLAY_2(X)                                                 \
     VLR_BULK_FRONTEND_SCREENS4_5(X)                                              \
     VLR_BULK_LAN_RATINGS_3(X)                                                    \
@@ -2647,7 +2744,7 @@
     VLR_BULK_LAN_SESSION_6(X)                                                    \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
     VLR_BULK_LAN_WAIT_2(X)                                                       \
-    VLR_BULK_LAN_LOBBY_4(X)                                                      \
+    VLR_BULK_LAN_LOBBY_1B(X)                                                     \
     VLR_BULK_LAN_WAIT_3(X)                                                       \
     VLR_BULK_RACE_FLOW_11(X)                                                     \
     VLR_BULK_LAN_WAIT_4(X)                                                       \
@@ -2668,11 +2765,12 @@
     VLR_BULK_CARS_8(X)                                                           \
     VLR_BULK_FRONTEND_SCREENS_2(X)                                               \
     VLR_BULK_FRONTEND_SCREENS6_3(X)                                              \
-    VLR_BULK_LAN_LOBBY_5(X)                                                      \
+    VLR_BULK_LAN_LOBBY_1C(X)                                                     \
     VLR_BULK_FRONTEND_SCREENS6_3B(X)                                             \
-    VLR_BULK_LAN_LOBBY_5B(X)                                                     \
+    VLR_BULK_LAN_LOBBY_1D(X)                                                     \
     VLR_BULK_FRONTEND_SCREENS6_3C(X)                                             \
     VLR_BULK_FRONTEND_SCREENS_2B(X)                                              \
+    VLR_BULK_NET_SETUP_1D(X)                                                     \
     VLR_BULK_RECORD_ARRAYS(X)                                                    \
     VLR_BULK_LAN_WAIT_1B(X)                                                      \
     VLR_BULK_REQUEST_MANAGER_13(X)                                               \

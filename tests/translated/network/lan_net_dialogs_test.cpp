@@ -4,6 +4,7 @@
 // texts), the three type tests, dialog 65's suspend, the deleting
 // destructors, and the controls: the accept wait, the guest's teardown and
 // its return screen, a refused shutdown, the host's branch and no session.
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -28,6 +29,8 @@ constexpr std::uint32_t kKeys[6] = {65, 70, 71, 72, 73, 74};
 
 class LanNetDialogsTest : public NetScreensTest {
 protected:
+    LanNetDialogsTest() = default;
+    explicit LanNetDialogsTest(NetSet set) : NetScreensTest(set) {}
     std::uint32_t action = 12, top = 83, below = 83, shutdown = 0;
     bool empty_texts = false;
     // What the test looks at: the window's open words, the prompt, the
@@ -130,12 +133,15 @@ protected:
         f.stand_in(0x4409C0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return note("resume"), 0u; });
         // The list box's own opening.
         f.stand_in(0x48D570, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        // Over the bulk set, which holds the list box's opening, its caption's
+        // print leaves the set.
+        f.stand_in(0x48EE80, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
         f.stand_in(0x48F2D0, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
         // Texts, prints and the window.
         f.stand_in(0x465EB0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             looked_up.push_back(c.args[0]);
             const std::uint32_t id = c.args[0];
-            put_str(text(id), empty_texts ? "" : id == 571 || id == 0 ? "E" + std::to_string(id) + " %d" : "T" + std::to_string(id));
+            put_str(text(id), empty_texts ? "" : id == 571 || id == 0 || id == 0x123 ? "E" + std::to_string(id) + " %d" : "T" + std::to_string(id));
             return text(id);
         });
         f.stand_in(0x5802DD, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
@@ -202,7 +208,16 @@ struct InitCase {
     bool pause;
 };
 
-TEST_F(LanNetDialogsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
+// The same cases over the network set and over the bulk set, whose copies
+// of these routines run the same bodies.
+class LanNetDialogsSetsTest : public LanNetDialogsTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    LanNetDialogsSetsTest() : LanNetDialogsTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, LanNetDialogsSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanNetDialogsSetsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
     for (const InitCase& t : std::vector<InitCase>{
              {65, 0, 3, 0, 0, "T824", true},
              {65, 0, 4, 0, 0, "T824", false},  // LAN play
@@ -218,6 +233,10 @@ TEST_F(LanNetDialogsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
              {74, 1, 4, 0, 571 | (3u << 16), "E571 3", false},
              {74, 0, 4, 0, 571 | (0xFFFDu << 16), "E571 -3", false},
              {74, 0, 4, 0, 571, "E571 %d", false},  // looked up as it stands
+             {74, 0, 4, 0, 603, "T603", false},
+             {74, 0, 4, 0, 0xFFFF, "T65535", false},  // the largest code taken as a text id
+             {74, 0, 4, 0, 0x50123, "E291 5", false},
+             {74, 1, 4, 0, 0xFFFE0123, "E291 -2", false},  // the number's high half signed
          }) {
         dialog();
         clear();
@@ -264,7 +283,7 @@ TEST_F(LanNetDialogsTest, EveryInitOpensItsWindowWithItsBodyAndPause) {
 
 // Dialog 70's body goes through the format twice: the looked-up text is
 // itself the second format, with the string between the vtables.
-TEST_F(LanNetDialogsTest, DialogSeventyFormatsItsTextTwice) {
+TEST_P(LanNetDialogsSetsTest, DialogSeventyFormatsItsTextTwice) {
     dialog();
     f.stand_in(0x465EB0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
         put_str(text(c.args[0]), c.args[0] == 630 ? "lost %s" : "T");
@@ -279,7 +298,7 @@ TEST_F(LanNetDialogsTest, DialogSeventyFormatsItsTextTwice) {
 
 // 65,536 formats text 0 with 1; a text longer than the buffer stops at its
 // 1,023rd character with the terminator in the last byte.
-TEST_F(LanNetDialogsTest, DialogSeventyFourBoundsItsErrorText) {
+TEST_P(LanNetDialogsSetsTest, DialogSeventyFourBoundsItsErrorText) {
     dialog();
     f.put32(0x7D68CC, 65536);
     EXPECT_EQ(f.run(0x4EBD50, kDialog, {}).eax & 0xFF, 1u);
@@ -291,7 +310,7 @@ TEST_F(LanNetDialogsTest, DialogSeventyFourBoundsItsErrorText) {
     EXPECT_EQ(looked_up[0], 0u);
 }
 
-TEST_F(LanNetDialogsTest, EmptyTextsStillOpenEveryDialog) {
+TEST_P(LanNetDialogsSetsTest, EmptyTextsStillOpenEveryDialog) {
     empty_texts = true;
     for (const std::uint32_t address : {0x4EB1E0u, 0x4EB310u, 0x4EB5E0u, 0x4EB910u, 0x4EBA10u, 0x4EBD50u}) {
         dialog();
@@ -301,7 +320,7 @@ TEST_F(LanNetDialogsTest, EmptyTextsStillOpenEveryDialog) {
     }
 }
 
-TEST_F(LanNetDialogsTest, TheTypeTests) {
+TEST_P(LanNetDialogsSetsTest, TheTypeTests) {
     for (const auto& [address, key, answer] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
              {0x4EB1C0, 67, 0}, {0x4EB1C0, 68, 1}, {0x4EB1C0, 69, 1}, {0x4EB1C0, 70, 0}, {0x4EB1C0, 0, 0},
              {0x4EB900, 0, 1}, {0x4EB900, 72, 1}, {0x4EB900, 83, 1},
@@ -313,7 +332,7 @@ TEST_F(LanNetDialogsTest, TheTypeTests) {
     }
 }
 
-TEST_F(LanNetDialogsTest, DialogSixtyFiveSuspendReleasesThePauseOutsideLanPlay) {
+TEST_P(LanNetDialogsSetsTest, DialogSixtyFiveSuspendReleasesThePauseOutsideLanPlay) {
     for (const std::uint32_t mode : {4u, 0u}) {
         dialog();
         clear();
@@ -324,7 +343,7 @@ TEST_F(LanNetDialogsTest, DialogSixtyFiveSuspendReleasesThePauseOutsideLanPlay) 
     }
 }
 
-TEST_F(LanNetDialogsTest, TheDeletingDestructorsStoreTheirVtableAndFreeOnBitZero) {
+TEST_P(LanNetDialogsSetsTest, TheDeletingDestructorsStoreTheirVtableAndFreeOnBitZero) {
     f.stand_in(0x48E490, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.stand_in(0x48E440, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.stand_in(0x48F4D0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
@@ -340,14 +359,17 @@ TEST_F(LanNetDialogsTest, TheDeletingDestructorsStoreTheirVtableAndFreeOnBitZero
             EXPECT_EQ(r.eax, kDialog) << kKeys[i];
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.calls_to(0x5801A7).size(), flags) << kKeys[i];
-            EXPECT_EQ(f.u32(kDialog), 0x5C1868u) << "the list box's vtable last";
+            // The bulk set holds the window's own destructor, which runs in
+            // the set after the list box's and leaves the window's class.
+            EXPECT_EQ(f.u32(kDialog), GetParam() == NetSet::bulk ? 0x5C18C8u : 0x5C1868u)
+                << "the list box's vtable, then the window's";
         }
     }
 }
 
 // Until the accept every control returns 0 and leaves the session alone;
 // dialog 65 closes on it.
-TEST_F(LanNetDialogsTest, EveryControlWaitsForTheAccept) {
+TEST_P(LanNetDialogsSetsTest, EveryControlWaitsForTheAccept) {
     role(2);
     f.put32(kOwner + 536, 2);
     lobbies(true, true, true);
@@ -379,7 +401,7 @@ struct ControlCase {
     std::vector<std::string> calls;
 };
 
-TEST_F(LanNetDialogsTest, TheControlsOnTheAccept) {
+TEST_P(LanNetDialogsSetsTest, TheControlsOnTheAccept) {
     // The session close of a lobby in a room ends it once itself.
     const std::vector<std::string> torn = {"window control", "reset guest", "reset lobby", "end", "close",
                                            "end", "stop", "shutdown"};
@@ -455,7 +477,7 @@ TEST_F(LanNetDialogsTest, TheControlsOnTheAccept) {
 }
 
 // The return-screen choices run alone answer the key below the top.
-TEST_F(LanNetDialogsTest, TheReturnScreenChoicesAnswerTheKeyBelow) {
+TEST_P(LanNetDialogsSetsTest, TheReturnScreenChoicesAnswerTheKeyBelow) {
     for (const auto& [address, t, b, follow, answer] :
          std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>>{
              {0x4EB6A0, 8, 6, 6, 6}, {0x4EBAF0, 8, 6, 8, 6}, {0x4EBAF0, 11, 8, 8, 8}, {0x4EB6A0, 0, 9, 0, 0},
@@ -466,6 +488,84 @@ TEST_F(LanNetDialogsTest, TheReturnScreenChoicesAnswerTheKeyBelow) {
         EXPECT_EQ(f.run(address, kDialog, {}).eax, answer);
         EXPECT_EQ(f.u32(kDialog + 4), follow) << std::hex << address << std::dec << " " << t;
         EXPECT_EQ(f.u8(0x7D68D1), 0u);
+    }
+}
+
+// One dialog's run outside a test body: the fixture over one set.
+class DialogRun : public LanNetDialogsTest {
+public:
+    explicit DialogRun(NetSet set) : LanNetDialogsTest(set) {
+        SetUp();
+        // The teardown's callees outside both sets.
+        for (const std::uint32_t a : {0x48E490u, 0x48E440u, 0x48F4D0u, 0x465250u, 0x5801A7u})
+            f.stand_in(a, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        f.image32(kCaptionVtable, {0, kCaptionInit, 0, 0, kWindowSuspend});
+    }
+    void TestBody() override {}
+    // The dialog's bytes, the globals its controls write, the calls in order
+    // and its prints. The caption's widget is left out: its format, which
+    // the bulk set holds and the network set leaves to the stand-in, writes
+    // its fields in the bulk run only.
+    std::vector<std::uint32_t> state() const {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t a = kDialog; a < kDialog + 0x1C20; a += 4)
+            if (a < kDialog + 0x4D4 || a >= kWindow) v.push_back(f.u32(a));
+        for (const std::uint32_t a : {0x7D68ACu, 0x7D68B0u, 0x7D68D0u, 0x7D68D4u, kOwner + 536, kLobby + 0x14})
+            v.push_back(f.u32(a));
+        for (const std::string& n : order) v.push_back(static_cast<std::uint32_t>(std::hash<std::string>{}(n)));
+        for (const Print& p : prints) v.insert(v.end(), {p.count, p.number});
+        v.push_back(static_cast<std::uint32_t>(std::hash<std::string>{}(body_text + "|" + title_text)));
+        return v;
+    }
+    std::uint32_t run(std::uint32_t x86, std::vector<std::uint32_t> args = {}) { return f.run(x86, kDialog, args).eax; }
+    void script(std::uint32_t key, std::uint32_t frame) {
+        // A guest in a room: the accept on frame 100 tears the session down.
+        role(2);
+        f.put32(kOwner + 536, 2);
+        lobbies(true, true, true);
+        f.put8(0x7D68D1, 5);
+        f.put32(0x7D68CC, key == 74 ? 0x50123u : 0);
+        action = frame == 100 ? 0 : std::vector<std::uint32_t>{12, 1, 2, 4, 12}[frame % 5];
+    }
+    std::size_t frees() const { return f.calls_to(0x5801A7).size(); }
+    using LanNetDialogsTest::clear;
+    using LanNetDialogsTest::dialog;
+};
+
+// Each dialog built as its class leaves it, opened, 120 frames of scripted
+// input through its control, put aside where it has its own suspend, and
+// deleted with flags 1, by the bulk set and by the network set side by side:
+// the same bytes, globals, calls and prints after every step. The delete's
+// window teardown is the bulk set's own routine (the network set leaves it),
+// so the delete is compared by its answer and its one release.
+TEST(LanNetDialogsSideBySide, TheBulkSetGivesTheNetworkSetsBytesFrameByFrame) {
+    const struct {
+        std::uint32_t key, init, control, suspend, deleting;
+    } dialogs[] = {{65, 0x4EB1E0, 0x4EB270, 0x4EB290, 0x4EB2C0}, {70, 0x4EB310, 0x4EB410, 0, 0x4EB3F0},
+                   {71, 0x4EB5E0, 0x4EB730, 0, 0x4EB710},         {72, 0x4EB910, 0, 0, 0x4EB9C0},
+                   {73, 0x4EBA10, 0x4EBB70, 0, 0x4EBB50},         {74, 0x4EBD50, 0x4EBE60, 0, 0x4EBE40}};
+    for (const auto& d : dialogs) {
+        DialogRun network(NetSet::network), bulk(NetSet::bulk);
+        for (DialogRun* r : {&network, &bulk}) r->dialog(), r->clear(), r->script(d.key, 0);
+        EXPECT_EQ(network.run(d.init), bulk.run(d.init)) << d.key;
+        ASSERT_EQ(network.state(), bulk.state()) << d.key << " opened";
+        std::uint32_t answers = 0;
+        for (std::uint32_t frame = 0; frame < 120 && d.control != 0; ++frame) {
+            for (DialogRun* r : {&network, &bulk}) r->clear(), r->script(d.key, frame);
+            const std::uint32_t a = network.run(d.control);
+            EXPECT_EQ(a, bulk.run(d.control)) << d.key << " frame " << frame;
+            answers += a != 0;
+            ASSERT_EQ(network.state(), bulk.state()) << d.key << " frame " << frame;
+        }
+        if (d.control != 0) { EXPECT_GE(answers, 1u) << d.key << ": the accept answers"; }
+        if (d.suspend != 0) {
+            EXPECT_EQ(network.run(d.suspend), bulk.run(d.suspend)) << d.key;
+            EXPECT_EQ(network.state(), bulk.state()) << d.key << " put aside";
+        }
+        for (DialogRun* r : {&network, &bulk}) r->clear();
+        EXPECT_EQ(network.run(d.deleting, {1}), bulk.run(d.deleting, {1})) << d.key;
+        EXPECT_EQ(network.frees(), 1u) << d.key;
+        EXPECT_EQ(bulk.frees(), 1u) << d.key;
     }
 }
 

@@ -20,6 +20,8 @@ constexpr std::uint32_t item_at(std::uint32_t i) { return kItems + 0x200 * i; }
 
 class LanMenuItemsTest : public NetScreensTest {
 protected:
+    LanMenuItemsTest() = default;
+    explicit LanMenuItemsTest(NetSet set) : NetScreensTest(set) {}
     std::vector<std::vector<std::uint32_t>> quads;
     void SetUp() override {
         NetScreensTest::SetUp();
@@ -47,7 +49,16 @@ protected:
     std::int32_t selection() const { return static_cast<std::int32_t>(f.u32(kMenu)); }
 };
 
-TEST_F(LanMenuItemsTest, ItemsAreBuiltChainedAndReleased) {
+// The same cases over the network set and over the bulk set, whose copies
+// of these routines run the same bodies.
+class LanMenuItemsSetsTest : public LanMenuItemsTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    LanMenuItemsSetsTest() : LanMenuItemsTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, LanMenuItemsSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanMenuItemsSetsTest, ItemsAreBuiltChainedAndReleased) {
     const std::uint32_t a = item_at(0), b = item_at(1);
     f.put8(a + 228, 1), f.put8(a + 229, 1);
     EXPECT_EQ(f.run(0x4ED100, a, {}).eax, a);
@@ -69,7 +80,7 @@ TEST_F(LanMenuItemsTest, ItemsAreBuiltChainedAndReleased) {
     EXPECT_EQ(seen, (std::vector<Seen>{{0x465250, a + 20, 0}}));
 }
 
-TEST_F(LanMenuItemsTest, ChainWalksThatMeetThemselvesAreRefusedInBoundedTime) {
+TEST_P(LanMenuItemsSetsTest, ChainWalksThatMeetThemselvesAreRefusedInBoundedTime) {
     menu_of({{0, 1}, {1, 0}, {0, 0}}, 0);
     f.put32(item_at(2) + 372, item_at(1));  // 2 leads back to 1
     EXPECT_ANY_THROW(f.run(0x4ED080, kMenu, {item_at(5)}));
@@ -82,7 +93,7 @@ TEST_F(LanMenuItemsTest, ChainWalksThatMeetThemselvesAreRefusedInBoundedTime) {
 
 // The set-up and draw of a bar: a hidden bar, a highlight before set-up, a
 // width of 20 and a position that is not a number.
-TEST_F(LanMenuItemsTest, ValueBarCases) {
+TEST_P(LanMenuItemsSetsTest, ValueBarCases) {
     const std::uint32_t bar = item_at(0) + 180, nan = bits(std::numeric_limits<float>::quiet_NaN());
     struct Case {
         const char* name;
@@ -161,7 +172,7 @@ TEST_F(LanMenuItemsTest, ValueBarCases) {
     EXPECT_EQ(f.u8(bar + 48) | f.u8(bar + 49), 0);
 }
 
-TEST_F(LanMenuItemsTest, ListRoutineCases) {
+TEST_P(LanMenuItemsSetsTest, ListRoutineCases) {
     using Flags = std::vector<std::pair<int, int>>;
     struct Case {
         const char* name;
@@ -214,7 +225,7 @@ TEST_F(LanMenuItemsTest, ListRoutineCases) {
     EXPECT_EQ(f.run(0x4ED810, kMenu, {}).eax, 4u);
 }
 
-TEST_F(LanMenuItemsTest, PictureEntriesAreAddedInsideTheAllocationState) {
+TEST_P(LanMenuItemsSetsTest, PictureEntriesAreAddedInsideTheAllocationState) {
     f.put32(kMenu, 0xFFFFFFFF);
     for (std::uint32_t i = 0; i < 3; ++i) {
         const auto r = f.run(0x4ED9B0, kMenu, {10 + i, 4 * i});
@@ -320,6 +331,8 @@ constexpr std::uint32_t kWords = 0x84B370, kName = 0x84B3A0, kRecord = 0x65A7A4,
 
 class LanRaceSettingsTest : public NetScreensTest {
 protected:
+    LanRaceSettingsTest() = default;
+    explicit LanRaceSettingsTest(NetSet set) : NetScreensTest(set) {}
     std::uint32_t child = 12, mode = 1, input = 12, keys_result = 0, name_ok = 1;
     std::vector<std::uint32_t> window_calls, label_texts, arrows_y, checked;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> placed;  // label, y
@@ -450,7 +463,16 @@ protected:
     std::uint8_t flag(std::uint32_t offset) const { return f.u8(kScreen + offset); }
 };
 
-TEST_F(LanRaceSettingsTest, InitHidesTheRowsOfTheModeAndBuildsTheRows) {
+// The same cases over the network set and over the bulk set, whose copies
+// of these routines run the same bodies.
+class LanRaceSettingsSetsTest : public LanRaceSettingsTest, public ::testing::WithParamInterface<NetSet> {
+protected:
+    LanRaceSettingsSetsTest() : LanRaceSettingsTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, LanRaceSettingsSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
+TEST_P(LanRaceSettingsSetsTest, InitHidesTheRowsOfTheModeAndBuildsTheRows) {
     for (const std::uint32_t m : {0u, 1u}) {
         f.put32(kWords + 12, 2);  // row 3 on value 2
         open(12, m);
@@ -488,7 +510,7 @@ TEST_F(LanRaceSettingsTest, InitHidesTheRowsOfTheModeAndBuildsTheRows) {
     EXPECT_EQ(flag(8162), 0u);
 }
 
-TEST_F(LanRaceSettingsTest, NamesAtInit) {
+TEST_P(LanRaceSettingsSetsTest, NamesAtInit) {
     // A rejected name is cleared; an empty one is not checked; sixteen
     // characters end at the buffer's seventeenth byte.
     f.write(kName, {'b', 'a', 'd', 0});
@@ -509,7 +531,7 @@ TEST_F(LanRaceSettingsTest, NamesAtInit) {
     }());
 }
 
-TEST_F(LanRaceSettingsTest, ArrowsOnlyOverAStartedSession) {
+TEST_P(LanRaceSettingsSetsTest, ArrowsOnlyOverAStartedSession) {
     f.stand_in(0x42D280, 0);
     for (const int started : {0, 1, 2}) {
         f.put32(kSession, started == 0 ? 0 : W + 0x500);
@@ -521,7 +543,7 @@ TEST_F(LanRaceSettingsTest, ArrowsOnlyOverAStartedSession) {
     }
 }
 
-TEST_F(LanRaceSettingsTest, ControlCases) {
+TEST_P(LanRaceSettingsSetsTest, ControlCases) {
     // A guest: accept and back close with 2, up and down stay on the button.
     for (const std::uint32_t a : {0u, 1u}) {
         open(13, 1);
@@ -608,7 +630,7 @@ TEST_F(LanRaceSettingsTest, ControlCases) {
     EXPECT_EQ(flag(9968), 0u);
 }
 
-TEST_F(LanRaceSettingsTest, ClosingNamesAndTyping) {
+TEST_P(LanRaceSettingsSetsTest, ClosingNamesAndTyping) {
     // While closing, display draws nothing at all.
     open(12, 1);
     f.put8(kScreen + 9968, 1);
@@ -649,7 +671,7 @@ TEST_F(LanRaceSettingsTest, ClosingNamesAndTyping) {
     }
 }
 
-TEST_F(LanRaceSettingsTest, GuestRowsFollowThePublishedRecord) {
+TEST_P(LanRaceSettingsSetsTest, GuestRowsFollowThePublishedRecord) {
     open(13, 1);
     for (std::uint32_t i = 0; i < 16; ++i) f.put8(kRecord + i, static_cast<std::uint8_t>(i == 7 ? 0xFD : 1));
     f.put8(kRecord + 8, 0);

@@ -151,7 +151,7 @@ u32 F_498410(Ctx<S>& k) {
     } unlink{k, frame.base};
     if (k.external(kAllDone) == 0) return 0;
     const u32 me = k.r8(k.r32(kCarPointer) + kParticipant);
-    const u32 n = k.external(kCount) & 0xFF;
+    const u32 n = k.external(lan_ratings::kCount) & 0xFF;
     if (me >= n) {
         k.w32(kDone, 1);
         return 1;

@@ -44,6 +44,9 @@ struct Run {
     std::vector<std::uint8_t> start = std::vector<std::uint8_t>(0x30, 0);
     std::vector<std::uint8_t> session = std::vector<std::uint8_t>(0x100, 0);
     std::vector<std::uint8_t> input;
+    // The name slot table (0x7DCBE0, its count at 0x7DD130) empty: the
+    // player's own slots are looked for there and none is taken out.
+    std::vector<std::uint8_t> slots = std::vector<std::uint8_t>(0x7DD134 - 0x7DCBE0, 0);
     // The plain writer's class: its append in slot 0.
     std::vector<std::uint8_t> writer_class = {0x00, 0x19, 0x49, 0x00};
     TranslatedModule module;
@@ -58,6 +61,7 @@ struct Run {
         memory.map_const(kSession, session.data(), session.size());
         if (!input.empty()) memory.map_const(kInput, input.data(), input.size());
         memory.map_const(0x627C48, writer_class.data(), writer_class.size());
+        memory.map_const(0x7DCBE0, slots.data(), slots.size());
         module.functions = network_functions;
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
@@ -107,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             r.call(0x4F4950, kPlayer, {kReader});
         } catch (const MalformedDatagram&) {
             refused = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "raised: %s\n", e.what());
             __builtin_trap();
         }
         if (refused && r.player != before) __builtin_trap();

@@ -338,6 +338,19 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
+#define VLR_BULK_NET_SESSION_1(X)                                                \
+    X(0x436240, F_436240, method, 0, body::F_436240<Set>)                        \
+    X(0x437110, F_437110, method, 24, body::F_437110<Set>)                       \
+    X(0x4378C0, F_4378c0, method, 4, body::F_4378c0<Set>)                        \
+    X(0x437980, F_437980, method, 0, body::F_437980<Set>)                        \
+    X(0x437EF0, F_437ef0, plain, 0, body::F_437ef0<Set>)                         \
+    X(0x437F50, F_437f50, method, 0, body::F_437f50<Set>)                        \
+    X(0x438900, F_438900, method, 4, body::F_438900<Set>)                        \
+    X(0x438990, F_438990, plain, 4, body::F_438990<Set>)                         \
+    X(0x438A80, F_438a80, method, 4, body::F_438a80<Set>)                        \
+    X(0x438AF0, F_438af0, method, 8, body::F_438af0<Set>)                        \
+    X(0x4390B0, F_4390b0, method, 16, body::F_4390b0<Set>)
+
 #define VLR_BULK_COURSE_CELLS_1(X)                                               \
     X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
     X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)                         \
@@ -499,6 +512,15 @@
 #define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
+#define VLR_BULK_NET_SESSION_2(X)                                                \
+    X(0x4540A0, F_4540a0, plain, 0, body::F_4540a0<Set>)                         \
+    X(0x454100, F_454100, plain, 0, body::F_454100<Set>)                         \
+    X(0x454140, F_454140, plain, 0, body::F_454140<Set>)                         \
+    X(0x454180, F_454180, plain, 0, body::F_454180<Set>)                         \
+    X(0x454800, F_454800, method, 16, body::F_454800<Set>)                       \
+    X(0x454A70, F_454a70, plain, 0, body::F_454a70<Set>)                         \
+    X(0x454B00, F_454b00, plain, 0, body::F_454b00<Set>)
+
 #define VLR_BULK_LAN_RACE_3(X)                                                   \
     X(0x455010, F_455010, plain, 0, body::F_455010<Set>)                         \
     X(0x4550F0, F_4550f0, plain, 0, body::F_4550f0<Set>)                         \
@@ -577,8 +599,19 @@
     X(0x458B80, F_458b80, plain, 0, body::F_458b80<Set>)                         \
     X(0x458D10, F_458d10, plain, 0, body::F_458d10<Set>)
 
+#define VLR_BULK_NET_SESSION_3(X)                                                \
+    X(0x459210, F_459210, plain, 0, body::F_459210<Set>)                         \
+    X(0x4593F0, F_4593f0, plain, 0, body::F_4593f0<Set>)                         \
+    X(0x45A310, F_45a310, plain, 0, body::F_45a310<Set>)
+
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+
+#define VLR_BULK_NET_SESSION_4(X)                                                \
+    X(0x45ABC0, F_45abc0, plain, 0, body::F_45abc0<Set>)                         \
+    X(0x45AC10, F_45ac10, plain, 0, body::F_45ac10<Set>)                         \
+    X(0x45ACB0, F_45acb0, plain, 0, body::F_45acb0<Set>)                         \
+    X(0x45AE10, F_45ae10, plain, 0, body::F_45ae10<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_2(X)                                            \
     X(0x45AF80, F_45af80, plain, 0, body::F_45af80<Set>)                         \
@@ -825,6 +858,9 @@
     X(0x48F990, F_48f990, method, 8, body::F_48f990<Set>)                        \
     X(0x48FA00, F_48fa00, plain, 20, body::F_48fa00<Set>)                        \
     X(0x48FC70, F_48fc70, plain, 4, body::F_48fc70<Set>)                         \
+    X(0x48FD90, F_48fd90, plain, 0, body::F_48fd90<Set>)                         \
+    X(0x48FDF0, F_48fdf0, plain, 0, body::F_48fdf0<Set>)                         \
+    X(0x48FEA0, F_48fea0, plain, 4, body::F_48fea0<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
     X(0x48FFF0, F_48fff0, method, 0, body::F_48fff0<Set>)
 
@@ -858,10 +894,13 @@
     X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
 
 #define VLR_BULK_LAN_SERVICES_2(X)                                               \
+    X(0x494270, F_494270, method, 4, body::F_494270<Set>)                        \
     X(0x4942B0, F_4942b0, method, 0, body::F_4942b0<Set>)                        \
     X(0x4943D0, F_4943d0, method, 0, body::F_4943d0<Set>)                        \
     X(0x494410, F_494410, method, 0, body::F_494410<Set>)                        \
-    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)
+    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)                        \
+    X(0x4946E0, F_4946e0, method, 0, body::F_4946e0<Set>)                        \
+    X(0x494730, F_494730, plain, 0, body::F_494730<Set>)
 
 #define VLR_BULK_ARCADE_SCENE_1(X)                                               \
     X(0x495480, F_495480, plain, 0, body::F_495480<Set>)                         \
@@ -1252,6 +1291,9 @@
 
 #define VLR_BULK_RACE_FLOW_10(X)                                                 \
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
+    X(0x4F52E0, F_4f52e0, plain, 0, body::F_4f52e0<Set>)                         \
+    X(0x4F5380, F_4f5380, plain, 0, body::F_4f5380<Set>)                         \
+    X(0x4F5390, F_4f5390, plain, 0, body::F_4f5390<Set>)                         \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
 
 #define VLR_BULK_CARS_4(X)                                                       \
@@ -1801,6 +1843,7 @@
     X(0x530600, F_530600, method, 0, body::F_530600<Set>)                        \
     X(0x5307E0, F_5307e0, method, 0, body::F_5307e0<Set>)                        \
     X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>)                        \
+    X(0x531060, F_531060, method, 0, body::F_531060<Set>)                        \
     X(0x531220, F_531220, method, 4, body::F_531220<Set>)                        \
     X(0x531720, F_531720, method, 0, body::F_531720<Set>)                        \
     X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)                        \
@@ -2064,6 +2107,7 @@
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS3(X) VLR_BULK_FRONTEND_SCREENS3_1(X) VLR_BULK_FRONTEND_SCREENS3_2(X) VLR_BULK_FRONTEND_SCREENS3_3(X)
+#define VLR_BULK_NET_SESSION(X) VLR_BULK_NET_SESSION_1(X) VLR_BULK_NET_SESSION_2(X) VLR_BULK_NET_SESSION_3(X) VLR_BULK_NET_SESSION_4(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 
 // Every routine of the set, in address order.
@@ -2093,6 +2137,7 @@
     VLR_BULK_SOUND_LIBRARY_3(X)                                                  \
     VLR_BULK_RENDER_CORE_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
+    VLR_BULK_NET_SESSION_1(X)                                                    \
     VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
     VLR_BULK_COURSE_AREA_1(X)                                                    \
@@ -2117,6 +2162,7 @@
     VLR_BULK_RACE_FLOW_2(X)                                                      \
     VLR_BULK_LAN_RACE_2(X)                                                       \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
+    VLR_BULK_NET_SESSION_2(X)                                                    \
     VLR_BULK_LAN_RACE_3(X)                                                       \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
     VLR_BULK_LAN_RACE_4(X)                                                       \
@@ -2124,7 +2170,9 @@
     VLR_BULK_LAN_RACE_5(X)                                                       \
     VLR_BULK_COURSE_PLACES_3(X)                                                  \
     VLR_BULK_LAN_RACE_6(X)                                                       \
+    VLR_BULK_NET_SESSION_3(X)                                                    \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
+    VLR_BULK_NET_SESSION_4(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_COURSE_AREA_4(X)                                                    \
     VLR_BULK_UI_RESOURCE(X)                                                      \
@@ -2260,8 +2308,8 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
+    P(0x4306D0, 4, none, eax) /* LAN lobby session, search target */                                        \
     P(0x434C60, 4, none, eax) /* LAN lobby query, answer */                                                 \
-    P(0x437110, 24, none, eax) /* record request, set-up of a state */                                      \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
@@ -2292,6 +2340,7 @@
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
     P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
     P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
+    P(0x45AB50, 4, none, eax) /* address array, grow */                                                     \
     P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \

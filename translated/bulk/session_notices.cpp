@@ -1,6 +1,7 @@
 // The bulk set's routines of the session notices and the event holder base,
 // and the LAN name slots' UTF-8 reader.
 #include "translated/bulk/bulk_set.h"
+#include "translated/routines/lan_name_checks.h"
 #include "translated/routines/lan_utf8_reader.h"
 #include "translated/routines/session_notices.h"
 

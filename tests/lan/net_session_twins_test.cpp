@@ -121,6 +121,48 @@ TEST(NetSessionTwins, StartUpAgainAsTheNativeRowDoes) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The name checks, one table through lan/'s rows and the bulk set on the
+// module's map: the mapped name (limit 17) and the check's answer over an
+// empty word list. The bulk banned-word test reaches the C runtime's
+// lower-case and search, which nothing answers: with a list of words it is
+// refused there.
+TEST(NetSessionTwins, NameChecksAnswerAsTheRows) {
+    Twins t;
+    const u32 map = t.s.heap->alloc(224), name = t.s.heap->alloc(64), out = t.s.heap->alloc(32),
+              native_out = t.s.heap->alloc(32), list = 0x659890;
+    for (u32 c = 32; c < 256; ++c)
+        t.m.put8(map + c - 32, c == '!' ? 0x2E : c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32)
+                                                                       : static_cast<std::uint8_t>(c));
+    t.m.put32(0x659928, map);
+    t.m.put32(list, 0);
+    const std::string names[] = {"", "a  b   c", "!!!", "abcdefghijklmnopqrstuvwxyz", "x!y z"};
+    for (const std::string& text : names) {
+        SCOPED_TRACE(text);
+        for (u32 i = 0; i <= text.size(); ++i) t.m.put8(name + i, i < text.size() ? text[i] : 0);
+        u32 ignored = 0;
+        const u32 args[] = {name, native_out};
+        ASSERT_TRUE(lan::network_native_row(lan_test::context(), t.s, 0x48FD90, 0, args, 2, ignored));
+        TranslatedRegisters registers;
+        registers.ecx = name;
+        registers.edi = out;
+        const u32 limit = 17;
+        const u32 count = translated_call_list(t.m, t.service, t.module, 0x48FD90, registers, {&limit, 1});
+        EXPECT_EQ(t.text(out), t.text(native_out));
+        EXPECT_EQ(count, t.text(native_out).size());
+        u32 native_ok = 0;
+        ASSERT_TRUE(lan::network_native_row(lan_test::context(), t.s, 0x48FEA0, 0, &name, 1, native_ok));
+        EXPECT_EQ(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}) & 0xFF, native_ok & 0xFF);
+    }
+    // A list of words: the bulk test is refused at the lower-case
+    // conversion, which nothing answers.
+    const u32 word = t.s.heap->alloc(8);
+    t.m.put8(word, 'c' + 1);
+    t.m.put8(word + 1, 0);
+    t.m.put32(list, word);
+    t.m.put32(list + 4, 0);
+    EXPECT_ANY_THROW(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}));
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,61 @@ TEST(NetSessionTwins, NameChecksAnswerAsTheRows) {
     t.m.put32(list, word);
     t.m.put32(list + 4, 0);
     EXPECT_ANY_THROW(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}));
+}
+
+// The start-up's pieces, each run by its row and by the bulk set from the
+// same bytes: the services controller's start, the race start records'
+// words, and the two accessors once their objects exist.
+TEST(NetSessionTwins, StartUpPiecesAnswerAsTheRows) {
+    Twins t;
+    lan::N n{lan_test::context(), t.s};
+    const u32 service = 0x83612C;
+    const std::vector<std::pair<u32, u32>> watched = {{service, 40}, {0x7D68C4, 8}, {0x7D68D8, 4}, {0x850B04, 0x30}};
+    auto snapshot = [&] {
+        std::vector<std::uint8_t> all;
+        for (const auto& [at, n_bytes] : watched) {
+            const auto b = t.bytes(at, at + n_bytes);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        return all;
+    };
+    auto restore = [&](const std::vector<std::uint8_t>& all) {
+        std::size_t i = 0;
+        for (const auto& [at, n_bytes] : watched)
+            for (u32 k = 0; k < n_bytes; ++k) t.m.put8(at + k, all[i++]);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> native;
+        u32 routine, ecx;
+        std::vector<u32> args;
+    } cases[] = {
+        {"controller start", [&] { n.service_start_494270(service); }, 0x494270, service, {0}},
+        {"start records", [&] { n.race_start_init_4f52e0(6); }, 0x4F52E0, 0, {6, 0x400, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [at, n_bytes] : watched)
+            for (u32 k = 0; k < n_bytes; ++k) t.m.put8(at + k, static_cast<std::uint8_t>(0x5A + k));
+        const auto before = snapshot();
+        c.native();
+        auto native = snapshot();
+        restore(before);
+        TranslatedRegisters registers;
+        registers.ecx = c.ecx;
+        translated_call_list(t.m, t.service, t.module, c.routine, registers, {c.args.data(), c.args.size()});
+        auto translated = snapshot();
+        // The start records' block is a new allocation in each run.
+        if (c.routine == 0x4F52E0) {
+            const std::size_t at = 40 + 8 + 4 + (0x850B1C - 0x850B04);
+            for (std::size_t k = 0; k < 4; ++k) native[at + k] = translated[at + k] = 0;
+        }
+        EXPECT_EQ(translated, native);
+    }
+    // The accessors once built: the same objects.
+    EXPECT_EQ(t.bulk(0x45AC10), n.client_45ac10());
+    EXPECT_EQ(t.bulk(0x494730), n.service_list_494730());
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
 }  // namespace VLR_UNITY_ID

@@ -21,7 +21,11 @@ constexpr std::uint32_t kSlotTable = 0x7DCBE0, kSlotCount = 0x7DD130, kControlle
 constexpr std::uint32_t kPlayers = 0x0B000000, kScratch = 0x0B100000, kCode = 0x0B200000;
 // A game routine that removes eight bytes stands for the sessions' slot 4.
 constexpr std::uint32_t kSlot4 = 0x48E530;
-constexpr std::uint32_t kEventClear = 0x48F8E0, kRegister = 0x435D60, kReset = 0x453C40;
+constexpr std::uint32_t kEventClear = 0x48F8E0;
+// A listener's class table and its reset (slot 1), which leaves the set: the
+// sessions' listener resets run in the set and reach it.
+constexpr std::uint32_t kListenerTable = kCode + 0x40, kListenerReset = kCode + 0x80;
+constexpr std::uint32_t kGameListener = kScratch + 0x600, kSecondListener = kScratch + 0x640;
 
 std::uint32_t player(std::uint32_t i) { return kPlayers + 2160 * i; }
 std::uint32_t info(std::uint32_t p, std::uint32_t j) { return p + 32 + 136 * j; }
@@ -50,8 +54,21 @@ protected:
             x.put32(c.ecx + 8, 0xFFFFFFFF);
             return c.ecx;
         });
-        f.stand_in(kRegister, 0);
-        f.stand_in(kReset, 0);
+        f.put32(kListenerTable + 4, kListenerReset);
+        f.stand_in(kListenerReset, 0);
+        listened(kGame, kGameListener);
+    }
+    // A session whose listener chain holds one listener.
+    void listened(std::uint32_t session, std::uint32_t listener) {
+        f.put32(session + 12, listener);
+        f.put32(listener, kListenerTable);
+        f.put32(listener + 16, 0);
+    }
+    // The resets the listener was given.
+    std::size_t resets(std::uint32_t listener) const {
+        std::size_t n = 0;
+        for (const PcRaceCall& c : f.calls_to(kListenerReset)) n += c.ecx == listener ? 1 : 0;
+        return n;
     }
     void text(std::uint32_t at, const std::string& t) {
         for (std::size_t i = 0; i <= t.size(); ++i) f.put8(at + static_cast<std::uint32_t>(i), i < t.size() ? t[i] : 0);
@@ -181,6 +198,7 @@ TEST_F(NetSessionTest, StatusRequestStartAndRestart) {
         f.put32(kService, 0);
         if (c.object) service(c.client);
         f.put32(0x7D68B0, c.second);
+        if (c.second != 0) listened(c.second, kSecondListener);
         f.put8(kStatus + 20, 1);
         f.put8(0x7D68BE, 1);
         f.put32(kStatus + 24, 5);
@@ -191,7 +209,7 @@ TEST_F(NetSessionTest, StatusRequestStartAndRestart) {
         EXPECT_EQ(f.u8(kStatus + 20), 0u) << c.what;
         EXPECT_EQ(f.u8(0x7D68BF), c.state == 1 ? 1u : 0u) << c.what;
         EXPECT_EQ(f.u32(kStatus + 24), c.state == 1 ? 0u : 5u) << c.what;
-        EXPECT_EQ(f.calls_to(kReset).size(), c.second != 0 ? 1u : 0u) << c.what;
+        EXPECT_EQ(resets(kSecondListener), c.second != 0 ? 1u : 0u) << c.what;
     }
 }
 
@@ -413,13 +431,15 @@ TEST_F(NetSessionTest, SignInByStoredName) {
     EXPECT_EQ(text_at(kLocalName), "before");
     EXPECT_EQ(f.u8(kNameBuffer), 0u);
     EXPECT_EQ(f.u32(kSignIn + 88), 0x77u);
-    EXPECT_TRUE(f.calls_to(kRegister).empty());
+    EXPECT_EQ(resets(kGameListener), 0u);
     // Keep: the names listed and the listeners registered, nothing more.
     f.put8(kSignedIn, 0);
     r = f.run(0x454B00, 0, {1, 0x101});
     EXPECT_EQ(text_at(kNameBuffer), "first");
-    EXPECT_EQ(f.calls_to(kRegister).size(), 1u);
-    EXPECT_EQ(f.calls_to(kRegister)[0].ecx, kGame);
+    // The game session registered: its listeners reset, its byte +4 cleared.
+    EXPECT_EQ(resets(kGameListener), 1u);
+    EXPECT_EQ(f.u8(kGame + 4), 0u);
+    EXPECT_EQ(f.u32(0x7D68B0), kGame);  // the first session registered
     EXPECT_EQ(f.u8(0x830C38), 1u);
     EXPECT_EQ(f.u8(0x830C40), 1u);
     EXPECT_EQ(text_at(kLocalName), "before");
@@ -442,7 +462,7 @@ TEST_F(NetSessionTest, SignInByTypedNameAndStatusRestart) {
     service(true);
     auto r = f.run(0x4540A0, 0, {name, second});
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.calls_to(kRegister).size(), 1u);
+    EXPECT_EQ(resets(kGameListener), 1u);
     EXPECT_EQ(text_at(kLocalName, 16), "a-name-of-twent");
     EXPECT_EQ(text_at(kLocalName2, 16), "a-name-of-twent");
     EXPECT_EQ(text_at(kSignIn + 52, 17), "a-name-of-twenty");
@@ -450,14 +470,14 @@ TEST_F(NetSessionTest, SignInByTypedNameAndStatusRestart) {
     // The status restart: gate up, the request started.
     f.put8(0x7D68BE, 1);
     f.put32(0x7D68B0, kScratch + 0x300);
+    listened(kScratch + 0x300, kSecondListener);
     r = f.run(0x454A70, 0, {});
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(f.u8(0x7D68BE), 0u);
     EXPECT_EQ(f.u8(0x7D68D4), 1u);
     EXPECT_EQ(f.u8(0x7D68BF), 1u);
     EXPECT_EQ(state(kStatus), 1u);
-    EXPECT_EQ(f.calls_to(kReset).size(), 1u);
-    EXPECT_EQ(f.calls_to(kReset)[0].ecx, kScratch + 0x300);
+    EXPECT_EQ(resets(kSecondListener), 1u);
 }
 
 // ---- Network finish ------------------------------------------------------------------------------
@@ -495,17 +515,29 @@ TEST_F(NetSessionTest, NetworkFinish) {
 // ---- LAN menu services -------------------------------------------------------------------------------
 
 TEST_F(NetSessionTest, LanMenuServices) {
-    const std::uint32_t vtable = kScratch + 0x500;
+    const std::uint32_t vtable = kScratch + 0x500, lobby_listener = kScratch + 0x680;
+    const std::uint32_t settings = 0x77FF90, search = 0x988E8C;
     f.put32(kLobby, vtable);
     f.put32(vtable + 8, kCode + 8);
+    f.put32(vtable + 12, kCode + 12);
     f.put32(vtable + 16, kSlot4);
     f.put32(kGame, vtable);
-    f.stand_in(0x430630, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-        x.put32(kSessionWord, c.ecx);
-        return 0u;
+    listened(kLobby, lobby_listener);
+    // The LAN race settings bytes and the room text the host open copies.
+    f.block(0x65A700, 0x100);
+    f.put8(0x65A7A4, 0xFE);
+    f.put8(0x65A7B1, 4);
+    f.put8(0x65A7B2, 5);
+    text(0x65A7B8, "room");
+    f.stand_in(0x581780, 0, [](TranslatedFixture& x, const PcRaceCall& a) {
+        for (std::uint32_t i = 0; i < a.args[2]; ++i) {
+            const std::uint8_t b = x.u8(a.args[1] + i);
+            x.put8(a.args[0] + i, b);
+            if (b == 0) break;
+        }
+        return a.args[0];
     });
-    for (const std::uint32_t a : {0x4306D0u, 0x4306A0u, 0x435AE0u, 0x434EB0u, kCode + 8})
-        f.stand_in(a, a == 0x4306D0 ? 4 : 0);
+    for (const std::uint32_t a : {kCode + 8, kCode + 12}) f.stand_in(a, 0);
     f.stand_in(kSlot4, 8);
     // Choices other than 0 and 1: nothing.
     for (const std::uint32_t address : {0x454100u, 0x454140u}) {
@@ -514,28 +546,49 @@ TEST_F(NetSessionTest, LanMenuServices) {
     }
     EXPECT_TRUE(f.calls.empty());
     EXPECT_EQ(f.u32(kSessionWord), 0u);
-    // 0x454100 choice 1: hosting opened with its flag 1 (no defaults written).
-    f.put32(0x77FF90, 4);
+    // 0x454100 choice 1: hosting opened with its flag 1, no defaults
+    // written: the settings bytes widened, the private seats held below
+    // the players, the publisher creating.
+    f.put32(settings, 6);
     auto r = f.run(0x454100, 0, {1});
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(f.u32(kSessionWord), kGame);
-    EXPECT_EQ(f.u32(0x77FF90), 4u);
-    EXPECT_EQ(f.calls_to(0x434EB0).size(), 1u);
-    // Choice 0: back to the lobby and its slot 2.
+    EXPECT_EQ(f.u32(settings), 4u);
+    EXPECT_EQ(f.u32(settings + 4), 3u);
+    EXPECT_EQ(f.u32(settings + 20), 0xFFFFFFFEu);
+    EXPECT_EQ(text_at(settings + 72), "room");
+    EXPECT_EQ(f.u32(0x988ED4 + 4), 1u);
+    expect_log({{0x581780, kAnyEcx, {settings + 72, 0x65A7B8, 16}}});
+    // Choice 0: back to the lobby (its listeners reset) and its slot 2.
     f.calls.clear();
     f.put8(0x988E74, 1);
     r = f.run(0x454100, 0, {0});
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(f.u8(0x988E74), 0u);
-    expect_log({{0x430630, kLobby, {}}, {kCode + 8, kLobby, {}}});
-    // 0x454140 choice 1: the guest open with the value.
+    EXPECT_EQ(f.u32(kSessionWord), kLobby);
+    expect_log({{kListenerReset, lobby_listener, {}}, {kCode + 8, kLobby, {}}});
+    // 0x454140 choice 1: the game session current, opened as guest through
+    // its slot 3 with the value.
     f.calls.clear();
+    f.put32(0x77FFEC, 0);
     r = f.run(0x454140, 0, {1, 33});
-    expect_log({{0x435AE0, kAnyEcx, {33}}});
+    EXPECT_EQ(f.u32(kSessionWord), kGame);
+    EXPECT_EQ(f.u32(0x77FFEC), 1u);
+    EXPECT_EQ(f.u32(0x77FFF0), 0xFFFFFFFFu);
+    expect_log({{kCode + 12, kGame, {33}}});
     // Choice 0: the lobby, the broadcast target and a new search.
     f.calls.clear();
+    f.put32(0x659930, 3);
+    f.put32(search + 28, 0x0A000001);
+    f.put32(search + 20, 0);
+    f.put32(search + 4, 0);
     f.run(0x454140, 0, {0, 33});
-    expect_log({{0x430630, kLobby, {}}, {0x4306D0, kLobby, {0}}, {0x4306A0, kLobby, {}}});
+    EXPECT_EQ(f.u32(kSessionWord), kLobby);
+    EXPECT_EQ(f.u32(0x659930), 0u);
+    EXPECT_EQ(f.u32(search + 20), 60u);
+    EXPECT_EQ(f.u32(search + 4), 1u);
+    EXPECT_EQ(f.u32(search + 28), 0u);
+    expect_log({{kListenerReset, lobby_listener, {}}});
     // 0x454180 choice 1 with no host found and none chosen still asks slot 4
     // with -1; with another index it does nothing.
     f.calls.clear();

@@ -21,7 +21,6 @@ constexpr std::uint32_t kSlotTable = 0x7DCBE0, kSlotCount = 0x7DD130, kControlle
 constexpr std::uint32_t kPlayers = 0x0B000000, kScratch = 0x0B100000, kCode = 0x0B200000;
 // A game routine that removes eight bytes stands for the sessions' slot 4.
 constexpr std::uint32_t kSlot4 = 0x48E530;
-constexpr std::uint32_t kEventClear = 0x48F8E0;
 // A listener's class table and its reset (slot 1), which leaves the set: the
 // sessions' listener resets run in the set and reach it.
 constexpr std::uint32_t kListenerTable = kCode + 0x40, kListenerReset = kCode + 0x80;
@@ -48,12 +47,6 @@ protected:
         f.block(kCode, 0x100);
         f.heap_next = kScratch + 0x8000;
         f.heap_end = kScratch + 0x10000;
-        f.stand_in(kEventClear, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, 0);
-            x.put32(c.ecx + 4, 0);
-            x.put32(c.ecx + 8, 0xFFFFFFFF);
-            return c.ecx;
-        });
         f.put32(kListenerTable + 4, kListenerReset);
         f.stand_in(kListenerReset, 0);
         listened(kGame, kGameListener);

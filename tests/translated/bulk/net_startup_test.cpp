@@ -12,11 +12,11 @@ namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kScratch = 0x0B100000, kHeap = 0x0B180000;
 constexpr std::uint32_t kDescriptor = 0x836100, kController = 0x83612C, kClientWord = 0x85DED0;
-constexpr std::uint32_t kRegistry = 0x0B1F0000, kCoreFlag = 0x85DEB4, kTib = 0x0EFB8000;
+constexpr std::uint32_t kRegistry = 0x0B1F0000, kRegistryWord = 0x85DEB0, kCoreFlag = 0x85DEB4, kTib = 0x0EFB8000;
 
 // The network library's string and allocation world as the start-up meets
-// it: an empty string, an allocation entry over a bump heap, the array
-// growth of the library's arrays (capacity + max(capacity, n)).
+// it: an empty string and an allocation entry over a bump heap (the
+// arrays grow in the set, through that entry and the release hook).
 void library_world(TranslatedFixture& f) {
     // The thread block: the client's constructor links an exception record.
     f.module.tib = kTib;
@@ -44,25 +44,9 @@ void library_world(TranslatedFixture& f) {
         }
         return a.args[0];
     });
-    const auto grow = [](TranslatedFixture& x, const PcRaceCall& a) {
-        const std::uint32_t capacity = x.u32(a.ecx + 4), count = x.u32(a.ecx + 8);
-        const std::uint32_t to = capacity + (capacity > a.args[0] ? capacity : a.args[0]);
-        const std::uint32_t data = x.bump(4 * to);
-        for (std::uint32_t i = 0; i < count; ++i) x.put32(data + 4 * i, x.u32(x.u32(a.ecx) + 4 * i));
-        x.put32(a.ecx, data);
-        x.put32(a.ecx + 4, to);
-        return 0u;
-    };
-    f.stand_in(0x45AAE0, 4, grow);
-    f.stand_in(0x45AB50, 4, grow);
-    f.stand_in(0x48F8E0, 0, [](TranslatedFixture& x, const PcRaceCall& a) {
-        x.put32(a.ecx, 0);
-        x.put32(a.ecx + 4, 0);
-        x.put32(a.ecx + 8, 0xFFFFFFFF);
-        return a.ecx;
-    });
-    // The service registry: its pointer array at +4, open (+16 = 0).
-    f.stand_in(0x438C60, 0, [](TranslatedFixture&, const PcRaceCall&) { return kRegistry; });
+    // The service registry, made already: its pointer array at +4, open
+    // (+16 = 0).
+    f.put32(kRegistryWord, kRegistry);
     const auto text = [&](std::uint32_t at, const char* t) {
         f.image(at, std::vector<std::uint8_t>(t, t + std::strlen(t) + 1));
     };
@@ -189,15 +173,32 @@ TEST_F(NetStartupTest, StartUpPieces) {
     EXPECT_EQ(f.u32(kController + 12), 0xFFFFFFFFu);
     EXPECT_EQ(f.u8(0x7D68C8), 0u);
     // The descriptor's accessor builds it once.
+    f.put32(0x85DE90, 0x525170);  // the release hook back
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks;  // size, block
+    f.stand_in(0x5231D0, 0, [&blocks](TranslatedFixture& x, const PcRaceCall& a) {
+        const std::uint32_t b = x.bump(a.args[0]);
+        blocks.emplace_back(a.args[0], b);
+        return b;
+    });
+    f.calls.clear();
     EXPECT_EQ(f.run(0x494730, 0, {}).eax, kDescriptor);
     EXPECT_EQ(f.run(0x494730, 0, {}).eax, kDescriptor);
     EXPECT_EQ(f.calls_to(0x580195).size(), 1u);
     EXPECT_EQ(f.u32(kDescriptor + 16), 4u);
     EXPECT_EQ(f.u32(kDescriptor + 12), 4u);
-    // Its four appends grew the names at counts 0, 1 and 2: capacities 1, 2, 4.
-    std::vector<std::uint32_t> capacities;
-    for (const PcRaceCall& c : f.calls_to(0x45AAE0)) capacities.push_back(c.args[0]);
-    EXPECT_EQ(capacities, (std::vector<std::uint32_t>{1, 1, 1}));
+    // Its four appends grew the names at counts 0, 1 and 2: capacities 1, 2
+    // and 4, each growth releasing the storage before it (none the first time).
+    const auto size_of = [&blocks](std::uint32_t block) {
+        for (const auto& [size, b] : blocks)
+            if (b == block) return size;
+        return 0u;
+    };
+    const auto releases = f.calls_to(0x525170);
+    ASSERT_EQ(releases.size(), 3u);
+    EXPECT_EQ(releases[0].args[0], 0u);
+    EXPECT_EQ(size_of(releases[1].args[0]), 4u);
+    EXPECT_EQ(size_of(releases[2].args[0]), 8u);
+    EXPECT_EQ(size_of(f.u32(kDescriptor + 8)), 16u);
     EXPECT_EQ(f.u16(kDescriptor + 2), 0x0C02u);
     EXPECT_EQ(f.u16(kDescriptor + 20), 0x0C02u);
     EXPECT_EQ(f.u32(kDescriptor + 32), 0u);

@@ -229,7 +229,11 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x4F4680:
         return give(static_cast<u32>(std::int32_t{m.u16(m.u32(a0))} - std::int32_t{m.u16(m.u32(a1))}));
     case 0x4F5380: return give(m.u32(0x850B1C));
-    case 0x4F5390: return give(m.u32(m.u32(kSessionWord) + 20));
+    case 0x4F5390: {
+        // Without a session there are no players: nothing is read at 20.
+        const u32 session = m.u32(kSessionWord);
+        return give(session != 0 ? m.u32(session + 20) : 0);
+    }
     case 0x4F53A0: return give(m.u32(0x850B10) == 1 ? 1 : 0);
     case 0x4F53B0: return give(m.u8(0x850B04) != 0 ? 1 : 0);
     case 0x4F6250:

@@ -437,37 +437,41 @@ u32 N::arcade_car_4bfa70(u32 index, u32 car) {
 // ---- The wait and error screens' join and service shutdown -----------------------------------
 
 u32 N::join_454b00(u32 index, u32 flag) {
+    // Signed in: the number waits for the status request to end the
+    // sign-in (the wait screen asks again with it).
     if (memory.u8(kSessionClosing) != 0) {
         memory.put32(0x63AA70, index);
         memory.put32(kLobbyState, 10);
         memory.put8(0x7D68BE, 0);
         memory.put8(kGate, 1);
-        memory.put8(0x7D68BF, 1);
-        const u32 s = memory.u32(kSessionWord);
-        if (s != 0) host_only_453da0(s);
+        call(0x437F50, {}, 0x98AAE0);
         return 0;
     }
-    memory.put8(kSessionClosing, 0);
+    call(0x438900, {0x659952}, 0x98AB00);
+    call(0x435D60, {}, 0x98A650);
     memory.put8(0x830C40, 1);
     memory.put8(0x830C38, 1);
-    guest_open_435ae0(flag);
-    join_slot_430700(index);
+    if ((flag & 0xFF) != 0) return 0;
+    // The stored name, cut to its 16-byte fields.
+    const u32 name = 0x659952 + 16 * index;
+    for (const u32 to : {0x830C10u, 0x830C20u})
+        for (u32 i = 0; i < 16; ++i) {
+            const u8 c = i == 15 ? 0 : memory.u8(name + i);
+            memory.put8(to + i, c);
+            if (c == 0) break;
+        }
+    call(0x438A80, {index}, 0x98AB00);
     return 0;
 }
 
 u32 N::service_down_4946e0(u32 service) {
-    memory.put32(service + 20, 0);
     memory.put32(service + 36, 0);
-    event_clear_48f900(service);
     memory.put8(0x7D68CA, 0);
+    memory.put32(service + 20, 0);
+    event_clear_48f900(service);
     if (memory.u8(kSessionClosing) == 0) return call(0x494410, {}, service);
     memory.put32(kLobbyState, 10);
-    const u32 s = memory.u32(kSessionWord);
-    if (s != 0) {
-        const u32 own = memory.u32(s + 88);
-        if (own != 0) drop_slots_4549f0(own);
-        reset_listeners_453c40(s);
-    }
+    call(0x454A70, {});
     return 1;
 }
 

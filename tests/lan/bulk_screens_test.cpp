@@ -72,8 +72,12 @@ struct Run {
     std::string fault;
 };
 
+// What the session's words +52 and +56 hold until its slot 4 writes them.
+constexpr u32 kUntouched = 0xDDDDDDDD;
+
 struct Rig : ScreenRig {
     velora::test_support::LanBulkScreens copies{context()};
+    u32 session_ = 0;
 
     // Six players in a session (hosted or joined), four hosts found.
     void world(bool hosting, u32 players) {
@@ -90,7 +94,15 @@ struct Rig : ScreenRig {
         // removes: a label's colour setter, which removes it and writes only
         // the session's unused word +136.
         m.put32(ops + 4, 0x4EDDA0);
+        // The hosts list's join hands the chosen host to the session's slot
+        // 4, which removes its two words: a text widget's position setter,
+        // which writes them to the session's words +52 and +56 (seats past
+        // the six players), where each frame reads them back.
+        m.put32(ops + 16, 0x48E530);
+        m.put32(session + 52, kUntouched);
+        m.put32(session + 56, kUntouched);
         m.put32(session, ops);
+        session_ = session;
         for (u32 k = 0; k < 6; ++k) {
             const u32 p = player(k);
             std::memset(m.at(p, kPlayerSize, true), 0, kPlayerSize);
@@ -151,7 +163,8 @@ struct Rig : ScreenRig {
                            m.u32(0x659940), m.u32(0x68DC70), m.u32(lan::kSessionWord),
                            static_cast<u32>(native_frontend_lists(context()).glyphs.size()),
                            static_cast<u32>(native_frontend_lists(context()).images.size()),
-                           static_cast<u32>(native_frontend_lists(context()).icons.size())};
+                           static_cast<u32>(native_frontend_lists(context()).icons.size()),
+                           m.u32(session_ + 52), m.u32(session_ + 56)};
             r.frames.push_back(std::move(frame));
         }
         slot(bulk, r.screen, 16);
@@ -179,13 +192,7 @@ Run fresh_run(const Kind& kind, bool bulk) {
     return r;
 }
 
-void same_frames(const Kind& kind) {
-    const Run native = fresh_run(kind, false);
-    const Run bulk = fresh_run(kind, true);
-    ASSERT_TRUE(native.fault.empty()) << kind.name << ": " << native.fault;
-    ASSERT_TRUE(bulk.fault.empty()) << kind.name << ": " << bulk.fault;
-    ASSERT_EQ(native.screen, bulk.screen) << kind.name << ": the bulk screen stands at another address";
-    ASSERT_EQ(native.frames.size(), bulk.frames.size());
+void compare_frames(const Kind& kind, const Run& native, const Run& bulk) {
     // The script moves the screen: its bytes change over the frames and it
     // draws text.
     std::size_t changes = 0, drawing = 0, ended = 0;
@@ -221,7 +228,32 @@ void same_frames(const Kind& kind) {
     }
 }
 
-TEST(LanBulkScreens, TheHostsListGivesTheNativeScreensBytes) { same_frames(kHostsList); }
+Run same_frames(const Kind& kind) {
+    const Run native = fresh_run(kind, false);
+    const Run bulk = fresh_run(kind, true);
+    [&] {
+        ASSERT_TRUE(native.fault.empty()) << kind.name << ": " << native.fault;
+        ASSERT_TRUE(bulk.fault.empty()) << kind.name << ": " << bulk.fault;
+        ASSERT_EQ(native.screen, bulk.screen) << kind.name << ": the bulk screen stands at another address";
+        ASSERT_EQ(native.frames.size(), bulk.frames.size());
+        compare_frames(kind, native, bulk);
+    }();
+    return bulk;
+}
+
+TEST(LanBulkScreens, TheHostsListGivesTheNativeScreensBytes) {
+    // A confirm on a host joins it: the session's slot 4 gets the chosen
+    // index and the value, and removes them (else the run faults).
+    const auto bulk = same_frames(kHostsList);
+    std::size_t joins = 0;
+    for (const Frame& f : bulk.frames)
+        if (f.words.size() > 12 && f.words[11] != kUntouched) {
+            EXPECT_EQ(f.words[11], f.words[2]);
+            EXPECT_LE(f.words[12], 1u);
+            ++joins;
+        }
+    EXPECT_GE(joins, 1u);
+}
 TEST(LanBulkScreens, TheHostRoomGivesTheNativeScreensBytes) { same_frames(kHostRoom); }
 TEST(LanBulkScreens, TheGuestRoomGivesTheNativeScreensBytes) { same_frames(kGuestRoom); }
 TEST(LanBulkScreens, TheRaceStartDialogGivesTheNativeScreensBytes) {

@@ -375,33 +375,50 @@ TEST(LanLobbyMenu, HostFindAndJoinRows) {
 }
 
 // The wait screens' join (0x454B00) and service shutdown (0x4946E0), on
-// both sides of the byte 0x7D68BC.
+// both sides of the byte 0x7D68BC: the sign-in's steps, as the bulk set's
+// copies take them.
 TEST(LanLobbyWait, JoinAndServiceDownOnBothSides) {
     Lobby t;
     invoke(0x430630, kLobby);
-    t.m.put32(kHosts + 2 * 144 + 32, MemoryLan::ip("10.0.0.7"));
-    // Set: the index parked, lobby state 10, gate and leave bytes, and the
-    // session's close started.
+    // Set: the number parked, lobby state 10, the gate raised and the
+    // status request restarted, failed at once without a network service.
     t.m.put8(0x7D68BC, 1);
     t.m.put8(0x7D68BE, 1);
-    ASSERT_TRUE(invoke(0x454B00, 0, {2, 0}).first);
+    t.m.put32(0x98A6FC, 0);
+    ASSERT_TRUE(invoke(0x454B00, 0, {2, 0}).first) << native_network_stats().last_fault;
     EXPECT_EQ(t.m.u32(0x63AA70), 2u);
     EXPECT_EQ(t.m.u32(0x7D68D8), 10u);
     EXPECT_EQ(t.m.u8(0x7D68BE), 0);
     EXPECT_EQ(t.m.u8(0x7D68D4), 1);
-    EXPECT_EQ(t.m.u8(0x7D68BF), 1);
-    EXPECT_EQ(t.m.u8(kLobby + 4), 1);
-    EXPECT_EQ(t.m.u8(0x830C00), 1);
-    // Clear: the guest side opened and the join of host 2 started.
+    EXPECT_EQ(t.m.u32(0x98AAE0 + 4), 2u);
+    EXPECT_EQ(t.m.u32(0x98AAE0 + 8), 37u);
+    EXPECT_EQ(t.m.u8(0x7D68BF), 0);
+    // Clear: the stored names listed, the game session's listeners
+    // registered and reset (one listener whose reset clears its event), the
+    // name taken, the sign-in by number 2 started (failed without a
+    // service: code 38).
+    const u32 listener = t.s.heap->alloc(32), table = t.s.heap->alloc(8);
+    t.m.put32(table + 4, 0x48F900);
+    t.m.put32(listener, table);
+    t.m.put32(listener + 16, 0);
+    t.m.put32(0x98A650 + 12, listener);
+    t.n.post_event(listener + 4, 3);
     t.m.put8(0x7D68BC, 0);
     t.m.put32(0x63AA70, 0);
-    ASSERT_TRUE(invoke(0x454B00, 0, {2, 0}).first);
+    const char names[3][8] = {"ann", "bo", "cyd"};
+    for (u32 i = 0; i < 3; ++i)
+        for (u32 c = 0; c < 4; ++c) t.m.put8(0x7C205C + 16 * i + c, static_cast<std::uint8_t>(names[i][c]));
+    ASSERT_TRUE(invoke(0x454B00, 0, {2, 0}).first) << native_network_stats().last_fault;
     EXPECT_EQ(t.m.u32(0x63AA70), 0u);
     EXPECT_EQ(t.m.u8(0x830C40), 1);
     EXPECT_EQ(t.m.u8(0x830C38), 1);
-    EXPECT_EQ(t.m.u32(0x77FFEC), 1u);
-    EXPECT_EQ(t.m.u32(kJoin + 28), 2u);
-    EXPECT_EQ(t.m.u32(0x7D689C), MemoryLan::ip("10.0.0.7"));
+    EXPECT_EQ(t.m.u8(0x659952 + 32), 'c');
+    EXPECT_EQ(t.m.u8(0x830C10), 'c');
+    EXPECT_EQ(t.m.u8(0x830C20 + 2), 'd');
+    EXPECT_EQ(t.m.u32(0x98AB00 + 88), 2u);
+    EXPECT_EQ(t.m.u32(0x98AB00 + 4), 2u);
+    EXPECT_EQ(t.m.u32(0x98AB00 + 8), 38u);
+    EXPECT_EQ(t.m.u32(listener + 4), 0u);
     // Service down, set: the service cleared, lobby state 10, the session
     // end step, answer 1.
     const u32 service = 0x83612C;
@@ -413,15 +430,19 @@ TEST(LanLobbyWait, JoinAndServiceDownOnBothSides) {
     t.m.put8(0x7D68CA, 1);
     t.m.put32(0x7D68D8, 0);
     t.n.post_event(kSearch + 4, 1);
+    t.m.put8(0x7D68D4, 0);
+    t.m.put32(0x98AAE0 + 4, 0);
     auto r = invoke(0x4946E0, service);
-    ASSERT_TRUE(r.first);
+    ASSERT_TRUE(r.first) << native_network_stats().last_fault;
     EXPECT_EQ(r.second, 1u);
     EXPECT_EQ(t.m.u32(service + 20), 0u);
     EXPECT_EQ(t.m.u32(service + 36), 0u);
     EXPECT_EQ(t.m.u32(service + 4), 0u);
     EXPECT_EQ(t.m.u8(0x7D68CA), 0);
     EXPECT_EQ(t.m.u32(0x7D68D8), 10u);
-    EXPECT_EQ(t.m.u32(kSearch + 4), 0u);  // the listeners reset
+    // The status restart step: the gate raised, the status request run.
+    EXPECT_EQ(t.m.u8(0x7D68D4), 1);
+    EXPECT_EQ(t.m.u32(0x98AAE0 + 4), 2u);
     // Clear: the answer of 0x494410's row (0 without a library holder).
     t.m.put8(0x7D68BC, 0);
     t.m.put32(0x98A6FC, 0);

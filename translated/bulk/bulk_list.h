@@ -390,8 +390,25 @@
     X(0x4355F0, F_4355f0, method, 0, body::F_4355f0<Set>)                        \
     X(0x435AE0, F_435ae0, plain, 0, body::F_435ae0<Set>)                         \
     X(0x435CF0, F_435cf0, method, 0, body::F_435cf0<Set>)                        \
-    X(0x435D60, F_435d60, method, 0, body::F_435d60<Set>)                        \
+    X(0x435D60, F_435d60, method, 0, body::F_435d60<Set>)
+
+#define VLR_BULK_NET_SESSION_1(X)                                                \
+    X(0x436240, F_436240, method, 0, body::F_436240<Set>)                        \
+    X(0x437110, F_437110, method, 24, body::F_437110<Set>)                       \
+    X(0x4378C0, F_4378c0, method, 4, body::F_4378c0<Set>)                        \
+    X(0x437980, F_437980, method, 0, body::F_437980<Set>)                        \
+    X(0x437EF0, F_437ef0, plain, 0, body::F_437ef0<Set>)                         \
+    X(0x437F50, F_437f50, method, 0, body::F_437f50<Set>)                        \
+    X(0x438900, F_438900, method, 4, body::F_438900<Set>)                        \
+    X(0x438990, F_438990, plain, 4, body::F_438990<Set>)                         \
+    X(0x438A80, F_438a80, method, 4, body::F_438a80<Set>)                        \
+    X(0x438AF0, F_438af0, method, 8, body::F_438af0<Set>)
+
+#define VLR_BULK_LAN_SESSION_3(X)                                                \
     X(0x438C60, F_438c60, plain, 0, body::F_438c60<Set>)
+
+#define VLR_BULK_NET_SESSION_2(X)                                                \
+    X(0x4390B0, F_4390b0, method, 16, body::F_4390b0<Set>)
 
 #define VLR_BULK_COURSE_CELLS_1(X)                                               \
     X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
@@ -554,16 +571,39 @@
 #define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
 
-#define VLR_BULK_LAN_SESSION_3(X)                                                \
+#define VLR_BULK_LAN_SESSION_4(X)                                                \
     X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
     X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
     X(0x453CA0, F_453ca0, method, 0, body::F_453ca0<Set>)                        \
     X(0x453E70, F_453e70, method, 4, body::F_453e70<Set>)                        \
-    X(0x453EB0, F_453eb0, method, 8, body::F_453eb0<Set>)                        \
+    X(0x453EB0, F_453eb0, method, 8, body::F_453eb0<Set>)
+
+#define VLR_BULK_NET_SESSION_3(X)                                                \
+    X(0x4540A0, F_4540a0, plain, 0, body::F_4540a0<Set>)                         \
+    X(0x454100, F_454100, plain, 0, body::F_454100<Set>)                         \
+    X(0x454140, F_454140, plain, 0, body::F_454140<Set>)                         \
+    X(0x454180, F_454180, plain, 0, body::F_454180<Set>)
+
+#define VLR_BULK_LAN_SESSION_5(X)                                                \
     X(0x454490, F_454490, method, 8, body::F_454490<Set>)                        \
-    X(0x4544F0, F_4544f0, method, 4, body::F_4544f0<Set>)                        \
-    X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)                         \
-    X(0x454A90, F_454a90, plain, 0, body::F_454a90<Set>)                         \
+    X(0x4544F0, F_4544f0, method, 4, body::F_4544f0<Set>)
+
+#define VLR_BULK_NET_SESSION_4(X)                                                \
+    X(0x454800, F_454800, method, 16, body::F_454800<Set>)
+
+#define VLR_BULK_LAN_SESSION_6(X)                                                \
+    X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)
+
+#define VLR_BULK_NET_SESSION_1B(X)                                               \
+    X(0x454A70, F_454a70, plain, 0, body::F_454a70<Set>)
+
+#define VLR_BULK_LAN_SESSION_1B(X)                                               \
+    X(0x454A90, F_454a90, plain, 0, body::F_454a90<Set>)
+
+#define VLR_BULK_NET_SESSION_1C(X)                                               \
+    X(0x454B00, F_454b00, plain, 0, body::F_454b00<Set>)
+
+#define VLR_BULK_LAN_SESSION_1C(X)                                               \
     X(0x454BB0, F_454bb0, method, 4, body::F_454bb0<Set>)
 
 #define VLR_BULK_LAN_RACE_3(X)                                                   \
@@ -644,10 +684,21 @@
     X(0x458B80, F_458b80, plain, 0, body::F_458b80<Set>)                         \
     X(0x458D10, F_458d10, plain, 0, body::F_458d10<Set>)
 
+#define VLR_BULK_NET_SESSION_1D(X)                                               \
+    X(0x459210, F_459210, plain, 0, body::F_459210<Set>)                         \
+    X(0x4593F0, F_4593f0, plain, 0, body::F_4593f0<Set>)                         \
+    X(0x45A310, F_45a310, plain, 0, body::F_45a310<Set>)
+
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
     X(0x45AAE0, F_45aae0, method, 4, body::F_45aae0<Set>)                        \
     X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)
+
+#define VLR_BULK_NET_SESSION_1E(X)                                               \
+    X(0x45ABC0, F_45abc0, plain, 0, body::F_45abc0<Set>)                         \
+    X(0x45AC10, F_45ac10, plain, 0, body::F_45ac10<Set>)                         \
+    X(0x45ACB0, F_45acb0, plain, 0, body::F_45acb0<Set>)                         \
+    X(0x45AE10, F_45ae10, plain, 0, body::F_45ae10<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_2(X)                                            \
     X(0x45AF80, F_45af80, plain, 0, body::F_45af80<Set>)                         \
@@ -900,12 +951,15 @@
     X(0x48F990, F_48f990, method, 8, body::F_48f990<Set>)                        \
     X(0x48FA00, F_48fa00, plain, 20, body::F_48fa00<Set>)                        \
     X(0x48FC70, F_48fc70, plain, 4, body::F_48fc70<Set>)                         \
+    X(0x48FD90, F_48fd90, plain, 0, body::F_48fd90<Set>)                         \
+    X(0x48FDF0, F_48fdf0, plain, 0, body::F_48fdf0<Set>)                         \
+    X(0x48FEA0, F_48fea0, plain, 4, body::F_48fea0<Set>)                         \
     X(0x48FF00, F_48ff00, plain, 4, body::F_48ff00<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
     X(0x48FFD0, F_48ffd0, method, 0, body::F_48ffd0<Set>)                        \
     X(0x48FFF0, F_48fff0, method, 0, body::F_48fff0<Set>)
 
-#define VLR_BULK_LAN_SESSION_4(X)                                                \
+#define VLR_BULK_LAN_SESSION_1D(X)                                               \
     X(0x490530, F_490530, method, 4, body::F_490530<Set>)
 
 #define VLR_BULK_LAN_SERVICES_1(X)                                               \
@@ -915,7 +969,7 @@
     X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
     X(0x491370, F_491370, method, 0, body::F_491370<Set>)
 
-#define VLR_BULK_LAN_SESSION_5(X)                                                \
+#define VLR_BULK_LAN_SESSION_1E(X)                                               \
     X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
     X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
     X(0x491890, F_491890, method, 0, body::F_491890<Set>)                        \
@@ -946,10 +1000,13 @@
     X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
 
 #define VLR_BULK_LAN_SERVICES_2(X)                                               \
+    X(0x494270, F_494270, method, 4, body::F_494270<Set>)                        \
     X(0x4942B0, F_4942b0, method, 0, body::F_4942b0<Set>)                        \
     X(0x4943D0, F_4943d0, method, 0, body::F_4943d0<Set>)                        \
     X(0x494410, F_494410, method, 0, body::F_494410<Set>)                        \
-    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)
+    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)                        \
+    X(0x4946E0, F_4946e0, method, 0, body::F_4946e0<Set>)                        \
+    X(0x494730, F_494730, plain, 0, body::F_494730<Set>)
 
 #define VLR_BULK_ARCADE_SCENE_1(X)                                               \
     X(0x495480, F_495480, plain, 0, body::F_495480<Set>)                         \
@@ -1685,7 +1742,7 @@
     X(0x4F2B00, F_4f2b00, plain, 0, body::F_4f2b00<Set>)                         \
     X(0x4F2B10, F_4f2b10, plain, 0, body::F_4f2b10<Set>)
 
-#define VLR_BULK_LAN_SESSION_6(X)                                                \
+#define VLR_BULK_LAN_SESSION_1F(X)                                               \
     X(0x4F4BD0, F_4f4bd0, method, 0, body::F_4f4bd0<Set>)
 
 #define VLR_BULK_RACE_FLOW_10(X)                                                 \
@@ -1698,11 +1755,16 @@
 #define VLR_BULK_LAN_LOBBY_1B(X)                                                 \
     X(0x4F50D0, F_4f50d0, plain, 0, body::F_4f50d0<Set>)
 
+#define VLR_BULK_RACE_FLOW_11(X)                                                 \
+    X(0x4F52E0, F_4f52e0, plain, 0, body::F_4f52e0<Set>)                         \
+    X(0x4F5380, F_4f5380, plain, 0, body::F_4f5380<Set>)                         \
+    X(0x4F5390, F_4f5390, plain, 0, body::F_4f5390<Set>)
+
 #define VLR_BULK_LAN_WAIT_3(X)                                                   \
     X(0x4F53C0, F_4f53c0, plain, 0, body::F_4f53c0<Set>)                         \
     X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)
 
-#define VLR_BULK_RACE_FLOW_11(X)                                                 \
+#define VLR_BULK_RACE_FLOW_1B(X)                                                 \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
 
 #define VLR_BULK_LAN_WAIT_4(X)                                                   \
@@ -2285,6 +2347,7 @@
     X(0x530600, F_530600, method, 0, body::F_530600<Set>)                        \
     X(0x5307E0, F_5307e0, method, 0, body::F_5307e0<Set>)                        \
     X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>)                        \
+    X(0x531060, F_531060, method, 0, body::F_531060<Set>)                        \
     X(0x531220, F_531220, method, 4, body::F_531220<Set>)                        \
     X(0x531720, F_531720, method, 0, body::F_531720<Set>)                        \
     X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)                        \
@@ -2536,12 +2599,12 @@
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X) VLR_BULK_NETLIB_BASE_5B(X) VLR_BULK_NETLIB_BASE_6(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
-#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X) VLR_BULK_RACE_FLOW_11(X)
+#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X) VLR_BULK_RACE_FLOW_11(X) VLR_BULK_RACE_FLOW_1B(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6B(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_LAN_SERVICES(X) VLR_BULK_LAN_SERVICES_1(X) VLR_BULK_LAN_SERVICES_2(X) VLR_BULK_LAN_SERVICES_3(X)
-#define VLR_BULK_LAN_SESSION(X) VLR_BULK_LAN_SESSION_1(X) VLR_BULK_LAN_SESSION_2(X) VLR_BULK_LAN_SESSION_3(X) VLR_BULK_LAN_SESSION_4(X) VLR_BULK_LAN_SESSION_5(X) VLR_BULK_LAN_SESSION_6(X)
+#define VLR_BULK_LAN_SESSION(X) VLR_BULK_LAN_SESSION_1(X) VLR_BULK_LAN_SESSION_2(X) VLR_BULK_LAN_SESSION_3(X) VLR_BULK_LAN_SESSION_4(X) VLR_BULK_LAN_SESSION_5(X) VLR_BULK_LAN_SESSION_6(X) VLR_BULK_LAN_SESSION_1B(X) VLR_BULK_LAN_SESSION_1C(X) VLR_BULK_LAN_SESSION_1D(X) VLR_BULK_LAN_SESSION_1E(X) VLR_BULK_LAN_SESSION_1F(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
@@ -2561,6 +2624,7 @@
 #define VLR_BULK_FRONTEND_SCREENS4(X) VLR_BULK_FRONTEND_SCREENS4_1(X) VLR_BULK_FRONTEND_SCREENS4_2(X) VLR_BULK_FRONTEND_SCREENS4_3(X) VLR_BULK_FRONTEND_SCREENS4_4(X) VLR_BULK_FRONTEND_SCREENS4_5(X) VLR_BULK_FRONTEND_SCREENS4_1B(X) VLR_BULK_FRONTEND_SCREENS4_1C(X)
 #define VLR_BULK_RETIRE_OVERLAY(X) VLR_BULK_RETIRE_OVERLAY_1(X) VLR_BULK_RETIRE_OVERLAY_2(X)
 #define VLR_BULK_NET_SETUP(X) VLR_BULK_NET_SETUP_1(X) VLR_BULK_NET_SETUP_2(X) VLR_BULK_NET_SETUP_3(X) VLR_BULK_NET_SETUP_4(X) VLR_BULK_NET_SETUP_1B(X) VLR_BULK_NET_SETUP_1C(X) VLR_BULK_NET_SETUP_1D(X)
+#define VLR_BULK_NET_SESSION(X) VLR_BULK_NET_SESSION_1(X) VLR_BULK_NET_SESSION_2(X) VLR_BULK_NET_SESSION_3(X) VLR_BULK_NET_SESSION_4(X) VLR_BULK_NET_SESSION_1B(X) VLR_BULK_NET_SESSION_1C(X) VLR_BULK_NET_SESSION_1D(X) VLR_BULK_NET_SESSION_1E(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 #define VLR_BULK_LAN_WAIT(X) VLR_BULK_LAN_WAIT_1(X) VLR_BULK_LAN_WAIT_2(X) VLR_BULK_LAN_WAIT_3(X) VLR_BULK_LAN_WAIT_4(X) VLR_BULK_LAN_WAIT_1B(X)
 
@@ -2593,6 +2657,9 @@
     VLR_BULK_LAN_SESSION_1(X)                                                    \
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
     VLR_BULK_LAN_SESSION_2(X)                                                    \
+    VLR_BULK_NET_SESSION_1(X)                                                    \
+    VLR_BULK_LAN_SESSION_3(X)                                                    \
+    VLR_BULK_NET_SESSION_2(X)                                                    \
     VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
     VLR_BULK_COURSE_AREA_1(X)                                                    \
@@ -2617,7 +2684,15 @@
     VLR_BULK_RACE_FLOW_2(X)                                                      \
     VLR_BULK_LAN_RACE_2(X)                                                       \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
-    VLR_BULK_LAN_SESSION_3(X)                                                    \
+    VLR_BULK_LAN_SESSION_4(X)                                                    \
+    VLR_BULK_NET_SESSION_3(X)                                                    \
+    VLR_BULK_LAN_SESSION_5(X)                                                    \
+    VLR_BULK_NET_SESSION_4(X)                                                    \
+    VLR_BULK_LAN_SESSION_6(X)                                                    \
+    VLR_BULK_NET_SESSION_1B(X)                                                   \
+    VLR_BULK_LAN_SESSION_1B(X)                                                   \
+    VLR_BULK_NET_SESSION_1C(X)                                                   \
+    VLR_BULK_LAN_SESSION_1C(X)                                                   \
     VLR_BULK_LAN_RACE_3(X)                                                       \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
     VLR_BULK_LAN_RACE_4(X)                                                       \
@@ -2625,7 +2700,9 @@
     VLR_BULK_LAN_RACE_5(X)                                                       \
     VLR_BULK_COURSE_PLACES_3(X)                                                  \
     VLR_BULK_LAN_RACE_6(X)                                                       \
+    VLR_BULK_NET_SESSION_1D(X)                                                   \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
+    VLR_BULK_NET_SESSION_1E(X)                                                   \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_COURSE_AREA_4(X)                                                    \
     VLR_BULK_UI_RESOURCE(X)                                                      \
@@ -2656,9 +2733,9 @@
     VLR_BULK_UI_TOOLKIT_14(X)                                                    \
     VLR_BULK_WIDGETS_3(X)                                                        \
     VLR_BULK_SESSION_NOTICES_1(X)                                                \
-    VLR_BULK_LAN_SESSION_4(X)                                                    \
+    VLR_BULK_LAN_SESSION_1D(X)                                                   \
     VLR_BULK_LAN_SERVICES_1(X)                                                   \
-    VLR_BULK_LAN_SESSION_5(X)                                                    \
+    VLR_BULK_LAN_SESSION_1E(X)                                                   \
     VLR_BULK_PLAYER_LIST(X)                                                      \
     VLR_BULK_SESSION_NOTICES_2(X)                                                \
     VLR_BULK_RECORD_MANAGER(X)                                                   \
@@ -2741,12 +2818,13 @@
     VLR_BULK_RACE_ATTACK_7(X)                                                    \
     VLR_BULK_UI_TOOLKIT_16(X)                                                    \
     VLR_BULK_RACE_ATTACK_8(X)                                                    \
-    VLR_BULK_LAN_SESSION_6(X)                                                    \
+    VLR_BULK_LAN_SESSION_1F(X)                                                   \
     VLR_BULK_RACE_FLOW_10(X)                                                     \
     VLR_BULK_LAN_WAIT_2(X)                                                       \
     VLR_BULK_LAN_LOBBY_1B(X)                                                     \
-    VLR_BULK_LAN_WAIT_3(X)                                                       \
     VLR_BULK_RACE_FLOW_11(X)                                                     \
+    VLR_BULK_LAN_WAIT_3(X)                                                       \
+    VLR_BULK_RACE_FLOW_1B(X)                                                     \
     VLR_BULK_LAN_WAIT_4(X)                                                       \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
@@ -2810,9 +2888,6 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x42FA30, 0, esi, eax) /* sound manager, a channel's curves (channel in eax, record in esi) */        \
-    P(0x437110, 24, none, eax) /* record request, set-up of a state */                                      \
-    P(0x438900, 4, none, eax) /* lobby names, copy into a buffer */                                         \
-    P(0x4390B0, 16, none, eax) /* join request, post */                                                     \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
@@ -2845,7 +2920,6 @@
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */                                      \
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
-    P(0x454800, 16, none, eax) /* LAN session, the two player lists */                                      \
     P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
@@ -2883,7 +2957,6 @@
     P(0x48EF40, 4, none, eax) /* text widget, word 1108 */                                                  \
     P(0x48F5F0, 4, none, eax) /* frontend base, input action (slot 20) */                                   \
     P(0x48FB40, 12, none, eax) /* network session, prompt text for a board mode */                          \
-    P(0x48FEA0, 4, none, eax) /* player name check */                                                       \
     P(0x490F10, 4, none, eax) /* race settings record, defaults */                                          \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \

@@ -2,6 +2,7 @@
 // counters and the finish and leave messages.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/matrix_stack.h"
+#include "translated/routines/net_startup.h"
 #include "translated/routines/numeric_helpers.h"
 #include "translated/routines/race_flow.h"
 

@@ -3,6 +3,7 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/lan_packets.h"
 #include "translated/routines/lan_session_records.h"
+#include "translated/routines/lan_name_checks.h"
 #include "translated/routines/lan_utf8_reader.h"
 #include "translated/routines/session_notices.h"
 

@@ -8,6 +8,7 @@
 #include "translated/routines/lan_race_players.h"
 #include "translated/routines/lan_session.h"
 #include "translated/routines/lan_signon.h"
+#include "translated/routines/net_startup.h"
 
 namespace vlrx86::tr_network {
 

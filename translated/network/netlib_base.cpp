@@ -7,6 +7,7 @@
 #include "translated/routines/netlib_objects.h"
 #include "translated/routines/netlib_lobby_records.h"
 #include "translated/routines/lan_signon.h"
+#include "translated/routines/net_startup.h"
 
 namespace vlrx86::tr_network {
 

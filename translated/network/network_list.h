@@ -442,6 +442,10 @@
     X(0x453EB0, F_453eb0, method, 8, body::F_453eb0<Set>)                        \
     X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
 
+#define VLR_NETWORK_NET_SESSION_1(X)                                             \
+    X(0x454100, F_454100, plain, 0, body::F_454100<Set>)                         \
+    X(0x454140, F_454140, plain, 0, body::F_454140<Set>)
+
 #define VLR_NETWORK_LAN_QUERY_3(X)                                               \
     X(0x454180, F_454180, plain, 0, body::F_454180<Set>)
 
@@ -449,8 +453,18 @@
     X(0x454490, F_454490, method, 8, body::F_454490<Set>)                        \
     X(0x4544F0, F_4544f0, method, 4, body::F_4544f0<Set>)                        \
     X(0x4545D0, F_4545d0, method, 0, body::F_4545d0<Set>)                        \
-    X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)                         \
-    X(0x454A90, F_454a90, plain, 0, body::F_454a90<Set>)                         \
+    X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)
+
+#define VLR_NETWORK_NET_SESSION_2(X)                                             \
+    X(0x454A70, F_454a70, plain, 0, body::F_454a70<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
+    X(0x454A90, F_454a90, plain, 0, body::F_454a90<Set>)
+
+#define VLR_NETWORK_NET_SESSION_1B(X)                                            \
+    X(0x454B00, F_454b00, plain, 0, body::F_454b00<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_5(X)                                               \
     X(0x454BB0, F_454bb0, method, 4, body::F_454bb0<Set>)                        \
     X(0x454C60, F_454c60, method, 4, body::F_454c60<Set>)
 
@@ -459,7 +473,8 @@
     X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
     X(0x45AAE0, F_45aae0, method, 4, body::F_45aae0<Set>)                        \
-    X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)
+    X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)                        \
+    X(0x45AC10, F_45ac10, plain, 0, body::F_45ac10<Set>)
 
 #define VLR_NETWORK_SCREENS_KEYS(X)                                              \
     X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
@@ -500,7 +515,7 @@
     X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                        \
     X(0x48DD50, F_48dd50, method, 4, body::F_48dd50<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_4(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
     X(0x48E200, F_48e200, method, 0, body::F_48e200<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
@@ -535,7 +550,7 @@
     X(0x491280, F_491280, method, 0, body::F_491280<Set>)                        \
     X(0x491370, F_491370, method, 0, body::F_491370<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_5(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_7(X)                                               \
     X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
     X(0x4917D0, F_4917d0, method, 4, body::F_4917d0<Set>)                        \
     X(0x491800, F_491800, method, 4, body::F_491800<Set>)                        \
@@ -558,7 +573,7 @@
 #define VLR_NETWORK_LAN_BOX_1(X)                                                 \
     X(0x491FE0, F_491fe0, method, 8, body::F_491fe0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_8(X)                                               \
     X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
 
 #define VLR_NETWORK_SCREENS_5(X)                                                 \
@@ -605,7 +620,9 @@
     X(0x494370, F_494370, method, 4, body::F_494370<Set>)                        \
     X(0x4943D0, F_4943d0, method, 0, body::F_4943d0<Set>)                        \
     X(0x494410, F_494410, method, 0, body::F_494410<Set>)                        \
-    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)
+    X(0x4944A0, F_4944a0, method, 0, body::F_4944a0<Set>)                        \
+    X(0x4946E0, F_4946e0, method, 0, body::F_4946e0<Set>)                        \
+    X(0x494730, F_494730, plain, 0, body::F_494730<Set>)
 
 #define VLR_NETWORK_RENDER_6(X)                                                  \
     X(0x494A70, F_494a70, plain, 0, body::F_494a70<Set>)                         \
@@ -843,7 +860,7 @@
     X(0x4F1A90, F_4f1a90, plain, 0, body::F_4f1a90<Set>)                         \
     X(0x4F1BA0, F_4f1ba0, plain, 0, body::F_4f1ba0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_7(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_9(X)                                               \
     X(0x4F1CE0, F_4f1ce0, method, 4, body::F_4f1ce0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_3(X)                                             \
@@ -852,19 +869,19 @@
     X(0x4F4700, F_4f4700, method, 0, body::F_4f4700<Set>)                        \
     X(0x4F4740, F_4f4740, method, 4, body::F_4f4740<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_8(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
     X(0x4F4790, F_4f4790, method, 4, body::F_4f4790<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_4(X)                                             \
     X(0x4F4950, F_4f4950, method, 4, body::F_4f4950<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_9(X)                                               \
+#define VLR_NETWORK_LAN_LOBBY_11(X)                                              \
     X(0x4F4B80, F_4f4b80, plain, 0, body::F_4f4b80<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_5(X)                                             \
     X(0x4F4B90, F_4f4b90, method, 0, body::F_4f4b90<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_10(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_12(X)                                              \
     X(0x4F4BD0, F_4f4bd0, method, 0, body::F_4f4bd0<Set>)                        \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
     X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
@@ -872,18 +889,20 @@
 #define VLR_NETWORK_LAN_SESSION_6(X)                                             \
     X(0x4F4FC0, F_4f4fc0, plain, 0, body::F_4f4fc0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_11(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
     X(0x4F50D0, F_4f50d0, plain, 0, body::F_4f50d0<Set>)                         \
     X(0x4F51E0, F_4f51e0, plain, 0, body::F_4f51e0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_7(X)                                             \
     X(0x4F5270, F_4f5270, plain, 0, body::F_4f5270<Set>)                         \
     X(0x4F5360, F_4f5360, plain, 0, body::F_4f5360<Set>)                         \
+    X(0x4F5380, F_4f5380, plain, 0, body::F_4f5380<Set>)                         \
+    X(0x4F5390, F_4f5390, plain, 0, body::F_4f5390<Set>)                         \
     X(0x4F53A0, F_4f53a0, plain, 0, body::F_4f53a0<Set>)                         \
     X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)                         \
     X(0x4F55D0, F_4f55d0, plain, 0, body::F_4f55d0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_12(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_14(X)                                              \
     X(0x4F5910, F_4f5910, plain, 0, body::F_4f5910<Set>)                         \
     X(0x4F5970, F_4f5970, plain, 0, body::F_4f5970<Set>)                         \
     X(0x4F59F0, F_4f59f0, plain, 0, body::F_4f59f0<Set>)
@@ -891,7 +910,7 @@
 #define VLR_NETWORK_LAN_SESSION_8(X)                                             \
     X(0x4F5A60, F_4f5a60, plain, 0, body::F_4f5a60<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_13(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_15(X)                                              \
     X(0x4F6020, F_4f6020, plain, 0, body::F_4f6020<Set>)                         \
     X(0x5152B0, F_5152b0, plain, 0, body::F_5152b0<Set>)                         \
     X(0x515300, F_515300, plain, 0, body::F_515300<Set>)                         \
@@ -919,7 +938,7 @@
     X(0x5162D0, F_5162d0, plain, 0, body::F_5162d0<Set>)                         \
     X(0x5162F0, F_5162f0, plain, 0, body::F_5162f0<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_14(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_16(X)                                              \
     X(0x5163C0, F_5163c0, plain, 0, body::F_5163c0<Set>)
 
 #define VLR_NETWORK_LAN_SESSION_10(X)                                            \
@@ -928,7 +947,7 @@
     X(0x516500, F_516500, plain, 0, body::F_516500<Set>)                         \
     X(0x516550, F_516550, plain, 0, body::F_516550<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_15(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_BARS(X)                                            \
     X(0x5165F0, F_5165f0, plain, 0, body::F_5165f0<Set>)                         \
     X(0x516850, F_516850, plain, 0, body::F_516850<Set>)                         \
     X(0x516A10, F_516a10, plain, 0, body::F_516a10<Set>)                         \
@@ -944,14 +963,14 @@
 #define VLR_NETWORK_LAN_RECORDS_4(X)                                             \
     X(0x51BF10, F_51bf10, method, 0, body::F_51bf10<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_16(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_17(X)                                              \
     X(0x51BF50, F_51bf50, method, 24, body::F_51bf50<Set>)                       \
     X(0x51BFD0, F_51bfd0, method, 0, body::F_51bfd0<Set>)
 
 #define VLR_NETWORK_LAN_RECORDS_5(X)                                             \
     X(0x51C000, F_51c000, method, 0, body::F_51c000<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_BARS(X)                                            \
+#define VLR_NETWORK_LAN_LOBBY_3B(X)                                              \
     X(0x51F560, F_51f560, method, 0, body::F_51f560<Set>)                        \
     X(0x51F570, F_51f570, method, 0, body::F_51f570<Set>)                        \
     X(0x51F580, F_51f580, method, 16, body::F_51f580<Set>)                       \
@@ -1774,7 +1793,7 @@
 #define VLR_NETWORK_NETLIB_BASE_11(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
-#define VLR_NETWORK_LAN_LOBBY_17(X)                                              \
+#define VLR_NETWORK_LAN_LOBBY_1B(X)                                              \
     X(0x594ED0, F_594ed0, plain, 0, body::static_in_esi<Set, 0x4305F0, 0x988DB4, 0x595520>) \
     X(0x594EF0, F_594ef0, plain, 0, body::static_in_esi<Set, 0x430600, 0x988DC8, 0x595530>) \
     X(0x594F10, F_594f10, plain, 0, body::static_in_esi<Set, 0x4307A0, 0x988E78, 0x595540>) \
@@ -1802,7 +1821,7 @@
 // The families as wholes, for their files.
 #define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X) VLR_NETWORK_RENDER_7(X)
 #define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_KEYS(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_PANEL(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_17(X) VLR_NETWORK_LAN_LOBBY_BARS(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_BARS(X) VLR_NETWORK_LAN_LOBBY_17(X) VLR_NETWORK_LAN_LOBBY_3B(X) VLR_NETWORK_LAN_LOBBY_1B(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
 #define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
@@ -1818,6 +1837,7 @@
 #define VLR_NETWORK_NETLIB_SESSIONS(X) VLR_NETWORK_NETLIB_SESSIONS_1(X) VLR_NETWORK_NETLIB_SESSIONS_2(X) VLR_NETWORK_NETLIB_SESSIONS_3(X) VLR_NETWORK_NETLIB_SESSIONS_4(X) VLR_NETWORK_NETLIB_SESSIONS_5(X) VLR_NETWORK_NETLIB_SESSIONS_6(X) VLR_NETWORK_NETLIB_SESSIONS_7(X) VLR_NETWORK_NETLIB_SESSIONS_8(X) VLR_NETWORK_NETLIB_SESSIONS_9(X) VLR_NETWORK_NETLIB_SESSIONS_10(X) VLR_NETWORK_NETLIB_SESSIONS_11(X)
 #define VLR_NETWORK_NETLIB_CHAIN(X) VLR_NETWORK_NETLIB_CHAIN_1(X) VLR_NETWORK_NETLIB_CHAIN_2(X) VLR_NETWORK_NETLIB_CHAIN_3(X) VLR_NETWORK_NETLIB_CHAIN_4(X) VLR_NETWORK_NETLIB_CHAIN_5(X) VLR_NETWORK_NETLIB_CHAIN_6(X) VLR_NETWORK_NETLIB_CHAIN_7(X) VLR_NETWORK_NETLIB_CHAIN_8(X) VLR_NETWORK_NETLIB_CHAIN_9(X) VLR_NETWORK_NETLIB_CHAIN_10(X) VLR_NETWORK_NETLIB_CHAIN_11(X) VLR_NETWORK_NETLIB_CHAIN_12(X) VLR_NETWORK_NETLIB_CHAIN_13(X)
 #define VLR_NETWORK_NETLIB_PUMPS(X) VLR_NETWORK_NETLIB_PUMPS_1(X) VLR_NETWORK_NETLIB_PUMPS_2(X) VLR_NETWORK_NETLIB_PUMPS_3(X) VLR_NETWORK_NETLIB_PUMPS_4(X) VLR_NETWORK_NETLIB_PUMPS_5(X) VLR_NETWORK_NETLIB_PUMPS_6(X) VLR_NETWORK_NETLIB_PUMPS_7(X) VLR_NETWORK_NETLIB_PUMPS_8(X) VLR_NETWORK_NETLIB_PUMPS_9(X) VLR_NETWORK_NETLIB_PUMPS_10(X) VLR_NETWORK_NETLIB_PUMPS_11(X) VLR_NETWORK_NETLIB_PUMPS_12(X) VLR_NETWORK_NETLIB_PUMPS_13(X) VLR_NETWORK_NETLIB_PUMPS_14(X) VLR_NETWORK_NETLIB_PUMPS_15(X)
+#define VLR_NETWORK_NET_SESSION(X) VLR_NETWORK_NET_SESSION_1(X) VLR_NETWORK_NET_SESSION_2(X) VLR_NETWORK_NET_SESSION_1B(X)
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
@@ -1837,20 +1857,25 @@
     VLR_NETWORK_SCREENS_2(X)                                                     \
     VLR_NETWORK_RENDER_4(X)                                                      \
     VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
+    VLR_NETWORK_NET_SESSION_1(X)                                                 \
     VLR_NETWORK_LAN_QUERY_3(X)                                                   \
     VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
+    VLR_NETWORK_NET_SESSION_2(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
+    VLR_NETWORK_NET_SESSION_1B(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
     VLR_NETWORK_SCREENS_KEYS(X)                                                  \
     VLR_NETWORK_RENDER_5(X)                                                      \
     VLR_NETWORK_SCREENS_3(X)                                                     \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
     VLR_NETWORK_SCREENS_4(X)                                                     \
-    VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
+    VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
     VLR_NETWORK_SCREENS_PANEL(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_1(X)                                                \
-    VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
+    VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
     VLR_NETWORK_LAN_BOX_1(X)                                                     \
-    VLR_NETWORK_LAN_LOBBY_6(X)                                                   \
+    VLR_NETWORK_LAN_LOBBY_8(X)                                                   \
     VLR_NETWORK_SCREENS_5(X)                                                     \
     VLR_NETWORK_LAN_BOX_2(X)                                                     \
     VLR_NETWORK_SCREENS_6(X)                                                     \
@@ -1865,28 +1890,28 @@
     VLR_NETWORK_SCREENS_8(X)                                                     \
     VLR_NETWORK_LAN_RECORDS_3(X)                                                 \
     VLR_NETWORK_LAN_SERVICES_5(X)                                                \
-    VLR_NETWORK_LAN_LOBBY_7(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_3(X)                                                 \
-    VLR_NETWORK_LAN_LOBBY_8(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_4(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_9(X)                                                   \
-    VLR_NETWORK_LAN_SESSION_5(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_3(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_10(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_6(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_4(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_11(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_7(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_5(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_12(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_8(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_6(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_13(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_9(X)                                                 \
+    VLR_NETWORK_LAN_SESSION_7(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_14(X)                                                  \
-    VLR_NETWORK_LAN_SESSION_10(X)                                                \
+    VLR_NETWORK_LAN_SESSION_8(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_15(X)                                                  \
+    VLR_NETWORK_LAN_SESSION_9(X)                                                 \
+    VLR_NETWORK_LAN_LOBBY_16(X)                                                  \
+    VLR_NETWORK_LAN_SESSION_10(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
     VLR_NETWORK_LAN_SERVICES_6(X)                                                \
     VLR_NETWORK_LAN_RECORDS_4(X)                                                 \
-    VLR_NETWORK_LAN_LOBBY_16(X)                                                  \
+    VLR_NETWORK_LAN_LOBBY_17(X)                                                  \
     VLR_NETWORK_LAN_RECORDS_5(X)                                                 \
-    VLR_NETWORK_LAN_LOBBY_BARS(X)                                                \
+    VLR_NETWORK_LAN_LOBBY_3B(X)                                                  \
     VLR_NETWORK_LAN_SESSION_11(X)                                                \
     VLR_NETWORK_LAN_RECORDS_6(X)                                                 \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
@@ -2036,7 +2061,7 @@
     VLR_NETWORK_NETLIB_LOBBY_21(X)                                               \
     VLR_NETWORK_NETLIB_CHAIN_13(X)                                               \
     VLR_NETWORK_NETLIB_BASE_11(X)                                                \
-    VLR_NETWORK_LAN_LOBBY_17(X)
+    VLR_NETWORK_LAN_LOBBY_1B(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)

@@ -30,8 +30,8 @@ inline constexpr u32 kQuery = 0x988F40, kQueryEvent = 0x988F44, kTargetLow = 0x9
 
 inline u32 flags_of(u32 kind) { return kind == 0 ? 3 : 4; }
 
-// The session list (in the LAN session's routines) into two lists; it
-// removes its arguments.
+// The session list (same set, in the LAN session's routines) into two
+// lists; it removes its arguments.
 template <class S>
 i32 session_list(Ctx<S>& k, u32 session, u32 infos, u32 player_records, u32 kind) {
     return static_cast<i32>(k.template method<0x454800>(session, infos, player_records, flags_of(kind), 0u));

@@ -164,12 +164,10 @@ u32 F_494010(Ctx<S>& k, u32 self, u32 row) {
 
 // 0x494030: starts the record detail request for row r. The game continues
 // in the detail request's start with its own argument word; here the start
-// is called with the row (it removes its argument in the game, and leaves it
-// to the caller in this set's pops table until it lands) and its EAX passed
-// on.
+// is called with the row (it removes its argument) and its EAX passed on.
 template <class S>
 u32 F_494030(Ctx<S>& k, u32 row) {
-    return k.template method_c<0x4378c0>(records::kDetail, row);
+    return k.template method<0x4378c0>(records::kDetail, row);
 }
 
 // 0x494040: 1 when the record request and the record detail request are

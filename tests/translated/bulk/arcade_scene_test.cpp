@@ -19,7 +19,7 @@ constexpr std::uint32_t kLanGroup = 0x7DF100, kSelection = 0x49EED0, kSpritesCle
                         kAttractRelease = 0x45AF40, kCameraReset = 0x487240, kRelease = 0x4285A0, kCreate = 0x428320,
                         kArcadeReset = 0x4B6F80, kSoundBoot = 0x424600, kSoundUnload = 0x4276B0, kVoiceSet = 0x427DB0,
                         kRequestBank = 0x42DEB0, kBanksLoaded = 0x42DF90, kAnimationsLoaded = 0x4299A0,
-                        kTextStateBlock = 0x956BA0, kLanGoOn = 0x45A310, kCourseLoad = 0x44DA00, kRobotFiles = 0x488B80,
+                        kTextStateBlock = 0x956BA0, kLanMode = 0x7DF34C, kLanStartState = 0x7EDF98, kCourseLoad = 0x44DA00, kRobotFiles = 0x488B80,
                         kCategoryLoad = 0x4F12A0, kCategoryRecords = 0x4F1A90, kMilesInit = 0x4EF280,
                         kRequestMode = 0x43F8C0;
 
@@ -34,10 +34,11 @@ protected:
         f.block(0x836300, 0x100);
         f.block(kTextStateBlock, 0x4C);  // the text state reset runs in the set
         f.block(kLanGroup, 0x250);       // the running gate runs in the set: no LAN session
+        f.block(kLanStartState, 4);      // the race communication start-up runs in the set
         for (const std::uint32_t a :
              {kSelection, kSpritesClear, kSoundStop, kAttractRelease, kCameraReset, kRelease,
               kArcadeReset, kSoundBoot, kSoundUnload, kVoiceSet, kRequestBank, kBanksLoaded, kAnimationsLoaded,
-              kLanGoOn, kCourseLoad, kRobotFiles, kCategoryLoad, kCategoryRecords, kMilesInit,
+              kCourseLoad, kRobotFiles, kCategoryLoad, kCategoryRecords, kMilesInit,
               kRequestMode})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
@@ -74,6 +75,12 @@ protected:
     }
 
     std::map<std::uint32_t, std::uint32_t> answers;
+    // The race communication start-up (in the set): done at once without
+    // a communication mode; waiting, with no call, in a state past its last.
+    void lan_waits(bool waiting) {
+        f.put32(kLanMode, waiting ? 1 : 0);
+        f.put32(kLanStartState, waiting ? 7 : 0);
+    }
 };
 
 using Log = std::vector<std::vector<std::uint32_t>>;
@@ -213,13 +220,13 @@ Log joined(std::initializer_list<Log> parts) {
 }
 
 TEST_F(ArcadeSceneTest, LoaderRunsEveryStepInOneCallWhenNothingWaits) {
-    answers = {{kBanksLoaded, 1}, {kAnimationsLoaded, 1}, {kLanGoOn, 1}, {kRequestMode, 0x20E}};
+    answers = {{kBanksLoaded, 1}, {kAnimationsLoaded, 1}, {kRequestMode, 0x20E}};
+    lan_waits(false);
     f.put32(kLoaderStep, 0);
     EXPECT_EQ(run(0x49E6A0), 0x20Eu);
     EXPECT_EQ(log(), joined({{{kSoundBoot}, {kSoundUnload}, {kVoiceSet}},
                              kBanks,
                              kPolls,
-                             {{kLanGoOn}},
                              kLast}));
     EXPECT_EQ(f.u32(kLoaderStep), 12u);
     EXPECT_EQ(f.u32(kTextStateBlock + 0x2C), 0xFFC0C0C0u) << "the text state reset";
@@ -230,7 +237,8 @@ TEST_F(ArcadeSceneTest, LoaderRunsEveryStepInOneCallWhenNothingWaits) {
 }
 
 TEST_F(ArcadeSceneTest, LoaderWaitsOnItsPolls) {
-    answers = {{kBanksLoaded, 0}, {kAnimationsLoaded, 0}, {kLanGoOn, 0}, {kRequestMode, 7}};
+    answers = {{kBanksLoaded, 0}, {kAnimationsLoaded, 0}, {kRequestMode, 7}};
+    lan_waits(true);
     f.put32(kLoaderStep, 0);
     // The banks not loaded: the requests made once, then a wait at step 3.
     EXPECT_EQ(run(0x49E6A0), 0u);
@@ -248,31 +256,32 @@ TEST_F(ArcadeSceneTest, LoaderWaitsOnItsPolls) {
     // Both ready, the LAN race communication not: a wait at step 11.
     answers[kAnimationsLoaded] = 1;
     EXPECT_EQ(run(0x49E6A0), 0u);
-    EXPECT_EQ(log(), joined({kPolls, {{kLanGoOn}}}));
+    EXPECT_EQ(log(), kPolls);
     EXPECT_EQ(f.u32(kLoaderStep), 11u);
     EXPECT_EQ(run(0x49E6A0), 0u);
-    EXPECT_EQ(log(), (Log{{kLanGoOn}}));
-    answers[kLanGoOn] = 1;
+    EXPECT_EQ(log(), Log{});
+    lan_waits(false);
     EXPECT_EQ(run(0x49E6A0), 7u);
-    EXPECT_EQ(log(), joined({{{kLanGoOn}}, kLast}));
+    EXPECT_EQ(log(), kLast);
     EXPECT_EQ(f.u32(kLoaderStep), 12u);
 }
 
 TEST_F(ArcadeSceneTest, LoaderEntersAtTheStepWord) {
-    answers = {{kBanksLoaded, 1}, {kAnimationsLoaded, 1}, {kLanGoOn, 0}, {kRequestMode, 0}};
+    answers = {{kBanksLoaded, 1}, {kAnimationsLoaded, 1}, {kRequestMode, 0}};
+    lan_waits(true);
     const struct {
         std::uint32_t step;
         Log calls;
         std::uint32_t step_after, eax;
     } cases[] = {
-        {1, joined({kBanks, kPolls, {{kLanGoOn}}}), 11, 0},
-        {2, joined({kBanks, kPolls, {{kLanGoOn}}}), 11, 0},
-        {3, joined({kPolls, {{kLanGoOn}}}), 11, 0},
-        {4, {{kLanGoOn}}, 11, 0},
-        {8, {{kLanGoOn}}, 11, 0},
-        {9, {{kLanGoOn}}, 11, 0},
-        {10, {{kLanGoOn}}, 11, 0},
-        {11, {{kLanGoOn}}, 11, 0},
+        {1, joined({kBanks, kPolls}), 11, 0},
+        {2, joined({kBanks, kPolls}), 11, 0},
+        {3, kPolls, 11, 0},
+        {4, {}, 11, 0},
+        {8, {}, 11, 0},
+        {9, {}, 11, 0},
+        {10, {}, 11, 0},
+        {11, {}, 11, 0},
         {13, {}, 13, 13},
         {0x80000000, {}, 0x80000000, 0x80000000},
     };

@@ -14,6 +14,7 @@ using namespace screens_rig;
 
 constexpr std::uint32_t kB = kScreen, kList = kB + 0x51C, kShown = 0x130A4, kRow = 0x144C;
 constexpr std::uint32_t kTextVtable = 0x5C18A0, kTextReinit = 0x48E640, kBoardVtable = 0x5CADE4;
+constexpr std::uint32_t kRequestOperation = 0x98A708 + 20;  // the record request: 9 once idle
 constexpr std::uint32_t kCursorRow = 0x691C3C, kNet = 0x7D68BC, kClosing = 0x7D68D2, kPageRows = 0x672DDC,
                         kTotal = 0x672E00, kRemembered = 0x84B0F9, kPromptId = 0x777;
 constexpr std::uint32_t kState = kB + 0x34, kCourse = kB + 0xEC, kSet = kB + 0x514, kTop = kB + 0x273C0,
@@ -36,8 +37,7 @@ protected:
         f.image32(0x6282D4, {f32(0.5f)});
         for (std::uint32_t i = 0; i < 7; ++i) f.image32(0x5CAD60 + 12 * i, {0x100 + i, i, 10 + i});
         for (std::uint32_t n = 0; n < 15; ++n) f.put32(0x691C40 + 8 * n, 30 + n);
-        for (std::uint32_t a : {0x48D570u, kTextReinit, 0x465EB0u, 0x436240u, 0x437980u, 0x4378C0u, 0x40F050u,
-                                0x40EF10u, 0x581780u})
+        for (std::uint32_t a : {0x48D570u, kTextReinit, 0x465EB0u, 0x40F050u, 0x40EF10u, 0x581780u, 0x48F8E0u})
             f.stand_in(a, 0);
         f.stand_in(0x48E530, 8);
         f.stand_in(0x442F20, 8);
@@ -347,7 +347,7 @@ TEST_F(CourseBoard, FrameCases) {
     // A confirmed record choice whose transfer does not start: the frame ends there.
     f.put8(0x672DF7, 1);
     f.put32(0x672DFC, 2);
-    f.stand_in(0x4378C0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    // (the chosen row holds no key)
     EXPECT_EQ(control(0), 0u);
     EXPECT_EQ(f.u8(0x672DF7), 0u);
     EXPECT_EQ(f.u32(0x7D68D8), 29u);
@@ -430,7 +430,7 @@ TEST_F(CourseBoard, CursorMoves) {
     // Up does nothing while a request is pending.
     f.put8(kState, 0);
     f.put8(kSent, 1);
-    f.stand_in(0x436240, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.put32(kRequestOperation, 4);
     control(2);
     EXPECT_EQ(f.u8(kState), 0u);
 }
@@ -610,9 +610,9 @@ TEST_F(CourseBoard, ScriptedSession) {
         }
         return 0u;
     });
-    std::uint32_t finished = 0;
-    f.stand_in(0x436240, 0, [&](TranslatedFixture&, const PcRaceCall&) { return finished; });
-    f.stand_in(0x437980, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    // The record request runs until its operation is back at the reset's 9;
+    // the detail request stays idle.
+    f.put32(kRequestOperation, 4);
     f.put32(kMenuWord, 0);
     EXPECT_EQ(f.run(0x4D2100, kB, {}).eax & 0xFF, 1u);
     EXPECT_EQ(only(0x51E140, 1).size(), 10u);
@@ -626,7 +626,7 @@ TEST_F(CourseBoard, ScriptedSession) {
     }
     EXPECT_EQ(status, (std::vector<std::string>{".", "..", "...", ""}));
     EXPECT_EQ(f.u32(kB + 0x27CE4), 0u);
-    finished = 1;
+    f.put32(kRequestOperation, 9);
     for (std::uint32_t k = 0; k < 5; ++k) f.put32(kRecordManager + 0x40 * k, 1 + k);
     f.put32(kRecordManager + 0x14, 0);
     f.put8(0x672DF8, 1);
@@ -639,7 +639,7 @@ TEST_F(CourseBoard, ScriptedSession) {
     f.put8(kState, 1);
     control(0);
     EXPECT_EQ(f.u32(kTop), 5u);
-    finished = 1;
+    f.put32(kRequestOperation, 9);
     control(12);
     f.put8(kMode, 5);
     f.put8(kState, 7);
@@ -654,7 +654,7 @@ TEST_F(CourseBoard, ScriptedSession) {
     control(0);
     EXPECT_EQ(only(0x4459F0, 1).size(), 1u);
     f.put8(0x672DF7, 1);
-    f.stand_in(0x4378C0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    // (row 0 holds a key: the detail request starts)
     control(12);
     EXPECT_EQ(f.u32(0x672DF0), 0xABCDu);
     // A carousel confirm: result 1 on the next call.

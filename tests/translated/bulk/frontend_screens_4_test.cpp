@@ -690,7 +690,6 @@ class OnlineBoardBulk : public Screens4Bulk {
 protected:
     double now = 100.0;  // the timer value
     u32 filter = 0;      // the list filter's answer
-    u32 complete = 0;    // the record request's completion answer
     void SetUp() override {
         Screens4Bulk::SetUp();
         f.block(0x694000, 0x1000);
@@ -703,7 +702,6 @@ protected:
         for (u32 i = 0; i < 7; ++i) f.image32(0x5CD7C8 + 12 * i, {0x440100 + i, i, 10 + i});
         for (u32 a : {0x48D570u, kStatusReinit, 0x437980u, 0x51EC80u, 0x51EDC0u}) f.stand_in(a, 0);
         f.stand_in(kStatusDisplay, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xD15u; });
-        f.stand_in(0x436240, 0, [this](TranslatedFixture&, const PcRaceCall&) { return complete; });
         f.stand_in(0x437980, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
         f.stand_in(0x48E530, 8);
         f.stand_in(0x48FB40, 12, [](TranslatedFixture&, const PcRaceCall&) { return kPromptId; });
@@ -972,8 +970,11 @@ TEST_F(OnlineBoardBulk, ControlPollsWaitsChangesKindAndLeaves) {
         shown.push_back(dots);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"-", ".", "-", "..", "...", ""}));
-    // The request completes: the rows taken; all five entries empty shows 1067.
-    complete = 1;
+    // The request completes (the record request's idle test, in the set,
+    // finds no handle held and the reset's operation 9): the rows taken;
+    // all five entries empty shows 1067.
+    for (u32 at : {24u, 36u, 40u, 44u}) EXPECT_EQ(f.u32(0x98A708 + at), 0u) << at;
+    f.put32(0x98A708 + 20, 9);
     for (u32 e : {0xFFFFFFFFu, 3u}) {
         for (u32 i = 0; i < 5; ++i) f.put32(kRecordManager + 64 * i + 0x14, i == 2 ? e : 0xFFFFFFFF);
         f.put8(kScreen + 0x27140, 1);

@@ -208,9 +208,12 @@ TEST_F(NetListBulk, ControlCases) {
     // Confirm with no entries: no network call, no menu.
     browsing(0);
     actions = {0};
+    sessions(1);
+    f.put32(kListedInfos, 0xDEAD);
     control();
     EXPECT_EQ(f.u8(kObj + kRequest), 0u);
-    EXPECT_TRUE(f.calls_to(kSessionList).empty());
+    EXPECT_EQ(f.u32(kListedInfos), 0xDEADu);
+    sessions(0);
     // Cancel: 0 until the window rests, then 2 on every call.
     browsing(3);
     actions = {1};
@@ -458,7 +461,7 @@ TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
         auto slot = [&](std::uint32_t offset, std::vector<std::uint32_t> args = {}) {
             return f.run(f.u32(vtable + offset), obj, args);
         };
-        session_count = 0;
+        sessions(0);
         f.put32(kReceivedCount, 0);
         EXPECT_EQ(slot(4).eax & 0xFF, 1u);
         // Scripted entries, then frames: sliding in, browsing, a step down, sideways.

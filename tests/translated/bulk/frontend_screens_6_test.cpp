@@ -175,7 +175,7 @@ TEST_F(PlayerListBulk, ConstructionAndTeardownOfTheScreenAndItsRows) {
 TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
     // Init with no game object: the lobby becomes current before the refresh.
     f.put32(kGame, 0);
-    session_count = 2;
+    sessions(2);
     f.put8(kObj + kMenuOpen, 1);
     f.put32(kObj + kCursor, 7);
     const auto r = f.run(0x4E3BC0, kObj, {});
@@ -185,8 +185,11 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
     EXPECT_EQ(f.u32(kObj + kCursor), 0u);
     EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
     EXPECT_EQ(f.u32(kOwner + 0x214), 2u);
-    for (const PcRaceCall& c : f.calls_to(kSessionList)) EXPECT_EQ(c.ecx, kLobby);
-    EXPECT_EQ(only(kSessionList, 4).back().args, (std::vector<std::uint32_t>{0x835900, 0x835770, 4, 0}));
+    // The session list filled both lists from the two name slots, with no player records.
+    EXPECT_EQ(f.u32(kListedInfos), kNameSlots);
+    EXPECT_EQ(f.u32(kListedInfos + 4), kNameSlots + kSlotBytes);
+    EXPECT_EQ(f.u32(kListedPlayers), 0u);
+    EXPECT_EQ(f.u32(kListedPlayers + 4), 0u);
     EXPECT_EQ(only(kOpen, 9), (std::vector<Logged>{{kOpen, kObj + kListWindow,
                                                      {0x7000000 + 924, kEmptyText, 4, f32(-400), f32(60), f32(360),
                                                       f32(200), 8, 0}}}));
@@ -311,9 +314,12 @@ TEST_F(PlayerListBulk, ControlCases) {
     // No game object: the count is 0 every frame and the network is not asked.
     browsing(4);
     f.put32(kGame, 0);
+    sessions(1);
+    f.put32(kListedInfos, 0xDEAD);
     for (int i = 0; i < 40; ++i) control();
     EXPECT_EQ(f.u32(kObj + kCount), 0u);
-    EXPECT_TRUE(f.calls_to(kSessionList).empty());
+    EXPECT_EQ(f.u32(kListedInfos), 0xDEADu);
+    sessions(0);
 
     // Two ticks a frame: the refresh runs on every 16th frame.
     f.put32(kGame, kLobby);
@@ -321,11 +327,14 @@ TEST_F(PlayerListBulk, ControlCases) {
         browsing(0);
         ticks = per;
         std::vector<int> frames;
+        sessions(1);
         for (int i = 1; i <= 48; ++i) {
             f.calls.clear();
+            f.put32(kListedInfos, 0xDEAD);
             control();
-            if (!f.calls_to(kSessionList).empty()) frames.push_back(i);
+            if (f.u32(kListedInfos) != 0xDEAD) frames.push_back(i);
         }
+        sessions(0);
         EXPECT_EQ(frames, (per == 1 ? std::vector<int>{31} : std::vector<int>{16, 32, 48}));
     }
     ticks = 1;

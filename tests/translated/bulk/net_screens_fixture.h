@@ -32,7 +32,12 @@ class NetScreensRig : public ScreensRig {
 protected:
     std::map<std::uint32_t, int> sliding;  // window: motion steps until it rests
     int slide_steps = 2;
-    std::uint32_t ticks = 1, session_count = 0, list_items = 1;
+    std::uint32_t ticks = 1, list_items = 1;
+    // The name slot table the session list reads, and its count.
+    static constexpr std::uint32_t kNameSlots = 0x7DCBE0, kSlotCountWord = 0x7DD130, kSlotBytes = 136;
+    void sessions(std::uint32_t n) { f.put32(kSlotCountWord, n); }
+    // The two lists the screens hand the session list.
+    static constexpr std::uint32_t kListedInfos = 0x835900, kListedPlayers = 0x835770;
     std::map<std::uint32_t, std::uint32_t> item_shown;  // action list item: its record's word +8
     std::vector<std::vector<std::uint32_t>> bounded;    // (count, format, argument) of each bounded print
 
@@ -115,15 +120,9 @@ protected:
             x.put32(c.ecx + 4, c.args[0]);
             return 0u;
         });
-        // The session's player lists: `session_count` information records
-        // with no identity, none of them received.
-        f.stand_in(kSessionList, 16, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < session_count; ++i) {
-                x.put32(c.args[0] + 4 * i, kInfos + 136 * i);
-                x.put32(c.args[1] + 4 * i, 0);
-            }
-            return session_count;
-        });
+        // The session's player lists (0x454800, within the set) read the
+        // name slot table: `sessions` slots, none of them received.
+        f.block(kNameSlots, kSlotCountWord + 4 - kNameSlots);
     }
 
     void put_floats() {

@@ -11,7 +11,6 @@ namespace VLR_UNITY_ID {
 constexpr std::uint32_t kList = 0x830D48, kReceived = 0x989330, kCount = 0x98A5F0, kSessionPointer = 0x7D68AC;
 constexpr std::uint32_t kGame = 0x98A650, kLobby = 0x988DC8, kSlotTable = 0x7DCBE0, kSlotCount = 0x7DD130;
 constexpr std::uint32_t kPlayers = 0x0B000000, kEmpty = 0x6255D5;
-constexpr std::uint32_t kSessionList = 0x454800;
 constexpr std::uint32_t kRecvArray = kList + 18584, kPlayerArray = kList + 18984, kInfoArray = kList + 19384,
                         kKeys = kList + 19784, kListed = kList + 21384;
 
@@ -22,9 +21,6 @@ std::uint32_t display(std::uint32_t k) { return kList + 184 + 184 * k; }
 
 class PlayerListTest : public FrontendTest {
 protected:
-    // What the session list answers: information records and their players.
-    std::vector<std::uint32_t> listed_infos, listed_players;
-
     void SetUp() override {
         f.block(0x830D40, 0x5400);
         f.block(0x7D68A0, 16);
@@ -32,13 +28,6 @@ protected:
         f.block(kSlotTable, 0x560);
         f.block(0x659930, 0x20);
         f.block(kPlayers, 0x4000);
-        f.stand_in(kSessionList, 16, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::size_t i = 0; i < listed_infos.size(); ++i) {
-                x.put32(c.args[0] + 4 * static_cast<std::uint32_t>(i), listed_infos[i]);
-                x.put32(c.args[1] + 4 * static_cast<std::uint32_t>(i), listed_players[i]);
-            }
-            return static_cast<std::uint32_t>(listed_infos.size());
-        });
     }
     // A received entry with an identity pair and a name.
     void receive(std::uint32_t k, std::uint32_t id1, std::uint32_t id2, std::uint32_t first = 0) {
@@ -172,22 +161,38 @@ TEST_F(PlayerListTest, ArraysFromReceivedEntriesAndFromTheSessionList) {
     }
     EXPECT_TRUE(f.calls.empty());
 
-    // From the session list: the second record has a received entry.
-    f.put32(kSessionPointer, kLobby);
+    // From the session list, run in the set over a game session of three
+    // (player 1 its own) and a slot table of one: flags 3 list every
+    // player's record, flags 4 the others' and the slot. The third
+    // player's record has a received entry.
+    game_session(3);
+    for (std::uint32_t i = 0; i < 3; ++i) f.put32(player(i) + 24, 1);
     identify(info(player(0), 0), 50, 60);
-    identify(kSlotTable, 101, 201);
-    listed_infos = {info(player(0), 0), kSlotTable};
-    listed_players = {player(0), 0};
-    for (std::uint32_t kind : {0u, 1u}) {
+    identify(info(player(1), 0), 70, 80);
+    identify(info(player(2), 0), 101, 201);
+    identify(kSlotTable, 300, 400);
+    f.put32(kSlotCount, 1);
+    const struct {
+        std::uint32_t kind;
+        std::vector<std::uint32_t> infos, players, received_at, keys;
+    } lists[] = {{0, {info(player(0), 0), info(player(1), 0), info(player(2), 0)}, {player(0), player(1), player(2)},
+                  {0, 0, received(1)}, {50, 70, 101}},
+                 {1, {info(player(0), 0), info(player(2), 0), kSlotTable}, {player(0), player(2), 0},
+                  {0, received(1), 0}, {50, 101, 300}}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.kind);
         f.calls.clear();
-        r = f.run(0x492520, kList, {0, kind});
+        r = f.run(0x492520, kList, {0, l.kind});
         EXPECT_EQ(r.eax, 0u);
-        expect_log({{kSessionList, kLobby, {kInfoArray, kPlayerArray, kind == 0 ? 3u : 4u, 0}}});
-        EXPECT_EQ(f.u32(kListed), 2u);
-        EXPECT_EQ(f.u32(kRecvArray), 0u);
-        EXPECT_EQ(f.u32(kRecvArray + 4), received(1));
-        EXPECT_EQ(f.u32(kKeys), 50u);
-        EXPECT_EQ(f.u32(kKeys + 16 + 8), 102u);
+        expect_log({});
+        EXPECT_EQ(f.u32(kListed), 3u);
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(f.u32(kInfoArray + 4 * k), l.infos[k]) << k;
+            EXPECT_EQ(f.u32(kPlayerArray + 4 * k), l.players[k]) << k;
+            EXPECT_EQ(f.u32(kRecvArray + 4 * k), l.received_at[k]) << k;
+            EXPECT_EQ(f.u32(kKeys + 16 * k), l.keys[k]) << k;
+            EXPECT_EQ(f.u32(kKeys + 16 * k + 8), l.keys[k] + 1) << k;
+        }
     }
     // Without a session nothing is listed.
     f.calls.clear();
@@ -226,15 +231,15 @@ TEST_F(PlayerListTest, DisplayEntries) {
     // Mode 0 with a session: one player with a received entry, one without.
     f.put32(kCount, 2);
     receive(0, 70, 71);
-    f.put32(kSessionPointer, kLobby);
+    // (the session list in the set: the own player 1 holds no record)
+    game_session(3);
+    f.put32(player(0) + 24, 1);
+    f.put32(player(2) + 24, 1);
     identify(info(player(0), 0), 70, 71, 0x41);
     identify(info(player(2), 0), 90, 91, 0x42);
-    listed_infos = {info(player(0), 0), info(player(2), 0)};
-    listed_players = {player(0), player(2)};
+    f.calls.clear();
     r = f.run(0x4920E0, kList, {0});
-    ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_EQ(f.calls[0].args[2], 3u);
-    EXPECT_EQ(f.calls[0].args[3], 0u);
+    EXPECT_TRUE(f.calls.empty());
     EXPECT_EQ(f.u32(display(0)), received(0));
     EXPECT_EQ(f.u32(display(0) + 12), received(0) + 32);  // the received entry's name wins
     EXPECT_EQ(f.u8(display(0) + 46), 0x41);
@@ -264,20 +269,15 @@ TEST_F(PlayerListTest, Selection) {
     EXPECT_EQ(f.u32(kList), 0xABu);
 
     // Session-list mode: the listed record with the key's pair.
-    f.put32(kSessionPointer, kLobby);
+    game_session(4);
+    f.put32(player(0) + 24, 1);
+    f.put32(player(3) + 24, 1);
     identify(info(player(0), 0), 7, 8, 0x17);
     identify(info(player(3), 0), 7, 9);
-    listed_infos = {info(player(3), 0), info(player(0), 0)};
-    listed_players = {player(3), player(0)};
     f.put32(kKeys + 16 * 3 + 4, 8);
     f.calls.clear();
     r = f.run(0x492280, kList, {3, 1, 1});
-    ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_EQ(f.calls[0].address, kSessionList);
-    EXPECT_EQ(f.calls[0].ecx, kLobby);
-    EXPECT_EQ(f.calls[0].args[1], f.calls[0].args[0] + 64);  // two lists of 16 words on the stack
-    EXPECT_EQ(f.calls[0].args[2], 4u);
-    EXPECT_EQ(f.calls[0].args[3], 0u);
+    EXPECT_TRUE(f.calls.empty());
     EXPECT_EQ(f.u32(kList), received(1));
     EXPECT_EQ(f.u32(kList + 4), player(0));
     EXPECT_EQ(f.u32(kList + 8), info(player(0), 0));

@@ -31,7 +31,7 @@ constexpr std::uint32_t kRequestMode = 0x43F8C0, kModeState = 0x43F980, kCountTi
                         kVehicles = 0x440380, kVersus = 0x4F53B0, kManagerStep = 0x46C4D0, kBank = 0x42DEB0,
                         kBind = 0x429920, kBanks = 0x42DF90, kBound = 0x4299A0, kReleaseBank = 0x42DFB0,
                         kUnbind = 0x4299C0, kCamera = 0x4871A0, kGhosts = 0x440880, kRecorded = 0x440870,
-                        kLanArm = 0x4F5360, kLanStep = 0x4F53A0, kLanWork = 0x4F5150, kLanReset = 0x459210,
+                        kLanArm = 0x4F5360, kLanStep = 0x4F53A0, kLanWork = 0x4F5150, kPoseClear = 0x4F6250,
                         kPicture = 0x428460;
 // What the request manager's entries reach outside the set.
 constexpr std::uint32_t kApplyData = 0x44D720, kLevelOf = 0x44C940, kScriptLoad = 0x4F12A0, kPushA = 0x440D10,
@@ -56,6 +56,12 @@ protected:
         f.block(0x836700, 0x700);
         f.block(0x83DA00, 0x200);
         f.block(0x780200, 0x100);
+        // The race-control reset runs in the set: the session word, the
+        // start records' word and the race-control block.
+        f.block(0x7D6800, 0x100);
+        f.block(0x850B00, 0x40);
+        f.block(0x7DE000, 0x14000);
+        f.stand_in(kPoseClear, 0);
         f.block(0x84D600, 0x200);
         f.image32(0x5B4A24, {0x11111111});  // the copies' empty and end marks
         f.image32(0x5B0060, {0x22222222});
@@ -68,7 +74,7 @@ protected:
               kAreaLoader,  kNetSetting, kVoices,     kControlFlag, kScene,      kMission4,   kMission6, kFlagByte,
               kReady,       kPlayers,    kFlagA,      kFlagB,       kFlagC,      kObjects,    kObjectsLane, kVehicles,
               kVersus,      kManagerStep, kBank,      kBind,        kBanks,      kBound,      kReleaseBank, kUnbind,
-              kCamera,      kGhosts,     kRecorded,   kLanArm,      kLanStep,    kLanWork,    kLanReset,  kPicture,
+              kCamera,      kGhosts,     kRecorded,   kLanArm,      kLanStep,    kLanWork,    kPicture,
               kApplyData,   kLevelOf,    kScriptLoad, kPushA,       kPopA,       kPushB,      kPopB})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
@@ -305,12 +311,18 @@ TEST_F(RaceStartTest, StateFiveWaitsRepeatTheStepsBeforeThem) {
         EXPECT_EQ(f.u32(kState), c.state);
     }
     EXPECT_EQ(args(kEventClose, 0, 1), std::vector<std::uint32_t>{383});
-    // A LAN race clears the shared records and arms the LAN start.
+    // A LAN race clears the shared records (the race-control reset, in the
+    // set: its pose blocks' clears) and arms the LAN start.
     answers = {{kScene, 1}};
     f.put32(kLan, 1);
+    f.put32(0x7F1938, 77);
     frame(5);
-    EXPECT_EQ(body_calls(),
-              (std::vector<std::uint32_t>{kReady, kReady, kReady, kReady, kScene, kEventClose, kLanReset, kLanArm}));
+    std::vector<std::uint32_t> lan{kReady, kReady, kReady, kReady, kScene, kEventClose};
+    lan.insert(lan.end(), 8 * 15, kPoseClear);
+    lan.push_back(kLanArm);
+    EXPECT_EQ(body_calls(), lan);
+    EXPECT_EQ(f.u32(0x7F1938), 0u);
+    EXPECT_EQ(f.u32(0x7DEBFC), 0x7FFFFFFFu);
     EXPECT_EQ(f.u32(kState), 59u);
     // State 4 sets the voices and runs state 5 in the same call.
     answers = {{kScene, 0}};

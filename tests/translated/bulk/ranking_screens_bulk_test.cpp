@@ -11,6 +11,8 @@ using namespace screens_rig;
 
 constexpr std::uint32_t kBoardList = kScreen + 0x33C, kGhostList = kScreen + 0x298;
 constexpr std::uint32_t kShown = 0x130A4, kRow = 0x144C, kTextVtable = 0x5C18A0, kBaseVtable = 0x5C18C8;
+// The record request's operation word: set when a request goes out.
+constexpr std::uint32_t kRequestOperation = 0x98A708 + 20, kUnset = 0x99;
 
 struct Entry {
     std::uint32_t table, kind, first, count;
@@ -160,6 +162,7 @@ TEST_F(RankingScreensBulk, BoardRequestsByModeAndItem) {
                                 0xFFFFFFFF, 0xFFFFFFFF});
         else if (c.page_kind != 0)
             want.push_back({c.page_table, c.page_kind, kOffset + 1, kCount});
+        f.put32(kRequestOperation, kUnset);
         f.calls.clear();
         const auto r = f.run(c.routine, kScreen, {kSelector, kOffset, kCount});
         EXPECT_EQ(r.removed, 12u);
@@ -175,8 +178,8 @@ TEST_F(RankingScreensBulk, BoardRequestsByModeAndItem) {
         got.resize(2);
         EXPECT_EQ(got, head);
         EXPECT_EQ(only(0x51C440, 2), (std::vector<Logged>{{0x51C440, kBoardList, {c.kind, 0}}}));
-        // The send: one request goes out when any is pending.
-        EXPECT_EQ(only(0x437110, 0).size(), want.empty() ? 0u : 1u);
+        // The send: the record request set up when any is pending.
+        EXPECT_EQ(f.u32(kRequestOperation) != kUnset, !want.empty());
     }
 }
 
@@ -190,13 +193,14 @@ TEST_F(RankingScreensBulk, GhostRequestFillsTheQueueAndEndsInTheSend) {
         for (std::uint32_t r = 0; r < (item ? 15u : 6u); ++r)
             want.push_back({item ? table(1, 2, 0, 0, 2, r) : table(1, 2, 0, r, 2, 0xFFFFFFFF), 0, 0xFFFFFFFF,
                             0xFFFFFFFF});
+        f.put32(kRequestOperation, kUnset);
         f.calls.clear();
         const auto r = f.run(0x4CE230, kScreen, {});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(queued(), want);
         EXPECT_EQ(f.u8(kScreen + 0x27140), 1u);
         EXPECT_EQ(f.u32(0x7D68D8), 28u);
-        EXPECT_EQ(only(0x437110, 0).size(), 1u);
+        EXPECT_NE(f.u32(kRequestOperation), kUnset);
         EXPECT_TRUE(only(0x51C600, 0).empty());  // the list is neither released nor reset
         EXPECT_TRUE(only(0x51C440, 0).empty());
     }

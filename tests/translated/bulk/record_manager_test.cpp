@@ -1,6 +1,7 @@
 // The menus' record manager: board numbers, the slot queue, the request
 // builder with its page keys, the row tests, the detail start and the idle
-// test.
+// test. The record request's set-up, the detail start and both idle tests
+// run in the set: the cases read the requests' fields.
 #include "frontend_fixture.h"
 
 namespace velora::test {
@@ -9,25 +10,31 @@ namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kManager = 0x65F0C0, kSlots = kManager + 0x1D9F4, kUsed = kManager + 0x1DB20;
 constexpr std::uint32_t kRequest = 0x98A708, kDetail = 0x98AAA0;
-constexpr std::uint32_t kOperation = 0x437110, kReset = 0x435FF0, kDetailStart = 0x4378C0, kRequestIdle = 0x436240,
-                        kDetailIdle = 0x437980;
+constexpr std::uint32_t kReset = 0x435FF0;
 
 std::uint32_t slot(std::uint32_t i) { return kSlots + 20 * i; }
 std::uint32_t row(std::uint32_t i) { return kManager + 64 * i; }
 
 class RecordManagerTest : public FrontendTest {
 protected:
-    std::uint32_t request_idle = 1, detail_idle = 1;
     void SetUp() override {
         f.block(kManager, 0x1DB40);
-        f.block(0x98AB20, 8);
+        f.block(0x989300, 0x1828);
         f.put32(0x98AB20, 0xAAAA0001);
         f.put32(0x98AB24, 0xBBBB0002);
-        f.stand_in(kOperation, 24);
         f.stand_in(kReset, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
-        f.stand_in(kDetailStart, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x100u | (c.args[0] & 1); });
-        f.stand_in(kRequestIdle, 0, [this](TranslatedFixture&, const PcRaceCall&) { return 0xFFFFFF00u | request_idle; });
-        f.stand_in(kDetailIdle, 0, [this](TranslatedFixture&, const PcRaceCall&) { return 0xFFFFFF00u | detail_idle; });
+        f.stand_in(0x48F8E0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, 0);
+            x.put32(c.ecx + 4, 0);
+            x.put32(c.ecx + 8, 0xFFFFFFFF);
+            return c.ecx;
+        });
+    }
+    // The record request's operation words as its set-up left them:
+    // operation, board, key low, key high, start, count.
+    std::vector<std::uint32_t> operation() const {
+        return {f.u32(kRequest + 20),  f.u32(kRequest + 868), f.u32(kRequest + 56),
+                f.u32(kRequest + 60),  f.u32(kRequest + 872), f.u32(kRequest + 876)};
     }
     void queue(std::uint32_t board, std::uint32_t kind, std::uint32_t position, std::uint32_t count) {
         const auto r = f.run(0x493DE0, kManager, {board, kind, position, count});
@@ -85,6 +92,7 @@ TEST_F(RecordManagerTest, PendingScanAndOperations) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         f.calls.clear();
+        f.put32(kRequest + 20, 0x99);
         f.put32(kUsed, 0);
         queue(5, 0, 0, 0);
         queue(6, 0, 0, 0);
@@ -96,10 +104,12 @@ TEST_F(RecordManagerTest, PendingScanAndOperations) {
         const auto r = f.run(0x493E50, kManager, {}, 0x12345678);
         EXPECT_EQ(r.eax, 1u);
         EXPECT_EQ(r.removed, 0u);
-        if (c.words.empty())
-            expect_log({});
-        else
-            expect_log({{kOperation, kRequest, c.words}});
+        expect_log({});
+        if (c.words.empty()) {
+            EXPECT_EQ(f.u32(kRequest + 20), 0x99u);
+        } else {
+            EXPECT_EQ(operation(), c.words);
+        }
         EXPECT_EQ(f.u8(slot(2) + 8), 1);
         EXPECT_EQ(f.u32(kManager + 0x13D28), 0u);
         EXPECT_EQ(f.u32(kManager + 0x13D2C), 0u);
@@ -136,7 +146,7 @@ TEST_F(RecordManagerTest, PageKeys) {
         f.put32(kManager + 0x13D2C, 0x77);
         f.put8(kManager + 0x13D36, 0x55);
         f.run(0x493E50, kManager, {});
-        expect_log({{kOperation, kRequest, {6, 8, c.low, c.high, 0, 12}}});
+        EXPECT_EQ(operation(), (std::vector<std::uint32_t>{6, 8, c.low, c.high, 0, 12}));
         EXPECT_EQ(f.u8(kManager + 0x13D36), c.direction);
         EXPECT_EQ(f.u32(kManager + 0x13D28), static_cast<std::uint32_t>(c.m));
         EXPECT_EQ(f.u32(kManager + 0x13D2C), 0x77u);
@@ -159,27 +169,27 @@ TEST_F(RecordManagerTest, RowTestsDetailIdleAndReset) {
     f.put32(row(3) + 20, 0);
     EXPECT_EQ(f.run(0x4940B0, kManager, {}, 0xCCCCCCCC).eax, 0u);
 
+    // The detail of row 7: refused without a key, started with one.
     auto r = f.run(0x494030, 0, {7});
-    expect_log({{kDetailStart, kDetail, {7}}});
-    EXPECT_EQ(r.eax, 0x101u);
+    EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(r.removed, 4u);
+    f.put32(row(7) + 48, 0x70);
+    r = f.run(0x494030, 0, {7});
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(kDetail + 24), 0x70u);
+    EXPECT_EQ(f.u32(kDetail + 4), 1u);
 
     const struct {
-        std::uint32_t request, detail;
+        std::uint32_t operation, detail_state;
         std::uint8_t idle;
-        std::size_t calls;
-    } cases[] = {{1, 1, 1, 2}, {1, 0, 0, 2}, {0, 1, 0, 1}};
+    } cases[] = {{9, 0, 1}, {9, 1, 0}, {4, 0, 0}, {4, 1, 0}};
     for (const auto& c : cases) {
         f.calls.clear();
-        request_idle = c.request;
-        detail_idle = c.detail;
+        f.put32(kRequest + 20, c.operation);
+        f.put32(kDetail + 4, c.detail_state);
         r = f.run(0x494040, 0, {});
         EXPECT_EQ(r.eax, c.idle);
-        ASSERT_EQ(f.calls.size(), c.calls);
-        EXPECT_EQ(f.calls[0].ecx, kRequest);
-        if (c.calls == 2) {
-            EXPECT_EQ(f.calls[1].ecx, kDetail);
-        }
+        EXPECT_TRUE(f.calls.empty());
     }
 
     f.calls.clear();

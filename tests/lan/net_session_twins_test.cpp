@@ -1,0 +1,224 @@
+// The bulk set's race-control reset and network start-up beside lan/'s
+// rows on the network module's own map: the same bytes from the same
+// start. The bulk set's calls out go where the network set's go (the
+// module's call service: its rows, the guest C runtime).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bridge/translated_bridge.h"
+#include "lan/lan_state.h"
+#include "lan_rig.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace velora::test {
+namespace {
+namespace VLR_UNITY_ID {
+
+using namespace velora::platform;
+using lan_test::started;
+using u32 = std::uint32_t;
+
+constexpr u32 kBlockFirst = 0x7DE388, kBlockEnd = 0x7F1940;  // the race-control block, the poses within it
+
+struct Twins {
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    TranslatedModule module;
+    PcCallService service = [this](const PcRaceCall& c) -> u32 { return lan::network_external(lan_test::context(), s, c); };
+
+    Twins() {
+        lan::map_state(lan_test::context(), s);
+        module.functions = bulk_functions;
+        module.pops = bulk_pops_table();
+        module.tib = lan::kThreadBlock;
+    }
+    u32 bulk(u32 address) {
+        TranslatedRegisters registers;
+        return translated_call_list(m, service, module, address, registers, {});
+    }
+    std::vector<std::uint8_t> bytes(u32 first, u32 end) const {
+        std::vector<std::uint8_t> out;
+        for (u32 a = first; a < end; ++a) out.push_back(m.u8(a));
+        return out;
+    }
+    void put(u32 first, const std::vector<std::uint8_t>& b) {
+        for (u32 i = 0; i < b.size(); ++i) m.put8(first + i, b[i]);
+    }
+    std::string text(u32 a) const {
+        std::string out;
+        while (m.u8(a) != 0) out.push_back(static_cast<char>(m.u8(a++)));
+        return out;
+    }
+};
+
+TEST(NetSessionTwins, RaceResetLeavesTheNativeBytes) {
+    Twins t;
+    lan::N n{lan_test::context(), t.s};
+    const u32 session = t.s.heap->alloc(256), starts = t.s.heap->alloc(8 * 32);
+    for (u32 i = 0; i < 256; ++i) t.m.put8(session + i, 0);
+    for (u32 i = 0; i < 8; ++i) t.m.put32(starts + 32 * i, 0x100 + i);
+    t.m.put32(lan::kSessionWord, session);
+    t.m.put32(0x850B1C, starts);
+    for (const u32 players : {2u, 3u, 7u}) {
+        SCOPED_TRACE(players);
+        t.m.put32(session + 20, players);
+        for (u32 a = kBlockFirst; a < kBlockEnd; ++a) t.m.put8(a, static_cast<std::uint8_t>(a * 7));
+        const auto before = t.bytes(kBlockFirst, kBlockEnd);
+        n.race_reset_459210();
+        const auto native = t.bytes(kBlockFirst, kBlockEnd);
+        t.put(kBlockFirst, before);
+        t.bulk(0x459210);
+        const auto translated = t.bytes(kBlockFirst, kBlockEnd);
+        EXPECT_TRUE(translated == native);
+        for (u32 a = kBlockFirst, i = 0; a < kBlockEnd && i < native.size(); ++a, ++i)
+            if (translated[i] != native[i]) {
+                ADD_FAILURE() << std::hex << "first difference at " << a;
+                break;
+            }
+        EXPECT_EQ(t.m.u32(0x7EE010 + 4 * std::min(players, 6u)), 0u);
+    }
+    // The player count without a session: 0 from both.
+    t.m.put32(lan::kSessionWord, 0);
+    EXPECT_EQ(t.bulk(0x4F5390), 0u);
+    EXPECT_EQ(n.call(0x4F5390, {}), 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(NetSessionTwins, StartUpAgainAsTheNativeRowDoes) {
+    Twins t;
+    lan::N n{lan_test::context(), t.s};
+    // The module's first tick ran the start-up once; a second run by each
+    // body adds one invalid address, refills the two names, keeps the client.
+    const u32 d = 0x836100, client = t.m.u32(0x85DED0);
+    ASSERT_NE(client, 0u);
+    const u32 addresses = t.m.u32(d + 32);
+    t.m.put32(0x7D68D8, 7);
+    n.startup_45acb0();
+    const struct {
+        u32 names, addresses, client, lobby, step, event, seed;
+        std::string first, second;
+    } native{t.m.u32(d + 16), t.m.u32(d + 32), t.m.u32(0x85DED0), t.m.u32(0x7D68D8), t.m.u32(0x83612C + 20),
+             t.m.u32(0x83612C + 4), t.m.u32(0x850B18), t.text(t.m.u32(t.m.u32(d + 8))),
+             t.text(t.m.u32(t.m.u32(d + 8) + 4))};
+    EXPECT_EQ(native.addresses, addresses + 1);
+    t.m.put32(0x7D68D8, 7);
+    t.m.put32(0x83612C + 20, 0);
+    t.bulk(0x45ACB0);
+    EXPECT_EQ(t.m.u32(d + 16), native.names);
+    EXPECT_EQ(t.m.u32(d + 32), native.addresses + 1);
+    EXPECT_EQ(t.m.u32(t.m.u32(d + 24) + 4 * native.addresses), 0xFF00FF00u);
+    EXPECT_EQ(t.m.u32(0x85DED0), native.client);
+    EXPECT_EQ(t.m.u32(0x7D68D8), native.lobby);
+    EXPECT_EQ(t.m.u32(0x83612C + 20), native.step);
+    EXPECT_EQ(t.m.u32(0x83612C + 4), native.event);
+    EXPECT_EQ(t.m.u32(0x850B18), native.seed);
+    EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8))), native.first);
+    EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8) + 4)), native.second);
+    EXPECT_EQ(t.m.u32(0x7DF34C), 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The name checks, one table through lan/'s rows and the bulk set on the
+// module's map: the mapped name (limit 17) and the check's answer over an
+// empty word list. The bulk banned-word test reaches the C runtime's
+// lower-case and search, which nothing answers: with a list of words it is
+// refused there.
+TEST(NetSessionTwins, NameChecksAnswerAsTheRows) {
+    Twins t;
+    const u32 map = t.s.heap->alloc(224), name = t.s.heap->alloc(64), out = t.s.heap->alloc(32),
+              native_out = t.s.heap->alloc(32), list = 0x659890;
+    for (u32 c = 32; c < 256; ++c)
+        t.m.put8(map + c - 32, c == '!' ? 0x2E : c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32)
+                                                                       : static_cast<std::uint8_t>(c));
+    t.m.put32(0x659928, map);
+    t.m.put32(list, 0);
+    const std::string names[] = {"", "a  b   c", "!!!", "abcdefghijklmnopqrstuvwxyz", "x!y z"};
+    for (const std::string& text : names) {
+        SCOPED_TRACE(text);
+        for (u32 i = 0; i <= text.size(); ++i) t.m.put8(name + i, i < text.size() ? text[i] : 0);
+        u32 ignored = 0;
+        const u32 args[] = {name, native_out};
+        ASSERT_TRUE(lan::network_native_row(lan_test::context(), t.s, 0x48FD90, 0, args, 2, ignored));
+        TranslatedRegisters registers;
+        registers.ecx = name;
+        registers.edi = out;
+        const u32 limit = 17;
+        const u32 count = translated_call_list(t.m, t.service, t.module, 0x48FD90, registers, {&limit, 1});
+        EXPECT_EQ(t.text(out), t.text(native_out));
+        EXPECT_EQ(count, t.text(native_out).size());
+        u32 native_ok = 0;
+        ASSERT_TRUE(lan::network_native_row(lan_test::context(), t.s, 0x48FEA0, 0, &name, 1, native_ok));
+        EXPECT_EQ(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}) & 0xFF, native_ok & 0xFF);
+    }
+    // A list of words: the bulk test is refused at the lower-case
+    // conversion, which nothing answers.
+    const u32 word = t.s.heap->alloc(8);
+    t.m.put8(word, 'c' + 1);
+    t.m.put8(word + 1, 0);
+    t.m.put32(list, word);
+    t.m.put32(list + 4, 0);
+    EXPECT_ANY_THROW(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}));
+}
+
+// The start-up's pieces, each run by its row and by the bulk set from the
+// same bytes: the services controller's start, the race start records'
+// words, and the two accessors once their objects exist.
+TEST(NetSessionTwins, StartUpPiecesAnswerAsTheRows) {
+    Twins t;
+    lan::N n{lan_test::context(), t.s};
+    const u32 service = 0x83612C;
+    const std::vector<std::pair<u32, u32>> watched = {{service, 40}, {0x7D68C4, 8}, {0x7D68D8, 4}, {0x850B04, 0x30}};
+    auto snapshot = [&] {
+        std::vector<std::uint8_t> all;
+        for (const auto& [at, n_bytes] : watched) {
+            const auto b = t.bytes(at, at + n_bytes);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        return all;
+    };
+    auto restore = [&](const std::vector<std::uint8_t>& all) {
+        std::size_t i = 0;
+        for (const auto& [at, n_bytes] : watched)
+            for (u32 k = 0; k < n_bytes; ++k) t.m.put8(at + k, all[i++]);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> native;
+        u32 routine, ecx;
+        std::vector<u32> args;
+    } cases[] = {
+        {"controller start", [&] { n.service_start_494270(service); }, 0x494270, service, {0}},
+        {"start records", [&] { n.race_start_init_4f52e0(6); }, 0x4F52E0, 0, {6, 0x400, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [at, n_bytes] : watched)
+            for (u32 k = 0; k < n_bytes; ++k) t.m.put8(at + k, static_cast<std::uint8_t>(0x5A + k));
+        const auto before = snapshot();
+        c.native();
+        auto native = snapshot();
+        restore(before);
+        TranslatedRegisters registers;
+        registers.ecx = c.ecx;
+        translated_call_list(t.m, t.service, t.module, c.routine, registers, {c.args.data(), c.args.size()});
+        auto translated = snapshot();
+        // The start records' block is a new allocation in each run.
+        if (c.routine == 0x4F52E0) {
+            const std::size_t at = 40 + 8 + 4 + (0x850B1C - 0x850B04);
+            for (std::size_t k = 0; k < 4; ++k) native[at + k] = translated[at + k] = 0;
+        }
+        EXPECT_EQ(translated, native);
+    }
+    // The accessors once built: the same objects.
+    EXPECT_EQ(t.bulk(0x45AC10), n.client_45ac10());
+    EXPECT_EQ(t.bulk(0x494730), n.service_list_494730());
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+}  // namespace velora::test

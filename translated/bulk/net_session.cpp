@@ -1,0 +1,18 @@
+// The bulk set's LAN session steps: the online requests' starts and tests,
+// the session list and sign-in steps, the LAN menu services, the
+// race-control reset, a car's place from its samples, the race
+// communication start-up and the network start-up with the car update hook.
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/car_sample_position.h"
+#include "translated/routines/lan_online_steps.h"
+#include "translated/routines/lan_query.h"
+#include "translated/routines/lan_record_objects.h"
+#include "translated/routines/lan_record_requests.h"
+#include "translated/routines/lan_signon.h"
+#include "translated/routines/net_startup.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_NET_SESSION(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

@@ -361,6 +361,38 @@ TEST(NetListsSets, ACourseVariantByteOfTwoFaultsInBothSets) {
     }
 }
 
+// Row 1 shows index 30, row 59 index 59, row 60 index 60; with the cursor
+// on row 40 only the rows inside the band are placed and drawn, and the
+// label only while its flag is set.
+TEST(NetListsSets, TheCourseIndexListShowsPairedIndicesAndDrawsTheBand) {
+    Pair p;
+    std::uint32_t screen = 0;
+    p.each([&](ListsRig& r) { screen = r.make(78056, 0x4E7600); });
+    EXPECT_EQ(p.step("init", [&](ListsRig& r) { return r.slot(screen, 1) & 0xFF; }), 1u);
+    const TranslatedFixture& f = p.bulk.f;
+    const auto row = [&](std::uint32_t i) { return screen + 56 + kRowBytes * i; };
+    for (const auto& [rw, index] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {0, 0}, {1, 30}, {2, 1}, {58, 29}, {59, 59}, {60, 60}, {65, 65}})
+        EXPECT_EQ(f.u32(row(rw) + 0x10), kNames + 16 * index) << "row " << rw;
+    EXPECT_EQ(f.u32(row(65) + 0x454), 21u) << "row 65's layer";
+    EXPECT_EQ(f.u32(screen + kLabel + 0x474), 0xFF0000FFu) << "the label's colour";
+    for (const std::uint8_t flag : {0, 1}) {
+        p.each([&](ListsRig& r) {
+            r.f.put32(screen + 52, 40);
+            r.f.put8(screen + kLabelFlag, flag);
+            for (std::uint32_t i = 0; i < 66; ++i) r.f.put32(row(i) + 4, 0);
+            r.f.put32(screen + kLabel + 4, 0);
+        });
+        p.step("display", [&](ListsRig& r) { return r.slot(screen, 3); });
+        // trunc(40 - 640) = -600: row i at 16 i - 600, drawn above -16 and
+        // not below 460: rows 37 to 65.
+        for (std::uint32_t i = 0; i < 66; ++i) EXPECT_EQ(f.u32(row(i) + 4), i >= 37 ? 1u : 0u) << "row " << i;
+        EXPECT_EQ(f.u32(row(40) + 0x38), bits(40.0f));
+        EXPECT_EQ(f.u32(row(36) + 0x38), bits(36.0f * 16.0f + 40.0f)) << "a row outside the band is not moved";
+        EXPECT_EQ(f.u32(screen + kLabel + 4), flag) << "the label drawn with its flag";
+    }
+}
+
 // ---- The car model list ----------------------------------------------------------
 
 TEST(NetListsSets, TheCarModelListByAction) {

@@ -620,6 +620,34 @@ TEST(NetListsSets, TheRequestSelectScreenDeletedThroughItsClassTable) {
     }
 }
 
+// The frontend runtime's return to the root screens (the bulk set's own
+// routine) suspends the stacked request select screen and deletes it
+// through slot 0 with flags 1: freed once, the suspend's fifty resets, then
+// the destructor's suspend and the members', and the base's table left.
+TEST(NetListsSets, TheBulkRuntimeDeletesAStackedRequestSelectScreen) {
+    constexpr std::uint32_t kRuntime = kRecords + 0x4800, kStack = 0x284, kDepth = 0x484;
+    ListsRig r(Set::bulk);
+    r.f.block(kRuntime, 0x1000);
+    r.f.block(0x7B1500, 0x400);  // the kind table's copy
+    std::vector<std::uint32_t> created;
+    r.f.stand_in(0x443EB0, 4, [&created](TranslatedFixture&, const PcRaceCall& c) {
+        return created.push_back(c.args[0]), 0u;  // no root screen made
+    });
+    for (const std::uint32_t a : {0x442E70u, 0x446FC0u}) r.f.stand_in(a, 0);
+    const std::uint32_t screen = r.f.bump(9224);
+    r.f.put32(screen, kRequestTable);
+    r.f.put32(screen + 8, 60);
+    r.f.put32(screen + 8060, kTextVtable);
+    r.f.put32(kRuntime + kStack, screen);
+    r.f.put32(kRuntime + kDepth, 1);
+    r.f.run(0x444B20, kRuntime, {1, 1, 0});
+    EXPECT_EQ(r.freed, std::vector<std::uint32_t>{screen}) << "freed once";
+    EXPECT_EQ(r.f.u32(screen), kBaseTable);
+    EXPECT_EQ(r.resets.size(), 3u * 50u) << "the runtime's suspend, the destructor's, the members";
+    EXPECT_EQ(r.resets.back(), screen + 60) << "the first member last";
+    EXPECT_EQ(created, (std::vector<std::uint32_t>{0, 1, 6}));
+}
+
 // ---- Frame by frame ---------------------------------------------------------------
 
 std::uint32_t scripted(std::uint32_t frame) {

@@ -115,6 +115,9 @@
 // the course and car lists (translated/routines/lan_race_settings.h,
 // lan_net_dialogs.h, lan_menu_items.h, lan_host_screens.h,
 // net_screen_objects.h).
+// Network list screens: the course index list, car model list and room
+// player menu screens, the network set's bodies (translated/routines/
+// lan_course_tables.h, lan_player_menu.h, net_screen_objects.h).
 // Frontend screens: the owner's member accessor and the carousel steps, the
 // welcome, fixed-choice and network menu screens, the music and car select
 // teardowns, the rankings screens' list teardown, record requests, online
@@ -1566,6 +1569,29 @@
     X(0x4E7130, F_4e7130, method, 0, body::F_4e7130<Set>)                        \
     X(0x4E71F0, F_4e71f0, method, 0, body::F_4e71f0<Set>)
 
+#define VLR_BULK_NET_LISTS_1(X)                                                  \
+    X(0x4E7600, F_4e7600, method, 0, body::construct_screen<Set, body::netobj::kTextPage66>) \
+    X(0x4E7680, F_4e7680, method, 0, body::F_4e7680<Set>)                        \
+    X(0x4E76F0, F_4e76f0, method, 0, body::F_4e76f0<Set>)                        \
+    X(0x4E7800, F_4e7800, method, 0, body::F_4e7800<Set>)                        \
+    X(0x4E7970, F_4e7970, method, 0, body::F_4e7970<Set>)                        \
+    X(0x4E7980, F_4e7980, method, 0, body::F_4e7980<Set>)                        \
+    X(0x4E7A60, F_4e7a60, method, 4, body::screen_deleting<Set, 0x4E7680>)       \
+    X(0x4E7A80, F_4e7a80, method, 0, body::F_4e7a80<Set>)                        \
+    X(0x4E7A90, F_4e7a90, method, 0, body::construct_screen<Set, body::netobj::kTextPage30>) \
+    X(0x4E7B00, F_4e7b00, method, 0, body::F_4e7b00<Set>)                        \
+    X(0x4E7B60, F_4e7b60, method, 0, body::F_4e7b60<Set>)                        \
+    X(0x4E7BF0, F_4e7bf0, method, 0, body::F_4e7bf0<Set>)                        \
+    X(0x4E7D30, F_4e7d30, method, 4, body::screen_deleting<Set, 0x4E7B00>)       \
+    X(0x4E7D50, F_4e7d50, method, 0, body::F_4e7d50<Set>)                        \
+    X(0x4E7D60, F_4e7d60, method, 0, body::construct_screen<Set, body::netobj::kMenuScreen>) \
+    X(0x4E7DC0, F_4e7dc0, method, 0, body::F_4e7dc0<Set>)                        \
+    X(0x4E7EF0, F_4e7ef0, method, 0, body::F_4e7ef0<Set>)                        \
+    X(0x4E8040, F_4e8040, method, 0, body::F_4e8040<Set>)                        \
+    X(0x4E8070, F_4e8070, method, 0, body::F_4e8070<Set>)                        \
+    X(0x4E8090, F_4e8090, method, 0, body::F_4e8090<Set>)                        \
+    X(0x4E8110, F_4e8110, method, 4, body::F_4e8110<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)
 
@@ -1587,7 +1613,9 @@
     X(0x4EA330, F_4ea330, method, 0, body::F_4ea330<Set>)                        \
     X(0x4EA3C0, F_4ea3c0, method, 0, body::F_4ea3c0<Set>)                        \
     X(0x4EA610, F_4ea610, method, 0, body::F_4ea610<Set>)                        \
-    X(0x4EAEB0, F_4eaeb0, method, 0, body::F_4eaeb0<Set>)
+    X(0x4EAEB0, F_4eaeb0, method, 0, body::F_4eaeb0<Set>)                        \
+    X(0x4EAF70, F_4eaf70, method, 0, body::F_4eaf70<Set>)                        \
+    X(0x4EB0E0, F_4eb0e0, method, 4, body::scalar_deleting<Set, 0x4EAF70>)
 
 #define VLR_BULK_NET_SETUP_2(X)                                                  \
     X(0x4EB100, F_4eb100, method, 0, body::construct_screen<Set, body::netobj::kMenuDialog>) \
@@ -2624,6 +2652,7 @@
 #define VLR_BULK_FRONTEND_SCREENS4(X) VLR_BULK_FRONTEND_SCREENS4_1(X) VLR_BULK_FRONTEND_SCREENS4_2(X) VLR_BULK_FRONTEND_SCREENS4_3(X) VLR_BULK_FRONTEND_SCREENS4_4(X) VLR_BULK_FRONTEND_SCREENS4_5(X) VLR_BULK_FRONTEND_SCREENS4_1B(X) VLR_BULK_FRONTEND_SCREENS4_1C(X)
 #define VLR_BULK_RETIRE_OVERLAY(X) VLR_BULK_RETIRE_OVERLAY_1(X) VLR_BULK_RETIRE_OVERLAY_2(X)
 #define VLR_BULK_NET_SETUP(X) VLR_BULK_NET_SETUP_1(X) VLR_BULK_NET_SETUP_2(X) VLR_BULK_NET_SETUP_3(X) VLR_BULK_NET_SETUP_4(X) VLR_BULK_NET_SETUP_1B(X) VLR_BULK_NET_SETUP_1C(X) VLR_BULK_NET_SETUP_1D(X)
+#define VLR_BULK_NET_LISTS(X) VLR_BULK_NET_LISTS_1(X)
 #define VLR_BULK_NET_SESSION(X) VLR_BULK_NET_SESSION_1(X) VLR_BULK_NET_SESSION_2(X) VLR_BULK_NET_SESSION_3(X) VLR_BULK_NET_SESSION_4(X) VLR_BULK_NET_SESSION_1B(X) VLR_BULK_NET_SESSION_1C(X) VLR_BULK_NET_SESSION_1D(X) VLR_BULK_NET_SESSION_1E(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 #define VLR_BULK_LAN_WAIT(X) VLR_BULK_LAN_WAIT_1(X) VLR_BULK_LAN_WAIT_2(X) VLR_BULK_LAN_WAIT_3(X) VLR_BULK_LAN_WAIT_4(X) VLR_BULK_LAN_WAIT_1B(X)
@@ -2787,6 +2816,7 @@
     VLR_BULK_FRONTEND_SCREENS6_1B(X)                                             \
     VLR_BULK_FRONTEND_SCREENS5_1C(X)                                             \
     VLR_BULK_NET_SETUP_1(X)                                                      \
+    VLR_BULK_NET_LISTS_1(X)                                                      \
     VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_FRONTEND_SCREENS3_2(X)                                              \
     VLR_BULK_REQUEST_MANAGER_6B(X)                                               \
@@ -3036,7 +3066,8 @@
 // contact cases, the crash report's cases, the closing sequence's cases,
 // the record preparation's kind cases, the grade reaction's character
 // cases, the robot display record's character cases and the network wait
-// and error screens' selector and result tables.
+// and error screens' selector and result tables; the course index list's
+// two tables of variant bytes, 0x130 bytes as the network set reads them.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D)                                                    \
@@ -3044,6 +3075,7 @@
     D(0x49E320, 0x100)                                                           \
     D(0x4DCB9C, 0x100)                                                           \
     D(0x4DD168, 0x100)                                                           \
+    D(0x4E7920, 0x130)                                                           \
     D(0x4FB860, 0x100)                                                           \
     D(0x4FDF14, 0x100)                                                           \
     D(0x4FED48, 0x100)                                                           \

@@ -17,8 +17,11 @@ using namespace vlrx86::tr_bulk;
 const TranslatedFunction bulk_functions[] = {VLR_BULK_ROUTINES(VLR_LIST_FUNCTION){0, nullptr}};
 
 constexpr TranslatedCodeData bulk_code_data[] = {VLR_BULK_CODE_DATA(VLR_LIST_CODE_DATA){0, 0, nullptr}};
-static_assert(vlrx86::kit::code_data_fine(bulk_code_data),
-              "the bulk code-data lines are ascending, apart, in the code area and 0x100 bytes each");
+// The one range of another length that the set reads: the course index
+// list's two variant tables, as the network set reads them.
+constexpr TranslatedCodeData kLonger[] = {{0x4E7920, 0x130, nullptr}};
+static_assert(vlrx86::kit::code_data_fine(bulk_code_data, kLonger),
+              "the bulk code-data lines are ascending, apart, in the code area and 0x100 bytes unless named");
 
 namespace {
 

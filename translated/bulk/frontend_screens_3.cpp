@@ -1,7 +1,9 @@
 // The bulk set's routines of the showroom's steps and list phases, the title
-// owner's teardown, and the category, mission and requests screens.
+// owner's teardown, the category, mission and requests screens, and the
+// request select screen's destructors.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/frontend_screens_3.h"
+#include "translated/routines/request_select_teardown.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -28,9 +28,15 @@ u32 on(Ctx<S>& k, u32 address, u32 object) {
     k.c.ecx = object;
     return k.external(address);
 }
+// An entry's shown word; a menu without that entry answers 0, which holds
+// no entry to read.
 template <class S>
-bool shown(Ctx<S>& k, u32 menu, u32 index) {
-    return k.r32(k.template method<0x4ED0D0>(menu, index) + 8) != 0;
+bool shown(Ctx<S>& k, u32 entry) {
+    return entry != 0 && k.r32(entry + 8) != 0;
+}
+template <class S>
+u32 entry(Ctx<S>& k, u32 menu, u32 index) {
+    return k.template method<0x4ED0D0>(menu, index);
 }
 }  // namespace playermenu
 
@@ -81,10 +87,13 @@ u32 F_4e7ef0(Ctx<S>& k, u32 self) {
     }
     const u32 row = k.r32(kPickedRow);
     const u8 flag = k.r8(kPlayerRecords + kPlayerBytes * row + kEntryTwoFlag);
-    if (flag != 0) {
-        if (!shown(k, menu, 2)) k.template method<0x4ED390>(menu, 2u);
-    } else if (shown(k, menu, 2)) {
-        if (k.r32(menu) == 2) k.template method<0x4F1CE0>(menu, shown(k, menu, 1) ? 1u : 0u);
+    // A menu of fewer than three entries has no entry 2 to follow the flag:
+    // the step leaves it as it is.
+    const u32 two = entry(k, menu, 2);
+    if (two != 0 && flag != 0) {
+        if (!shown(k, two)) k.template method<0x4ED390>(menu, 2u);
+    } else if (shown(k, two)) {
+        if (k.r32(menu) == 2) k.template method<0x4F1CE0>(menu, shown(k, entry(k, menu, 1)) ? 1u : 0u);
         k.template method<0x4ED360>(menu, 2u);
     }
     const u32 action = k.virtual_call(self, 5, 1u);

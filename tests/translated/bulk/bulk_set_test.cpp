@@ -102,8 +102,11 @@ TEST(BulkTables, PopsTableIsTheListsBytesAndTheNativeLines) {
         table[p[n].x86] = p[n].bytes;
     }
     EXPECT_EQ(table, expected);
+    // Every range is 0x100 bytes but the course index list's variant
+    // tables, which the set reads as the network set does.
+    const TranslatedCodeData longer[] = {{0x4E7920, 0x130, nullptr}};
     for (const TranslatedCodeData* d = bulk_code_data; d->length != 0; ++d) {
-        EXPECT_EQ(d->length, 0x100u);
+        EXPECT_EQ(d->length, d->address == 0x4E7920 ? 0x130u : 0x100u) << std::hex << d->address;
         EXPECT_EQ(d->host, nullptr);
     }
     // The code-data table is the list's D lines, as the compile-time check
@@ -111,7 +114,7 @@ TEST(BulkTables, PopsTableIsTheListsBytesAndTheNativeLines) {
     const auto lines = bulk_code_data_lines();
     std::vector<TranslatedCodeData> ranges(lines.begin(), lines.end());
     ranges.push_back({0, 0, nullptr});
-    EXPECT_EQ(vlrx86::kit::code_data_mistakes(ranges), "");
+    EXPECT_EQ(vlrx86::kit::code_data_mistakes(ranges, longer), "");
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(bulk_code_data[i].address, lines[i].address);
     EXPECT_EQ(bulk_code_data[lines.size()].length, 0u);
     EXPECT_EQ(vlrx86::kit::alias_mistakes(std::array<vlrx86::kit::ListLine, 0>{}, bulk_aliases()), "");

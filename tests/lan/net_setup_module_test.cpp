@@ -8,7 +8,8 @@
 // the module heap's live blocks, the frontend choice words the rows store,
 // the LAN globals, the control's answer and the frontend's drawing lists
 // are the same in both. A call that neither the set nor the module answers
-// ends a run and fails the case with its address.
+// ends a run with its address: a case fails on it unless it names it as
+// where the run ends (the host's accept in the dialogs 70 and 73).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,10 @@ struct Kind {
     // control answers).
     u32 changes, choices;
     bool closes;
+    // Where the bulk run ends instead of running through: its fault, and
+    // the step.
+    const char* ends = nullptr;
+    std::size_t ends_at = 0;
 };
 constexpr Kind kKinds[] = {
     {"race settings over the host's room, mode 1", 0x4E6220, 9976, 0x5CDF20, 12, 1, true, true, 40, 5, true},
@@ -55,10 +60,20 @@ constexpr Kind kKinds[] = {
     {"race settings over the guest's room", 0x4E6220, 9976, 0x5CDF20, 13, 1, false, true, 3, 0, true},
     {"dialog 65", 0x4EB100, 7244, 0x5CEC34, 13, 2, false, true, 2, 0, true},
     {"dialog 70", 0x4EB2E0, 7188, 0x5CEC54, 13, 2, false, false, 2, 0, true},
+    // The host's accept goes back to the root screens through 0x444B20,
+    // which the bulk set carries and the network set leaves to the module's
+    // frontend owner. The bulk copy suspends and deletes the owner's stacked
+    // screens in guest memory, then asks 0x443EB0 for the first root screen:
+    // neither set carries it and the module's call service does not answer
+    // it.
+    {"dialog 70, hosting", 0x4EB2E0, 7188, 0x5CEC54, 12, 2, true, false, 2, 0, true,
+     "network: PC callee 00443EB0 not bridged", 101},
     {"dialog 71", 0x4EB5B0, 7184, 0x5CEC78, 13, 2, false, false, 2, 0, true},
     // It never closes itself.
     {"dialog 72", 0x4EB8D0, 7184, 0x5CEC98, 13, 2, false, false, 2, 0, false},
     {"dialog 73", 0x4EB9E0, 7184, 0x5CECB8, 13, 2, false, false, 2, 0, true},
+    {"dialog 73, hosting", 0x4EB9E0, 7184, 0x5CECB8, 12, 2, true, false, 2, 0, true,
+     "network: PC callee 00443EB0 not bridged", 101},
     {"dialog 74", 0x4EBD10, 7184, 0x5CECD8, 13, 2, false, false, 2, 0, true},
 };
 
@@ -148,15 +163,20 @@ struct Rig : ScreenRig {
         session_ = session;
     }
     // The frontend owner's screen stack, bottom first: guest screens with
-    // their kind bytes, which the bulk set's copy of the owner's top-screen
-    // routine reads, and the same screens as the frontend's handles, which
-    // the module's owner call answers from.
+    // their kind bytes and a class table whose slots return at once, which
+    // the bulk set's copies of the owner's routines read, and the same
+    // screens as the frontend's handles, which the module's owner call
+    // answers from.
     void screen_stack(std::initializer_list<u32> kinds) {
         static std::array<std::array<std::uint8_t, 16>, 4> storage{};
         velora::platform::NativeFrontendScreens& screens = context().frontend.screens;
         u32 depth = 0;
         for (const u32 k : kinds) {
-            const u32 guest = block(16);
+            const u32 guest = block(16), table = block(32);
+            for (u32 i = 0; i < 8; ++i) m.put32(table + 4 * i, 0x49A650);
+            // The delete removes its flags word (it sets the first word).
+            m.put32(table, 0x4F1CE0);
+            m.put32(guest, table);
             m.put8(guest + 8, static_cast<std::uint8_t>(k));
             storage[depth] = {};
             storage[depth][8] = static_cast<std::uint8_t>(k);
@@ -308,10 +328,11 @@ std::string first_difference(const Outcome& network, const Outcome& bulk) {
 }
 
 // The routines only the network set carries that the bulk copies reach:
-// the module answers 0x4474E0, 0x48C490, 0x48DDA0, 0x4ED950, 0x4F1CE0 and
-// 0x564C90 by their native rows, and the frontend list's 0x4ED360,
-// 0x4ED7C0, 0x4ED810 and 0x4ED8D0, which have none, by its own copies.
-const std::set<u32> kHandedOver = {0x4474E0, 0x48C490, 0x48DDA0, 0x4ED360, 0x4ED7C0,
+// the module answers 0x4474E0, 0x48C490, 0x48DDA0, 0x49A650 (the lobby's
+// and the stacked screens' slots here), 0x4ED950, 0x4F1CE0 and 0x564C90 by
+// their native rows, and the frontend list's 0x4ED360, 0x4ED7C0, 0x4ED810
+// and 0x4ED8D0, which have none, by its own copies.
+const std::set<u32> kHandedOver = {0x4474E0, 0x48C490, 0x48DDA0, 0x49A650, 0x4ED360, 0x4ED7C0,
                                    0x4ED810, 0x4ED8D0, 0x4ED950, 0x4F1CE0, 0x564C90};
 
 TEST(NetSetupModule, TheBulkSetGivesTheNetworkSetsBytesFrameByFrame) {
@@ -320,9 +341,18 @@ TEST(NetSetupModule, TheBulkSetGivesTheNetworkSetsBytesFrameByFrame) {
         const Outcome network = fresh_run(kind, false);
         const Outcome bulk = fresh_run(kind, true);
         EXPECT_EQ(network.fault, "") << kind.name << " (network set), after " << network.steps << " steps";
-        EXPECT_EQ(bulk.fault, "") << kind.name << " (bulk set), after " << bulk.steps << " steps";
         EXPECT_EQ(network.screen, bulk.screen) << kind.name;
-        EXPECT_EQ(first_difference(network, bulk), "") << kind.name;
+        if (kind.ends == nullptr) {
+            EXPECT_EQ(bulk.fault, "") << kind.name << " (bulk set), after " << bulk.steps << " steps";
+            EXPECT_EQ(first_difference(network, bulk), "") << kind.name;
+        } else {
+            // The steps before are the same; the run shows where it ends.
+            EXPECT_EQ(bulk.fault, kind.ends) << kind.name;
+            EXPECT_EQ(bulk.steps, kind.ends_at) << kind.name;
+            Outcome before = network;
+            before.frames.resize(std::min(before.frames.size(), bulk.frames.size()));
+            EXPECT_EQ(first_difference(before, bulk), "") << kind.name;
+        }
         // The calls of the bulk copies that left for routines the network
         // set carries, which the module answers: each is one of the table's.
         for (const u32 a : bulk.left)

@@ -274,6 +274,17 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
         }
         return frontend_call(context, call.address, call.ecx, call.args, n);
     }
+    // Code of another set run on this module (the bulk set's copies of the
+    // network screens) reaches routines only the network set carries: the
+    // module answers with its own copy, as its own screens' calls of them
+    // are answered.
+    // It is given the words it removes (a routine whose caller removes them
+    // reads what it needs of the call's words).
+    if (network_translated(call.address)) {
+        const u32 removes = translated_pops(network_pops_table(), call.address) / 4;
+        return run_words(context, call.address, call.ecx, call.args,
+                         removes != 0 ? std::min<u32>(removes, 12) : std::min<u32>(call.count, 12));
+    }
     throw std::runtime_error(hex_text("network: PC callee %08X not bridged", call.address));
 }
 

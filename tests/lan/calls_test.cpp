@@ -116,6 +116,13 @@ TEST(LanCalls, CallServiceRows) {
     c.frontend.service.sprite_pause = 0;
     EXPECT_EQ(lan::network_external(c, s, pause), 0u);
     EXPECT_EQ(c.frontend.service.sprite_pause, 1u);
+    // A routine only the network set carries, with no row, as another
+    // set's code reaches it: the module's copy answers (the selection of a
+    // menu of no items, less its hidden items).
+    const u32 menu = s.heap->alloc(64);
+    for (u32 i = 0; i < 64; i += 4) m.put32(menu + i, 0);
+    m.put32(menu, 7);
+    EXPECT_EQ(external(0x4ED7C0, {}, menu), 7u);
     // Anything else.
     EXPECT_EQ(refusal([] { external(0x5815A2, {}); }), "network: PC callee 005815A2 not bridged");
     EXPECT_EQ(refusal([] { external(0x58249B, {}); }), "network: PC callee 0058249B not bridged");

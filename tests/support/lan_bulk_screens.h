@@ -25,6 +25,11 @@ struct LanBulkScreens {
     // Whether each call starts on a cleared stack (the tests that compare
     // bytes with the native rows'); a benchmark keeps the stack as it is.
     bool clear_stack = true;
+    // The network set's copies instead, the module's own tables: the run
+    // the bulk set's is compared with.
+    bool network_set = false;
+    // When set, every call that leaves the set is logged here by address.
+    std::vector<std::uint32_t>* left = nullptr;
 
     explicit LanBulkScreens(velora::platform::NativeRuntimeContext& c) : context(c) {}
 
@@ -49,13 +54,16 @@ struct LanBulkScreens {
         // text style) then holds the same residue in both.
         if (clear_stack) std::fill(stack.begin(), stack.end(), std::uint8_t{0});
         platform::TranslatedModule module = platform::lan::network_module(context, s);
-        module.functions = platform::bulk_functions;
-        module.pops = platform::bulk_pops_table();
-        module.code_data = platform::bulk_code_data;
+        if (!network_set) {
+            module.functions = platform::bulk_functions;
+            module.pops = platform::bulk_pops_table();
+            module.code_data = platform::bulk_code_data;
+        }
         const platform::PcCallService service = [this, &s](const platform::PcRaceCall& c) {
             // The sprite routines the bulk set's own UI resource copies
             // reach, which the module answers only behind its native rows:
             // on the frontend's sprite table, as the runtime's routers do.
+            if (left != nullptr) left->push_back(c.address);
             std::uint32_t eax = 0;
             if (c.address >= 0x428000 && c.address < 0x42A000 &&
                 platform::frontend_sprite_call(context.frontend.sprites, c.address, c.args, c.count, 0, s.memory,

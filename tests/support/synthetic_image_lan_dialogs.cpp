@@ -1,7 +1,8 @@
 // What the course screens, the network dialogs and the race choice screen
 // read of the image: their class tables (the dialogs' slots 6 and 7 with the
 // type test in slot 7 where a class has one), the list box's, and the short
-// string between the tables of the dialogs 70 and 71.
+// string between the tables of the dialogs 70 and 71, and the windows of the
+// dialogs 70 to 74.
 #include "support/synthetic_image.h"
 
 namespace {
@@ -33,6 +34,15 @@ void place(velora::test_support::SyntheticImage& image) {
         for (std::uint32_t i = 0; i < 8; ++i)
             if (t.slots[i] != 0 || i == 0) image.put32(t.address + 4 * i, t.slots[i]);
     image.put(0x5CEC74, "!", 2);
+    // The windows of the dialogs 70 to 74: left, top, width and height,
+    // each dialog a little lower than the one before.
+    const std::uint32_t windows[] = {0x69FCB4, 0x6A036C, 0x6A0A24, 0x6A10DC, 0x6A1794};
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        image.putf(windows[i], 120.0f);
+        image.putf(windows[i] + 4, 140.0f + 10.0f * static_cast<float>(i));
+        image.putf(windows[i] + 8, 400.0f);
+        image.putf(windows[i] + 12, 120.0f);
+    }
 }
 
 const velora::test_support::SyntheticImagePlacer placer(place);

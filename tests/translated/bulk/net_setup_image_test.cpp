@@ -80,10 +80,17 @@ TEST(NetSetupImage, TheOptionTablesFloatsAndTexts) {
     const std::uint8_t* bang = exe_image_bytes(0x5CEC74, 2);
     ASSERT_NE(bang, nullptr);
     EXPECT_EQ(std::memcmp(bang, "!", 2), 0);
-    // The tables, rectangles and formats the synthetic image leaves at zero
-    // lie inside it: a read there is the image's, not a fault.
-    for (const std::uint32_t a : {0x5E3104u, 0x69BCECu, 0x69FCB4u, 0x6A036Cu, 0x6A0A24u, 0x6A10DCu, 0x6A1794u,
-                                  0x626468u, 0x5C2130u, 0x6255D5u, 0x5C18C8u})
+    // The dialogs 70 to 74's windows: left, top, width and height.
+    const std::uint32_t windows[] = {0x69FCB4, 0x6A036C, 0x6A0A24, 0x6A10DC, 0x6A1794};
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const float want[4] = {120.0f, 140.0f + 10.0f * static_cast<float>(i), 400.0f, 120.0f};
+        for (std::uint32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(std::bit_cast<float>(exe_image_u32(windows[i] + 4 * k)), want[k]) << std::hex << windows[i] << " " << k;
+    }
+    // The tables and formats the synthetic image leaves at zero (the empty
+    // text 0x6255D5 among them) lie inside it: a read there is the image's,
+    // not a fault.
+    for (const std::uint32_t a : {0x5E3104u, 0x69BCECu, 0x626468u, 0x5C2130u, 0x6255D5u, 0x5C18C8u})
         EXPECT_NE(exe_image_bytes(a, 4), nullptr) << std::hex << a;
 }
 

@@ -217,6 +217,17 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     // The host message rebuild takes its type in a register, answered by
     // lan/'s body of it.
     case 0x5162F0: N(context, s).host_message_5162f0(call.ebx); return 0;
+    // So does the race reset's clear of one car pose record (ESI).
+    case 0x455C30: N(context, s).pose_reset_455c30(call.esi); return 0;
+    // The name map as translated code calls it: source in ECX, destination
+    // in EDI, the limit on the stack. A native caller's row takes stack
+    // words (source, destination, limit).
+    case 0x48FD90:
+        if (call.answer == nullptr) break;
+        {
+            N n(context, s);
+            return name_map_48fd90(n, call.ecx, call.edi, a[0]);
+        }
     // _snprintf: at most `count` bytes, a NUL only when the text is shorter,
     // -1 when it did not fit.
     case 0x58171F: {

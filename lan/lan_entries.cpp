@@ -463,15 +463,7 @@ void N::race_reset_459210() {
         memory.putf(0x7DF1E8 + 44 * i, 0.0f);
         memory.putf(0x7DF1EC + 44 * i, 0.0f);
         for (u32 k = 0; k < 3; ++k) memory.putf(0x7EDFB0 + 12 * i + 4 * k, 0.0f);
-        const u32 car = 0x7DFC58 + 816 * i;
-        for (u32 offset : {12u, 52u, 92u, 132u, 172u, 212u, 292u, 372u, 412u, 452u, 552u, 592u, 632u, 672u, 752u})
-            for (u32 k = 0; k < 10; ++k) memory.put32(car + offset + 4 * k, 0);
-        for (u32 offset : {0u, 4u, 532u, 536u, 540u, 544u, 792u, 800u, 804u, 808u}) memory.put32(car + offset, 0);
-        memory.put16(car + 548, 0);
-        memory.put16(car + 812, 0);
-        memory.put8(car + 550, 0);
-        memory.put8(car + 551, 0);
-        memory.put32(car + 8, 0xFFFFFFFF);
+        pose_reset_455c30(0x7DFC58 + 816 * i);
     }
     for (u32 k = 0; k < 264; ++k) memory.put32(0x7DECE8 + 4 * k, 0);
     for (u32 word : {0x7DF1CCu, 0x7DE410u, 0x7DF19Cu, 0x7E16ECu, 0x7DF330u, 0x7DE790u, 0x7EE23Cu, 0x7DEBF4u,
@@ -488,6 +480,19 @@ void N::race_reset_459210() {
     if (n > kLineUp) n = kLineUp;
     for (u32 i = 0; i < n; ++i) memory.put32(0x7EE010 + 4 * i, memory.u32(table + 32 * i));
     histories_455ef0();
+}
+
+// One car's pose record: its fifteen pose blocks and the words around them
+// cleared, +8 to -1; the bytes between are left.
+void N::pose_reset_455c30(u32 car) {
+    for (u32 offset : {12u, 52u, 92u, 132u, 172u, 212u, 292u, 372u, 412u, 452u, 552u, 592u, 632u, 672u, 752u})
+        for (u32 k = 0; k < 10; ++k) memory.put32(car + offset + 4 * k, 0);
+    for (u32 offset : {0u, 4u, 532u, 536u, 540u, 544u, 792u, 800u, 804u, 808u}) memory.put32(car + offset, 0);
+    memory.put16(car + 548, 0);
+    memory.put16(car + 812, 0);
+    memory.put8(car + 550, 0);
+    memory.put8(car + 551, 0);
+    memory.put32(car + 8, 0xFFFFFFFF);
 }
 
 void N::histories_455ef0() {

@@ -49,6 +49,15 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x45AAE0: n.array_grow(self, a0, true); return give(0);
     case 0x45AB50: n.array_grow(self, a0, false); return give(0);
     case 0x45AAA0: n.strings_clear_45aaa0(self); return give(0);
+    // One element constructed in place by the start-up, nothing at a null
+    // slot: a shared string, or an address item (the copy overwrites the
+    // invalid address its reset stores).
+    case 0x458650:
+        if (a0 != 0) n.string_copy_523cf0(a0, a1);
+        return give(a0);
+    case 0x4586A0:
+        if (a0 != 0) n.memory.put32(a0, n.memory.u32(a1));
+        return give(a0);
     case 0x567C10: n.ptr_grow_567c10(self, a0); return give(0);
     case 0x534090: n.ptr_push_534090(self, a0); return give(0);
     case 0x5253D0: return give(n.pow2_5253d0(a0));

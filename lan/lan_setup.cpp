@@ -4,6 +4,7 @@
 // player- and room-name checks and the message-box request.
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "frontend/frontend_text.h"
 #include "lan/lan_local.h"
@@ -199,15 +200,17 @@ u32 setup_groups_491280(N& n, u32 record) {
     return 0;
 }
 
-void name_map_48fd90(N& n, u32 source, u32 destination) {
+u32 name_map_48fd90(N& n, u32 source, u32 destination, u32 limit) {
     PcRaceMemory& m = n.memory;
     const u32 map = m.u32(kNameMap);
-    std::array<u8, kNameLimit + 1> out{};
+    // The game compares the count with the limit as signed numbers.
+    const u32 most = static_cast<std::int32_t>(limit) < 0 ? 0 : limit;
+    std::string out;
     u32 written = 0;
     bool spaced = false;
-    // Past the 17th character nothing more is written, so the walk stops
-    // there: a name without its terminator costs at most its own mapping.
-    for (u32 at = source; written < kNameLimit; ++at) {
+    // Past the limit nothing more is written, so the walk stops there: a
+    // name without its terminator costs at most its own mapping.
+    for (u32 at = source; written < most; ++at) {
         const u8 b = m.u8(at);
         if (b == 0) break;
         if (b < 32) continue;
@@ -217,9 +220,12 @@ void name_map_48fd90(N& n, u32 source, u32 destination) {
             if (spaced) continue;
             spaced = true;
         }
-        out[written++] = mapped;
+        out.push_back(static_cast<char>(mapped));
+        ++written;
     }
-    for (u32 i = 0; i <= written; ++i) m.put8(destination + i, out[i]);
+    for (u32 i = 0; i < written; ++i) m.put8(destination + i, static_cast<u8>(out[i]));
+    m.put8(destination + written, 0);
+    return written;
 }
 
 u32 name_banned_48fdf0(N& n, u32 text) {
@@ -251,7 +257,7 @@ u32 name_banned_48fdf0(N& n, u32 text) {
 
 u32 name_ok_48fea0(N& n, u32 name) {
     N::Frame scratch(n, 32);
-    name_map_48fd90(n, name, scratch.address());
+    name_map_48fd90(n, name, scratch.address(), kNameLimit);
     return name_banned_48fdf0(n, scratch.address()) != 0 ? 0 : 1;
 }
 

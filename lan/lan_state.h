@@ -436,6 +436,7 @@ struct N {
     void result_4578d0(u32 clock, u32 section, u32 id, u32 finish);
     void finish_send_4f5f00(u32 distance, u32 word, u32 value);
     void race_reset_459210();
+    void pose_reset_455c30(u32 car);
     void histories_455ef0();
 
     // ---- Message boxes and error notices (lan_message_box.cpp)

@@ -248,7 +248,7 @@ bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
     case 0x491280: return give(setup_groups_491280(n, self));
     case 0x491370: return give(setup_pack_491370(n, self));
     case 0x447520: return give(course_open_447520(n, self, arg(0)));
-    case 0x48FD90: name_map_48fd90(n, arg(0), arg(1)); return give(0);
+    case 0x48FD90: return give(name_map_48fd90(n, arg(0), arg(1)));
     case 0x48FDF0: return give(name_banned_48fdf0(n, arg(0)));
     case 0x48FEA0: return give(name_ok_48fea0(n, arg(0)));
     case 0x492690: message_492690(n, arg(0), arg(1), arg(2), arg(3)); return give(1);

@@ -53,7 +53,9 @@ inline constexpr u32 kRaceConfiguration = 0x77FFEC;
 u32 race_configuration_48f950(N& n, u32 record);
 u32 setup_groups_491280(N& n, u32 record);
 u32 course_open_447520(N& n, u32 profile, u32 course);
-void name_map_48fd90(N& n, u32 source, u32 destination);
+// At most `limit` characters (17 as the game's name check asks); the
+// count written.
+u32 name_map_48fd90(N& n, u32 source, u32 destination, u32 limit = 17);
 u32 name_banned_48fdf0(N& n, u32 text);
 u32 name_ok_48fea0(N& n, u32 name);
 void message_492690(N& n, u32 kind, u32 text, u32 id, u32 layer);

@@ -1,8 +1,9 @@
 // The lobby: search requests and the host table, the host's reply bytes,
 // hosting's seat clipping and settings copy, the join's steps and its
 // timeout, the LAN menu's join with nothing selected, the wait screens'
-// join and service shutdown on both sides of 0x7D68BC, and the record
-// request resets.
+// join and service shutdown on both sides of 0x7D68BC, the record request
+// resets, and the LAN menu services run by their rows and by the network
+// set from the same bytes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -349,6 +350,80 @@ TEST(LanLobbyMenu, JoinWithoutASessionOrAJoinListener) {
     EXPECT_EQ(t.m.u32(0x988EA0), 0u);
     t.m.put32(kLobby, saved);
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// The LAN menu services, one table run by lan/'s rows and by the network
+// set from the same bytes: host, back to the lobby, find, join as a guest
+// and the choices that do nothing. Their calls out go to the rows in both.
+TEST(LanLobbyMenu, ServicesOverTheNetworkSetLeaveTheRowsBytes) {
+    Lobby t;
+    const TranslatedModule network = lan::network_module(context(), t.s);
+    const PcCallService service = [&t](const PcRaceCall& c) -> u32 { return lan::network_external(context(), t.s, c); };
+    auto bytes = [&t](u32 first, u32 end) {
+        std::vector<std::uint8_t> out;
+        for (u32 a = first; a < end; ++a) out.push_back(t.m.u8(a));
+        return out;
+    };
+    const std::vector<std::pair<u32, u32>> watched = {{0x77FF80, 0xC0},  {0x7D6880, 0x80},  {0x830B00, 0x200},
+                                                      {0x988D00, 0x300}, {0x98A600, 0x600}};
+    auto snapshot = [&] {
+        std::vector<std::uint8_t> all;
+        for (const auto& [at, n_bytes] : watched) {
+            const auto b = bytes(at, at + n_bytes);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        return all;
+    };
+    auto restore = [&](const std::vector<std::uint8_t>& all) {
+        std::size_t i = 0;
+        for (const auto& [at, n_bytes] : watched)
+            for (u32 k = 0; k < n_bytes; ++k) t.m.put8(at + k, all[i++]);
+    };
+    const struct {
+        const char* what;
+        u32 routine;
+        std::vector<u32> args;
+        bool changes;
+    } cases[] = {
+        {"host the LAN session", 0x454100, {1}, true},
+        {"back to the lobby", 0x454100, {0}, true},
+        {"menu choice 2: nothing", 0x454100, {2}, false},
+        {"find from the lobby", 0x454140, {0, 0}, true},
+        {"find: its value unused", 0x454140, {0, 9}, true},
+        {"guest, race words kept", 0x454140, {1, 0}, true},
+        {"guest, race words reset", 0x454140, {1, 1}, true},
+        {"find choice 3: nothing", 0x454140, {3, 1}, false},
+    };
+    const auto start = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restore(start);
+        // The race configuration words and the session word as a screen
+        // leaves them.
+        for (u32 i = 0; i < 14; ++i) t.m.put32(0x77FFEC + 4 * i, 0x40 + i);
+        t.m.put32(lan::kSessionWord, 0);
+        const auto before = snapshot();
+        u32 ignored = 0;
+        ASSERT_TRUE(lan::network_native_row(context(), t.s, c.routine, 0, c.args.data(),
+                                            static_cast<u32>(c.args.size()), ignored));
+        const auto native = snapshot();
+        restore(before);
+        TranslatedRegisters registers;
+        translated_call_list(t.m, service, network, c.routine, registers, {c.args.data(), c.args.size()});
+        const auto translated = snapshot();
+        EXPECT_EQ(native != before, c.changes);
+        EXPECT_TRUE(translated == native);
+        std::size_t i = 0;
+        bool told = false;
+        for (const auto& [at, n_bytes] : watched)
+            for (u32 k = 0; k < n_bytes && !told; ++k, ++i)
+                if (translated[i] != native[i]) {
+                    ADD_FAILURE() << std::hex << "first difference at " << at + k << ": " << int{translated[i]}
+                                  << " against " << int{native[i]};
+                    told = true;
+                }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
 // The menu services' other choices and the join row of a given listener.

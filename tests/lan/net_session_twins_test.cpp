@@ -1,7 +1,9 @@
-// The bulk set's race-control reset and network start-up beside lan/'s
-// rows on the network module's own map: the same bytes from the same
-// start. The bulk set's calls out go where the network set's go (the
-// module's call service: its rows, the guest C runtime).
+// The bulk set's and the network set's race-control reset, network
+// start-up and name check beside lan/'s rows on the network module's own
+// map: the same bytes from the same start. The bulk set's calls out go
+// where the network set's go (the module's call service: its rows, the
+// guest C runtime), so a run over the network set is what VLR_NET_TR=all
+// runs: what the set holds translated, every other address native.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct Twins {
     lan::State& s = started();
     PcRaceMemory& m = s.memory;
     TranslatedModule module;
+    TranslatedModule network = lan::network_module(lan_test::context(), s);
     PcCallService service = [this](const PcRaceCall& c) -> u32 { return lan::network_external(lan_test::context(), s, c); };
 
     Twins() {
@@ -39,6 +42,11 @@ struct Twins {
     u32 bulk(u32 address) {
         TranslatedRegisters registers;
         return translated_call_list(m, service, module, address, registers, {});
+    }
+    u32 net(u32 address, u32 ecx = 0, std::vector<u32> args = {}) {
+        TranslatedRegisters registers;
+        registers.ecx = ecx;
+        return translated_call_list(m, service, network, address, registers, {args.data(), args.size()});
     }
     std::vector<std::uint8_t> bytes(u32 first, u32 end) const {
         std::vector<std::uint8_t> out;
@@ -70,16 +78,22 @@ TEST(NetSessionTwins, RaceResetLeavesTheNativeBytes) {
         const auto before = t.bytes(kBlockFirst, kBlockEnd);
         n.race_reset_459210();
         const auto native = t.bytes(kBlockFirst, kBlockEnd);
-        t.put(kBlockFirst, before);
-        t.bulk(0x459210);
-        const auto translated = t.bytes(kBlockFirst, kBlockEnd);
-        EXPECT_TRUE(translated == native);
-        for (u32 a = kBlockFirst, i = 0; a < kBlockEnd && i < native.size(); ++a, ++i)
-            if (translated[i] != native[i]) {
-                ADD_FAILURE() << std::hex << "first difference at " << a;
-                break;
-            }
-        EXPECT_EQ(t.m.u32(0x7EE010 + 4 * std::min(players, 6u)), 0u);
+        for (const bool over_network : {false, true}) {
+            SCOPED_TRACE(over_network ? "network set" : "bulk set");
+            t.put(kBlockFirst, before);
+            if (over_network)
+                t.net(0x459210);
+            else
+                t.bulk(0x459210);
+            const auto translated = t.bytes(kBlockFirst, kBlockEnd);
+            EXPECT_TRUE(translated == native);
+            for (u32 a = kBlockFirst, i = 0; a < kBlockEnd && i < native.size(); ++a, ++i)
+                if (translated[i] != native[i]) {
+                    ADD_FAILURE() << std::hex << "first difference at " << a;
+                    break;
+                }
+            EXPECT_EQ(t.m.u32(0x7EE010 + 4 * std::min(players, 6u)), 0u);
+        }
     }
     // The player count without a session: 0 from both.
     t.m.put32(lan::kSessionWord, 0);
@@ -111,6 +125,23 @@ TEST(NetSessionTwins, StartUpAgainAsTheNativeRowDoes) {
     EXPECT_EQ(t.m.u32(d + 16), native.names);
     EXPECT_EQ(t.m.u32(d + 32), native.addresses + 1);
     EXPECT_EQ(t.m.u32(t.m.u32(d + 24) + 4 * native.addresses), 0xFF00FF00u);
+    EXPECT_EQ(t.m.u32(0x85DED0), native.client);
+    EXPECT_EQ(t.m.u32(0x7D68D8), native.lobby);
+    EXPECT_EQ(t.m.u32(0x83612C + 20), native.step);
+    EXPECT_EQ(t.m.u32(0x83612C + 4), native.event);
+    EXPECT_EQ(t.m.u32(0x850B18), native.seed);
+    EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8))), native.first);
+    EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8) + 4)), native.second);
+    EXPECT_EQ(t.m.u32(0x7DF34C), 0u);
+    // And over the network set: its element constructions and the
+    // controller's start leave the set for the rows.
+    t.m.put32(0x7D68D8, 7);
+    t.m.put32(0x83612C + 20, 0);
+    t.m.put32(0x7DF34C, 3);
+    t.net(0x45ACB0);
+    EXPECT_EQ(t.m.u32(d + 16), native.names);
+    EXPECT_EQ(t.m.u32(d + 32), native.addresses + 2);
+    EXPECT_EQ(t.m.u32(t.m.u32(d + 24) + 4 * (native.addresses + 1)), 0xFF00FF00u);
     EXPECT_EQ(t.m.u32(0x85DED0), native.client);
     EXPECT_EQ(t.m.u32(0x7D68D8), native.lobby);
     EXPECT_EQ(t.m.u32(0x83612C + 20), native.step);
@@ -162,6 +193,27 @@ TEST(NetSessionTwins, NameChecksAnswerAsTheRows) {
     t.m.put32(list, word);
     t.m.put32(list + 4, 0);
     EXPECT_ANY_THROW(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}));
+    // The network set's check maps and tests through the rows, the name map
+    // handed the game's registers (source in ECX, destination in EDI): its
+    // answers are the row's, over the row's word table (the word at
+    // 0x659890 its address) too.
+    const u32 table = t.s.heap->alloc(8);
+    t.m.put32(table, word);
+    t.m.put32(table + 4, 0);
+    for (const u32 words : {0u, table}) {
+        t.m.put32(list, words);
+        for (const std::string& text : names) {
+            SCOPED_TRACE(text + (words != 0 ? " with a word" : ""));
+            for (u32 i = 0; i <= text.size(); ++i) t.m.put8(name + i, i < text.size() ? text[i] : 0);
+            u32 native_ok = 0;
+            ASSERT_TRUE(lan::network_native_row(lan_test::context(), t.s, 0x48FEA0, 0, &name, 1, native_ok));
+            EXPECT_EQ(t.net(0x48FEA0, 0x659930, {name}) & 0xFF, native_ok & 0xFF);
+            if (words != 0 && text.find('c') != std::string::npos) {
+                EXPECT_EQ(native_ok & 0xFF, 0u);
+            }
+        }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
 // The start-up's pieces, each run by its row and by the bulk set from the
@@ -217,6 +269,50 @@ TEST(NetSessionTwins, StartUpPiecesAnswerAsTheRows) {
     EXPECT_EQ(t.bulk(0x45AC10), n.client_45ac10());
     EXPECT_EQ(t.bulk(0x494730), n.service_list_494730());
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Under VLR_NET_TR=all the first tick's start-up runs over the network
+// set, and so do the reset and the name check asked for by address: what
+// the set lacks (the element constructions, the pose records, the name map
+// and the banned-word test) answers natively.
+TEST(LanChild, StartUpResetAndNameCheckUnderAll) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    ASSERT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    const u32 d = 0x836100;
+    // One address, which the service's first step has since made the local
+    // one.
+    ASSERT_EQ(m.u32(d + 32), 1u);
+    EXPECT_EQ(m.u32(d + 16), 2u);
+    EXPECT_NE(m.u32(0x85DED0), 0u);
+    // The reset, for three players.
+    const u32 session = s.heap->alloc(256), starts = s.heap->alloc(8 * 32);
+    for (u32 i = 0; i < 256; ++i) m.put8(session + i, 0);
+    for (u32 i = 0; i < 8; ++i) m.put32(starts + 32 * i, 0x200 + i);
+    m.put32(session + 20, 3);
+    m.put32(lan::kSessionWord, session);
+    m.put32(0x850B1C, starts);
+    for (u32 i = 0; i < 8; ++i) m.put32(0x7DFC58 + 816 * i + 8, 0);
+    ASSERT_TRUE(lan_test::invoke(0x459210, 0).first) << native_network_stats().last_fault;
+    for (u32 i = 0; i < 8; ++i) {
+        EXPECT_EQ(m.u32(0x7DFC58 + 816 * i + 8), 0xFFFFFFFFu) << i;
+        EXPECT_EQ(m.u32(0x7EE010 + 4 * i), i < 3 ? 0x200 + i : 0u) << i;
+    }
+    // The name check over no word list: every name passes.
+    const u32 map = s.heap->alloc(224), name = s.heap->alloc(32);
+    for (u32 c = 32; c < 256; ++c) m.put8(map + c - 32, static_cast<std::uint8_t>(c));
+    m.put32(0x659928, map);
+    m.put32(0x659890, 0);
+    for (u32 i = 0; i < 6; ++i) m.put8(name + i, "Racer"[i]);
+    const auto ok = lan_test::invoke(0x48FEA0, 0x659930, {name});
+    ASSERT_TRUE(ok.first) << native_network_stats().last_fault;
+    EXPECT_EQ(ok.second & 0xFF, 1u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+TEST(LanFresh, StartUpResetAndNameCheckRunTranslatedUnderAll) {
+    const auto r = lan_test::child("LanChild.StartUpResetAndNameCheckUnderAll", {"VLR_NET_TR=all"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 }  // namespace VLR_UNITY_ID

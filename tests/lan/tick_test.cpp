@@ -46,21 +46,37 @@ TEST(LanFresh, NoStatusLinesWithoutTheSwitch) {
     EXPECT_EQ(r.output.find("[net]"), std::string::npos) << r.output;
 }
 
+// An image whose shared empty string names an unmapped byte as its NUL:
+// the start-up's first empty service name faults on it.
+void with_broken_empty_string() {
+    velora::test_support::SyntheticImage image;
+    image.put32(0x7246B4, 0x10);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+}
+
 // A set-up that fails is one fault and is not tried again: later ticks go
 // straight to the tick routine.
 TEST(LanChild, FailingSetUp) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
-    lan_test::with_image();
+    with_broken_empty_string();
     EXPECT_FALSE(native_network_tick_454670(context()));
     // The counters are the context's module's, made by that first tick.
     NativeNetworkStats& stats = native_network_stats();
     EXPECT_EQ(stats.faults, 1u);
-    EXPECT_EQ(stats.last_fault.rfind("454670: ", 0), 0u) << stats.last_fault;
-    EXPECT_NE(stats.last_fault.find("45ACB0"), std::string::npos) << stats.last_fault;
-    EXPECT_TRUE(native_network_tick_454670(context()));
+    EXPECT_EQ(stats.last_fault, "454670: unmapped PC address 00000010");
+    // The word mended on the module's map: the ticks run, and the set-up is
+    // not tried again.
+    lan::State& s = lan::state(context());
+    s.memory.put32(0x7246B4, 0x7246B0);
+    const u32 addresses = s.memory.u32(0x836100 + 32);
+    EXPECT_TRUE(native_network_tick_454670(context())) << stats.last_fault;
     EXPECT_TRUE(native_network_tick_454670(context()));
     EXPECT_EQ(stats.faults, 1u);
     EXPECT_EQ(stats.ticks, 2u);
+    EXPECT_EQ(s.memory.u32(0x836100 + 32), addresses);
     EXPECT_TRUE(native_network_mapped());
 }
 TEST(LanFresh, FailingSetUpCountsOnce) {
@@ -76,13 +92,20 @@ TEST(LanChild, RepeatedFault) {
     EXPECT_EQ(native_network_stats().faults, 8u);
     EXPECT_EQ(native_network_stats().ticks, 0u);
 }
+TEST(LanChild, RepeatedFaultAfterAFailedSetUp) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    with_broken_empty_string();
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(native_network_tick_454670(context()));
+    EXPECT_EQ(native_network_stats().faults, 8u);
+    EXPECT_EQ(native_network_stats().ticks, 0u);
+}
 TEST(LanFresh, RepeatedFaultPrintedOnce) {
     auto r = lan_test::child("LanChild.RepeatedFault", {"VLR_NET_TR=454670", "VLR_NET_DEBUG=1"});
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(occurrences(r.output, "[net] 454670: "), 1u) << r.output;
     // With the set-up named as well it fails first, then the tick routine:
     // two texts, each printed once.
-    r = lan_test::child("LanChild.RepeatedFault", {"VLR_NET_TR=45acb0,454670", "VLR_NET_DEBUG=1"});
+    r = lan_test::child("LanChild.RepeatedFaultAfterAFailedSetUp", {"VLR_NET_TR=45acb0,454670", "VLR_NET_DEBUG=1"});
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(occurrences(r.output, "[net] 454670: "), 2u) << r.output;
 }

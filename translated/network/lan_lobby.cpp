@@ -4,7 +4,8 @@
 // message; the listener's frame, the outgoing queue, the parse and its
 // handlers, the receive loop, the host's and the guest's frames and the
 // session close; the hosted session's announcement, the session search and
-// withdraw, and the static initialisers of the network globals.
+// withdraw, the player name check and the static initialisers of the
+// network globals.
 #include "translated/network/network_set.h"
 #include "translated/routines/lan_announcement.h"
 #include "translated/routines/lan_choice_list.h"
@@ -12,6 +13,7 @@
 #include "translated/routines/lan_lobby.h"
 #include "translated/routines/lan_match_search.h"
 #include "translated/routines/lan_menu_items.h"
+#include "translated/routines/lan_name_checks.h"
 #include "translated/routines/lan_packets.h"
 #include "translated/routines/lan_peer_records.h"
 #include "translated/routines/lan_room_widgets.h"

@@ -18,8 +18,9 @@
 //
 // Network library base layer (translated/routines/netlib_base.h,
 // netlib_maps.h, netlib_address.h, the IPv4 records of netlib_lobby_records.h and
-// the object base of netlib_objects.h, and the element run copies of
-// lan_race_results.h): translated/network/netlib_base.cpp.
+// the object base of netlib_objects.h, the element run copies of
+// lan_race_results.h, and the client, the network start-up and the
+// race-control reset of net_startup.h): translated/network/netlib_base.cpp.
 // Network library client, bit streams, typed values, random source and small
 // records (translated/routines/netlib_client.h, netlib_values.h and the
 // stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
@@ -44,7 +45,8 @@
 // (translated/routines/lan_lobby.h, lan_packets.h, lan_transport.h,
 // lan_session_start.h, lan_session.h, lan_update.h, lan_announcement.h,
 // lan_host_publisher.h, lan_match_search.h, lan_static_objects.h, the name
-// slots and UTF-8 reader and lan_choice_list.h, the frontend's list-box draw
+// slots and UTF-8 reader, the name check of lan_name_checks.h and
+// lan_choice_list.h, the frontend's list-box draw
 // of ui_windows.h and the event base and network message of
 // session_notices.h): translated/network/lan_lobby.cpp.
 // Network screens' objects and helpers: panels, menu lists, the race
@@ -471,10 +473,12 @@
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
     X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
+    X(0x459210, F_459210, plain, 0, body::F_459210<Set>)                         \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
     X(0x45AAE0, F_45aae0, method, 4, body::F_45aae0<Set>)                        \
     X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)                        \
-    X(0x45AC10, F_45ac10, plain, 0, body::F_45ac10<Set>)
+    X(0x45AC10, F_45ac10, plain, 0, body::F_45ac10<Set>)                         \
+    X(0x45ACB0, F_45acb0, plain, 0, body::F_45acb0<Set>)
 
 #define VLR_NETWORK_SCREENS_KEYS(X)                                              \
     X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
@@ -527,6 +531,7 @@
     X(0x48F940, F_48f940, method, 0, body::F_48f940<Set>)                        \
     X(0x48F950, F_48f950, method, 0, body::F_48f950<Set>)                        \
     X(0x48F960, F_48f960, method, 0, body::F_48f960<Set>)                        \
+    X(0x48FEA0, F_48fea0, plain, 4, body::F_48fea0<Set>)                         \
     X(0x48FF00, F_48ff00, plain, 4, body::F_48ff00<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \
     X(0x48FFD0, F_48ffd0, method, 0, body::F_48ffd0<Set>)                        \
@@ -2080,6 +2085,9 @@
     P(0x453D20, 4, none, eax) /* session leave */                                \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454800, 16, none, eax) /* the two player lists */                        \
+    P(0x455C30, 0, esi, eax) /* car pose record reset */                         \
+    P(0x458650, 8, none, eax) /* string element constructed in place */          \
+    P(0x4586A0, 8, none, eax) /* address element constructed in place */         \
     P(0x468710, 4, none, eax) /* name keyboard: starting name */                 \
     P(0x468780, 8, none, eax) /* name keyboard: length limits */                 \
     P(0x4687C0, 8, none, eax) /* name keyboard: position */                      \
@@ -2107,7 +2115,8 @@
     P(0x48EF30, 4, none, eax) /* text colour */                                  \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48F2D0, 4, none, eax) /* text style applied */                           \
-    P(0x48FEA0, 4, none, eax) /* name check */                                   \
+    P(0x48FD90, 0, edi, eax) /* name map: source in ECX, destination in EDI */   \
+    P(0x494270, 4, none, eax) /* services controller start */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4ECFB0, 20, none, eax) /* menu init */                                   \
     P(0x4ED160, 8, none, eax) /* menu item add */                                \

@@ -233,6 +233,94 @@ TEST_P(LanRaceChoiceTest, TheRowsFallBackToEntryZeroOrTheClassCar) {
     }
 }
 
+// The course row's edges: a selector leaving no course (4 with no bits)
+// spans the widget to -1 at index 0 and reads the car row's course from
+// entry 0 of the list's storage, inside the screen; a selector of 5 and
+// above takes the bits alone; a stored course outside the list or 255
+// stands for entry 0; class form offers 0 to 9 whatever the bits.
+TEST_P(LanRaceChoiceTest, TheCourseRowsEdges) {
+    struct Case {
+        std::uint8_t selector, class_form;
+        std::uint32_t bits_word;
+        std::uint8_t stored;
+        std::vector<std::uint32_t> courses;
+        std::int32_t at;
+    };
+    const std::vector<Case> cases = {
+        {4, 0, 0, 1, {}, 0},                           // none: the list is empty
+        {4, 0, ~0u, 20, {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, 5},
+        {5, 0, 1u << 4, 0, {0, 1, 4}, 0},              // the bits alone, courses 1 and 4 always
+        {200, 0, 0, 4, {1, 4}, 1},
+        {0, 0, 0, 9, {1, 4}, 0},                       // a stored course outside the list
+        {0, 0, 0, 0xFF, {1, 4}, 0},                    // 255
+        {1, 1, 0, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 7},  // class form: 0 to 9
+        {1, 1, 0, 12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+    };
+    for (const Case& c : cases) {
+        copy(c.selector, c.class_form, c.bits_word);
+        f.put8(0x655B59, c.stored);
+        f.put32(kListA, 3);  // what an empty list's storage still holds
+        allowed_car = {{1, 1}, {2, 1}};
+        car_class(1, {1, 2});
+        f.calls.clear();
+        f.run(0x4ECB90, kScreen, {});
+        const auto label = ::testing::Message() << "selector " << int(c.selector) << " stored " << int(c.stored);
+        EXPECT_EQ(list(kListA), c.courses) << label;
+        EXPECT_EQ(index(0), c.at) << label;
+        EXPECT_EQ(f.u32(widget(0) + 4) - f.u32(widget(0)), static_cast<std::uint32_t>(c.courses.size()) - 1) << label;
+        // The car row asks for the course its index names: entry 0 of the
+        // storage when the list is empty.
+        const std::uint32_t course = c.courses.empty() ? 3 : c.courses[static_cast<std::size_t>(c.at)];
+        if (c.class_form == 0) {
+            ASSERT_FALSE(f.calls_to(0x4C8FC0).empty()) << label;
+            EXPECT_EQ(f.calls_to(0x4C8FC0)[0].args[0], course) << label;
+        }
+        EXPECT_EQ(list(kListB), (std::vector<std::uint32_t>{1, 2})) << label;
+    }
+}
+
+// Accept over empty lists stores entry 0 of each list's storage; right on
+// the last course stays there and still rebuilds the car row and its label;
+// back leaves the frontend bytes as they were.
+TEST_P(LanRaceChoiceTest, AcceptOverEmptyListsRightOnTheLastCourseAndBack) {
+    copy(4, 0, 0);
+    f.put8(0x655B59, 2), f.put8(0x655B5A, 2), f.put8(0x830374, 0), f.put8(0x830364, 3);
+    f.put32(kListA, 21);
+    allowed_car = {};
+    f.run(0x4ECB90, kScreen, {});
+    f.put32(kListB, 6);
+    f.put32(kListC + 120, 0), f.put32(kListC, 5);
+    f.run(0x445FE0, widget(1), {452, 453, 0, 7});
+    f.run(0x445FE0, widget(3), {0, 0xFFFFFFFF, 0, 7});
+    ASSERT_TRUE(list(kListA).empty());
+    ASSERT_TRUE(list(kListB).empty());
+    action = 1;
+    const std::vector<std::uint8_t> before = {f.u8(0x655B59), f.u8(0x655B5A), f.u8(0x830374), f.u8(0x830364)};
+    EXPECT_EQ(f.run(0x4ECB00, kScreen, {}).eax, 2u);
+    EXPECT_EQ((std::vector<std::uint8_t>{f.u8(0x655B59), f.u8(0x655B5A), f.u8(0x830374), f.u8(0x830364)}), before);
+    action = 0;
+    EXPECT_EQ(f.run(0x4ECB00, kScreen, {}).eax, 2u);
+    EXPECT_EQ(f.u8(0x655B59), 21u);
+    EXPECT_EQ(f.u8(0x655B5A), 6u);
+    EXPECT_EQ(f.u8(0x830374), 0u);
+    EXPECT_EQ(f.u8(0x830364), 0xA0u + 5);
+    // Class form: right on course 9 stays there and rebuilds the cars.
+    copy(0, 1, 0);
+    f.put8(0x655B59, 9);
+    car_class(1, {1, 2});
+    f.run(0x4ECB90, kScreen, {});
+    ASSERT_EQ(index(0), 9);
+    f.put32(kMenu, 0);
+    f.put32(kListB + 120, 0);
+    labels.clear();
+    action = 5;
+    EXPECT_EQ(f.run(0x4ECD20, kScreen, {}).eax, 0u);
+    EXPECT_EQ(index(0), 9);
+    EXPECT_EQ(list(kListB), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(labels.count(label(0)), 1u);
+    EXPECT_EQ(labels.count(label(2)), 1u);
+}
+
 TEST_P(LanRaceChoiceTest, RowThreeOffersTheFirstSevenAndTheUnlocked) {
     f.put8(0x7C23E0 + 40 + 100 / 8 + 1, 1u << ((107 % 8)));  // bit 107: entry 7
     f.put8(0x7C23E0 + 40 + 127 / 8, 1u << (127 % 8));          // bit 127: entry 27

@@ -104,12 +104,16 @@ public:
             for (std::uint32_t i = 0; i < b.size; ++i) out.push_back(f.u8(b.at + i));
         return out;
     }
-    // The calls that left both sets, in order (address, ecx, first argument).
+    // The calls that left both sets, in order (address, ecx, first stack
+    // word). A word in the guest stack is left out: a call without
+    // arguments finds there what earlier frames left, and a set's calls to
+    // the chained set's routines nest their frames apart.
     std::vector<std::uint32_t> outside_calls() const {
+        const auto plain = [](std::uint32_t v) { return v >> 20 == 0xFF ? 0xFFFFFFFFu : v; };
         std::vector<std::uint32_t> out;
         for (const platform::PcRaceCall& c : f.calls)
             if (!holds(platform::network_functions, c.address) && !holds(platform::bulk_functions, c.address))
-                out.insert(out.end(), {c.address, c.ecx, c.args[0]});
+                out.insert(out.end(), {c.address, plain(c.ecx), plain(c.args[0])});
         return out;
     }
     static bool holds(const platform::TranslatedFunction* table, std::uint32_t x86) {

@@ -304,6 +304,16 @@ TEST_P(LanRaceChoiceTest, AcceptOverEmptyListsRightOnTheLastCourseAndBack) {
     EXPECT_EQ(f.u8(0x655B5A), 6u);
     EXPECT_EQ(f.u8(0x830374), 0u);
     EXPECT_EQ(f.u8(0x830364), 0xA0u + 5);
+    // The stored entry byte is the table's, not the entry's number: opened
+    // again the entry row finds it only where the two agree.
+    f.put32(kListC + 120, 0);
+    f.run(0x4EC5B0, kScreen, {});
+    EXPECT_EQ(index(3), 0);
+    f.put8(0x68F370 + 4 * 5, 5);
+    f.put8(0x830364, f.u8(0x68F370 + 4 * 5));
+    f.put32(kListC + 120, 0);
+    f.run(0x4EC5B0, kScreen, {});
+    EXPECT_EQ(index(3), 5);
     // Class form: right on course 9 stays there and rebuilds the cars.
     copy(0, 1, 0);
     f.put8(0x655B59, 9);

@@ -16,6 +16,7 @@
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated/network/network_set.h"
 
 namespace velora::test_support {
 
@@ -25,6 +26,10 @@ struct LanBulkScreens {
     // Whether each call starts on a cleared stack (the tests that compare
     // bytes with the native rows'); a benchmark keeps the stack as it is.
     bool clear_stack = true;
+    // Whether the network set runs behind the bulk set (the module's next)
+    // for what only it holds, as the translated fixtures chain it: a screen
+    // whose callees have no native row (the option value widgets).
+    bool chain_network = false;
 
     explicit LanBulkScreens(velora::platform::NativeRuntimeContext& c) : context(c) {}
 
@@ -52,6 +57,10 @@ struct LanBulkScreens {
         module.functions = platform::bulk_functions;
         module.pops = platform::bulk_pops_table();
         module.code_data = platform::bulk_code_data;
+        platform::TranslatedModule network = platform::lan::network_module(context, s);
+        network.functions = platform::network_functions;
+        network.pops = platform::network_pops_table();
+        if (chain_network) module.next = &network;
         const platform::PcCallService service = [this, &s](const platform::PcRaceCall& c) {
             // The sprite routines the bulk set's own UI resource copies
             // reach, which the module answers only behind its native rows:

@@ -1028,6 +1028,22 @@ void lan_seeds(const std::string& folder) {
     record.push_back(5);
     write(folder, "net_setup_bulk_fuzz", "host_with_session", record, false);
     write(folder, "net_setup_bulk_fuzz", "all_80", std::vector<std::uint8_t>(42, 0x80), false);
+    // The option screen's lists: a host's record of every course under
+    // selector 0 with course 3, car 2, entry 4 and every car allowed; class
+    // form with a stored course and entry of 255; selector 4 with no bits
+    // and no car (every list empty); and every byte 0x80.
+    std::vector<std::uint8_t> options(40, 0);
+    for (std::uint32_t i = 16; i < 20; ++i) options[i] = 0xFF;
+    options.insert(options.end(), {3, 2, 1, 4, 2, 0xFF});
+    options.resize(options.size() + 16, 0x0F);
+    options.push_back(2);
+    write(folder, "net_options_bulk_fuzz", "every_course", options, false);
+    options[8] = 1, options[40] = 0xFF, options[43] = 0xFF;
+    write(folder, "net_options_bulk_fuzz", "class_form_255", options, false);
+    std::vector<std::uint8_t> empty(63, 0);
+    empty[7] = 4;
+    write(folder, "net_options_bulk_fuzz", "no_course_no_car", empty, false);
+    write(folder, "net_options_bulk_fuzz", "all_80", std::vector<std::uint8_t>(63, 0x80), false);
     // A peer's race progress: three entries, the second sending, history
     // slot 8; a 60-byte payload of flags 0 and a 68-byte one of flags 3
     // (both optional parts), and one cut short of what its flags give.

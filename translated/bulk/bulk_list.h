@@ -110,14 +110,15 @@
 // Record arrays: constructed and zeroed arrays of the race event records
 // and their releasers (translated/routines/record_arrays.h).
 // Network setup screens: the network race settings screen with its rows,
-// init, display and control, the network dialogs 65 and 70 to 74, the
+// init, display and control, the network game option screen with its value
+// lists, labels, control and store, the network dialogs 65 and 70 to 74, the
 // frontend list items with their value bar, and the LAN setup labels with
 // the course and car lists (translated/routines/lan_race_settings.h,
-// lan_net_dialogs.h, lan_menu_items.h, lan_host_screens.h,
-// net_screen_objects.h).
 // Network list screens: the course index list, car model list and room
 // player menu screens, the network set's bodies (translated/routines/
 // lan_course_tables.h, lan_player_menu.h, net_screen_objects.h).
+// lan_race_choice.h, lan_net_dialogs.h, lan_menu_items.h,
+// lan_host_screens.h, net_screen_objects.h).
 // Frontend screens: the owner's member accessor and the carousel steps, the
 // welcome, fixed-choice and network menu screens, the music and car select
 // teardowns, the rankings screens' list teardown, record requests, online
@@ -1653,6 +1654,22 @@
     X(0x4EBD50, F_4ebd50, method, 0, body::dialog_init<Set, 74>)                 \
     X(0x4EBE40, F_4ebe40, method, 4, body::screen_deleting<Set, 0x4EBD30>)       \
     X(0x4EBE60, F_4ebe60, method, 0, body::F_4ebe60<Set>)                        \
+    X(0x4EBF90, F_4ebf90, method, 4, body::F_4ebf90<Set>)                        \
+    X(0x4EC220, F_4ec220, method, 20, body::F_4ec220<Set>)                       \
+    X(0x4EC290, F_4ec290, method, 0, body::F_4ec290<Set>)                        \
+    X(0x4EC2D0, F_4ec2d0, method, 4, body::F_4ec2d0<Set>)                        \
+    X(0x4EC470, F_4ec470, method, 0, body::F_4ec470<Set>)                        \
+    X(0x4EC5B0, F_4ec5b0, method, 0, body::F_4ec5b0<Set>)                        \
+    X(0x4EC650, F_4ec650, method, 0, body::race_choice_display<Set>)             \
+    X(0x4EC850, F_4ec850, method, 0, body::step_row<Set, 0x446010>)              \
+    X(0x4EC930, F_4ec930, method, 0, body::step_row<Set, 0x446050>)              \
+    X(0x4ECA10, F_4eca10, method, 0, body::F_4eca10<Set>)                        \
+    X(0x4ECAF0, F_4ecaf0, method, 0, body::race_choice_display<Set>)             \
+    X(0x4ECB00, F_4ecb00, method, 0, body::race_choice_control<Set>)             \
+    X(0x4ECB90, F_4ecb90, method, 0, body::F_4ecb90<Set>)                        \
+    X(0x4ECD20, F_4ecd20, method, 0, body::race_choice_control<Set>)             \
+    X(0x4ECD30, F_4ecd30, method, 0, body::F_4ecd30<Set>)                        \
+    X(0x4ECF90, F_4ecf90, method, 0, body::F_4ecf90<Set>)                        \
     X(0x4ED020, F_4ed020, method, 0, body::F_4ed020<Set>)                        \
     X(0x4ED080, F_4ed080, method, 4, body::F_4ed080<Set>)
 
@@ -2935,6 +2952,9 @@
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */                                    \
+    P(0x445FE0, 16, none, eax) /* option value widget, range and wrap */                                    \
+    P(0x446090, 12, none, eax) /* option value widget, its arrows drawn */                                  \
+    P(0x446100, 4, none, eax) /* option value widget, index set */                                          \
     P(0x447000, 8, none, eax) /* button prompt bar, show or hide */                                         \
     P(0x447400, 0, none, st0_set) /* licence profile, completion (profile in ecx) */                        \
     P(0x4474E0, 4, none, eax) /* licence, unlock bit test */                                                \

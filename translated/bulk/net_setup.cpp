@@ -1,12 +1,14 @@
 // The bulk set's network setup screens: the network race settings screen,
-// the network dialogs 65 and 70 to 74, the frontend list items with their
-// value bar, and the LAN setup labels with the course and car lists. Every
+// the network game option screen, the network dialogs 65 and 70 to 74, the
+// frontend list items with their value bar, and the LAN setup labels with
+// the course and car lists. Every
 // body is the one the network set runs; calls to what this set does not
 // hold leave through the call service.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/lan_host_screens.h"
 #include "translated/routines/lan_menu_items.h"
 #include "translated/routines/lan_net_dialogs.h"
+#include "translated/routines/lan_race_choice.h"
 #include "translated/routines/lan_race_settings.h"
 #include "translated/routines/net_screen_objects.h"
 

@@ -1,8 +1,10 @@
-// The race choice screen through the fixture: the course rule over the
-// screen's copy of the settings, the four rows' lists (class form, the car
-// fallbacks, the unlocked entries), the labels, the commit with indexes
-// outside their lists, the course half flag, the arrows, and the screen's
-// init, control (both entries), display (both entries) and suspend.
+// The race choice screen through the fixture, over the network set and
+// over the bulk set (each case the same bytes, answers and outside calls in
+// both): the course rule over the screen's copy of the settings, the four
+// rows' lists (class form, the car fallbacks, the unlocked entries), the
+// labels, the commit with indexes outside their lists, the course half
+// flag, the arrows, and the screen's init, control (both entries), display
+// (both entries) and suspend.
 #include <map>
 #include <string>
 #include <tuple>
@@ -22,8 +24,9 @@ constexpr std::uint32_t kTextInit = 0x40040C;
 constexpr std::uint32_t kListA = kScreen + 0x34, kListB = kScreen + 0xB0, kListC = kScreen + 0x12C;
 constexpr std::uint32_t kCopy = kScreen + 0x16C4, kCar = kScreen + 0x297C, kMenu = kScreen + 0x1A8;
 
-class LanRaceChoiceTest : public NetScreensTest {
+class LanRaceChoiceTest : public NetScreensTest, public ::testing::WithParamInterface<NetSet> {
 protected:
+    LanRaceChoiceTest() : NetScreensTest(GetParam()) {}
     std::uint32_t action = 12;
     double top = 100.0;
     // Per label: the text it was set to and its place; every arrow drawn.
@@ -164,8 +167,10 @@ protected:
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(Sets, LanRaceChoiceTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
+
 // Course c under selector, class form and bits: whether it may be chosen.
-TEST_F(LanRaceChoiceTest, TheCourseRuleOverTheCopy) {
+TEST_P(LanRaceChoiceTest, TheCourseRuleOverTheCopy) {
     for (const auto& [selector, bits_word, c, want] : std::vector<std::tuple<std::uint8_t, std::uint32_t, std::uint32_t, std::uint8_t>>{
              {0, 0, 1, 1}, {0, 0, 4, 1}, {0, 0, 0, 0}, {0, 1u << 4, 0, 1}, {0, 1u << 21, 29, 1}, {0, ~0u, 30, 0},
              {0, ~0u, 0xFFFFFFFF, 0}, {1, ~0u, 3, 1}, {1, ~0u, 20, 0}, {2, ~0u, 3, 0}, {2, ~0u, 16, 1},
@@ -178,7 +183,7 @@ TEST_F(LanRaceChoiceTest, TheCourseRuleOverTheCopy) {
     }
 }
 
-TEST_F(LanRaceChoiceTest, RowZeroOffersCoursesOneAndFourWithoutBits) {
+TEST_P(LanRaceChoiceTest, RowZeroOffersCoursesOneAndFourWithoutBits) {
     copy(0, 0, 0);
     f.put8(0x655B59, 4);
     f.put8(kCar, 3);
@@ -205,7 +210,7 @@ TEST_F(LanRaceChoiceTest, RowZeroOffersCoursesOneAndFourWithoutBits) {
 
 // Course not in the list: entry 0; car not in the list: entry 0, or in
 // class form the class's car when the list holds it.
-TEST_F(LanRaceChoiceTest, TheRowsFallBackToEntryZeroOrTheClassCar) {
+TEST_P(LanRaceChoiceTest, TheRowsFallBackToEntryZeroOrTheClassCar) {
     for (const auto& [class_form, course, car, class_car, want_course, want_car] :
          std::vector<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::int32_t, std::uint32_t>>{
              {0, 9, 3, 0, 0, 2},   // course 9 not allowed, car 3 not allowed: entry 0 of each
@@ -228,7 +233,105 @@ TEST_F(LanRaceChoiceTest, TheRowsFallBackToEntryZeroOrTheClassCar) {
     }
 }
 
-TEST_F(LanRaceChoiceTest, RowThreeOffersTheFirstSevenAndTheUnlocked) {
+// The course row's edges: a selector leaving no course (4 with no bits)
+// spans the widget to -1 at index 0 and reads the car row's course from
+// entry 0 of the list's storage, inside the screen; a selector of 5 and
+// above takes the bits alone; a stored course outside the list or 255
+// stands for entry 0; class form offers 0 to 9 whatever the bits.
+TEST_P(LanRaceChoiceTest, TheCourseRowsEdges) {
+    struct Case {
+        std::uint8_t selector, class_form;
+        std::uint32_t bits_word;
+        std::uint8_t stored;
+        std::vector<std::uint32_t> courses;
+        std::int32_t at;
+    };
+    const std::vector<Case> cases = {
+        {4, 0, 0, 1, {}, 0},                           // none: the list is empty
+        {4, 0, ~0u, 20, {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, 5},
+        {5, 0, 1u << 4, 0, {0, 1, 4}, 0},              // the bits alone, courses 1 and 4 always
+        {200, 0, 0, 4, {1, 4}, 1},
+        {0, 0, 0, 9, {1, 4}, 0},                       // a stored course outside the list
+        {0, 0, 0, 0xFF, {1, 4}, 0},                    // 255
+        {1, 1, 0, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 7},  // class form: 0 to 9
+        {1, 1, 0, 12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+    };
+    for (const Case& c : cases) {
+        copy(c.selector, c.class_form, c.bits_word);
+        f.put8(0x655B59, c.stored);
+        f.put32(kListA, 3);  // what an empty list's storage still holds
+        allowed_car = {{1, 1}, {2, 1}};
+        car_class(1, {1, 2});
+        f.calls.clear();
+        f.run(0x4ECB90, kScreen, {});
+        const auto label = ::testing::Message() << "selector " << int(c.selector) << " stored " << int(c.stored);
+        EXPECT_EQ(list(kListA), c.courses) << label;
+        EXPECT_EQ(index(0), c.at) << label;
+        EXPECT_EQ(f.u32(widget(0) + 4) - f.u32(widget(0)), static_cast<std::uint32_t>(c.courses.size()) - 1) << label;
+        // The car row asks for the course its index names: entry 0 of the
+        // storage when the list is empty.
+        const std::uint32_t course = c.courses.empty() ? 3 : c.courses[static_cast<std::size_t>(c.at)];
+        if (c.class_form == 0) {
+            ASSERT_FALSE(f.calls_to(0x4C8FC0).empty()) << label;
+            EXPECT_EQ(f.calls_to(0x4C8FC0)[0].args[0], course) << label;
+        }
+        EXPECT_EQ(list(kListB), (std::vector<std::uint32_t>{1, 2})) << label;
+    }
+}
+
+// Accept over empty lists stores entry 0 of each list's storage; right on
+// the last course stays there and still rebuilds the car row and its label;
+// back leaves the frontend bytes as they were.
+TEST_P(LanRaceChoiceTest, AcceptOverEmptyListsRightOnTheLastCourseAndBack) {
+    copy(4, 0, 0);
+    f.put8(0x655B59, 2), f.put8(0x655B5A, 2), f.put8(0x830374, 0), f.put8(0x830364, 3);
+    f.put32(kListA, 21);
+    allowed_car = {};
+    f.run(0x4ECB90, kScreen, {});
+    f.put32(kListB, 6);
+    f.put32(kListC + 120, 0), f.put32(kListC, 5);
+    f.run(0x445FE0, widget(1), {452, 453, 0, 7});
+    f.run(0x445FE0, widget(3), {0, 0xFFFFFFFF, 0, 7});
+    ASSERT_TRUE(list(kListA).empty());
+    ASSERT_TRUE(list(kListB).empty());
+    action = 1;
+    const std::vector<std::uint8_t> before = {f.u8(0x655B59), f.u8(0x655B5A), f.u8(0x830374), f.u8(0x830364)};
+    EXPECT_EQ(f.run(0x4ECB00, kScreen, {}).eax, 2u);
+    EXPECT_EQ((std::vector<std::uint8_t>{f.u8(0x655B59), f.u8(0x655B5A), f.u8(0x830374), f.u8(0x830364)}), before);
+    action = 0;
+    EXPECT_EQ(f.run(0x4ECB00, kScreen, {}).eax, 2u);
+    EXPECT_EQ(f.u8(0x655B59), 21u);
+    EXPECT_EQ(f.u8(0x655B5A), 6u);
+    EXPECT_EQ(f.u8(0x830374), 0u);
+    EXPECT_EQ(f.u8(0x830364), 0xA0u + 5);
+    // The stored entry byte is the table's, not the entry's number: opened
+    // again the entry row finds it only where the two agree.
+    f.put32(kListC + 120, 0);
+    f.run(0x4EC5B0, kScreen, {});
+    EXPECT_EQ(index(3), 0);
+    f.put8(0x68F370 + 4 * 5, 5);
+    f.put8(0x830364, f.u8(0x68F370 + 4 * 5));
+    f.put32(kListC + 120, 0);
+    f.run(0x4EC5B0, kScreen, {});
+    EXPECT_EQ(index(3), 5);
+    // Class form: right on course 9 stays there and rebuilds the cars.
+    copy(0, 1, 0);
+    f.put8(0x655B59, 9);
+    car_class(1, {1, 2});
+    f.run(0x4ECB90, kScreen, {});
+    ASSERT_EQ(index(0), 9);
+    f.put32(kMenu, 0);
+    f.put32(kListB + 120, 0);
+    labels.clear();
+    action = 5;
+    EXPECT_EQ(f.run(0x4ECD20, kScreen, {}).eax, 0u);
+    EXPECT_EQ(index(0), 9);
+    EXPECT_EQ(list(kListB), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(labels.count(label(0)), 1u);
+    EXPECT_EQ(labels.count(label(2)), 1u);
+}
+
+TEST_P(LanRaceChoiceTest, RowThreeOffersTheFirstSevenAndTheUnlocked) {
     f.put8(0x7C23E0 + 40 + 100 / 8 + 1, 1u << ((107 % 8)));  // bit 107: entry 7
     f.put8(0x7C23E0 + 40 + 127 / 8, 1u << (127 % 8));          // bit 127: entry 27
     for (const auto& [stored, want] : std::vector<std::pair<std::uint8_t, std::int32_t>>{{27, 8}, {9, 0}, {0xFF, 0}, {3, 3}}) {
@@ -241,7 +344,7 @@ TEST_F(LanRaceChoiceTest, RowThreeOffersTheFirstSevenAndTheUnlocked) {
 
 // Indexes outside the lists store entry 0; the half flag by the fixed group
 // word or the course number.
-TEST_F(LanRaceChoiceTest, TheCommitStoresEntryZeroForIndexesOutsideTheLists) {
+TEST_P(LanRaceChoiceTest, TheCommitStoresEntryZeroForIndexesOutsideTheLists) {
     for (const auto& [fixed, group, course_index, want_course, half] :
          std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t, std::uint8_t, std::uint8_t>>{
              {0, 0, 1, 15, 1}, {0, 1, 0, 14, 0}, {1, 1, 0, 14, 1}, {1, 0, 1, 15, 0}, {0, 0, 5, 14, 0}, {0, 0, -1, 14, 0}}) {
@@ -263,7 +366,7 @@ TEST_F(LanRaceChoiceTest, TheCommitStoresEntryZeroForIndexesOutsideTheLists) {
     }
 }
 
-TEST_F(LanRaceChoiceTest, TheArrowsOfARow) {
+TEST_P(LanRaceChoiceTest, TheArrowsOfARow) {
     for (const auto& [count, v, left, right] : std::vector<std::tuple<std::uint32_t, std::int32_t, bool, bool>>{
              {1, 0, false, false}, {3, 0, false, true}, {3, 1, true, true}, {3, 2, true, false}, {0, 0, false, false},
              {3, -1, false, true}}) {
@@ -280,7 +383,7 @@ TEST_F(LanRaceChoiceTest, TheArrowsOfARow) {
 
 // Init: the copy, the rows, a row 1 byte other than 0 or 1 left at 452, the
 // token and the transition, then the four labels.
-TEST_F(LanRaceChoiceTest, InitOpensTheScreenFromTheRecordCopy) {
+TEST_P(LanRaceChoiceTest, InitOpensTheScreenFromTheRecordCopy) {
     for (const std::uint8_t onoff : {0, 1, 0xFF, 2}) {
         labels.clear();
         order.clear();
@@ -309,7 +412,7 @@ TEST_F(LanRaceChoiceTest, InitOpensTheScreenFromTheRecordCopy) {
 }
 
 // Control through both entries: the window first, then the action.
-TEST_F(LanRaceChoiceTest, TheControlByAction) {
+TEST_P(LanRaceChoiceTest, TheControlByAction) {
     for (const std::uint32_t entry : {0x4ECB00u, 0x4ECD20u}) {
         copy(0, 0, ~0u);
         f.put8(0x655B59, 0), f.put8(0x655B5A, 0), f.put8(0x830374, 0), f.put8(0x830364, 0);
@@ -361,7 +464,7 @@ TEST_F(LanRaceChoiceTest, TheControlByAction) {
 
 // Display through both entries: row 0's arrows from a clamped index, rows 2
 // and 3 from the raw ones; each label at layer 7 and drawn.
-TEST_F(LanRaceChoiceTest, TheDisplayDrawsArrowsAndLabels) {
+TEST_P(LanRaceChoiceTest, TheDisplayDrawsArrowsAndLabels) {
     for (const std::uint32_t entry : {0x4EC650u, 0x4ECAF0u}) {
         f.put32(kListA + 120, 3);
         f.put32(kListB + 120, 0);  // no car: no car arrow
@@ -389,7 +492,7 @@ TEST_F(LanRaceChoiceTest, TheDisplayDrawsArrowsAndLabels) {
     }
 }
 
-TEST_F(LanRaceChoiceTest, SuspendEmptiesTheMenuAndWritesTheLeavingToken) {
+TEST_P(LanRaceChoiceTest, SuspendEmptiesTheMenuAndWritesTheLeavingToken) {
     f.run(0x4EC290, kScreen, {});
     EXPECT_EQ(order, (std::vector<std::string>{"menu clear", "window suspend", "latch"}));
     EXPECT_EQ(f.u32(0x68A670), 7u);

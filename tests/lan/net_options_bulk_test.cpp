@@ -52,7 +52,6 @@ struct Rig : ScreenRig {
     velora::test_support::LanBulkScreens copies{context()};
     Rig() {
         screens.fonts = velora::widget_fixture::font_pack({0, 9});
-        copies.chain_network = true;
     }
 
     u32 slot(bool bulk, u32 screen, u32 offset) {

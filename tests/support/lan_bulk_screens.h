@@ -31,10 +31,6 @@ struct LanBulkScreens {
     bool network_set = false;
     // When set, every call that leaves the set is logged here by address.
     std::vector<std::uint32_t>* left = nullptr;
-    // Whether the network set runs behind the bulk set (the module's next)
-    // for what only it holds, as the translated fixtures chain it: a screen
-    // whose callees have no native row (the option value widgets).
-    bool chain_network = false;
 
     explicit LanBulkScreens(velora::platform::NativeRuntimeContext& c) : context(c) {}
 
@@ -59,14 +55,10 @@ struct LanBulkScreens {
         // text style) then holds the same residue in both.
         if (clear_stack) std::fill(stack.begin(), stack.end(), std::uint8_t{0});
         platform::TranslatedModule module = platform::lan::network_module(context, s);
-        platform::TranslatedModule network = platform::lan::network_module(context, s);
-        network.functions = platform::network_functions;
-        network.pops = platform::network_pops_table();
         if (!network_set) {
             module.functions = platform::bulk_functions;
             module.pops = platform::bulk_pops_table();
             module.code_data = platform::bulk_code_data;
-            if (chain_network) module.next = &network;
         }
         const platform::PcCallService service = [this, &s](const platform::PcRaceCall& c) {
             // The sprite routines the bulk set's own UI resource copies

@@ -55,7 +55,8 @@
 // LAN race state: group records and queries, the running gate and tick step,
 // statistics setting words, status texts, the race entry table, clock and
 // race progress messages (translated/routines/lan_group_records.h,
-// lan_race_entries.h).
+// lan_race_entries.h), the LAN cars' state histories and motion tracks, the
+// mirrored opponent and the control hand-over (lan_car_tracks.h).
 // Race flow: the race's car slots, the music gates, the recorded cars'
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
@@ -503,6 +504,9 @@
     X(0x455010, F_455010, plain, 0, body::F_455010<Set>)                         \
     X(0x4550F0, F_4550f0, plain, 0, body::F_4550f0<Set>)                         \
     X(0x455130, F_455130, plain, 0, body::F_455130<Set>)                         \
+    X(0x455150, F_455150, plain, 0, body::F_455150<Set>)                         \
+    X(0x4551C0, F_4551c0, plain, 0, body::F_4551c0<Set>)                         \
+    X(0x4551E0, F_4551e0, plain, 0, body::F_4551e0<Set>)                         \
     X(0x455350, F_455350, plain, 0, body::F_455350<Set>)                         \
     X(0x4553A0, F_4553a0, plain, 0, body::F_4553a0<Set>)                         \
     X(0x455420, F_455420, plain, 0, body::F_455420<Set>)                         \
@@ -524,7 +528,12 @@
     X(0x455C30, F_455c30, plain, 0, body::F_455c30<Set>)                         \
     X(0x455D30, F_455d30, plain, 0, body::F_455d30<Set>)                         \
     X(0x455D40, F_455d40, plain, 0, body::F_455d40<Set>)                         \
-    X(0x455EF0, F_455ef0, plain, 0, body::F_455ef0<Set>)
+    X(0x455D50, F_455d50, plain, 0, body::F_455d50<Set>)                         \
+    X(0x455E70, F_455e70, plain, 0, body::F_455e70<Set>)                         \
+    X(0x455EF0, F_455ef0, plain, 0, body::F_455ef0<Set>)                         \
+    X(0x456000, F_456000, plain, 0, body::F_456000<Set>)                         \
+    X(0x4560A0, F_4560a0, plain, 0, body::F_4560a0<Set>)                         \
+    X(0x4561E0, F_4561e0, plain, 0, body::F_4561e0<Set>)
 
 #define VLR_BULK_COURSE_PLACES_1(X)                                              \
     X(0x456290, F_456290, plain, 0, body::F_456290<Set>)
@@ -533,6 +542,7 @@
     X(0x4562C0, F_4562c0, method, 8, body::F_4562c0<Set>)                        \
     X(0x456540, F_456540, plain, 0, body::F_456540<Set>)                         \
     X(0x456560, F_456560, method, 4, body::F_456560<Set>)                        \
+    X(0x456670, F_456670, method, 0, body::F_456670<Set>)                        \
     X(0x4566C0, F_4566c0, method, 0, body::F_4566c0<Set>)                        \
     X(0x456790, F_456790, method, 0, body::F_456790<Set>)                        \
     X(0x4567D0, F_4567d0, method, 12, body::F_4567d0<Set>)                       \
@@ -545,6 +555,7 @@
     X(0x456CE0, F_456ce0, plain, 0, body::F_456ce0<Set>)                         \
     X(0x456D90, F_456d90, plain, 0, body::F_456d90<Set>)                         \
     X(0x456DA0, F_456da0, plain, 0, body::F_456da0<Set>)                         \
+    X(0x456E00, F_456e00, plain, 0, body::F_456e00<Set>)                         \
     X(0x456E20, F_456e20, plain, 0, body::F_456e20<Set>)                         \
     X(0x456E40, F_456e40, plain, 0, body::F_456e40<Set>)                         \
     X(0x457010, F_457010, plain, 0, body::F_457010<Set>)                         \
@@ -572,6 +583,7 @@
     X(0x4586F0, F_4586f0, plain, 0, body::F_4586f0<Set>)                         \
     X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
     X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
+    X(0x458810, F_458810, plain, 0, body::F_458810<Set>)                         \
     X(0x458A60, F_458a60, plain, 0, body::F_458a60<Set>)                         \
     X(0x458AF0, F_458af0, plain, 0, body::F_458af0<Set>)                         \
     X(0x458B80, F_458b80, plain, 0, body::F_458b80<Set>)                         \
@@ -2331,6 +2343,7 @@
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
+    P(0x4F6580, 0, none, st0_set) /* LAN car, event value of a kind */                                       \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \

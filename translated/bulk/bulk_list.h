@@ -57,6 +57,9 @@
 // race progress messages (translated/routines/lan_group_records.h,
 // lan_race_entries.h), the LAN cars' state histories and motion tracks, the
 // mirrored opponent and the control hand-over (lan_car_tracks.h).
+// LAN cars driven by another machine: the remote car control, its path
+// correction and reset (translated/routines/remote_cars.h), and the LAN
+// race's car-to-car collision pass (netcar_collision_pass.h).
 // Race flow: the race's car slots, the music gates, the recorded cars'
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
@@ -690,6 +693,12 @@
 #define VLR_BULK_COURSE_PLACES_2(X)                                              \
     X(0x470210, F_470210, plain, 0, body::F_470210<Set>)
 
+#define VLR_BULK_LAN_CARS_1(X)                                                   \
+    X(0x4758C0, F_4758c0, plain, 0, body::remote_car_tick<Set>)                  \
+    X(0x475E80, F_475e80, plain, 0, body::remote_car_reset<Set>)                 \
+    X(0x475F50, F_475f50, plain, 0, body::remote_car_reset<Set>)                 \
+    X(0x475F60, F_475f60, plain, 0, body::remote_car_tick<Set>)
+
 #define VLR_BULK_TRAFFIC_WORDS_5(X)                                              \
     X(0x476340, F_476340, plain, 0, body::F_476340<Set>)
 
@@ -939,6 +948,9 @@
     X(0x49F790, F_49f790, plain, 0, body::F_49f790<Set>)                         \
     X(0x49F800, F_49f800, plain, 0, body::F_49f800<Set>)                         \
     X(0x49F830, F_49f830, plain, 0, body::F_49f830<Set>)
+
+#define VLR_BULK_LAN_CARS_2(X)                                                   \
+    X(0x49F860, F_49f860, plain, 0, body::F_49f860<Set>)
 
 #define VLR_BULK_CARS_1(X)                                                       \
     X(0x49FD50, F_49fd50, plain, 0, body::F_49fd50<Set>)                         \
@@ -1272,6 +1284,9 @@
 
 #define VLR_BULK_RACE_EVENTS_2(X)                                                \
     X(0x4F6BD0, F_4f6bd0, plain, 0, body::F_4f6bd0<Set>)
+
+#define VLR_BULK_LAN_CARS_3(X)                                                   \
+    X(0x4F9EA0, F_4f9ea0, plain, 0, body::F_4f9ea0<Set>)
 
 #define VLR_BULK_CARS_5(X)                                                       \
     X(0x4FA890, F_4fa890, plain, 0, body::F_4fa890<Set>)
@@ -2072,6 +2087,7 @@
 #define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
+#define VLR_BULK_LAN_CARS(X) VLR_BULK_LAN_CARS_1(X) VLR_BULK_LAN_CARS_2(X) VLR_BULK_LAN_CARS_3(X)
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_4(X)
 #define VLR_BULK_ROBOT_RECORDS(X) VLR_BULK_ROBOT_RECORDS_1(X) VLR_BULK_ROBOT_RECORDS_2(X)
 #define VLR_BULK_FRONTEND_SCREENS(X) VLR_BULK_FRONTEND_SCREENS_1(X) VLR_BULK_FRONTEND_SCREENS_2(X)
@@ -2149,6 +2165,7 @@
     VLR_BULK_RACERS_1(X)                                                         \
     VLR_BULK_TRAFFIC_WORDS_4(X)                                                  \
     VLR_BULK_COURSE_PLACES_2(X)                                                  \
+    VLR_BULK_LAN_CARS_1(X)                                                       \
     VLR_BULK_TRAFFIC_WORDS_5(X)                                                  \
     VLR_BULK_RACERS_2(X)                                                         \
     VLR_BULK_COURSE_AREA_5(X)                                                    \
@@ -2180,6 +2197,7 @@
     VLR_BULK_SESSION_NOTICES_3(X)                                                \
     VLR_BULK_ARCADE_SCENE_3(X)                                                   \
     VLR_BULK_RACE_START_5(X)                                                     \
+    VLR_BULK_LAN_CARS_2(X)                                                       \
     VLR_BULK_CARS_1(X)                                                           \
     VLR_BULK_RACE_FLOW_4(X)                                                      \
     VLR_BULK_CARS_2(X)                                                           \
@@ -2222,6 +2240,7 @@
     VLR_BULK_RACE_FLOW_10(X)                                                     \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
+    VLR_BULK_LAN_CARS_3(X)                                                       \
     VLR_BULK_CARS_5(X)                                                           \
     VLR_BULK_REQUEST_MANAGER_9(X)                                                \
     VLR_BULK_COURSE_RUNS(X)                                                      \
@@ -2343,7 +2362,10 @@
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
-    P(0x4F6580, 0, none, st0_set) /* LAN car, event value of a kind */                                       \
+    P(0x4F6580, 0, none, st0_set) /* LAN car, event value of a kind */                                      \
+    P(0x4F69F0, 0, esi, eax) /* LAN car collision, reaction of the car in esi */                            \
+    P(0x4F7BF0, 0, edi, eax) /* LAN car collision, exchange (car in eax, partner in edi) */                 \
+    P(0x4F8210, 0, esi | edi, eax) /* LAN car collision, momentum (car in esi, partner in edi) */           \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \

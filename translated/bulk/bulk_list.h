@@ -574,7 +574,9 @@
     X(0x4579F0, F_4579f0, plain, 0, body::F_4579f0<Set>)                         \
     X(0x457A20, F_457a20, plain, 0, body::F_457a20<Set>)                         \
     X(0x457A30, F_457a30, plain, 0, body::F_457a30<Set>)                         \
-    X(0x457A40, F_457a40, plain, 0, body::F_457a40<Set>)
+    X(0x457A40, F_457a40, plain, 0, body::F_457a40<Set>)                         \
+    X(0x457B20, F_457b20, plain, 0, body::F_457b20<Set>)                         \
+    X(0x457DB0, F_457db0, plain, 0, body::F_457db0<Set>)
 
 #define VLR_BULK_COURSE_PLACES_3(X)                                              \
     X(0x458410, F_458410, plain, 0, body::F_458410<Set>)                         \
@@ -958,6 +960,8 @@
     X(0x4A0F90, F_4a0f90, plain, 0, body::F_4a0f90<Set>)                         \
     X(0x4A5B90, F_4a5b90, plain, 0, body::F_4a5b90<Set>)                         \
     X(0x4A5C70, F_4a5c70, plain, 0, body::F_4a5c70<Set>)                         \
+    X(0x4A5F10, F_4a5f10, plain, 0, body::F_4a5f10<Set>)                         \
+    X(0x4A60D0, F_4a60d0, plain, 0, body::F_4a60d0<Set>)                         \
     X(0x4A7440, F_4a7440, plain, 0, body::F_4a7440<Set>)                         \
     X(0x4A75F0, F_4a75f0, plain, 0, body::F_4a75f0<Set>)
 
@@ -2322,6 +2326,7 @@
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
     P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
+    P(0x457480, 0, edi, st0_set) /* LAN car, course progress (car in edi) */                                \
     P(0x45AAE0, 4, none, eax) /* string array, grow */                                                      \
     P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \

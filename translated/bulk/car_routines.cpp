@@ -2,7 +2,8 @@
 // car draws, course place checks, collision grid cells, run placements and
 // racer table and traffic words they sit beside (translated/routines/
 // car_draws.h, course_places.h, course_cells.h, course_run_placement.h,
-// racer_table.h, traffic_words.h).
+// racer_table.h, traffic_words.h), and the LAN car start and tick
+// (lan_car_start.h).
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/car_draws.h"
 #include "translated/routines/car_routines.h"
@@ -10,6 +11,7 @@
 #include "translated/routines/course_places.h"
 #include "translated/routines/course_run_placement.h"
 #include "translated/routines/course_runs.h"
+#include "translated/routines/lan_car_start.h"
 #include "translated/routines/racer_table.h"
 #include "translated/routines/robot_car_display.h"
 #include "translated/routines/traffic_words.h"

@@ -6,7 +6,11 @@
 // that drives it.
 #pragma once
 
+#include <cstdint>
+
+#include "bridge/checked_convert.h"
 #include "bridge/translation_kit.h"
+#include "bridge/x87.h"
 #include "translated/routines/lan_race_entries.h"
 
 namespace vlrx86::body {
@@ -26,6 +30,14 @@ inline constexpr u32 kOne = 0x62806C;
 // Car work.
 inline constexpr u32 kCarNumber = 0, kFlags = 4, kGroupSlot = 16, kPosX = 20, kPosZ = 28, kCourseType = 92,
                      kSection = 608, kPrevSection = 610, kLanIndex = 4180;
+// Following: car work fields, image constants and the entries' progress.
+inline constexpr u32 kSnapped = 8, kPosY = 24, kVel = 32, kVelY = 36, kBodyPitch = 44, kBodyHeading = 46,
+                     kBodyRoll = 48, kPose = 112, kDrift = 354, kSpeed = 452, kMotionAngles = 508,
+                     kMotionHeading = 510, kSectionBase = 606;
+inline constexpr u32 kAlongBlend = 0x62813C, kAlongMargin = 0x6280EC, kAcrossBlend = 0x6280E8,
+                     kAcrossMargin = 0x6281C0, kToAngle = 0x6282C0, kToRadians = 0x628254, kHalf = 0x628064;
+inline constexpr u32 kEntryProgress = 0x7DE480, kPrintf = 0x580F92, kUnplacedFormat = 0x5A9218,
+                     kSettle = 0x46E4B0, kProgress = 0x457480, kRoadHeading = 20, kPlaceSection = 8;
 // Race entries: the start-grid slot of entry i.
 inline constexpr u32 kEntryGridSlots = 0x7DE478, kEntrySize = 108;
 
@@ -70,6 +82,52 @@ void restart_tracks(Ctx<S>& k, u32 t, u32 s) {
 
 inline u32 prior_controller(u32 flags) { return (flags >> 3) & 0xF; }
 inline u32 controller(u32 flags) { return (flags >> 7) & 0xF; }
+
+// A track's value and rate extrapolated to clock t.
+template <class S>
+float track_value(Ctx<S>& k, u32 track, u32 t) {
+    const float d = static_cast<float>(static_cast<i32>(t - k.r32(track + kTrackStamp)));
+    float v = k.rf(track + kRate) * d + k.rf(track + kValue);
+    if (k.r32(track + kCount) != 0) v = k.rf(track + kMeanChange) * d * d * k.rf(kHalf) + v;
+    return v;
+}
+template <class S>
+float track_rate(Ctx<S>& k, u32 track, u32 t) {
+    const float d = static_cast<float>(static_cast<i32>(t - k.r32(track + kTrackStamp)));
+    if (k.r32(track + kCount) == 0) return k.rf(track + kRate);
+    return k.rf(track + kRate) + k.rf(track + kMeanChange) * d;
+}
+
+inline u32 signed16(u32 v) { return static_cast<u32>(static_cast<i32>(static_cast<std::int16_t>(v & 0xFFFF))); }
+
+// The heading from the heading track and the direction of travel of a
+// followed or snapped car.
+template <class S>
+void heading_and_motion(Ctx<S>& k, u32 car, u32 t, u32 scratch) {
+    k.w16(car + kBodyHeading,
+          static_cast<u32>(velora::driving::truncate_or(track_value(k, tracks(k.r32(car + kLanIndex)) + kHeadingTrack, t), 0)));
+    const u32 m = scratch, a = scratch + 12;
+    for (u32 o = 0; o < 12; o += 4) k.wf(m + o, 0.0f - k.rf(car + kVel + o));
+    k.wf(car + kSpeed, static_cast<float>(k.template call_st0<0x40F0E0>(m)));
+    k.template call<0x449800>(a, m);
+    for (u32 j = 0; j < 3; ++j)
+        k.w16(car + kMotionAngles + 2 * j, k.template call_pops<0x4493B0>(k.rf(a + 4 * j) * k.rf(kToAngle)));
+}
+
+// The pose matrix from the body angles: heading, pitch, roll.
+template <class S>
+void pose(Ctx<S>& k, u32 car) {
+    k.template call<0x409F30>();
+    const auto radians = [&](u32 angle) {
+        const double f = k.external_st0(0x4493A0, kit::Ecx{signed16(k.r16(car + angle))});
+        return static_cast<float>(f) * k.rf(kToRadians);
+    };
+    k.template call<0x40A410>(radians(kBodyHeading));
+    k.template call<0x40A3E0>(radians(kBodyPitch));
+    k.template call<0x40A440>(radians(kBodyRoll));
+    k.template call<0x40A0D0>(car + kPose);
+    k.template call<0x40A010>();
+}
 }  // namespace lan_cars
 
 // ---- State histories and motion tracks ---------------------------------------------
@@ -192,6 +250,105 @@ template <class S>
 u32 F_456e00(Ctx<S>& k, u32 i) {
     using namespace lan_cars;
     return k.r32(kEntryGridSlots + kEntrySize * i);
+}
+
+// ---- Course following ---------------------------------------------------------------
+
+// 0x457B20: the car snapped onto its tracks restarted from the current
+// state, its course place and progress left as they were.
+template <class S>
+u32 F_457b20(Ctx<S>& k, kit::Eax clock, kit::Esi car) {
+    using namespace lan_cars;
+    k.template call<0x4561E0>(kit::Eax{car});
+    const u32 t = tracks(k.r32(car + kLanIndex));
+    k.wf(car + kPosX, track_value(k, t + kXTrack, clock));
+    k.wf(car + kPosZ, track_value(k, t + kZTrack, clock));
+    k.wf(car + kVel, track_rate(k, t + kXTrack, clock));
+    k.wf(car + kVel + 8, track_rate(k, t + kZTrack, clock));
+    kit::Locals l(k.c, 24);
+    heading_and_motion(k, car, clock, l.at(0));
+    pose(k, car);
+    k.w16(car + kDrift, k.r16(car + kMotionHeading) - k.r16(car + kBodyHeading));
+    return car;
+}
+
+// 0x457DB0: a LAN opponent moved toward where its tracks predict it, the
+// along-road and across-road steps each limited against its speed, placed
+// on the course, oriented and its progress published; snapped onto the
+// tracks when it cannot be placed. Eax the new flags word +8.
+template <class S>
+u32 F_457db0(Ctx<S>& k, u32 car) {
+    using namespace lan_cars;
+    const u32 t = k.r32(kClock) - 1;
+    k.template call<0x4560A0>(car);
+    const u32 i = k.r32(car + kLanIndex);
+    const u32 progress = kEntryProgress + kEntrySize * i;
+    k.wf(progress, 0.0f);
+    const u32 tr = tracks(i);
+    kit::Locals l(k.c, 12 * 12 + 16 + 88);
+    const u32 p = l.at(0), v = l.at(12), d = l.at(24), f = l.at(36), vf = l.at(48), vl = l.at(60), df = l.at(72),
+              dl = l.at(84), dd = l.at(96), u = l.at(108), scratch = l.at(120), q = l.at(144), road = l.at(160);
+    k.wf(p, track_value(k, tr + kXTrack, t));
+    k.w32(p + 4, k.r32(car + kPosY));
+    k.wf(p + 8, track_value(k, tr + kZTrack, t));
+    k.wf(v, track_rate(k, tr + kXTrack, t));
+    k.w32(v + 4, k.r32(car + kVelY));
+    k.wf(v + 8, track_rate(k, tr + kZTrack, t));
+    const auto snap = [&] {
+        k.template call<0x457B20>(kit::Eax{t}, kit::Esi{car});
+        const u32 flags = k.r32(car + kSnapped) | 1u;
+        k.w32(car + kSnapped, flags);
+        return flags;
+    };
+    if (k.template call<0x43F730>(p, q, k.r32(car + kCourseType)) == 0) return snap();
+    for (u32 o = 0; o < 12; o += 4) k.w32(u + o, k.r32(car + kVel + o));
+    k.template call<0x40EFA0>(d, p, car + kPosX);
+    if (k.template call<0x43E3B0>(road, q, 0xFFFFFFFFu) == 0) return snap();
+    const float h = k.rf(road + kRoadHeading);
+    k.wf(f, static_cast<float>(-k.external_st0(0x449360, h)));
+    k.wf(f + 4, 0.0f);
+    k.wf(f + 8, static_cast<float>(-k.external_st0(0x449370, h)));
+    k.template call<0x40F050>(vf, f, static_cast<float>(k.template call_st0<0x40EFD0>(v, f)));
+    k.template call<0x40EFA0>(vl, v, vf);
+    k.template call<0x40F050>(df, f, static_cast<float>(k.template call_st0<0x40EFD0>(d, f)));
+    k.template call<0x40EFA0>(dl, d, df);
+    // Each part's step: at least its speed plus the margin, at least a blend
+    // toward the wanted length, never more than that length.
+    const auto limit = [&](u32 speed_part, u32 part, u32 margin, u32 blend) {
+        const float a = static_cast<float>(k.template call_st0<0x40F0E0>(speed_part));
+        const float len = static_cast<float>(k.template call_st0<0x40EEB0>(part));
+        float m = a + k.rf(margin);
+        const float b = (len - a) * k.rf(blend) + a;
+        if (m < b) m = b;
+        const float step = len < 0.0f ? 0.0f : m < len ? m : len;
+        k.template call<0x40F050>(part, part, step);
+    };
+    limit(vf, df, kAlongMargin, kAlongBlend);
+    limit(vl, dl, kAcrossMargin, kAcrossBlend);
+    k.template call<0x40EF40>(dd, df, dl);
+    using X87 = velora::driving::X87;
+    const X87 moved = X87(k.template call_st0<0x40F0E0>(dd));
+    const X87 was = X87(k.template call_st0<0x40F0E0>(u));
+    const X87 margin = X87(k.rf(kAlongMargin));
+    if ((moved - was).value > margin.value) k.template call<0x40F080>(dd, dd, (was + margin).stored());
+    for (u32 o = 0; o < 12; o += 4) k.w32(car + kVel + o, k.r32(dd + o));
+    k.template call<0x40EF10>(car + kPosX, dd);
+    heading_and_motion(k, car, t, scratch);
+    if (k.template call<0x43F730>(car + kPosX, car + kCourseType, k.r32(car + kCourseType)) == 0) {
+        k.external(kPrintf, kUnplacedFormat);
+        return snap();
+    }
+    k.external(kSettle, car);
+    pose(k, car);
+    k.w16(car + kDrift, k.r16(car + kMotionHeading) - k.r16(car + kBodyHeading));
+    k.w16(car + kPrevSection, k.r16(car + kSection));
+    const u32 base = k.template call<0x43D4C0>(k.r32(car + kCourseType));
+    k.w16(car + kSectionBase, base);
+    k.w16(car + kSection, base + k.r16(q + kPlaceSection));
+    const u32 flags = k.r32(car + kSnapped) & ~1u;
+    k.w32(car + kSnapped, flags);
+    k.wf(progress, static_cast<float>(k.external_st0(kProgress, kit::Edi{car})));
+    return flags;
 }
 
 // ---- The opponent mirrored from its player record ----------------------------------

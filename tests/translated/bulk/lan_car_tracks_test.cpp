@@ -13,6 +13,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 constexpr std::uint32_t kClock = 0x7F1938, kHistories = 0x7EE240, kLags = 0x7DF334, kTracks = 0x7DD140;
 constexpr std::uint32_t kEntries = 0x7DE41C, kCarStates = 0x7DD418, kSlotTable = 0x799D18, kTrafficCount = 0x680AD4,
@@ -414,5 +415,6 @@ TEST_F(LanCarTest, ControlHandedToTheDrivingMachine) {
     EXPECT_EQ(f.run(0x4551C0, 0, {3}).eax, 0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -14,6 +14,7 @@
 
 namespace velora::test {
 namespace {
+namespace VLR_UNITY_ID {
 
 using u32 = std::uint32_t;
 
@@ -366,5 +367,6 @@ TEST_F(RemoteTick, CountersTimersAndTheGroundCalls) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -689,6 +689,7 @@
     X(0x46CBA0, F_46cba0, plain, 0, body::F_46cba0<Set>)                         \
     X(0x46D110, F_46d110, plain, 0, body::F_46d110<Set>)                         \
     X(0x46D220, F_46d220, plain, 0, body::F_46d220<Set>)                         \
+    X(0x46EB80, F_46eb80, plain, 0, body::F_46eb80<Set>)                         \
     X(0x46EEF0, F_46eef0, plain, 0, body::F_46eef0<Set>)                         \
     X(0x46EF00, F_46ef00, plain, 0, body::F_46ef00<Set>)
 
@@ -715,6 +716,8 @@
     X(0x4774B0, F_4774b0, plain, 0, body::F_4774b0<Set>)                         \
     X(0x477DC0, F_477dc0, plain, 0, body::F_477dc0<Set>)                         \
     X(0x477ED0, F_477ed0, plain, 0, body::F_477ed0<Set>)                         \
+    X(0x4780D0, F_4780d0, plain, 0, body::F_4780d0<Set>)                         \
+    X(0x478FF0, F_478ff0, plain, 0, body::F_478ff0<Set>)                         \
     X(0x47D950, F_47d950, plain, 0, body::F_47d950<Set>)                         \
     X(0x47D970, F_47d970, plain, 0, body::F_47d970<Set>)                         \
     X(0x47DA40, F_47da40, plain, 0, body::F_47da40<Set>)

@@ -2,6 +2,7 @@
 // lag, motion tracks sampled and restarted, the alive test and grid slot of
 // a race entry, the opponent mirrored from its player record and the
 // control hand-over of the LAN car slots.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "traffic/traffic_frame.h"
 
 namespace velora::test {
 namespace {
@@ -255,6 +257,101 @@ TEST_F(LanCarTest, EntryAliveAndGridSlot) {
     }
     f.put32(0x7DE478 + 108 * 3, 9);
     EXPECT_EQ(f.run(0x456E00, 0, {3}).eax, 9u);
+}
+
+// ---- The traffic's twins on the same bytes ------------------------------------------------
+
+class LanCarTwinTest : public LanCarTest {
+protected:
+    void SetUp() override {
+        LanCarTest::SetUp();
+        f.block(0x850B00, 0x40);
+    }
+    std::array<std::uint8_t, 64 * 16> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    platform::PcRaceContext race{f.memory, stack, [](const PcRaceCall&) -> std::uint32_t { return 0; }, nullptr};
+    platform::traffic_module::T twin{race};
+    // Both bodies from the same bytes at [at, at + n): true when they leave the same bytes.
+    template <class Bulk, class Twin>
+    bool same(std::uint32_t at, std::uint32_t n, Bulk bulk, Twin native, std::uint32_t* bulk_eax = nullptr,
+              std::uint32_t* twin_eax = nullptr) {
+        const auto before = f.read(at, n);
+        const std::uint32_t a = bulk();
+        const auto by_bulk = f.read(at, n);
+        f.write(at, before);
+        const std::uint32_t b = native();
+        if (bulk_eax != nullptr) *bulk_eax = a;
+        if (twin_eax != nullptr) *twin_eax = b;
+        return by_bulk == f.read(at, n);
+    }
+};
+
+TEST_F(LanCarTwinTest, TrackSamplesAndStatePicksMatchTheTwins) {
+    const std::uint32_t t = track(1, 0);
+    struct Sample {
+        std::int32_t count, stamp;
+        std::uint32_t s;
+        float rate;
+    };
+    for (const Sample& c : std::vector<Sample>{{0, 10, 12, 3.0f}, {0, 10, 10, 3.0f}, {2, 5, 0xFFFFFFFFu, 1.0f},
+                                               {3, 10, 11, 5.0f}, {58, 10, 14, 9.0f}, {59, 10, 20, 31.0f},
+                                               {7, -100, 0x7FFFFFFF, -2.5f}}) {
+        f.write(t, std::vector<std::uint8_t>(260, 0));
+        put_track(t, c.count, c.stamp, 7.0f, 1.0f, 9.0f);
+        for (std::uint32_t j = 0; j < 59; ++j) putf(t + 20 + 4 * j, 0.125f * static_cast<float>(j) - 2.0f);
+        EXPECT_TRUE(same(
+            t, 260,
+            [&] {
+                f.xmm0 = c.rate;
+                return f.run(0x455D50, c.s, {fbits(42.0f)}, t).removed;
+            },
+            [&] {
+                twin.track_sample_455d50(t, c.s, 42.0f, c.rate);
+                return 0u;
+            }))
+            << c.count << " " << c.s;
+    }
+    // The state picks: ties, the future, the 0xFFFF bound, lags walked over empty records.
+    const std::uint32_t car = 4;
+    struct Pick {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> stamps;  // slot, stamp
+        std::uint32_t lag, clock;
+    };
+    for (const Pick& c : std::vector<Pick>{{{}, 0, 100},
+                                           {{{7, 90}, {11, 90}}, 0, 100},
+                                           {{{15, 101}, {19, 100u - 0xFFFF}}, 0, 100},
+                                           {{{19, 100u - 0xFFFE}}, 2, 100},
+                                           {{{4, 99}, {5, 99}, {6, 99}, {7, 99}}, 3, 100},
+                                           {{{6, 99}, {7, 99}}, 3, 100},
+                                           {{{5, 99}, {7, 99}}, 2, 100},
+                                           {{{63, 50}, {3, 40}}, 1, 60}}) {
+        for (std::uint32_t k = 0; k < 64; ++k) f.put32(state(car, k), kEmpty);
+        for (const auto& [slot, stamp] : c.stamps) f.put32(state(car, slot), stamp);
+        f.put32(kLags + 4 * car, c.lag);
+        std::uint32_t a = 0, b = 0;
+        EXPECT_TRUE(same(
+            kLags, 24, [&] { return f.run(0x456000, 0, {car, c.clock}).eax; },
+            [&] { return twin.state_456000(car, c.clock); }, &a, &b))
+            << c.lag;
+        EXPECT_EQ(a, b) << c.lag << " " << c.stamps.size();
+    }
+}
+
+TEST_F(LanCarTwinTest, EntryAliveMatchesTheTwin) {
+    const std::uint32_t e = kEntries + 108 * 1, p = kRecords + 0x200;
+    f.put32(e, p);
+    f.memory.put16(p, 0x4321);
+    f.put32(kClock, 1000);
+    for (const std::uint32_t v : {0u, 1u})
+        for (const std::uint32_t heard : {0u, 745u, 746u, 1200u})
+            for (const std::uint32_t st : {2u, 3u, 4u, 5u})
+                for (const std::uint32_t id : {0x4321u, 0x14321u}) {
+                    versus = v;
+                    f.put8(0x850B04, static_cast<std::uint8_t>(v));
+                    f.put32(e + 84, heard), f.put32(p + 8, st), f.put32(e + 4, id);
+                    EXPECT_EQ(f.run(0x456670, e, {}).eax & 0xFF, twin.alive_456670(e) ? 1u : 0u)
+                        << v << " " << heard << " " << st << " " << id;
+                }
 }
 
 // ---- The mirrored opponent --------------------------------------------------------------

@@ -924,10 +924,14 @@
     X(0x499CC0, F_499cc0, plain, 0, body::F_499cc0<Set>)                         \
     X(0x499E80, F_499e80, plain, 0, body::F_499e80<Set>)                         \
     X(0x499EB0, F_499eb0, plain, 0, body::F_499eb0<Set>)                         \
+    X(0x49A2E0, F_49a2e0, plain, 0, body::F_49a2e0<Set>)                         \
+    X(0x49A370, F_49a370, plain, 0, body::F_49a370<Set>)                         \
+    X(0x49A400, F_49a400, plain, 0, body::F_49a400<Set>)                         \
     X(0x49B2A0, F_49b2a0, plain, 0, body::F_49b2a0<Set>)                         \
     X(0x49B2B0, F_49b2b0, plain, 0, body::F_49b2b0<Set>)                         \
     X(0x49B450, F_49b450, plain, 0, body::F_49b450<Set>)                         \
     X(0x49C780, F_49c780, plain, 0, body::F_49c780<Set>)                         \
+    X(0x49D210, F_49d210, plain, 0, body::F_49d210<Set>)                         \
     X(0x49D2E0, F_49d2e0, plain, 0, body::F_49d2e0<Set>)                         \
     X(0x49D2F0, F_49d2f0, plain, 0, body::F_49d2f0<Set>)                         \
     X(0x49D460, F_49d460, plain, 0, body::F_49d460<Set>)                         \

@@ -1090,6 +1090,7 @@
     X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
 
 #define VLR_BULK_RACE_FLOW_7(X)                                                  \
+    X(0x4BB300, F_4bb300, plain, 0, body::F_4bb300<Set>)                         \
     X(0x4BC390, F_4bc390, plain, 0, body::F_4bc390<Set>)                         \
     X(0x4BC5B0, F_4bc5b0, plain, 0, body::F_4bc5b0<Set>)                         \
     X(0x4BC7D0, F_4bc7d0, plain, 0, body::F_4bc7d0<Set>)                         \

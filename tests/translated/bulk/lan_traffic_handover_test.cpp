@@ -1,6 +1,7 @@
 // The bulk set's LAN traffic cars: the fresh car work of a restarted car,
 // the hand-over of the cars driven here to the racer they run near, and the
 // restart of the cars whose entry takes part again.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "traffic/traffic_frame.h"
 
 namespace velora::test {
 namespace {
@@ -284,6 +286,181 @@ TEST_F(LanTrafficTest, RestartOfTheCarsWhoseEntryTakesPart) {
         EXPECT_EQ(f.u32(car_work(4) + kStatus), 0x4005u) << "not taking part: untouched";
         f.put32(car_work(3), 0), f.put32(car_work(3) + kStatus, 0x4005);
     }
+}
+
+
+// ---- The traffic step's own hand-over on the same bytes ----------------------------------------
+
+// The traffic's network step (the hand-over, the restart and the per-slot
+// controls in one) against 0x4780D0, 0x478FF0 and 0x4551E0 run in its order.
+class LanTrafficTwinTest : public LanTrafficTest {
+protected:
+    void SetUp() override {
+        LanTrafficTest::SetUp();
+        f.block(0x7DD000, 0x4600);
+        f.block(0x780200, 0x100);
+        f.block(0x800D00, 0x100);
+        f.block(0x804300, 0x100);
+        f.block(0x80FB00, 0x100);
+        f.block(0x7F9400, 0x100);
+        f.block(0x7FFC0000, 0x4000);
+        // The hand-over code of a racer's player: its machine's byte.
+        for (u32 p = 0; p < 16; ++p) f.put8(kOwnerTable + p, static_cast<std::uint8_t>(0x40 + p));
+        f.stand_in(kHandOverCode, 0, [](TranslatedFixture& t, const PcRaceCall& c) { return 0x100u | t.u8(kOwnerTable + c.args[0]); });
+        // The course-place difference of two cars on one course part: their positions'
+        // difference on one stage, behind by far on another.
+        f.stand_in(kPlaceDifference, 0, [](TranslatedFixture& t, const PcRaceCall& c) {
+            if (t.u32(c.args[0] + 12) != t.u32(c.args[1] + 12)) return static_cast<u32>(-100000);
+            return static_cast<u32>(static_cast<std::int16_t>(t.u16(c.args[0] + 8)) - static_cast<std::int16_t>(t.u16(c.args[1] + 8)));
+        });
+        for (u32 s = 8; s < 32; ++s) f.put32(car_work(s - 8), s);
+        f.stand_in(0x440BB0, 0);
+        f.image32(0x5B3DE4, std::vector<u32>(8, 0));  // the step's lane length classes
+    }
+    static constexpr u32 kOwnerTable = 0x7DF110, kOwnMachine = 0x7DF10B, kRaceState = 0x78026C;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    std::vector<std::pair<u32, std::vector<u32>>> twin_log;
+    u32 answer(const PcRaceCall& c) {
+        switch (c.address) {
+        case kCourseEnd: return 0xFFFF0000u | 500u;
+        case kOwnNumber: return 0xAB00u | 4u;
+        case kManagerBit: return manager_bit;
+        case kRestartRefused: return refused;
+        case kSlotOfWork: return 8 + (c.args[0] - kCars) / 0x1200;
+        case kBodies: return 0xB0D1u;
+        case kClearWork:
+            f.write(c.args[0], std::vector<std::uint8_t>(4336, 0));
+            f.put32(c.args[0] + 4, 0x99);
+            f.put8(c.args[0] + kDriver, 0x5A);
+            return 0;
+        case kCloseSlot:
+        case 0x440BB0:
+        case kArmSlot: twin_log.push_back({c.address, {c.args[0], c.args[1]}}); return 0;
+        default: return 0;
+        }
+    }
+    platform::PcRaceContext race{f.memory, stack, [this](const PcRaceCall& c) { return answer(c); }, nullptr};
+    platform::traffic_module::T twin{race};
+    // The slot controls and closes the bulk bodies asked for, in order.
+    std::vector<std::pair<u32, std::vector<u32>>> bulk_log() const {
+        std::vector<std::pair<u32, std::vector<u32>>> out;
+        for (const auto& c : f.calls)
+            if (c.address == kCloseSlot || c.address == 0x440BB0 || c.address == kArmSlot)
+                out.push_back({c.address, {c.args[0], c.address == kCloseSlot ? 0u : c.args[1]}});
+        return out;
+    }
+    // Both from the same bytes; true when the car works and the slot calls agree.
+    ::testing::AssertionResult same() {
+        const auto before = f.read(kCars, 0x1200 * 24);
+        f.calls.clear();
+        f.run(0x4780D0, 0, {});
+        if (f.u32(kRaceState) == 16) f.run(0x478FF0, 0, {});
+        f.run(0x4551E0, 0, {});
+        const auto by_bulk = f.read(kCars, 0x1200 * 24);
+        const auto calls = bulk_log();
+        f.write(kCars, before);
+        twin_log.clear();
+        twin.lan_step(0, 0, f.u32(kRacing));
+        for (auto& [a, args] : twin_log)
+            if (a == kCloseSlot) args[1] = 0;
+        const auto by_twin = f.read(kCars, 0x1200 * 24);
+        for (u32 i = 0; i < by_twin.size(); ++i)
+            if (by_bulk[i] != by_twin[i])
+                return ::testing::AssertionFailure() << "car " << i / 0x1200 << " +" << i % 0x1200 << ": bulk "
+                                                     << int{by_bulk[i]} << " twin " << int{by_twin[i]};
+        if (calls != twin_log) return ::testing::AssertionFailure() << "slot calls differ";
+        if (by_bulk == before) return ::testing::AssertionFailure() << "no car work changed: the row shows nothing";
+        return ::testing::AssertionSuccess();
+    }
+    // Car i's slot record: its entry bit and the machine it was and is driven by.
+    void controllers(u32 i, u32 was, u32 now) {
+        const u32 at = kEntryFlags + 2140 * i;
+        f.put32(at, (f.u32(at) & 7u) | (was << 3) | (now << 7));
+    }
+};
+
+TEST_F(LanTrafficTwinTest, HandOverMatchesTheTrafficStep) {
+    struct Row {
+        const char* name;
+        u32 racing, manager;
+        std::int16_t racer_position, car_position;
+        u32 racer_place;
+    };
+    // The nearness bounds -2 .. 60 of the main course, a secondary course's ends, the manager's bit.
+    for (const Row& c : std::vector<Row>{{"-3", 2, 0, 100, 97, 0},
+                                         {"-2", 2, 0, 100, 98, 0},
+                                         {"60", 2, 0, 100, 160, 0},
+                                         {"61", 2, 0, 100, 161, 0},
+                                         {"secondary start", 2, 0, 60, 70, 1},
+                                         {"secondary middle", 2, 0, 200, 210, 1},
+                                         {"secondary end", 2, 0, 450, 460, 1},
+                                         {"manager", 2, 4, 100, 101, 0},
+                                         {"one racer", 1, 0, 100, 101, 0}}) {
+        SCOPED_TRACE(c.name);
+        manager_bit = c.manager;
+        f.put32(kRacing, c.racing);
+        for (u32 s = 8; s < 32; ++s) f.put8(kSlotStates + s, 0);
+        racer(0, 0, 3000, 0, 0, 0);
+        if (c.racing > 1) racer(1, c.racer_place, c.racer_position, 101, 7, 6);
+        for (u32 i = c.racing; i < 8; ++i) {
+            traffic(i, c.racing);
+            f.put32(car_work(i), 8 + i);
+            f.memory.put16(car_work(i) + 100, static_cast<std::uint16_t>(c.car_position));
+            f.put32(car_work(i) + 92, c.racer_place);
+        }
+        EXPECT_TRUE(same());
+    }
+}
+
+TEST_F(LanTrafficTwinTest, ReleaseTimerAndControllersMatchTheTrafficStep) {
+    f.put32(kRacing, 3);
+    for (u32 s = 8; s < 32; ++s) f.put8(kSlotStates + s, 0);
+    racer(0, 0, 3000, 0, 7, 0);
+    racer(1, 0, 100, 0, 7, 255);
+    racer(2, 0, 100, 0, 0, 9);
+    for (u32 i = 3; i <= 9; ++i) {
+        traffic(i, 3);
+        f.put32(car_work(i), 8 + i);
+        f.memory.put16(car_work(i) + 100, 3500);
+    }
+    f.put8(kEntryFlags, 0);  // car 3 released
+    f.put32(car_work(3) + kStatus, 0x11);
+    f.put8(car_work(4) + kDriver, 255);  // another machine's
+    f.put8(car_work(5) + 2924, 1);       // its timer ran out
+    f.memory.put16(car_work(6) + 100, 3010);  // near the local player
+    f.memory.put16(car_work(7) + 100, 110);   // near racer 1, who has no player
+    // Controllers: unchanged here, moved here, moved away, unchanged elsewhere.
+    f.put8(kOwnMachine, 3);
+    for (u32 i = 0; i < 24; ++i) controllers(i, 3, 3);
+    controllers(5, 2, 3);
+    controllers(6, 3, 1);
+    controllers(8, 1, 1);
+    EXPECT_TRUE(same());
+}
+
+TEST_F(LanTrafficTwinTest, RestartMatchesTheTrafficStepWhereBothSkipTheSlotInUse) {
+    // Racing: the restart runs. 0x42E020 refusing the slot in use, as the traffic's
+    // step (which never asks) skips it; where it answers 0 the bulk body restarts
+    // the car and the step does not: that row has no twin.
+    f.put32(kRaceState, 16);
+    f.put32(kRacing, 2);
+    f.put32(kEntries, 3);
+    refused = 1;
+    for (u32 s = 8; s < 32; ++s) f.put8(kSlotStates + s, 0);
+    racer(0, 0, 3000, 0, 0, 0);
+    racer(1, 0, 100, 0, 0, 6);
+    for (u32 t = 0; t < 3; ++t) {
+        const u32 w = car_work(2 + t);
+        f.write(w, std::vector<std::uint8_t>(4336, 0));
+        f.put32(w, 10 + t);
+        f.put32(w + kStatus, 0x4005);
+        f.put8(w + kDriver, static_cast<std::uint8_t>(0x20 + t));
+        f.memory.put16(w + 3536, static_cast<std::uint16_t>(0x300 + t));
+        f.put8(kEntryFlags + 2140 * t, t == 2 ? 0 : 1);
+    }
+    f.put8(kSlotStates + 11, 2);
+    EXPECT_TRUE(same());
 }
 
 }  // namespace VLR_UNITY_ID

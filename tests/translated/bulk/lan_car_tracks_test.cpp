@@ -12,6 +12,7 @@
 
 #include "race_setup_fixture.h"
 #include "traffic/traffic_frame.h"
+#include "traffic/traffic_wrappers.h"
 
 namespace velora::test {
 namespace {
@@ -352,6 +353,50 @@ TEST_F(LanCarTwinTest, EntryAliveMatchesTheTwin) {
                     EXPECT_EQ(f.run(0x456670, e, {}).eax & 0xFF, twin.alive_456670(e) ? 1u : 0u)
                         << v << " " << heard << " " << st << " " << id;
                 }
+}
+
+// The traffic car control's own copy of the record (its step 4), caught at
+// the course-type question it asks next, against 0x455150 on the same bytes.
+TEST_F(LanCarTwinTest, RecordCopyMatchesTheTrafficCarControl) {
+    f.block(0x802E00, 0x10);
+    f.put32(0x78026C, 16);  // racing
+    const std::uint32_t w = car_work(4), n = 26, rec = kCarStates + 2140 * n;
+    std::vector<std::uint8_t> caught;
+    const auto fields = [&] {
+        std::vector<std::uint8_t> v = f.read(w + 0xDC8, 1);
+        for (const auto& [at, size] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0xDCC, 4}, {0xDD0, 2}, {0xB58, 4}})
+            for (const std::uint8_t b : f.read(w + at, size)) v.push_back(b);
+        v.push_back(f.u8(w + 0xC5C) & 1u);
+        return v;
+    };
+    platform::PcRaceContext control{f.memory, stack,
+                                    [&](const PcRaceCall& c) -> std::uint32_t {
+                                        if (c.address == 0x456D60) return 0x102;  // two taking part
+                                        if (c.address == 0x44BE50) caught = fields();
+                                        return 0;  // off its course type: the control ends there
+                                    },
+                                    nullptr};
+    for (const std::uint32_t flags : {0u, 1u, 4u, 5u, 0x78u, 0x7Fu, 0x780u, 0xFFFFFFFFu}) {
+        f.write(w, std::vector<std::uint8_t>(0x1200, 0));
+        f.put32(w, n);
+        f.put32(rec, 0x11223344u ^ flags);
+        f.put32(rec + 4, flags);
+        f.memory.put16(rec + 0xE, static_cast<std::uint16_t>(0x5566 + flags));
+        for (const std::uint32_t before : {0xF0F0u, 0xF0F1u}) {
+            f.put32(w + 0xC5C, before);
+            f.put32(w + 0xB58, 7);
+            f.put8(w + 0xDC8, 0xEE);
+            f.run(0x455150, 0, {w});
+            const auto by_bulk = fields();
+            f.put32(w + 0xC5C, before);
+            f.put32(w + 0xB58, 7);
+            f.put8(w + 0xDC8, 0xEE);
+            f.put32(w + 8, 0);  // switched on again: the last run's end switched it off
+            caught.clear();
+            platform::traffic_car_control_47e780(control, w);
+            EXPECT_EQ(caught, by_bulk) << std::hex << flags << " " << before;
+        }
+    }
 }
 
 // ---- The mirrored opponent --------------------------------------------------------------

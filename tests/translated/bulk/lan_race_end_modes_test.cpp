@@ -2,13 +2,17 @@
 // event slots suspended, the finish counted once in the LAN results, the
 // wait for the goal or the timer, and the finish reported each frame in LAN
 // play, over the LAN fixture.
+#include <array>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <map>
 #include <tuple>
 #include <vector>
 
+#include "bridge/pc_matrix_stack.h"
 #include "lan_race_fixture.h"
+#include "race_end/race_end_routines.h"
 
 namespace velora::test {
 namespace {
@@ -142,6 +146,115 @@ TEST_F(LanRaceEndTest, ModeTwentyTwoWaitsForTheStampAndTheGoal) {
     f.run(0x49A400, 0, {});
     EXPECT_EQ(f.calls_to(kRequestModeClear).at(0).args[0], 29u);
     EXPECT_EQ(f.u8(entry(0) + 88), 1u);
+}
+
+// ---- The race end's own modes on the same bytes --------------------------------------------
+
+// The race end's modes 21 and 22 against the bulk bodies: the same answers,
+// the same calls in order (the finish report run through the bulk body for
+// both, the race end asking for it by address), the same counted flag and
+// results (the report's own calls by address: their stack words are where
+// each caller left them). The wait line the bulk body prints is the game's debug trace,
+// which the race end leaves out: the printer's calls are not compared.
+class LanRaceEndTwinTest : public LanRaceEndTest {
+protected:
+    std::array<std::uint8_t, 64 * 16> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    std::vector<std::vector<std::uint32_t>> twin_calls;
+    std::uint32_t answer(const PcRaceCall& c) {
+        if (c.address == 0x457940) {
+            const std::size_t from = f.calls.size();
+            const std::uint32_t eax = f.run(0x457940, 0, {}).eax;
+            for (std::size_t i = from; i < f.calls.size(); ++i)
+                if (f.calls[i].address != kPrintf) twin_calls.push_back({f.calls[i].address, 0});
+            return eax;
+        }
+        twin_calls.push_back(log_of(c));
+        const auto it = answers.find(c.address);
+        return it == answers.end() ? 0u : it->second;
+    }
+    // A call as both sides make it: the address, the screen in ecx where one is
+    // passed, and the arguments the race end gives (the bridge's record holds
+    // the stack words beyond them too).
+    static std::vector<std::uint32_t> log_of(const PcRaceCall& c) {
+        std::vector<std::uint32_t> v{c.address, c.address == kCloseOverlays ? c.ecx : 0u};
+        v.insert(v.end(), c.args, c.args + std::min<std::uint32_t>(c.count, 12));
+        return v;
+    }
+    static bool agree(const std::vector<std::uint32_t>& twin, const std::vector<std::uint32_t>& bulk) {
+        return twin.size() <= bulk.size() && std::equal(twin.begin(), twin.end(), bulk.begin());
+    }
+    platform::PcRaceContext race{f.memory, stack, [this](const PcRaceCall& c) { return answer(c); }, nullptr};
+    // Both from the same bytes: the entries, the counted flag and the results.
+    template <class Twin>
+    void same(std::uint32_t bulk, Twin twin, const char* row) {
+        SCOPED_TRACE(row);
+        const auto table = f.read(kTable, 4 + 108 * 8);
+        const std::uint8_t counted = f.u8(kCounted);
+        const float results = f.memory.f32(kResults);
+        f.calls.clear();
+        f.run(bulk, 0, {});
+        std::vector<std::vector<std::uint32_t>> by_bulk;
+        for (const auto& c : f.calls)
+            if (c.address != kPrintf) by_bulk.push_back(log_of(c));
+        const auto bulk_table = f.read(kTable, 4 + 108 * 8);
+        const std::uint8_t bulk_counted = f.u8(kCounted);
+        const float bulk_results = f.memory.f32(kResults);
+        f.write(kTable, table);
+        f.put8(kCounted, counted);
+        f.memory.putf(kResults, results);
+        f.calls.clear();
+        twin_calls.clear();
+        twin(race);
+        ASSERT_EQ(twin_calls.size(), by_bulk.size());
+        for (std::size_t i = 0; i < by_bulk.size(); ++i)
+            EXPECT_TRUE(agree(twin_calls[i], by_bulk[i])) << "call " << i << " to " << std::hex << by_bulk[i][0];
+        EXPECT_EQ(f.read(kTable, 4 + 108 * 8), bulk_table);
+        EXPECT_EQ(f.u8(kCounted), bulk_counted);
+        EXPECT_EQ(f.memory.f32(kResults), bulk_results);
+    }
+};
+
+TEST_F(LanRaceEndTwinTest, ModesTwentyOneAndTwentyTwoMatchTheRaceEnd) {
+    f.put8(kOwnIndex, 1);
+    f.memory.putf(kResults, 2.0f);
+    for (const std::uint32_t flags : {0xFFFFFFFFu, 0u}) {
+        f.put32(kCarWork + 4, flags);
+        f.put8(kCounted, 7);
+        same(0x49A2E0, platform::mode21_init_49a2e0, "enter 21");
+        same(0x49A370, platform::mode22_init_49a370, "enter 22");
+    }
+    struct Row {
+        const char* name;
+        std::uint32_t variant, counted, goal, timer, player, entries, participants, stamp, mode_state;
+    };
+    for (const Row& c : std::vector<Row>{{"waiting in LAN play", 4, 0, 0, 0, 0, 2, 0x102, 0, 0},
+                                         {"goal met", 4, 0, 1, 0, 0, 2, 0x102, 0, 0},
+                                         {"counted already", 4, 1, 1, 0, 0, 2, 0x102, 0, 0},
+                                         {"timer out uncounted", 4, 0, 0, 1, 0, 2, 0x102, 0, 0},
+                                         {"timer out counted", 0, 1, 1, 1, 0, 2, 0x102, 0, 0},
+                                         {"player test answers", 4, 0, 1, 0, 0x101, 2, 0x102, 0, 0},
+                                         {"one entry", 4, 0, 1, 0, 0, 1, 0x102, 0, 0},
+                                         {"one participant", 4, 0, 0, 0, 0, 2, 0x201, 0, 0},
+                                         {"stamp -661 goal met", 0, 0, 1, 0, 0, 2, 0x102, static_cast<std::uint32_t>(-661), 0},
+                                         {"stamp -660 goal met", 0, 0, 1, 0, 0, 2, 0x102, static_cast<std::uint32_t>(-660), 0},
+                                         {"stamp -661 goal not met", 4, 0, 0, 0, 0, 2, 0x102, static_cast<std::uint32_t>(-661), 0},
+                                         {"the exit asked", 4, 0, 0, 0, 0, 2, 0x102, 0, 1}}) {
+        f.put32(0x780258, c.variant);
+        answers[kGoalMet] = c.goal;
+        answers[kTimerDone] = c.timer;
+        answers[kPlayerTest] = c.player;
+        answers[kEntryCount] = c.entries;
+        answers[kParticipants] = c.participants;
+        answers[kLeastStamp] = c.stamp;
+        answers[kModeState] = c.mode_state;
+        f.put8(kCounted, static_cast<std::uint8_t>(c.counted));
+        f.put8(entry(1) + 88, 0);
+        same(0x49D210, platform::mode21_control_49d210, c.name);
+        f.put8(kCounted, static_cast<std::uint8_t>(c.counted));
+        f.put8(entry(1) + 88, 0);
+        same(0x49A400, platform::mode22_control_49a400, c.name);
+    }
 }
 
 }  // namespace VLR_UNITY_ID

@@ -17,7 +17,8 @@ void place_lan_cars(velora::test_support::SyntheticImage& image) {
     image.putf(0x5A4608, -2.0f);
     image.putf(0x62810C, 150.0f);
     for (std::uint32_t r = 0; r < 8; ++r) image.put32(0x5C6FA0 + 4 * r, 0x2C0150 + r);
-    for (std::uint32_t k = 0; k < 64; ++k) {
+    // Twenty entries: the crash codes' records begin at 0x5E0990.
+    for (std::uint32_t k = 0; k < 20; ++k) {
         image.putf(0x5E08EC + 8 * k, 0.5f + 0.25f * static_cast<float>(k));
         image.put32(0x5E08EC + 8 * k + 4, k);
     }

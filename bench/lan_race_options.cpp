@@ -20,6 +20,7 @@
 #include "lan_module.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
+#include "support/pack_writers_frontend.h"
 #include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
@@ -43,13 +44,7 @@ struct OptionsBench {
         if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
             return;
         native_network_tick_454670(*context);
-        std::vector<std::uint8_t> file(8 + 4 * 2001, 0);
-        for (u32 i = 0; i < 2000; ++i) {
-            const u32 at = static_cast<u32>(file.size());
-            std::memcpy(file.data() + 8 + 4 * i, &at, 4);
-            for (char ch : "T" + std::to_string(i)) file.push_back(static_cast<std::uint8_t>(ch)), file.push_back(0);
-            file.push_back(0), file.push_back(0);
-        }
+        const std::vector<std::uint8_t> file = velora::test_support::write_numbered_text_table(2000);
         texts.parse(file.data(), file.size());
         context->frontend.font_pack = &fonts;
         context->session.text_table = &texts;

@@ -20,6 +20,7 @@
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/lan_bulk_screens.h"
+#include "support/pack_writers_frontend.h"
 #include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
@@ -36,23 +37,6 @@ constexpr u32 kPlayers = 0x7D6958;
 constexpr u32 kPlayerSize = 2160;
 constexpr u32 kSix = 6;
 
-// A text table file of "T<id>" for ids 0 to count - 1.
-std::vector<std::uint8_t> text_file(u32 count) {
-    std::vector<std::uint8_t> file(8 + 4 * (count + 1), 0);
-    auto put32 = [&](std::size_t at, u32 v) { std::memcpy(file.data() + at, &v, 4); };
-    for (u32 i = 0; i < count; ++i) {
-        put32(8 + 4 * i, static_cast<u32>(file.size()));
-        const std::string t = "T" + std::to_string(i);
-        for (char ch : t) {
-            file.push_back(static_cast<std::uint8_t>(ch));
-            file.push_back(0);
-        }
-        file.push_back(0);
-        file.push_back(0);
-    }
-    return file;
-}
-
 struct RoomBench {
     NativeRuntimeContext* context = new NativeRuntimeContext();  // kept for the run, its module with it
     FrontendFontPack fonts = velora::widget_fixture::font_pack();
@@ -66,7 +50,7 @@ struct RoomBench {
         if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
             return;
         native_network_tick_454670(*context);
-        const std::vector<std::uint8_t> file = text_file(1200);
+        const std::vector<std::uint8_t> file = velora::test_support::write_numbered_text_table(1200);
         texts.parse(file.data(), file.size());
         context->frontend.font_pack = &fonts;
         context->session.text_table = &texts;

@@ -96,6 +96,25 @@ struct Run {
     }
 };
 
+// A board's control run for `frames` frames (an unmapped access ends the
+// run; anything else raised is a finding), then its guard bytes checked on
+// both sides of the object, which lies kGuard bytes into its area.
+void control_frames(Run& r, u32 control, u32 area, u32 object_size, std::size_t frames) {
+    const u32 object = area + kGuard;
+    for (std::size_t i = 0; i < frames; ++i) {
+        try {
+            translated_call(r.memory, r.service, r.module, control, object, {});
+        } catch (const PcRaceUnmapped&) {
+            break;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            __builtin_trap();
+        }
+    }
+    for (u32 i = 0; i < kGuard; ++i)
+        if (r.memory.u8(area + i) != kPattern || r.memory.u8(object + object_size + i) != kPattern) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -132,18 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.script.assign(data + 40, data + std::min<std::size_t>(size, 56));
     const std::vector<std::uint8_t> script = r.script;
     const std::size_t frames = r.script.size() + 1;
-    for (std::size_t i = 0; i < frames; ++i) {
-        try {
-            translated_call(r.memory, r.service, r.module, 0x4D2820, kBoard, {});
-        } catch (const PcRaceUnmapped&) {
-            break;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            __builtin_trap();
-        }
-    }
-    for (u32 i = 0; i < kGuard; ++i)
-        if (r.memory.u8(kArea + i) != kPattern || r.memory.u8(kBoard + kBoardSize + i) != kPattern) __builtin_trap();
+    control_frames(r, 0x4D2820, kArea, kBoardSize, frames);
 
     // The online board over the same words.
     r.script = script;
@@ -152,18 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.memory.put8(kOnline + 0x44 + 0x2611D, data[10] % 11);
     r.memory.put32(kOnline + 0x38, static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(data[11]))));
     r.memory.put8(0x694099, data[12]);
-    for (std::size_t i = 0; i < frames; ++i) {
-        try {
-            translated_call(r.memory, r.service, r.module, 0x4DB740, kOnline, {});
-        } catch (const PcRaceUnmapped&) {
-            break;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            __builtin_trap();
-        }
-    }
-    for (u32 i = 0; i < kGuard; ++i)
-        if (r.memory.u8(kOnlineArea + i) != kPattern || r.memory.u8(kOnline + kOnlineSize + i) != kPattern)
-            __builtin_trap();
+    control_frames(r, 0x4DB740, kOnlineArea, kOnlineSize, frames);
     return 0;
 }

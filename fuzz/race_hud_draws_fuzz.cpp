@@ -24,12 +24,6 @@
 #include "runtime/native_runtime_context.h"
 #include "support/null_state_device.h"
 
-namespace velora::platform {
-// The host layer (not part of the fuzzed program) owns the overlay text
-// the flush leaf draws; empty here.
-std::string g_pc_overlay_text;
-}  // namespace velora::platform
-
 namespace {
 
 using namespace velora::platform;

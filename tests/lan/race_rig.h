@@ -34,12 +34,7 @@ struct Screens {
     std::vector<u32> sounds;
 
     Screens() {
-        std::vector<std::vector<std::uint16_t>> strings(1200);
-        for (std::size_t i = 0; i < strings.size(); ++i) {
-            const std::string t = "T" + std::to_string(i);
-            strings[i].assign(t.begin(), t.end());
-        }
-        const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
+        const std::vector<std::uint8_t> file = velora::test_support::write_numbered_text_table(1200);
         EXPECT_TRUE(texts.parse(file.data(), file.size()));
         context().frontend.font_pack = &fonts;
         context().session.text_table = &texts;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "install/loader_packs.h"
 
@@ -512,6 +513,15 @@ std::vector<std::uint8_t> write_text_table(const std::vector<std::vector<std::ui
     }
     pack_put32(b, 4, static_cast<std::uint32_t>(b.size()));
     return b;
+}
+
+std::vector<std::uint8_t> write_numbered_text_table(std::uint32_t count) {
+    std::vector<std::vector<std::uint16_t>> strings(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string t = "T" + std::to_string(i);
+        strings[i].assign(t.begin(), t.end());
+    }
+    return write_text_table(strings);
 }
 
 std::vector<std::uint8_t> write_shared_text_table(std::uint32_t entries, std::uint32_t length) {

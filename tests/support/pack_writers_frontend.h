@@ -196,6 +196,9 @@ std::vector<std::uint8_t> write_loader_pack(std::uint32_t version,
 // The tag "txet", the file length, the string offsets ended by 0 and each
 // string as UTF-16LE units ended by a 0 unit.
 std::vector<std::uint8_t> write_text_table(const std::vector<std::vector<std::uint16_t>>& strings);
+// A text table of "T<id>" for ids 0 to count - 1, which names the text a
+// screen asked for.
+std::vector<std::uint8_t> write_numbered_text_table(std::uint32_t count);
 // A text table whose `entries` offsets all point at one string of `length`
 // units ('A'): small on disk, (entries x length) bytes once each entry is kept.
 std::vector<std::uint8_t> write_shared_text_table(std::uint32_t entries, std::uint32_t length);

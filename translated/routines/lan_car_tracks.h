@@ -161,7 +161,8 @@ u32 F_455d50(Ctx<S>& k, kit::Eax track, kit::Ecx stamp, float value, kit::Xmm0In
     return track;
 }
 
-// 0x455E70: the car's tracks pinned to its position with no motion.
+// 0x455E70: the car's tracks pinned to its position with no motion; the
+// game leaves the heading track in EAX, the car in ECX and 0 in EDX.
 template <class S>
 u32 F_455e70(Ctx<S>& k, u32 car) {
     using namespace lan_cars;
@@ -169,7 +170,9 @@ u32 F_455e70(Ctx<S>& k, u32 car) {
     restart_track(k, t + kXTrack, 0, k.r32(car + kPosX), 0);
     restart_track(k, t + kZTrack, 0, k.r32(car + kPosZ), 0);
     restart_track(k, t + kHeadingTrack, 0, 0, 0);
-    return t;
+    k.c.ecx = car;
+    k.c.edx = 0;
+    return t + kHeadingTrack;
 }
 
 // 0x456000: the state record to play for a clock: the youngest packet end

@@ -704,6 +704,9 @@
 #define VLR_BULK_NET_SESSION_1D(X)                                               \
     X(0x459210, F_459210, plain, 0, body::F_459210<Set>)                         \
     X(0x4593F0, F_4593f0, plain, 0, body::F_4593f0<Set>)                         \
+    X(0x459AA0, F_459aa0, method, 8, body::F_459aa0<Set>)                        \
+    X(0x459BB0, F_459bb0, method, 0, body::F_459bb0<Set>)                        \
+    X(0x459F60, F_459f60, method, 0, body::F_459f60<Set>)                        \
     X(0x45A310, F_45a310, plain, 0, body::F_45a310<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \

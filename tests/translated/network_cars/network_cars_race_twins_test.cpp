@@ -199,6 +199,8 @@ const std::vector<TwinCase>& cases() {
             "native case counts live records only";
         c.push_back(negative);
         c.push_back({"versus flag", 0x4F53B0, 0, {}, race(1, 1, {}), {}, 1, 0xFF});
+        c.push_back({"goodbye, reason 5: marked left, nothing sent", 0x4F4CD0, twin(0x100), {5},
+                     with(race(1, 0, {E{}, E{}}), {}), {TwinBytes::words(twin(0x108), {7})}, 0, 0, 4});
         return c;
     }();
     return table;
@@ -244,8 +246,9 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheTrafficTwins) {
     f.block(0x619000, 0x1000);
     std::size_t ran = 0;
     for (const TwinCase& c : cases()) {
-        // The all-done question is the network module's row alone.
-        if (c.routine == 0x456870) continue;
+        // The all-done question and the goodbye are the network module's
+        // rows alone.
+        if (c.routine == 0x456870 || c.routine == 0x4F4CD0) continue;
         for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) f.memory.put8(test_support::kTwinScratch + i, 0);
         std::vector<std::string> faults;
         auto call = [&](u32 routine, u32 self, const std::vector<u32>& args, u32& result) {
@@ -261,7 +264,7 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheTrafficTwins) {
         for (const std::string& text : faults) ADD_FAILURE() << text;
         ++ran;
     }
-    EXPECT_EQ(ran, cases().size() - 3);
+    EXPECT_EQ(ran, cases().size() - 4);
 }
 
 // Through the network module's native rows that answer these addresses
@@ -273,19 +276,21 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheNetworkModule) {
     ASSERT_NE(base, 0u);
     std::size_t ran = 0;
     for (const TwinCase& c : cases()) {
-        if (c.routine != 0x456870 && c.routine != 0x459BB0 && c.routine != 0x459D10 && c.routine != 0x4F53B0) continue;
+        if (c.routine != 0x456870 && c.routine != 0x459BB0 && c.routine != 0x459D10 && c.routine != 0x4F53B0 &&
+            c.routine != 0x4F4CD0)
+            continue;
         for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) s.memory.put8(base + i, 0);
         std::vector<std::string> faults;
         auto call = [&](u32 routine, u32 self, const std::vector<u32>& args, u32& result) {
             std::vector<u32> a = args;
-            if (routine != 0x4F53B0) a.insert(a.begin(), self);
+            if (routine != 0x4F53B0 && routine != 0x4F4CD0) a.insert(a.begin(), self);
             return platform::native_network_invoke(lan_test::context(), routine, self, a.data(), a.size(), result) != 0;
         };
         test_support::run_twin_case(c, base, s.memory, call, false, faults);
         for (const std::string& text : faults) ADD_FAILURE() << text;
         ++ran;
     }
-    EXPECT_EQ(ran, 12u);
+    EXPECT_EQ(ran, 13u);
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }
 

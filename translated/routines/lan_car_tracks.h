@@ -242,10 +242,13 @@ u32 F_4561e0(Ctx<S>& k, kit::Eax car) {
 }
 
 // 0x456670: a race entry is alive while it names its player, the player is
-// racing or finishing, and in a versus race it was heard from lately.
+// racing or finishing, and in a versus race it was heard from lately. The
+// game leaves the player's id it compared in ECX.
 template <class S>
 kit::Al F_456670(Ctx<S>& k, u32 entry) {
-    return {static_cast<u8>(lan_entries::entry_connected(k, entry) ? 1 : 0)};
+    const bool alive = lan_entries::entry_connected(k, entry);
+    k.c.ecx = k.r16(k.r32(entry + lan_entries::kPlayerRecord));
+    return {static_cast<u8>(alive ? 1 : 0)};
 }
 
 // 0x456E00: a race entry's start-grid slot.

@@ -267,6 +267,7 @@ TEST_F(NetworkCarsRaceTest, LivenessByIdStateAndSilence) {
         f.put8(kVersus, static_cast<std::uint8_t>(c.versus));
         f.put32(kClock, c.clock);
         EXPECT_EQ(al(0x456670, entry(1), {}, 0), c.live) << c.what;
+        EXPECT_EQ(f.run(0x456670, entry(1), {}).ecx, 101u) << "the id compared: " << c.what;
     }
     f.put8(kVersus, 2);
     EXPECT_EQ(al(0x4F53B0, 0, {}, 0), 2u) << "the versus byte itself";

@@ -111,7 +111,7 @@ void bind(Ctx<S>& k, u32 number, u32 slot, u32 s) {
 template <class S>
 void F_4a5b90(Ctx<S>& k, u32 work) {
     using namespace setups;
-    k.external(kBuild, kit::Esi{work});
+    k.template call<kBuild>(kit::Esi{work});
     k.external(kCollisions, work);
     k.w32(work + car::kGainRest, k.r32(kGainStart));
     k.w32(work + car::kGain, k.r32(kGainStart));

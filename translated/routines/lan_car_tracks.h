@@ -347,7 +347,7 @@ u32 F_457db0(Ctx<S>& k, u32 car) {
     k.w16(car + kSection, base + k.r16(q + kPlaceSection));
     const u32 flags = k.r32(car + kSnapped) & ~1u;
     k.w32(car + kSnapped, flags);
-    k.wf(progress, static_cast<float>(k.external_st0(kProgress, kit::Edi{car})));
+    k.wf(progress, static_cast<float>(k.template call_st0<kProgress>(kit::Edi{car})));
     return flags;
 }
 
@@ -385,7 +385,7 @@ u32 F_458810(Ctx<S>& k, u32 car) {
             v = (v & ~(7u << 7)) | ((k.r8(r + kRecEventVariant) & 7u) << 7);
             k.w32(car + kEventFlags, v);
             const u32 kind = static_cast<u32>(static_cast<i32>(static_cast<std::int8_t>(k.r8(r + kRecEventKind))));
-            const float f = static_cast<float>(k.external_st0(kEventValue, kind));
+            const float f = static_cast<float>(k.template call_st0<kEventValue>(kind));
             k.wf(car + kEventB, f);
             k.wf(car + kEventA, f);
             k.wf(car + kEventC, 0.0f);

@@ -42,7 +42,7 @@ protected:
         f.block(0x830360, 0x10);
         f.block(0x65A7A0, 0x10);
         f.block(0x8514A0, 4);
-        f.block(0x780250, 0x10);
+        f.block(0x780250, 0x20);
         // Parameter rows: every word distinct, each a float a column can be
         // told by; the gear count row holds small integers.
         params.assign(kParamBytes, 0);
@@ -359,6 +359,73 @@ TEST_F(NetworkCarsVehicleTest, FirstKindStartBuildsTheCarWithinTheSet) {
     EXPECT_NE(thrown<std::exception>([&] { f.run(0x4A5B90, 0, {lc::kCar}); }).find("4A5830: creation queue index"),
               std::string::npos);
     EXPECT_EQ(car(), work);
+}
+
+// The first kind's state copy within the set: the player record reached
+// through the set's own table read and the special action's length through
+// its own lookup, nothing through the service. Race states 18, 13 and 16,
+// either inhibit byte, one action start and no restart while it runs.
+TEST_F(NetworkCarsVehicleTest, StateCopyByRaceStateWithinTheSet) {
+    constexpr std::uint32_t kRecord = 0x0C400000, kState = 0x78026C;
+    f.block(0x7DF100, 0x20);
+    f.block(0x957A60, 0x40);
+    f.block(kRecord, 0x100);
+    f.block(lc::kActions, 0x100);
+    for (std::uint32_t k = 0; k < 20; ++k) putf(lc::kActions + 8 * k, 0.5f + 0.25f * static_cast<float>(k));
+    f.put8(lc::kCar + 16, 2);           // racer number 2
+    f.put8(0x7DF110 + 2, 5);            // its network slot
+    f.put32(0x957A6C + 4 * 5, kRecord);  // slot 5's state record
+    for (std::uint32_t o = 124; o < 224; o += 4) f.put32(kRecord + o, 0x01010101u * (o / 4));
+    f.put32(kRecord + 124, 0x80000300u | (5u << 28));
+    f.put8(kRecord + 204, 7);
+    f.put8(kRecord + 205, 3);
+    struct Case {
+        const char* what;
+        std::uint32_t state;
+        std::uint8_t inhibit_a, inhibit_b;
+        std::uint32_t action_word;
+        bool position, placement, action;
+    };
+    const Case cases[] = {
+        {"state 18 copies nothing", 18, 0, 0, 0, false, false, false},
+        {"first inhibit byte", 16, 1, 0, 0, false, false, false},
+        {"second inhibit byte", 13, 0, 4, 0, false, false, false},
+        {"state 13: the course place only", 13, 0, 0, 0, false, true, false},
+        {"state 16 starts the action", 16, 0, 0, 0x400, true, true, true},
+        {"a running action is not restarted", 16, 0, 0, 0x402, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.put32(kState, c.state);
+        f.put8(0x7DF108, c.inhibit_a);
+        f.put8(0x7DF109, c.inhibit_b);
+        for (std::uint32_t o = 20; o < 4336; o += 4) f.put32(lc::kCar + o, 0xAAAAAAAA);
+        f.put8(lc::kCar + 16, 2);
+        f.put32(lc::kCar + 752, c.action_word);
+        f.calls.clear();
+        const auto r = f.run(0x458810, 0, {lc::kCar});
+        EXPECT_TRUE(f.calls.empty());
+        if (!c.placement) {
+            if (c.inhibit_a == 0 && c.inhibit_b == 0) {
+                EXPECT_EQ(r.eax, c.state);
+            }
+            EXPECT_EQ(f.u32(lc::kCar + 92), 0xAAAAAAAAu);
+        } else {
+            EXPECT_EQ(r.eax, f.u32(kRecord + 220));
+            EXPECT_EQ(f.u32(lc::kCar + 92), f.u32(kRecord + 208));
+            EXPECT_EQ(f.u32(lc::kCar + 104), f.u32(kRecord + 220));
+            EXPECT_EQ(f.u16(lc::kCar + 608), f.u16(kRecord + 202));
+        }
+        EXPECT_EQ(f.u32(lc::kCar + 20), c.position ? f.u32(kRecord + 128) : 0xAAAAAAAAu);
+        if (c.action) {
+            EXPECT_EQ(f.u32(lc::kCar + 752), 0x400u | 3u | (7u << 2) | (3u << 7));
+            EXPECT_EQ(fl(lc::kCar + 712), 0.5f + 0.25f * 7);
+            EXPECT_EQ(fl(lc::kCar + 716), 0.5f + 0.25f * 7);
+            EXPECT_EQ(fl(lc::kCar + 724), 1.0f);
+        } else {
+            EXPECT_EQ(f.u32(lc::kCar + 752), c.action_word);
+        }
+    }
 }
 
 // The route progress over the fixture course's runs, against the vehicle

@@ -119,7 +119,7 @@ template <class S>
 void pose(Ctx<S>& k, u32 car) {
     k.template call<0x409F30>();
     const auto radians = [&](u32 angle) {
-        const double f = k.external_st0(0x4493A0, kit::Ecx{signed16(k.r16(car + angle))});
+        const double f = k.template call_st0<0x4493A0>(kit::Ecx{signed16(k.r16(car + angle))});
         return static_cast<float>(f) * k.rf(kToRadians);
     };
     k.template call<0x40A410>(radians(kBodyHeading));
@@ -305,9 +305,9 @@ u32 F_457db0(Ctx<S>& k, u32 car) {
     k.template call<0x40EFA0>(d, p, car + kPosX);
     if (k.template call<0x43E3B0>(road, q, 0xFFFFFFFFu) == 0) return snap();
     const float h = k.rf(road + kRoadHeading);
-    k.wf(f, static_cast<float>(-k.external_st0(0x449360, h)));
+    k.wf(f, static_cast<float>(-k.template call_st0<0x449360>(h)));
     k.wf(f + 4, 0.0f);
-    k.wf(f + 8, static_cast<float>(-k.external_st0(0x449370, h)));
+    k.wf(f + 8, static_cast<float>(-k.template call_st0<0x449370>(h)));
     k.template call<0x40F050>(vf, f, static_cast<float>(k.template call_st0<0x40EFD0>(v, f)));
     k.template call<0x40EFA0>(vl, v, vf);
     k.template call<0x40F050>(df, f, static_cast<float>(k.template call_st0<0x40EFD0>(d, f)));

@@ -127,7 +127,7 @@ TEST(TrafficRouter, TheLanCarSetIsAskedForItsOwnRoutinesOnly) {
     for (const velora::platform::TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f)
         held.push_back(f->x86);
     for (const std::uint32_t x86 : held) EXPECT_TRUE(network_cars_translated(x86)) << std::hex << x86;
-    std::vector<std::uint32_t> others = {0, 0x4A5B90, 0x4A5C70, 0x458810, 0x43F731, 0xFFFFFFFF};
+    std::vector<std::uint32_t> others = {0, 0x4A5B91, 0x4F6E40, 0x456D60, 0x43F731, 0xFFFFFFFF};
     for (const std::uint32_t x86 : held) others.insert(others.end(), {x86 - 1, x86 + 1});
     for (const std::uint32_t x86 : others)
         if (std::find(held.begin(), held.end(), x86) == held.end()) {

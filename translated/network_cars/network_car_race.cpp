@@ -11,5 +11,6 @@ namespace vlrx86::tr_network_cars {
 
 VLR_NETWORK_CARS_RACE_1(VLR_LIST_ENTRY)
 VLR_NETWORK_CARS_RACE_2(VLR_LIST_ENTRY)
+VLR_NETWORK_CARS_RACE_3(VLR_LIST_ENTRY)
 
 }  // namespace vlrx86::tr_network_cars

@@ -38,7 +38,7 @@ template <class S>
 u32 F_4a5f10(Ctx<S>& k, u32 car) {
     using namespace lan_car_start;
     const u32 index = k.r32(car + kLanIndex);
-    k.external(kBuild, kit::Esi{car});
+    k.template call<kBuild>(kit::Esi{car});
     k.w32(car + kLanIndex, index);
     k.external(kBodies, car);
     const u32 gain = k.r32(kStartGain);

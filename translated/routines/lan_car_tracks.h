@@ -119,7 +119,7 @@ template <class S>
 void pose(Ctx<S>& k, u32 car) {
     k.template call<0x409F30>();
     const auto radians = [&](u32 angle) {
-        const double f = k.external_st0(0x4493A0, kit::Ecx{signed16(k.r16(car + angle))});
+        const double f = k.template call_st0<0x4493A0>(kit::Ecx{signed16(k.r16(car + angle))});
         return static_cast<float>(f) * k.rf(kToRadians);
     };
     k.template call<0x40A410>(radians(kBodyHeading));
@@ -311,9 +311,9 @@ u32 F_457db0(Ctx<S>& k, u32 car) {
     k.template call<0x40EFA0>(d, p, car + kPosX);
     if (k.template call<0x43E3B0>(road, q, 0xFFFFFFFFu) == 0) return snap();
     const float h = k.rf(road + kRoadHeading);
-    k.wf(f, static_cast<float>(-k.external_st0(0x449360, h)));
+    k.wf(f, static_cast<float>(-k.template call_st0<0x449360>(h)));
     k.wf(f + 4, 0.0f);
-    k.wf(f + 8, static_cast<float>(-k.external_st0(0x449370, h)));
+    k.wf(f + 8, static_cast<float>(-k.template call_st0<0x449370>(h)));
     k.template call<0x40F050>(vf, f, static_cast<float>(k.template call_st0<0x40EFD0>(v, f)));
     k.template call<0x40EFA0>(vl, v, vf);
     k.template call<0x40F050>(df, f, static_cast<float>(k.template call_st0<0x40EFD0>(d, f)));
@@ -353,7 +353,7 @@ u32 F_457db0(Ctx<S>& k, u32 car) {
     k.w16(car + kSection, base + k.r16(q + kPlaceSection));
     const u32 flags = k.r32(car + kSnapped) & ~1u;
     k.w32(car + kSnapped, flags);
-    k.wf(progress, static_cast<float>(k.external_st0(kProgress, kit::Edi{car})));
+    k.wf(progress, static_cast<float>(k.template call_st0<kProgress>(kit::Edi{car})));
     return flags;
 }
 
@@ -391,7 +391,7 @@ u32 F_458810(Ctx<S>& k, u32 car) {
             v = (v & ~(7u << 7)) | ((k.r8(r + kRecEventVariant) & 7u) << 7);
             k.w32(car + kEventFlags, v);
             const u32 kind = static_cast<u32>(static_cast<i32>(static_cast<std::int8_t>(k.r8(r + kRecEventKind))));
-            const float f = static_cast<float>(k.external_st0(kEventValue, kind));
+            const float f = static_cast<float>(k.template call_st0<kEventValue>(kind));
             k.wf(car + kEventB, f);
             k.wf(car + kEventA, f);
             k.wf(car + kEventC, 0.0f);

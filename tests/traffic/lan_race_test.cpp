@@ -212,11 +212,12 @@ TEST(LanGrid, GridPositionMirroredOnCourseSets0And2Only) {
 // A traffic car another machine drives, on the LAN contact course: the
 // traffic step's network step gives its slot the remote car control, which
 // then carries the car every tick through the bulk set with the course's
-// service standing in for the traffic's router (the network placement
-// 0x45ABC0 answering 0: an unmarked car). A call nobody answers throws, so
-// a run without a fault left nothing missing.
+// service standing in for the traffic's router. The network placement hook
+// 0x45ABC0 runs in the set and reads the car's slot record: unmarked, the
+// car is left to its velocity; marked, the network car update places it. A
+// call nobody answers throws, so a run without a fault left nothing missing.
 struct RemoteTrafficCar : Race {
-    static constexpr u32 kSlot = 12, kTrafficCar = 4;
+    static constexpr u32 kSlot = 12, kTrafficCar = 4, kSlotRecord = 0x7DD41C + 2140 * kSlot;
     u32 control = 0;
     std::uint32_t seed = 1;
     RemoteTrafficCar() {
@@ -237,14 +238,14 @@ struct RemoteTrafficCar : Race {
         block(0x5C1000, 0x1000);
         block(0x5C3000, 0x1000);
         for (const u32 at : {0x5C1C70u, 0x5C3688u, 0x5C368Cu}) memory.put32(at, velora::platform::exe_image_u32(at));
-        // Taking part, its slot record naming machine 2 as it was and is.
+        // Taking part, its slot record naming machine 2 as it was and is, and
+        // not marked as placed by the network (bit 0).
         memory.put8(0x7E16FC, 1);
-        memory.put32(0x7DD41C + 2140 * kSlot, 1u | 2u << 3 | 2u << 7);
+        memory.put32(kSlotRecord, 2u << 3 | 2u << 7);
         answer(0x455C10, 1);   // this machine's number, one up
         answer(0x44FF10, 0);
         answer(0x455670, 1);   // no car restarted
         answer(0x4401D0, 0);
-        answer(0x45ABC0, 0);   // the network placement: an unmarked car
         // The tick's saved values, as the traffic's router answers them (the car in eax).
         answers[0x4755C0] = [this](const velora::platform::PcRaceCall& c) {
             velora::platform::pas_save_4755c0(memory, c.eax);
@@ -311,7 +312,30 @@ TEST(LanRace, ARemoteTrafficCarIsCarriedForSixHundredTicks) {
     EXPECT_LE(highest, high);
     EXPECT_LT(lowest, 2.5f) << "the gain moved";
     EXPECT_GT(r.memory.f32(w + 3560), 0.0f) << "the correction's push along the velocity";
-    EXPECT_EQ(r.count(0x45ABC0), 600u);
+    EXPECT_EQ(r.count(0x45ABC0), 0u) << "the placement hook runs in the set";
+    EXPECT_EQ(r.count(0x45A5D0), 0u) << "an unmarked car is not asked of the network";
+
+    // Marked, the hook hands the car to the network car update (the record's
+    // offset from 0x7E16FC in eax), which places it: the control does not
+    // carry it on by its velocity, and the road offset follows the placement.
+    r.memory.put32(RemoteTrafficCar::kSlotRecord, 1u | 2u << 3 | 2u << 7);
+    u32 offset = 0;
+    r.answers[0x45A5D0] = [&](const velora::platform::PcRaceCall& c) {
+        offset = c.eax;
+        EXPECT_EQ(c.args[0], w);
+        r.memory.putf(w + 28, 7.0f);
+        return 0u;
+    };
+    r.answer(0x4F6E40, 0);
+    r.answer(0x4A4010, 0);
+    r.memory.put32(0x7F1938, 700);
+    ASSERT_NO_THROW(r.tick());
+    EXPECT_EQ(offset, 2140u * (RemoteTrafficCar::kSlot - 8));
+    EXPECT_EQ(r.count(0x45A5D0), 1u);
+    EXPECT_EQ(r.count(0x4A4010), 1u);
+    EXPECT_EQ(r.count(0x4F6E40), r.memory.u8(w + 820) != r.memory.u8(w + 17) ? 1u : 0u);
+    EXPECT_EQ(r.memory.f32(w + 28), 7.0f + r.memory.f32(w + 3560))
+        << "where the network placed it, not carried: only the correction's push";
 }
 
 }  // namespace

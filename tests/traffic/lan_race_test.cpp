@@ -19,6 +19,7 @@
 #include "race_core/pas_save.h"
 #include "support/synthetic_image.h"
 #include "support/traffic_lan.h"
+#include "support/traffic_race.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "translated/bulk/bulk_set.h"
@@ -336,6 +337,57 @@ TEST(LanRace, ARemoteTrafficCarIsCarriedForSixHundredTicks) {
     EXPECT_EQ(r.count(0x4F6E40), r.memory.u8(w + 820) != r.memory.u8(w + 17) ? 1u : 0u);
     EXPECT_EQ(r.memory.f32(w + 28), 7.0f + r.memory.f32(w + 3560))
         << "where the network placed it, not carried: only the correction's push";
+}
+
+// The constants the LAN cars share with the traffic, which every traffic run
+// over the default image reads too: the courses place them, not the image.
+// The LAN contact course holds the remote car control's least speed, start
+// gain and gain ceiling, the tracks' angle factor and blends, the tags'
+// nearest depth, full alpha and fade; the drive course's cars hold the gear
+// table and the traffic race the screen centre. The installation holds the
+// contact pair table. Each is shown where its run reads it: the course's
+// own page answers over the image's.
+TEST(LanCarsCourseConstants, TheCoursesAndTheInstallationPlaceWhatTheLanCarsRead) {
+    std::string error;
+    ASSERT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
+    const struct {
+        const char* what;
+        u32 at;
+        float v;
+    } lan_course[] = {
+        {"least speed", 0x5B4398, 3.0f},      {"start gain", 0x5B005C, 1.5f},
+        {"gain ceiling", 0x628248, 3.0f},     {"angle factor", 0x6282C0, 10430.378f},
+        {"nearest depth", 0x5B43F4, -50.0f},  {"full alpha", 0x62821C, 0.75f},
+        {"fade from", 0x6282BC, 0.5f},        {"fade rate and across margin", 0x6281C0, 0.5f},
+        {"along blend", 0x62813C, 100.0f},    {"across blend", 0x6280E8, 0.5f},
+    };
+    const LanCars lan(4);
+    for (const auto& c : lan_course) {
+        EXPECT_NE(lan.memory.find(c.at, 4), nullptr) << c.what << ": the course's page";
+        EXPECT_EQ(lan.memory.f32(c.at), c.v) << c.what;
+    }
+    EXPECT_LT(std::bit_cast<float>(velora::platform::exe_image_u32(0x5C1C70)), lan.memory.f32(0x628248))
+        << "the gain's floor, the image's, below the course's ceiling";
+
+    // Six gears of five floats, as the remote car control reads a gear's
+    // engine range.
+    const velora::test_support::TrafficRace race;
+    for (u32 g = 0; g < 6; ++g) {
+        const u32 at = 0x5B3E08 + 20 * g;
+        EXPECT_NE(race.memory.find(at, 20), nullptr) << g;
+        EXPECT_EQ(race.memory.f32(at), 1.0f) << g;
+        EXPECT_EQ(race.memory.f32(at + 16), 2.0f) << g;
+        EXPECT_LT(race.memory.f32(at + 4), race.memory.f32(at + 8)) << g;
+    }
+    EXPECT_EQ(race.memory.f32(0x6281C8), 320.0f) << "the screen centre";
+
+    // The contact pair table, first kind's row by the other kind's column,
+    // from the installed image.
+    for (u32 first = 0; first < 7; ++first)
+        for (u32 other = 0; other < 7; ++other)
+            EXPECT_EQ(std::bit_cast<float>(velora::platform::exe_image_u32(0x6AC8F0 + 4 * (other + 7 * first))),
+                      0.0625f * static_cast<float>((first + 2 * other) % 9))
+                << first << ' ' << other;
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // image: the remote car control's and correction's constants, the racer
 // tags' depth, fade and tag constants, the start grid, the marker sprites,
 // the event table, the model table, and the diagnostic, wait and tag
-// texts. The contact weight table at 0x6AC8F0 lies under the synthetic
-// image's pack descriptor table; the traffic's own constants these routines
-// share (least speed, start gain, gain ceiling, spin factor, gears, the
-// tags' nearest depth, centre and fade) stay with the courses that choose
-// them, as every traffic run over the default image reads them too.
+// texts. The traffic's own constants these routines share (least speed,
+// start gain, gain ceiling, spin factor, gears, the tags' nearest depth,
+// centre and fade) stay with the courses that choose them, as every traffic
+// run over the default image reads them too; the traffic tests show them
+// there, with the contact pair table the installation places.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -141,7 +141,7 @@ u32 F_455d50(Ctx<S>& k, kit::Eax track, kit::Ecx stamp, float value, kit::Xmm0In
     const i32 s = static_cast<i32>(stamp.value);
     const i32 s0 = static_cast<i32>(k.r32(track + kTrackStamp));
     if (s <= s0) return track;
-    const i32 n = static_cast<i32>(k.r32(track + kCount));
+    const i32 n = static_cast<i32>(k.r32(track + lan_cars::kCount));
     const float r0 = k.rf(track + kRate);
     const float c = (rate.value - r0) / static_cast<float>(static_cast<i32>(stamp.value - static_cast<u32>(s0)));
     k.wf(track + kRate, rate.value);
@@ -157,7 +157,7 @@ u32 F_455d50(Ctx<S>& k, kit::Eax track, kit::Ecx stamp, float value, kit::Xmm0In
     }
     k.wf(track + kChanges, c);
     k.wf(track + kMeanChange, (mean + c) / (static_cast<float>(n) + k.rf(kOne)));
-    k.w32(track + kCount, n < 58 ? static_cast<u32>(n + 1) : kCountLimit);
+    k.w32(track + lan_cars::kCount, n < 58 ? static_cast<u32>(n + 1) : kCountLimit);
     return track;
 }
 

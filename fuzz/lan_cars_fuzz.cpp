@@ -5,7 +5,8 @@
 // counts within what the samples store), then the mirror, the hand-over,
 // the record copy, the track feed, the course following and the remote
 // control run, every callee outside the set answered 0 (the network
-// placement from the input). Only the bridge's faults may end a routine,
+// placement hook runs in the set, on the marks of the input's car state
+// records). Only the bridge's faults may end a routine,
 // the work is bounded, and nothing is written outside the car works, the
 // tracks, the lags and the entries' progress.
 #include <cstdint>
@@ -46,7 +47,6 @@ struct Run {
     std::vector<std::uint8_t> sign = std::vector<std::uint8_t>(0x1000, 0);
     TranslatedModule module;
     PcCallService service;
-    u32 placed = 0;
     std::uint64_t calls = 0;
 
     Run() {
@@ -78,7 +78,6 @@ struct Run {
                 case 0x4F6580: case 0x457480: case 0x40F140:
                     pc_answer_st0(c, 0.5);
                     return 0;
-                case 0x45ABC0: return placed;
                 default: return 0;
             }
         };
@@ -131,7 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.memory.put32(0x78026C, (data[1] & 1) != 0 ? 16 : 13);
     r.memory.put32(0x680AD4, data[2] % 25);
     r.memory.put8(0x7DF10B, data[3] & 15);
-    r.placed = data[4] & 1;
     const u32 car = kCars + kCarSize * (data[5] % kCarCount);
 
     const auto lan = r.lan, cars = r.cars, records = r.records, words = r.words, slots = r.slots, counts = r.counts;

@@ -19,6 +19,7 @@
 #include "race_core/pas_save.h"
 #include "support/synthetic_image.h"
 #include "support/traffic_lan.h"
+#include "support/traffic_race.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "translated/bulk/bulk_set.h"
@@ -212,11 +213,12 @@ TEST(LanGrid, GridPositionMirroredOnCourseSets0And2Only) {
 // A traffic car another machine drives, on the LAN contact course: the
 // traffic step's network step gives its slot the remote car control, which
 // then carries the car every tick through the bulk set with the course's
-// service standing in for the traffic's router (the network placement
-// 0x45ABC0 answering 0: an unmarked car). A call nobody answers throws, so
-// a run without a fault left nothing missing.
+// service standing in for the traffic's router. The network placement hook
+// 0x45ABC0 runs in the set and reads the car's slot record: unmarked, the
+// car is left to its velocity; marked, the network car update places it. A
+// call nobody answers throws, so a run without a fault left nothing missing.
 struct RemoteTrafficCar : Race {
-    static constexpr u32 kSlot = 12, kTrafficCar = 4;
+    static constexpr u32 kSlot = 12, kTrafficCar = 4, kSlotRecord = 0x7DD41C + 2140 * kSlot;
     u32 control = 0;
     std::uint32_t seed = 1;
     RemoteTrafficCar() {
@@ -237,14 +239,14 @@ struct RemoteTrafficCar : Race {
         block(0x5C1000, 0x1000);
         block(0x5C3000, 0x1000);
         for (const u32 at : {0x5C1C70u, 0x5C3688u, 0x5C368Cu}) memory.put32(at, velora::platform::exe_image_u32(at));
-        // Taking part, its slot record naming machine 2 as it was and is.
+        // Taking part, its slot record naming machine 2 as it was and is, and
+        // not marked as placed by the network (bit 0).
         memory.put8(0x7E16FC, 1);
-        memory.put32(0x7DD41C + 2140 * kSlot, 1u | 2u << 3 | 2u << 7);
+        memory.put32(kSlotRecord, 2u << 3 | 2u << 7);
         answer(0x455C10, 1);   // this machine's number, one up
         answer(0x44FF10, 0);
         answer(0x455670, 1);   // no car restarted
         answer(0x4401D0, 0);
-        answer(0x45ABC0, 0);   // the network placement: an unmarked car
         // The tick's saved values, as the traffic's router answers them (the car in eax).
         answers[0x4755C0] = [this](const velora::platform::PcRaceCall& c) {
             velora::platform::pas_save_4755c0(memory, c.eax);
@@ -311,7 +313,81 @@ TEST(LanRace, ARemoteTrafficCarIsCarriedForSixHundredTicks) {
     EXPECT_LE(highest, high);
     EXPECT_LT(lowest, 2.5f) << "the gain moved";
     EXPECT_GT(r.memory.f32(w + 3560), 0.0f) << "the correction's push along the velocity";
-    EXPECT_EQ(r.count(0x45ABC0), 600u);
+    EXPECT_EQ(r.count(0x45ABC0), 0u) << "the placement hook runs in the set";
+    EXPECT_EQ(r.count(0x45A5D0), 0u) << "an unmarked car is not asked of the network";
+
+    // Marked, the hook hands the car to the network car update (the record's
+    // offset from 0x7E16FC in eax), which places it: the control does not
+    // carry it on by its velocity, and the road offset follows the placement.
+    r.memory.put32(RemoteTrafficCar::kSlotRecord, 1u | 2u << 3 | 2u << 7);
+    u32 offset = 0;
+    r.answers[0x45A5D0] = [&](const velora::platform::PcRaceCall& c) {
+        offset = c.eax;
+        EXPECT_EQ(c.args[0], w);
+        r.memory.putf(w + 28, 7.0f);
+        return 0u;
+    };
+    r.answer(0x4F6E40, 0);
+    r.answer(0x4A4010, 0);
+    r.memory.put32(0x7F1938, 700);
+    ASSERT_NO_THROW(r.tick());
+    EXPECT_EQ(offset, 2140u * (RemoteTrafficCar::kSlot - 8));
+    EXPECT_EQ(r.count(0x45A5D0), 1u);
+    EXPECT_EQ(r.count(0x4A4010), 1u);
+    EXPECT_EQ(r.count(0x4F6E40), r.memory.u8(w + 820) != r.memory.u8(w + 17) ? 1u : 0u);
+    EXPECT_EQ(r.memory.f32(w + 28), 7.0f + r.memory.f32(w + 3560))
+        << "where the network placed it, not carried: only the correction's push";
+}
+
+// The constants the LAN cars share with the traffic, which every traffic run
+// over the default image reads too: the courses place them, not the image.
+// The LAN contact course holds the remote car control's least speed, start
+// gain and gain ceiling, the tracks' angle factor and blends, the tags'
+// nearest depth, full alpha and fade; the drive course's cars hold the gear
+// table and the traffic race the screen centre. The installation holds the
+// contact pair table. Each is shown where its run reads it: the course's
+// own page answers over the image's.
+TEST(LanCarsCourseConstants, TheCoursesAndTheInstallationPlaceWhatTheLanCarsRead) {
+    std::string error;
+    ASSERT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
+    const struct {
+        const char* what;
+        u32 at;
+        float v;
+    } lan_course[] = {
+        {"least speed", 0x5B4398, 3.0f},      {"start gain", 0x5B005C, 1.5f},
+        {"gain ceiling", 0x628248, 3.0f},     {"angle factor", 0x6282C0, 10430.378f},
+        {"nearest depth", 0x5B43F4, -50.0f},  {"full alpha", 0x62821C, 0.75f},
+        {"fade from", 0x6282BC, 0.5f},        {"fade rate and across margin", 0x6281C0, 0.5f},
+        {"along blend", 0x62813C, 100.0f},    {"across blend", 0x6280E8, 0.5f},
+    };
+    const LanCars lan(4);
+    for (const auto& c : lan_course) {
+        EXPECT_NE(lan.memory.find(c.at, 4), nullptr) << c.what << ": the course's page";
+        EXPECT_EQ(lan.memory.f32(c.at), c.v) << c.what;
+    }
+    EXPECT_LT(std::bit_cast<float>(velora::platform::exe_image_u32(0x5C1C70)), lan.memory.f32(0x628248))
+        << "the gain's floor, the image's, below the course's ceiling";
+
+    // Six gears of five floats, as the remote car control reads a gear's
+    // engine range.
+    const velora::test_support::TrafficRace race;
+    for (u32 g = 0; g < 6; ++g) {
+        const u32 at = 0x5B3E08 + 20 * g;
+        EXPECT_NE(race.memory.find(at, 20), nullptr) << g;
+        EXPECT_EQ(race.memory.f32(at), 1.0f) << g;
+        EXPECT_EQ(race.memory.f32(at + 16), 2.0f) << g;
+        EXPECT_LT(race.memory.f32(at + 4), race.memory.f32(at + 8)) << g;
+    }
+    EXPECT_EQ(race.memory.f32(0x6281C8), 320.0f) << "the screen centre";
+
+    // The contact pair table, first kind's row by the other kind's column,
+    // from the installed image.
+    for (u32 first = 0; first < 7; ++first)
+        for (u32 other = 0; other < 7; ++other)
+            EXPECT_EQ(std::bit_cast<float>(velora::platform::exe_image_u32(0x6AC8F0 + 4 * (other + 7 * first))),
+                      0.0625f * static_cast<float>((first + 2 * other) % 9))
+                << first << ' ' << other;
 }
 
 }  // namespace

@@ -100,9 +100,11 @@ TEST_F(NetworkEntries, LatchedSkips) {
 
 // The remote car control runs through the bulk set with the router as its
 // call service: the tick's values saved, the velocity history shifted, and
-// the network placement, which nothing answers yet, ends the car's control
-// for the tick, counted missing and not latched. Latched, it is still
-// claimed and skipped.
+// the network placement hook, which runs in the set, reads the car's slot
+// record in the LAN race's entries: a car marked there asks the network car
+// update, which nothing answers, and that ends the car's control for the
+// tick, counted missing and not latched. Latched, it is still claimed and
+// skipped.
 TEST_F(NetworkEntries, RemoteControlRunsUntilACalleeNobodyAnswers) {
     std::string error;
     ASSERT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
@@ -112,6 +114,13 @@ TEST_F(NetworkEntries, RemoteControlRunsUntilACalleeNobodyAnswers) {
     slot(20, kRemote);
     context.events.slots[20].argument = 0x7804B0;
     const velora::driving::Bytes w(context.race.work.data(), 4336);
+    // The car's slot word names record 3, which lies in the LAN race's
+    // entries (0x7DE418 on), lent in a LAN race; bit 0 marks the car as
+    // placed by the network.
+    context.frontend.event.race_variant = 4;
+    constexpr u32 kRecord = 3, kFlags = 0x7DD41C + 2140 * kRecord;
+    w.put32(0, kRecord);
+    context.race.car_world.car_block_7de418[kFlags - 0x7DE418] = 1;
     w.putf(20, 5.0f);
     w.putf(32, 1.5f);
     w.putf(3748, 9.0f);
@@ -119,7 +128,8 @@ TEST_F(NetworkEntries, RemoteControlRunsUntilACalleeNobodyAnswers) {
     EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(context, 0x4758C0, stack));
     ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(t.traffic.latched) << t.traffic.text;
-    EXPECT_EQ(t.missing[0x45ABC0], 1u);
+    EXPECT_EQ(t.missing[0x45A5D0], 1u) << "the marked car's network update";
+    EXPECT_EQ(t.missing[0x45ABC0] + t.routed[0x45ABC0], 0u) << "the hook runs in the set";
     EXPECT_EQ(t.routed[0x4755C0], 1u);
     EXPECT_EQ(t.car_controls, 1u);
     EXPECT_EQ(w.f32(364), 5.0f) << "the tick's position saved";

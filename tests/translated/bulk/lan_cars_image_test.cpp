@@ -2,11 +2,11 @@
 // image: the remote car control's and correction's constants, the racer
 // tags' depth, fade and tag constants, the start grid, the marker sprites,
 // the event table, the model table, and the diagnostic, wait and tag
-// texts. The contact weight table at 0x6AC8F0 lies under the synthetic
-// image's pack descriptor table; the traffic's own constants these routines
-// share (least speed, start gain, gain ceiling, spin factor, gears, the
-// tags' nearest depth, centre and fade) stay with the courses that choose
-// them, as every traffic run over the default image reads them too.
+// texts. The traffic's own constants these routines share (least speed,
+// start gain, gain ceiling, spin factor, gears, the tags' nearest depth,
+// centre and fade) stay with the courses that choose them, as every traffic
+// run over the default image reads them too; the traffic tests show them
+// there, with the contact pair table the installation places.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -67,6 +67,9 @@ TEST(LanCarsImage, TheInstalledImageHoldsTheLanCarsConstantsTablesAndTexts) {
     EXPECT_EQ(image_f32(0x5C2568), -16.0f);
     for (std::uint32_t r = 0; r < 8; ++r) EXPECT_EQ(exe_image_u32(0x5C6FA0 + 4 * r), 0x2C0150 + r) << r;
     EXPECT_EQ(image_f32(0x5E08EC + 8 * 19), 0.5f + 0.25f * 19.0f) << "the event kind 19's float";
+    // The event kinds' floats are the crash kinds' durations: the channel
+    // words of the crash kind table between them are left without curves.
+    for (std::uint32_t k = 0; k < 20; ++k) EXPECT_EQ(exe_image_u32(0x5E08E8 + 8 * k), 0u) << "crash kind " << k;
     EXPECT_EQ(*exe_image_bytes(0x5E0990 + 12 * 7, 1), 22) << "the crash codes after it kept";
     EXPECT_EQ(image_f32(0x650500 + 68 * 29 + 24), 3.0f) << "a model's reach";
 

@@ -24,7 +24,7 @@ constexpr std::uint32_t kQueue = 0x841AC0, kNext = 0x841BC8, kFilled = 0x841BC9,
 constexpr std::uint32_t kParams = 0x5E3140, kParamBytes = 9880, kColumns = 0x5E3050, kLayouts = 0x5B2F68;
 constexpr std::uint32_t kLayoutData = 0x0C300000, kModels = 0x650500, kClass = 0x83036D, kVariantByte = 0x65A7AC;
 constexpr std::uint32_t kVariantWord = 0x8514A0, kMode = 0x780258, kActions = 0x5E08EC;
-// The reset timer routine leaves the set in this tree.
+// The reset timer routine, which the construction runs within the set.
 constexpr std::uint32_t kResetTimer = 0x455A90;
 }  // namespace lc
 
@@ -68,12 +68,6 @@ protected:
         f.image32(kModels, models);
         f.image32(0x5C09C4, {nc_bits(-9999.0f), nc_bits(9999.0f)});
         f.image32(0x5C370C, {nc_bits(9.549296379089355f)});
-        f.stand_in(kResetTimer, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
-            fx.put8(c.args[0] + 3505, 0);
-            fx.memory.put16(c.args[0] + 3512, 0);
-            fx.memory.put16(c.args[0] + 3514, 1800);
-            return 0u;
-        });
     }
     // The gear count row of column c, in the copy and, once placed, in guest
     // memory.
@@ -259,7 +253,12 @@ TEST_F(NetworkCarsVehicleTest, ConstructionMatchesTheVehicleCodeAndTakesTheNextE
                 ADD_FAILURE() << "car work differs first at +" << i;
                 break;
             }
-        EXPECT_EQ(f.calls_to(lc::kResetTimer).size(), 1u);
+        // The reset timer ran within the set: its flag, clock and 1800-tick
+        // limit are in the car, and nothing left for it.
+        EXPECT_TRUE(f.calls_to(lc::kResetTimer).empty());
+        EXPECT_EQ(f.u8(lc::kCar + 3505), 0u);
+        EXPECT_EQ(f.u16(lc::kCar + 3512), 0u);
+        EXPECT_EQ(f.u16(lc::kCar + 3514), 1800u);
         // The next build takes entry 2.
         f.run(0x4A5830, 0, {}, 0);
         EXPECT_EQ(f.u8(lc::kNext), 3u);

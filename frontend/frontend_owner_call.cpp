@@ -395,9 +395,10 @@ unsigned draw_text(NativeRuntimeContext& c, const u32* args, unsigned long count
     cursor.line_x = static_cast<std::int16_t>(w.cursor_line_x);
     cursor.x = static_cast<std::int16_t>(w.cursor_x);
     cursor.y = static_cast<std::int16_t>(w.cursor_y);
-    if (!frontend_text_draw(*font, w.font, current_style(w), cursor, text, w.clip_start, w.clip_end,
-                            native_frontend_lists(c).glyphs))
-        return 0;
+    // The network screens print peers' names through here: a byte the font
+    // lacks draws nothing, and the rest is drawn.
+    frontend_text_draw_shown(*font, w.font, current_style(w), cursor, text, w.clip_start, w.clip_end,
+                             native_frontend_lists(c).glyphs);
     w.text_drawn = 1;
     return 1;
 }

@@ -59,11 +59,6 @@ void store_text(Bytes label, const FrontendFont& font, std::string_view text, bo
     }
 }
 
-bool in_font(const FrontendFont& font, std::uint8_t c) {
-    const std::int64_t d = std::int64_t{c} - font.first_char;
-    return d >= 0 && d < font.glyph_count && static_cast<std::uint64_t>(d) * 2 + 1 < font.glyphs.size();
-}
-
 // One copy of the text from the pen at (x, y), its glyphs cut to the
 // columns from `left` to `right`.
 void draw_clipped(const FrontendFont& font, const FrontendTextStyle& style, std::string_view text, std::int32_t x,
@@ -145,11 +140,10 @@ std::string_view frontend_scroll_text_value(Bytes label) {
 bool frontend_scroll_text_draw_4edb90(Bytes label, const FrontendFont* font, std::vector<FrontendGlyph>& glyphs) {
     using namespace VLR_UNITY_ID;
     if (!whole(label) || font == nullptr) return false;
+    // A label shows names from peers and stored records; a byte the font
+    // lacks draws nothing and takes no room (its width counted none), and
+    // the rest of the name is drawn.
     const std::string_view text = frontend_scroll_text_value(label);
-    for (const char ch : text) {
-        const auto c = static_cast<std::uint8_t>(ch);
-        if (c != '\n' && !in_font(*font, c)) return false;
-    }
     FrontendTextStyle style;
     style.mode = label.u32(st::kLayer);
     style.colour = label.u32(st::kColour);
@@ -162,7 +156,8 @@ bool frontend_scroll_text_draw_4edb90(Bytes label, const FrontendFont* font, std
         FrontendTextCursor cursor;
         cursor.line_x = cursor.x = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(x)));
         cursor.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(y)));
-        return frontend_text_draw(*font, font->index, style, cursor, text, glyphs);
+        frontend_text_draw_shown(*font, font->index, style, cursor, text, glyphs);
+        return true;
     }
     const std::int32_t gap = std::min(window, kMaxGap);
     std::int32_t offset = wrapping::add(label.i32(st::kOffset), -1);

@@ -74,8 +74,9 @@ std::string_view frontend_scroll_text_value(driving::Bytes label);
 // wrapping), and once it reaches minus the text width it moves on by the
 // text width and the gap, the window width but at most 32; the text is
 // then drawn at x + offset and again a gap after its end, both cut to the
-// columns from x to x + window. False, with no glyph appended, for a short
-// view, no font or a character outside the font.
+// columns from x to x + window. A character outside the font makes no glyph
+// and moves the pen by nothing. False, with no glyph appended, for a short
+// view or no font.
 bool frontend_scroll_text_draw_4edb90(driving::Bytes label, const FrontendFont* font,
                                       std::vector<FrontendGlyph>& glyphs);
 

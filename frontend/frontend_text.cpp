@@ -216,12 +216,16 @@ namespace VLR_UNITY_ID {
 
 // The layout both draws share; `glyph` makes the glyph of one character at
 // the cursor, or answers false for none.
+// With `refuse_unknown` a character outside the font refuses the whole
+// text; without, it makes no glyph and (as the width measure counts it)
+// moves the pen by nothing.
 template <class Glyph>
 bool text_lay_out(const FrontendFont& font, const FrontendTextStyle& style, FrontendTextCursor cursor,
-             std::string_view text, std::vector<FrontendGlyph>& glyphs, const Glyph& glyph) {
+             std::string_view text, std::vector<FrontendGlyph>& glyphs, const Glyph& glyph,
+             bool refuse_unknown = true) {
     std::size_t length = 0;
     while (length < text.size() && text[length] != '\0') ++length;
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = 0; refuse_unknown && i < length; ++i) {
         const auto c = static_cast<std::uint8_t>(text[i]);
         if (c != '\n' && glyph_index(font, c) < 0) return false;
     }
@@ -254,6 +258,29 @@ bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, cons
                    [&](const FrontendTextCursor& at, std::uint8_t c, FrontendGlyph& g) {
                        return frontend_text_glyph_42c860(font, font_index, style, at, c, clip_left, clip_right, g);
                    });
+}
+
+void frontend_text_draw_shown(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
+                              FrontendTextCursor cursor, std::string_view text, std::vector<FrontendGlyph>& glyphs) {
+    using namespace VLR_UNITY_ID;
+    text_lay_out(
+        font, style, cursor, text, glyphs,
+        [&](const FrontendTextCursor& at, std::uint8_t c, FrontendGlyph& g) {
+            return frontend_text_glyph_42c720(font, font_index, style, at, c, g);
+        },
+        false);
+}
+
+void frontend_text_draw_shown(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
+                              FrontendTextCursor cursor, std::string_view text, std::int32_t clip_left,
+                              std::int32_t clip_right, std::vector<FrontendGlyph>& glyphs) {
+    using namespace VLR_UNITY_ID;
+    text_lay_out(
+        font, style, cursor, text, glyphs,
+        [&](const FrontendTextCursor& at, std::uint8_t c, FrontendGlyph& g) {
+            return frontend_text_glyph_42c860(font, font_index, style, at, c, clip_left, clip_right, g);
+        },
+        false);
 }
 
 bool frontend_slot_captions_446a50(driving::Bytes block, const FrontendFontPack* fonts,

@@ -158,6 +158,16 @@ bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, cons
 bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
                         FrontendTextCursor cursor, std::string_view text, std::int32_t clip_left,
                         std::int32_t clip_right, std::vector<FrontendGlyph>& glyphs);
+// Both layouts for a text that may come from outside (a peer's name, a
+// room's name): a character outside the font makes no glyph and moves the
+// pen by nothing, as frontend_text_width_42c480 counts it, and the rest is
+// drawn. A glyph-less byte is how a broken or hostile peer's text shows; a
+// refusal there would end the screen.
+void frontend_text_draw_shown(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
+                              FrontendTextCursor cursor, std::string_view text, std::vector<FrontendGlyph>& glyphs);
+void frontend_text_draw_shown(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
+                              FrontendTextCursor cursor, std::string_view text, std::int32_t clip_left,
+                              std::int32_t clip_right, std::vector<FrontendGlyph>& glyphs);
 
 // Slot positions of the embedded button legend in the centred menu canvas.
 inline constexpr float kEmbeddedSlotCoords[4][2] = {{-252.0f, 188.0f}, {-152.0f, 188.0f}, {150.0f, 188.0f},

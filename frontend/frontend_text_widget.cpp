@@ -75,13 +75,17 @@ std::string_view line_as_format(const std::array<char, kTextLineBytes>& line, st
     return std::string_view(out.data(), n);
 }
 
+// A widget's text may be a room's or a player's name from a peer: a byte
+// the font lacks draws nothing and the rest is drawn, so a draw is never
+// refused for its characters.
 bool draw_at(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style, std::int32_t x,
              std::int32_t y, std::string_view text, std::vector<FrontendGlyph>& glyphs) {
     FrontendTextCursor cursor;
     // The pen is a pair of 16-bit words.
     cursor.line_x = cursor.x = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(x)));
     cursor.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(y)));
-    return frontend_text_draw(font, font_index, style, cursor, text, glyphs);
+    frontend_text_draw_shown(font, font_index, style, cursor, text, glyphs);
+    return true;
 }
 
 std::int32_t measure(const FrontendFont& font, const FrontendTextStyle& style, std::string_view text) {

@@ -187,8 +187,8 @@ FrontendTextStyle frontend_text_style(driving::Bytes widget);
 // height with flag 0x1000, the whole of it with 0x2000 alone; 0x48F040
 // splits (0x48EA50) and draws line i at (x, y + i x line height). x and y
 // are the widget's position truncated toward zero. A line is drawn as a
-// format without values: "%%" shows one "%". False when a line holds a
-// character outside the font (the glyphs of earlier lines stay).
+// format without values: "%%" shows one "%". A character outside the font
+// draws nothing and moves the pen by nothing; both answer true.
 bool frontend_text_draw_wrapped_48f0b0(driving::Bytes widget, const FrontendFont& font, std::uint32_t font_index,
                                        FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs);
 bool frontend_text_draw_split_48f040(driving::Bytes widget, const FrontendFont& font, std::uint32_t font_index,
@@ -198,8 +198,8 @@ bool frontend_text_draw_split_48f040(driving::Bytes widget, const FrontendFont& 
 // 0; with the wrap flag the wrapped lines; else, when 0 < length and (line
 // limit 0 or length < line limit), the text as one line at the widget's
 // position; else, when 1 < line limit < length, the split lines. False for
-// a missing pack, a font that is not loaded, a position that is not finite
-// or a character outside the font.
+// a missing pack, a font that is not loaded or a position that is not
+// finite; a character outside the font draws nothing and the rest is drawn.
 bool frontend_text_display_48f3c0(driving::Bytes widget, const FrontendFontPack* fonts, FrontendTextLines& lines,
                                   std::vector<FrontendGlyph>& glyphs);
 
@@ -213,8 +213,8 @@ bool frontend_text_display_48f3c0(driving::Bytes widget, const FrontendFontPack*
 // `below` is that count. `space` is the game's word space text (guest
 // 0x62646C), measured once in that style for the spacing between words.
 // A character that alone is wider than the window ends the walk (read
-// again it would never fit). False for a character outside the font (the
-// glyphs before it stay).
+// again it would never fit). A character outside the font draws nothing;
+// it answers true.
 bool frontend_text_scroll_48e6d0(driving::Bytes widget, const FrontendFont& font, std::uint32_t font_index,
                                  std::string_view text, std::string_view space, std::int32_t x, std::int32_t top,
                                  std::int32_t right, std::int32_t bottom, std::int32_t first,

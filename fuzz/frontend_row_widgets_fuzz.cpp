@@ -1,8 +1,9 @@
 // Row widget records of any bytes (the input, cut or padded with zeros to a
 // scrolling label, an option and a name keyboard, in that order): the label
-// is drawn (scrolling when its window is narrower), given its own text
-// again and drawn; the option steps both ways and draws its arrows; the
-// keyboard's name is read, set from itself and its limits applied.
+// is drawn (scrolling when its window is narrower; never refused for its
+// bytes), given its own text again and drawn; the option steps both ways
+// and draws its arrows; the keyboard's name is read, set from itself and
+// its limits applied.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,13 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const velora::driving::Bytes all(record.data(), record.size());
 
     const velora::driving::Bytes label = all.sub(kLabelAt, scroll_text::kSize);
+    // The label's text is any bytes, as a peer's name may be: a whole label
+    // with a font is never refused for its characters, and a draw adds at
+    // most two copies of its 100 characters.
     std::vector<FrontendGlyph> glyphs;
-    for (int i = 0; i < 3; ++i) frontend_scroll_text_draw_4edb90(label, &fonts.fonts[9], glyphs);
+    const auto draw = [&] {
+        const std::size_t before = glyphs.size();
+        if (!frontend_scroll_text_draw_4edb90(label, &fonts.fonts[9], glyphs) || glyphs.size() - before > 200)
+            __builtin_trap();
+    };
+    for (int i = 0; i < 3; ++i) draw();
     const std::string text(frontend_scroll_text_value(label));
     label_text_4edd50(label, &fonts.fonts[9], text);
-    frontend_scroll_text_draw_4edb90(label, &fonts.fonts[9], glyphs);
+    draw();
     frontend_scroll_text_set_4edcf0(label, &fonts.fonts[9], text + text);
-    frontend_scroll_text_draw_4edb90(label, &fonts.fonts[9], glyphs);
+    draw();
 
     const velora::driving::Bytes option = all.sub(kOptionAt, option_widget::kSize);
     FrontendUiResources ui;

@@ -749,12 +749,12 @@ TEST(RankingRowsDisplay, FaultsWithoutFontsOrOnRefusals) {
                   0x48F3C0u);
     }
     {
-        // A name character outside the font: the ticker's draw refuses it.
+        // A name character outside the font draws nothing: the list is
+        // shown without it.
         Rig rig;
         add_rows(rig, {{"A", 0}});
         rig.view().sub(rk::list::kBankB + rk::row::kTextB + tw::kText, 2).data[0] = static_cast<char>(0xC8);
-        EXPECT_EQ(fault_of([&] { rk::frontend_rankings_list_display_51edc0(rig.view(), rig.state, rig.services); }),
-                  0x4EDB90u);
+        EXPECT_EQ(fault_of([&] { rk::frontend_rankings_list_display_51edc0(rig.view(), rig.state, rig.services); }), 0u);
     }
     {
         // No visible row: nothing needs the fonts.

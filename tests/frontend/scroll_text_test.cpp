@@ -1,7 +1,7 @@
 // The scrolling label: its constructed bytes, the three text setters with
 // 99- and 100-character texts (the terminator, the colour word after the
 // buffer, the scroll state each keeps or restarts), the marquee of a text
-// wider than its window, and the refusals.
+// wider than its window, the refusals, and bytes outside the font.
 #include "frontend/frontend_scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -219,14 +219,49 @@ TEST(ScrollText, Refusals) {
     EXPECT_THROW(frontend_scroll_text_layer_4f1ce0(Bytes(short_label.data(), 3), 1), std::out_of_range);
     EXPECT_EQ(frontend_scroll_text_layer_4f1ce0(Bytes(short_label.data(), 4), 0x12345678), 0x12345678u);
 
-    // A character outside the font draws nothing, and the marquee does not
-    // move.
-    ASSERT_TRUE(label_text_4edd50(view(label), &fonts.fonts[9], std::string(30, 'A') + "\x01"));
-    put(label, st::kOffset, 4);
-    EXPECT_FALSE(frontend_scroll_text_draw_4edb90(view(label), &fonts.fonts[9], glyphs));
-    EXPECT_TRUE(glyphs.empty());
-    EXPECT_EQ(word_at(label, st::kOffset), 4u);
     EXPECT_FALSE(frontend_scroll_text_draw_4edb90(view(label), nullptr, glyphs));
+    EXPECT_TRUE(glyphs.empty());
+}
+
+// A name whose bytes the font has no glyph for (a broken or hostile peer's)
+// is drawn as the name without them: the same glyphs at the same places,
+// the same measured width, the same marquee step, and the draw is never
+// refused for it.
+TEST(ScrollText, BytesOutsideTheFontDrawNothingAndTakeNoRoom) {
+    const FrontendFontPack fonts = font_pack();
+    struct Case {
+        const char* name;
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"a control byte inside", "AB\x01" "CD", "ABCD"},
+        {"bytes above the font, first and last", "\xFF" "Racer 7\x80", "Racer 7"},
+        {"nothing but glyph-less bytes", "\x01\x1F\x1B\x80\xFE", ""},
+        {"a long name with a byte every fourth", "\x02WXY\x02WXY\x02WXY\x02WXY\x02WXY\x02WXY\x02WXY",
+         "WXYWXYWXYWXYWXYWXYWXY"},
+    };
+    for (const Case& c : cases) {
+        for (const std::int32_t window : {5000, 24}) {  // drawn once; scrolling
+            SCOPED_TRACE(std::string(c.name) + (window == 24 ? ", scrolling" : ", drawn once"));
+            std::vector<std::uint8_t> hostile = record(st::kSize), plain = record(st::kSize);
+            ASSERT_TRUE(frontend_scroll_text_init_4edaf0(view(hostile), &fonts.fonts[9], c.text, 30, 40, window, 7));
+            ASSERT_TRUE(frontend_scroll_text_init_4edaf0(view(plain), &fonts.fonts[9], c.shown, 30, 40, window, 7));
+            EXPECT_EQ(word_at(hostile, st::kTextWidth), word_at(plain, st::kTextWidth));
+            EXPECT_EQ(word_at(hostile, st::kLength), c.text.size()) << "the name is kept as sent";
+            for (int frame = 0; frame < 3; ++frame) {
+                std::vector<FrontendGlyph> got, want;
+                ASSERT_TRUE(frontend_scroll_text_draw_4edb90(view(hostile), &fonts.fonts[9], got));
+                ASSERT_TRUE(frontend_scroll_text_draw_4edb90(view(plain), &fonts.fonts[9], want));
+                EXPECT_EQ(xs(got), xs(want));
+                ASSERT_EQ(got.size(), want.size());
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_EQ(got[i].cell_x0, want[i].cell_x0);
+                    EXPECT_EQ(got[i].cell_x1, want[i].cell_x1);
+                }
+                EXPECT_EQ(word_at(hostile, st::kOffset), word_at(plain, st::kOffset));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -569,9 +569,20 @@ TEST(TextWidgetDisplay, RefusesWhatItCannotDraw) {
     widget = shown("AB", 0, std::numeric_limits<float>::infinity());
     EXPECT_FALSE(frontend_text_display_48f3c0(view(widget), &pack, lines, glyphs));
 
-    widget = shown("A\x01", 0, 0);  // outside the font
-    EXPECT_FALSE(frontend_text_display_48f3c0(view(widget), &pack, lines, glyphs));
-    EXPECT_TRUE(glyphs.empty());
+    // A byte outside the font (a peer's room name may hold one) draws
+    // nothing; the rest is drawn where it would be without it.
+    widget = shown("A\x01" "B\xFF", 0, 0);
+    EXPECT_TRUE(frontend_text_display_48f3c0(view(widget), &pack, lines, glyphs));
+    std::vector<FrontendGlyph> plain;
+    std::vector<std::uint8_t> plain_widget = shown("AB", 0, 0);
+    EXPECT_TRUE(frontend_text_display_48f3c0(view(plain_widget), &pack, lines, plain));
+    ASSERT_EQ(glyphs.size(), 2u);
+    ASSERT_EQ(plain.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(glyphs[i].x, plain[i].x);
+        EXPECT_EQ(glyphs[i].cell_x0, plain[i].cell_x0);
+    }
+    glyphs.clear();
 
     // A hidden widget draws nothing, even without fonts.
     widget = shown("AB", 0, 0);

@@ -123,6 +123,10 @@ constexpr u32 kChoices = 0x84B340, kChoicesSize = 0x80, kRecordBlock = 0x65A7A0,
 struct Rig : ScreenRig {
     velora::test_support::LanBulkScreens copies{context()};
     u32 session_ = 0;
+    // The host's name carries control bytes the font has no glyph for, as
+    // only a broken or hostile peer's can (a real one's passes the name
+    // check); shown, it is the name without them.
+    bool hostile_name = false;
 
     // A session of three players (hosted or joined), a current lobby in a
     // room whose operations return at once.
@@ -192,7 +196,8 @@ struct Rig : ScreenRig {
     // control byte).
     void record(u32 seed) {
         for (u32 i = 0; i < 40; ++i) m.put8(kSetup + i, i < 20 ? static_cast<std::uint8_t>(seed + i % 3) : 0);
-        const std::string name = "host" + std::to_string(seed);
+        const std::string name = hostile_name ? "\x01ho\x1Bst\x1F" + std::to_string(seed) + "\x02"
+                                              : "host" + std::to_string(seed);
         for (u32 i = 0; i < name.size(); ++i) m.put8(kSetup + 20 + i, static_cast<std::uint8_t>(name[i]));
     }
 
@@ -288,10 +293,11 @@ struct Rig : ScreenRig {
     }
 };
 
-Outcome fresh_run(const Kind& kind, bool bulk) {
+Outcome fresh_run(const Kind& kind, bool bulk, bool hostile_name = false) {
     Outcome r;
     {
         Rig rig;
+        rig.hostile_name = hostile_name;
         r = rig.run(kind, bulk);
     }
     delete context_holder();
@@ -385,6 +391,40 @@ TEST(NetSetupModule, TheBulkSetGivesTheNetworkSetsBytesFrameByFrame) {
         EXPECT_GE(choices, kind.choices) << kind.name;
     }
     EXPECT_EQ(handed, kHandedOver);
+}
+
+// A peer's record whose name holds bytes the font lacks: the screen runs
+// its 120 frames in both sets, as it does with the plain name, and draws
+// the same glyphs as for the name without those bytes.
+TEST(NetSetupModule, AHostsNameOutsideTheFontKeepsTheScreenRunning) {
+    for (const Kind& kind : {kKinds[0], kKinds[2]}) {
+        const Outcome plain = fresh_run(kind, false);
+        for (const bool bulk : {false, true}) {
+            const Outcome hostile = fresh_run(kind, bulk, true);
+            const char* set = bulk ? " (bulk set)" : " (network set)";
+            EXPECT_EQ(hostile.fault, "") << kind.name << set << ", after " << hostile.steps << " steps";
+            ASSERT_EQ(hostile.frames.size(), plain.frames.size()) << kind.name << set;
+            u32 drawn = 0;
+            for (std::size_t f = 1; f + 1 < plain.frames.size(); ++f) {
+                const std::vector<u32>& a = plain.frames[f].words;
+                const std::vector<u32>& b = hostile.frames[f].words;
+                ASSERT_GE(a.size(), 5u);
+                ASSERT_EQ(a.size(), b.size());
+                // The glyph count and the folded glyph list.
+                EXPECT_EQ(a[a.size() - 5], b[b.size() - 5]) << kind.name << set << ", frame " << f;
+                EXPECT_EQ(a[a.size() - 2], b[b.size() - 2]) << kind.name << set << ", frame " << f;
+                drawn += b[b.size() - 5] != 0 ? 1 : 0;
+            }
+            EXPECT_GE(drawn, 100u) << kind.name << set;
+            // The name as sent reached the screen's label.
+            const std::string sent = "\x01ho\x1Bst\x1F";
+            bool held = false;
+            for (const Frame& frame : hostile.frames)
+                held = held || std::search(frame.bytes.begin(), frame.bytes.end(), sent.begin(), sent.end()) !=
+                                   frame.bytes.end();
+            EXPECT_TRUE(held) << kind.name << set;
+        }
+    }
 }
 
 }  // namespace

@@ -162,9 +162,10 @@ private:
                 const auto* chars = reinterpret_cast<const char*>(r.data);
                 const std::size_t length = std::find(chars, chars + kTextMax, '\0') - chars;
                 glyphs.clear();
-                if (!frontend_text_draw(*text.font, text.font_index, text.style, text.cursor,
-                                        std::string_view(chars, length), glyphs))
-                    note(hud, r.kind);
+                // The racer tags' names come from the peers: a byte the font
+                // has no glyph for draws nothing and the rest of the name shows.
+                frontend_text_draw_shown(*text.font, text.font_index, text.style, text.cursor,
+                                         std::string_view(chars, length), glyphs);
                 text.style.flags = 1;
                 return native_sprite2d_glyph_records(context, device, glyphs);
             }

@@ -763,8 +763,10 @@ u32 row_text_format_42cdd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookR
     NativeRaceEnd::RaceText& t = text_state(f);
     const std::string text = race_end_guest_format(*f.memory, c.args, c.count, 1);
     const u32 first = static_cast<u32>(glyphs.size());
-    if (!frontend_text_draw(font, t.font_index, t.style, t.cursor, text, glyphs))
-        throw EndUnported(c.address, "race text outside the font");
+    // The formatted text carries the players' names, a peer's among them: a
+    // byte the font has no glyph for draws nothing, as the frontend's label
+    // draws it, rather than ending the race end.
+    frontend_text_draw_shown(font, t.font_index, t.style, t.cursor, text, glyphs);
     glyph_marker(f, first);
     t.style.flags = 1;
     return 0;

@@ -45,6 +45,7 @@ TEST(HudDrawExecution, TextRecordsDrawWithTheCurrentFontOrAreNoted) {
         {"a text of 72 without a NUL keeps 71", {draw(kFont, {9}), long_text(std::string(72, 'B'))}, {}, 71},
         {"a text ends at its NUL", {draw(kFont, {9}), long_text(std::string("AB\0CD", 5))}, {}, 2},
         {"a text without a font", {long_text("AB")}, {{0x42CDD0, 1}}, 0},
+        {"a byte outside the font (a peer's name) draws the rest", {draw(kFont, {9}), long_text("A\x01" "B")}, {}, 2},
         {"noted until a valid selection",
          {draw(kFont, {9}), draw(kFont, {10}), draw(kChar, {'A'}), draw(kFont, {9}), draw(kChar, {'A'})},
          {{kFont, 1}, {kChar, 1}},

@@ -868,6 +868,7 @@ TEST_F(Hook, DrawRecordsGoToTheDisplayAndTextToItsGlyphs) {
     std::memcpy(buffer + 100, "%d", 3);
     std::memcpy(buffer + 110, "ab", 3);
     std::memcpy(buffer + 120, "", 1);
+    std::memcpy(buffer + 130, "a\x01" "b", 4);  // a peer's name with a byte the font lacks
     for (u32 i = 0; i < 72; ++i) buffer[200 + i] = static_cast<std::uint8_t>(i);
     end().image_map[0x5EF000C8] = 0x77;
     const u32 b = 0x5EF00000;
@@ -886,10 +887,11 @@ TEST_F(Hook, DrawRecordsGoToTheDisplayAndTextToItsGlyphs) {
         call(race, 0x42CC60, {0, std::bit_cast<u32>(2.0f)});
         call(race, 0x42CDD0, {b + 120});  // nothing laid out: no marker
         call(race, 0x42CDD0, {b + 110});
+        call(race, 0x42CDD0, {b + 130});
         end().display_list = nullptr;
         end().glyph_list = nullptr;
     })) << end().fault_text;
-    ASSERT_EQ(draws.size(), 6u);
+    ASSERT_EQ(draws.size(), 7u);
     EXPECT_EQ(raw(draws[0])[5], 1u);
     EXPECT_EQ(raw(draws[0])[8], 0u);
     EXPECT_EQ(raw(draws[1])[5], 0u);
@@ -904,6 +906,8 @@ TEST_F(Hook, DrawRecordsGoToTheDisplayAndTextToItsGlyphs) {
     EXPECT_EQ(raw(draws[3]), (std::array<u32, 42>{0xF0000001, 0, 3}));
     EXPECT_EQ(raw(draws[4]), (std::array<u32, 42>{0xF0000001, 3, 6}));
     EXPECT_EQ(raw(draws[5]), (std::array<u32, 42>{0xF0000001, 6, 8}));
+    // The byte outside the font draws nothing; the rest of the name shows.
+    EXPECT_EQ(raw(draws[6]), (std::array<u32, 42>{0xF0000001, 8, 10}));
     // The right-aligned number ends where the cursor was.
     EXPECT_EQ(end().race_text.cursor.x, 100);
     EXPECT_EQ(end().race_text.style.scale_x, 1.0f);

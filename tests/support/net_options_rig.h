@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/chained_sets.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
@@ -112,40 +113,16 @@ public:
         const auto plain = [](std::uint32_t v) { return v >> 20 == 0xFF ? 0xFFFFFFFFu : v; };
         std::vector<std::uint32_t> out;
         for (const platform::PcRaceCall& c : f.calls)
-            if (!holds(platform::network_functions, c.address) && !holds(platform::bulk_functions, c.address))
+            if (test_support::outside_both_sets(c.address))
                 out.insert(out.end(), {c.address, plain(c.ecx), plain(c.args[0])});
         return out;
-    }
-    static bool holds(const platform::TranslatedFunction* table, std::uint32_t x86) {
-        for (const platform::TranslatedFunction* t = table; t->routine != nullptr; ++t)
-            if (t->x86 == x86) return true;
-        return false;
     }
 
 private:
     static const platform::TranslatedPops* pops(Set set) {
-        auto build = [](Set over) {
-            std::vector<platform::TranslatedPops> t{{net_options::kSlot, 0}};
-            auto listed = [&t](std::uint32_t x86) {
-                return std::any_of(t.begin(), t.end(), [x86](const auto& p) { return p.x86 == x86; });
-            };
-            const platform::TranslatedPops* own =
-                over == Set::bulk ? platform::bulk_pops_table() : platform::network_pops_table();
-            const platform::TranslatedPops* other =
-                over == Set::bulk ? platform::network_pops_table() : platform::bulk_pops_table();
-            const platform::TranslatedFunction* own_table =
-                over == Set::bulk ? platform::bulk_functions : platform::network_functions;
-            for (const platform::TranslatedPops* p = own; p->x86 != 0; ++p) t.push_back(*p);
-            for (const platform::TranslatedPops* p = other; p->x86 != 0; ++p)
-                if (!listed(p->x86) && !holds(own_table, p->x86)) t.push_back(*p);
-            for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p)
-                if (!listed(p->x86)) t.push_back(*p);
-            std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-            t.push_back({0, 0});
-            return t;
-        };
-        static const std::vector<platform::TranslatedPops> network = build(Set::network);
-        static const std::vector<platform::TranslatedPops> bulk = build(Set::bulk);
+        static const std::vector<platform::TranslatedPops> network =
+            test_support::chained_pops(false, {{net_options::kSlot, 0}});
+        static const std::vector<platform::TranslatedPops> bulk = test_support::chained_pops(true, {{net_options::kSlot, 0}});
         return set == Set::network ? network.data() : bulk.data();
     }
     std::uint32_t slot(std::uint32_t i) { return run(f.u32(net_options::kClassTable + 4 * i)); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/chained_sets.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
@@ -45,12 +46,6 @@ struct Block {
 constexpr Block kBlocks[] = {{0x635F00, 0x200}, {0x7D3300, 0x100}, {0x84A900, 0x200}, {0x655B00, 0x100},
                              {0x659900, 0x100}, {0x830E00, 0x800}, {0x7D6800, 0x100}, {0x7B1180, 0x60},
                              {0x65D000, 0x1020}, {kRecords, 0x5000}, {kTib, 64}};
-
-bool holds(const platform::TranslatedFunction* table, std::uint32_t x86) {
-    for (const platform::TranslatedFunction* t = table; t->routine != nullptr; ++t)
-        if (t->x86 == x86) return true;
-    return false;
-}
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
@@ -97,7 +92,7 @@ public:
     std::vector<std::uint32_t> outside_calls() const {
         std::vector<std::uint32_t> out;
         for (const PcRaceCall& c : f.calls)
-            if (!holds(platform::network_functions, c.address) && !holds(platform::bulk_functions, c.address))
+            if (test_support::outside_both_sets(c.address))
                 out.insert(out.end(), {c.address, c.ecx, c.args[0]});
         return out;
     }
@@ -115,30 +110,9 @@ public:
 
 private:
     static const platform::TranslatedPops* pops(Set set) {
-        auto build = [](Set over) {
-            std::vector<platform::TranslatedPops> t{
-                {kInputSlot, 4}, {kTextInit, 0}, {kTextDraw, 0}, {kTextSlot, 0}, {kPanelSlot, 0}};
-            auto listed = [&t](std::uint32_t x86) {
-                return std::any_of(t.begin(), t.end(), [x86](const auto& p) { return p.x86 == x86; });
-            };
-            const platform::TranslatedPops* own =
-                over == Set::bulk ? platform::bulk_pops_table() : platform::network_pops_table();
-            const platform::TranslatedPops* other =
-                over == Set::bulk ? platform::network_pops_table() : platform::bulk_pops_table();
-            const platform::TranslatedFunction* own_table =
-                over == Set::bulk ? platform::bulk_functions : platform::network_functions;
-            for (const platform::TranslatedPops* p = own; p->x86 != 0; ++p)
-                if (!listed(p->x86)) t.push_back(*p);
-            for (const platform::TranslatedPops* p = other; p->x86 != 0; ++p)
-                if (!listed(p->x86) && !holds(own_table, p->x86)) t.push_back(*p);
-            for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p)
-                if (!listed(p->x86)) t.push_back(*p);
-            std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-            t.push_back({0, 0});
-            return t;
-        };
-        static const std::vector<platform::TranslatedPops> network = build(Set::network);
-        static const std::vector<platform::TranslatedPops> bulk = build(Set::bulk);
+        static const std::vector<platform::TranslatedPops> network =
+            test_support::chained_pops(false, {{kInputSlot, 4}, {kTextInit, 0}, {kTextDraw, 0}, {kTextSlot, 0}, {kPanelSlot, 0}});
+        static const std::vector<platform::TranslatedPops> bulk = test_support::chained_pops(true, {{kInputSlot, 4}, {kTextInit, 0}, {kTextDraw, 0}, {kTextSlot, 0}, {kPanelSlot, 0}});
         return set == Set::network ? network.data() : bulk.data();
     }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "install/exe_image.h"
+#include "support/chained_sets.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -21,11 +22,7 @@ namespace VLR_UNITY_ID {
 using platform::exe_image_bytes;
 using platform::exe_image_u32;
 
-bool held_by_bulk(std::uint32_t x86) {
-    for (const platform::TranslatedFunction* t = platform::bulk_functions; t->routine != nullptr; ++t)
-        if (t->x86 == x86) return true;
-    return false;
-}
+bool held_by_bulk(std::uint32_t x86) { return test_support::set_holds(platform::bulk_functions, x86); }
 
 TEST(NetSetupImage, TheClassTablesResolveInTheBulkSetOrLeaveByName) {
     test_support::ImageStateScope scope;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "support/traffic_contact.h"
 #include "traffic/traffic_wrappers.h"
@@ -12,6 +15,8 @@
 namespace velora::test_support {
 
 struct LanCars : ContactCourse {
+    static constexpr u32 kWorkBytes = 4336;
+    static constexpr std::pair<u32, u32> kPassBlocks[] = {{0x799B30, 60 * 32}, {0x79FB48, 32}};
     u32 kCars;
     static u32 work(u32 k) { return k == 0 ? kPlayer : car(k - 1); }
     explicit LanCars(u32 cars) : kCars(cars) {
@@ -62,6 +67,30 @@ struct LanCars : ContactCourse {
         };
         for (u32 x86 : {0x4A4010u, 0x504E70u, 0x4A2400u, 0x4A2910u, 0x4A2EE0u, 0x44BDD0u})
             if (answers.find(x86) == answers.end()) answer(x86, 0);
+    }
+    // What the contact pass reads and writes: every car's work, the pair
+    // table and the slot kinds; taken and put back so that two passes can
+    // start from the same bytes.
+    std::vector<std::uint8_t> pass_bytes() const {
+        std::vector<std::uint8_t> out;
+        for (u32 k = 0; k < kCars; ++k) {
+            const driving::Bytes b = memory.bytes(work(k), kWorkBytes);
+            out.insert(out.end(), b.data, b.data + kWorkBytes);
+        }
+        for (const auto& [at, n] : kPassBlocks) {
+            const driving::Bytes b = memory.bytes(at, n);
+            out.insert(out.end(), b.data, b.data + n);
+        }
+        return out;
+    }
+    void restore_pass_bytes(const std::vector<std::uint8_t>& bytes) {
+        std::size_t at = 0;
+        for (u32 k = 0; k < kCars; ++k, at += kWorkBytes)
+            std::memcpy(memory.bytes(work(k), kWorkBytes).data, bytes.data() + at, kWorkBytes);
+        for (const auto& [block_at, n] : kPassBlocks) {
+            std::memcpy(memory.bytes(block_at, n).data, bytes.data() + at, n);
+            at += n;
+        }
     }
     void tick() {
         for (u32 k = 1; k < kCars; ++k) {

@@ -58,25 +58,8 @@ struct BulkPassRig {
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
         for (u32 k = 0; k < n; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
     }
-    std::vector<std::uint8_t> snapshot() const {
-        std::vector<std::uint8_t> out;
-        for (u32 k = 0; k < lan.kCars; ++k) {
-            const driving::Bytes b = lan.memory.bytes(LanCars::work(k), 4336);
-            out.insert(out.end(), b.data, b.data + 4336);
-        }
-        for (const auto& [at, n] : std::vector<std::pair<u32, u32>>{{0x799B30, 60 * 32}, {0x79FB48, 32}}) {
-            const driving::Bytes b = lan.memory.bytes(at, n);
-            out.insert(out.end(), b.data, b.data + n);
-        }
-        return out;
-    }
-    void restore(const std::vector<std::uint8_t>& bytes) {
-        std::size_t at = 0;
-        for (u32 k = 0; k < lan.kCars; ++k, at += 4336)
-            std::memcpy(lan.memory.bytes(LanCars::work(k), 4336).data, bytes.data() + at, 4336);
-        std::memcpy(lan.memory.bytes(0x799B30, 60 * 32).data, bytes.data() + at, 60 * 32);
-        std::memcpy(lan.memory.bytes(0x79FB48, 32).data, bytes.data() + at + 60 * 32, 32);
-    }
+    std::vector<std::uint8_t> snapshot() const { return lan.pass_bytes(); }
+    void restore(const std::vector<std::uint8_t>& bytes) { lan.restore_pass_bytes(bytes); }
     // Both passes from the same bytes; true when both refused. The native
     // pass's state is left.
     bool both(const std::string& what) {

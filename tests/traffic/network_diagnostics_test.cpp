@@ -18,8 +18,11 @@
 #include "runtime/native_runtime_context.h"
 #include "support/course_builder.h"
 #include "support/synthetic_image.h"
+#include "tests/vehicle/driving_pack.h"
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_wrappers.h"
+#include "vehicle/car_event_invoke.h"
+#include "vehicle/vehicle_construction.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -238,10 +241,18 @@ TEST(NetworkTrace, PrintsAtControlCounts1And61ThroughTheCarCallback) {
     EXPECT_EQ(traffic->skipped, 0u);
 }
 
+// The driving data with every car on the pack's well-formed parameter
+// column.
+velora::platform::DrivingDataPack well_formed_pack() {
+    velora::platform::DrivingDataPack pack = velora::test_vehicle::default_pack();
+    for (std::uint32_t& column : pack.selectors) column = velora::test_support::kWellFormedCarColumn;
+    return pack;
+}
+
 // A LAN car over the standard course lane, its player's motion channels
 // carrying it at a steady rate from the LAN clock 100 beside the road (the
 // context maps no model shape, which settling a placed car reads).
-std::unique_ptr<velora::platform::NativeRuntimeContext> lane_car_context(u32 init, u32 control) {
+std::unique_ptr<velora::platform::NativeRuntimeContext> lane_car_context(u32 init, u32 control, float x = 100.0f) {
     std::string error;
     auto context = std::make_unique<velora::platform::NativeRuntimeContext>();
     context->events.slots[8].argument = 0x7804B0;
@@ -263,18 +274,22 @@ std::unique_ptr<velora::platform::NativeRuntimeContext> lane_car_context(u32 ini
     for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
     EXPECT_TRUE(world.set_transform(0, identity, &error)) << error;
     EXPECT_TRUE(world.set_transform(1, identity, &error)) << error;
+    // The lane matrices the set's road queries load (0x44BED0 names them),
+    // as the course's load leaves them: the world's transforms.
+    std::memcpy(context->game_mode.course.identity_a, identity.data(), 64);
+    std::memcpy(context->game_mode.course.placement, identity.data(), 64);
     const std::uint32_t self = 0x7D2DE0;
     std::memcpy(context->game_mode.course.second_copy + 0x14, &self, 4);
     velora::platform::lan::map_state(*context, velora::platform::lan::state(*context));
     velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
     // x channel: 100.0, still; z channel: from -1.0 at -0.02 a frame.
-    m.put32(0x7DD140, 1), m.put32(0x7DD144, 100), m.putf(0x7DD148, 100.0f);
+    m.put32(0x7DD140, 1), m.put32(0x7DD144, 100), m.putf(0x7DD148, x);
     m.put32(0x7DD244, 1), m.put32(0x7DD248, 100), m.putf(0x7DD24C, -1.0f), m.putf(0x7DD250, -0.02f);
     // Its history: one state at clock 99 beside the road, which every
     // restart of the channels takes up again.
     for (u32 r = 0; r < 64; ++r) m.put32(0x7EE240 + 36 * r, 0x7FFF);
     m.put32(0x7EE240 + 36 * 3, 99);
-    m.putf(0x7EE240 + 36 * 3 + 4, 100.0f);
+    m.putf(0x7EE240 + 36 * 3 + 4, x);
     m.putf(0x7EE240 + 36 * 3 + 8, -1.0f);
     m.putf(0x7EE240 + 36 * 3 + 16, -0.02f);
     velora::platform::set_guest_word(context->race.g_7f1938, 100);
@@ -331,6 +346,95 @@ TEST(NetworkDiff, LanCarsOverSixHundredFramesOfTheCourseLane) {
     }
     unsetenv("VLR_NET_DIFF");
 }
+
+// The default image with the parameter column of every car kind where a
+// LAN car's start reads it (0x5E3050, the pack's selectors as the loaded
+// game holds them): the well-formed column, which the traffic's own choice
+// takes from the pack.
+bool install_lan_car_image(std::string* error) {
+    velora::test_support::SyntheticImage image;
+    for (u32 i = 0; i < 60; ++i) image.put32(0x5E3050 + 4 * i, velora::test_support::kWellFormedCarColumn);
+    return velora::platform::exe_image_loaded() ? velora::test_support::replace_synthetic_image(image.bytes, error)
+                                                : velora::test_support::install_synthetic_image(
+                                                      image.bytes, velora::test_support::synthetic_identity(image.bytes), error);
+}
+
+// The second kind's start, through the set and through the traffic's
+// rewrite on the same bytes (VLR_NET_DIFF restores the five ranges between
+// the two and prints what differs): one request in the creation queue, the
+// driving data loaded, in a LAN race (variant 4: the grid through 0x4963B0
+// and the course placement) with 4 or 6 players, the car's player slot, its
+// grid place and the course set (0 and 2 mirror the grid). Not on one
+// state: variants other than 4, whose parameter choice the set reads from
+// the variant word at 0x8514A0, which the traffic lends no car callback
+// (the set's read latches; a LAN car only starts in variant 4).
+TEST(NetworkDiff, TheSecondKindsStartBesideTheTrafficRewrite) {
+    std::string error;
+    ASSERT_TRUE(install_lan_car_image(&error)) << error;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    velora::platform::DrivingDataPack pack = well_formed_pack();
+    struct Case {
+        const char* name;
+        u32 players, course_set, slot, grid;
+        // Set where the two differ: the reason, and the bytes that differ.
+        const char* ruling = nullptr;
+    };
+    // On the lane (grid places 0 and 1, at z -20 and -22 over its runs 4
+    // and 5) the set's course placement of the start leaves the run word
+    // 0 where the traffic's finds the run; the route position follows it.
+    // Everything else is equal.
+    constexpr const char* kPlacedRun =
+        "the set's placement of a start on the lane's fifth or sixth run leaves the run word (+100) and the "
+        "route position (+608) 0; the traffic's rewrite finds the run";
+    const Case cases[] = {
+        {"4 players, slot 0, grid 0", 4, 1, 0, 0, kPlacedRun}, {"4 players, slot 3, grid 2", 4, 1, 3, 2},
+        {"6 players, slot 5, grid 4", 6, 3, 5, 4},             {"mirrored: course set 0", 4, 0, 1, 1, kPlacedRun},
+        {"mirrored: course set 2", 6, 2, 2, 3},
+    };
+    setenv("VLR_NET_DIFF", "1", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = lane_car_context(0x4A5F10, 0x4A60D0);
+        context->frontend.event.race_variant = 4;
+        context->game_mode.driving_data = &pack;
+        context->race.car_world.car_block_7de418[0] = static_cast<std::uint8_t>(c.players);
+        velora::platform::VehicleCreationQueue& queue = velora::platform::native_vehicle_creation_queue(*context);
+        queue.next_request = 0;
+        queue.request_count = 1;
+        velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
+        velora::platform::set_guest_word(context->network.g_78024c, c.course_set);
+        car(*context).put32(0x1054, c.slot);
+        m.put32(0x7DE41C + 108 * c.slot + 92, c.grid);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A5F10, stack));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(context->traffic->traffic.latched) << context->traffic->traffic.text;
+        if (c.ruling == nullptr) {
+            EXPECT_EQ(err.find("[netdiff]"), std::string::npos) << err.substr(0, 600);
+        } else {
+            // Only the two named words differ, in their low bytes.
+            const std::string head = "[netdiff] 4A5F10 frame 100: ";
+            ASSERT_EQ(err.rfind(head, 0), 0u) << c.ruling << ": " << err;
+            std::vector<std::string> at;
+            for (std::size_t p = head.size(); p < err.size() && err[p] != '\n'; p = err.find(' ', p) + 1) {
+                at.push_back(err.substr(p, 8));
+                if (err.find(' ', p) == std::string::npos) break;
+            }
+            EXPECT_EQ(at, (std::vector<std::string>{"00780514", "00780710"})) << c.ruling << ": " << err;
+            EXPECT_EQ(car(*context).u16(100), 4 + c.grid) << "the traffic's run is kept";
+        }
+        EXPECT_EQ(context->traffic->car_inits, 1u);
+        EXPECT_EQ(car(*context).u32(0x1054), c.slot);
+        EXPECT_EQ(car(*context).f32(376), 0.0f);
+        const u32 track = 0x7DD140 + 780 * c.slot;
+        EXPECT_EQ(m.f32(track + 8), car(*context).f32(20));
+        EXPECT_EQ(m.f32(track + 260 + 8), car(*context).f32(28));
+        EXPECT_EQ(stack.depth, 0);
+    }
+    unsetenv("VLR_NET_DIFF");
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "support/thrown.h"
+#include "traffic/frame_fixture.h"
 #include "vehicle/route_progress.h"
 #include "vehicle/vehicle_construction.h"
 #include "vehicle/vehicle_records.h"
@@ -487,6 +488,61 @@ TEST_F(NetworkCarsProgressTest, RouteProgressMatchesTheNativeOneOverTheSameRoadI
     const auto r = f.run(0x457480, 0, {}, 0x77);
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.st0, 0.0);
+}
+
+// The same rows through the set's body and the traffic's rewrite on the
+// same car bytes: the traffic's road query is answered with the record the
+// set's own query filled (or 0 where no run lies under the car), so both
+// take one road and must give one float and leave the car as it was.
+TEST_F(NetworkCarsProgressTest, RouteProgressBesideTheTrafficRewrite) {
+    struct Case {
+        const char* name;
+        float x, z;
+        std::int16_t run;
+        std::uint16_t position;
+    };
+    const Case cases[] = {
+        {"inside a run", 5, -5, 1, 7},      {"C-D edge", 5, 0, 1, 7},        {"A-B edge", 5, -10, 1, 7},
+        {"beside the run", 12, -2.5f, 1, 7}, {"beyond C-D", 5, 4, 1, 7},      {"beyond A-B", 5, -14, 1, 7},
+        {"second run", 15, -25, 2, 300},     {"position 0xFFFF", 3, -1, 1, 0xFFFF}, {"run 0 at the origin", 0, 0, 0, 0},
+    };
+    test_support::FrameFixture nat;
+    nat.block(kCar, 4336);
+    nat.block(0x619000, 0x1000);
+    nat.memory.putf(0x619A34, 0.0f);
+    const auto compare = [&](const Case& c, std::uint32_t want_found) {
+        SCOPED_TRACE(c.name);
+        put_vec(kCar + 20, c.x, 1.0f, c.z);
+        f.put32(kCar + 92, 0);
+        f.put32(kCar + 96, 0);
+        f.memory.put16(kCar + 100, static_cast<std::uint16_t>(c.run));
+        f.memory.put16(kCar + 608, c.position);
+        const std::uint32_t found = f.run(0x43E3B0, 0, {kInfo, kCar + 92, 0xFFFFFFFF}).eax;
+        ASSERT_EQ(found, want_found);
+        const std::vector<std::uint8_t> info = f.read(kInfo, 192);
+        const std::vector<std::uint8_t> car = f.read(kCar, 4336);
+        f.registers.edi = kCar;
+        const auto r = f.run(0x457480, 0, {});
+        f.registers.edi = 0xD1D1D1D1;
+        EXPECT_EQ(r.eax, found != 0 ? c.position : 0u);
+        std::memcpy(nat.memory.bytes(kCar, 4336).data, car.data(), car.size());
+        nat.calls.clear();
+        nat.answers[0x43E3B0] = [&](const platform::PcRaceCall& call) -> std::uint32_t {
+            if (found != 0) std::memcpy(nat.memory.bytes(call.args[0], 192).data, info.data(), info.size());
+            return found;
+        };
+        const float native = nat.t.progress_457480(kCar).stored();
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(r.st0)), std::bit_cast<std::uint32_t>(native))
+            << r.st0 << " " << native;
+        ASSERT_EQ(nat.count(0x43E3B0), 1u);
+        EXPECT_EQ(nat.calls[0].args[1], kCar + 92);
+        EXPECT_EQ(f.read(kCar, 4336), car);
+        const auto after = nat.memory.bytes(kCar, 4336);
+        EXPECT_EQ(std::vector<std::uint8_t>(after.data, after.data + 4336), car);
+    };
+    for (const Case& c : cases) compare(c, 1);
+    drop_lane(0);
+    compare({"no run under the car", 5, -5, 1, 12}, 0);
 }
 
 TEST_F(NetworkCarsProgressTest, LocalPlayersProgressGoesToTheOwnIndexRecord) {

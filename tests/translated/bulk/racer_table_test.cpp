@@ -202,7 +202,7 @@ TEST_F(RacerStartTest, StartClearsTheRacingCarsSpeeds) {
         std::vector<std::uint8_t> states;  // slots 9 on
         std::vector<bool> cleared;         // car indexes 1 on
     };
-    for (const Case& c : {Case{1, 0, {2, 2}, {false, false}}, Case{3, 0, {2, 0, 2}, {true, false, false}},
+    for (const Case& c : {Case{1, 0, {2, 2}, {false, false, false}}, Case{3, 0, {2, 0, 2}, {true, false, false}},
                           Case{4, 1, {1, 2, 3}, {true, true, true}}}) {
         SCOPED_TRACE(c.d);
         f.put32(0x680AD4, c.d);

@@ -51,5 +51,11 @@ TEST(BulkCoverage, AMissingRoutineIsReportedByItsAddress) {
               (std::ostringstream() << "0x" << std::hex << std::uppercase << dropped).str());
 }
 
+// Every routine the set is meant to hold is listed, or reviewed absent.
+TEST(BulkCoverage, DISABLED_EveryNamedRoutineIsListedOrReviewed) {
+    const std::vector<std::string> missing = rc::unexplained_absences(kThisSet, platform::bulk_functions);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " named routines the set does not list: " << rc::joined(missing);
+}
+
 }  // namespace
 }  // namespace velora::test::bulk_coverage

@@ -33,5 +33,11 @@ TEST(NetworkCoverage, ReviewedAbsencesAreNamedAndStillAbsent) {
     }
 }
 
+// Every routine the set is meant to hold is listed, or reviewed absent.
+TEST(NetworkCoverage, DISABLED_EveryNamedRoutineIsListedOrReviewed) {
+    const std::vector<std::string> missing = rc::unexplained_absences(kThisSet, platform::network_functions);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " named routines the set does not list: " << rc::joined(missing);
+}
+
 }  // namespace
 }  // namespace velora::test::network_coverage

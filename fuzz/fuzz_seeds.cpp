@@ -1055,6 +1055,16 @@ void lan_seeds(const std::string& folder) {
         progress[3] = flags;
         write(folder, "lan_race_progress_fuzz", name, progress, false);
     }
+    // The LAN cars: every routine on a running race (state 16) with the
+    // network placement answering 0, then the ending race (13) placed, each
+    // over counting bytes; and every routine over bytes of 0xFF.
+    for (const auto& [name, state, placed] :
+         {std::tuple<const char*, std::uint8_t, std::uint8_t>{"running", 1, 0}, {"ending_placed", 0, 1}}) {
+        std::vector<std::uint8_t> cars = {7, state, 9, 2, placed, 1, 0x3F, 0};
+        for (std::size_t i = 0; i < 512; ++i) cars.push_back(static_cast<std::uint8_t>(i * 29 + 3));
+        write(folder, "lan_cars_fuzz", name, cars, false);
+    }
+    write(folder, "lan_cars_fuzz", "all_ff", std::vector<std::uint8_t>(300, 0xFF), false);
     // The race choice screen: a quiet record and no buttons; a run of every
     // button in turn over counting bytes; and every byte 0xFF.
     write(folder, "lan_dialogs_fuzz", "quiet", std::vector<std::uint8_t>(48, 0), false);

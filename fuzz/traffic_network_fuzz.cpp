@@ -4,13 +4,18 @@
 // run a bounded number of times, and every fault is one of the routines'
 // own refusals (an unmapped guest address, the history walk's limit, a
 // missing answer); afterwards the matrix stack is back where it began.
+// The same entries then run through the network-car set's translations,
+// and the set runs the same bytes for both LAN car kinds' controls.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <span>
 
+#include "bridge/translated_bridge.h"
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_wrappers.h"
+#include "translated/network_cars/network_cars_set.h"
 
 namespace {
 
@@ -77,5 +82,74 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (f.stack.depth != depth) __builtin_trap();
         }
+
+    // Through the network-car set: the ranks, the route agreement, the
+    // shared version, the countdown and the lost players (the session and
+    // its player records from the input), every call out answered 0 and
+    // counted. Only the bridge's latched faults may end a routine.
+    {
+        using namespace velora::platform;
+        f.block(0x627000, 0x1000);
+        f.memory.put32(0x627C48, 0x491900);
+        f.memory.put32(0x7D68AC, 0x7D0000);
+        std::uint32_t seed = 0;
+        const TranslatedModule module = network_cars_module(&f.stack, &seed);
+        std::uint64_t outside = 0;
+        const PcCallService service = [&](const PcRaceCall&) -> u32 {
+            if (++outside > 100000) __builtin_trap();
+            return 0;
+        };
+        struct Translated {
+            u32 x86, ecx;
+            u32 args[3];
+            std::size_t n;
+        };
+        const Translated runs[] = {{0x45A2B0, 0, {0}, 1},         {0x45A2B0, 0, {3}, 1}, {0x459C30, kTable, {}, 0},
+                                   {0x4568E0, kTable, {7, word, 1}, 3}, {0x456790, kTable, {}, 0}, {0x459F60, kTable, {}, 0}};
+        for (u32 round = 0; round < 2; ++round)
+            for (const Translated& t : runs) {
+                TranslatedRegisters registers;
+                registers.ecx = t.ecx;
+                try {
+                    translated_call_list(f.memory, service, module, t.x86, registers,
+                                         std::span<const u32>(t.args, t.n));
+                } catch (const std::exception&) {
+                    // A fault the bridge latched: the routine ended there.
+                }
+                if (f.stack.depth != depth) __builtin_trap();
+            }
+    }
+
+    // The same bytes through the network-car set: both LAN car kinds'
+    // controls, a routine of the set reached from outside it running in the
+    // set, everything else answered as above. Every fault ends its call;
+    // the stack the runner keeps is popped back as it pops it.
+    {
+        namespace p = velora::platform;
+        f.block(p::kGuestStackBase, p::kGuestStackSize);
+        // The player state records the state copy reads: the input's
+        // player records.
+        f.block(0x957A00, 0x100);
+        for (u32 i = 0; i < 8; ++i) f.memory.put32(0x957A6C + 4 * i, 0x7D0000 + 0x100 * i);
+        u32 seed = 0;
+        p::TranslatedModule module = p::network_cars_module(&f.stack, &seed);
+        module.code_data = nullptr;
+        p::PcCallService service;
+        service = [&](const p::PcRaceCall& c) -> u32 {
+            if (!p::network_cars_translated(c.address)) return f.race.service(c);
+            p::TranslatedRegisters registers{c.eax, c.ecx, c.edx, c.ebx, c.esi, c.edi};
+            return p::translated_call_list(f.memory, service, module, c.address, registers,
+                                           std::span<const u32>(c.args, std::min<u32>(c.count, 12)));
+        };
+        for (u32 round = 0; round < 3; ++round)
+            for (const u32 x86 : {0x4A60D0u, 0x4A5C70u}) {
+                const u32 args[1] = {kCar};
+                try {
+                    p::translated_call_list(f.memory, service, module, x86, {}, args);
+                } catch (const std::exception&) {
+                }
+                while (f.stack.depth > depth) velora::driving::pc_matrix_pop(f.stack);
+            }
+    }
     return 0;
 }

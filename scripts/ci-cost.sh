@@ -2,15 +2,17 @@
 # What a cold run of the test command (`bash .ci/run`) costs, phase by phase:
 # wall time and processor seconds (user + system). Cold means no build
 # folders and an empty compiler cache: the run builds in folders of its own
-# under a temporary directory (the checkout's build/ is left alone) with a
-# new ccache directory, both removed at the end.
+# under a new build-cost.* folder of the checkout (its build/ is left alone)
+# with a new ccache directory, all removed at the end. Inside the checkout,
+# as CI's build folders are, the compiler cache's base directory lets the
+# thread-sanitizer build's uninstrumented compiles hit the main build's.
 #   bash scripts/ci-cost.sh                   on every processor
 #   taskset -c 0,1 bash scripts/ci-cost.sh    on two
 #   VLR_COST_KEEP=1   keep the temporary folders (their path is printed)
 # Extra arguments go to ctest, as for the test command.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/vlr-ci-cost.XXXXXX")"
+WORK="$(mktemp -d "$ROOT/build-cost.XXXXXX")"
 if [ -z "${VLR_COST_KEEP:-}" ]; then trap 'rm -rf "$WORK"' EXIT; else echo "ci-cost: folders kept in $WORK"; fi
 export CCACHE_DIR="$WORK/ccache"
 export VLR_BUILD_DIR="$WORK/build" VLR_FUZZ_BUILD_DIR="$WORK/build-fuzz" VLR_TSAN_BUILD_DIR="$WORK/build-tsan"

@@ -356,6 +356,10 @@ void T::collide_4f9ea0() {
                 m.put32(f + kInContact, m.u32(u + kSlotWord));
                 const u32 state = m.u32(kRaceState);
                 if (state == 16 || state == 3) {
+                    // The crash time that gates the exchange is the one from
+                    // before the reactions: a reaction that starts a crash
+                    // does not hold off this contact's exchange.
+                    const float crash_time = m.f32(f + kSpin);
                     if (m.u32(kVariant) == 4) {
                         const bool f_first = m.u8(f + kPlayerNumber) < m.u8(u + kPlayerNumber);
                         const u32 first = f_first ? f : u, second = f_first ? u : f;
@@ -371,7 +375,7 @@ void T::collide_4f9ea0() {
                         else
                             react_4f6fe0(u, f);
                     }
-                    if (m.f32(f + kSpin) <= image_f32(kSmall)) {
+                    if (crash_time <= image_f32(kSmall)) {
                         const u32 ff = m.u32(f + kFlags), uf = m.u32(u + kFlags);
                         if ((ff & 1u) != 0 && (uf & 1u) != 0 && ((ff | uf) & 2u) != 0)
                             exchange_4f8210(f, u);

@@ -23,6 +23,7 @@
 #include "race_core/car_display.h"
 #include "race_core/car_frame.h"
 #include "race_core/exe_tables.h"
+#include "race_core/pas_save.h"
 #include "race_core/player_car_runner.h"
 #include "race_core/road_lanes.h"
 #include "race_core/stage_progress.h"
@@ -369,6 +370,26 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     };
 
     switch (y) {
+    // The tick's previous values of a car the remote car control carries
+    // (the car in eax).
+    case 0x4755C0:
+        routed(y);
+        pas_save_4755c0(m, c.eax);
+        return true;
+    // The traffic car restart's hitch point: translate by three floats, and
+    // the current matrix's origin as three floats.
+    case 0x40A290:
+        routed(y);
+        driving::pc_matrix_translate_vector(
+            *matrices, {std::bit_cast<float>(a[0]), std::bit_cast<float>(a[1]), std::bit_cast<float>(a[2])});
+        return true;
+    case 0x40A250: {
+        routed(y);
+        std::array<std::uint8_t, 64> current{};
+        driving::pc_matrix_get(*matrices, driving::Bytes(current.data(), current.size()));
+        for (u32 o = 0; o < 12; o += 4) m.put32(a[0] + o, driving::Bytes(current.data(), 64).u32(48 + o));
+        return true;
+    }
     // Event control.
     case 0x440110:
         routed(y);

@@ -16,6 +16,7 @@
 #include "runtime/native_runtime_context.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
+#include "translated/bulk/bulk_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "vehicle/vehicle_construction.h"
 
@@ -222,6 +223,51 @@ bool native_race_network_grid_4a6ed0(NativeRuntimeContext& context, driving::PcM
     });
 }
 
+namespace {
+namespace VLR_UNITY_ID {
+
+// A traffic car slot whose control is the remote car control, installed by
+// the traffic step or the hand-over for a car another machine drives.
+bool remote_car_slot(const driving::PcEventSlot& s, u32 callback) {
+    if (s.control != callback) return false;
+    if (s.destructor == 0x49A650) return s.init == 0x4A5B90 || s.init == 0x4A5F10;
+    return (s.init == 0x4704A0 || s.init == 0x4AD280 || s.init == 0x4AD310) && s.destructor == 0x470560;
+}
+
+// The remote car control of one car through the bulk set, with the router
+// as its call service. A callee the router does not answer ends this car's
+// control for the tick (the router counts it missing); the traffic module
+// stays unlatched.
+bool remote_car_control(NativeRuntimeContext& context, u32 callback, driving::PcMatrixStack& stack) {
+    const u32 index = context.events.current;
+    if (index > 409) return false;
+    const driving::PcEventSlot& slot = context.events.slots[index];
+    if (!remote_car_slot(slot, callback)) return false;
+    NativeRaceTraffic& t = native_race_traffic(context);
+    ++t.car_controls;
+    if (t.traffic.latched) {
+        ++t.skipped;
+        return true;
+    }
+    Run run = make_run(context, t, stack);
+    PcRaceCall call;
+    call.address = callback;
+    call.count = 1;
+    call.args[0] = slot.argument;
+    run_traffic(context, stack, run, [&](PcRaceContext& race) {
+        const std::int32_t depth = stack.depth;
+        try {
+            bulk_call(race.memory, race.service, call, &stack, &context.frontend.random_seed, nullptr);
+        } catch (const traffic_module::TrafficUnported&) {
+            while (stack.depth > depth) driving::pc_matrix_pop(stack);
+        }
+    });
+    return true;
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+
 bool native_race_traffic_car_invoke(NativeRuntimeContext& context, u32 callback, driving::PcMatrixStack& stack) {
     using namespace VLR_UNITY_ID;
     bool network = false;
@@ -231,6 +277,9 @@ bool native_race_traffic_car_invoke(NativeRuntimeContext& context, u32 callback,
     case 0x4AD280:
     case 0x4AD310:
         break;
+    case 0x4758C0:
+    case 0x475F60:
+        return remote_car_control(context, callback, stack);
     case 0x4A5B90:
     case 0x4A5C70:
     case 0x4A5F10:
@@ -243,7 +292,10 @@ bool native_race_traffic_car_invoke(NativeRuntimeContext& context, u32 callback,
     const u32 index = context.events.current;
     if (index > 409) return false;
     const driving::PcEventSlot& slot = context.events.slots[index];
-    if (network ? !network_car(slot) : !native_traffic_car_slot(slot)) return false;
+    // A LAN car's init also starts a slot that the traffic car control runs.
+    const bool accepted = network ? network_car(slot) || (callback == 0x4A5F10 && native_traffic_car_slot(slot))
+                                  : native_traffic_car_slot(slot);
+    if (!accepted) return false;
     const u32 work = slot.argument;
     NativeRaceTraffic& t = native_race_traffic(context);
     const bool init = callback != 0x47E780 && callback != 0x4A5C70 && callback != 0x4A60D0;

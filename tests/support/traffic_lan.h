@@ -25,6 +25,7 @@ struct LanCars : ContactCourse {
         memory.putf(0x628064, 0.5f);
         memory.putf(0x62806C, 1.0f);
         memory.putf(0x6282C0, 10430.378f);
+        memory.putf(0x6280E8, 0.5f);  // the LAN car correction's across blend
         memory.putf(0x628254, 9.58738e-5f);
         // Model 0's shape: a flat geometry for the settling.
         memory.put32(0x650500, 0x650800);

@@ -162,7 +162,7 @@ TEST_F(TrafficEntries, LatchedFaultKinds) {
         std::string text;
     };
     const Case cases[] = {
-        {0, 0x458810, "PC 458810: traffic service not ported"},
+        {0, 0x458830, "PC 458830: traffic service not ported"},
         {1, 0x900000, "unmapped PC address: race area: PC address 0x900000 (+4) is not mapped"},
         {2, 0x47EC00, "race traffic: scratch stack overflow"},
     };
@@ -173,7 +173,7 @@ TEST_F(TrafficEntries, LatchedFaultKinds) {
         const bool ok = velora::platform::traffic_module::run_in_frame(
             rig.context, rig.traffic, rig.stack, latch, 0x47EC00, run, nullptr, [] {}, [&](PcRaceContext& race) {
                 velora::platform::traffic_module::T t(race);
-                if (c.kind == 0) t.call(0x458810, {1});
+                if (c.kind == 0) t.call(0x458830, {1});
                 if (c.kind == 1) race.memory.u32(0x900000);
                 if (c.kind == 2) t.reserve(0x4010);
             });

@@ -237,6 +237,100 @@ TEST(NetworkTrace, PrintsAtControlCounts1And61ThroughTheCarCallback) {
     EXPECT_EQ(traffic->car_controls, 61u);
     EXPECT_EQ(traffic->skipped, 0u);
 }
+
+// A LAN car over the standard course lane, its player's motion channels
+// carrying it at a steady rate from the LAN clock 100 beside the road (the
+// context maps no model shape, which settling a placed car reads).
+std::unique_ptr<velora::platform::NativeRuntimeContext> lane_car_context(u32 init, u32 control) {
+    std::string error;
+    auto context = std::make_unique<velora::platform::NativeRuntimeContext>();
+    context->events.slots[8].argument = 0x7804B0;
+    context->race.work.assign(4336, 0);
+    auto& slot = context->events.slots[20];
+    slot.init = init;
+    slot.control = control;
+    slot.destructor = 0x49A650;
+    slot.argument = 0x7804B0;
+    context->events.current = 20;
+    context->frontend.event.race_variant = 4;
+    const velora::test_support::BuiltCourseLane lane =
+        velora::test_support::build_course_lane(velora::test_support::flat_and_sloped_lane());
+    velora::platform::CourseWorldRuntime& world = context->game_mode.world;
+    EXPECT_TRUE(world.admit_lane(0, lane.block.data(), lane.block.size(),
+                                 velora::platform::CourseWorldSourceIdentity{}, &error))
+        << error;
+    std::array<float, 16> identity{};
+    for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
+    EXPECT_TRUE(world.set_transform(0, identity, &error)) << error;
+    EXPECT_TRUE(world.set_transform(1, identity, &error)) << error;
+    const std::uint32_t self = 0x7D2DE0;
+    std::memcpy(context->game_mode.course.second_copy + 0x14, &self, 4);
+    velora::platform::lan::map_state(*context, velora::platform::lan::state(*context));
+    velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
+    // x channel: 100.0, still; z channel: from -1.0 at -0.02 a frame.
+    m.put32(0x7DD140, 1), m.put32(0x7DD144, 100), m.putf(0x7DD148, 100.0f);
+    m.put32(0x7DD244, 1), m.put32(0x7DD248, 100), m.putf(0x7DD24C, -1.0f), m.putf(0x7DD250, -0.02f);
+    // Its history: one state at clock 99 beside the road, which every
+    // restart of the channels takes up again.
+    for (u32 r = 0; r < 64; ++r) m.put32(0x7EE240 + 36 * r, 0x7FFF);
+    m.put32(0x7EE240 + 36 * 3, 99);
+    m.putf(0x7EE240 + 36 * 3 + 4, 100.0f);
+    m.putf(0x7EE240 + 36 * 3 + 8, -1.0f);
+    m.putf(0x7EE240 + 36 * 3 + 16, -0.02f);
+    velora::platform::set_guest_word(context->race.g_7f1938, 100);
+    return context;
+}
+
+velora::driving::Bytes car(velora::platform::NativeRuntimeContext& context) {
+    return velora::driving::Bytes(context.race.work.data(), context.race.work.size());
+}
+
+// With VLR_NET_DIFF each control of a second-kind car runs in the set and in
+// the traffic's rewrite on the same bytes: over 600 frames on the course
+// lane no line is printed and nothing latches. A first-kind car has no
+// rewrite: its line is printed and the translation's bytes stay.
+TEST(NetworkDiff, LanCarsOverSixHundredFramesOfTheCourseLane) {
+    std::string error;
+    if (!velora::platform::exe_image_loaded()) {
+        ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    }
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    setenv("VLR_NET_DIFF", "1", 1);
+    {
+        auto context = lane_car_context(0x4A5F10, 0x4A60D0);
+        u32 snapped = 0;
+        std::string err;
+        for (u32 frame = 0; frame < 600; ++frame) {
+            velora::platform::set_guest_word(context->race.g_7f1938, 101 + frame);
+            ::testing::internal::CaptureStderr();
+            EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack));
+            err += ::testing::internal::GetCapturedStderr();
+            ASSERT_FALSE(context->traffic->traffic.latched) << frame << ": " << context->traffic->traffic.text;
+            snapped += car(*context).u32(8) & 1;
+        }
+        EXPECT_EQ(err.find("[netdiff]"), std::string::npos) << err.substr(0, 400);
+        EXPECT_EQ(context->traffic->car_controls, 600u);
+        EXPECT_EQ(snapped, 600u);
+        EXPECT_EQ(car(*context).f32(20), 100.0f);
+        EXPECT_LT(car(*context).f32(28), -5.0f);  // carried along the channel
+        EXPECT_EQ(stack.depth, 0);
+    }
+    {
+        auto context = lane_car_context(0x4A5B90, 0x4A5C70);
+        velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
+        m.put32(0x78026C, 18);  // no state to copy: the rest of the control runs
+        car(*context).putf(20, 2.5f);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A5C70, stack));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(context->traffic->traffic.latched) << context->traffic->traffic.text;
+        EXPECT_NE(err.find("[netdiff] 4A5C70 frame "), std::string::npos) << err;
+        // The previous position copied by the translation is kept.
+        EXPECT_EQ(car(*context).f32(364), 2.5f);
+    }
+    unsetenv("VLR_NET_DIFF");
+}
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

@@ -57,12 +57,12 @@ TEST(TrafficRouter, WhatNobodyAnswersIsRefusedAtItsOwnAddress) {
     for (std::uint32_t variant : {0u, 4u}) {
         TrafficRig rig;
         rig.context.frontend.event.race_variant = variant;
-        // In a LAN race the control part does not know the route step and the
+        // In a LAN race the control part does not know the routine and the
         // LAN cars do not hold it, nor does the bulk set: the order goes on to
         // the refusal.
-        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x458810, {1}); }), "PC 458810: traffic service not ported");
-        EXPECT_EQ(rig.missing(0x458810), 1u);
-        EXPECT_EQ(rig.routed(0x458810), 0u);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x458830, {1}); }), "PC 458830: traffic service not ported");
+        EXPECT_EQ(rig.missing(0x458830), 1u);
+        EXPECT_EQ(rig.routed(0x458830), 0u);
     }
 }
 
@@ -127,7 +127,7 @@ TEST(TrafficRouter, TheLanCarSetIsAskedForItsOwnRoutinesOnly) {
     for (const velora::platform::TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f)
         held.push_back(f->x86);
     for (const std::uint32_t x86 : held) EXPECT_TRUE(network_cars_translated(x86)) << std::hex << x86;
-    std::vector<std::uint32_t> others = {0, 0x4A5B90, 0x4A5C70, 0x458810, 0x43F731, 0xFFFFFFFF};
+    std::vector<std::uint32_t> others = {0, 0x4A5B91, 0x4F6E40, 0x456D60, 0x43F731, 0xFFFFFFFF};
     for (const std::uint32_t x86 : held) others.insert(others.end(), {x86 - 1, x86 + 1});
     for (const std::uint32_t x86 : others)
         if (std::find(held.begin(), held.end(), x86) == held.end()) {
@@ -147,9 +147,9 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
     };
     const Case cases[] = {
         {"answered once in a LAN race", 4, nullptr, 0x77, nullptr, 2, 1, 0},
-        {"not asked outside a LAN race", 0, nullptr, 0, "PC 458810: traffic service not ported", 0, 0, 1},
+        {"not asked outside a LAN race", 0, nullptr, 0, "PC 458830: traffic service not ported", 0, 0, 1},
         {"an unknown part goes on down the order", 4, "race traffic: unknown control part", 0,
-         "PC 458810: traffic service not ported", 2, 0, 1},
+         "PC 458830: traffic service not ported", 2, 0, 1},
         {"another error propagates as it is", 4, "race traffic: lane outside 0..11", 0,
          "race traffic: lane outside 0..11", 2, 0, 0},
     };
@@ -161,12 +161,12 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
         rig.context.frontend.event.race_variant = c.variant;
         rig.run.control_part = &ControlPartFake::part;
         if (c.text == nullptr) {
-            EXPECT_EQ(rig.call(0x458810, {5}), c.answer);
+            EXPECT_EQ(rig.call(0x458830, {5}), c.answer);
         } else if (c.missing != 0) {
-            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x458810, {5}); }), c.text);
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x458830, {5}); }), c.text);
         } else {
             try {
-                rig.call(0x458810, {5});
+                rig.call(0x458830, {5});
                 ADD_FAILURE() << "no error";
             } catch (const TrafficUnported&) {
                 ADD_FAILURE() << "turned into a refusal";
@@ -176,11 +176,11 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
         }
         EXPECT_EQ(ControlPartFake::calls.size(), c.calls);
         if (c.calls != 0) {
-            EXPECT_EQ(ControlPartFake::calls[0], 0x458810u);
+            EXPECT_EQ(ControlPartFake::calls[0], 0x458830u);
             EXPECT_EQ(ControlPartFake::calls[1], 5u);
         }
-        EXPECT_EQ(rig.routed(0x458810), c.routed);
-        EXPECT_EQ(rig.missing(0x458810), c.missing);
+        EXPECT_EQ(rig.routed(0x458830), c.routed);
+        EXPECT_EQ(rig.missing(0x458830), c.missing);
     }
 }
 

@@ -64,7 +64,11 @@
 // LAN race state: group records and queries, the running gate and tick step,
 // statistics setting words, status texts, the race entry table, clock and
 // race progress messages (translated/routines/lan_group_records.h,
-// lan_race_entries.h).
+// lan_race_entries.h), the LAN cars' state histories and motion tracks, the
+// mirrored opponent and the control hand-over (lan_car_tracks.h).
+// LAN cars driven by another machine: the remote car control, its path
+// correction and reset (translated/routines/remote_cars.h), and the LAN
+// race's car-to-car collision pass (netcar_collision_pass.h).
 // Race flow: the race's car slots, the music gates, the recorded cars'
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
@@ -614,6 +618,9 @@
     X(0x455010, F_455010, plain, 0, body::F_455010<Set>)                         \
     X(0x4550F0, F_4550f0, plain, 0, body::F_4550f0<Set>)                         \
     X(0x455130, F_455130, plain, 0, body::F_455130<Set>)                         \
+    X(0x455150, F_455150, plain, 0, body::F_455150<Set>)                         \
+    X(0x4551C0, F_4551c0, plain, 0, body::F_4551c0<Set>)                         \
+    X(0x4551E0, F_4551e0, plain, 0, body::F_4551e0<Set>)                         \
     X(0x455350, F_455350, plain, 0, body::F_455350<Set>)                         \
     X(0x4553A0, F_4553a0, plain, 0, body::F_4553a0<Set>)                         \
     X(0x455420, F_455420, plain, 0, body::F_455420<Set>)                         \
@@ -635,7 +642,12 @@
     X(0x455C30, F_455c30, plain, 0, body::F_455c30<Set>)                         \
     X(0x455D30, F_455d30, plain, 0, body::F_455d30<Set>)                         \
     X(0x455D40, F_455d40, plain, 0, body::F_455d40<Set>)                         \
-    X(0x455EF0, F_455ef0, plain, 0, body::F_455ef0<Set>)
+    X(0x455D50, F_455d50, plain, 0, body::F_455d50<Set>)                         \
+    X(0x455E70, F_455e70, plain, 0, body::F_455e70<Set>)                         \
+    X(0x455EF0, F_455ef0, plain, 0, body::F_455ef0<Set>)                         \
+    X(0x456000, F_456000, plain, 0, body::F_456000<Set>)                         \
+    X(0x4560A0, F_4560a0, plain, 0, body::F_4560a0<Set>)                         \
+    X(0x4561E0, F_4561e0, plain, 0, body::F_4561e0<Set>)
 
 #define VLR_BULK_COURSE_PLACES_1(X)                                              \
     X(0x456290, F_456290, plain, 0, body::F_456290<Set>)
@@ -644,6 +656,7 @@
     X(0x4562C0, F_4562c0, method, 8, body::F_4562c0<Set>)                        \
     X(0x456540, F_456540, plain, 0, body::F_456540<Set>)                         \
     X(0x456560, F_456560, method, 4, body::F_456560<Set>)                        \
+    X(0x456670, F_456670, method, 0, body::F_456670<Set>)                        \
     X(0x4566C0, F_4566c0, method, 0, body::F_4566c0<Set>)                        \
     X(0x456790, F_456790, method, 0, body::F_456790<Set>)                        \
     X(0x4567D0, F_4567d0, method, 12, body::F_4567d0<Set>)                       \
@@ -656,6 +669,7 @@
     X(0x456CE0, F_456ce0, plain, 0, body::F_456ce0<Set>)                         \
     X(0x456D90, F_456d90, plain, 0, body::F_456d90<Set>)                         \
     X(0x456DA0, F_456da0, plain, 0, body::F_456da0<Set>)                         \
+    X(0x456E00, F_456e00, plain, 0, body::F_456e00<Set>)                         \
     X(0x456E20, F_456e20, plain, 0, body::F_456e20<Set>)                         \
     X(0x456E40, F_456e40, plain, 0, body::F_456e40<Set>)                         \
     X(0x457010, F_457010, plain, 0, body::F_457010<Set>)                         \
@@ -671,7 +685,9 @@
     X(0x4579F0, F_4579f0, plain, 0, body::F_4579f0<Set>)                         \
     X(0x457A20, F_457a20, plain, 0, body::F_457a20<Set>)                         \
     X(0x457A30, F_457a30, plain, 0, body::F_457a30<Set>)                         \
-    X(0x457A40, F_457a40, plain, 0, body::F_457a40<Set>)
+    X(0x457A40, F_457a40, plain, 0, body::F_457a40<Set>)                         \
+    X(0x457B20, F_457b20, plain, 0, body::F_457b20<Set>)                         \
+    X(0x457DB0, F_457db0, plain, 0, body::F_457db0<Set>)
 
 #define VLR_BULK_COURSE_PLACES_3(X)                                              \
     X(0x458410, F_458410, plain, 0, body::F_458410<Set>)                         \
@@ -683,6 +699,7 @@
     X(0x4586F0, F_4586f0, plain, 0, body::F_4586f0<Set>)                         \
     X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
     X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
+    X(0x458810, F_458810, plain, 0, body::F_458810<Set>)                         \
     X(0x458A60, F_458a60, plain, 0, body::F_458a60<Set>)                         \
     X(0x458AF0, F_458af0, plain, 0, body::F_458af0<Set>)                         \
     X(0x458B80, F_458b80, plain, 0, body::F_458b80<Set>)                         \
@@ -691,6 +708,9 @@
 #define VLR_BULK_NET_SESSION_1D(X)                                               \
     X(0x459210, F_459210, plain, 0, body::F_459210<Set>)                         \
     X(0x4593F0, F_4593f0, plain, 0, body::F_4593f0<Set>)                         \
+    X(0x459AA0, F_459aa0, method, 8, body::F_459aa0<Set>)                        \
+    X(0x459BB0, F_459bb0, method, 0, body::F_459bb0<Set>)                        \
+    X(0x459F60, F_459f60, method, 0, body::F_459f60<Set>)                        \
     X(0x45A310, F_45a310, plain, 0, body::F_45a310<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
@@ -796,11 +816,18 @@
     X(0x46CBA0, F_46cba0, plain, 0, body::F_46cba0<Set>)                         \
     X(0x46D110, F_46d110, plain, 0, body::F_46d110<Set>)                         \
     X(0x46D220, F_46d220, plain, 0, body::F_46d220<Set>)                         \
+    X(0x46EB80, F_46eb80, plain, 0, body::F_46eb80<Set>)                         \
     X(0x46EEF0, F_46eef0, plain, 0, body::F_46eef0<Set>)                         \
     X(0x46EF00, F_46ef00, plain, 0, body::F_46ef00<Set>)
 
 #define VLR_BULK_COURSE_PLACES_2(X)                                              \
     X(0x470210, F_470210, plain, 0, body::F_470210<Set>)
+
+#define VLR_BULK_LAN_CARS_1(X)                                                   \
+    X(0x4758C0, F_4758c0, plain, 0, body::remote_car_tick<Set>)                  \
+    X(0x475E80, F_475e80, plain, 0, body::remote_car_reset<Set>)                 \
+    X(0x475F50, F_475f50, plain, 0, body::remote_car_reset<Set>)                 \
+    X(0x475F60, F_475f60, plain, 0, body::remote_car_tick<Set>)
 
 #define VLR_BULK_TRAFFIC_WORDS_5(X)                                              \
     X(0x476340, F_476340, plain, 0, body::F_476340<Set>)
@@ -816,6 +843,8 @@
     X(0x4774B0, F_4774b0, plain, 0, body::F_4774b0<Set>)                         \
     X(0x477DC0, F_477dc0, plain, 0, body::F_477dc0<Set>)                         \
     X(0x477ED0, F_477ed0, plain, 0, body::F_477ed0<Set>)                         \
+    X(0x4780D0, F_4780d0, plain, 0, body::F_4780d0<Set>)                         \
+    X(0x478FF0, F_478ff0, plain, 0, body::F_478ff0<Set>)                         \
     X(0x47D950, F_47d950, plain, 0, body::F_47d950<Set>)                         \
     X(0x47D970, F_47d970, plain, 0, body::F_47d970<Set>)                         \
     X(0x47DA40, F_47da40, plain, 0, body::F_47da40<Set>)
@@ -1047,10 +1076,14 @@
     X(0x499CC0, F_499cc0, plain, 0, body::F_499cc0<Set>)                         \
     X(0x499E80, F_499e80, plain, 0, body::F_499e80<Set>)                         \
     X(0x499EB0, F_499eb0, plain, 0, body::F_499eb0<Set>)                         \
+    X(0x49A2E0, F_49a2e0, plain, 0, body::F_49a2e0<Set>)                         \
+    X(0x49A370, F_49a370, plain, 0, body::F_49a370<Set>)                         \
+    X(0x49A400, F_49a400, plain, 0, body::F_49a400<Set>)                         \
     X(0x49B2A0, F_49b2a0, plain, 0, body::F_49b2a0<Set>)                         \
     X(0x49B2B0, F_49b2b0, plain, 0, body::F_49b2b0<Set>)                         \
     X(0x49B450, F_49b450, plain, 0, body::F_49b450<Set>)                         \
     X(0x49C780, F_49c780, plain, 0, body::F_49c780<Set>)                         \
+    X(0x49D210, F_49d210, plain, 0, body::F_49d210<Set>)                         \
     X(0x49D2E0, F_49d2e0, plain, 0, body::F_49d2e0<Set>)                         \
     X(0x49D2F0, F_49d2f0, plain, 0, body::F_49d2f0<Set>)                         \
     X(0x49D460, F_49d460, plain, 0, body::F_49d460<Set>)                         \
@@ -1077,12 +1110,17 @@
     X(0x49F800, F_49f800, plain, 0, body::F_49f800<Set>)                         \
     X(0x49F830, F_49f830, plain, 0, body::F_49f830<Set>)
 
+#define VLR_BULK_LAN_CARS_2(X)                                                   \
+    X(0x49F860, F_49f860, plain, 0, body::F_49f860<Set>)
+
 #define VLR_BULK_CARS_1(X)                                                       \
     X(0x49FD50, F_49fd50, plain, 0, body::F_49fd50<Set>)                         \
     X(0x49FE00, F_49fe00, plain, 0, body::F_49fe00<Set>)                         \
     X(0x4A0F90, F_4a0f90, plain, 0, body::F_4a0f90<Set>)                         \
     X(0x4A5B90, F_4a5b90, plain, 0, body::F_4a5b90<Set>)                         \
     X(0x4A5C70, F_4a5c70, plain, 0, body::F_4a5c70<Set>)                         \
+    X(0x4A5F10, F_4a5f10, plain, 0, body::F_4a5f10<Set>)                         \
+    X(0x4A60D0, F_4a60d0, plain, 0, body::F_4a60d0<Set>)                         \
     X(0x4A7440, F_4a7440, plain, 0, body::F_4a7440<Set>)                         \
     X(0x4A75F0, F_4a75f0, plain, 0, body::F_4a75f0<Set>)
 
@@ -1204,6 +1242,7 @@
     X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
 
 #define VLR_BULK_RACE_FLOW_7(X)                                                  \
+    X(0x4BB300, F_4bb300, plain, 0, body::F_4bb300<Set>)                         \
     X(0x4BC390, F_4bc390, plain, 0, body::F_4bc390<Set>)                         \
     X(0x4BC5B0, F_4bc5b0, plain, 0, body::F_4bc5b0<Set>)                         \
     X(0x4BC7D0, F_4bc7d0, plain, 0, body::F_4bc7d0<Set>)                         \
@@ -1821,6 +1860,9 @@
 
 #define VLR_BULK_RACE_EVENTS_2(X)                                                \
     X(0x4F6BD0, F_4f6bd0, plain, 0, body::F_4f6bd0<Set>)
+
+#define VLR_BULK_LAN_CARS_3(X)                                                   \
+    X(0x4F9EA0, F_4f9ea0, plain, 0, body::F_4f9ea0<Set>)
 
 #define VLR_BULK_CARS_5(X)                                                       \
     X(0x4FA890, F_4fa890, plain, 0, body::F_4fa890<Set>)
@@ -2673,6 +2715,7 @@
 #define VLR_BULK_NET_SESSION(X) VLR_BULK_NET_SESSION_1(X) VLR_BULK_NET_SESSION_2(X) VLR_BULK_NET_SESSION_3(X) VLR_BULK_NET_SESSION_4(X) VLR_BULK_NET_SESSION_1B(X) VLR_BULK_NET_SESSION_1C(X) VLR_BULK_NET_SESSION_1D(X) VLR_BULK_NET_SESSION_1E(X)
 #define VLR_BULK_COURSE_AREA(X) VLR_BULK_COURSE_AREA_1(X) VLR_BULK_COURSE_AREA_2(X) VLR_BULK_COURSE_AREA_3(X) VLR_BULK_COURSE_AREA_4(X) VLR_BULK_COURSE_AREA_5(X) VLR_BULK_COURSE_AREA_6(X) VLR_BULK_COURSE_AREA_7(X) VLR_BULK_COURSE_AREA_8(X)
 #define VLR_BULK_LAN_WAIT(X) VLR_BULK_LAN_WAIT_1(X) VLR_BULK_LAN_WAIT_2(X) VLR_BULK_LAN_WAIT_3(X) VLR_BULK_LAN_WAIT_4(X) VLR_BULK_LAN_WAIT_1B(X)
+#define VLR_BULK_LAN_CARS(X) VLR_BULK_LAN_CARS_1(X) VLR_BULK_LAN_CARS_2(X) VLR_BULK_LAN_CARS_3(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
@@ -2761,6 +2804,7 @@
     VLR_BULK_RACERS_1(X)                                                         \
     VLR_BULK_TRAFFIC_WORDS_4(X)                                                  \
     VLR_BULK_COURSE_PLACES_2(X)                                                  \
+    VLR_BULK_LAN_CARS_1(X)                                                       \
     VLR_BULK_TRAFFIC_WORDS_5(X)                                                  \
     VLR_BULK_RACERS_2(X)                                                         \
     VLR_BULK_COURSE_AREA_5(X)                                                    \
@@ -2794,6 +2838,7 @@
     VLR_BULK_SESSION_NOTICES_3(X)                                                \
     VLR_BULK_ARCADE_SCENE_3(X)                                                   \
     VLR_BULK_RACE_START_5(X)                                                     \
+    VLR_BULK_LAN_CARS_2(X)                                                       \
     VLR_BULK_CARS_1(X)                                                           \
     VLR_BULK_RACE_FLOW_4(X)                                                      \
     VLR_BULK_CARS_2(X)                                                           \
@@ -2875,6 +2920,7 @@
     VLR_BULK_LAN_WAIT_4(X)                                                       \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
+    VLR_BULK_LAN_CARS_3(X)                                                       \
     VLR_BULK_CARS_5(X)                                                           \
     VLR_BULK_REQUEST_MANAGER_9(X)                                                \
     VLR_BULK_COURSE_RUNS(X)                                                      \
@@ -2970,6 +3016,7 @@
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */                                      \
     P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
     P(0x449DF0, 0, none, st0_set) /* elapsed time */                                                        \
+    P(0x457480, 0, edi, st0_set) /* LAN car, course progress (car in edi) */                                \
     P(0x45DCE0, 0, edi, eax) /* Thrill Chase, a request's thrill result (the value in edi) */               \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
@@ -3037,6 +3084,10 @@
     P(0x4EDCF0, 4, none, eax) /* scroll-text label, text */                     \
     P(0x4EDD50, 4, none, eax) /* scrolling label, text */                       \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \
+    P(0x4F6580, 0, none, st0_set) /* LAN car, event value of a kind */                                      \
+    P(0x4F69F0, 0, esi, eax) /* LAN car collision, reaction of the car in esi */                            \
+    P(0x4F7BF0, 0, edi, eax) /* LAN car collision, exchange (car in eax, partner in edi) */                 \
+    P(0x4F8210, 0, esi | edi, eax) /* LAN car collision, momentum (car in esi, partner in edi) */           \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \

@@ -2,7 +2,9 @@
 // car draws, course place checks, collision grid cells, run placements and
 // racer table and traffic words they sit beside (translated/routines/
 // car_draws.h, course_places.h, course_cells.h, course_run_placement.h,
-// racer_table.h, traffic_words.h).
+// racer_table.h, traffic_words.h), and the LAN car start and tick
+// (lan_car_start.h), the LAN traffic hand-over, restart and fresh car work
+// (lan_traffic_handover.h).
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/car_draws.h"
 #include "translated/routines/car_routines.h"
@@ -10,6 +12,8 @@
 #include "translated/routines/course_places.h"
 #include "translated/routines/course_run_placement.h"
 #include "translated/routines/course_runs.h"
+#include "translated/routines/lan_car_start.h"
+#include "translated/routines/lan_traffic_handover.h"
 #include "translated/routines/racer_table.h"
 #include "translated/routines/robot_car_display.h"
 #include "translated/routines/traffic_words.h"

@@ -1,9 +1,11 @@
 // The bulk set's race start routines: START and its loading picture, the
 // prompt mode, restart and continue, the race selection bytes and default
-// recorded cars, and the arcade flow block's routines.
+// recorded cars, the arcade flow block's routines, and the LAN race end
+// modes 21 and 22 (lan_race_end_modes.h).
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/arcade_block.h"
 #include "translated/routines/course_runs.h"
+#include "translated/routines/lan_race_end_modes.h"
 #include "translated/routines/race_selection.h"
 #include "translated/routines/race_start.h"
 

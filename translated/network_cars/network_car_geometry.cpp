@@ -12,6 +12,7 @@
 #include "translated/routines/matrix_stack_moves.h"
 #include "translated/routines/netlib_base.h"
 #include "translated/routines/numeric_helpers.h"
+#include "translated/routines/ui_text.h"
 #include "translated/routines/vector_routines.h"
 
 namespace vlrx86::tr_network_cars {

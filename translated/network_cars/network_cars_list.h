@@ -5,9 +5,10 @@
 //   P(address, bytes removed, registers, shape)     second list
 //   D(start, length)                                code data
 //
-// Every callee outside the set that the set's routines reach today leaves
-// its arguments to the caller and answers in EAX, or is one of the bridge's
-// own D3DX answers: the second list is empty.
+// Every callee outside the set that the set's routines reach leaves its
+// arguments to the caller and answers in EAX, or is one of the bridge's own
+// D3DX answers, but for the packet writer's two that the goodbye to a
+// player calls: they are the second list.
 #pragma once
 
 // The families, each split where another family's addresses come between
@@ -32,6 +33,23 @@
 // reactions and the collision pass (translated/routines/netcar_contacts.h,
 // netcar_boxes.h, netcar_reactions.h, netcar_collision_pass.h, expanded by
 // translated/network_cars/network_car_contacts.cpp).
+//
+// LAN race: the reset timer, the motion channels and state lookup, the race
+// entries' liveness, route, clocks, done and shared-version questions, the
+// grid slot, the race message queue, the ranks, the lost players and the
+// LAN race frame, the goodbye to a player and the versus flag
+// (translated/routines/lan_car_tracks.h, lan_race_results.h,
+// lan_race_standing.h and finish_messages.h, expanded by
+// translated/network_cars/network_car_race.cpp); the text width is the
+// geometry file's (translated/routines/ui_text.h).
+//
+// LAN cars: the route progress, the route step and its snap, the state
+// copy and the special action length, the vehicle construction with its
+// clear, parameter column, class flag and gear-shift speeds, the wheel
+// records of a model, and both LAN car kinds' start and tick with the
+// lead smoothing (translated/routines/netcar_progress.h, netcar_vehicle.h,
+// lan_car_tracks.h, traffic_words.h, remote_cars.h, car_setups.h and
+// lan_car_start.h, expanded by translated/network_cars/network_car_lan_cars.cpp).
 
 #define VLR_NETWORK_CARS_GEOMETRY_1(X)                                           \
     X(0x401810, F_401810, plain, 0, body::F_401810<Set>)                         \
@@ -68,6 +86,7 @@
     X(0x40F180, F_40f180, plain, 0, body::F_40f180<Set>)                         \
     X(0x40F1F0, F_40f1f0, plain, 0, body::F_40f1f0<Set>)                         \
     X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)                         \
+    X(0x42C370, F_42c370, plain, 0, body::F_42c370<Set>)                         \
     X(0x42E030, F_42e030, plain, 0, body::F_42e030<Set>)                         \
     X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
     X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)                         \
@@ -99,6 +118,41 @@
     X(0x44BEF0, F_44bef0, plain, 0, body::F_44bef0<Set>)                         \
     X(0x44C190, F_44c190, plain, 0, body::F_44c190<Set>)
 
+#define VLR_NETWORK_CARS_RACE_1(X)                                               \
+    X(0x455A90, F_455a90, plain, 0, body::F_455a90<Set>)                         \
+    X(0x455D50, F_455d50, plain, 0, body::F_455d50<Set>)                         \
+    X(0x455E70, F_455e70, plain, 0, body::F_455e70<Set>)                         \
+    X(0x456000, F_456000, plain, 0, body::F_456000<Set>)                         \
+    X(0x4560A0, F_4560a0, plain, 0, body::F_4560a0<Set>)                         \
+    X(0x4561E0, F_4561e0, plain, 0, body::F_4561e0<Set>)                         \
+    X(0x456670, F_456670, method, 0, body::F_456670<Set>)                        \
+    X(0x456720, F_456720, method, 4, body::F_456720<Set>)                        \
+    X(0x456790, F_456790, method, 0, body::F_456790<Set>)                        \
+    X(0x456870, F_456870, method, 0, body::F_456870<Set>)                        \
+    X(0x4568E0, F_4568e0, method, 12, body::F_4568e0<Set>)                       \
+    X(0x4569D0, F_4569d0, method, 4, body::F_4569d0<Set>)                        \
+    X(0x456E00, F_456e00, plain, 0, body::F_456e00<Set>)
+
+#define VLR_NETWORK_CARS_LAN_CARS_1(X)                                           \
+    X(0x457480, F_457480, plain, 0, body::F_457480<Set>)                         \
+    X(0x457770, F_457770, plain, 0, body::F_457770<Set>)                         \
+    X(0x457B20, F_457b20, plain, 0, body::F_457b20<Set>)                         \
+    X(0x457DB0, F_457db0, plain, 0, body::F_457db0<Set>)                         \
+    X(0x458810, F_458810, plain, 0, body::F_458810<Set>)
+
+#define VLR_NETWORK_CARS_RACE_3(X)                                               \
+    X(0x459AA0, F_459aa0, method, 8, body::F_459aa0<Set>)                        \
+    X(0x459BB0, F_459bb0, method, 0, body::F_459bb0<Set>)                        \
+    X(0x459C30, F_459c30, method, 0, body::F_459c30<Set>)                        \
+    X(0x459D10, F_459d10, method, 4, body::F_459d10<Set>)                        \
+    X(0x459E10, F_459e10, method, 4, body::F_459e10<Set>)                        \
+    X(0x459F60, F_459f60, method, 0, body::F_459f60<Set>)                        \
+    X(0x45A0C0, F_45a0c0, plain, 0, body::F_45a0c0<Set>)                         \
+    X(0x45A2B0, F_45a2b0, plain, 0, body::F_45a2b0<Set>)
+
+#define VLR_NETWORK_CARS_LAN_CARS_5(X)                                           \
+    X(0x46BBF0, F_46bbf0, plain, 0, body::F_46bbf0<Set>)
+
 #define VLR_NETWORK_CARS_CONTACTS_1(X)                                           \
     X(0x46C3C0, F_46c3c0, plain, 0, body::F_46c3c0<Set>)                         \
     X(0x46C3D0, F_46c3d0, plain, 0, body::F_46c3d0<Set>)                         \
@@ -106,6 +160,11 @@
     X(0x46F990, F_46f990, plain, 0, body::F_46f990<Set>)                         \
     X(0x475F70, F_475f70, plain, 0, body::F_475f70<Set>)                         \
     X(0x4866C0, F_4866c0, plain, 0, body::F_4866c0<Set>)
+
+#define VLR_NETWORK_CARS_LAN_CARS_2(X)                                           \
+    X(0x4874F0, F_4874f0, plain, 0, body::F_4874f0<Set>)                         \
+    X(0x487570, F_487570, plain, 0, body::F_487570<Set>)                         \
+    X(0x48B1A0, F_48b1a0, plain, 0, body::F_48b1a0<Set>)
 
 #define VLR_NETWORK_CARS_GEOMETRY_2(X)                                           \
     X(0x494A70, F_494a70, plain, 0, body::F_494a70<Set>)                         \
@@ -122,6 +181,21 @@
 
 #define VLR_NETWORK_CARS_GEOMETRY_3(X)                                           \
     X(0x49F3A0, F_49f3a0, plain, 0, body::F_49f3a0<Set>)
+
+#define VLR_NETWORK_CARS_LAN_CARS_3(X)                                           \
+    X(0x49F860, F_49f860, plain, 0, body::F_49f860<Set>)                         \
+    X(0x4A5830, F_4a5830, plain, 0, body::F_4a5830<Set>)                         \
+    X(0x4A5B90, F_4a5b90, plain, 0, body::F_4a5b90<Set>)                         \
+    X(0x4A5C70, F_4a5c70, plain, 0, body::F_4a5c70<Set>)                         \
+    X(0x4A5F10, F_4a5f10, plain, 0, body::F_4a5f10<Set>)                         \
+    X(0x4A60D0, F_4a60d0, plain, 0, body::F_4a60d0<Set>)
+
+#define VLR_NETWORK_CARS_RACE_2(X)                                               \
+    X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
+    X(0x4F53B0, F_4f53b0, plain, 0, body::F_4f53b0<Set>)
+
+#define VLR_NETWORK_CARS_LAN_CARS_6(X)                                           \
+    X(0x4F6580, F_4f6580, plain, 0, body::F_4f6580<Set>)
 
 #define VLR_NETWORK_CARS_CONTACTS_3(X)                                           \
     X(0x4F65A0, F_4f65a0, plain, 0, body::F_4f65a0<Set>)                         \
@@ -144,13 +218,25 @@
     X(0x4F9000, F_4f9000, plain, 0, body::F_4f9000<Set>)                         \
     X(0x4F9EA0, F_4f9ea0, plain, 0, body::F_4f9ea0<Set>)
 
+#define VLR_NETWORK_CARS_LAN_CARS_4(X)                                           \
+    X(0x5051D0, F_5051d0, plain, 0, body::F_5051d0<Set>)
+
 #define VLR_NETWORK_CARS_GEOMETRY_4(X)                                           \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
-#define VLR_NETWORK_CARS_ROUTINES(X)                                               \
-    VLR_NETWORK_CARS_GEOMETRY_1(X) VLR_NETWORK_CARS_CONTACTS_1(X) VLR_NETWORK_CARS_GEOMETRY_2(X) \
-        VLR_NETWORK_CARS_CONTACTS_2(X) VLR_NETWORK_CARS_GEOMETRY_3(X) VLR_NETWORK_CARS_CONTACTS_3(X) \
-            VLR_NETWORK_CARS_GEOMETRY_4(X)
+#define VLR_NETWORK_CARS_ROUTINES(X)                                                             \
+    VLR_NETWORK_CARS_GEOMETRY_1(X) VLR_NETWORK_CARS_RACE_1(X) VLR_NETWORK_CARS_LAN_CARS_1(X)     \
+    VLR_NETWORK_CARS_RACE_3(X) VLR_NETWORK_CARS_LAN_CARS_5(X) VLR_NETWORK_CARS_CONTACTS_1(X)     \
+    VLR_NETWORK_CARS_LAN_CARS_2(X) VLR_NETWORK_CARS_GEOMETRY_2(X) VLR_NETWORK_CARS_CONTACTS_2(X) \
+    VLR_NETWORK_CARS_GEOMETRY_3(X) VLR_NETWORK_CARS_LAN_CARS_3(X) VLR_NETWORK_CARS_RACE_2(X)     \
+    VLR_NETWORK_CARS_LAN_CARS_6(X) VLR_NETWORK_CARS_CONTACTS_3(X) VLR_NETWORK_CARS_LAN_CARS_4(X) \
+    VLR_NETWORK_CARS_GEOMETRY_4(X)
+
+// The second list: the packet writer's append (reached through its method
+// table) and the datagram send remove their own arguments.
+#define VLR_NETWORK_CARS_NATIVE_POPS(P)                                          \
+    P(0x491900, 8, none, eax) /* packet buffer, append bytes */                  \
+    P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */
 
 // Ranges of the code area that the set's routines read as data: the driven
 // car's collision reaction chooses its last step from the first 13 bytes

@@ -17,10 +17,12 @@ constexpr TranslatedCodeData kData[] = {VLR_NETWORK_CARS_CODE_DATA(VLR_LIST_CODE
 static_assert(vlrx86::kit::code_data_fine(kData), "the network-car code-data lines are ascending, apart, in the code area and 0x100 bytes");
 
 constexpr auto kLines = std::to_array<vlrx86::kit::ListLine>({VLR_NETWORK_CARS_ROUTINES(VLR_LIST_LINE)});
-// No callee outside the set needs a second-list line yet.
-constexpr std::array<TranslatedPops, 0> kNative{};
+using namespace vlrx86::kit::lines;
+constexpr auto kNative = std::to_array<TranslatedPops>({VLR_NETWORK_CARS_NATIVE_POPS(VLR_LIST_POPS)});
 
 static_assert(vlrx86::kit::lines_ascending(kLines), "the network-car list is in ascending address order, each address once");
+static_assert(vlrx86::kit::second_list_apart(kLines, kNative),
+              "a second-list line names a routine of the list: the change that lists it deletes the line");
 
 constexpr auto network_cars_pops = vlrx86::kit::merged_pops<vlrx86::kit::pops_count(kLines, kNative)>(kLines, kNative);
 

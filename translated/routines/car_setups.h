@@ -111,7 +111,7 @@ void bind(Ctx<S>& k, u32 number, u32 slot, u32 s) {
 template <class S>
 void F_4a5b90(Ctx<S>& k, u32 work) {
     using namespace setups;
-    k.external(kBuild, kit::Esi{work});
+    k.template call<kBuild>(kit::Esi{work});
     k.external(kCollisions, work);
     k.w32(work + car::kGainRest, k.r32(kGainStart));
     k.w32(work + car::kGain, k.r32(kGainStart));
@@ -152,31 +152,31 @@ void F_4a5c70(Ctx<S>& k, u32 work) {
     const u32 back = v.at(0), angles = v.at(12), d = v.at(24), area = v.at(36);
     car::put3(k, back, 0.0f - k.rf(c + car::kVelocity), 0.0f - k.rf(c + car::kVelocity + 4),
               0.0f - k.rf(c + car::kVelocity + 8));
-    k.wf(c + car::kSpeed, static_cast<float>(k.external_st0(kLength, back)));
+    k.wf(c + car::kSpeed, static_cast<float>(k.template call_st0<kLength>(back)));
     k.fld(k.rf(c + car::kSpeed));
     k.fmul(k.rf(kSpeedToInt));
     k.w32(c + car::kIntSpeed, k.template call_fpu<kToInt>());
-    k.external(kAnglesOf, angles, back);
+    k.template call<kAnglesOf>(angles, back);
     to_units(k, c + car::kTravelAngles, angles);
 
     if ((k.r32(c + car::kFlags) & kLimitBit) == 0) {
         k.external(kCorrect, c);
         k.external(kCrashState, c);
     } else {
-        k.external(kSubtract, d, c + car::kDisplayPosition, c + car::kPrevDisplayPosition);
-        float step = static_cast<float>(k.external_st0(kLength, d));
+        k.template call<kSubtract>(d, c + car::kDisplayPosition, c + car::kPrevDisplayPosition);
+        float step = static_cast<float>(k.template call_st0<kLength>(d));
         const float speed = k.rf(c + car::kSpeed);
         if (speed < step) step = speed;
-        const double cosine = k.external_st0(kCosine, k.rf(c + car::kDisplayAngles + 4));
+        const double cosine = k.template call_st0<kCosine>(k.rf(c + car::kDisplayAngles + 4));
         step = static_cast<float>((X87(cosine) * X87(step)).value);
         if (step < k.rf(car::kTiny)) step = 0.0f;
-        k.external(kSetLength, d, d, step);
-        k.external(kSum, c + car::kDisplayPosition, c + car::kPrevDisplayPosition, d);
+        k.template call<kSetLength>(d, d, step);
+        k.template call<kSum>(c + car::kDisplayPosition, c + car::kPrevDisplayPosition, d);
         const u32 m = k.external(kAreaMatrix);
-        k.external(kPushLoad, m);
-        k.external(kMatrixAngles, area, m);
+        k.template call<kPushLoad>(m);
+        k.template call<kMatrixAngles>(area, m);
         to_units(k, c + car::kAngles, area);
-        k.external(kPop);
+        k.template call<kPop>();
     }
     for (const u32 r : kAfterTick) k.external(r, c);
 }

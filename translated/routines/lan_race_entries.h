@@ -57,7 +57,7 @@ i32 race_entry_of(Ctx<S>& k, u32 id) {
 template <class S>
 bool entry_connected(Ctx<S>& k, u32 e) {
     const i32 age = static_cast<i32>(k.r32(kClock) - k.r32(e + kHeardClock));
-    const u32 versus = k.external(kVersus) & 0xFF;
+    const u32 versus = k.template call<kVersus>() & 0xFF;
     const u32 p = k.r32(e + kPlayerRecord);
     if (k.r32(e + kPlayerId) != k.r16(p)) return false;
     if (k.r32(p + kPlayerState) - 3 >= 2) return false;

@@ -233,7 +233,7 @@ void F_4f4ed0(Ctx<S>& k, u32 player, u32 record) {
         k.w32(player + kClosedCount, n + 1);
     } else {
         Locals locals(k.c, 4);
-        put_value(k, out, locals.at(0), 0, 2);
+        lantr::put_value(k, out, locals.at(0), 0, 2);
     }
     const u32 at = k.r32(out + 8);
     k.w32(player + kOpenRecord, at);
@@ -387,8 +387,8 @@ void F_4f6020(Ctx<S>& k, u32 view, u32 sender) {
             k.w32(relay + 8, 0);
             k.w32(relay + 12, 256);
             k.w32(relay + 16, 0);
-            put_value(k, relay, cell + 4, 24, 1);
-            put_value(k, relay, cell + 4, 1, 1);
+            lantr::put_value(k, relay, cell + 4, 24, 1);
+            lantr::put_value(k, relay, cell + 4, 1, 1);
             put_value(k, relay, cell + 4, id, 4);
             put_value(k, relay, cell + 4, value, 4);
             put_value(k, relay, cell + 4, flags, 1);

@@ -49,7 +49,10 @@ protected:
         at(0x628064) = nc_bits(0.5f);
         at(0x62806C) = nc_bits(1.0f);
         f64(0x628090, 0.0);
+        at(0x6280A0) = nc_bits(10000.0f);
         at(0x6280B0) = nc_bits(2.0f);
+        at(0x628110) = nc_bits(60.2f);
+        at(0x6281E8) = nc_bits(0.5f);
         at(0x6281F0) = nc_bits(1.1920929e-7f);
         at(0x628254) = 0x38C90FDB;
         at(0x62825C) = nc_bits(-1.5707964f);

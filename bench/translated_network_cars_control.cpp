@@ -1,0 +1,90 @@
+// Seven LAN cars' control 0x4A60D0 a tick on the LAN contact course: the
+// network-car set's control, its route step, progress and vector routines
+// within the set (the motion channels in the bulk set until the set holds
+// them), against the traffic's own rewrite that
+// traffic_network_call answers, over the same cars. Reported: microseconds
+// per tick and the tick's share of 16.67 ms; the ratio is the set's time
+// over the rewrite's.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include <string>
+
+#include "support/synthetic_image.h"
+#include "support/traffic_lan.h"
+#include "translated/bulk/bulk_set.h"
+#include "translated/network_cars/network_cars_set.h"
+
+namespace {
+namespace netcar_lan_control {
+
+using velora::test_support::LanCars;
+using namespace velora::platform;
+using u32 = std::uint32_t;
+
+struct Control {
+    LanCars lan{8};
+    u32 seed = 0;
+    TranslatedModule module = network_cars_module(&lan.stack, &seed);
+    // The motion channel routines the set does not hold yet run in the bulk
+    // set, as the traffic's router runs them.
+    PcCallService service = [this](const PcRaceCall& c) -> u32 {
+        if (lan.answers.find(c.address) == lan.answers.end() && !network_cars_translated(c.address) &&
+            bulk_translated(c.address))
+            return bulk_call(lan.memory, service, c, &lan.stack, &seed, nullptr);
+        return lan.race.service(c);
+    };
+    u32 faults = 0;
+    std::string first;
+
+    Control() {
+        std::string error;
+        velora::test_support::ensure_default_synthetic_image(&error);
+        lan.block(kGuestStackBase, kGuestStackSize);
+        lan.block(0x89B560, 0x20);
+        module.code_data = nullptr;
+    }
+};
+
+void report(benchmark::State& state, u32 faults) {
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["us_per_tick"] =
+        benchmark::Counter(runs * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["tick_share_60hz"] =
+        benchmark::Counter(runs / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["faults"] = faults;
+}
+
+void BM_NetworkCarsLanControlInSet(benchmark::State& state) {
+    Control c;
+    for (auto _ : state) {
+        for (u32 k = 1; k < 8; ++k) {
+            const u32 args[1] = {LanCars::work(k)};
+            try {
+                benchmark::DoNotOptimize(translated_call_list(c.lan.memory, c.service, c.module, 0x4A60D0, {}, args));
+            } catch (const std::exception& e) {
+                if (c.faults++ == 0) c.first = e.what();
+            }
+        }
+    }
+    report(state, c.faults);
+    state.SetLabel(c.first);
+}
+BENCHMARK(BM_NetworkCarsLanControlInSet);
+
+void BM_NetworkCarsLanControlNative(benchmark::State& state) {
+    Control c;
+    for (auto _ : state) {
+        for (u32 k = 1; k < 8; ++k) {
+            const u32 args[1] = {LanCars::work(k)};
+            u32 result = 0;
+            benchmark::DoNotOptimize(traffic_network_call(c.lan.race, 0x4A60D0, 0, args, 1, result));
+        }
+    }
+    report(state, c.faults);
+}
+BENCHMARK(BM_NetworkCarsLanControlNative);
+
+}  // namespace netcar_lan_control
+}  // namespace

@@ -1,0 +1,20 @@
+// What the LAN cars' vehicle construction and route step read of the image
+// and no other table places, as the system holds the same constants: the
+// radians-to-angle factor, the clearance, the revolutions factor, the
+// gear-shift scale and the gear-shift table ends.
+#include "support/synthetic_image.h"
+
+namespace {
+
+void place_netcar_lan_cars(velora::test_support::SyntheticImage& image) {
+    image.putf(0x6282C0, 10430.378f);
+    image.putf(0x6280A0, 10000.0f);
+    image.putf(0x5C370C, 9.549296379089355f);
+    image.putf(0x628110, 60.2f);
+    image.putf(0x5C09C4, -9999.0f);
+    image.putf(0x5C09C8, 9999.0f);
+}
+
+const velora::test_support::SyntheticImagePlacer place_netcar_lan_cars_constants(place_netcar_lan_cars);
+
+}  // namespace

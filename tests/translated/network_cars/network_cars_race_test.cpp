@@ -1,0 +1,672 @@
+// The network-car set's LAN race routines through the bridge: the motion
+// channels and the state lookup, the race entries' liveness, route, clocks,
+// done and shared-version questions, the ranks, the message queue, the
+// lost players and the LAN race frame, with the calls out stood in.
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "network_cars_fixture.h"
+
+namespace velora::test {
+namespace {
+
+using u32 = std::uint32_t;
+using i32 = std::int32_t;
+
+namespace ncr {
+constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kOwn = 0x7DD138, kVersus = 0x850B04, kSession = 0x7D68AC;
+constexpr u32 kTracks = 0x7DD140, kHistory = 0x7EE240, kLags = 0x7DF334, kQueue = 0x7EE070;
+constexpr u32 kRaceState = 0x78026C, kGameMode = 0x780258, kVariant = 0x78024C, kRankTable = 0x7DF118;
+constexpr u32 kCarWorks = 0x799D18, kLocalCar = 0x7804B0, kPlayers = 0x0B000000, kCars = 0x0B010000,
+              kSessionObject = 0x0B00F000, kHost = 0x0B00E000;
+constexpr u32 kEmpty = 0x7FFF;
+u32 entry(u32 i) { return kTable + 4 + 108 * i; }
+u32 state(u32 p, u32 k) { return kHistory + 2304 * p + 36 * k; }
+u32 track(u32 p, u32 which) { return kTracks + 780 * p + 260 * which; }
+u32 player_record(u32 i) { return kPlayers + 0x300 * i; }
+u32 car(u32 j) { return j == 0 ? kLocalCar : kCars + 0x1100 * j; }
+}  // namespace ncr
+
+using namespace ncr;
+
+class NetworkCarsRaceTest : public NetworkCarsTest {
+protected:
+    void SetUp() override {
+        NetworkCarsTest::SetUp();
+        f.block(0x7DD000, 0x3000);
+        f.block(0x7EE000, 0x4000);
+        f.block(0x780000, 0x2000);
+        f.block(0x799000, 0x1000);
+        f.block(0x850000, 0x1000);
+        f.block(0x7D6000, 0x1000);
+        f.block(kPlayers, 0x10000);
+        f.block(kCars, 0x8000);
+        f.image32(0x627C48, {0x491900});
+        f.image32(0x59DCCC, {nc_bits(0.25f)});
+        for (u32 j = 0; j < 8; ++j) f.put32(kCarWorks + 60 * j, car(j));
+    }
+    // Entry i of n, joined and live: its session player record names it and
+    // races (state 3); heard at `heard`.
+    void player(u32 i, u32 n, u32 heard = 0, u32 state = 3) {
+        f.put32(kTable, n);
+        const u32 p = player_record(i);
+        f.memory.put16(p, static_cast<std::uint16_t>(100 + i));
+        f.put32(p + 8, state);
+        f.put32(entry(i), p);
+        f.put32(entry(i) + 4, 100 + i);
+        f.put32(entry(i) + 84, heard);
+        f.put8(entry(i) + 8, 1);
+    }
+    void players(u32 n) {
+        for (u32 i = 0; i < n; ++i) player(i, n);
+    }
+    void empty_history(u32 p) {
+        for (u32 k = 0; k < 64; ++k) f.put32(state(p, k), kEmpty);
+    }
+    void stand_all_outside() {
+        for (u32 a : {0x42CA60u, 0x42C360u, 0x4F5340u, 0x4F5B90u, 0x4F5C70u, 0x4401D0u, 0x495800u})
+            f.stand_in(a, 0);
+        f.stand_in(0x465EB0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x0C000800u + c.args[0]; });
+        // The width of a text: its first byte times 3.
+        f.stand_in(0x42C480, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return 3u * x.u8(c.eax); });
+        f.stand_in(0x44C940, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] * 10; });
+        f.stand_in(0x491900, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
+            const u32 w = c.ecx, pos = x.u32(w + 16);
+            for (u32 i = 0; i < c.args[1]; ++i) x.put8(x.u32(w + 4) + pos + i, x.u8(c.args[0] + i));
+            x.put32(w + 16, pos + c.args[1]);
+            x.put32(w + 8, pos + c.args[1]);
+            return 0u;
+        });
+        f.stand_in(0x491B60, 12);
+    }
+    u32 al(std::uint32_t x86, u32 ecx, const std::vector<u32>& args, u32 removed) {
+        const auto r = f.run(x86, ecx, args, 0x12345600);
+        EXPECT_EQ(r.removed, removed) << std::hex << x86;
+        EXPECT_EQ(r.eax & 0xFFFFFF00u, 0x12345600u) << "only AL answers: " << std::hex << x86;
+        return r.eax & 0xFF;
+    }
+};
+
+// ---- Motion channels -------------------------------------------------------------------
+
+TEST_F(NetworkCarsRaceTest, StateLookupPicksTheNearestBlockEndAndWalksTheIndex) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<u32, u32>> stamps;  // entry, clock (all others empty)
+        u32 clock, index;
+        i32 picked;  // entry, -1: none
+        u32 index_after;
+    };
+    const Case cases[] = {
+        {"no block end qualifies: all empty", {}, 100, 2, -1, 2},
+        {"all newer than the clock", {{3, 200}, {7, 150}}, 100, 2, -1, 2},
+        {"all 0xFFFF or more old", {{3, 1}, {7, 2}}, 0x10001, 2, -1, 2},
+        {"equal clocks: the lower index", {{7, 90}, {11, 90}, {6, 89}, {10, 89}}, 100, 0, 7, 0},
+        {"index 0 takes the block end", {{19, 95}}, 100, 0, 19, 0},
+        {"index 3 steps to the first of the block", {{16, 92}, {17, 93}, {18, 94}, {19, 95}}, 100, 3, 16, 2},
+        {"empty entries walked off lower it more", {{18, 94}, {19, 95}}, 100, 3, 18, 0},
+        {"the nearest of several", {{3, 50}, {23, 99}, {27, 98}}, 100, 0, 23, 0},
+    };
+    for (const Case& c : cases) {
+        empty_history(2);
+        for (auto [k, s] : c.stamps) f.put32(state(2, k), s);
+        f.put32(kLags + 8, c.index);
+        const auto r = f.run(0x456000, 0, {2, c.clock});
+        EXPECT_EQ(r.eax, c.picked < 0 ? 0u : state(2, static_cast<u32>(c.picked))) << c.what;
+        EXPECT_EQ(f.u32(kLags + 8), c.index_after) << c.what;
+        EXPECT_EQ(r.removed, 0u);
+    }
+}
+
+TEST_F(NetworkCarsRaceTest, ChannelSampleKeepsRatesAndItsCount) {
+    const u32 t = track(1, 0);
+    struct Case {
+        const char* what;
+        u32 count, clock;
+        u32 count_after;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"stale: the same clock", 3, 10, 3, false},
+        {"stale: an older clock", 3, 9, 3, false},
+        {"count 0: the mean is the change itself", 0, 12, 1, true},
+        {"count 58 goes to 59", 58, 12, 59, true},
+        {"count 59 stays", 59, 12, 59, true},
+    };
+    for (const Case& c : cases) {
+        f.put32(t, c.count);
+        f.put32(t + 4, 10);
+        putf(t + 8, 5.0f);
+        putf(t + 12, 1.0f);
+        for (u32 j = 0; j < 60; ++j) putf(t + 20 + 4 * j, 0.0f);
+        f.xmm0 = 3.0f;
+        const auto r = f.run(0x455D50, c.clock, {nc_bits(7.0f)}, t);
+        EXPECT_EQ(r.eax, t) << c.what;
+        EXPECT_EQ(f.u32(t), c.count_after) << c.what;
+        if (!c.changed) {
+            EXPECT_EQ(fl(t + 8), 5.0f) << c.what;
+            EXPECT_EQ(f.u32(t + 4), 10u) << c.what;
+            continue;
+        }
+        EXPECT_EQ(fl(t + 8), 7.0f) << c.what;
+        EXPECT_EQ(fl(t + 12), 3.0f) << c.what;
+        EXPECT_EQ(fl(t + 20), 1.0f) << c.what;  // (3 - 1) over 2 frames
+        if (c.count == 0) {
+            EXPECT_EQ(fl(t + 16), 1.0f) << c.what;
+        }
+    }
+}
+
+TEST_F(NetworkCarsRaceTest, ChannelUpdateFeedsTheStateAndTheLane) {
+    const u32 w = car(3);
+    f.put32(w + 4180, 1);
+    f.put32(kClock, 100);
+    empty_history(1);
+    f.memory.put16(w + 608, 0x1111);
+    // No state: nothing moves.
+    EXPECT_EQ(f.run(0x4560A0, 0, {w}).eax, 0u);
+    EXPECT_EQ(f.u16(w + 608), 0x1111u);
+    struct Case {
+        const char* what;
+        u32 word, flags, lane;
+    };
+    const Case cases[] = {
+        {"lane bits 30 and 31", 0xC0ABCDFFu, 0, 3},
+        {"lane bit 30, bits 24 to 29 ignored", 0x7F123400u, 0, 1},
+        {"lane bit 31, a restart", 0x80000100u, 1, 2},
+    };
+    u32 stamp = 95;
+    for (const Case& c : cases) {
+        const u32 e = state(1, 3);
+        f.put32(e, stamp);
+        putf(e + 4, 10.0f), putf(e + 8, 20.0f), putf(e + 12, 1.0f), putf(e + 16, 2.0f);
+        putf(e + 20, 0.5f), putf(e + 24, 0.25f);
+        f.put8(e + 28, static_cast<std::uint8_t>(c.flags));
+        f.put32(e + 32, c.word);
+        f.put32(track(1, 2), 7);
+        const u32 before = f.u16(w + 608);
+        const auto r = f.run(0x4560A0, 0, {w});
+        EXPECT_EQ(r.eax, c.lane) << c.what;
+        EXPECT_EQ(f.u32(w + 92), c.lane) << c.what;
+        EXPECT_EQ(f.u16(w + 610), before) << c.what;
+        EXPECT_EQ(f.u16(w + 608), (c.word >> 8) & 0xFFFF) << c.what;
+        EXPECT_EQ(f.u32(track(1, 2)), 0u) << "the heading channel is restarted: " << c.what;
+        EXPECT_EQ(fl(track(1, 2) + 8), 0.5f) << c.what;
+        EXPECT_EQ(f.u32(track(1, 0) + 4), stamp) << c.what;
+        EXPECT_EQ(fl(track(1, 1) + 8), 20.0f) << c.what;
+        if (c.flags != 0) {
+            EXPECT_EQ(f.u32(track(1, 0)), 0u) << c.what;
+        }
+        stamp += 1;
+    }
+}
+
+TEST_F(NetworkCarsRaceTest, ChannelRestartStartAndResetTimer) {
+    const u32 w = car(2);
+    f.put32(w + 4180, 4);
+    f.put32(kClock, 50);
+    empty_history(4);
+    EXPECT_EQ(f.run(0x4561E0, 0, {}, w).eax, 0u);
+    const u32 e = state(4, 7);
+    f.put32(e, 48);
+    putf(e + 4, 1.0f), putf(e + 8, 2.0f), putf(e + 12, 3.0f), putf(e + 16, 4.0f), putf(e + 20, 5.0f),
+        putf(e + 24, 6.0f);
+    for (u32 c = 0; c < 3; ++c) f.put32(track(4, c), 9);
+    f.memory.put16(w + 608, 0x2222);
+    const auto r = f.run(0x4561E0, 0, {}, w);
+    EXPECT_EQ(r.eax, e);
+    EXPECT_EQ(r.removed, 0u);
+    for (u32 c = 0; c < 3; ++c) {
+        EXPECT_EQ(f.u32(track(4, c)), 0u);
+        EXPECT_EQ(f.u32(track(4, c) + 4), 48u);
+        EXPECT_EQ(fl(track(4, c) + 8), 1.0f + static_cast<float>(c == 0 ? 0 : c == 1 ? 1 : 4));
+    }
+    EXPECT_EQ(fl(track(4, 2) + 12), 6.0f);
+    EXPECT_EQ(f.u16(w + 608), 0x2222u) << "the car work is not touched";
+
+    // The start pins the channels to the car's place; the heading channel
+    // in EAX, the car in ECX, 0 in EDX.
+    putf(w + 20, 11.0f), putf(w + 28, 13.0f);
+    const auto s = f.run(0x455E70, 0, {w});
+    EXPECT_EQ(s.eax, track(4, 2));
+    EXPECT_EQ(s.ecx, w);
+    EXPECT_EQ(s.edx, 0u);
+    EXPECT_EQ(fl(track(4, 0) + 8), 11.0f);
+    EXPECT_EQ(fl(track(4, 1) + 8), 13.0f);
+    EXPECT_EQ(f.u32(track(4, 1) + 4), 0u);
+
+    f.put8(w + 3505, 9), f.memory.put16(w + 3512, 77), f.memory.put16(w + 3514, 5);
+    const auto t = f.run(0x455A90, 0, {w});
+    EXPECT_EQ(t.eax, w);
+    EXPECT_EQ(t.ecx, 0u);
+    EXPECT_EQ(f.u8(w + 3505), 0u);
+    EXPECT_EQ(f.u16(w + 3512), 0u);
+    EXPECT_EQ(f.u16(w + 3514), 1800u);
+}
+
+// ---- Records and standing queries ------------------------------------------------------
+
+TEST_F(NetworkCarsRaceTest, LivenessByIdStateAndSilence) {
+    struct Case {
+        const char* what;
+        u32 versus, clock, heard, state, id_shift;
+        u32 live;
+    };
+    const Case cases[] = {
+        {"silence 254 in versus", 1, 1254, 1000, 3, 0, 1},
+        {"silence 255 in versus", 1, 1255, 1000, 4, 0, 0},
+        {"any silence outside versus", 0, 90000, 1000, 3, 0, 1},
+        {"state 5", 0, 1000, 1000, 5, 0, 0},
+        {"state 2", 0, 1000, 1000, 2, 0, 0},
+        {"a record no longer its player's", 0, 1000, 1000, 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        player(1, 2, c.heard, c.state);
+        f.put32(entry(1) + 4, 101 + c.id_shift);
+        f.put8(kVersus, static_cast<std::uint8_t>(c.versus));
+        f.put32(kClock, c.clock);
+        EXPECT_EQ(al(0x456670, entry(1), {}, 0), c.live) << c.what;
+        EXPECT_EQ(f.run(0x456670, entry(1), {}).ecx, 101u) << "the id compared: " << c.what;
+    }
+    f.put8(kVersus, 2);
+    EXPECT_EQ(al(0x4F53B0, 0, {}, 0), 2u) << "the versus byte itself";
+}
+
+TEST_F(NetworkCarsRaceTest, RouteLengthAndAgreement) {
+    struct Case {
+        u32 word, length;
+    };
+    const Case cases[] = {{0, 14}, {0x2, 0}, {0x8, 1}, {0x2u << 26, 13}, {0xAAAAAAA8u, 1}};
+    players(3);
+    for (const Case& c : cases) {
+        for (u32 i = 0; i < 3; ++i) f.put32(entry(i) + 44, 77);
+        const auto r = f.run(0x456720, kTable, {c.word});
+        EXPECT_EQ(r.eax, c.length) << std::hex << c.word;
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(kTable + 868), c.word);
+        EXPECT_EQ(f.u32(kTable + 872), c.length);
+        for (u32 i = 0; i < 3; ++i) {
+            EXPECT_EQ(f.u32(entry(i) + 44), 0u);
+            EXPECT_EQ(f.u32(entry(i) + 48), c.word);
+            EXPECT_EQ(f.u32(entry(i) + 52), c.length);
+        }
+    }
+    // n = 0 still sets the race's route.
+    f.put32(kTable, 0);
+    f.put32(entry(0) + 52, 99);
+    EXPECT_EQ(f.run(0x456720, kTable, {0x8}).eax, 1u);
+    EXPECT_EQ(f.u32(kTable + 872), 1u);
+    EXPECT_EQ(f.u32(entry(0) + 52), 99u);
+
+    // Agreement: a longer route whose clock every live state has reached.
+    players(3);
+    f.put32(kClock, 500);
+    f.put32(kTable + 868, 0x1), f.put32(kTable + 872, 2);
+    const u32 setup[3][4] = {{400, 300, 0x10, 5}, {350, 200, 0x20, 4}, {390, 395, 0x30, 9}};  // +36, +44, +48, +52
+    for (u32 i = 0; i < 3; ++i) {
+        f.put32(entry(i) + 36, setup[i][0]);
+        f.put32(entry(i) + 44, setup[i][1]);
+        f.put32(entry(i) + 48, setup[i][2]);
+        f.put32(entry(i) + 52, setup[i][3]);
+    }
+    EXPECT_EQ(f.run(0x459BB0, kTable, {}).eax, 350u);
+    f.run(0x459C30, kTable, {});
+    // Entry 2's route was taken at 395, after the oldest state (350); entry
+    // 1's route is no longer than entry 0's 5 but taken earlier: entry 0
+    // first, then entry 1 does not replace it.
+    EXPECT_EQ(f.u32(kTable + 868), 0x10u);
+    EXPECT_EQ(f.u32(kTable + 872), 5u);
+    // A dead record is not asked.
+    f.put32(player_record(0) + 8, 7);
+    f.put32(kTable + 868, 0x1), f.put32(kTable + 872, 2);
+    f.run(0x459C30, kTable, {});
+    EXPECT_EQ(f.u32(kTable + 868), 0x20u);
+    EXPECT_EQ(f.u32(kTable + 872), 4u);
+}
+
+TEST_F(NetworkCarsRaceTest, ClocksDoneAndCountdown) {
+    // n = 0.
+    f.put32(kClock, 1234);
+    EXPECT_EQ(f.run(0x459BB0, kTable, {}).eax, 1234u);
+    EXPECT_EQ(al(0x456870, kTable, {}, 0), 1u);
+    EXPECT_EQ(al(0x4569D0, kTable, {0}, 4), 1u);
+    EXPECT_EQ(f.run(0x456790, kTable, {}).eax, 0u);
+
+    players(3);
+    f.put32(kClock, 1000);
+    f.put32(entry(0) + 36, 995), f.put32(entry(1) + 36, 990), f.put32(entry(2) + 36, 999);
+    struct Window {
+        i32 h;
+        u32 answer;
+    };
+    for (const Window& w : {Window{1, 0}, Window{5, 0}, Window{0, 0}, Window{-10, 1}, Window{-9, 0}})
+        EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(w.h)}, 4), w.answer) << w.h;
+    // Early in a race the limit wraps: any live record answers 0.
+    f.put32(kClock, 5);
+    EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(-10)}, 4), 0u);
+    // A dead record's old state is not waited for.
+    f.put32(kClock, 1000);
+    f.put32(player_record(1) + 8, 0);
+    EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(-9)}, 4), 1u);
+    EXPECT_EQ(f.run(0x459BB0, kTable, {}).eax, 995u);
+
+    // All done: only live records count.
+    f.put8(entry(0) + 88, 1), f.put8(entry(2) + 88, 1);
+    EXPECT_EQ(al(0x456870, kTable, {}, 0), 1u);
+    f.put8(entry(2) + 88, 2);
+    EXPECT_EQ(al(0x456870, kTable, {}, 0), 0u);
+
+    // The countdown counts a finish of a dropped player; 1000 seen at 1600.
+    EXPECT_EQ(f.run(0x456790, kTable, {}).eax, 0u);
+    f.put32(entry(1) + 56, 1000);
+    f.put32(entry(2) + 56, 1200);
+    EXPECT_EQ(f.run(0x456790, kTable, {}).eax, 598u);
+    f.put32(kClock, 1600);
+    EXPECT_EQ(f.run(0x456790, kTable, {}).eax, static_cast<u32>(-2));
+    f.put32(0x7DE478 + 108 * 2, 5);
+    EXPECT_EQ(f.run(0x456E00, 0, {2}).eax, 5u);
+}
+
+TEST_F(NetworkCarsRaceTest, SharedVersionNeverLowersTheOwn) {
+    const u32 p = kNcData;
+    struct Case {
+        const char* what;
+        u32 v, raise, counter;
+        u32 own_version;
+        u32 answer, own_after, value_after, clock_after;
+    };
+    // Entries 1 and 2 know version 6 (values 61, 62, clocks 610, 620);
+    // the own entry is 0.
+    const Case cases[] = {
+        {"a higher version taken, the first on equal ones", 2, 0, 0, 3, 1, 6, 61, 610},
+        {"equal versions answer 0", 2, 0, 0, 6, 0, 6, 0x0000AAAA, 0},
+        {"raise lifts v by one, not to the counter", 7, 1, 20, 7, 1, 8, 0xBEEF, 999},
+        {"raise with v at the counter", 7, 1, 6, 7, 0, 7, 0xBEEF, 0},
+    };
+    for (const Case& c : cases) {
+        players(3);
+        f.put8(kOwn, 0);
+        f.put32(kClock, 999);
+        f.put32(entry(1) + 68, 6), f.put32(entry(1) + 72, 61), f.put32(entry(1) + 76, 610);
+        f.put32(entry(2) + 68, 6), f.put32(entry(2) + 72, 62), f.put32(entry(2) + 76, 620);
+        f.put32(entry(0) + 68, c.own_version), f.put32(entry(0) + 72, 0xAAAA), f.put32(entry(0) + 76, 0);
+        f.put32(kTable + 884, c.counter);
+        f.put32(p, 0xBEEF);
+        EXPECT_EQ(al(0x4568E0, kTable, {c.v, p, c.raise}, 12), c.answer) << c.what;
+        EXPECT_EQ(f.u32(entry(0) + 68), c.own_after) << c.what;
+        if (c.answer == 1) {
+            EXPECT_EQ(f.u32(entry(0) + 72), c.value_after) << c.what;
+            EXPECT_EQ(f.u32(entry(0) + 76), c.clock_after) << c.what;
+        }
+        if (c.raise != 0) {
+            EXPECT_EQ(f.u32(kTable + 884), c.counter + 1) << c.what;
+            EXPECT_EQ(f.u32(kTable + 880), 0xBEEFu) << c.what;
+        }
+    }
+}
+
+// ---- Ranks ----------------------------------------------------------------------------
+
+TEST_F(NetworkCarsRaceTest, RanksByFinishCourseAndProgress) {
+    stand_all_outside();
+    f.put8(kRankTable + 0x302, 7);
+    f.put32(kGameMode, 4);
+    // Outside state 16 the table answers, also in state 18.
+    for (u32 s : {0u, 18u}) {
+        f.put32(kRaceState, s);
+        EXPECT_EQ(f.run(0x45A2B0, 0, {0x300 + 2}).eax, 0x307u) << s;
+    }
+    f.put32(kRaceState, 16);
+    f.put32(kGameMode, 1);
+    EXPECT_EQ(f.run(0x45A2B0, 0, {2}).eax, 0u);
+    f.put32(kGameMode, 3);
+
+    players(4);
+    f.put32(kClock, 1000);
+    for (u32 i = 0; i < 4; ++i) f.put32(entry(i) + 36, 990);
+    // Finish ties: the lower record first.
+    for (u32 i : {1u, 2u, 3u}) f.put32(entry(i) + 56, 900), f.put8(entry(i) + 88, 1);
+    f.put32(entry(1) + 60, 50), f.put32(entry(2) + 60, 40), f.put32(entry(3) + 60, 40);
+    EXPECT_EQ(f.run(0x459D10, kTable, {2}).eax, 0u);
+    EXPECT_EQ(f.run(0x459D10, kTable, {3}).eax, 1u);
+    EXPECT_EQ(f.run(0x459D10, kTable, {1}).eax, 2u);
+    // 0xFF behind a stale state: a finish later than a live state's clock.
+    f.put32(entry(0) + 36, 899);
+    EXPECT_EQ(f.run(0x459D10, kTable, {2}).eax, 0xFFFFFFFFu);
+    EXPECT_EQ(f.run(0x45A2B0, 0, {2}).eax & 0xFF, 0xFFu) << "entry 0 races on, entry 2 is done: by finish, unsettled";
+    f.put32(entry(0) + 36, 990);
+    // Done without a finish time: behind every finisher, by course position.
+    f.put32(entry(3) + 56, 0), f.put32(entry(3) + 64, 30), f.put32(entry(0) + 64, 40);
+    f.put8(entry(0) + 88, 1);
+    EXPECT_EQ(f.run(0x459D10, kTable, {3}).eax, 3u);
+    EXPECT_EQ(f.run(0x45A2B0, 0, {3}).eax, 3u) << "all done: ranked by finish";
+    // A racing live player is unsettled by finish; a dropped one behind.
+    f.put8(entry(0) + 88, 0);
+    EXPECT_EQ(f.run(0x459D10, kTable, {0}).eax, 0xFFFFFFFFu);
+    f.put32(player_record(0) + 8, 7);
+    EXPECT_EQ(f.run(0x459D10, kTable, {0}).eax, 3u) << "dropped: behind the live players after it";
+    f.put32(player_record(2) + 8, 7);
+    f.put32(entry(2) + 56, 0), f.put8(entry(2) + 88, 0);
+    EXPECT_EQ(f.run(0x459D10, kTable, {2}).eax, 3u) << "dropped: behind every record before it and live entry 3";
+    f.put32(player_record(2) + 8, 3);
+    f.put32(player_record(0) + 8, 3);
+
+    // By progress: done players ahead, not live ones at 0.0.
+    players(4);
+    for (u32 i = 0; i < 4; ++i) f.put32(entry(i) + 56, 0), f.put8(entry(i) + 88, 0);
+    for (u32 i = 0; i < 4; ++i) f.put32(entry(i) + 36, 990);
+    putf(entry(0) + 100, 5.0f), putf(entry(1) + 100, 0.0f), putf(entry(1) + 104, 7.0f);
+    putf(entry(2) + 100, 5.0f), putf(entry(3) + 100, -1.0f);
+    EXPECT_EQ(f.run(0x459E10, kTable, {0}).eax, 1u) << "entry 1's reported 7 ahead; entry 2's tie is behind";
+    EXPECT_EQ(f.run(0x459E10, kTable, {2}).eax, 2u);
+    EXPECT_EQ(f.run(0x459E10, kTable, {3}).eax, 3u);
+    f.put32(player_record(1) + 8, 7);
+    EXPECT_EQ(f.run(0x459E10, kTable, {3}).eax, 3u) << "a live player with negative progress counts a dropped one";
+    EXPECT_EQ(f.run(0x459E10, kTable, {0}).eax, 0u);
+    putf(entry(2) + 100, std::bit_cast<float>(0x7FC00000u));
+    EXPECT_EQ(f.run(0x459E10, kTable, {3}).eax, 2u) << "a NaN is never ahead";
+    f.put8(entry(2) + 88, 1);
+    EXPECT_EQ(f.run(0x459E10, kTable, {3}).eax, 3u) << "a done player is ahead";
+}
+
+// ---- Race messages ----------------------------------------------------------------------
+
+TEST_F(NetworkCarsRaceTest, MessageQueueEmptyPartialAndSeventeenth) {
+    stand_all_outside();
+    const u32 name = kNcData + 0x100;
+    for (u32 i = 0; i < 16; ++i) f.put8(name + i, static_cast<std::uint8_t>('A' + i));
+    f.put8(0x0C000800 + 5, 10);  // the text of id 5 measures 30
+    f.put8(0x0C000800 + 6, 20);
+    // Empty, head = tail = 15: both widths the new message's, timer 240.
+    f.put32(kQueue + 384, 15), f.put32(kQueue + 388, 15);
+    auto r = f.run(0x459AA0, kQueue, {5, name});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(r.eax, 1u);
+    EXPECT_EQ(f.u32(kQueue + 404), 1u);
+    EXPECT_EQ(f.u32(kQueue + 392), 240u);
+    EXPECT_EQ(f.u32(kQueue + 396), 3u * 'A');
+    EXPECT_EQ(f.u32(kQueue + 400), 30u);
+    EXPECT_EQ(f.u32(kQueue + 388), 0u) << "the tail wraps from 15 to 0";
+    EXPECT_EQ(f.u32(kQueue + 24 * 15), 5u);
+    EXPECT_EQ(f.read(kQueue + 24 * 15 + 4, 17), (std::vector<std::uint8_t>{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I',
+                                                                          'J', 'K', 'L', 'M', 'N', 'O', 'P', 0}));
+    EXPECT_EQ((std::vector<u32>{f.calls[0].address, f.calls[0].args[0], f.calls[1].address, f.calls[1].args[0]}),
+              (std::vector<u32>{0x42CA60, 9, 0x42C360, 256}));
+    EXPECT_EQ(f.calls_to(0x42C480).size(), 2u);
+    // Partial: the timer left alone, the text width the head's.
+    f.put32(kQueue + 392, 100);
+    f.put8(name, 'Z');
+    r = f.run(0x459AA0, kQueue, {6, name});
+    EXPECT_EQ(r.eax, 2u);
+    EXPECT_EQ(f.u32(kQueue + 392), 100u);
+    EXPECT_EQ(f.u32(kQueue + 396), 3u * 'Z');
+    EXPECT_EQ(f.u32(kQueue + 400), 30u);
+    // The 17th drops the oldest, restarts the timer and stays at 16.
+    for (u32 i = 2; i < 16; ++i) f.run(0x459AA0, kQueue, {6, name});
+    EXPECT_EQ(f.u32(kQueue + 404), 16u);
+    f.put32(kQueue + 392, 3);
+    r = f.run(0x459AA0, kQueue, {5, name});
+    EXPECT_EQ(r.eax, 16u);
+    EXPECT_EQ(f.u32(kQueue + 384), 0u) << "the head wraps from 15 to 0";
+    EXPECT_EQ(f.u32(kQueue + 392), 240u);
+    EXPECT_EQ(f.u32(kQueue + 400), 60u) << "the new head's text (id 6)";
+}
+
+// ---- Lost players and the race frame ---------------------------------------------------
+
+TEST_F(NetworkCarsRaceTest, LostPlayerHandledOnceWithGoodbyeWhereAllowed) {
+    stand_all_outside();
+    struct Case {
+        const char* what;
+        u32 lost, versus, asks, player_state;
+        u32 text;
+        u32 goodbye_to;  // 0: none
+    };
+    const Case cases[] = {
+        {"record 0 goodbye to the session's host record", 0, 1, 0, 2, 1153, kHost},
+        {"another record only when the session asks", 2, 1, 0, 6, 972, 0},
+        {"another record with the session asking", 2, 1, 1, 6, 972, player_record(2)},
+        {"versus flag 0: no goodbye", 2, 0, 1, 2, 1153, 0},
+    };
+    for (const Case& c : cases) {
+        f.calls.clear();
+        players(4);
+        f.put32(kClock, 5000);
+        for (u32 i = 0; i < 4; ++i) {
+            f.put32(entry(i) + 84, 4990);
+            f.put32(car(i) + 4180, (i + 1) % 4);  // car j drives entry j + 1
+        }
+        f.put32(entry(c.lost) + 84, 4000);
+        f.put32(player_record(c.lost) + 8, c.player_state);
+        f.put8(kVersus, static_cast<std::uint8_t>(c.versus));
+        f.put32(kSession, kSessionObject);
+        f.put8(kSessionObject + 7, static_cast<std::uint8_t>(c.asks));
+        f.put32(kSessionObject + 92, kHost);
+        f.put32(kQueue + 404, 0), f.put32(kQueue + 388, 0), f.put32(kQueue + 384, 0);
+        if (c.versus == 0) f.put32(player_record(c.lost) + 8, 0);  // not live by its state
+        const auto r = f.run(0x459F60, kTable, {});
+        EXPECT_EQ(r.eax, 4u) << c.what;
+        EXPECT_EQ(f.u32(kQueue + 404), 1u) << c.what;
+        EXPECT_EQ(f.u32(kQueue), c.versus == 0 ? 1153u : c.text) << c.what;
+        EXPECT_EQ(f.read(kQueue + 4, 4), f.read(entry(c.lost) + 11, 4)) << c.what;
+        const auto sends = f.calls_to(0x491B60);
+        if (c.goodbye_to == 0) {
+            EXPECT_TRUE(sends.empty()) << c.what;
+        } else {
+            ASSERT_EQ(sends.size(), 6u) << c.what;
+            EXPECT_EQ(sends[0].args[0], c.goodbye_to + 580) << c.what;
+            EXPECT_EQ(f.u32(c.goodbye_to + 8), 7u) << c.what;
+        }
+        // Record 0 is driven by car 3, record 2 by car 1; the local car's
+        // event is never closed.
+        const auto closes = f.calls_to(0x4401D0);
+        ASSERT_EQ(closes.size(), 1u) << c.what;
+        EXPECT_EQ(closes[0].args[0], (c.lost == 0 ? 3u : 1u) + 8) << c.what;
+        EXPECT_EQ(f.u8(entry(c.lost) + 8), 0u) << c.what;
+        // Once: the next frame leaves it alone.
+        f.calls.clear();
+        f.run(0x459F60, kTable, {});
+        EXPECT_TRUE(f.calls.empty()) << c.what;
+    }
+    // The local car's record: no event closed.
+    f.calls.clear();
+    players(2);
+    f.put32(car(0) + 4180, 1), f.put32(car(1) + 4180, 0);
+    f.put32(player_record(1) + 8, 0);
+    f.put8(kVersus, 0);
+    f.run(0x459F60, kTable, {});
+    EXPECT_TRUE(f.calls_to(0x4401D0).empty());
+}
+
+TEST_F(NetworkCarsRaceTest, GoodbyeSendsSixTimesUnlessReasonFive) {
+    stand_all_outside();
+    const u32 p = player_record(5);
+    f.put32(p + 8, 3);
+    f.run(0x4F4CD0, p, {5});
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_EQ(f.u32(p + 8), 7u);
+    f.put32(p + 8, 3);
+    std::vector<std::uint8_t> sent;
+    f.stand_in(0x491B60, 12, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        sent = x.read(x.u32(c.ecx + 4), x.u32(c.ecx + 8));
+        return 0u;
+    });
+    const auto r = f.run(0x4F4CD0, p, {3});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.calls_to(0x491B60).size(), 6u);
+    EXPECT_EQ(f.calls_to(0x491900).size(), 3u);
+    EXPECT_EQ(sent, (std::vector<std::uint8_t>{2, 0, 17, 3}));
+    EXPECT_EQ(f.u32(p + 8), 7u);
+}
+
+TEST_F(NetworkCarsRaceTest, RaceFrameHandsOverAndAdvancesTheClock) {
+    stand_all_outside();
+    players(2);
+    f.put8(kOwn, 1);
+    const u32 w = car(0);
+    f.put32(w + 104, 3);  // the course record's value: 30
+    putf(w + 4140, 2.0f);
+    f.memory.put16(w + 608, 0x4321);
+    f.stand_in(0x495800, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xCAFEu; });
+    struct Case {
+        const char* what;
+        u32 state, clock, variant;
+        u32 blocks, progress, pings;
+        u32 distance;
+    };
+    const Case cases[] = {
+        {"clock 0: block and progress", 16, 0, 0, 1, 1, 0, 8},
+        {"clock 4: block only", 18, 4, 1, 1, 0, 0, 8},
+        {"clock 32: both, block first", 16, 32, 4, 1, 1, 0, 8},
+        {"clock 5: neither", 16, 5, 0, 0, 0, 0, 8},
+        {"variant 2: the other scale", 16, 5, 2, 0, 0, 0, 16},
+        {"variant 5: distance 0", 16, 5, 5, 0, 0, 0, 0},
+        {"only the clock runs", 32, 8, 0, 0, 0, 0, 99},
+        {"outside the racing states, clock 8: a ping", 3, 8, 0, 0, 0, 1, 99},
+        {"outside the racing states, clock 9", 3, 9, 0, 0, 0, 0, 99},
+    };
+    for (const Case& c : cases) {
+        f.calls.clear();
+        f.put32(kRaceState, c.state);
+        f.put32(kVariant, c.variant);
+        f.put32(kClock, c.clock);
+        f.put8(entry(1) + 96, 99);
+        for (u32 o : {36u, 40u, 84u}) f.put32(entry(1) + o, 0xFFFF);
+        f.run(0x45A0C0, 0, {});
+        EXPECT_EQ(f.u32(kClock), c.clock + 1) << c.what;
+        EXPECT_EQ(f.calls_to(0x4F5340).size(), c.blocks) << c.what;
+        EXPECT_EQ(f.calls_to(0x4F5C70).size(), c.progress) << c.what;
+        EXPECT_EQ(f.calls_to(0x4F5B90).size(), c.pings) << c.what;
+        EXPECT_EQ(f.u8(entry(1) + 96), c.distance) << c.what;
+        if (c.state != 32) {
+            for (u32 o : {36u, 40u, 84u}) EXPECT_EQ(f.u32(entry(1) + o), c.clock) << c.what;
+        }
+        if (c.blocks != 0) {
+            const auto b = f.calls_to(0x4F5340)[0];
+            EXPECT_EQ(b.args[0], 0x7DF350 + 36 * ((c.clock + 60) & 60)) << c.what;
+            EXPECT_EQ(b.args[1], 144u) << c.what;
+        }
+        if (c.progress != 0) {
+            const auto p = f.calls_to(0x4F5C70)[0];
+            EXPECT_EQ(std::bit_cast<float>(p.args[0]), 32.0f) << c.what;
+            EXPECT_EQ(p.args[1], 1u) << c.what;
+            if (c.blocks != 0) {
+                u32 order = 0;
+                for (const auto& call : f.calls) {
+                    if (call.address == 0x4F5340) order = order * 10 + 1;
+                    if (call.address == 0x4F5C70) order = order * 10 + 2;
+                }
+                EXPECT_EQ(order, 12u) << c.what;
+            }
+        }
+        if (c.state == 16 || c.state == 18) {
+            EXPECT_EQ(f.u32(entry(1) + 64), 0x4321u) << c.what;
+            EXPECT_EQ(f.u16(entry(1) + 90), 0x4321u) << c.what;
+            EXPECT_EQ(f.u32(entry(1) + 80), 0xCAFEu) << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

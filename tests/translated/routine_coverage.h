@@ -45,6 +45,17 @@ enum class Why {
     kDigestLibrary,
     // The C runtime's stack probe, answered by the bridge itself.
     kStackProbe,
+    // A game-state routine network code reaches on the running game (the
+    // event close, suspend, pause and resume, the pause words, the start
+    // flag and mode request, the race-over word, the camera reset): the
+    // runtime holds that state natively, so the call leaves the set and the
+    // call service answers it with the runtime's own body; a translated
+    // copy would be a second body over state the runtime does not read.
+    kGameState,
+    // An address inside another routine that nothing calls: entered as a
+    // routine it could only end in the bridge's unknown-return fault, so
+    // the set leaves it out of its table.
+    kNotARoutine,
 };
 
 struct Unbodied {
@@ -59,6 +70,8 @@ inline constexpr Why kSession = Why::kSession;
 inline constexpr Why kPanels = Why::kPanels;
 inline constexpr Why kDigestLibrary = Why::kDigestLibrary;
 inline constexpr Why kStackProbe = Why::kStackProbe;
+inline constexpr Why kGameState = Why::kGameState;
+inline constexpr Why kNotARoutine = Why::kNotARoutine;
 
 // The reviewed absences, by set and address.
 inline constexpr Unbodied kUnbodied[] = {
@@ -85,6 +98,10 @@ inline constexpr Unbodied kUnbodied[] = {
     {N, 0x4EDA60, kPanels}, {N, 0x4EDAF0, kPanels}, {N, 0x4EDB90, kPanels}, {N, 0x4EDCC0, kPanels},
     {N, 0x4EDCF0, kPanels},
     {N, 0x582920, kStackProbe},
+    {N, 0x43F860, kGameState}, {N, 0x43F8C0, kGameState}, {N, 0x43F9D0, kGameState}, {N, 0x4401D0, kGameState},
+    {N, 0x440930, kGameState}, {N, 0x4409C0, kGameState}, {N, 0x440A10, kGameState}, {N, 0x449040, kGameState},
+    {N, 0x450230, kGameState}, {N, 0x4857C0, kGameState},
+    {N, 0x440001, kNotARoutine},
 };
 
 inline const char* set_name(Set s) {

@@ -516,6 +516,7 @@
     X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                        \
     X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                        \
     X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)                        \
+    X(0x48DA80, F_48da80, method, 4, body::F_48da80<Set>)                        \
     X(0x48DCC0, F_48dcc0, method, 4, body::F_48dcc0<Set>)                        \
     X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                        \
     X(0x48DD50, F_48dd50, method, 4, body::F_48dd50<Set>)
@@ -523,8 +524,10 @@
 #define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
     X(0x48E200, F_48e200, method, 0, body::F_48e200<Set>)                        \
+    X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
     X(0x48E500, F_48e500, method, 0, body::F_48e500<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
+    X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)                       \
     X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
     X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)                        \
     X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \

@@ -1,7 +1,8 @@
 // The toolkit routines the network set holds as the bulk set does, the
 // same bodies with their callees leaving the set: a text widget's split and
-// wrapped line draws, the name keyboard's key page reset and the placed
-// widget's destructor. For the draws the line table is filled by the
+// wrapped line draws, the text drawn in a rectangle, the choice list's item
+// link, the name keyboard's key page reset and the placed widget's
+// constructor and destructor. For the draws the line table is filled by the
 // stood-in split or wrap; each drawn line is recorded with the pen position
 // it was drawn at.
 #include <gtest/gtest.h>
@@ -98,6 +99,99 @@ TEST(NetworkToolkitCopies, SplitAndWrappedLinesDrawWhereTheirRowsAndAlignmentPut
             EXPECT_EQ(f.calls_to(kFlagsCall).size(), 1 + c.want.size()) << c.what << ": once, then before every line";
         }
     }
+}
+
+// Text in a rectangle, in the widget's style: words that fit share a line,
+// the rest break onto the next; EAX counts the lines below the rectangle.
+TEST(NetworkToolkitCopies, TextInARectangleBreaksAtWordsThatDoNotFit) {
+    constexpr std::uint32_t kMeasureCall = 0x42C370, kLineFormat = 0x626468, kText = 0x0B020000;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int32_t x1, y1;
+        std::vector<Drawn> want;
+        std::uint32_t below;
+    } cases[] = {
+        {"one line", "ab cd", 300, 200, {{50, 100, "ab cd"}}, 0},
+        {"broken at the word, its space kept", "ab cd", 80, 200, {{50, 100, "ab "}, {50, 110, "cd"}}, 0},
+        {"the second line below", "ab cd", 80, 110, {{50, 100, "ab "}}, 1},
+    };
+    for (const Case& c : cases) {
+        TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+        f.block(kWidget, 1164);
+        f.block(kText, 0x100);
+        f.image(kLineFormat, {'%', 's', 0, 0, ' ', 0, 0, 0});
+        f.put32(kWidget + 0x480, 0x2001);
+        f.put32(kWidget + 0x484, 10);
+        for (std::uint32_t a : {0x42CA60u, 0x42CC60u, 0x42CCB0u, 0x42CCA0u, kFlagsCall}) f.stand_in(a, 0);
+        // Every character 10 pixels wide, the word space one character.
+        f.stand_in(kMeasureCall, 0, [](TranslatedFixture& fx, const PcRaceCall& w) {
+            std::uint32_t n = 0;
+            while (fx.u8(w.args[0] + n) != 0) ++n;
+            return 10 * n;
+        });
+        std::vector<Drawn> drawn;
+        std::int32_t pen_x = 0, pen_y = 0;
+        f.stand_in(kPenCall, 0, [&](TranslatedFixture&, const PcRaceCall& p) {
+            pen_x = static_cast<std::int32_t>(p.args[0]);
+            pen_y = static_cast<std::int32_t>(p.args[1]);
+            return 0u;
+        });
+        f.stand_in(kDrawCall, 0, [&](TranslatedFixture& fx, const PcRaceCall& d) {
+            EXPECT_EQ(d.args[0], kLineFormat) << c.what << ": the line goes as an argument of \"%s\"";
+            std::string s;
+            for (std::uint32_t a = d.args[1]; fx.u8(a) != 0; ++a) s.push_back(static_cast<char>(fx.u8(a)));
+            drawn.push_back({pen_x, pen_y, s});
+            return 0u;
+        });
+        f.write(kText, std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        const auto r = f.run(0x48E6D0, kWidget,
+                             {kText, 50, 100, static_cast<std::uint32_t>(c.x1), static_cast<std::uint32_t>(c.y1), 0});
+        EXPECT_EQ(r.removed, 24u) << c.what;
+        EXPECT_EQ(drawn, c.want) << c.what;
+        EXPECT_EQ(r.eax, c.below) << c.what;
+    }
+}
+
+// Items link at the chain's end; EAX is the item before the new one, 0 for
+// the first, and the new item's link is cleared.
+TEST(NetworkToolkitCopies, ChoiceListItemsLinkAtTheEnd) {
+    constexpr std::uint32_t kList = 0x0B040000, kItems = 0x0B050000, kItemBytes = 0x600, kNext = 0x5DC;
+    TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+    f.block(kList, 0x40);
+    f.block(kItems, 3 * kItemBytes);
+    for (std::uint32_t i = 0; i < 3; ++i) f.put32(kItems + kItemBytes * i + kNext, 0xDEADBEEF);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const auto r = f.run(0x48DA80, kList, {kItems + kItemBytes * i});
+        EXPECT_EQ(r.eax, i == 0 ? 0u : kItems + kItemBytes * (i - 1)) << i;
+        EXPECT_EQ(r.removed, 4u) << i;
+        EXPECT_EQ(f.u32(kItems + kItemBytes * i + kNext), 0u) << i;
+    }
+    EXPECT_EQ(f.u32(kList + 8), kItems);
+    EXPECT_EQ(f.u32(kItems + kNext), kItems + kItemBytes);
+    EXPECT_EQ(f.u32(kItems + kItemBytes + kNext), kItems + 2 * kItemBytes);
+    EXPECT_TRUE(f.calls.empty());
+}
+
+// The placed widget's constructor: the base's first (outside the set), then
+// its own class and a zero position; EAX is the widget.
+TEST(NetworkToolkitCopies, PlacedWidgetConstructorZeroesItsPosition) {
+    constexpr std::uint32_t kObject = 0x0B030000, kBaseConstructor = 0x48F480;
+    TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+    f.block(kObject, 0x100);
+    for (std::uint32_t at = 0x34; at <= 0x40; at += 4) f.put32(kObject + at, 0x3F800000);
+    f.stand_in(kBaseConstructor, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+        fx.put32(c.ecx, 0x5C18C8);
+        return 0u;
+    });
+    const auto r = f.run(0x48E4D0, kObject, {});
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].address, kBaseConstructor);
+    EXPECT_EQ(f.calls[0].ecx, kObject);
+    EXPECT_EQ(f.u32(kObject), 0x5C1888u);
+    for (std::uint32_t at = 0x34; at <= 0x40; at += 4) EXPECT_EQ(f.u32(kObject + at), 0u) << at;
+    EXPECT_EQ(r.eax, kObject);
+    EXPECT_EQ(r.removed, 0u);
 }
 
 // Every key page is reset (the count read again each turn), none when the

@@ -482,6 +482,7 @@
 
 #define VLR_NETWORK_SCREENS_KEYS(X)                                              \
     X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
+    X(0x468E00, F_468e00, method, 0, body::F_468e00<Set>)                        \
     X(0x4690A0, F_4690a0, method, 0, body::F_4690a0<Set>)
 
 #define VLR_NETWORK_RENDER_5(X)                                                  \
@@ -515,6 +516,7 @@
     X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                        \
     X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                        \
     X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)                        \
+    X(0x48DA80, F_48da80, method, 4, body::F_48da80<Set>)                        \
     X(0x48DCC0, F_48dcc0, method, 4, body::F_48dcc0<Set>)                        \
     X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                        \
     X(0x48DD50, F_48dd50, method, 4, body::F_48dd50<Set>)
@@ -522,7 +524,12 @@
 #define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
     X(0x48E200, F_48e200, method, 0, body::F_48e200<Set>)                        \
+    X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
+    X(0x48E500, F_48e500, method, 0, body::F_48e500<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
+    X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)                       \
+    X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
+    X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)                        \
     X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
@@ -2112,6 +2119,7 @@
     P(0x48E280, 8, none, eax) /* choice list spacing */                          \
     P(0x48E2A0, 4, none, eax) /* choice list rows shown */                       \
     P(0x48E530, 8, none, eax) /* text position */                                \
+    P(0x48EA50, 4, none, eax) /* text split into the line table */               \
     P(0x48EF30, 4, none, eax) /* text colour */                                  \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x48F2D0, 4, none, eax) /* text style applied */                           \

@@ -1,0 +1,241 @@
+// The toolkit routines the network set holds as the bulk set does, the
+// same bodies with their callees leaving the set: a text widget's split and
+// wrapped line draws, the text drawn in a rectangle, the choice list's item
+// link, the name keyboard's key page reset and the placed widget's
+// constructor and destructor. For the draws the line table is filled by the
+// stood-in split or wrap; each drawn line is recorded with the pen position
+// it was drawn at.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "support/translated_fixture.h"
+#include "translated/network/network_set.h"
+
+namespace velora::test::network_toolkit_copies_tests {
+namespace {
+
+using platform::PcRaceCall;
+
+constexpr std::uint32_t kFlagsCall = 0x42C360, kPenCall = 0x42CC00, kDrawCall = 0x42CDD0, kSplitCall = 0x48EA50,
+                        kWrapCall = 0x48EB60;
+constexpr std::uint32_t kSplit = 0x48F040, kWrapped = 0x48F0B0;
+constexpr std::uint32_t kWidget = 0x0B010000, kLines = 0x8303E8;
+
+struct Drawn {
+    std::int32_t x, y;
+    std::string text;
+    bool operator==(const Drawn&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Drawn& d) { return o << "(" << d.x << ", " << d.y << " '" << d.text << "')"; }
+
+TEST(NetworkToolkitCopies, SplitAndWrappedLinesDrawWhereTheirRowsAndAlignmentPutThem) {
+    struct Case {
+        const char* what;
+        std::uint32_t routine, flags, height;
+        float x, y;
+        std::vector<std::string> lines;
+        std::vector<Drawn> want;
+        bool last_drawn;  // EAX is the last draw's, else 0
+    } cases[] = {
+        {"split: an empty row keeps its place", kSplit, 0x0001, 14, 12.7f, 30.2f, {"first", "", "third"},
+         {{12, 30, "first"}, {12, 58, "third"}}, false},
+        {"split: nothing to draw", kSplit, 0x0001, 14, 12.0f, 30.0f, {}, {}, false},
+        {"wrapped: centred", kWrapped, 0x1001, 14, 40.0f, 100.0f, {"one", "two", "three"},
+         {{40, 79, "one"}, {40, 93, "two"}, {40, 107, "three"}}, true},
+        {"wrapped: standing on y", kWrapped, 0x2001, 14, 40.0f, 100.0f, {"one", "two", "three"},
+         {{40, 58, "one"}, {40, 72, "two"}, {40, 86, "three"}}, true},
+        {"wrapped: centring wins", kWrapped, 0x3001, 14, 40.0f, 100.0f, {"one", "two", "three"},
+         {{40, 79, "one"}, {40, 93, "two"}, {40, 107, "three"}}, true},
+        {"wrapped: an empty line before the last counts", kWrapped, 0x2001, 10, 40.0f, 100.0f, {"a", "b", "", "d"},
+         {{40, 60, "a"}, {40, 70, "b"}, {40, 90, "d"}}, true},
+        {"wrapped: positions truncate toward zero", kWrapped, 0x0001, 14, 99.9f, -0.5f, {"x"}, {{99, 0, "x"}}, true},
+    };
+    for (const Case& c : cases) {
+        TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+        f.block(kWidget, 1164);
+        f.block(kLines, 16 * 128);
+        std::vector<Drawn> drawn;
+        std::int32_t pen_x = 0, pen_y = 0;
+        const auto fill = [&](TranslatedFixture& fx, const PcRaceCall&) {
+            for (std::uint32_t i = 0; i < 16; ++i) {
+                const std::string s = i < c.lines.size() ? c.lines[i] : "";
+                for (std::uint32_t j = 0; j <= s.size(); ++j) fx.put8(kLines + 128 * i + j, j < s.size() ? s[j] : 0);
+            }
+            return 0u;
+        };
+        f.stand_in(kSplitCall, 4, fill);
+        f.stand_in(kWrapCall, 0, fill);
+        f.stand_in(kFlagsCall, 0);
+        f.stand_in(kPenCall, 0, [&](TranslatedFixture&, const PcRaceCall& p) {
+            pen_x = static_cast<std::int32_t>(p.args[0]);
+            pen_y = static_cast<std::int32_t>(p.args[1]);
+            return 0u;
+        });
+        f.stand_in(kDrawCall, 0, [&](TranslatedFixture& fx, const PcRaceCall& d) {
+            std::string s;
+            for (std::uint32_t a = d.args[0]; fx.u8(a) != 0; ++a) s.push_back(static_cast<char>(fx.u8(a)));
+            drawn.push_back({pen_x, pen_y, s});
+            return 0xD0u + static_cast<std::uint32_t>(drawn.size());
+        });
+        f.put32(kWidget + 0x34, std::bit_cast<std::uint32_t>(c.x));
+        f.put32(kWidget + 0x38, std::bit_cast<std::uint32_t>(c.y));
+        f.put32(kWidget + 0x480, c.flags);
+        f.put32(kWidget + 0x484, c.height);
+
+        const auto r = f.run(c.routine, kWidget, {});
+        EXPECT_EQ(r.removed, 0u) << c.what;
+        EXPECT_EQ(drawn, c.want) << c.what;
+        EXPECT_EQ(r.eax, c.last_drawn ? 0xD0u + drawn.size() : 0u) << c.what;
+        ASSERT_FALSE(f.calls.empty()) << c.what;
+        EXPECT_EQ(f.calls.front().address, c.routine == kSplit ? kSplitCall : kWrapCall) << c.what;
+        EXPECT_EQ(f.calls.front().ecx, kWidget) << c.what;
+        if (c.routine == kSplit) {
+            EXPECT_EQ(f.calls.front().args[0], kWidget + 0x4E) << c.what << ": the widget's text";
+            EXPECT_TRUE(f.calls_to(kFlagsCall).empty()) << c.what;
+        } else {
+            EXPECT_EQ(f.calls_to(kFlagsCall).size(), 1 + c.want.size()) << c.what << ": once, then before every line";
+        }
+    }
+}
+
+// Text in a rectangle, in the widget's style: words that fit share a line,
+// the rest break onto the next; EAX counts the lines below the rectangle.
+TEST(NetworkToolkitCopies, TextInARectangleBreaksAtWordsThatDoNotFit) {
+    constexpr std::uint32_t kMeasureCall = 0x42C370, kLineFormat = 0x626468, kText = 0x0B020000;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int32_t x1, y1;
+        std::vector<Drawn> want;
+        std::uint32_t below;
+    } cases[] = {
+        {"one line", "ab cd", 300, 200, {{50, 100, "ab cd"}}, 0},
+        {"broken at the word, its space kept", "ab cd", 80, 200, {{50, 100, "ab "}, {50, 110, "cd"}}, 0},
+        {"the second line below", "ab cd", 80, 110, {{50, 100, "ab "}}, 1},
+    };
+    for (const Case& c : cases) {
+        TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+        f.block(kWidget, 1164);
+        f.block(kText, 0x100);
+        f.image(kLineFormat, {'%', 's', 0, 0, ' ', 0, 0, 0});
+        f.put32(kWidget + 0x480, 0x2001);
+        f.put32(kWidget + 0x484, 10);
+        for (std::uint32_t a : {0x42CA60u, 0x42CC60u, 0x42CCB0u, 0x42CCA0u, kFlagsCall}) f.stand_in(a, 0);
+        // Every character 10 pixels wide, the word space one character.
+        f.stand_in(kMeasureCall, 0, [](TranslatedFixture& fx, const PcRaceCall& w) {
+            std::uint32_t n = 0;
+            while (fx.u8(w.args[0] + n) != 0) ++n;
+            return 10 * n;
+        });
+        std::vector<Drawn> drawn;
+        std::int32_t pen_x = 0, pen_y = 0;
+        f.stand_in(kPenCall, 0, [&](TranslatedFixture&, const PcRaceCall& p) {
+            pen_x = static_cast<std::int32_t>(p.args[0]);
+            pen_y = static_cast<std::int32_t>(p.args[1]);
+            return 0u;
+        });
+        f.stand_in(kDrawCall, 0, [&](TranslatedFixture& fx, const PcRaceCall& d) {
+            EXPECT_EQ(d.args[0], kLineFormat) << c.what << ": the line goes as an argument of \"%s\"";
+            std::string s;
+            for (std::uint32_t a = d.args[1]; fx.u8(a) != 0; ++a) s.push_back(static_cast<char>(fx.u8(a)));
+            drawn.push_back({pen_x, pen_y, s});
+            return 0u;
+        });
+        f.write(kText, std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        const auto r = f.run(0x48E6D0, kWidget,
+                             {kText, 50, 100, static_cast<std::uint32_t>(c.x1), static_cast<std::uint32_t>(c.y1), 0});
+        EXPECT_EQ(r.removed, 24u) << c.what;
+        EXPECT_EQ(drawn, c.want) << c.what;
+        EXPECT_EQ(r.eax, c.below) << c.what;
+    }
+}
+
+// Items link at the chain's end; EAX is the item before the new one, 0 for
+// the first, and the new item's link is cleared.
+TEST(NetworkToolkitCopies, ChoiceListItemsLinkAtTheEnd) {
+    constexpr std::uint32_t kList = 0x0B040000, kItems = 0x0B050000, kItemBytes = 0x600, kNext = 0x5DC;
+    TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+    f.block(kList, 0x40);
+    f.block(kItems, 3 * kItemBytes);
+    for (std::uint32_t i = 0; i < 3; ++i) f.put32(kItems + kItemBytes * i + kNext, 0xDEADBEEF);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const auto r = f.run(0x48DA80, kList, {kItems + kItemBytes * i});
+        EXPECT_EQ(r.eax, i == 0 ? 0u : kItems + kItemBytes * (i - 1)) << i;
+        EXPECT_EQ(r.removed, 4u) << i;
+        EXPECT_EQ(f.u32(kItems + kItemBytes * i + kNext), 0u) << i;
+    }
+    EXPECT_EQ(f.u32(kList + 8), kItems);
+    EXPECT_EQ(f.u32(kItems + kNext), kItems + kItemBytes);
+    EXPECT_EQ(f.u32(kItems + kItemBytes + kNext), kItems + 2 * kItemBytes);
+    EXPECT_TRUE(f.calls.empty());
+}
+
+// The placed widget's constructor: the base's first (outside the set), then
+// its own class and a zero position; EAX is the widget.
+TEST(NetworkToolkitCopies, PlacedWidgetConstructorZeroesItsPosition) {
+    constexpr std::uint32_t kObject = 0x0B030000, kBaseConstructor = 0x48F480;
+    TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+    f.block(kObject, 0x100);
+    for (std::uint32_t at = 0x34; at <= 0x40; at += 4) f.put32(kObject + at, 0x3F800000);
+    f.stand_in(kBaseConstructor, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+        fx.put32(c.ecx, 0x5C18C8);
+        return 0u;
+    });
+    const auto r = f.run(0x48E4D0, kObject, {});
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].address, kBaseConstructor);
+    EXPECT_EQ(f.calls[0].ecx, kObject);
+    EXPECT_EQ(f.u32(kObject), 0x5C1888u);
+    for (std::uint32_t at = 0x34; at <= 0x40; at += 4) EXPECT_EQ(f.u32(kObject + at), 0u) << at;
+    EXPECT_EQ(r.eax, kObject);
+    EXPECT_EQ(r.removed, 0u);
+}
+
+// Every key page is reset (the count read again each turn), none when the
+// count is zero or below; EAX is the pages reset, or the count itself.
+TEST(NetworkToolkitCopies, KeyPageResetResetsEveryPage) {
+    constexpr std::uint32_t kKeyboard = 0x0B020000, kUiReset = 0x465250;
+    for (const std::uint32_t count : {3u, 1u, 0u, 0xFFFFFFFEu}) {
+        TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+        f.block(kKeyboard, 0x700);
+        f.put32(kKeyboard + 0x550, count);
+        f.stand_in(kUiReset, 0);
+        const auto r = f.run(0x468E00, kKeyboard, {});
+        EXPECT_EQ(r.eax, count) << count;
+        EXPECT_EQ(r.removed, 0u) << count;
+        const auto resets = f.calls_to(kUiReset);
+        const std::uint32_t want = static_cast<std::int32_t>(count) > 0 ? count : 0;
+        ASSERT_EQ(resets.size(), want) << count;
+        for (std::uint32_t i = 0; i < want; ++i) EXPECT_EQ(resets[i].ecx, kKeyboard + 0xF0 + 160 * i) << count;
+        EXPECT_EQ(f.calls.size(), want) << count;
+    }
+}
+
+// The placed widget's destructor puts its own class back, then ends in the
+// base's destructor (outside the set), which sees the placed class.
+TEST(NetworkToolkitCopies, PlacedWidgetDestructorEndsInTheBases) {
+    constexpr std::uint32_t kObject = 0x0B030000, kBaseDestructor = 0x48F4D0;
+    TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+    f.block(kObject, 0x100);
+    f.put32(kObject, 0x5C18A0);
+    std::uint32_t seen = 0;
+    f.stand_in(kBaseDestructor, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
+        seen = fx.u32(c.ecx);
+        fx.put32(c.ecx, 0x5C18C8);
+        return 0x77u;
+    });
+    const auto r = f.run(0x48E500, kObject, {});
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].address, kBaseDestructor);
+    EXPECT_EQ(f.calls[0].ecx, kObject);
+    EXPECT_EQ(seen, 0x5C1888u) << "the placed class while the base's destructor runs";
+    EXPECT_EQ(f.u32(kObject), 0x5C18C8u);
+    EXPECT_EQ(r.eax, 0x77u) << "the base's EAX";
+    EXPECT_EQ(r.removed, 0u);
+}
+
+}  // namespace
+}  // namespace velora::test::network_toolkit_copies_tests

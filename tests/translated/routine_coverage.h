@@ -1,0 +1,152 @@
+// What each translation set is meant to hold, against what it lists.
+//
+// routine_owners.inc is the table of {set, address} rows that the sets'
+// routine descriptions assign (scripts/routine_owners.py writes it). A row
+// whose set does not list its address is an absence; the only absences
+// allowed are the reviewed ones below, routines named as callees whose
+// bodies nothing in this system defines, each with its reason. Any other
+// absence is a routine the set still lacks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bridge/translated_bridge.h"
+
+namespace velora::test::routine_coverage {
+
+enum class Set { bulk, network, network_cars };
+
+struct Owned {
+    Set set;
+    std::uint32_t address;
+};
+
+inline constexpr Owned kOwned[] = {
+#define R(set_name, address) {Set::set_name, address},
+#include "routine_owners.inc"
+#undef R
+};
+
+// Why a named routine has no body in its set.
+enum class Why {
+    // A network-set LAN session, player or race-entry routine: the network
+    // screens name it as the routine they call, no body is defined for it.
+    kSession,
+    // A network-set panel, choice list, text or name keyboard routine: named
+    // by the screens that call it, no body is defined for it.
+    kPanels,
+    // The digest library's find, register and digest routines: the hash
+    // object calls them, nothing gives their working; the network module
+    // answers them natively, a bulk call leaves through the call service.
+    kDigestLibrary,
+    // The C runtime's stack probe, answered by the bridge itself.
+    kStackProbe,
+    // A game-state routine network code reaches on the running game (the
+    // event close, suspend, pause and resume, the pause words, the start
+    // flag and mode request, the race-over word, the camera reset): the
+    // runtime holds that state natively, so the call leaves the set and the
+    // call service answers it with the runtime's own body; a translated
+    // copy would be a second body over state the runtime does not read.
+    kGameState,
+    // An address inside another routine that nothing calls: entered as a
+    // routine it could only end in the bridge's unknown-return fault, so
+    // the set leaves it out of its table.
+    kNotARoutine,
+};
+
+struct Unbodied {
+    Set set;
+    std::uint32_t address;
+    Why why;
+};
+
+inline constexpr Set B = Set::bulk;
+inline constexpr Set N = Set::network;
+inline constexpr Why kSession = Why::kSession;
+inline constexpr Why kPanels = Why::kPanels;
+inline constexpr Why kDigestLibrary = Why::kDigestLibrary;
+inline constexpr Why kStackProbe = Why::kStackProbe;
+inline constexpr Why kGameState = Why::kGameState;
+inline constexpr Why kNotARoutine = Why::kNotARoutine;
+
+// The reviewed absences, by set and address.
+inline constexpr Unbodied kUnbodied[] = {
+    {B, 0x536040, kDigestLibrary}, {B, 0x536140, kDigestLibrary}, {B, 0x5361C0, kDigestLibrary},
+    {N, 0x4536C0, kSession}, {N, 0x453DF0, kSession}, {N, 0x453EE0, kSession}, {N, 0x453FE0, kSession},
+    {N, 0x454060, kSession}, {N, 0x4541F0, kSession}, {N, 0x454200, kSession}, {N, 0x454220, kSession},
+    {N, 0x454230, kSession}, {N, 0x454240, kSession}, {N, 0x454550, kSession}, {N, 0x457210, kSession},
+    {N, 0x457410, kSession}, {N, 0x457790, kSession}, {N, 0x4578D0, kSession}, {N, 0x490290, kSession},
+    {N, 0x494790, kSession}, {N, 0x49E4D0, kSession}, {N, 0x4EDCE0, kSession}, {N, 0x4F4590, kSession},
+    {N, 0x4F46A0, kSession}, {N, 0x4F58F0, kSession},
+    {N, 0x468710, kPanels}, {N, 0x468780, kPanels}, {N, 0x4687C0, kPanels}, {N, 0x468D70, kPanels},
+    {N, 0x468E40, kPanels}, {N, 0x46BD20, kPanels}, {N, 0x48B130, kPanels}, {N, 0x48B140, kPanels},
+    {N, 0x48B150, kPanels}, {N, 0x48B160, kPanels}, {N, 0x48B170, kPanels}, {N, 0x48B180, kPanels},
+    {N, 0x48B190, kPanels}, {N, 0x48B1D0, kPanels}, {N, 0x48B1E0, kPanels}, {N, 0x48CA90, kPanels},
+    {N, 0x48CAD0, kPanels}, {N, 0x48CAE0, kPanels}, {N, 0x48CBC0, kPanels}, {N, 0x48CE20, kPanels},
+    {N, 0x48CEF0, kPanels}, {N, 0x48D0C0, kPanels}, {N, 0x48D570, kPanels}, {N, 0x48D970, kPanels},
+    {N, 0x48DB30, kPanels}, {N, 0x48DC10, kPanels}, {N, 0x48DC60, kPanels}, {N, 0x48E250, kPanels},
+    {N, 0x48E260, kPanels}, {N, 0x48E280, kPanels}, {N, 0x48E2A0, kPanels}, {N, 0x48E310, kPanels},
+    {N, 0x48E440, kPanels}, {N, 0x48E490, kPanels}, {N, 0x48E530, kPanels}, {N, 0x48E590, kPanels},
+    {N, 0x48EE80, kPanels}, {N, 0x48EF30, kPanels}, {N, 0x48EF40, kPanels}, {N, 0x48F280, kPanels},
+    {N, 0x48F970, kPanels}, {N, 0x48FFF0, kPanels}, {N, 0x4AF500, kPanels}, {N, 0x4ECFB0, kPanels},
+    {N, 0x4ED160, kPanels}, {N, 0x4ED250, kPanels}, {N, 0x4ED2A0, kPanels}, {N, 0x4ED3E0, kPanels},
+    {N, 0x4ED880, kPanels}, {N, 0x4ED8A0, kPanels}, {N, 0x4ED8C0, kPanels}, {N, 0x4ED930, kPanels},
+    {N, 0x4EDA60, kPanels}, {N, 0x4EDAF0, kPanels}, {N, 0x4EDB90, kPanels}, {N, 0x4EDCC0, kPanels},
+    {N, 0x4EDCF0, kPanels},
+    {N, 0x582920, kStackProbe},
+    {N, 0x43F860, kGameState}, {N, 0x43F8C0, kGameState}, {N, 0x43F9D0, kGameState}, {N, 0x4401D0, kGameState},
+    {N, 0x440930, kGameState}, {N, 0x4409C0, kGameState}, {N, 0x440A10, kGameState}, {N, 0x449040, kGameState},
+    {N, 0x450230, kGameState}, {N, 0x4857C0, kGameState},
+    {N, 0x440001, kNotARoutine},
+};
+
+inline const char* set_name(Set s) {
+    return s == Set::bulk ? "bulk" : (s == Set::network ? "network" : "network_cars");
+}
+
+inline bool holds(const platform::TranslatedFunction* table, std::uint32_t address) {
+    for (const platform::TranslatedFunction* f = table; f->routine != nullptr; ++f) {
+        if (f->x86 == address) return true;
+    }
+    return false;
+}
+
+inline std::vector<std::uint32_t> owned_by(Set s) {
+    std::vector<std::uint32_t> out;
+    for (const Owned& o : kOwned) {
+        if (o.set == s) out.push_back(o.address);
+    }
+    return out;
+}
+
+inline const Unbodied* reviewed(Set s, std::uint32_t address) {
+    for (const Unbodied& u : kUnbodied) {
+        if (u.set == s && u.address == address) return &u;
+    }
+    return nullptr;
+}
+
+// The set's absences that the reviewed list does not explain, as text
+// ("0x4ABCDE" each), ready for a failure message.
+inline std::vector<std::string> unexplained_absences(Set s, const platform::TranslatedFunction* table) {
+    std::vector<std::string> out;
+    for (const std::uint32_t a : owned_by(s)) {
+        if (holds(table, a) || reviewed(s, a) != nullptr) continue;
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(a));
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+inline std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& i : items) out += (out.empty() ? "" : " ") + i;
+    return out;
+}
+
+}  // namespace velora::test::routine_coverage

@@ -414,12 +414,15 @@ TEST(NetworkDiff, TheSecondKindsStartBesideTheTrafficRewrite) {
             EXPECT_EQ(err.find("[netdiff]"), std::string::npos) << err.substr(0, 600);
         } else {
             // Only the two named words differ, in their low bytes.
+            // The process's first bulk call may print its own line first.
             const std::string head = "[netdiff] 4A5F10 frame 100: ";
-            ASSERT_EQ(err.rfind(head, 0), 0u) << c.ruling << ": " << err;
+            const std::size_t line = err.find(head);
+            ASSERT_NE(line, std::string::npos) << c.ruling << ": " << err;
+            const std::string diff = err.substr(line, err.find('\n', line) - line);
             std::vector<std::string> at;
-            for (std::size_t p = head.size(); p < err.size() && err[p] != '\n'; p = err.find(' ', p) + 1) {
-                at.push_back(err.substr(p, 8));
-                if (err.find(' ', p) == std::string::npos) break;
+            for (std::size_t p = head.size(); p < diff.size(); p = diff.find(' ', p) + 1) {
+                at.push_back(diff.substr(p, 8));
+                if (diff.find(' ', p) == std::string::npos) break;
             }
             EXPECT_EQ(at, (std::vector<std::string>{"00780514", "00780710"})) << c.ruling << ": " << err;
             EXPECT_EQ(car(*context).u16(100), 4 + c.grid) << "the traffic's run is kept";

@@ -357,7 +357,7 @@ TEST_P(RaceSetsTest, ClocksDoneAndCountdown) {
     EXPECT_EQ(f.run(0x459BB0, kTable, {}).eax, 1234u);
     EXPECT_EQ(al(0x456870, kTable, {}, 0), 1u);
     if (!network) {
-    EXPECT_EQ(al(0x4569D0, kTable, {0}, 4), 1u);
+        EXPECT_EQ(al(0x4569D0, kTable, {0}, 4), 1u);
     }
     EXPECT_EQ(f.run(0x456790, kTable, {}).eax, 0u);
 
@@ -380,7 +380,7 @@ TEST_P(RaceSetsTest, ClocksDoneAndCountdown) {
     f.put32(kClock, 1000);
     f.put32(player_record(1) + 8, 0);
     if (!network) {
-    EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(-9)}, 4), 1u);
+        EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(-9)}, 4), 1u);
     }
     EXPECT_EQ(f.run(0x459BB0, kTable, {}).eax, 995u);
 

@@ -88,6 +88,12 @@
 // Network library processing chain: construction, step, handshake and
 // answer stages, their tables and senders, teardown and the chain's receive
 // (translated/routines/netlib_chain.h): translated/network/netlib_chain.cpp.
+// LAN race standing: a player record's liveness, the finish countdown, the
+// all-done question, the race message queue, the oldest state clock, the
+// ranks, the silent players' handling, the goodbye to a player, the versus
+// flag and the LAN race frame (translated/routines/lan_car_tracks.h,
+// lan_race_results.h, lan_race_standing.h and finish_messages.h, the
+// network-car set's bodies): translated/network/lan_race.cpp.
 // Network library pumps: the task manager and its list dispatch, the pump
 // entries and the service pump body, the connection manager with its
 // per-connection calls, datagram intake and update, and the client pump's
@@ -470,10 +476,26 @@
     X(0x454BB0, F_454bb0, method, 4, body::F_454bb0<Set>)                        \
     X(0x454C60, F_454c60, method, 4, body::F_454c60<Set>)
 
+#define VLR_NETWORK_LAN_RACE_1(X)                                                \
+    X(0x456670, F_456670, method, 0, body::F_456670<Set>)                        \
+    X(0x456790, F_456790, method, 0, body::F_456790<Set>)                        \
+    X(0x456870, F_456870, method, 0, body::F_456870<Set>)
+
 #define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x458710, F_458710, plain, 12, body::F_458710<Set>)                        \
     X(0x458790, F_458790, plain, 12, body::F_458790<Set>)                        \
-    X(0x459210, F_459210, plain, 0, body::F_459210<Set>)                         \
+    X(0x459210, F_459210, plain, 0, body::F_459210<Set>)
+
+#define VLR_NETWORK_LAN_RACE_2(X)                                                \
+    X(0x459AA0, F_459aa0, method, 8, body::F_459aa0<Set>)                        \
+    X(0x459BB0, F_459bb0, method, 0, body::F_459bb0<Set>)                        \
+    X(0x459D10, F_459d10, method, 4, body::F_459d10<Set>)                        \
+    X(0x459E10, F_459e10, method, 4, body::F_459e10<Set>)                        \
+    X(0x459F60, F_459f60, method, 0, body::F_459f60<Set>)                        \
+    X(0x45A0C0, F_45a0c0, plain, 0, body::F_45a0c0<Set>)                         \
+    X(0x45A2B0, F_45a2b0, plain, 0, body::F_45a2b0<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_2B(X)                                            \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
     X(0x45AAE0, F_45aae0, method, 4, body::F_45aae0<Set>)                        \
     X(0x45AB50, F_45ab50, method, 4, body::F_45ab50<Set>)                        \
@@ -894,7 +916,12 @@
     X(0x4F4B90, F_4f4b90, method, 0, body::F_4f4b90<Set>)
 
 #define VLR_NETWORK_LAN_LOBBY_12(X)                                              \
-    X(0x4F4BD0, F_4f4bd0, method, 0, body::F_4f4bd0<Set>)                        \
+    X(0x4F4BD0, F_4f4bd0, method, 0, body::F_4f4bd0<Set>)
+
+#define VLR_NETWORK_LAN_RACE_3(X)                                                \
+    X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_12B(X)                                             \
     X(0x4F4D80, F_4f4d80, method, 0, body::F_4f4d80<Set>)                        \
     X(0x4F4ED0, F_4f4ed0, method, 4, body::F_4f4ed0<Set>)
 
@@ -910,7 +937,12 @@
     X(0x4F5360, F_4f5360, plain, 0, body::F_4f5360<Set>)                         \
     X(0x4F5380, F_4f5380, plain, 0, body::F_4f5380<Set>)                         \
     X(0x4F5390, F_4f5390, plain, 0, body::F_4f5390<Set>)                         \
-    X(0x4F53A0, F_4f53a0, plain, 0, body::F_4f53a0<Set>)                         \
+    X(0x4F53A0, F_4f53a0, plain, 0, body::F_4f53a0<Set>)
+
+#define VLR_NETWORK_LAN_RACE_4(X)                                                \
+    X(0x4F53B0, F_4f53b0, plain, 0, body::F_4f53b0<Set>)
+
+#define VLR_NETWORK_LAN_SESSION_7B(X)                                            \
     X(0x4F53D0, F_4f53d0, plain, 0, body::F_4f53d0<Set>)                         \
     X(0x4F55D0, F_4f55d0, plain, 0, body::F_4f55d0<Set>)
 
@@ -1833,11 +1865,11 @@
 // The families as wholes, for their files.
 #define VLR_NETWORK_RENDER(X) VLR_NETWORK_RENDER_1(X) VLR_NETWORK_RENDER_2(X) VLR_NETWORK_RENDER_3(X) VLR_NETWORK_RENDER_4(X) VLR_NETWORK_RENDER_5(X) VLR_NETWORK_RENDER_6(X) VLR_NETWORK_RENDER_7(X)
 #define VLR_NETWORK_SCREENS(X) VLR_NETWORK_SCREENS_1(X) VLR_NETWORK_SCREENS_2(X) VLR_NETWORK_SCREENS_KEYS(X) VLR_NETWORK_SCREENS_3(X) VLR_NETWORK_SCREENS_4(X) VLR_NETWORK_SCREENS_PANEL(X) VLR_NETWORK_SCREENS_5(X) VLR_NETWORK_SCREENS_6(X) VLR_NETWORK_SCREENS_7(X) VLR_NETWORK_SCREENS_8(X)
-#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_BARS(X) VLR_NETWORK_LAN_LOBBY_17(X) VLR_NETWORK_LAN_LOBBY_3B(X) VLR_NETWORK_LAN_LOBBY_1B(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X) VLR_NETWORK_LAN_LOBBY_4(X) VLR_NETWORK_LAN_LOBBY_5(X) VLR_NETWORK_LAN_LOBBY_6(X) VLR_NETWORK_LAN_LOBBY_7(X) VLR_NETWORK_LAN_LOBBY_8(X) VLR_NETWORK_LAN_LOBBY_9(X) VLR_NETWORK_LAN_LOBBY_10(X) VLR_NETWORK_LAN_LOBBY_11(X) VLR_NETWORK_LAN_LOBBY_12(X) VLR_NETWORK_LAN_LOBBY_12B(X) VLR_NETWORK_LAN_LOBBY_13(X) VLR_NETWORK_LAN_LOBBY_14(X) VLR_NETWORK_LAN_LOBBY_15(X) VLR_NETWORK_LAN_LOBBY_16(X) VLR_NETWORK_LAN_LOBBY_BARS(X) VLR_NETWORK_LAN_LOBBY_17(X) VLR_NETWORK_LAN_LOBBY_3B(X) VLR_NETWORK_LAN_LOBBY_1B(X)
 #define VLR_NETWORK_NETLIB_LOBBY(X) VLR_NETWORK_NETLIB_LOBBY_1(X) VLR_NETWORK_NETLIB_LOBBY_2(X) VLR_NETWORK_NETLIB_LOBBY_3(X) VLR_NETWORK_NETLIB_LOBBY_4(X) VLR_NETWORK_NETLIB_LOBBY_5(X) VLR_NETWORK_NETLIB_LOBBY_6(X) VLR_NETWORK_NETLIB_LOBBY_7(X) VLR_NETWORK_NETLIB_LOBBY_8(X) VLR_NETWORK_NETLIB_LOBBY_9(X) VLR_NETWORK_NETLIB_LOBBY_10(X) VLR_NETWORK_NETLIB_LOBBY_11(X) VLR_NETWORK_NETLIB_LOBBY_12(X) VLR_NETWORK_NETLIB_LOBBY_13(X) VLR_NETWORK_NETLIB_LOBBY_14(X) VLR_NETWORK_NETLIB_LOBBY_15(X) VLR_NETWORK_NETLIB_LOBBY_16(X) VLR_NETWORK_NETLIB_LOBBY_17(X) VLR_NETWORK_NETLIB_LOBBY_18(X) VLR_NETWORK_NETLIB_LOBBY_19(X) VLR_NETWORK_NETLIB_LOBBY_20(X) VLR_NETWORK_NETLIB_LOBBY_21(X)
-#define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
+#define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_2B(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X) VLR_NETWORK_NETLIB_BASE_11(X)
 #define VLR_NETWORK_LAN_QUERY(X) VLR_NETWORK_LAN_QUERY_1(X) VLR_NETWORK_LAN_QUERY_2(X) VLR_NETWORK_LAN_QUERY_3(X)
-#define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
+#define VLR_NETWORK_LAN_SESSION(X) VLR_NETWORK_LAN_SESSION_1(X) VLR_NETWORK_LAN_SESSION_2(X) VLR_NETWORK_LAN_SESSION_3(X) VLR_NETWORK_LAN_SESSION_4(X) VLR_NETWORK_LAN_SESSION_5(X) VLR_NETWORK_LAN_SESSION_6(X) VLR_NETWORK_LAN_SESSION_7(X) VLR_NETWORK_LAN_SESSION_7B(X) VLR_NETWORK_LAN_SESSION_8(X) VLR_NETWORK_LAN_SESSION_9(X) VLR_NETWORK_LAN_SESSION_10(X) VLR_NETWORK_LAN_SESSION_11(X)
 #define VLR_NETWORK_LAN_SERVICES(X) VLR_NETWORK_LAN_SERVICES_1(X) VLR_NETWORK_LAN_SERVICES_2(X) VLR_NETWORK_LAN_SERVICES_3(X) VLR_NETWORK_LAN_SERVICES_4(X) VLR_NETWORK_LAN_SERVICES_5(X) VLR_NETWORK_LAN_SERVICES_6(X)
 #define VLR_NETWORK_LAN_RECORDS(X) VLR_NETWORK_LAN_RECORDS_1(X) VLR_NETWORK_LAN_RECORDS_2(X) VLR_NETWORK_LAN_RECORDS_3(X) VLR_NETWORK_LAN_RECORDS_4(X) VLR_NETWORK_LAN_RECORDS_5(X) VLR_NETWORK_LAN_RECORDS_6(X)
 #define VLR_NETWORK_LAN_BOX(X) VLR_NETWORK_LAN_BOX_1(X) VLR_NETWORK_LAN_BOX_2(X) VLR_NETWORK_LAN_BOX_3(X)
@@ -1850,6 +1882,7 @@
 #define VLR_NETWORK_NETLIB_CHAIN(X) VLR_NETWORK_NETLIB_CHAIN_1(X) VLR_NETWORK_NETLIB_CHAIN_2(X) VLR_NETWORK_NETLIB_CHAIN_3(X) VLR_NETWORK_NETLIB_CHAIN_4(X) VLR_NETWORK_NETLIB_CHAIN_5(X) VLR_NETWORK_NETLIB_CHAIN_6(X) VLR_NETWORK_NETLIB_CHAIN_7(X) VLR_NETWORK_NETLIB_CHAIN_8(X) VLR_NETWORK_NETLIB_CHAIN_9(X) VLR_NETWORK_NETLIB_CHAIN_10(X) VLR_NETWORK_NETLIB_CHAIN_11(X) VLR_NETWORK_NETLIB_CHAIN_12(X) VLR_NETWORK_NETLIB_CHAIN_13(X)
 #define VLR_NETWORK_NETLIB_PUMPS(X) VLR_NETWORK_NETLIB_PUMPS_1(X) VLR_NETWORK_NETLIB_PUMPS_2(X) VLR_NETWORK_NETLIB_PUMPS_3(X) VLR_NETWORK_NETLIB_PUMPS_4(X) VLR_NETWORK_NETLIB_PUMPS_5(X) VLR_NETWORK_NETLIB_PUMPS_6(X) VLR_NETWORK_NETLIB_PUMPS_7(X) VLR_NETWORK_NETLIB_PUMPS_8(X) VLR_NETWORK_NETLIB_PUMPS_9(X) VLR_NETWORK_NETLIB_PUMPS_10(X) VLR_NETWORK_NETLIB_PUMPS_11(X) VLR_NETWORK_NETLIB_PUMPS_12(X) VLR_NETWORK_NETLIB_PUMPS_13(X) VLR_NETWORK_NETLIB_PUMPS_14(X) VLR_NETWORK_NETLIB_PUMPS_15(X)
 #define VLR_NETWORK_NET_SESSION(X) VLR_NETWORK_NET_SESSION_1(X) VLR_NETWORK_NET_SESSION_2(X) VLR_NETWORK_NET_SESSION_1B(X)
+#define VLR_NETWORK_LAN_RACE(X) VLR_NETWORK_LAN_RACE_1(X) VLR_NETWORK_LAN_RACE_2(X) VLR_NETWORK_LAN_RACE_3(X) VLR_NETWORK_LAN_RACE_4(X)
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
@@ -1876,7 +1909,10 @@
     VLR_NETWORK_LAN_LOBBY_4(X)                                                   \
     VLR_NETWORK_NET_SESSION_1B(X)                                                \
     VLR_NETWORK_LAN_LOBBY_5(X)                                                   \
+    VLR_NETWORK_LAN_RACE_1(X)                                                    \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
+    VLR_NETWORK_LAN_RACE_2(X)                                                    \
+    VLR_NETWORK_NETLIB_BASE_2B(X)                                                \
     VLR_NETWORK_SCREENS_KEYS(X)                                                  \
     VLR_NETWORK_RENDER_5(X)                                                      \
     VLR_NETWORK_SCREENS_3(X)                                                     \
@@ -1909,9 +1945,13 @@
     VLR_NETWORK_LAN_LOBBY_11(X)                                                  \
     VLR_NETWORK_LAN_SESSION_5(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_12(X)                                                  \
+    VLR_NETWORK_LAN_RACE_3(X)                                                    \
+    VLR_NETWORK_LAN_LOBBY_12B(X)                                                 \
     VLR_NETWORK_LAN_SESSION_6(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_13(X)                                                  \
     VLR_NETWORK_LAN_SESSION_7(X)                                                 \
+    VLR_NETWORK_LAN_RACE_4(X)                                                    \
+    VLR_NETWORK_LAN_SESSION_7B(X)                                                \
     VLR_NETWORK_LAN_LOBBY_14(X)                                                  \
     VLR_NETWORK_LAN_SESSION_8(X)                                                 \
     VLR_NETWORK_LAN_LOBBY_15(X)                                                  \
@@ -2137,7 +2177,6 @@
     P(0x4EDCE0, 4, none, eax) /* store a word at +20 */                          \
     P(0x4EDCF0, 4, none, eax) /* label text, scroll restarted */                 \
     P(0x4F46A0, 4, none, eax) /* player id and slot ids */                       \
-    P(0x4F4CD0, 4, none, eax) /* leave sent */                                   \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \

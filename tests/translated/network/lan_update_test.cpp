@@ -80,7 +80,6 @@ protected:
             x.put32(c.ecx + 16, 0);
             return 0u;
         });
-        f.stand_in(0x4F4CD0, 4);
         f.stand_in(0x454BB0, 4);
         // The host messages' update buffers, each its own record object
         // and its bytes after its head, for the set's rebuild to write in.

@@ -28,6 +28,10 @@ inline std::uint32_t nc_bits(float v) { return std::bit_cast<std::uint32_t>(v); 
 
 class NetworkCarsTest : public ::testing::Test {
 protected:
+    NetworkCarsTest() = default;
+    // Another set that holds the same bodies (the network set's copies).
+    NetworkCarsTest(const platform::TranslatedFunction* table, const platform::TranslatedPops* pops) : f{table, pops} {}
+
     TranslatedFixture f{platform::network_cars_functions, platform::network_cars_pops_table()};
 
     void SetUp() override {

@@ -1,12 +1,14 @@
 // The network-car set's LAN race routines through the bridge: the motion
 // channels and the state lookup, the race entries' liveness, route, clocks,
 // done and shared-version questions, the ranks, the message queue, the
-// lost players and the LAN race frame, with the calls out stood in.
+// lost players and the LAN race frame, with the calls out stood in; the
+// cases of the routines the network set also holds run through it too.
 #include <bit>
 #include <cstring>
 #include <string>
 
 #include "network_cars_fixture.h"
+#include "translated/network/network_set.h"
 
 namespace velora::test {
 namespace {
@@ -32,6 +34,13 @@ using namespace ncr;
 
 class NetworkCarsRaceTest : public NetworkCarsTest {
 protected:
+    using NetworkCarsTest::NetworkCarsTest;
+
+    // Over the network set: the text width (0x42C370) is a call out of it,
+    // answered here as the network-car set's body measures (3 a byte).
+    bool network = false;
+    u32 width_call = 0x42C480;
+
     void SetUp() override {
         NetworkCarsTest::SetUp();
         f.block(0x7DD000, 0x3000);
@@ -79,12 +88,29 @@ protected:
             return 0u;
         });
         f.stand_in(0x491B60, 12);
+        if (network) {
+            f.stand_in(0x42C370, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return 3u * x.u8(c.args[0]); });
+            width_call = 0x42C370;
+        }
     }
     u32 al(std::uint32_t x86, u32 ecx, const std::vector<u32>& args, u32 removed) {
         const auto r = f.run(x86, ecx, args, 0x12345600);
         EXPECT_EQ(r.removed, removed) << std::hex << x86;
         EXPECT_EQ(r.eax & 0xFFFFFF00u, 0x12345600u) << "only AL answers: " << std::hex << x86;
         return r.eax & 0xFF;
+    }
+};
+
+// The same cases through both sets that hold these bodies.
+enum class RaceSet { network_cars, network };
+
+class RaceSetsTest : public NetworkCarsRaceTest, public ::testing::WithParamInterface<RaceSet> {
+protected:
+    RaceSetsTest()
+        : NetworkCarsRaceTest(GetParam() == RaceSet::network ? platform::network_functions : platform::network_cars_functions,
+                              GetParam() == RaceSet::network ? platform::network_pops_table()
+                                                             : platform::network_cars_pops_table()) {
+        network = GetParam() == RaceSet::network;
     }
 };
 
@@ -247,7 +273,7 @@ TEST_F(NetworkCarsRaceTest, ChannelRestartStartAndResetTimer) {
 
 // ---- Records and standing queries ------------------------------------------------------
 
-TEST_F(NetworkCarsRaceTest, LivenessByIdStateAndSilence) {
+TEST_P(RaceSetsTest, LivenessByIdStateAndSilence) {
     struct Case {
         const char* what;
         u32 versus, clock, heard, state, id_shift;
@@ -325,12 +351,14 @@ TEST_F(NetworkCarsRaceTest, RouteLengthAndAgreement) {
     EXPECT_EQ(f.u32(kTable + 872), 4u);
 }
 
-TEST_F(NetworkCarsRaceTest, ClocksDoneAndCountdown) {
+TEST_P(RaceSetsTest, ClocksDoneAndCountdown) {
     // n = 0.
     f.put32(kClock, 1234);
     EXPECT_EQ(f.run(0x459BB0, kTable, {}).eax, 1234u);
     EXPECT_EQ(al(0x456870, kTable, {}, 0), 1u);
-    EXPECT_EQ(al(0x4569D0, kTable, {0}, 4), 1u);
+    if (!network) {
+        EXPECT_EQ(al(0x4569D0, kTable, {0}, 4), 1u);
+    }
     EXPECT_EQ(f.run(0x456790, kTable, {}).eax, 0u);
 
     players(3);
@@ -340,15 +368,20 @@ TEST_F(NetworkCarsRaceTest, ClocksDoneAndCountdown) {
         i32 h;
         u32 answer;
     };
-    for (const Window& w : {Window{1, 0}, Window{5, 0}, Window{0, 0}, Window{-10, 1}, Window{-9, 0}})
-        EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(w.h)}, 4), w.answer) << w.h;
-    // Early in a race the limit wraps: any live record answers 0.
-    f.put32(kClock, 5);
-    EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(-10)}, 4), 0u);
+    // The recent-states question (0x4569D0) is the network-car set's alone.
+    if (!network) {
+        for (const Window& w : {Window{1, 0}, Window{5, 0}, Window{0, 0}, Window{-10, 1}, Window{-9, 0}})
+            EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(w.h)}, 4), w.answer) << w.h;
+        // Early in a race the limit wraps: any live record answers 0.
+        f.put32(kClock, 5);
+        EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(-10)}, 4), 0u);
+    }
     // A dead record's old state is not waited for.
     f.put32(kClock, 1000);
     f.put32(player_record(1) + 8, 0);
-    EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(-9)}, 4), 1u);
+    if (!network) {
+        EXPECT_EQ(al(0x4569D0, kTable, {static_cast<u32>(-9)}, 4), 1u);
+    }
     EXPECT_EQ(f.run(0x459BB0, kTable, {}).eax, 995u);
 
     // All done: only live records count.
@@ -364,6 +397,7 @@ TEST_F(NetworkCarsRaceTest, ClocksDoneAndCountdown) {
     EXPECT_EQ(f.run(0x456790, kTable, {}).eax, 598u);
     f.put32(kClock, 1600);
     EXPECT_EQ(f.run(0x456790, kTable, {}).eax, static_cast<u32>(-2));
+    if (network) return;
     f.put32(0x7DE478 + 108 * 2, 5);
     EXPECT_EQ(f.run(0x456E00, 0, {2}).eax, 5u);
 }
@@ -408,7 +442,7 @@ TEST_F(NetworkCarsRaceTest, SharedVersionNeverLowersTheOwn) {
 
 // ---- Ranks ----------------------------------------------------------------------------
 
-TEST_F(NetworkCarsRaceTest, RanksByFinishCourseAndProgress) {
+TEST_P(RaceSetsTest, RanksByFinishCourseAndProgress) {
     stand_all_outside();
     f.put8(kRankTable + 0x302, 7);
     f.put32(kGameMode, 4);
@@ -472,7 +506,7 @@ TEST_F(NetworkCarsRaceTest, RanksByFinishCourseAndProgress) {
 
 // ---- Race messages ----------------------------------------------------------------------
 
-TEST_F(NetworkCarsRaceTest, MessageQueueEmptyPartialAndSeventeenth) {
+TEST_P(RaceSetsTest, MessageQueueEmptyPartialAndSeventeenth) {
     stand_all_outside();
     const u32 name = kNcData + 0x100;
     for (u32 i = 0; i < 16; ++i) f.put8(name + i, static_cast<std::uint8_t>('A' + i));
@@ -493,7 +527,7 @@ TEST_F(NetworkCarsRaceTest, MessageQueueEmptyPartialAndSeventeenth) {
                                                                           'J', 'K', 'L', 'M', 'N', 'O', 'P', 0}));
     EXPECT_EQ((std::vector<u32>{f.calls[0].address, f.calls[0].args[0], f.calls[1].address, f.calls[1].args[0]}),
               (std::vector<u32>{0x42CA60, 9, 0x42C360, 256}));
-    EXPECT_EQ(f.calls_to(0x42C480).size(), 2u);
+    EXPECT_EQ(f.calls_to(width_call).size(), 2u);
     // Partial: the timer left alone, the text width the head's.
     f.put32(kQueue + 392, 100);
     f.put8(name, 'Z');
@@ -515,7 +549,7 @@ TEST_F(NetworkCarsRaceTest, MessageQueueEmptyPartialAndSeventeenth) {
 
 // ---- Lost players and the race frame ---------------------------------------------------
 
-TEST_F(NetworkCarsRaceTest, LostPlayerHandledOnceWithGoodbyeWhereAllowed) {
+TEST_P(RaceSetsTest, LostPlayerHandledOnceWithGoodbyeWhereAllowed) {
     stand_all_outside();
     struct Case {
         const char* what;
@@ -579,7 +613,7 @@ TEST_F(NetworkCarsRaceTest, LostPlayerHandledOnceWithGoodbyeWhereAllowed) {
     EXPECT_TRUE(f.calls_to(0x4401D0).empty());
 }
 
-TEST_F(NetworkCarsRaceTest, GoodbyeSendsSixTimesUnlessReasonFive) {
+TEST_P(RaceSetsTest, GoodbyeSendsSixTimesUnlessReasonFive) {
     stand_all_outside();
     const u32 p = player_record(5);
     f.put32(p + 8, 3);
@@ -600,7 +634,7 @@ TEST_F(NetworkCarsRaceTest, GoodbyeSendsSixTimesUnlessReasonFive) {
     EXPECT_EQ(f.u32(p + 8), 7u);
 }
 
-TEST_F(NetworkCarsRaceTest, RaceFrameHandsOverAndAdvancesTheClock) {
+TEST_P(RaceSetsTest, RaceFrameHandsOverAndAdvancesTheClock) {
     stand_all_outside();
     players(2);
     f.put8(kOwn, 1);
@@ -667,6 +701,11 @@ TEST_F(NetworkCarsRaceTest, RaceFrameHandsOverAndAdvancesTheClock) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, RaceSetsTest, ::testing::Values(RaceSet::network_cars, RaceSet::network),
+                         [](const ::testing::TestParamInfo<RaceSet>& info) {
+                             return info.param == RaceSet::network ? "Network" : "NetworkCars";
+                         });
 
 }  // namespace
 }  // namespace velora::test

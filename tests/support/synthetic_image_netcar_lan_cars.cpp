@@ -1,7 +1,9 @@
 // What the LAN cars' vehicle construction and route step read of the image
 // and no other table places, as the system holds the same constants: the
 // radians-to-angle factor, the clearance, the revolutions factor, the
-// gear-shift scale and the gear-shift table ends.
+// gear-shift scale and the gear-shift table ends; and the area grid's
+// offset (half the grid's side), which the road height adds to a lane-frame
+// x and z before it finds their cell.
 #include "support/synthetic_image.h"
 
 namespace {
@@ -13,6 +15,7 @@ void place_netcar_lan_cars(velora::test_support::SyntheticImage& image) {
     image.putf(0x628110, 60.2f);
     image.putf(0x5C09C4, -9999.0f);
     image.putf(0x5C09C8, 9999.0f);
+    image.putf(0x599420, 3072.0f);
 }
 
 const velora::test_support::SyntheticImagePlacer place_netcar_lan_cars_constants(place_netcar_lan_cars);

@@ -377,19 +377,14 @@ TEST(NetworkDiff, TheSecondKindsStartBesideTheTrafficRewrite) {
     struct Case {
         const char* name;
         u32 players, course_set, slot, grid;
-        // Set where the two differ: the reason, and the bytes that differ.
-        const char* ruling = nullptr;
+        // Placed on the lane (grid places 0 and 1, at z -20 and -22 over
+        // its runs 4 and 5): the run word found; the others start beyond
+        // the lane's end, off the road.
+        bool on_lane = false;
     };
-    // On the lane (grid places 0 and 1, at z -20 and -22 over its runs 4
-    // and 5) the set's course placement of the start leaves the run word
-    // 0 where the traffic's finds the run; the route position follows it.
-    // Everything else is equal.
-    constexpr const char* kPlacedRun =
-        "the set's placement of a start on the lane's fifth or sixth run leaves the run word (+100) and the "
-        "route position (+608) 0; the traffic's rewrite finds the run";
     const Case cases[] = {
-        {"4 players, slot 0, grid 0", 4, 1, 0, 0, kPlacedRun}, {"4 players, slot 3, grid 2", 4, 1, 3, 2},
-        {"6 players, slot 5, grid 4", 6, 3, 5, 4},             {"mirrored: course set 0", 4, 0, 1, 1, kPlacedRun},
+        {"4 players, slot 0, grid 0", 4, 1, 0, 0, true}, {"4 players, slot 3, grid 2", 4, 1, 3, 2},
+        {"6 players, slot 5, grid 4", 6, 3, 5, 4},       {"mirrored: course set 0", 4, 0, 1, 1, true},
         {"mirrored: course set 2", 6, 2, 2, 3},
     };
     setenv("VLR_NET_DIFF", "1", 1);
@@ -410,22 +405,9 @@ TEST(NetworkDiff, TheSecondKindsStartBesideTheTrafficRewrite) {
         EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A5F10, stack));
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_FALSE(context->traffic->traffic.latched) << context->traffic->traffic.text;
-        if (c.ruling == nullptr) {
-            EXPECT_EQ(err.find("[netdiff]"), std::string::npos) << err.substr(0, 600);
-        } else {
-            // Only the two named words differ, in their low bytes.
-            // The process's first bulk call may print its own line first.
-            const std::string head = "[netdiff] 4A5F10 frame 100: ";
-            const std::size_t line = err.find(head);
-            ASSERT_NE(line, std::string::npos) << c.ruling << ": " << err;
-            const std::string diff = err.substr(line, err.find('\n', line) - line);
-            std::vector<std::string> at;
-            for (std::size_t p = head.size(); p < diff.size(); p = diff.find(' ', p) + 1) {
-                at.push_back(diff.substr(p, 8));
-                if (diff.find(' ', p) == std::string::npos) break;
-            }
-            EXPECT_EQ(at, (std::vector<std::string>{"00780514", "00780710"})) << c.ruling << ": " << err;
-            EXPECT_EQ(car(*context).u16(100), 4 + c.grid) << "the traffic's run is kept";
+        EXPECT_EQ(err.find("[netdiff]"), std::string::npos) << err.substr(0, 600);
+        if (c.on_lane) {
+            EXPECT_EQ(car(*context).u16(100), 4 + c.grid) << "the run under the grid place";
         }
         EXPECT_EQ(context->traffic->car_inits, 1u);
         EXPECT_EQ(car(*context).u32(0x1054), c.slot);

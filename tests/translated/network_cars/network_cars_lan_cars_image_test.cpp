@@ -1,7 +1,8 @@
 // What the LAN car routines read of the image, from the installed default
 // synthetic image: the constants of the route progress and step, the lead
-// smoothing and the vehicle construction, the special action lengths, the
-// model pointer table, the start grids and the packet writer's table.
+// smoothing and the vehicle construction, the road height's area grid
+// offset, the special action lengths, the model pointer table, the start
+// grids and the packet writer's table.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -29,6 +30,7 @@ TEST(NetcarLanCarsImage, TheInstalledImageHoldsTheLanCarsConstantsAndTables) {
         {"radians to angle units", 0x6282C0, std::bit_cast<std::uint32_t>(10430.378f)},
         {"angle units to radians", 0x628254, 0x38C90FDB},
         {"clearance", 0x6280A0, std::bit_cast<std::uint32_t>(10000.0f)},
+        {"area grid offset", 0x599420, std::bit_cast<std::uint32_t>(3072.0f)},
         {"largest float", 0x59943C, std::bit_cast<std::uint32_t>(3.4028235e38f)},
         {"radians a second to revolutions a minute", 0x5C370C, std::bit_cast<std::uint32_t>(9.549296379089355f)},
         {"gear-shift scale", 0x628110, std::bit_cast<std::uint32_t>(60.2f)},

@@ -8,6 +8,7 @@
 // absence is a routine the set still lacks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -130,15 +131,41 @@ inline const Unbodied* reviewed(Set s, std::uint32_t address) {
     return nullptr;
 }
 
+inline std::string address_text(std::uint32_t a) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(a));
+    return text;
+}
+
 // The set's absences that the reviewed list does not explain, as text
 // ("0x4ABCDE" each), ready for a failure message.
 inline std::vector<std::string> unexplained_absences(Set s, const platform::TranslatedFunction* table) {
     std::vector<std::string> out;
     for (const std::uint32_t a : owned_by(s)) {
         if (holds(table, a) || reviewed(s, a) != nullptr) continue;
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(a));
-        out.emplace_back(text);
+        out.push_back(address_text(a));
+    }
+    return out;
+}
+
+// What is stale in the table or the reviewed list of one set, as text: rows
+// out of order or repeated, a reviewed absence given twice, named by
+// nothing, or listed by the set after all.
+inline std::vector<std::string> review_problems(Set s, const platform::TranslatedFunction* table) {
+    std::vector<std::string> out;
+    const std::vector<std::uint32_t> owned = owned_by(s);
+    if (owned.empty()) out.emplace_back("no row names the set");
+    for (std::size_t i = 1; i < owned.size(); ++i)
+        if (owned[i - 1] >= owned[i]) out.push_back(address_text(owned[i]) + " out of order or repeated");
+    std::vector<std::uint32_t> seen;
+    for (const Unbodied& u : kUnbodied) {
+        if (u.set != s) continue;
+        const std::string a = address_text(u.address);
+        if (std::find(seen.begin(), seen.end(), u.address) != seen.end()) out.push_back(a + " reviewed twice");
+        seen.push_back(u.address);
+        if (!std::binary_search(owned.begin(), owned.end(), u.address))
+            out.push_back(a + " is reviewed but named by nothing");
+        if (holds(table, u.address)) out.push_back(a + " is reviewed as absent but the set lists it");
     }
     return out;
 }

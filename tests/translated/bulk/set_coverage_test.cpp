@@ -3,9 +3,9 @@
 // is listed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "../routine_coverage.h"
 #include "translated/bulk/bulk_set.h"
@@ -19,19 +19,8 @@ constexpr rc::Set kThisSet = rc::Set::bulk;
 // A reviewed absence that the set has since listed, or that nothing names
 // any more, is a stale line of the reviewed list.
 TEST(BulkCoverage, ReviewedAbsencesAreNamedAndStillAbsent) {
-    const std::vector<std::uint32_t> owned = rc::owned_by(kThisSet);
-    const std::set<std::uint32_t> named(owned.begin(), owned.end());
-    EXPECT_EQ(named.size(), owned.size()) << "a row of the table repeats";
-    EXPECT_TRUE(std::is_sorted(owned.begin(), owned.end()));
-    ASSERT_FALSE(owned.empty());
-    std::set<std::uint32_t> seen;
-    for (const rc::Unbodied& u : rc::kUnbodied) {
-        if (u.set != kThisSet) continue;
-        EXPECT_TRUE(seen.insert(u.address).second) << std::hex << u.address << " reviewed twice";
-        EXPECT_TRUE(named.count(u.address)) << std::hex << u.address << " is reviewed but named by nothing";
-        EXPECT_FALSE(rc::holds(platform::bulk_functions, u.address))
-            << std::hex << u.address << " is reviewed as absent but the set lists it";
-    }
+    const std::vector<std::string> problems = rc::review_problems(kThisSet, platform::bulk_functions);
+    EXPECT_TRUE(problems.empty()) << rc::joined(problems);
 }
 
 // The check itself: a table that lacks one named routine is caught with that

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lobby_rig.h"
+#include "support/guest_ranges.h"
 #include "runtime/native_runtime_context.h"
 
 namespace {
@@ -359,26 +360,10 @@ TEST(LanLobbyMenu, ServicesOverTheNetworkSetLeaveTheRowsBytes) {
     Lobby t;
     const TranslatedModule network = lan::network_module(context(), t.s);
     const PcCallService service = [&t](const PcRaceCall& c) -> u32 { return lan::network_external(context(), t.s, c); };
-    auto bytes = [&t](u32 first, u32 end) {
-        std::vector<std::uint8_t> out;
-        for (u32 a = first; a < end; ++a) out.push_back(t.m.u8(a));
-        return out;
-    };
-    const std::vector<std::pair<u32, u32>> watched = {{0x77FF80, 0xC0},  {0x7D6880, 0x80},  {0x830B00, 0x200},
-                                                      {0x988D00, 0x300}, {0x98A600, 0x600}};
-    auto snapshot = [&] {
-        std::vector<std::uint8_t> all;
-        for (const auto& [at, n_bytes] : watched) {
-            const auto b = bytes(at, at + n_bytes);
-            all.insert(all.end(), b.begin(), b.end());
-        }
-        return all;
-    };
-    auto restore = [&](const std::vector<std::uint8_t>& all) {
-        std::size_t i = 0;
-        for (const auto& [at, n_bytes] : watched)
-            for (u32 k = 0; k < n_bytes; ++k) t.m.put8(at + k, all[i++]);
-    };
+    const velora::test_support::GuestRanges watched{
+        {{0x77FF80, 0xC0}, {0x7D6880, 0x80}, {0x830B00, 0x200}, {0x988D00, 0x300}, {0x98A600, 0x600}}};
+    auto snapshot = [&] { return watched.take(t.m); };
+    auto restore = [&](const std::vector<std::uint8_t>& all) { watched.put(t.m, all); };
     const struct {
         const char* what;
         u32 routine;
@@ -415,7 +400,7 @@ TEST(LanLobbyMenu, ServicesOverTheNetworkSetLeaveTheRowsBytes) {
         EXPECT_TRUE(translated == native);
         std::size_t i = 0;
         bool told = false;
-        for (const auto& [at, n_bytes] : watched)
+        for (const auto& [at, n_bytes] : watched.ranges)
             for (u32 k = 0; k < n_bytes && !told; ++k, ++i)
                 if (translated[i] != native[i]) {
                     ADD_FAILURE() << std::hex << "first difference at " << at + k << ": " << int{translated[i]}

@@ -14,6 +14,7 @@
 #include "bridge/translated_bridge.h"
 #include "lan/lan_state.h"
 #include "lan_rig.h"
+#include "support/guest_ranges.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::test {
@@ -119,37 +120,32 @@ TEST(NetSessionTwins, StartUpAgainAsTheNativeRowDoes) {
              t.m.u32(0x83612C + 4), t.m.u32(0x850B18), t.text(t.m.u32(t.m.u32(d + 8))),
              t.text(t.m.u32(t.m.u32(d + 8) + 4))};
     EXPECT_EQ(native.addresses, addresses + 1);
+    // After each further run: one more invalid address, and everything else
+    // as the native row left it.
+    auto expect_as_native = [&](u32 more) {
+        EXPECT_EQ(t.m.u32(d + 16), native.names);
+        EXPECT_EQ(t.m.u32(d + 32), native.addresses + more);
+        EXPECT_EQ(t.m.u32(t.m.u32(d + 24) + 4 * (native.addresses + more - 1)), 0xFF00FF00u);
+        EXPECT_EQ(t.m.u32(0x85DED0), native.client);
+        EXPECT_EQ(t.m.u32(0x7D68D8), native.lobby);
+        EXPECT_EQ(t.m.u32(0x83612C + 20), native.step);
+        EXPECT_EQ(t.m.u32(0x83612C + 4), native.event);
+        EXPECT_EQ(t.m.u32(0x850B18), native.seed);
+        EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8))), native.first);
+        EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8) + 4)), native.second);
+        EXPECT_EQ(t.m.u32(0x7DF34C), 0u);
+    };
     t.m.put32(0x7D68D8, 7);
     t.m.put32(0x83612C + 20, 0);
     t.bulk(0x45ACB0);
-    EXPECT_EQ(t.m.u32(d + 16), native.names);
-    EXPECT_EQ(t.m.u32(d + 32), native.addresses + 1);
-    EXPECT_EQ(t.m.u32(t.m.u32(d + 24) + 4 * native.addresses), 0xFF00FF00u);
-    EXPECT_EQ(t.m.u32(0x85DED0), native.client);
-    EXPECT_EQ(t.m.u32(0x7D68D8), native.lobby);
-    EXPECT_EQ(t.m.u32(0x83612C + 20), native.step);
-    EXPECT_EQ(t.m.u32(0x83612C + 4), native.event);
-    EXPECT_EQ(t.m.u32(0x850B18), native.seed);
-    EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8))), native.first);
-    EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8) + 4)), native.second);
-    EXPECT_EQ(t.m.u32(0x7DF34C), 0u);
+    expect_as_native(1);
     // And over the network set: its element constructions and the
     // controller's start leave the set for the rows.
     t.m.put32(0x7D68D8, 7);
     t.m.put32(0x83612C + 20, 0);
     t.m.put32(0x7DF34C, 3);
     t.net(0x45ACB0);
-    EXPECT_EQ(t.m.u32(d + 16), native.names);
-    EXPECT_EQ(t.m.u32(d + 32), native.addresses + 2);
-    EXPECT_EQ(t.m.u32(t.m.u32(d + 24) + 4 * (native.addresses + 1)), 0xFF00FF00u);
-    EXPECT_EQ(t.m.u32(0x85DED0), native.client);
-    EXPECT_EQ(t.m.u32(0x7D68D8), native.lobby);
-    EXPECT_EQ(t.m.u32(0x83612C + 20), native.step);
-    EXPECT_EQ(t.m.u32(0x83612C + 4), native.event);
-    EXPECT_EQ(t.m.u32(0x850B18), native.seed);
-    EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8))), native.first);
-    EXPECT_EQ(t.text(t.m.u32(t.m.u32(d + 8) + 4)), native.second);
-    EXPECT_EQ(t.m.u32(0x7DF34C), 0u);
+    expect_as_native(2);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -223,20 +219,9 @@ TEST(NetSessionTwins, StartUpPiecesAnswerAsTheRows) {
     Twins t;
     lan::N n{lan_test::context(), t.s};
     const u32 service = 0x83612C;
-    const std::vector<std::pair<u32, u32>> watched = {{service, 40}, {0x7D68C4, 8}, {0x7D68D8, 4}, {0x850B04, 0x30}};
-    auto snapshot = [&] {
-        std::vector<std::uint8_t> all;
-        for (const auto& [at, n_bytes] : watched) {
-            const auto b = t.bytes(at, at + n_bytes);
-            all.insert(all.end(), b.begin(), b.end());
-        }
-        return all;
-    };
-    auto restore = [&](const std::vector<std::uint8_t>& all) {
-        std::size_t i = 0;
-        for (const auto& [at, n_bytes] : watched)
-            for (u32 k = 0; k < n_bytes; ++k) t.m.put8(at + k, all[i++]);
-    };
+    const velora::test_support::GuestRanges watched{{{service, 40}, {0x7D68C4, 8}, {0x7D68D8, 4}, {0x850B04, 0x30}}};
+    auto snapshot = [&] { return watched.take(t.m); };
+    auto restore = [&](const std::vector<std::uint8_t>& all) { watched.put(t.m, all); };
     const struct {
         const char* what;
         std::function<void()> native;
@@ -248,7 +233,7 @@ TEST(NetSessionTwins, StartUpPiecesAnswerAsTheRows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& [at, n_bytes] : watched)
+        for (const auto& [at, n_bytes] : watched.ranges)
             for (u32 k = 0; k < n_bytes; ++k) t.m.put8(at + k, static_cast<std::uint8_t>(0x5A + k));
         const auto before = snapshot();
         c.native();

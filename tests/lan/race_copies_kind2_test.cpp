@@ -75,7 +75,7 @@ void install_lead_image() {
 
 // This copy's own car: from (2, 0, -1) at 0.02 a frame toward -z, written
 // into the own ring entry of frame f as the race frame sends it (x and z,
-// the velocity, the heading in angle units).
+// the velocity, the heading in angle units, a float).
 void report_own(Copy& c, u32 f, u32 frames_driven) {
     const u32 r = kOwnRing + kStateBytes * (f & 63);
     c.m.put32(r, f);
@@ -83,7 +83,7 @@ void report_own(Copy& c, u32 f, u32 frames_driven) {
     c.m.putf(r + 8, -1.0f - 0.02f * static_cast<float>(frames_driven));
     c.m.putf(r + 12, 0.0f);
     c.m.putf(r + 16, -0.02f);
-    c.m.put32(r + 20, 0x8000);
+    c.m.putf(r + 20, 32768.0f);
     for (u32 o : {24u, 28u, 32u}) c.m.put32(r + o, 0);
 }
 
@@ -231,7 +231,7 @@ void race_with_opponent(Copy& c, u32 peer) {
     ASSERT_TRUE(c.until(10.0, [&] { return drive() || (state = newest_state(c, peer)) != 0; })) << c.dump();
 
     const float low = image_f32(kLeadLow), high = image_f32(kLeadHigh);
-    u32 frames = 0, off_lead = 0, outside = 0;
+    u32 frames = 0, off_lead = 0, outside = 0, uncopied = 0;
     float first_z = 0.0f, last_reported = 0.0f, least = high, most = low;
     bool ok = true;
     ASSERT_TRUE(c.until(15.0, [&] {
@@ -244,6 +244,7 @@ void race_with_opponent(Copy& c, u32 peer) {
         // is the ground's when the car shares the own car's lane).
         if (w.f32(20) != m.f32(o.record + 128) + w.f32(3552) || w.f32(28) != m.f32(o.record + 136) + w.f32(3560))
             ++off_lead;
+        if (w.u16(46) != m.u16(o.record + 154) || w.u32(40) != m.u32(o.record + 148)) ++uncopied;
         const float lead = w.f32(3548);
         if (!(lead >= low && lead <= high)) ++outside;
         least = std::min(least, lead);
@@ -258,6 +259,10 @@ void race_with_opponent(Copy& c, u32 peer) {
     EXPECT_EQ(t.car_inits, 1u);
     EXPECT_EQ(t.car_controls, kFrames);
     EXPECT_EQ(off_lead, 0u);
+    EXPECT_EQ(uncopied, 0u);
+    // Its speed is the reported velocity's: 0.02 a frame, as the states'
+    // compact floats carry it.
+    EXPECT_NEAR(w.f32(452), 0.02f, 0.001f);
     EXPECT_EQ(outside, 0u) << w.f32(3548) << " outside " << low << ".." << high;
     // The states arrive four frames at a time: the lead takes up each jump
     // and each standstill between them.

@@ -176,7 +176,7 @@ void F_444b20(Ctx<S>& k, u32 self, u8 no_extra_root, u8 refresh, u8 close_overla
     }
 }
 
-namespace loader {
+namespace staged_loader {
 // Object runtime record fields.
 inline constexpr u32 kStage = 0x000, kList = 0x498, kListCount = 0x518;
 inline constexpr u32 kLoaded = 14;
@@ -266,7 +266,7 @@ bool first_screen(Ctx<S>& k, u32 self) {
     k.external_pops(kSetNetwork, 2u);
     return true;
 }
-}  // namespace loader
+}  // namespace staged_loader
 
 // 0x445500: one step of the staged loader. A listed loading object runs
 // first and holds the stages until its control answers finished; then the
@@ -274,7 +274,7 @@ bool first_screen(Ctx<S>& k, u32 self) {
 // stage may follow in the same call.
 template <class S>
 void F_445500(Ctx<S>& k, u32 self) {
-    using namespace loader;
+    using namespace staged_loader;
     u32 stage = k.r32(self + kStage);
     if (stage >= 3 && static_cast<i32>(k.r32(self + kListCount)) > 0) {
         const u32 object = k.r32(self + kList);

@@ -209,17 +209,20 @@ void F_4bea70(Ctx<S>& k, u32 reference) {
 // have one) and each present racer's rank mark on it, the player's first.
 template <class S>
 void F_4b99e0(Ctx<S>& k, u32 player) {
-    using namespace navigation;
-    if ((k.external(kRacerCount) & 0xFE) == 0) return;
-    Racers r = racers(k);
+    namespace nv = navigation;
+    if ((k.external(nv::kRacerCount) & 0xFE) == 0) return;
+    nv::Racers r = nv::racers(k);
     r.car[0] = player;
-    const u32 kind = k.r32(kRaceKind);
-    if (kind <= kBarredKinds) k.external(kSceneDraw, (kind & 6) == 2 ? kShortBar : kLongBar, 0.0f, 0.0f, kBarLayer, 0u);
-    for (u32 s = 0; s < kRacerSlots; ++s) {
+    const u32 kind = k.r32(nv::kRaceKind);
+    if (kind <= nv::kBarredKinds) {
+        const u32 bar = (kind & 6) == 2 ? nv::kShortBar : nv::kLongBar;
+        k.external(nv::kSceneDraw, bar, 0.0f, 0.0f, nv::kBarLayer, 0u);
+    }
+    for (u32 s = 0; s < nv::kRacerSlots; ++s) {
         if ((r.mask >> s & 1) == 0) continue;
-        const u32 record = k.r32(r.car[s] + kCarRaceRecord);
-        const u32 frame = k.template call<kRecordByte>(record) & 0xFF;
-        k.external(kSceneDraw, k.r32(kRankMarks + 4 * record), 0.0f, 0.0f, kMarkLayer, frame);
+        const u32 record = k.r32(r.car[s] + nv::kCarRaceRecord);
+        const u32 frame = k.template call<nv::kRecordByte>(record) & 0xFF;
+        k.external(nv::kSceneDraw, k.r32(nv::kRankMarks + 4 * record), 0.0f, 0.0f, nv::kMarkLayer, frame);
     }
 }
 

@@ -229,14 +229,13 @@ void read_table(Ctx<S>& k) {
 // would not open (the runtime torn down).
 template <class S>
 bool first_screen(Ctx<S>& k, u32 self) {
-    using namespace runtime;
     if (k.r8(kSpriteWait) != 0) {
         const u32 sprite = k.r32(kLoaderSprite);
         if (k.external(kSpriteStatus, sprite) != kSpritePlayed) return false;
         k.external(kReleaseSprite, sprite);
     }
     k.external(kLoadingSpriteClose);
-    k.c.ecx = self + kSlots;
+    k.c.ecx = self + runtime::kSlots;
     k.external(kSlotsInit);
     slots_shown(k, self);
     if (k.r8(kRestoreScreens) != 0) {
@@ -245,18 +244,18 @@ bool first_screen(Ctx<S>& k, u32 self) {
         k.external(kMusic, 0u, kMusicTrack, 1u);
     } else {
         k.c.ecx = self;
-        const u32 screen = k.external_pops(kCreate, 0u);
+        const u32 screen = k.external_pops(runtime::kCreate, 0u);
         if (screen == 0) return false;
-        if ((screen_slot(k, screen, kInit) & 0xFF) == 0) {
+        if ((runtime::screen_slot(k, screen, runtime::kInit) & 0xFF) == 0) {
             k.c.ecx = self;
-            k.external_pops(kRelease, screen);
+            k.external_pops(runtime::kRelease, screen);
             k.c.ecx = self;
             k.external(kTeardown);
             return false;
         }
-        const u32 depth = k.r32(self + kStackDepth);
-        k.w32(stack_entry(self, depth + 1), screen);
-        k.w32(self + kStackDepth, depth + 1);
+        const u32 depth = k.r32(self + runtime::kStackDepth);
+        k.w32(runtime::stack_entry(self, depth + 1), screen);
+        k.w32(self + runtime::kStackDepth, depth + 1);
     }
     k.w8(kSpriteWait, 0);
     k.c.ecx = self;
@@ -274,69 +273,70 @@ bool first_screen(Ctx<S>& k, u32 self) {
 // stage may follow in the same call.
 template <class S>
 void F_445500(Ctx<S>& k, u32 self) {
-    using namespace staged_loader;
-    u32 stage = k.r32(self + kStage);
-    if (stage >= 3 && static_cast<i32>(k.r32(self + kListCount)) > 0) {
-        const u32 object = k.r32(self + kList);
-        if (runtime::screen_slot(k, object, kListControl) != kFinished) return;
+    namespace sl = staged_loader;
+    u32 stage = k.r32(self + sl::kStage);
+    if (stage >= 3 && static_cast<i32>(k.r32(self + sl::kListCount)) > 0) {
+        const u32 object = k.r32(self + sl::kList);
+        if (runtime::screen_slot(k, object, sl::kListControl) != sl::kFinished) return;
         k.c.ecx = self;
         k.external_pops(runtime::kRelease, object);
-        k.c.ecx = self + kList;
-        k.external_pops(kListRemove, 0u);
+        k.c.ecx = self + sl::kList;
+        k.external_pops(sl::kListRemove, 0u);
         return;
     }
     const auto next = [&](u32 n) {
         stage = n;
-        k.w32(self + kStage, n);
+        k.w32(self + sl::kStage, n);
     };
     switch (stage) {
         case 0:
-            slots_shown(k, self);
-            k.external(kRequestBank, kSpriteBank, kSpriteKind);
+            sl::slots_shown(k, self);
+            k.external(sl::kRequestBank, sl::kSpriteBank, sl::kSpriteKind);
             next(1);
             return;
         case 1:
-            slots_shown(k, self);
-            if (k.external(kBanksRequested) == 0) return;
-            k.external(kCommitBank, kSpriteBank, kSpriteKind);
+            sl::slots_shown(k, self);
+            if (k.external(sl::kBanksRequested) == 0) return;
+            k.external(sl::kCommitBank, sl::kSpriteBank, sl::kSpriteKind);
             next(2);
             return;
         case 2:
-            if (k.external(kBanksReady) == 0) return;
+            if (k.external(sl::kBanksReady) == 0) return;
             k.template call<0x4176D0>();
-            k.w32(kLoaderSprite, k.external(kCreateSprite, kSpriteScene, 0u, 1u));
+            k.w32(sl::kLoaderSprite, k.external(sl::kCreateSprite, sl::kSpriteScene, 0u, 1u));
             k.template call<0x4AFEA0>(1u);
             next(3);
             [[fallthrough]];
         case 3:
-            k.c.ecx = kVehicleLoader;
-            k.external(kVehicleBegin);
+            k.c.ecx = sl::kVehicleLoader;
+            k.external(sl::kVehicleBegin);
             next(4);
             return;
         case 4:
-            if (k.external(kNoRequest) == 0) return;
+            if (k.external(sl::kNoRequest) == 0) return;
             next(5);
             [[fallthrough]];
         case 5:
-            if (!al(k, kSharedStep)) return;
-            k.external(kRequestBank, kSharedBank, kSharedKind);
+            if (!sl::al(k, sl::kSharedStep)) return;
+            k.external(sl::kRequestBank, sl::kSharedBank, sl::kSharedKind);
             next(6);
             return;
         case 6:
-            if (k.external(kBanksRequested) == 0) return;
-            read_table(k);
-            if (k.external(kSound, 0u) != 0) return;
-            k.external(kAssetPack);
-            k.external(kBulkInit);
-            k.external(kCommitBank, kSharedBank, kSharedKind);
+            if (k.external(sl::kBanksRequested) == 0) return;
+            sl::read_table(k);
+            if (k.external(sl::kSound, 0u) != 0) return;
+            k.external(sl::kAssetPack);
+            k.external(sl::kBulkInit);
+            k.external(sl::kCommitBank, sl::kSharedBank, sl::kSharedKind);
             next(7);
             [[fallthrough]];
         case 7:
-            if (k.external(kBanksReady) == 0 || !al(k, kAssetPackReady) || !al(k, kBulkReady)) return;
+            if (k.external(sl::kBanksReady) == 0 || !sl::al(k, sl::kAssetPackReady) || !sl::al(k, sl::kBulkReady))
+                return;
             next(8);
             [[fallthrough]];
         case 8:
-            if (k.external(kNoRequest) == 0) return;
+            if (k.external(sl::kNoRequest) == 0) return;
             [[fallthrough]];
         case 9:
         case 10:
@@ -344,12 +344,13 @@ void F_445500(Ctx<S>& k, u32 self) {
             next(12);
             [[fallthrough]];
         case 12:
-            if (!first_screen(k, self)) return;
+            if (!sl::first_screen(k, self)) return;
             next(13);
             [[fallthrough]];
         case 13:
-            if (k.r32(kProfile) != kNoProfile && (k.r8(kOptions) & kSaveProfileOption) != 0) k.external(kSaveProfile);
-            next(kLoaded);
+            if (k.r32(sl::kProfile) != sl::kNoProfile && (k.r8(sl::kOptions) & sl::kSaveProfileOption) != 0)
+                k.external(sl::kSaveProfile);
+            next(sl::kLoaded);
             return;
         default:
             return;

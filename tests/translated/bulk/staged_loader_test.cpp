@@ -1,10 +1,12 @@
 // The object runtime's staged loader, one step per call: which stage each
 // call ends in and the callees it asks on the way, for every stage and its
 // waiting points; the loading list served first; the arguments and guest
-// effects of the stages that have some.
+// effects of the stages that have some; and the cases the native
+// frontend's loader of the same address answers too, run through both.
 #include <array>
 #include <string>
 
+#include "frontend/glue_services_fixture.h"
 #include "frontend_fixture.h"
 
 namespace velora::test {
@@ -319,6 +321,98 @@ TEST_F(StagedLoaderTest, AFirstScreenNotOpenedKeepsStageTwelve) {
         // The next call runs stage 12 from its first step: the sprite asked again.
         EXPECT_EQ(step(12), 12u);
         EXPECT_EQ(f.calls.at(0).address, kStatus);
+    }
+}
+
+// The native frontend event's loader answers the same address over its own
+// owner record and loading state: the cases both can be given, run through
+// both, end in the same stage with the same stack and the same saves.
+namespace native_loader {
+// What the native loading object's control slot answers next.
+inline std::uint32_t control = 0;
+}  // namespace native_loader
+
+TEST_F(StagedLoaderTest, TheNativeLoaderEndsEachCaseAlike) {
+    struct Case {
+        const char* name;
+        std::uint32_t from;
+        bool pending = false, busy = false;
+        std::uint32_t control = 0;  // 0: nothing listed
+        bool made = true, opens = true, profile = false;
+        std::uint32_t to = 0, depth = 0, saves = 0;
+        // Where the native loader ends instead, and why (nullptr: alike).
+        const char* apart = nullptr;
+        std::uint32_t native_to = 0;
+    };
+    const Case cases[] = {
+        {.name = "0: the loader bank asked for", .from = 0, .to = 1},
+        {.name = "1: requests pending", .from = 1, .pending = true, .to = 1},
+        {.name = "1: requests done", .from = 1, .to = 2},
+        {.name = "2 into 3: the loader sprite", .from = 2, .to = 4},
+        {.name = "4: the loaders busy", .from = 4, .busy = true, .to = 4},
+        {.name = "4: a listed object still loading", .from = 4, .control = 1, .to = 4},
+        {.name = "4: a listed object finished", .from = 4, .control = 2, .to = 4},
+        {.name = "2: the list not looked at", .from = 2, .control = 1, .to = 4,
+         .apart = "the native stage 3 waits while the list holds objects, also when stage 2 falls into it",
+         .native_to = 3},
+        {.name = "8 to 14: the first screen", .from = 8, .to = 14, .depth = 1},
+        {.name = "8 to 14: the profile saved", .from = 8, .profile = true, .to = 14, .depth = 1, .saves = 1},
+        {.name = "12: no first screen", .from = 12, .made = false, .to = 12},
+        {.name = "12: the first screen's init fails", .from = 12, .opens = false, .to = 12},
+        {.name = "13: no profile", .from = 13, .to = 14},
+        {.name = "13: the profile saved", .from = 13, .profile = true, .to = 14, .saves = 1},
+        {.name = "14: loaded", .from = 14, .to = 14},
+    };
+    constexpr std::uint32_t kFirst = 0x73000001, kListed = 0x73000100 + 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The translation over the guest record.
+        a = Answers{};
+        a.requested = c.pending ? 0 : 1;
+        a.no_request = c.busy ? 0 : 1;
+        a.screen = c.made ? object(1) : 0;
+        a.init = c.opens ? 1 : 0;
+        f.put32(kProfile, c.profile ? 0 : 0xFFFFFFFF);
+        f.put8(kOptions, 2);
+        f.put32(kRecord + 0x484, 0);
+        f.put32(kRecord + 0x518, c.control != 0 ? 1 : 0);
+        f.put32(kList, object(5));
+        controls = {c.control};
+        EXPECT_EQ(step(c.from), c.to);
+        EXPECT_EQ(f.u32(kRecord + 0x484), c.depth);
+        EXPECT_EQ(f.calls_to(kSave).size(), c.saves);
+
+        // The native loader over its owner record.
+        glue_fixture::World w;
+        glue_fixture::World::install();
+        platform::FrontendServiceCalls calls = platform::frontend_service_calls();
+        calls.handle_virtual = [](void*, unsigned handle, unsigned slot) -> unsigned {
+            if (slot == platform::screen_slot::kControl) return native_loader::control;
+            if (slot != platform::screen_slot::kInit) return 0;
+            const auto it = glue_fixture::World::current->init_answers.find(handle);
+            return it == glue_fixture::World::current->init_answers.end() ? 1u : it->second;
+        };
+        platform::frontend_set_service_calls(&calls);
+        native_loader::control = c.control;
+        if (!c.pending) {
+            w.s.loader.parts_loaded = 3;
+            w.s.loader.parts_pending = 0;
+        }
+        w.s.loader.busy = c.busy ? 1 : 0;
+        ASSERT_TRUE(w.s.sprites.bind_timing(71, {platform::FrontendSpriteTiming{}}));
+        if (c.made) w.makes(0, kFirst);
+        if (!c.opens) w.init_answers[kFirst] = 0;
+        w.s.event.current_class = c.profile ? 0 : 0xFFFFFFFF;
+        w.s.event.stage12.start_flags = 2;
+        w.owner().puti(glue_fixture::ol::kListCount, c.control != 0 ? 1 : 0);
+        w.put(glue_fixture::ol::kList, kListed);
+        w.put(0, c.from);
+        platform::native_event36_owner_call(&w.s, 0x445500, w.owner(), 0);
+        platform::frontend_set_service_calls(nullptr);
+        EXPECT_EQ(w.word(0), c.apart != nullptr ? c.native_to : c.to);
+        EXPECT_EQ(static_cast<std::uint32_t>(w.owner().i32(glue_fixture::ol::kStackDepth)), c.depth);
+        EXPECT_EQ(w.s.service.calls[0x416420], c.saves);
+        EXPECT_EQ(w.owner().i32(glue_fixture::ol::kListCount), c.control == 2 ? 0 : c.control != 0 ? 1 : 0);
     }
 }
 

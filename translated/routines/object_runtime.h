@@ -274,7 +274,7 @@ bool first_screen(Ctx<S>& k, u32 self) {
 template <class S>
 void F_445500(Ctx<S>& k, u32 self) {
     namespace sl = staged_loader;
-    u32 stage = k.r32(self + sl::kStage);
+    const u32 stage = k.r32(self + sl::kStage);
     if (stage >= 3 && static_cast<i32>(k.r32(self + sl::kListCount)) > 0) {
         const u32 object = k.r32(self + sl::kList);
         if (runtime::screen_slot(k, object, sl::kListControl) != sl::kFinished) return;
@@ -284,10 +284,7 @@ void F_445500(Ctx<S>& k, u32 self) {
         k.external_pops(sl::kListRemove, 0u);
         return;
     }
-    const auto next = [&](u32 n) {
-        stage = n;
-        k.w32(self + sl::kStage, n);
-    };
+    const auto next = [&](u32 n) { k.w32(self + sl::kStage, n); };
     switch (stage) {
         case 0:
             sl::slots_shown(k, self);

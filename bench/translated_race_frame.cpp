@@ -63,7 +63,7 @@ constexpr Kind kKinds[24] = {
 struct Race : velora::bench::TranslatedRig {
     const TranslatedPops* pops = bulk_pops_table();
     unsigned long long service_calls = 0;
-    bool kind_step_reached = false, hud_frame_reached = false;
+    bool kind_step_reached = false, hud_frame_reached = false, in_flow = false;
     u32 others[3] = {};
 
     // A list of the items: its 28-byte record, then one 12-byte node each.
@@ -164,7 +164,13 @@ struct Race : velora::bench::TranslatedRig {
             // Kind 18's placement test (0x505510, within the set) asks the
             // stage gate first.
             if (c.address == 0x44F0F0) kind_step_reached = true;
-            if (c.address == 0x4B99E0) hud_frame_reached = true;  // the HUD frame's rank marks
+            // The HUD frame's rank marks (within the set) ask for the racer
+            // count, which the arcade flow itself does not: four racers, so
+            // the bar and the player's mark are drawn.
+            if (c.address == 0x456D60 && in_flow) {
+                hud_frame_reached = true;
+                return 4u;
+            }
             const TranslatedPops* line = translated_pops_line(pops, c.address);
             if (line != nullptr && (line->shape & pops_line::kGivesSt0) != 0) {
                 pc_answer_st0(c, 1.0);
@@ -179,7 +185,9 @@ struct Race : velora::bench::TranslatedRig {
     u32 frame() {
         u32 r = translated_call(memory, service, module, 0x46C200, 0, {});
         r ^= translated_call(memory, service, module, 0x46C210, 0, {});
+        in_flow = true;
         r ^= translated_call(memory, service, module, 0x4B7D20, 0, {});
+        in_flow = false;
         for (const u32 c : others) r ^= translated_call(memory, service, module, 0x4A7C50, 0, {c});
         return r;
     }

@@ -462,7 +462,8 @@
     X(0x444780, F_444780, method, 4, body::F_444780<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
-    X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
+    X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)                       \
+    X(0x445500, F_445500, method, 0, body::F_445500<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
     X(0x445E60, F_445e60, method, 12, body::F_445e60<Set>)                       \
@@ -1235,7 +1236,12 @@
 
 #define VLR_BULK_RACE_ATTACK_3(X)                                                \
     X(0x4B8DE0, F_4b8de0, plain, 0, body::F_4b8de0<Set>)                         \
-    X(0x4B8EF0, F_4b8ef0, plain, 0, body::F_4b8ef0<Set>)                         \
+    X(0x4B8EF0, F_4b8ef0, plain, 0, body::F_4b8ef0<Set>)
+
+#define VLR_BULK_RACE_FLOW_6B(X)                                                 \
+    X(0x4B99E0, F_4b99e0, plain, 0, body::F_4b99e0<Set>)
+
+#define VLR_BULK_RACE_ATTACK_3B(X)                                               \
     X(0x4BA790, F_4ba790, plain, 0, body::F_4ba790<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_15(X)                                                \
@@ -2686,7 +2692,7 @@
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X) VLR_BULK_NETLIB_BASE_5B(X) VLR_BULK_NETLIB_BASE_6(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
-#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X) VLR_BULK_RACE_FLOW_11(X) VLR_BULK_RACE_FLOW_1B(X)
+#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_6B(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X) VLR_BULK_RACE_FLOW_10(X) VLR_BULK_RACE_FLOW_11(X) VLR_BULK_RACE_FLOW_1B(X)
 #define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_6B(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X) VLR_BULK_REQUEST_MANAGER_12(X) VLR_BULK_REQUEST_MANAGER_13(X) VLR_BULK_REQUEST_MANAGER_14(X) VLR_BULK_REQUEST_MANAGER_15(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X) VLR_BULK_COURSE_PLACES_3(X)
 #define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
@@ -2698,7 +2704,7 @@
 #define VLR_BULK_ARCADE_SCENE(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X) VLR_BULK_ARCADE_SCENE_5(X) VLR_BULK_ARCADE_SCENE_6(X) VLR_BULK_ARCADE_SCENE_7(X)
 #define VLR_BULK_CARS(X) VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X) VLR_BULK_CARS_8(X)
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
-#define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
+#define VLR_BULK_RACE_ATTACK(X) VLR_BULK_RACE_ATTACK_1(X) VLR_BULK_RACE_ATTACK_2(X) VLR_BULK_RACE_ATTACK_3(X) VLR_BULK_RACE_ATTACK_3B(X) VLR_BULK_RACE_ATTACK_4(X) VLR_BULK_RACE_ATTACK_5(X) VLR_BULK_RACE_ATTACK_6(X) VLR_BULK_RACE_ATTACK_7(X) VLR_BULK_RACE_ATTACK_8(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_LAN_RACE(X) VLR_BULK_LAN_RACE_1(X) VLR_BULK_LAN_RACE_2(X) VLR_BULK_LAN_RACE_3(X) VLR_BULK_LAN_RACE_4(X) VLR_BULK_LAN_RACE_5(X) VLR_BULK_LAN_RACE_6(X)
 #define VLR_BULK_LAN_RATINGS(X) VLR_BULK_LAN_RATINGS_1(X) VLR_BULK_LAN_RATINGS_2(X) VLR_BULK_LAN_RATINGS_3(X) VLR_BULK_LAN_RATINGS_3B(X) VLR_BULK_LAN_RATINGS_3C(X) VLR_BULK_LAN_RATINGS_4(X)
@@ -2857,6 +2863,8 @@
     VLR_BULK_RACE_FLOW_6(X)                                                      \
     VLR_BULK_ARCADE_SCENE_7(X)                                                   \
     VLR_BULK_RACE_ATTACK_3(X)                                                    \
+    VLR_BULK_RACE_FLOW_6B(X)                                                     \
+    VLR_BULK_RACE_ATTACK_3B(X)                                                   \
     VLR_BULK_UI_TOOLKIT_15(X)                                                    \
     VLR_BULK_RACE_FLOW_7(X)                                                      \
     VLR_BULK_RACE_ATTACK_4(X)                                                    \
@@ -2994,6 +3002,7 @@
     P(0x440F70, 12, none, eax) /* owner, screen transition */                   \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x441300, 4, none, eax) /* owner, overlay close */                                                    \
+    P(0x441410, 4, none, eax) /* object runtime, remove a loading list entry */                             \
     P(0x442F20, 8, none, eax) /* owner, prompt byte pair */                                                 \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
@@ -3081,6 +3090,7 @@
     P(0x4ED9B0, 8, none, eax) /* frontend list, add a layout row */             \
     P(0x4EDAF0, 20, none, eax) /* scroll-text label, init */                    \
     P(0x4EDCC0, 8, none, eax) /* scroll-text label, move */                     \
+    P(0x4EDCE0, 4, none, eax) /* network race setting record, a word at +20 */  \
     P(0x4EDCF0, 4, none, eax) /* scroll-text label, text */                     \
     P(0x4EDD50, 4, none, eax) /* scrolling label, text */                       \
     P(0x4F1CE0, 4, none, eax) /* object first word, set and answered */                                     \

@@ -1,7 +1,7 @@
 // The navigation HUD's routines of the race flow: the countdown seconds,
 // the points lists of the points race, the markers over the visible
-// opponents, the racer records (their set-up and per-frame update) and the
-// HUD's start and frame step. Every draw is a call the running display
+// opponents, the racer records (their set-up and per-frame update), the
+// racers' rank marks and the HUD's start and frame step. Every draw is a call the running display
 // answers; the routines keep nothing of their own between calls.
 #pragma once
 
@@ -18,7 +18,7 @@ inline constexpr u32 kFormat = 0x5802DD, kDigits = 0x4BA9D0, kScene = 0x428980, 
 inline constexpr u32 kColour = 0x4297F0, kLatestSector = 0x450650, kStageOf = 0x44C940;
 inline constexpr u32 kSectorPoints = 0x495500, kStagePoints = 0x495510;
 inline constexpr u32 kInSight = 0x4BA0E0, kMarker = 0x4BBC70, kRankOf = 0x45A2B0, kRanks = 0x4B99E0;
-inline constexpr u32 kFurtherSetup = 0x4BA850;
+inline constexpr u32 kFurtherSetup = 0x4BA850, kRacerCount = 0x456D60, kRecordByte = 0x456E20, kSceneDraw = 0x429530;
 
 // Countdown.
 inline constexpr u32 kBlinkPhase = 0x844908, kBlinkLimit = 0x688B38;
@@ -40,6 +40,11 @@ inline constexpr u32 kRecordFinal = 0x5C6FDC, kHudStartValue = 0x5AFD30;
 inline constexpr u32 kStartWord = 0x84477C, kFrameCounter = 0x844730;
 inline constexpr u32 kSetupCleared = 0x844890, kSetupFloat = 0x84470C;
 inline constexpr u32 kSetupNone[4] = {0x8447A8, 0x8446CC, 0x844704, 0x842A9C};
+
+// Rank marks.
+inline constexpr u32 kCarRaceRecord = 0x1054, kRankMarks = 0x5C6DDC;
+inline constexpr u32 kShortBar = 0x2D0002, kLongBar = 0x2D0001, kBarLayer = 1, kMarkLayer = 4;
+inline constexpr u32 kBarredKinds = 4;
 
 inline bool running(u32 kind) { return (kind & 3) == 2; }
 
@@ -200,6 +205,27 @@ void F_4bea70(Ctx<S>& k, u32 reference) {
     }
 }
 
+// 0x4B99E0: with two racers or more, the progress bar (for the kinds that
+// have one) and each present racer's rank mark on it, the player's first.
+template <class S>
+void F_4b99e0(Ctx<S>& k, u32 player) {
+    namespace nv = navigation;
+    if ((k.external(nv::kRacerCount) & 0xFE) == 0) return;
+    nv::Racers r = nv::racers(k);
+    r.car[0] = player;
+    const u32 kind = k.r32(nv::kRaceKind);
+    if (kind <= nv::kBarredKinds) {
+        const u32 bar = (kind & 6) == 2 ? nv::kShortBar : nv::kLongBar;
+        k.external(nv::kSceneDraw, bar, 0.0f, 0.0f, nv::kBarLayer, 0u);
+    }
+    for (u32 s = 0; s < nv::kRacerSlots; ++s) {
+        if ((r.mask >> s & 1) == 0) continue;
+        const u32 record = k.r32(r.car[s] + nv::kCarRaceRecord);
+        const u32 frame = k.template call<nv::kRecordByte>(record) & 0xFF;
+        k.external(nv::kSceneDraw, k.r32(nv::kRankMarks + 4 * record), 0.0f, 0.0f, nv::kMarkLayer, frame);
+    }
+}
+
 // 0x4BC390: the racer records set up over all ten record slots; EAX -1.
 template <class S>
 u32 F_4bc390(Ctx<S>& k) {
@@ -254,7 +280,7 @@ template <class S>
 u32 F_4bead0(Ctx<S>& k) {
     using namespace navigation;
     const u32 player = k.r32(kCarWorks);
-    k.external(kRanks, player);
+    k.template call<kRanks>(player);
     k.template call<0x4BC7D0>(kit::Eax{player}, player);
     k.template call<0x4BEA70>(player);
     const u32 frames = k.r32(kFrameCounter) + 1;

@@ -1,6 +1,6 @@
 // The object runtime's screen stack reset, the kind of its top screen, the
-// release of the embedded-slot record's UI resources, and the small flag
-// routines of the staged loader.
+// release of the embedded-slot record's UI resources, the staged loader's
+// step and its small flag routines.
 #pragma once
 
 #include "bridge/translation_kit.h"
@@ -173,6 +173,184 @@ void F_444b20(Ctx<S>& k, u32 self, u8 no_extra_root, u8 refresh, u8 close_overla
         k.w8(self + kHistoryB + level + 1, k.r8(self + kHistoryB + level));
         k.c.ecx = self + kSlots;
         k.external(kSlotsPush);
+    }
+}
+
+namespace staged_loader {
+// Object runtime record fields.
+inline constexpr u32 kStage = 0x000, kList = 0x498, kListCount = 0x518;
+inline constexpr u32 kLoaded = 14;
+// Guest globals.
+inline constexpr u32 kLoaderSprite = 0x631B38, kSpriteWait = 0x6319A1, kRestoreScreens = 0x7B17EC,
+                     kProfile = 0x7B17F8, kOptions = 0x7C27D4, kVehicleLoader = 0x83039C, kTable = 0x844A08,
+                     kTableName = 0x59DAEC, kTableMode = 0x62563C, kNetworkSetting = 0x659930;
+inline constexpr u32 kTableRecord = 176, kTableRecords = 128;
+inline constexpr u32 kSaveProfileOption = 2, kNoProfile = 0xFFFFFFFF;
+// The loader sprite: scene 0 of bank 71.
+inline constexpr u32 kSpriteBank = 71, kSpriteKind = 2, kSpriteScene = 0x470000, kSpritePlayed = 3;
+inline constexpr u32 kSharedBank = 68, kSharedKind = 9, kMusicTrack = 30;
+inline constexpr u32 kListControl = 2, kFinished = 2;
+
+// Callees.
+inline constexpr u32 kListRemove = 0x441410, kSlotsShown = 0x447000, kSlotsInit = 0x4470F0,
+                     kRequestBank = 0x42DEB0, kBanksRequested = 0x42DF90, kCommitBank = 0x429920,
+                     kBanksReady = 0x4299A0, kCreateSprite = 0x428320, kSpriteStatus = 0x428880,
+                     kReleaseSprite = 0x4285A0, kVehicleBegin = 0x48BF20, kNoRequest = 0x448980,
+                     kSharedStep = 0x49E580, kOpen = 0x4239C0, kRead = 0x423CB0, kClose = 0x423BD0,
+                     kSound = 0x427700, kAssetPack = 0x496170, kAssetPackReady = 0x496180,
+                     kBulkInit = 0x4E85E0, kBulkReady = 0x4E8620, kLoadingSpriteClose = 0x4999F0,
+                     kRestore = 0x444E10, kMusic = 0x401000, kTeardown = 0x443C30, kTransition = 0x440EF0,
+                     kAfterLoad = 0x48C370, kSetNetwork = 0x4EDCE0, kSaveProfile = 0x416420;
+
+template <class S>
+void slots_shown(Ctx<S>& k, u32 self) {
+    k.c.ecx = self + runtime::kSlots;
+    k.external_pops(kSlotsShown, 0u, 0u);
+}
+
+template <class S>
+bool al(Ctx<S>& k, u32 target) {
+    return (k.external(target) & 0xFF) != 0;
+}
+
+// Stage 6's table file, read whole each time the stage runs; a missing
+// file leaves the table as it was.
+template <class S>
+void read_table(Ctx<S>& k) {
+    const u32 file = k.external(kOpen, kTableName, kTableMode);
+    if (file == 0) return;
+    k.external(kRead, kTable, kTableRecord, kTableRecords, file);
+    k.external(kClose, file);
+}
+
+// Stage 12: the loader sprite let go once played out (when asked to wait
+// for it), the embedded slots set up and the first screen opened or the
+// saved screens restored. False while it waits or when the first screen
+// would not open (the runtime torn down).
+template <class S>
+bool first_screen(Ctx<S>& k, u32 self) {
+    if (k.r8(kSpriteWait) != 0) {
+        const u32 sprite = k.r32(kLoaderSprite);
+        if (k.external(kSpriteStatus, sprite) != kSpritePlayed) return false;
+        k.external(kReleaseSprite, sprite);
+    }
+    k.external(kLoadingSpriteClose);
+    k.c.ecx = self + runtime::kSlots;
+    k.external(kSlotsInit);
+    slots_shown(k, self);
+    if (k.r8(kRestoreScreens) != 0) {
+        k.c.ecx = self;
+        k.external(kRestore);
+        k.external(kMusic, 0u, kMusicTrack, 1u);
+    } else {
+        k.c.ecx = self;
+        const u32 screen = k.external_pops(runtime::kCreate, 0u);
+        if (screen == 0) return false;
+        if ((runtime::screen_slot(k, screen, runtime::kInit) & 0xFF) == 0) {
+            k.c.ecx = self;
+            k.external_pops(runtime::kRelease, screen);
+            k.c.ecx = self;
+            k.external(kTeardown);
+            return false;
+        }
+        const u32 depth = k.r32(self + runtime::kStackDepth);
+        k.w32(runtime::stack_entry(self, depth + 1), screen);
+        k.w32(self + runtime::kStackDepth, depth + 1);
+    }
+    k.w8(kSpriteWait, 0);
+    k.c.ecx = self;
+    k.external(kTransition);
+    k.external(kAfterLoad);
+    k.c.ecx = kNetworkSetting;
+    k.external_pops(kSetNetwork, 2u);
+    return true;
+}
+}  // namespace staged_loader
+
+// 0x445500: one step of the staged loader. A listed loading object runs
+// first and holds the stages until its control answers finished; then the
+// stage runs, returning where it waits and falling through where the next
+// stage may follow in the same call.
+template <class S>
+void F_445500(Ctx<S>& k, u32 self) {
+    namespace sl = staged_loader;
+    const u32 stage = k.r32(self + sl::kStage);
+    if (stage >= 3 && static_cast<i32>(k.r32(self + sl::kListCount)) > 0) {
+        const u32 object = k.r32(self + sl::kList);
+        if (runtime::screen_slot(k, object, sl::kListControl) != sl::kFinished) return;
+        k.c.ecx = self;
+        k.external_pops(runtime::kRelease, object);
+        k.c.ecx = self + sl::kList;
+        k.external_pops(sl::kListRemove, 0u);
+        return;
+    }
+    const auto next = [&](u32 n) { k.w32(self + sl::kStage, n); };
+    switch (stage) {
+        case 0:
+            sl::slots_shown(k, self);
+            k.external(sl::kRequestBank, sl::kSpriteBank, sl::kSpriteKind);
+            next(1);
+            return;
+        case 1:
+            sl::slots_shown(k, self);
+            if (k.external(sl::kBanksRequested) == 0) return;
+            k.external(sl::kCommitBank, sl::kSpriteBank, sl::kSpriteKind);
+            next(2);
+            return;
+        case 2:
+            if (k.external(sl::kBanksReady) == 0) return;
+            k.template call<0x4176D0>();
+            k.w32(sl::kLoaderSprite, k.external(sl::kCreateSprite, sl::kSpriteScene, 0u, 1u));
+            k.template call<0x4AFEA0>(1u);
+            next(3);
+            [[fallthrough]];
+        case 3:
+            k.c.ecx = sl::kVehicleLoader;
+            k.external(sl::kVehicleBegin);
+            next(4);
+            return;
+        case 4:
+            if (k.external(sl::kNoRequest) == 0) return;
+            next(5);
+            [[fallthrough]];
+        case 5:
+            if (!sl::al(k, sl::kSharedStep)) return;
+            k.external(sl::kRequestBank, sl::kSharedBank, sl::kSharedKind);
+            next(6);
+            return;
+        case 6:
+            if (k.external(sl::kBanksRequested) == 0) return;
+            sl::read_table(k);
+            if (k.external(sl::kSound, 0u) != 0) return;
+            k.external(sl::kAssetPack);
+            k.external(sl::kBulkInit);
+            k.external(sl::kCommitBank, sl::kSharedBank, sl::kSharedKind);
+            next(7);
+            [[fallthrough]];
+        case 7:
+            if (k.external(sl::kBanksReady) == 0 || !sl::al(k, sl::kAssetPackReady) || !sl::al(k, sl::kBulkReady))
+                return;
+            next(8);
+            [[fallthrough]];
+        case 8:
+            if (k.external(sl::kNoRequest) == 0) return;
+            [[fallthrough]];
+        case 9:
+        case 10:
+        case 11:
+            next(12);
+            [[fallthrough]];
+        case 12:
+            if (!sl::first_screen(k, self)) return;
+            next(13);
+            [[fallthrough]];
+        case 13:
+            if (k.r32(sl::kProfile) != sl::kNoProfile && (k.r8(sl::kOptions) & sl::kSaveProfileOption) != 0)
+                k.external(sl::kSaveProfile);
+            next(sl::kLoaded);
+            return;
+        default:
+            return;
     }
 }
 

@@ -213,7 +213,7 @@ void countdown(Ctx<S>& k) {
         k.external(kRequestMode, 16u);
         if (lan_play_mode(k.r32(kPlayMode))) {
             k.c.ecx = kNetworkSetting;
-            k.external(kNetworkSet, 1u);
+            k.external_pops(kNetworkSet, 1u);
         }
         k.w16(kStartTimer, 180);
     }

@@ -28,7 +28,8 @@ constexpr std::uint32_t kWordR = 0x44C2C0, kSelection = 0x49EED0, kStatus = 0x42
                         kObjectsLane = 0x4F0430, kEventSetup = 0x440110, kVehicle = 0x49FA80, kCamera = 0x4871A0,
                         kReleaseCommon = 0x4B7630, kMusicStart = 0x401000, kVolume = 0x427AA0, kMusicFade = 0x42E020,
                         kStartTimer = 0x49B2D0, kGameWord = 0x4872E0, kSlide = 0x4B0970, kCourseEnd = 0x43D470,
-                        kLocalPlayer = 0x455C10, kMotion = 0x4F2020, kSlotWord = 0x49F7C0, kRanks = 0x4B99E0;
+                        kLocalPlayer = 0x455C10, kMotion = 0x4F2020, kSlotWord = 0x49F7C0,
+                        kRacerCount = 0x456D60, kSceneDraw = 0x429530;
 // The records book's fetches that the record board makes, and routines of
 // the set not written yet.
 constexpr std::uint32_t kFetch0 = 0x4F3870, kFetch1 = 0x4F3810, kFetch2 = 0x4F3910, kStatsGate = 0x7D6734;
@@ -93,7 +94,7 @@ protected:
                  kSetTimer,      kTimer,      kCountTimer, kPressed,       kArm,        kLoaded,    kOwner,
                  kBanks,         kField,      kCollision,  kEnvLanes,      kGeometry,   kObjects,   kObjectsLane,
                  kEventSetup,    kVehicle,    kCamera,     kReleaseCommon, kMusicStart, kMusicFade, kStartTimer,
-                 kGameWord,      kSlide,      kCourseEnd,  kLocalPlayer,   kMotion,     kSlotWord,  kRanks,
+                 kGameWord,      kSlide,      kCourseEnd,  kLocalPlayer,   kMotion,     kSlotWord,  kRacerCount,
                  0x46BBE0,       0x488090,    0x44DBB0,    0x44FCC0,       0x43DB00,    0x44A080,   0x44C2E0,
                  0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,
                  kMatrixPush,    kMatrixPop,  kModelRecord, 0x4BA0E0,       0x45A2B0,    0x44C940,   kEmpty,
@@ -427,6 +428,7 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     answers[kStatus] = 4;
     answers[kTimer] = 2400;
     f.put32(kOrderFrames, 5);
+    answers[kRacerCount] = 0x101;
     f.put8(0x79FB48 + 8, 2);
     f.put32(kPlayerCar + 2792, 0x55);
     f.run(0x4B7D20, 0, {});
@@ -434,7 +436,10 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     expect_args(kCreate, {0x90002, 9, 2}, 0);
     EXPECT_EQ(f.u32(kNotice), 0x702u);
     EXPECT_EQ(f.u32(kOrderFrames), 4u);  // the four-car order counted down
-    EXPECT_TRUE(in_order({kRanks, kMatrixPush, kModelRecord, kAbs, kMatrixPop, kSlide}));
+    // The HUD frame's rank marks ask for the racer count first; one racer
+    // (the answer's low byte) draws no mark.
+    EXPECT_TRUE(in_order({kRacerCount, kMatrixPush, kModelRecord, kAbs, kMatrixPop, kSlide}));
+    EXPECT_EQ(count(kSceneDraw), 0u);
     EXPECT_EQ(f.u32(kPlayerCar + 2792), 410u);
 
     // The buttons page through the sub-tables.

@@ -1,9 +1,14 @@
 // The navigation HUD's routines of the race flow: the draws each asks for,
-// in their order and at their places, and the racer records as bytes.
+// in their order and at their places, and the racer records as bytes. The
+// rank marks' cases run through the native HUD's body of the same address
+// too.
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
 
+#include "hud/navi_display.h"
+#include "hud/navi_n.h"
 #include "race_setup_fixture.h"
 
 namespace velora::test {
@@ -13,8 +18,11 @@ namespace VLR_UNITY_ID {
 constexpr std::uint32_t kFormat = 0x5802DD, kDigits = 0x4BA9D0, kScene = 0x428980, kImage = 0x42D280,
                         kColour = 0x4297F0, kLatest = 0x450650, kStageOf = 0x44C940, kSectorPoints = 0x836154,
                         kStagePoints = 0x836178, kInSight = 0x4BA0E0, kMarker = 0x4BBC70, kRankOf = 0x45A2B0,
-                        kRanks = 0x4B99E0, kFurther = 0x4BA850;
+                        kRanks = 0x4B99E0, kFurther = 0x4BA850, kRacerCount = 0x456D60, kSceneDraw = 0x429530;
 constexpr std::uint32_t kRecords = 0x842C18, kRecordSize = 632, kFrames = 0x844730, kRaceKind = 0x78024C;
+// The race's entry table: its count byte and each entry's byte +100, the
+// frame of that racer's rank mark.
+constexpr std::uint32_t kEntries = 0x7DE418, kEntrySize = 108, kMarkFrame = 100, kMarkIds = 0x5C6DDC;
 constexpr float kSecondsPerFrame = 0.016611295f, kBias = 0.34f;
 constexpr std::uint32_t kBadgeOffset = 7, kDigitStep = 11;
 
@@ -33,6 +41,7 @@ protected:
         f.block(0x79FB40, 0x20);
         f.block(0x780200, 0x100);
         f.block(0x0C600000, 0x2000 * 6);
+        f.block(0x7DE400, 0x300);
         f.image32(0x62812C, {bits(kSecondsPerFrame)});
         f.image32(0x5C7010, {bits(kBias)});
         f.image32(0x5C2120, {0x64323025});  // the formats' bytes are only passed on
@@ -46,9 +55,13 @@ protected:
         f.image32(0x59DCCC, {bits(36.0f)});
         f.image32(0x5C6FDC, {bits(-45.0f)});
         f.image32(0x5AFD30, {bits(0.625f)});
+        f.image32(kMarkIds, {0x2D0010, 0x2D0011, 0x2D0012, 0x2D0013, 0x2D0014, 0x2D0015});
         f.put32(0x689218, kBadgeOffset);
         f.put32(0x689214, kDigitStep);
-        for (const std::uint32_t a : {kFormat, kDigits, kScene, kImage, kColour, kMarker, kRanks}) f.stand_in(a, 0);
+        for (const std::uint32_t a : {kFormat, kDigits, kScene, kImage, kColour, kMarker, kSceneDraw}) f.stand_in(a, 0);
+        // The race's entry count, as the race manager answers it.
+        f.stand_in(kRacerCount, 0,
+                   [](TranslatedFixture& x, const PcRaceCall&) { return 0x4D600 | x.u8(kEntries); });
         f.stand_in(kLatest, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
             fx.put32(c.args[0], 0x77);
             fx.put32(c.args[1], sector);
@@ -299,17 +312,96 @@ TEST_F(NavigationHudTest, RecordUpdateKeepsStageRankAndProgress) {
     }
 }
 
+// One scene draw of the rank marks: id, x, y, layer, frame.
+using Scene = std::array<std::uint32_t, 5>;
+
+TEST_F(NavigationHudTest, RankMarksOfThePresentRacers) {
+    constexpr std::uint32_t kPlayer = 0x0C6F0000;  // argument 1, not the table's slot 0
+    const Scene bar_long{0x2D0001, 0, 0, 1, 0}, bar_short{0x2D0002, 0, 0, 1, 0};
+    // Racer slot s's car names race record (s + 5) % 6, whose byte +100 is
+    // 0x10 more; the mark of record r is 0x2D0010 + r.
+    const auto mark = [](std::uint32_t s) {
+        const std::uint32_t record = (s + 5) % 6;
+        return Scene{0x2D0010 + record, 0, 0, 4, 0x10 + record};
+    };
+    const struct {
+        const char* name;
+        std::uint8_t racers;  // the entry count
+        std::uint32_t kind;
+        std::uint8_t kinds[6], shown[6];
+        std::vector<Scene> want;
+    } cases[] = {
+        {"one racer: nothing, not the bar either", 1, 0, {0, 2, 2, 2, 2, 2}, {0, 1, 1, 1, 1, 1}, {}},
+        {"no racer", 0, 0, {0, 2}, {0, 1}, {}},
+        {"kind 0: the long bar, the player alone", 2, 0, {}, {}, {bar_long, mark(0)}},
+        {"kind 1: the long bar", 2, 1, {}, {}, {bar_long, mark(0)}},
+        {"kind 2: the short bar", 2, 2, {}, {}, {bar_short, mark(0)}},
+        {"kind 3: the short bar", 2, 3, {}, {}, {bar_short, mark(0)}},
+        {"kind 4: the long bar", 3, 4, {}, {}, {bar_long, mark(0)}},
+        {"kind 5: marks without a bar", 2, 5, {0, 2}, {0, 1}, {mark(0), mark(1)}},
+        {"kind 0xFFFFFFFF: marks without a bar", 2, 0xFFFFFFFF, {}, {}, {mark(0)}},
+        {"present racers in slot order, the others skipped", 6, 1,
+         {0, 2, 6, 3, 2, 1}, {0, 1, 1, 1, 0, 1},
+         {bar_long, mark(0), mark(1), mark(2)}},
+        {"every racer present", 255, 6, {0, 2, 2, 2, 2, 2}, {0, 1, 1, 1, 1, 1},
+         {mark(0), mark(1), mark(2), mark(3), mark(4), mark(5)}},
+    };
+    f.block(kPlayer, 0x2000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.put8(kEntries, c.racers);
+        f.put32(kRaceKind, c.kind);
+        // Slot 0's car in the table is not the player's.
+        for (std::uint32_t s = 0; s < 6; ++s) {
+            const std::uint32_t w = s == 0 ? kPlayer : car(s), record = (s + 5) % 6;
+            if (s > 0) racer(s, c.kinds[s], c.shown[s], 0);
+            f.put32(w + 0x1054, record);
+            f.put8(kEntries + kEntrySize * record + kMarkFrame, static_cast<std::uint8_t>(0x10 + record));
+        }
+        f.put32(car(0) + 0x1054, 3);
+        f.calls.clear();
+        const auto r = f.run(kRanks, 0, {kPlayer});
+        EXPECT_EQ(r.removed, 0u);
+        ASSERT_FALSE(f.calls.empty());
+        EXPECT_EQ(f.calls.front().address, kRacerCount);
+        std::vector<Scene> got;
+        for (const PcRaceCall& d : f.calls_to(kSceneDraw))
+            got.push_back({d.args[0], d.args[1], d.args[2], d.args[3], d.args[4]});
+        EXPECT_EQ(got, c.want);
+
+        // The native HUD's body of the same address, over the same guest
+        // memory, queues the same scenes.
+        std::vector<platform::RaceHudDraw> draws;
+        platform::NaviPubServices services;
+        services.draws = &draws;
+        platform::N n(services, f.memory);
+        platform::ranks_4b99e0(n, kPlayer);
+        std::vector<Scene> native;
+        for (const platform::RaceHudDraw& d : draws)
+            native.push_back({d.params[0], d.params[1], d.params[2], d.params[3], d.params[4]});
+        EXPECT_EQ(native, c.want);
+    }
+}
+
 TEST_F(NavigationHudTest, FrameStepCountsFromTheStart) {
     racer(0, 0, 0, 0);
+    f.put8(kEntries, 2);
+    f.put32(car(0) + 0x1054, 2);
+    f.put8(kEntries + kEntrySize * 2 + kMarkFrame, 9);
     f.run(0x4BC9C0, 0, {});
     for (std::uint32_t frame = 1; frame <= 3; ++frame) {
         f.calls.clear();
         const auto r = f.run(0x4BEAD0, 0, {});
         EXPECT_EQ(r.eax, frame);
         EXPECT_EQ(f.u32(kFrames), frame);
+        // The rank marks first, for the player's car: the bar and its mark.
         ASSERT_FALSE(f.calls.empty());
-        EXPECT_EQ(f.calls.front().address, kRanks);
-        EXPECT_EQ(f.calls.front().args[0], car(0));
+        EXPECT_EQ(f.calls.front().address, kRacerCount);
+        const auto scenes = f.calls_to(kSceneDraw);
+        ASSERT_EQ(scenes.size(), 2u);
+        EXPECT_EQ(scenes[0].args[0], 0x2D0001u);
+        EXPECT_EQ(scenes[1].args[0], 0x2D0012u);
+        EXPECT_EQ(scenes[1].args[4], 9u);
         EXPECT_EQ(f.calls_to(kInSight).size(), 0u);  // no opponent runs
     }
 }

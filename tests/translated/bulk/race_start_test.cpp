@@ -71,7 +71,7 @@ protected:
         for (const std::uint32_t a :
              {kRequestMode, kModeState,  kCountTimer, kEventSetup,  kEventClose, kCourseLoad, kArm,      kLoaded,
               kPlayTest,    kLoadingClose, kClear,    kRuntimeReady, kWorld,     kLoaderIdle, kDescriptor, kSelector,
-              kAreaLoader,  kNetSetting, kVoices,     kControlFlag, kScene,      kMission4,   kMission6, kFlagByte,
+              kAreaLoader,  kVoices,     kControlFlag, kScene,      kMission4,   kMission6, kFlagByte,
               kReady,       kPlayers,    kFlagA,      kFlagB,       kFlagC,      kObjects,    kObjectsLane, kVehicles,
               kVersus,      kManagerStep, kBank,      kBind,        kBanks,      kBound,      kReleaseBank, kUnbind,
               kCamera,      kGhosts,     kRecorded,   kLanArm,      kLanStep,    kLanWork,    kPicture,
@@ -80,6 +80,8 @@ protected:
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
             });
+        // The network race setting's store removes its argument.
+        f.stand_in(kNetSetting, 4);
         // The path text is not looked at: the loader's answer decides.
         f.stand_in(kSprintf, 0);
         set_field(kScriptFile + 8, 3);  // the request script loaded

@@ -21,8 +21,6 @@ using namespace lan_test;
 
 namespace netcar_rewrite_copies {
 
-using netcar_copies::kOpponentCar;
-
 constexpr u32 kSteps = 300;
 
 // One copy's race with the opponent, `peer` the peer's race entry: each
@@ -68,7 +66,10 @@ void race_with_opponent(Copy& c, u32 peer) {
     // Near the peer's car, which its copy drove to z -6.98 on x 0: its
     // states reach this copy a few frames late.
     const float x = o.car().f32(20), z = o.car().f32(28);
-    EXPECT_LT(std::hypot(x, z - netcar_copies::driven_z(kSteps - 1)), 1.0f) << x << " " << z << " x channel " << c.m.f32(0x7DD140 + 780 * peer + 8) << " clock " << c.m.u32(0x7DD140 + 780 * peer + 4) << " ring " << c.m.u32(0x7EE240 + 2304 * peer + 36 * 3) << "/" << c.m.u32(0x7EE240 + 2304 * peer + 36 * 63) << " index " << c.m.u32(0x7F1954) << " flags " << o.car().u32(8) << " " << c.dump();
+    const u32 channel = 0x7DD140 + 780 * peer;
+    EXPECT_LT(std::hypot(x, z - netcar_copies::driven_z(kSteps - 1)), 1.0f)
+        << "at " << x << ", " << z << "; x channel " << c.m.f32(channel + 8) << " at clock " << c.m.u32(channel + 4)
+        << "; " << c.dump();
     EXPECT_EQ(o.stack.depth, 0);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }

@@ -4,8 +4,10 @@
 // of VLR_NET_DEBUG, also through the car callback on a runtime context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -354,6 +356,13 @@ TEST(NetworkDiff, LanCarsOverSixHundredFramesOfTheCourseLane) {
 bool install_lan_car_image(std::string* error) {
     velora::test_support::SyntheticImage image;
     for (u32 i = 0; i < 60; ++i) image.put32(0x5E3050 + 4 * i, velora::test_support::kWellFormedCarColumn);
+    constexpr u32 kEntry = 0x650500, kHandle = 0x650500 + 68 * 30, kLink = kHandle + 4, kShape = kHandle + 8;
+    image.put32(kEntry, kHandle);
+    image.put32(kHandle, kLink);
+    image.put32(kLink, kShape);
+    const float points[3][3] = {{0.0f, 0.0f, 1.5f}, {-0.8f, 0.0f, -1.5f}, {0.8f, 0.0f, -1.5f}};
+    for (u32 p = 0; p < 3; ++p)
+        for (u32 i = 0; i < 3; ++i) image.putf(kShape + (p == 0 ? 60 : p == 1 ? 92 : 108) + 4 * i, points[p][i]);
     return velora::platform::exe_image_loaded() ? velora::test_support::replace_synthetic_image(image.bytes, error)
                                                 : velora::test_support::install_synthetic_image(
                                                       image.bytes, velora::test_support::synthetic_identity(image.bytes), error);
@@ -418,6 +427,90 @@ TEST(NetworkDiff, TheSecondKindsStartBesideTheTrafficRewrite) {
         EXPECT_EQ(stack.depth, 0);
     }
     unsetenv("VLR_NET_DIFF");
+}
+
+// The addresses of one "[netdiff]" line, each with the translation's and
+// the rewrite's byte.
+struct DiffByte {
+    u32 at, translated, native;
+};
+std::vector<DiffByte> diff_bytes(const std::string& line) {
+    std::vector<DiffByte> out;
+    for (std::size_t p = line.find(':'); (p = line.find(' ', p + 1)) != std::string::npos;) {
+        DiffByte b{};
+        if (std::sscanf(line.c_str() + p, " %8x:%2x/%2x", &b.at, &b.translated, &b.native) == 3) out.push_back(b);
+    }
+    return out;
+}
+
+// The second kind started and controlled on the course lane itself, its
+// x channel on the road's middle: with model 0's shape in the image each
+// frame the car is placed on the road and settled (its height the road's,
+// its pitch the slope's). The set and the traffic's rewrite leave the same
+// bytes at the start and at every one of 600 controls, but for the route
+// progress the step publishes: the set rounds each of its x87 steps to
+// single precision, the rewrite's route progress (the one native body of
+// 0x457480) keeps the last distance, the quotient and the sum in double, so
+// where the two roundings part the progress differs in its last place and
+// nothing else does.
+TEST(NetworkDiff, ASecondKindCarSettledOnTheCourseLaneForSixHundredFrames) {
+    std::string error;
+    ASSERT_TRUE(install_lan_car_image(&error)) << error;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    velora::platform::DrivingDataPack pack = well_formed_pack();
+    auto context = lane_car_context(0x4A5F10, 0x4A60D0, 0.0f);
+    context->game_mode.driving_data = &pack;
+    velora::platform::VehicleCreationQueue& queue = velora::platform::native_vehicle_creation_queue(*context);
+    queue.next_request = 0;
+    queue.request_count = 1;
+    velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
+    setenv("VLR_NET_DIFF", "1", 1);
+    std::string err;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A5F10, stack));
+    err += ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(context->traffic->traffic.latched) << context->traffic->traffic.text;
+    u32 placed = 0, snapped = 0, pitched = 0;
+    float lowest = 0.0f, highest = 0.0f;
+    for (u32 frame = 0; frame < 600; ++frame) {
+        velora::platform::set_guest_word(context->race.g_7f1938, 101 + frame);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack));
+        err += ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(context->traffic->traffic.latched) << frame << ": " << context->traffic->traffic.text;
+        if ((car(*context).u32(8) & 1) == 0) {
+            ++placed;
+            const float y = car(*context).f32(24);
+            lowest = std::min(lowest, y), highest = std::max(highest, y);
+            pitched += car(*context).u16(44) != 0;
+        } else {
+            ++snapped;
+        }
+    }
+    unsetenv("VLR_NET_DIFF");
+    EXPECT_EQ(err.find("[netdiff] 4A5F10"), std::string::npos) << err.substr(0, 1200);
+    u32 parted = 0;
+    for (std::size_t at = 0; (at = err.find("[netdiff] 4A60D0 frame ", at)) != std::string::npos; ++at) {
+        const std::string line = err.substr(at, err.find('\n', at) - at);
+        const std::vector<DiffByte> bytes = diff_bytes(line);
+        ASSERT_FALSE(bytes.empty()) << line;
+        ++parted;
+        for (const DiffByte& b : bytes) EXPECT_EQ(b.at & ~3u, 0x7DE480u) << "only the route progress: " << line;
+        // One unit in the last place: the low bytes one apart.
+        EXPECT_EQ(bytes[0].at, 0x7DE480u) << line;
+        EXPECT_TRUE(((bytes[0].translated - bytes[0].native) & 0xFF) == 1 ||
+                    ((bytes[0].native - bytes[0].translated) & 0xFF) == 1)
+            << line;
+    }
+    EXPECT_GT(parted, 0u);
+    EXPECT_LT(parted, 100u);
+    EXPECT_EQ(context->traffic->car_controls, 600u);
+    EXPECT_GT(placed, 100u) << snapped;
+    EXPECT_GT(pitched, 0u);
+    EXPECT_GT(highest - lowest, 0.1f);
+    EXPECT_GT(m.f32(0x7DE480), 0.0f);
+    EXPECT_EQ(stack.depth, 0);
 }
 
 }  // namespace

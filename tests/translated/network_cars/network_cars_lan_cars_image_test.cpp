@@ -1,7 +1,8 @@
 // What the LAN car routines read of the image, from the installed default
 // synthetic image: the constants of the route progress and step, the lead
 // smoothing and the vehicle construction, the road height's area grid
-// offset, the special action lengths, the model pointer table, the start
+// offset, the spline height's root bounds and the no-road height, the
+// special action lengths, the model pointer table, the start
 // grids and the packet writer's table.
 #include <gtest/gtest.h>
 
@@ -31,6 +32,12 @@ TEST(NetcarLanCarsImage, TheInstalledImageHoldsTheLanCarsConstantsAndTables) {
         {"angle units to radians", 0x628254, 0x38C90FDB},
         {"clearance", 0x6280A0, std::bit_cast<std::uint32_t>(10000.0f)},
         {"area grid offset", 0x599420, std::bit_cast<std::uint32_t>(3072.0f)},
+        {"linear root upper bound", 0x599424, std::bit_cast<std::uint32_t>(1.01f)},
+        {"linear root lower bound", 0x599428, std::bit_cast<std::uint32_t>(-0.01f)},
+        {"quadratic root upper bound", 0x59942C, std::bit_cast<std::uint32_t>(1.001f)},
+        {"quadratic root lower bound", 0x599430, std::bit_cast<std::uint32_t>(-0.001f)},
+        {"quadratic threshold", 0x599434, std::bit_cast<std::uint32_t>(1e-5f)},
+        {"no-road height", 0x599440, std::bit_cast<std::uint32_t>(-0.1f)},
         {"largest float", 0x59943C, std::bit_cast<std::uint32_t>(3.4028235e38f)},
         {"radians a second to revolutions a minute", 0x5C370C, std::bit_cast<std::uint32_t>(9.549296379089355f)},
         {"gear-shift scale", 0x628110, std::bit_cast<std::uint32_t>(60.2f)},

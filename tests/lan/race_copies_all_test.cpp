@@ -2,12 +2,13 @@
 // with every routine the network set holds translated (VLR_NET_TR=all), the
 // host translated and the guest native, both native. In each run the guest
 // joins, both rooms show the two players, the host begins a new race that
-// both arm and start on, each races a fixed count of steps, the host throws
-// its goal switch (its finish goes out and its race ends), the guest's
-// finish follows, the host ranks both, and both come back to their rooms
-// with the two players. Each copy writes the race records it sent and
-// received and prints its fault counters; the three runs exchange the same
-// race records.
+// both arm and start on (the guest's start asks answered by the host), each
+// races a fixed count of steps and sends its finish, the host's being its
+// goal switch that ends the race; each hears the other's finish, the host
+// ranks the guest first, and both come back to their rooms with the two
+// players. Each copy writes the race records it sent and received and
+// prints its fault counters: no fault and no datagram dropped in any run,
+// and the three runs exchange the same race records.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -356,7 +357,8 @@ TEST(LanFresh, ThreeRacesAllTranslatedMixedAndNativeExchangeTheSameRaceRecords) 
         const auto results = run_two_copies(dir, {"AllRaceHost", "10.0.0.2", host}, {"AllRaceGuest", "10.0.0.3", guest},
                                             60000);
         for (const auto& r : results) {
-            EXPECT_EQ(counters_of(r.output).find(" faults 0 "), counters_of(r.output).find(" faults "))
+            // No module fault, and no datagram refused or dropped.
+            EXPECT_NE(counters_of(r.output).find(" faults 0 dropped 0 dropped_session 0 "), std::string::npos)
                 << counters_of(r.output);
             EXPECT_EQ(holes_in(r.output), 0u) << r.output;
             std::printf("%s: %s, %zu service holes\n", run.what, counters_of(r.output).c_str(), holes_in(r.output));

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -155,5 +156,53 @@ void BM_LanHostRaceFrameSixCars(benchmark::State& state) {
         state.SkipWithError("the race lost a car or faulted");
 }
 BENCHMARK(BM_LanHostRaceFrameSixCars);
+
+// The same host frame alternately through the native rows and through the
+// network set's translations of its race step (0x45A0C0) and session update
+// (0x490940), their calls out answered by the module's call service as
+// under VLR_NET_TR=all; one iteration runs one frame of each on the same
+// race. BM_LanHostRaceFrameSixCarsTranslated: native_us, translated_us (per
+// frame) and ratio (translated over native).
+void BM_LanHostRaceFrameSixCarsTranslated(benchmark::State& state) {
+    static RaceBench* b = nullptr;  // kept for the run, with its context's module
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new RaceBench();
+    lan::N n(*b->context, lan::state(*b->context));
+    PcRaceMemory& m = lan::state(*b->context).memory;
+    // The translated race step finds the local car through car work 0.
+    m.put32(0x799D18, 0x7804B0);
+    const std::uint32_t faults = native_network_stats().faults;
+    std::uint64_t frames = 0;
+    double native_us = 0.0, translated_us = 0.0;
+    bool failed = false;
+    for (auto _ : state) {
+        b->guests_send(m.u32(0x7F1938) + 1);
+        auto start = std::chrono::steady_clock::now();
+        n.race_frame_45a280();
+        n.update_490940(kLanListener);
+        native_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        b->guests_send(m.u32(0x7F1938) + 1);
+        start = std::chrono::steady_clock::now();
+        try {
+            velora::bench::translated_lan_call(*b->context, 0x45A0C0, 0, {});
+            velora::bench::translated_lan_call(*b->context, 0x490940, kLanListener, {});
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            failed = true;
+            break;
+        }
+        translated_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    if (failed) return;
+    const double per_native = frames != 0 ? native_us / static_cast<double>(frames) : 0.0;
+    const double per_translated = frames != 0 ? translated_us / static_cast<double>(frames) : 0.0;
+    state.counters["native_us"] = per_native;
+    state.counters["translated_us"] = per_translated;
+    state.counters["ratio"] = per_native > 0.0 ? per_translated / per_native : 0.0;
+    if (native_network_stats().faults != faults || m.u32(b->session + 20) != kCars ||
+        n.connected_456b40(0x7DE418) != kCars)
+        state.SkipWithError("the race lost a car or faulted");
+}
+BENCHMARK(BM_LanHostRaceFrameSixCarsTranslated);
 
 }  // namespace

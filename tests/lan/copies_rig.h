@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,21 +32,24 @@ private:
     std::string path_;
 };
 
-// One copy: the LanChild case it runs and its address on the virtual LAN.
+// One copy: the LanChild case it runs, its address on the virtual LAN and
+// the settings it alone runs with (after those both copies share).
 struct ChildCopy {
     const char* name;
     const char* address;
+    std::vector<std::string> env = {};
 };
 
 // Runs `first` and `second` at once, each in its own process over the
 // virtual LAN in `dir` and killed after `timeout_ms`; each must exit 0
-// having passed its one case.
-inline void run_two_copies(const VlanDir& dir, ChildCopy first, ChildCopy second, int timeout_ms,
+// having passed its one case. Their results, in that order.
+inline std::array<velora::test_support::RunResult, 2> run_two_copies(const VlanDir& dir, ChildCopy first, ChildCopy second, int timeout_ms,
                            const std::vector<std::string>& env = {}) {
-    velora::test_support::RunResult results[2];
+    std::array<velora::test_support::RunResult, 2> results;
     auto run = [&](ChildCopy copy, velora::test_support::RunResult& out) {
         std::vector<std::string> with = {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + copy.address};
         with.insert(with.end(), env.begin(), env.end());
+        with.insert(with.end(), copy.env.begin(), copy.env.end());
         out = velora::test_support::run_process(
             {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + copy.name}, with,
             {"VLR_NET_TR", "VLR_NET_DEBUG"}, timeout_ms);
@@ -58,6 +62,7 @@ inline void run_two_copies(const VlanDir& dir, ChildCopy first, ChildCopy second
         EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_NE(r.output.find("[  PASSED  ] 1 test."), std::string::npos) << r.output;
     }
+    return results;
 }
 
 }  // namespace lan_test

@@ -356,7 +356,9 @@ void F_4f6020(Ctx<S>& k, u32 view, u32 sender) {
     };
     switch (kind) {
     case 0: k.template call<0x457410>(rest(4), u32{k.r16(sender)}); break;
-    case 2: k.template call<0x4f53d0>(rest(10), sender); break;
+    // A guest's ask carries the race number and its ask counter; the host's
+    // answer adds its countdown.
+    case 2: k.template call<0x4f53d0>(rest(k.r8(session + 7) != 0 ? 8 : 10), sender); break;
     case 1: {
         k.template method<0x491860>(view, cell, 4u);
         const u32 id = k.r32(cell);

@@ -304,6 +304,17 @@ void in_race(bool translated) {
     // The sender itself is relayed to while it waits (the native row
     // leaves it out: it told the others itself).
     EXPECT_EQ(out_length(r, a), translated ? 13u : 0u);
+    // A guest's start ask (sub-type 2: the race number and its ask counter,
+    // eight bytes) on the host in start state 7: answered to the sender with
+    // both words and the low half of the host's countdown.
+    r.n.new_writer(a + 664, a + 684, 1304);
+    r.m.put32(a + 2024, 0);
+    r.m.put32(0x850B10, 7);
+    r.m.put32(0x7D68A4, 3);
+    r.m.put32(0x850B14, 0x12345);
+    call(0x4F6020, 0, {reader(r, cat({{24, 2}, le32(3), le32(0x77)})), a});
+    EXPECT_EQ(out_length(r, a), 2u + 12);
+    EXPECT_EQ(r.guest(a + 0x2AC + 2, 12), cat({{24, 2}, le32(3), le32(0x77), {0x45, 0x23}}));
     // An id of 0x10004 names nobody (ids are 16-bit); sub-type 3 is
     // nothing. On a guest, from its host, so the native row too reads the
     // id the record names.

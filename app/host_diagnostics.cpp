@@ -344,8 +344,14 @@ void HostDiagnostics::stall(const GameHost& host, const HostDiagnosticSettings& 
         const std::uint32_t v = watched[i];
         if (v == 0 || v == 0xFFFFFFFFu) continue;
         if (!reported_.emplace(i, v).second) continue;
-        appendf(out, "[%u] [stall] not ported: %s %X (mode %u, the owner waits here)\n", polls, kStallWordNames[i], v,
-                w.mode);
+        // The START service word names what the race start waits for: a
+        // loader it polls as often as a service that failed (whose address
+        // the START scene fault word reports as not ported).
+        if (i == kStallStartService)
+            appendf(out, "[%u] [stall] waits on: %s %X (mode %u)\n", polls, kStallWordNames[i], v, w.mode);
+        else
+            appendf(out, "[%u] [stall] not ported: %s %X (mode %u, the owner waits here)\n", polls, kStallWordNames[i],
+                    v, w.mode);
     }
     if (w.mode != last_mode_) {
         appendf(out, "[%u] [flow] mode %u -> %u\n", polls, last_mode_, w.mode);

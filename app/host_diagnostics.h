@@ -76,6 +76,8 @@ extern const char* const kHostOverlaySample;
 // The names of the six watched service words, in the order they are tested.
 inline constexpr const char* kStallWordNames[6] = {"frontend screen key", "frontend action", "frontend ui service",
                                                    "title service",       "START service",   "START scene fault"};
+// The one of them that holds a wait, not a missing routine.
+inline constexpr unsigned kStallStartService = 4;
 
 // The words the stall detector and the status line read from the context.
 struct HostProgressWords {

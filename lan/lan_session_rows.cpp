@@ -198,11 +198,6 @@ bool unbuilt_network_call(State&, const PcRaceCall& call, u32& result) {
     };
     switch (call.address) {
     case 0x4920C0: return hole("F_4920c0", 0);
-    // The edited-name check: the name is not taken.
-    case 0x48F970: return hole("F_48f970", 0);
-    // The player record's reset, which the session search's probe round
-    // reaches: the object back.
-    case 0x454550: return hole("F_454550", call.ecx);
     default: return false;
     }
 }

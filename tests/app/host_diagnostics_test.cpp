@@ -158,13 +158,17 @@ TEST_F(Diagnostics, AWatchedWordIsReportedOncePerValue) {
     struct Case {
         const char* name;
         std::function<void(platform::NativeRuntimeContext&, std::uint32_t)> set;
+        // The START service word holds what the race start waits for (a
+        // built loader as well), so it is never called not ported.
+        const char* line = " (mode 32, the owner waits here)\n";
+        const char* what = "not ported: ";
     };
     const Case cases[] = {
         {"frontend screen key", [](auto& c, std::uint32_t v) { c.frontend.event.missing = v; }},
         {"frontend action", [](auto& c, std::uint32_t v) { c.frontend.service.stack_missing = v; }},
         {"frontend ui service", [](auto& c, std::uint32_t v) { c.frontend.event.ui_reported = v; }},
         {"title service", [](auto& c, std::uint32_t v) { c.frontend.screens.title_missing = v; }},
-        {"START service", [](auto& c, std::uint32_t v) { c.start.next_service = v; }},
+        {"START service", [](auto& c, std::uint32_t v) { c.start.next_service = v; }, " (mode 32)\n", "waits on: "},
         {"START scene fault", [](auto& c, std::uint32_t v) { c.start.first_missing_service = v; }},
     };
     for (const Case& c : cases) {
@@ -179,13 +183,11 @@ TEST_F(Diagnostics, AWatchedWordIsReportedOncePerValue) {
         c.set(*context, 0xFFFFFFFF);
         EXPECT_EQ(poll(), "[0] [flow] mode 0 -> 32\n");
         c.set(*context, 0x4C5180);
-        EXPECT_EQ(poll(), std::string("[1] [stall] not ported: ") + c.name +
-                              " 4C5180 (mode 32, the owner waits here)\n");
+        EXPECT_EQ(poll(), std::string("[1] [stall] ") + c.what + c.name + " 4C5180" + c.line);
         // However long the game waits on it, the same value is not reported again.
         EXPECT_EQ(polls(100), "");
         c.set(*context, 0x4C5190);
-        EXPECT_EQ(poll(), std::string("[102] [stall] not ported: ") + c.name +
-                              " 4C5190 (mode 32, the owner waits here)\n");
+        EXPECT_EQ(poll(), std::string("[102] [stall] ") + c.what + c.name + " 4C5190" + c.line);
         // A value seen before stays reported.
         c.set(*context, 0x4C5180);
         EXPECT_EQ(poll(), "");

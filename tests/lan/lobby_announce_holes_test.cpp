@@ -1,6 +1,7 @@
-// The routines the host's announcement, the session search and the static
-// initialisers reach that LAN play does not build yet: each reports itself
-// as unported and hands its object back.
+// The routine the session's service reaches that LAN play does not build
+// yet reports itself as unported and answers 0; the table of the players
+// recently met and the edited name's check run in the set, so neither is
+// one of them.
 #include "lan_rig.h"
 
 #include "runtime/service_hole.h"
@@ -10,27 +11,30 @@ namespace {
 
 using velora::platform::PcRaceCall;
 
-TEST(LanAnnounceHoles, ConstructorsAndThePlayerResetReportThemselves) {
+TEST(LanAnnounceHoles, TheUnbuiltRoutinesReportThemselves) {
     velora::platform::lan::State& s = started();
     struct Case {
         u32 address;
-        const char* name;
-        enum { ecx, esi, stack } passed;
+        const char* name;  // null: not a stand-in
+        u32 ecx;
     };
     const Case cases[] = {
-        {0x454550, "F_454550", Case::ecx},
+        {0x4920C0, "F_4920c0", 0x830D48},
+        {0x454550, nullptr, 0x7DCBE0},
+        {0x48F970, nullptr, 0x659930},
     };
     for (const Case& c : cases) {
         PcRaceCall call;
         call.address = c.address;
-        call.ecx = c.passed == Case::ecx ? 0x7D6958 : 0;
-        call.esi = c.passed == Case::esi ? 0x98A650 : 0;
-        call.args[0] = c.passed == Case::stack ? 0x98A708 : 0;
-        call.count = c.passed == Case::stack ? 1 : 0;
+        call.ecx = c.ecx;
+        u32 result = 0xFFFFFFFF;
+        if (c.name == nullptr) {
+            EXPECT_FALSE(velora::platform::lan::unbuilt_network_call(s, call, result)) << std::hex << c.address;
+            continue;
+        }
         const auto before = velora::driving::service_hole_count(c.name, "network-set translation");
-        u32 result = 0;
         ASSERT_TRUE(velora::platform::lan::unbuilt_network_call(s, call, result)) << std::hex << c.address;
-        EXPECT_EQ(result, c.passed == Case::ecx ? 0x7D6958u : c.passed == Case::esi ? 0x98A650u : 0x98A708u);
+        EXPECT_EQ(result, 0u) << c.name;
         EXPECT_EQ(velora::driving::service_hole_count(c.name, "network-set translation"), before + 1) << c.name;
     }
 }

@@ -460,6 +460,7 @@
 #define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
     X(0x454490, F_454490, method, 8, body::F_454490<Set>)                        \
     X(0x4544F0, F_4544f0, method, 4, body::F_4544f0<Set>)                        \
+    X(0x454550, F_454550, method, 0, body::F_454550<Set>)                        \
     X(0x4545D0, F_4545d0, method, 0, body::F_4545d0<Set>)                        \
     X(0x4549F0, F_4549f0, plain, 0, body::F_4549f0<Set>)
 
@@ -560,6 +561,7 @@
     X(0x48F940, F_48f940, method, 0, body::F_48f940<Set>)                        \
     X(0x48F950, F_48f950, method, 0, body::F_48f950<Set>)                        \
     X(0x48F960, F_48f960, method, 0, body::F_48f960<Set>)                        \
+    X(0x48F970, F_48f970, method, 0, body::F_48f970<Set>)                        \
     X(0x48FEA0, F_48fea0, plain, 4, body::F_48fea0<Set>)                         \
     X(0x48FF00, F_48ff00, plain, 4, body::F_48ff00<Set>)                         \
     X(0x48FF50, F_48ff50, plain, 0, body::F_48ff50<Set>)                         \

@@ -223,8 +223,7 @@ u32 F_492b90(Ctx<S>& k, u32 self) {
     const u32 action = k.virtual_call(self, kInputQuery, 0xFFFFFFFFu);
     if (k.r8(self + kCloseRequest) != 0) {
         if (k.r32(kAnswerState) == 0) {
-            k.c.ecx = kModeRecord;
-            k.external(kNameEdited);
+            k.template method<kNameEdited>(kModeRecord);
             k.w8(self + kCloseRequest, 0);
             return 2;
         }

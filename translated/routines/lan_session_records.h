@@ -153,6 +153,16 @@ void F_4544f0(Ctx<S>& k, u32 table, u32 index) {
         k.copy(table + kSlotBytes * i, table + kSlotBytes * (i + 1), kSlotBytes);
 }
 
+// 0x454550: the ten records of the players recently met made, as the
+// table's static initialiser makes them in one call: the word at +40 of each
+// cleared, nothing else touched; the table back.
+template <class S>
+u32 F_454550(Ctx<S>& k, u32 self) {
+    using namespace lanrec;
+    for (u32 i = 0; i < kMostSlots; ++i) k.w16(self + kSlotBytes * i + 40, 0);
+    return self;
+}
+
 // 0x4549F0: every slot holding one of the player's own records (the same
 // key pair) taken out; the index is looked at again after a removal.
 template <class S>
@@ -240,6 +250,13 @@ u32 F_48f950(Ctx<S>& k, u32) {
     lancrit::race_criteria(k, lanrec::kCriteria);
     const u32 last = k.r32(lancrit::kIndices + 36);
     return last <= 2 ? 0 : last - 2;
+}
+
+// 0x48F970: the network object's check of a name edited in the message box:
+// no edited name is taken here (AL 0), and nothing else changes.
+template <class S>
+kit::Al F_48f970(Ctx<S>&, u32) {
+    return kit::Al{0};
 }
 
 }  // namespace vlrx86::body

@@ -70,8 +70,7 @@ void F_595140(Ctx<S>& k) {
 // 0x595170: the ten player infos in one call, then the word behind them.
 template <class S>
 void F_595170(Ctx<S>& k) {
-    k.c.ecx = 0x7DCBE0;
-    k.external(0x454550);
+    k.template method<0x454550>(0x7DCBE0u);
     k.w32(0x7DD130, 0);
 }
 

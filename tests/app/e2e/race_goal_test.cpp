@@ -108,6 +108,16 @@ TEST(EndToEndRace, TheGoalLeadsToTheResultScreenAlikeAtOneAndFourDrawingThreads)
         EXPECT_NE(sprites[0].find("[34: ani loaded, xst loaded (2 textures)]"), std::string::npos) << sprites[0];
         for (const std::string& line : lines_with(r.output, "[service] hole: "))
             EXPECT_TRUE(velora::e2e::known_stand_in(line)) << line;
+        std::size_t stalls = 0;
+        for (std::size_t at = r.output.find("[stall] not ported: "); at != std::string::npos;
+             at = r.output.find("[stall] not ported: ", at + 1)) {
+            const std::size_t begin = r.output.rfind('\n', at) + 1;
+            EXPECT_TRUE(velora::e2e::known_not_ported(r.output.substr(begin, r.output.find('\n', at) - begin)));
+            ++stalls;
+        }
+        EXPECT_EQ(stalls, 1u) << r.output;
+        EXPECT_NE(r.output.find("[65] [stall] waits on: START service 44F880 (mode 13)\n"), std::string::npos)
+            << r.output;
     }
     EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
     EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;

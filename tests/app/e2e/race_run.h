@@ -123,6 +123,12 @@ inline bool known_stand_in(const std::string& hole_line) {
            name == "frontend_vehicle_loader_tick_48bfe0" || name == "frontend_welcome_init_4c5180";
 }
 
+// The stall detector calls only the welcome screen's init not ported in a
+// race run: the race start's loader waits are waits, not missing routines.
+inline bool known_not_ported(const std::string& stall_line) {
+    return stall_line.find("] [stall] not ported: frontend screen key 4C5180 (mode 32, ") != std::string::npos;
+}
+
 // The two runs dumped the same non-empty draw hashes and shot the same
 // picture, which matches the kept one named `golden`.
 inline void expect_alike(const RaceRun& one, const RaceRun& four, const char* golden) {

@@ -464,7 +464,7 @@ protected:
                 return answer;
             };
         };
-        for (const std::uint32_t a : {0x4249F0u, 0x454220u, 0x454240u, 0x454100u, 0x48F970u, 0x4ED250u, 0x4ED2A0u})
+        for (const std::uint32_t a : {0x4249F0u, 0x454220u, 0x454240u, 0x454100u, 0x4ED250u, 0x4ED2A0u})
             f.stand_in(a, 0, record(0));
         f.stand_in(0x440E00, 4, record(0));
         f.stand_in(0x442F20, 8, record(0));
@@ -605,6 +605,17 @@ TEST_F(LanMessageBoxControlTest, SessionAnswers) {
     }
 }
 
+// The edited name's check on the network object answers "not taken" in AL,
+// keeps the rest of EAX and removes nothing, whatever the object holds.
+TEST_F(LanMessageBoxControlTest, TheEditedNameCheckTakesNoName) {
+    for (std::uint32_t b = 0; b < 0x80; ++b) f.put8(0x659900 + b, static_cast<std::uint8_t>(b + 1));
+    const auto r = f.run(0x48F970, 0x659930, {}, 0x12345678);
+    EXPECT_EQ(r.eax, 0x12345600u);
+    EXPECT_EQ(r.removed, 0u);
+    for (std::uint32_t b = 0; b < 0x80; ++b) ASSERT_EQ(f.u8(0x659900 + b), b + 1) << b;
+    EXPECT_TRUE(f.calls.empty());
+}
+
 // Up and down: a long text scrolls while the cursor is on the first item
 // and text lies below, else the menu moves; a pending close ends the box
 // before the frame's action, unless the close must wait.
@@ -628,12 +639,12 @@ TEST_F(LanMessageBoxControlTest, ScrollingAndCloseRequests) {
         EXPECT_EQ(f.u32(0x65E018), c.first_after) << c.action << " " << c.first;
     }
     f.put8(kBox + 0x1322, 0);
-    // A close request with 0x65994C at 0: ended, the frame's confirm unheard.
+    // A close request with 0x65994C at 0: ended, the frame's confirm unheard;
+    // the edited name's check, in the set, takes no name and calls nothing.
     f.put8(kBox + 0x1320, 1);
     f.put32(0x65994C, 0);
     EXPECT_EQ(step(0, 0, 0), 2u);
-    EXPECT_EQ(order, std::vector<std::uint32_t>{0x48F970});
-    EXPECT_EQ(f.calls_to(0x48F970).at(0).ecx, 0x659930u);
+    EXPECT_EQ(order, std::vector<std::uint32_t>{});
     EXPECT_EQ(f.u8(kBox + 0x1320), 0u);
     EXPECT_EQ(f.u32(0x7D68D8), 99u);
     // Ready to close, held: the hold given up for the word 0x65994C.

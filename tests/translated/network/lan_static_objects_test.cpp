@@ -39,7 +39,7 @@ const Initialiser kInitialisers[] = {
     {0x5950A0, 0x98AB00, 112, 0x595600},
     {0x5950C0, 0x98AB70, 84, 0x595610},
     {0x595140, 0x7D6958, 21600, 0},
-    {0x595170, 0x7DCBE0, 1364, 0, 0x454550, P::ecx},
+    {0x595170, 0x7DCBE0, 1364, 0},
     {0x5951B0, 0x7DBDB8, 3600, 0},
     {0x595230, 0x830BEC, 24, 0x595650},
     {0x595290, 0x83612C, 40, 0x595670},
@@ -144,6 +144,36 @@ TEST_F(LanStaticObjectsTest, InitialisersTable) {
     // The library's cryptographic context: the import's answer stored.
     EXPECT_EQ(f.u32(0x85DED8), 1u);
     EXPECT_EQ(f.u32(0x7DD130), 0u);
+}
+
+// The table of the players recently met is made in one call over its ten
+// 136-byte records: only the word at +40 of each is cleared (whatever the
+// rest holds stays), the constructor hands the table back, and the
+// initialiser then clears the count behind the records.
+TEST_F(LanStaticObjectsTest, TheRecentPlayersTableClearsOnlyEachRecordsWordAtForty) {
+    constexpr u32 kTable = 0x7DCBE0, kRecord = 136, kCount = 0x7DCBE0 + 1360;
+    for (const u32 routine : {0x454550u, 0x595170u}) {
+        SCOPED_TRACE(std::to_string(routine));
+        for (u32 b = 0; b < 1364; ++b) f.put8(kTable + b, static_cast<std::uint8_t>(0xA0 + b % 7));
+        // A record past the tenth is not the table's.
+        f.put32(kTable - 4, 0xDEADBEEF);
+        const u32 count = f.u32(kCount);
+        const auto r = f.run(routine, routine == 0x454550 ? kTable : 0, {});
+        EXPECT_EQ(r.removed, 0u);
+        if (routine == 0x454550) {
+            EXPECT_EQ(r.eax, kTable);
+        }
+        for (u32 i = 0; i < 10; ++i) {
+            const u32 record = kTable + kRecord * i;
+            EXPECT_EQ(f.u16(record + 40), 0u) << i;
+            for (u32 b = 0; b < kRecord; ++b) {
+                if (b == 40 || b == 41) continue;
+                ASSERT_EQ(f.u8(record + b), 0xA0 + (kRecord * i + b) % 7) << i << " +" << b;
+            }
+        }
+        EXPECT_EQ(f.u32(kTable - 4), 0xDEADBEEFu);
+        EXPECT_EQ(f.u32(kCount), routine == 0x595170 ? 0u : count);
+    }
 }
 
 TEST_F(LanStaticObjectsTest, TheCryptographicContextIsAskedForVerificationOnly) {

@@ -1,9 +1,7 @@
 // A synthetic course world (tests/support/course_builder.h) laid into guest
 // memory where the game keeps its lanes' tables, for the routines of the set
-// that ask the road height: each loaded lane's kinds, polygons, normals,
-// header, section numbers, grid and area lists copied to a guest block and
-// pointed at from the lane tables, the two area transforms at guest
-// addresses, and stand-ins for what the road height asks outside the set:
+// that ask the road height: the lanes as lay_course_in_guest lays them, the
+// two area transforms at guest addresses, and stand-ins for what the road height asks outside the set:
 // the matrix stack that carries a probe into an area and back (rotation and
 // move only), the two area matrices, the vector subtraction and cross product
 // of the plane heights and the absolute value.
@@ -37,7 +35,7 @@ public:
     static constexpr std::uint32_t kAreaMatrix0 = 0x44BEA0, kAreaMatrix1 = 0x44BEC0;
     static constexpr std::uint32_t kPush = 0x409EF0, kPop = 0x40A010, kLoad = 0x40A170, kIntoArea = 0x40A840,
                                    kOutOfArea = 0x40A7D0;
-    static constexpr std::uint32_t kLaneBytes = 0x80000;
+    static constexpr std::uint32_t kLaneBytes = test_support::kGuestCourseLaneBytes;
 
     // The lanes go to `base` + kLaneBytes x lane, the transforms of area 0
     // and of the other lanes' area to `matrix0` and `matrix1` (64 bytes each,
@@ -54,27 +52,7 @@ public:
                                      std::bit_cast<std::uint32_t>(3.4028235e38f)});
             mapped_ = true;
         }
-        for (std::uint32_t lane = 0; lane < 4; ++lane) {
-            const driving::CourseCollisionTables& l = t.lanes[lane];
-            const bool loaded = t.valid[lane] != 0 && l.polygon_table.size != 0;
-            std::uint32_t at = base_ + kLaneBytes * lane;
-            const auto copy = [&](std::uint32_t table, const driving::Bytes& b) {
-                if (!loaded) {
-                    f_.put32(table + 4 * lane, 0);
-                    return;
-                }
-                std::memcpy(f_.memory.bytes(at, static_cast<std::uint32_t>(b.size)).data, b.data, b.size);
-                f_.put32(table + 4 * lane, at);
-                at += (static_cast<std::uint32_t>(b.size) + 15) & ~15u;
-            };
-            copy(kKinds, l.kind_table);
-            copy(kPolygons, l.polygon_table);
-            copy(kNormals, l.normal_table);
-            copy(kHeaders, l.header);
-            copy(kSections, l.length_table);
-            copy(kAreaLists, l.area_lists);
-            copy(kGrids, t.grids[lane]);
-        }
+        test_support::lay_course_in_guest(t, f_.memory, base_);
         matrix_at_[0] = matrix0 != 0 ? matrix0 : base_ + 4 * kLaneBytes;
         matrix_at_[1] = matrix1 != 0 ? matrix1 : base_ + 4 * kLaneBytes + 64;
         put_matrix(matrix_at_[0], course.transforms[0]);

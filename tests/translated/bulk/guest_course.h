@@ -121,6 +121,18 @@ public:
         });
     }
 
+    // Spline mode's callees outside the set: the four neighbour lookups
+    // find none, and the spline height at the probe's area x and z is
+    // `height`'s.
+    template <class Height>
+    void stand_in_spline(Height height) {
+        for (const std::uint32_t x86 : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u}) f_.stand_in(x86, 0);
+        f_.stand_in(0x43CD50, 0, [height](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, height(std::bit_cast<float>(c.args[0]), std::bit_cast<float>(c.args[1])));
+            return c.eax;
+        });
+    }
+
     // Everything the road height asks outside the set.
     void stand_in_all() {
         stand_in_areas();

@@ -2,7 +2,9 @@
 // bridge: BM_CourseBandPass/0 is an ordinary frame (fade step, the fixed
 // device calls and one strip from the persistent vertices), /1 a frame that
 // rebuilds a 600-step band first, with a call service that answers the
-// course queries. ns per pass; compare with BM_KitCallWithinSet.
+// course queries; the set's own road height finds no road (lane 0 has no
+// grid, lane 1 empty cells), so every vertex keeps its blended place. ns per
+// pass; compare with BM_KitCallWithinSet.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ namespace course_band_bench {
 using namespace velora::platform;
 using u32 = std::uint32_t;
 
-constexpr u32 kManager = 0x7F9460, kEvent = 0x920000, kNormals = 0x930000;
+constexpr u32 kManager = 0x7F9460, kEvent = 0x920000, kNormals = 0x930000, kEmptyGrid = 0x940000;
 
 struct BandRig : velora::bench::TranslatedRig {
     BandRig() {
@@ -29,7 +31,13 @@ struct BandRig : velora::bench::TranslatedRig {
         block(kEvent, 0x100);
         block(kNormals, 0x10000);
         block(0x854D00, 0x40);
-        block(0x780100, 0x40);
+        block(0x780100, 0x160);
+        block(kEmptyGrid, 0x20000);
+        block(0x599400, 0x100);
+        memory.put32(0x7801E8 + 4, kEmptyGrid);  // lane 1's grid and area lists: every cell empty
+        memory.put32(0x7801F8 + 4, kEmptyGrid);
+        memory.putf(0x599420, 3072.0f);
+        memory.putf(0x599440, -10000.0f);  // the height of no road
         block(0x5E5800, 0x60);
         block(0x628060, 0x20);
         memory.put32(0x780120, kNormals);
@@ -49,7 +57,7 @@ struct BandRig : velora::bench::TranslatedRig {
         module.functions = bulk_functions;
         module.pops = bulk_pops_table();
         // Section query: polygons of the road point; corners: a fixed place;
-        // the height query finds no ground; the rest answers nothing.
+        // the rest answers nothing.
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
                 case 0x43D920: {
@@ -61,7 +69,6 @@ struct BandRig : velora::bench::TranslatedRig {
                 case 0x43D1D0:
                     for (u32 j = 0; j < 4; ++j) memory.putf(c.args[2 + j], static_cast<float>(c.args[0] + j));
                     return 0;
-                case 0x43ED20: return 1;
                 default: return 0;
             }
         };

@@ -1,7 +1,8 @@
 // The bulk set's LAN cars per frame: the remote control of 16 cars another
 // machine drives (one tick each), and the course following of one LAN
 // opponent, with every callee outside the set answered at once (the
-// following through its snap onto the tracks: no course is loaded).
+// following through its snap onto the tracks: no course is loaded, so the
+// set's road height finds no lane grid and answers the no-road height).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -29,15 +30,13 @@ struct World {
     std::vector<std::uint8_t> image = std::vector<std::uint8_t>(0x400, 0);
     std::vector<std::uint8_t> constants = std::vector<std::uint8_t>(0x28000, 0);
     std::vector<std::uint8_t> sign = std::vector<std::uint8_t>(0x1000, 0);
+    std::vector<std::uint8_t> heights = std::vector<std::uint8_t>(0x100, 0);
     TranslatedModule module;
     PcCallService service = [this](const PcRaceCall& c) -> u32 {
         switch (c.address) {
             case 0x40F0E0: case 0x40EFD0: case 0x40EEB0: case 0x4493A0: case 0x449360: case 0x449370:
             case 0x457480:
                 pc_answer_st0(c, 1.0);
-                return 0;
-            case 0x43ED20:  // no road under the prediction
-                memory.put32(c.args[5], 1);
                 return 0;
             default: return 0;
         }
@@ -52,6 +51,8 @@ struct World {
         memory.map(0x628000, image.data(), image.size());
         memory.map(0x5A0000, constants.data(), constants.size());
         memory.map(0x619000, sign.data(), sign.size());
+        memory.map(0x599400, heights.data(), heights.size());
+        memory.putf(0x599440, -10000.0f);  // the height of no road
         memory.putf(0x628064, 0.5f), memory.putf(0x62806C, 1.0f), memory.putf(0x6282C0, 10430.378f);
         memory.putf(0x628254, 9.58738e-5f), memory.putf(0x6281F0, 0.1f), memory.putf(0x628248, 4.0f);
         memory.putf(0x5A29E0, 0.5f), memory.putf(0x5A460C, 100.0f), memory.putf(0x5A91BC, 1.0f / 30.0f);

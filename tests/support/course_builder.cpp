@@ -191,4 +191,30 @@ void CourseWorldFixture::set_transform(std::uint32_t group, const std::array<flo
     transforms.at(group) = matrix;
 }
 
+void lay_course_in_guest(const driving::CourseWorldTables& tables, platform::PcRaceMemory& memory, std::uint32_t base) {
+    for (std::uint32_t lane = 0; lane < 4; ++lane) {
+        const driving::CourseCollisionTables& l = tables.lanes[lane];
+        const bool loaded = tables.valid[lane] != 0 && l.polygon_table.size != 0;
+        std::uint32_t at = base + kGuestCourseLaneBytes * lane;
+        const auto copy = [&](std::uint32_t table, const driving::Bytes& b) {
+            if (!loaded) {
+                memory.put32(table + 4 * lane, 0);
+                return;
+            }
+            const auto n = static_cast<std::uint32_t>(b.size);
+            if (at + n > base + kGuestCourseLaneBytes * (lane + 1)) throw std::length_error("a course lane too big to lay");
+            std::memcpy(memory.bytes(at, n).data, b.data, n);
+            memory.put32(table + 4 * lane, at);
+            at += (n + 15) & ~15u;
+        };
+        copy(0x780100, l.kind_table);
+        copy(0x780110, l.polygon_table);
+        copy(0x780120, l.normal_table);
+        copy(0x780140, l.header);
+        copy(0x780228, l.length_table);
+        copy(0x7801F8, l.area_lists);
+        copy(0x7801E8, tables.grids[lane]);
+    }
+}
+
 }  // namespace velora::test_support

@@ -21,6 +21,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/pc_matrix_stack.h"
+#include "bridge/pc_race_memory.h"
 #include "install/course_world.h"
 #include "tests/support/pack_writers_world.h"
 
@@ -102,5 +103,14 @@ public:
     std::vector<std::uint8_t> arena;  // 16 matrix slots, the first the identity
     driving::PcMatrixStack stack;
 };
+
+// The course laid into guest memory where the game keeps its lanes' tables:
+// each loaded lane's kinds, polygons, normals, header, section numbers, area
+// lists and grid copied to `base` + kGuestCourseLaneBytes x lane (the caller
+// maps 4 x that), the lane tables (kinds 0x780100, polygons 0x780110,
+// normals 0x780120, headers 0x780140, grids 0x7801E8, area lists 0x7801F8,
+// sections 0x780228) pointed at them; a lane not loaded gets null pointers.
+inline constexpr std::uint32_t kGuestCourseLaneBytes = 0x80000;
+void lay_course_in_guest(const driving::CourseWorldTables& tables, platform::PcRaceMemory& memory, std::uint32_t base);
 
 }  // namespace velora::test_support

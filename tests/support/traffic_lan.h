@@ -1,14 +1,20 @@
 // Network cars on the contact course: the player and n - 1 LAN cars, each
-// with its LAN slot, one newest state in its history and the road answered
-// flat; a tick runs every LAN car's control 0x4A60D0 and the network
+// with its LAN slot, one newest state in its history and a flat course lane
+// under them in guest memory for the road height, which the bulk set runs
+// itself (the matrix stack, the area matrix and the plane's vector routines
+// answered, the area's transform the identity); a tick runs every LAN car's control 0x4A60D0 and the network
 // contact pass 0x4F9EA0 through the LAN-car entry.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
+#include "support/course_builder.h"
 #include "support/traffic_contact.h"
 #include "traffic/traffic_wrappers.h"
 
@@ -17,7 +23,9 @@ namespace velora::test_support {
 struct LanCars : ContactCourse {
     static constexpr u32 kWorkBytes = 4336;
     static constexpr std::pair<u32, u32> kPassBlocks[] = {{0x799B30, 60 * 32}, {0x79FB48, 32}};
+    static constexpr u32 kCourse = 0x0E000000;
     u32 kCars;
+    CourseWorldFixture course;
     static u32 work(u32 k) { return k == 0 ? kPlayer : car(k - 1); }
     explicit LanCars(u32 cars) : kCars(cars) {
         block(0x7D8000, 0x1000);
@@ -51,10 +59,37 @@ struct LanCars : ContactCourse {
             memory.putf(history + 36 * 3 + 16, 1.0f);
             memory.put32(history + 36 * 3 + 32, static_cast<u32>(10 * k) << 8);
         }
-        answers[0x43ED20] = [this](const platform::PcRaceCall& c) {
-            memory.put32(c.args[3], 0xFFFFFFFFu);
-            memory.put32(c.args[5], 0);
+        // Lane 0: x -24 to 32, z 56 to -24 at height 0, twenty runs.
+        CourseLanePlan lane;
+        lane.left_x = -24.0f, lane.start_z = 56.0f;
+        lane.runs.resize(20, CourseRunPlan{1, 14});
+        course.admit(0, lane);
+        block(kCourse, 4 * kGuestCourseLaneBytes + 64);
+        lay_course_in_guest(course.tables(), memory, kCourse);
+        for (u32 i = 0; i < 16; ++i) memory.putf(kCourse + 4 * kGuestCourseLaneBytes + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+        memory.putf(0x599420, 3072.0f);  // the collision grid's half width
+        for (u32 x86 : {0x409EF0u, 0x40A010u, 0x40A170u}) answer(x86, 0);
+        answer(0x44BEA0, kCourse + 4 * kGuestCourseLaneBytes);
+        const auto copy = [this](const platform::PcRaceCall& c) {
+            for (u32 i = 0; i < 12; i += 4) memory.put32(c.args[0] + i, memory.u32(c.args[1] + i));
             return 0u;
+        };
+        answers[0x40A840] = copy;  // into the area and back out: the identity
+        answers[0x40A7D0] = copy;
+        answers[0x40EF70] = [this](const platform::PcRaceCall& c) {
+            for (u32 i = 0; i < 12; i += 4) memory.putf(c.args[0] + i, memory.f32(c.args[0] + i) - memory.f32(c.args[1] + i));
+            return c.args[0];
+        };
+        answers[0x40EFF0] = [this](const platform::PcRaceCall& c) {
+            const auto at = [this](u32 v, u32 i) { return memory.f32(v + 4 * i); };
+            const u32 a = c.args[1], b = c.args[2];
+            putv(c.args[0], at(a, 1) * at(b, 2) - at(a, 2) * at(b, 1), at(a, 2) * at(b, 0) - at(a, 0) * at(b, 2),
+                 at(a, 0) * at(b, 1) - at(a, 1) * at(b, 0));
+            return c.args[0];
+        };
+        answers[0x449390] = [](const platform::PcRaceCall& c) {
+            platform::pc_answer_st0(c, std::fabs(std::bit_cast<float>(c.args[0])));
+            return c.eax;
         };
         answers[0x43E3B0] = [this](const platform::PcRaceCall& c) {
             memory.putf(c.args[0] + 20, 0.0f);

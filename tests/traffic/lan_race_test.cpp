@@ -205,7 +205,11 @@ TEST(LanGrid, GridPositionMirroredOnCourseSets0And2Only) {
         EXPECT_EQ(r.bits(w + 20), c.x_bits) << c.course_set << ' ' << c.use_entry;
         EXPECT_EQ(r.memory.f32(w + 24), c.y) << c.course_set << ' ' << c.use_entry;
         EXPECT_EQ(r.memory.f32(w + 28), c.y + 1.0f) << c.course_set << ' ' << c.use_entry;
-        EXPECT_EQ(r.count(0x43ED20), 1u) << "placed on the road";
+        // Placed on the course's lane 0 by the road height: found (carried
+        // back out of the area once), the section of the run under z.
+        EXPECT_EQ(r.count(0x40A7D0), 1u) << "placed on the road";
+        EXPECT_EQ(r.memory.u32(w + 92), 0u) << "lane 0";
+        EXPECT_EQ(r.memory.u16(w + 100), c.y + 1.0f > 4.0f ? 12u : 13u) << c.course_set << ' ' << c.use_entry;
     }
 }
 

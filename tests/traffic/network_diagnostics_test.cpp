@@ -204,6 +204,10 @@ std::unique_ptr<velora::platform::NativeRuntimeContext> lan_car_context() {
     for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
     EXPECT_TRUE(world.set_transform(0, identity, &error)) << error;
     EXPECT_TRUE(world.set_transform(1, identity, &error)) << error;
+    // The lane matrices the bulk set's road height loads, as the course's
+    // load leaves them: the world's transforms.
+    std::memcpy(context->game_mode.course.identity_a, identity.data(), 64);
+    std::memcpy(context->game_mode.course.placement, identity.data(), 64);
     const std::uint32_t self = 0x7D2DE0;  // the road table word: a mapped zero word
     std::memcpy(context->game_mode.course.second_copy + 0x14, &self, 4);
     velora::platform::lan::map_state(*context, velora::platform::lan::state(*context));

@@ -437,6 +437,7 @@
     X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)                         \
     X(0x43E3B0, F_43e3b0, plain, 0, body::F_43e3b0<Set>)                         \
     X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
+    X(0x43ED20, F_43ed20, plain, 0, body::F_43ed20<Set>)                         \
     X(0x43EEE0, F_43eee0, plain, 0, body::F_43eee0<Set>)
 
 #define VLR_BULK_RACE_SETUP_5(X)                                                 \

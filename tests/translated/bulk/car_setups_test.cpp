@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "car_fixture.h"
+#include "guest_course.h"
 
 namespace velora::test {
 namespace {
@@ -16,7 +17,7 @@ namespace VLR_UNITY_ID {
 using namespace cars;
 
 constexpr std::uint32_t kBuild = 0x4A5830, kCollisions = 0x4F6E40, kRacers = 0x456D60, kRank = 0x45A2B0;
-constexpr std::uint32_t kRoadHeight = 0x43ED20, kRouteStep = 0x458810, kAnglesOf = 0x449800;
+constexpr std::uint32_t kAreaKey = 0x44BDD0, kRouteStep = 0x458810, kAnglesOf = 0x449800;
 constexpr std::uint32_t kAreaMatrix = 0x44BEC0, kMatrixAngles = 0x449640, kCorrect = 0x49F860, kCrash = 0x4A2400;
 constexpr std::uint32_t kDisplay = 0x4A2650, kWrongWay = 0x4A2910, kPrevious = 0x4A2EE0;
 
@@ -28,11 +29,6 @@ protected:
         quiet({kBuild, kCollisions, kCorrect, kCrash, kDisplay, kWrongWay, kPrevious, 0x409F90, 0x40A010});
         f.stand_in(kRacers, 0, [this](TranslatedFixture&, const PcRaceCall&) { return 0x5A5A5A00u | racers; });
         f.stand_in(kRank, 0, [this](TranslatedFixture&, const PcRaceCall&) { return 0x5A5A5A00u | rank; });
-        // No road under the probe: the placement clears the place and answers 0.
-        f.stand_in(kRoadHeight, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
-            fx.put32(c.args[5], 1);
-            return 0u;
-        });
         f.stand_in(kAnglesOf, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             put_vec(c.args[0], travel);
             return 0u;
@@ -54,20 +50,34 @@ protected:
 };
 
 TEST_F(GridCarTest, StartEntryByRank) {
+    // A course of lane 0 under the LAN start points: five flat runs at height
+    // 200 toward -z from z 321, x 96 to 116; the road height runs within the
+    // set over it.
+    test_support::CourseWorldFixture course;
+    test_support::CourseLanePlan lane;
+    lane.left_x = 96, lane.start_z = 321, lane.start_y = 200;
+    lane.runs.resize(5, test_support::CourseRunPlan{1, 5});
+    course.admit(0, lane);
+    GuestCourse guest{f};
+    guest.place(course);
+    guest.stand_in_all();
+    f.stand_in(kAreaKey, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x5Au; });
     const struct {
         const char* what;
         std::uint32_t mode, racers, rank, entry;
-        std::vector<std::uint32_t> calls;
+        std::vector<std::uint32_t> calls;  // besides the road height's own
+        std::uint32_t section;             // the run under the start point (z 310, 308, 312)
     } cases[] = {
-        {"outside LAN races: entry r", 0, 9, 3, 3, {kBuild, kCollisions, kRank}},
-        {"four racers: entry 8 + r", 4, 4, 2, 10, {kBuild, kCollisions, kRacers, kRank, kRoadHeight}},
-        {"six racers: entry 12 + r - count", 4, 6, 2, 8, {kBuild, kCollisions, kRacers, kRank, kRacers, kRoadHeight}},
+        {"outside LAN races: entry r", 0, 9, 3, 3, {kBuild, kCollisions, kRank}, 0},
+        {"four racers: entry 8 + r", 4, 4, 2, 10, {kBuild, kCollisions, kRacers, kRank, kAreaKey}, 2},
+        {"six racers: entry 12 + r - count", 4, 6, 2, 8, {kBuild, kCollisions, kRacers, kRank, kRacers, kAreaKey}, 3},
         {"five racers at rank 5: just past the table", 4, 5, 5, 12,
-         {kBuild, kCollisions, kRacers, kRank, kRacers, kRoadHeight}},
+         {kBuild, kCollisions, kRacers, kRank, kRacers, kAreaKey}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         f.calls.clear();
+        guest.carried.clear();
         f.put32(kRaceMode, c.mode);
         racers = c.racers;
         rank = c.rank;
@@ -77,7 +87,10 @@ TEST_F(GridCarTest, StartEntryByRank) {
         f.put32(kPlayer + 92, 2);
         const auto r = f.run(0x4A5B90, 0, {kPlayer});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(addresses(), c.calls);
+        std::vector<std::uint32_t> beside;
+        for (const std::uint32_t a : addresses())
+            if (!GuestCourse::asked_by_road_height(a)) beside.push_back(a);
+        EXPECT_EQ(beside, c.calls);
         EXPECT_EQ(vec(kPlayer + 20), start_of(c.entry));
         EXPECT_EQ(fl(kPlayer + 3544), kGainStart);
         EXPECT_EQ(fl(kPlayer + 3548), kGainStart);
@@ -86,10 +99,30 @@ TEST_F(GridCarTest, StartEntryByRank) {
         const PcRaceCall ranked = f.calls_to(kRank).at(0);
         EXPECT_EQ(ranked.args[0], c.mode == 4 ? 0x21u : 0xC7u);  // racer index, or the grid byte zero-extended
         if (c.mode == 4) {
-            // Placed from the hint: the probe at the start point, the place cleared.
-            const PcRaceCall road = f.calls_to(kRoadHeight).at(0);
-            EXPECT_EQ(road.args[0], 2u);
-            for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(kPlayer + 92 + 4 * i), 0u);
+            // Placed from the hint: lane 2 has no grid, so lane 0 is searched
+            // with the probe at the start point; the place takes lane 0, the
+            // run's section and the area's stage key.
+            ASSERT_EQ(guest.carried.size(), 1u);
+            EXPECT_EQ(guest.carried[0].p, start_of(c.entry));
+            EXPECT_EQ(f.calls_to(GuestCourse::kLoad).at(0).args[0], guest.matrix_at(0));
+            EXPECT_EQ(fl(guest.carried[0].at + 4), 200.0f) << "the probe on the road";
+            EXPECT_EQ(guest.stack.size(), 1u);
+            EXPECT_EQ(f.u32(kPlayer + 92), 0u);
+            EXPECT_EQ(f.u32(kPlayer + 96), 0u);
+            EXPECT_EQ(f.u16(kPlayer + 100), c.section);
+            EXPECT_EQ(f.u32(kPlayer + 104), 0x5Au);
+            // Without a road under it the place is cleared and the stage key
+            // never asked.
+            if (c.entry == 10) {
+                f.calls.clear();
+                f.put32(GuestCourse::kGrids, 0);
+                f.image32(0x599440, {std::bit_cast<std::uint32_t>(-123.5f)});
+                f.put32(kPlayer + 92, 2);
+                f.run(0x4A5B90, 0, {kPlayer});
+                for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(kPlayer + 92 + 4 * i), 0u);
+                EXPECT_TRUE(f.calls_to(kAreaKey).empty());
+                guest.place(course);
+            }
         } else {
             EXPECT_EQ(f.u32(kPlayer + 96), 0x3F000001u);
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d3d9/pc_soft_device.h"
+#include "guest_course.h"
 #include "render_core_fixture.h"
 #include "request_manager_fixture.h"
 
@@ -18,7 +19,7 @@ namespace VLR_UNITY_ID {
 using rm::kManager;
 
 constexpr std::uint32_t kLateral = 0x505E90, kRanges = 0x5064E0;
-constexpr std::uint32_t kQuery = 0x43D920, kCorners = 0x43D1D0, kHeight = 0x43ED20, kIdentity = 0x409F30,
+constexpr std::uint32_t kQuery = 0x43D920, kCorners = 0x43D1D0, kSpline = 0x43CD50, kIdentity = 0x409F30,
                         kTransformRow = 0x409E00, kPop = 0x40A010, kAfterPop = 0x410670;
 constexpr std::uint32_t kEvent = 0x00920000, kRangeList = 0x00921000, kTrack = 0x00922000, kNormals = 0x00930000;
 constexpr std::uint32_t kVertices = kManager + 0x1A4, kTrackWord = kManager + 0x39FC, kRebuild = kManager + 0x3A08,
@@ -35,9 +36,13 @@ class CourseBandTest : public RequestManagerTest {
 protected:
     RecordingDevice device;
     platform::PcD3D9Bridge bridge{device};
-    std::uint32_t height_answer = 0;
-    float ground = 5.0f;
+    GuestCourse guest{f};
+    float ground = 5.0f;  // the spline height under every probe
     std::vector<std::uint32_t> queried;  // road points of the section queries
+
+    // Lane 0 holds no road: the road height tries lane 1 after it and
+    // answers 1, and the band keeps its blended places.
+    void off_the_road() { f.put32(GuestCourse::kGrids, 0); }
 
     void SetUp() override {
         RequestManagerTest::SetUp();
@@ -49,8 +54,23 @@ protected:
         f.block(kTrack, 0x2000);
         f.block(kNormals, 0x20000);
         f.block(0x854D00, 0x40);
-        f.block(0x780100, 0x40);
-        f.put32(0x780120, kNormals);
+        f.block(0x780100, 0x160);
+        // The road height runs within the set over lane 0, one run under
+        // every band vertex (x -9 to 1431, quads 4 wide, z 4 to -4), and lane
+        // 1 (an empty place) for the probes lane 0 does not hold; the spline
+        // height of a probe is `ground`.
+        test_support::CourseWorldFixture course;
+        test_support::CourseLanePlan lane;
+        lane.left_x = -9.0f, lane.start_z = 4.0f;
+        lane.runs.push_back({1, 360, 8.0f});
+        course.admit(0, lane);
+        test_support::CourseLanePlan elsewhere;
+        elsewhere.left_x = 2000.0f;
+        elsewhere.runs.resize(1);
+        course.admit(1, elsewhere);
+        guest.place(course);
+        f.put32(0x780120, kNormals);  // the band's own corner vectors; the spline below does not read them
+        f.image32(0x599440, {f32(-123.5f)});
         // Colours by band kind (alpha 0xFF, kind 4 alpha 0x80), then the half
         // width of a tracked band; the fade-in rate and the whole fade.
         std::vector<std::uint32_t> colours;
@@ -82,10 +102,10 @@ protected:
             for (std::uint32_t i = 0; i < 12; i += 4) fx.put32(c.args[0] + i, fx.u32(c.args[1] + i));
             return 0u;
         });
-        f.stand_in(kHeight, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
-            fx.memory.putf(c.args[2] + 4, ground);
-            return height_answer;
-        });
+        guest.stand_in_all();
+        // The band's own area matrix: area 0's, the identity.
+        f.stand_in(0x44BED0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return guest.matrix_at(0); });
+        guest.stand_in_spline([this](float, float) { return ground; });
         const auto each = [](TranslatedFixture& fx, std::uint32_t to, auto fn) {
             for (std::uint32_t i = 0; i < 12; i += 4) fx.memory.putf(to + i, fn(i));
         };
@@ -277,21 +297,31 @@ TEST_F(CourseBandTest, LateralVerticesBlendTheEdgesSitOnTheGroundAndAreLifted) {
     EXPECT_EQ(vertex(3).x, 22.75f);
     EXPECT_EQ(vertex(4).x, 25.0f);
     EXPECT_EQ(vertex(5).x, 24.5f);
-    // A height query that answers nonzero keeps the blended place, lifted.
-    height_answer = 1;
+    // Each vertex asked the spline height of lane 0's polygon under it,
+    // the polygon record in ESI, at the vertex's x and z.
+    const auto splines = f.calls_to(kSpline);
+    ASSERT_EQ(splines.size(), 6u);
+    EXPECT_EQ(std::bit_cast<float>(splines[0].args[0]), 20.0f);
+    EXPECT_EQ(std::bit_cast<float>(splines[0].args[1]), 0.0f);
+    EXPECT_EQ(splines[0].esi, f.u32(GuestCourse::kPolygons) + 64 * 7) << "x 20 in quad 7";
+    EXPECT_EQ(guest.stack.size(), 1u);
+    // Off lane 0's road the height query answers lane 1 and the blended
+    // place is kept, lifted.
+    off_the_road();
     f.put32(kRebuild, 1);
+    f.calls.clear();
     f.run(kLateral, kManager, {kEvent, 0});
     EXPECT_EQ(vertex(0).y, 3.0f + lift);  // a = 0: edge A's own y
-    const auto heights = f.calls_to(kHeight);
-    ASSERT_FALSE(heights.empty());
-    EXPECT_EQ(heights[0].args[0], 0u);
-    EXPECT_EQ(heights[0].args[1], 1024u);
+    EXPECT_TRUE(f.calls_to(kSpline).empty());
+    std::uint32_t lane1 = 0;  // area 1's matrix loads: each probe searched lane 1
+    for (const PcRaceCall& c : f.calls_to(GuestCourse::kLoad)) lane1 += c.args[0] == guest.matrix_at(1) ? 1 : 0;
+    EXPECT_EQ(lane1, 6u);
 }
 
 TEST_F(CourseBandTest, TrackedBandKeepsItsWidthAboutTheTrackEntries) {
     event(7, 0, 2);
     for (std::uint32_t i = 0; i < 3; ++i) putf(kTrack + 4 + 8 * i, 0.2f * static_cast<float>(i + 1));
-    height_answer = 1;
+    off_the_road();
     f.put32(kRebuild, 1);
     f.run(kLateral, kManager, {kEvent, kTrack});
     for (std::uint32_t i = 0; i < 3; ++i) {
@@ -311,7 +341,7 @@ TEST_F(CourseBandTest, RangeBuildJoinsStretchesWithRepeatedVertices) {
     event(9, 50, 60);
     range(0, 0, 1, 0.5f, 0.25f);
     range(1, 5, 6, 0.9f, 0.9f);  // its fractions are not read
-    height_answer = 1;
+    off_the_road();
     f.put32(kRebuild, 1);
     const auto r = f.run(kRanges, kManager, {kEvent, kRangeList, 2});
     EXPECT_EQ(r.removed, 12u);

@@ -1,11 +1,13 @@
 // The translated course queries over synthetic course tables of types 0 and
-// 1: the placement of a position (its road height query answered by the
-// native road-height body, as the race's router answers it), the world
-// vertex normals, the world direction of a polygon and the two accessors.
+// 1: the placement of a position (its road height query run within the set
+// over the course laid into guest memory, checked against the native
+// road-height body), the world vertex normals, the world direction of a
+// polygon and the two accessors.
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "guest_course.h"
 #include "race_setup_fixture.h"
 #include "tests/support/course_builder.h"
 #include "tests/support/thrown.h"
@@ -27,7 +29,7 @@ constexpr std::uint32_t kNoRoadHeight = 0x599440, kAngleUnits = 0x6282C0;
 constexpr std::uint32_t kTables = 0x0D000000;  // the course tables of the types, 64 KiB each
 constexpr std::uint32_t kPosition = 0x0C000000, kPlace = 0x0C000010, kOut = 0x0C000100;
 constexpr std::uint32_t kPush = 0x409EF0, kPop = 0x40A010, kLoad = 0x40A170, kDirection = 0x40A820;
-constexpr std::uint32_t kRoadHeight = 0x43ED20, kStageKeyHere = 0x44BDD0, kStageNumber = 0x44BE00,
+constexpr std::uint32_t kStageKeyHere = 0x44BDD0, kStageNumber = 0x44BE00,
                         kMatrixOf = 0x44BED0, kAnglesOf = 0x44BEF0, kLevelOf = 0x44C940, kKeyOf = 0x450560,
                         kRouteOf = 0x451350;
 
@@ -183,7 +185,7 @@ protected:
     test_support::CourseWorldFixture course;
     driving::CourseWorldTables tables;
     driving::EasyLctPredictionState prediction;
-    std::vector<driving::CourseProbe> probes;  // what each road query found in its probe
+    GuestCourse guest{f};
     std::uint32_t branch = 0;
 
     void build(std::uint8_t lane0_kind) {
@@ -196,34 +198,15 @@ protected:
         course.transforms[1] = moved;
         course.admit(1, side_lane());
         tables = course.tables();
-        for (std::uint32_t t = 0; t < 2; ++t) {
-            const auto& lengths = course.lane(t).plan.lengths;
-            f.block(table(t), 0x10000);
-            for (std::uint32_t i = 0; i < lengths.size(); ++i) f.memory.put16(table(t) + 2 * i, lengths[i]);
-            f.put32(kLengthTables + 4 * t, table(t));
-        }
+        guest.place(course);
     }
 
     void SetUp() override {
         CourseQueriesTest::SetUp();
-        // The road height query as the race's router answers it: the probe
-        // and the optional words read from guest memory, the native body run,
-        // the height and the words written back.
-        f.stand_in(kRoadHeight, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
-            driving::CourseWorldQuery q{tables, course.stack, prediction};
-            const std::uint32_t at = c.args[2];
-            driving::CourseProbe p{fl(at), fl(at + 4), fl(at + 8)};
-            probes.push_back(p);
-            std::uint32_t words[3] = {0xFFFFFFFF, 0, 1};
-            for (std::uint32_t i = 0; i < 3; ++i)
-                if (c.args[3 + i] != 0) words[i] = fx.u32(c.args[3 + i]);
-            const std::uint32_t r = driving::get_y_position_43ed20(q, c.args[0], c.args[1], p, &words[0], &words[1],
-                                                                   &words[2], fl(kNoRoadHeight));
-            putf(at + 4, p.y);
-            for (std::uint32_t i = 0; i < 3; ++i)
-                if (c.args[3 + i] != 0) fx.put32(c.args[3 + i], words[i]);
-            return r;
-        });
+        // The road height runs within the set over the guest course: the
+        // matrix stack, the area matrices and the plane heights' vector
+        // routines answer outside it.
+        guest.stand_in_all();
         f.stand_in(kStageKeyHere, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x5Au; });
         f.stand_in(kStageNumber, 0, [](TranslatedFixture&, const PcRaceCall&) { return 3u; });
         f.stand_in(kKeyOf, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x1230u + c.args[0]; });
@@ -233,7 +216,7 @@ protected:
 
     TranslatedFixture::Result place(float x, float y, float z, std::uint32_t hint) {
         f.calls.clear();
-        probes.clear();
+        guest.carried.clear();
         putf(kPosition, x);
         putf(kPosition + 4, y);
         putf(kPosition + 8, z);
@@ -244,12 +227,44 @@ protected:
         EXPECT_EQ(fl(kPosition), x);
         EXPECT_EQ(fl(kPosition + 4), y);
         EXPECT_EQ(fl(kPosition + 8), z);
-        if (!probes.empty()) {
-            EXPECT_EQ(probes[0].x, x);
-            EXPECT_EQ(probes[0].y, y);
-            EXPECT_EQ(probes[0].z, z);
+        // The road height's probe is a copy of the position, and it finds
+        // what the native road height finds there: the lane, the polygon,
+        // its kind mask and the height.
+        EXPECT_EQ(guest.stack.size(), 1u) << "push and pop balanced";
+        if (guest.carried.empty()) {
+            ADD_FAILURE() << "the road height carried no probe into an area";
+            return r;
+        }
+        const std::uint32_t probe = guest.carried[0].at;
+        EXPECT_EQ(guest.carried[0].p, (GuestCourse::Vec{x, y, z}));
+        driving::CourseWorldQuery q{tables, course.stack, prediction};
+        driving::CourseProbe p{x, y, z};
+        std::uint32_t polygon = 0xEEEE, road = 0xEEEE, mask = 0xEEEE;
+        const std::uint32_t lane =
+            driving::get_y_position_43ed20(q, hint == 4 ? 1 : hint, 256, p, &polygon, &road, &mask, -123.5f);
+        EXPECT_EQ(f.u32(probe + 12), polygon);
+        EXPECT_EQ(f.u32(probe + 20), mask);
+        EXPECT_EQ(fl(probe + 4), p.y);
+        if (mask != 1) {
+            EXPECT_EQ(f.u32(kPlace), lane);
         }
         return r;
+    }
+    // The calls the placement makes besides the road height's own.
+    std::vector<Logged> beside_road_height(const std::vector<Logged>& expected) const {
+        std::vector<Logged> out;
+        for (const PcRaceCall& c : f.calls) {
+            if (GuestCourse::asked_by_road_height(c.address)) continue;
+            const std::size_t n = out.size() < expected.size() ? expected[out.size()].args.size() : 0;
+            out.push_back({c.address, kAnyEcx, std::vector<std::uint32_t>(c.args, c.args + n)});
+        }
+        return out;
+    }
+    // The area matrices the road height loaded, in order.
+    std::vector<std::uint32_t> loaded() const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls_to(GuestCourse::kLoad)) out.push_back(c.args[0]);
+        return out;
     }
     std::array<std::uint32_t, 4> record() const {
         return {f.u32(kPlace), f.u32(kPlace + 4), f.u32(kPlace + 8), f.u32(kPlace + 12)};
@@ -265,7 +280,13 @@ TEST_F(PlacementTest, TypeZeroTakesTheAreasStageKey) {
         const auto r = place(-4, 3, -10, hint);
         EXPECT_EQ(r.eax, 1u);
         EXPECT_EQ(record(), (std::array<std::uint32_t, 4>{0, 0, 2, 0x5A}));
-        expect_log({{kRoadHeight, kAnyEcx, {hint, 256}}, {kStageKeyHere, kAnyEcx, {}}});
+        const std::vector<Logged> want = {{kStageKeyHere, kAnyEcx, {}}};
+        EXPECT_EQ(beside_road_height(want), want);
+        // Hint 1 asks lane 1 first, which has no road at x -4.
+        const std::vector<std::uint32_t> areas =
+            hint == 0 ? std::vector<std::uint32_t>{guest.matrix_at(0)}
+                      : std::vector<std::uint32_t>{guest.matrix_at(1), guest.matrix_at(0)};
+        EXPECT_EQ(loaded(), areas);
     }
 }
 
@@ -282,11 +303,16 @@ TEST_F(PlacementTest, OtherTypesTakeTheStageAndItsBranch) {
         const auto r = place(10, 0, -6, k.hint);
         EXPECT_EQ(r.eax, 1u);
         EXPECT_EQ(record(), (std::array<std::uint32_t, 4>{1, k.route, 1, 0x1233}));
-        expect_log({{kRoadHeight, kAnyEcx, {k.hint == 4 ? 1u : k.hint, 256}},
-                    {kStageNumber, kAnyEcx, {}},
-                    {kKeyOf, kAnyEcx, {3}},
-                    {kLevelOf, kAnyEcx, {0x1233}},
-                    {kRouteOf, kAnyEcx, {3}}});
+        const std::vector<Logged> want = {{kStageNumber, kAnyEcx, {}},
+                                          {kKeyOf, kAnyEcx, {3}},
+                                          {kLevelOf, kAnyEcx, {0x1233}},
+                                          {kRouteOf, kAnyEcx, {3}}};
+        EXPECT_EQ(beside_road_height(want), want);
+        // Hint 0 asks lane 0 first, which has no road at x 10.
+        const std::vector<std::uint32_t> areas =
+            k.hint == 0 ? std::vector<std::uint32_t>{guest.matrix_at(0), guest.matrix_at(1)}
+                        : std::vector<std::uint32_t>{guest.matrix_at(1)};
+        EXPECT_EQ(loaded(), areas);
     }
 }
 
@@ -295,10 +321,14 @@ TEST_F(PlacementTest, NoRoadLeavesTheRecordZero) {
     const auto r = place(100, 2, 100, 0);
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(record(), (std::array<std::uint32_t, 4>{}));
-    ASSERT_EQ(f.calls.size(), 1u);
-    // The query wrote the image's no-road height into the routine's own copy.
-    EXPECT_EQ(fl(f.calls[0].args[2] + 4), -123.5f);
-    EXPECT_EQ(f.u32(f.calls[0].args[3]), 0xFFFFFFFFu);
+    EXPECT_TRUE(beside_road_height({}).empty());
+    // Both lanes searched, nothing carried back out of an area; the query
+    // wrote the image's no-road height into the routine's own copy.
+    EXPECT_EQ(loaded(), (std::vector<std::uint32_t>{guest.matrix_at(0), guest.matrix_at(1)}));
+    EXPECT_TRUE(f.calls_to(GuestCourse::kOutOfArea).empty());
+    ASSERT_FALSE(guest.carried.empty());
+    EXPECT_EQ(fl(guest.carried[0].at + 4), -123.5f);
+    EXPECT_EQ(f.u32(guest.carried[0].at + 12), 0xFFFFFFFFu);
 }
 
 TEST_F(PlacementTest, KindZeroPlacesNothing) {
@@ -306,17 +336,21 @@ TEST_F(PlacementTest, KindZeroPlacesNothing) {
     const auto r = place(-4, 0, -10, 0);
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(record(), (std::array<std::uint32_t, 4>{}));
-    ASSERT_EQ(f.calls.size(), 1u);
-    EXPECT_NE(f.u32(f.calls[0].args[3]), 0xFFFFFFFFu);  // a polygon was found
-    EXPECT_EQ(f.u32(f.calls[0].args[5]), 1u);
+    EXPECT_TRUE(beside_road_height({}).empty());
+    ASSERT_FALSE(guest.carried.empty());
+    EXPECT_NE(f.u32(guest.carried[0].at + 12), 0xFFFFFFFFu);  // a polygon was found
+    EXPECT_EQ(f.u32(guest.carried[0].at + 20), 1u);
+    EXPECT_NE(fl(guest.carried[0].at + 4), -123.5f);  // on the road, not at the no-road height
 }
 
 // A callee that overwrites the routine's return address on the guest stack
 // is caught at the routine's return, in the routine's name.
 TEST_F(PlacementTest, AChangedReturnAddressFaults) {
     build(1);
-    f.stand_in(kRoadHeight, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
-        for (std::uint32_t a = c.args[2]; a < kStackBase + platform::kGuestStackSize; a += 4)
+    // The stage key asked once the road is found, from above the routine's
+    // probe copy on the stack.
+    f.stand_in(kStageKeyHere, 0, [this](TranslatedFixture& fx, const PcRaceCall&) {
+        for (std::uint32_t a = guest.carried.at(0).at; a < kStackBase + platform::kGuestStackSize; a += 4)
             if (fx.u32(a) == kFixtureReturn) {
                 fx.put32(a, 0x0BADC0DE);
                 break;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "guest_course.h"
 #include "race_setup_fixture.h"
 
 namespace velora::test {
@@ -19,7 +20,7 @@ using u32 = std::uint32_t;
 constexpr u32 kCars = 0x0C400000, kModels = 0x650500, kTracks = 0x7DD140, kClock = 0x7F1938;
 constexpr u32 kPos = 20, kVel = 32, kPlace = 92, kSpeed = 452, kLanIndex = 4180;
 constexpr u32 kBuild = 0x4A5830, kBodies = 0x4F6E40, kLanGrid = 0x4963B0, kGround = 0x43EB60, kOldParams = 0x4A2EE0,
-              kRoadHeight = 0x43ED20, kAreaKey = 0x44BDD0, kStageCourse = 0x44C2C0, kAdd = 0x40EF10,
+              kAreaKey = 0x44BDD0, kStageCourse = 0x44C2C0, kAdd = 0x40EF10,
               kLength = 0x40F0E0, kAnglesOf = 0x449800, kIntToFloat = 0x4493A0, kPushUnit = 0x409F30,
               kTurnY = 0x40A410, kTurnX = 0x40A3E0, kTurnZ = 0x40A440, kStore = 0x40A0D0, kPop = 0x40A010,
               kPrintf = 0x580F92, kSubtract = 0x40EFA0;
@@ -42,6 +43,7 @@ protected:
         at(0x628064, 0.5f), at(0x62806C, 1.0f), at(0x6282C0, 10430.378f), at(0x628254, 9.58738e-5f);
         f.image32(0x628000, page);
         f.image32(0x5B005C, {fbits(1.5f)});
+        f.image32(0x599440, {fbits(-123.5f)});  // the height of no road
         // Start slots 0 .. 7 at 0x5C2500, then the point outside LAN races.
         std::vector<u32> starts;
         for (u32 s = 0; s < 8; ++s)
@@ -52,8 +54,10 @@ protected:
         f.put32(kModels + 68 * 2 + 8, fbits(0.25f));
         for (u32 s = 0; s < 64 * 6; ++s) f.put32(0x7EE240 + 36 * s, 0x7FFF);
         f.put32(kClock, 100);
-        f.put32(0x780228, 0x780300);  // course type 0's section per polygon
-        f.memory.put16(0x780300 + 2 * 2, 0x55);
+        // Lane 0 under the LAN start points: a flat run of section 0x55, x
+        // -20 to 20, z 107 to 97, at the ground's height 9.
+        lay_road(-20.0f, 107.0f, 10, 10.0f);
+        guest.stand_in_all();
 
         f.stand_in(kBuild, 0, [](TranslatedFixture& t, const PcRaceCall& c) {
             t.put32(c.esi + kLanIndex, 0xDEAD);  // the build does not keep the index
@@ -62,11 +66,6 @@ protected:
         f.stand_in(kLanGrid, 0, [this](TranslatedFixture&, const PcRaceCall&) { return grid; });
         f.stand_in(kGround, 0, [](TranslatedFixture& t, const PcRaceCall& c) {
             t.memory.putf(c.args[1] + 4, 9.0f);
-            return 0u;
-        });
-        f.stand_in(kRoadHeight, 0, [this](TranslatedFixture& t, const PcRaceCall& c) {
-            t.put32(c.args[3], 2);
-            t.put32(c.args[5], placeable ? 0u : 1u);
             return 0u;
         });
         f.stand_in(kAreaKey, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x77u; });
@@ -103,8 +102,21 @@ protected:
         for (const auto& c : f.calls) v.push_back(c.address);
         return v;
     }
+    // A course of lane 0 laid into guest memory for the road height, which
+    // runs within the set: flat at height 9, a run of section 0 before
+    // (+z) the one of section 0x55 that starts at `start_z`.
+    void lay_road(float left_x, float start_z, int quads, float length) {
+        test_support::CourseWorldFixture course;
+        test_support::CourseLanePlan lane;
+        lane.left_x = left_x, lane.start_z = start_z + length, lane.start_y = 9.0f;
+        lane.runs.push_back({1, quads, length});
+        lane.runs.push_back({1, quads, length, 0.0f, 0, 0, 0x55});
+        course.admit(0, lane);
+        guest.place(course);
+        f.put32(GuestCourse::kHeaders, 0);  // no road info: the road height does not read it
+    }
     u32 grid = 1;
-    bool placeable = true;
+    GuestCourse guest{f};
 };
 
 TEST_F(LanCarStartTest, StartOnTheRacersSlot) {
@@ -144,7 +156,9 @@ TEST_F(LanCarStartTest, StartOnTheRacersSlot) {
         EXPECT_EQ(std::vector<u32>(ground.args, ground.args + 5), (std::vector<u32>{256, w + kPos, 0, 0, 0}));
         EXPECT_EQ(f.calls_to(kLanGrid).size(), c.mode == 4 ? 1u : 0u) << what;
         EXPECT_EQ(f.calls_to(kOldParams).size(), c.placed ? 0u : 1u) << what;
+        EXPECT_EQ(f.calls_to(GuestCourse::kLoad).size(), c.placed ? 1u : 0u) << what << ": lane 0 searched";
         if (c.placed) {
+            EXPECT_EQ(f.u32(w + kPlace), 0u) << what << ": on lane 0";
             EXPECT_EQ(f.u32(w + kPlace + 12), 0x77u) << what << ": placed, the area's key";
             EXPECT_EQ(f.u16(w + 608), 0x55u) << what;
         } else {
@@ -185,8 +199,8 @@ protected:
         put_track(track(2, 1), -3.0f, -1.0f);
         put_track(track(2, 2), 70000.0f, 0.0f);
         putf(0x7DE480 + 108 * 2, 5.0f);
-        placeable = false;
         f.calls.clear();
+        guest.carried.clear();
         return w;
     }
 };
@@ -194,8 +208,10 @@ protected:
 TEST_F(LanCarFollowTest, SnappedOntoTheTracksWhenItCannotBePlaced) {
     for (const bool road_info : {false, true}) {
         const u32 w = ready();
-        // With a place but no road info (no course header) the car is snapped as well.
-        placeable = road_info;
+        // With a place but no road info (no course header) the car is snapped
+        // as well: the road laid under the predicted place (28, -12), its
+        // header taken away.
+        if (road_info) lay_road(20.0f, -8.0f, 4, 8.0f);
         const auto r = f.run(0x457DB0, 0, {w});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, 0x41u) << "eax the flags word with the snap bit";
@@ -210,11 +226,20 @@ TEST_F(LanCarFollowTest, SnappedOntoTheTracksWhenItCannotBePlaced) {
         EXPECT_EQ(f.u16(w + 354), static_cast<std::uint16_t>(f.u16(w + 510) - 4464));
         EXPECT_EQ(fl(0x7DE480 + 108 * 2), 0.0f) << "a snapped car publishes progress 0.0";
         EXPECT_EQ(f.u32(w + kPlace), 0x11u) << "the course place kept";
+        // The road height found the road (carried the probe back out of
+        // the area) only where it was laid.
+        EXPECT_FALSE(guest.carried.empty());
+        EXPECT_EQ(f.calls_to(GuestCourse::kOutOfArea).size(), road_info ? 1u : 0u) << road_info;
         EXPECT_TRUE(f.calls_to(kPrintf).empty());
-        // The pose: heading, pitch, roll turned in this order, stored into +112.
+        // The pose: heading, pitch, roll turned in this order, stored into
+        // +112 (after the road height's own push and pop).
         std::vector<u32> matrix;
-        for (const u32 a : addresses())
-            if (a == kPushUnit || a == kTurnY || a == kTurnX || a == kTurnZ || a == kStore || a == kPop) matrix.push_back(a);
+        bool posing = false;
+        for (const u32 a : addresses()) {
+            posing = posing || a == kPushUnit;
+            if (posing && (a == kPushUnit || a == kTurnY || a == kTurnX || a == kTurnZ || a == kStore || a == kPop))
+                matrix.push_back(a);
+        }
         EXPECT_EQ(matrix, (std::vector<u32>{kPushUnit, kTurnY, kTurnX, kTurnZ, kStore, kPop}));
         EXPECT_EQ(f.calls_to(kTurnY).at(0).args[0], fbits(4464.0f * 9.58738e-5f));
         EXPECT_EQ(f.calls_to(kStore).at(0).args[0], w + 112);

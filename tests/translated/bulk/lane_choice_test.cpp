@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "event_kinds_fixture.h"
+#include "guest_course.h"
 
 namespace velora::test {
 namespace {
@@ -20,11 +21,11 @@ using namespace evk;
 
 constexpr std::uint32_t kObj = kBlocks + 0x8000, kArea = kBlocks + 0x3800, kStageWord = kBlocks + 0x3820,
                         kPostTables = kBlocks + 0x3840, kPostRecords = kBlocks + 0xA000, kList = kBlocks + 0x3900,
-                        kSections = 0x780400;
+                        kSections = 0x780400, kOrigin = 0x0DF00000;
 constexpr std::uint32_t kGate = 0x44F0F0, kWindow = 0x44DDC0, kChoice = 0x44BED0, kPushLoad = 0x409F90,
                         kIntoFrame = 0x40A840, kPopM = 0x40A010, kSide = 0x479A70, kPolygons = 0x43D920,
                         kCorners = 0x43D1D0, kSub = 0x40EFA0, kSpriteStart = 0x428320, kTick = 0x4659F0,
-                        kDirection = 0x40A8A0, kGround = 0x43ED20, kBlend = 0x40F180, kArm = 0x440110,
+                        kDirection = 0x40A8A0, kBlend = 0x40F180, kArm = 0x440110,
                         kAngles = 0x449640, kRelease = 0x4285A0;
 
 float bitsf(std::uint32_t w) { return std::bit_cast<float>(w); }
@@ -53,6 +54,7 @@ protected:
     std::vector<Drawn> drawn;
     std::vector<std::uint32_t> armed;
     std::function<float(float, float)> ground = [](float, float) { return 2.0f; };
+    GuestCourse guest{f};
     std::uint32_t seed = 0;
 
     void SetUp() override {
@@ -179,10 +181,32 @@ protected:
             put3(fx, c.args[0], {0.5f, 1.5f, 2.5f});
             return 0u;
         });
-        f.stand_in(kGround, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
-            fx.memory.putf(c.args[2] + 4, ground(fx.memory.f32(c.args[2]), fx.memory.f32(c.args[2] + 8)));
-            return 0u;
+        // The ground height runs within the set over course lanes 0 and 1,
+        // whose grids list one polygon in every cell (x and z -3000 to 3000
+        // in area space): its probe moved into the area by the frame's move
+        // (100, 0, 200) and out by the transform's, its spline height
+        // `ground` at the probe's course x and z. The polygon records, which
+        // the road points are taken from too, lie at the origin (the corners
+        // every test here expects); such a record passes every edge test, so
+        // it holds every point. The matrix push and load answer nothing; the
+        // pop is the fixture's.
+        test_support::CourseWorldFixture course;
+        test_support::CourseLanePlan everywhere;
+        everywhere.left_x = -3000.0f, everywhere.start_z = 3000.0f, everywhere.quad_width = 6000.0f;
+        everywhere.runs.push_back({1, 1, 6000.0f});
+        course.admit(0, everywhere);
+        course.admit(1, everywhere);
+        guest.place(course);
+        f.block(kOrigin, 0x400);
+        f.put32(GuestCourse::kPolygons, kOrigin);
+        f.put32(GuestCourse::kPolygons + 4, kOrigin);
+        f.stand_in(0x409EF0, 0);
+        f.stand_in(0x40A170, 0);
+        f.stand_in(0x449390, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, std::fabs(bitsf(c.args[0])));
+            return c.eax;
         });
+        guest.stand_in_spline([this](float x, float z) { return ground(x + 100.0f, z + 200.0f); });
         // Arming a slot opens its event.
         f.stand_in(kArm, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
             armed.push_back(c.args[0]);
@@ -1172,16 +1196,28 @@ TEST_F(LaneRoutinesTest, RoadSurfacePoint) {
             const auto r = f.run(0x520C30, kRec, {kOut, normal});
             EXPECT_EQ(r.removed, 8u);
             const std::uint32_t m = selector ? 0x44BEC0 : 0x44BEA0;
-            std::vector<std::uint32_t> want = {m, kPushLoad, 0x40A7D0, kPopM, kGround, kGround, kGround, 0x40EF00,
-                                               m, kPushLoad, kIntoFrame};
+            // Each ground height: lane `selector` searched through its area
+            // matrix, the spline asked, the height carried out of the area.
+            const std::vector<std::uint32_t> ground_calls = {0x409EF0, m,        0x40A170, kIntoFrame, 0x43DF20,
+                                                             0x43E0D0, 0x43E250, 0x43E300, 0x43CD50,   0x449390,
+                                                             0x449390, 0x40A7D0, kPopM};
+            // The road point from the course's polygons (at the origin).
+            std::vector<std::uint32_t> want = {kGate, kPolygons, kBlend, m, kPushLoad, 0x40A7D0, kPopM};
+            for (int g = 0; g < 3; ++g) want.insert(want.end(), ground_calls.begin(), ground_calls.end());
+            want.insert(want.end(), {0x40EF00, m, kPushLoad, kIntoFrame});
             if (normal) want.push_back(kDirection);
             want.push_back(kPopM);
             EXPECT_EQ(called(), want);
-            for (const PcRaceCall& g : f.calls_to(kGround)) {
-                EXPECT_EQ(g.args[0], selector);
-                EXPECT_EQ(g.args[1], 1024u);
+            // The spline asked in spline mode over the selector's lane, at
+            // the point and half a unit along x and z in area space.
+            const auto splines = f.calls_to(0x43CD50);
+            ASSERT_EQ(splines.size(), 3u);
+            const std::array<std::array<float, 2>, 3> at = {{{900.0f, 1800.0f}, {900.5f, 1800.0f}, {900.0f, 1800.5f}}};
+            for (std::uint32_t g = 0; g < 3; ++g) {
+                EXPECT_EQ(splines[g].esi, f.u32(GuestCourse::kPolygons + 4 * selector)) << g;
+                EXPECT_EQ(bitsf(splines[g].args[0]), at[g][0]) << g;
+                EXPECT_EQ(bitsf(splines[g].args[1]), at[g][1]) << g;
             }
-            const auto probes = f.calls_to(kGround);
             // The road point (0, 0, 0) in course space is (1000, 0, 2000).
             EXPECT_EQ(get3(f, kOut), (std::array<float, 3>{900.0f, 3.0f, 1800.0f}));
             if (normal) {
@@ -1189,7 +1225,6 @@ TEST_F(LaneRoutinesTest, RoadSurfacePoint) {
             } else {
                 EXPECT_EQ(get3(f, kNormal), (std::array<float, 3>{9, 9, 9}));
             }
-            (void)probes;
         }
     }
     // A slope along x: the probes stand at p and p + K1 along x and z.

@@ -7,6 +7,7 @@
 // session's announcement, the session search and withdraw, the player name
 // check and the static initialisers of the network globals.
 #include "translated/network/network_set.h"
+#include "translated/routines/frontend_widgets.h"
 #include "translated/routines/lan_announcement.h"
 #include "translated/routines/lan_choice_list.h"
 #include "translated/routines/lan_host_publisher.h"

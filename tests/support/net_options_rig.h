@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_text_widget.h"
 #include "support/chained_sets.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
@@ -206,12 +207,18 @@ private:
                 return x.put32(c.ecx, (x.u32(c.ecx) + by) % 4), 0u;
             });
         }
-        for (const std::uint32_t a : {0x48F930u, 0x48D570u, 0x4EDB90u, 0x4ED3E0u, 0x4EDA60u, 0x441130u, 0x42D280u,
-                                      0x4249F0u})
+        for (const std::uint32_t a : {0x48F930u, 0x4EDB90u, 0x4ED3E0u, 0x4EDA60u, 0x441130u, 0x42D280u,
+                                      0x4249F0u, 0x48EE80u})
             f.stand_in(a, 0);
+        // The row texts' style block as the game's constructor leaves it
+        // (both sets apply it to the texts themselves).
+        f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            platform::frontend_text_format_construct_48d570(x.memory.bytes(c.ecx, 1080));
+            return c.ecx;
+        });
         for (const auto& [a, bytes] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
                  {0x48D0C0, 36}, {0x4ECFB0, 20}, {0x4ED8A0, 8}, {0x4ED880, 4}, {0x4ED8C0, 4}, {0x4ED160, 8},
-                 {0x48F2D0, 4}, {0x48E530, 8}, {0x440F70, 12}})
+                 {0x48E530, 8}, {0x440F70, 12}})
             f.stand_in(a, bytes);
         f.stand_in(0x48CA90, 0, [](TranslatedFixture&, const PcRaceCall&) { return 363u; });
         f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return kOwner; });

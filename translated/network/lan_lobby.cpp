@@ -1,12 +1,14 @@
 // The network set's LAN lobby and transport: the lobby block and its
 // listeners, the packet byte streams and datagrams, the broadcast host search
 // and its answer, the join start, the choice list draws, a text widget's
-// split and wrapped line draws and the network message; the listener's
+// split and wrapped line draws, the text format record applied to a text
+// widget, the placed widget's position and the network message; the listener's
 // frame, the outgoing queue, the parse and its handlers, the receive loop,
 // the host's and the guest's frames and the session close; the hosted
 // session's announcement, the session search and withdraw, the player name
 // check and the static initialisers of the network globals.
 #include "translated/network/network_set.h"
+#include "translated/routines/frontend_widgets.h"
 #include "translated/routines/lan_announcement.h"
 #include "translated/routines/lan_choice_list.h"
 #include "translated/routines/lan_host_publisher.h"

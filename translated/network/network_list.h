@@ -549,10 +549,12 @@
     X(0x48E200, F_48e200, method, 0, body::F_48e200<Set>)                        \
     X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
     X(0x48E500, F_48e500, method, 0, body::F_48e500<Set>)                        \
+    X(0x48E510, F_48e510, method, 8, body::F_48e510<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
     X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)                       \
     X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
     X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)                        \
+    X(0x48F2D0, F_48f2d0, method, 4, body::F_48f2d0<Set>)                        \
     X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \
     X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
     X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
@@ -2164,7 +2166,6 @@
     P(0x48EA50, 4, none, eax) /* text split into the line table */               \
     P(0x48EF30, 4, none, eax) /* text colour */                                  \
     P(0x48EF40, 4, none, eax) /* text depth */                                   \
-    P(0x48F2D0, 4, none, eax) /* text style applied */                           \
     P(0x48FD90, 0, edi, eax) /* name map: source in ECX, destination in EDI */   \
     P(0x494270, 4, none, eax) /* services controller start */                    \
     P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \

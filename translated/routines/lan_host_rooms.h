@@ -569,7 +569,7 @@ inline constexpr u32 kTarget = 0x04, kRefused = 0x31C5, kListDim = 0x1B, kNameOp
 inline constexpr u32 kRoomName = 0x65A7B8, kOptionByte = 0x68F370, kRowTable = 0x68DC4C, kStyleWords = 0x5B4394;
 inline constexpr u32 kStyleWord2 = 0x5C1C70, kBackdropSprite = 0x440064, kOwnerWord = 0x20C;
 inline constexpr u32 kUnpack = 0x48F930, kPack = 0x48F940, kRandomise = 0x48F960, kNameCheck = 0x48FEA0;
-inline constexpr u32 kStyleApply = 0x48F2D0, kTextPlace = 0x48E530, kTextDepth = 0x48EF40, kPrint = 0x48EE80;
+inline constexpr u32 kTextPlace = 0x48E530, kTextDepth = 0x48EF40, kPrint = 0x48EE80;
 inline constexpr u32 kGetOption = 0x48B1E0, kSetOption = 0x48B1D0, kMessageBox = 0x4459F0;
 
 // The set-up's name shown in the name text: only ever the argument of a
@@ -654,8 +654,7 @@ void room_fill(Ctx<S>& k, u32 self, u32 table, u32 rows, std::initializer_list<u
     on(k, lanscreen::kCommit, backdrop);
     k.virtual_call(text, 1);
     k.w32(style + 0x420, 0xFF3F474A);
-    k.c.ecx = text;
-    k.external_pops(kStyleApply, style);
+    k.template method<0x48f2d0>(text, style);
     k.c.ecx = text;
     k.external_pops(kTextPlace, 70.0f, 96.0f);
     k.c.ecx = text;

@@ -40,7 +40,7 @@ inline constexpr u32 kOwner = 0x4035F0, kLookup = 0x465EB0, kApply = 0x48F930, k
 inline constexpr u32 kFormatMake = 0x48D570, kWindowWidth = 0x48CA90, kWindowLeft = 0x48CAD0, kWindowTop = 0x48CAE0;
 inline constexpr u32 kMenuInit = 0x4ECFB0, kMenuPlace = 0x4ED8A0, kMenuStep = 0x4ED880, kMenuLayer = 0x4ED8C0;
 inline constexpr u32 kMenuAdd = 0x4ED160, kMenuPrevious = 0x4ED250, kMenuNext = 0x4ED2A0, kMenuDraw = 0x4ED3E0;
-inline constexpr u32 kMenuClear = 0x4EDA60, kStyle = 0x48F2D0, kPlace = 0x48E530, kLabelInit = 0x4EDAF0;
+inline constexpr u32 kMenuClear = 0x4EDA60, kPlace = 0x48E530, kLabelInit = 0x4EDAF0;
 inline constexpr u32 kLabelDraw = 0x4EDB90, kImage = 0x42D280, kTransition = 0x440F70, kLatch = 0x441130;
 inline constexpr u32 kGetCourse = 0x48B140, kSetCourse = 0x48B130, kGetCar = 0x48B160, kSetCar = 0x48B150;
 inline constexpr u32 kGetOnOff = 0x48B180, kSetOnOff = 0x48B170, kSetHalf = 0x48B190, kGetEntry = 0x48B1E0;
@@ -300,8 +300,7 @@ void F_4ecd30(Ctx<S>& k, u32 self) {
     for (u32 r = 0; r < 4; ++r) {
         const u32 t = self + kTexts + kTextBytes * r;
         k.virtual_call(t, 1);
-        k.c.ecx = t;
-        k.external_pops(kStyle, rec);
+        k.template method<0x48f2d0>(t, rec);
         const float y = row_y(k, self, r);
         k.c.ecx = t;
         k.external_pops(kPlace, k.rf(kLeftX), y);

@@ -34,7 +34,7 @@ inline constexpr u32 kLabelEnd = 0x49A650, kWindowOpen = 0x48D0C0, kStyleMake = 
 inline constexpr u32 kListInit = 0x48D970, kListAdd = 0x48DB30, kListPad = 0x48E250, kListInsets = 0x48E260;
 inline constexpr u32 kListSpacing = 0x48E280, kListRows = 0x48E2A0, kListClear = 0x48E440, kListFree = 0x48E490;
 inline constexpr u32 kListPrevious = 0x48DC10, kListNext = 0x48DC60;
-inline constexpr u32 kStyleApply = 0x48F2D0, kPrint = 0x48EE80, kTextPlace = 0x48E530, kTextColour = 0x48EF30;
+inline constexpr u32 kPrint = 0x48EE80, kTextPlace = 0x48E530, kTextColour = 0x48EF30;
 inline constexpr u32 kLabelInit = 0x4EDAF0, kLabelDraw = 0x4EDB90, kLabelPlace = 0x4EDCC0, kLabelText = 0x4EDCF0;
 inline constexpr u32 kConvert = 0x48F950, kNetworkGame = 0x659930, kLobbyOpen = 0x454140;
 
@@ -207,8 +207,7 @@ Al F_4936b0(Ctx<S>& k, u32 self) {
     k.template method<0x4931E0>(self);
     row_marker(k, self);
     k.virtual_call(caption, 1);
-    k.c.ecx = caption;
-    k.external_pops(kStyleApply, style.base);
+    k.template method<0x48f2d0>(caption, style.base);
     k.external(kPrint, caption, text(k, 419));
     k.c.ecx = caption;
     k.external_pops(kTextPlace, 200.0f, top + k.rf(kTextDrop));

@@ -37,7 +37,7 @@ inline constexpr u32 kWindowOpen = 0x48D0C0, kFormatMake = 0x48D570, kMenuInit =
 inline constexpr u32 kContentX = 0x48CAD0, kContentY = 0x48CAE0, kMenuPlace = 0x4ED8A0, kMenuStep = 0x4ED880;
 inline constexpr u32 kMenuLayer = 0x4ED8C0, kMenuAdd = 0x4ED160, kMenuClear = 0x4EDA60, kMenuDraw = 0x4ED3E0;
 inline constexpr u32 kMenuPrevious = 0x4ED250, kMenuNext = 0x4ED2A0, kNameCheck = 0x48FEA0;
-inline constexpr u32 kFormatApply = 0x48F2D0, kPrint = 0x48EE80, kTextPlace = 0x48E530, kTextColour = 0x48EF30;
+inline constexpr u32 kPrint = 0x48EE80, kTextPlace = 0x48E530, kTextColour = 0x48EF30;
 inline constexpr u32 kLabelInit = 0x4EDAF0, kLabelDraw = 0x4EDB90, kLabelPlace = 0x4EDCC0, kLabelText = 0x4EDCF0;
 inline constexpr u32 kRecordToWords = 0x48F930, kWordsToRecord = 0x48F940, kEffect = 0x4249F0;
 inline constexpr u32 kKeysLimits = 0x468780, kKeysName = 0x468710, kKeysPlace = 0x4687C0, kKeysInput = 0x468D70;
@@ -231,8 +231,7 @@ Al F_4e6e60(Ctx<S>& k, u32 self) {
     k.external(kStrncpy, self + kName, kOptionName, 16u);
     const u32 caption = self + kCaption;
     k.virtual_call(caption, 1);
-    k.c.ecx = caption;
-    k.external_pops(kFormatApply, format.base);
+    k.template method<0x48f2d0>(caption, format.base);
     k.external(kPrint, caption, text(k, 226));
     k.c.ecx = caption;
     k.external_pops(kTextPlace, k.r32(kCaptionX), 352.0f);

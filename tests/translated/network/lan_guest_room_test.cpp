@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "frontend/frontend_text_widget.h"
 #include "net_screens_fixture.h"
 
 namespace velora::test {
@@ -76,7 +77,7 @@ protected:
              {0x4035F0u, 0x4659F0u, 0x4652E0u, 0x465860u, 0x465970u, 0x465250u, 0x4653C0u, 0x465770u, 0x4AF500u,
               0x42D280u, 0x42C360u, 0x42C370u, 0x581780u, 0x4EDCC0u, 0x4EDB90u, 0x4EDAF0u, 0x442F20u, 0x440EA0u,
               0x4940D0u, 0x48D570u, 0x48D970u, 0x48E260u, 0x48E280u, 0x48E250u, 0x48E2A0u, 0x48DB30u, 0x465EB0u,
-              0x48F2D0u, 0x48E530u, 0x48EF40u, 0x48EE80u, 0x48B1E0u, 0x48B1D0u, 0x48B140u, 0x48B160u, 0x48B180u,
+              0x48E530u, 0x48EF40u, 0x48EE80u, 0x48B1E0u, 0x48B1D0u, 0x48B140u, 0x48B160u, 0x48B180u,
               0x48B130u, 0x48B150u, 0x48B170u, 0x48B190u, 0x46BD20u, 0x4BFA70u, 0x4249F0u, 0x454220u, 0x48E440u,
               0x4EDCF0u, 0x48DC10u, 0x48DC60u, 0x48DDA0u, 0x4465E0u, 0x58165Du, 0x48F4D0u, 0x42FC90u, 0x48E490u,
               0x48F480u, 0x5801A7u, kSlotOne, kSlotBare, kSlotJoin, kSlotSessionOne})
@@ -105,6 +106,11 @@ protected:
         };
         answers[0x48DB30] = [this](const PcRaceCall& c) { return menu_texts.push_back(text_at(c.args[0])), 0u; };
         answers[0x48E440] = [this](const PcRaceCall&) { return menu_texts.clear(), 0u; };
+        // The style block as the game's constructor leaves it.
+        answers[0x48D570] = [this](const PcRaceCall& c) {
+            platform::frontend_text_format_construct_48d570(f.memory.bytes(c.ecx, 1080));
+            return c.ecx;
+        };
         answers[0x48EE80] = [this](const PcRaceCall& c) {
             EXPECT_EQ(c.args[0], kRoom + 0x1A84);
             prints.push_back(text_at(c.args[1]) + "|" + std::to_string(c.args[2]));
@@ -188,8 +194,24 @@ TEST_P(GuestRoomScreenTest, OpeningFillsTheRoom) {
     EXPECT_EQ(f.u32(kMirror), 0u);
     EXPECT_EQ(f.u32(kOwner + 524), 0xFFFFFFE7u) << "the room field (bits 2 to 4) is 1";
     EXPECT_EQ(f.u32(kOwner + 4), 1u);
-    ASSERT_EQ(prints.size(), 2u);
-    EXPECT_EQ(prints[0], "%s|" + std::to_string(0x65A7B8)) << "the name is only ever an argument";
+    // Each init styles the name text from the list's block (its empty text
+    // printed first), then prints the name.
+    ASSERT_EQ(prints.size(), 4u);
+    for (std::size_t i = 0; i < 4; i += 2) {
+        EXPECT_EQ(prints[i].substr(0, prints[i].find('|')), "") << "the style's own text is empty";
+        EXPECT_EQ(prints[i + 1], "%s|" + std::to_string(0x65A7B8)) << "the name is only ever an argument";
+    }
+    const std::uint32_t name_text = kRoom + 0x1A84;
+    EXPECT_EQ(f.u32(name_text), kTextTable) << "the class is the text's own";
+    EXPECT_EQ(f.u32(name_text + 0x450), 9u) << "font";
+    EXPECT_EQ(f.u32(name_text + 0x454), 13u) << "mode";
+    EXPECT_EQ(f.u32(name_text + 0x474), 0xFF3F474Au) << "the colour set again before the style";
+    EXPECT_EQ(f.u32(name_text + 0x34), bits(2.0f)) << "the block's position; the placing is a stand-in";
+    EXPECT_EQ(f.u32(name_text + 0x38), bits(3.0f));
+    EXPECT_EQ(std::vector<std::uint32_t>({f.u32(name_text + 0x45C), f.u32(name_text + 0x468), f.u32(name_text + 0x46C)}),
+              (std::vector<std::uint32_t>{1024, 480, 640}));
+    EXPECT_EQ(f.u8(name_text + 0x4D), 1u) << "wrapped";
+    EXPECT_EQ(f.u32(name_text + 0x480), 1u) << "text flags";
     EXPECT_EQ(count(0x4940D0), 2u);
     EXPECT_EQ(f.calls_to(0x4940D0)[0].ecx, 0x65F0C0u);
     const auto rows = f.calls_to(0x48E2A0);

@@ -133,10 +133,9 @@ protected:
         f.stand_in(0x4409C0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return note("resume"), 0u; });
         // The list box's own opening.
         f.stand_in(0x48D570, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
-        // Over the bulk set, which holds the list box's opening, its caption's
-        // print leaves the set.
+        // Both sets style the list box's caption themselves; the print of the
+        // style's text leaves the set.
         f.stand_in(0x48EE80, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
-        f.stand_in(0x48F2D0, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
         // Texts, prints and the window.
         f.stand_in(0x465EB0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             looked_up.push_back(c.args[0]);

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "frontend/frontend_text_widget.h"
 #include "net_screens_fixture.h"
 
 namespace velora::test {
@@ -38,6 +39,7 @@ protected:
     static std::uint32_t widget(std::uint32_t row) { return kScreen + 0x16EC + 24 * row; }
     static std::uint32_t label(std::uint32_t row) { return kScreen + 0x1494 + 140 * row; }
     static std::uint32_t text(std::uint32_t id) { return kTexts + 0x10 * id; }
+    static std::uint32_t row_text(std::uint32_t r) { return kScreen + 0x174C + 1164 * r; }
     std::string str(std::uint32_t a) const {
         std::string s;
         for (std::uint8_t b; (b = f.u8(a)) != 0 && s.size() < 64; ++a) s.push_back(static_cast<char>(b));
@@ -134,9 +136,19 @@ protected:
         f.stand_in(0x4249F0, 0, noting("sound"));
         // The window, menu and text set-up the tests do not look into.
         for (const auto& [a, pops] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                 {0x48F930, 0}, {0x48D0C0, 36}, {0x48D570, 0}, {0x4ECFB0, 20}, {0x4ED8A0, 8}, {0x4ED880, 4},
-                 {0x4ED8C0, 4}, {0x4ED160, 8}, {0x48F2D0, 4}, {0x48E530, 8}})
+                 {0x48F930, 0}, {0x48D0C0, 36}, {0x4ECFB0, 20}, {0x4ED8A0, 8}, {0x4ED880, 4},
+                 {0x4ED8C0, 4}, {0x4ED160, 8}, {0x48E530, 8}})
             f.stand_in(a, pops, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+        // The row texts' style: the block as the game's constructor leaves
+        // it, and the print of its text as the text widget's own.
+        f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            platform::frontend_text_format_construct_48d570(x.memory.bytes(c.ecx, 1080));
+            return c.ecx;
+        });
+        f.stand_in(0x48EE80, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_TRUE(platform::frontend_text_print_48ee80(x.memory, x.memory.bytes(c.args[0], 1164), c.args[1]));
+            return order.push_back("text print"), 0u;
+        });
         f.stand_in(0x48CA90, 0, [](TranslatedFixture&, const PcRaceCall&) { return 363u; });
         f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return kOwner; });
         f.stand_in(0x4EDB90, 0, noting("label draw"));
@@ -391,6 +403,11 @@ TEST_P(LanRaceChoiceTest, InitOpensTheScreenFromTheRecordCopy) {
         f.put8(0x65A7A4 + 7, 0), f.put8(0x65A7A4 + 8, 0), f.put32(0x65A7A4 + 16, 0);
         f.put8(0x655B59, 1), f.put8(0x655B5A, 7), f.put8(0x830374, onoff), f.put8(0x830364, 4);
         allowed_car = {{7, 1}};
+        for (std::uint32_t t = 0; t < 4; ++t) {
+            f.write(row_text(t) + 0x4E, {'o', 'l', 'd', 0});
+            f.put32(row_text(t) + 0x458, 3);
+            f.put8(row_text(t) + 0x4D, 0);
+        }
         const auto r = f.run(0x4ECF90, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(f.read(kCopy, 40), f.read(0x65A7A4, 40));
@@ -401,6 +418,34 @@ TEST_P(LanRaceChoiceTest, InitOpensTheScreenFromTheRecordCopy) {
         EXPECT_EQ(label_text(3), "T471");
         EXPECT_EQ(f.u32(0x68A670), 5u);
         EXPECT_EQ(std::count(order.begin(), order.end(), "text init"), 4);
+        // Each row text reset, then styled from the one block: its empty
+        // text printed, the block's words over the constructor's defaults,
+        // its position the block's (the placing is a stand-in).
+        std::vector<std::string> texts_order;
+        for (const std::string& o : order)
+            if (o == "text init" || o == "text print") texts_order.push_back(o);
+        EXPECT_EQ(texts_order, (std::vector<std::string>{"text init", "text print", "text init", "text print",
+                                                         "text init", "text print", "text init", "text print"}));
+        const auto prints = f.calls_to(0x48EE80);
+        ASSERT_EQ(prints.size(), 4u);
+        for (std::uint32_t t = 0; t < 4; ++t) {
+            EXPECT_EQ(prints[t].args[0], row_text(t)) << t;
+            EXPECT_EQ(prints[t].args[1], prints[0].args[1]) << t << ": one block";
+            EXPECT_EQ(f.u8(row_text(t) + 0x4E), 0u) << t;
+            EXPECT_EQ(f.u32(row_text(t) + 0x458), 0u) << t;
+            EXPECT_EQ(f.u32(row_text(t) + 0x450), 9u) << t << ": font";
+            EXPECT_EQ(f.u32(row_text(t) + 0x454), 7u) << t << ": mode";
+            EXPECT_EQ(f.u32(row_text(t) + 0x474), 0xFF3F474Au) << t << ": colour";
+            EXPECT_EQ(f.u32(row_text(t) + 0x480), 9u) << t << ": text flags";
+            EXPECT_EQ(f.u32(row_text(t) + 0x34), bits(0.75f)) << t;
+            EXPECT_EQ(f.u32(row_text(t) + 0x38), bits(0.5f)) << t;
+            EXPECT_EQ(f.u32(row_text(t) + 0x45C), 1024u) << t;
+            EXPECT_EQ(f.u32(row_text(t) + 0x468), 480u) << t;
+            EXPECT_EQ(f.u32(row_text(t) + 0x46C), 640u) << t;
+            EXPECT_EQ(f.u8(row_text(t) + 0x4D), 1u) << t << ": wrapped";
+            EXPECT_EQ(f.u32(row_text(t) + 0x478), bits(1.0f)) << t;
+            EXPECT_EQ(f.u8(row_text(t) + 0x470), 1u) << t;
+        }
         EXPECT_EQ(std::count(order.begin(), order.end(), "transition"), 1);
         ASSERT_EQ(f.calls_to(0x4ED160).size(), 4u);
         EXPECT_EQ(str(f.calls_to(0x4ED160)[3].args[0]), "T466");

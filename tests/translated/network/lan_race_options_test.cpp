@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontend/frontend_text_widget.h"
 #include "net_screens_fixture.h"
 #include "support/lan_options_constants.h"
 
@@ -19,6 +20,7 @@ constexpr std::uint32_t kScreen = W + 0x8000, kRuntime = W + 0x100, kTexts = 0x0
 constexpr std::uint32_t kSlot = kSlotBare, kInputSlot = kSlotOne;
 constexpr std::uint32_t kWindowVtable = W + 0x200, kWidgetVtable = W + 0x240;
 constexpr std::uint32_t kIndices = 0x8360D8, kRows = kScreen + 0x34, kWindow = kScreen + 0x101C;
+constexpr std::uint32_t kCaption = kScreen + 0x54C;
 constexpr std::uint32_t kReady = 0x22CC, kLeaving = 0x22CD, kExit = 0x22D0, kChanged = 0x1018, kDim = 0x4F;
 constexpr std::uint32_t list(std::uint32_t i) { return kScreen + 0x9D8 + 20 * i; }
 constexpr std::uint32_t label(std::uint32_t i) { return kScreen + 0xAA0 + 140 * i; }
@@ -51,15 +53,21 @@ protected:
         f.put32(kRuntime + 8, mode);
         f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return kRuntime; });
         f.stand_in(0x465EB0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return kTexts + c.args[0]; });
-        for (const std::uint32_t a : {0x465250u, 0x465970u, 0x4659F0u, 0x441130u, 0x48D570u, 0x48E440u, 0x48E490u,
+        for (const std::uint32_t a : {0x465250u, 0x465970u, 0x4659F0u, 0x441130u, 0x48E440u, 0x48E490u,
                                       0x48F4D0u, 0x48F950u, 0x5801A7u, 0x42D280u})
             watch(a);
+        // The style block as the game's constructor leaves it: the caption
+        // takes all of it.
+        f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            platform::frontend_text_format_construct_48d570(x.memory.bytes(c.ecx, 1080));
+            return c.ecx;
+        });
         f.stand_in(0x48CAE0, 0, [](TranslatedFixture&, const PcRaceCall& c) {
             platform::pc_answer_st0(c, kTop);
             return 0u;
         });
         for (const auto& [a, pops] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                 {0x48D0C0, 36}, {0x48F2D0, 4}, {0x48E530, 8}, {0x440F70, 12}, {0x465860, 44}, {0x4653C0, 16},
+                 {0x48D0C0, 36}, {0x48E530, 8}, {0x440F70, 12}, {0x465860, 44}, {0x4653C0, 16},
                  {0x4EDAF0, 20}, {0x48E250, 4}, {0x48E260, 8}, {0x48E280, 8}, {0x48E2A0, 4}, {0x48EF30, 4},
                  {0x58165D, 16}})
             f.stand_in(a, pops);
@@ -150,7 +158,27 @@ TEST_F(LanRaceOptionsTest, InitBuildsTheWindowRowsListsAndCaption) {
     EXPECT_EQ(init[0].args[0], 0x65E6C4u);
     EXPECT_EQ(std::vector<std::uint32_t>(init[0].args + 1, init[0].args + 6), (std::vector<std::uint32_t>{1, 2, 1, 0, 96}));
     EXPECT_EQ(style, (std::vector<std::uint32_t>{9, 13, 0xFF3F474A, bits(3.0f), bits(2.0f)}));
-    EXPECT_EQ(f.calls_to(0x48F2D0).at(0).args[0], init[0].args[6]) << "the caption styled from the same block";
+    // The caption styled from the same block: its text printed first, then
+    // the block's words over the constructor's defaults, its position the
+    // block's until it is placed.
+    const auto prints = f.calls_to(0x48EE80);
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0].args[0], kCaption);
+    EXPECT_EQ(prints[0].args[1], init[0].args[6]) << "the caption styled from the same block";
+    EXPECT_EQ(f.u32(kCaption + 0x450), 9u) << "font";
+    EXPECT_EQ(f.u32(kCaption + 0x454), 13u) << "mode";
+    EXPECT_EQ(f.u32(kCaption + 0x474), 0xFF3F474Au) << "colour";
+    EXPECT_EQ(f.u32(kCaption + 0x34), bits(3.0f));
+    EXPECT_EQ(f.u32(kCaption + 0x38), bits(2.0f));
+    EXPECT_EQ(std::vector<std::uint32_t>({f.u32(kCaption + 0x45C), f.u32(kCaption + 0x460), f.u32(kCaption + 0x464),
+                                          f.u32(kCaption + 0x468), f.u32(kCaption + 0x46C)}),
+              (std::vector<std::uint32_t>{1024, 0, 0, 480, 640}))
+        << "line limit and clip";
+    EXPECT_EQ(f.u8(kCaption + 0x4D), 1u) << "the clip wraps the caption";
+    EXPECT_EQ(f.u8(kCaption + 0x470), 1u);
+    EXPECT_EQ(f.u32(kCaption + 0x478), bits(1.0f));
+    EXPECT_EQ(f.u32(kCaption + 0x47C), bits(1.0f));
+    EXPECT_EQ(f.u32(kCaption + 0x480), 1u) << "text flags";
     const auto insets = f.calls_to(0x48E260);
     ASSERT_EQ(insets.size(), 1u);
     EXPECT_EQ(insets[0].args[1], bits(kTop - kTopOffset + kStep));
@@ -182,7 +210,8 @@ TEST_F(LanRaceOptionsTest, InitBuildsTheWindowRowsListsAndCaption) {
     }
     // The window's height: nine rows shown and one more, a step each.
     EXPECT_EQ(f.u16(kWindow + 0x38), static_cast<std::uint16_t>(static_cast<std::int32_t>(10 * kStep) + 80));
-    EXPECT_EQ(f.calls_to(0x48EE80).at(0).args[1], kTexts + 419);
+    EXPECT_EQ(prints[1].args[0], kCaption);
+    EXPECT_EQ(prints[1].args[1], kTexts + 419);
     EXPECT_EQ(f.calls_to(0x48E530).back().args[0], bits(200.0f));
     EXPECT_EQ(f.calls_to(0x48E530).back().args[1], bits(kTop - kTopOffset + 6.0f));
     EXPECT_EQ(f.u32(0x68A670), 5u) << "the opening token";

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "frontend/frontend_text_widget.h"
 #include "net_screens_fixture.h"
 
 namespace velora::test {
@@ -375,9 +376,14 @@ protected:
         f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return kRuntime; });
         f.stand_in(0x442EF0, 0, [this](TranslatedFixture&, const PcRaceCall&) { return child; });
         f.stand_in(0x465EB0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return kTexts + c.args[0]; });
-        for (const std::uint32_t a : {0x465160u, 0x465250u, 0x465970u, 0x4659F0u, 0x441130u, 0x48D570u, 0x4EDA60u,
+        for (const std::uint32_t a : {0x465160u, 0x465250u, 0x465970u, 0x4659F0u, 0x441130u, 0x4EDA60u,
                                       0x4ED3E0u, 0x4EDB90u, 0x48F930u, 0x48F4D0u, 0x4ED250u, 0x4ED2A0u})
             watch(a);
+        // The caption's format block as the game's constructor leaves it.
+        f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            platform::frontend_text_format_construct_48d570(x.memory.bytes(c.ecx, 1080));
+            return c.ecx;
+        });
         f.stand_in(0x48F940, 0, [this](TranslatedFixture&, const PcRaceCall&) { return ++published, 0u; });
         f.stand_in(0x48CA90, 0, [](TranslatedFixture&, const PcRaceCall&) { return 263u; });
         for (const std::uint32_t a : {0x48CAD0u, 0x48CAE0u})
@@ -386,9 +392,9 @@ protected:
                 return 0u;
             });
         for (const auto& [a, pops] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                 {0x48D0C0, 36}, {0x4ECFB0, 20}, {0x4ED880, 4}, {0x4ED8A0, 8}, {0x4ED8C0, 4}, {0x48F2D0, 4},
-                 {0x48E530, 8}, {0x440F70, 12}, {0x465860, 44}, {0x4653C0, 16}, {0x468780, 8}, {0x468710, 4},
-                 {0x4687C0, 8}, {0x4EDAF0, 20}})
+                 {0x48D0C0, 36}, {0x4ECFB0, 20}, {0x4ED880, 4}, {0x4ED8A0, 8}, {0x4ED8C0, 4}, {0x48E530, 8},
+                 {0x440F70, 12}, {0x465860, 44}, {0x4653C0, 16}, {0x468780, 8}, {0x468710, 4}, {0x4687C0, 8},
+                 {0x4EDAF0, 20}})
             f.stand_in(a, pops);
         f.stand_in(0x48EE80, 0);
         f.stand_in(0x4249F0, 0);
@@ -508,6 +514,36 @@ TEST_P(LanRaceSettingsSetsTest, InitHidesTheRowsOfTheModeAndBuildsTheRows) {
     EXPECT_EQ(flag(71), 1u);
     open(10, 1);
     EXPECT_EQ(flag(8162), 0u);
+}
+
+// The caption takes the format block init builds: the block's text printed
+// first, then its words over the constructor's defaults; its position the
+// block's (the placing after it is a stand-in); then text 226 is printed.
+TEST_P(LanRaceSettingsSetsTest, InitStylesTheCaptionFromItsFormatBlock) {
+    constexpr std::uint32_t kCaption = kScreen + 272;
+    open(12, 1);
+    const auto prints = f.calls_to(0x48EE80);
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0].args[0], kCaption);
+    const auto made = f.calls_to(0x48D570);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(prints[0].args[1], made.back().ecx) << "the block init built";
+    EXPECT_EQ(prints[1].args[0], kCaption);
+    EXPECT_EQ(prints[1].args[1], kTexts + 226);
+    EXPECT_EQ(f.u32(kCaption), kWidgetVtable);
+    EXPECT_EQ(f.u32(kCaption + 0x450), 9u) << "font";
+    EXPECT_EQ(f.u32(kCaption + 0x454), 10u) << "mode";
+    EXPECT_EQ(f.u32(kCaption + 0x474), 0xFF3F474Au) << "colour";
+    EXPECT_EQ(f.u32(kCaption + 0x34), bits(3.0f));
+    EXPECT_EQ(f.u32(kCaption + 0x38), bits(2.0f));
+    EXPECT_EQ(std::vector<std::uint32_t>({f.u32(kCaption + 0x45C), f.u32(kCaption + 0x460), f.u32(kCaption + 0x464),
+                                          f.u32(kCaption + 0x468), f.u32(kCaption + 0x46C)}),
+              (std::vector<std::uint32_t>{1024, 0, 0, 480, 640}));
+    EXPECT_EQ(f.u8(kCaption + 0x4D), 1u) << "the clip wraps the caption";
+    EXPECT_EQ(f.u8(kCaption + 0x470), 1u);
+    EXPECT_EQ(f.u32(kCaption + 0x478), bits(1.0f));
+    EXPECT_EQ(f.u32(kCaption + 0x47C), bits(1.0f));
+    EXPECT_EQ(f.u32(kCaption + 0x480), 1u) << "text flags";
 }
 
 TEST_P(LanRaceSettingsSetsTest, NamesAtInit) {

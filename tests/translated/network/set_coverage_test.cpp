@@ -24,7 +24,7 @@ TEST(NetworkCoverage, ReviewedAbsencesAreNamedAndStillAbsent) {
 }
 
 // Every routine the set is meant to hold is listed, or reviewed absent.
-TEST(NetworkCoverage, DISABLED_EveryNamedRoutineIsListedOrReviewed) {
+TEST(NetworkCoverage, EveryNamedRoutineIsListedOrReviewed) {
     const std::vector<std::string> missing = rc::unexplained_absences(kThisSet, platform::network_functions);
     EXPECT_TRUE(missing.empty()) << missing.size() << " named routines the set does not list: " << rc::joined(missing);
 }

@@ -1,8 +1,10 @@
 // The toolkit routines the network set holds as the bulk set does, the
 // same bodies with their callees leaving the set: a text widget's split and
 // wrapped line draws, the text drawn in a rectangle, the choice list's item
-// link, the name keyboard's key page reset and the placed widget's
-// constructor and destructor. For the draws the line table is filled by the
+// link, the name keyboard's key page reset, the placed widget's
+// constructor and destructor and the text style a format record applies
+// (one table through the native rows, the translation in a child and the
+// fixture). For the draws the line table is filled by the
 // stood-in split or wrap; each drawn line is recorded with the pen position
 // it was drawn at.
 #include <gtest/gtest.h>
@@ -11,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "../../lan/lan_rig.h"
+#include "frontend/frontend_text_widget.h"
+#include "lan_twins_module.h"
+#include "support/network_twin_cases.h"
 #include "support/translated_fixture.h"
 #include "translated/network/network_set.h"
 
@@ -236,6 +242,152 @@ TEST(NetworkToolkitCopies, PlacedWidgetDestructorEndsInTheBases) {
     EXPECT_EQ(r.eax, 0x77u) << "the base's EAX";
     EXPECT_EQ(r.removed, 0u);
 }
+
+// A text format record applied to a text widget: the record's text printed
+// as a format without values, its line limit, clip, font, colour, mode,
+// scales, flag byte, position (through the placed widget's position setter,
+// which the set holds too) and text flags copied; the wrap flag raised by a
+// clip with room both ways (signed), never lowered; the line height, the
+// first line, the visible flag and the bytes the record does not carry kept.
+namespace text_style {
+
+using test_support::twin;
+using test_support::TwinBytes;
+using test_support::TwinCase;
+
+constexpr std::uint32_t kStyle = 0x48F2D0, kPrintCall = 0x48EE80, kPosition = 0x48E510;
+constexpr std::uint32_t kCaption = twin(0x000), kRecord = twin(0x800);
+
+struct Record {
+    std::string text = "Start";
+    std::int32_t clip[4] = {0, 0, 480, 640};
+    std::uint32_t x = std::bit_cast<std::uint32_t>(100.0f), y = std::bit_cast<std::uint32_t>(-10.0f);
+};
+
+TwinCase style_case(const char* name, const Record& r, std::uint8_t wrap_before, std::uint8_t wrap_after,
+                    const std::string& shown) {
+    const auto clip = [&](int i) { return static_cast<std::uint32_t>(r.clip[i]); };
+    TwinCase c{name, kStyle, kCaption, {kRecord}, {}, {}};
+    // The caption as a screen left it: its old text, hidden, wrapped or not,
+    // a line height and a first line of its own, marks in the bytes no
+    // record field reaches.
+    c.placed.push_back(TwinBytes::words(kCaption, {0x5C18A0}));
+    c.placed.push_back(TwinBytes::raw(kCaption + 0x4C, {0, wrap_before}));
+    c.placed.push_back(TwinBytes::text(kCaption + 0x4E, "an older and longer text"));
+    c.placed.push_back(TwinBytes::raw(kCaption + 0x44E, {0x77, 0x77}));
+    c.placed.push_back(TwinBytes::words(kCaption + 0x458, {24}));
+    c.placed.push_back(TwinBytes::raw(kCaption + 0x470, {0, 0xAA, 0xAA, 0xAA}));
+    c.placed.push_back(TwinBytes::words(kCaption + 0x484, {22, 3}));
+    c.placed.push_back(TwinBytes::text(kRecord, r.text));
+    c.placed.push_back(TwinBytes::words(kRecord + 0x400, {4, 7, 300, clip(0), clip(1), clip(2), clip(3)}));
+    c.placed.push_back(TwinBytes::raw(kRecord + 0x41C, {0x5A, 0x55, 0x55, 0x55}));
+    c.placed.push_back(TwinBytes::words(kRecord + 0x420, {0xFF3F474A, std::bit_cast<std::uint32_t>(1.5f),
+                                                          std::bit_cast<std::uint32_t>(2.0f), r.x, r.y, 0x1001}));
+
+    c.expected.push_back(TwinBytes::words(kCaption, {0x5C18A0}));
+    c.expected.push_back(TwinBytes::words(kCaption + 0x34, {r.x, r.y}));
+    c.expected.push_back(TwinBytes::raw(kCaption + 0x4C, {0, wrap_after}));
+    c.expected.push_back(TwinBytes::text(kCaption + 0x4E, shown));
+    c.expected.push_back(TwinBytes::raw(kCaption + 0x44E, {0x77, 0x77}));
+    c.expected.push_back(TwinBytes::words(kCaption + 0x450, {4, 7, static_cast<std::uint32_t>(shown.size()), 300,
+                                                             clip(0), clip(1), clip(2), clip(3)}));
+    c.expected.push_back(TwinBytes::raw(kCaption + 0x470, {0x5A, 0xAA, 0xAA, 0xAA}));
+    c.expected.push_back(TwinBytes::words(kCaption + 0x474, {0xFF3F474A, std::bit_cast<std::uint32_t>(1.5f),
+                                                             std::bit_cast<std::uint32_t>(2.0f), 0x1001, 22, 3}));
+    c.popped = 4;
+    c.calls = {kPrintCall};
+    return c;
+}
+
+const std::vector<TwinCase>& cases() {
+    static const std::vector<TwinCase> all = [] {
+        std::vector<TwinCase> v;
+        const Record fresh;
+        v.push_back(style_case("a constructor's clip wraps the text", fresh, 0, 1, "Start"));
+        Record r = fresh;
+        r.clip[2] = r.clip[3] = 0;
+        v.push_back(style_case("an empty clip leaves the flag down", r, 0, 0, "Start"));
+        v.push_back(style_case("an empty clip leaves the flag up", r, 1, 1, "Start"));
+        r = fresh;
+        r.clip[0] = 10, r.clip[1] = 5, r.clip[2] = 11, r.clip[3] = 5;
+        v.push_back(style_case("a clip without height", r, 0, 0, "Start"));
+        r.clip[0] = -5, r.clip[1] = -9, r.clip[2] = -1, r.clip[3] = -8;
+        v.push_back(style_case("the clip compared signed: room left of zero", r, 0, 1, "Start"));
+        r.clip[0] = 0, r.clip[1] = 0, r.clip[2] = -1, r.clip[3] = 640;
+        v.push_back(style_case("the clip compared signed: -1 is left of 0", r, 0, 0, "Start"));
+        r = fresh;
+        r.text = "100%%";
+        v.push_back(style_case("two percent signs print one", r, 0, 1, "100%"));
+        r = fresh;
+        r.text = "";
+        v.push_back(style_case("an empty text empties the caption", r, 0, 1, ""));
+        r = fresh;
+        r.x = 0x7FC01234, r.y = 0x80000000;
+        v.push_back(style_case("the position words copied as they stand", r, 0, 1, "Start"));
+        // The position setter alone: two words, the float bits not looked at,
+        // nothing else of the widget touched.
+        TwinCase p{"a position set as words", kPosition, kCaption, {0x7FC01234, 0x80000000}, {}, {}};
+        p.placed.push_back(TwinBytes::words(kCaption + 0x30, {0x11111111, 1, 2, 0x33333333, 0x44444444}));
+        p.expected.push_back(TwinBytes::words(kCaption + 0x30, {0x11111111, 0x7FC01234, 0x80000000, 0x33333333,
+                                                                0x44444444}));
+        p.popped = 8;
+        v.push_back(p);
+        return v;
+    }();
+    return all;
+}
+
+TEST(NetworkToolkitCopies, TheTextStyleTableThroughTheNativeRows) {
+    for (const std::string& f : run_twins_on_module(cases(), false)) ADD_FAILURE() << f;
+}
+
+TEST(NetworkToolkitCopiesChild, TheTextStyleTableThroughTheTranslation) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    for (const std::string& f : run_twins_on_module(cases(), true)) ADD_FAILURE() << f;
+}
+
+// The module's own copies, the print reached through the LAN row as the
+// set's call out.
+TEST(NetworkToolkitCopies, TheTextStyleTableThroughTheTranslationInAChild) {
+    const auto r = lan_test::child("NetworkToolkitCopiesChild.TheTextStyleTableThroughTheTranslation",
+                                   {"VLR_NET_TR=48F2D0,48E510"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// Through the fixture: the print is the native text widget's own; the
+// position is the set's own setter, so the print is the one call out.
+TEST(NetworkToolkitCopies, TheTextStyleTableThroughTheFixture) {
+    constexpr std::uint32_t kScratch = 0x0B100000;
+    for (const TwinCase& c : cases()) {
+        TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+        f.block(kScratch, test_support::kTwinScratchSize);
+        f.stand_in(kPrintCall, 0, [](TranslatedFixture& x, const PcRaceCall& p) {
+            EXPECT_TRUE(platform::frontend_text_print_48ee80(x.memory, x.memory.bytes(p.args[0], 1164), p.args[1]));
+            return 0u;
+        });
+        std::vector<std::string> faults;
+        TranslatedFixture::Result result;
+        auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args,
+                        std::uint32_t& out) {
+            result = f.run(routine, self, args);
+            out = result.eax;
+            return true;
+        };
+        test_support::run_twin_case(c, kScratch, f.memory, call, true, faults);
+        for (const std::string& text : faults) ADD_FAILURE() << text;
+        EXPECT_EQ(result.removed, c.popped) << c.name;
+        std::vector<std::uint32_t> reached;
+        for (const PcRaceCall& p : f.calls) reached.push_back(p.address);
+        EXPECT_EQ(reached, c.calls) << c.name;
+        if (c.routine != kStyle) continue;
+        ASSERT_EQ(f.calls.size(), 1u) << c.name;
+        EXPECT_EQ(f.calls[0].args[0], test_support::twin_resolve(kCaption, kScratch)) << c.name << ": printed into";
+        EXPECT_EQ(f.calls[0].args[1], test_support::twin_resolve(kRecord, kScratch))
+            << c.name << ": the record's text as the format";
+    }
+}
+
+}  // namespace text_style
 
 }  // namespace
 }  // namespace velora::test::network_toolkit_copies_tests

@@ -64,6 +64,8 @@ struct Race : velora::bench::TranslatedRig {
         block(0x799000, 0x6000);
         block(0x79F000, 0x1000);
         block(0x780200, 0x100);
+        // The kinds' object lists, which the attack race's step walks.
+        block(0x84D000, 0x1000);
         block(0x857000, 0x7000);
         memory.putf(0x6ADDC4, 100.0f);
         for (u32 a = 0x628000; a < 0x628400; a += 4) memory.putf(a, 1.0f);

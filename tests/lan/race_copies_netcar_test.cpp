@@ -29,7 +29,7 @@ constexpr u32 kSteps = 300;
 // peer's newest states put the peer's car.
 void race_with_opponent(Copy& c, u32 peer) {
     ASSERT_NE(std::getenv("VLR_NET_DIFF"), nullptr);
-    netcar_copies::Opponent o({0x4A5F10, 0x4A60D0, 0x49A650}, peer);
+    netcar_copies::Opponent o(c, {{0x4A5F10, 0x4A60D0, 0x49A650}}, peer);
     ASSERT_EQ(o.slot().init, 0x4A5F10u);
     ASSERT_EQ(o.slot().control, 0x4A60D0u);
     ASSERT_EQ(o.slot().destructor, 0x49A650u);

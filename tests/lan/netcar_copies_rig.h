@@ -256,4 +256,20 @@ inline u32 guest_until_started(Copy& c) {
     return c.m.u32(entry_at(0) + 4) == 4 ? 0 : 1;
 }
 
+// One copy's side of the race with the peer's car: `before`, if given,
+// run ahead of the copy (an image its module maps), the copy brought to its
+// start as the host or the guest, `race` run with the peer's race entry,
+// then a while longer served for the peer's last steps.
+inline void race_side(bool hosting, void (*race)(Copy&, u32), void (*before)() = nullptr) {
+    if (before != nullptr) {
+        before();
+        ASSERT_FALSE(::testing::Test::HasFailure());
+    }
+    Copy c(hosting, !hosting);
+    const u32 peer = hosting ? host_until_started(c) : guest_until_started(c);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    race(c, peer);
+    c.until(1.0, [] { return false; });
+}
+
 }  // namespace lan_test::netcar_copies

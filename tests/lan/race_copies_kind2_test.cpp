@@ -168,23 +168,12 @@ void race_with_opponent(Copy& c, u32 peer) {
 
 TEST(LanChild, Kind2Host) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
-    kind2_copies::install_lead_image();
-    Copy c(true);
-    const u32 peer = netcar_copies::host_until_started(c);
-    ASSERT_FALSE(::testing::Test::HasFailure());
-    kind2_copies::race_with_opponent(c, peer);
-    // Serving a while longer for the guest's last frames.
-    c.until(1.0, [] { return false; });
+    netcar_copies::race_side(true, kind2_copies::race_with_opponent, kind2_copies::install_lead_image);
 }
 
 TEST(LanChild, Kind2Guest) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
-    kind2_copies::install_lead_image();
-    Copy c(false, true);
-    const u32 peer = netcar_copies::guest_until_started(c);
-    ASSERT_FALSE(::testing::Test::HasFailure());
-    kind2_copies::race_with_opponent(c, peer);
-    c.until(1.0, [] { return false; });
+    netcar_copies::race_side(false, kind2_copies::race_with_opponent, kind2_copies::install_lead_image);
 }
 
 TEST(LanFresh, TwoCopiesRaceWithThePeersReportedCarThroughTheNetworkCarSet) {

@@ -325,10 +325,12 @@ TEST(NetworkDiff, LanCarsOverSixHundredFramesOfTheCourseLane) {
     unsetenv("VLR_NET_DIFF");
 }
 
-// A second-kind car's start on the course lane (the image installed with
-// what a LAN car's start and settling read): the driving data loaded and
-// one request in the creation queue.
+// A second-kind car's start on the course lane: the image installed with
+// what a LAN car's start and settling read (`installed`, else `error`),
+// the driving data loaded and one request in the creation queue.
 struct SecondKindStart {
+    std::string error;
+    bool installed = velora::test_support::netcar_lane::install_lan_car_image(&error);
     std::array<std::uint8_t, 64 * 16> arena{};
     velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
     velora::platform::DrivingDataPack pack = velora::test_support::netcar_lane::well_formed_pack();
@@ -354,9 +356,8 @@ struct SecondKindStart {
 // the variant word at 0x8514A0, which the traffic lends no car callback
 // (the set's read latches; a LAN car only starts in variant 4).
 TEST(NetworkDiff, TheSecondKindsStartBesideTheTrafficRewrite) {
-    std::string error;
-    ASSERT_TRUE(velora::test_support::netcar_lane::install_lan_car_image(&error)) << error;
     SecondKindStart start;
+    ASSERT_TRUE(start.installed) << start.error;
     velora::driving::PcMatrixStack& stack = start.stack;
     struct Case {
         const char* name;
@@ -425,9 +426,8 @@ std::vector<DiffByte> diff_bytes(const std::string& line) {
 // where the two roundings part the progress differs in its last place and
 // nothing else does.
 TEST(NetworkDiff, ASecondKindCarSettledOnTheCourseLaneForSixHundredFrames) {
-    std::string error;
-    ASSERT_TRUE(velora::test_support::netcar_lane::install_lan_car_image(&error)) << error;
     SecondKindStart start;
+    ASSERT_TRUE(start.installed) << start.error;
     velora::driving::PcMatrixStack& stack = start.stack;
     auto context = start.car_context(0.0f);
     velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;

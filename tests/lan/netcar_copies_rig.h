@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,12 +72,6 @@ struct Setup {
 };
 
 inline constexpr u32 kPlayerRecords = 0x957A6C, kRecordBytes = 224, kRacerSlots = 0x7DF110;
-
-inline u32 float_bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 
 // The peer's car on this copy: the event table gives kind 103 its
 // routines, the vehicle creation opens the opponent's slot with that kind
@@ -151,8 +146,8 @@ struct Opponent {
         m.putf(record + 144, 0.0f);
         m.put32(record + 148, m.u32(state + 16));
         m.put16(record + 154, static_cast<std::uint16_t>(static_cast<std::int32_t>(m.f32(state + 20))));
-        m.put32(record + 192, float_bits(1.0f));
-        m.put32(record + 196, float_bits(1.0f));
+        m.put32(record + 192, std::bit_cast<u32>(1.0f));
+        m.put32(record + 196, std::bit_cast<u32>(1.0f));
         u32 result = 0;
         return native_race_network_call(context(), stack, 0x43F730, {record + 128, record + 208, m.u32(record + 208)},
                                         result, 0, nullptr);

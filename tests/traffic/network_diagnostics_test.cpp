@@ -278,6 +278,17 @@ velora::driving::Bytes car(velora::platform::NativeRuntimeContext& context) {
     return velora::driving::Bytes(context.race.work.data(), context.race.work.size());
 }
 
+// One control of a second-kind car at the LAN clock 101 + `frame`, what it
+// prints kept in `err`: claimed, and nothing latched.
+void second_kind_control(velora::platform::NativeRuntimeContext& context, velora::driving::PcMatrixStack& stack,
+                         u32 frame, std::string& err) {
+    velora::platform::set_guest_word(context.race.g_7f1938, 101 + frame);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(context, 0x4A60D0, stack));
+    err += ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(context.traffic->traffic.latched) << frame << ": " << context.traffic->traffic.text;
+}
+
 // With VLR_NET_DIFF each control of a second-kind car runs in the set and in
 // the traffic's rewrite on the same bytes: over 600 frames on the course
 // lane no line is printed and nothing latches. A first-kind car has no
@@ -295,11 +306,7 @@ TEST(NetworkDiff, LanCarsOverSixHundredFramesOfTheCourseLane) {
         u32 snapped = 0;
         std::string err;
         for (u32 frame = 0; frame < 600; ++frame) {
-            velora::platform::set_guest_word(context->race.g_7f1938, 101 + frame);
-            ::testing::internal::CaptureStderr();
-            EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack));
-            err += ::testing::internal::GetCapturedStderr();
-            ASSERT_FALSE(context->traffic->traffic.latched) << frame << ": " << context->traffic->traffic.text;
+            ASSERT_NO_FATAL_FAILURE(second_kind_control(*context, stack, frame, err));
             snapped += car(*context).u32(8) & 1;
         }
         EXPECT_EQ(err.find("[netdiff]"), std::string::npos) << err.substr(0, 400);
@@ -440,11 +447,7 @@ TEST(NetworkDiff, ASecondKindCarSettledOnTheCourseLaneForSixHundredFrames) {
     u32 placed = 0, snapped = 0, pitched = 0;
     float lowest = 0.0f, highest = 0.0f;
     for (u32 frame = 0; frame < 600; ++frame) {
-        velora::platform::set_guest_word(context->race.g_7f1938, 101 + frame);
-        ::testing::internal::CaptureStderr();
-        EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack));
-        err += ::testing::internal::GetCapturedStderr();
-        ASSERT_FALSE(context->traffic->traffic.latched) << frame << ": " << context->traffic->traffic.text;
+        ASSERT_NO_FATAL_FAILURE(second_kind_control(*context, stack, frame, err));
         if ((car(*context).u32(8) & 1) == 0) {
             ++placed;
             const float y = car(*context).f32(24);

@@ -1,8 +1,9 @@
 // Two copies race over the one-host virtual LAN with the peer's car in each
 // copy as event kind 103's opponent of the kind that is filled from the
 // peer's reported states (start 0x4A5B90, control 0x4A5C70, destructor
-// 0x49A650), its phases run by the traffic module through the network-car
-// set with VLR_NET_DIFF (no rewrite: the set's bytes stay). The vehicle
+// 0x49A650), its phases handed by the car event stations to the traffic
+// module and run through the network-car set with VLR_NET_DIFF (no
+// rewrite: the set's bytes stay). The vehicle
 // creation opens the opponent's slot from the routine table; the car is
 // built from its creation request and put on the start place of its rank.
 // Each copy drives its own car along the course lane and sends its race

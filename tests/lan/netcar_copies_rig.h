@@ -1,25 +1,28 @@
 // A two-copy LAN race with the peer's car as an opponent on each copy: the
-// course lane under both cars, the driving data and the image a LAN car's
-// start and settling read, the opponent's event slot opened by the vehicle
-// creation (0x440380) with the routines the event table gives kind 103, its
-// phases run by the car event stations, and the race brought to its start
-// on the host and the guest.
+// course lane under both cars, the driving data and the image the run
+// reads, the opponent's event slot opened by the vehicle creation
+// (0x440380) with the routines the event table gives kind 103, its phases
+// run by the car event stations, the peer's player record where the
+// session code keeps it, the own car driven down the lane, and the race
+// brought to its start on the host and the guest.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "race/race_traffic.h"
 #include "race_copies_rig.h"
 #include "runtime/start_owned_call.h"
-#include "support/course_builder.h"
+#include "support/netcar_lane_image.h"
 #include "support/synthetic_image.h"
-#include "tests/vehicle/driving_pack.h"
 #include "vehicle/car_event_invoke.h"
 #include "vehicle/vehicle_construction.h"
 
@@ -31,82 +34,78 @@ inline constexpr u32 kLanCarKind = 103;
 // The routines an event kind runs.
 struct Routines {
     u32 init, control, destructor;
+    // The display routine the event table gives the kind beside them.
+    u32 display = 0;
 };
 
-// The driving data with every car on the pack's well-formed parameter
-// column.
-inline DrivingDataPack well_formed_pack() {
-    DrivingDataPack pack = velora::test_vehicle::default_pack();
-    for (std::uint32_t& column : pack.selectors) column = velora::test_support::kWellFormedCarColumn;
-    return pack;
-}
+// The default image with the words a copy's run reads: a LAN car's start
+// and settling (the parameter column of every car kind, model 0's shape),
+// if asked, and chosen values the user's executable alone holds.
+struct Image {
+    bool lan_car = true;
+    std::vector<std::pair<u32, float>> floats;
+};
+// The route step's across-road blend factor and speed margin.
+inline const Image kRouteStepImage{true, {{0x6280E8, 0.25f}, {0x6281C0, 0.125f}}};
 
-// The default image with what a LAN car's start and settling read there:
-// the parameter column of every car kind (0x5E3050, as the loaded game
-// holds the pack's selectors) and model 0's shape, its table entry pointing
-// through two words at the shape whose three contact points (nose, rear
-// left, rear right) settling a placed car reads. The words lie in the model
-// table's unused entries (no car kind above 29 is built).
-inline bool install_lan_car_image(std::string* error) {
+inline bool install_image(const Image& words, std::string* error) {
     velora::test_support::SyntheticImage image;
-    for (u32 i = 0; i < 60; ++i) image.put32(0x5E3050 + 4 * i, velora::test_support::kWellFormedCarColumn);
-    // The route step's across-road blend factor and speed margin, chosen
-    // (the user's executable alone holds them).
-    image.putf(0x6280E8, 0.25f);
-    image.putf(0x6281C0, 0.125f);
-    constexpr u32 kEntry = 0x650500, kHandle = 0x650500 + 68 * 30, kLink = kHandle + 4, kShape = kHandle + 8;
-    image.put32(kEntry, kHandle);
-    image.put32(kHandle, kLink);
-    image.put32(kLink, kShape);
-    const float points[3][3] = {{0.0f, 0.0f, 1.5f}, {-0.8f, 0.0f, -1.5f}, {0.8f, 0.0f, -1.5f}};
-    for (u32 p = 0; p < 3; ++p)
-        for (u32 i = 0; i < 3; ++i) image.putf(kShape + (p == 0 ? 60 : p == 1 ? 92 : 108) + 4 * i, points[p][i]);
-    return exe_image_loaded() ? velora::test_support::replace_synthetic_image(image.bytes, error)
-                              : velora::test_support::install_synthetic_image(
-                                    image.bytes, velora::test_support::synthetic_identity(image.bytes), error);
+    if (words.lan_car) velora::test_support::netcar_lane::put_lan_car_words(image);
+    for (const auto& [at, value] : words.floats) image.putf(at, value);
+    return velora::test_support::netcar_lane::install_image(image, error);
 }
 
-// The standard course lane as the course's load leaves it: admitted with
-// identity transforms, which are also the lane matrices the set's road
-// queries load.
-inline void admit_course_lane(NativeRuntimeContext& x) {
-    std::string error;
-    const velora::test_support::BuiltCourseLane lane =
-        velora::test_support::build_course_lane(velora::test_support::flat_and_sloped_lane());
-    EXPECT_TRUE(x.game_mode.world.admit_lane(0, lane.block.data(), lane.block.size(), CourseWorldSourceIdentity{},
-                                              &error))
-        << error;
-    std::array<float, 16> identity{};
-    for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
-    EXPECT_TRUE(x.game_mode.world.set_transform(0, identity, &error)) << error;
-    EXPECT_TRUE(x.game_mode.world.set_transform(1, identity, &error)) << error;
-    std::memcpy(x.game_mode.course.identity_a, identity.data(), 64);
-    std::memcpy(x.game_mode.course.placement, identity.data(), 64);
-    const std::uint32_t self = 0x7D2DE0;
-    std::memcpy(x.game_mode.course.second_copy + 0x14, &self, 4);
-}
+// What the peer's car on a copy is set up with beside its routines.
+struct Setup {
+    Routines routines;
+    // Installed as the car is set up; null where the run installed its
+    // image before the copy's module mapped it.
+    const Image* image = &kRouteStepImage;
+    // The driving data loaded.
+    bool pack = true;
+    // The car's player slot (its word at 4180) given the peer's race entry
+    // before the start.
+    bool player_slot = true;
+    // What the session code keeps for the peer: its player record lent at
+    // its slot of the record table, and its racer slot.
+    bool player_record = false;
+};
 
-// The peer's car on this copy: the event table gives kind 103 `routines`,
-// the vehicle creation opens the opponent's slot with that kind and queues
-// its car after the own one (whose start, not run here, takes the first
-// request).
+inline constexpr u32 kPlayerRecords = 0x957A6C, kRecordBytes = 224, kRacerSlots = 0x7DF110;
+
+// The peer's car on this copy: the event table gives kind 103 its
+// routines, the vehicle creation opens the opponent's slot with that kind
+// and queues its car after the own one (whose start, not run here, takes
+// the first request).
 struct Opponent {
+    Copy& c;
     std::array<std::uint8_t, 64 * 16> arena{};
     velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
-    DrivingDataPack pack = well_formed_pack();
+    DrivingDataPack pack = velora::test_support::netcar_lane::well_formed_pack();
+    // The peer's lent player record, or 0.
+    u32 record = 0;
     std::string printed;
 
     // `peer`: the peer's race entry, the car's player index.
-    Opponent(Routines routines, u32 peer) {
+    Opponent(Copy& copy, const Setup& setup, u32 peer) : c(copy) {
         NativeRuntimeContext& x = context();
         std::string error;
-        EXPECT_TRUE(install_lan_car_image(&error)) << error;
-        admit_course_lane(x);
-        x.game_mode.driving_data = &pack;
+        if (setup.image != nullptr) {
+            EXPECT_TRUE(install_image(*setup.image, &error)) << error;
+        }
+        velora::test_support::netcar_lane::admit_course_lane(x);
+        if (setup.pack) x.game_mode.driving_data = &pack;
         x.race.work.assign(kCarBytes, 0);
         x.race.manager.car_works.assign(23 * kCarBytes, 0);
         x.frontend.event.race_variant = 4;
-        x.routine_descriptors[kLanCarKind] = {routines.init, routines.control, 0, 0, routines.destructor};
+        const Routines& r = setup.routines;
+        x.routine_descriptors[kLanCarKind] = {r.init, r.control, r.display, 0, r.destructor};
+        if (setup.player_record) {
+            record = c.s.heap->alloc(kRecordBytes);
+            std::memset(c.m.at(record, kRecordBytes, true), 0, kRecordBytes);
+            c.m.put32(kPlayerRecords + 4 * peer, record);
+            x.race.car_world.car_block_7de418[kRacerSlots - 0x7DE418 + peer] = static_cast<std::uint8_t>(peer);
+        }
         x.scene_world.start_words.local_slot = x.race.g_7dd138[0];
         VehicleCreationQueue& queue = native_vehicle_creation_queue(x);
         queue = VehicleCreationQueue{};
@@ -116,7 +115,7 @@ struct Opponent {
         queue.next_request = 1;
         x.events.slots[8].argument = kOwnCar;
         x.events.slots[kOpponentEvent].argument = kOpponentCar;
-        car().put32(4180, peer);
+        if (setup.player_slot) car().put32(4180, peer);
     }
     const velora::driving::PcEventSlot& slot() const { return context().events.slots[kOpponentEvent]; }
     // One phase of the opponent's slot through the car event stations:
@@ -132,30 +131,57 @@ struct Opponent {
     velora::driving::Bytes car() const {
         return velora::driving::Bytes(context().race.manager.car_works.data(), kCarBytes);
     }
+    // The lent record filled as the session code keeps it from the peer's
+    // reported `state`: the position at the road's height 0, the velocity,
+    // the heading, the lead factor and the course placement of that
+    // position (by the traffic's own placement, as the game places a
+    // reported car).
+    bool fill(u32 state) {
+        PcRaceMemory& m = c.m;
+        m.put32(record + 124, 0);
+        m.putf(record + 128, m.f32(state + 4));
+        m.putf(record + 132, 0.0f);
+        m.putf(record + 136, m.f32(state + 8));
+        m.put32(record + 140, m.u32(state + 12));
+        m.putf(record + 144, 0.0f);
+        m.put32(record + 148, m.u32(state + 16));
+        m.put16(record + 154, static_cast<std::uint16_t>(static_cast<std::int32_t>(m.f32(state + 20))));
+        m.put32(record + 192, std::bit_cast<u32>(1.0f));
+        m.put32(record + 196, std::bit_cast<u32>(1.0f));
+        u32 result = 0;
+        return native_race_network_call(context(), stack, 0x43F730, {record + 128, record + 208, m.u32(record + 208)},
+                                        result, 0, nullptr);
+    }
 };
 
 inline constexpr float kDriveStart = -1.0f, kDriveRate = -0.02f;
 
-// Where this copy's own car is at a step: along the lane's middle, 0.02 a
-// step toward -z from z -1.
+// Where this copy's own car is at a step: 0.02 a step toward -z from z -1.
 inline float driven_z(u32 step) { return kDriveStart + kDriveRate * static_cast<float>(step); }
+
+// The line the own car drives down the lane: its x (the lane's middle or
+// beside it) and its heading in angle units.
+struct Path {
+    float x = 0.0f;
+    float heading = 0.0f;
+};
 
 // This copy's own car at a step, as the race code keeps it: its car work's
 // position and the race frame's record of the own history ring (x, z,
-// their changes since the previous frame; heading 0), whose last four
+// their changes since the previous frame, the heading), whose last four
 // records every fourth race state carries to the peer.
-inline void drive(Copy& c, u32 step) {
+inline void drive(Copy& c, u32 step, const Path& path = {}) {
     const float z = driven_z(step);
-    c.m.putf(kOwnCar + 20, 0.0f);
+    c.m.putf(kOwnCar + 20, path.x);
     c.m.putf(kOwnCar + 28, z);
     const u32 f = c.m.u32(kRaceFrame);
     const u32 r = 0x7DF350 + 36 * (f & 63);
     c.m.put32(r, f);
-    c.m.putf(r + 4, 0.0f);
+    c.m.putf(r + 4, path.x);
     c.m.putf(r + 8, z);
     c.m.putf(r + 12, 0.0f);
     c.m.putf(r + 16, step == 0 ? 0.0f : kDriveRate);
-    c.m.putf(r + 20, 0.0f);
+    c.m.putf(r + 20, path.heading);
     c.m.putf(r + 24, 0.0f);
     c.m.put32(r + 28, 0);
     c.m.put32(r + 32, 0);
@@ -223,6 +249,22 @@ inline u32 guest_until_started(Copy& c) {
     EXPECT_TRUE(c.until(15.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
     c.m.put32(0x78026C, 16);
     return c.m.u32(entry_at(0) + 4) == 4 ? 0 : 1;
+}
+
+// One copy's side of the race with the peer's car: `before`, if given,
+// run ahead of the copy (an image its module maps), the copy brought to its
+// start as the host or the guest, `race` run with the peer's race entry,
+// then a while longer served for the peer's last steps.
+inline void race_side(bool hosting, void (*race)(Copy&, u32), void (*before)() = nullptr) {
+    if (before != nullptr) {
+        before();
+        ASSERT_FALSE(::testing::Test::HasFailure());
+    }
+    Copy c(hosting, !hosting);
+    const u32 peer = hosting ? host_until_started(c) : guest_until_started(c);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    race(c, peer);
+    c.until(1.0, [] { return false; });
 }
 
 }  // namespace lan_test::netcar_copies

@@ -29,7 +29,7 @@ constexpr u32 kSteps = 300;
 // peer's newest states put the peer's car.
 void race_with_opponent(Copy& c, u32 peer) {
     ASSERT_NE(std::getenv("VLR_NET_DIFF"), nullptr);
-    netcar_copies::Opponent o({0x4A5F10, 0x4A60D0, 0x49A650}, peer);
+    netcar_copies::Opponent o(c, {{0x4A5F10, 0x4A60D0, 0x49A650}}, peer);
     ASSERT_EQ(o.slot().init, 0x4A5F10u);
     ASSERT_EQ(o.slot().control, 0x4A60D0u);
     ASSERT_EQ(o.slot().destructor, 0x49A650u);
@@ -78,21 +78,12 @@ void race_with_opponent(Copy& c, u32 peer) {
 
 TEST(LanChild, NetCarHost) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
-    Copy c(true);
-    const u32 peer = netcar_copies::host_until_started(c);
-    ASSERT_FALSE(::testing::Test::HasFailure());
-    netcar_rewrite_copies::race_with_opponent(c, peer);
-    // Serving a while longer for the guest's last steps.
-    c.until(1.0, [] { return false; });
+    netcar_copies::race_side(true, netcar_rewrite_copies::race_with_opponent);
 }
 
 TEST(LanChild, NetCarGuest) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
-    Copy c(false, true);
-    const u32 peer = netcar_copies::guest_until_started(c);
-    ASSERT_FALSE(::testing::Test::HasFailure());
-    netcar_rewrite_copies::race_with_opponent(c, peer);
-    c.until(1.0, [] { return false; });
+    netcar_copies::race_side(false, netcar_rewrite_copies::race_with_opponent);
 }
 
 TEST(LanFresh, TwoCopiesRaceWithThePeersCarAsAnOpponentThroughTheNetworkCarSet) {

@@ -19,8 +19,8 @@
 #include "race/race_traffic.h"
 #include "runtime/native_runtime_context.h"
 #include "support/course_builder.h"
+#include "support/netcar_lane_image.h"
 #include "support/synthetic_image.h"
-#include "tests/vehicle/driving_pack.h"
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_wrappers.h"
 #include "vehicle/car_event_invoke.h"
@@ -247,19 +247,10 @@ TEST(NetworkTrace, PrintsAtControlCounts1And61ThroughTheCarCallback) {
     EXPECT_EQ(traffic->skipped, 0u);
 }
 
-// The driving data with every car on the pack's well-formed parameter
-// column.
-velora::platform::DrivingDataPack well_formed_pack() {
-    velora::platform::DrivingDataPack pack = velora::test_vehicle::default_pack();
-    for (std::uint32_t& column : pack.selectors) column = velora::test_support::kWellFormedCarColumn;
-    return pack;
-}
-
 // A LAN car over the standard course lane, its player's motion channels
 // carrying it at a steady rate from the LAN clock 100 beside the road (the
 // context maps no model shape, which settling a placed car reads).
 std::unique_ptr<velora::platform::NativeRuntimeContext> lane_car_context(u32 init, u32 control, float x = 100.0f) {
-    std::string error;
     auto context = std::make_unique<velora::platform::NativeRuntimeContext>();
     context->events.slots[8].argument = 0x7804B0;
     context->race.work.assign(4336, 0);
@@ -270,22 +261,7 @@ std::unique_ptr<velora::platform::NativeRuntimeContext> lane_car_context(u32 ini
     slot.argument = 0x7804B0;
     context->events.current = 20;
     context->frontend.event.race_variant = 4;
-    const velora::test_support::BuiltCourseLane lane =
-        velora::test_support::build_course_lane(velora::test_support::flat_and_sloped_lane());
-    velora::platform::CourseWorldRuntime& world = context->game_mode.world;
-    EXPECT_TRUE(world.admit_lane(0, lane.block.data(), lane.block.size(),
-                                 velora::platform::CourseWorldSourceIdentity{}, &error))
-        << error;
-    std::array<float, 16> identity{};
-    for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
-    EXPECT_TRUE(world.set_transform(0, identity, &error)) << error;
-    EXPECT_TRUE(world.set_transform(1, identity, &error)) << error;
-    // The lane matrices the set's road queries load (0x44BED0 names them),
-    // as the course's load leaves them: the world's transforms.
-    std::memcpy(context->game_mode.course.identity_a, identity.data(), 64);
-    std::memcpy(context->game_mode.course.placement, identity.data(), 64);
-    const std::uint32_t self = 0x7D2DE0;
-    std::memcpy(context->game_mode.course.second_copy + 0x14, &self, 4);
+    velora::test_support::netcar_lane::admit_course_lane(*context);
     velora::platform::lan::map_state(*context, velora::platform::lan::state(*context));
     velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
     // x channel: 100.0, still; z channel: from -1.0 at -0.02 a frame.
@@ -306,6 +282,17 @@ velora::driving::Bytes car(velora::platform::NativeRuntimeContext& context) {
     return velora::driving::Bytes(context.race.work.data(), context.race.work.size());
 }
 
+// One control of a second-kind car at the LAN clock 101 + `frame`, what it
+// prints kept in `err`: claimed, and nothing latched.
+void second_kind_control(velora::platform::NativeRuntimeContext& context, velora::driving::PcMatrixStack& stack,
+                         u32 frame, std::string& err) {
+    velora::platform::set_guest_word(context.race.g_7f1938, 101 + frame);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(context, 0x4A60D0, stack));
+    err += ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(context.traffic->traffic.latched) << frame << ": " << context.traffic->traffic.text;
+}
+
 // With VLR_NET_DIFF each control of a second-kind car runs in the set and in
 // the traffic's rewrite on the same bytes: over 600 frames on the course
 // lane no line is printed and nothing latches. A first-kind car has no
@@ -323,11 +310,7 @@ TEST(NetworkDiff, LanCarsOverSixHundredFramesOfTheCourseLane) {
         u32 snapped = 0;
         std::string err;
         for (u32 frame = 0; frame < 600; ++frame) {
-            velora::platform::set_guest_word(context->race.g_7f1938, 101 + frame);
-            ::testing::internal::CaptureStderr();
-            EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack));
-            err += ::testing::internal::GetCapturedStderr();
-            ASSERT_FALSE(context->traffic->traffic.latched) << frame << ": " << context->traffic->traffic.text;
+            ASSERT_NO_FATAL_FAILURE(second_kind_control(*context, stack, frame, err));
             snapped += car(*context).u32(8) & 1;
         }
         EXPECT_EQ(err.find("[netdiff]"), std::string::npos) << err.substr(0, 400);
@@ -353,24 +336,26 @@ TEST(NetworkDiff, LanCarsOverSixHundredFramesOfTheCourseLane) {
     unsetenv("VLR_NET_DIFF");
 }
 
-// The default image with the parameter column of every car kind where a
-// LAN car's start reads it (0x5E3050, the pack's selectors as the loaded
-// game holds them): the well-formed column, which the traffic's own choice
-// takes from the pack.
-bool install_lan_car_image(std::string* error) {
-    velora::test_support::SyntheticImage image;
-    for (u32 i = 0; i < 60; ++i) image.put32(0x5E3050 + 4 * i, velora::test_support::kWellFormedCarColumn);
-    constexpr u32 kEntry = 0x650500, kHandle = 0x650500 + 68 * 30, kLink = kHandle + 4, kShape = kHandle + 8;
-    image.put32(kEntry, kHandle);
-    image.put32(kHandle, kLink);
-    image.put32(kLink, kShape);
-    const float points[3][3] = {{0.0f, 0.0f, 1.5f}, {-0.8f, 0.0f, -1.5f}, {0.8f, 0.0f, -1.5f}};
-    for (u32 p = 0; p < 3; ++p)
-        for (u32 i = 0; i < 3; ++i) image.putf(kShape + (p == 0 ? 60 : p == 1 ? 92 : 108) + 4 * i, points[p][i]);
-    return velora::platform::exe_image_loaded() ? velora::test_support::replace_synthetic_image(image.bytes, error)
-                                                : velora::test_support::install_synthetic_image(
-                                                      image.bytes, velora::test_support::synthetic_identity(image.bytes), error);
-}
+// A second-kind car's start on the course lane: the image installed with
+// what a LAN car's start and settling read (`installed`, else `error`),
+// the driving data loaded and one request in the creation queue.
+struct SecondKindStart {
+    std::string error;
+    bool installed = velora::test_support::netcar_lane::install_lan_car_image(&error);
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    velora::platform::DrivingDataPack pack = velora::test_support::netcar_lane::well_formed_pack();
+
+    // The car, its x channel at `x`.
+    std::unique_ptr<velora::platform::NativeRuntimeContext> car_context(float x = 100.0f) {
+        auto context = lane_car_context(0x4A5F10, 0x4A60D0, x);
+        context->game_mode.driving_data = &pack;
+        velora::platform::VehicleCreationQueue& queue = velora::platform::native_vehicle_creation_queue(*context);
+        queue.next_request = 0;
+        queue.request_count = 1;
+        return context;
+    }
+};
 
 // The second kind's start, through the set and through the traffic's
 // rewrite on the same bytes (VLR_NET_DIFF restores the five ranges between
@@ -382,11 +367,9 @@ bool install_lan_car_image(std::string* error) {
 // the variant word at 0x8514A0, which the traffic lends no car callback
 // (the set's read latches; a LAN car only starts in variant 4).
 TEST(NetworkDiff, TheSecondKindsStartBesideTheTrafficRewrite) {
-    std::string error;
-    ASSERT_TRUE(install_lan_car_image(&error)) << error;
-    std::array<std::uint8_t, 64 * 16> arena{};
-    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
-    velora::platform::DrivingDataPack pack = well_formed_pack();
+    SecondKindStart start;
+    ASSERT_TRUE(start.installed) << start.error;
+    velora::driving::PcMatrixStack& stack = start.stack;
     struct Case {
         const char* name;
         u32 players, course_set, slot, grid;
@@ -403,13 +386,9 @@ TEST(NetworkDiff, TheSecondKindsStartBesideTheTrafficRewrite) {
     setenv("VLR_NET_DIFF", "1", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto context = lane_car_context(0x4A5F10, 0x4A60D0);
+        auto context = start.car_context();
         context->frontend.event.race_variant = 4;
-        context->game_mode.driving_data = &pack;
         context->race.car_world.car_block_7de418[0] = static_cast<std::uint8_t>(c.players);
-        velora::platform::VehicleCreationQueue& queue = velora::platform::native_vehicle_creation_queue(*context);
-        queue.next_request = 0;
-        queue.request_count = 1;
         velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
         velora::platform::set_guest_word(context->network.g_78024c, c.course_set);
         car(*context).put32(0x1054, c.slot);
@@ -458,16 +437,10 @@ std::vector<DiffByte> diff_bytes(const std::string& line) {
 // where the two roundings part the progress differs in its last place and
 // nothing else does.
 TEST(NetworkDiff, ASecondKindCarSettledOnTheCourseLaneForSixHundredFrames) {
-    std::string error;
-    ASSERT_TRUE(install_lan_car_image(&error)) << error;
-    std::array<std::uint8_t, 64 * 16> arena{};
-    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
-    velora::platform::DrivingDataPack pack = well_formed_pack();
-    auto context = lane_car_context(0x4A5F10, 0x4A60D0, 0.0f);
-    context->game_mode.driving_data = &pack;
-    velora::platform::VehicleCreationQueue& queue = velora::platform::native_vehicle_creation_queue(*context);
-    queue.next_request = 0;
-    queue.request_count = 1;
+    SecondKindStart start;
+    ASSERT_TRUE(start.installed) << start.error;
+    velora::driving::PcMatrixStack& stack = start.stack;
+    auto context = start.car_context(0.0f);
     velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
     setenv("VLR_NET_DIFF", "1", 1);
     std::string err;
@@ -478,11 +451,7 @@ TEST(NetworkDiff, ASecondKindCarSettledOnTheCourseLaneForSixHundredFrames) {
     u32 placed = 0, snapped = 0, pitched = 0;
     float lowest = 0.0f, highest = 0.0f;
     for (u32 frame = 0; frame < 600; ++frame) {
-        velora::platform::set_guest_word(context->race.g_7f1938, 101 + frame);
-        ::testing::internal::CaptureStderr();
-        EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack));
-        err += ::testing::internal::GetCapturedStderr();
-        ASSERT_FALSE(context->traffic->traffic.latched) << frame << ": " << context->traffic->traffic.text;
+        ASSERT_NO_FATAL_FAILURE(second_kind_control(*context, stack, frame, err));
         if ((car(*context).u32(8) & 1) == 0) {
             ++placed;
             const float y = car(*context).f32(24);

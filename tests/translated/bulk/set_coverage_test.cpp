@@ -41,7 +41,7 @@ TEST(BulkCoverage, AMissingRoutineIsReportedByItsAddress) {
 }
 
 // Every routine the set is meant to hold is listed, or reviewed absent.
-TEST(BulkCoverage, DISABLED_EveryNamedRoutineIsListedOrReviewed) {
+TEST(BulkCoverage, EveryNamedRoutineIsListedOrReviewed) {
     const std::vector<std::string> missing = rc::unexplained_absences(kThisSet, platform::bulk_functions);
     EXPECT_TRUE(missing.empty()) << missing.size() << " named routines the set does not list: " << rc::joined(missing);
 }

@@ -70,8 +70,9 @@ void put_text(PcRaceMemory& m, u32 at, const std::string& text, u32 room) {
     for (u32 i = 0; i < room; ++i) m.put8(at + i, i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
 }
 
-// A network screen made by its factory; its input query answers the word
-// 8 bytes before its class table (0x523D50), the action a frame gives it.
+// A network screen made by its factory, over a copy of its class table; its
+// input query is the frontend base's (0x48F5F0), which answers the action a
+// frame holds on the pad.
 struct Screen {
     PcRaceMemory& m;
     u32 object = 0;
@@ -80,7 +81,6 @@ struct Screen {
         object = native_network_screen_create(context(), factory);
         table = s.heap->alloc(4 * slots + 8) + 8;
         for (u32 i = 0; i < slots; ++i) m.put32(table + 4 * i, m.u32(image_table + 4 * i));
-        m.put32(table + 20, 0x523D50);
     }
     u32 slot(u32 number) {
         u32 out = 0;
@@ -94,7 +94,7 @@ struct Screen {
     }
     // One frame: control with `action`, then display.
     u32 frame(u32 action = kNoAction) {
-        m.put32(table - 8, action);
+        hold_action(action);
         const u32 answer = slot(8);
         slot(12);
         return answer;
@@ -663,20 +663,29 @@ TEST(LanFresh, TwoCopiesPickTheRaceAndTheGuestLeaves) {
                    60000);
 }
 
-// The same with the rooms', the setup check's and the setup lists'
-// routines translated in both copies.
+// The same with the rooms' (their controls included), the setup check's
+// and the setup lists' routines translated in both copies.
 TEST(LanFresh, TwoCopiesPickTheRaceThroughTranslatedRooms) {
     VlanDir dir;
     run_two_copies(dir, {"HostRoomPicksTheRace", "10.0.0.1"}, {"GuestRoomLeavesThroughDialogSeventy", "10.0.0.2"},
                    60000,
                    {"VLR_NET_TR=4c7360,4c7570,4c7630,4c7670,4c7b20,4c7f30,4c73a0,4c73e0,4c7410,4c74c0,4c7ab0,4c7e30,"
                     "4c7f90,4c7fb0,4c76a0,4c70f0,4c8140,4c85f0,4c8630,4c8660,4c8710,4c87f0,4c8880,4c8b90,4c8c80,"
-                    "4c8ce0,4c8d00,4ee720,4ee7d0,4ee930"});
+                    "4c8ce0,4c8d00,4ee720,4ee7d0,4ee930,4c7770,4c8360"});
 }
 
 TEST(LanFresh, TwoCopiesMeetThroughTheirHostLists) {
     VlanDir dir;
     run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000);
+}
+
+// The same with every routine the network set holds translated in both
+// copies, the screens' controls reading the pad through the frontend
+// base's input query.
+TEST(LanFresh, TwoCopiesMeetThroughTheirHostListsAllTranslated) {
+    VlanDir dir;
+    run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000,
+                   {"VLR_NET_TR=all"});
 }
 
 // The same, both copies going on to the race settings and the player menu.
@@ -701,26 +710,24 @@ TEST(LanFresh, TwoCopiesMeetThroughTranslatedScreens) {
                    {"VLR_NET_TR=441690,4c6300,4416f0,4c6fd0,441750,4c8030"});
 }
 
-// The same with the wait screen's, the guest room's (but its control) and
-// the error screen's (but its control) routines translated in both copies:
-// B's searches wait on W 23 and answer 2, its join reaches the guest room
-// with two rows. The controls that read the input stay native, as below.
+// The same with the wait screen's, the guest room's and the error screen's
+// routines, their controls included, translated in both copies: B's
+// searches wait on W 23 and answer 2, its join reaches the guest room with
+// two rows.
 TEST(LanFresh, TwoCopiesMeetThroughTranslatedWaitAndGuestScreens) {
     VlanDir dir;
     run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000,
-                   {"VLR_NET_TR=4dc0e0,4dc140,4dc1a0,4dcbc0,4dcbe0,4dcc60,4dccc0,4dd190,4dd1b0,4dd1c0,4c8140,4c85f0,"
-                    "4c8630,4c8660,4c8710,4c87f0,4c8880,4c8b90,4c8c80,4c8ce0,4c8d00"});
+                   {"VLR_NET_TR=4dc0e0,4dc140,4dc1a0,4dcbc0,4dcbe0,4dcc60,4dccc0,4dcd60,4dd190,4dd1b0,4dd1c0,4c8140,"
+                    "4c8360,4c85f0,4c8630,4c8660,4c8710,4c87f0,4c8880,4c8b90,4c8c80,4c8ce0,4c8d00"});
 }
 
 // The same with the host list's own routines, the screen base's, the
 // settings lists' and the labels' and image widget's translated in both
-// copies. The control slot stays native: this rig's input query (0x523D50)
-// leaves its argument where the frontend's removes it, which only a
-// native caller tolerates.
+// copies, the host list's and the host room's controls included.
 TEST(LanFresh, TwoCopiesMeetThroughTranslatedHostLists) {
     VlanDir dir;
     run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000,
-                   {"VLR_NET_TR=4c6390,4c63f0,4c6440,4c6540,4c6610,4c6640,4c6660,4c6670,4c6700,4c67c0,4c6860,4c69c0,"
+                   {"VLR_NET_TR=4c6cb0,4c7770,4c6390,4c63f0,4c6440,4c6540,4c6610,4c6640,4c6660,4c6670,4c6700,4c67c0,4c6860,4c69c0,"
                     "4c6a90,4c6b40,4c6c90,4edc80,4edd50,4edda0,4ede20,4edf00,4edfc0,4ee090,4ee2e0,4ee390,"
                     "4ee5d0,4ee6c0,4ee720,4ee7d0,4ee850,4ee930,4eea50,4f1ce0,4f50d0,51bf50,51bfd0,4c7360,4c7570,"
                     "4c7630,4c7670,4c7b20,4c7f30,4c73a0,4c73e0,4c7410,4c74c0,4c7ab0,4c7e30,4c7f90,4c7fb0,4ede00,4ede10,4c76a0,4c70f0"});

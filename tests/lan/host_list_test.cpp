@@ -1,8 +1,8 @@
 // The host list screen driven as the frontend drives it: made by its
 // factory, then its slots (init, control, display, suspend, delete) over
-// host records in network memory. The input query of a test's screen
-// answers the word 8 bytes before its class table (0x523D50), the action a
-// case gives it.
+// host records in network memory. The input query of a test's screen is
+// the frontend base's (0x48F5F0): it answers the action a case holds on
+// the pad.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,7 +42,6 @@ struct HostListRig : ScreenRig {
         EXPECT_NE(screen, 0u) << native_network_stats().last_fault;
         table = block(64) + 8;
         for (u32 i = 0; i < 11; ++i) m.put32(table + 4 * i, m.u32(0x5C97FC + 4 * i));
-        m.put32(table + 20, 0x523D50);
     }
     u32 slot(u32 number) {
         u32 out = 0xCDCDCDCD;
@@ -55,7 +54,7 @@ struct HostListRig : ScreenRig {
         return answer;
     }
     u32 control(u32 action) {
-        m.put32(table - 8, action);
+        hold_action(action);
         return slot(8);
     }
     u32 state() { return m.u32(screen + kState); }

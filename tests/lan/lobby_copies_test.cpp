@@ -128,6 +128,14 @@ TEST(LanFresh, TwoTranslatedCopiesFindEachOtherAndJoin) {
                    {"VLR_NET_TR=4305b0,430b00,430b40,430770,4307b0,430700,430ee0,453c40,48dda0"});
 }
 
+// The same with every routine the network set holds translated in both
+// copies: the guest's join frame calls the session's guest start with one
+// word, which the image's slot removes.
+TEST(LanFresh, TwoCopiesFindEachOtherAndJoinAllTranslated) {
+    VlanDir dir;
+    run_two_copies(dir, {"LobbyHostA", "10.0.0.1"}, {"LobbyGuestB", "10.0.0.2"}, 40000, {"VLR_NET_TR=all"});
+}
+
 // The same with the settings copy and the LAN menu action translated: the
 // host table and the join come out the same.
 TEST(LanFresh, TwoCopiesWithTheQuerySettingsAndMenuTranslated) {

@@ -136,8 +136,9 @@ TEST(LanChild, PeerGuest) {
     m.put32(reader + 8, 2048);
     const bool left = LanPeer::until(8.0, [&] {
         u32 out = 0;
-        const u32 args[2] = {0, sender};
-        if (native_network_invoke(context(), 0x491A90, reader, args, 2, out) == 0 || out == 0) return false;
+        // The receive removes three words, the last unused.
+        const u32 args[3] = {0, sender, 0};
+        if (native_network_invoke(context(), 0x491A90, reader, args, 3, out) == 0 || out == 0) return false;
         return m.u32(reader + 4) == 4 && m.u8(reader + 24 + 2) == 17;
     });
     ASSERT_TRUE(left);

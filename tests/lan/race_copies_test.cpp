@@ -220,8 +220,7 @@ TEST(LanChild, RaceGuest) {
 }
 
 // A room screen of a copy, made by its factory: its input query answers
-// the word 8 bytes before its class table (0x523D50), the action a step
-// gives it.
+// the action a step holds on the pad (the frontend base's, 0x48F5F0).
 struct Room {
     Copy& c;
     u32 screen = 0;
@@ -230,7 +229,6 @@ struct Room {
         screen = native_network_screen_create(context(), factory);
         table = c.s.heap->alloc(64) + 8;
         for (u32 i = 0; i < 11; ++i) c.m.put32(table + 4 * i, c.m.u32(image_table + 4 * i));
-        c.m.put32(table + 20, 0x523D50);
         u32 out = 0;
         native_network_screen_slot(context(), screen, 4, out);
         c.m.put32(screen, table);
@@ -238,7 +236,7 @@ struct Room {
     // One frame of the copy and of the room with `action`.
     u32 frame(u32 action = 12) {
         c.tick();
-        c.m.put32(table - 8, action);
+        hold_action(action);
         u32 out = 0;
         native_network_screen_slot(context(), screen, 8, out);
         u32 drawn = 0;
@@ -366,15 +364,15 @@ TEST(LanFresh, TwoCopiesInOneRoom) {
 }
 
 // The same with the screen base's, the rows', the panel's, the widgets' and
-// the room's own translations in both copies. The control slot stays
-// native: this rig's input query (0x523D50) leaves its argument where the
-// frontend's removes it, which only a native caller tolerates.
+// the room's own translations, the two rooms' controls included, in both
+// copies.
 TEST(LanFresh, TwoCopiesInOneRoomTranslated) {
     VlanDir dir;
     run_two_copies(dir, {"RoomHost", "10.0.0.2"}, {"RoomGuest", "10.0.0.3"}, 90000,
                    {"VLR_NET_TR=4edc80,4edd50,4edda0,4ede20,4edf00,4edfc0,4ee090,4ee2e0,4ee390,4ee5d0,4ee6c0,"
                     "4ee720,4ee7d0,4ee850,4ee930,4eea50,4f1ce0,4f50d0,51bf50,51bfd0,4c7360,4c7570,4c7630,4c7670,"
-                    "4c7b20,4c7f30,4c73a0,4c73e0,4c7410,4c74c0,4c7ab0,4c7e30,4c7f90,4c7fb0,4ede00,4ede10,4c76a0,4c70f0"});
+                    "4c7b20,4c7f30,4c73a0,4c73e0,4c7410,4c74c0,4c7ab0,4c7e30,4c7f90,4c7fb0,4ede00,4ede10,4c76a0,4c70f0,"
+                    "4c7770,4c8360"});
 }
 
 // The race states the host received from the guest over its 300 steps,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_base.h"
 #include "tests/frontend/widget_fixture.h"
 #include "tests/support/pack_writers_frontend.h"
 #include "transport_rig.h"
@@ -25,6 +26,17 @@ inline constexpr u32 kBlock = 0x7DE418;
 inline constexpr u32 kRaceFrame = 0x7F1938;
 
 inline u32 entry_at(u32 i) { return kBlock + 4 + 108 * i; }
+
+// Holds the pad so that the frontend base's input action (0x48F5F0, slot
+// +20 of every screen's class table) answers `action`: 0 to 9 a button,
+// 10 and 11 a button of the second word, 12 (or any other) none.
+inline void hold_action(u32 action) {
+    velora::platform::FrontendInputSnapshot& pad = context().frontend.event.input;
+    pad = {};
+    if (action < 10) pad.buttons = velora::platform::frontend_action_button_bit(action);
+    else if (action == 10) pad.second = 0x1000;
+    else if (action == 11) pad.second = 0x2000;
+}
 
 // Fonts, a text table of "T<id>" (and the ids the ticker needs), and a
 // sound hook that records what is played.

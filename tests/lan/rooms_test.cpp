@@ -1,7 +1,8 @@
 // The host room and the guest room driven as the frontend drives them: made
 // by their factories, then init, control, display and suspend over a
 // session whose players sit at their game addresses. A test's room answers
-// its input query with the word 8 bytes before its class table (0x523D50).
+// its input query (the frontend base's, 0x48F5F0) with the action a case
+// holds on the pad.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -52,7 +53,6 @@ struct RoomRig : ScreenRig {
         table = block(64) + 8;
         const u32 image_table = host ? 0x5C9920 : 0x5C9A28;
         for (u32 i = 0; i < 11; ++i) m.put32(table + 4 * i, m.u32(image_table + 4 * i));
-        m.put32(table + 20, 0x523D50);
     }
     u32 slot(u32 number) {
         u32 out = 0xCDCDCDCD;
@@ -66,7 +66,7 @@ struct RoomRig : ScreenRig {
         for (u32 i = 0; i < 200 && n.call(0x4652E0, {}, screen + scr::kImage) == 0; ++i) control(kNone);
     }
     u32 control(u32 action) {
-        m.put32(table - 8, action);
+        hold_action(action);
         return slot(8);
     }
     u32 commands() { return m.u8(screen + scr::kListFocus); }

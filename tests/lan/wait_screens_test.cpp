@@ -39,7 +39,6 @@ struct WaitRig : ScreenRig {
         table = block(48) + 8;
         const u32 image = factory == 0x441D50 ? 0x5CD834 : 0x5CD84C;
         for (u32 i = 0; i < 6; ++i) m.put32(table + 4 * i, m.u32(image + 4 * i));
-        m.put32(table + 20, 0x523D50);
     }
     u32 slot(u32 number) {
         u32 out = 0xCDCDCDCD;
@@ -51,7 +50,7 @@ struct WaitRig : ScreenRig {
         m.put32(screen, table);
     }
     u32 control(u32 action = 12) {
-        m.put32(table - 8, action);
+        hold_action(action);
         return slot(8);
     }
     // A current session whose operations store their first argument at
@@ -425,11 +424,10 @@ TEST(LanRaceErrorScreen, PausesReportsAndEndsTheRace) {
 }
 
 // The same cases with the screens' translations running, native callers
-// (the frontend's slot calls and the rows' own calls) switched to them. The
-// error screen's control runs translated only through the frontend: the
-// rig's input query leaves its argument where the frontend's removes it.
+// (the frontend's slot calls and the rows' own calls) switched to them, the
+// error screen's control included.
 TEST(LanWaitScreenTranslated, TheCasesRunTranslated) {
-    const std::string wait = "VLR_NET_TR=4dc0e0,4dc140,4dc1a0,4dcbc0,4dcbe0,4dcc60,4dccc0,4dd190,4dd1b0,4dd1c0";
+    const std::string wait = "VLR_NET_TR=4dc0e0,4dc140,4dc1a0,4dcbc0,4dcbe0,4dcc60,4dccc0,4dcd60,4dd190,4dd1b0,4dd1c0";
     // The host scan's join stays native here: the rig's session answers
     // every slot with a routine that removes one word, the join's slot two.
     for (const char* name : {"LanWaitScreen.VerdictByWaitWord", "LanWaitScreen.JoinAndSearchWithASession",
@@ -439,7 +437,7 @@ TEST(LanWaitScreenTranslated, TheCasesRunTranslated) {
         EXPECT_EQ(r.exit_code, 0) << name << "\n" << r.output;
     }
     const auto r = lan_test::child("LanScreensThroughTheFrontend.ClassesElevenToFifteenRun",
-                         {wait + ",4dcd60,4c8140,4c8360,4c85f0,4c8630,4c8660,4c8710,4c87f0,4c8880,4c8b90,4c8c80,"
+                         {wait + ",4c8140,4c8360,4c85f0,4c8630,4c8660,4c8710,4c87f0,4c8880,4c8b90,4c8c80,"
                                  "4c8ce0,4c8d00"});
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }

@@ -11,6 +11,10 @@
 namespace velora::test_support {
 
 inline constexpr std::uint32_t kEmptyRow = 0x49A650;
+// The game's empty routine that removes its one stack word (0x491E50): the
+// sessions' guest start (+28), which the join frame calls with one word,
+// lies outside the rows; the empty row above leaves its words to the caller.
+inline constexpr std::uint32_t kEmptyOneWord = 0x491E50;
 
 inline void place_lobby_tables(SyntheticImage& image) {
     auto table = [&](std::uint32_t at, std::initializer_list<std::uint32_t> entries) {
@@ -22,9 +26,9 @@ inline void place_lobby_tables(SyntheticImage& image) {
     };
     // The lobby session: reset, host start, start, join (+16), leave, leave
     // inactive, guest start, then the pending event at +36.
-    table(0x627BC8, {kEmptyRow, 0x430690, kEmptyRow, 0x430700, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, 0x453CD0});
+    table(0x627BC8, {kEmptyRow, 0x430690, kEmptyRow, 0x430700, kEmptyRow, kEmptyRow, kEmptyOneWord, kEmptyRow, 0x453CD0});
     // The LAN session: its routines lie outside the lobby's rows.
-    table(0x627EB8, {kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, 0x453CD0});
+    table(0x627EB8, {kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyOneWord, kEmptyRow, 0x453CD0});
     table(0x627BFC, {kEmptyRow, 0x4305B0});             // lobby tick listener
     table(0x627C3C, {0x48F900, kEmptyRow});             // lobby host listener
     table(0x627C4C, {0x430B00, 0x430B40});              // search listener

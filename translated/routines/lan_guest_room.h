@@ -182,18 +182,23 @@ void F_4c8880(Ctx<S>& k, u32 self, u32 r, u32 highlight) {
 
 // 0x4C8C80: the rows of at most six players of the current lobby, the
 // cursor's lit while the rows have the focus; the count is read again
-// before every further row.
+// before every further row, and the count last read is the answer (0
+// without a lobby).
 template <class S>
-void F_4c8c80(Ctx<S>& k, u32 self) {
+u32 F_4c8c80(Ctx<S>& k, u32 self) {
     using namespace guestroom;
-    if (k.r32(kSessionWord) == 0) return;
+    if (k.r32(kSessionWord) == 0) return 0;
     k.template method<0x4C7360>(self);
+    u32 count = 0;
     for (u32 r = 0; r < kRows; ++r) {
         const u32 lobby = k.r32(kSessionWord);
-        if (lobby == 0 || static_cast<i32>(r) >= static_cast<i32>(k.r32(lobby + kSessionPlayers))) break;
+        if (lobby == 0) break;
+        count = k.r32(lobby + kSessionPlayers);
+        if (static_cast<i32>(r) >= static_cast<i32>(count)) break;
         const u32 lit = k.r32(self + kCursor) == r && k.r8(self + kFocus) == 0 ? 1 : 0;
         k.template method<0x4C8880>(self, r, lit);
     }
+    return count;
 }
 
 // 0x4C8360: once a frame: the buttons, the panel and menu frame ticked; a

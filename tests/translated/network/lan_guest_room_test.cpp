@@ -372,7 +372,7 @@ TEST_P(GuestRoomScreenTest, TheSettingsWhileTheSessionRuns) {
 TEST_P(GuestRoomScreenTest, TheRowsOfEightPlayers) {
     lobby(8);
     f.put32(kRoom + 0x56C, 1);
-    f.run(0x4C8C80, kRoom, {});
+    EXPECT_EQ(f.run(0x4C8C80, kRoom, {}).eax, 8u) << "the player count";
     EXPECT_EQ(count(0x4EDB90), 6u) << "six rows at most";
     EXPECT_EQ(f.u32(label(1) + 0x88), 0xFF3F474Au) << "the cursor's row is lit";
     EXPECT_EQ(f.u32(label(0) + 0x88), 0xFFFFFFFFu);
@@ -382,7 +382,7 @@ TEST_P(GuestRoomScreenTest, TheRowsOfEightPlayers) {
     EXPECT_EQ(f.u32(label(1) + 0x88), 0xFFFFFFFFu);
     f.calls.clear();
     lobby(-1);
-    f.run(0x4C8C80, kRoom, {});
+    EXPECT_EQ(f.run(0x4C8C80, kRoom, {}).eax, 0u) << "no lobby";
     EXPECT_EQ(count(0x465250), 0u) << "no lobby: nothing";
 }
 

@@ -58,9 +58,6 @@ inline bool install_image(const Image& words, std::string* error) {
 // What the peer's car on a copy is set up with beside its routines.
 struct Setup {
     Routines routines;
-    // Installed as the car is set up; null where the run installed its
-    // image before the copy's module mapped it.
-    const Image* image = &kRouteStepImage;
     // The driving data loaded.
     bool pack = true;
     // The car's player slot (its word at 4180) given the peer's race entry
@@ -89,10 +86,6 @@ struct Opponent {
     // `peer`: the peer's race entry, the car's player index.
     Opponent(Copy& copy, const Setup& setup, u32 peer) : c(copy) {
         NativeRuntimeContext& x = context();
-        std::string error;
-        if (setup.image != nullptr) {
-            EXPECT_TRUE(install_image(*setup.image, &error)) << error;
-        }
         velora::test_support::netcar_lane::admit_course_lane(x);
         if (setup.pack) x.game_mode.driving_data = &pack;
         x.race.work.assign(kCarBytes, 0);

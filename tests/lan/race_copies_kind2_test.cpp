@@ -86,7 +86,6 @@ void race_with_opponent(Copy& c, u32 peer) {
         return false;
     };
     netcar_copies::Setup setup{{kInit, kControl, kDestructor, kDestructor}};
-    setup.image = nullptr;
     setup.pack = false;
     setup.player_slot = false;
     setup.player_record = true;

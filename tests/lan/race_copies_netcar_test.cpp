@@ -23,6 +23,12 @@ namespace netcar_rewrite_copies {
 
 constexpr u32 kSteps = 300;
 
+// The route step's image, installed before the copy's module maps it.
+void install_route_step_image() {
+    std::string error;
+    ASSERT_TRUE(netcar_copies::install_image(netcar_copies::kRouteStepImage, &error)) << error;
+}
+
 // One copy's race with the opponent, `peer` the peer's race entry: each
 // step's move stays within the route step's limit (the previous step's
 // length and the speed margin, 0x6280EC), and the car ends near where the
@@ -78,12 +84,14 @@ void race_with_opponent(Copy& c, u32 peer) {
 
 TEST(LanChild, NetCarHost) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
-    netcar_copies::race_side(true, netcar_rewrite_copies::race_with_opponent);
+    netcar_copies::race_side(true, netcar_rewrite_copies::race_with_opponent,
+                             netcar_rewrite_copies::install_route_step_image);
 }
 
 TEST(LanChild, NetCarGuest) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
-    netcar_copies::race_side(false, netcar_rewrite_copies::race_with_opponent);
+    netcar_copies::race_side(false, netcar_rewrite_copies::race_with_opponent,
+                             netcar_rewrite_copies::install_route_step_image);
 }
 
 TEST(LanFresh, TwoCopiesRaceWithThePeersCarAsAnOpponentThroughTheNetworkCarSet) {

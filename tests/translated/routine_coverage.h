@@ -57,6 +57,10 @@ enum class Why {
     // routine it could only end in the bridge's unknown-return fault, so
     // the set leaves it out of its table.
     kNotARoutine,
+    // Pending: a network copy the routine descriptions give, over a bulk
+    // body that exists, not yet listed (network copy not yet listed) while
+    // the tests that stand it in wait to be given its guest state.
+    kPendingNetworkCopy,
 };
 
 struct Unbodied {
@@ -73,6 +77,7 @@ inline constexpr Why kDigestLibrary = Why::kDigestLibrary;
 inline constexpr Why kStackProbe = Why::kStackProbe;
 inline constexpr Why kGameState = Why::kGameState;
 inline constexpr Why kNotARoutine = Why::kNotARoutine;
+inline constexpr Why kPendingNetworkCopy = Why::kPendingNetworkCopy;
 
 // The reviewed absences, by set and address.
 inline constexpr Unbodied kUnbodied[] = {
@@ -87,11 +92,11 @@ inline constexpr Unbodied kUnbodied[] = {
     {N, 0x468E40, kPanels}, {N, 0x46BD20, kPanels}, {N, 0x48B130, kPanels}, {N, 0x48B140, kPanels},
     {N, 0x48B150, kPanels}, {N, 0x48B160, kPanels}, {N, 0x48B170, kPanels}, {N, 0x48B180, kPanels},
     {N, 0x48B190, kPanels}, {N, 0x48B1D0, kPanels}, {N, 0x48B1E0, kPanels}, {N, 0x48CA90, kPanels},
-    {N, 0x48CAD0, kPanels}, {N, 0x48CAE0, kPanels}, {N, 0x48CBC0, kPanels}, {N, 0x48CE20, kPanels},
+    {N, 0x48CAD0, kPanels}, {N, 0x48CAE0, kPanels}, {N, 0x48CBC0, kPanels},
     {N, 0x48CEF0, kPanels}, {N, 0x48D0C0, kPanels}, {N, 0x48D570, kPanels}, {N, 0x48D970, kPanels},
-    {N, 0x48DB30, kPanels}, {N, 0x48DC10, kPanels}, {N, 0x48DC60, kPanels}, {N, 0x48E250, kPanels},
-    {N, 0x48E260, kPanels}, {N, 0x48E280, kPanels}, {N, 0x48E2A0, kPanels}, {N, 0x48E310, kPanels},
-    {N, 0x48E440, kPanels}, {N, 0x48E490, kPanels}, {N, 0x48E530, kPanels}, {N, 0x48E590, kPanels},
+    {N, 0x48DB30, kPanels}, {N, 0x48DC10, kPanels}, {N, 0x48DC60, kPanels},
+    {N, 0x48E310, kPanels},
+    {N, 0x48E440, kPanels}, {N, 0x48E530, kPanels}, {N, 0x48E590, kPanels},
     {N, 0x48EE80, kPanels}, {N, 0x48EF30, kPanels}, {N, 0x48EF40, kPanels}, {N, 0x48F280, kPanels},
     {N, 0x48FFF0, kPanels}, {N, 0x4AF500, kPanels}, {N, 0x4ECFB0, kPanels},
     {N, 0x4ED160, kPanels}, {N, 0x4ED250, kPanels}, {N, 0x4ED2A0, kPanels}, {N, 0x4ED3E0, kPanels},
@@ -103,6 +108,8 @@ inline constexpr Unbodied kUnbodied[] = {
     {N, 0x440930, kGameState}, {N, 0x4409C0, kGameState}, {N, 0x440A10, kGameState}, {N, 0x449040, kGameState},
     {N, 0x450230, kGameState}, {N, 0x4857C0, kGameState},
     {N, 0x440001, kNotARoutine},
+    // Pending, not reviewed: network copy not yet listed.
+    {N, 0x48CE20, kPendingNetworkCopy},
 };
 
 inline const char* set_name(Set s) {

@@ -57,10 +57,6 @@ enum class Why {
     // routine it could only end in the bridge's unknown-return fault, so
     // the set leaves it out of its table.
     kNotARoutine,
-    // Pending: a network copy the routine descriptions give, over a bulk
-    // body that exists, not yet listed (network copy not yet listed) while
-    // the tests that stand it in wait to be given its guest state.
-    kPendingNetworkCopy,
 };
 
 struct Unbodied {
@@ -77,7 +73,6 @@ inline constexpr Why kDigestLibrary = Why::kDigestLibrary;
 inline constexpr Why kStackProbe = Why::kStackProbe;
 inline constexpr Why kGameState = Why::kGameState;
 inline constexpr Why kNotARoutine = Why::kNotARoutine;
-inline constexpr Why kPendingNetworkCopy = Why::kPendingNetworkCopy;
 
 // The reviewed absences, by set and address.
 inline constexpr Unbodied kUnbodied[] = {
@@ -108,8 +103,6 @@ inline constexpr Unbodied kUnbodied[] = {
     {N, 0x440930, kGameState}, {N, 0x4409C0, kGameState}, {N, 0x440A10, kGameState}, {N, 0x449040, kGameState},
     {N, 0x450230, kGameState}, {N, 0x4857C0, kGameState},
     {N, 0x440001, kNotARoutine},
-    // Pending, not reviewed: network copy not yet listed.
-    {N, 0x48CE20, kPendingNetworkCopy},
 };
 
 inline const char* set_name(Set s) {

@@ -532,6 +532,7 @@
     X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                        \
     X(0x48CAF0, F_48caf0, method, 0, body::F_48caf0<Set>)                        \
     X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)                        \
+    X(0x48CE20, F_48ce20, method, 12, body::F_48ce20<Set>)                       \
     X(0x48CED0, F_48ced0, method, 4, body::F_48ced0<Set>)                        \
     X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                        \
     X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                        \
@@ -2162,7 +2163,6 @@
     P(0x48CAD0, 0, none, st0_kept) /* window left of its text */                 \
     P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
     P(0x48CBC0, 4, none, eax) /* window body text */                             \
-    P(0x48CE20, 12, none, eax) /* long text scrolled in a window */              \
     P(0x48CEF0, 8, none, eax) /* window fit */                                   \
     P(0x48D0C0, 36, none, eax) /* window open */                                 \
     P(0x48D970, 32, none, eax) /* choice list init */                            \

@@ -532,6 +532,8 @@
     X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                        \
     X(0x48CAF0, F_48caf0, method, 0, body::F_48caf0<Set>)                        \
     X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)                        \
+    X(0x48CE20, F_48ce20, method, 12, body::F_48ce20<Set>)                       \
+    X(0x48CED0, F_48ced0, method, 4, body::F_48ced0<Set>)                        \
     X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                        \
     X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                        \
     X(0x48D650, F_48d650, method, 0, body::F_48d650<Set>)                        \
@@ -539,7 +541,10 @@
     X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                        \
     X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                        \
     X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)                        \
+    X(0x48D950, F_48d950, method, 4, body::F_48d950<Set>)                        \
+    X(0x48DA20, F_48da20, method, 0, body::F_48da20<Set>)                        \
     X(0x48DA80, F_48da80, method, 4, body::F_48da80<Set>)                        \
+    X(0x48DAD0, F_48dad0, method, 0, body::F_48dad0<Set>)                        \
     X(0x48DCC0, F_48dcc0, method, 4, body::F_48dcc0<Set>)                        \
     X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                        \
     X(0x48DD50, F_48dd50, method, 4, body::F_48dd50<Set>)
@@ -547,11 +552,18 @@
 #define VLR_NETWORK_LAN_LOBBY_6(X)                                               \
     X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
     X(0x48E200, F_48e200, method, 0, body::F_48e200<Set>)                        \
+    X(0x48E250, F_48e250, method, 4, body::F_48e250<Set>)                        \
+    X(0x48E260, F_48e260, method, 8, body::F_48e260<Set>)                        \
+    X(0x48E280, F_48e280, method, 8, body::F_48e280<Set>)                        \
+    X(0x48E2A0, F_48e2a0, method, 4, body::F_48e2a0<Set>)                        \
+    X(0x48E490, F_48e490, method, 0, body::F_48e490<Set>)                        \
     X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
     X(0x48E500, F_48e500, method, 0, body::F_48e500<Set>)                        \
     X(0x48E510, F_48e510, method, 8, body::F_48e510<Set>)                        \
+    X(0x48E570, F_48e570, method, 4, body::F_48e570<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
     X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)                       \
+    X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)                        \
     X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
     X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)                        \
     X(0x48F2D0, F_48f2d0, method, 4, body::F_48f2d0<Set>)                        \
@@ -2151,17 +2163,12 @@
     P(0x48CAD0, 0, none, st0_kept) /* window left of its text */                 \
     P(0x48CAE0, 0, none, st0_kept) /* window top of its text */                  \
     P(0x48CBC0, 4, none, eax) /* window body text */                             \
-    P(0x48CE20, 12, none, eax) /* long text scrolled in a window */              \
     P(0x48CEF0, 8, none, eax) /* window fit */                                   \
     P(0x48D0C0, 36, none, eax) /* window open */                                 \
     P(0x48D970, 32, none, eax) /* choice list init */                            \
     P(0x48DB30, 4, none, eax) /* choice list row add */                          \
     P(0x48DC10, 4, none, eax) /* choice list previous row */                     \
     P(0x48DC60, 4, none, eax) /* choice list next row */                         \
-    P(0x48E250, 4, none, eax) /* choice list pad */                              \
-    P(0x48E260, 8, none, eax) /* choice list insets */                           \
-    P(0x48E280, 8, none, eax) /* choice list spacing */                          \
-    P(0x48E2A0, 4, none, eax) /* choice list rows shown */                       \
     P(0x48E530, 8, none, eax) /* text position */                                \
     P(0x48EA50, 4, none, eax) /* text split into the line table */               \
     P(0x48EF30, 4, none, eax) /* text colour */                                  \

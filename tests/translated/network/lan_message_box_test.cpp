@@ -1,11 +1,14 @@
 // The network message box's init, frame step, display, suspension,
 // destruction, close readiness and leave for the menu through the fixture; what lies outside
 // the set (the owner, the menu's drawing and clearing, the long text's
-// scroller, the frontend base, the mode requests) is stood in and recorded.
+// character measure and line draws, the frontend base, the mode requests)
+// is stood in and recorded.
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "network_fixture.h"
 
@@ -62,14 +65,6 @@ protected:
             x.put32(c.ecx, 0x5C18C8);
             return 1u;
         });
-        f.stand_in(0x48CE20, 12, [this](TranslatedFixture&, const PcRaceCall& c) {
-            order.push_back(c.address);
-            EXPECT_EQ(c.ecx, kBox + 0x70);
-            EXPECT_EQ(c.args[0], 0x65D00Cu);
-            EXPECT_EQ(c.args[1], f.u32(0x65E018));
-            EXPECT_EQ(c.args[2], 1u);
-            return more;
-        });
         f.stand_in(0x441260, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             EXPECT_EQ(c.ecx, kOwner);
             order.push_back(c.address);
@@ -91,35 +86,85 @@ protected:
     static constexpr std::uint32_t slot(std::uint32_t n) { return kSlotThunks + 4 * n; }
 };
 
+// A long text scrolls in the window (the set's own scroller, over the
+// window's geometry and the message text's style): from the first line the
+// net message word names, as many lines as the box holds, and the byte
+// below says whether more follow.
 TEST_F(LanMessageBoxTest, DisplayCases) {
+    constexpr std::uint32_t kWindow = kBox + 0x70, kText = 0x65D00C, kFirstLine = 0x65E018;
+    constexpr std::uint32_t kMeasure = 0x42C370, kPen = 0x42CC00, kDraw = 0x42CDD0;
+    struct Drawn {
+        std::int32_t x, y;
+        std::string text;
+        bool operator==(const Drawn&) const = default;
+    };
     const struct {
         const char* what;
         bool long_text;
         std::int32_t busy;
-        std::uint32_t more;
+        const char* text;
         std::vector<std::uint32_t> calls;
+        std::vector<Drawn> drawn;
         std::uint8_t below;  // 0x65E014 after, from 9
+        std::uint32_t more;  // EAX of a long text: the lines below the box
     } cases[] = {
-        {"short text", false, 0, 0, {0x4ED3E0, slot(2), slot(3)}, 9},
-        {"short text, owner busy", false, 1, 0, {0x4ED3E0, slot(2), slot(3)}, 9},
-        {"long text, more below", true, 0, 1, {0x4ED3E0, slot(2), slot(3), 0x48CE20}, 1},
-        {"long text, the end shown", true, -1, 0, {0x4ED3E0, slot(2), slot(3), 0x48CE20}, 0},
-        {"long text, owner busy", true, 1, 1, {}, 9},
+        {"short text", false, 0, "a", {0x4ED3E0, slot(2), slot(3)}, {}, 9, 0},
+        {"short text, owner busy", false, 1, "a", {0x4ED3E0, slot(2), slot(3)}, {}, 9, 0},
+        {"long text, more below", true, 0, "a\nb\nc\nd\ne\nf", {0x4ED3E0, slot(2), slot(3)},
+         {{0, 0, "d"}, {0, 10, "e"}}, 1, 1},
+        {"long text, the end shown", true, -1, "a\nb\nc\nd\ne", {0x4ED3E0, slot(2), slot(3)},
+         {{0, 0, "d"}, {0, 10, "e"}}, 0, 0},
+        {"long text, owner busy", true, 1, "a\nb\nc\nd\ne\nf", {}, {}, 9, 0},
     };
+    // The window at the origin, 300 wide (251 for the narrow text) and 100
+    // high: 20 pixels of message under the frame, two 10-pixel lines.
+    f.image(0x626468, {'%', 's', 0, 0, ' ', 0, 0, 0});
+    f.image(0x628074, {0, 0, 0, 0});
+    f.image(0x5C1858, {0, 0, 0, 0});
+    f.put8(kWindow + 0x36, 300 & 0xFF);
+    f.put8(kWindow + 0x37, 300 >> 8);
+    f.put8(kWindow + 0x38, 100);
+    f.put32(kWindow + 0x4D4 + 0x484, 10);
+    for (std::uint32_t a : {0x42CA60u, 0x42CC60u, 0x42CCB0u, 0x42CCA0u, 0x42C360u}) f.stand_in(a, 0);
+    f.stand_in(kMeasure, 0, [](TranslatedFixture& x, const PcRaceCall& w) {
+        std::uint32_t n = 0;
+        while (x.u8(w.args[0] + n) != 0) ++n;
+        return 10 * n;
+    });
+    std::vector<Drawn> drawn;
+    std::int32_t pen_x = 0, pen_y = 0;
+    f.stand_in(kPen, 0, [&](TranslatedFixture&, const PcRaceCall& p) {
+        pen_x = static_cast<std::int32_t>(p.args[0]);
+        pen_y = static_cast<std::int32_t>(p.args[1]);
+        return 0u;
+    });
+    f.stand_in(kDraw, 0, [&](TranslatedFixture& x, const PcRaceCall& d) {
+        std::string line;
+        for (std::uint32_t a = d.args[1]; x.u8(a) != 0; ++a) line.push_back(static_cast<char>(x.u8(a)));
+        drawn.push_back({pen_x, pen_y, line});
+        return 0u;
+    });
     for (const auto& c : cases) {
         f.put8(kBox + 0x1322, c.long_text ? 1 : 0);
         f.put32(kOwner + 0x518, static_cast<std::uint32_t>(c.busy));
         f.put8(0x65E014, 9);
-        f.put32(0x65E018, 3);
-        more = c.more;
+        f.put32(kFirstLine, 3);
+        const std::string text = c.text;
+        for (std::uint32_t i = 0; i <= text.size(); ++i) f.put8(kText + i, i < text.size() ? text[i] : 0);
         order.clear();
+        drawn.clear();
+        f.put32(kWindow + 0x4D4 + 0x480, 0);
         const auto r = f.run(0x492FB0, kBox, {});
         EXPECT_EQ(r.removed, 0u) << c.what;
         EXPECT_EQ(order, c.calls) << c.what;
+        EXPECT_EQ(drawn, c.drawn) << c.what;
         EXPECT_EQ(f.u8(0x65E014), c.below) << c.what;
         if (c.calls.empty()) EXPECT_EQ(r.eax & 0xFF, 1u) << c.what << ": nothing drawn";
         else if (!c.long_text) EXPECT_EQ(r.eax & 0xFF, 0u) << c.what;
         else EXPECT_EQ(r.eax, c.more) << c.what;
+        if (c.long_text && !c.calls.empty()) {
+            EXPECT_EQ(f.u32(kWindow + 0x4D4 + 0x480) & 1u, 1u) << c.what << ": the message text's flags raised";
+        }
     }
 }
 

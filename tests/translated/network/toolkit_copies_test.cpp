@@ -243,6 +243,55 @@ TEST(NetworkToolkitCopies, PlacedWidgetDestructorEndsInTheBases) {
     EXPECT_EQ(r.removed, 0u);
 }
 
+// The deleting destructors of the window, the list box, the placed widget
+// and the text widget: each destroys its object down to the base's
+// destructor (outside the set), frees the record through the game's release
+// once when bit 0 of its flags is set and not at all when it is clear, and
+// answers the object with its flags word removed.
+TEST(NetworkToolkitCopies, DeletingDestructorsFreeOnlyWhenBitZeroAsks) {
+    constexpr std::uint32_t kObject = 0x0B040000, kTable = kObject + 0x1C00, kBaseDestructor = 0x48F4D0,
+                            kRelease = 0x5801A7, kListClear = 0x48E440, kCloseSlot = 0x0B050000,
+                            kTib = 0x0B060000, kEndOfChain = 0xFFFFFFFF;
+    struct Case {
+        const char* what;
+        std::uint32_t routine, flags;
+        bool freed;
+    } cases[] = {
+        {"window, freed", 0x48CED0, 1, true},         {"window, kept", 0x48CED0, 0, false},
+        {"list box, freed", 0x48D950, 3, true},       {"list box, kept", 0x48D950, 2, false},
+        {"placed widget, freed", 0x48E570, 1, true},  {"placed widget, kept", 0x48E570, 0, false},
+        {"text widget, freed", 0x48EF70, 1, true},    {"text widget, kept", 0x48EF70, 0xFFFFFFFE, false},
+    };
+    for (const Case& c : cases) {
+        TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+        f.block(kObject, 0x2000);
+        f.block(kTib, 64);
+        f.module.tib = kTib;
+        f.put32(kTib, kEndOfChain);
+        f.stand_in(kBaseDestructor, 0);
+        f.stand_in(kRelease, 0);
+        // The list box closes its caption and window through their tables
+        // and empties its list outside the set first.
+        f.stand_in(kListClear, 0);
+        f.stand_in(kCloseSlot, 0);
+        f.put32(kTable + 16, kCloseSlot);
+        f.put32(kObject + 0x4D4, kTable);
+        f.put32(kObject + 0x960, kTable);
+        const auto r = f.run(c.routine, kObject, {c.flags});
+        const auto frees = f.calls_to(kRelease);
+        ASSERT_EQ(frees.size(), c.freed ? 1u : 0u) << c.what;
+        if (c.freed) {
+            EXPECT_EQ(frees[0].args[0], kObject) << c.what;
+        }
+        const auto bases = f.calls_to(kBaseDestructor);
+        ASSERT_FALSE(bases.empty()) << c.what;
+        EXPECT_EQ(bases.back().ecx, kObject) << c.what << ": the object's own base destructor ends it";
+        EXPECT_EQ(r.eax, kObject) << c.what;
+        EXPECT_EQ(r.removed, 4u) << c.what;
+        EXPECT_EQ(f.u32(kTib), kEndOfChain) << c.what << ": the exception chain as it was";
+    }
+}
+
 // A text format record applied to a text widget: the record's text printed
 // as a format without values, its line limit, clip, font, colour, mode,
 // scales, flag byte, position (through the placed widget's position setter,

@@ -13,6 +13,7 @@
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_screen_lists.h"
+#include "install/embedded_exe_ranges.h"
 #include "lan/lan_state.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
@@ -27,17 +28,30 @@ inline bool lan_module_over(const platform::NativeRuntimeContext& context) {
     return s != nullptr && s->mapped;
 }
 
+// The installed image's bytes a module maps at the packet writers' class
+// table (null without an image).
+inline const std::uint8_t* lan_image_bytes() {
+    const platform::EmbeddedExeRange* r = platform::image_range_covering(0x627C48, 4);
+    return r != nullptr ? r->bytes : nullptr;
+}
+
 // A context whose module has run its first tick over the default synthetic
 // image (the race end's records book, which the set-up builds, reads its
 // default rows), taken as an earlier benchmark left it; kept for the run.
+// A benchmark that installs an image of its own frees the bytes the module
+// mapped read-only: then the default image goes back in and the context is
+// made again over it (the old one is kept for set-ups that still hold it).
 inline platform::NativeRuntimeContext& ticked_lan_context() {
     static platform::NativeRuntimeContext* c = nullptr;
-    if (c == nullptr || !lan_module_over(*c)) c = [] {
-        auto* context = new platform::NativeRuntimeContext();
+    static const std::uint8_t* mapped = nullptr;
+    if (c != nullptr && lan_module_over(*c) && lan_image_bytes() == mapped) return *c;
+    if (c != nullptr && lan_image_bytes() != mapped)
+        test_support::replace_synthetic_image(test_support::SyntheticImage().bytes);
+    else
         test_support::ensure_default_synthetic_image();
-        platform::native_network_tick_454670(*context);
-        return context;
-    }();
+    c = new platform::NativeRuntimeContext();
+    platform::native_network_tick_454670(*c);
+    mapped = lan_image_bytes();
     return *c;
 }
 

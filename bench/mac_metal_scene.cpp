@@ -143,8 +143,26 @@ void BM_MetalDevicePresentedFrame(benchmark::State& state) {
     const velora::bench::SoftScene scene = velora::bench::make_soft_scene();
     const auto scale = static_cast<std::uint32_t>(state.range(0));
     const bool gpu_frames = state.range(2) == 2;
-    // The window first: with GPU frames its context is the executor's.
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", gpu_frames ? "offscreen" : "dummy", 1);
+    // The window first: with GPU frames its context is the executor's. A
+    // driver this case chooses is its own and goes with the case (the video
+    // subsystem with it, which the first window starts on that driver): left
+    // running, the next case with GPU frames would get the dummy driver,
+    // which has no OpenGL window.
+    struct CaseDriver {
+        bool chosen = std::getenv("SDL_VIDEODRIVER") == nullptr;
+        explicit CaseDriver(bool gpu) {
+            if (!chosen) return;
+            setenv("SDL_VIDEODRIVER", gpu ? "offscreen" : "dummy", 1);
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
+        ~CaseDriver() {
+            if (!chosen) return;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            unsetenv("SDL_VIDEODRIVER");
+        }
+        CaseDriver(const CaseDriver&) = delete;
+        CaseDriver& operator=(const CaseDriver&) = delete;
+    } const driver(gpu_frames);
     velora::mac_runtime::SdlDisplay display;
     std::string error;
     if (!display.open(1280, 720, error, gpu_frames)) {

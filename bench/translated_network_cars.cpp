@@ -1,9 +1,11 @@
 // The course placement of a LAN car (0x43F730), twice per car and frame:
 // the network-car set's body with its road height, surface query, plane
-// heights and matrix routines all within the set, against the bulk set's
-// instance of the same body whose road height the native course query
-// answers (as the traffic runtime's native placement runs it). Both over
-// the same lane tables of a small flat course. Compare ns per call; the
+// heights and matrix routines all within the set, against the same
+// placement run natively: the native course query's road height
+// (get_y_position_43ed20) over the same lane tables of a small flat course,
+// its place record filled as the placement fills it. Both sets now hold the
+// road height, so no translated instance of the placement reaches the
+// native one; the native side is the rig's own. Compare ns per call; the
 // ratio is translated over native.
 #include <benchmark/benchmark.h>
 
@@ -15,7 +17,6 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/translated_bridge.h"
 #include "install/course_world.h"
-#include "translated/bulk/bulk_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "translated_rig.h"
 #include "vehicle/course_surface.h"
@@ -35,8 +36,8 @@ struct Placement : velora::bench::TranslatedRig {
     std::vector<std::uint8_t> arena = std::vector<std::uint8_t>(64 * 64);
     driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
     driving::EasyLctPredictionState prediction;
-    PcCallService native_service;
-    TranslatedModule bulk;
+    // What the rig answers for every routine the placement calls outside.
+    static constexpr u32 kAnswer = 0x51;
 
     static void putf(std::vector<std::uint8_t>& b, u32 at, float v) {
         const u32 w = std::bit_cast<u32>(v);
@@ -87,7 +88,7 @@ struct Placement : velora::bench::TranslatedRig {
 
         module = network_cars_module(nullptr, nullptr);
         module.code_data = nullptr;  // no executable image here; the placement reads none
-        service = [](const PcRaceCall& c) -> u32 { return c.address == 0x44BEA0 ? 0x7D2DA0u : 0x51u; };
+        service = [](const PcRaceCall& c) -> u32 { return c.address == 0x44BEA0 ? 0x7D2DA0u : kAnswer; };
 
         driving::CourseCollisionTables& lane = world.lanes[0];
         lane.header = memory.bytes(kLane + 0xB00, 64);
@@ -100,21 +101,29 @@ struct Placement : velora::bench::TranslatedRig {
         world.grids[0] = memory.bytes(kGrid, 0x20000);
         world.valid[0] = 1;
         world.transform0 = memory.bytes(0x7D2DA0, 64);
-        bulk.functions = bulk_functions;
-        bulk.pops = bulk_pops_table();
-        native_service = [this](const PcRaceCall& c) -> u32 {
-            if (c.address != 0x43ED20) return 0x51u;
-            driving::CourseWorldQuery query{world, stack, prediction};
-            driving::CourseProbe probe{memory.f32(c.args[2]), memory.f32(c.args[2] + 4), memory.f32(c.args[2] + 8)};
-            u32 polygon = 0, road = 0, mask = 0;
-            const u32 lane_found = driving::get_y_position_43ed20(query, c.args[0], c.args[1], probe, &polygon, &road,
-                                                                  &mask, memory.f32(0x599440));
-            memory.putf(c.args[2] + 4, probe.y);
-            memory.put32(c.args[3], polygon);
-            memory.put32(c.args[5], mask);
-            if (mask & 0xF00002) memory.put32(c.args[4], road);
-            return lane_found;
-        };
+    }
+
+    // The placement over the native road height: the position copied to a
+    // probe, the road height of the hint type (4 stands for 1) in plane mode,
+    // and the place record the translated body fills from its find; the
+    // stage key and route callees answer as the rig's service does.
+    u32 native_place(u32 position, u32 place, u32 hint) {
+        driving::CourseWorldQuery query{world, stack, prediction};
+        driving::CourseProbe probe{memory.f32(position), memory.f32(position + 4), memory.f32(position + 8)};
+        for (u32 o = 0; o < 16; o += 4) memory.put32(place + o, 0);
+        u32 polygon = 0, road = 0, mask = 0;
+        const u32 type = hint == 4 ? 1 : hint;
+        const u32 found = driving::get_y_position_43ed20(query, type, 256, probe, &polygon, &road, &mask,
+                                                         memory.f32(0x599440));
+        if (mask == 1) return 0;
+        memory.put32(place, found);
+        const u32 section = polygon == 0xFFFFFFFF ? 0 : memory.u16(memory.u32(0x780228 + 4 * found) + 2 * polygon);
+        memory.put16(place + 8, static_cast<std::uint16_t>(section));
+        memory.put32(place + 12, kAnswer);
+        // The route of type 0 is 0; elsewhere the rig's answer is branch
+        // neither 0 (100) nor 1 (101).
+        memory.put32(place + 4, found == 0 ? 0 : 0xFFFFFFFF);
+        return 1;
     }
 };
 
@@ -125,7 +134,8 @@ bool same_record(Placement& p) {
     translated_call_list(p.memory, p.service, p.module, 0x43F730, {}, args);
     std::array<u32, 4> in_set;
     for (u32 i = 0; i < 4; ++i) in_set[i] = p.memory.u32(Placement::kData + 0x20 + 4 * i);
-    translated_call_list(p.memory, p.native_service, p.bulk, 0x43F730, {}, args);
+    for (u32 i = 0; i < 4; ++i) p.memory.put32(Placement::kData + 0x20 + 4 * i, 0xAAAAAAAA);
+    if (p.native_place(args[0], args[1], args[2]) != 1) return false;
     for (u32 i = 0; i < 4; ++i)
         if (p.memory.u32(Placement::kData + 0x20 + 4 * i) != in_set[i]) return false;
     return p.memory.u32(Placement::kData + 0x28) == 1;  // length index 1 found
@@ -148,9 +158,8 @@ BENCHMARK(BM_NetworkCarsPlacementInSet);
 
 void BM_NetworkCarsPlacementNativeRoadHeight(benchmark::State& state) {
     Placement p;
-    const u32 args[3] = {Placement::kData, Placement::kData + 0x20, 0};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(translated_call_list(p.memory, p.native_service, p.bulk, 0x43F730, {}, args));
+    if (!same_record(p)) state.SkipWithError("the two placements differ");
+    for (auto _ : state) benchmark::DoNotOptimize(p.native_place(Placement::kData, Placement::kData + 0x20, 0));
     count(state);
 }
 BENCHMARK(BM_NetworkCarsPlacementNativeRoadHeight);

@@ -22,7 +22,8 @@ using namespace velora::platform;
 using u32 = std::uint32_t;
 
 constexpr u32 kManager = 0x7F9460, kCar = 0x900000, kEvent = 0x920000, kData = 0x920400, kLists = 0x930000,
-              kObjects = 0x931000, kCars = 0x940000;
+              kObjects = 0x931000, kCars = 0x940000, kCourseObjects = 0x960000,
+              kEventWorks = 0x980000;
 
 struct Kind {
     u32 vtable, destroy, step, restart, display, phase;
@@ -63,7 +64,9 @@ struct Race : velora::bench::TranslatedRig {
         block(0x6B4000, 0x1000);
         block(0x799000, 0x6000);
         block(0x79F000, 0x1000);
-        block(0x780200, 0x100);
+        block(0x780100, 0x200);
+        block(0x5DA000, 0x100);
+        block(0x599000, 0x1000);
         // The kinds' object lists, which the attack race's step walks.
         block(0x84D000, 0x1000);
         block(0x857000, 0x7000);
@@ -89,9 +92,23 @@ struct Race : velora::bench::TranslatedRig {
             memory.put32(c + 0xD14, n % 2 ? 2 : 3);
             memory.put32(c + 0xD18, n % 3);
         }
-        // Twenty table entries of every type on closed slots.
+        // Object work 0 and its course object list, which the spawn table's
+        // driver opens entries from: without it every unopened entry walks
+        // all 250 event slots each frame and opens nothing.
+        block(kCourseObjects, 0x10 + 0x1C + 250 * 40);
+        memory.put32(0x84D6CC, kCourseObjects);
+        memory.put32(kCourseObjects, kCourseObjects + 0x10);
+        // The event slots from 32 the driver opens objects in, each with its
+        // work as the arming leaves it; kind 0's slots start there.
+        block(kEventWorks, 20 * 0x1000);
+        for (u32 j = 0; j < 20; ++j) memory.put32(0x799B38 + 60 * (32 + j), kEventWorks + 0x1000 * j);
+        memory.put32(0x5DA050, 32);
+        // Twenty table entries of every type on closed slots, spread along
+        // the road from behind the player (opened once, then closed) to
+        // ahead of its opening distance.
         memory.put32(0x85B350, 20);
         for (u32 i = 0; i < 20; ++i) {
+            memory.put32(0x85B358 + 44 * i + 0x04, 100 + 10 * i);
             memory.put32(0x85B358 + 44 * i + 0x10, i % 8);
             memory.put32(0x85B358 + 44 * i + 0x14, 0xFFFFFFFF);
         }
@@ -122,9 +139,18 @@ struct Race : velora::bench::TranslatedRig {
 
         module.functions = bulk_functions;
         module.pops = bulk_pops_table();
-        service = [](const PcRaceCall& c) -> u32 {
+        // The arming and closing of an event slot mark it running and free
+        // again, so that the driver opens its next object in the next slot.
+        service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
+                case 0x440110:
+                    if (c.args[0] >= 32 && c.args[0] < 52) memory.put8(0x79FB48 + c.args[0], 2);
+                    return 0;
+                case 0x4401D0:
+                    if (c.args[0] >= 32 && c.args[0] < 52) memory.put8(0x79FB48 + c.args[0], 0);
+                    return 0;
                 case 0x40F140: pc_answer_st0(c, 50.0); return c.eax;
+                case 0x40EEB0: pc_answer_st0(c, 1.0); return c.eax;  // a vector's length
                 default: return 0;
             }
         };
@@ -142,6 +168,11 @@ void BM_RaceEventKindSteps(benchmark::State& state) {
             benchmark::DoNotOptimize(translated_call_list(race.memory, race.service, race.module, step, {0, object}, {}));
         }
     }
+    // The table entries the kinds that drive the shared table have opened
+    // (still open or closed since): 0 for the other kinds.
+    u32 opened = 0;
+    for (u32 i = 0; i < 20; ++i) opened += race.memory.u32(0x85B358 + 44 * i + 0x14) != 0xFFFFFFFF;
+    state.counters["entries_opened"] = opened;
 }
 BENCHMARK(BM_RaceEventKindSteps)->DenseRange(1, 14);
 

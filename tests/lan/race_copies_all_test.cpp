@@ -41,31 +41,14 @@ using Bytes = std::vector<std::uint8_t>;
 // datagram, not on the record: they are cleared here.
 std::vector<Bytes> race_records(const unsigned char* d, std::size_t size) {
     std::vector<Bytes> out;
-    std::size_t end = size;
-    for (std::size_t position = 2; position < end;) {
-        const std::uint8_t b = d[position];
-        std::size_t length = 0;
-        switch (b & 0x60) {
-        case 0x20:
-            if (end - 1 <= position) return out;
-            length = d[--end];
-            break;
-        case 0x40:
-            if (end < 2 || end - 2 <= position) return out;
-            end -= 2;
-            length = std::size_t{d[end]} | std::size_t{d[end + 1]} << 8;
-            break;
-        default: length = end - position; break;
-        }
-        if (length == 0 || position + length > end) return out;
+    for_each_record(d, size, [&](std::uint8_t b, std::size_t position, std::size_t length) {
         const std::uint8_t type = b & 0x9F;
         if (type == kRaceState || type == kFinish) {
             Bytes record(d + position, d + position + length);
             record[0] = type;
             out.push_back(std::move(record));
         }
-        position += length;
-    }
+    });
     return out;
 }
 

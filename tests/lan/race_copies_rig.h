@@ -4,6 +4,8 @@
 // look at its race entries.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -113,5 +115,34 @@ struct Copy {
 };
 
 inline u32 player_at_index(Copy& c, u32 i) { return c.m.u32(c.session + 24 + 4 * i); }
+
+// Walks the records of one datagram as its sender packed them: after the
+// two-byte head, a record whose type byte has bit 5 set takes its length
+// from the datagram's last byte, bit 6 from its last two, and otherwise
+// runs to the end; `take(type byte, offset, length)` sees each in order.
+// A length the datagram cannot hold ends the walk.
+template <class Take>
+void for_each_record(const std::uint8_t* d, std::size_t size, Take&& take) {
+    std::size_t end = size;
+    for (std::size_t position = 2; position < end;) {
+        const std::uint8_t b = d[position];
+        std::size_t length = 0;
+        switch (b & 0x60) {
+        case 0x20:
+            if (end - 1 <= position) return;
+            length = d[--end];
+            break;
+        case 0x40:
+            if (end < 2 || end - 2 <= position) return;
+            end -= 2;
+            length = std::size_t{d[end]} | std::size_t{d[end + 1]} << 8;
+            break;
+        default: length = end - position; break;
+        }
+        if (length == 0 || position + length > end) return;
+        take(b, position, length);
+        position += length;
+    }
+}
 
 }  // namespace lan_test

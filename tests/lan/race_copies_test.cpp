@@ -76,26 +76,9 @@ struct Recorder {
 std::vector<std::vector<std::uint8_t>> race_states_of(std::vector<std::uint8_t> d) {
     std::vector<std::vector<std::uint8_t>> out;
     if (d.size() < 2) return out;
-    std::size_t end = d.size();
-    for (std::size_t position = 2; position < end;) {
-        const std::uint8_t b = d[position];
-        std::size_t length = 0;
-        switch (b & 0x60) {
-        case 0x20:
-            if (end - 1 <= position) return out;
-            length = d[--end];
-            break;
-        case 0x40:
-            if (end < 2 || end - 2 <= position) return out;
-            end -= 2;
-            length = std::size_t{d[end]} | std::size_t{d[end + 1]} << 8;
-            break;
-        default: length = end - position; break;
-        }
-        if (length == 0 || position + length > end) return out;
+    for_each_record(d.data(), d.size(), [&](std::uint8_t b, std::size_t position, std::size_t length) {
         if ((b & 0x9F) == 23 && length >= 62) out.emplace_back(d.begin() + position + 1, d.begin() + position + length - 1);
-        position += length;
-    }
+    });
     return out;
 }
 

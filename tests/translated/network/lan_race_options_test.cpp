@@ -165,20 +165,7 @@ TEST_F(LanRaceOptionsTest, InitBuildsTheWindowRowsListsAndCaption) {
     ASSERT_EQ(prints.size(), 2u);
     EXPECT_EQ(prints[0].args[0], kCaption);
     EXPECT_EQ(prints[0].args[1], init[0].args[6]) << "the caption styled from the same block";
-    EXPECT_EQ(f.u32(kCaption + 0x450), 9u) << "font";
-    EXPECT_EQ(f.u32(kCaption + 0x454), 13u) << "mode";
-    EXPECT_EQ(f.u32(kCaption + 0x474), 0xFF3F474Au) << "colour";
-    EXPECT_EQ(f.u32(kCaption + 0x34), bits(3.0f));
-    EXPECT_EQ(f.u32(kCaption + 0x38), bits(2.0f));
-    EXPECT_EQ(std::vector<std::uint32_t>({f.u32(kCaption + 0x45C), f.u32(kCaption + 0x460), f.u32(kCaption + 0x464),
-                                          f.u32(kCaption + 0x468), f.u32(kCaption + 0x46C)}),
-              (std::vector<std::uint32_t>{1024, 0, 0, 480, 640}))
-        << "line limit and clip";
-    EXPECT_EQ(f.u8(kCaption + 0x4D), 1u) << "the clip wraps the caption";
-    EXPECT_EQ(f.u8(kCaption + 0x470), 1u);
-    EXPECT_EQ(f.u32(kCaption + 0x478), bits(1.0f));
-    EXPECT_EQ(f.u32(kCaption + 0x47C), bits(1.0f));
-    EXPECT_EQ(f.u32(kCaption + 0x480), 1u) << "text flags";
+    expect_block_style(kCaption, 9, 13, 0xFF3F474A, 3.0f, 2.0f);
     const auto insets = f.calls_to(0x48E260);
     ASSERT_EQ(insets.size(), 1u);
     EXPECT_EQ(insets[0].args[1], bits(kTop - kTopOffset + kStep));

@@ -531,19 +531,7 @@ TEST_P(LanRaceSettingsSetsTest, InitStylesTheCaptionFromItsFormatBlock) {
     EXPECT_EQ(prints[1].args[0], kCaption);
     EXPECT_EQ(prints[1].args[1], kTexts + 226);
     EXPECT_EQ(f.u32(kCaption), kWidgetVtable);
-    EXPECT_EQ(f.u32(kCaption + 0x450), 9u) << "font";
-    EXPECT_EQ(f.u32(kCaption + 0x454), 10u) << "mode";
-    EXPECT_EQ(f.u32(kCaption + 0x474), 0xFF3F474Au) << "colour";
-    EXPECT_EQ(f.u32(kCaption + 0x34), bits(3.0f));
-    EXPECT_EQ(f.u32(kCaption + 0x38), bits(2.0f));
-    EXPECT_EQ(std::vector<std::uint32_t>({f.u32(kCaption + 0x45C), f.u32(kCaption + 0x460), f.u32(kCaption + 0x464),
-                                          f.u32(kCaption + 0x468), f.u32(kCaption + 0x46C)}),
-              (std::vector<std::uint32_t>{1024, 0, 0, 480, 640}));
-    EXPECT_EQ(f.u8(kCaption + 0x4D), 1u) << "the clip wraps the caption";
-    EXPECT_EQ(f.u8(kCaption + 0x470), 1u);
-    EXPECT_EQ(f.u32(kCaption + 0x478), bits(1.0f));
-    EXPECT_EQ(f.u32(kCaption + 0x47C), bits(1.0f));
-    EXPECT_EQ(f.u32(kCaption + 0x480), 1u) << "text flags";
+    expect_block_style(kCaption, 9, 10, 0xFF3F474A, 3.0f, 2.0f);
 }
 
 TEST_P(LanRaceSettingsSetsTest, NamesAtInit) {

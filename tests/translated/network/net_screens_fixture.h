@@ -96,6 +96,27 @@ protected:
             return answer;
         });
     }
+    // A text widget styled from a format block over the constructor's
+    // defaults: font, mode and colour as given, the block's position until
+    // it is placed, the whole screen as its clip (which wraps), both
+    // scales 1 and text flags 1.
+    void expect_block_style(std::uint32_t widget, std::uint32_t font, std::uint32_t mode, std::uint32_t colour,
+                            float x, float y) const {
+        EXPECT_EQ(f.u32(widget + 0x450), font) << "font";
+        EXPECT_EQ(f.u32(widget + 0x454), mode) << "mode";
+        EXPECT_EQ(f.u32(widget + 0x474), colour) << "colour";
+        EXPECT_EQ(f.u32(widget + 0x34), bits(x));
+        EXPECT_EQ(f.u32(widget + 0x38), bits(y));
+        EXPECT_EQ(std::vector<std::uint32_t>({f.u32(widget + 0x45C), f.u32(widget + 0x460), f.u32(widget + 0x464),
+                                              f.u32(widget + 0x468), f.u32(widget + 0x46C)}),
+                  (std::vector<std::uint32_t>{1024, 0, 0, 480, 640}))
+            << "line limit and clip";
+        EXPECT_EQ(f.u8(widget + 0x4D), 1u) << "the clip wraps the text";
+        EXPECT_EQ(f.u8(widget + 0x470), 1u);
+        EXPECT_EQ(f.u32(widget + 0x478), bits(1.0f));
+        EXPECT_EQ(f.u32(widget + 0x47C), bits(1.0f));
+        EXPECT_EQ(f.u32(widget + 0x480), 1u) << "text flags";
+    }
     static std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
     static float real(std::uint32_t b) { return std::bit_cast<float>(b); }
     float fl(std::uint32_t a) const { return real(f.u32(a)); }

@@ -58,6 +58,11 @@ public:
         // the same body in both runs.
         f.chain(set == Set::bulk ? platform::network_functions : platform::bulk_functions);
         f.module.tib = kTib;
+        // A guest stack of the rig's own, zero when it starts: on the
+        // thread's shared one, a call without arguments (the style block's
+        // constructor) recorded as its first word what an earlier test had
+        // left there.
+        f.block(platform::kGuestStackBase, platform::kGuestStackSize);
         for (const Block& b : kBlocks) f.block(b.at, b.size);
         f.put32(kTib, 0xFFFFFFFF);
         constants();

@@ -57,6 +57,11 @@ public:
         f.heap_next = kHeap + 0x10;
         f.heap_end = kHeap + 0x20000;
         f.module.tib = kTib;
+        // A guest stack of the rig's own, zero when it starts: on the
+        // thread's shared one, a call without arguments (the style block's
+        // constructor) recorded as its first word what an earlier test had
+        // left there.
+        f.block(platform::kGuestStackBase, platform::kGuestStackSize);
         for (const Block& b : kBlocks) f.block(b.at, b.size);
         f.put32(kTib, 0xFFFFFFFF);
         constants();

@@ -60,6 +60,10 @@ public:
         f.heap_next = kHeap + 0x10;
         f.heap_end = kHeap + kHeapBytes;
         f.module.tib = kTib;
+        // A guest stack of the rig's own, zero when it starts: a call
+        // without arguments would record as its first word whatever an
+        // earlier test left on the thread's shared one.
+        f.block(platform::kGuestStackBase, platform::kGuestStackSize);
         for (const Block& b : kBlocks) f.block(b.at, b.size);
         f.put32(kTib, 0xFFFFFFFF);
         constants();

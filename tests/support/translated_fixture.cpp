@@ -20,6 +20,10 @@ TranslatedFixture::TranslatedFixture(const platform::TranslatedFunction* table, 
         return it->second.answer ? it->second.answer(*this, call) : 0;
     };
     rebuild_tables();
+    // A zeroed guest stack of the fixture's own: on the bridge's stack of
+    // the thread, words an earlier test left above a frame would reach what
+    // a test records of a call (a no-argument call's "first word").
+    block(platform::kGuestStackBase, platform::kGuestStackSize);
 }
 
 TranslatedFixture::~TranslatedFixture() = default;

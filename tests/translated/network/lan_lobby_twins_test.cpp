@@ -1,6 +1,7 @@
 // The lobby's twin table through the three runners: the native rows of the
 // network module, the translations in a child whose VLR_NET_TR lists every
 // address of the table, and the fixture with the outside callees stood in.
+#include "fixture_twin_run.h"
 #include "../../lan/lan_rig.h"
 #include "lan_lobby_fixture.h"
 #include "lan_lobby_cases.h"
@@ -33,16 +34,7 @@ TEST_F(LanLobbyTest, TheTranslationsAnswerTheTableInTheFixture) {
     for (const TwinCase& c : lobby_twin_cases()) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kScratch + i, 0);
         f.calls.clear();
-        std::vector<std::string> faults;
-        Fixture::Result result;
-        auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
-            result = f.run(routine, self, args);
-            out = result.eax;
-            return true;
-        };
-        test_support::run_twin_case(c, kScratch, f.memory, call, true, faults);
-        for (const std::string& text : faults) ADD_FAILURE() << text;
-        EXPECT_EQ(result.removed, c.popped) << c.name;
+        run_twin_in_fixture(c, kScratch, f);
         std::vector<std::uint32_t> made;
         for (const PcRaceCall& p : f.calls) made.push_back(p.address);
         EXPECT_EQ(made, c.calls) << c.name;

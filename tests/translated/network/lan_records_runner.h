@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_twin_run.h"
 #include "lan_records_cases.h"
 #include "support/translated_fixture.h"
 
@@ -56,17 +57,7 @@ inline void map_records(TranslatedFixture& f) {
 inline void run_records_cases(TranslatedFixture& f, const std::vector<TwinCase>& cases) {
     for (const TwinCase& c : cases) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kScratchAt + i, 0);
-        std::vector<std::string> faults;
-        TranslatedFixture::Result result;
-        auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args,
-                        std::uint32_t& out) {
-            result = f.run(routine, self, args);
-            out = result.eax;
-            return true;
-        };
-        test_support::run_twin_case(c, kScratchAt, f.memory, call, true, faults);
-        for (const std::string& text : faults) ADD_FAILURE() << text;
-        EXPECT_EQ(result.removed, c.popped) << c.name;
+        run_twin_in_fixture(c, kScratchAt, f);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../lan/lan_rig.h"
+#include "fixture_twin_run.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan_twins_module.h"
 #include "support/network_twin_cases.h"
@@ -414,17 +415,7 @@ TEST(NetworkToolkitCopies, TheTextStyleTableThroughTheFixture) {
             EXPECT_TRUE(platform::frontend_text_print_48ee80(x.memory, x.memory.bytes(p.args[0], 1164), p.args[1]));
             return 0u;
         });
-        std::vector<std::string> faults;
-        TranslatedFixture::Result result;
-        auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args,
-                        std::uint32_t& out) {
-            result = f.run(routine, self, args);
-            out = result.eax;
-            return true;
-        };
-        test_support::run_twin_case(c, kScratch, f.memory, call, true, faults);
-        for (const std::string& text : faults) ADD_FAILURE() << text;
-        EXPECT_EQ(result.removed, c.popped) << c.name;
+        run_twin_in_fixture(c, kScratch, f);
         std::vector<std::uint32_t> reached;
         for (const PcRaceCall& p : f.calls) reached.push_back(p.address);
         EXPECT_EQ(reached, c.calls) << c.name;

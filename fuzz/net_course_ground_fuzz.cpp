@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,7 +131,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             run.memory.putf(kData + 8, f32_at(p + 8));
             run.memory.put32(0x78023C, p[12] & 1);
             const u32 args[5] = {method, kData, kData + 0x10, kData + 0x14, kData + 0x18};
-            translated_call_list(run.memory, run.service, run.module, 0x43EB60, {}, args);
+            // A polygon may name its run by a signed index the pack's tables do
+            // not hold, which the game reads as it stands: the refused read ends
+            // the query. Anything else raised is a finding.
+            try {
+                translated_call_list(run.memory, run.service, run.module, 0x43EB60, {}, args);
+            } catch (const PcRaceUnmapped&) {
+                return 0;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                __builtin_trap();
+            }
         }
     }
     return 0;

@@ -15,6 +15,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "support/course_builder.h"
+#include "support/road_height_callees.h"
 #include "support/traffic_contact.h"
 #include "traffic/traffic_wrappers.h"
 
@@ -76,21 +77,9 @@ struct LanCars : ContactCourse {
         };
         answers[0x40A840] = copy;  // into the area and back out: the identity
         answers[0x40A7D0] = copy;
-        answers[0x40EF70] = [this](const platform::PcRaceCall& c) {
-            for (u32 i = 0; i < 12; i += 4) memory.putf(c.args[0] + i, memory.f32(c.args[0] + i) - memory.f32(c.args[1] + i));
-            return c.args[0];
-        };
-        answers[0x40EFF0] = [this](const platform::PcRaceCall& c) {
-            const auto at = [this](u32 v, u32 i) { return memory.f32(v + 4 * i); };
-            const u32 a = c.args[1], b = c.args[2];
-            putv(c.args[0], at(a, 1) * at(b, 2) - at(a, 2) * at(b, 1), at(a, 2) * at(b, 0) - at(a, 0) * at(b, 2),
-                 at(a, 0) * at(b, 1) - at(a, 1) * at(b, 0));
-            return c.args[0];
-        };
-        answers[0x449390] = [](const platform::PcRaceCall& c) {
-            platform::pc_answer_st0(c, std::fabs(std::bit_cast<float>(c.args[0])));
-            return c.eax;
-        };
+        answers[0x40EF70] = [this](const platform::PcRaceCall& c) { return answer_vector_subtract(memory, c); };
+        answers[0x40EFF0] = [this](const platform::PcRaceCall& c) { return answer_vector_cross(memory, c); };
+        answers[0x449390] = answer_abs;
         answers[0x43E3B0] = [this](const platform::PcRaceCall& c) {
             memory.putf(c.args[0] + 20, 0.0f);
             putv(c.args[0] + 24, 0.0f, 1.0f, 0.0f);

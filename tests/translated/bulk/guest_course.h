@@ -16,6 +16,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "tests/support/course_builder.h"
+#include "tests/support/road_height_callees.h"
 #include "tests/support/translated_fixture.h"
 
 namespace velora::test {
@@ -106,19 +107,12 @@ public:
     // precision as the game's.
     void stand_in_vectors() {
         f_.stand_in(0x40EF70, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
-            const Vec a = vec(fx, c.args[0]), b = vec(fx, c.args[1]);
-            put_vec(fx, c.args[0], {a[0] - b[0], a[1] - b[1], a[2] - b[2]});
-            return c.args[0];
+            return test_support::answer_vector_subtract(fx.memory, c);
         });
         f_.stand_in(0x40EFF0, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
-            const Vec a = vec(fx, c.args[1]), b = vec(fx, c.args[2]);
-            put_vec(fx, c.args[0], {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]});
-            return c.args[0];
+            return test_support::answer_vector_cross(fx.memory, c);
         });
-        f_.stand_in(0x449390, 0, [](TranslatedFixture&, const PcRaceCall& c) {
-            platform::pc_answer_st0(c, std::fabs(std::bit_cast<float>(c.args[0])));
-            return c.eax;
-        });
+        f_.stand_in(0x449390, 0, [](TranslatedFixture&, const PcRaceCall& c) { return test_support::answer_abs(c); });
     }
 
     // Spline mode's callees outside the set: the four neighbour lookups

@@ -623,6 +623,20 @@ void F_434cd0(Ctx<S>& k, u32 q) {
 
 // ---- Leave and the LAN menu action ---------------------------------------------
 
+// A session's or a listener's operation, skipped when the object, its table
+// or the slot's routine is absent: a game session not made yet has no table
+// to call through (the native rows skip the same calls).
+template <class S, class... W>
+u32 lanq_present_call(Ctx<S>& k, u32 object, u32 slot, W... args) {
+    if (object == 0) return 0;
+    const u32 table = k.r32(object);
+    if (table == 0) return 0;
+    const u32 routine = k.r32(table + 4 * slot);
+    if (routine == 0) return 0;
+    k.c.ecx = object;
+    return k.indirect(routine, true, args...);
+}
+
 // 0x434E00: a session under way is told (slot 1 with 0); otherwise the game
 // session becomes current and the menu action runs with no host selected.
 template <class S>
@@ -630,11 +644,11 @@ void F_434e00(Ctx<S>& k) {
     using namespace lanq;
     const u32 s = k.r32(kCurrentSession);
     if (s != 0 && k.r8(s + 5) != 0) {
-        k.virtual_call(s, 1, 0u);
+        lanq_present_call(k, s, 1, 0u);
         return;
     }
     if ((k.template method<0x56ee70>(kStateRecord) & 1) != 0) {
-        if (const u32 again = k.r32(kCurrentSession); again != 0) k.virtual_call(again, 1, 0u);
+        lanq_present_call(k, k.r32(kCurrentSession), 1, 0u);
         return;
     }
     if (k.r32(kCurrentSession) == 0) k.w32(kCurrentSession, kGameSession);
@@ -644,7 +658,8 @@ void F_434e00(Ctx<S>& k) {
 
 // 0x454180: the selected host handed to the current session (slot 4); for
 // action 0 the join object is told (slot 3) and the host search reset. With
-// no current session nothing is called.
+// no current session, or a session or join object without its operation,
+// nothing is called through it.
 template <class S>
 Tail F_454180(Ctx<S>& k, u32 action, u32 second) {
     using namespace lanq;
@@ -654,11 +669,11 @@ Tail F_454180(Ctx<S>& k, u32 action, u32 second) {
     if (s == 0) return k.done(0);
     if (action == 1) {
         if (count <= 0 && selected != kNone) return k.done(0);
-        return k.done(k.virtual_call(s, 4, selected, second));
+        return k.done(lanq_present_call(k, s, 4, selected, second));
     }
     if (action != 0 || count == 0) return k.done(0);
-    k.virtual_call(s, 4, selected, second);
-    if (const u32 join = k.r32(kJoinTarget); join != 0) k.virtual_call(join, 3);
+    lanq_present_call(k, s, 4, selected, second);
+    lanq_present_call(k, k.r32(kJoinTarget), 3);
     k.c.ecx = kSearch;
     return k.template jump<0x430b00>();
 }

@@ -111,6 +111,17 @@ inline std::vector<TwinCase> query_twin_cases() {
     e = slot4_called(4);
     for (const TwinBytes& b : search_reset()) e.push_back(b);
     t.push_back({"menu 0 without a join object: the search reset still runs", 0x454180, 0, {0, 4}, no_join, e, 0, 0, 0, {}});
+    // A session or a join object not made yet (no operation table) is not
+    // called through.
+    std::vector<TwinBytes> no_tables = sessions(kSession, 0, 2, kOut);
+    no_tables.push_back(W(kSession, {0}));
+    no_tables.push_back(W(kJoin, {0}));
+    t.push_back({"menu 1, the session without its table: nothing called", 0x454180, 0, {1, 4}, no_tables, slot4_not_called,
+                 0, 0, 0, {}});
+    e = slot4_not_called;
+    for (const TwinBytes& b : search_reset()) e.push_back(b);
+    e.push_back(W(kJoin, {0, 7, 9, 5}));
+    t.push_back({"menu 0, no tables: the search reset alone", 0x454180, 0, {0, 4}, no_tables, e, 0, 0, 0, {}});
     // ---- The leave after an answer ----
     const TwinBytes reported = W(kSearchAddress, {0});
     const TwinBytes not_reported = W(kSearchAddress, {0x12345678});
@@ -120,6 +131,10 @@ inline std::vector<TwinCase> query_twin_cases() {
                  {reported, W(kSelected, {kOut})}, 0, 0, 0, {}});
     t.push_back({"leave: bit 0 without a session calls nothing", 0x434E00, 0, {}, sessions(0, 1, 2, kOut),
                  {not_reported, W(kCurrent, {0}), W(kSelected, {kOut})}, 0, 0, 0, {}});
+    std::vector<TwinBytes> started_untabled = sessions(kSession, 0, 2, kOut, 1);
+    started_untabled.push_back(W(kSession, {0}));
+    t.push_back({"leave: a started session without its table is not called", 0x434E00, 0, {}, started_untabled,
+                 {not_reported, W(kCurrent, {kSession}), W(kSelected, {kOut})}, 0, 0, 0, {}});
     return t;
 }
 

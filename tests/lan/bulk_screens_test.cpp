@@ -42,8 +42,15 @@ struct Kind {
     // Frames whose bytes differ from the frame before, at least: the busy
     // dialog moves no item, the dialog of one player only ends itself.
     u32 changes = 10;
+    // Bytes no twin writes, left out of the comparison: the fill's text style
+    // is built in its stack frame and its constructor leaves the three bytes
+    // after the flag byte, so the choice list's copy holds what that frame
+    // held before (each set's stack its own).
+    u32 unset_at = 0, unset_count = 0;
 };
-constexpr Kind kHostsList{"hosts list", 0x441690, 0x4C6300, 8704, false};
+// The hosts choice list at +7552 keeps its text style at +0x30.
+constexpr u32 kHostsStyleGap = 7552 + 0x30 + 0x41D;
+constexpr Kind kHostsList{"hosts list", 0x441690, 0x4C6300, 8704, false, false, 6, 0, 10, kHostsStyleGap, 3};
 constexpr Kind kHostRoom{"host room", 0x4416F0, 0x4C6FD0, 12744, true};
 constexpr Kind kGuestRoom{"guest room", 0x441750, 0x4C8030, 7952, false};
 constexpr Kind kDialogBusy{"race start dialog, a player busy", 0x443520, 0, 4896, true, true, 6, 500, 0};
@@ -86,6 +93,9 @@ struct Rig : ScreenRig {
         m.put32(lan::kOwnerWindow + 8, 2);  // the lobby's search calls stay off the network
         const u32 lobby_ops = block(64);
         for (u32 k = 0; k < 16; ++k) m.put32(lobby_ops + 4 * k, 0x49A650);
+        // Its slot 4, the join, removes its two words: a text widget's
+        // position setter (the lobby's +52 and +56, seats past six players).
+        m.put32(lobby_ops + 16, 0x48E530);
         m.put32(0x988DC8, lobby_ops);
         const u32 session = block(256);
         const u32 ops = block(64);
@@ -159,6 +169,7 @@ struct Rig : ScreenRig {
             Frame frame;
             const std::uint8_t* bytes = m.at(r.screen, kind.size, false);
             frame.bytes.assign(bytes, bytes + kind.size);
+            for (u32 i = 0; i < kind.unset_count; ++i) frame.bytes[kind.unset_at + i] = 0;
             frame.words = {answer, m.u32(kLobbyState), m.u32(0x659934), u32{m.u8(0x7D68D4)}, u32{m.u8(0x84AA00)},
                            m.u32(0x659940), m.u32(0x68DC70), m.u32(lan::kSessionWord),
                            static_cast<u32>(native_frontend_lists(context()).glyphs.size()),
@@ -171,6 +182,7 @@ struct Rig : ScreenRig {
         Frame suspended;
         const std::uint8_t* bytes = m.at(r.screen, kind.size, false);
         suspended.bytes.assign(bytes, bytes + kind.size);
+        for (u32 i = 0; i < kind.unset_count; ++i) suspended.bytes[kind.unset_at + i] = 0;
         suspended.words = {u32{m.u8(0x84AA00)}, m.u32(kLobbyState)};
         r.frames.push_back(std::move(suspended));
         slot(bulk && !kind.made_natively, r.screen, 0);

@@ -138,6 +138,9 @@ struct Rig : ScreenRig {
     velora::test_support::LanBulkScreens copies{context()};
 
     std::string run(const Case& c, bool translated) {
+        // Under a VLR_NET_TR that names the fill, the native half runs it
+        // translated too: the ruling's rows are the translation's.
+        translated = translated || lan::bypassed(0x4C6860);
         std::string faults;
         auto fault = [&](const std::string& what) { faults += std::string(c.name) + ": " + what + "\n"; };
         velora::platform::FrontendInputSnapshot& pad = context().frontend.event.input;
@@ -159,6 +162,9 @@ struct Rig : ScreenRig {
         // here: hosting makes it current, resets its listeners and starts it.
         const u32 lobby_ops = block(64);
         for (u32 k = 0; k < 16; ++k) m.put32(lobby_ops + 4 * k, 0x49A650);
+        // Its slot 4, the join, takes two words and removes them: a text
+        // widget's position setter (the session's +52 and +56).
+        m.put32(lobby_ops + 16, 0x48E530);
         m.put32(0x988DC8, lobby_ops);
         const u32 listener = block(32);
         m.put32(listener, lobby_ops);
@@ -169,6 +175,7 @@ struct Rig : ScreenRig {
         if (c.session) {
             const u32 ops = block(32);
             for (u32 k = 0; k < 8; ++k) m.put32(ops + 4 * k, 0x49A650);
+            m.put32(ops + 16, 0x48E530);
             const u32 object = block(64);
             m.put32(object, ops);
             m.put32(lan::kSessionWord, object);

@@ -81,18 +81,25 @@ TEST(LanHostList, OpensAndBrowses) {
 
 // The fill: one row per host, one row (UI text 495) without hosts, and no
 // more rows than the search's 25 records however large the count word.
+// By a ruling the twins part on a negative count and on the answer: the
+// native row adds one row for a negative count and answers the rows it
+// added, the translation adds none and answers the count word's rows before
+// the table's bound (the count itself, for a negative one).
 TEST(LanHostList, FillRows) {
     struct Case {
         std::int32_t count;
-        u32 rows;
+        u32 rows, answer;
+        u32 translated_rows, translated_answer;
     };
-    const Case cases[] = {{0, 1}, {1, 1}, {3, 3}, {-4, 1}, {25, 25}, {40, 25}};
+    const Case cases[] = {{0, 1, 1, 1, 1},    {1, 1, 1, 1, 1},    {3, 3, 3, 3, 3},
+                          {-4, 1, 1, 0, static_cast<u32>(-4)}, {25, 25, 25, 25, 25}, {40, 25, 25, 25, 40}};
+    const bool translated = lan::bypassed(0x4C6860);
     HostListRig r;
     for (u32 i = 0; i < 25; ++i) r.host(i, "h", 1, 4, 0, 0);
     for (const Case& c : cases) {
         r.m.put32(kHostCount, static_cast<u32>(c.count));
-        EXPECT_EQ(invoke(0x4C6860, r.screen).second, c.rows) << c.count;
-        EXPECT_EQ(r.rows(), c.rows) << c.count;
+        EXPECT_EQ(invoke(0x4C6860, r.screen).second, translated ? c.translated_answer : c.answer) << c.count;
+        EXPECT_EQ(r.rows(), translated ? c.translated_rows : c.rows) << c.count;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -231,11 +238,16 @@ TEST(LanHostList, DecideWithHostsJoins) {
     HostListRig r(3);
     r.open();
     r.run_out_of(0);
-    // A current session whose operations do nothing here: the join's call.
+    // A current session whose operations do nothing here but the join's
+    // (slot 4), which takes the chosen host and a word and removes them: a
+    // text widget's position setter, writing them to +52 and +56.
     const u32 table = r.block(32);
     for (u32 k = 0; k < 8; ++k) r.m.put32(table + 4 * k, 0x49A650);
+    r.m.put32(table + 16, 0x48E530);
     const u32 session = r.block(64);
     r.m.put32(session, table);
+    r.m.put32(session + 52, 0xDDDDDDDD);
+    r.m.put32(session + 56, 0xDDDDDDDD);
     r.m.put32(lan::kSessionWord, session);
     r.control(kDown);
     r.control(kDown);
@@ -243,6 +255,10 @@ TEST(LanHostList, DecideWithHostsJoins) {
     r.m.put32(0x659934, 0xFFFFFFFF);
     EXPECT_EQ(r.control(kDecide), 0u);
     EXPECT_EQ(r.m.u32(0x659934), 2u);
+    // No screen below the list: the join's first word 1 reaches the session
+    // as the chosen host and 0.
+    EXPECT_EQ(r.m.u32(session + 52), 2u);
+    EXPECT_EQ(r.m.u32(session + 56), 0u);
     EXPECT_EQ(r.m.u32(kLobbyState), 22u);
     EXPECT_EQ(r.m.u32(r.screen + 4), 13u);
     EXPECT_EQ(r.state(), 1u);

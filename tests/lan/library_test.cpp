@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lobby_rig.h"
+#include "race_rig.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -23,6 +24,34 @@ struct Library {
     lan::State& s = started();
     lan::N n{context(), s};
     PcRaceMemory& m = s.memory;
+    // The fonts the sinks' label texts are measured with.
+    Screens screens;
+    u32 sink_table = 0;
+
+    // A log sink whose write (slot 1) is a scrolling label's init, which
+    // takes five words and removes them as a sink's write does: the channel
+    // name's characters become its text (its length kept whole), the three
+    // log-site words its x, y and window width, and the message's address its
+    // colour. Its layer word lands where the table word stands, so `arm`
+    // puts the table back before each message.
+    u32 sink() {
+        if (sink_table == 0) {
+            sink_table = s.heap->alloc(8);
+            m.put32(sink_table, 0);
+            m.put32(sink_table + 4, 0x4EDAF0);
+        }
+        const u32 at = s.heap->alloc(kSinkSize);
+        arm(at);
+        return at;
+    }
+    void arm(u32 sink) {
+        std::memset(m.at(sink, kSinkSize, true), 0, kSinkSize);
+        m.put32(sink, sink_table);
+    }
+    bool heard(u32 sink) const { return m.u32(sink) != sink_table; }
+    // The channel name a sink heard ("" when it heard nothing).
+    std::string heard_name(u32 sink) const { return heard(sink) ? guest_text(m, sink + 0x24, 100) : ""; }
+    static constexpr u32 kSinkSize = 140;
 
     u32 text(const std::string& t) {
         const u32 at = s.heap->alloc(static_cast<u32>(t.size()) + 1);
@@ -104,26 +133,24 @@ TEST(LanLibrary, HashMapsAndTheLoadWarning) {
     EXPECT_EQ(l.m.u32(map), 0u);
     for (u32 i = 0; i < 8; ++i) EXPECT_EQ(l.m.u32(l.m.u32(map + 16) + 4 * i), 0u);
     // A load above the image's limit (1.0 here) is warned about: the root
-    // channel's sink (whose second entry, the row 0x440DF0, stores the
-    // channel's name at the sink's +4) receives the warning.
+    // channel's sink hears the warning under the root's name.
     const u32 root = l.m.u32(l.n.logger_523f40() + 4);
     ASSERT_NE(root, 0u);  // made by the start-up's second initialisation
-    const u32 table = l.s.heap->alloc(8);
-    l.m.put32(table + 4, 0x440DF0);
-    const u32 sink = l.s.heap->alloc(8);
-    l.m.put32(sink, table);
-    l.m.put32(sink + 4, 0);
+    const std::string root_name = guest_text(l.m, l.m.u32(root), 100);
+    const u32 sink = l.sink();
     l.n.ptr_push_534090(root + 28, sink);
     l.n.hashmap_5255a0(map, 4, Library::bits(0.75f));
-    EXPECT_EQ(l.m.u32(sink + 4), 0u);
+    EXPECT_FALSE(l.heard(sink));
     l.n.hashmap_5255a0(map, 4, Library::bits(1.5f));
     EXPECT_EQ(l.m.u32(map + 4), 4u);
     EXPECT_EQ(l.m.u32(map + 8), Library::bits(0.75f));
     EXPECT_EQ(l.m.u32(map + 12), 3u);
-    EXPECT_EQ(l.m.u32(sink + 4), l.m.u32(root));
-    l.m.put32(sink + 4, 0);
+    EXPECT_TRUE(l.heard(sink));
+    EXPECT_EQ(l.heard_name(sink), root_name);
+    l.arm(sink);
     l.n.hashmap_5255a0(map, 4, Library::bits(0.0f));
-    EXPECT_EQ(l.m.u32(sink + 4), l.m.u32(root));
+    EXPECT_TRUE(l.heard(sink));
+    EXPECT_EQ(l.heard_name(sink), root_name);
     l.m.put32(root + 36, 0);
     // Thresholds by D7: NaN gives the integer indefinite.
     l.n.hashmap(map, 4, Library::bits(std::numeric_limits<float>::quiet_NaN()));
@@ -211,20 +238,14 @@ TEST(LanLibrary, SingletonsAndTheirRegistrations) {
 
 // A message along the path alpha/beta reaches the root's sinks, then
 // alpha's, then beta's; without a child beta it stops after alpha. A
-// component of 112 bytes or more is refused. The sinks here are objects
-// whose second entry is the row 0x440DF0, which stores its first argument
-// (the delivering channel's name) at the sink's +4.
+// component of 112 bytes or more is refused. Each sink hears the
+// delivering channel's name, the three log-site words and the message.
 TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
     Library l;
-    const u32 table = l.s.heap->alloc(8);
-    l.m.put32(table, 0);
-    l.m.put32(table + 4, 0x440DF0);
     auto channel = [&](const std::string& name) {
         const u32 c = l.s.heap->alloc(40);
         l.n.channel_525860(c, l.text(name));
-        const u32 sink = l.s.heap->alloc(8);
-        l.m.put32(sink, table);
-        l.m.put32(sink + 4, 0);
+        const u32 sink = l.sink();
         l.n.ptr_push_534090(c + 28, sink);
         return std::pair<u32, u32>{c, sink};
     };
@@ -261,12 +282,20 @@ TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
         {long_name + "y/alpha", true, false, false, false},
     };
     for (const Case& c : cases) {
-        for (const auto& ch : {root, alpha, beta, longest}) l.m.put32(ch.second + 4, 0);
-        l.n.channel_log_525670(root.first, 1, 2, 3, l.text(c.path), l.text("message"));
-        EXPECT_EQ(l.m.u32(root.second + 4), c.root ? l.m.u32(root.first) : 0u) << c.path;
-        EXPECT_EQ(l.m.u32(alpha.second + 4), c.alpha ? l.m.u32(alpha.first) : 0u) << c.path;
-        EXPECT_EQ(l.m.u32(beta.second + 4), c.beta ? l.m.u32(beta.first) : 0u) << c.path;
-        EXPECT_EQ(l.m.u32(longest.second + 4), c.longest ? l.m.u32(longest.first) : 0u) << c.path.size();
+        for (const auto& ch : {root, alpha, beta, longest}) l.arm(ch.second);
+        const u32 message = l.text("message");
+        l.n.channel_log_525670(root.first, 1, 2, 3, l.text(c.path), message);
+        EXPECT_EQ(l.heard_name(root.second), c.root ? "root" : "") << c.path;
+        EXPECT_EQ(l.heard_name(alpha.second), c.alpha ? "alpha" : "") << c.path;
+        EXPECT_EQ(l.heard_name(beta.second), c.beta ? "beta" : "") << c.path;
+        // The label keeps 99 characters of the name and its whole length.
+        EXPECT_EQ(l.heard_name(longest.second), c.longest ? long_name.substr(0, 99) : "") << c.path.size();
+        if (c.longest) EXPECT_EQ(l.m.u32(longest.second + 0x18), 111u);
+        // The site words and the message travel unchanged.
+        EXPECT_EQ(l.m.u32(root.second + 4), 1u) << c.path;
+        EXPECT_EQ(l.m.u32(root.second + 8), 2u) << c.path;
+        EXPECT_EQ(l.m.u32(root.second + 0x14), 3u) << c.path;
+        EXPECT_EQ(l.m.u32(root.second + 0x88), message) << c.path;
     }
     EXPECT_EQ(native_network_stats().faults, 0u);
 }

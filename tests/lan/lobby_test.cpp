@@ -205,7 +205,8 @@ TEST(LanLobbyJoin, StepsAndTimeouts) {
         t.m.put32(kHosts + 144 * i + 36, i == 4 ? 0 : 2);
     }
     t.m.put32(0x659934, 3);
-    ASSERT_TRUE(invoke(0x430700, 0, {3}).first);
+    // The session's join operation takes a second word it does not read.
+    ASSERT_TRUE(invoke(0x430700, 0, {3, 0}).first) << native_network_stats().last_fault;
     EXPECT_EQ(t.m.u32(kJoin + 28), 3u);
     EXPECT_EQ(t.m.u32(0x7D6898), 41455u);
     t.m.put32(kJoin + 20, 5);
@@ -278,11 +279,11 @@ TEST(LanLobbyJoin, NoChosenHostReadsNoEntry) {
     t.m.put32(kHosts - 144 + 32, 0xA1B2C3D4);
     for (const u32 index : {0xFFFFFFFFu, 25u, 0x80000000u}) {
         t.m.put32(0x7D689C, 0x11111111);
-        ASSERT_TRUE(invoke(0x430700, 0, {index}).first) << index;
+        ASSERT_TRUE(invoke(0x430700, 0, {index, 0}).first) << index << " " << native_network_stats().last_fault;
         EXPECT_EQ(t.m.u32(0x7D689C), 0u) << index;
         EXPECT_EQ(t.m.u32(kJoin + 28), index) << index;
     }
-    ASSERT_TRUE(invoke(0x430700, 0, {0}).first);
+    ASSERT_TRUE(invoke(0x430700, 0, {0, 0}).first) << native_network_stats().last_fault;
     EXPECT_EQ(t.m.u32(0x7D689C), MemoryLan::ip("10.0.0.5"));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -305,26 +306,34 @@ TEST(LanLobbyJoin, NoFreeRecordForTheHost) {
 }
 
 // With no hosts and nothing selected, the LAN menu's join still runs the
-// session's routine +16 with {-1, v}: here the row 0x454200 (session end),
-// whose effect shows it ran.
+// session's routine +16 with {-1, v}: here a text widget's position setter,
+// which removes its two words as the join's operation does and writes them
+// to the session's words +52 and +56.
 TEST(LanLobbyMenu, JoinWithNothingSelected) {
     Lobby t;
     invoke(0x430630, kLobby);
     const u32 table = t.s.heap->alloc(40);
     std::memset(t.m.at(table, 40, true), 0, 40);
-    t.m.put32(table + 16, 0x454200);
-    const u32 saved = t.m.u32(kLobby);
+    t.m.put32(table + 16, 0x48E530);
+    const u32 saved = t.m.u32(kLobby), saved52 = t.m.u32(kLobby + 52), saved56 = t.m.u32(kLobby + 56);
     t.m.put32(kLobby, table);
     t.m.put32(kHostCount, 0);
     t.m.put32(0x659934, 0xFFFFFFFF);
-    t.m.put8(kLobby + 5, 1);
-    ASSERT_TRUE(invoke(0x454180, 0, {1, 7}).first);
-    EXPECT_EQ(t.m.u8(kLobby + 5), 0);
+    t.m.put32(kLobby + 52, 0xDDDDDDDD);
+    t.m.put32(kLobby + 56, 0xDDDDDDDD);
+    ASSERT_TRUE(invoke(0x454180, 0, {1, 7}).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(kLobby + 52), 0xFFFFFFFFu);
+    EXPECT_EQ(t.m.u32(kLobby + 56), 7u);
     // Choice 0 with no hosts: nothing.
-    t.m.put8(kLobby + 5, 1);
-    ASSERT_TRUE(invoke(0x454180, 0, {0, 7}).first);
-    EXPECT_EQ(t.m.u8(kLobby + 5), 1);
+    t.m.put32(kLobby + 52, 0xDDDDDDDD);
+    t.m.put32(kLobby + 56, 0xDDDDDDDD);
+    ASSERT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(kLobby + 52), 0xDDDDDDDDu);
+    EXPECT_EQ(t.m.u32(kLobby + 56), 0xDDDDDDDDu);
     t.m.put32(kLobby, saved);
+    t.m.put32(kLobby + 52, saved52);
+    t.m.put32(kLobby + 56, saved56);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
 // The join with no current session calls nothing; with no join listener in
@@ -340,22 +349,30 @@ TEST(LanLobbyMenu, JoinWithoutASessionOrAJoinListener) {
     EXPECT_TRUE(invoke(0x454180, 0, {1, 7}).first) << native_network_stats().last_fault;
     EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
     EXPECT_EQ(t.m.u32(0x988EA0), 60u);
-    // A session whose slot 4 is the event clear: the search reset runs.
+    // A session whose slot 4 is a text widget's position setter (two words,
+    // removed, written to +52 and +56): the chosen host reaches it and the
+    // search reset runs.
     const u32 table = t.s.heap->alloc(40);
     std::memset(t.m.at(table, 40, true), 0, 40);
-    t.m.put32(table + 16, 0x48F900);
-    const u32 saved = t.m.u32(kLobby);
+    t.m.put32(table + 16, 0x48E530);
+    const u32 saved = t.m.u32(kLobby), saved52 = t.m.u32(kLobby + 52), saved56 = t.m.u32(kLobby + 56);
     t.m.put32(kLobby, table);
     t.m.put32(velora::platform::lan::kSessionWord, kLobby);
     EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(kLobby + 52), 1u);
+    EXPECT_EQ(t.m.u32(kLobby + 56), 7u);
     EXPECT_EQ(t.m.u32(0x988EA0), 0u);
     t.m.put32(kLobby, saved);
+    t.m.put32(kLobby + 52, saved52);
+    t.m.put32(kLobby + 56, saved56);
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 }
 
 // The LAN menu services, one table run by lan/'s rows and by the network
-// set from the same bytes: host, back to the lobby, find, join as a guest
-// and the choices that do nothing. Their calls out go to the rows in both.
+// set from the same bytes: host, back to the lobby, find, join as a guest,
+// the join through the current session's slot 4 and the choices that do
+// nothing. Their calls out go to the rows in both. A game session not made
+// yet (no operation table) is not called through by either.
 TEST(LanLobbyMenu, ServicesOverTheNetworkSetLeaveTheRowsBytes) {
     Lobby t;
     const TranslatedModule network = lan::network_module(context(), t.s);
@@ -364,11 +381,19 @@ TEST(LanLobbyMenu, ServicesOverTheNetworkSetLeaveTheRowsBytes) {
         {{0x77FF80, 0xC0}, {0x7D6880, 0x80}, {0x830B00, 0x200}, {0x988D00, 0x300}, {0x98A600, 0x600}}};
     auto snapshot = [&] { return watched.take(t.m); };
     auto restore = [&](const std::vector<std::uint8_t>& all) { watched.put(t.m, all); };
+    // A table whose slot 4 removes its two words and writes them to the
+    // session's +52 and +56 (a text widget's position setter).
+    const u32 join_table = t.s.heap->alloc(32);
+    std::memset(t.m.at(join_table, 32, true), 0, 32);
+    t.m.put32(join_table + 16, 0x48E530);
     const struct {
         const char* what;
         u32 routine;
         std::vector<u32> args;
         bool changes;
+        // Words put after the session word is cleared: the current session,
+        // its table, the host count and the chosen host.
+        std::vector<std::pair<u32, u32>> words = {};
     } cases[] = {
         {"host the LAN session", 0x454100, {1}, true},
         {"back to the lobby", 0x454100, {0}, true},
@@ -378,6 +403,13 @@ TEST(LanLobbyMenu, ServicesOverTheNetworkSetLeaveTheRowsBytes) {
         {"guest, race words kept", 0x454140, {1, 0}, true},
         {"guest, race words reset", 0x454140, {1, 1}, true},
         {"find choice 3: nothing", 0x454140, {3, 1}, false},
+        {"join, nothing chosen: the game session's slot 4", 0x454180, {1, 7}, true,
+         {{lan::kSessionWord, kLanSession}, {kLanSession, join_table}, {kHostCount, 0}, {0x659934, 0xFFFFFFFF}}},
+        {"join, nothing chosen, the game session without its table: nothing", 0x454180, {1, 7}, false,
+         {{lan::kSessionWord, kLanSession}, {kLanSession, 0}, {kHostCount, 0}, {0x659934, 0xFFFFFFFF}}},
+        {"join choice 0, the game session without its table: the search reset alone", 0x454180, {0, 7}, true,
+         {{lan::kSessionWord, kLanSession}, {kLanSession, 0}, {kHostCount, 2}, {0x659934, 1}, {0x830C08, 0},
+          {0x988EA0, 60}}},
     };
     const auto start = snapshot();
     for (const auto& c : cases) {
@@ -387,6 +419,7 @@ TEST(LanLobbyMenu, ServicesOverTheNetworkSetLeaveTheRowsBytes) {
         // leaves them.
         for (u32 i = 0; i < 14; ++i) t.m.put32(0x77FFEC + 4 * i, 0x40 + i);
         t.m.put32(lan::kSessionWord, 0);
+        for (const auto& [at, word] : c.words) t.m.put32(at, word);
         const auto before = snapshot();
         u32 ignored = 0;
         ASSERT_TRUE(lan::network_native_row(context(), t.s, c.routine, 0, c.args.data(),
@@ -494,7 +527,8 @@ TEST(LanLobbyWait, JoinAndServiceDownOnBothSides) {
     t.m.put32(0x98AAE0 + 4, 0);
     auto r = invoke(0x4946E0, service);
     ASSERT_TRUE(r.first) << native_network_stats().last_fault;
-    EXPECT_EQ(r.second, 1u);
+    // The shutdown answers in AL.
+    EXPECT_EQ(r.second & 0xFF, 1u);
     EXPECT_EQ(t.m.u32(service + 20), 0u);
     EXPECT_EQ(t.m.u32(service + 36), 0u);
     EXPECT_EQ(t.m.u32(service + 4), 0u);
@@ -510,7 +544,7 @@ TEST(LanLobbyWait, JoinAndServiceDownOnBothSides) {
     t.m.put32(service + 20, 8);
     r = invoke(0x4946E0, service);
     ASSERT_TRUE(r.first);
-    EXPECT_EQ(r.second, 0u);
+    EXPECT_EQ(r.second & 0xFF, 0u);
     EXPECT_EQ(t.m.u32(service + 20), 0u);
     EXPECT_EQ(t.m.u32(0x7D68D8), 0u);
 }

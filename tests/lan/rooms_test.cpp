@@ -60,7 +60,8 @@ struct RoomRig : ScreenRig {
         return out;
     }
     void open() {
-        EXPECT_EQ(slot(4), 1u);
+        // The init answers in AL.
+        EXPECT_EQ(slot(4) & 0xFF, 1u);
         m.put32(screen, table);
         // Past the opening animation.
         for (u32 i = 0; i < 200 && n.call(0x4652E0, {}, screen + scr::kImage) == 0; ++i) control(kNone);
@@ -362,9 +363,9 @@ namespace VLR_UNITY_ID {
 namespace {
 
 // Host and player records of every kind of byte through the fuzz target's
-// harness: host settings far past the text table, cars, colours and frames
-// outside the banks, names without an end; nothing raises and the scratch
-// stack is given back.
+// harness, over the synthetic image it installs: host settings far past the
+// text table, cars, colours and frames outside the banks, names without an
+// end; nothing raises and the scratch stack is given back.
 TEST(LanScreensHarness, RemoteRecordsNeverFault) {
     velora::test_support::LanScreenHarness harness;
     std::vector<std::vector<std::uint8_t>> inputs;
@@ -382,8 +383,8 @@ TEST(LanScreensHarness, RemoteRecordsNeverFault) {
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 
-// The same records with the default synthetic image installed, so that the
-// harness also runs the host list and host room (flags 30 to 59), the guest
+// Records of varied bytes over the flags 0 to 59, so that the harness also
+// runs the host list and host room as translations (flags 30 to 59), the guest
 // room, the wait control and the error control as translations over the
 // input's records, lobby state, event bytes, pad and error code: nothing but
 // a guest address outside guest memory may stop them.

@@ -279,7 +279,8 @@ TEST(LanSetupChoices, CourseLists) {
         r.m.put8(kSetup + 8, c.fixed);
         r.m.put32(kSetup + 16, c.mask);
         r.m.put32(kCourseCount, 77);
-        EXPECT_EQ(invoke(0x4EE720, 0).second, 0u);
+        // The list's build answers nothing a caller reads: it ran.
+        EXPECT_TRUE(invoke(0x4EE720, 0).first) << native_network_stats().last_fault;
         EXPECT_EQ(words(r.m, kCourseList, kCourseCount), c.courses) << int{c.group} << " " << c.mask;
         for (u32 course = 0; course < 32; ++course) {
             bool listed = false;
@@ -323,7 +324,8 @@ TEST(LanSetupChoices, CoursesOneAndFourOfKindFourteen) {
         r.m.put8(kSetup + 7, c.group);
         r.m.put8(kSetup + 8, 0);
         r.m.put32(kSetup + 16, c.mask);
-        EXPECT_EQ(invoke(0x4EE720, 0).second, 0u);
+        // The list's build answers nothing a caller reads: it ran.
+        EXPECT_TRUE(invoke(0x4EE720, 0).first) << native_network_stats().last_fault;
         EXPECT_EQ(words(r.m, kCourseList, kCourseCount), c.courses) << int{c.group} << " " << c.mask;
     }
 }
@@ -386,7 +388,8 @@ TEST(LanSetupChoices, SetupCheck) {
         r.m.put8(kChosenCar, static_cast<u8>(c.car));
         r.m.put8(0x830374, c.flag);
         r.m.put32(0x84B390, 0);
-        EXPECT_EQ(invoke(0x4EE930, 0).second, 0u);
+        // The check answers nothing a caller reads: it ran.
+        EXPECT_TRUE(invoke(0x4EE930, 0).first) << native_network_stats().last_fault;
         EXPECT_EQ(static_cast<std::int8_t>(r.m.u8(kChosenCourse)), c.course_after) << int{c.course};
         EXPECT_EQ(static_cast<std::int8_t>(r.m.u8(kChosenCar)), c.car_after) << int{c.course};
         EXPECT_EQ(r.m.u8(0x83036D), c.second_half) << int{c.course};

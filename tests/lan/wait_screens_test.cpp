@@ -55,13 +55,17 @@ struct WaitRig : ScreenRig {
     }
     // A current session whose operations store their first argument at
     // its word +4 (0x440DF0), with bytes +5 and +7 as given and no
-    // listeners.
+    // listeners; its slot 4, the join, takes two words and removes them (a
+    // text widget's position setter, writing them to +52 and +56).
     u32 session_with(u8 changed, u8 host) {
         const u32 t = block(32);
         for (u32 k = 0; k < 8; ++k) m.put32(t + 4 * k, 0x440DF0);
+        m.put32(t + 16, 0x48E530);
         const u32 s = block(64);
         m.put32(s, t);
         m.put32(s + 4, 0xAB);
+        m.put32(s + 52, 0xAB);
+        m.put32(s + 56, 0xAB);
         m.put8(s + 5, changed);
         m.put8(s + 7, host);
         m.put32(lan::kSessionWord, s);
@@ -160,8 +164,10 @@ TEST(LanWaitScreen, JoinWordOnTheNetworkMenu) {
         EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.what;
         EXPECT_EQ(r.m.u32(kW), 22u) << c.what;
         EXPECT_EQ(r.m.u32(0x659934), c.selected) << c.what;
-        // The join reached the session's slot 16 with the chosen host.
-        EXPECT_EQ(r.m.u32(s + 4), c.answer == 0 ? c.joinable : 0xABu) << c.what;
+        // The join reached the session's slot 16 with the chosen host and 0.
+        EXPECT_EQ(r.m.u32(s + 52), c.answer == 0 ? c.joinable : 0xABu) << c.what;
+        EXPECT_EQ(r.m.u32(s + 56), c.answer == 0 ? 0u : 0xABu) << c.what;
+        EXPECT_EQ(r.m.u32(s + 4), 0xABu) << c.what;
         if (c.posted) {
             EXPECT_EQ(velora::platform::guest_string(r.m, 0x65D00C), "T496") << c.what;
             EXPECT_EQ(r.m.u32(0x65E00C), 20u) << c.what;

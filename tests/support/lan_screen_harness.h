@@ -4,32 +4,33 @@
 // frames of the host room (fill, rows, draw) over up to six players whose
 // cars, colours, picture frames, states, highlights, ready bytes and names
 // come from the input (names in the font's printable characters); with a
-// flags byte above 29 and an installed image, the same frames of both run
-// as the network set's translations (fill, settings, rows and draw; the
-// pad's moves the input's). Then the
-// guest room, the wait screen and the error screen as the network set's
-// translations over the same players and the input's lobby state, event
-// bytes, pad and error code (with an installed image, whose code data the
-// translations read). Shared by the fuzz target and the tests that run it
-// over fixed inputs. Without an installed image the harness maps a zeroed
-// constant window with the frontend window's and the text widget's class
-// tables and the read-out formats; the screens' own class tables are heap
-// copies whose input query answers the word 8 bytes before the table.
+// flags byte above 29, the same frames of both run as the network set's
+// translations (fill, settings, rows and draw; the pad's moves the
+// input's). Then the guest room, the wait screen and the error screen as
+// the network set's translations over the same players and the input's
+// lobby state, event bytes, pad and error code. Shared by the fuzz target
+// and the tests that run it over fixed inputs. Every pass runs over the
+// default synthetic image (installed when none is), whose constants and
+// code data the native rows and the translations both read, so that what
+// is tested is their refusal of the input's bytes, whichever VLR_NET_TR
+// runs; the screens' own class tables are heap copies whose input query
+// answers the word 8 bytes before the table.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "frontend/frontend_screen_lists.h"
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_text.h"
-#include "install/exe_image.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
 namespace velora::test_support {
@@ -41,28 +42,11 @@ public:
 
     LanScreenHarness() : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::font_pack()) {
         namespace lan = platform::lan;
+        std::string refused;
+        if (!ensure_default_synthetic_image(&refused)) throw std::runtime_error("lan screens harness: " + refused);
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
-        if (m.find(0x5C1838, 4) == nullptr) {
-            constant_.assign(kConstantSize, 0);
-            const std::uint32_t window[] = {0x48CED0, 0x48C5B0, 0x48D420, 0x48C5F0, 0x48CA30};
-            const std::uint32_t text[] = {0, 0x48E640, 0x47F110, 0x48F3C0, 0x48EE60};
-            for (std::uint32_t i = 0; i < 5; ++i) {
-                put_constant(0x5C1838 + 4 * i, window[i]);
-                put_constant(0x5C18A0 + 4 * i, text[i]);
-            }
-            std::memcpy(constant_.data() + (0x5C9828 - kConstantBase), "%d/%d", 6);
-            std::memcpy(constant_.data() + (0x5C2130 - kConstantBase), "%d", 3);
-            // The guest room's list layout, icon drop and option default, the
-            // error windows' placements and the state icons: zeros.
-            upper_.assign(kUpperSize, 0);
-            m.truncate(static_cast<std::size_t>(s.base_mappings));
-            m.map_const(kConstantBase, constant_.data(), constant_.size());
-            m.map_const(kUpperBase, upper_.data(), upper_.size());
-            s.base_mappings = m.count();
-            lan::map_state(*context_, s);
-        }
         // The guest stack the set's translations run on, when the module
         // has none yet.
         if (m.find(platform::kGuestStackBase, 4) == nullptr) {
@@ -125,6 +109,10 @@ public:
         for (std::uint32_t i = 0; i < 6; ++i) m.put32(wait_table_ + 4 * i, wait[i]);
         for (std::uint32_t i = 0; i < 6; ++i) m.put32(error_table_ + 4 * i, error[i]);
         for (std::uint32_t i = 0; i < 8; ++i) m.put32(lobby_table_ + 4 * i, 0x440DF0);
+        // Its slot 4, the join the wait screen asks for, takes the chosen host
+        // and a word and removes them: a text widget's position setter (the
+        // session's +52 and +56, seats past the six players).
+        m.put32(lobby_table_ + 16, 0x48E530);
     }
 
     // Faults a translation may meet over the input's bytes that are not its
@@ -148,9 +136,8 @@ public:
         const std::uint32_t flags = next();
         const std::uint32_t hosts = flags % 5;
         // Above 29 the flags choose the host list's and the host room's
-        // translations over the same records (their code data needs the
-        // installed image).
-        const bool translated_rooms = flags / 30 % 2 == 1 && platform::exe_image_loaded();
+        // translations over the same records.
+        const bool translated_rooms = flags / 30 % 2 == 1;
         // Names keep to the font's printable characters (a character the font
         // lacks is the draw's own refusal); every other byte is the input's.
         auto printable = [](std::uint8_t b) { return static_cast<std::uint8_t>(b == 0 ? 0 : 0x20 + b % 95); };
@@ -362,8 +349,6 @@ private:
         platform::PcRaceMemory& m = s.memory;
         platform::FrontendInputSnapshot& pad = context_->frontend.event.input;
         lan::N n(*context_, s);
-        // The set's code-data lines read the installed image.
-        if (!platform::exe_image_loaded()) return;
         std::uint32_t guest = 0, wait = 0, error = 0;
         try {
             m.put32(session_, lobby_table_);
@@ -416,24 +401,15 @@ private:
         m.put32(lan::kSessionWord, 0);
     }
 
-    static constexpr std::uint32_t kUpperBase = 0x68E000, kUpperSize = 0x6A4000 - 0x68E000;
-    std::vector<std::uint8_t> upper_, stack_;
+    std::vector<std::uint8_t> stack_;
     std::uint32_t running_ = 0;
     std::uint32_t guest_table_ = 0, wait_table_ = 0, error_table_ = 0, lobby_table_ = 0;
     std::uint32_t hosts_tr_table_ = 0, room_tr_table_ = 0;
-
-    static constexpr std::uint32_t kConstantBase = 0x590000;
-    static constexpr std::uint32_t kConstantSize = 0x62A000 - 0x590000;
-
-    void put_constant(std::uint32_t address, std::uint32_t value) {
-        std::memcpy(constant_.data() + (address - kConstantBase), &value, 4);
-    }
 
     // Owns the module: its state, windows, heap and widgets end with it.
     std::unique_ptr<platform::NativeRuntimeContext> context_;
     platform::FrontendFontPack fonts_;
     platform::FrontendTextTable texts_;
-    std::vector<std::uint8_t> constant_;
     std::uint32_t session_ = 0, hosts_table_ = 0, room_table_ = 0;
 };
 

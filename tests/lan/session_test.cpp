@@ -433,35 +433,41 @@ TEST(LanSession, TheBulkSetsCloseAnswersAsTheRow) {
         return out;
     };
     const std::vector<std::uint8_t> before = snapshot();
-    ASSERT_TRUE(invoke(0x490530, 0x830BEC, {1}).first) << native_network_stats().last_fault;
-    const std::vector<std::uint8_t> native = snapshot();
-    const auto native_sent = sent();
-    ASSERT_EQ(native_sent.size(), 12u) << "six leave datagrams to each guest";
+    // With the goodbye flag, and without it: no leave message then, and the
+    // host's request listener left alone.
+    for (const u32 farewell : {1u, 0u}) {
+        SCOPED_TRACE(farewell);
+        restore(before);
+        ASSERT_TRUE(invoke(0x490530, 0x830BEC, {farewell}).first) << native_network_stats().last_fault;
+        const std::vector<std::uint8_t> native = snapshot();
+        const auto native_sent = sent();
+        ASSERT_EQ(native_sent.size(), farewell != 0 ? 12u : 0u) << "six leave datagrams to each guest";
 
-    restore(before);
-    TranslatedModule module = lan::network_module(context(), t.s);
-    module.functions = bulk_functions;
-    module.pops = bulk_pops_table();
-    module.code_data = nullptr;
-    const PcCallService service = [&](const PcRaceCall& call) { return lan::network_external(context(), t.s, call); };
-    TranslatedRegisters registers;
-    registers.ecx = 0x830BEC;
-    const std::vector<u32> args = {1};
-    translated_call_list(t.m, service, module, 0x490530, registers, std::span<const u32>(args.data(), args.size()));
-    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
-    EXPECT_EQ(sent(), native_sent);
-    const std::vector<std::uint8_t> bulk = snapshot();
-    std::size_t base = 0;
-    for (const Region& r : regions) {
-        for (u32 b = 0; b < r.n; ++b)
-            if (native[base + b] != bulk[base + b]) {
-                ADD_FAILURE() << std::hex << "byte " << r.at + b << ": row " << int{native[base + b]} << ", bulk "
-                              << int{bulk[base + b]};
-                break;
-            }
-        base += r.n;
+        restore(before);
+        TranslatedModule module = lan::network_module(context(), t.s);
+        module.functions = bulk_functions;
+        module.pops = bulk_pops_table();
+        module.code_data = nullptr;
+        const PcCallService service = [&](const PcRaceCall& call) { return lan::network_external(context(), t.s, call); };
+        TranslatedRegisters registers;
+        registers.ecx = 0x830BEC;
+        const std::vector<u32> args = {farewell};
+        translated_call_list(t.m, service, module, 0x490530, registers, std::span<const u32>(args.data(), args.size()));
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+        EXPECT_EQ(sent(), native_sent);
+        const std::vector<std::uint8_t> bulk = snapshot();
+        std::size_t base = 0;
+        for (const Region& r : regions) {
+            for (u32 b = 0; b < r.n; ++b)
+                if (native[base + b] != bulk[base + b]) {
+                    ADD_FAILURE() << std::hex << "byte " << r.at + b << ": row " << int{native[base + b]} << ", bulk "
+                                  << int{bulk[base + b]};
+                    break;
+                }
+            base += r.n;
+        }
+        EXPECT_EQ(t.m.u32(kLanSession + 20), 0u);
     }
-    EXPECT_EQ(t.m.u32(kLanSession + 20), 0u);
 }
 
 // The own record's names are copied within their fields, whatever the

@@ -40,6 +40,8 @@ inline const std::vector<MissionCase>& mission_cases() {
         {"all 6 but one", 6, 1, 280, 5},
         {"none", 7, 0, 0, 7},
         {"all 1", 1, 0, 82, 1},
+        {"all 0 but one", 0, 1, 40, 7},
+        {"all 1 but one", 1, 1, 80, 0},
     };
     return all;
 }

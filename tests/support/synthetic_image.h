@@ -72,6 +72,9 @@ void place_default_tables(SyntheticImage& image);
 // of race event kinds 2 and 22 (synthetic_image_aliases.cpp).
 inline constexpr std::uint32_t kSyntheticKind2Destroy = 0x512E00;
 inline constexpr std::uint32_t kSyntheticKind22Destroy = 0x512CE0;
+// ... and in the network list screen's display slot (vtable 0x5CDD84 slot 3),
+// between that class's action menu frame and its leave step.
+inline constexpr std::uint32_t kSyntheticNetListDisplay = 0x4E5200;
 // The free code addresses every default image places in the slots of the
 // lookup task's and the socket object's vtables that the network set
 // translates as aliases (synthetic_image_netlib.cpp).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -484,6 +485,80 @@ TEST(NetworkDiff, ASecondKindCarSettledOnTheCourseLaneForSixHundredFrames) {
     EXPECT_GT(highest - lowest, 0.1f);
     EXPECT_GT(m.f32(0x7DE480), 0.0f);
     EXPECT_EQ(stack.depth, 0);
+}
+
+// The route step's limit table (the traffic's own, CorrectionsAreApplied-
+// WholeOrCutToTheirLimit) run against the set: for each row's blend
+// factors and margins in the image, a second-kind car on the course lane is
+// put off its target by the row's error and controlled once, in the set and
+// in the traffic's rewrite on the same bytes. Every row moves the car
+// toward its target, a long error by less than the error, and the set
+// leaves the rewrite's bytes but for the published route progress (ruled:
+// its rounding).
+TEST(NetworkDiff, TheRouteStepsLimitTableInTheSetAndTheRewrite) {
+    SecondKindStart start;
+    ASSERT_TRUE(start.installed) << start.error;
+    struct Case {
+        const char* name;
+        float dx, dz;
+        float along, least, across, least_across;  // 0x62813C, 0x6280EC, 0x6280E8, 0x6281C0
+        bool long_error;
+    };
+    const Case cases[] = {
+        {"short", 0.5f, 1.5f, 0.25f, 1.0f, 0.5f, 1.0f, false},
+        {"long along: the grown limit", 0.0f, 9.0f, 0.25f, 1.0f, 0.5f, 1.0f, true},
+        {"long along: the least above the speed", 0.0f, 9.0f, 0.0625f, 1.0f, 0.5f, 1.0f, true},
+        {"long backward along", 0.0f, -9.0f, 0.25f, 1.0f, 0.5f, 1.0f, true},
+        {"long across: the grown limit", 6.0f, 0.0f, 0.25f, 1.0f, 0.5f, 1.0f, true},
+        {"long across: the least", -6.0f, 0.0f, 0.25f, 1.0f, 0.0625f, 1.0f, true},
+    };
+    setenv("VLR_NET_DIFF", "1", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velora::test_support::SyntheticImage image;
+        velora::test_support::netcar_lane::put_lan_car_words(image);
+        image.putf(0x62813C, c.along);
+        image.putf(0x6280EC, c.least);
+        image.putf(0x6280E8, c.across);
+        image.putf(0x6281C0, c.least_across);
+        std::string error;
+        ASSERT_TRUE(velora::test_support::netcar_lane::install_image(image, &error)) << error;
+        auto context = start.car_context(0.0f);
+        // The z channel and the state it restarts from 12 down the lane,
+        // so that an error either way along it stays on the road.
+        velora::platform::PcRaceMemory& m = velora::platform::lan::state(*context).memory;
+        m.putf(0x7DD24C, -12.0f);
+        m.putf(0x7EE240 + 36 * 3 + 8, -12.0f);
+        std::string err;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A5F10, start.stack));
+        err += ::testing::internal::GetCapturedStderr();
+        ASSERT_NO_FATAL_FAILURE(second_kind_control(*context, start.stack, 0, err));
+        // Off the target of the next control (the channels' place at the
+        // clock 102: x 0, z -12.04) by the row's error.
+        const float x = -c.dx, z = -12.04f - c.dz;
+        car(*context).putf(20, x);
+        car(*context).putf(28, z);
+        err.clear();
+        ASSERT_NO_FATAL_FAILURE(second_kind_control(*context, start.stack, 1, err));
+        for (std::size_t at = 0; (at = err.find("[netdiff] ", at)) != std::string::npos; ++at) {
+            const std::string line = err.substr(at, err.find('\n', at) - at);
+            const std::vector<DiffByte> bytes = diff_bytes(line);
+            EXPECT_FALSE(bytes.empty()) << line;
+            for (const DiffByte& b : bytes) EXPECT_EQ(b.at & ~3u, 0x7DE480u) << "only the route progress: " << line;
+        }
+        EXPECT_EQ(car(*context).u32(8) & 1, 0u) << "placed on the course, not snapped";
+        const float mx = car(*context).f32(20) - x, mz = car(*context).f32(28) - z;
+        EXPECT_GT(mx * c.dx + mz * c.dz, 0.0f) << "toward the target: " << mx << ", " << mz;
+        if (c.long_error) {
+            EXPECT_LT(std::sqrt(mx * mx + mz * mz), std::sqrt(c.dx * c.dx + c.dz * c.dz) - 0.5f) << mx << ", " << mz;
+        }
+        EXPECT_FALSE(context->traffic->traffic.latched) << context->traffic->traffic.text;
+        EXPECT_EQ(start.stack.depth, 0);
+    }
+    unsetenv("VLR_NET_DIFF");
+    std::string error;
+    EXPECT_TRUE(velora::test_support::netcar_lane::install_lan_car_image(&error)) << error;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/destroy_slot.h"
 #include "translated/routines/event_kinds.h"
+#include "translated/routines/frontend_screens_6_list.h"
 
 namespace vlrx86::tr_bulk {
 

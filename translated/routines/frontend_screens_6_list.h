@@ -175,6 +175,35 @@ kit::Tail F_4e4a70(Ctx<S>& k, u32 self) {
     return k.done(k.external(kSay, lookup(k, id)));
 }
 
+// V_5cdd84_3: display (slot 3 of the vtable 0x5CDD84, a routine only the
+// installed image places), drawn in the order of the sister screen's
+// display: the list window always and, while leaving, nothing more; the
+// action list while the menu is open and its window rests; while the list
+// window rests the emblem, the row markers and each shown row's label,
+// status and name texts; the menu window last, its answer the slot's.
+template <class S>
+kit::Tail net_list_display(Ctx<S>& k, u32 self) {
+    using namespace netrows;
+    const Class& c = netlist::kClass;
+    k.virtual_call(self + kListWindow, 3);
+    if (k.r8(self + kLeaving) != 0) return k.done_al({1});
+    if (k.r8(self + netlist::kMenuOpen) != 0 && idle(k, self + kMenuWindow)) {
+        menu_place(k, self, c);
+        k.external(kListDraw, kit::Ecx{self + c.action_list});
+    }
+    if (idle(k, self + kListWindow)) {
+        k.external(kWidgetDraw, kit::Ecx{self + kEmblem});
+        k.template method<0x4e48a0>(self);
+        const i32 count = static_cast<i32>(k.r32(self + kCount));
+        for (i32 i = 0; i < 3 && i < count; ++i) {
+            const u32 r = row(self, static_cast<u32>(i));
+            k.template method<0x4e4a70>(r);
+            if (k.r8(r + kActive) != 0) k.virtual_call(r + kName, 3);
+        }
+    }
+    return k.done(k.virtual_call(self + kMenuWindow, 3));
+}
+
 // 0x4E52E0: the leave step.
 template <class S>
 void F_4e52e0(Ctx<S>& k, u32 self) {

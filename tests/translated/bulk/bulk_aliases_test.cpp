@@ -20,6 +20,7 @@ namespace {
 using namespace velora::platform;
 using velora::test_support::kSyntheticKind22Destroy;
 using velora::test_support::kSyntheticKind2Destroy;
+using velora::test_support::kSyntheticNetListDisplay;
 using vlrx86::u32;
 namespace kit = vlrx86::kit;
 
@@ -83,14 +84,18 @@ TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
     translated_unbind_aliases(bulk_functions);
     EXPECT_FALSE(bulk_translated(kSyntheticKind2Destroy));
     EXPECT_FALSE(bulk_translated(kSyntheticKind22Destroy));
+    EXPECT_FALSE(bulk_translated(kSyntheticNetListDisplay));
 
     std::string error;
     ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
     EXPECT_TRUE(bulk_translated(kSyntheticKind2Destroy));
     EXPECT_TRUE(bulk_translated(kSyntheticKind22Destroy));
+    EXPECT_TRUE(bulk_translated(kSyntheticNetListDisplay));
     ASSERT_NE(translated_alias_at(bulk_functions, kSyntheticKind2Destroy), nullptr);
     EXPECT_STREQ(translated_alias_at(bulk_functions, kSyntheticKind2Destroy)->name, "V_5e6144_0");
     EXPECT_STREQ(translated_alias_at(bulk_functions, kSyntheticKind22Destroy)->name, "V_5e58dc_0");
+    ASSERT_NE(translated_alias_at(bulk_functions, kSyntheticNetListDisplay), nullptr);
+    EXPECT_STREQ(translated_alias_at(bulk_functions, kSyntheticNetListDisplay)->name, "V_5cdd84_3");
     // The constant tables and their index are as they were.
     EXPECT_EQ(constant_table().size(), functions.size());
     for (const TranslatedFunction& f : functions) EXPECT_EQ(translated_find(bulk_functions, f.x86), f.routine);

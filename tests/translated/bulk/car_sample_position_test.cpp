@@ -138,6 +138,36 @@ TEST_F(CarSamplePositionTest, EdgeCases) {
     EXPECT_FALSE(std::isfinite(at(kPlace)));
 }
 
+// A time equal to a sample's own is not past it: that sample is A, the
+// next one B. A road that climbs and runs across both axes puts the
+// sideways offset on x by the road's z and on z by its x, over the flat
+// length, and the distance along over the full length.
+TEST_F(CarSamplePositionTest, ATimeOnASampleAndARoadAcrossTheAxes) {
+    EXPECT_EQ(run(110), 1u);
+    EXPECT_EQ(f.u16(kExtra), 0x55u) << "B is the sample after the one at 110";
+    EXPECT_EQ(f.u16(kCourse + 8), 7u);
+    EXPECT_FLOAT_EQ(at(kPlace), 26.0f);  // A itself: 20 + 6 along, across 0
+    EXPECT_FLOAT_EQ(at(kPlace + 8), -3.0f);
+
+    // Road point i at (4i, 12i, 3i): each segment 13 long, 5 of it flat.
+    f.stand_in(0x46FFC0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        const float index = static_cast<float>((c.args[0] - kBlock - 4) / 6);
+        x.put32(c.args[1], f32(4.0f * index));
+        x.put32(c.args[1] + 4, f32(12.0f * index));
+        x.put32(c.args[1] + 8, f32(3.0f * index));
+        return 0u;
+    });
+    // Between samples 3 (2 along, 1 across) and 4 (6 along, 3 across), both on
+    // the segment from point 2, (8, 24, 6), to point 3.
+    EXPECT_EQ(run(105), 1u);
+    EXPECT_NEAR(at(kPlace), 10.430769f, 1e-5f);
+    EXPECT_NEAR(at(kPlace + 4), 27.692308f, 1e-5f);
+    EXPECT_NEAR(at(kPlace + 8), 5.323077f, 1e-5f);
+    EXPECT_NEAR(at(kStep), 0.243077f, 1e-5f);
+    EXPECT_NEAR(at(kStep + 4), 0.369231f, 1e-5f);
+    EXPECT_NEAR(at(kStep + 8), -0.067692f, 1e-5f);
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -175,6 +175,102 @@ TEST_F(NetListBulk, RowsFillAndDrawingSteps) {
     EXPECT_TRUE(f.calls_to(kPrint).empty());
 }
 
+// The display slot, frame by frame after init, each frame's control first:
+// while the list window slides in only the two windows draw; at rest the
+// emblem, the markers and the rows' label, status and name texts; the open
+// menu's action list before them; while leaving the list window alone.
+TEST_F(NetListBulk, DisplayDrawsTheScreensMembersFrameByFrame) {
+    constexpr std::uint32_t kWindowDisplay = kWindowSlots + 12, kTextDisplay = kTextSlots + 12, kListDraw = 0x4ED3E0;
+    const std::uint32_t list = kObj + kListWindow, menu = kObj + kMenuWindow;
+    const auto entries = [&] {
+        put_entry(0, "first", "ann", 0, {0, 1});
+        put_entry(1, "second", "", 0, {1, 0, 0, 0, 0, 1});
+        put_entry(2, "third", "cy", 0, {1, 1});
+    };
+    entries();
+    f.put32(kReceivedCount, 3);
+    f.run(0x4E4D60, kObj, {});
+    f.put32(kObj, kTestVtable);
+    // The action list's item records, for the menu's frames.
+    constexpr std::uint32_t items = kTexts + 0x4000;
+    f.put32(kObj + kActionList + 8, items);
+    for (std::uint32_t i = 0; i < 6; ++i) f.put32(items + 0x200 * i + 0x174, items + 0x200 * (i + 1));
+    // What a frame drew, in order: the windows' and texts' display slots
+    // (by their object), the sprites set and drawn, the status texts, the
+    // action list.
+    const auto drawn = [&] {
+        std::vector<Logged> out;
+        for (const PcRaceCall& c : f.calls) {
+            if (c.address == kWindowDisplay || c.address == kTextDisplay || c.address == kWidgetDraw ||
+                c.address == kListDraw)
+                out.push_back({c.address, c.ecx, {}});
+            else if (c.address == kWidgetSet || c.address == kSay)
+                out.push_back({c.address, c.address == kSay ? 0 : c.ecx, {c.args[0]}});
+        }
+        return out;
+    };
+    const auto frame = [&](std::vector<std::uint32_t> input) {
+        actions = std::move(input);
+        f.run(0x4E5330, kObj, {});
+        f.calls.clear();
+        const auto r = f.run(0x0B3F0020, kObj, {});
+        EXPECT_EQ(r.removed, 0u);
+        return r.eax;
+    };
+    f.image_routine(0x0B3F0020, vlrx86::tr_bulk::V_5cdd84_3);
+    const std::vector<Logged> windows_only = {{kWindowDisplay, list, {}}, {kWindowDisplay, menu, {}}};
+    // At rest: emblem, markers (entry 0 selected, entry 1 flagged by its
+    // byte +0x25, entry 2 plain), then each row's label, status and name.
+    const auto at_rest = [&](bool menu_open) {
+        std::vector<Logged> want = {{kWindowDisplay, list, {}}};
+        if (menu_open) want.push_back({kListDraw, kObj + kActionList, {}});
+        want.push_back({kWidgetDraw, kObj + 0xF4, {}});
+        const std::uint32_t sprites[] = {0x2C01BC, 0x2C0209, 0x2C01BD};
+        for (std::uint32_t m = 0; m < 3; ++m) {
+            want.push_back({kWidgetSet, kObj + 0x40 + 60 * m, {sprites[m]}});
+            want.push_back({kWidgetDraw, kObj + 0x40 + 60 * m, {}});
+        }
+        const std::uint32_t said[] = {1137, 1150, 649};
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            want.push_back({kTextDisplay, row(kObj, r), {}});
+            want.push_back({kSay, 0, {0x7000000 + said[r]}});
+            want.push_back({kTextDisplay, row(kObj, r) + 0x48C, {}});
+        }
+        want.push_back({kWindowDisplay, menu, {}});
+        return want;
+    };
+
+    EXPECT_EQ(frame({}), 0x903u) << "the menu window's answer";  // sliding in: one motion step left
+    EXPECT_EQ(drawn(), windows_only);
+    EXPECT_EQ(frame({}), 0x903u);  // at rest from this frame's motion step
+    EXPECT_EQ(drawn(), at_rest(false));
+    // The label placed at the row's x plus the label offset, the status text
+    // below and beside it.
+    EXPECT_EQ(only(0x48E530, 2)[1].args, (std::vector<std::uint32_t>{f32(60 + 24.5f), f32(150)}));
+    EXPECT_EQ(only(0x42CC00, 2)[1].args, (std::vector<std::uint32_t>{310, 153}));
+    frame({0});  // confirm asks for the action menu
+    EXPECT_EQ(drawn(), at_rest(false));
+    entries();  // as the record's refresh on the confirm brought them again
+    frame({});  // the menu opens, its window at rest: the action list below its caption
+    EXPECT_EQ(drawn(), at_rest(true));
+    EXPECT_EQ(only(0x4ED8A0, 2).back().args, (std::vector<std::uint32_t>{f32(300), f32(168.5f)}));
+    // The menu window sliding: no action list, the rest as before.
+    f.put8(menu + kMoving, 1);
+    frame({});
+    EXPECT_EQ(drawn(), at_rest(false));
+    f.put8(menu + kMoving, 0);
+    frame({1});  // cancel in the menu: it closes, and is gone the frame after
+    EXPECT_EQ(f.u8(kObj + kMenuClosing), 1u);
+    EXPECT_EQ(drawn(), at_rest(true));
+    frame({});
+    EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
+    EXPECT_EQ(drawn(), at_rest(false));
+    // Cancel leaves: the list window alone, the low byte 1 over its answer.
+    EXPECT_EQ(frame({1}), 0x901u);
+    EXPECT_EQ(f.u8(kObj + kLeaving), 1u);
+    EXPECT_EQ(drawn(), (std::vector<Logged>{{kWindowDisplay, list, {}}}));
+}
+
 // ---- Control, leaving and action menu --------------------------------------------------
 
 TEST_F(NetListBulk, CursorRules) {
@@ -424,7 +520,7 @@ TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
     constexpr std::uint32_t kHeap = 0x0C000000, kSuspend32 = 0x0B3F0000, kDisplay33 = 0x0B3F0010;
     f.block(kHeap, 0x10000);
     f.stand_in(kSuspend32, 0);
-    f.stand_in(kDisplay33, 0);
+    f.image_routine(kDisplay33, vlrx86::tr_bulk::V_5cdd84_3);
     f.image32(0x5CDD20, {0x4E3BA0, 0x4E3BC0, 0x4E4150, 0x4E4060, kSuspend32, kInput});
     f.image32(0x5CDD84, {0x4E4D40, 0x4E4D60, 0x4E5330, kDisplay33, 0x4E4700, kInput});
     f.put32(kGame, kLobby);
@@ -481,11 +577,8 @@ TEST_F(NetListBulk, BothScreensFromTheirFactoriesHandOverSideways) {
         const auto labels = prints(obj + kRows);
         ASSERT_FALSE(labels.empty());
         EXPECT_EQ(labels.front(), (std::pair<std::uint32_t, std::string>{kPlainFormat, "entry 0"}));
-        if (s.kind == 32) {
-            EXPECT_FALSE(f.calls_to(kWidgetDraw).empty());  // kind 32's own display drew its markers
-        } else {
-            EXPECT_FALSE(f.calls_to(kDisplay33).empty());  // kind 33's display slot leaves the set
-        }
+        // Each kind's display, kind 33's the image-placed one, drew its markers.
+        EXPECT_FALSE(f.calls_to(kWidgetDraw).empty());
         f.calls.clear();
         const auto r = slot(0, {1});
         EXPECT_EQ(r.removed, 4u);

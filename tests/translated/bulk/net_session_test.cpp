@@ -369,8 +369,15 @@ TEST_F(SessionListTest, WhoIsListed) {
     EXPECT_EQ(f.u32(records), info(player(1), 0));
     EXPECT_EQ(f.u32(records + 4), info(player(3), 0));
     EXPECT_EQ(list(1), 3u);
-    // Flags 4: the session's players and the slots, up to 16.
+    // A player in state 0 is not listed either, whatever the flags.
     f.put32(player(2) + 8, 3);
+    f.put32(player(1) + 8, 0);
+    EXPECT_EQ(list(1), 5u);
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_NE(f.u32(players + 4 * i), player(1)) << i;
+    EXPECT_EQ(list(3), 6u);
+    for (std::uint32_t i = 0; i < 6; ++i) EXPECT_NE(f.u32(players + 4 * i), player(1)) << i;
+    f.put32(player(1) + 8, 3);
+    // Flags 4: the session's players and the slots, up to 16.
     EXPECT_EQ(list(4), 8u);
     EXPECT_EQ(f.u32(records + 4 * 6), kSlotTable);
     EXPECT_EQ(f.u32(players + 4 * 6), 0u);

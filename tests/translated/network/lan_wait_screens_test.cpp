@@ -392,7 +392,12 @@ TEST_F(NetWaitControlTest, TheSelectionField) {
     for (const Row& r : std::vector<Row>{{81, 0, 11, true},   {83, 1, 11, true}, {80, 0, 5, true},  {82, 1, 5, true},
                                          {45, 0, 30, false},  {45, 1, 15, false}, {65, 1, 0, true},  {65, 0, 5, true},
                                          {75, 1, 6, true},    {75, 0, 11, true},  {10, 0, 10, false}, {10, 2, 59, false},
-                                         {-1, 0, 63, false}}) {
+                                         {-1, 0, 63, false},
+                                         // Each edge between the columns, from both sides.
+                                         {29, 1, 14, false}, {29, 0, 29, false}, {30, 1, 0, false},  {30, 0, 15, false},
+                                         {59, 1, 29, false}, {59, 0, 44, false}, {60, 1, 59, true},  {60, 0, 0, true},
+                                         {69, 1, 4, true},   {69, 0, 9, true},   {70, 1, 1, true},   {70, 0, 6, true},
+                                         {79, 1, 10, true},  {79, 0, 15, true},  {80, 1, 5, true}}) {
         const std::uint32_t w = 0xFFF2A7FCu | r.low;
         f.put32(kOwner + 4 + 520, r.bit11 ? w : w | 0x800u);
         f.put32(0x672DF0, static_cast<std::uint32_t>(r.u));

@@ -15,6 +15,7 @@
 #include "bridge/guest_string.h"
 #include "bridge/translated_crt.h"
 #include "frontend/frontend_glue.h"
+#include "frontend/frontend_stack_services.h"
 #include "frontend/frontend_text.h"
 #include "install/category_files.h"
 #include "lan/lan_crypt.h"
@@ -27,6 +28,7 @@
 #include "race_end/race_end_hook.h"
 #include "runtime/event_control.h"
 #include "runtime/mode_control.h"
+#include "runtime/object_states.h"
 #include "runtime/race_services.h"
 #include "runtime/native_runtime_context.h"
 #include "translated/network/network_set.h"
@@ -130,6 +132,22 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     }
     switch (call.address) {
     case 0x4035F0: return kOwnerWindow;
+    // A screen of a kind made on the frontend owner (the root screens that
+    // another set's copy of the back-to-root routine stacks again): the
+    // frontend's own creation, on the owner this module sees at its window.
+    case 0x443EB0:
+        if (call.ecx != kOwnerWindow) throw std::runtime_error(hex_text("network: 443EB0 on %08X, not the owner", call.ecx));
+        return frontend_create_screen(context.frontend, a[0]);
+    // The owner's table of the stacked screens' kinds made again, as the
+    // frontend's own back-to-root does it.
+    case 0x442E70: {
+        if (call.ecx != kOwnerWindow) throw std::runtime_error(hex_text("network: 442E70 on %08X, not the owner", call.ecx));
+        driving::PcObjectStateServices states;
+        states.user = &context.frontend;
+        states.call_u32 = [](void* user, u32 routine, u32 handle) { return native_state2_runtime_u32(user, routine, handle); };
+        driving::object_refresh_state_table_442e70(frontend_owner_bytes(context.frontend), states);
+        return 0;
+    }
     case 0x44C940: return stage_property(context, a[0]);
     case 0x4505D0: return context.race.manager.state.u32(0x7D39DC);
     case 0x465EB0: {

@@ -80,7 +80,10 @@ TEST(LanGrades, StageScores) {
     }
 }
 
-TEST(LanGrades, PositionFifteenIsRefused) {
+// Only the native row checks the position: the translation trusts its
+// callers, as the game does, so the case runs where VLR_NET_TR is unset.
+TEST(LanGradesChild, PositionFifteenIsRefused) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     velora::platform::lan::State& s = started();
     const std::vector<std::uint8_t> data = s.buffers.at(0);
     const u32 faults = native_network_stats().faults;
@@ -90,6 +93,10 @@ TEST(LanGrades, PositionFifteenIsRefused) {
     EXPECT_NE(native_network_stats().last_fault.find("4E9FD0: stage outside the 5CE954 table"), std::string::npos)
         << native_network_stats().last_fault;
     EXPECT_TRUE(s.buffers.at(0) == data) << "nothing changed";
+}
+TEST(LanGrades, PositionFifteenIsRefused) {
+    const auto r = lan_test::child("LanGradesChild.PositionFifteenIsRefused");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 TEST(LanGrades, MissionGrades) {
@@ -133,14 +140,15 @@ TEST(LanGrades, CategoryGrades) {
 
 TEST(LanGrades, GroupGrades) {
     velora::platform::lan::State& s = started();
-    velora::platform::LicenseProgressTables& t = context().frontend.event.progress;
-    t.flags[3] = 1;
+    races_valid(true);
     for (const GroupCase& c : group_cases()) {
         std::vector<std::uint8_t> bytes(kLicenceBytes, 0);
+        std::vector<std::pair<u32, u32>> counts;
         for (u32 k = 0; k < 5; ++k) {
-            t.race_counts[k] = static_cast<std::uint8_t>(c.stages[k]);
+            counts.push_back({k, c.stages[k]});
             for (u32 j = 0; j < 5; ++j) bytes[kCategoryGradeBytes + 5 * k + j] = c.grade_of[k];
         }
+        race_counts(counts);
         licence(s, kActive, bytes);
         EXPECT_EQ(answer(0x4E82A0, {0, 0}), c.grade) << c.name;
         EXPECT_EQ(answer(0x4E82A0, {0, kActive}), c.grade) << c.name;

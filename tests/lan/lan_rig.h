@@ -20,6 +20,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/process.h"
 #include "support/synthetic_image.h"
+#include "translated/network/network_set.h"
 
 namespace lan_test {
 
@@ -91,6 +92,14 @@ inline std::pair<bool, u32> invoke(u32 routine, u32 self, std::vector<u32> args 
     u32 out = 0xCDCDCDCD;
     const bool ran = velora::platform::native_network_invoke(context(), routine, self, args.data(), args.size(), out) != 0;
     return {ran, out};
+}
+
+// Whether the runner sends a call of `address` to the network set's
+// translation (VLR_NET_TR names it, or says `all` and the set holds it),
+// as the runner chooses.
+inline bool runs_translated(u32 address) {
+    namespace lan = velora::platform::lan;
+    return lan::named_in_bypass(address) || (lan::bypassed(address) && velora::platform::network_translated(address));
 }
 
 // The frontend owner's screen stack made of screens of the classes given,

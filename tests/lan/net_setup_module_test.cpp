@@ -8,8 +8,9 @@
 // the module heap's live blocks, the frontend choice words the rows store,
 // the LAN globals, the control's answer and the frontend's drawing lists
 // are the same in both. A call that neither the set nor the module answers
-// ends a run with its address: a case fails on it unless it names it as
-// where the run ends (the host's accept in the dialogs 70 and 73).
+// ends a run with its address, and fails the case. The host's accept in the
+// dialogs 70 and 73 goes back to the root screens, which both sets stack on
+// the frontend owner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_screen_store.h"
 #include "screen_rig.h"
 #include "support/lan_bulk_screens.h"
 #include "translated/network/network_set.h"
@@ -49,10 +51,8 @@ struct Kind {
     // control answers).
     u32 changes, choices;
     bool closes;
-    // Where the bulk run ends instead of running through: its fault, and
-    // the step.
-    const char* ends = nullptr;
-    std::size_t ends_at = 0;
+    // The accept goes back to the root screens.
+    bool to_root = false;
 };
 constexpr Kind kKinds[] = {
     {"race settings over the host's room, mode 1", 0x4E6220, 9976, 0x5CDF20, 12, 1, true, true, 40, 5, true},
@@ -63,17 +63,14 @@ constexpr Kind kKinds[] = {
     // The host's accept goes back to the root screens through 0x444B20,
     // which the bulk set carries and the network set leaves to the module's
     // frontend owner. The bulk copy suspends and deletes the owner's stacked
-    // screens in guest memory, then asks 0x443EB0 for the first root screen:
-    // neither set carries it and the module's call service does not answer
-    // it.
-    {"dialog 70, hosting", 0x4EB2E0, 7188, 0x5CEC54, 12, 2, true, false, 2, 0, true,
-     "network: PC callee 00443EB0 not bridged", 101},
+    // screens in guest memory, then has the module's call service make the
+    // root screens (0x443EB0) and refresh the owner's kind table (0x442E70).
+    {"dialog 70, hosting", 0x4EB2E0, 7188, 0x5CEC54, 12, 2, true, false, 2, 0, true, true},
     {"dialog 71", 0x4EB5B0, 7184, 0x5CEC78, 13, 2, false, false, 2, 0, true},
     // It never closes itself.
     {"dialog 72", 0x4EB8D0, 7184, 0x5CEC98, 13, 2, false, false, 2, 0, false},
     {"dialog 73", 0x4EB9E0, 7184, 0x5CECB8, 13, 2, false, false, 2, 0, true},
-    {"dialog 73, hosting", 0x4EB9E0, 7184, 0x5CECB8, 12, 2, true, false, 2, 0, true,
-     "network: PC callee 00443EB0 not bridged", 101},
+    {"dialog 73, hosting", 0x4EB9E0, 7184, 0x5CECB8, 12, 2, true, false, 2, 0, true, true},
     {"dialog 74", 0x4EBD10, 7184, 0x5CECD8, 13, 2, false, false, 2, 0, true},
 };
 
@@ -114,6 +111,9 @@ struct Outcome {
     std::string fault;
     std::size_t steps = 0;  // the steps run before a fault
     std::set<u32> left;     // the addresses of the calls that left the set
+    // The first word of each screen stacked below the dialog (its class
+    // table), at the start and at the end.
+    std::vector<u32> tables, stacked;
 };
 
 // The frontend choice words the settings rows store, the race settings
@@ -123,6 +123,8 @@ constexpr u32 kChoices = 0x84B340, kChoicesSize = 0x80, kRecordBlock = 0x65A7A0,
 struct Rig : ScreenRig {
     velora::test_support::LanBulkScreens copies{context()};
     u32 session_ = 0;
+    // The guest screens stacked below the screen run.
+    std::vector<u32> stacked_;
     // The host's name carries control bytes the font has no glyph for, as
     // only a broken or hostile peer's can (a real one's passes the name
     // check); shown, it is the name without them.
@@ -133,6 +135,12 @@ struct Rig : ScreenRig {
     void world(const Kind& kind) {
         m.put32(lan::kOwnerWindow + 8, kind.mode);
         screen_stack({11, kind.room});
+        // The root screens' rows of the frontend's class table: the welcome
+        // screen, the first fixed choice and the network menu.
+        auto& callbacks = context().frontend.event.callbacks;
+        callbacks[0] = {0, 0x441450};
+        callbacks[1] = {1, 0x4414B0};
+        callbacks[6] = {6, 0x441570};
         const u32 ops = block(64);
         for (u32 k = 0; k < 16; ++k) m.put32(ops + 4 * k, 0x49A650);
         m.put32(0x988DC8, ops);
@@ -185,6 +193,7 @@ struct Rig : ScreenRig {
             storage[depth] = {};
             storage[depth][8] = static_cast<std::uint8_t>(k);
             screens.handles[depth] = {guest, storage[depth].data(), storage[depth].size()};
+            stacked_.push_back(guest);
             ++depth;
             m.put32(lan::kOwnerWindow + 640 + 4 * depth, guest);
         }
@@ -208,10 +217,20 @@ struct Rig : ScreenRig {
         for (const auto& [at, size] : {std::pair{kChoices, kChoicesSize}, std::pair{kRecordBlock, 0x40u},
                                        std::pair{kGlobals, 0x100u}})
             for (u32 a = at; a < at + size; a += 4) frame.words.push_back(m.u32(a));
+        // The frontend owner's stack: its depth, its first four screens and
+        // the first four words of its kind table.
+        frame.words.push_back(m.u32(lan::kOwnerWindow + 1156));
+        for (u32 i = 1; i <= 4; ++i) frame.words.push_back(m.u32(lan::kOwnerWindow + 640 + 4 * i));
+        for (u32 i = 0; i < 4; ++i) frame.words.push_back(m.u32(lan::kOwnerWindow + 12 + 4 * i));
         // Every live block of the module's heap (the screen's items and
         // texts among them): where it lies, its size and its bytes, folded.
+        // The screens stacked below are left out: the frontend's handles
+        // for them are released natively, while the bulk copy of the way
+        // back to the root deletes them through their guest class tables
+        // (the outcome's `stacked` shows each).
         u32 blocks = 2166136261u;
         for (const auto& [at, size] : s.heap->allocated()) {
+            if (std::find(stacked_.begin(), stacked_.end(), at) != stacked_.end()) continue;
             const std::uint8_t* b = m.at(at, size, false);
             for (const u32 w : {at, size}) blocks = (blocks ^ w) * 16777619u;
             for (u32 i = 0; i < size; ++i) blocks = (blocks ^ b[i]) * 16777619u;
@@ -242,6 +261,7 @@ struct Rig : ScreenRig {
             }
         } forget{copies, left, r};
         world(kind);
+        for (const u32 guest : stacked_) r.tables.push_back(m.u32(guest));
         record(1);
         velora::platform::FrontendInputSnapshot& pad = context().frontend.event.input;
         pad = {};
@@ -288,6 +308,7 @@ struct Rig : ScreenRig {
         r.frames.push_back(std::move(last));
         ++r.steps;
         if (native_network_stats().faults != 0) r.fault = "fault " + native_network_stats().last_fault;
+        for (const u32 guest : stacked_) r.stacked.push_back(m.u32(guest));
         m.put32(lan::kSessionWord, 0);
         return r;
     }
@@ -348,16 +369,29 @@ TEST(NetSetupModule, TheBulkSetGivesTheNetworkSetsBytesFrameByFrame) {
         const Outcome bulk = fresh_run(kind, true);
         EXPECT_EQ(network.fault, "") << kind.name << " (network set), after " << network.steps << " steps";
         EXPECT_EQ(network.screen, bulk.screen) << kind.name;
-        if (kind.ends == nullptr) {
-            EXPECT_EQ(bulk.fault, "") << kind.name << " (bulk set), after " << bulk.steps << " steps";
-            EXPECT_EQ(first_difference(network, bulk), "") << kind.name;
+        EXPECT_EQ(bulk.fault, "") << kind.name << " (bulk set), after " << bulk.steps << " steps";
+        EXPECT_EQ(first_difference(network, bulk), "") << kind.name;
+        if (kind.to_root) {
+            // From the accept on, the owner's stack is the root screens, the
+            // network menu current, and its kind table names them (83: no
+            // screen).
+            namespace sh = velora::platform::screen_handle;
+            ASSERT_GT(network.frames.size(), 102u) << kind.name;
+            for (std::size_t f = 101; f + 1 < network.frames.size(); ++f) {
+                const std::vector<u32>& w = network.frames[f].words;
+                const std::vector<u32> stack(w.begin() + 112, w.begin() + 121);
+                EXPECT_EQ(stack, (std::vector<u32>{3, sh::kWelcome, sh::kChoice1, sh::kNetwork6, 0, 0, 1, 6, 83}))
+                    << kind.name << ", frame " << f;
+            }
+            // The screens put away: released as the frontend's handles by the
+            // module's owner, deleted with the flags 1 through their class
+            // tables by the bulk copy.
+            ASSERT_EQ(bulk.stacked.size(), 2u) << kind.name;
+            EXPECT_EQ(bulk.stacked, (std::vector<u32>{1, 1})) << kind.name;
+            EXPECT_EQ(network.stacked, network.tables) << kind.name;
         } else {
-            // The steps before are the same; the run shows where it ends.
-            EXPECT_EQ(bulk.fault, kind.ends) << kind.name;
-            EXPECT_EQ(bulk.steps, kind.ends_at) << kind.name;
-            Outcome before = network;
-            before.frames.resize(std::min(before.frames.size(), bulk.frames.size()));
-            EXPECT_EQ(first_difference(before, bulk), "") << kind.name;
+            EXPECT_EQ(network.stacked, network.tables) << kind.name;
+            EXPECT_EQ(bulk.stacked, bulk.tables) << kind.name;
         }
         // The calls of the bulk copies that left for routines the network
         // set carries, which the module answers: each is one of the table's.

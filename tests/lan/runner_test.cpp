@@ -2,10 +2,12 @@
 // for their rewrites, the bypass list, and the fault count.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 
+#include "install/category_files.h"
 #include "lan_rig.h"
 #include "tests/support/race_count_cases.h"
 
@@ -37,6 +39,16 @@ u32 get(const PcRaceMemory& m, const Put& p) {
     return m.u32(p.address);
 }
 
+// Where a ruling parts the translation's answer from the row's: its own
+// answer, or none (a routine without a result, whose EAX nobody reads).
+struct Ruled {
+    bool differs = false;
+    bool answers = true;
+    u32 eax = 0;
+};
+constexpr Ruled translated_answers(u32 eax) { return {true, true, eax}; }
+constexpr Ruled translated_answers_nothing() { return {true, false, 0}; }
+
 struct Row {
     u32 address;
     u32 self;
@@ -44,6 +56,7 @@ struct Row {
     std::vector<Put> before;
     u32 eax;
     std::vector<Put> after;
+    Ruled translated = {};
 };
 
 // Every row answered in the dispatch and the three forwards.
@@ -119,11 +132,15 @@ TEST(LanRunner, RowsAnsweredInTheDispatch) {
         {0x4F53A0, 0, {}, {{0x850B10, 4, 1}}, 1, {}},
         {0x4F53A0, 0, {}, {{0x850B10, 4, 2}}, 0, {}},
         {0x4F53B0, 0, {}, {{0x850B04, 1, 0}}, 0, {}},
-        {0x4F53B0, 0, {}, {{0x850B04, 1, 7}}, 1, {}},
+        // The row answers whether the versus flag is set; the translation
+        // gives the flag byte itself in AL (its callers test it against 0).
+        {0x4F53B0, 0, {}, {{0x850B04, 1, 7}}, 1, {}, translated_answers(7)},
         {0x4F6250, 0, {kObj}, {{kObj, 4, 1}, {kObj + 36, 4, 1}, {kObj + 40, 4, 1}}, 0, {{kObj, 4, 0}, {kObj + 36, 4, 0}, {kObj + 40, 4, 1}}},
         {0x51F560, kObj, {}, {{kObj + 48, 2, 0x0101}}, kObj, {{kObj + 48, 2, 0}}},
-        {0x51F570, kObj, {}, {{kObj + 48, 2, 0x0101}}, kObj, {{kObj + 48, 2, 0}}},
-        {0x51F6A0, kObj, {0x1AB}, {}, 0x1AB, {{kObj + 49, 1, 0xAB}}},
+        // The release's row answers the bar; its translation has no result.
+        {0x51F570, kObj, {}, {{kObj + 48, 2, 0x0101}}, kObj, {{kObj + 48, 2, 0}}, translated_answers_nothing()},
+        // The row answers the argument word, the translation its low byte in AL.
+        {0x51F6A0, kObj, {0x1AB}, {}, 0x1AB, {{kObj + 49, 1, 0xAB}}, translated_answers(0xAB)},
         {0x523170, 0, {0x11}, {}, 0x11, {{0x85DE8C, 4, 0x11}}},
         {0x523180, 0, {0x12}, {}, 0x12, {{0x85DE90, 4, 0x12}}},
         {0x523190, 0, {0x13}, {}, 0x13, {{0x85DE94, 4, 0x13}}},
@@ -149,18 +166,46 @@ TEST(LanRunner, RowsAnsweredInTheDispatch) {
         for (const Put& p : row.before) put(s.memory, p);
         const auto [ran, eax] = lan_test::invoke(row.address, row.self, row.args);
         ASSERT_TRUE(ran) << native_network_stats().last_fault;
-        EXPECT_EQ(eax, row.eax);
+        if (!lan_test::runs_translated(row.address) || !row.translated.differs) {
+            EXPECT_EQ(eax, row.eax);
+        } else if (row.translated.answers) {
+            EXPECT_EQ(eax, row.translated.eax);
+        }
         for (const Put& p : row.after) EXPECT_EQ(get(s.memory, p), p.value) << std::hex << p.address;
     }
     for (u32 i = 0; i < 3; ++i) s.memory.put32(0x85DE8C + 4 * i, hooks[i]);
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 
+// The races of a case laid out as the game's race category holds them
+// (0x836350: its index, keyed by the category name's hash, its data base of
+// 68-byte race records and its state; 0x836370: the selector table), which
+// the network set's race count reads.
+void guest_race_category(lan::State& s, const RaceAssetPack& races, const std::array<u32, 40>& keys) {
+    PcRaceMemory& m = s.memory;
+    std::string name;
+    for (u32 a = 0x5C1D6C; m.u8(a) != 0; ++a) name.push_back(static_cast<char>(m.u8(a)));
+    const u32 index = s.heap->alloc(16), base = s.heap->alloc(0x40 + 68 * races.count);
+    const u32 selectors = s.heap->alloc(8 * static_cast<u32>(keys.size()));
+    for (u32 k = 0; k < keys.size(); ++k) m.put32(selectors + 8 * k, keys[k]);
+    for (u32 i = 0; i < 68 * races.count; ++i) m.put8(base + 0x40 + i, races.bytes.at(races.records_offset + i));
+    m.put32(index, velora::driving::runtime_category_hash_4f1260(name.c_str()));
+    m.put32(index + 4, races.count);
+    m.put32(index + 8, 0x40);
+    m.put32(base, 1);
+    m.put32(0x836350, index);
+    m.put32(0x836354, base);
+    m.put32(0x836358, 3);
+    m.put32(0x836370, selectors);
+}
+
 // The race count over the frontend's race data, its selector table the
-// menus' race keys, while the licence tables are not built (outside mode 32).
+// menus' race keys, while the licence tables are not built (outside mode 32),
+// and the same races as the guest's race category for the translation.
 TEST(LanRunner, TheRaceCountOfEverySelectorCase) {
     NativeRuntimeContext& c = context();
-    started();
+    lan::State& s = started();
+    lan::map_state(c, s);
     c.frontend.event.progress = LicenseProgressTables{};
     const auto keys = velora::test_support::race_count_keys();
     const RaceAssignmentPack assignment{{keys.begin(), keys.end()}, static_cast<u32>(keys.size())};
@@ -170,11 +215,22 @@ TEST(LanRunner, TheRaceCountOfEverySelectorCase) {
         const RaceAssetPack races = velora::test_support::race_count_pack(row);
         c.frontend.race_pack = row.loaded ? &races : nullptr;
         c.frontend.assignment_pack = row.selector ? &assignment : nullptr;
-        const auto [ran, eax] = lan_test::invoke(0x495930, 0, {row.index});
+        const bool guest = row.guest && row.loaded && row.selector && row.index < keys.size();
+        std::pair<bool, u32> answer;
+        if (guest) {
+            guest_race_category(s, races, keys);
+            answer = lan_test::invoke(0x495930, 0, {row.index});
+        } else {
+            // The game trusts its selector index and its race data: a case
+            // its race category cannot hold is the native row's alone.
+            answer.second = 0xCDCDCDCD;
+            answer.first = lan::network_native_row(c, s, 0x495930, 0, &row.index, 1, answer.second);
+        }
         c.frontend.race_pack = nullptr;
         c.frontend.assignment_pack = nullptr;
-        ASSERT_TRUE(ran) << native_network_stats().last_fault;
-        EXPECT_EQ(eax, row.count);
+        s.memory.put32(0x836358, 0);
+        ASSERT_TRUE(answer.first) << native_network_stats().last_fault;
+        EXPECT_EQ(answer.second, row.count);
     }
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
@@ -199,9 +255,11 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     const std::vector<std::uint8_t> data = s.buffers.at(0);
     const std::vector<std::uint8_t> heap = s.heap->store();
     const u32 args[3] = {0xE000000, 1, 2};
+    // The rows themselves, whatever VLR_NET_TR says: a stand-in is the
+    // dispatch's own answer, with no translation beside it.
     for (const StandIn& row : kStandIns) {
         u32 result = 0xCDCDCDCD;
-        ASSERT_TRUE(lan::network_native(c, s, row.address, 0xA5A5A5A0, args, 3, result)) << std::hex << row.address;
+        ASSERT_TRUE(lan::network_native_row(c, s, row.address, 0xA5A5A5A0, args, 3, result)) << std::hex << row.address;
         EXPECT_EQ(result, row.answer) << std::hex << row.address;
     }
     const std::string err = testing::internal::GetCapturedStderr();
@@ -222,12 +280,13 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     // Addresses beside the rows go on to translation.
     for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
         u32 result = 7;
-        EXPECT_FALSE(lan::network_native(c, s, address, 0, args, 3, result)) << std::hex << address;
+        EXPECT_FALSE(lan::network_native_row(c, s, address, 0, args, 3, result)) << std::hex << address;
     }
 }
 
 // A listener chain that loops back on itself in guest memory is a fault,
-// not a host that never returns.
+// not a host that never returns: the row and its translation bound the walk
+// alike.
 TEST(LanRunner, ALoopingListenerChainIsRefused) {
     NativeRuntimeContext& c = context();
     lan::State& s = started();
@@ -235,9 +294,8 @@ TEST(LanRunner, ALoopingListenerChainIsRefused) {
     s.memory.put32(kObj + 12, kObj + 0x200);
     s.memory.put32(kObj + 0x204, 0);
     s.memory.put32(kObj + 0x210, kObj + 0x200);  // its next link is itself
-    u32 result = 0;
     try {
-        lan::network_native(c, s, 0x453CA0, kObj, nullptr, 0, result);
+        lan::run(c, 0x453CA0, kObj, {});
         FAIL() << "the walk returned";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "network: listener chain does not end");

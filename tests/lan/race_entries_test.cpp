@@ -373,11 +373,12 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     EXPECT_EQ(g.m.u32(g.players[0] + 8), 7u);
 }
 
-// Finish ranks (0x459D10 through the dispatch, the traffic runtime's one
-// body on the network map): record-28 finishers by finish value then
-// index, record-29 finishers behind them by distance, -1 while some clock
-// has not reached the finish frame or the entry still races, and a lost
-// entry behind every connected entry from its own index on.
+// Finish ranks (0x459D10 through the dispatch, the block in ECX as the
+// game passes it; natively the traffic runtime's one body on the network
+// map): record-28 finishers by finish value then index, record-29
+// finishers behind them by distance, -1 while some clock has not reached
+// the finish frame or the entry still races, and a lost entry behind
+// every connected entry from its own index on.
 TEST(LanRaceEntries, FinishRanks) {
     struct Entry {
         u32 finish_frame, value, distance;
@@ -416,7 +417,7 @@ TEST(LanRaceEntries, FinishRanks) {
             r.m.put8(at + 88, e.finished ? 1 : 0);
         }
         for (u32 i = 0; i < n; ++i) {
-            const auto [ran, eax] = invoke(0x459D10, 0, {kBlock, i});
+            const auto [ran, eax] = invoke(0x459D10, kBlock, {i});
             ASSERT_TRUE(ran) << c.what << " " << native_network_stats().last_fault;
             EXPECT_EQ(eax, c.ranks[i]) << c.what << " entry " << i;
             EXPECT_EQ(invoke(0x45A0B0, 0, {i}).second, c.ranks[i]) << c.what << " entry " << i;

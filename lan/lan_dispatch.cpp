@@ -368,7 +368,9 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x4F50D0: n.new_race_4f50d0(); return give(0);
     case 0x4F5150: n.race_work_4f5150(); return give(0);
     case 0x4F5320: n.start_reset_4f5320(); return give(0);
-    case 0x4F5340: n.race_state_4f5a60(a0); return give(0);
+    // The forwarding routine reaches the builder by its address, so that
+    // VLR_NET_TR decides which body builds the records.
+    case 0x4F5340: n.call(0x4F5A60, {a0, a1}); return give(0);
     case 0x4F5360: n.start_arm_4f5360(); return give(0);
     case 0x4F53D0: n.start_sync_4f53d0(a0, 10, a1); return give(0);
     case 0x4F55D0: n.start_ask_4f55d0(); return give(0);

@@ -295,12 +295,14 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x453E70: return give(n.player_by_id_453e70(self, a0));
     case 0x453EE0: return give(n.find_player_453ee0(self, a0));
     case 0x455EF0: n.histories_455ef0(); return give(0);
-    case 0x456560: n.entry_456560(a0, a1); return give(0);
-    case 0x4566C0: n.block_4566c0(a0); return give(0);
-    case 0x4567D0: n.packed_4567d0(a0, a1, arg(2), arg(3)); return give(0);
-    case 0x456870: return give(n.all_done_456870(a0));
+    // The race-entry block's methods take the block (or the entry) in ECX,
+    // as the game's callers and the translations pass it.
+    case 0x456560: n.entry_456560(self, a0); return give(0);
+    case 0x4566C0: n.block_4566c0(self); return give(0);
+    case 0x4567D0: n.packed_4567d0(self, a0, a1, arg(2)); return give(0);
+    case 0x456870: return give(n.all_done_456870(self));
     case 0x456AE0: return give(n.connected_456ae0(self, a0));
-    case 0x456B40: return give(n.connected_456b40(a0));
+    case 0x456B40: return give(n.connected_456b40(self));
     case 0x456CB0: n.commrace_456cb0(); return give(0);
     case 0x456D70: return give(n.all_done_456870(0x7DE418));
     case 0x456E10: return give(n.connected_456b40(0x7DE418));
@@ -312,9 +314,9 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x4578D0: n.result_4578d0(a0, a1, arg(3), arg(4)); return give(0);
     case 0x459210: n.race_reset_459210(); return give(0);
     case 0x459AA0: n.message_459aa0(self, a0, a1); return give(0);
-    case 0x459BB0: return give(n.oldest_459bb0(a0));
-    case 0x459D10: return give(n.rank_459d10(a0, a1));
-    case 0x459F60: n.drop_lost_459f60(a0); return give(0);
+    case 0x459BB0: return give(n.oldest_459bb0(self));
+    case 0x459D10: return give(n.rank_459d10(self, a0));
+    case 0x459F60: n.drop_lost_459f60(self); return give(0);
     case 0x45A0B0: return give(n.rank_459d10(0x7DE418, a0));
     case 0x45A0C0: n.race_frame_45a0c0(); return give(0);
     case 0x45A280: n.race_frame_45a280(); return give(0);
@@ -366,7 +368,9 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x4F50D0: n.new_race_4f50d0(); return give(0);
     case 0x4F5150: n.race_work_4f5150(); return give(0);
     case 0x4F5320: n.start_reset_4f5320(); return give(0);
-    case 0x4F5340: n.race_state_4f5a60(a0); return give(0);
+    // The forwarding routine reaches the builder by its address, so that
+    // VLR_NET_TR decides which body builds the records.
+    case 0x4F5340: n.call(0x4F5A60, {a0, a1}); return give(0);
     case 0x4F5360: n.start_arm_4f5360(); return give(0);
     case 0x4F53D0: n.start_sync_4f53d0(a0, 10, a1); return give(0);
     case 0x4F55D0: n.start_ask_4f55d0(); return give(0);

@@ -149,7 +149,8 @@ void N::race_frame_45a280() {
     const u32 own = memory.u32(session + 88);
     if (own == 0) return;
     const u32 state = memory.u32(own + 8);
-    if (state != 0 && state != 7) race_frame_45a0c0();
+    // By address: VLR_NET_TR may send the step's body to its translation.
+    if (state != 0 && state != 7) call(0x45A0C0, {});
 }
 
 void N::race_frame_45a0c0() {
@@ -178,7 +179,7 @@ void N::race_frame_45a0c0() {
             memory.put8(entry + 96, static_cast<u8>(driving::truncate_or(position, 0)));
             memory.put16(entry + 90, memory.u16(car + 608));
         }
-        if (f % 4 == 0) call(0x4F5340, {kOwnRing + kHistorySize * ((f + 60) & 60)});
+        if (f % 4 == 0) call(0x4F5340, {kOwnRing + kHistorySize * ((f + 60) & 60), 4 * kHistorySize, 0, 0});
         if (f % 32 == 0) progress_4f5c70(float_bits(progress.stored()), own);
         memory.put32(kRaceFrame, f + 1);
         return;
@@ -229,7 +230,11 @@ void N::race_state_in_4f5910(u32 reader, u32 sender) {
     const u32 checksum = memory.u8(data + static_cast<u32>(held) - 1);
     u32 sum = 0;
     for (u32 i = 0; i + 1 < held; ++i) sum += memory.u8(data + i);
-    if ((sum & 0xFF) != checksum) return;
+    // A record whose sum disagrees is dropped unread, and counted.
+    if ((sum & 0xFF) != checksum) {
+        ++native_network_stats().dropped;
+        return;
+    }
     const u32 length = static_cast<u32>(held) - 2;  // payload, the checksum excluded
     const u32 flags = memory.u8(data + p + length - 1);
     const u32 expected = 59 + ((flags & 1) != 0 ? 5 : 0) + ((flags & 2) != 0 ? 3 : 0) + 1;

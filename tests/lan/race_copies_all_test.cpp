@@ -7,13 +7,18 @@
 // goal switch that ends the race; each hears the other's finish, the host
 // ranks the guest first, and both come back to their rooms with the two
 // players. Each copy writes the race records it sent and received and
-// prints its fault counters: no fault and no datagram dropped in any run,
-// and the three runs exchange the same race records.
+// prints its fault counters: no fault and no datagram or record dropped in
+// any run (a race state whose sum is wrong is dropped by its receiver),
+// what one copy received is what the other sent, every race state is
+// whole and summed, and the three runs exchange the same race records. A
+// copy run translated counts its translated calls: the race step and the
+// race state builder ran translated there, and only there.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -109,6 +114,13 @@ void print_counters(const char* role) {
     std::fflush(stdout);
 }
 
+// A copy that stops early still leaves its records and counters to the
+// parent, which names what went wrong in them.
+void leave(const Exchange& exchange, const char* role) {
+    exchange.write();
+    print_counters(role);
+}
+
 // A room screen made by its factory over the image's own class table, its
 // frames driven with no button held.
 struct RoomScreen {
@@ -199,7 +211,7 @@ TEST(LanChild, AllRaceHost) {
     ASSERT_TRUE(c.until(5.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
     EXPECT_EQ(c.m.u32(kBlock), 2u);
     race(c, guest);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) return leave(exchange, "host");
     // The goal switch: the host's finish goes out, its race ends.
     ASSERT_TRUE(invoke(0x4F5F00, 0, {4321, 0, 6666}).first);
     c.m.put32(0x78026C, 32);
@@ -243,7 +255,7 @@ TEST(LanChild, AllRaceGuest) {
     ASSERT_TRUE(c.until(15.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
     EXPECT_EQ(c.m.u32(kRaceNumber), 1u);
     race(c, 4);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) return leave(exchange, "guest");
     ASSERT_TRUE(invoke(0x4F5F00, 0, {1234, 0, 5555}).first);
     c.m.put32(0x78026C, 32);
     // The host's goal reaches the guest: its entry finished.
@@ -278,15 +290,38 @@ Lines read_records(const std::string& path) {
     return out;
 }
 
+// Whether a record's last byte is the sum of the bytes before it.
+bool summed(const Bytes& r) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 1 < r.size(); ++i) sum += r[i];
+    return !r.empty() && r.back() == (sum & 0xFF);
+}
+
+// A race state is whole: as long as its flags byte says (the fixed 60
+// bytes, 5 with bit 0, 3 with bit 1, the flags and the sum) and summed.
+testing::AssertionResult whole(const std::vector<Bytes>& records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Bytes& r = records[i];
+        if (r.empty() || r[0] != kRaceState) continue;
+        const std::size_t flags = r.size() >= 2 ? r[r.size() - 2] : 0;
+        const std::size_t length = 60 + ((flags & 1) != 0 ? 5 : 0) + ((flags & 2) != 0 ? 3 : 0) + 2;
+        if (r.size() != length || !summed(r))
+            return testing::AssertionFailure() << "race state " << i << ": " << hex(r);
+    }
+    return testing::AssertionSuccess();
+}
+
 // A race state with its fields that follow the peer's clock cleared: byte
 // 55 (the frames since the peer was last heard) and what follows the
 // position byte 59 (the progress and lap fields the peer's
-// acknowledgement admits, their mask, the checksum over them). A finish
-// stays whole.
+// acknowledgement admits, their mask), the sum over them in place of which
+// stands whether it is right. A finish stays whole.
 Bytes comparable(Bytes r) {
     if (r.size() > 60 && r[0] == kRaceState) {
+        const bool right = summed(r);
         r[55] = 0;
         r.resize(60);
+        r.push_back(right ? 1 : 0);
     }
     return r;
 }
@@ -309,6 +344,18 @@ testing::AssertionResult same(const std::vector<Bytes>& a, const std::vector<Byt
 std::string counters_of(const std::string& output) {
     const std::size_t at = output.find("[counters]");
     return at == std::string::npos ? "(none)" : output.substr(at, output.find('\n', at) - at);
+}
+
+// How many times a copy's translated calls entered routine `x86`, from the
+// counters it writes at its end (none when nothing ran translated).
+unsigned long long translated_calls(const std::string& output, std::uint32_t x86) {
+    const std::size_t at = output.find("[trcount]");
+    if (at == std::string::npos) return 0;
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    char key[16];
+    std::snprintf(key, sizeof key, " %x=", x86);
+    const std::size_t k = line.find(key);
+    return k == std::string::npos ? 0 : std::stoull(line.substr(k + std::strlen(key)));
 }
 
 std::size_t holes_in(const std::string& output) {
@@ -336,13 +383,27 @@ TEST(LanFresh, ThreeRacesAllTranslatedMixedAndNativeExchangeTheSameRaceRecords) 
         host.push_back("VLR_LAN_RECORDS=" + dir.path() + "/host");
         guest.push_back("VLR_LAN_RECORDS=" + dir.path() + "/guest");
         const auto results = run_two_copies(dir, {"AllRaceHost", "10.0.0.2", host}, {"AllRaceGuest", "10.0.0.3", guest},
-                                            60000);
-        for (const auto& r : results) {
-            // No module fault, and no datagram refused or dropped.
+                                            60000, {"VLR_TR_COUNT=1"});
+        for (std::size_t c = 0; c < results.size(); ++c) {
+            const auto& r = results[c];
+            // No module fault, and no datagram or record refused or dropped.
             EXPECT_NE(counters_of(r.output).find(" faults 0 dropped 0 dropped_session 0 "), std::string::npos)
                 << counters_of(r.output);
             EXPECT_EQ(holes_in(r.output), 0u) << r.output;
-            std::printf("%s: %s, %zu service holes\n", run.what, counters_of(r.output).c_str(), holes_in(r.output));
+            // The race step ran every step and the builder every fourth,
+            // translated in a translated copy and natively in a native one.
+            const bool translated = !(c == 0 ? run.host : run.guest).empty();
+            const unsigned long long steps = translated_calls(r.output, 0x45A0C0);
+            const unsigned long long builds = translated_calls(r.output, 0x4F5A60);
+            if (translated) {
+                EXPECT_GE(steps, kRaceSteps) << (c == 0 ? "host" : "guest");
+                EXPECT_GE(builds, kRaceSteps / 4) << (c == 0 ? "host" : "guest");
+            } else {
+                EXPECT_EQ(steps, 0u) << (c == 0 ? "host" : "guest");
+                EXPECT_EQ(builds, 0u) << (c == 0 ? "host" : "guest");
+            }
+            std::printf("%s: %s, %zu service holes, %llu translated race steps, %llu translated builds\n", run.what,
+                        counters_of(r.output).c_str(), holes_in(r.output), steps, builds);
         }
         hosts.push_back(read_records(dir.path() + "/host"));
         guests.push_back(read_records(dir.path() + "/guest"));
@@ -354,6 +415,8 @@ TEST(LanFresh, ThreeRacesAllTranslatedMixedAndNativeExchangeTheSameRaceRecords) 
         // What one copy received is, byte for byte, what the other sent.
         EXPECT_TRUE(same(h.received, g.sent)) << "the guest's records as the host received them";
         EXPECT_TRUE(same(g.received, h.sent)) << "the host's records as the guest received them";
+        EXPECT_TRUE(whole(h.sent)) << "the host's race states";
+        EXPECT_TRUE(whole(g.sent)) << "the guest's race states";
         std::printf("%s: host sent %zu received %zu, guest sent %zu received %zu race records\n", run.what,
                     h.sent.size(), h.received.size(), g.sent.size(), g.received.size());
     }

@@ -67,6 +67,10 @@ struct Copy {
         // The own car's stage word (0) with its level (0), as the race
         // area's stage lookup last answered it.
         context().network.stage_lookup.fill(0);
+        // The own car's event holds the player car work, as in a race: the
+        // module's word at 0x799D18 copies it, and the race step reads the
+        // car through that word.
+        context().events.slots[8].argument = 0x7804B0;
     }
     void player(u32 p, std::uint16_t id, const char* address, u32 state) {
         std::memset(m.at(p, 2160, true), 0, 2160);

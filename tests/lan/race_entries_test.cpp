@@ -59,6 +59,26 @@ Bytes resum(Bytes b) {
     return b;
 }
 
+// Car slot c's work word where a race keeps it: the work word of event
+// slot 8 + c, which every entry into the module copies to its word at
+// 0x799D18 + 60c (written here at once too, for the calls a case makes
+// straight into the module). The event slots are put back after the case.
+struct CarWorks {
+    RaceRig& r;
+    std::vector<std::pair<u32, u32>> kept;
+    explicit CarWorks(RaceRig& rig) : r(rig) {}
+    CarWorks(const CarWorks&) = delete;
+    CarWorks& operator=(const CarWorks&) = delete;
+    void set(u32 c, u32 work) {
+        kept.emplace_back(c, context().events.slots[8 + c].argument);
+        context().events.slots[8 + c].argument = work;
+        r.m.put32(0x799D18 + 60 * c, work);
+    }
+    ~CarWorks() {
+        for (auto k = kept.rbegin(); k != kept.rend(); ++k) context().events.slots[8 + k->first].argument = k->second;
+    }
+};
+
 // Entries for the rig's players, from a start table the host would build.
 void build_entries(RaceRig& r, u32 count) {
     r.m.put32(0x850B34, count);
@@ -198,10 +218,12 @@ TEST(LanRaceEntries, RaceStatesRefused) {
         const Bytes entry = r.guest(entry_at(1), 108);
         const Bytes ring = r.each(0x7EE240 + 2304, 2304);
         const u32 faults = native_network_stats().faults;
+        const u32 dropped = native_network_stats().dropped;
         r.send(c.record);
         EXPECT_EQ(r.guest(entry_at(1), 108), entry) << c.what;
         EXPECT_EQ(r.each(0x7EE240 + 2304, 2304), ring) << c.what;
         EXPECT_EQ(native_network_stats().faults, faults) << c.what;
+        EXPECT_EQ(native_network_stats().dropped, dropped + 1) << c.what;
     }
 }
 
@@ -241,7 +263,8 @@ TEST(LanRaceEntries, ClockAndResults) {
     EXPECT_EQ(r.m.u32(e + 64), 1234u);
     // Record 28: a finish frame, the block's byte, the car's event closed.
     context().events.slots[9].flags = 0x02;
-    r.m.put32(0x799D18 + 60, 0x7804B0);  // car slot 1's work names entry 1
+    CarWorks cars(r);
+    cars.set(1, 0x7804B0);  // car slot 1's work names entry 1
     r.m.put32(0x7804B0 + 4180, 1);
     Bytes done = {28};
     put_le(done, 470, 2);
@@ -314,7 +337,8 @@ TEST(LanRaceEntries, ConnectionsAndAllDone) {
 // (state 6: notice 972), entry 2's copy went unheard for 255 frames after
 // the start (notice 1153, the goodbye of reason 0, its car's event closed).
 // Car slots whose work word is 0 or unmapped are passed over. A second
-// pass finds nothing more to drop.
+// pass finds nothing more to drop. The sweep is called by its address, so
+// that VLR_NET_TR=all runs its translation.
 TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     Screens screens;
     RaceRig r(3, 0, true, 3);
@@ -327,9 +351,10 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     r.m.put32(entry_at(2) + 84, f - 255);
     const u32 ticker = 0x7EE070;
     std::memset(r.m.at(ticker, 408, true), 0, 408);
-    r.m.put32(0x799D18, 0);                  // car slot 0: no work
-    r.m.put32(0x799D18 + 60, 0x12340000);    // car slot 1: outside the map
-    r.m.put32(0x799D18 + 120, 0x7804B0);     // car slot 2 names entry 2
+    CarWorks cars(r);
+    cars.set(0, 0);                          // car slot 0: no work
+    cars.set(1, 0x12340000);                 // car slot 1: outside the map
+    cars.set(2, 0x7804B0);                   // car slot 2 names entry 2
     r.m.put32(0x7804B0 + 4180, 2);
     context().events.slots[9].flags = 0x02;
     context().events.slots[10].flags = 0x02;
@@ -337,7 +362,7 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     r.peer("10.0.0.4");
     const u32 faults = native_network_stats().faults;
     for (u32 pass = 0; pass < 2; ++pass) {
-        r.n.drop_lost_459f60(kBlock);
+        ASSERT_TRUE(invoke(0x459F60, kBlock).first) << native_network_stats().last_fault;
         EXPECT_EQ(r.m.u32(ticker + 404), 2u) << pass;
         EXPECT_EQ(r.m.u32(ticker), 972u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(ticker + 4, 8, false))), "racer1");
@@ -364,20 +389,22 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     g.m.put32(entry_at(0) + 84, f - 300);
     g.m.put32(entry_at(1) + 84, f);
     std::memset(g.m.at(ticker, 408, true), 0, 408);
-    g.m.put32(0x799D18 + 60, 0);
+    CarWorks guest_cars(g);
+    guest_cars.set(1, 0);
     g.m.put32(g.players[0] + 580, MemoryLan::ip("10.0.0.9"));  // the host, away from the own copy's address
     g.peer("10.0.0.9");
-    g.n.drop_lost_459f60(kBlock);
+    ASSERT_TRUE(invoke(0x459F60, kBlock).first) << native_network_stats().last_fault;
     EXPECT_EQ(g.m.u32(ticker), 1153u);
     EXPECT_EQ(g.at("10.0.0.9").size(), 6u);
     EXPECT_EQ(g.m.u32(g.players[0] + 8), 7u);
 }
 
-// Finish ranks (0x459D10 through the dispatch, the traffic runtime's one
-// body on the network map): record-28 finishers by finish value then
-// index, record-29 finishers behind them by distance, -1 while some clock
-// has not reached the finish frame or the entry still races, and a lost
-// entry behind every connected entry from its own index on.
+// Finish ranks (0x459D10 through the dispatch, the block in ECX as the
+// game passes it; natively the traffic runtime's one body on the network
+// map): record-28 finishers by finish value then index, record-29
+// finishers behind them by distance, -1 while some clock has not reached
+// the finish frame or the entry still races, and a lost entry behind
+// every connected entry from its own index on.
 TEST(LanRaceEntries, FinishRanks) {
     struct Entry {
         u32 finish_frame, value, distance;
@@ -416,7 +443,7 @@ TEST(LanRaceEntries, FinishRanks) {
             r.m.put8(at + 88, e.finished ? 1 : 0);
         }
         for (u32 i = 0; i < n; ++i) {
-            const auto [ran, eax] = invoke(0x459D10, 0, {kBlock, i});
+            const auto [ran, eax] = invoke(0x459D10, kBlock, {i});
             ASSERT_TRUE(ran) << c.what << " " << native_network_stats().last_fault;
             EXPECT_EQ(eax, c.ranks[i]) << c.what << " entry " << i;
             EXPECT_EQ(invoke(0x45A0B0, 0, {i}).second, c.ranks[i]) << c.what << " entry " << i;

@@ -368,24 +368,22 @@ TEST(LanRaceState, Recipients) {
 
 namespace {
 
-// The distance: the own entry's float times the game's scale, truncated to
-// 32 bits (0x80000000 when out of range or not a number), low 24 bits sent.
+// The distance: the own entry's float times the game's scale (the
+// installed image's, 256), truncated to 32 bits (0x80000000 when out of
+// range or not a number), low 24 bits sent.
 TEST(LanRaceState, DistanceConversion) {
     RaceRig r;
-    std::vector<std::uint8_t> scale(8, 0);
-    const float two = 2.0f;
-    std::memcpy(scale.data() + 4, &two, 4);
-    r.m.map_const(0x5A9210, scale.data(), scale.size());  // over the image's word
+    ASSERT_EQ(r.m.f32(0x5A9214), 256.0f);
     struct Case {
         float distance;
         Bytes sent;
     };
     const Case cases[] = {
-        {617283.95f, {0x87, 0xD6, 0x12}},  // 1,234,567.9 truncated
-        {-2.75f, {0xFB, 0xFF, 0xFF}},      // -5
-        {2.0e9f, {0x00, 0x00, 0x00}},      // 4e9: out of range
+        {4822.53076171875f, {0x87, 0xD6, 0x12}},  // 1,234,567.875 truncated
+        {-0.021484375f, {0xFB, 0xFF, 0xFF}},      // -5.5: -5
+        {15625000.0f, {0x00, 0x00, 0x00}},        // 4e9: out of range
         {NAN, {0x00, 0x00, 0x00}},
-        {8388607.0f, {0xFE, 0xFF, 0xFF}},  // 16,777,214: the top byte dropped
+        {65535.9921875f, {0xFE, 0xFF, 0xFF}},     // 16,777,214: the top byte dropped
     };
     for (const Case& c : cases) {
         r.n.new_writer(r.target + 664, r.target + 684, 1304);

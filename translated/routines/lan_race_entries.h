@@ -8,6 +8,7 @@
 #pragma once
 
 #include "bridge/checked_convert.h"
+#include "bridge/pc_race_memory.h"
 #include "bridge/translation_kit.h"
 #include "bridge/x87.h"
 
@@ -51,6 +52,22 @@ i32 race_entry_of(Ctx<S>& k, u32 id) {
     for (u32 i = 0; i < n; ++i)
         if (k.r32(race_entry(kTable, i) + kPlayerId) == id) return static_cast<i32>(i);
     return -1;
+}
+
+// Whether car slot c's work names race entry i. A slot with no work, or
+// with one outside guest memory, names none: the walks over the car slots
+// pass it over as the module's own walk does, so that no peer's record can
+// make them read where no car is.
+template <class S>
+bool car_names(Ctx<S>& k, u32 c, u32 i) {
+    constexpr u32 kCarSlots = 0x799D18, kCarSlotSize = 60, kLanIndex = 4180;
+    const u32 work = k.r32(kCarSlots + kCarSlotSize * c);
+    if (work == 0) return false;
+    try {
+        return k.r32(work + kLanIndex) == i;
+    } catch (const velora::platform::PcRaceUnmapped&) {
+        return false;
+    }
 }
 
 // The connected test of one entry (the versus flag asked once per entry).

@@ -20,7 +20,7 @@ namespace lan_results {
 using lan_entries::race_entry;
 using lan_entries::kClock;
 using lan_entries::kTable;
-inline constexpr u32 kCarSlots = 0x799D18, kCarSlotSize = 60, kLanIndex = 4180, kGoalCountdown = 598;
+inline constexpr u32 kGoalCountdown = 598;
 inline constexpr u32 kGoalClock = 56, kFinishTime = 60, kSection = 64, kSetupWord = 32;
 inline constexpr u32 kCloseEvent = 0x4401D0, kFrameCount = 0x4505D0, kFinishSend = 0x4F5F00;
 // Group agreement.
@@ -122,7 +122,7 @@ u32 F_457790(Ctx<S>& k, u32 clock, u32 goal, u32 section, u32, u32 id, u32 finis
     const i32 n = static_cast<i32>(k.r32(kTable));
     if (n <= 0) return 0;
     for (i32 c = 0; c < n; ++c)
-        if (k.r32(k.r32(kCarSlots + kCarSlotSize * static_cast<u32>(c)) + kLanIndex) == static_cast<u32>(i)) {
+        if (car_names(k, static_cast<u32>(c), static_cast<u32>(i))) {
             k.external(kCloseEvent, static_cast<u32>(c) + 8);
             return 1;
         }

@@ -35,8 +35,8 @@ inline constexpr u32 kQueue = 0x7EE070, kSlotSize = 24, kSlots = 16, kHead = 384
 inline constexpr u32 kFont = 0x42CA60, kStyle = 0x42C360, kText = 0x465EB0, kFontNumber = 9, kStyleWord = 256;
 // The frame: states, race variant, car works and the callees.
 inline constexpr u32 kRacing = 16, kRacingToo = 18, kClockOnly = 32, kVariant = 0x78024C, kCarWorks = 0x799D18,
-                     kCarWorkSize = 60, kOwnHistory = 0x7DF350, kStateSize = 36, kBlockBytes = 144;
-inline constexpr u32 kCarCourseRecord = 104, kCarCourse = 608, kCarInto = 4140, kCarPlayer = 4180;
+                     kOwnHistory = 0x7DF350, kStateSize = 36, kBlockBytes = 144;
+inline constexpr u32 kCarCourseRecord = 104, kCarCourse = 608, kCarInto = 4140;
 inline constexpr u32 kFarScale = 0x6281E8, kNearScale = 0x59DCCC;
 inline constexpr u32 kRaceWordOf = 0x495800, kRecordValue = 0x44C940, kSendBlock = 0x4F5340, kPing = 0x4F5B90,
                      kSendProgress = 0x4F5C70, kCloseEvent = 0x4401D0, kFirstEventSlot = 8;
@@ -310,7 +310,7 @@ u32 F_459f60(Ctx<S>& k, u32 table) {
             }
         }
         for (u32 j = 0; j < k.r32(table); ++j) {
-            if (k.r32(k.r32(kCarWorks + kCarWorkSize * j) + kCarPlayer) != i) continue;
+            if (!lan_entries::car_names(k, j, i)) continue;
             if (j != 0) k.external(kCloseEvent, j + kFirstEventSlot);
             break;
         }

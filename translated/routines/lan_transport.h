@@ -327,7 +327,10 @@ void F_4f5910(Ctx<S>& k, u32 view, u32 sender) {
     k.w32(view + 12, length - 1);
     k.template method<0x491860>(view, cell, 1u);
     const u32 sum = k.template method<0x491840>(view, 0u, length - 1) & 0xFF;
-    if (sum != k.r8(cell)) return;
+    if (sum != k.r8(cell)) {
+        ++velora::platform::native_network_stats().dropped;  // dropped unread, and counted
+        return;
+    }
     const std::int64_t payload = std::int64_t{length} - start - 1;
     if (payload < 1) malformed("race state whose length disagrees with its flags");
     const u32 flags = k.r8(data + start + static_cast<u32>(payload) - 1);

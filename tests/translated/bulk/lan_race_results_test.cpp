@@ -83,6 +83,14 @@ TEST_F(LanResultsTest, ClockAndResultMessages) {
     EXPECT_EQ(f.u8(kTable + 876), 1u);
     EXPECT_EQ(f.u32(entry(0) + 56), 0x80000000u);
     EXPECT_EQ(f.calls_to(kCloseEvent).size(), 1u) << "no car plays entry 0";
+    // A car slot without a work, or with one outside guest memory, is
+    // passed over: the car of slot 2 plays entry 0.
+    f.put32(kCarSlots, 0);
+    f.put32(kCarSlots + 60, 0x12340000);
+    f.put32(kCarWorks + 0x1200 * 2 + 4180, 0);
+    run(0x457790, {600, 0, 44, 0, 0x10, 321});
+    ASSERT_EQ(f.calls_to(kCloseEvent).size(), 2u) << "the car of slot 2 plays entry 0";
+    EXPECT_EQ(f.calls_to(kCloseEvent)[1].args[0], 10u);
     // A finish result clears the goal stamp.
     run(0x4578D0, {700, 45, 0, 0x10, 400});
     EXPECT_EQ(f.u32(entry(0) + 56), 0u);

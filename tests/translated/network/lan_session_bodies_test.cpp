@@ -16,8 +16,20 @@ using namespace velora::platform;
 
 constexpr u32 kPlayers = 0x7D6958, kPlayerBytes = 2160, kEntries = 0x7DE418, kSession = 0x98A650;
 
+// A routine of the network set on the module's memory and call service,
+// inside a run as the module's runner enters one: a call that goes back
+// into the module from it keeps the windows of this run (its guest stack
+// among them).
 u32 translated(u32 address, u32 ecx, u32 ebx, std::vector<u32> args) {
     lan::State& s = lan_test::started();
+    lan::map_state(lan_test::context(), s);
+    struct Inside {
+        lan::State& s;
+        explicit Inside(lan::State& state) : s(state) { ++s.depth; }
+        ~Inside() { --s.depth; }
+        Inside(const Inside&) = delete;
+        Inside& operator=(const Inside&) = delete;
+    } inside(s);
     const TranslatedModule module = lan::network_module(lan_test::context(), s);
     const PcCallService service = [&](const PcRaceCall& call) { return lan::network_external(lan_test::context(), s, call); };
     TranslatedRegisters registers;

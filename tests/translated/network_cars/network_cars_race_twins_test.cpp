@@ -267,9 +267,10 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheTrafficTwins) {
     EXPECT_EQ(ran, cases().size() - 4);
 }
 
-// Through the network module's native rows that answer these addresses
-// (the entry table as their first argument); its rank of a position is
-// the traffic runtime's case, run above.
+// Through the network module's rows that answer these addresses, the
+// entry table in ECX as the game passes it (under VLR_NET_TR=all the
+// set's translations take them); its rank of a position is the traffic
+// runtime's case, run above.
 TEST(NetworkCarsRaceTwins, TheTableThroughTheNetworkModule) {
     platform::lan::State& s = lan_test::started();
     const u32 base = s.heap->alloc(test_support::kTwinScratchSize);
@@ -282,9 +283,8 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheNetworkModule) {
         for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) s.memory.put8(base + i, 0);
         std::vector<std::string> faults;
         auto call = [&](u32 routine, u32 self, const std::vector<u32>& args, u32& result) {
-            std::vector<u32> a = args;
-            if (routine != 0x4F53B0 && routine != 0x4F4CD0) a.insert(a.begin(), self);
-            return platform::native_network_invoke(lan_test::context(), routine, self, a.data(), a.size(), result) != 0;
+            return platform::native_network_invoke(lan_test::context(), routine, self, args.data(), args.size(),
+                                                   result) != 0;
         };
         test_support::run_twin_case(c, base, s.memory, call, false, faults);
         for (const std::string& text : faults) ADD_FAILURE() << text;

@@ -290,7 +290,9 @@ TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
         EXPECT_EQ(l.heard_name(beta.second), c.beta ? "beta" : "") << c.path;
         // The label keeps 99 characters of the name and its whole length.
         EXPECT_EQ(l.heard_name(longest.second), c.longest ? long_name.substr(0, 99) : "") << c.path.size();
-        if (c.longest) EXPECT_EQ(l.m.u32(longest.second + 0x18), 111u);
+        if (c.longest) {
+            EXPECT_EQ(l.m.u32(longest.second + 0x18), 111u);
+        }
         // The site words and the message travel unchanged.
         EXPECT_EQ(l.m.u32(root.second + 4), 1u) << c.path;
         EXPECT_EQ(l.m.u32(root.second + 8), 2u) << c.path;

@@ -165,14 +165,14 @@ u32 F_429b00(Ctx<S>& k, kit::Ebx scene, u32 bank) {
     return k.r32(scene + 8);
 }
 
+namespace spr_file {
 // Reads every count and offset the preparation of the file will follow,
 // as it will follow them, and refuses the file before anything of it is
 // changed when one leads outside it. The preparation checks again as it
 // goes: records of a damaged file may overlap, so that one relocation
 // changes what a later record reads.
 template <class S>
-void check_file(Ctx<S>& k, const spr_file::File& file) {
-    using namespace spr_file;
+void check_file(Ctx<S>& k, const File& file) {
     const u32 base = file.begin;
     const auto address = [&](u32 at) {
         const u32 v = k.r32(at);
@@ -200,6 +200,7 @@ void check_file(Ctx<S>& k, const spr_file::File& file) {
         }
     }
 }
+}  // namespace spr_file
 
 // 0x429AC0: the loaded file of bank 32 + i prepared in place, scene by
 // scene. A damaged file is refused before any of it is changed, and the

@@ -5,7 +5,9 @@
 // the reader's own words and the seven keys' words: the reader's globals and
 // the keys' destinations are mapped inside patterned blocks that are
 // compared afterwards, and everything else a write could reach is unmapped
-// or read-only.
+// or read-only. The pattern after the window holds spaces, tabs and line
+// feeds among its bytes, so a token that ran out of the window would end on
+// one of them and write its NUL where the comparison sees it.
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -28,6 +30,15 @@ constexpr u32 kGame = 0x740C88, kGameEnd = 0x740CA4;  // four of the keys' words
 constexpr u32 kKeys = 0x6255D8, kName = 0x0C000000;
 constexpr std::uint8_t kFill = 0xA5;
 
+// The pattern of the reader's block: the fill, and after the window a
+// delimiter every few bytes.
+std::vector<std::uint8_t> state_pattern() {
+    std::vector<std::uint8_t> p(kStateEnd - kState, kFill);
+    const std::uint8_t delimiters[3] = {' ', '\t', '\n'};
+    for (u32 a = kWindowEnd, n = 0; a < kStateEnd; a += 5, ++n) p[a - kState] = delimiters[n % 3];
+    return p;
+}
+
 bool allowed(u32 a) {
     if (a >= kWindow && a < kWindowEnd) return true;
     for (const u32 w : {0x95A54Cu, 0x95A550u, 0x95AD58u, 0x95B260u, 0x95AF00u, 0x95AF04u, 0x95AF08u, 0x740C88u,
@@ -38,7 +49,8 @@ bool allowed(u32 a) {
 
 struct Run {
     PcRaceMemory memory;
-    std::vector<std::uint8_t> state = std::vector<std::uint8_t>(kStateEnd - kState, kFill);
+    const std::vector<std::uint8_t> pattern = state_pattern();
+    std::vector<std::uint8_t> state = pattern;
     std::vector<std::uint8_t> game = std::vector<std::uint8_t>(kGameEnd - kGame, kFill);
     std::vector<std::uint8_t> keys = std::vector<std::uint8_t>(0x60, 0);
     std::vector<std::uint8_t> mode = {'r', 0}, name = {'s', 0}, guard = {0, 0, 0, 0};
@@ -79,7 +91,7 @@ struct Run {
     }
     void check_writes() const {
         for (u32 i = 0; i < state.size(); ++i)
-            if (!allowed(kState + i) && state[i] != kFill) __builtin_trap();
+            if (!allowed(kState + i) && state[i] != pattern[i]) __builtin_trap();
         for (u32 i = 0; i < game.size(); ++i)
             if (!allowed(kGame + i) && game[i] != kFill) __builtin_trap();
     }

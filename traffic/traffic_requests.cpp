@@ -127,6 +127,10 @@ struct Requests {
         guest_put_string(m, rq::kPathBlock, path);
         if (run.nested(0x4F12A0, {rq::kPathBlock, rq::kLoadData, 1, 1}) == 0) return 0;
         const u32 n = m.u32(rq::kStartCount);
+        // The history (its entry 0 at kStarted - 4) holds 15 entries; the
+        // translation refuses a 16th load without a restart in the same words.
+        constexpr u32 kHistoryEntries = 15;
+        if (n + 1 >= kHistoryEntries) run.missing(kScriptRoutine, "the stage script history holds 15 loads");
         m.put32(rq::kPendingKey, 0xFFFFFFFF);
         m.put32(rq::kStartCount, n + 1);
         m.put32(rq::kStarted + 4 * n, course);

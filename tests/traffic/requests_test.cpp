@@ -201,11 +201,15 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         const char* name;
         u32 course;      // 0xFFFFFFFF: no descriptor pack
         const char* text;
+        u32 depth = 0xFFFFFFFF;  // the load depth before the load
     };
     const Case cases[] = {
         {"course 66", 66, "PC 4829D0: course id outside the 64EF38 script names"},
         {"no pack", 0xFFFFFFFF, "PC 4829D0: no course descriptors"},
         {"long name", 4, "PC 4829D0: stage script name too long"},
+        // The 16th load without a restart would write its course over the
+        // stage token after the history.
+        {"a 16th load", 3, "PC 4829D0: the stage script history holds 15 loads", 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +223,7 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
         put(0x7F9508, 1);
         put(0x7F95C8, 0xFFFFFFFF);
+        put(0x7F95D0, c.depth);
         EXPECT_FALSE(script(result));
         EXPECT_EQ(result, 0u);
         EXPECT_TRUE(traffic->traffic.latched);

@@ -5,6 +5,8 @@
 // matrix of a sprite drawn at the screen centre.
 #pragma once
 
+#include <string>
+
 #include "bridge/translation_kit.h"
 #include "bridge/x87.h"
 
@@ -59,9 +61,41 @@ u32 F_42e0b0(Ctx<S>& k) {
 
 namespace spr_file {
 inline constexpr u32 kBankData = 0x956938;  // word i: bank 32 + i's loaded file
-inline constexpr u32 kFirstBank = 32;
-inline constexpr u32 kComponentBytes = 36, kLayerBytes = 76, kFootageBytes = 24, kFrameBytes = 20;
+inline constexpr u32 kFirstBank = 32, kBanks = 43;
+inline constexpr u32 kSceneBytes = 16, kComponentBytes = 36, kLayerBytes = 76, kFootageBytes = 24, kFrameBytes = 20;
 inline constexpr u32 kOptional = 48, kLayerFlags = 73, kOptionalCount = 6;
+// The animation bank records: word +8 of record i is the handle the take
+// service left for bank 32 + i's file, the address of the trailer right
+// after the file's bytes, so the file is [data word, handle).
+inline constexpr u32 kAnimRecords = 0x9565B0, kAnimRecordBytes = 12, kAnimHandle = 8;
+
+// The file of an animation bank: its bytes as the bank's block holds them.
+// The file is outside input: every record its counts and offsets lead to is
+// checked against it, and a damaged file is refused.
+struct File {
+    u32 bank, begin, end;
+};
+
+// The loaded file whose data starts at `base`.
+template <class S>
+File file_at(Ctx<S>& k, u32 base) {
+    for (u32 i = 0; i < kBanks; ++i) {
+        if (k.r32(kBankData + 4 * i) != base) continue;
+        const u32 end = k.r32(kAnimRecords + kAnimRecordBytes * i + kAnimHandle);
+        if (end >= base && end != 0) return {kFirstBank + i, base, end};
+    }
+    kit::fault_text(k.c, k.x86, "an animation file at " + hex(base) + " that no loaded bank holds");
+}
+
+// The record of n bytes at `at`, refused when it does not lie in the file.
+template <class S>
+u32 inside(Ctx<S>& k, const File& file, u32 at, u32 n, const char* what) {
+    if (at < file.begin || u64{at} + n > file.end)
+        kit::fault_text(k.c, k.x86,
+                        "animation bank " + std::to_string(file.bank) + ": its file is damaged: " + what +
+                            " outside its " + std::to_string(file.end - file.begin) + " bytes");
+    return at;
+}
 
 // A stored offset made an address; 0 stays none.
 template <class S>
@@ -76,6 +110,7 @@ void relocate(Ctx<S>& k, u32 word, u32 base) {
 template <class S>
 u32 F_48bd40(Ctx<S>& k, kit::Eax layer, kit::Edx base) {
     using namespace spr_file;
+    inside(k, file_at(k, base), layer, kLayerBytes, "a layer");
     relocate(k, layer + 8, base);
     relocate(k, layer + 12, base);
     const u8 flags = k.r8(layer + kLayerFlags);
@@ -89,17 +124,23 @@ template <class S>
 u32 F_48bdd0(Ctx<S>& k, u32 scene, u32 base) {
     using namespace spr_file;
     if (scene == 0) return 0;
+    const File file = file_at(k, base);
+    inside(k, file, scene, kSceneBytes, "a scene");
     relocate(k, scene + 4, base);
     relocate(k, scene + 12, base);
     for (i32 c = 0; c < static_cast<i32>(k.r32(scene)); ++c) {
-        const u32 component = k.r32(scene + 4) + kComponentBytes * static_cast<u32>(c);
+        const u32 component =
+            inside(k, file, k.r32(scene + 4) + kComponentBytes * static_cast<u32>(c), kComponentBytes, "a component");
         relocate(k, component + 32, base);
         for (i32 j = 0; j < static_cast<i32>(k.r32(component + 28)); ++j)
             k.template call<0x48bd40>(kit::Eax{k.r32(component + 32) + kLayerBytes * static_cast<u32>(j)},
                                       kit::Edx{base});
     }
     for (i32 f = 0; f < static_cast<i32>(k.r32(scene + 8)); ++f)
-        relocate(k, k.r32(scene + 12) + kFootageBytes * static_cast<u32>(f) + 16, base);
+        relocate(k,
+                 inside(k, file, k.r32(scene + 12) + kFootageBytes * static_cast<u32>(f), kFootageBytes, "a footage record") +
+                     16,
+                 base);
     return k.r32(scene + 8);
 }
 
@@ -107,24 +148,72 @@ u32 F_48bdd0(Ctx<S>& k, u32 scene, u32 base) {
 template <class S>
 u32 F_429b00(Ctx<S>& k, kit::Ebx scene, u32 bank) {
     using namespace spr_file;
+    const u32 i = bank - kFirstBank;
+    if (i >= kBanks) kit::fault_text(k.c, k.x86, "animation bank " + std::to_string(bank) + " is no bank");
+    const File file = file_at(k, k.r32(kBankData + 4 * i));
+    inside(k, file, scene, kSceneBytes, "a scene");
     for (i32 f = 0; f < static_cast<i32>(k.r32(scene + 8)); ++f) {
-        const u32 footage = k.r32(scene + 12) + kFootageBytes * static_cast<u32>(f);
+        const u32 footage =
+            inside(k, file, k.r32(scene + 12) + kFootageBytes * static_cast<u32>(f), kFootageBytes, "a footage record");
         const i32 frames = static_cast<i32>(k.r32(footage + 12));
         for (i32 j = 0; j < frames; ++j) {
-            const u32 frame = k.r32(footage + 16) + kFrameBytes * static_cast<u32>(j);
+            const u32 frame =
+                inside(k, file, k.r32(footage + 16) + kFrameBytes * static_cast<u32>(j), kFrameBytes, "a frame");
             k.w32(frame, k.r32(frame) | (bank << 16));
         }
     }
     return k.r32(scene + 8);
 }
 
-// 0x429AC0: the loaded file of bank 32 + i prepared in place, scene by scene.
+namespace spr_file {
+// Reads every count and offset the preparation of the file will follow,
+// as it will follow them, and refuses the file before anything of it is
+// changed when one leads outside it. The preparation checks again as it
+// goes: records of a damaged file may overlap, so that one relocation
+// changes what a later record reads.
+template <class S>
+void check_file(Ctx<S>& k, const File& file) {
+    const u32 base = file.begin;
+    const auto address = [&](u32 at) {
+        const u32 v = k.r32(at);
+        return v != 0 ? v + base : 0u;
+    };
+    for (u32 entry = base;; entry += 4) {
+        const u32 offset = k.r32(inside(k, file, entry, 4, "the scene table's end"));
+        if (offset == 0) return;
+        const u32 scene = inside(k, file, base + offset, kSceneBytes, "a scene");
+        const i32 components = static_cast<i32>(k.r32(scene));
+        for (i32 c = 0; c < components; ++c) {
+            const u32 component =
+                inside(k, file, address(scene + 4) + kComponentBytes * static_cast<u32>(c), kComponentBytes, "a component");
+            const i32 layers = static_cast<i32>(k.r32(component + 28));
+            for (i32 j = 0; j < layers; ++j)
+                inside(k, file, address(component + 32) + kLayerBytes * static_cast<u32>(j), kLayerBytes, "a layer");
+        }
+        const i32 footage = static_cast<i32>(k.r32(scene + 8));
+        for (i32 f = 0; f < footage; ++f) {
+            const u32 record =
+                inside(k, file, address(scene + 12) + kFootageBytes * static_cast<u32>(f), kFootageBytes, "a footage record");
+            const i32 frames = static_cast<i32>(k.r32(record + 12));
+            for (i32 j = 0; j < frames; ++j)
+                inside(k, file, address(record + 16) + kFrameBytes * static_cast<u32>(j), kFrameBytes, "a frame");
+        }
+    }
+}
+}  // namespace spr_file
+
+// 0x429AC0: the loaded file of bank 32 + i prepared in place, scene by
+// scene. A damaged file is refused before any of it is changed, and the
+// bank is left not loaded.
 template <class S>
 u32 F_429ac0(Ctx<S>& k, kit::Eax index) {
     using namespace spr_file;
-    const u32 base = k.r32(kBankData + 4 * index);
-    if (k.r32(base) == 0) return index;
-    for (u32 entry = base; k.r32(entry) != 0; entry += 4) {
+    if (index >= kBanks) kit::fault_text(k.c, k.x86, "animation bank " + std::to_string(index + kFirstBank) + " is no bank");
+    const File file = file_at(k, k.r32(kBankData + 4 * index));
+    const u32 base = file.begin;
+    if (k.r32(inside(k, file, base, 4, "the scene table")) == 0) return index;
+    check_file(k, file);
+    for (u32 entry = base; k.r32(inside(k, file, entry, 4, "the scene table's end")) != 0; entry += 4) {
         const u32 scene = base + k.r32(entry);
         k.w32(entry, scene);
         k.template call<0x48bdd0>(scene, base);

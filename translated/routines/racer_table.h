@@ -122,7 +122,9 @@ void F_477250(Ctx<S>& k, u32 p) {
 }
 
 // 0x477290: marks, in the byte array at p, the models of the model list
-// that record q names; the number marked.
+// that record q names; the number marked. A list that names a model below
+// 0, which would mark a byte before the array, is refused before any is
+// marked.
 template <class S>
 u32 F_477290(Ctx<S>& k, u32 p, u32 q) {
     using namespace racers;
@@ -130,6 +132,8 @@ u32 F_477290(Ctx<S>& k, u32 p, u32 q) {
     const u32 g = k.r32(q + kListNumber);
     const u32 entry = kModelLists + kListEntry * g;
     if (static_cast<i32>(k.r32(entry + 4)) <= 0) return 0;
+    for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(entry + 4)); ++i)
+        if (static_cast<std::int8_t>(k.r8(k.r32(entry) + i)) < 0) k.fail("a model list names a model below 0");
     u32 marked = 0;
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(entry + 4)); ++i) {
         const i32 model = static_cast<std::int8_t>(k.r8(k.r32(entry) + i));

@@ -23,6 +23,36 @@ inline constexpr u32 kApplyCourseData = 0x44D720, kCurrentStage = 0x44C830, kSta
                      kLoadFile = 0x4F12A0, kCategoryRecords = 0x4F1A90, kCategoryCount = 0x4F1BA0;
 // Race event routines of the set (not built yet: their pops lines stand).
 inline constexpr u32 kClearRunArea = 0x4FF130, kRequestSetUp = 0x5053A0;
+
+// The history entry of the load depth, refused when the depth lies outside
+// the 15 entries.
+template <class S>
+u32 history_entry(Ctx<S>& k, u32 self) {
+    const u32 depth = k.r32(self + kLoadDepth);
+    if (depth >= kHistoryCount) k.fail("the load depth lies outside the stage script history");
+    return k.r32(self + kScriptHistory + 4 * depth);
+}
+
+// The course request record of a course id, refused outside the 66.
+template <class S>
+u32 course_request_of(Ctx<S>& k, u32 self, u32 course) {
+    if (course >= kCourseCount) k.fail("course id outside the 66 course request records");
+    return self + kCourseRequests + kCourseRequestSize * course;
+}
+
+// Whether the n bytes at `at` lie in one guest block as it is mapped: one
+// access over all of them, which the memory map refuses otherwise.
+template <class S>
+bool in_one_block(Ctx<S>& k, u32 at, u64 n) {
+    if (n == 0) return true;
+    if (u64{at} + n > 0x100000000ull) return false;
+    try {
+        (void)host(k.c, at, static_cast<u32>(n), true);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 }  // namespace reqm
 
 // 0x46C2F0: loads the course data from the course data words into the
@@ -42,22 +72,26 @@ u32 F_46c2f0(Ctx<S>& k) {
 // 0x482820: lists the request records of the active category of the loaded
 // script and counts them in the course request record of the newest
 // script's course. Answers the count read last, 0 without a list or
-// category.
+// category. The script is outside input: a count whose records do not all
+// lie in the block the first of them lies in is refused before any is
+// listed, as is a depth or course id outside the history or the courses.
 template <class S>
 u32 F_482820(Ctx<S>& k, u32 self) {
     using namespace reqm;
     if (k.r32(self + kRequestList) == 0) return 0;
-    const auto course_request = [&] {
-        const u32 s = k.r32(self + kScriptHistory + 4 * k.r32(self + kLoadDepth));
-        return self + kCourseRequests + kCourseRequestSize * s;
-    };
+    const auto course_request = [&] { return course_request_of(k, self, history_entry(k, self)); };
     k.w32(course_request() + kCrCurrent, kNoToken);
     k.w32(course_request() + kCrRequestCount, 0);
     const u32 name = k.r32(kCategoryNames + 4 * k.r32(self + kActiveCategory));
     const u32 records = k.external(kCategoryRecords, name, self + kScriptFile);
     if (records == 0) return 0;
-    k.w32(self + kRequestCount, k.external(kCategoryCount, name, self + kScriptFile));
+    const u32 count = k.external(kCategoryCount, name, self + kScriptFile);
+    const u32 checked = static_cast<i32>(count) > 0 ? count : 0;
+    if (!in_one_block(k, records, u64{kRequestSize} * checked))
+        k.fail("the script's category lists more request records than its block holds");
+    k.w32(self + kRequestCount, count);
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(self + kRequestCount)); ++i) {
+        if (i >= checked) k.fail("the script's category lists more request records than its block holds");
         const u32 r = records + kRequestSize * i;
         k.template call_pops<kClearRunArea>(r + kRequestRunArea, 1u);
         k.template method<kRequestSetUp>(self, r);
@@ -94,11 +128,15 @@ u32 load_stage_script(Ctx<S>& k, u32 self) {
         k.w32(self + kStageToken, requested);
         k.w32(self + kStageLevel, k.external(kStageLevelOf, requested) - 1);
     }
-    // The course id indexes the name table unchecked, as the game does.
-    k.external(kSprintf, path.at(0), kPathFormat, k.r32(kScriptNames + 4 * k.r32(self + kCourseId)));
+    // The course id comes from the course descriptors: one outside the 66
+    // names is refused before the name table is read.
+    const u32 course = k.r32(self + kCourseId);
+    if (course >= kCourseCount) k.fail("course id outside the 64EF38 script names");
+    k.external(kSprintf, path.at(0), kPathFormat, k.r32(kScriptNames + 4 * course));
     if (k.external(kLoadFile, path.at(0), self + kScriptFile, 1u, 1u) == 0) return 0;
-    k.w32(self + kRequestedToken, kNoToken);
     const u32 depth = k.r32(self + kLoadDepth) + 1;
+    if (depth >= kHistoryCount) k.fail("the stage script history holds 15 loads");
+    k.w32(self + kRequestedToken, kNoToken);
     k.w32(self + kLoadDepth, depth);
     k.w32(self + kScriptHistory + 4 * depth, k.r32(self + kCourseId));
     k.external(kPushAllocB, 1u);

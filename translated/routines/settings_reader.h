@@ -46,7 +46,9 @@ bool matches(Ctx<S>& k, u32 token, const Key& key) {
 
 // 0x4304D0: the next window of the file from the file offset, zero-filled
 // past what was read, cut back to end after its last space, tab or line
-// feed. A window without any of them is kept whole, so the offset always
+// feed. A window without any of them keeps what it read, at most all but
+// its last byte, and ends in a NUL: its one token then ends inside the
+// window, the byte cut off starts the next one, and the offset always
 // advances. 0 at the end of the file.
 template <class S>
 u32 F_4304d0(Ctx<S>& k) {
@@ -60,22 +62,48 @@ u32 F_4304d0(Ctx<S>& k) {
     k.w32(settings::kPosition, 0);
     u32 kept = n;
     while (kept > 0 && !settings::separator(k.r8(settings::kWindow + kept - 1))) --kept;
-    if (kept == 0) kept = n;
+    if (kept == 0 && n < settings::kWindowBytes) kept = n;  // the zero fill ends it
+    if (kept == 0) {
+        kept = settings::kWindowBytes - 1;
+        k.w8(settings::kWindow + kept, 0);
+    }
     k.w32(settings::kOffset, k.r32(settings::kOffset) + kept);
     k.w32(settings::kLength, kept);
     return 1;
 }
 
+namespace settings {
+// Whether only delimiters lie from the position to the window's length
+// while the byte after them does not end the text: a token looked for there
+// would be taken from beyond the valid bytes (the cut bytes that start the
+// next window, or what follows the window), so the window is used up.
+template <class S>
+bool only_delimiters_left(Ctx<S>& k, u32 position, u32 length) {
+    for (u32 i = position; i < length; ++i) {
+        const u8 b = k.r8(kWindow + i);
+        if (!separator(b) && b != '\r') return false;
+    }
+    return length >= kWindowBytes || k.r8(kWindow + length) != 0;
+}
+}  // namespace settings
+
 // 0x4303F0: the next token of the file (its address in the window,
-// NUL-terminated), or 0 at the end.
+// NUL-terminated), or 0 at the end. A position at or past the length is
+// the end of the window, and so is a rest of only delimiters before bytes
+// that are not the window's: every token lies inside the valid bytes.
 template <class S>
 u32 F_4303f0(Ctx<S>& k) {
     const kit::Locals delimiters(k.c, 8);
     const u8 text[6] = {' ', '\t', '\n', '\r', '\n', 0};
     for (u32 i = 0; i < 6; ++i) k.w8(delimiters.base + i, text[i]);
-    if (k.r32(settings::kPosition) == k.r32(settings::kLength) && (k.template call<0x4304D0>() & 0xFF) == 0) return 0;
+    for (;;) {
+        if (k.r32(settings::kPosition) >= k.r32(settings::kLength) && (k.template call<0x4304D0>() & 0xFF) == 0)
+            return 0;
+        if (k.r8(settings::kWindow + k.r32(settings::kPosition)) == 0xFF) return 0;
+        if (!settings::only_delimiters_left(k, k.r32(settings::kPosition), k.r32(settings::kLength))) break;
+        k.w32(settings::kPosition, k.r32(settings::kLength));
+    }
     const u32 at = settings::kWindow + k.r32(settings::kPosition);
-    if (k.r8(at) == 0xFF) return 0;
     const u32 token = k.external(settings::kStrtok, at, delimiters.base);
     if (token == 0) {
         k.w32(settings::kPosition, k.r32(settings::kLength));

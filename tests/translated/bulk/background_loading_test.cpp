@@ -1,7 +1,9 @@
 // The game's background loading: the file open with its loader thread,
 // sector reads, the loader waits and cache slots, the asynchronous load
 // slots with the per-frame loading step, and the language text table.
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -370,6 +372,17 @@ TEST_F(SectorTest, CacheSlots) {
     EXPECT_EQ(f.u32(kCache + 12), 1u);
     EXPECT_EQ(f.u32(0x955A9C), 1u);
     EXPECT_TRUE(f.calls.empty());
+    // The last entry taken from a cursor on it: the cursor wraps to 0.
+    entry(3, 5, 5, 0);
+    f.put32(0x955A9C, 3);
+    f.registers.ebx = 0x41, f.registers.edi = 0x42;
+    r = f.run(0x423400, 0, {out});
+    EXPECT_EQ(r.eax, 0u);
+    EXPECT_EQ(r.ecx, kCache + 48);
+    EXPECT_EQ(f.u32(out), 3u);
+    EXPECT_EQ(f.u32(kCache + 48), 0x41u);
+    EXPECT_EQ(f.u32(kCache + 48 + 12), 1u);
+    EXPECT_EQ(f.u32(0x955A9C), 0u);
     // Every entry referenced, or no entries: the call ends.
     f.registers.ebx = 0x31;
     EXPECT_THAT_THROWN(f.run(0x423400, 0, {out}), "423400: the loader cache table has no unreferenced entry");
@@ -422,6 +435,13 @@ protected:
     std::uint32_t name(const std::string& s, std::uint32_t at) {
         f.write(kNames + at, std::vector<std::uint8_t>(s.begin(), s.end() + 1));
         return kNames + at;
+    }
+    // The addresses of the calls made to any of `of`, in call order.
+    std::vector<std::uint32_t> addresses_among(std::initializer_list<std::uint32_t> of) const {
+        std::vector<std::uint32_t> out;
+        for (const auto& c : f.calls)
+            if (std::find(of.begin(), of.end(), c.address) != of.end()) out.push_back(c.address);
+        return out;
     }
     std::uint32_t open_handle = 0x0F0, token = 0x100;
     bool finished = true;
@@ -505,6 +525,9 @@ TEST_F(SlotsTest, AllocatorStatesByMemoryKind) {
         const std::uint32_t p = f.u32(slot(0) + 0x24);
         EXPECT_EQ(f.u32(slot(0) + 0x14), p + 0x30);
         EXPECT_EQ(f.u32(p + 0x30 + 4), kind);
+        EXPECT_EQ(addresses_among({kMalloc, kPushA, kPushB, kPopA, kPopB}),
+                  (std::vector<std::uint32_t>{kPushA, kPushB, kMalloc, kPopA, kPopB}))
+            << "pushed A then B, popped A then B, the buffer taken between";
     }
 }
 
@@ -524,8 +547,7 @@ TEST_F(SlotsTest, SizedFilesDestinationsAndAHeapThatSaysNo) {
     EXPECT_EQ(state(0), 1u) << "tried again later";
     EXPECT_EQ(f.u32(slot(0) + 0x14), 0u);
     EXPECT_EQ(f.u32(slot(0) + 0x24), 0u);
-    EXPECT_EQ(f.calls_to(kPopA).size(), 1u);
-    EXPECT_EQ(f.calls_to(kPopB).size(), 1u);
+    EXPECT_EQ(addresses_among({kPopA, kPopB}), (std::vector<std::uint32_t>{kPopA, kPopB}));
     EXPECT_TRUE(f.calls_to(kStartRead).empty());
     EXPECT_EQ(f.calls.back().address, kLabel);
     EXPECT_EQ(f.calls.back().args[0], 0u);

@@ -9,6 +9,7 @@
 #include "bridge/d3dx_math.h"
 #include "bridge/x87.h"
 #include "race_setup_fixture.h"
+#include "support/thrown.h"
 
 namespace velora::test {
 namespace {
@@ -72,14 +73,22 @@ TEST_F(RacerTableTest, LoadLatch) {
 
 // ---- Animation file preparation --------------------------------------------------
 
-constexpr std::uint32_t kData = 0x956938, kFile = 0x1000000;
+constexpr std::uint32_t kData = 0x956938, kFile = 0x1000000, kFileBytes = 0x1000;
 
 class PrepareTest : public RaceSetupTest {
 protected:
     void SetUp() override {
         RaceSetupTest::SetUp();
         f.block(0x9565AC, 0x956B94 - 0x9565AC);
-        f.block(kFile, 0x1000);
+        // The file, and after it more of the heap it was read into.
+        f.block(kFile, 2 * kFileBytes);
+        loaded(8);
+    }
+    // Bank 32 + i holds the file: its data word, and the handle the take
+    // leaves, the address of the trailer after the file's bytes.
+    void loaded(std::uint32_t i, std::uint32_t bytes = kFileBytes) {
+        f.put32(kData + 4 * i, kFile);
+        f.put32(0x9565B0 + 12 * i + 8, kFile + bytes);
     }
     void word(std::uint32_t offset, std::uint32_t v) { f.put32(kFile + offset, v); }
     std::uint32_t at(std::uint32_t offset) const { return f.u32(kFile + offset); }
@@ -166,6 +175,7 @@ TEST_F(PrepareTest, LayerAndFrameStepsKeepTheirRegisters) {
     EXPECT_EQ(at(0x10 + 8), kFile + 0x20);
     EXPECT_EQ(at(0x10 + 52), kFile + 0x30);
     // A prepared scene: three footage records, one with a negative frame count.
+    loaded(42);
     const std::uint32_t scene = kFile + 0x100;
     word(0x108, 3);
     word(0x10C, kFile + 0x200);
@@ -184,6 +194,59 @@ TEST_F(PrepareTest, LayerAndFrameStepsKeepTheirRegisters) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+// A damaged file: a count or an offset that leads outside the file's bytes
+// (here into the heap after it, where the game would add or OR into another
+// block) refuses the bank before anything of the file is changed.
+TEST_F(PrepareTest, ADamagedFileIsRefusedBeforeAnythingChanges) {
+    using test_support::thrown;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> words;
+        const char* refusal;
+        std::uint32_t bytes = kFileBytes;
+    } cases[] = {
+        // Every word of a file that its table fills is read as a scene.
+        {"a scene table without its end", {{0x0, 0x4}, {0x4, 0x4}, {0x8, 0x4}, {0xC, 0x4}}, "", 16},
+        {"a scene past the file", {{0x0, kFileBytes}}, "a scene outside its 4096 bytes"},
+        {"components without an array", {{0x0, 0x10}, {0x10, 1}}, "a component outside"},
+        {"a component array running past the end", {{0x0, 0x10}, {0x10, 2}, {0x14, kFileBytes - 40}},
+         "a component outside"},
+        {"layers past the end", {{0x0, 0x10}, {0x10, 1}, {0x14, 0x100}, {0x100 + 28, 60}, {0x100 + 32, 0x200}},
+         "a layer outside"},
+        {"footage in the heap after the file", {{0x0, 0x10}, {0x18, 1}, {0x1C, kFileBytes + 0x10}},
+         "a footage record outside"},
+        {"frames in the heap after the file",
+         {{0x0, 0x10}, {0x18, 1}, {0x1C, 0x200}, {0x200 + 12, 2}, {0x200 + 16, kFileBytes - 20}},
+         "a frame outside"},
+        {"a second scene's frames far away",
+         {{0x0, 0x10}, {0x4, 0x40}, {0x18, 1}, {0x1C, 0x200}, {0x200 + 12, 1}, {0x200 + 16, 0x300},
+          {0x40 + 8, 1}, {0x40 + 12, 0x220}, {0x220 + 12, 1}, {0x220 + 16, 0xFFFFF000}},
+         "a frame outside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.write(kFile, std::vector<std::uint8_t>(2 * kFileBytes, 0));
+        loaded(8, c.bytes);
+        for (const auto& [o, v] : c.words) word(o, v);
+        const auto before = f.read(kFile, 2 * kFileBytes);
+        const std::string text = thrown<std::runtime_error>([&] { f.run(0x429AC0, 0, {}, 8); });
+        EXPECT_NE(text.find(std::string("animation bank 40: its file is damaged: ") + c.refusal), std::string::npos)
+            << text;
+        EXPECT_TRUE(f.read(kFile, 2 * kFileBytes) == before) << "nothing of the file or the heap changed";
+    }
+    // The same file whole is prepared.
+    f.write(kFile, std::vector<std::uint8_t>(2 * kFileBytes, 0));
+    loaded(8);
+    word(0x0, 0x10), word(0x18, 1), word(0x1C, 0x200), word(0x200 + 12, 2), word(0x200 + 16, kFileBytes - 40);
+    EXPECT_EQ(f.run(0x429AC0, 0, {}, 8).eax, 0u);
+    EXPECT_EQ(at(kFileBytes - 40), 40u << 16);
+    EXPECT_EQ(at(kFileBytes - 20), 40u << 16);
+    // A file no loaded bank holds, or one whose handle lies before it.
+    f.put32(0x9565B0 + 12 * 8 + 8, kFile - 4);
+    EXPECT_NE(thrown<std::runtime_error>([&] { f.run(0x429AC0, 0, {}, 8); }).find("that no loaded bank holds"),
+              std::string::npos);
+}
+
 TEST_F(PrepareTest, NullSceneReturnsAtOnce) {
     const auto r = f.run(0x48BDD0, 0, {0, kFile});
     EXPECT_EQ(r.removed, 0u);
@@ -196,7 +259,7 @@ constexpr std::uint32_t kSpriteBanks = 0x956D88, kRequest = 0x9565AC, kAnim = 0x
 constexpr std::uint32_t kSpriteNames = 0x639CB8, kAnimNames = 0x755860, kModes = 0x956A68;
 constexpr std::uint32_t kLanguage = 0x4493C0, kLoadSprites = 0x42FE20, kSubmit = 0x44FD80, kFinished = 0x44F880,
                         kTake = 0x44FC60, kFreeHandle = 0x440CD0;
-constexpr std::uint32_t kSlot = 0x7D34D0 + 48 * 2, kLoadedFile = 0x1100000;
+constexpr std::uint32_t kSlot = 0x7D34D0 + 48 * 2, kLoadedFile = 0x1100000, kLoadedEnd = kLoadedFile + 0x100;
 
 class BankStepTest : public RaceSetupTest {
 protected:
@@ -224,10 +287,11 @@ protected:
         f.stand_in(kLoadSprites, 0);
         f.stand_in(kSubmit, 0, [this](TranslatedFixture&, const PcRaceCall&) { return slot_answer; });
         f.stand_in(kFinished, 0, [this](TranslatedFixture&, const PcRaceCall&) { return finished; });
-        // As the native take: the data address and the handle stored, the slot freed.
+        // As the native take: the data address and the handle (the address
+        // of the trailer after the file's bytes) stored, the slot freed.
         f.stand_in(kTake, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             x.put32(c.args[1], kLoadedFile);
-            x.put32(c.args[3], 0x0C200000);
+            x.put32(c.args[3], kLoadedEnd);
             return 0u;
         });
         f.stand_in(kFreeHandle, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
@@ -319,10 +383,26 @@ TEST_F(BankStepTest, AnimationBankRequestedReadAndPrepared) {
     EXPECT_EQ(f.run(0x429870, 0, {}, 35).eax, 0u);
     expect_log({{kFinished, kAnyEcx, {kSlot}}, {kTake, kAnyEcx, {kSlot, kData + 4 * 3, 0x956A64, kAnim + 12 * 3 + 8}}});
     EXPECT_EQ(f.u32(kData + 4 * 3), kLoadedFile);
-    EXPECT_EQ(anim(35, 8), 0x0C200000u);
+    EXPECT_EQ(anim(35, 8), kLoadedEnd);
     EXPECT_EQ(anim(35, 0), 2u);
     EXPECT_EQ(anim(35, 4), 2u);
     EXPECT_EQ(f.u32(kRequest), 0u);
+}
+
+// A damaged file read for a bank is refused as it is taken: the bank is
+// left not loaded and its file as it was read.
+TEST_F(BankStepTest, ADamagedAnimationFileLeavesTheBankNotLoaded) {
+    anim(35, 4, 1);
+    f.put32(kRequest, kSlot);
+    finished = 1;
+    f.put32(kLoadedFile, 0x200);  // a scene past the file's 256 bytes
+    const auto file = f.read(kLoadedFile, 0x100);
+    const std::string text = test_support::thrown<std::runtime_error>([&] { f.run(0x429870, 0, {}, 35); });
+    EXPECT_NE(text.find("animation bank 35: its file is damaged: a scene outside its 256 bytes"), std::string::npos)
+        << text;
+    EXPECT_EQ(anim(35, 0), 0u) << "not loaded";
+    EXPECT_NE(anim(35, 4), 2u) << "not settled as loaded";
+    EXPECT_TRUE(f.read(kLoadedFile, 0x100) == file);
 }
 
 // A request that found no free slot is made again on the next step: the null

@@ -410,17 +410,6 @@ TEST_F(CourseAreaTest, AreaLoaderWordsReset) {
 
 // ---- Seeded shuffle -----------------------------------------------------------
 
-// The shuffle as the game words it: its own 16-bit generator, an exchange
-// per step from the top.
-std::vector<std::uint32_t> shuffled(std::vector<std::uint32_t> a, std::uint32_t seed) {
-    seed &= 0xFFFF;
-    for (std::uint32_t m = static_cast<std::uint32_t>(a.size()); m >= 2; --m) {
-        seed = (seed * 1509 + 41) & 0xFFFF;
-        std::swap(a[m - 1], a[seed % m]);
-    }
-    return a;
-}
-
 TEST_F(CourseAreaTest, SeededShuffle) {
     std::uint32_t seed = 0;
     f.module.rand_seed = &seed;
@@ -438,10 +427,17 @@ TEST_F(CourseAreaTest, SeededShuffle) {
     EXPECT_EQ(f.u32(0x6A4E34), 61910u);
     std::vector<std::uint32_t> ten(10);
     std::iota(ten.begin(), ten.end(), 100);
-    const auto a = run(ten, 10, 0x10005), b = run(ten, 10, 5);
+    const auto a = run(ten, 10, 0x10005);
+    EXPECT_EQ(f.u32(0x6A4E34), 20506u);
+    const auto b = run(ten, 10, 5);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(a, shuffled(ten, 5));
-    EXPECT_NE(a, ten);
+    // Seed 5 worked by hand, s = (s x 1509 + 41) mod 65536 a step, word m - 1
+    // exchanged with word s mod m:
+    //   m  10: 7586 -> 6   9: 44051 -> 5   8: 19496 -> 0   7: 59377 -> 3
+    //   m   6: 12222 -> 0  5: 27423 -> 3   4: 28132 -> 0   3: 49437 -> 0
+    //   m   2: 20506 -> 0
+    EXPECT_EQ(a, (std::vector<std::uint32_t>{101, 102, 104, 108, 109, 107, 103, 100, 105, 106}));
+    EXPECT_EQ(f.u32(0x6A4E34), 20506u);
     // Fewer than two words: nothing moves, both generators seeded all the same.
     for (const std::int32_t n : {1, 0, -3}) {
         seed = 0x999;

@@ -443,10 +443,13 @@ TEST_F(CourseEventsTest, CourseRecordResetKeepsTheAverageSpeedAndByItsFlagTheAtt
 namespace velora::test {
 namespace {
 
-// The two routines the game leaves empty for the manager: the stage end
-// without a restart, and the course event's entry action (kind record in
-// EAX, which it keeps).
-TEST_F(CourseEventsTest, EmptyRoutinesChangeNothing) {
+// Two routines whose work is not known here and whose results no caller
+// reads: the stage end without a restart, and the course event's entry
+// action (kind record in EAX, which it keeps). This system gives both an
+// empty body, its own choice rather than the game's; the case pins that
+// they change nothing and call nothing, so a body that later does more is
+// seen here.
+TEST_F(CourseEventsTest, TheRoutinesThisSystemLeavesEmptyChangeNothing) {
     for (std::uint32_t o = 0; o < rm::kManagerBytes; o += 4) set_field(o, 0xC0DE0000 + o);
     const auto before = f.read(kManager, rm::kManagerBytes);
     auto r = f.run(0x4FDF20, kManager, {}, 0x5555);

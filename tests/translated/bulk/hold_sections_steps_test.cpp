@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "event_kinds_fixture.h"
+#include "support/thrown.h"
 
 namespace velora::test {
 namespace {
@@ -177,6 +178,19 @@ TEST_F(HoldSectionsStepTest, SetUpCountsClearsAndSumsTheSections) {
     EXPECT_EQ(set_up(), 0u);
     EXPECT_EQ(word(0x0C), 0);
     EXPECT_EQ(fl(kObject + 0x14), 0.0f);
+
+    // 300 sections, as many as a table file holds, and the end mark.
+    for (std::uint32_t i = 0; i < 300; ++i) section(i, 2 * i, 2 * i + 1, 0.0f, 0.0f);
+    end_sections(300);
+    EXPECT_EQ(set_up(), 300u);
+    // Without the end mark the walk stops there, refused, and leaves what
+    // follows the 300 sections.
+    section(300, 600, 601, 0.0f, 0.0f);
+    const auto after = f.read(kSections + 24 * 300, 24 * 4);
+    EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(kSetUp, kObject, {kSections}); })
+                  .find("a hold section table without its end mark within 300 sections"),
+              std::string::npos);
+    EXPECT_EQ(f.read(kSections + 24 * 300, 24 * 4), after);
 }
 
 // Sections at 110 to 115 and 120 to 130 of a request based at 100.
@@ -268,6 +282,15 @@ TEST_F(HoldSectionsStepTest, RecorderStoresEachSectionInTwoHalves) {
     phase(3);
     record_at(120.0f, 1);
     EXPECT_EQ(word(0x18), 0);
+    EXPECT_EQ(count(kOpenFile), 0u);
+    // At state 6 the request is not over yet: a held section stays open
+    // and nothing is written.
+    f.put32(kObject + 0x18, 1);
+    phase(6);
+    record_at(121.0f, 0);
+    EXPECT_EQ(word(0x18), 1);
+    EXPECT_EQ(word(0x0C), 1);
+    EXPECT_EQ(word(0x10), 0);
     EXPECT_EQ(count(kOpenFile), 0u);
 }
 

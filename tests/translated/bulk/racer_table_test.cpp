@@ -11,6 +11,7 @@
 
 #include "race_core/race_variants.h"
 #include "race_setup_fixture.h"
+#include "support/thrown.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::test {
@@ -158,6 +159,17 @@ TEST_F(RacerBlocksTest, ModelMarks) {
     f.put32(0x64E094 + 16, 0xFFFFFFFF);
     EXPECT_EQ(run(0x477290, {kMarks, kQ}), 0u);
     EXPECT_EQ(f.read(kMarks, 16), want);
+
+    // A list naming a model below 0 would mark the byte before the array:
+    // refused before any model is marked.
+    f.block(kMarks - 16, 16);
+    f.put32(0x64E094 + 16, 3);
+    f.write(kList, {2, 0xFF, 6});
+    const auto before = f.read(kMarks - 16, 32);
+    EXPECT_NE(test_support::thrown<std::runtime_error>([&] { run(0x477290, {kMarks, kQ}); })
+                  .find("a model list names a model below 0"),
+              std::string::npos);
+    EXPECT_EQ(f.read(kMarks - 16, 32), before);
 }
 
 

@@ -4,6 +4,7 @@
 // file loader and the category lookups stand in over a synthetic script of
 // request records on the guest heap.
 #include "request_manager_fixture.h"
+#include "support/thrown.h"
 
 namespace velora::test {
 namespace {
@@ -206,6 +207,66 @@ TEST_F(RequestScriptsTest, ScriptStepWithoutCategoryOrList) {
     r = f.run(kStep, kManager, {}, 0x5555);
     EXPECT_EQ(r.eax, 0u);
     EXPECT_TRUE(f.calls.empty());
+}
+
+// The script, the course descriptors and the loads are outside input: a
+// 16th load without a restart (the history holds 15, the stage token
+// follows it), a course id outside the 66 courses, and a category that
+// lists more records than its block holds are refused before the word past
+// the table is written.
+TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCategoryIsRefused) {
+    using test_support::thrown;
+    set_field(kLoadDepth, 14);
+    set_field(kStageToken, 0x33);
+    set_field(kRequestedToken, 9);
+    set_field(kCourseId, 3);
+    EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kLoad, 0, {}); }).find("the stage script history holds 15 loads"),
+              std::string::npos);
+    EXPECT_EQ(field(kStageToken), 9u) << "the course id is not written over the stage token";
+    EXPECT_EQ(field(kLoadDepth), 14u);
+    EXPECT_TRUE(f.calls_to(kRecords).empty());
+
+    // A course id past the names: refused before the name table is read.
+    set_field(kScriptFile + 8, 1);
+    set_field(kLoadDepth, 0xFFFFFFFF);
+    set_field(kCourseId, 66);
+    paths.clear();
+    EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kLoad, 0, {}); }).find("course id outside the 64EF38 script names"),
+              std::string::npos);
+    EXPECT_TRUE(paths.empty());
+
+    // The step: a history entry past the course request records, a depth
+    // past the history.
+    set_field(kLoadDepth, 0);
+    set_field(kScriptHistory, 66);
+    const auto manager = f.read(kManager, kManagerBytes);
+    EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
+                  .find("course id outside the 66 course request records"),
+              std::string::npos);
+    EXPECT_TRUE(f.read(kManager, kManagerBytes) == manager);
+    set_field(kLoadDepth, 15);
+    EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
+                  .find("the load depth lies outside the stage script history"),
+              std::string::npos);
+
+    // Nine records where the script's block holds eight: none is listed or
+    // cleared, and nothing past the block is touched.
+    set_field(kLoadDepth, 0);
+    set_field(kScriptHistory, 3);
+    category_count = 9;
+    f.write(kScript + 0x20, std::vector<std::uint8_t>(56, 0xEE));
+    EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
+                  .find("the script's category lists more request records than its block holds"),
+              std::string::npos);
+    EXPECT_TRUE(items(list()).empty());
+    EXPECT_TRUE(f.read(kScript + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
+    // Eight fit, and a negative count lists none, as the signed loop does.
+    for (const std::uint32_t n : {8u, 0xFFFFFFFFu}) {
+        set_field(kRequestList, new_list(0));
+        category_count = n;
+        EXPECT_EQ(f.run(kStep, kManager, {}).eax, n);
+        EXPECT_EQ(items(list()).size(), n == 8 ? 8u : 0u);
+    }
 }
 
 TEST_F(RequestScriptsTest, PopAfterLoadKeepsTheDepthButRecordsTheScript) {

@@ -71,7 +71,7 @@ TEST_F(SettingsTest, TheLimitedKeyKeepsZeroToFive) {
     struct Case {
         const char* value;
         std::int32_t stored;
-    } cases[] = {{"7", 0}, {"5", 5}, {"-1", 0}, {"0", 0}, {"abc", 0}};
+    } cases[] = {{"7", 0}, {"6", 0}, {"5", 5}, {"-1", 0}, {"0", 0}, {"abc", 0}};
     for (const Case& c : cases) {
         f.put32(kFileWord, 0);
         f.put32(0x740CA0, 0x99);
@@ -134,6 +134,60 @@ TEST_F(SettingsTest, TheRefillCutsAtTheLastSeparatorAndKeepsAChunkWithoutOneWhol
         f.put32(kOffset, 0);
         f.run(0x4304D0, 0, {});
         EXPECT_EQ(f.u32(kLength), kept) << t;
+    }
+}
+
+// A window the file fills without a separator keeps all but its last byte
+// and ends in a NUL, so its one token ends inside it; the byte cut off
+// starts the next window.
+TEST_F(SettingsTest, AWindowWithoutASeparatorEndsInANul) {
+    std::string text(2100, 'a');
+    text[2047] = 'z';
+    file(text);
+    f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
+    f.put32(kOffset, 0);
+    EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
+    EXPECT_EQ(f.u32(kLength), 2047u);
+    EXPECT_EQ(f.u32(kOffset), 2047u);
+    EXPECT_EQ(f.u8(kWindow + 2046), 'a');
+    EXPECT_EQ(f.u8(kWindow + 2047), 0u);
+    EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
+    EXPECT_EQ(f.u8(kWindow), 'z') << "the cut byte is read again";
+    EXPECT_EQ(f.u32(kLength), 53u);
+    EXPECT_EQ(f.u32(kOffset), 2100u);
+}
+
+// Tokens come from the valid part of the window only: a long token and the
+// globals after the window, or the cut bytes after a window's last
+// separator, are never read as tokens nor written.
+TEST_F(SettingsTest, TokensNeverRunPastTheWindowsValidBytes) {
+    constexpr std::uint32_t kAfter = 0x95AD5C;  // past the window and the file word
+    const std::string planted = "Depth6 = 99 ";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::uint8_t result;
+        std::int32_t depth;
+    } cases[] = {
+        // 2,048 bytes without a separator, then more of the file.
+        {"a window without a separator", std::string(2048, 'A') + "\n", 1, 0x55},
+        // The window's valid part ends in a carriage return and a line feed;
+        // after them, the first bytes of the next line.
+        {"a window ending in delimiters only", std::string(2040, 'x') + "\r\nDepth6 = 7\n", 1, 7},
+        // The whole window valid, its last two bytes a space and a line feed.
+        {"a whole window ending in two separators", std::string(2046, 'y') + " \nDepth6 = 8\n", 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        file(c.text);
+        entries.work = 0;
+        f.put32(kLength, 0);
+        f.put32(0x740C88, 0x55);
+        f.write(kAfter, std::vector<std::uint8_t>(planted.begin(), planted.end()));
+        const auto after = f.read(kAfter, kLength - kAfter);
+        EXPECT_EQ(read(), c.result);
+        EXPECT_EQ(i32(0x740C88), c.depth);
+        EXPECT_TRUE(f.read(kAfter, kLength - kAfter) == after) << "nothing written past the window";
     }
 }
 

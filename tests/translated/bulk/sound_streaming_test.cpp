@@ -145,6 +145,7 @@ TEST_F(SoundStreamingTest, PollRefillsOnceTheCursorHasPassed) {
         bool refills;
     } cases[] = {
         {"before the position", 16, 10, false, kOk, false},
+        {"exactly at the position", 16, 16, false, kOk, false},
         {"passed", 16, 20, false, kOk, true},
         {"at 0, cursor in the first chunk", 0, 5, false, kOk, true},
         {"at 0, cursor later", 0, 40, false, kOk, false},

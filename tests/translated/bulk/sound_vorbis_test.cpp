@@ -220,23 +220,73 @@ TEST_F(VorbisFileTest, RefusedFilesAnswerFail) {
     }
 }
 
+// A stream damaged after the open, so that the decoder meets a hole in its
+// data and answers an error: the read that meets it ends there with the
+// bytes so far, inside its destination, and the next read goes on.
 TEST_F(VorbisFileTest, ADamagedStreamEndsTheReadInsideTheDestination) {
-    const auto good = test_support::encode_ogg_vorbis(test_support::sine_frames(40000, 2, 22050, 660.0), 2, 22050);
-    for (const std::size_t cut : {good.size() / 2, good.size() * 3 / 4}) {
+    // Noise, so that the stream takes pages enough to lose one of them.
+    std::vector<float> noise(2 * 120000);
+    std::uint32_t seed = 1;
+    for (float& v : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<std::int32_t>(seed) >> 8) / 33554432.0f;
+    }
+    const auto good = test_support::encode_ogg_vorbis(noise, 2, 22050);
+    std::vector<std::size_t> pages;  // where each page of the stream starts
+    for (std::size_t i = 0; i + 4 <= good.size(); ++i)
+        if (std::memcmp(good.data() + i, "OggS", 4) == 0) pages.push_back(i);
+    ASSERT_GE(pages.size(), 8u);
+    enum class Damage { flipped, lost };
+    struct Case {
+        const char* what;
+        Damage damage;
+        std::size_t at;
+    } cases[] = {
+        {"bytes flipped half-way", Damage::flipped, good.size() / 2},
+        {"bytes flipped three quarters in", Damage::flipped, good.size() * 3 / 4},
+        {"a page of the middle lost", Damage::lost, pages.size() / 2},
+    };
+    const auto damage = [&](const Case& c) {
+        if (c.damage == Damage::flipped) {
+            for (std::size_t i = c.at; i < c.at + 300; ++i) bytes[i] ^= 0x5A;
+        } else {
+            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(pages[c.at]),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(pages[c.at + 1]));
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The decoder itself answers an error for the damage.
         bytes = good;
-        const u32 rec = make();
+        u32 rec = make();
         ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
-        // Damaged after the open: the reads meet pages whose check fails.
-        for (std::size_t i = cut; i < cut + 300; ++i) bytes[i] ^= 0x5A;
+        damage(c);
+        bool refused = false;
+        for (int i = 0; i < 4000; ++i) {
+            const auto r = static_cast<std::int32_t>(f.run(0x54ABB0, 0, {rec + 16, kOut, 4096, 0, 2, 1, 0}).eax);
+            ASSERT_LE(r, 4096);
+            if (r < 0) refused = true;
+            if (r == 0) break;
+        }
+        EXPECT_TRUE(refused) << "the decoder met the damage";
+
+        bytes = good;
+        rec = make();
+        ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
+        damage(c);
         const u32 size = f.u32(rec + 8);
         f.write(kOut + kOutBytes - 64, std::vector<std::uint8_t>(64, 0xEE));
         u32 total = 0;
+        bool ended_short = false, went_on = false;
         for (int i = 0; i < 200; ++i) {
             const u32 n = read(rec, 8192, kOut + kOutBytes - 64 - 8192);
             ASSERT_LE(n, 8192u);
             total += n;
             if (n == 0) break;
+            if (ended_short) went_on = true;
+            if (n < 8192) ended_short = true;
         }
+        EXPECT_TRUE(ended_short && went_on) << "a read ended at the error and the next went on";
         EXPECT_LE(total, size) << "a hole loses samples, never adds any";
         EXPECT_EQ(f.read(kOut + kOutBytes - 64, 60), std::vector<std::uint8_t>(60, 0xEE)) << "nothing past the destination";
     }

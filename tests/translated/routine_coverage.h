@@ -6,6 +6,12 @@
 // allowed are the reviewed ones below, routines named as callees whose
 // bodies nothing in this system defines, each with its reason. Any other
 // absence is a routine the set still lacks.
+//
+// The other way round, a line of a set's list that no row names is a
+// routine the descriptions do not give to that set; the only such lines
+// allowed are the reviewed ones of kUnnamed, each with its reason. Any other
+// is a line the table does not see (an assignment the script does not read)
+// or a routine the set should not carry.
 #pragma once
 
 #include <algorithm>
@@ -57,6 +63,31 @@ enum class Why {
     // routine it could only end in the bridge's unknown-return fault, so
     // the set leaves it out of its table.
     kNotARoutine,
+
+    // The reasons of listed routines that no row names:
+    //
+    // A game routine that the descriptions name only as a callee and leave
+    // to the implementer (no translation and no native rewrite is given for
+    // it, only what its callers rely on): the set carries a body written to
+    // that contract, so that its callers run instead of faulting.
+    kOpenCallee,
+    // The sound stream decoder's file routines (open, clear, information,
+    // read, seek and the time queries): the stream's description has its
+    // routines call them directly as routines of the set and leaves how they
+    // are provided open; the set carries bodies that behave as the
+    // functions they stand for.
+    kStreamDecoder,
+    // A routine that the descriptions give to another translation set only
+    // (the network-car set's course queries and car model record, the
+    // network set's course directions): this set lists the one body of
+    // that address so that its own callers reach it directly, where
+    // the descriptions send the call out of the set.
+    kOtherSetsRoutine,
+    // A routine that only descriptions the table does not read give to the
+    // set: the summaries of what one subsystem uses of another (the array
+    // construction, the network client and start-up, the race settings'
+    // random fill stub) and the native network module's.
+    kSummaryOnly,
 };
 
 struct Unbodied {
@@ -67,12 +98,17 @@ struct Unbodied {
 
 inline constexpr Set B = Set::bulk;
 inline constexpr Set N = Set::network;
+inline constexpr Set NC = Set::network_cars;
 inline constexpr Why kSession = Why::kSession;
 inline constexpr Why kPanels = Why::kPanels;
 inline constexpr Why kDigestLibrary = Why::kDigestLibrary;
 inline constexpr Why kStackProbe = Why::kStackProbe;
 inline constexpr Why kGameState = Why::kGameState;
 inline constexpr Why kNotARoutine = Why::kNotARoutine;
+inline constexpr Why kOpenCallee = Why::kOpenCallee;
+inline constexpr Why kStreamDecoder = Why::kStreamDecoder;
+inline constexpr Why kOtherSetsRoutine = Why::kOtherSetsRoutine;
+inline constexpr Why kSummaryOnly = Why::kSummaryOnly;
 
 // The reviewed absences, by set and address.
 inline constexpr Unbodied kUnbodied[] = {
@@ -105,6 +141,21 @@ inline constexpr Unbodied kUnbodied[] = {
     {N, 0x440001, kNotARoutine},
 };
 
+// The reviewed list lines that no row names, by set and address.
+inline constexpr Unbodied kUnnamed[] = {
+    {B, 0x406870, kOpenCallee}, {B, 0x407930, kOpenCallee}, {B, 0x40A920, kOpenCallee}, {B, 0x412880, kOpenCallee},
+    {B, 0x42A070, kOpenCallee}, {B, 0x449470, kOpenCallee}, {B, 0x449C40, kOpenCallee}, {B, 0x453300, kOpenCallee},
+    {B, 0x453310, kOpenCallee}, {B, 0x455B20, kOpenCallee}, {B, 0x45C990, kOpenCallee}, {B, 0x4AA370, kOpenCallee},
+    {B, 0x4F6BD0, kOpenCallee}, {B, 0x4FBBB0, kOpenCallee}, {B, 0x4FDF20, kOpenCallee}, {B, 0x51C310, kOpenCallee},
+    {B, 0x5217C0, kOpenCallee}, {B, 0x5826D0, kOpenCallee},
+    {B, 0x549A60, kStreamDecoder}, {B, 0x549B60, kStreamDecoder}, {B, 0x54AA10, kStreamDecoder},
+    {B, 0x54AB70, kStreamDecoder}, {B, 0x54ABB0, kStreamDecoder}, {B, 0x54B150, kStreamDecoder},
+    {B, 0x43CB40, kOtherSetsRoutine}, {B, 0x43CBC0, kOtherSetsRoutine}, {B, 0x43CC90, kOtherSetsRoutine},
+    {B, 0x43D4D0, kOtherSetsRoutine}, {B, 0x43D6E0, kOtherSetsRoutine}, {B, 0x43DE80, kOtherSetsRoutine},
+    {B, 0x43E7E0, kOtherSetsRoutine}, {B, 0x4866C0, kOtherSetsRoutine}, {NC, 0x494A70, kOtherSetsRoutine},
+    {B, 0x4035C0, kSummaryOnly}, {N, 0x45AC10, kSummaryOnly}, {N, 0x45ACB0, kSummaryOnly}, {N, 0x48F960, kSummaryOnly},
+};
+
 inline const char* set_name(Set s) {
     return s == Set::bulk ? "bulk" : (s == Set::network ? "network" : "network_cars");
 }
@@ -131,6 +182,13 @@ inline const Unbodied* reviewed(Set s, std::uint32_t address) {
     return nullptr;
 }
 
+inline const Unbodied* reviewed_unnamed(Set s, std::uint32_t address) {
+    for (const Unbodied& u : kUnnamed) {
+        if (u.set == s && u.address == address) return &u;
+    }
+    return nullptr;
+}
+
 inline std::string address_text(std::uint32_t a) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(a));
@@ -148,9 +206,22 @@ inline std::vector<std::string> unexplained_absences(Set s, const platform::Tran
     return out;
 }
 
-// What is stale in the table or the reviewed list of one set, as text: rows
+// The set's list lines that no row names and kUnnamed does not explain, as
+// text ("0x4ABCDE" each, in the list's order).
+inline std::vector<std::string> unnamed_lines(Set s, const platform::TranslatedFunction* table) {
+    std::vector<std::string> out;
+    const std::vector<std::uint32_t> owned = owned_by(s);
+    for (const platform::TranslatedFunction* f = table; f->routine != nullptr; ++f) {
+        if (std::binary_search(owned.begin(), owned.end(), f->x86) || reviewed_unnamed(s, f->x86) != nullptr) continue;
+        out.push_back(address_text(f->x86));
+    }
+    return out;
+}
+
+// What is stale in the table or the reviewed lists of one set, as text: rows
 // out of order or repeated, a reviewed absence given twice, named by
-// nothing, or listed by the set after all.
+// nothing, or listed by the set after all, and a reviewed unnamed line
+// given twice, named by a row after all, or no longer listed.
 inline std::vector<std::string> review_problems(Set s, const platform::TranslatedFunction* table) {
     std::vector<std::string> out;
     const std::vector<std::uint32_t> owned = owned_by(s);
@@ -166,6 +237,16 @@ inline std::vector<std::string> review_problems(Set s, const platform::Translate
         if (!std::binary_search(owned.begin(), owned.end(), u.address))
             out.push_back(a + " is reviewed but named by nothing");
         if (holds(table, u.address)) out.push_back(a + " is reviewed as absent but the set lists it");
+    }
+    seen.clear();
+    for (const Unbodied& u : kUnnamed) {
+        if (u.set != s) continue;
+        const std::string a = address_text(u.address);
+        if (std::find(seen.begin(), seen.end(), u.address) != seen.end()) out.push_back(a + " reviewed twice");
+        seen.push_back(u.address);
+        if (std::binary_search(owned.begin(), owned.end(), u.address))
+            out.push_back(a + " is reviewed as named by nothing but a row names it");
+        if (!holds(table, u.address)) out.push_back(a + " is reviewed as a listed line but the set does not list it");
     }
     return out;
 }

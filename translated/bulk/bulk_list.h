@@ -879,6 +879,7 @@
     X(0x482820, F_482820, method, 0, body::F_482820<Set>)                        \
     X(0x482920, F_482920, method, 0, body::F_482920<Set>)                        \
     X(0x482980, F_482980, method, 0, body::F_482980<Set>)                        \
+    X(0x4829D0, F_4829d0, method, 0, body::F_4829d0<Set>)                        \
     X(0x482AF0, F_482af0, method, 4, body::F_482af0<Set>)                        \
     X(0x482B90, F_482b90, method, 4, body::F_482b90<Set>)                        \
     X(0x482CF0, F_482cf0, method, 0, body::F_482cf0<Set>)                        \

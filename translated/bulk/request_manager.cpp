@@ -1,6 +1,6 @@
 // The bulk set's request manager routines: the record's list routines and
 // accessors, its entry stubs, the race event object builder, the stage
-// scripts, its life cycle, its sound banks, the course object copy, its
+// scripts with the script load as a method of its own, its life cycle, its sound banks, the course object copy, its
 // frame step and display with the main step, the course events and the
 // frame services, and the Thrill Chase lookups.
 #include "translated/bulk/bulk_set.h"
@@ -8,6 +8,7 @@
 #include "translated/routines/pass_results.h"
 #include "translated/routines/request_stubs.h"
 #include "translated/routines/result_displays.h"
+#include "translated/routines/stage_script_load.h"
 
 namespace vlrx86::tr_bulk {
 

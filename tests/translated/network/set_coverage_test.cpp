@@ -1,6 +1,6 @@
 // The network set against the routines it is meant to hold: the reviewed
-// absences are still absent and still named, and every other named routine
-// is listed.
+// absences are still absent and still named, every other named routine is
+// listed, and every list line is named or reviewed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +27,13 @@ TEST(NetworkCoverage, ReviewedAbsencesAreNamedAndStillAbsent) {
 TEST(NetworkCoverage, EveryNamedRoutineIsListedOrReviewed) {
     const std::vector<std::string> missing = rc::unexplained_absences(kThisSet, platform::network_functions);
     EXPECT_TRUE(missing.empty()) << missing.size() << " named routines the set does not list: " << rc::joined(missing);
+}
+
+// Every list line is a routine some row gives the set, or reviewed with its
+// reason.
+TEST(NetworkCoverage, EveryListedRoutineIsNamedOrReviewed) {
+    const std::vector<std::string> unnamed = rc::unnamed_lines(kThisSet, platform::network_functions);
+    EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " list lines no row names: " << rc::joined(unnamed);
 }
 
 }  // namespace

@@ -30,11 +30,8 @@ void assign_reference(Ctx<S>& k, u32 dst, u32 src) {
 }
 
 // A walk that meets more nodes than the count it keeps is on a corrupt chain:
-// refused rather than followed round for ever.
-template <class S>
-void walk_step(Ctx<S>& k, u32& steps, u32 count) {
-    if (++steps > count) throw kit::error(k.x86, "chain holds more nodes than its count");
-}
+// the kit's walk_step refuses it rather than following it round for ever.
+using kit::walk_step;
 
 // ---- Connection base ----------------------------------------------------------
 

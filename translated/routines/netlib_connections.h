@@ -179,6 +179,8 @@ void F_55d0c0(Ctx<S>& k, u32 self, u32 wanted) {
     if (buckets <= old_buckets) return;
     const u64 bytes = u64{buckets} * 4;
     if (bytes > 0xFFFFFFFFull) throw kit::error(k.x86, "hash map size beyond 32 bits");
+    for (u32 i = 0, seen = 0; i < old_buckets; ++i)
+        for (u32 node = k.r32(k.r32(self + kMapHeads) + 4 * i); node != 0; node = k.r32(node + 8)) walk_step(k, seen, k.r32(self + kMapCount));
     // The new array is asked for before the header changes, so a refusal
     // leaves the map as it was.
     const u32 heads = k.external(kAllocEntry, static_cast<u32>(bytes));
@@ -243,6 +245,8 @@ Al F_55d910(Ctx<S>& k, u32 self, u32 key) {
 template <class S, u32 NodeDestructor, u32 Next, u32 At = 0>
 void map_clear(Ctx<S>& k, u32 self) {
     const u32 count = k.r32(self + kMapCount);
+    for (u32 i = 0, seen = 0; i < k.r32(self + kMapBuckets); ++i)
+        for (u32 node = k.r32(k.r32(self + kMapHeads) + 4 * i); node != 0; node = k.r32(node + Next)) walk_step(k, seen, count);
     u32 steps = 0;
     for (u32 i = 0; i < k.r32(self + kMapBuckets); ++i) {
         const u32 head = k.r32(self + kMapHeads) + 4 * i;

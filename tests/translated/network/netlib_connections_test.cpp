@@ -319,7 +319,14 @@ TEST_P(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
     EXPECT_THROW(f.run(0x55CE60, m, {cell(keyed(1, 4)), cell(0)}), std::runtime_error);
     EXPECT_THROW(f.run(0x55D010, m, {cell(keyed(1, 4)), cell(0)}), std::runtime_error);
     EXPECT_THROW(f.run(0x55D910, m, {cell(keyed(1, 4))}), std::runtime_error);
+    // The clear and the growth are refused before they free a node or
+    // change the header.
+    const std::vector<std::uint8_t> header = f.read(m, 20);
     EXPECT_THROW(f.run(0x55D8B0, m, {}), std::runtime_error);
+    EXPECT_THROW(f.run(0x55D0C0, m, {64}), std::runtime_error);
+    EXPECT_EQ(f.read(m, 20), header);
+    EXPECT_EQ(bucket_head(m, 0), node);
+    EXPECT_EQ(f.u32(node + 8), node);
 }
 
 TEST_P(ConnectionLayerTest, NodeDestructorsReleaseKeyThenValue) {

@@ -407,6 +407,7 @@ void F_55cf20(Ctx<S>& k, u32 self, u32 position, u32 source) {
 template <class S>
 void F_55d1b0(Ctx<S>& k, u32 self) {
     const u32 count = k.r32(self + kListCount);
+    for (u32 node = k.r32(self + kListHead), seen = 0; node != 0; node = k.r32(node + 4)) walk_step(k, seen, count);
     u32 steps = 0;
     for (u32 node = k.r32(self + kListHead); node != 0;) {
         walk_step(k, steps, count);
@@ -475,6 +476,7 @@ u32 F_567e90(Ctx<S>& k, u32 self, u32 iterator) {
 template <class S>
 void F_568540(Ctx<S>& k, u32 self) {
     const u32 count = k.r32(self + kListCount);
+    for (u32 node = k.r32(self + kListHead), seen = 0; node != 0; node = k.r32(node + 8)) walk_step(k, seen, count);
     u32 steps = 0;
     for (u32 node = k.r32(self + kListHead); node != 0;) {
         walk_step(k, steps, count);

@@ -276,23 +276,8 @@ TEST(LanWidgets, LabelMarquee) {
     EXPECT_EQ(rig.string_at(label + st::kText, 100), std::string(99, 'p'));
 }
 
-// A frame-piece image as it is drawn: kind, image, x, y, width, height,
-// layer and colour.
-struct Piece {
-    u32 kind, image, x, y, width, height, layer, colour;
-    bool operator==(const Piece&) const = default;
-};
-// The native rows queue list records; a translation's images are its calls
-// out, the routine's nine stack words in their order.
-Piece piece(const vp::FrontendListImage& i, bool call_out) {
-    const auto& a = i.args;
-    if (call_out) return {a[0], a[1], a[2], a[3], a[4], a[5], a[7], a[8]};
-    return {a[0], a[1], a[3], a[4], a[6], a[7], a[8], a[2]};
-}
-
 TEST(LanWidgets, BarColours) {
     Rig rig;
-    const bool translated = lan::bypassed(0x51F5B0);
     const u32 bar = rig.alloc(vp::item_bar::kSize);
     // x and y come as f32 bits, width and layer as integers.
     rig.call(0x51F580, bar, {std::bit_cast<u32>(100.5f), std::bit_cast<u32>(-50.25f), 200, 12});
@@ -304,12 +289,9 @@ TEST(LanWidgets, BarColours) {
         std::vector<vp::FrontendListImage> want;
         vp::frontend_bar_draw_51f5b0(wf::view(host), want);
         ASSERT_EQ(rig.frame().images.size(), 3u);
-        for (std::size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(rig.frame().images[i].routine, want[i].routine) << i;
-            const Piece drawn = piece(rig.frame().images[i], translated);
-            EXPECT_EQ(drawn, piece(want[i], false)) << i;
-            EXPECT_EQ(drawn.colour, selected != 0 ? 0xFFFFCE0Au : 0xFF8B9091u) << i;
-        }
+        EXPECT_TRUE(same(rig.frame().images, want));
+        for (const vp::FrontendListImage& image : rig.frame().images)
+            EXPECT_EQ(image.args[2], selected != 0 ? 0xFFFFCE0Au : 0xFF8B9091u);  // the colour
     }
     EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kX), 100.5f);
     EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kY), -50.25f);

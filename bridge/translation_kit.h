@@ -668,6 +668,20 @@ struct Ctx {
     }
 };
 
+// ---- Walks along guest links ------------------------------------------------
+// A walk that follows a link read from guest memory (a next or previous word)
+// counts the nodes it meets against a bound: its native twin's where it has
+// one, else a count the structure keeps, else kMostLinks. A node past the
+// bound is a chain that meets itself or runs on past what it holds: every
+// such walk refuses it with this one text, and a walk that writes refuses
+// before its first write.
+inline constexpr u32 kMostLinks = 0x100000;
+inline constexpr const char* kWalkRefused = "chain holds more nodes than its count";
+template <class S>
+void walk_step(const Ctx<S>& k, u32& steps, u32 bound) {
+    if (++steps > bound) throw error(k.x86, kWalkRefused);
+}
+
 namespace detail {
 
 template <class R>

@@ -503,9 +503,16 @@ bool text_call(NativeRuntimeContext& c, u32 routine, const u32* args, unsigned l
     case 0x42D300: {
         const unsigned long words = routine == 0x42D280 ? 6 : 9;
         if (!needs(words)) return true;
+        // The list image's own order, as the native widgets queue it and
+        // the 2D pass reads it, not the stack's: the image (and the
+        // stretch kind), the colour, x and y, then the frame or the width
+        // and height, and the layer last; the unused stack word is dropped.
         FrontendListImage image;
         image.routine = routine;
-        std::memcpy(image.args.data(), args, words * sizeof(u32));
+        if (routine == 0x42D280)
+            image.args = {0, args[0], args[5], args[1], args[2], args[3], 0, 0, args[4]};
+        else
+            image.args = {args[0], args[1], args[8], args[2], args[3], 0, args[4], args[5], args[7]};
         native_frontend_lists(c).images.push_back(image);
         return true;
     }

@@ -74,6 +74,16 @@ u64 wide(Ctx<Set>&, u64 v, double d, u32 tail) {
 }
 kit::Xmm0 to_xmm(Ctx<Set>&, kit::Xmm0In x, float y) { return {x + y}; }
 kit::Al truth(Ctx<Set>&, u32 v) { return {static_cast<vlrx86::u8>(v & 1)}; }
+// 0x4030F0: the last node of a chain linked through its first word, the
+// walk bounded by `bound` nodes.
+u32 chain_last(Ctx<Set>& k, u32 first, u32 bound) {
+    u32 steps = 0, last = 0;
+    for (u32 p = first; p != 0; p = k.r32(p)) {
+        kit::walk_step(k, steps, bound);
+        last = p;
+    }
+    return last;
+}
 // Calls with register, two-word and float arguments and results.
 double caller_of_wide(Ctx<Set>& k) {
     const u32 lo = k.call_pops<0x4030B0>(u64{0x100000002}, 3.0, 4u);
@@ -97,7 +107,8 @@ double caller_of_wide(Ctx<Set>& k) {
     X(0x4030B0, F_4030b0, plain, 20, wide)                                 \
     X(0x4030C0, F_4030c0, plain, 0, to_xmm)                                \
     X(0x4030D0, F_4030d0, plain, 0, truth)                                 \
-    X(0x4030E0, F_4030e0, plain, 0, caller_of_wide)
+    X(0x4030E0, F_4030e0, plain, 0, caller_of_wide)                       \
+    X(0x4030F0, F_4030f0, plain, 0, chain_last)
 
 CHECKS_LIST(VLR_LIST_DECLARE)
 CHECKS_LIST(VLR_LIST_KNOW)
@@ -197,6 +208,24 @@ TEST_F(KitChecks, RecursiveFramesAreToldApartByCallSite) {
         {3, "translated code at 403080: ret with 4 bytes left on the stack (called from 403081)"},
     };
     for (const auto& c : cases) EXPECT_EQ(fault_of(0x403080, {2, 0, c.bad}), c.message) << c.bad;
+}
+
+// A walk of a guest chain: whole within its bound; one node more, or a
+// chain whose last node points back to an earlier one, refused with the one
+// text every bounded walk gives, at the fixed ceiling when it has no other.
+TEST_F(KitChecks, AWalkPastItsBoundIsRefused) {
+    std::array<std::uint8_t, 64> nodes{};
+    memory.map(0x20000, nodes.data(), nodes.size());
+    memory.put32(0x20000, 0x20010);
+    memory.put32(0x20010, 0x20020);
+    memory.put32(0x20020, 0);
+    EXPECT_EQ(translated_call(memory, service, module, 0x4030F0, 0, {0x20000, 3}), 0x20020u);
+    EXPECT_EQ(translated_call(memory, service, module, 0x4030F0, 0, {0, 0}), 0u);
+    const std::string refused = "translated code at 4030F0: chain holds more nodes than its count";
+    EXPECT_EQ(fault_of(0x4030F0, {0x20000, 2}), refused);
+    memory.put32(0x20020, 0x20010);
+    EXPECT_EQ(fault_of(0x4030F0, {0x20000, kit::kMostLinks}), refused);
+    EXPECT_EQ(std::string(kit::kWalkRefused), "chain holds more nodes than its count");
 }
 
 TEST_F(KitChecks, AnOverwrittenReturnAddressNamesTheCallSite) {

@@ -5,6 +5,7 @@
 // with their trace, and the text and sprite layer.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -419,10 +420,13 @@ TEST_F(OwnerCall, ListImagesTakeTheirArgumentWords) {
     EXPECT_EQ(call(w, 0x42D300, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}, out), 1u);
     const auto& images = platform::native_frontend_lists(*w.context).images;
     ASSERT_EQ(images.size(), 2u);
+    // In the list image's own order (the 2D pass reads it so): image,
+    // colour, x, y, frame, depth; kind, image, colour, x, y, width, height,
+    // layer.
     EXPECT_EQ(images[0].routine, 0x42D280u);
-    EXPECT_EQ(images[0].args[5], 6u);
-    EXPECT_EQ(images[0].args[6], 0u);
-    EXPECT_EQ(images[1].args[8], 9u);
+    EXPECT_EQ(images[0].args, (std::array<u32, 9>{0, 1, 6, 2, 3, 4, 0, 0, 5}));
+    EXPECT_EQ(images[1].routine, 0x42D300u);
+    EXPECT_EQ(images[1].args, (std::array<u32, 9>{1, 2, 9, 3, 4, 0, 5, 6, 8}));
 }
 
 TEST_F(OwnerCall, TheHalfSizeOfASpriteScene) {

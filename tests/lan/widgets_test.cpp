@@ -254,7 +254,9 @@ TEST(LanWidgets, LabelMarquee) {
     Rig rig;
     namespace st = vp::scroll_text;
     const u32 label = rig.alloc(st::kSize);
-    EXPECT_EQ(rig.answer(0x4EDC80, label), label);
+    // The native constructor answers the label, the translation 0, as the
+    // game's does.
+    EXPECT_EQ(rig.answer(0x4EDC80, label), lan::bypassed(0x4EDC80) ? 0u : label);
     rig.call(0x4EDAF0, label, {rig.text(std::string(30, 'm')), 40, 60, 200, 0xFF00FF00});
     std::vector<std::uint8_t> host = rig.copy(label, st::kSize);
     for (int draw = 0; draw < 3; ++draw) {
@@ -300,23 +302,37 @@ TEST(LanWidgets, BarColours) {
 TEST(LanWidgets, AllocationStateStack) {
     Rig rig;
     vp::PcRaceMemory& m = rig.m();
+    // The native pop answers the value pushed last, 0 off the slots, and
+    // stops at an empty stack; the translation answers, as the game does,
+    // the word above the old top and lowers the count without a bound.
+    const bool translated = lan::bypassed(0x440D70);
+    const auto popped = [&](u32 native) { return translated ? m.u32(0x7B1194 + 4 * m.u32(0x7B11C0)) : native; };
     m.put32(0x7B11C0, 0);
     rig.call(0x440D50, 0, {1});
-    EXPECT_EQ(rig.answer(0x440D70, 0), 1u);
+    u32 want = popped(1);
+    EXPECT_EQ(rig.answer(0x440D70, 0), want);
     EXPECT_EQ(m.u32(0x7B11C0), 0u);
-    // Popping empty: 0, the count stays 0.
-    EXPECT_EQ(rig.answer(0x440D70, 0), 0u);
-    EXPECT_EQ(m.u32(0x7B11C0), 0u);
+    // Popping empty: the count stays 0 natively, wraps in the translation.
+    want = popped(0);
+    EXPECT_EQ(rig.answer(0x440D70, 0), want);
+    EXPECT_EQ(m.u32(0x7B11C0), translated ? 0xFFFFFFFFu : 0u);
+    m.put32(0x7B11C0, 0);
     // Five pushes fill the four slots; the word after them is not written.
     m.put32(0x7B11A4, 0x5A5A5A5A);
     for (u32 v = 10; v < 15; ++v) rig.call(0x440D50, 0, {v});
     EXPECT_EQ(m.u32(0x7B11C0), 4u);
     EXPECT_EQ(m.u32(0x7B11A4), 0x5A5A5A5Au);
-    for (u32 v : {13u, 12u, 11u, 10u}) EXPECT_EQ(rig.answer(0x440D70, 0), v);
-    // A count past the slots is lowered without a read beside them.
+    for (u32 v : {13u, 12u, 11u, 10u}) {
+        want = popped(v);
+        EXPECT_EQ(rig.answer(0x440D70, 0), want);
+    }
+    for (u32 n = 0; n < 4; ++n) EXPECT_EQ(m.u32(0x7B1194 + 4 * n), 10 + n);  // the pops wrote no slot
+    // A count past the slots is lowered without a write beside them.
     m.put32(0x7B11C0, 100);
-    EXPECT_EQ(rig.answer(0x440D70, 0), 0u);
+    want = popped(0);
+    EXPECT_EQ(rig.answer(0x440D70, 0), want);
     EXPECT_EQ(m.u32(0x7B11C0), 99u);
+    EXPECT_EQ(m.u32(0x7B11A4), 0x5A5A5A5Au);
     m.put32(0x7B11C0, 0);
 }
 
@@ -615,8 +631,12 @@ TEST(LanWidgets, ScrollingDraw) {
     rig.frame().glyphs.clear();
     EXPECT_EQ(rig.answer(0x48E6D0, w, {rig.text(""), 0, 10, 300, 10, 0}), 1u);  // one empty line, below
     EXPECT_TRUE(rig.frame().glyphs.empty());
-    EXPECT_EQ(rig.answer(0x48E6D0, w, {text, 0, 0, 1, 400, 0}), 0u);  // narrower than a character
-    EXPECT_TRUE(rig.frame().glyphs.empty());
+    // Narrower than a character, where the game would emit empty lines for
+    // ever: the native row ends the walk, the translation gives each
+    // character a line of its own and counts the 17 below the window.
+    const bool translated = lan::bypassed(0x48E6D0);
+    EXPECT_EQ(rig.answer(0x48E6D0, w, {text, 0, 0, 1, 400, 0}), translated ? 17u : 0u);
+    EXPECT_EQ(rig.frame().glyphs.empty(), !translated);
     // The panel's message scroll draws the same way inside the message box.
     namespace fw = vp::frontend_window;
     const u32 panel = rig.alloc(fw::kSize);
@@ -628,6 +648,13 @@ TEST(LanWidgets, ScrollingDraw) {
     EXPECT_EQ(rig.m().u32(panel + fw::kMessage + tw::kFlags), 1u);
     std::vector<vp::FrontendGlyph> want;
     std::vector<std::uint8_t> host = rig.copy(panel, fw::kSize);
+    // The native body places the message the game's 38 below the panel's
+    // top, the translation by the image's constant (the synthetic image
+    // holds another): the host copy stands where that gives the same top.
+    if (lan::bypassed(0x48CE20)) {
+        const Bytes view = wf::view(host);
+        view.putf(fw::kY, view.f32(fw::kY) + (rig.m().f32(0x5C1858) - 38.0f));
+    }
     u32 want_below = 0;
     ASSERT_TRUE(vp::frontend_window_message_scroll_48ce20(wf::view(host), &rig.fonts, rig.string_at(text), " ", 0,
                                                           false, want, want_below));

@@ -5,8 +5,9 @@
 // texts through a widget's print, split, wrap, height, draw and scrolling draw, a label's
 // texts and marquee, and as a format of their own. Shared by the fuzz
 // target and the tests that run it over fixed inputs. The module's windows
-// are mapped without an installed image; the name map and the banned-word
-// table are placed on its heap.
+// map the installed image, the default synthetic one where none is
+// installed, so the native rows and the translations read the same bytes;
+// the name map and the banned-word table are placed on its heap.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "frontend/font_pack.h"
+#include "install/exe_image.h"
 #include "frontend/frontend_screen_lists.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
 namespace velora::test_support {
@@ -30,6 +33,7 @@ public:
 
     LanWidgetHarness() : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::fuzz_font_pack(3)) {
         namespace lan = platform::lan;
+        if (!platform::exe_image_loaded()) install_default_synthetic_image();
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         context_->frontend.font_pack = &fonts_;
@@ -114,10 +118,11 @@ public:
 private:
     bool call(std::uint32_t address, std::uint32_t self, std::vector<std::uint32_t> args) {
         namespace lan = platform::lan;
-        std::uint32_t result = 0;
+        // Through the runner: the native row, or under VLR_NET_TR the
+        // translation of the same address.
         try {
-            return lan::network_native(*context_, lan::state(*context_), address, self, args.data(),
-                                       static_cast<std::uint32_t>(args.size()), result);
+            lan::run_words(*context_, address, self, args.data(), static_cast<std::uint32_t>(args.size()));
+            return true;
         } catch (const std::exception&) {
             return false;
         }

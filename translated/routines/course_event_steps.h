@@ -39,7 +39,6 @@ inline constexpr u32 kCarSpeed = 0x1C4, kCarDisplaySpeed = 0x1F4, kCarNext = 0x3
 inline constexpr u32 kCarLeaving = 0x1, kCarHeld = 0x40000;
 inline constexpr u32 kLeaveFrames = 60, kNearAhead = 30, kFarAhead = 100;
 // A chain that never ends is bad guest data, not a car list.
-inline constexpr u32 kChainLimit = 0x10000;
 
 // ---- Booking ------------------------------------------------------------------------------
 inline constexpr u32 kStageBound = 16;  // the booking's own bound, one past stage_courses
@@ -162,7 +161,7 @@ u32 F_4fbb30(Ctx<S>& k, u32 self) {
     if (const u32 player = k.r32(self + reqm::kPlayerWork); player != 0) {
         u32 steps = 0;
         for (u32 car = k.r32(player + kCarNext); car != 0; car = k.r32(car + kCarNext)) {
-            if (++steps > kChainLimit) kit::fault_text(k.c, k.x86, "player car chain does not end");
+            kit::walk_step(k, steps, kit::kMostLinks);
             if ((k.r32(car + kCarFlags) & kCarLeaving) == 0 && static_cast<std::int16_t>(k.r16(car + kCarLeaveTimer)) < 1)
                 found = car;
         }

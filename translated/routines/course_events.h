@@ -86,6 +86,7 @@ void F_482010(Ctx<S>& k, u32 self) {
     if (current != 0 && static_cast<i32>(k.r32(current + kCeState)) < 7) return;
     const u32 list = k.r32(self + kRequestList);
     u32 node = k.r32(list + kListFirst);
+    for (u32 n = node, seen = 0; n != 0; n = k.r32(n + kNodeNext)) kit::walk_step(k, seen, kit::kMostLinks);
     k.w32(list + kListCursor, node);
     k.w32(self + kCurrentRequest, 0);
     while (node != 0) {

@@ -41,7 +41,9 @@ void sprite(Ctx<S>& k, u32 resource, u32 id, u32 first, u32 second, u32 depth, f
 }
 }  // namespace chl
 
-// 0x48DDA0: the list drawn for this frame.
+// 0x48DDA0: the list drawn for this frame. An item of no style (-1, a text
+// item) has no row of the style table: it configures no sprite, so a list of
+// text rows without a table draws rather than reading before address 0.
 template <class S>
 void F_48dda0(Ctx<S>& k, u32 self) {
     using namespace chl;
@@ -107,14 +109,14 @@ void F_48dda0(Ctx<S>& k, u32 self) {
                 k.c.ecx = text;
                 k.external_pops(kTextDepth, static_cast<u32>(depth + 1));
                 k.virtual_call(text, 3);
-            } else {
+            } else if (style != -1) {
                 sprite(k, item + kSprite, k.r32(entry), k.r32(entry + 4), k.r32(entry + 8),
                        static_cast<u32>(depth + 1), minus_word(x, indent), y);
             }
             const i32 look = i == selected && k.r8(self + 27) == 0 ? word(self + 16) : word(self + 20);
             const u32 frame = table + 12 * static_cast<u32>(look);
             sprite(k, item + kFrame, k.r32(frame), k.r32(frame + 4), k.r32(frame + 8), static_cast<u32>(depth), x, y);
-        } else {
+        } else if (style != -1) {
             const u32 look = i == selected ? 2u : 1u;
             sprite(k, item + kSprite, k.r32(entry), look, look, static_cast<u32>(depth + 1), x, y);
         }

@@ -6,7 +6,8 @@
 //
 // Every walk of a chain in guest memory stops at the 4,096 items a list
 // takes here: a chain that runs on past them meets itself, and the walk is
-// refused with the links' text rather than holding the host.
+// refused rather than holding the host; a link is written only after the
+// walk that finds its place.
 #pragma once
 
 #include "bridge/checked_convert.h"
@@ -31,7 +32,6 @@ inline constexpr u32 kResourceMake = 0x465160, kResourceReset = 0x465250, kQuad 
 inline constexpr u32 kBarJoin = 0x5C1854;
 inline constexpr u32 kLit = 0xFFFFCE0A, kUnlit = 0xFF8B9091;
 inline constexpr u32 kLeftEnd = 0x30048, kMiddle = 0x30049, kRightEnd = 0x30047;
-inline constexpr const char* kLoops = "menu list chain loops or holds more than 4096 items";
 
 inline i32 truncated(double v) { return velora::driving::truncate_or(v); }
 
@@ -40,8 +40,9 @@ inline i32 truncated(double v) { return velora::driving::truncate_or(v); }
 template <class S>
 u32 entry(Ctx<S>& k, u32 menu, i32 i) {
     u32 p = k.r32(menu + kHead);
+    u32 items = 0;
     for (u32 steps = 0; static_cast<i64>(steps) < i && p != 0; ++steps) {
-        if (steps == kMostItems) k.fail(kLoops);
+        kit::walk_step(k, items, kMostItems);
         p = k.r32(p + kNext);
     }
     return p;
@@ -89,19 +90,22 @@ void F_4ed020(Ctx<S>& k, u32 item) {
 }
 
 // 0x4ED080: the item chained after the menu's last; count, selection and
-// index are the caller's.
+// index are the caller's. The last is found before the item's link is
+// cleared, so a chain refused leaves the item as it was.
 template <class S>
 void F_4ed080(Ctx<S>& k, u32 menu, u32 item) {
     using namespace menuitem;
-    k.w32(item + kNext, 0);
     u32 p = k.r32(menu + kHead);
+    u32 seen = 1;
+    if (p != 0)
+        while (k.r32(p + kNext) != 0) {
+            kit::walk_step(k, seen, kMostItems);
+            p = k.r32(p + kNext);
+        }
+    k.w32(item + kNext, 0);
     if (p == 0) {
         k.w32(menu + kHead, item);
         return;
-    }
-    for (u32 seen = 1; k.r32(p + kNext) != 0; ++seen) {
-        if (seen == kMostItems) k.fail(kLoops);
-        p = k.r32(p + kNext);
     }
     k.w32(p + kNext, item);
 }

@@ -24,9 +24,8 @@ inline constexpr u32 kSocketForKind = 0x491990;
 inline constexpr u32 kSendTo = 0x5961FC, kRecvFrom = 0x596200, kNetToHost = 0x596204, kHostToNet = 0x59620C;
 inline constexpr u32 kNoSocket = 0xFFFFFFFF, kMainPort = 41455;
 // A chain in guest memory that loops must not hang the host: the native
-// walks' bound.
+// walks' bound, refused with the kit's one text.
 inline constexpr u32 kChainLimit = 0x100000;
-[[noreturn]] inline void chain_loop() { throw std::runtime_error("network: listener chain does not end"); }
 }  // namespace lanpk
 
 // ---- The listener base and its event record --------------------------------
@@ -80,8 +79,7 @@ u32 F_48f4e0(Ctx<S>& k, u32 self) {
 template <class S>
 u32 F_453c10(Ctx<S>& k, u32 self, u32 listener) {
     u32 at = self + 12;
-    for (u32 steps = 0; k.r32(at) != 0; at = k.r32(at) + 16)
-        if (++steps > lanpk::kChainLimit) lanpk::chain_loop();
+    for (u32 steps = 0; k.r32(at) != 0; at = k.r32(at) + 16) kit::walk_step(k, steps, lanpk::kChainLimit);
     k.w32(at, listener);
     return at;
 }
@@ -92,7 +90,7 @@ template <class S>
 void F_453c40(Ctx<S>& k, u32 self) {
     u32 steps = 0;
     for (u32 l = k.r32(self + 12); l != 0; l = k.r32(l + 16)) {
-        if (++steps > lanpk::kChainLimit) lanpk::chain_loop();
+        kit::walk_step(k, steps, lanpk::kChainLimit);
         k.virtual_call(l, 1);
     }
 }

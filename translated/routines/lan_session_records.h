@@ -39,7 +39,7 @@ template <class S>
 Al F_453ca0(Ctx<S>& k, u32 self) {
     u32 steps = 0;
     for (u32 l = k.r32(self + 12); l != 0; l = k.r32(l + 16)) {
-        if (++steps > lanpk::kChainLimit) lanpk::chain_loop();
+        kit::walk_step(k, steps, lanpk::kChainLimit);
         if (l == lanrec::kNetworkHolder && k.r8(self + 5) == 0) continue;
         if (k.r32(l + 4) == 1) return {1};
     }

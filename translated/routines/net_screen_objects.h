@@ -206,7 +206,7 @@ void F_4edab0(Ctx<S>& k, u32 self) {
     using namespace netobj;
     u32 seen = 0;
     for (u32 p = k.r32(self + kListFirst); p != 0; p = k.r32(p + kItemNext))
-        if (++seen > kMostItems) k.fail("menu list chain loops or holds more than 4096 items");
+        kit::walk_step(k, seen, kMostItems);
     for (u32 p = k.r32(self + kListFirst); p != 0;) {
         const u32 next = k.r32(p + kItemNext);
         k.c.ecx = p;

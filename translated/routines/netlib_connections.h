@@ -30,11 +30,8 @@ void assign_reference(Ctx<S>& k, u32 dst, u32 src) {
 }
 
 // A walk that meets more nodes than the count it keeps is on a corrupt chain:
-// refused rather than followed round for ever.
-template <class S>
-void walk_step(Ctx<S>& k, u32& steps, u32 count) {
-    if (++steps > count) throw kit::error(k.x86, "chain holds more nodes than its count");
-}
+// the kit's walk_step refuses it rather than following it round for ever.
+using kit::walk_step;
 
 // ---- Connection base ----------------------------------------------------------
 
@@ -182,6 +179,8 @@ void F_55d0c0(Ctx<S>& k, u32 self, u32 wanted) {
     if (buckets <= old_buckets) return;
     const u64 bytes = u64{buckets} * 4;
     if (bytes > 0xFFFFFFFFull) throw kit::error(k.x86, "hash map size beyond 32 bits");
+    for (u32 i = 0, seen = 0; i < old_buckets; ++i)
+        for (u32 node = k.r32(k.r32(self + kMapHeads) + 4 * i); node != 0; node = k.r32(node + 8)) walk_step(k, seen, k.r32(self + kMapCount));
     // The new array is asked for before the header changes, so a refusal
     // leaves the map as it was.
     const u32 heads = k.external(kAllocEntry, static_cast<u32>(bytes));
@@ -246,6 +245,8 @@ Al F_55d910(Ctx<S>& k, u32 self, u32 key) {
 template <class S, u32 NodeDestructor, u32 Next, u32 At = 0>
 void map_clear(Ctx<S>& k, u32 self) {
     const u32 count = k.r32(self + kMapCount);
+    for (u32 i = 0, seen = 0; i < k.r32(self + kMapBuckets); ++i)
+        for (u32 node = k.r32(k.r32(self + kMapHeads) + 4 * i); node != 0; node = k.r32(node + Next)) walk_step(k, seen, count);
     u32 steps = 0;
     for (u32 i = 0; i < k.r32(self + kMapBuckets); ++i) {
         const u32 head = k.r32(self + kMapHeads) + 4 * i;
@@ -406,6 +407,7 @@ void F_55cf20(Ctx<S>& k, u32 self, u32 position, u32 source) {
 template <class S>
 void F_55d1b0(Ctx<S>& k, u32 self) {
     const u32 count = k.r32(self + kListCount);
+    for (u32 node = k.r32(self + kListHead), seen = 0; node != 0; node = k.r32(node + 4)) walk_step(k, seen, count);
     u32 steps = 0;
     for (u32 node = k.r32(self + kListHead); node != 0;) {
         walk_step(k, steps, count);
@@ -474,6 +476,7 @@ u32 F_567e90(Ctx<S>& k, u32 self, u32 iterator) {
 template <class S>
 void F_568540(Ctx<S>& k, u32 self) {
     const u32 count = k.r32(self + kListCount);
+    for (u32 node = k.r32(self + kListHead), seen = 0; node != 0; node = k.r32(node + 8)) walk_step(k, seen, count);
     u32 steps = 0;
     for (u32 node = k.r32(self + kListHead); node != 0;) {
         walk_step(k, steps, count);

@@ -13,9 +13,6 @@ inline constexpr u32 kLoggerVtable = 0x5EA73C;
 inline constexpr u32 kLoggerCleanUp = 0x523E60;
 inline constexpr u32 kLoadFloor = 0x619A34;
 inline constexpr u32 kLoadCeiling = 0x62806C;
-// A chain of guest nodes longer than this loops: refused instead of walked
-// for ever.
-inline constexpr u32 kChainLimit = 0x100000;
 // The stack buffer a channel path component is copied into, its zero
 // included.
 inline constexpr u32 kComponentRoom = 100;
@@ -101,7 +98,7 @@ u32 F_5254e0(Ctx<S>& k, u32 self, u32 key) {
     const u32 bucket = h & (k.r32(self + kMapBuckets) - 1);
     u32 steps = 0;
     for (u32 node = k.r32(k.r32(self + kMapHeads) + 4 * bucket); node != 0; node = k.r32(node + 8)) {
-        if (++steps > kChainLimit) throw kit::error(k.x86, "hash map chain does not end");
+        kit::walk_step(k, steps, kit::kMostLinks);
         if ((k.template method<0x523d00>(key, node + 4) & 0xFF) != 0) return node;
     }
     return 0;
@@ -141,11 +138,13 @@ void hash_map_construct(Ctx<S>& k, u32 self, u32 wanted, float load) {
 // owner's.
 template <class S>
 void F_5257e0(Ctx<S>& k, u32 self) {
+    for (u32 i = 0, seen = 0; i < k.r32(self + kMapBuckets); ++i)
+        for (u32 node = k.r32(k.r32(self + kMapHeads) + 4 * i); node != 0; node = k.r32(node + 8)) kit::walk_step(k, seen, kit::kMostLinks);
     for (u32 i = 0; i < k.r32(self + kMapBuckets); ++i) {
         const u32 head = k.r32(self + kMapHeads) + 4 * i;
         u32 steps = 0;
         for (u32 node = k.r32(head); node != 0;) {
-            if (++steps > kChainLimit) throw kit::error(k.x86, "hash map chain does not end");
+            kit::walk_step(k, steps, kit::kMostLinks);
             const u32 next = k.r32(node + 8);
             k.template method<0x523df0>(node + 4);
             k.template call<0x523200>(node);
@@ -229,7 +228,7 @@ void F_5258c0(Ctx<S>& k, u32 self) {
     if (k.r32(map + kMapCount) != 0) {
         u32 steps = 0;
         for (u32 node = next_head(k, map, 0); node != 0;) {
-            if (++steps > kChainLimit) throw kit::error(k.x86, "channel tree walk does not end");
+            kit::walk_step(k, steps, kit::kMostLinks);
             if (const u32 child = k.r32(node); child != 0) {
                 k.template method<0x5258c0>(child);
                 k.template call<0x523200>(child);

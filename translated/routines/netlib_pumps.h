@@ -687,8 +687,8 @@ Al F_530190(Ctx<S>& k, u32 self, u32 element) {
     }
     bool less = false;
     // A tree deeper than its count is a corrupt one.
-    for (u32 depth = 0; k.r32(self + kCurrent) != nil; ++depth) {
-        if (depth > k.r32(self + kSetCount)) throw kit::error(k.x86, "reference set deeper than its count");
+    for (u32 depth = 0; k.r32(self + kCurrent) != nil;) {
+        kit::walk_step(k, depth, k.r32(self + kSetCount));
         const u32 current = k.r32(self + kCurrent);
         const u32 held = k.r32(current);
         if (x == held) return {0};
@@ -789,8 +789,8 @@ u32 F_530330(Ctx<S>& k, u32 self) {
     const u32 nil = set + kNil;
     u32 current = k.r32(set + kRoot);
     const u32 limit = k.r32(set + kSetCount);
-    for (u32 depth = 0; k.r32(current + kLeft) != nil; ++depth) {
-        if (depth > limit) throw kit::error(k.x86, "reference set deeper than its count");
+    for (u32 depth = 0; k.r32(current + kLeft) != nil;) {
+        kit::walk_step(k, depth, limit);
         walk_push(k, stack, current);
         current = k.r32(current + kLeft);
     }
@@ -859,8 +859,8 @@ u32 F_530600(Ctx<S>& k, u32 self) {
     const u32 nil = set + kNil, stack = self + kWalkStack;
     const u32 limit = k.r32(set + kSetCount);
     u32 current = k.r32(old + kRight);
-    for (u32 depth = 0; current != nil; ++depth) {
-        if (depth > limit) throw kit::error(k.x86, "reference set deeper than its count");
+    for (u32 depth = 0; current != nil;) {
+        kit::walk_step(k, depth, limit);
         walk_push(k, stack, current);
         current = k.r32(current + kLeft);
     }

@@ -162,7 +162,7 @@ u32 F_567ae0(Ctx<S>& k, u32 self, u32 key) {
     const u32 bucket = h & (k.r32(self + kMapBuckets) - 1);
     u32 steps = 0;
     for (u32 node = k.r32(k.r32(self + kMapHeads) + 4 * bucket); node != 0; node = k.r32(node + 8)) {
-        if (++steps > kChainLimit) throw kit::error(k.x86, "hash map chain does not end");
+        kit::walk_step(k, steps, kit::kMostLinks);
         if (k.r32(node + 4) == word) return node;
     }
     return 0;

@@ -136,6 +136,7 @@ void F_50a190(Ctx<S>& k, u32 self, u32 request) {
     // New pairs from the traffic ahead of the player.
     const i32 lo = static_cast<std::int16_t>(k.r16(request + kLow)), hi = static_cast<std::int16_t>(k.r16(request + kHigh));
     if (free != 0) {
+        for (u32 c = k.r32(player + kCarNext), seen = 0; c != 0; c = k.r32(c + kCarNext)) kit::walk_step(k, seen, kit::kMostLinks);
         for (u32 c = k.r32(player + kCarNext); c != 0; c = k.r32(c + kCarNext)) {
             if (!(pair_distance(k, k.r32(player + kCarSlot), k.r32(c + kCarSlot)) < k.rf(kAhead))) break;
             const i32 at = pair_car_index(k, c);

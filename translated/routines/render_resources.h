@@ -39,6 +39,7 @@ u32 F_40af40(Ctx<S>& k) {
 // the twelve words of the set.
 template <class S>
 void F_40bd10(Ctx<S>& k) {
+    for (u32 n = k.r32(shaders::kReleaseList), seen = 0; n != 0; n = k.r32(n + 8)) kit::walk_step(k, seen, kit::kMostLinks);
     render::device(k, render::kSetPixelShader, 0u);
     while (const u32 node = k.r32(shaders::kReleaseList)) {
         k.w32(shaders::kReleaseList, k.r32(node + 8));

@@ -47,8 +47,10 @@ inline constexpr u32 kRestartGameTime = 6000, kBannerFramesAfterRestart = 160, k
 template <class S, class Visit>
 void walk_list(Ctx<S>& k, u32 list, Visit visit) {
     using namespace reqm;
+    for (u32 n = k.r32(list + kListFirst), seen = 0; n != 0; n = k.r32(n + kNodeNext)) kit::walk_step(k, seen, kit::kMostLinks);
     k.w32(list + kListCursor, k.r32(list + kListFirst));
-    for (;;) {
+    for (u32 visits = 0;;) {
+        kit::walk_step(k, visits, kit::kMostLinks);
         const u32 node = k.r32(list + kListCursor);
         if (node == 0) return;
         const u32 item = k.r32(node + kNodeItem);
@@ -305,6 +307,7 @@ Tail F_4819c0(Ctx<S>& k, u32 self) {
     if (kr == 0 || k.r32(kr + kKrKind) != 24) return k.done(kr);
     const u32 objects = k.r32(self + kObjectList);
     if (objects == 0) return k.done(0);
+    for (u32 n = k.r32(objects + kListFirst), seen = 0; n != 0; n = k.r32(n + kNodeNext)) kit::walk_step(k, seen, kit::kMostLinks);
     k.w32(objects + kListCursor, k.r32(objects + kListFirst));
     for (u32 node = k.r32(objects + kListCursor); node != 0; node = k.r32(objects + kListCursor)) {
         const u32 item = k.r32(node + kNodeItem);

@@ -115,6 +115,7 @@ template <class S, class Destroy>
 u32 clear_list(Ctx<S>& k, u32 self, Destroy destroy) {
     using namespace reqm;
     if (k.r32(self + kListFirst) != 0) {
+        for (u32 n = k.r32(self + kListFirst), seen = 0; n != 0; n = k.r32(n + kNodeNext)) kit::walk_step(k, seen, kit::kMostLinks);
         for (u32 n = k.r32(self + kListFirst); n != 0; n = k.r32(self + kListFirst)) {
             const u32 next = k.r32(n + kNodeNext);
             const u32 item = k.r32(n + kNodeItem);

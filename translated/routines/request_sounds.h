@@ -89,6 +89,7 @@ u32 bank_loader_step(Ctx<S>& k, u32 self) {
                 k.w16(bank(0), 0);
                 return 0;
             }
+            for (u32 n = k.r32(list + kListFirst), seen = 0; n != 0; n = k.r32(n + kNodeNext)) kit::walk_step(k, seen, kit::kMostLinks);
             k.w32(list + kListCursor, k.r32(list + kListFirst));
             for (u32 n = k.r32(list + kListCursor); n != 0 && k.r32(n + kNodeItem) != 0;
                  k.w32(list + kListCursor, k.r32(n + kNodeNext)), n = k.r32(list + kListCursor)) {

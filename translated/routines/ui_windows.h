@@ -32,6 +32,8 @@ inline constexpr u32 kSelected = 0x00, kItemCount = 0x04, kFirst = 0x08, kListSc
 inline constexpr u32 kItemVisible = 0x004, kItemSelectable = 0x008, kItemSprite1 = 0x010, kItemSprite2 = 0x0B0,
                      kItemText = 0x150, kItemNext = 0x5DC;
 inline constexpr u32 kItemHandler = 0x58FF39;
+// The rows a list takes: a chain that runs on past them meets itself.
+inline constexpr u32 kMostRows = 4096;
 
 // List-box widget.
 inline constexpr u32 kListBoxVtable = 0x5C1868, kListBoxMakeHandler = 0x58FED1, kListBoxEndHandler = 0x58FF0F;
@@ -54,12 +56,28 @@ inline bool has_buttons(u8 a, u8 b) { return a != 0 || b != 0; }
 template <class S>
 u32 item_at(Ctx<S>& k, u32 list, i32 index) {
     u32 p = k.r32(list + kFirst);
+    u32 rows = 1;
     for (i32 j = 0; j < index; ++j) {
         const u32 next = k.r32(p + kItemNext);
         if (next == 0) break;
+        kit::walk_step(k, rows, kMostRows);
         p = next;
     }
     return p;
+}
+
+// The chain's last item (0 for an empty list), read before anything is
+// written.
+template <class S>
+u32 last_item(Ctx<S>& k, u32 list) {
+    u32 last = k.r32(list + kFirst);
+    if (last == 0) return 0;
+    u32 rows = 1;
+    for (u32 next = k.r32(last + kItemNext); next != 0; next = k.r32(last + kItemNext)) {
+        kit::walk_step(k, rows, kMostRows);
+        last = next;
+    }
+    return last;
 }
 
 template <class S>
@@ -189,26 +207,28 @@ void F_48da20(Ctx<S>& k, u32 self) {
 }
 
 // 0x48DA80: an item linked at the chain's end; EAX = the item before it (0
-// for the first). The count is the caller's.
+// for the first). The count is the caller's. The end is found before the
+// item's link is cleared, so a chain refused leaves the item as it was.
 template <class S>
 u32 F_48da80(Ctx<S>& k, u32 self, u32 item) {
     using namespace ui_win;
+    const u32 last = last_item(k, self);
     k.w32(item + kItemNext, 0);
-    u32 p = k.r32(self + kFirst);
-    if (p == 0) {
+    if (last == 0) {
         k.w32(self + kFirst, item);
         return 0;
     }
-    while (k.r32(p + kItemNext) != 0) p = k.r32(p + kItemNext);
-    k.w32(p + kItemNext, item);
-    return p;
+    k.w32(last + kItemNext, item);
+    return last;
 }
 
 // 0x48E490: every item destroyed and freed in chain order, each link read
-// before its item goes; count and selection stay.
+// before its item goes; count and selection stay. The chain is walked to
+// its end first, so one that meets itself frees nothing.
 template <class S>
 void F_48e490(Ctx<S>& k, u32 self) {
     using namespace ui_win;
+    last_item(k, self);
     for (u32 p = k.r32(self + kFirst); p != 0;) {
         const u32 next = k.r32(p + kItemNext);
         k.template method<0x48da20>(p);

@@ -391,7 +391,12 @@ TEST_F(CourseEventStepsTest, ChainSearchFindsTheLastStayingCar) {
     EXPECT_EQ(f.run(kChain, kManager, {}).eax, 0u);
     f.put32(car(2) + 0x314, car(0));  // a loop in guest memory
     set_field(kPlayerCar, kCar);
-    EXPECT_THROW(f.run(kChain, kManager, {}), std::exception);
+    try {
+        f.run(kChain, kManager, {});
+        ADD_FAILURE() << "a car chain that meets itself was walked";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
 }
 
 // ---- Booking ------------------------------------------------------------------------------

@@ -82,6 +82,27 @@ TEST_F(CourseEventsTest, PickKeepsAnUnfinishedEventAndTakesTheLastMatch) {
     EXPECT_TRUE(log_without(runtime, {}).empty());
 }
 
+// A request list whose last node points back to the first: the pick is
+// refused before it moves the cursor or the current event.
+TEST_F(CourseEventsTest, PickRefusesAListThatMeetsItself) {
+    const std::uint32_t kr = kind_record(0, 1);
+    const std::uint32_t a = event(0, 100, 200, kr), b = event(1, 150, 250, kr);
+    car_at(160);
+    set_field(rm::kRequestList, list_of({a, b}));
+    const std::uint32_t list = field(rm::kRequestList);
+    f.put32(f.u32(list + rm::kListLast) + 4, f.u32(list + rm::kListFirst));
+    f.put32(list + rm::kListCursor, 0x1234);
+    set_field(rm::kCurrentRequest, 0);
+    try {
+        f.run(kPick, kManager, {});
+        ADD_FAILURE() << "a request list that meets itself was walked";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(f.u32(list + rm::kListCursor), 0x1234u);
+    EXPECT_EQ(field(rm::kCurrentRequest), 0u);
+}
+
 TEST_F(CourseEventsTest, TransitionsFollowTheRoadPoint) {
     struct Case {
         std::uint32_t old;

@@ -101,14 +101,14 @@ TEST_F(LanRecordsBulkTest, SlotTableRefusals) {
     }
 }
 
-// A chain in guest memory that loops is stopped with the walks' text.
+// A chain in guest memory that loops is stopped with the kit's one text.
 TEST_F(LanRecordsBulkTest, ABusyTestOverALoopingChainStops) {
     const u32 s = kScratchAt, a = kScratchAt + 0x100, b = kScratchAt + 0x120;
     f.put32(s + 12, a);
     f.put32(a + 16, b);
     f.put32(b + 16, a);
     const std::string text = thrown<std::runtime_error>([&] { f.run(0x453CA0, s, {}); });
-    EXPECT_NE(text.find("listener chain does not end"), std::string::npos) << text;
+    EXPECT_NE(text.find("chain holds more nodes than its count"), std::string::npos) << text;
 }
 
 // The leaving mark: the reason's low byte; an unknown id marks nothing.

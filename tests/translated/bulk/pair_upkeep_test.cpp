@@ -220,6 +220,25 @@ TEST_F(PairUpkeepTest, TheWalkSkipsCarsOffTheStretchAndStopsAtTheDistanceLimit) 
     EXPECT_EQ(f.u32(record(0)), 13u);
 }
 
+// A traffic order whose last car points back to an earlier one: the search
+// for new pairs is refused before it claims a car or fills a record.
+TEST_F(PairUpkeepTest, ATrafficOrderThatMeetsItselfIsRefusedBeforeAPairIsMade) {
+    const std::uint32_t c = car(12, 120, 0, 1), d = car(20, 125, 0, 2);
+    distance(8, 12, 10.0f);
+    distance(12, 20, 5.0f);
+    order({12, 20});
+    f.put32(d + 0x314, c);
+    try {
+        f.run(kUpkeepStep, kPairs, {kEvent});
+        ADD_FAILURE() << "a traffic order that meets itself was walked";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(live().empty());
+    EXPECT_EQ(flags(c), 0u);
+    EXPECT_EQ(flags(d), 0u);
+}
+
 TEST_F(PairUpkeepTest, TwentyPairsLeaveNoRoomAndOneDroppedFreesOne) {
     // Twenty pairs of cars 9 to 28 at 120, each pair of its own two cars.
     for (std::uint32_t i = 0; i < 20; ++i) {

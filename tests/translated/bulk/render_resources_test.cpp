@@ -76,6 +76,26 @@ TEST_F(ShaderSetTest, ReleaseEmptiesTheListFirstThenTheSetAndASecondRunReleasesN
     EXPECT_TRUE(f.calls.empty());
 }
 
+// A release list whose last node points back to the first is refused
+// before the shader is unbound, a node unlinked or an object released.
+TEST_F(ShaderSetTest, AReleaseListThatMeetsItselfIsRefusedBeforeAnyRelease) {
+    f.block(0x0C000000, 0x100);
+    f.put32(0x0C000004, proxy(PcComKind::texture, 0x31));
+    f.put32(0x0C000008, 0x0C000010);
+    f.put32(0x0C000014, proxy(PcComKind::texture, 0x32));
+    f.put32(0x0C000018, 0x0C000000);
+    f.put32(0x95AEEC, 0x0C000000);
+    try {
+        f.run(0x40BD10, 0, {});
+        ADD_FAILURE() << "a release list that meets itself was emptied";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_EQ(f.u32(0x95AEEC), 0x0C000000u);
+}
+
 class LightSetTest : public RenderCoreTest {
 protected:
     void SetUp() override {

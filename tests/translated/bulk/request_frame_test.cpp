@@ -308,7 +308,51 @@ TEST_F(RequestDisplayTest, ObjectsDrawWithoutACar) {
     expect_log({{revt::draw_of(1), a, {}}, {revt::draw_of(24), b, {}}});
 }
 
+// An object list whose last node points back to the first: the display is
+// refused before its walk moves the cursor or draws an object.
+TEST_F(RequestDisplayTest, ObjectsThatMeetThemselvesAreRefusedBeforeADraw) {
+    set_field(kPlayerCar, 0);
+    f.put32(kRaceState, 0);
+    const std::uint32_t a = object(1), b = object(24);
+    set_field(rm::kObjectList, list_of({a, b}, 1));
+    const std::uint32_t list = field(rm::kObjectList);
+    f.put32(f.u32(list + rm::kListLast) + 4, f.u32(list + rm::kListFirst));
+    f.put32(list + rm::kListCursor, 0x1234);
+    f.calls.clear();
+    try {
+        f.run(kDisplay, kManager, {});
+        ADD_FAILURE() << "an object list that meets itself was drawn";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(f.u32(list + rm::kListCursor), 0x1234u);
+    EXPECT_TRUE(f.calls_to(revt::draw_of(1)).empty());
+    EXPECT_TRUE(f.calls_to(revt::draw_of(24)).empty());
+}
+
 // ---- Scene pass and sound effect ----------------------------------------------
+
+// An object list whose last node points back to the first: the scene pass
+// is refused before it moves the list's cursor or calls an object.
+TEST_F(RequestDisplayTest, ScenePassRefusesAnObjectListThatMeetsItself) {
+    const std::uint32_t k24 = kind_record(0, 24);
+    const std::uint32_t a = object(5), b = object(5);
+    set_field(rm::kObjectList, list_of({a, b}, 1));
+    const std::uint32_t list = field(rm::kObjectList);
+    f.put32(f.u32(list + rm::kListLast) + 4, f.u32(list + rm::kListFirst));
+    f.put32(list + rm::kListCursor, 0x1234);
+    set_field(rm::kCurrentRequest, event(0, 0, 10, k24));
+    set_field(kPlayerCar, kCar);
+    f.calls.clear();
+    try {
+        f.run(kScenePass, kManager, {});
+        ADD_FAILURE() << "an object list that meets itself was walked";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(f.u32(list + rm::kListCursor), 0x1234u);
+    EXPECT_TRUE(f.calls.empty());
+}
 
 TEST_F(RequestDisplayTest, ScenePassHandsKind24ToItsObjectsSlot6) {
     const std::uint32_t view = revt::view_of(24);

@@ -99,6 +99,29 @@ TEST_F(RequestListsTest, ClearWithFreeFreesOwnedItemsAndEveryNode) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+// A list whose last node points back to the first: both clears are refused
+// before they free a node or an item.
+TEST_F(RequestListsTest, ClearsRefuseAListThatMeetsItself) {
+    for (const std::uint32_t routine : {kClearFree, kClearDelete}) {
+        const std::uint32_t list = new_list(1);
+        const std::uint32_t a = item(kVtables);
+        append(list, a);
+        append(list, 0);
+        f.put32(f.u32(list + kListLast) + 4, f.u32(list + kListFirst));
+        const std::uint32_t first = f.u32(list + kListFirst);
+        f.calls.clear();
+    try {
+        f.run(routine, list, {});
+        ADD_FAILURE() << "a list that meets itself was cleared";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
+        EXPECT_EQ(f.u32(list + kListFirst), first) << std::hex << routine;
+        EXPECT_EQ(f.u32(first), a) << std::hex << routine;
+        EXPECT_TRUE(f.calls.empty()) << std::hex << routine;
+    }
+}
+
 TEST_F(RequestListsTest, ClearWithDeleteCallsEachOwnedItemsDestroySlotBeforeFreeingItsNode) {
     const std::uint32_t list = new_list(1);
     const std::uint32_t a = item(kVtables), b = item(kVtables + 0x10);

@@ -84,6 +84,26 @@ TEST_F(RequestSoundsTest, TwoKindsGiveTwoBanksAndAnEnd) {
 // The code of each kind (and variant) on a single request, with the draws
 // and picks of kinds 13 and 16; `draws` is the modulus of the draw made, 0
 // for none.
+// A request list whose last node points back to the first: the collecting
+// step is refused before it moves the cursor or takes a bank.
+TEST_F(RequestSoundsTest, ARequestListThatMeetsItselfIsRefusedBeforeABankIsTaken) {
+    requests({{1, 0}, {2, 0}});
+    const std::uint32_t list = field(kRequestList);
+    f.put32(f.u32(list + kListLast) + 4, f.u32(list + kListFirst));
+    f.put32(list + kListCursor, 0x1234);
+    const std::uint32_t state = field(kBankState);
+    try {
+        f.run(kLoader, kManager, {});
+        ADD_FAILURE() << "a request list that meets itself was walked";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(f.u32(list + kListCursor), 0x1234u);
+    EXPECT_EQ(field(kBankCount), 0u);
+    EXPECT_EQ(field(kBankState), state);
+    EXPECT_EQ(bank(0), 0u);
+}
+
 TEST_F(RequestSoundsTest, TheBankOfEachKind) {
     struct Case {
         std::uint32_t kind, variant;

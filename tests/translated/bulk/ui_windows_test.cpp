@@ -280,6 +280,58 @@ TEST_F(WindowsTest, AppendAndDestroyTheChain) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+// A chain whose last item points back to an earlier one: every walk of it
+// is refused with the kit's one text, the append before it writes the new
+// item's link, the destroy before it frees anything; and a chain of the
+// 4,096 rows a list takes still walks to its end.
+TEST_F(WindowsTest, ChainsThatMeetThemselvesAreRefusedBeforeAnyWrite) {
+    struct Case {
+        const char* what;
+        std::uint32_t routine;
+        std::vector<std::uint32_t> args;
+    } cases[] = {
+        {"append", 0x48DA80, {item(3)}},
+        {"destroy", 0x48E490, {}},
+        {"disable", 0x48DCC0, {0x7FFFFFFF}},
+        {"hide", 0x48DD20, {0x7FFFFFFF}},
+        {"show", 0x48DD50, {0x7FFFFFFF}},
+        {"visible count", 0x48E200, {}},
+    };
+    for (const Case& c : cases) {
+        chain(3);
+        f.put32(item(2) + 0x5DC, item(1));
+        f.put32(item(3) + 0x5DC, 0xBEEF);
+        f.put32(kList + 4, 0x7FFFFFFF);  // a count that would have the lookups run on
+        f.calls.clear();
+        try {
+            f.run(c.routine, kList, c.args);
+            ADD_FAILURE() << c.what << " walked a chain that meets itself";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(f.u32(item(3) + 0x5DC), 0xBEEFu) << c.what;
+        EXPECT_EQ(f.u32(kList + 8), item(0)) << c.what;
+        EXPECT_EQ(f.u32(item(2) + 0x5DC), item(1)) << c.what;
+        EXPECT_TRUE(f.calls_to(kRelease).empty()) << c.what;
+        EXPECT_TRUE(f.calls_to(kUiReset).empty()) << c.what;
+    }
+    // 4,096 rows still take one more at their end; 4,097 are refused.
+    constexpr std::uint32_t kRows = 0x0D000000;
+    f.block(kRows, 4098 * kItemSize);
+    const auto row = [](std::uint32_t i) { return kRows + kItemSize * i; };
+    f.put32(kList + 8, row(0));
+    for (std::uint32_t i = 0; i < 4096; ++i) f.put32(row(i) + 0x5DC, i + 1 < 4096 ? row(i + 1) : 0);
+    EXPECT_EQ(f.run(0x48DCC0, kList, {4095}).removed, 4u);
+    EXPECT_EQ(f.u32(row(4095) + 8), 0u);
+    EXPECT_EQ(f.run(0x48DA80, kList, {row(4096)}).eax, row(4095));
+    EXPECT_EQ(f.u32(row(4095) + 0x5DC), row(4096));
+    f.put32(row(4097) + 0x5DC, 0xBEEF);
+    EXPECT_THROW(f.run(0x48DA80, kList, {row(4097)}), std::runtime_error);
+    EXPECT_EQ(f.u32(row(4097) + 0x5DC), 0xBEEFu);
+    EXPECT_EQ(f.u32(row(4096) + 0x5DC), 0u);
+}
+
 TEST_F(WindowsTest, DisableHideAndShow) {
     struct Case {
         const char* what;

@@ -259,6 +259,27 @@ TEST_F(ChoiceListTest, ArrowsAndTheirPulse) {
     EXPECT_EQ(real(images[0].args[1]), ((100.0f - kC1) - 6.0f) + kC3);
 }
 
+// An item of no style (-1) has no row of the style table: without frames
+// it configures nothing, with frames but without text items only its
+// frame; it still takes its place in the list, as the frontend's list draws
+// it.
+TEST_F(ChoiceListTest, AnItemOfNoStyleConfiguresNoSprite) {
+    chain(3, 0);
+    f.put32(item(1) + 12, 0xFFFFFFFF);
+    flags(0, 1, 0, 0, 0, 0);
+    draw();
+    ASSERT_EQ(configured.size(), 2u);
+    EXPECT_EQ(configured[0].resource, item(0) + 16);
+    EXPECT_EQ(configured[1].resource, item(2) + 16);
+    EXPECT_EQ(configured[1].y, 50.0f + 2 * 16.0f);
+    flags(1, 1, 0, 0, 0, 0);
+    draw();
+    ASSERT_EQ(configured.size(), 5u);
+    EXPECT_EQ(configured[2].resource, item(1) + 176);
+    EXPECT_EQ(configured[3].resource, item(2) + 16);
+    EXPECT_EQ(f.calls_to(kTextSlot).size(), 0u);
+}
+
 TEST_F(ChoiceListTest, AChainThatLoopsStopsAtFourThousandNinetySixItems) {
     chain(3, 0);
     f.put32(item(2) + 1500, item(0));

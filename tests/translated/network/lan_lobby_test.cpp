@@ -165,9 +165,13 @@ TEST_F(LanLobbyTest, ChainsThatDoNotEndAreRefused) {
             f.run(routine, session, routine == 0x453C10 ? std::vector<std::uint32_t>{kObject} : std::vector<std::uint32_t>{});
             ADD_FAILURE() << std::hex << routine << " walked a looping chain";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "network: listener chain does not end");
+            char at[8];
+            std::snprintf(at, sizeof at, "%06X", routine);
+            EXPECT_EQ(e.what(), std::string("translated code at ") + at + ": chain holds more nodes than its count");
         }
     }
+    EXPECT_EQ(f.u32(a + 16), b) << "the refused append writes no link";
+    EXPECT_EQ(f.u32(b + 16), a);
 }
 
 // ---- One datagram ---------------------------------------------------------------------

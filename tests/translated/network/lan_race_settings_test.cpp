@@ -84,7 +84,15 @@ TEST_P(LanMenuItemsSetsTest, ItemsAreBuiltChainedAndReleased) {
 TEST_P(LanMenuItemsSetsTest, ChainWalksThatMeetThemselvesAreRefusedInBoundedTime) {
     menu_of({{0, 1}, {1, 0}, {0, 0}}, 0);
     f.put32(item_at(2) + 372, item_at(1));  // 2 leads back to 1
-    EXPECT_ANY_THROW(f.run(0x4ED080, kMenu, {item_at(5)}));
+    f.put32(item_at(5) + 372, 0xBEEF);
+    try {
+        f.run(0x4ED080, kMenu, {item_at(5)});
+        ADD_FAILURE() << "a chain that meets itself took an item";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(f.u32(item_at(5) + 372), 0xBEEFu) << "the refused item's link is not written";
+    EXPECT_EQ(f.u32(item_at(2) + 372), item_at(1));
     EXPECT_ANY_THROW(f.run(0x4ED0D0, kMenu, {100000}));
     f.put32(kMenu + 4, 0x7FFFFFFF);
     EXPECT_ANY_THROW(f.run(0x4ED810, kMenu, {}));

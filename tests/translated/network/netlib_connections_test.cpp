@@ -319,7 +319,14 @@ TEST_P(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
     EXPECT_THROW(f.run(0x55CE60, m, {cell(keyed(1, 4)), cell(0)}), std::runtime_error);
     EXPECT_THROW(f.run(0x55D010, m, {cell(keyed(1, 4)), cell(0)}), std::runtime_error);
     EXPECT_THROW(f.run(0x55D910, m, {cell(keyed(1, 4))}), std::runtime_error);
+    // The clear and the growth are refused before they free a node or
+    // change the header.
+    const std::vector<std::uint8_t> header = f.read(m, 20);
     EXPECT_THROW(f.run(0x55D8B0, m, {}), std::runtime_error);
+    EXPECT_THROW(f.run(0x55D0C0, m, {64}), std::runtime_error);
+    EXPECT_EQ(f.read(m, 20), header);
+    EXPECT_EQ(bucket_head(m, 0), node);
+    EXPECT_EQ(f.u32(node + 8), node);
 }
 
 TEST_P(ConnectionLayerTest, NodeDestructorsReleaseKeyThenValue) {
@@ -805,6 +812,17 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
         objects.push_back(counted(i == 1 ? 2 : 0));
         f.run(0x55CF20, l, {f.u32(l + 4), cell(objects.back())});
     }
+    // A chain whose last node points back to the first: refused at the
+    // list's count before a reference goes or a node is freed.
+    const std::uint32_t first = f.u32(l), last = f.u32(l + 4);
+    f.put32(last + 4, first);
+    deleted.clear();
+    frees.clear();
+    EXPECT_THROW(f.run(0x55D1B0, l, {}), std::runtime_error);
+    EXPECT_TRUE(frees.empty());
+    EXPECT_EQ(f.u32(l), first);
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(refs(objects[i]), i == 1 ? 3u : 1u) << i;
+    f.put32(last + 4, 0);
     deleted.clear();
     frees.clear();
     f.run(0x55D1B0, l, {});
@@ -819,7 +837,12 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     l = list();
     const Kind& address = kKinds[3];
     const std::uint32_t a = append(address, l, 0), b = append(address, l, 1);
+    f.put32(f.u32(l + 4) + 8, f.u32(l));
     frees.clear();
+    EXPECT_THROW(f.run(0x568540, l, {}), std::runtime_error);
+    EXPECT_TRUE(frees.empty());
+    EXPECT_NE(f.u32(a), kDead);
+    f.put32(f.u32(l + 4) + 8, 0);
     f.run(0x568540, l, {});
     EXPECT_EQ(f.u32(a), kDead);
     EXPECT_EQ(f.u32(b), kDead);

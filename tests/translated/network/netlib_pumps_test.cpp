@@ -986,6 +986,30 @@ TEST_P(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     EXPECT_EQ(frees.size(), 4u);
 }
 
+// A tree whose leftmost node points back to the root: the insertion of a
+// smaller element and the walk's start are refused at the set's count,
+// before the element is held or the count changes.
+TEST_P(SetTest, ATreeThatMeetsItselfIsRefusedAtItsCount) {
+    make_elements();
+    for (const u32 v : {4u, 2u, 6u}) EXPECT_EQ(insert(element(v)), 1u);
+    const u32 root = f.u32(set), low = f.u32(root + 4);
+    f.put32(low + 4, root);
+    const u32 cell = f.bump(4), walk = f.bump(20);
+    f.put32(cell, element(1));
+    for (const auto& [routine, args] : {std::pair{0x530190u, std::vector<u32>{cell}}, std::pair{0x531220u, std::vector<u32>{walk}}}) {
+        try {
+            f.run(routine, set, args);
+            ADD_FAILURE() << std::hex << routine << " walked a tree that meets itself";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(f.u32(set + 20), 3u);
+    EXPECT_EQ(f.u32(set), root);
+    EXPECT_EQ(refs(element(1)), 1u);
+}
+
 TEST_P(SetTest, IteratorWalksInAscendingOrder) {
     make_elements();
     for (const u32 v : {4u, 1u, 7u, 3u, 6u, 2u, 5u}) insert(element(v));

@@ -390,6 +390,18 @@ TEST_F(StartupTest, KeyTableFinderAndLookup) {
         EXPECT_EQ(logs[0].site[3], 0x5EA6B8u);
         EXPECT_EQ(logs[0].text, 0x5EC338u);
         EXPECT_EQ(logs[0].format, 0x5EC3DCu);
+        // A chain whose last node points back to the first: the look-up of a
+        // key it lacks is refused with the kit's one text.
+        f.put32(second + 8, first);
+        f.put32(key, 0x10000001u);
+        try {
+            f.run(0x567AE0, map, {key});
+            ADD_FAILURE() << "a chain that meets itself was walked";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos)
+                << e.what();
+        }
+        f.put32(second + 8, 0);
         // An empty map finds nothing, whatever its buckets hold.
         f.put32(map, 0);
         f.put32(key, 1);

@@ -168,6 +168,23 @@ TEST_F(NetworkTest, MapLookUpAndClearing) {
     for (const Look l : {Look{"a", na}, Look{"ab", nab}, Look{"c", nc}, Look{"b", 0}, Look{"e", 0}})
         EXPECT_EQ(f.run(0x5254E0, map, {string(l.key)}).eax, l.node) << l.key;
     const std::uint32_t ka = f.u32(na + 4) - 12, kab = f.u32(nab + 4) - 12, kc = f.u32(nc + 4) - 12;
+    // A chain whose last node points back to the first: the look-up of a key
+    // it lacks and the clear are refused, the clear before it frees a node.
+    f.put32(na + 8, nab);
+    frees.clear();
+    for (const std::uint32_t routine : {0x5254E0u, 0x5257E0u}) {
+        try {
+            f.run(routine, map, routine == 0x5254E0 ? std::vector<std::uint32_t>{string("e")} : std::vector<std::uint32_t>{});
+            ADD_FAILURE() << std::hex << routine << " walked a chain that meets itself";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(frees.empty());
+    EXPECT_EQ(f.u32(heads + 4), nab);
+    EXPECT_EQ(f.u32(map), 3u);
+    f.put32(na + 8, 0);
     frees.clear();
     EXPECT_EQ(f.run(0x5257E0, map, {}).removed, 0u);
     // Each node freed once with its key, in bucket and chain order; the

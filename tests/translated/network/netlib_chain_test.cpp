@@ -20,6 +20,7 @@
 #include "network/pc_network_services.h"
 #include "network_fixture.h"
 #include "runtime/native_runtime_context.h"
+#include "support/thrown.h"
 #include "tests/support/synthetic_image.h"
 
 namespace velora::test {
@@ -1124,7 +1125,9 @@ TEST_P(NetlibChainSetsTest, WalksStopOnAChainLongerThanItsCount) {
     h.target = endpoint(1, 0x0B000001);
     const u32 n = handshake(stage, 1, h);
     f.put32(n + 0x34, n);  // a loop
-    EXPECT_ANY_THROW(f.run(0x56A780, stage, {}));
+    EXPECT_NE(test_support::thrown<std::exception>([&] { f.run(0x56A780, stage, {}); })
+                  .find("chain holds more nodes than its count"),
+              std::string::npos);
 }
 
 // ---- Receive --------------------------------------------------------------------

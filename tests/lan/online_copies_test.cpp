@@ -285,13 +285,21 @@ TEST(LanChild, OnlineCopy) {
     // start before), each close ends cleanly, and the network heap holds
     // after every close what it held after the first.
     const u32 settled = heap_in_use(s);
+    u32 before = endpoint;
     for (u32 cycle = 1; cycle <= kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const u32 singleton = m.u32(0x85EBA8);
+        ASSERT_NE(singleton, 0u);
+        EXPECT_EQ(m.u32(singleton), before) << "the shared connection singleton keeps the last start's endpoint";
         u32 again = 0;
         ASSERT_TRUE(go_online(m, again)) << describe(m);
-        EXPECT_EQ(m.i32(client_of(m) + kStatus), 2);
-        EXPECT_EQ(m.u32(client_of(m) + kResolvedCount), 1u);
-        EXPECT_NE(m.u32(client_of(m) + kManager), 0u);
+        const u32 now = client_of(m);
+        EXPECT_EQ(m.i32(now + kStatus), 2);
+        EXPECT_EQ(m.u32(now + kResolvedCount), 1u);
+        EXPECT_NE(m.u32(now + kManager), 0u);
+        before = m.u32(now + kEndpoint);
+        EXPECT_NE(before, 0u);
+        EXPECT_EQ(m.u32(m.u32(0x85EBA8)), before) << "handed this start's endpoint";
         close_online(s);
         EXPECT_EQ(open_ports(s), kLanPorts);
         EXPECT_EQ(heap_in_use(s), settled) << "the network heap grew";

@@ -2,7 +2,7 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/destroy_slot.h"
 #include "translated/routines/event_kinds.h"
-#include "translated/routines/netlib_base.h"
+#include "translated/routines/netlib_address.h"
 
 namespace vlrx86::tr_bulk {
 

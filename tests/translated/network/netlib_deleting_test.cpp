@@ -2,9 +2,8 @@
 // stream's, the message's and the endpoint's vtables, over a guest heap:
 // each run from its slot with 0 and with 1, and the last reference of a
 // message given back, which returns the message, its two streams and their
-// storage. The stream and the message over both sets that hold them; and
-// the three slots as every default synthetic image places them, where both
-// sets enter their lines.
+// storage. Each over both sets that hold it; and the three slots as every
+// default synthetic image places them, where both sets enter their lines.
 #include "bridge/guest_heap.h"
 #include "install/exe_image.h"
 #include "netlib_client_fixture.h"
@@ -122,25 +121,18 @@ INSTANTIATE_TEST_SUITE_P(Sets, NetlibDeletingTest, ::testing::Values(NetSet::net
 
 // The endpoint's addresses all destroyed (the mark in their address word),
 // their storage returned, and on bit 0 the endpoint's 40 bytes.
-class NetlibEndpointDeletingTest : public ClientFixture {
+class NetlibEndpointDeletingTest : public NetlibDeletingTest {
 protected:
-    platform::GuestHeap heap{0x10000000, 0x10000};
-
     void SetUp() override {
-        ClientFixture::SetUp();
-        heap.map(f.memory);
-        f.stand_in(kNetAlloc, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return heap.alloc(c.args[0]); });
-        f.stand_in(kNetFreeHook, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-            frees.push_back(c.args[0]);
-            heap.free(c.args[0]);
-            return 0u;
-        });
-        f.image_routine(kSyntheticEndpointDelete, vlrx86::tr_network::V_5ea9c4_0);
+        NetlibDeletingTest::SetUp();
+        const bool bulk = GetParam() == NetSet::bulk;
+        f.image_routine(kSyntheticEndpointDelete,
+                        bulk ? vlrx86::tr_bulk::V_5ea9c4_0 : vlrx86::tr_network::V_5ea9c4_0);
         f.image32(kEndpointClass, {kSyntheticEndpointDelete});
     }
 };
 
-TEST_F(NetlibEndpointDeletingTest, DestroysItsAddressesAndReturnsItsStorage) {
+TEST_P(NetlibEndpointDeletingTest, DestroysItsAddressesAndReturnsItsStorage) {
     for (const std::uint32_t flags : {0u, 1u}) {
         SCOPED_TRACE(flags);
         const std::uint32_t e = heap.alloc(40), record = heap.alloc(8);
@@ -168,6 +160,9 @@ TEST_F(NetlibEndpointDeletingTest, DestroysItsAddressesAndReturnsItsStorage) {
     EXPECT_TRUE(heap.allocated().empty()) << heap.allocated().size() << " blocks left";
 }
 
+INSTANTIATE_TEST_SUITE_P(Sets, NetlibEndpointDeletingTest, ::testing::Values(NetSet::network, NetSet::bulk),
+                         net_set_name);
+
 // The default image's words, read as the installation reads them.
 const test_support::SyntheticImage* g_default_image = nullptr;
 bool default_image_word(std::uint32_t address, std::uint32_t& word) {
@@ -192,6 +187,7 @@ TEST(NetlibDeletingImage, TheDefaultImagePlacesTheSlotsWhereBothSetsEnterThem) {
         {kEndpointClass, kSyntheticEndpointDelete, platform::network_functions, &vlrx86::tr_network::V_5ea9c4_0},
         {kMessageClass, kSyntheticMessageDelete, platform::network_functions, &vlrx86::tr_network::V_60822c_0},
         {kStreamVtable, kSyntheticStreamDelete, platform::bulk_functions, &vlrx86::tr_bulk::V_5ea4e4_0},
+        {kEndpointClass, kSyntheticEndpointDelete, platform::bulk_functions, &vlrx86::tr_bulk::V_5ea9c4_0},
         {kMessageClass, kSyntheticMessageDelete, platform::bulk_functions, &vlrx86::tr_bulk::V_60822c_0},
     };
     for (const auto& slot : slots) {
@@ -202,8 +198,6 @@ TEST(NetlibDeletingImage, TheDefaultImagePlacesTheSlotsWhereBothSetsEnterThem) {
         ASSERT_NE(alias, nullptr) << std::hex << slot.vtable;
         EXPECT_EQ(alias->routine, slot.routine) << std::hex << slot.vtable;
     }
-    EXPECT_EQ(platform::translated_alias_at(platform::bulk_functions, kSyntheticEndpointDelete), nullptr)
-        << "the endpoint is the network set's";
     platform::translated_unbind_aliases(platform::network_functions);
     platform::translated_unbind_aliases(platform::bulk_functions);
     g_default_image = nullptr;

@@ -3,8 +3,8 @@
 // 10.0.0.9, and a scripted server at that address in this process that
 // answers the address query and the probe. Each copy asks for the online
 // service, runs the library's start-up, lookups and server contact up to
-// status 2, broadcasts to the server, pumps, and closes. And a copy with
-// the game's own names.
+// status 2, broadcasts to the server, pumps, and closes, then starts and
+// stops five times more. And a copy with the game's own names.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,6 +54,8 @@ constexpr double kDeadline = 20.0;
 // each copy once it has its first broadcast.
 constexpr float kBroadcastInterval = 0.5f, kGrace = 1.0f;
 constexpr u32 kPumpedTicks = 300, kPumpPace = 3, kServerDatagrams = 3;
+// The start and stop cycles after the first start's close.
+constexpr u32 kCycles = 5;
 
 void put_text(velora::test_support::SyntheticImage& image, u32 at, const char* text) {
     image.put(at, text, static_cast<u32>(std::strlen(text)) + 1);
@@ -149,29 +151,35 @@ bool go_online(PcRaceMemory& m, u32& ticks) {
 // every 20 ms for the grace period) and brings the library's status back
 // to 0, closing its sockets; the network service object's destruction
 // then gives back the last reference to the library connection of its
-// session description, whose deleting destructor (slot 0 of 0x5EA9C4) is a
-// game routine nothing here carries: the close stops there, as a fault of
-// the module, with the holder still in place. Gives the close's seconds.
-double close_online(PcRaceMemory& m) {
+// session description, whose deleting destructor (slot 0 of 0x5EA9C4) the
+// image places: the endpoint goes back to the network heap and the close
+// ends cleanly, with the holder cleared. Gives the close's seconds.
+double close_online(lan::State& s) {
+    PcRaceMemory& m = s.memory;
     const u32 client = client_of(m), holder = m.u32(kHolder);
     EXPECT_NE(client, 0u);
     const u32 connection = m.u32(holder + 12 + 28);
     EXPECT_NE(connection, 0u);
     EXPECT_EQ(m.u32(connection), 0x5EA9C4u);
     EXPECT_EQ(m.u32(connection + 4), 1u) << "the last reference";
-    EXPECT_EQ(m.u32(0x5EA9C4), 0u) << "no deleting destructor in the image";
+    EXPECT_EQ(m.u32(0x5EA9C4), velora::test_support::kSyntheticEndpointDelete) << "the image places its destructor";
     const u32 faults = native_network_stats().faults;
     const auto begin = std::chrono::steady_clock::now();
     const auto r = invoke(0x494410, kService);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_FALSE(r.first);
-    EXPECT_EQ(native_network_stats().faults, faults + 1);
-    EXPECT_EQ(native_network_stats().last_fault, "494410: network: PC callee 00000000 not bridged");
-    EXPECT_EQ(m.u32(client + kStatus), 0u);
-    EXPECT_EQ(m.u32(client + kManager), 0u);
-    EXPECT_EQ(m.u32(client + kSocket), 0u);
-    EXPECT_EQ(m.u32(kHolder), holder);
+    EXPECT_TRUE(r.first) << describe(m);
+    EXPECT_EQ(native_network_stats().faults, faults) << describe(m);
+    EXPECT_EQ(native_network_stats().last_fault, "");
+    EXPECT_EQ(m.u32(kHolder), 0u);
+    EXPECT_EQ(s.heap->size_of(connection), 0u) << "the connection's endpoint given back";
     return seconds;
+}
+
+// The bytes the module's network heap has given out and not had back.
+u32 heap_in_use(const lan::State& s) {
+    u32 bytes = 0;
+    for (const auto& [address, size] : s.heap->allocated()) bytes += size;
+    return bytes;
 }
 
 // The ports of the open Winsock sockets: after the close only the LAN's
@@ -204,7 +212,7 @@ constexpr u32 kTaskEntries = 92 + 24 + 8, kTaskMap = 92 + 36;
 // only contact and the first contact broadcast sent in that same tick.
 // Then 300 pumped ticks, over more than one broadcast interval, in which
 // the three datagrams the server sends are read and dropped and no
-// connection is made; then the LAN close.
+// connection is made; then the LAN close, and five start and stop cycles.
 TEST(LanChild, OnlineCopy) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
     lan::State& s = online_started(true);
@@ -267,45 +275,41 @@ TEST(LanChild, OnlineCopy) {
     EXPECT_EQ(m.i32(client + kStatus), 2);
     EXPECT_EQ(open_ports(s).size(), kLanPorts.size() + 1) << "the library's socket; the probe's is closed";
     EXPECT_TRUE(holds_port(s, kLibraryPort));
-    const double closing = close_online(m);
+    const double closing = close_online(s);
     EXPECT_GE(closing, 1.0) << "the grace loop runs for the grace period";
     EXPECT_LT(closing, 5.0);
     EXPECT_EQ(open_ports(s), kLanPorts);
-    // The next start (the first of the start and stop cycles) runs the
-    // lookups and the server contact again and builds its connection
-    // manager, which broadcasts at once; but the manager's construction
-    // hands its endpoint to the shared connection singleton, which gives
-    // back the first start's endpoint (the shutdown keeps it, the update
-    // has just replaced it at the client): its last reference, and its
-    // deleting destructor is the same missing slot 0 of 0x5EA9C4. The
-    // update stops there, before the manager is stored.
-    const u32 first_endpoint = m.u32(client + kEndpoint);
-    EXPECT_EQ(m.u32(first_endpoint + 4), 2u) << "the client's and the shared connection singleton's";
-    const u32 singleton = m.u32(0x85EBA8);
-    ASSERT_NE(singleton, 0u);
-    EXPECT_EQ(m.u32(singleton), first_endpoint);
-    const u32 sent_stopped = st.sent;
-    EXPECT_TRUE(invoke(0x4942B0, kService).first);
-    EXPECT_EQ(m.u32(kService + 20), 6u);
-    u32 again = 0;
-    tick_until(again, [&] { return online(m) || st.faults > 1; });
-    EXPECT_EQ(st.faults, 2u) << describe(m);
-    EXPECT_EQ(st.last_fault, "454670: network: PC callee 00000000 not bridged");
-    EXPECT_EQ(m.u32(first_endpoint), 0x5EA9C4u);
-    EXPECT_EQ(m.u32(first_endpoint + 4), 0u) << "its last reference given back";
-    const u32 second_client = client_of(m);
-    ASSERT_NE(second_client, 0u);
-    EXPECT_NE(m.u32(second_client + kEndpoint), first_endpoint);
-    EXPECT_EQ(m.u32(second_client + kResolvedCount), 1u);
-    EXPECT_EQ(m.i32(second_client + kStatus), 1) << "the update stopped before status 2";
-    EXPECT_EQ(m.u32(second_client + kManager), 0u);
-    EXPECT_EQ(m.u8(0x7D68CA), 0);
-    EXPECT_EQ(st.sent - sent_stopped, 4u) << "a query, probe messages 0 and 3, one broadcast";
+    // Five more start and stop cycles: each start runs the lookups and the
+    // server contact again and goes online (its manager hands its endpoint
+    // to the shared connection singleton, which gives back the one of the
+    // start before), each close ends cleanly, and the network heap holds
+    // after every close what it held after the first.
+    const u32 settled = heap_in_use(s);
+    u32 before = endpoint;
+    for (u32 cycle = 1; cycle <= kCycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const u32 singleton = m.u32(0x85EBA8);
+        ASSERT_NE(singleton, 0u);
+        EXPECT_EQ(m.u32(singleton), before) << "the shared connection singleton keeps the last start's endpoint";
+        u32 again = 0;
+        ASSERT_TRUE(go_online(m, again)) << describe(m);
+        const u32 now = client_of(m);
+        EXPECT_EQ(m.i32(now + kStatus), 2);
+        EXPECT_EQ(m.u32(now + kResolvedCount), 1u);
+        EXPECT_NE(m.u32(now + kManager), 0u);
+        before = m.u32(now + kEndpoint);
+        EXPECT_NE(before, 0u);
+        EXPECT_EQ(m.u32(m.u32(0x85EBA8)), before) << "handed this start's endpoint";
+        close_online(s);
+        EXPECT_EQ(open_ports(s), kLanPorts);
+        EXPECT_EQ(heap_in_use(s), settled) << "the network heap grew";
+    }
+    EXPECT_EQ(st.faults, 0u) << describe(m);
 }
 
 // A copy whose server names are the game's own: no lookup finds them, so
 // the update ends at -3 and the service shows notice 571, having sent
-// nothing; its LAN close stops where the online copy's does.
+// nothing; its LAN close ends cleanly as the online copy's does.
 TEST(LanChild, GameNamesCopy) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
     lan::State& s = online_started(false);
@@ -323,7 +327,7 @@ TEST(LanChild, GameNamesCopy) {
     EXPECT_EQ(native_network_stats().faults, 0u) << describe(m);
     EXPECT_EQ(open_ports(s).size(), kLanPorts.size() + 1) << "the library's socket";
     EXPECT_TRUE(holds_port(s, kLibraryPort));
-    close_online(m);
+    close_online(s);
     EXPECT_EQ(open_ports(s), kLanPorts);
 }
 
@@ -469,21 +473,23 @@ TEST(LanFresh, TwoCopiesGoOnlineBroadcastToTheServerAndDrainItsDatagrams) {
                 ADD_FAILURE() << "an unexpected datagram of " << d.bytes.size() << " bytes, kind " << int(d.bytes[0]);
             }
         }
-        // One address query and probe messages 0 and 3 for each start.
-        ASSERT_EQ(starts.size(), 2u);
+        // One address query and probe messages 0 and 3 for each start: the
+        // first and the five cycles after it.
+        ASSERT_EQ(starts.size(), 1u + kCycles);
         for (const Start& start : starts) EXPECT_EQ(start.probes, (std::vector<u32>{0, 3}));
-        // The first start: a broadcast at once, then one per interval while
-        // the copy pumps (300 ticks, and the close's grace loop), never two
-        // within an interval. The second start's manager broadcasts at once
-        // and its start stops there.
-        const auto& broadcasts = starts[0].broadcasts;
-        ASSERT_GE(broadcasts.size(), 2u) << "at once, and again after the interval";
-        for (std::size_t i = 1; i < broadcasts.size(); ++i) {
-            const double gap = std::chrono::duration<double>(broadcasts[i] - broadcasts[i - 1]).count();
-            EXPECT_GT(gap, kBroadcastInterval - 0.01) << "broadcast " << i;
-            EXPECT_LT(gap, kBroadcastInterval + 0.5) << "broadcast " << i;
+        // Every start: a broadcast at once, then one per interval while the
+        // copy pumps (the first start's 300 ticks, and each close's grace
+        // loop), never two within an interval.
+        for (std::size_t n = 0; n < starts.size(); ++n) {
+            SCOPED_TRACE("start " + std::to_string(n));
+            const auto& broadcasts = starts[n].broadcasts;
+            ASSERT_GE(broadcasts.size(), 2u) << "at once, and again after the interval";
+            for (std::size_t i = 1; i < broadcasts.size(); ++i) {
+                const double gap = std::chrono::duration<double>(broadcasts[i] - broadcasts[i - 1]).count();
+                EXPECT_GT(gap, kBroadcastInterval - 0.01) << "broadcast " << i;
+                EXPECT_LT(gap, kBroadcastInterval + 0.5) << "broadcast " << i;
+            }
         }
-        EXPECT_EQ(starts[1].broadcasts.size(), 1u);
     }
 }
 

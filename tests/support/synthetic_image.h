@@ -85,6 +85,10 @@ inline constexpr std::uint32_t kSyntheticTaskDelete = 0x534160, kSyntheticLookup
 inline constexpr std::uint32_t kSyntheticProbeDelete = 0x535F80, kSyntheticAddressDelete = 0x535FC0;
 // The same for the processing chain's receive (slot 4 of its vtable).
 inline constexpr std::uint32_t kSyntheticChainReceive = 0x568FF0;
+// The same for slot 0 of the network library's bit stream, endpoint and
+// message vtables.
+inline constexpr std::uint32_t kSyntheticStreamDelete = 0x523600, kSyntheticEndpointDelete = 0x524860,
+                               kSyntheticMessageDelete = 0x55CA00;
 // The session search reply list's read (slot 1 of its class).
 inline constexpr std::uint32_t kSyntheticSessionListRead = 0x437DB0;
 

@@ -1,8 +1,9 @@
 // What the network library's start-up reads of the image in every default
 // synthetic image: the socket object's vtable with the slots the set
 // translates (the ones only the image places at free code addresses), the
-// lookup task's deleting destructor and work, the two server requests'
-// deleting destructors and their resend interval, the processing chain's
+// lookup task's deleting destructor and work, the deleting destructors of
+// the bit stream, the endpoint, the message and the two server requests,
+// the requests' resend interval, the processing chain's
 // receive, the set-up exchange's check word, default key and descriptors, the crypto start-up's
 // descriptors and group table, and 2^32, the hash maps' correction of an unsigned bucket
 // count (their bounds are placed with the other users of those words).
@@ -67,6 +68,9 @@ void place_netlib(SyntheticImage& image) {
     image.put32(0x628070, 0x4F800000);  // 4294967296.0f
     image.put32(0x5ED1FC, kSyntheticProbeDelete);
     image.put32(0x5ED3FC, kSyntheticAddressDelete);
+    image.put32(0x5EA4E4, kSyntheticStreamDelete);
+    image.put32(0x5EA9C4, kSyntheticEndpointDelete);
+    image.put32(0x60822C, kSyntheticMessageDelete);
     image.put32(0x60B3C4 + 16, kSyntheticChainReceive);
     // The server requests' resend interval in seconds, and the set-up
     // exchange's check word, default key and its hash and cipher

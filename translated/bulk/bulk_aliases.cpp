@@ -3,6 +3,7 @@
 #include "translated/routines/destroy_slot.h"
 #include "translated/routines/event_kinds.h"
 #include "translated/routines/frontend_screens_6_list.h"
+#include "translated/routines/netlib_address.h"
 
 namespace vlrx86::tr_bulk {
 

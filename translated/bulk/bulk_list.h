@@ -3135,15 +3135,19 @@
     P(0x596138, 4) /* system import, debug message */
 
 // Routines whose address only the installed image gives: slot 0, the
-// destroy slot, of the vtables of race event kinds 2 and 22, and slot 3,
-// the display, of the network list screen's, which no constant address of
-// the set holds. The installation enters them.
+// destroy slot, of the vtables of race event kinds 2 and 22 and of the
+// network library's bit stream, endpoint and message, and slot 3, the
+// display, of the network list screen's, which no constant address of the
+// set holds. The installation enters them.
 //
 //   Y(vtable, slot, name, binder, bytes removed, body)
 #define VLR_BULK_ALIASES(Y)                                                      \
     Y(0x5E6144, 0, V_5e6144_0, method, 4, body::kind_deleting<Set, 0x5E6144>)    \
     Y(0x5E58DC, 0, V_5e58dc_0, method, 4, body::scalar_deleting<Set, 0x508AB0>)  \
-    Y(0x5CDD84, 3, V_5cdd84_3, method, 0, body::net_list_display<Set>)
+    Y(0x5CDD84, 3, V_5cdd84_3, method, 0, body::net_list_display<Set>)          \
+    Y(0x5EA4E4, 0, V_5ea4e4_0, method, 4, body::stream_deleting<Set>)            \
+    Y(0x5EA9C4, 0, V_5ea9c4_0, method, 4, body::endpoint_deleting<Set>)          \
+    Y(0x60822C, 0, V_60822c_0, method, 4, body::message_deleting<Set>)
 
 // Ranges of the code area that the set's routines read as data, ascending,
 // each named by its own start address; 0x100 bytes each: the loading

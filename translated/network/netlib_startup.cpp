@@ -1,10 +1,12 @@
 // The network set's copies of what the network library's start-up reaches
 // first: timer, containers, key table, socket object, thread wrappers and
-// tasks, with the slots of the socket object, the lookup task, the two
-// server requests, the processing chain and the session search's reply
-// list that the installed image places (the set's alias list).
+// tasks, with the slots of the bit stream, the endpoint, the socket object,
+// the lookup task, the two server requests, the message, the processing
+// chain and the session search's reply list that the installed image
+// places (the set's alias list).
 #include "translated/network/network_set.h"
 #include "translated/routines/lan_announcement.h"
+#include "translated/routines/netlib_address.h"
 #include "translated/routines/netlib_chain.h"
 #include "translated/routines/netlib_crypto.h"
 #include "translated/routines/netlib_requests.h"

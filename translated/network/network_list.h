@@ -2134,6 +2134,8 @@
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)
 #define VLR_NETWORK_ALIASES(Y)                                                   \
+    Y(0x5EA4E4, 0, V_5ea4e4_0, method, 4, body::stream_deleting<Set>)            \
+    Y(0x5EA9C4, 0, V_5ea9c4_0, method, 4, body::endpoint_deleting<Set>)          \
     Y(0x5ECE90, 0, V_5ece90_0, method, 4, body::task_deleting<Set>)              \
     Y(0x5ECE90, 1, V_5ece90_1, method, 4, body::lookup_work<Set>)                \
     Y(0x60A2F8, 0, V_60a2f8_0, method, 4, body::socket_deleting<Set>)            \
@@ -2142,6 +2144,7 @@
     Y(0x60B3C4, 4, V_60b3c4_4, method, 12, body::chain_receive<Set>)             \
     Y(0x5ED1FC, 0, V_5ed1fc_0, method, 4, body::probe_deleting<Set>)             \
     Y(0x5ED3FC, 0, V_5ed3fc_0, method, 4, body::address_deleting<Set>)           \
+    Y(0x60822C, 0, V_60822c_0, method, 4, body::message_deleting<Set>)           \
     Y(0x627FB8, 1, V_627fb8_1, method, 8, body::session_list_read<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \

@@ -320,6 +320,17 @@ bool record_valid(Ctx<S>& k, u32 record) {
     return (k.template method<0x524d50>(record) & 0xFF) != 0;
 }
 
+// Slot 0 of the endpoint, which its last counted reference calls with 1:
+// its public address and its local addresses destroyed and their storage
+// returned, then on bit 0 its 40 bytes.
+template <class S>
+u32 endpoint_deleting(Ctx<S>& k, u32 self, u32 flags) {
+    k.template method<0x524cf0>(self + kPublic);
+    k.template method<0x433a00>(self + kLocals);
+    if ((flags & 1) != 0) k.template call<0x523200>(self);
+    return self;
+}
+
 // 0x524770: an address array's storage grown by max(capacity, n) records.
 template <class S>
 void F_524770(Ctx<S>& k, u32 self, u32 n) {

@@ -590,6 +590,15 @@ void F_523520(Ctx<S>& k, u32 self) {
     k.template method<0x525140>(self);
 }
 
+// Slot 0 of the bit stream, which its last counted reference calls with 1:
+// destroyed, then on bit 0 its 36 bytes go back to the heap.
+template <class S>
+u32 stream_deleting(Ctx<S>& k, u32 self, u32 flags) {
+    k.template method<0x523520>(self);
+    if ((flags & 1) != 0) k.template call<0x523200>(self);
+    return self;
+}
+
 // 0x5239F0: appends every bit of another stream but its flag bit.
 template <class S>
 Al F_5239f0(Ctx<S>& k, u32 self, u32 other) {
@@ -696,6 +705,17 @@ u32 F_55c790(Ctx<S>& k, u32 self, u8 kind, u32 data1, u32 bytes1, u8 whole1, u32
     block = k.external(kAllocEntry, 36u);
     stream = block != 0 ? k.template method<0x523b00>(block, data2, bytes2 * 8, 1u) : 0;
     handle_store(k, self + 16, stream);
+    return self;
+}
+
+// Slot 0 of the message, which its last counted reference calls with 1:
+// the references of its two streams dropped, then on bit 0 its 20 bytes go
+// back to the heap.
+template <class S>
+u32 message_deleting(Ctx<S>& k, u32 self, u32 flags) {
+    release_word(k, self + 12);
+    release_word(k, self + 16);
+    if ((flags & 1) != 0) k.template call<0x523200>(self);
     return self;
 }
 

@@ -323,7 +323,10 @@ bool chain_past(Ctx<S>& k, u32 object, u32 limit) {
 // 0x56A780: the contact broadcast when due, then one walk of the handshake
 // table: each entry past its resend interval probed, moved on to requests
 // or given up; budget-flagged entries given up past the overall limit. The
-// entries given up leave the table after the walk.
+// entries given up leave the table after the walk. An entry without a
+// target has no address: past the limit it is logged with an empty text,
+// and in state 1 its address counts as invalid, so it is given up as any
+// other failed entry is.
 template <class S>
 void F_56a780(Ctx<S>& k, u32 self) {
     if (chain_past<S, 0x565b50>(k, self + nchain::kBroadcastTimer, nchain::kBroadcastInterval))
@@ -340,10 +343,13 @@ void F_56a780(Ctx<S>& k, u32 self) {
         walk_step(k, steps, count);
         const u32 entry = node;
         bool give_up = false;
+        const u32 target = k.r32(entry + nchain::kTarget);
         if (k.r8(entry + nchain::kBudgetFlag) != 0 &&
             chain_past<S, 0x565b30>(k, entry + nchain::kSpan, nchain::kOverallLimit)) {
-            k.template method<0x525000>(k.r32(entry + nchain::kTarget) + nchain::kEndpointPrimary, text,
-                                        nchain::kLongText);
+            if (target != 0)
+                k.template method<0x525000>(target + nchain::kEndpointPrimary, text, nchain::kLongText);
+            else
+                k.w8(text, 0);
             session_log(k, nchain::kStageFile, nchain::kStageFunction, 277u, nsess::kWarn, nchain::kStageChannel,
                         0x60B948u, text);
             give_up = true;
@@ -353,8 +359,8 @@ void F_56a780(Ctx<S>& k, u32 self) {
                 if (k.r32(entry + nchain::kAttempts) <= 3) {
                     chain_stage_log(k, 311, nsess::kInfo, 0x60B824);
                     k.template method<0x56a2f0>(self, entry);
-                } else if (nsess::ok(k.template method<0x524d50>(k.r32(entry + nchain::kTarget) +
-                                                                nchain::kEndpointPrimary)) &&
+                } else if (target != 0 &&
+                           nsess::ok(k.template method<0x524d50>(target + nchain::kEndpointPrimary)) &&
                            k.r32(self + nchain::kContactCount) != 0) {
                     chain_stage_log(k, 295, nsess::kInfo, 0x60B898);
                     k.w32(entry + nchain::kAttempts, 0);
@@ -379,7 +385,6 @@ void F_56a780(Ctx<S>& k, u32 self) {
             }
         }
         if (give_up) {
-            const u32 target = k.r32(entry + nchain::kTarget);
             take_reference(k, target);
             k.template method<0x569860>(entry, target);
             k.template method<0x569690>(keys, k.r32(keys + kListTail), node + nchain::kHandshakeKey);

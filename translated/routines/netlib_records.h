@@ -240,8 +240,23 @@ bool block_overruns(Ctx<S>& k, u32 stream, u32 record) {
     return n > 0 && (k.r32(record + kBuffer) == 0 || static_cast<u64>(n) > k.r32(record + kBufferSize));
 }
 
+// The bits a stream still holds from its read position: its bit length
+// and its bytes in use both bound them.
+template <class S>
+u64 bits_left(Ctx<S>& k, u32 stream) {
+    const u64 end = std::min<u64>(k.r32(stream + kBitLength), u64{k.r32(stream + kCount)} * 8);
+    const u64 at = k.r32(stream + kReadPos);
+    return at < end ? end - at : 0;
+}
+
 // 0x52BA40: N result records read and appended; AL 1 when every one was
 // read. A record that failed is not appended, and no record follows it.
+// Each record's size comes from the server and sizes a buffer on the
+// network heap before its block is read: a size that the reply's remaining
+// bytes could not fill, besides what the buffers of the records before it
+// were left short, is refused before anything is made of it, so a reply
+// never claims more of the heap than it carries. A well-formed reply's
+// blocks fill their buffers and pass.
 template <class S>
 Al F_52ba40(Ctx<S>& k, u32 self, u32 n, u32 stream) {
     using namespace nrec;
@@ -250,11 +265,16 @@ Al F_52ba40(Ctx<S>& k, u32 self, u32 n, u32 stream) {
         return {1};
     }
     bool ok = true;
+    u64 unfilled = 0;
     Locals local(k.c, 8);
     const u32 size = local.base, bit = local.at(4);
     for (u32 i = 0; i < n && ok; ++i) {
         k.w32(size, 0);
         ok = read_typed(k, stream, kTagWord, size, 32);
+        if (ok && (k.r32(size) + unfilled) * 8 > bits_left(k, stream)) {
+            ok = false;
+            break;
+        }
         const u32 record = make_object(k, kRecordBytes, [&](u32 block) {
             return k.template method<0x52c1b0>(block, k.r32(size));
         });
@@ -273,6 +293,7 @@ Al F_52ba40(Ctx<S>& k, u32 self, u32 n, u32 stream) {
         ok = ok && al_set(k.template method<0x527310>(stream, k.r32(record + kBuffer), record + kBufferSize));
         // A list that cannot take the record has not received it.
         if (ok) ok = append_counted(k, self + 4, record);
+        if (ok) unfilled += k.r32(size) - std::min(k.r32(size), k.r32(record + kBufferSize));
         release_reference(k, record);
     }
     release_reference(k, stream);

@@ -155,7 +155,9 @@ Al F_52f980(Ctx<S>& k, u32 self, u32 block) {
 // object. The result is 700, the peer's own status, or the kind's mismatch
 // code. Every local starts zeroed, so a read that fails decides no branch
 // by a stale byte, and a block that fails to decrypt or unpack fails the
-// check.
+// check. A message without a payload stream has no status to read: it is
+// refused as a reply whose status could not be read is, with 0, as the
+// record inbox answers such a message.
 template <class S>
 u32 F_52ce50(Ctx<S>& k, u32 self, u32 message) {
     Locals frame(k.c, 4 + 4 + 4 + 4 + 24 + 128 + 128 + 128);
@@ -165,7 +167,8 @@ u32 F_52ce50(Ctx<S>& k, u32 self, u32 message) {
     k.w32(message_slot, message);
     k.template method<0x55c950>(message, stream_slot);
     const u32 stream = k.r32(stream_slot);
-    if ((k.template method<0x523580>(stream, 8u) & 0xFF) != 0) k.template method<0x523300>(stream, status, 32u);
+    if (stream != 0 && (k.template method<0x523580>(stream, 8u) & 0xFF) != 0)
+        k.template method<0x523300>(stream, status, 32u);
     u32 result = k.r32(status);
     if (result != nls::kProcessed) {
         lib_log(k, nls::kFile, nls::kFunction, 754u, 0x5EA764u, 0x5EBB98u, 0x5EBBA0u, result);

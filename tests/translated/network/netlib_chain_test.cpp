@@ -20,6 +20,7 @@
 #include "network/pc_network_services.h"
 #include "network_fixture.h"
 #include "runtime/native_runtime_context.h"
+#include "support/thrown.h"
 #include "tests/support/synthetic_image.h"
 
 namespace velora::test {
@@ -672,6 +673,7 @@ struct StageCase {
     std::vector<u32> lines;
     std::size_t sends;
     bool given_up;
+    bool targetless = false;  // the entry's target reference is 0
 };
 
 TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
@@ -683,7 +685,10 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         {"state 2 reading 4", 2, 4, true, false, 0.6, 0, 6, 2, {327, 528}, 1, false},
         {"state 2 reading 5", 2, 5, true, false, 0.6, 0, 6, 2, {321}, 0, true},
         {"budget-flagged past its limit", 2, 0, true, true, 0.1, 5.5, 0, 2, {277}, 0, true},
+        {"past the limit without the budget flag", 2, 0, true, false, 0.1, 5.5, 0, 2, {}, 0, false},
         {"any other state", 7, 0, true, false, 0.6, 0, 0, 7, {334}, 0, false},
+        {"budget-flagged without a target past its limit", 2, 0, true, true, 0.1, 5.5, 0, 2, {277}, 0, true, true},
+        {"state 1 at counter 4 without a target", 1, 4, true, false, 0.6, 0, 4, 1, {304}, 0, true, true},
     };
     for (const StageCase& t : cases) {
         SCOPED_TRACE(t.name);
@@ -699,7 +704,7 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         h.state = t.state;
         h.attempts = t.attempts;
         h.source = source;
-        h.target = target;
+        h.target = t.targetless ? 0 : target;
         h.budget = t.budget;
         const u32 node = handshake(stage, 5, h);
         f.put32(node + 0x28, static_cast<u32>(t.span * 1e6));
@@ -707,9 +712,9 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         f.run(0x56A780, stage, {});
         EXPECT_EQ(lines(), t.lines);
         EXPECT_EQ(sent.size(), t.sends);
-        EXPECT_EQ(told.size(), t.given_up ? 1u : 0u);
+        ASSERT_EQ(told.size(), t.given_up ? 1u : 0u);
         if (t.given_up) {
-            EXPECT_EQ(told[0].reference, target);
+            EXPECT_EQ(told[0].reference, h.target);
             EXPECT_EQ(f.u32(stage + 0x18), 0u) << "erased after the walk";
             EXPECT_EQ(f.u32(f.u32(stage + 0x28) + 4 * 3), 0u);
         } else {
@@ -1120,7 +1125,9 @@ TEST_P(NetlibChainSetsTest, WalksStopOnAChainLongerThanItsCount) {
     h.target = endpoint(1, 0x0B000001);
     const u32 n = handshake(stage, 1, h);
     f.put32(n + 0x34, n);  // a loop
-    EXPECT_ANY_THROW(f.run(0x56A780, stage, {}));
+    EXPECT_NE(test_support::thrown<std::exception>([&] { f.run(0x56A780, stage, {}); })
+                  .find("chain holds more nodes than its count"),
+              std::string::npos);
 }
 
 // ---- Receive --------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "network_fixture.h"
+#include "support/thrown.h"
 
 namespace velora::test {
 namespace connection_layer {
@@ -316,14 +317,24 @@ TEST_P(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
     f.run(0x55D010, m, {cell(keyed(1, 0)), cell(counted(1))});
     const std::uint32_t node = bucket_head(m, 0);
     f.put32(node + 8, node);  // the chain runs into itself
-    EXPECT_THROW(f.run(0x55CE60, m, {cell(keyed(1, 4)), cell(0)}), std::runtime_error);
-    EXPECT_THROW(f.run(0x55D010, m, {cell(keyed(1, 4)), cell(0)}), std::runtime_error);
-    EXPECT_THROW(f.run(0x55D910, m, {cell(keyed(1, 4))}), std::runtime_error);
     // The clear and the growth are refused before they free a node or
     // change the header.
     const std::vector<std::uint8_t> header = f.read(m, 20);
-    EXPECT_THROW(f.run(0x55D8B0, m, {}), std::runtime_error);
-    EXPECT_THROW(f.run(0x55D0C0, m, {64}), std::runtime_error);
+    const struct {
+        std::uint32_t routine;
+        std::vector<std::uint32_t> args;
+    } walks[] = {
+        {0x55CE60, {cell(keyed(1, 4)), cell(0)}},
+        {0x55D010, {cell(keyed(1, 4)), cell(0)}},
+        {0x55D910, {cell(keyed(1, 4))}},
+        {0x55D8B0, {}},
+        {0x55D0C0, {64}},
+    };
+    for (const auto& w : walks)
+        EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(w.routine, m, w.args); })
+                      .find("chain holds more nodes than its count"),
+                  std::string::npos)
+            << std::hex << w.routine;
     EXPECT_EQ(f.read(m, 20), header);
     EXPECT_EQ(bucket_head(m, 0), node);
     EXPECT_EQ(f.u32(node + 8), node);

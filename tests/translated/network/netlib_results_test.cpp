@@ -1,6 +1,8 @@
 // The result readers: lists of result records read field by field with
 // their byte blocks, the refusal of a block that would not fit the record's
-// buffer, one 64-bit result, the typed byte block and the record's base.
+// buffer and of a buffer size the reply could not fill, one 64-bit result,
+// the typed byte block and the record's base.
+#include "lan/lan_state.h"
 #include "netlib_records_fixture.h"
 
 namespace velora::test {
@@ -32,6 +34,10 @@ protected:
     }
     void record(std::uint32_t s, const Fields& r, std::size_t cut_after = 99) {
         put(s, 8, r.size, 32);
+        fields(s, r, cut_after);
+    }
+    // What follows a record's size.
+    void fields(std::uint32_t s, const Fields& r, std::size_t cut_after = 99) {
         const std::function<void()> steps[] = {
             [&] { put(s, 10, r.first, 64); },  [&] { put(s, 8, r.a, 32); },      [&] { put(s, 8, r.b, 32); },
             [&] { put(s, 1, r.flag1, 1); },    [&] { put(s, 1, r.flag2, 1); },   [&] { put(s, 10, r.second, 64); },
@@ -159,6 +165,91 @@ TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
             EXPECT_EQ(f.u32(rec + 168), 4u);
         }
     }
+}
+
+// The size that opens each record comes from the server and sizes a buffer
+// on the network heap before the record's block is read: a size that the
+// bytes left in the reply could not fill, besides what the buffers before it
+// were left short, is refused before a record is made of it.
+TEST_F(ResultsTest, SizesTheReplyCannotFillAreRefused) {
+    struct Announced {
+        bool left;  // the size: the whole bytes the reply has left after it, plus `size`
+        std::int64_t size;
+        std::uint32_t block;  // the record's block: this many bytes
+    };
+    const struct {
+        const char* what;
+        std::vector<Announced> records;
+        std::size_t listed;
+    } cases[] = {
+        {"every byte the reply has left", {{true, 0, 0}}, 1},
+        {"one byte more than the reply has left", {{true, 1, 0}}, 0},
+        {"blocks that fill their buffers", {{false, 40, 40}, {false, 40, 40}}, 2},
+        {"a second size over the bytes the first buffer left unfilled", {{true, 0, 0}, {false, 1, 0}}, 1},
+        {"a second size within what the first buffer's shortfall leaves", {{false, 40, 10}, {true, -30, 0}}, 2},
+        {"a second size one byte past it", {{false, 40, 10}, {true, -29, 0}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list = f.bump(16);
+        made.clear();
+        // The layout does not depend on the sizes: a first build finds where
+        // each size ends, the second announces the sizes.
+        std::vector<std::uint32_t> sizes(c.records.size(), 0), ends;
+        auto write = [&] {
+            const std::uint32_t s = held(stream(0, 1));
+            ends.clear();
+            for (std::size_t i = 0; i < c.records.size(); ++i) {
+                Fields r;
+                r.size = sizes[i];
+                r.block.assign(c.records[i].block, static_cast<std::uint8_t>(0x40 + i));
+                put(s, 8, r.size, 32);
+                ends.push_back(f.u32(s + 20));
+                fields(s, r);
+            }
+            return s;
+        };
+        const std::uint32_t first = write(), length = f.u32(first + 24);
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            const std::int64_t left = (length - ends[i]) / 8;
+            sizes[i] = static_cast<std::uint32_t>(c.records[i].left ? left + c.records[i].size : c.records[i].size);
+        }
+        const std::uint32_t s = write();
+        deleted.clear();
+        const bool all = c.listed == c.records.size();
+        EXPECT_EQ(f.run(0x52BA40, list, {static_cast<std::uint32_t>(c.records.size()), s}).eax & 0xFF, all ? 1u : 0u);
+        EXPECT_EQ(listed().size(), c.listed);
+        EXPECT_EQ(made.size(), c.listed) << "no record made of a refused size";
+        for (std::size_t i = 0; i < c.listed; ++i) EXPECT_EQ(f.u32(listed()[i] + 168), c.records[i].block);
+        EXPECT_EQ(deleted.back(), s);
+    }
+}
+
+// Four records announcing a mebibyte each in a reply of a few hundred bytes
+// would take the whole of the module's 4 MiB network heap: refused at the
+// first, nothing is taken from it.
+TEST_F(ResultsTest, AReplyNeverFillsTheNetworkHeap) {
+    const std::uint32_t s = held(stream(0, 1));
+    Fields r;
+    r.size = 0x100000;
+    r.block = {};
+    for (int i = 0; i < 4; ++i) record(s, r);
+    EXPECT_LT(f.u32(s + 16), 400u);
+    // From here on the library's allocations come from the network heap.
+    platform::GuestHeap heap{0x10000000, platform::lan::kHeapSize};
+    heap.map(f.memory);
+    f.stand_in(kNetAlloc, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        const std::uint32_t b = heap.alloc(c.args[0]);
+        if (c.args[0] == 184) made.push_back(b);
+        return b;
+    });
+    EXPECT_EQ(f.run(0x52BA40, list, {4, s}).eax & 0xFF, 0u);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(heap.allocated().empty()) << heap.allocated().size() << " blocks taken";
+    EXPECT_EQ(deleted.back(), s);
+    const std::uint32_t room = heap.alloc(platform::lan::kHeapSize - 0x1000);
+    EXPECT_NE(room, 0u) << "the heap keeps its room";
 }
 
 TEST_F(ResultsTest, AListThatCannotGrow) {

@@ -299,6 +299,7 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         {"an offset at the size", 0x56F660, 0, 40, 40, false, 0, 40, 0},
         {"offer measured without a buffer", 0x5708A0, 2, 0xFFFF, 3, true, 1, 212, 0},
         {"header read from 5 bytes: end 0", 0x56F720, 3, 5, 0, false, 0, 0, 0},
+        {"header read from offset 3 of 8 bytes: end 0, not the entry offset", 0x56F720, 3, 8, 3, false, 0, 0, 0},
         {"record read from 5 bytes: end back at the entry", 0x570760, 4, 5, 0, false, 0, 0, 0},
         {"offer read from 5 bytes", 0x570940, 5, 5, 2, false, 0, 2, 0},
     };

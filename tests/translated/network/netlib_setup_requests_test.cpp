@@ -300,6 +300,7 @@ struct Reply {
     std::uint32_t check = kCheck;  // the record's first word
     bool block_a = true, block_b = true;
     bool encrypted = true;
+    bool stream = true;  // the message holds its payload stream
 };
 
 class ReplyTest : public SetupRequestTest {
@@ -336,7 +337,7 @@ protected:
         f.put32(m, kMessageVtable);
         f.put32(m + 4, 1);
         f.put8(m + 8, static_cast<std::uint8_t>(r.kind));
-        f.put32(m + 12, s);
+        f.put32(m + 12, r.stream ? s : 0);
         return m;
     }
 };
@@ -365,6 +366,8 @@ TEST_F(ReplyTest, KindsStatusesAndCheckWords) {
         {"block A missing, kind 13", {13, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {695, 758}},
         {"block A missing, kind 15", {15, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {739, 758}},
         {"block A missing, kind 17", {17, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {656, 758}},
+        {"no payload stream: no status read", {11, 700, 0x0BADF00D, false, kCheck, true, true, true, false}, 0, false,
+         {754}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,7 +383,9 @@ TEST_F(ReplyTest, KindsStatusesAndCheckWords) {
         EXPECT_EQ(lines, c.lines);
         // Both references given back: the message's last one deletes it.
         EXPECT_EQ(deleted, std::vector<std::uint32_t>{m});
-        EXPECT_EQ(f.u32(s + 4), 1u);
+        if (c.reply.stream) {
+            EXPECT_EQ(f.u32(s + 4), 1u);
+        }
         if (!c.written) {
             EXPECT_EQ(f.read(output, 168), std::vector<std::uint8_t>(168, 0xEE));
             continue;

@@ -125,14 +125,30 @@ TEST_F(StreamTest, RangedValuesBothWays) {
 
 TEST_F(StreamTest, RangedReadReports) {
     const std::uint32_t out = f.bump(4);
-    // The raw bits 111 read in [0, 5]: 7, reported at line 305, stored as 5.
-    std::uint32_t s = image_stream({0x07}, 3, 0);
-    auto r = f.run(0x523840, s, {out, 0, 5, 0});
-    EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(out), 5u);
-    ASSERT_EQ(full.size(), 1u);
-    EXPECT_EQ(full[0].site[2], 305u);
-    EXPECT_EQ(full[0].format, 0x5EA58Cu);
+    // Raw bits that land outside the range: reported at line 305 and stored
+    // clamped. The sum with the minimum wraps in a guest word, so all ones
+    // read in [1, 0xFFFFFFFF] come out below the minimum.
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t bits, min, max, stored;
+    } outside[] = {
+        {"111 in [0, 5]: 7, stored as 5", {0x07}, 3, 0, 5, 5},
+        {"all ones in [1, 0xFFFFFFFF]: wrapped to 0, stored as 1", {0xFF, 0xFF, 0xFF, 0xFF}, 32, 1, 0xFFFFFFFF, 1},
+    };
+    std::uint32_t s = 0;
+    TranslatedFixture::Result r{};
+    for (const auto& c : outside) {
+        SCOPED_TRACE(c.what);
+        full.clear();
+        s = image_stream(c.bytes, c.bits, 0);
+        r = f.run(0x523840, s, {out, c.min, c.max, 0});
+        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(f.u32(out), c.stored);
+        ASSERT_EQ(full.size(), 1u);
+        EXPECT_EQ(full[0].site[2], 305u);
+        EXPECT_EQ(full[0].format, 0x5EA58Cu);
+    }
     // -5 to 5 passes min above max: the assertion at 266, then the read goes on.
     full.clear();
     s = image_stream({0x00, 0x00, 0x00, 0x00}, 32, 0);

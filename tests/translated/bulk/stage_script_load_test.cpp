@@ -100,7 +100,9 @@ TEST_F(StageScriptLoadTest, TheMethodLoadsAsItsEventCallbackDoes) {
             EXPECT_EQ(paths[0], c.path);
             EXPECT_EQ(f.calls_to(kLoader).at(0).args[1], kManager + kScriptFile);
             EXPECT_EQ(f.calls_to(kPushB).size(), c.answer != 0 ? 1u : 0u);
-            if (c.answer != 0) EXPECT_EQ(field(kScriptHistory + 4 * c.depth), c.course);
+            if (c.answer != 0) {
+                EXPECT_EQ(field(kScriptHistory + 4 * c.depth), c.course);
+            }
         }
     }
 }

@@ -4,15 +4,16 @@
 // test and the name check, and as a race setup record through the unpack;
 // texts through a widget's print, split, wrap, height, draw and scrolling draw, a label's
 // texts and marquee, and as a format of their own. Shared by the fuzz
-// target and the tests that run it over fixed inputs. The module's windows
-// are mapped without an installed image; the name map and the banned-word
-// table are placed on its heap.
+// target and the tests that run it over fixed inputs. The module runs over
+// the default synthetic image (installed unless one is); the name map and
+// the banned-word table are placed on its heap.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "frontend/frontend_screen_lists.h"
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
 namespace velora::test_support {
@@ -30,6 +32,8 @@ public:
 
     LanWidgetHarness() : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::fuzz_font_pack(3)) {
         namespace lan = platform::lan;
+        std::string why;
+        if (!ensure_default_synthetic_image(&why)) throw std::runtime_error("no synthetic image: " + why);
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         context_->frontend.font_pack = &fonts_;

@@ -390,7 +390,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x5155A0: return give(n.online_ids_in_5155a0(a0));
     case 0x515660: return give(n.lobby_in_515660(a0));
     case 0x5156A0: return give(n.starts_in_5156a0(a0));
-    case 0x515700: return give(n.reset_in_515700(a0));
+    case 0x515700: return give(n.reset_in_515700(a0, a1));
     case 0x515780: return give(n.ready_in_515780(a0));
     case 0x515C30: return give(n.host_in_515c30(a0, a1));
     case 0x515EC0: n.host_counters_515ec0(a0); return give(0);

@@ -2,6 +2,7 @@
 // and the accessors through which other modules read, write and borrow
 // network memory.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -210,6 +211,20 @@ NativeNetworkStats& native_network_stats() {
     static NativeNetworkStats idle;
     idle = NativeNetworkStats{};
     return idle;
+}
+
+void native_network_count_drop(std::uint32_t type, const std::string& text) {
+    NativeNetworkStats& stats = native_network_stats();
+    ++stats.dropped;
+    for (const NativeNetworkStats::FirstDrop& d : stats.first_drops)
+        if (d.type == type) return;
+    stats.first_drops.push_back({type, text});
+    if (lan::debug_enabled()) {
+        if (type == NativeNetworkStats::kNoRecord)
+            std::fprintf(stderr, "[net] first drop before a record: %s\n", text.c_str());
+        else
+            std::fprintf(stderr, "[net] first drop of record type %u: %s\n", type, text.c_str());
+    }
 }
 
 bool native_network_mapped() {

@@ -359,8 +359,9 @@ struct N {
     void start_answer_516550();
     // `length`: the bytes of the record from `data` on.
     void start_sync_4f53d0(u32 data, u32 length, u32 sender);
-    // `sender`: the player the datagram came from; 0 when the caller does
-    // not know it (a translated reader), and the record's id byte decides.
+    // `sender`: the player the datagram came from (every parse passes it,
+    // as a second argument by address); 0 when the caller does not know it,
+    // and the record's id byte decides.
     u32 reset_in_515700(u32 reader, u32 sender = 0);
     u32 lobby_in_515660(u32 reader);
     u32 starts_in_5156a0(u32 reader);

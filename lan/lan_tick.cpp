@@ -41,6 +41,13 @@ void status_lines(NativeRuntimeContext& c, State& s) {
     std::fprintf(stderr, "[net]   mode %u requested %u pending %u event4 %02X work4 %08X %08X\n", c.mode.current,
                  c.mode.requested, c.mode.request_pending, static_cast<u32>(c.events.slots[4].flags),
                  m.u32(0x780440), m.u32(0x780444));
+    if (stats.dropped != 0) std::fprintf(stderr, "[net]   dropped %u\n", stats.dropped);
+    for (const NativeNetworkStats::FirstDrop& d : stats.first_drops) {
+        if (d.type == NativeNetworkStats::kNoRecord)
+            std::fprintf(stderr, "[net]   first drop before a record: %s\n", d.text.c_str());
+        else
+            std::fprintf(stderr, "[net]   first drop of record type %u: %s\n", d.type, d.text.c_str());
+    }
 }
 
 }  // namespace

@@ -45,9 +45,8 @@ void require_held(const PcRaceMemory& m, u32 reader, std::uint64_t first, std::u
     if (first + count > m.u32(reader + 4)) malformed(what);
 }
 
-void drop(const std::string& text) {
-    NativeNetworkStats& stats = native_network_stats();
-    ++stats.dropped;
+void drop(u32 type, const std::string& text) {
+    native_network_count_drop(type, text);
     static std::string last;
     if (text == last) return;
     last = text;
@@ -471,8 +470,10 @@ u32 N::parse_490030(u32 reader, u32 player) {
         case 21: return 0;
         case 22:
             if (player != 0) {
+                // The sender goes with the record, so that it answers for
+                // itself alone whichever body reads it.
                 if (bypassed(0x515700))
-                    call(0x515700, {sub});
+                    call(0x515700, {sub, player});
                 else
                     reset_in_515700(sub, player);
             }
@@ -559,7 +560,10 @@ void N::receive_all_490690(u32 flag) {
             if (!consumed && held >= 4 && memory.u8(buffer + 2) != 17 && memory.u8(buffer + 3) != 0)
                 send_leave(sender, 0);
         } catch (const std::exception& e) {
-            drop(e.what());
+            // The record the parse stood at, whose handler met the error.
+            const u32 at = memory.u32(reader + 12), held = memory.u32(reader + 4);
+            drop(at >= 2 && at < held && held <= 2048 ? memory.u8(buffer + at) & 0x9Fu : NativeNetworkStats::kNoRecord,
+                 e.what());
         }
     }
 }

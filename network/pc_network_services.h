@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velora::platform {
 
@@ -27,8 +28,21 @@ struct NativeNetworkStats {
     // Datagrams the network library's session layer read and dropped: it
     // hands no peer's message on.
     std::uint32_t dropped_session = 0;
+    // The text of the first error each record type met in a receive loop
+    // (its type byte, length bits cleared; kNoRecord for a datagram dropped
+    // before its first record), kept beside the count: a handler that
+    // fails on every datagram shows why, not only how often.
+    static constexpr std::uint32_t kNoRecord = 0xFFFFFFFF;
+    struct FirstDrop {
+        std::uint32_t type = kNoRecord;
+        std::string text;
+    };
+    std::vector<FirstDrop> first_drops;
 };
 NativeNetworkStats& native_network_stats();
+// A datagram a receive loop dropped on an error met while it handled the
+// record of `type`: counted, and the text kept when it is that type's first.
+void native_network_count_drop(std::uint32_t type, const std::string& text);
 
 // Whether the network play's memory is mapped, its first tick has run and
 // it is not spent.

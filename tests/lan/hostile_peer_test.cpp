@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/lan_race_harness.h"
+#include "support/process.h"
 
 namespace {
 
@@ -107,6 +109,39 @@ TEST(LanHostilePeer, MalformedRecordsChangeNothingOutsideTheRecords) {
             }
         }
     }
+}
+
+// Under VLR_NET_DEBUG the first error each record type meets is printed
+// once per module, by the native receive loop and the translated one alike:
+// a handler that fails on every datagram is seen in a run, not only counted.
+TEST(LanHostileChild, FirstDropLines) {
+    if (std::getenv("VLR_LAN_CHILD") == nullptr) GTEST_SKIP() << "runs in a child";
+    // A host hearing its guest, through the native loop and the translated one.
+    for (const std::uint8_t mode : {std::uint8_t{5}, std::uint8_t{5 | 8}}) {
+        velora::test_support::LanRaceHarness harness;
+        for (int i = 0; i < 3; ++i) {
+            Bytes input = {mode};
+            const Bytes d = datagram(8, {23, 1, 2, 3});
+            input.insert(input.end(), d.begin(), d.end());
+            EXPECT_TRUE(harness.run(input.data(), input.size())) << harness.failure;
+        }
+        const velora::platform::NativeNetworkStats& stats = velora::platform::native_network_stats();
+        ASSERT_EQ(stats.first_drops.size(), 1u) << int{mode};
+        EXPECT_EQ(stats.first_drops[0].type, 23u) << int{mode};
+        EXPECT_NE(stats.first_drops[0].text.find("race state"), std::string::npos) << stats.first_drops[0].text;
+    }
+}
+
+TEST(LanHostilePeer, FirstDropLines) {
+    const velora::test_support::RunResult r = velora::test_support::run_process(
+        {velora::test_support::self_exe(), "--gtest_filter=LanHostileChild.FirstDropLines"},
+        {"VLR_LAN_CHILD=1", "VLR_NET_DEBUG=1"}, {"VLR_NET_TR"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("[  PASSED  ] 1 test."), std::string::npos) << r.output;
+    const std::string line = "[net] first drop of record type 23: ";
+    std::size_t count = 0;
+    for (std::size_t at = r.output.find(line); at != std::string::npos; at = r.output.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << r.output;
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST(LanSetup, UnpackSignExtendsIntoTheOptionWords) {
     m.put8(kRecord + 4, 0xFF);
     m.put8(kRecord + 8, 0x80);
     put_text(kRecord + 20, "Room");
-    ASSERT_EQ(invoke(0x48F930, 0), std::make_pair(true, 0u)) << vp::native_network_stats().last_fault;
+    // The unpack answers nothing: only whether it ran is asked.
+    ASSERT_TRUE(invoke(0x48F930, 0).first) << vp::native_network_stats().last_fault;
     struct Row {
         u32 word, value;
     };
@@ -132,44 +133,57 @@ TEST(LanSetup, PackFillsTheRecordAndTheCourseMask) {
 // for course c: course 11 kind 14, 12 and 13 kinds 15 and 16, 14 kind 17.
 // Mask bits: course 11 bit 14, 12 bit 16, 13 bit 18, 14 bit 20, course 0
 // bit 4 (kind 3), course 15 bit 5 (second half).
+// By a ruling the two bodies differ below level 3: the native row takes one
+// step there, as LAN play's own record description asks; the translation
+// goes on lowering while a level's kinds are missing, as the game's routine
+// does. A process whose VLR_NET_TR lists the rule checks the translation's.
 TEST(LanSetup, GroupRule) {
     for (u32 c = 0; c < 15; ++c) ASSERT_EQ(memory().u32(0x5E3104 + 4 * c), c + 3) << c;
     struct Case {
         const char* name;
         std::uint8_t level, skip;
         u32 mask;
-        std::uint8_t want;
+        std::uint8_t want, translated;
     };
     const Case cases[] = {
-        {"4 to 2 in one pass without kind 17 or 18", 4, 0, 1u << 4, 2},
-        {"byte 8 stops the rule", 4, 1, 1u << 4, 4},
-        {"a second-half course keeps 4", 4, 0, 1u << 5, 4},
-        {"a kind 17 course keeps 3", 3, 0, 1u << 20, 3},
-        {"3 to 2, one step only", 3, 0, 0, 2},
-        {"a kind 15 course keeps 2", 2, 0, 1u << 16, 2},
-        {"a kind 16 course keeps 2", 2, 0, 1u << 18, 2},
-        {"2 to 1", 2, 0, 1u << 14, 1},
-        {"a kind 14 course keeps 1", 1, 0, 1u << 14, 1},
-        {"1 to 0", 1, 0, 1u << 16, 0},
-        {"level 0 stays", 0, 0, 0, 0},
-        {"level 5 stays", 5, 0, 0, 5},
+        {"4 to 2 in one pass without kind 17 or 18", 4, 0, 1u << 4, 2, 0},
+        {"byte 8 stops the rule", 4, 1, 1u << 4, 4, 4},
+        {"a second-half course keeps 4", 4, 0, 1u << 5, 4, 4},
+        {"a kind 17 course keeps 3", 3, 0, 1u << 20, 3, 3},
+        {"3 to 2, one step only", 3, 0, 0, 2, 0},
+        {"a kind 15 course keeps 2", 2, 0, 1u << 16, 2, 2},
+        {"a kind 16 course keeps 2", 2, 0, 1u << 18, 2, 2},
+        {"2 to 1", 2, 0, 1u << 14, 1, 1},
+        {"a kind 14 course keeps 1", 1, 0, 1u << 14, 1, 1},
+        {"1 to 0", 1, 0, 1u << 16, 0, 0},
+        {"level 0 stays", 0, 0, 0, 0, 0},
+        {"level 5 stays", 5, 0, 0, 5, 5},
     };
+    const bool translated = lan::bypassed(0x491280);
     vp::PcRaceMemory& m = memory();
     for (const Case& c : cases) {
         m.put8(kRecord + 7, c.level);
         m.put8(kRecord + 8, c.skip);
         m.put32(kRecord + 16, c.mask);
         ASSERT_TRUE(invoke(0x491280, kRecord).first) << c.name;
-        EXPECT_EQ(m.u8(kRecord + 7), c.want) << c.name;
+        EXPECT_EQ(m.u8(kRecord + 7), translated ? c.translated : c.want) << c.name;
         EXPECT_EQ(m.u32(kRecord + 16), c.mask) << c.name;
     }
 }
 
+// The update count holds the generator's word here: the translation seeds
+// from the count at every call, as the game's routine does, while the
+// native row draws on from the generator's word (first loaded from the
+// count), so both draw the same. With the two apart they differ by that
+// ruling, last.
 TEST(LanSetup, RandomRaceDrawsInOrderFromTheSeed) {
     vp::PcRaceMemory& m = memory();
-    for (u32 seed : {1u, 12345u, 0xDEADBEEFu, 7u}) {
+    const bool translated = lan::bypassed(0x48F960);
+    for (u32 seed : {1u, 12345u, 0xDEADBEEFu, 7u, 99u}) {
+        const bool apart = seed == 99u;
         context().frontend.random_seed = seed;
-        u32 s = seed;
+        m.put32(0x850B18, apart ? 5u : seed);
+        u32 s = apart && translated ? 5u : seed;
         auto rand = [&] {
             s = s * 214013u + 2531011u;
             return (s >> 16) & 0x7FFF;

@@ -1,20 +1,23 @@
 // One received datagram from outside bytes, through the in-memory back end
 // into the network module's receive loop: the first byte chooses this
 // copy's role and the sender, the rest is the datagram. Shared by the
-// fuzz target and the tests that run it over fixed inputs. The module's
-// windows are mapped without an installed image; the writers' class table
-// is mapped here.
+// fuzz target and the tests that run it over fixed inputs. The module runs
+// over the default synthetic image (installed unless one is), so every body
+// a datagram reaches reads the same image.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
 #include "support/memory_lan.h"
+#include "support/synthetic_image.h"
 
 namespace velora::test_support {
 
@@ -22,6 +25,8 @@ class LanDatagramHarness {
 public:
     LanDatagramHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
+        std::string why;
+        if (!ensure_default_synthetic_image(&why)) throw std::runtime_error("no synthetic image: " + why);
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         lend_stream_class_table(s, table_);

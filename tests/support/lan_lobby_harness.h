@@ -5,13 +5,15 @@
 // translations take the datagram (the search tick, or the lobby's receive
 // hook after the native receive) or, for a host with bit 5, the bulk set's
 // packet reads go over it; the rest is the datagram. Shared by the fuzz target and the tests that run it over fixed
-// inputs. The module's windows are mapped without an installed image.
+// inputs. The module runs over the default synthetic image (installed unless
+// one is), so the native rows and the translations read the same image.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
 #include "support/memory_lan.h"
+#include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::test_support {
@@ -33,6 +36,8 @@ public:
 
     LanLobbyHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
+        std::string why;
+        if (!ensure_default_synthetic_image(&why)) throw std::runtime_error("no synthetic image: " + why);
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         lend_stream_class_table(s, table_);
@@ -208,7 +213,7 @@ private:
         platform::TranslatedModule module = platform::lan::network_module(*context_, s);
         module.functions = platform::bulk_functions;
         module.pops = platform::bulk_pops_table();
-        module.code_data = nullptr;
+        module.code_data = platform::bulk_code_data;
         const platform::PcCallService service = [](const platform::PcRaceCall& call) -> std::uint32_t {
             throw std::runtime_error("lobby harness: the bulk read left its set for " + std::to_string(call.address));
         };
@@ -221,10 +226,7 @@ private:
     // The network set's routine at `address`, whatever VLR_NET_TR says.
     std::uint32_t translation(platform::lan::State& s, std::uint32_t address, std::uint32_t ecx,
                               std::vector<std::uint32_t> args) {
-        // Without the set's code-data ranges, which only the installed image
-        // gives: the lobby's routines read none.
-        platform::TranslatedModule module = platform::lan::network_module(*context_, s);
-        module.code_data = nullptr;
+        const platform::TranslatedModule module = platform::lan::network_module(*context_, s);
         const platform::PcCallService service = [&](const platform::PcRaceCall& call) {
             return platform::lan::network_external(*context_, s, call);
         };

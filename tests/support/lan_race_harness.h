@@ -6,10 +6,12 @@
 // (bit 3 the network set's translated receive loop, bit 4 its translated
 // parse alone, over the bytes as received from that sender, bit 5 the bulk
 // set's race control handler over the bytes as one type-24 record, the
-// network set behind it, else the native loop); the rest is the datagram. Shared by the fuzz target and the scripted-peer tests. The
-// module's windows are mapped without an installed image; what the game's
-// data would hold (the writers' class table, the host-message writers, the
-// start-packet slot) is placed here.
+// network set behind it, else the native loop); the rest is the datagram.
+// Shared by the fuzz target and the scripted-peer tests. The module runs
+// over the default synthetic image (installed unless one is), so the native
+// rows and the translations read the same image and a refusal is one of
+// the bytes, never of a missing image; what a session would hold (the
+// host-message writers, the start-packet slot) is placed here.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
 #include "support/memory_lan.h"
+#include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::test_support {
@@ -37,6 +40,7 @@ public:
 
     LanRaceHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
+        if (!ensure_default_synthetic_image(&failure)) throw std::runtime_error("no synthetic image: " + failure);
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         lend_stream_class_table(s, table_);
@@ -130,9 +134,7 @@ private:
     // A routine of the network set run translated, whatever VLR_NET_TR says.
     std::uint32_t translated(platform::lan::State& s, std::uint32_t address, std::uint32_t ecx,
                              const std::vector<std::uint32_t>& args) {
-        // Without an installed image: the transport reads no code-area data.
-        platform::TranslatedModule module = platform::lan::network_module(*context_, s);
-        module.code_data = nullptr;
+        const platform::TranslatedModule module = platform::lan::network_module(*context_, s);
         platform::NativeRuntimeContext& context = *context_;
         const platform::PcCallService service = [&context, &s](const platform::PcRaceCall& call) {
             return platform::lan::network_external(context, s, call);
@@ -192,8 +194,7 @@ private:
         m.put32(control_reader_ + 4, static_cast<std::uint32_t>(bytes.size()));
         m.put32(control_reader_ + 8, static_cast<std::uint32_t>(bytes.size()));
         m.put32(control_reader_ + 12, 1);
-        platform::TranslatedModule network = platform::lan::network_module(*context_, s);
-        network.code_data = nullptr;
+        const platform::TranslatedModule network = platform::lan::network_module(*context_, s);
         platform::TranslatedModule bulk = network;
         bulk.functions = platform::bulk_functions;
         bulk.pops = platform::bulk_pops_table();

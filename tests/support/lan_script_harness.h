@@ -5,12 +5,15 @@
 // what the copy sent is bounded, goes only to sources, and the player table
 // holds at most one record per source, each at the address its datagrams
 // came from. Shared by the fuzz target and the tests that run it over fixed
-// inputs.
+// inputs. The module runs over the default synthetic image (installed unless
+// one is), so every body a datagram reaches reads the same image.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
 #include "support/memory_lan.h"
+#include "support/synthetic_image.h"
 
 namespace velora::test_support {
 
@@ -30,7 +34,7 @@ public:
     static constexpr std::uint32_t kMostSendsPerDatagram = 6 + 1 + 1 + 9 * 10;
     static constexpr std::uint32_t kSources = 8;
 
-    LanScriptHarness() : context_(new platform::NativeRuntimeContext()) {
+    LanScriptHarness() : context_(over_image()) {
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
@@ -164,6 +168,13 @@ private:
             if (where == std::pair<std::uint32_t, std::uint32_t>{MemoryLan::ip(source(i).first), source(i).second})
                 return true;
         return false;
+    }
+
+    // The module's context, made once the image is installed.
+    static platform::NativeRuntimeContext* over_image() {
+        std::string why;
+        if (!ensure_default_synthetic_image(&why)) throw std::runtime_error("no synthetic image: " + why);
+        return new platform::NativeRuntimeContext();
     }
 
     platform::NativeRuntimeContext* context_;  // outlives the module's windows

@@ -4,16 +4,17 @@
 // test and the name check, and as a race setup record through the unpack;
 // texts through a widget's print, split, wrap, height, draw and scrolling draw, a label's
 // texts and marquee, and as a format of their own. Shared by the fuzz
-// target and the tests that run it over fixed inputs. The module's windows
-// map the installed image, the default synthetic one where none is
-// installed, so the native rows and the translations read the same bytes;
-// the name map and the banned-word table are placed on its heap.
+// target and the tests that run it over fixed inputs. The module runs over
+// the default synthetic image (installed unless one is), so the native rows
+// and the translations read the same bytes; the name map and the
+// banned-word table are placed on its heap.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ public:
 
     LanWidgetHarness() : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::fuzz_font_pack(3)) {
         namespace lan = platform::lan;
-        if (!platform::exe_image_loaded()) install_default_synthetic_image();
+        std::string why;
+        if (!ensure_default_synthetic_image(&why)) throw std::runtime_error("no synthetic image: " + why);
         lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         context_->frontend.font_pack = &fonts_;

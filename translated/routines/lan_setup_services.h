@@ -40,6 +40,8 @@ inline constexpr SetupOption kSetupOptions[] = {
     {0x07, 0x84B394}, {0x08, 0x84B390}, {0x09, 0x84B398}, {0x0B, 0x84B39C},
 };
 inline constexpr u32 kNameOption = 0x84B380, kCourses = 30;
+// The bytes the unpack reads: the options, the course mask and the name.
+inline constexpr u32 kSetupRecordBytes = 36;
 
 inline constexpr bool always_enabled(u32 course) { return course == 1 || course == 4; }
 // Each course's bit of the record's course mask (courses 1 and 4 have none).
@@ -55,10 +57,12 @@ bool course_enabled(Ctx<S>& k, u32 record, u32 course) {
 // ---- The race set-up record ------------------------------------------------------------
 
 // 0x490F50: the record's bytes into the option words, each sign-extended,
-// and its name.
+// and its name. The whole record is read before the first word changes: one
+// that runs off its memory is refused with every option word kept.
 template <class S>
 void F_490f50(Ctx<S>& k, u32 record) {
     using namespace lansvc;
+    for (u32 i = 0; i < kSetupRecordBytes; ++i) static_cast<void>(k.r8(record + i));
     auto put = [&](u32 offset, u32 word) {
         k.w32(word, static_cast<u32>(static_cast<i32>(static_cast<std::int8_t>(k.r8(record + offset)))));
     };

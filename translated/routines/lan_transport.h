@@ -289,12 +289,14 @@ void F_4f51e0(Ctx<S>& k) {
 
 // ---- In-race records ----------------------------------------------------------------------
 
-// 0x515700: a start-ready record marks the player whose owner code's low
-// byte the record names, in race-start state 10 only. The wire carries only
-// that byte, so the match is on low bytes; without a session nothing is
-// marked.
+// 0x515700: a start-ready record marks, in race-start state 10, the player
+// whose owner code's low byte the record names (the wire carries only that
+// byte); without a session nothing is marked. The parse passes the player
+// the datagram came from as a second argument: a known sender answers for
+// itself alone, and only when the byte is its own; a record of no known
+// sender takes the first player whose low byte matches.
 template <class S>
-Al F_515700(Ctx<S>& k, u32 view) {
+Al F_515700(Ctx<S>& k, u32 view, u32 sender) {
     using namespace lantr;
     Locals locals(k.c, 4);
     const u32 cell = locals.at(0);
@@ -304,6 +306,10 @@ Al F_515700(Ctx<S>& k, u32 view) {
     if (k.r32(kStartState) != 10) return {0};
     const u32 session = k.r32(kSession);
     if (session == 0) return {0};
+    if (sender != 0) {
+        if ((k.r16(sender + 0x48) & 0xFF) == code) k.w8(sender + 0x240, 1);
+        return {1};
+    }
     const u32 count = k.r32(session + 0x14);
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(count) && i < kMostPlayers; ++i) {
         const u32 p = player_at(k, session, i);
@@ -342,7 +348,9 @@ void F_4f5910(Ctx<S>& k, u32 view, u32 sender) {
 
 // 0x4F6020: a race control record: a ping's clock, a start sync, or a
 // progress mark, which the player it describes relays to every waiting
-// player. Each sub-type's fields must lie within the record.
+// player. A mark is trusted for what its source backs: on a host it is its
+// sender's, whatever id it names; a guest takes one only from its host.
+// Each sub-type's fields must lie within the record.
 template <class S>
 void F_4f6020(Ctx<S>& k, u32 view, u32 sender) {
     using namespace lantr;
@@ -358,20 +366,31 @@ void F_4f6020(Ctx<S>& k, u32 view, u32 sender) {
         return k.r32(view) + at;
     };
     switch (kind) {
-    case 0: k.template call<0x457410>(rest(4), u32{k.r16(sender)}); break;
+    case 0: {
+        const u32 clock = rest(4);
+        if (sender != 0) k.template call<0x457410>(clock, u32{k.r16(sender)});
+        break;
+    }
     // A guest's ask carries the race number and its ask counter; the host's
     // answer adds its countdown.
     case 2: k.template call<0x4f53d0>(rest(k.r8(session + 7) != 0 ? 8 : 10), sender); break;
     case 1: {
         k.template method<0x491860>(view, cell, 4u);
-        const u32 id = k.r32(cell);
+        u32 id = k.r32(cell);
+        // A host takes a mark only as its sender's own, whatever id the
+        // record names; a guest takes marks of others only from its host.
         u32 player = 0;
-        const u32 count = k.r32(session + 0x14);
-        for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(count) && i < kMostPlayers; ++i) {
-            const u32 p = player_at(k, session, i);
-            if (p != 0 && k.r16(p) == id) {
-                player = p;
-                break;
+        if (k.r8(session + 7) != 0) {
+            player = sender;
+            if (player != 0) id = k.r16(player);
+        } else if (sender != 0 && sender == k.r32(session + 0x5C)) {
+            const u32 count = k.r32(session + 0x14);
+            for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(count) && i < kMostPlayers; ++i) {
+                const u32 p = player_at(k, session, i);
+                if (p != 0 && k.r16(p) == id) {
+                    player = p;
+                    break;
+                }
             }
         }
         if (player == 0) return;
@@ -603,7 +622,7 @@ Al F_490030(Ctx<S>& k, u32, u32 reader, u32 sender) {
             break;
         case 21: return {0};
         case 22:
-            if (sender != 0) k.template call<0x515700>(view);
+            if (sender != 0) k.template call<0x515700>(view, sender);
             return {1};
         case 23:
             if (sender == 0) return {0};
@@ -700,13 +719,18 @@ u32 F_490690(Ctx<S>& k, u32 self, u8 drain) {
                 put_value(k, leave, cell, 0, 1);
                 k.template method<0x491b60>(leave, sender, 0u, 0u);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // The calls that threw left their frames on the guest stack and
             // the registers and exception records their callers keep.
             k.c.esp = esp;
             k.c.ebx = ebx, k.c.esi = esi, k.c.edi = edi;
             k.w32(k.c.fs_base, chain);
-            ++velora::platform::native_network_stats().dropped;
+            // Counted, and kept by the type of the record the parse stood
+            // at, so a handler's own fault is seen and not only counted.
+            const u32 at = k.r32(reader + 12), held = k.r32(reader + 4);
+            using velora::platform::NativeNetworkStats;
+            const u32 type = at >= 2 && at < held && held <= 2048 ? k.r8(buffer + at) & 0x9F : NativeNetworkStats::kNoRecord;
+            velora::platform::native_network_count_drop(type, e.what());
         }
     }
     return answer;

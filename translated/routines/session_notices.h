@@ -25,6 +25,11 @@ inline constexpr u32 kHolderVtable = 0x627C30;
 template <class S>
 u32 F_492690(Ctx<S>& k, u32 type, u32 text, u32 kind, u32 panel) {
     using namespace notice;
+    // The text is read as far as the copy will read it before the first
+    // word changes: one that runs off its memory is refused with the
+    // request kept whole.
+    for (u32 i = 0; i < kTextSize && k.r8(text + i) != 0; ++i) {
+    }
     k.w32(kKind, kind);
     k.external(kStrncpy, kText, text, kTextSize);
     k.w32(kType, type);

@@ -43,6 +43,8 @@ protected:
         f.stand_in(0x442F20, 8);
         f.stand_in(0x4459F0, 4);
         f.stand_in(0x51EC80, 0);
+        // Each text at its own address, empty there: a copy of one reads it.
+        f.block(0x7000000, 0x2000);
         f.stand_in(0x465EB0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x7000000u + c.args[0]; });
         f.stand_in(0x48FB40, 12, [](TranslatedFixture&, const PcRaceCall&) { return kPromptId; });
         f.stand_in(0x440EC0, 4, [](TranslatedFixture&, const PcRaceCall& c) { return 0x100u + c.args[0]; });

@@ -225,10 +225,11 @@ TEST_F(LanRaceRecordsTest, TheSessionTwinRowsThroughTheBulkCopies) {
 }
 
 // The race control record through the bulk copy, the reader's copies in the
-// network set behind it: a progress record about its sender is relayed to
-// the players in state 1 or 2 but the local one; an id with a high half
-// names nobody; without a session nothing is read; a short record stores
-// nothing past its end.
+// network set behind it: on a host a progress record is its sender's, and
+// relayed to the players in state 1 or 2 but the local one; a guest takes
+// one about another player from its host alone, stored and not relayed; an
+// id with a high half names nobody; without a session nothing is read; a
+// short record stores nothing past its end.
 TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
     f.chain(platform::network_functions);
     f.block(0x7DD100, 0x100);
@@ -242,6 +243,7 @@ TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
         f.put32(player(i) + 8, states[i]);
     }
     f.put32(kSession + 88, player(0));
+    f.put8(kSession + 7, 1);  // hosting
     const auto reader = [&](const Bytes& bytes) {
         const u32 rd = next_message, data = rd + 24;
         next_message += 24 + static_cast<u32>((bytes.size() + 3) & ~std::size_t{3});
@@ -264,11 +266,23 @@ TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
     }
     EXPECT_EQ(held(player(0)), 0u) << "not the local player";
     EXPECT_EQ(held(player(3)), 0u) << "not a player in state 3";
-    // About another player: stored, not relayed.
+    // On the host, about another player: the sender's own mark, relayed
+    // with the sender's id.
+    EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 7, 0, 0, 0, 0x02}), player(1)}).removed, 0u);
+    EXPECT_EQ(f.u32(player(1) + 0x860), 7u);
+    EXPECT_EQ(f.u32(player(2) + 0x85C), 0u);
+    EXPECT_EQ(held(player(2)), 24u);
+    EXPECT_EQ(f.read(player(2) + kData + 13, 11), (Bytes{24, 1, 0x11, 0, 0, 0, 7, 0, 0, 0, 0x02}));
+    // On a guest whose host is player 1: about another player, stored, not
+    // relayed; the same from player 2, not its host, is not taken.
+    f.put8(kSession + 7, 0);
+    f.put32(kSession + 92, player(1));
+    EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x13, 0, 0, 0, 8, 0, 0, 0, 0x02}), player(2)}).removed, 0u);
+    EXPECT_EQ(f.u32(player(3) + 0x85C), 0u);
     EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 9, 0, 0, 0, 0x02}), player(1)}).removed, 0u);
     EXPECT_EQ(f.u32(player(2) + 0x860), 9u);
     EXPECT_EQ(f.u32(player(2) + 0x868), 2u);
-    EXPECT_EQ(held(player(1)), 13u);
+    EXPECT_EQ(held(player(1)), 24u);
     // An id with a high half names nobody.
     f.put32(player(3) + 0x85C, 0);
     f.run(0x4F6020, 0, {reader({24, 1, 0x13, 0, 1, 0, 5, 0, 0, 0, 0}), player(1)});

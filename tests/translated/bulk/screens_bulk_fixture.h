@@ -57,6 +57,8 @@ protected:
         f.stand_in(kCommit, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x970u; });
         f.stand_in(kRelease, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xC30u; });
         f.stand_in(kEffect, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x49F0u; });
+        // Each text at its own address, empty there: a copy of one reads it.
+        f.block(0x7000000, 0x2000);
         f.stand_in(kLookup, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x7000000u + c.args[0]; });
         f.stand_in(kInput, 4, [this](TranslatedFixture&, const PcRaceCall&) {
             if (actions.empty()) return 12u;

@@ -282,18 +282,35 @@ void in_race(bool translated) {
     const u32 a = r.make_player(1, 0x0008, "10.0.0.3", 1);
     const u32 b = r.make_player(2, 0x000C, "10.0.0.4", 2);
     const u32 s = r.make_session({own, a, b}, own, own, true);
-    // Start-ready: state 10 marks the player whose owner code is 8.
+    // Start-ready: state 10 marks the player whose owner code is 8 (a record
+    // of no known sender, the second argument 0).
     r.m.put16(a + 0x48, 8);
     r.m.put32(0x850B10, 7);
-    EXPECT_EQ(call(0x515700, 0, {reader(r, {22, 1, 0x08})}) & 0xFF, 0u);
+    EXPECT_EQ(call(0x515700, 0, {reader(r, {22, 1, 0x08}), 0}) & 0xFF, 0u);
     EXPECT_EQ(r.m.u8(a + 0x240), 0);
     r.m.put32(0x850B10, 10);
-    call(0x515700, 0, {reader(r, {22, 1, 0x08})});
+    call(0x515700, 0, {reader(r, {22, 1, 0x08}), 0});
     EXPECT_EQ(r.m.u8(a + 0x240), 1);
+    // From a known sender, by a ruling: B, whose owner code 0x108 shares A's
+    // low byte, answers for itself alone (the game's walk would mark A, the
+    // first player with that byte); a byte not the sender's marks nobody.
+    r.m.put16(b + 0x48, 0x108);
+    r.m.put8(a + 0x240, 0);
+    EXPECT_EQ(call(0x515700, 0, {reader(r, {22, 1, 0x08}), b}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u8(a + 0x240), 0);
+    EXPECT_EQ(r.m.u8(b + 0x240), 1);
+    r.m.put8(b + 0x240, 0);
+    call(0x515700, 0, {reader(r, {22, 1, 0x0C}), a});
+    EXPECT_EQ(r.m.u8(a + 0x240), 0);
+    EXPECT_EQ(r.m.u8(b + 0x240), 0);
+    r.m.put16(b + 0x48, 0x0C);
     // Progress from A about A, flags 0x81: A's marks, then relayed to the
-    // players in state 1 or 2 other than the own one.
+    // players in state 1 or 2 other than the own one (waiting here, so only
+    // the own-player rule keeps it out).
+    r.m.put32(own + 8, 2);
     const Bytes progress = cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}});
     call(0x4F6020, 0, {reader(r, progress), a});
+    r.m.put32(own + 8, 3);
     EXPECT_EQ(r.m.u8(a + 0x864), 1);
     EXPECT_EQ(r.m.u8(a + 0x85C), 1);
     EXPECT_EQ(r.m.u32(a + 0x860), 0x01020304u);
@@ -353,6 +370,31 @@ void in_race(bool translated) {
     EXPECT_EQ(r.m.u32(entry + 56), 0u);
     EXPECT_EQ(r.m.u32(entry + 60), 88u);
     EXPECT_EQ(r.m.u32(entry + 64), 3u);
+    // A mark is trusted for what its source backs, by a ruling. On the host
+    // A's mark naming B is A's own: A marked, relayed to B with A's id (the
+    // game would mark B and relay nothing).
+    r.make_session({own, a, b}, own, own, true);
+    for (const u32 p : {own, a, b}) {
+        r.m.put8(p + 0x85C, 0);
+        r.n.new_writer(p + 664, p + 684, 1304);
+        r.m.put32(p + 2024, 0);
+    }
+    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x000C), le32(0x0A0B0C0D), {0x02}})), a});
+    EXPECT_EQ(r.m.u8(a + 0x85C), 1);
+    EXPECT_EQ(r.m.u32(a + 0x860), 0x0A0B0C0Du);
+    EXPECT_EQ(r.m.u8(b + 0x85C), 0);
+    EXPECT_EQ(out_length(r, b), 2u + 11);
+    EXPECT_EQ(r.guest(b + 0x2AC + 2, 11), cat({{24, 1}, le32(0x0008), le32(0x0A0B0C0D), {0x02}}));
+    // On a guest whose host is A, B's mark naming the own player is not
+    // taken (the game would mark it); A's is.
+    r.make_session({own, a, b}, own, a, false);
+    r.m.put8(a + 0x85C, 0);
+    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x0004), le32(9), {0x01}})), b});
+    EXPECT_EQ(r.m.u8(own + 0x85C), 0);
+    EXPECT_EQ(r.m.u8(b + 0x85C), 0);
+    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x0004), le32(9), {0x01}})), a});
+    EXPECT_EQ(r.m.u8(own + 0x85C), 1);
+    EXPECT_EQ(r.m.u32(own + 0x860), 9u);
     (void)s;
 }
 
@@ -364,7 +406,23 @@ void lobby_records(bool) {
     const u32 host = r.make_player(1, 0x0004, "10.0.0.3", 3);
     const u32 s = r.make_session({host, own}, own, host, false);
     // A host message not newer than the one held is taken unhandled; a
-    // newer one is handled and kept.
+    // newer one is handled and kept. The set-up message shows which: its
+    // handler copies its 40 bytes over the race set-up record.
+    constexpr u32 kSetupRecord = 0x65A7A4;
+    const auto setup_record = [&r] {
+        Bytes out;
+        for (u32 i = 0; i < 40; ++i) out.push_back(r.m.u8(kSetupRecord + i));
+        return out;
+    };
+    for (u32 i = 0; i < 40; ++i) r.m.put8(kSetupRecord + i, 0x5A);
+    const Bytes setup_bytes(40, 0x21);
+    r.m.put32(s + 0x6C, 5);
+    EXPECT_EQ(call(0x515C30, 0, {1, reader(r, cat({{1}, le32(5), setup_bytes}))}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(s + 0x6C), 5u);
+    EXPECT_EQ(setup_record(), Bytes(40, 0x5A));
+    EXPECT_EQ(call(0x515C30, 0, {1, reader(r, cat({{1}, le32(6), setup_bytes}))}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(s + 0x6C), 6u);
+    EXPECT_EQ(setup_record(), setup_bytes);
     r.m.put32(s + 0x68, 5);
     EXPECT_EQ(call(0x515C30, 0, {0, reader(r, cat({{0}, le32(5)}))}) & 0xFF, 1u);
     EXPECT_EQ(r.m.u32(s + 0x68), 5u);
@@ -621,6 +679,38 @@ void hostile(bool) {
     EXPECT_EQ(platform::native_network_stats().dropped, dropped + 1);
     EXPECT_EQ(r.m.u8(p + 17), 1);
     EXPECT_EQ(platform::native_network_stats().faults, faults);
+    // What was dropped is kept by record type, the first text of each: the
+    // race state (type 23) refused for its length, a datagram too short for
+    // its head before any record.
+    const auto first_drop = [](u32 type) -> std::string {
+        for (const platform::NativeNetworkStats::FirstDrop& d : platform::native_network_stats().first_drops)
+            if (d.type == type) return d.text;
+        return "(none)";
+    };
+    EXPECT_NE(first_drop(23).find("race state"), std::string::npos) << first_drop(23);
+    EXPECT_NE(first_drop(platform::NativeNetworkStats::kNoRecord).find("head"), std::string::npos)
+        << first_drop(platform::NativeNetworkStats::kNoRecord);
+    // A handler's own error, not the datagram's (the relay's write into a
+    // waiting player whose packet lies in no memory), drops the datagram
+    // as a refusal does: counted, no fault, and its text kept for its
+    // record type; a later error of that type keeps the first.
+    platform::native_network_stats().first_drops.clear();
+    const u32 q = r.make_player(2, 0x000C, "10.0.0.4", 2);
+    r.make_session({own, p, q}, own, own, true);
+    r.m.put32(q + 0x298 + 4, 0x10);
+    for (const std::uint8_t kind : {1, 0}) {
+        const std::uint32_t before_error = platform::native_network_stats().dropped;
+        r.deliver(cat({{0x00, 0x08, 24, kind}, le32(8), le32(5), {0x81}}));
+        call(0x490690, 0x830BEC, {0});
+        EXPECT_EQ(platform::native_network_stats().dropped, before_error + (kind == 1 ? 1u : 0u)) << int{kind};
+    }
+    r.deliver({0x00, 0x08, 24, 0, 1});
+    call(0x490690, 0x830BEC, {0});
+    ASSERT_EQ(platform::native_network_stats().first_drops.size(), 1u);
+    EXPECT_EQ(platform::native_network_stats().first_drops[0].type, 24u);
+    EXPECT_NE(first_drop(24).find("not mapped"), std::string::npos) << first_drop(24);
+    EXPECT_EQ(platform::native_network_stats().faults, faults);
+    r.make_session({own, p}, own, own, true);
     // A flood: 256 a call, each cheap.
     for (int i = 0; i < 1000; ++i)
         r.net.inject(MemoryLan::ip("10.0.0.2"), 41455, {0x00, 0x08, 19 | 0x40}, MemoryLan::ip("10.0.0.3"), 41455);
@@ -865,7 +955,18 @@ void transport_table(bool translated) {
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }
 
-TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(false); }
+// Whether this process runs the table's addresses translated: none of them
+// unless VLR_NET_TR names them (as a process-wide "all" does), and then every
+// one, so the cases of a ruled difference check the translations' answers.
+bool table_runs_translated() {
+    const std::vector<u32> listed = platform::lan::parse_bypass(std::strchr(kTranslatedList, '=') + 1);
+    std::size_t translated = 0;
+    for (const u32 address : listed) translated += platform::lan::bypassed(address) ? 1 : 0;
+    EXPECT_TRUE(translated == 0 || translated == listed.size()) << translated << " of " << listed.size();
+    return translated != 0;
+}
+
+TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(table_runs_translated()); }
 
 // A routine of the bulk set on the module's memory and call service, the
 // network set behind it, inside a run as the runner enters one.
@@ -1128,18 +1229,58 @@ TEST(LanTransportFuzzHarness, BulkRaceControlStaysInsideItsRecord) {
 namespace velora::test::lan_transport_image {
 namespace {
 
-// What the transport reads of the image and of the module's import words:
-// the plain and the change-tracking writers' class tables, the LAN link
-// listener's class, and the Winsock import words 0x596208 to 0x596244, each
-// naming its slot's thunk.
+// What the transport reads of the image and of the module's import words,
+// each through the routine that reads it: the plain writers' class (the
+// player-state writer appends through it), the host-message writers' class
+// (its write marks the bytes that change), the LAN link listener's class
+// (the session close resets the listener through its slot 1), and the
+// Winsock import words 0x596208 to 0x596244, each naming its slot's thunk.
 TEST(LanTransportImage, TheBytesTheTransportReads) {
     platform::PcRaceMemory& m = lan_test::started().memory;
-    EXPECT_EQ(m.u32(0x627C48), 0x491900u);
-    EXPECT_EQ(m.u32(0x627D00), 0x491940u);
-    EXPECT_EQ(m.u32(0x63D930), 0x627C48u);
-    for (std::uint32_t k = 0; k < 7; ++k) EXPECT_EQ(m.u32(0x63AFB0 + 0x530 * k), 0x627D00u) << k;
+    const auto call = [](std::uint32_t routine, std::uint32_t self, std::vector<std::uint32_t> args) {
+        const auto [ran, eax] = lan_test::invoke(routine, self, std::move(args));
+        EXPECT_TRUE(ran) << std::hex << routine << ": " << platform::native_network_stats().last_fault;
+        return eax;
+    };
+    const auto bytes = [&m](std::uint32_t at, std::uint32_t n) {
+        std::vector<std::uint8_t> out;
+        for (std::uint32_t i = 0; i < n; ++i) out.push_back(m.u8(at + i));
+        return out;
+    };
+    // The player-state writer: a tagged value lands in its own buffer.
+    const std::uint32_t state = 0x63D930;
+    m.put32(state + 8, 0);
+    m.put32(state + 16, 0);
+    call(0x4918A0, state, {3, 0x1234});
+    EXPECT_EQ(m.u32(state + 8), 3u);
+    EXPECT_EQ(bytes(m.u32(state + 4), 3), (std::vector<std::uint8_t>{0x43, 0x34, 0x12}));
+    // Each host-message writer: its bytes written again leave its changed
+    // flag clear; one byte that differs sets it.
+    for (std::uint32_t k = 0; k < 7; ++k) {
+        const std::uint32_t w = 0x63AFB0 + 0x530 * k;
+        m.put32(w + 8, 0);
+        m.put32(w + 16, 0);
+        call(0x4918A0, w, {1, 7});
+        EXPECT_EQ(bytes(m.u32(w + 4), 2), (std::vector<std::uint8_t>{0x01, 0x07})) << k;
+        m.put8(w + 22, 0);
+        m.put32(w + 16, 0);
+        call(0x4918A0, w, {1, 7});
+        EXPECT_EQ(m.u8(w + 22), 0) << k;
+        m.put32(w + 16, 0);
+        call(0x4918A0, w, {1, 8});
+        EXPECT_EQ(m.u8(w + 22), 1) << k;
+        EXPECT_EQ(m.u32(w + 8), 2u) << k;
+    }
+    // The LAN link listener of the module's class: the session close,
+    // without a session, ends in its slot 1, which clears its close request
+    // and the network frame counter.
     EXPECT_EQ(m.u32(0x830BEC), 0x5C1BE8u);
-    EXPECT_EQ(m.u32(0x5C1BE8 + 4), 0x490020u);
+    m.put32(platform::lan::kSessionWord, 0);
+    m.put8(0x830BEC + 20, 1);
+    m.put32(0x830BE8, 77);
+    call(0x490530, 0x830BEC, {0});
+    EXPECT_EQ(m.u8(0x830BEC + 20), 0);
+    EXPECT_EQ(m.u32(0x830BE8), 0u);
     for (std::uint32_t slot = 4; slot <= 19; ++slot)
         EXPECT_EQ(m.u32(0x5961F8 + 4 * slot), 0xFA10000u + 4 * slot) << slot;
 }

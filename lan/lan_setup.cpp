@@ -230,8 +230,9 @@ u32 name_map_48fd90(N& n, u32 source, u32 destination, u32 limit) {
 
 u32 name_banned_48fdf0(N& n, u32 text) {
     PcRaceMemory& m = n.memory;
-    const u32 table = m.u32(kBannedTable);
-    if (table == 0) return 0;
+    // The table of word addresses lies at 0x659890 itself, ended by a zero
+    // address: a first word of 0 is the empty list.
+    if (m.u32(kBannedTable) == 0) return 0;
     std::string lowered;
     for (u32 at = text;; ++at) {
         char c = static_cast<char>(m.u8(at));
@@ -240,7 +241,7 @@ u32 name_banned_48fdf0(N& n, u32 text) {
         lowered.push_back(c);
     }
     std::string word;
-    for (u32 slot = table;; slot += 4) {
+    for (u32 slot = kBannedTable;; slot += 4) {
         const u32 entry = m.u32(slot);
         if (entry == 0) return 0;
         if (m.u8(entry) == 0) continue;

@@ -191,13 +191,10 @@ TEST(NetSessionTwins, NameChecksAnswerAsTheRows) {
     EXPECT_ANY_THROW(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}));
     // The network set's check maps and tests through the rows, the name map
     // handed the game's registers (source in ECX, destination in EDI): its
-    // answers are the row's, over the row's word table (the word at
-    // 0x659890 its address) too.
-    const u32 table = t.s.heap->alloc(8);
-    t.m.put32(table, word);
-    t.m.put32(table + 4, 0);
-    for (const u32 words : {0u, table}) {
+    // answers are the row's, over the one-word table at 0x659890 too.
+    for (const u32 words : {0u, word}) {
         t.m.put32(list, words);
+        t.m.put32(list + 4, 0);
         for (const std::string& text : names) {
             SCOPED_TRACE(text + (words != 0 ? " with a word" : ""));
             for (u32 i = 0; i <= text.size(); ++i) t.m.put8(name + i, i < text.size() ? text[i] : 0);

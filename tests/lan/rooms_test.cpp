@@ -303,12 +303,11 @@ TEST(LanRooms, BannedRoomNameCleared) {
     const u32 map = r.block(224);
     for (u32 b = 32; b < 256; ++b) r.m.put8(map + b - 32, static_cast<u8>(b));
     r.m.put32(0x659928, map);
-    const u32 words = r.block(16);
     const u32 word = r.block(16);
     const char coded[] = {'c' + 1, 'a' + 1, 't' + 1, 0};
     std::memcpy(r.m.at(word, 4, true), coded, 4);
-    r.m.put32(words, word);
-    r.m.put32(0x659890, words);
+    r.m.put32(0x659890, word);  // the image's word table: one word, then the end
+    r.m.put32(0x659894, 0);
     const std::string name = "tomcat";
     for (u32 i = 0; i < 16; ++i) r.m.put8(0x65A7B8 + i, i < name.size() ? static_cast<u8>(name[i]) : 0);
     r.open();

@@ -223,7 +223,7 @@ struct Names {
         s.memory.put32(0x659928, map);
         source = s.heap->alloc(256);
         destination = s.heap->alloc(64);
-        table = s.heap->alloc(64);
+        table = 0x659890;  // the image's own table of word addresses
     }
     // Banned words stored one above each character.
     void ban(std::initializer_list<const char*> words) {
@@ -239,7 +239,6 @@ struct Names {
             slot += 4;
         }
         s.memory.put32(slot, 0);
-        s.memory.put32(0x659890, table);
     }
 };
 

@@ -43,7 +43,7 @@ public:
         map_ = s.heap->alloc(224);
         for (std::uint32_t b = 32; b < 256; ++b) m.put8(map_ + b - 32, static_cast<std::uint8_t>(b == '_' ? '.' : b));
         // "cat" and "dog", each character stored one above, and an empty entry.
-        table_ = s.heap->alloc(16);
+        table_ = 0x659890;  // the image's own table of word addresses
         const char* words[] = {"dbu", "eph", ""};
         for (std::uint32_t i = 0; i < 3; ++i) {
             const std::uint32_t at = s.heap->alloc(8);
@@ -51,6 +51,7 @@ public:
             m.put32(table_ + 4 * i, at);
         }
         m.put32(table_ + 12, 0);
+        first_word_ = m.u32(table_);
         text_ = s.heap->alloc(kMostText + 64);
         out_ = s.heap->alloc(64);
         widget_ = s.heap->alloc(1164);
@@ -71,7 +72,7 @@ public:
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         m.put32(0x659928, map_);
-        m.put32(0x659890, (data[0] & 4) != 0 ? 0 : table_);
+        m.put32(0x659890, (data[0] & 4) != 0 ? 0 : first_word_);
         const std::size_t n = size - 1 < kMostText ? size - 1 : kMostText;
         for (std::size_t i = 0; i < n; ++i) m.put8(text_ + static_cast<std::uint32_t>(i), data[1 + i]);
         for (std::uint32_t i = 0; i < 37; ++i) m.put8(text_ + static_cast<std::uint32_t>(n) + i, 0);
@@ -139,7 +140,7 @@ private:
     // Owns the module: its state, windows, heap and widgets end with it.
     std::unique_ptr<platform::NativeRuntimeContext> context_;
     platform::FrontendFontPack fonts_;
-    std::uint32_t map_ = 0, table_ = 0, text_ = 0, out_ = 0, widget_ = 0, label_ = 0, plain_ = 0;
+    std::uint32_t map_ = 0, table_ = 0, first_word_ = 0, text_ = 0, out_ = 0, widget_ = 0, label_ = 0, plain_ = 0;
 };
 
 }  // namespace velora::test_support

@@ -298,7 +298,11 @@ TEST(LanRunner, ALoopingListenerChainIsRefused) {
         lan::run(c, 0x453CA0, kObj, {});
         FAIL() << "the walk returned";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "network: listener chain does not end");
+        // Each twin refuses with its own text: the row with the module's, the
+        // translation with the one every bounded guest walk gives.
+        EXPECT_STREQ(e.what(), lan_test::runs_translated(0x453CA0)
+                                   ? "translated code at 453CA0: chain holds more nodes than its count"
+                                   : "network: listener chain does not end");
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include "support/synthetic_image.h"
 #include "support/traffic_lan.h"
+#include "traffic/traffic_wrappers.h"
+#include "vehicle/course_surface.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network_cars/network_cars_set.h"
 
@@ -33,7 +35,9 @@ struct Control {
         if (lan.answers.find(c.address) == lan.answers.end() && !network_cars_translated(c.address) &&
             bulk_translated(c.address))
             return bulk_call(lan.memory, service, c, &lan.stack, &seed, nullptr);
-        return lan.race.service(c);
+        // The rest as the product's network-car filter hands them to the
+        // traffic: its control parts natively, everything else to the rig.
+        return traffic_network_filter(lan.race, c);
     };
     u32 faults = 0;
     std::string first;
@@ -44,6 +48,17 @@ struct Control {
         lan.block(kGuestStackBase, kGuestStackSize);
         lan.block(0x89B560, 0x20);
         module.code_data = nullptr;
+        // The world normal the set's run lookups ask, as the traffic's
+        // router answers it from the same course world.
+        lan.answers[0x43D390] = [this](const PcRaceCall& call) {
+            const driving::CourseWorldTables tables = lan.course.tables();
+            const u32 type = call.args[1] & 3;
+            const driving::CourseVec3 n = driving::course_collision_world_normal(
+                tables.lanes[type], static_cast<int>(call.args[0]), lan.stack,
+                type == 0 ? tables.transform0 : tables.transform1);
+            lan.putv(call.args[2], n.x, n.y, n.z);
+            return 0u;
+        };
     }
 };
 
@@ -56,6 +71,8 @@ void report(benchmark::State& state, u32 faults) {
     state.counters["faults"] = faults;
 }
 
+// A fault ends the run as a failed benchmark: a figure of a control that
+// stops part-way is not the control's.
 void BM_NetworkCarsLanControlInSet(benchmark::State& state) {
     Control c;
     for (auto _ : state) {
@@ -64,12 +81,18 @@ void BM_NetworkCarsLanControlInSet(benchmark::State& state) {
             try {
                 benchmark::DoNotOptimize(translated_call_list(c.lan.memory, c.service, c.module, 0x4A60D0, {}, args));
             } catch (const std::exception& e) {
-                if (c.faults++ == 0) c.first = e.what();
+                ++c.faults;
+                c.first = e.what();
+                break;
             }
+        }
+        c.lan.calls.clear();  // the rig's call log, which would grow each tick
+        if (c.faults != 0) {
+            state.SkipWithError(c.first.c_str());
+            break;
         }
     }
     report(state, c.faults);
-    state.SetLabel(c.first);
 }
 BENCHMARK(BM_NetworkCarsLanControlInSet);
 
@@ -79,7 +102,13 @@ void BM_NetworkCarsLanControlNative(benchmark::State& state) {
         for (u32 k = 1; k < 8; ++k) {
             const u32 args[1] = {LanCars::work(k)};
             u32 result = 0;
-            benchmark::DoNotOptimize(traffic_network_call(c.lan.race, 0x4A60D0, 0, args, 1, result));
+            if (!traffic_network_call(c.lan.race, 0x4A60D0, 0, args, 1, result)) ++c.faults;
+            benchmark::DoNotOptimize(result);
+        }
+        c.lan.calls.clear();
+        if (c.faults != 0) {
+            state.SkipWithError("the traffic's control refused a car");
+            break;
         }
     }
     report(state, c.faults);

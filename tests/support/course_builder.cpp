@@ -214,7 +214,18 @@ void lay_course_in_guest(const driving::CourseWorldTables& tables, platform::PcR
         copy(0x780228, l.length_table);
         copy(0x7801F8, l.area_lists);
         copy(0x7801E8, tables.grids[lane]);
+        // The section run table only where the lane has one, as the race's
+        // own course windows lend it.
+        if (l.run_flag_b != 0) {
+            copy(0x780218, l.run_table);
+        } else {
+            memory.put32(0x780218 + 4 * lane, 0);
+        }
     }
+    // Lane 0's run table flag and length index count, which the run
+    // lookups clamp a placement's length index by.
+    memory.put8(0x780190, tables.lanes[0].run_flag_a);
+    memory.put32(0x780238, tables.lanes[0].run_count);
 }
 
 }  // namespace velora::test_support

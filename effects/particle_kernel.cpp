@@ -7,6 +7,7 @@
 #include "effects/effects_local.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace velora::platform::particles_detail {
@@ -61,6 +62,26 @@ std::uint32_t P::call(std::uint32_t callee, std::initializer_list<std::uint32_t>
 }
 
 void P::copy(std::uint32_t destination, std::uint32_t source, std::uint32_t words) {
+    // Both runs served whole and the words read before they are written (no
+    // overlap, or the destination below the source): one move gives what
+    // the word loop gives. Anything else (a fault partway, a read-only
+    // target, a forward overlap that repeats words) takes the loop, which
+    // writes up to the fault as before.
+    if (words != 0 && words < 0x40000000u) {
+        const std::size_t bytes = std::size_t{words} * 4;
+        const std::uint8_t* s = nullptr;
+        std::uint8_t* d = nullptr;
+        try {
+            s = memory.at(source, bytes, false);
+            d = memory.at(destination, bytes, true);
+        } catch (const std::exception&) {
+            d = nullptr;
+        }
+        if (d != nullptr && (d <= s || d >= s + bytes)) {
+            std::memmove(d, s, bytes);
+            return;
+        }
+    }
     for (std::uint32_t i = 0; i < words; ++i) memory.put32(destination + 4 * i, memory.u32(source + 4 * i));
 }
 

@@ -50,10 +50,8 @@ struct Run {
         return blocks.back();
     }
     Run() {
-        block(kArea, kBoardSize + 2 * kGuard, kPattern);
-        for (u32 i = 0; i < kBoardSize; ++i) memory.put8(kBoard + i, 0);
-        block(kOnlineArea, kOnlineSize + 2 * kGuard, kPattern);
-        for (u32 i = 0; i < kOnlineSize; ++i) memory.put8(kOnline + i, 0);
+        std::fill_n(block(kArea, kBoardSize + 2 * kGuard, kPattern).begin() + kGuard, kBoardSize, 0);
+        std::fill_n(block(kOnlineArea, kOnlineSize + 2 * kGuard, kPattern).begin() + kGuard, kOnlineSize, 0);
         for (u32 a : {0x5CD000u, 0x628000u, 0x694000u}) block(a, 0x1000);
         memory.put32(kOnline, kOnlineVtable);
         memory.put32(kOnlineVtable + 20, 0x48F5F0);
@@ -93,14 +91,24 @@ struct Run {
             default: return c.address & 1;
             }
         };
+        pristine = blocks;
     }
+    // Every block back to what the constructor left, and the clock and the
+    // script with it: an input sees none of the last one's writes.
+    void reset() {
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            std::memcpy(blocks[i].data(), pristine[i].data(), blocks[i].size());
+        script.clear();
+        now = 0;
+    }
+    std::vector<std::vector<std::uint8_t>> pristine;
 };
 
 // A board's control run for `frames` frames (an unmapped access ends the
 // run; anything else raised is a finding), then its guard bytes checked on
 // both sides of the object, which lies kGuard bytes into its area.
-void control_frames(Run& r, u32 control, u32 area, u32 object_size, std::size_t frames) {
-    const u32 object = area + kGuard;
+void control_frames(Run& r, u32 control, std::size_t area_block, u32 object_size, std::size_t frames) {
+    const u32 object = (area_block == 0 ? kArea : kOnlineArea) + kGuard;
     for (std::size_t i = 0; i < frames; ++i) {
         try {
             translated_call(r.memory, r.service, r.module, control, object, {});
@@ -111,15 +119,18 @@ void control_frames(Run& r, u32 control, u32 area, u32 object_size, std::size_t 
             __builtin_trap();
         }
     }
-    for (u32 i = 0; i < kGuard; ++i)
-        if (r.memory.u8(area + i) != kPattern || r.memory.u8(object + object_size + i) != kPattern) __builtin_trap();
+    static const std::vector<std::uint8_t> guard(kGuard, kPattern);
+    const std::uint8_t* area = r.blocks[area_block].data();
+    if (std::memcmp(area, guard.data(), kGuard) != 0 || std::memcmp(area + kGuard + object_size, guard.data(), kGuard) != 0)
+        __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 40) return 0;
-    Run r;
+    static Run r;
+    r.reset();
     u32 pages, total, menu;
     std::memcpy(&pages, data, 4);
     std::memcpy(&total, data + 4, 4);
@@ -151,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.script.assign(data + 40, data + std::min<std::size_t>(size, 56));
     const std::vector<std::uint8_t> script = r.script;
     const std::size_t frames = r.script.size() + 1;
-    control_frames(r, 0x4D2820, kArea, kBoardSize, frames);
+    control_frames(r, 0x4D2820, 0, kBoardSize, frames);
 
     // The online board over the same words.
     r.script = script;
@@ -160,6 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.memory.put8(kOnline + 0x44 + 0x2611D, data[10] % 11);
     r.memory.put32(kOnline + 0x38, static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(data[11]))));
     r.memory.put8(0x694099, data[12]);
-    control_frames(r, 0x4DB740, kOnlineArea, kOnlineSize, frames);
+    control_frames(r, 0x4DB740, 1, kOnlineSize, frames);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "tests/frontend/ranking_rows_fixture.h"
 
 namespace {
@@ -49,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = kHead + adds * kEntryBytes;
     if (at < size) {
         const std::size_t n = size - at;
-        for (std::size_t i = 0; i < rig->common->size(); ++i) (*rig->common)[i] = data[at + i % n];
-        for (std::size_t i = 0; i < rig->book.size(); ++i) rig->book[i] = data[at + i % n];
+        velora::fuzz::repeat_fill(rig->common->data(), rig->common->size(), data + at, n);
+        velora::fuzz::repeat_fill(rig->book.data(), rig->book.size(), data + at, n);
     }
 
     if (!slot(*rig, [&] { return rk::frontend_rankings_list_construct_51e080(rig->view(), rig->services); }))

@@ -108,4 +108,18 @@ inline bool take_fixup_flag(const std::uint8_t*& data, std::size_t& size) {
     return fix;
 }
 
+// `length` bytes of `out` filled with `pattern` (n bytes, n > 0) repeated,
+// out[i] = pattern[i % n], in block copies: a per-byte loop over a large
+// block is most of an input's time in an unoptimised sanitized build.
+inline void repeat_fill(std::uint8_t* out, std::size_t length, const std::uint8_t* pattern, std::size_t n) {
+    if (length == 0 || n == 0) return;
+    std::size_t done = n < length ? n : length;
+    std::memcpy(out, pattern, done);
+    while (done < length) {
+        const std::size_t chunk = done < length - done ? done : length - done;
+        std::memcpy(out + done, out, chunk);
+        done += chunk;
+    }
+}
+
 }  // namespace velora::fuzz

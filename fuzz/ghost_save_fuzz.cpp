@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (length > requested) __builtin_trap();
         if (length != 0 && std::memcmp(buffer.data(), file.data() + 4, length) != 0) __builtin_trap();
     } else {
-        for (std::uint8_t b : buffer)
-            if (b != 0) __builtin_trap();
+        // Still all zero: the first byte zero and every byte equal to the one
+        // before it, in one comparison.
+        if (!buffer.empty() && (buffer[0] != 0 || std::memcmp(buffer.data(), buffer.data() + 1, buffer.size() - 1) != 0))
+            __builtin_trap();
     }
     return 0;
 }

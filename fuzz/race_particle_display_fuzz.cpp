@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // switches and a particle array.
     static std::vector<std::uint8_t> particle_data(6048), work(707916), globals(120), marks(60), second(86408),
         view(576), camera(1024), words(8);
-    std::fill(particle_data.begin(), particle_data.end(), 0);
-    std::fill(work.begin(), work.end(), 0);
-    std::fill(marks.begin(), marks.end(), 0);
-    std::fill(second.begin(), second.end(), 0);
-    std::fill(camera.begin(), camera.end(), 0);
-    std::fill(view.begin(), view.end(), 0);
+    std::memset(particle_data.data(), 0, particle_data.size());
+    std::memset(work.data(), 0, work.size());
+    std::memset(marks.data(), 0, marks.size());
+    std::memset(second.data(), 0, second.size());
+    std::memset(camera.data(), 0, camera.size());
+    std::memset(view.data(), 0, view.size());
     const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(view.data(), unit, 64);
     std::memcpy(view.data() + 64, unit, 64);

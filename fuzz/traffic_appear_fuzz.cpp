@@ -21,7 +21,13 @@ constexpr u32 kRecordCount = 16;
 
 void copy_in(LaneCourse& c, u32 at, const std::uint8_t*& data, std::size_t& size, std::size_t n) {
     const std::size_t k = std::min(n, size);
-    for (std::size_t i = 0; i < k; ++i) c.memory.put8(at + static_cast<u32>(i), data[i]);
+    // One copy where the span lies in one block; byte by byte (the same
+    // writes) where it crosses blocks.
+    if (const velora::platform::PcRaceMemory::Region* r = k != 0 ? c.memory.find(at, k) : nullptr;
+        r != nullptr && r->writable)
+        std::memcpy(r->host + (at - r->base), data, k);
+    else
+        for (std::size_t i = 0; i < k; ++i) c.memory.put8(at + static_cast<u32>(i), data[i]);
     data += k;
     size -= k;
 }

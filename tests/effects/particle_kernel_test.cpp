@@ -3,6 +3,7 @@
 #include "race_rig.h"
 
 #include <cmath>
+#include <vector>
 
 namespace velora::test_support {
 namespace {
@@ -93,6 +94,32 @@ TEST_F(Kernel, CallCopyAndTheDispatcherWithoutFamilies) {
 
     run->service = nullptr;
     EXPECT_THROW(p.call(0x4AB000, {}), std::logic_error);
+}
+
+TEST_F(Kernel, CopyMovesBackwardOverlapsAndStopsAtTheFaultingWord) {
+    PcRaceMemory& mem = build();
+    P p(*pc);
+    std::vector<std::uint8_t> block(32, 0), image(16, 0xEE);
+    mem.map(0x0E000000, block.data(), block.size());
+    mem.map_const(0x0E100000, image.data(), image.size());
+    for (std::uint32_t i = 0; i < 8; ++i) mem.put32(0x0E000000 + 4 * i, i + 1);
+
+    // Down over its own source: every word read before it is overwritten.
+    p.copy(0x0E000000, 0x0E000008, 6);
+    const std::uint32_t moved[8] = {3, 4, 5, 6, 7, 8, 7, 8};
+    for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(mem.u32(0x0E000000 + 4 * i), moved[i]) << i;
+
+    // Past the end of the block: the words that fit are written, then the
+    // first unmapped one faults.
+    mem.put32(0x0E000018, 0xAAAAAAAA);
+    mem.put32(0x0E00001C, 0xBBBBBBBB);
+    EXPECT_THROW(p.copy(0x0E000018, 0x0E000000, 4), platform::PcRaceUnmapped);
+    EXPECT_EQ(mem.u32(0x0E000018), 3u);
+    EXPECT_EQ(mem.u32(0x0E00001C), 4u);
+
+    // Into a read-only image: refused at the first word, nothing written.
+    EXPECT_THROW(p.copy(0x0E100000, 0x0E000000, 2), std::logic_error);
+    for (std::uint8_t b : image) EXPECT_EQ(b, 0xEE);
 }
 
 // The player car: its work at 0x60000000 (guest 0x7804B0's copy), the

@@ -64,17 +64,7 @@ public:
         // The game record of the poll's guard byte (+280): 0, unguarded.
         image({0x74358C, {0x00, 0x01, 0x40, 0x0C}});  // kObjects + 0x100
 
-        table_.assign(1, platform::TranslatedFunction{kMethods + 16, &position});
-        table_.push_back({kMethods + 36, &get_status});
-        table_.push_back({kMethods + 44, &lock});
-        table_.push_back({kMethods + 72, &stop});
-        table_.push_back({kMethods + 76, &unlock});
-        table_.push_back({kMethods + 80, &restore});
-        table_.push_back({kMethods + 0x100, &file_size});
-        for (const platform::TranslatedFunction* f = platform::bulk_functions; f->routine; ++f) table_.push_back(*f);
-        std::sort(table_.begin(), table_.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        table_.push_back({0, nullptr});
-        module.functions = table_.data();
+        module.functions = functions().data();
         module.pops = platform::bulk_pops_table();
         module.tib = kTib;
         service = [this](const platform::PcRaceCall& c) -> u32 { return answer(c); };
@@ -98,7 +88,6 @@ private:
         std::vector<std::uint8_t> bytes;
     };
     std::vector<std::vector<std::uint8_t>> blocks_;
-    std::vector<platform::TranslatedFunction> table_;
     u32 heap_next_ = kHeap;
 
     void add(u32 at, u32 n) {
@@ -108,6 +97,25 @@ private:
     void image(Image i) {
         blocks_.push_back(std::move(i.bytes));
         memory.map_const(i.at, blocks_.back().data(), blocks_.back().size());
+    }
+    // The buffer's methods among the bulk set's routines, sorted once: the
+    // table is the same for every rig, and a fuzz input builds a rig.
+    static const std::vector<platform::TranslatedFunction>& functions() {
+        static const std::vector<platform::TranslatedFunction> table = [] {
+            std::vector<platform::TranslatedFunction> t;
+            t.assign(1, platform::TranslatedFunction{kMethods + 16, &position});
+            t.push_back({kMethods + 36, &get_status});
+            t.push_back({kMethods + 44, &lock});
+            t.push_back({kMethods + 72, &stop});
+            t.push_back({kMethods + 76, &unlock});
+            t.push_back({kMethods + 80, &restore});
+            t.push_back({kMethods + 0x100, &file_size});
+            for (const platform::TranslatedFunction* f = platform::bulk_functions; f->routine; ++f) t.push_back(*f);
+            std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+            t.push_back({0, nullptr});
+            return t;
+        }();
+        return table;
     }
     static GuestSoundRig*& current() {
         static GuestSoundRig* r = nullptr;

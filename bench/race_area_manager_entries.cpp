@@ -8,11 +8,14 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "race/race_area_manager.h"
+#include "race/race_traffic.h"
 #include "race_area/race_manager_runtime.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
+#include "support/synthetic_image.h"
 
 namespace {
 
@@ -21,8 +24,12 @@ using platform::NativeRuntimeContext;
 
 // A race whose start stage record is current and the last one.
 std::unique_ptr<NativeRuntimeContext> race_context() {
+    std::string error;
+    test_support::ensure_default_synthetic_image(&error);
     auto c = std::make_unique<NativeRuntimeContext>();
-    c->events.slots[8].argument = 0x7804B0;
+    // Every car's work in its event slot, as the image's event descriptors
+    // place them: the player's in slot 8, the others after it.
+    for (std::uint32_t k = 0; k < 24; ++k) c->events.slots[8 + k].argument = 0x7804B0 + 4336 * k;
     platform::PcRaceMemory& m = platform::native_race_area_memory(*c);
     m.put32(0x7D3188, 0x7D30A8);
     m.put32(0x7D30A8 + 20, 0x7D33D8);
@@ -64,6 +71,14 @@ void BM_RaceManagerControl(benchmark::State& state) {
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     state.counters["us_per_entry"] = entries != 0 ? us / static_cast<double>(entries) : 0.0;
     state.SetLabel(c->race.manager.latched ? "latched: " + c->race.manager.first_message : "control with fill");
+    // A figure over a latched module is that of a skipped call, not the
+    // control's: such a run fails with the first latch's text.
+    const platform::NativeRaceTraffic& t = platform::native_race_traffic(*c);
+    for (const platform::TrafficLatch* latch : {&t.traffic, &t.score})
+        if (latch->latched) {
+            state.SkipWithError(latch->text.c_str());
+            break;
+        }
 }
 BENCHMARK(BM_RaceManagerControl);
 

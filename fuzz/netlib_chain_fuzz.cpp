@@ -25,6 +25,7 @@
 #include "support/memory_lan.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ struct ChainRun {
     std::vector<std::uint8_t> vtable = std::vector<std::uint8_t>(32, 0);
     std::vector<std::uint8_t> chain_vtable = std::vector<std::uint8_t>(32, 0);
     std::vector<std::uint8_t> imports = std::vector<std::uint8_t>(0x60, 0);
-    std::vector<TranslatedFunction> functions;
     TranslatedModule module;
     PcCallService service;
     u32 receives = 0;
@@ -85,12 +85,10 @@ struct ChainRun {
         const u32 first = 0x5961F8;
         for (u32 i = 0; i < 3; ++i) put(imports, words[i] - first, kThunks + 4 * i);
         memory.map_const(first, imports.data(), imports.size());
-        for (const TranslatedFunction* f = network_functions; f->routine != nullptr; ++f) functions.push_back(*f);
-        functions.push_back({kReceiveSlot, vlrx86::tr_network::V_60a2f8_5});
-        functions.push_back({kChainReceive, vlrx86::tr_network::V_60b3c4_4});
-        std::sort(functions.begin(), functions.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        functions.push_back({0, nullptr});
-        module.functions = functions.data();
+        static const TranslatedFunction* const functions = velora::fuzz::registered_table(
+            network_functions, {{kReceiveSlot, vlrx86::tr_network::V_60a2f8_5},
+                                {kChainReceive, vlrx86::tr_network::V_60b3c4_4}});
+        module.functions = functions;
         module.pops = network_pops_table();
         module.import_hook = &chain_imports_hook;
         module.import_user = this;

@@ -189,8 +189,9 @@ struct Run {
     u32 list(u32 target, u32 stream) {
         const u32 data = velora::fuzz::bump_block(next, kHeap + kHeapSize, 80 * record_count + 4);
         if (data == 0) throw std::runtime_error("fuzz heap too small");
+        std::uint8_t* out = memory.at(data, 80 * record_count + 4, true);
         for (u32 i = 0; i < 80 * record_count; ++i)
-            memory.put8(data + i, record_bytes != 0 ? std::max<std::uint8_t>(records[i % record_bytes], 1) : 1);
+            out[i] = record_bytes != 0 ? std::max<std::uint8_t>(records[i % record_bytes], 1) : 1;
         memory.put32(target + 4, data);
         memory.put32(target + 8, record_count);
         memory.put32(target + 12, record_count);
@@ -262,8 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         __builtin_trap();
     }
-    std::vector<std::uint8_t> before(kLobbySize);
-    for (u32 i = 0; i < kLobbySize; ++i) before[i] = r.memory.u8(kLobby + i);
+    const std::uint8_t* lobby = r.memory.at(kLobby, kLobbySize, false);
+    const std::vector<std::uint8_t> before(lobby, lobby + kLobbySize);
     try {
         switch (mode) {
         case 0: r.call(0x433C40, kQuery, {0}); break;
@@ -278,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (u32 i = 0; i < kLobbySize; ++i) {
         const u32 a = kLobby + i;
         if (a >= kQuery && a < kQuery + kQueryBytes) continue;
-        if (r.memory.u8(a) != before[i]) __builtin_trap();
+        if (lobby[i] != before[i]) __builtin_trap();
     }
     // Names terminated inside their entries, the list within its table.
     for (u32 e = 0; e < 20; ++e) {

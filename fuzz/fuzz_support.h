@@ -129,4 +129,16 @@ inline const platform::TranslatedFunction* registered_table(const platform::Tran
     return rows->data();
 }
 
+// A target's pops table (a static, ended by a zero line) registered, so a
+// lookup in it is indexed rather than walked; made once, as the table is.
+// A table that holds an address twice stays walked: there its first line
+// answers, which an index would not promise.
+inline const platform::TranslatedPops* registered_pops(const std::vector<platform::TranslatedPops>& table) {
+    const std::size_t length = table.empty() ? 0 : table.size() - 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if (table[i].x86 <= table[i - 1].x86) return table.data();
+    platform::translated_register_pops_table(table.data(), length);
+    return table.data();
+}
+
 }  // namespace velora::fuzz

@@ -47,7 +47,8 @@ constexpr std::uint8_t kFill = 0xA5;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = network_pops_with({{kReceive, 4}, {kState, 0}, {kRecvThunk, 24}, {kSendThunk, 24}, {kSwapThunk, 4}});
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 // The set's table with the reply list's read at the address the image

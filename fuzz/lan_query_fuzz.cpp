@@ -50,7 +50,8 @@ const TranslatedPops* pops() {
         t.push_back({0, 0});
         return t;
     }();
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 struct Block {

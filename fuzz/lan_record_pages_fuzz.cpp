@@ -40,7 +40,8 @@ constexpr u32 kSlotRoom = 81180 / 64, kMaxEntryBytes = 16 * 128;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = network_pops_with({{kSlotPair, 8}});
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 struct Run {

@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.memory.put8(0x7DF10B, data[3] & 15);
     const u32 car = kCars + kCarSize * (data[5] % kCarCount);
 
-    const auto lan = r.lan, cars = r.cars, records = r.records, words = r.words, slots = r.slots, counts = r.counts;
+    const auto lan = r.lan, records = r.records, words = r.words, slots = r.slots, counts = r.counts;
     const u32 routines[] = {0x458810, 0x4551E0, 0x455150, 0x4560A0, 0x457DB0, 0x4758C0};
     for (u32 k = 0; k < 6; ++k) {
         if ((data[6] >> k & 1) == 0) continue;
@@ -155,6 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (std::size_t i = 0; i < lan.size(); ++i) {
+        // Runs of 64 unchanged bytes passed over in one compare.
+        if (i % 64 == 0 && lan.size() - i >= 64 && std::memcmp(lan.data() + i, r.lan.data() + i, 64) == 0) {
+            i += 63;
+            continue;
+        }
         if (lan[i] == r.lan[i]) continue;
         const u32 a = kLanBlock + static_cast<u32>(i);
         bool progress = false;
@@ -162,6 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!inside(a, kTracks, kTracksSize) && !inside(a, kLags, 24) && !progress) __builtin_trap();
     }
     if (records != r.records || words != r.words || slots != r.slots || counts != r.counts) __builtin_trap();
-    (void)cars;
     return 0;
 }

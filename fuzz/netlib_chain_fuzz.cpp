@@ -153,7 +153,12 @@ struct ChainRun {
                 translated_return(cpu, 0xFFFFFFFF, 24);
                 return true;
             }
-            for (int i = 0; i < n; ++i) vlrx86::wr8(cpu, arg(1) + i, host[i]);
+            // One copy where the buffer lies in one block, as it does here;
+            // elsewhere a byte at a time, each write checked.
+            if (r.memory.find(arg(1), static_cast<std::size_t>(n)) != nullptr)
+                std::memcpy(r.memory.at(arg(1), static_cast<std::size_t>(n), true), host.data(), static_cast<std::size_t>(n));
+            else
+                for (int i = 0; i < n; ++i) vlrx86::wr8(cpu, arg(1) + i, host[i]);
             vlrx86::wr16(cpu, arg(4), 2);
             vlrx86::wr16(cpu, arg(4) + 2, port);
             vlrx86::wr32(cpu, arg(4) + 4, address);

@@ -178,6 +178,18 @@ struct Run {
     }
     u32 strncpy(u32 d, u32 s, u32 n) {
         bool ended = false;
+        // Both runs inside one block each, as the query's fields are: the
+        // same bytes in the same order through one view of each.
+        if (n != 0 && memory.find(s, n) != nullptr && memory.find(d, n) != nullptr) {
+            const std::uint8_t* from = memory.at(s, n, false);
+            std::uint8_t* to = memory.at(d, n, true);
+            for (u32 i = 0; i < n; ++i) {
+                const std::uint8_t b = ended ? 0 : from[i];
+                ended = ended || b == 0;
+                to[i] = b;
+            }
+            return d;
+        }
         for (u32 i = 0; i < n; ++i) {
             const std::uint8_t b = ended ? 0 : memory.u8(s + i);
             ended = ended || b == 0;
@@ -247,10 +259,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const u32 m = velora::fuzz::bump_block(r.next, kHeap + kHeapSize, 128);
                 r.memory.put32(m, 0x60822C);
                 r.memory.put32(m + 4, 1);
-                r.memory.put8(m + 8, byte());
-                for (u32 b = 40; b < 48; ++b) r.memory.put8(m + b, byte());
-                for (u32 b = 48; b < 120; ++b) r.memory.put8(m + b, std::max<std::uint8_t>(byte(), 1));
-                for (u32 b = 120; b < 128; ++b) r.memory.put8(m + b, byte());
+                std::uint8_t* message = r.memory.at(m, 128, true);
+                message[8] = byte();
+                for (u32 b = 40; b < 48; ++b) message[b] = byte();
+                for (u32 b = 48; b < 120; ++b) message[b] = std::max<std::uint8_t>(byte(), 1);
+                for (u32 b = 120; b < 128; ++b) message[b] = byte();
                 r.memory.put32(list + 4 * i, m);
             }
             r.memory.put32(kDispatcher + 8, list);

@@ -10,8 +10,11 @@
 #include "bridge/translated_bridge.h"
 #include "lan/lan_crypt.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <initializer_list>
 #include <vector>
 
 namespace velora::fuzz {
@@ -120,6 +123,36 @@ inline void repeat_fill(std::uint8_t* out, std::size_t length, const std::uint8_
         std::memcpy(out + done, out, chunk);
         done += chunk;
     }
+}
+
+// A set's table with a target's own rows added (a slot's routine under
+// its vtable word), sorted, ended and registered, for a target to make once
+// (a function-local static): a table that is not registered is walked row
+// by row at every call that leaves a routine, thousands of compares a call
+// in the instrumented build. Lives as long as the process.
+inline const platform::TranslatedFunction* registered_table(const platform::TranslatedFunction* base,
+                                                            std::initializer_list<platform::TranslatedFunction> extra) {
+    static std::deque<std::vector<platform::TranslatedFunction>> tables;  // rows that never move
+    std::vector<platform::TranslatedFunction>* rows = &tables.emplace_back();
+    for (const platform::TranslatedFunction* f = base; f->routine != nullptr; ++f) rows->push_back(*f);
+    rows->insert(rows->end(), extra.begin(), extra.end());
+    std::stable_sort(rows->begin(), rows->end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+    const std::size_t length = rows->size();
+    rows->push_back({0, nullptr});
+    platform::translated_register_static_table(rows->data(), length);
+    return rows->data();
+}
+
+// A target's pops table (a static, ended by a zero line) registered, so a
+// lookup in it is indexed rather than walked; made once, as the table is.
+// A table that holds an address twice stays walked: there its first line
+// answers, which an index would not promise.
+inline const platform::TranslatedPops* registered_pops(const std::vector<platform::TranslatedPops>& table) {
+    const std::size_t length = table.empty() ? 0 : table.size() - 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if (table[i].x86 <= table[i - 1].x86) return table.data();
+    platform::translated_register_pops_table(table.data(), length);
+    return table.data();
 }
 
 }  // namespace velora::fuzz

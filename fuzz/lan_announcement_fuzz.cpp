@@ -47,21 +47,16 @@ constexpr std::uint8_t kFill = 0xA5;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = network_pops_with({{kReceive, 4}, {kState, 0}, {kRecvThunk, 24}, {kSendThunk, 24}, {kSwapThunk, 4}});
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 // The set's table with the reply list's read at the address the image
 // gives it.
 const TranslatedFunction* functions() {
-    static const std::vector<TranslatedFunction> table = [] {
-        std::vector<TranslatedFunction> t;
-        for (const TranslatedFunction* f = network_functions; f->x86 != 0; ++f) t.push_back(*f);
-        t.push_back({kListRead, &vlrx86::tr_network::V_627fb8_1});
-        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        t.push_back({0, nullptr});
-        return t;
-    }();
-    return table.data();
+    static const TranslatedFunction* const table =
+        velora::fuzz::registered_table(network_functions, {{kListRead, &vlrx86::tr_network::V_627fb8_1}});
+    return table;
 }
 
 struct Block {

@@ -45,7 +45,8 @@ constexpr std::uint8_t kFill = 0xA5;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = network_pops_with({{kDelete, 4}, {kRead, 8}});
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 struct Entry {
@@ -222,7 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool copied = !r.taken.empty();
     if (first != nullptr && first->length <= kDownloadBytes && !copied) fail(__LINE__);
     if (copied && (first == nullptr || first->length > kDownloadBytes || !done)) fail(__LINE__);
-    for (u32 i = 0; i < kDownloadAreaSize; ++i) {
+    if (!copied && r.download != download_before) fail(__LINE__);
+    for (u32 i = 0; copied && i < kDownloadAreaSize; ++i) {
         const u32 a = kDownloadArea + i;
         const bool inside = copied && a >= kDownload && a < kDownload + first->length;
         const std::uint8_t want = inside ? first->data[a - kDownload] : download_before[i];
@@ -254,6 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail(__LINE__);
     if (released && r.memory.u32(kContext) != (flags & 1 ? 904u : 0u)) fail(__LINE__);
     for (u32 i = 0; i < kObjectsSize; ++i) {
+        if (r.objects[i] == objects_before[i]) continue;  // only a changed byte needs its place
         const u32 a = kObjects + i;
         if (a >= kStream && a < kStream + 36) continue;
         if (a >= kHandle && a < kHandle + 8) continue;

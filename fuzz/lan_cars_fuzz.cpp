@@ -9,6 +9,7 @@
 // records). Only the bridge's faults may end a routine,
 // the work is bounded, and nothing is written outside the car works, the
 // tracks, the lags and the entries' progress.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -101,27 +102,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input laid over the peer data, over and over.
     std::size_t at = 8;
     const auto next = [&]() -> std::uint8_t { return size > 8 ? data[8 + (at++ - 8) % (size - 8)] : 0; };
+    // The next n bytes of that stream at `address`, copied a run at a time.
+    const auto lay = [&](u32 address, u32 n) {
+        std::uint8_t* out = r.memory.at(address, n, true);
+        if (size == 8) {
+            std::memset(out, 0, n);
+            return;
+        }
+        while (n != 0) {
+            const std::size_t from = 8 + (at - 8) % (size - 8), run = std::min<std::size_t>(n, size - from);
+            std::memcpy(out, data + from, run);
+            out += run, at += run, n -= static_cast<u32>(run);
+        }
+    };
     for (u32 c = 0; c < 6; ++c) {
         for (u32 k = 0; k < 64; ++k) {
             const u32 s = kHistories + 2304 * c + 36 * k;
-            for (u32 b = 0; b < 36; ++b) r.memory.put8(s + b, next());
+            lay(s, 36);
             if ((next() & 3) == 0) r.memory.put32(s, 0x7FFF);
         }
         r.memory.put32(kLags + 4 * c, next() & 7);
         for (u32 t = 0; t < 3; ++t) {
             const u32 track = kTracks + 780 * c + 260 * t;
-            for (u32 b = 4; b < 260; ++b) r.memory.put8(track + b, next());
+            lay(track + 4, 256);
             r.memory.put32(track, next() % 60);
         }
     }
-    for (u32 n = 0; n < 24; ++n)
-        for (u32 b = 0; b < 16; ++b) r.memory.put8(kCarStates + 2140 * n + b, next());
-    for (u32 p = 0; p < 8; ++p)
-        for (u32 b = 124; b < 224; ++b) r.memory.put8(kRecords + 0x100 * p + b, next());
+    for (u32 n = 0; n < 24; ++n) lay(kCarStates + 2140 * n, 16);
+    for (u32 p = 0; p < 8; ++p) lay(kRecords + 0x100 * p + 124, 100);
     for (u32 j = 0; j < 8; ++j) r.memory.put8(kMembers + j, next() & 7);
     for (u32 i = 0; i < kCarCount; ++i) {
         const u32 w = kCars + kCarSize * i;
-        for (u32 b = 0; b < 4336; ++b) r.memory.put8(w + b, next());
+        lay(w, 4336);
         r.memory.put32(w, next() % 24);            // car number
         r.memory.put8(w + 16, next() & 7);         // group slot
         r.memory.put32(w + 4180, next() % 6);      // LAN index
@@ -132,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.memory.put8(0x7DF10B, data[3] & 15);
     const u32 car = kCars + kCarSize * (data[5] % kCarCount);
 
-    const auto lan = r.lan, cars = r.cars, records = r.records, words = r.words, slots = r.slots, counts = r.counts;
+    const auto lan = r.lan, records = r.records, words = r.words, slots = r.slots, counts = r.counts;
     const u32 routines[] = {0x458810, 0x4551E0, 0x455150, 0x4560A0, 0x457DB0, 0x4758C0};
     for (u32 k = 0; k < 6; ++k) {
         if ((data[6] >> k & 1) == 0) continue;
@@ -143,6 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (std::size_t i = 0; i < lan.size(); ++i) {
+        // Runs of 64 unchanged bytes passed over in one compare.
+        if (i % 64 == 0 && lan.size() - i >= 64 && std::memcmp(lan.data() + i, r.lan.data() + i, 64) == 0) {
+            i += 63;
+            continue;
+        }
         if (lan[i] == r.lan[i]) continue;
         const u32 a = kLanBlock + static_cast<u32>(i);
         bool progress = false;
@@ -150,6 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!inside(a, kTracks, kTracksSize) && !inside(a, kLags, 24) && !progress) __builtin_trap();
     }
     if (records != r.records || words != r.words || slots != r.slots || counts != r.counts) __builtin_trap();
-    (void)cars;
     return 0;
 }

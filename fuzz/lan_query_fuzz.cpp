@@ -50,7 +50,8 @@ const TranslatedPops* pops() {
         t.push_back({0, 0});
         return t;
     }();
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 struct Block {
@@ -177,6 +178,18 @@ struct Run {
     }
     u32 strncpy(u32 d, u32 s, u32 n) {
         bool ended = false;
+        // Both runs inside one block each, as the query's fields are: the
+        // same bytes in the same order through one view of each.
+        if (n != 0 && memory.find(s, n) != nullptr && memory.find(d, n) != nullptr) {
+            const std::uint8_t* from = memory.at(s, n, false);
+            std::uint8_t* to = memory.at(d, n, true);
+            for (u32 i = 0; i < n; ++i) {
+                const std::uint8_t b = ended ? 0 : from[i];
+                ended = ended || b == 0;
+                to[i] = b;
+            }
+            return d;
+        }
         for (u32 i = 0; i < n; ++i) {
             const std::uint8_t b = ended ? 0 : memory.u8(s + i);
             ended = ended || b == 0;
@@ -189,8 +202,9 @@ struct Run {
     u32 list(u32 target, u32 stream) {
         const u32 data = velora::fuzz::bump_block(next, kHeap + kHeapSize, 80 * record_count + 4);
         if (data == 0) throw std::runtime_error("fuzz heap too small");
+        std::uint8_t* out = memory.at(data, 80 * record_count + 4, true);
         for (u32 i = 0; i < 80 * record_count; ++i)
-            memory.put8(data + i, record_bytes != 0 ? std::max<std::uint8_t>(records[i % record_bytes], 1) : 1);
+            out[i] = record_bytes != 0 ? std::max<std::uint8_t>(records[i % record_bytes], 1) : 1;
         memory.put32(target + 4, data);
         memory.put32(target + 8, record_count);
         memory.put32(target + 12, record_count);
@@ -245,10 +259,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const u32 m = velora::fuzz::bump_block(r.next, kHeap + kHeapSize, 128);
                 r.memory.put32(m, 0x60822C);
                 r.memory.put32(m + 4, 1);
-                r.memory.put8(m + 8, byte());
-                for (u32 b = 40; b < 48; ++b) r.memory.put8(m + b, byte());
-                for (u32 b = 48; b < 120; ++b) r.memory.put8(m + b, std::max<std::uint8_t>(byte(), 1));
-                for (u32 b = 120; b < 128; ++b) r.memory.put8(m + b, byte());
+                std::uint8_t* message = r.memory.at(m, 128, true);
+                message[8] = byte();
+                for (u32 b = 40; b < 48; ++b) message[b] = byte();
+                for (u32 b = 48; b < 120; ++b) message[b] = std::max<std::uint8_t>(byte(), 1);
+                for (u32 b = 120; b < 128; ++b) message[b] = byte();
                 r.memory.put32(list + 4 * i, m);
             }
             r.memory.put32(kDispatcher + 8, list);
@@ -262,8 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         __builtin_trap();
     }
-    std::vector<std::uint8_t> before(kLobbySize);
-    for (u32 i = 0; i < kLobbySize; ++i) before[i] = r.memory.u8(kLobby + i);
+    const std::uint8_t* lobby = r.memory.at(kLobby, kLobbySize, false);
+    const std::vector<std::uint8_t> before(lobby, lobby + kLobbySize);
     try {
         switch (mode) {
         case 0: r.call(0x433C40, kQuery, {0}); break;
@@ -278,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (u32 i = 0; i < kLobbySize; ++i) {
         const u32 a = kLobby + i;
         if (a >= kQuery && a < kQuery + kQueryBytes) continue;
-        if (r.memory.u8(a) != before[i]) __builtin_trap();
+        if (lobby[i] != before[i]) __builtin_trap();
     }
     // Names terminated inside their entries, the list within its table.
     for (u32 e = 0; e < 20; ++e) {

@@ -40,7 +40,8 @@ constexpr u32 kSlotRoom = 81180 / 64, kMaxEntryBytes = 16 * 128;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = network_pops_with({{kSlotPair, 8}});
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 struct Run {
@@ -136,7 +137,7 @@ struct Run {
     // A stream of the given bytes, typed, held by the handle alone.
     void reply(const std::vector<std::uint8_t>& bytes) {
         const u32 data = velora::fuzz::bump_block(next, kHeap + kHeapSize, static_cast<u32>(bytes.size()) + 4);
-        for (u32 i = 0; i < bytes.size(); ++i) memory.put8(data + i, bytes[i]);
+        if (!bytes.empty()) std::memcpy(memory.at(data, bytes.size(), true), bytes.data(), bytes.size());
         call(0x523B00, kStream, {data, static_cast<u32>(8 * bytes.size()), 1});
         memory.put32(kStream + 4, 1);
         memory.put32(kHandle, 2);
@@ -205,14 +206,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (u32 i = 0; i < 16 && !ended; ++i) ended = r.memory.u8(kManager + 64 * s + 4 + i) == 0;
             if (!ended) __builtin_trap();
         }
-        for (u32 i = 0; i < kManagerSize; ++i) {
+        const u32 first = std::min(start, kSlotRoom);
+        for (u32 i = 0; i < 15 * 64; ++i) {
             const u32 slot = i / 64;
-            if (i < 81180 && slot >= std::min(start, kSlotRoom) && slot < after) continue;
-            if (i < 15 * 64 && ((i % 64) >= 20 && (i % 64) < 24)) continue;  // slot 0's value 1 on an empty page
-            if (i >= 81180 && i < 81224) continue;
-            if (i >= 121332) continue;
+            if (slot >= first && slot < after) continue;
+            if ((i % 64) >= 20 && (i % 64) < 24) continue;  // slot 0's value 1 on an empty page
             if (r.manager[i] != manager_before[i]) __builtin_trap();
         }
+        // Past the first fifteen slots the same bounds as whole ranges: the
+        // new slots (below the counters at 81180), the counters and the
+        // queue, and everything from 121332 on.
+        const auto moved = [&](u32 from, u32 to) {
+            return from < to && std::memcmp(r.manager.data() + from, manager_before.data() + from, to - from) != 0;
+        };
+        const u32 slots_from = std::max<u32>(15 * 64, 64 * first), slots_to = std::min<u32>(64 * after, 81180);
+        if (slots_from < slots_to ? moved(15 * 64, slots_from) || moved(slots_to, 81180) : moved(15 * 64, 81180))
+            __builtin_trap();
+        if (moved(81224, 121332)) __builtin_trap();
     } else if (r.memory.u32(kHandle) != 0) {
         __builtin_trap();
     }

@@ -57,7 +57,7 @@ struct Run {
     }
     Run() {
         block(kArea, kObjectBytes + 2 * kGuard, kPattern);
-        for (u32 i = 0; i < kObjectBytes; ++i) memory.put8(kObject + i, 0);
+        std::memset(memory.at(kObject, kObjectBytes, true), 0, kObjectBytes);
         block(kOwner, 0x1000);
         block(kTib, 64);
         memory.put32(kTib, 0xFFFFFFFF);
@@ -100,7 +100,7 @@ struct Run {
         };
     }
     void put_text(u32 at, const std::uint8_t* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) memory.put8(static_cast<u32>(at + i), p[i]);
+        if (n != 0) std::memcpy(memory.at(at, n, true), p, n);
         memory.put8(static_cast<u32>(at + n), 0);
     }
     // A format of the text table: the given text with one %s for the peer's
@@ -118,8 +118,10 @@ struct Run {
         return n;
     }
     void check() const {
+        const std::uint8_t* before = memory.at(kArea, kGuard, false);
+        const std::uint8_t* after = memory.at(kObject + kObjectBytes, kGuard, false);
         for (u32 i = 0; i < kGuard; ++i)
-            if (memory.u8(kArea + i) != kPattern || memory.u8(kObject + kObjectBytes + i) != kPattern) __builtin_trap();
+            if (before[i] != kPattern || after[i] != kPattern) __builtin_trap();
     }
 };
 

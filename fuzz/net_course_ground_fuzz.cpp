@@ -105,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parse_pc_coli0200(data + kHead, size - kHead, pack, &error)) return 0;
     Run run;
     run.block(kSource, pack.source.size());
-    for (std::size_t i = 0; i < pack.source.size(); ++i) run.memory.put8(kSource + static_cast<u32>(i), pack.source[i]);
+    if (!pack.source.empty()) std::memcpy(run.memory.at(kSource, pack.source.size(), true), pack.source.data(), pack.source.size());
     run.block(kRuns, std::max<std::size_t>(pack.runs.size(), 4));
-    for (std::size_t i = 0; i < pack.runs.size(); ++i) run.memory.put8(kRuns + static_cast<u32>(i), pack.runs[i]);
+    if (!pack.runs.empty()) std::memcpy(run.memory.at(kRuns, pack.runs.size(), true), pack.runs.data(), pack.runs.size());
     // The content from its tag, after the block's size word.
     const u32 c = kSource + 4;
     const auto at = [&](u32 offset) { return c + offset; };

@@ -25,6 +25,7 @@
 #include "support/memory_lan.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ struct ChainRun {
     std::vector<std::uint8_t> vtable = std::vector<std::uint8_t>(32, 0);
     std::vector<std::uint8_t> chain_vtable = std::vector<std::uint8_t>(32, 0);
     std::vector<std::uint8_t> imports = std::vector<std::uint8_t>(0x60, 0);
-    std::vector<TranslatedFunction> functions;
     TranslatedModule module;
     PcCallService service;
     u32 receives = 0;
@@ -85,12 +85,10 @@ struct ChainRun {
         const u32 first = 0x5961F8;
         for (u32 i = 0; i < 3; ++i) put(imports, words[i] - first, kThunks + 4 * i);
         memory.map_const(first, imports.data(), imports.size());
-        for (const TranslatedFunction* f = network_functions; f->routine != nullptr; ++f) functions.push_back(*f);
-        functions.push_back({kReceiveSlot, vlrx86::tr_network::V_60a2f8_5});
-        functions.push_back({kChainReceive, vlrx86::tr_network::V_60b3c4_4});
-        std::sort(functions.begin(), functions.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        functions.push_back({0, nullptr});
-        module.functions = functions.data();
+        static const TranslatedFunction* const functions = velora::fuzz::registered_table(
+            network_functions, {{kReceiveSlot, vlrx86::tr_network::V_60a2f8_5},
+                                {kChainReceive, vlrx86::tr_network::V_60b3c4_4}});
+        module.functions = functions;
         module.pops = network_pops_table();
         module.import_hook = &chain_imports_hook;
         module.import_user = this;
@@ -155,7 +153,12 @@ struct ChainRun {
                 translated_return(cpu, 0xFFFFFFFF, 24);
                 return true;
             }
-            for (int i = 0; i < n; ++i) vlrx86::wr8(cpu, arg(1) + i, host[i]);
+            // One copy where the buffer lies in one block, as it does here;
+            // elsewhere a byte at a time, each write checked.
+            if (r.memory.find(arg(1), static_cast<std::size_t>(n)) != nullptr)
+                std::memcpy(r.memory.at(arg(1), static_cast<std::size_t>(n), true), host.data(), static_cast<std::size_t>(n));
+            else
+                for (int i = 0; i < n; ++i) vlrx86::wr8(cpu, arg(1) + i, host[i]);
             vlrx86::wr16(cpu, arg(4), 2);
             vlrx86::wr16(cpu, arg(4) + 2, port);
             vlrx86::wr32(cpu, arg(4) + 4, address);

@@ -35,7 +35,8 @@ constexpr std::uint8_t kFill = 0xA5;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = network_pops_with({{kReceive, 4}, {kIntake, 4}, {kState, 0}, {kRead, 8}});
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 struct Run {

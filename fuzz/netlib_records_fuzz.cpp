@@ -43,7 +43,6 @@ struct Run {
     std::vector<std::uint8_t> objects = std::vector<std::uint8_t>(kObjectsSize, 0);
     std::vector<std::uint8_t> image = std::vector<std::uint8_t>(kImageSize, 0);
     std::vector<std::uint8_t> load_floor = std::vector<std::uint8_t>(4, 0), load_ceiling = std::vector<std::uint8_t>(8, 0);
-    std::vector<TranslatedPops> pops;
     u32 next = kHeap + 16;
     std::set<u32> destroyed, records, buffers;
     std::vector<std::pair<u32, u32>> canaries;  // buffer end, record
@@ -70,15 +69,20 @@ struct Run {
         for (u32 n = 0; n < 29; ++n) memory.put32(0x5EB7E8 + 12 * n + 4, kCreate);
         memory.put32(kRecordVtable, kDeleter);
         memory.put32(kRecordVtable + 4, kRead);
-        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) pops.push_back(*p);
-        pops.push_back({kDeleter, 4});
-        pops.push_back({kRead, 4});
-        pops.push_back({kRegister, 8});
-        pops.push_back({kCreate, 0});
-        pops.push_back({0, 0});
+        // The set's lines, then the stand-ins' (the set's line answering
+        // an address both hold), in address order and registered, made once.
+        static const std::vector<TranslatedPops> pops = [] {
+            std::vector<TranslatedPops> t;
+            for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+            t.insert(t.end(), {{kDeleter, 4}, {kRead, 4}, {kRegister, 8}, {kCreate, 0}});
+            std::stable_sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+            t.push_back({0, 0});
+            return t;
+        }();
+        static const TranslatedPops* const indexed = velora::fuzz::registered_pops(pops);
         quiet_log.point(memory);
         module.functions = network_functions;
-        module.pops = pops.data();
+        module.pops = indexed;
         service = [this](const PcRaceCall& c) -> u32 { return answer(c); };
     }
 

@@ -36,7 +36,8 @@ constexpr u32 kMaxMessages = 64;
 
 const TranslatedPops* pops() {
     static const std::vector<TranslatedPops> table = network_pops_with({{kSlotBare, 0}, {kSlotPair, 8}});
-    return table.data();
+    static const TranslatedPops* const indexed = velora::fuzz::registered_pops(table);
+    return indexed;
 }
 
 struct Run {

@@ -54,7 +54,6 @@ struct Run {
     std::vector<std::uint8_t> clock_imports = std::vector<std::uint8_t>(12, 0);
     std::uint64_t now = 5000;
     std::vector<std::uint8_t> floats = std::vector<std::uint8_t>(4, 0), floor = std::vector<std::uint8_t>(4, 0);
-    std::vector<TranslatedFunction> functions;
     TranslatedModule module, network;
     PcCallService service;
     u32 receives = 0;
@@ -93,15 +92,13 @@ struct Run {
         put(clock_imports, 0, kThunks + 24);
         put(clock_imports, 8, kThunks + 28);
         memory.map_const(0x5960FC, clock_imports.data(), clock_imports.size());
-        for (const TranslatedFunction* f = network_functions; f->routine != nullptr; ++f) functions.push_back(*f);
-        functions.push_back({kSendSlot, vlrx86::tr_network::V_60a2f8_4});
-        functions.push_back({kReceiveSlot, vlrx86::tr_network::V_60a2f8_5});
-        std::sort(functions.begin(), functions.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
-        functions.push_back({0, nullptr});
+        static const TranslatedFunction* const functions = velora::fuzz::registered_table(
+            network_functions,
+            {{kSendSlot, vlrx86::tr_network::V_60a2f8_4}, {kReceiveSlot, vlrx86::tr_network::V_60a2f8_5}});
         // The bulk set runs what it holds; the network set behind it the
         // rest, the socket's slots among them.
-        network.functions = functions.data();
-        module.functions = bulk ? bulk_functions : functions.data();
+        network.functions = functions;
+        module.functions = bulk ? bulk_functions : functions;
         module.next = bulk ? &network : nullptr;
         module.pops = bulk ? bulk_pops_table() : network_pops_table();
         module.import_hook = &imports_hook;
@@ -134,7 +131,12 @@ struct Run {
                 translated_return(cpu, 0xFFFFFFFF, 24);
                 return true;
             }
-            for (int i = 0; i < n; ++i) vlrx86::wr8(cpu, arg(1) + i, host[i]);
+            // One copy where the buffer lies in one block, as it does here;
+            // elsewhere a byte at a time, each write checked.
+            if (r.memory.find(arg(1), static_cast<std::size_t>(n)) != nullptr)
+                std::memcpy(r.memory.at(arg(1), static_cast<std::size_t>(n), true), host.data(), static_cast<std::size_t>(n));
+            else
+                for (int i = 0; i < n; ++i) vlrx86::wr8(cpu, arg(1) + i, host[i]);
             vlrx86::wr16(cpu, arg(4), 2);
             vlrx86::wr16(cpu, arg(4) + 2, port);
             vlrx86::wr32(cpu, arg(4) + 4, address);

@@ -1,6 +1,7 @@
 // Bytes of arbitrary content read by the network set's session message
 // readers (the header's, the session record's and the session offer's) at
-// every offset and every claimed size up to the bytes' own length. The bytes
+// claimed sizes and offsets about every edge of the bytes and the message,
+// and a size and an offset the bytes' first two pick. The bytes
 // lie at the very end of their mapping, so a read past them faults. On
 // success the end offset is the offset plus the message's length and within
 // the claimed size; on failure it is 0 (the header) or the offset; the
@@ -24,7 +25,7 @@ constexpr u32 kHooks = 0x85DE80, kObjects = 0x0B000000, kObjectsSize = 0x400, kW
 constexpr u32 kRecordVtable = 0x60C1F4, kOfferVtable = 0x60D658, kBaseVtable = 0x60BBF0;
 constexpr u32 kObject = kObjects + 0x40, kEnd = kObjects + 0x10, kCanary = 0x40;
 constexpr std::uint8_t kFill = 0xA5;
-constexpr std::size_t kWholeGrid = 48, kLongest = 600;
+constexpr std::size_t kLongest = 600;
 
 struct Reader {
     u32 address, bytes, length, vtable;
@@ -87,14 +88,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > kLongest) return 0;
     SessionRun run(data, size);
     const u32 n = static_cast<u32>(size);
+    // The claimed sizes the whole bytes, one short and one the bytes pick;
+    // at each, the offsets where the message starts the bytes, ends just
+    // short of, at or just past the claim, starts at or past the claim, and
+    // one the bytes pick: every edge a reader's bound checks meet, at a few
+    // dozen reads an input rather than the whole grid's thousands.
+    const u32 picked_size = n == 0 ? 0 : data[0] % (n + 1);
+    const u32 picked_offset = size < 2 ? 0 : data[1];
     try {
         for (const Reader& r : kReaders) {
-            if (size <= kWholeGrid) {
-                for (u32 claimed = 0; claimed <= n; ++claimed)
-                    for (u32 offset = 0; offset <= claimed + 1; ++offset) run.read(r, claimed, offset);
-            } else {
-                for (const u32 claimed : {n, n - 1, n / 2})
-                    for (u32 offset = 0; offset <= claimed + 1; ++offset) run.read(r, claimed, offset);
+            u32 claims[3] = {n, n == 0 ? 0 : n - 1, picked_size};
+            for (std::size_t ci = 0; ci < 3; ++ci) {
+                const u32 claimed = claims[ci];
+                if ((ci == 1 && n == 0) || (ci == 2 && (picked_size == n || picked_size + 1 == n))) continue;
+                const u32 fit = claimed >= r.length ? claimed - r.length : 0;
+                u32 offsets[8] = {0, 1, fit == 0 ? 0 : fit - 1, fit, fit + 1, claimed, claimed + 1,
+                                  picked_offset % (claimed + 2)};
+                for (std::size_t i = 0; i < 8; ++i) {
+                    bool seen = false;
+                    for (std::size_t j = 0; j < i; ++j) seen = seen || offsets[j] == offsets[i];
+                    if (!seen && offsets[i] <= claimed + 1) run.read(r, claimed, offsets[i]);
+                }
             }
         }
     } catch (const std::exception&) {

@@ -128,12 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto [guest, bytes] = kBlocks[b];
         run.block(guest, bytes);
         const std::size_t n = at < size ? std::min<std::size_t>(bytes, size - at) : 0;
-        for (std::size_t i = 0; i < n; ++i) run.memory.put8(guest + static_cast<u32>(i), data[at + i]);
+        if (n != 0) std::memcpy(run.memory.at(guest, n, true), data + at, n);
         at += bytes;
         for (const u32 lane : {0u, 2u}) run.memory.put32(kTables[b] + 4 * lane, guest);
     }
     const u32 entry = head_word(data, size, 16) & 0xFFFF;
-    for (u32 cell = 0; cell < 65536; ++cell) run.memory.put16(kGrid + 2 * cell, static_cast<std::uint16_t>(entry));
+    {
+        // Every cell names the same entry, little-endian as the game stores it.
+        std::uint8_t* cells = run.memory.at(kGrid, 2 * 65536, true);
+        const std::uint8_t cell[2] = {static_cast<std::uint8_t>(entry), static_cast<std::uint8_t>(entry >> 8)};
+        for (u32 i = 0; i < 65536; ++i) std::memcpy(cells + 2 * i, cell, 2);
+    }
     run.memory.put32(0x7801E8, kGrid);
     run.memory.put32(0x7801E8 + 8, kGrid);
     run.memory.put8(0x780190, static_cast<std::uint8_t>(head_word(data, size, 20) & 1));

@@ -26,7 +26,7 @@ constexpr u32 kTable = 0x7DE418, kCar = 0x100000;
 
 void copy_in(FrameFixture& f, u32 at, const std::uint8_t*& data, std::size_t& size, std::size_t n) {
     const std::size_t k = std::min(n, size);
-    for (std::size_t i = 0; i < k; ++i) f.memory.put8(at + static_cast<u32>(i), data[i]);
+    if (k != 0) std::memcpy(f.memory.at(at, k, true), data, k);
     data += k;
     size -= k;
 }

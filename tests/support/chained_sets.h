@@ -46,4 +46,15 @@ inline std::vector<platform::TranslatedPops> chained_pops(bool bulk, std::vector
     return t;
 }
 
+// A chained pops table that lives as long as the process (a static)
+// registered, so a call's pop count is an indexed lookup rather than a walk
+// of thousands of lines; a table holding an address twice stays walked.
+inline const platform::TranslatedPops* indexed_pops(const std::vector<platform::TranslatedPops>& t) {
+    const std::size_t length = t.empty() ? 0 : t.size() - 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if (t[i].x86 <= t[i - 1].x86) return t.data();
+    platform::translated_register_pops_table(t.data(), length);
+    return t.data();
+}
+
 }  // namespace velora::test_support

@@ -68,7 +68,8 @@ public:
             for (std::uint32_t i = 0; i < 4; ++i) w |= std::uint32_t{next()} << (8 * i);
             count = static_cast<std::int32_t>(w);
         }
-        for (std::uint32_t i = 0; i < kRecords * kHostBytes; ++i) m.put8(kHosts + i, next());
+        std::uint8_t* const hosts = m.at(kHosts, kRecords * kHostBytes, true);
+        for (std::uint32_t i = 0; i < kRecords * kHostBytes; ++i) hosts[i] = next();
         m.put32(kCount, static_cast<std::uint32_t>(count));
         m.put32(lan::kSessionWord, 0);
         m.put8(0x84AA00, 0);

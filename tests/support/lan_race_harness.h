@@ -67,6 +67,14 @@ public:
         lan::N n(*context_, s);
         for (std::uint32_t w : {0x65B51Cu, 0x65B520u, 0x65B524u})
             if (m.u32(w) == 0) m.put32(w, 0xFFFFFFFF);
+        // What an input left queued (the bulk control path reads no
+        // socket, a reply may come back to the own one) would be the next
+        // input's datagram: each starts and ends with the queue empty.
+        drain();
+        struct Drained {
+            LanRaceHarness& h;
+            ~Drained() { h.drain(); }
+        } drained{*this};
         const std::uint8_t mode = data[0];
         const bool hosting = (mode & 1) != 0;
         const bool racing = (mode & 2) != 0;
@@ -131,6 +139,12 @@ public:
     }
 
 private:
+    void drain() {
+        MemoryLan::Datagram d;
+        while (lan_.take(MemoryLan::ip("10.0.0.2"), 41455, d)) {
+        }
+    }
+
     // A routine of the network set run translated, whatever VLR_NET_TR says.
     std::uint32_t translated(platform::lan::State& s, std::uint32_t address, std::uint32_t ecx,
                              const std::vector<std::uint32_t>& args) {

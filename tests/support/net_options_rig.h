@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -129,7 +130,9 @@ private:
         static const std::vector<platform::TranslatedPops> network =
             test_support::chained_pops(false, {{net_options::kSlot, 0}});
         static const std::vector<platform::TranslatedPops> bulk = test_support::chained_pops(true, {{net_options::kSlot, 0}});
-        return set == Set::network ? network.data() : bulk.data();
+        static const platform::TranslatedPops* const network_indexed = test_support::indexed_pops(network);
+        static const platform::TranslatedPops* const bulk_indexed = test_support::indexed_pops(bulk);
+        return set == Set::network ? network_indexed : bulk_indexed;
     }
     std::uint32_t slot(std::uint32_t i) { return run(f.u32(net_options::kClassTable + 4 * i)); }
     static std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
@@ -251,7 +254,7 @@ public:
             NetOptionsRig& r = *rig_;
             test::TranslatedFixture& f = r.f;
             f.calls.clear();
-            for (std::uint32_t i = 0; i < kScreenBytes; i += 4) f.put32(kScreen + i, 0);
+            std::memset(f.memory.at(kScreen, kScreenBytes, true), 0, kScreenBytes);
             for (std::uint32_t i = 0; i < kRecordBytes; ++i) f.put8(kCopy + i, next());
             for (std::uint32_t i = 0; i < 4; ++i) f.put8(kChoices[i], next());
             f.put8(kCar, next());
@@ -292,8 +295,10 @@ private:
         using namespace net_options;
         std::vector<std::uint8_t> out;
         for (const Block& b : kBlocks)
-            if (b.at != kScreen && b.at != kTexts)
-                for (std::uint32_t i = 0; i < b.size; ++i) out.push_back(r.f.u8(b.at + i));
+            if (b.at != kScreen && b.at != kTexts) {
+                const std::uint8_t* bytes = r.f.memory.at(b.at, b.size, false);
+                out.insert(out.end(), bytes, bytes + b.size);
+            }
         return out;
     }
 };

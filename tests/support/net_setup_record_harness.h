@@ -11,6 +11,7 @@
 // and the test that runs it over fixed inputs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -98,12 +99,14 @@ private:
         std::vector<Range> out;
         for (const Block& b : kBlocks) {
             if (b.at == kScreen || b.at == kOptionWords) continue;
+            // The block's bytes less the LAN screen's, which the screens write.
             Range range{b.at, {}};
-            for (std::uint32_t i = 0; i < b.size; ++i) {
-                const std::uint32_t a = b.at + i;
-                if (a >= kLanScreen && a < kLanScreen + 0x600) continue;
-                range.bytes.push_back(r.f.u8(a));
-            }
+            const std::uint8_t* bytes = r.f.memory.at(b.at, b.size, false);
+            const std::uint64_t end = std::uint64_t{b.at} + b.size;
+            const std::uint64_t cut = std::clamp<std::uint64_t>(kLanScreen, b.at, end);
+            const std::uint64_t resume = std::clamp<std::uint64_t>(std::uint64_t{kLanScreen} + 0x600, cut, end);
+            range.bytes.assign(bytes, bytes + (cut - b.at));
+            range.bytes.insert(range.bytes.end(), bytes + (resume - b.at), bytes + b.size);
             out.push_back(std::move(range));
         }
         return out;

@@ -140,7 +140,9 @@ private:
         static const std::vector<platform::TranslatedPops> network =
             test_support::chained_pops(false, {{net_setup::kSlot, 0}, {net_setup::kInputSlot, 4}});
         static const std::vector<platform::TranslatedPops> bulk = test_support::chained_pops(true, {{net_setup::kSlot, 0}, {net_setup::kInputSlot, 4}});
-        return set == Set::network ? network.data() : bulk.data();
+        static const platform::TranslatedPops* const network_indexed = test_support::indexed_pops(network);
+        static const platform::TranslatedPops* const bulk_indexed = test_support::indexed_pops(bulk);
+        return set == Set::network ? network_indexed : bulk_indexed;
     }
     std::uint32_t slot(std::uint32_t i) { return run(f.u32(net_setup::kClassTable + 4 * i)); }
     static std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }

@@ -47,6 +47,26 @@ u32 entry(Ctx<S>& k, u32 menu, i32 i) {
     }
     return p;
 }
+
+// entry() for rising indexes: the walk goes on from the entry met last
+// instead of from the head again, each link read once and in the order
+// entry() first reads it, the same end at a link of 0 and the same refusal past the 4,096th link,
+// so a count walk stays linear in the entries.
+template <class S>
+struct Entries {
+    Ctx<S>& k;
+    u32 menu;
+    u32 p = 0, steps = 0;
+    bool started = false;
+    u32 at(i32 i) {
+        if (!started) p = k.r32(menu + kHead), started = true;
+        for (; static_cast<i64>(steps) < i && p != 0; ++steps) {
+            if (steps == kMostItems) k.fail(kLoops);
+            p = k.r32(p + kNext);
+        }
+        return p;
+    }
+};
 }  // namespace menuitem
 
 // ---- Menu items and value bars ------------------------------------------------
@@ -196,8 +216,9 @@ i32 F_4ed7c0(Ctx<S>& k, u32 menu) {
     if (count < 1) return selection;
     const i32 end = selection < count ? selection : count;
     i32 hidden = 0;
+    Entries<S> entries{k, menu};
     for (i32 i = 0; i < end; ++i)
-        if (k.r32(entry(k, menu, i) + kShown) == 0) ++hidden;
+        if (k.r32(entries.at(i) + kShown) == 0) ++hidden;
     return selection - hidden;
 }
 
@@ -208,8 +229,9 @@ i32 F_4ed810(Ctx<S>& k, u32 menu) {
     using namespace menuitem;
     const i32 count = static_cast<i32>(k.r32(menu + kItemCount));
     i32 shown = 0;
+    Entries<S> entries{k, menu};
     for (i32 i = 0; i < count; ++i)
-        if (k.r32(entry(k, menu, i) + kShown) != 0) ++shown;
+        if (k.r32(entries.at(i) + kShown) != 0) ++shown;
     if (k.r8(menu + kScrolling) == 0) return shown;
     const i32 rows = static_cast<i32>(k.r32(menu + kRowsShown));
     return rows < shown + 1 ? rows : shown + 1;
@@ -220,8 +242,9 @@ i32 F_4ed810(Ctx<S>& k, u32 menu) {
 template <class S>
 void F_4ed8d0(Ctx<S>& k, u32 menu) {
     using namespace menuitem;
+    Entries<S> entries{k, menu};
     for (i32 i = 0; i < static_cast<i32>(k.r32(menu + kItemCount)); ++i) {
-        const u32 item = entry(k, menu, i);
+        const u32 item = entries.at(i);
         if (k.r32(item + kShown) != 0 && k.r32(item + kSelectable) != 0) {
             k.w32(menu + kSelection, static_cast<u32>(i));
             return;

@@ -60,8 +60,8 @@ struct Entries {
     bool started = false;
     u32 at(i32 i) {
         if (!started) p = k.r32(menu + kHead), started = true;
-        for (; static_cast<i64>(steps) < i && p != 0; ++steps) {
-            if (steps == kMostItems) k.fail(kLoops);
+        while (static_cast<i64>(steps) < i && p != 0) {
+            kit::walk_step(k, steps, kMostItems);
             p = k.r32(p + kNext);
         }
         return p;

@@ -56,7 +56,7 @@ uses of another). Inside such a section a routine is assigned:
       destructor, deleting destructor, destroy, step, phase or display
       slot, init, control, open, return-screen routine, other routines)
       that hold nothing but addresses and role words; a column that refers
-      to another Part ("constructor (Part 0.26)") or a factory is not one;
+      to another section by its number, or a factory, is not one;
       a routine heading, in the interfaces or algorithms: a paragraph or a
       list entry (not a numbered step, not an indented one, not one under
       a line that speaks of callees) that opens with the routine's name and

@@ -94,6 +94,17 @@ Al key_map_erase(Ctx<S>& k, u32 self, u32 key_at) {
     return {0};
 }
 
+// Every node of a table counted against its count, reading only. A walk that
+// changes what it meets makes this pass first, so a chain that meets itself
+// is refused before anything is sent, ticked or deleted.
+template <class S>
+void chain_table_walk(Ctx<S>& k, u32 table, u32 next_at) {
+    const u32 count = k.r32(table + kMapCount);
+    for (u32 i = 0, seen = 0; i < k.r32(table + kMapBuckets); ++i)
+        for (u32 node = k.r32(k.r32(table + kMapHeads) + 4 * i); node != 0; node = k.r32(node + next_at))
+            walk_step(k, seen, count);
+}
+
 // The first node of a table in walk order, or 0 when it is empty.
 template <class S>
 u32 key_map_first(Ctx<S>& k, u32 self) {
@@ -496,6 +507,8 @@ void chain_send_answer(Ctx<S>& k, u32 self, u32 node, u32 frame) {
 template <class S>
 void F_56e5e0(Ctx<S>& k, u32 self) {
     const u32 budget = k.r32(self + nchain::kAnswerBudget);
+    const u32 table = self + nchain::kAnswers;
+    if (static_cast<i32>(k.r32(table + kMapCount)) > 0) chain_table_walk(k, table, nchain::kAnswerNext);
     if (chain_past<S, 0x565b50>(k, self + nchain::kRefillTimer, nchain::kRefillPeriod)) {
         const u32 rate = k.r32(self + nchain::kRate);
         k.fld(static_cast<double>(static_cast<i32>(rate)));
@@ -508,7 +521,6 @@ void F_56e5e0(Ctx<S>& k, u32 self) {
         k.template method<0x56f190>(budget, amount);
         k.template method<0x565af0>(self + nchain::kRefillTimer);
     }
-    const u32 table = self + nchain::kAnswers;
     if (static_cast<i32>(k.r32(table + kMapCount)) <= 0) return;
     if (k.template method<0x56f1d0>(budget, nchain::kHeaderBytes) == 0) return;
     constexpr u32 kKeys = 0, kCurrent = 12, kLocal = 16, kSend = kLocal + nchain::kAnswerEntryBytes;
@@ -563,6 +575,7 @@ u32 chain_session_next(Ctx<S>& k, u32 map, u32 node) {
 // reported and skipped.
 template <class S>
 void F_568a30(Ctx<S>& k, u32 self) {
+    if (k.r32(self + nchain::kSessions + kMapCount) != 0) chain_table_walk(k, self + nchain::kSessions, 0x0Cu);
     k.template method<0x56a780>(self + nchain::kHandshake);
     k.template method<0x56e5e0>(self + nchain::kAnswer);
     constexpr u32 kDrops = 0, kLink = 12, kText = 16;
@@ -645,8 +658,9 @@ void F_568d80(Ctx<S>& k, u32 self) {
 // listeners through a copy, then the table, the contacts and the base.
 template <class S>
 void F_56a190(Ctx<S>& k, u32 self) {
-    k.w32(self, nchain::kHandshakeStageVtable);
     const u32 table = self + nchain::kHandshakes;
+    if (k.r32(table + kMapCount) != 0) chain_table_walk(k, table, nchain::kHandshakeNext);
+    k.w32(self, nchain::kHandshakeStageVtable);
     if (const u32 count = k.r32(table + kMapCount); count != 0) {
         Locals frame(k.c, nchain::kEntryBytes + 4);
         const u32 copy = frame.base, current = frame.at(nchain::kEntryBytes);
@@ -674,8 +688,9 @@ void F_56a190(Ctx<S>& k, u32 self) {
 // storage freed, the answer stage, both maps and the handshake stage.
 template <class S>
 void F_568e10(Ctx<S>& k, u32 self) {
-    k.w32(self, nchain::kChainVtable);
     const u32 map = self + nchain::kSessions;
+    if (k.r32(map + kMapCount) != 0) chain_table_walk(k, map, 0x0Cu);
+    k.w32(self, nchain::kChainVtable);
     if (const u32 count = k.r32(map + kMapCount); count != 0) {
         u32 steps = 0;
         for (u32 node = next_head(k, map, 0); node != 0; node = chain_session_next(k, map, node)) {

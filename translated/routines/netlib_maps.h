@@ -226,6 +226,11 @@ template <class S>
 void F_5258c0(Ctx<S>& k, u32 self) {
     const u32 map = self + kChannelChildren;
     if (k.r32(map + kMapCount) != 0) {
+        // Every chain walked to its end before the first child goes: a chain
+        // that meets itself is refused with nothing destroyed or freed.
+        for (u32 i = 0, seen = 0; i < k.r32(map + kMapBuckets); ++i)
+            for (u32 node = k.r32(k.r32(map + kMapHeads) + 4 * i); node != 0; node = k.r32(node + 8))
+                kit::walk_step(k, seen, kit::kMostLinks);
         u32 steps = 0;
         for (u32 node = next_head(k, map, 0); node != 0;) {
             kit::walk_step(k, steps, kit::kMostLinks);

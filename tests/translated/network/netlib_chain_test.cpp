@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -1128,6 +1129,178 @@ TEST_P(NetlibChainSetsTest, WalksStopOnAChainLongerThanItsCount) {
     EXPECT_NE(test_support::thrown<std::exception>([&] { f.run(0x56A780, stage, {}); })
                   .find("chain holds more nodes than its count"),
               std::string::npos);
+}
+
+// Every bounded walk of the chain over a chain whose last node points back
+// to an earlier one: refused by its text, and a walk that sends, ticks,
+// tells or frees what it meets has changed none of it first.
+TEST_P(NetlibChainStepTest, WalksRefuseAChainThatMeetsItself) {
+    struct Case {
+        const char* name;
+        // Arranges the chain `c` and answers the routine, its ECX and the
+        // check made after the refusal.
+        std::function<std::tuple<u32, u32, std::function<void()>>(u32 c)> arrange;
+    };
+    const auto unchanged = [&](u32 at, u32 size) {
+        return [this, at, size, before = f.read(at, size)] { EXPECT_EQ(f.read(at, size), before); };
+    };
+    const Case cases[] = {
+        {"handshake erase",
+         [&](u32 c) {
+             const u32 table = c + 8 + 0x18;
+             Handshake h;
+             const u32 a = handshake(c + 8, 1, h), b = handshake(c + 8, 5, h);  // both in bucket 3
+             f.put32(b + 0x34, a);
+             return std::tuple{0x56A040u, table, unchanged(c, 0x1B0)};
+         }},
+        {"answer erase",
+         [&](u32 c) {
+             const u32 a = answer_entry(c + 0x110, 1, 0), b = answer_entry(c + 0x110, 5, 0);
+             f.put32(b + 0x44, a);
+             return std::tuple{0x56E2F0u, c + 0x110 + 0x74, unchanged(c, 0x1B0)};
+         }},
+        {"answer update",
+         [&](u32 c) {
+             f.put32(c + 0xD8, 1000);
+             const u32 a = answer_entry(c + 0x110, 1, 0), b = answer_entry(c + 0x110, 5, 0);  // both new
+             f.put32(b + 0x44, a);
+             const auto check = [this, c, a, b, same = unchanged(c, 0x1B0)] {
+                 same();
+                 EXPECT_TRUE(sent.empty());
+                 EXPECT_EQ(f.u32(a + 0x28), 0u);
+                 EXPECT_EQ(f.u32(b + 0x28), 0u);
+             };
+             return std::tuple{0x56E5E0u, c + 0x110, std::function<void()>(check)};
+         }},
+        {"step",
+         [&](u32 c) {
+             const Session a = session(c, 0x0A000001, 1, 3);
+             const Session b = session(c, 0x0A000002, 2, 0);  // finished: its link would be closed
+             f.put32(b.node + 0x0C, b.node);
+             advance(2.5);  // the stages' broadcast and refill due
+             const auto check = [this, sa = unchanged(a.object, 0x80), sb = unchanged(b.object, 0x80),
+                                 lb = unchanged(b.link, 0x18), same = unchanged(c, 0x1B0)] {
+                 sa();
+                 sb();
+                 lb();
+                 same();
+                 EXPECT_TRUE(sent.empty());
+                 EXPECT_TRUE(deleted.empty());
+             };
+             return std::tuple{0x568A30u, c, std::function<void()>(check)};
+         }},
+        {"teardown",
+         [&](u32 c) {
+             const Session a = session(c, 0x0A000001, 1, 3);
+             f.put32(a.node + 0x0C, a.node);
+             const auto check = [this, same = unchanged(c, 0x1B0), before = frees.size()] {
+                 same();
+                 EXPECT_TRUE(deleted.empty());
+                 EXPECT_EQ(frees.size(), before);
+             };
+             return std::tuple{0x568E10u, c, std::function<void()>(check)};
+         }},
+        {"handshake stage teardown",
+         [&](u32 c) {
+             Handshake h;
+             h.target = endpoint(1, 0x0B000001);
+             const u32 a = handshake(c + 8, 1, h), b = handshake(c + 8, 5, h);
+             f.put32(b + 0x34, a);
+             const auto check = [this, same = unchanged(c, 0x1B0), before = frees.size()] {
+                 same();
+                 EXPECT_TRUE(told.empty());
+                 EXPECT_EQ(frees.size(), before);
+             };
+             return std::tuple{0x56A190u, c + 8, std::function<void()>(check)};
+         }},
+        // The last two change what the stand-ins do, and so come last.
+        {"answer lookup after the walk",
+         [&](u32 c) {
+             f.put32(c + 0xD8, 1000);
+             const u32 first = answer_entry(c + 0x110, 0xFFFFFFFF, 4);  // bucket 0, given up
+             const u32 kept = answer_entry(c + 0x110, 5, 1), second = answer_entry(c + 0x110, 1, 4);  // bucket 3
+             for (const u32 n : {first, second}) f.put32(n + 0x30, static_cast<u32>(g_chain_now));
+             advance(0.6);
+             f.put32(kept + 0x30, static_cast<u32>(g_chain_now));  // not due
+             // The first given-up entry's listener leaves the chain ahead of
+             // the second one meeting itself, as the second key is looked up.
+             f.stand_in(kSlotOne, 4, [this, kept](TranslatedFixture& x, const PcRaceCall& call) {
+                 told.push_back({call.ecx, call.args[0], 0});
+                 x.put32(kept + 0x44, kept);
+                 return 0x11u;
+             });
+             const auto check = [this, c, same = unchanged(second, 72)] {
+                 same();
+                 EXPECT_EQ(told.size(), 1u) << "only the first given-up entry's listener";
+                 EXPECT_EQ(f.u32(c + 0x110 + 0x74), 2u) << "the second entry not erased";
+             };
+             return std::tuple{0x56E5E0u, c + 0x110, std::function<void()>(check)};
+         }},
+        {"given-up keys freed",
+         [&](u32 c) {
+             Handshake h;
+             h.state = 2;
+             h.attempts = 5;
+             h.target = endpoint(1, 0xFF00FF00);
+             const u32 n = handshake(c + 8, 1, h);
+             advance(0.6);
+             // As the given-up entry's node is freed, its key's node in the
+             // list of keys is made to lead on to two nodes pointing at each
+             // other: the list is left holding them once its count is spent.
+             struct Seen {
+                 std::vector<u32> twelves;
+                 u32 key_node = 0, m1 = 0, m2 = 0;
+             };
+             auto seen = std::make_shared<Seen>();
+             f.stand_in(kNetAlloc, 0, [seen](TranslatedFixture& x, const PcRaceCall& call) {
+                 const u32 block = x.bump(call.args[0]);
+                 if (call.args[0] == 12) seen->twelves.push_back(block);
+                 return block;
+             });
+             f.stand_in(kNetFreeHook, 0, [this, seen, n](TranslatedFixture& x, const PcRaceCall& call) {
+                 frees.push_back(call.args[0]);
+                 if (call.args[0] != n || seen->twelves.empty()) return 0u;
+                 seen->key_node = seen->twelves.back();
+                 seen->m1 = x.bump(12);
+                 seen->m2 = x.bump(12);
+                 x.put32(seen->m1, 1);
+                 x.put32(seen->m1 + 4, seen->m2);
+                 x.put32(seen->m1 + 8, seen->key_node);
+                 x.put32(seen->m2, 1);
+                 x.put32(seen->m2 + 4, seen->m1);
+                 x.put32(seen->m2 + 8, seen->m1);
+                 x.put32(seen->key_node + 4, seen->m1);
+                 return 0u;
+             });
+             const auto check = [this, seen, before = frees.size()] {
+                 ASSERT_NE(seen->key_node, 0u);
+                 const std::vector<u32> freed = freed_since(before);
+                 EXPECT_EQ(std::count(freed.begin(), freed.end(), seen->key_node), 1) << "popped once";
+                 EXPECT_EQ(std::count(freed.begin(), freed.end(), seen->m1), 0);
+                 EXPECT_EQ(std::count(freed.begin(), freed.end(), seen->m2), 0);
+             };
+             return std::tuple{0x56A780u, c + 8, std::function<void()>(check)};
+         }},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        const u32 c = chain();
+        sent.clear();
+        told.clear();
+        deleted.clear();
+        logs.clear();
+        const auto [routine, ecx, check] = t.arrange(c);
+        const u32 key = routine == 0x56A040u || routine == 0x56E2F0u ? f.bump(4) : 0;
+        if (key != 0) f.put32(key, 9);  // bucket 3, in no node
+        EXPECT_NE(test_support::thrown<std::runtime_error>([&] {
+                      if (key != 0)
+                          f.run(routine, ecx, {key});
+                      else
+                          f.run(routine, ecx, {});
+                  }).find("chain holds more nodes than its count"),
+                  std::string::npos);
+        check();
+    }
 }
 
 // ---- Receive --------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The logger and its channels.
 #include <algorithm>
 
+#include "support/thrown.h"
+
 #include "network_fixture.h"
 
 namespace velora::test {
@@ -168,6 +170,30 @@ TEST_F(LoggerTest, DestroyingFreesGrandchildBeforeChildAndKeepsTheOutputs) {
     EXPECT_EQ(f.u32(out), vtable);
     for (std::uint32_t o : {28u, 32u, 36u}) EXPECT_EQ(f.u32(root + o), 0u);
     EXPECT_EQ(f.u32(root + 4), 0u);
+}
+
+// A child chain whose last node points back to its first is refused by its
+// text before any child is destroyed or any block freed.
+TEST_F(LoggerTest, DestroyingRefusesAChildChainThatMeetsItself) {
+    const std::uint32_t root = channel("root"), a = channel("a"), b = channel("b"), g = channel("g");
+    adopt(a, g);
+    adopt(root, a);
+    adopt(root, b);
+    // Both children in one bucket, or the second's own chain looping.
+    const std::uint32_t heads = f.u32(root + 20);
+    std::uint32_t first = 0;
+    for (std::uint32_t i = 0; i < 4 && first == 0; ++i) first = f.u32(heads + 4 * i);
+    std::uint32_t last = first;
+    while (f.u32(last + 8) != 0) last = f.u32(last + 8);
+    f.put32(last + 8, first);
+    const auto before_root = f.read(root, 40), before_a = f.read(a, 40);
+    frees.clear();
+    EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(0x5258C0, root, {}); })
+                  .find("chain holds more nodes than its count"),
+              std::string::npos);
+    EXPECT_TRUE(frees.empty());
+    EXPECT_EQ(f.read(root, 40), before_root);
+    EXPECT_EQ(f.read(a, 40), before_a);
 }
 
 // ---- The log: path, message and delivery ---------------------------------------

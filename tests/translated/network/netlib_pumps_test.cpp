@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "netlib_client_fixture.h"
+#include "support/thrown.h"
 
 namespace velora::test {
 namespace {
@@ -404,6 +405,34 @@ TEST_P(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
         EXPECT_EQ(r.removed, 8u) << c.what;
         EXPECT_EQ(listeners(conn), mine(c.after)) << c.what;
         EXPECT_EQ(refs(conn), 1u) << c.what;  // the by-value one let go
+    }
+}
+
+// A chain of map values whose last node points back to its first is refused
+// by its text: no listener attached, no reference kept or let go.
+TEST_P(EntryTest, AValueChainThatMeetsItselfIsRefusedAndAttachesNothing) {
+    for (const std::uint8_t attach : {std::uint8_t{1}, std::uint8_t{0}}) {
+        SCOPED_TRACE(attach);
+        reset();
+        const u32 conn = connection({manager + 8});
+        for (int i = 0; i < 3; ++i) map_value(object(8, 1), 1, 0);
+        const u32 head = f.u32(f.u32(manager + 52) + 4);
+        u32 last = head;
+        std::vector<u32> values;
+        for (;; last = f.u32(last + 12)) {
+            values.push_back(f.u32(last));
+            if (f.u32(last + 12) == 0) break;
+        }
+        f.put32(last + 12, head);
+        f.put32(conn + 4, 2);
+        const std::vector<std::uint8_t> before = f.read(conn, 312);
+        const std::vector<u32> listening = listeners(conn);
+        EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(0x531CE0, manager, {conn, attach}); })
+                      .find("chain holds more nodes than its count"),
+                  std::string::npos);
+        EXPECT_EQ(f.read(conn, 312), before);
+        EXPECT_EQ(listeners(conn), listening);
+        for (const u32 v : values) EXPECT_EQ(refs(v), 1u);
     }
 }
 

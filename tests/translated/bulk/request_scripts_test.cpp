@@ -349,6 +349,62 @@ TEST_F(RequestScriptsTest, ApplyPassesTheCourseDataWords) {
     }
 }
 
+// The load entered as the request manager's own method (0x4829D0, the
+// record in ECX) does what its event callback 0x46C240 does, over a category
+// without request records, so the script step lists nothing.
+TEST_F(RequestScriptsTest, TheMethodLoadsAsItsEventCallbackDoes) {
+    constexpr std::uint32_t kLoadMethod = 0x4829D0, kNone = 0xFFFFFFFF;
+    category_records = 0;
+    category_count = 0;
+    struct Case {
+        const char* what;
+        std::uint32_t file_state, current_stage, requested, answer;
+        std::uint32_t eax, token, course, level, depth, requested_after;
+        const char* path;  // nullptr: no load is asked for
+    } cases[] = {
+        {"already loaded", 3, 7, kNone, 1, 1, 0x5A5A, 0x5A5A, 0x5A5A, 4, kNone, nullptr},
+        {"current stage", 1, 7, kNone, 1, 1, 7, 65, 0x5A5A, 5, kNone, "\\Scripts\\bin\\last_one.bin"},
+        {"no current stage: the default record", 1, 15, kNone, 1, 1, 0x2B, 3, 0x5A5A, 5, kNone,
+         "\\Scripts\\bin\\canyon_b.bin"},
+        {"requested stage keeps the course", 1, 7, 9, 1, 1, 9, 3, 9 + 100 - 1, 5, kNone,
+         "\\Scripts\\bin\\canyon_b.bin"},
+        {"the loader refuses", 1, 7, 9, 0, 0, 9, 3, 9 + 100 - 1, 4, 9, "\\Scripts\\bin\\canyon_b.bin"},
+    };
+    for (const std::uint32_t routine : {kLoadMethod, kLoad}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(routine == kLoadMethod ? "method: " : "event callback: ") + c.what);
+            f.calls.clear(), paths.clear();
+            stage = c.current_stage;
+            load_answer = c.answer;
+            set_field(kScriptFile + 8, c.file_state);
+            set_field(kRequestedToken, c.requested);
+            set_field(kStageToken, 0x5A5A);
+            set_field(kCourseId, c.requested == kNone ? 0x5A5A : 3);
+            set_field(kStageLevel, 0x5A5A);
+            set_field(kLoadDepth, 4);
+            const auto r = f.run(routine, routine == kLoadMethod ? kManager : 0, {});
+            EXPECT_EQ(r.eax, c.eax);
+            EXPECT_EQ(r.removed, 0u);
+            EXPECT_EQ(field(kStageToken), c.token);
+            EXPECT_EQ(field(kCourseId), c.course);
+            EXPECT_EQ(field(kStageLevel), c.level);
+            EXPECT_EQ(field(kLoadDepth), c.depth);
+            EXPECT_EQ(field(kRequestedToken), c.requested_after);
+            if (c.path == nullptr) {
+                EXPECT_TRUE(f.calls.empty());
+                continue;
+            }
+            ASSERT_EQ(paths.size(), 1u);
+            EXPECT_EQ(paths[0], c.path);
+            EXPECT_EQ(f.calls_to(kLoader).at(0).args[1], kManager + kScriptFile);
+            EXPECT_EQ(f.calls_to(kPushB).size(), c.answer != 0 ? 1u : 0u);
+            if (c.answer != 0) {
+                EXPECT_EQ(field(kScriptHistory + 4 * c.depth), c.course);
+            }
+        }
+    }
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

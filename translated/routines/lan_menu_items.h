@@ -35,23 +35,10 @@ inline constexpr u32 kLeftEnd = 0x30048, kMiddle = 0x30049, kRightEnd = 0x30047;
 
 inline i32 truncated(double v) { return velora::driving::truncate_or(v); }
 
-// The entry at index i: i links followed from the head, 0 when a link of 0
-// ends the chain first.
-template <class S>
-u32 entry(Ctx<S>& k, u32 menu, i32 i) {
-    u32 p = k.r32(menu + kHead);
-    u32 items = 0;
-    for (u32 steps = 0; static_cast<i64>(steps) < i && p != 0; ++steps) {
-        kit::walk_step(k, items, kMostItems);
-        p = k.r32(p + kNext);
-    }
-    return p;
-}
-
-// entry() for rising indexes: the walk goes on from the entry met last
-// instead of from the head again, each link read once and in the order
-// entry() first reads it, the same end at a link of 0 and the same refusal past the 4,096th link,
-// so a count walk stays linear in the entries.
+// The entries at rising indexes: the walk goes on from the entry met last
+// instead of from the head again, each link read once, ending at a link of
+// 0 and refused past the 4,096th link, so a count walk stays linear in the
+// entries.
 template <class S>
 struct Entries {
     Ctx<S>& k;
@@ -67,6 +54,13 @@ struct Entries {
         return p;
     }
 };
+
+// The entry at index i: i links followed from the head, 0 when a link of 0
+// ends the chain first.
+template <class S>
+u32 entry(Ctx<S>& k, u32 menu, i32 i) {
+    return Entries<S>{k, menu}.at(i);
+}
 }  // namespace menuitem
 
 // ---- Menu items and value bars ------------------------------------------------

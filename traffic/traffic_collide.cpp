@@ -37,6 +37,17 @@ constexpr u32 kVariant = 0x780258, kRaceState = 0x78026C, kSessionObject = 0x7F9
 constexpr u32 kNoSlot = 410;
 
 u32 part_of(u32 car, u32 p) { return car + kPart0 + kPartBytes * p; }
+
+// The LAN pass's part count: a car work holds two parts, each with a
+// contact slot per part of the other car, and their saved copies follow the
+// second; a count above two would take the next fields and cars for parts
+// and try every pair of up to 255 parts a side.
+constexpr u32 kMostLanParts = 2;
+u32 lan_parts(const PcRaceMemory& m, u32 c) {
+    const u32 parts = m.u8(c + kParts);
+    if (parts > kMostLanParts) throw std::out_of_range("race traffic: 4F9EA0 car with more than two collision parts");
+    return parts;
+}
 bool running(const PcRaceMemory& m, u32 slot) { return (m.u8(rec::kSlotFlags + slot) & 3u) == 2; }
 u32 work_of(const PcRaceMemory& m, u32 slot) { return m.u32(rec::work_of_slot(slot)); }
 
@@ -46,8 +57,8 @@ void copy_words(PcRaceMemory& m, u32 to, u32 from, u32 n) {
 
 // Pass 1 of both passes for one car: the tick's marks, the countdowns, the
 // contact records and the box saved, then lengthened by the car's lean.
-template <class Watched>
-void reset_car(T& t, u32 c, Watched&& keep_watched) {
+template <class Watched, class Parts>
+void reset_car(T& t, u32 c, Watched&& keep_watched, Parts&& parts_of) {
     PcRaceMemory& m = *t.memory;
     m.put32(c + kFlags, m.u32(c + kFlags) & 0xFBA6FFFFu);
     m.put32(c + kLastHitter, kNoSlot);
@@ -56,7 +67,7 @@ void reset_car(T& t, u32 c, Watched&& keep_watched) {
         if (m.i16(c + at) > 0) m.put16(c + at, static_cast<std::uint16_t>(m.i16(c + at) - 1));
     const u32 watched = m.u32(c + kWatched);
     if (watched != kNoSlot && !keep_watched(watched)) m.put32(c + kWatched, kNoSlot);
-    const u32 parts = m.u8(c + kParts);
+    const u32 parts = parts_of(c);
     const float lean = m.f32(c + kLean);
     const bool leaning = lean > t.image_f32(kSmall);
     for (u32 k = 0; k < parts; ++k) {
@@ -85,8 +96,7 @@ void reset_car(T& t, u32 c, Watched&& keep_watched) {
     }
 }
 
-void restore_boxes(PcRaceMemory& m, u32 c) {
-    const u32 parts = m.u8(c + kParts);
+void restore_boxes(PcRaceMemory& m, u32 c, u32 parts) {
     for (u32 k = 0; k < parts; ++k) copy_words(m, part_of(c, k), c + kSaved + kPartBytes * k, kBoxBytes);
 }
 
@@ -147,7 +157,9 @@ void T::collide_4f9450() {
         if (!running(m, slot)) continue;
         const u32 c = work_of(m, slot);
         if ((m.u8(c + kOff) & 1u) != 0 || out_of_play(c)) continue;
-        reset_car(*this, c, [&](u32 w) { return running(m, w) && !(m.f32(work_of(m, w) + kSpin) <= crashing); });
+        reset_car(
+            *this, c, [&](u32 w) { return running(m, w) && !(m.f32(work_of(m, w) + kSpin) <= crashing); },
+            [&](u32 w) -> u32 { return m.u8(w + kParts); });
     }
 
     // 3.
@@ -264,7 +276,7 @@ void T::collide_4f9450() {
     for (u32 slot = 8; slot < 32; ++slot) {
         if (!running(m, slot)) continue;
         const u32 c = work_of(m, slot);
-        if (!out_of_play(c)) restore_boxes(m, c);
+        if (!out_of_play(c)) restore_boxes(m, c, m.u8(c + kParts));
     }
 }
 
@@ -273,12 +285,17 @@ void T::collide_4f9ea0() {
     PcRaceMemory& m = *memory;
     const double watch = std::bit_cast<double>(std::uint64_t{m.u32(kWatchDouble)} |
                                                (std::uint64_t{m.u32(kWatchDouble + 4)} << 32));
+    // Refused before anything is written.
+    for (u32 slot = 8; slot < 32; ++slot)
+        if (running(m, slot)) lan_parts(m, work_of(m, slot));
     // Pass 1.
     for (u32 slot = 8; slot < 32; ++slot) {
         if (!running(m, slot)) continue;
         const u32 c = work_of(m, slot);
         if ((m.u8(c + kOff) & 1u) != 0) continue;
-        reset_car(*this, c, [&](u32 w) { return running(m, w) && double{m.f32(work_of(m, w) + kSpin)} > watch; });
+        reset_car(
+            *this, c, [&](u32 w) { return running(m, w) && double{m.f32(work_of(m, w) + kSpin)} > watch; },
+            [&](u32 w) { return lan_parts(m, w); });
     }
 
     // Pass 2.
@@ -321,7 +338,7 @@ void T::collide_4f9ea0() {
                                     : m.f32(u + kSpeed) / (m.f32(f + kSpeed) + m.f32(u + kSpeed));
                 const float q = weight(m, f, u);
                 const float strength = a < q ? q : a;
-                const u32 nf = m.u8(f + kParts), nu = m.u8(u + kParts);
+                const u32 nf = lan_parts(m, f), nu = lan_parts(m, u);
                 for (u32 pp = 0; pp < nf; ++pp) {
                     if (!tall_enough(*this, part_of(f, pp), u, I)) continue;
                     rec_clear_4f6b90(slot_b);
@@ -393,7 +410,10 @@ void T::collide_4f9ea0() {
 
     // Pass 4.
     for (u32 slot = 8; slot < 32; ++slot)
-        if (running(m, slot)) restore_boxes(m, work_of(m, slot));
+        if (running(m, slot)) {
+            const u32 c = work_of(m, slot);
+            restore_boxes(m, c, lan_parts(m, c));
+        }
 }
 
 }  // namespace velora::platform::traffic_module

@@ -29,7 +29,7 @@ inline constexpr u32 kBoxBytes = 492, kSavedBox = 984, kXMax = 0, kHeight = 4, k
 inline constexpr u32 kSlotWorks = 0x799B38, kSlotFlags = 0x79FB48, kCarCount = 0x680AD4, kGameMode = 0x780258,
                      kRaceState = 0x78026C, kFollowLimit = 0x6282A8, kShiftFloor = 0x6281F0, kHalf = 0x628064,
                      kOne = 0x62806C, kLeastRanking = 0x5E0AC0, kPairTable = 0x6AC8F0;
-inline constexpr u32 kNoSlot = 410, kOrderEntries = 8;
+inline constexpr u32 kNoSlot = 410, kOrderEntries = 8, kMostBoxes = 2;
 
 // Frame: the participant order table, the two contact blocks, the touch
 // flag and the last car touched.
@@ -42,6 +42,18 @@ bool present(Ctx<S>& k, u32 slot) {
 template <class S>
 u32 work_of(Ctx<S>& k, u32 slot) {
     return k.r32(kSlotWorks + 60 * slot);
+}
+
+// A car work holds two boxes, each with a contact block per box of the
+// other car, and their saved copies follow the second: a box count above
+// two would clear, lengthen and restore the next fields and cars as boxes,
+// and try every pair of up to 255 boxes a side.
+inline constexpr const char* kTooManyBoxes = "car with more collision boxes than a car work holds";
+template <class S>
+u32 boxes_of(Ctx<S>& k, u32 car) {
+    const u32 boxes = k.r8(car + kBoxCount);
+    if (boxes > kMostBoxes) k.fail(kTooManyBoxes);
+    return boxes;
 }
 
 // A contact block emptied: any-hit word 0, each record {0, 0, -1}.
@@ -92,7 +104,7 @@ void clear_car(Ctx<S>& k, u32 c) {
     if (followed != kNoSlot &&
         (!present(k, followed) || f64_at(k, kFollowLimit) >= static_cast<double>(k.rf(work_of(k, followed) + kCrashTime))))
         k.w32(c + kFollowed, kNoSlot);
-    const u32 boxes = k.r8(c + kBoxCount);
+    const u32 boxes = boxes_of(k, c);
     for (u32 b = 0; b < boxes; ++b) {
         const u32 box = c + kBox0 + kBoxBytes * b;
         clear_block(k, box + kBlocks);
@@ -127,13 +139,16 @@ void touch_marks(Ctx<S>& k, u32 car, u32 other) {
 // 0x4F9EA0: the car-to-car collision pass of a LAN race. The participant
 // order table has eight entries: a participant number above 7 or a car
 // count above 8 is refused before the table is read or written outside
-// them; a count of 0 or less takes the cars by slot.
+// them; a count of 0 or less takes the cars by slot. A running car with
+// more than two boxes is refused before the pass writes anything.
 template <class S>
 void F_4f9ea0(Ctx<S>& k) {
     using namespace netcar_pass;
     kit::Locals frame(k.c, kFrameBytes);
     const u32 order = frame.at(kOrder), l1 = frame.at(kL1), l2 = frame.at(kL2), touch = frame.at(kTouch),
               last = frame.at(kLast);
+    for (u32 n = 8; n < 32; ++n)
+        if (present(k, n)) boxes_of(k, work_of(k, n));
     // Phase 1.
     for (u32 n = 8; n < 32; ++n) {
         if (!present(k, n)) continue;
@@ -176,7 +191,7 @@ void F_4f9ea0(Ctx<S>& k) {
                                     : (X87(k.rf(u + kSpeed)) / (X87(k.rf(f + kSpeed)) + X87(k.rf(u + kSpeed)))).stored();
             const float entry = k.rf(kPairTable + 4 * (k.r32(u + kKind) + 7 * k.r32(f + kKind)));
             const float ratio = entry >= share ? entry : share;
-            const u32 boxes_f = k.r8(f + kBoxCount), boxes_u = k.r8(u + kBoxCount);
+            const u32 boxes_f = boxes_of(k, f), boxes_u = boxes_of(k, u);
             for (u32 p = 0; p < boxes_f; ++p) {
                 const u32 box_f = f + kBox0 + kBoxBytes * p;
                 if (X87(k.rf(box_f + kHeight)).value <
@@ -243,7 +258,7 @@ void F_4f9ea0(Ctx<S>& k) {
     for (u32 n = 8; n < 32; ++n) {
         if (!present(k, n)) continue;
         const u32 c = work_of(k, n);
-        const u32 boxes = k.r8(c + kBoxCount);
+        const u32 boxes = boxes_of(k, c);
         for (u32 b = 0; b < boxes; ++b) {
             const u32 box = c + kBox0 + kBoxBytes * b;
             copy_words(k, box, box + kSavedBox, 52);

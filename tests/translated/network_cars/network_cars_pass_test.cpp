@@ -3,7 +3,8 @@
 // support: each case from the same bytes through both, every car work and
 // event record compared; seven cars driven into each other for 600 frames,
 // with the calls out answered by the fixture and by the traffic's service
-// router; the participant table's refusals and the signed car count.
+// router; the participant table's refusals, the signed car count and the
+// refusal of box counts the car work cannot hold.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,10 @@ struct PassRig {
     // both reach the fixture's log.
     platform::PcRaceContext* native = &lan.race;
     bool compare_calls = true;
+    // What the last both() left: the translated pass's bytes and each
+    // pass's refusal text (empty when it ran through).
+    std::vector<std::uint8_t> translated_bytes;
+    std::string translated_error, native_error;
 
     explicit PassRig(u32 cars) : lan(cars) {
         trace.fill(2);
@@ -76,15 +81,18 @@ struct PassRig {
         // frame starts zeroed, and so does the guest stack here.
         std::memset(lan.memory.bytes(platform::kGuestStackBase, platform::kGuestStackSize).data, 0, platform::kGuestStackSize);
         bool translated_refused = false;
+        translated_error.clear(), native_error.clear();
         try {
             platform::TranslatedRegisters registers{};
             platform::translated_call_list(lan.memory, service, module, 0x4F9EA0, registers, {});
         } catch (const std::exception& e) {
             translated_refused = true;
+            translated_error = e.what();
             EXPECT_NE(std::string(e.what()).find("4F9EA0"), std::string::npos) << what << ": " << e.what();
         }
         EXPECT_EQ(lan.stack.depth, 0) << what;
         const std::vector<std::uint8_t> translated = snapshot();
+        translated_bytes = translated;
         std::vector<u32> translated_calls;
         for (std::size_t i = mark; i < lan.calls.size(); ++i) translated_calls.push_back(lan.calls[i].address);
 
@@ -94,8 +102,9 @@ struct PassRig {
         try {
             u32 result = 0;
             EXPECT_TRUE(platform::traffic_network_call(*native, 0x4F9EA0, 0, nullptr, 0, result));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             native_refused = true;
+            native_error = e.what();
         }
         if (native_refused) lan.stack.depth = 0;
         std::vector<u32> native_calls;
@@ -184,6 +193,57 @@ TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
         const bool refused = r.both(c.name);
         const std::string name = c.name;
         EXPECT_EQ(refused, name.find("refused") != std::string::npos);
+    }
+}
+
+TEST(NetcarPassTest, BoxCountsAboveTwoAreRefusedBeforeAnyWrite) {
+    // A damaged race laid box counts of 59 and 177 on the two touching cars:
+    // the boxes past the second would clear and restore the next fields and
+    // cars, and the pairs of boxes ran for minutes. Both passes refuse every
+    // running car with more than two boxes before they write or call
+    // anything, a car they only restore too; a car of a slot that is not
+    // running is never read.
+    const struct Case {
+        const char* name;
+        u32 car;
+        std::uint8_t boxes;
+        bool skipped, refused;
+    } cases[] = {
+        {"59 and 177 boxes", 1, 177, false, true},
+        {"three boxes", 1, 3, false, true},
+        {"three boxes on the player's car", 0, 3, false, true},
+        {"three boxes on a car only restored", 1, 3, true, true},
+        {"200 boxes on a slot that is not running", 2, 200, false, false},
+        {"two boxes", 1, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassRig r(3);
+        for (u32 k = 0; k < 3; ++k) {
+            const u32 w = r.work(k);
+            r.lan.memory.put32(w + kFlags, 1);
+            r.lan.putv(w + kPrevPos, 0, 0, 4.0f * static_cast<float>(k));
+            r.lan.putv(w + kPos, 0, 0, 1.5f * static_cast<float>(k));
+            r.lan.memory.putf(w + kSpeed, 0.5f);
+        }
+        r.lan.memory.put32(0x680AD4, 0xFFFFFFFFu);
+        r.lan.memory.put8(0x79FB48 + 10, 0);  // the third car's slot is not running
+        if (c.car == 1 && c.boxes == 177) r.lan.memory.put8(r.work(0) + 821, 59);
+        r.lan.memory.put8(r.work(c.car) + 821, c.boxes);
+        if (c.skipped) r.lan.memory.put8(r.work(c.car) + 8, 1);
+        const std::vector<std::uint8_t> before = r.snapshot();
+        const std::size_t calls = r.lan.calls.size();
+        EXPECT_EQ(r.both(c.name), c.refused);
+        if (!c.refused) {
+            EXPECT_TRUE(r.snapshot() != before) << "the pass ran";
+            continue;
+        }
+        EXPECT_TRUE(r.translated_bytes == before) << "translated";
+        EXPECT_TRUE(r.snapshot() == before) << "native";
+        EXPECT_EQ(r.lan.calls.size(), calls);
+        EXPECT_NE(r.translated_error.find("more collision boxes than a car work holds"), std::string::npos)
+            << r.translated_error;
+        EXPECT_NE(r.native_error.find("more than two collision parts"), std::string::npos) << r.native_error;
     }
 }
 

@@ -7,7 +7,9 @@
 // poses, velocity, speed, timers, gate levels, classes, box count and box
 // shift, the two boxes' geometry and contact records). A bad input may only
 // fault (latched by the traffic runtime as any fault); nothing outside the
-// mapped blocks is touched and the work is bounded: 24 cars, pairs once.
+// mapped blocks is touched and the work is bounded: 24 cars, pairs once,
+// at most two boxes a car (the box count byte is the input's, and a higher
+// count is refused before the pass writes anything).
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 // pass's callees outside the bulk set answered by the network-car set behind
 // it (the same bodies) and then by the course's answers, every car work and
 // event record compared frame by frame for 600 frames; the participant
-// table's refusals hold for this instance too.
+// table's refusals and the box count's hold for this instance too.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -100,7 +100,7 @@ struct BulkPassRig {
 };
 
 TEST(BulkLanCarPass, RefusalsHoldForTheBulkInstance) {
-    for (const auto& [name, bad] : std::vector<std::pair<std::string, int>>{{"participant 8", 0}, {"count 9", 1}, {"fine", 2}}) {
+    for (const auto& [name, bad] : std::vector<std::pair<std::string, int>>{{"participant 8", 0}, {"count 9", 1}, {"fine", 2}, {"three boxes", 3}}) {
         BulkPassRig r(2);
         for (u32 k = 0; k < 2; ++k) {
             r.lan.memory.put32(r.work(k) + kFlags, 1);
@@ -112,6 +112,7 @@ TEST(BulkLanCarPass, RefusalsHoldForTheBulkInstance) {
         r.lan.memory.put32(0x680AD4, 2);
         if (bad == 0) r.lan.memory.put8(r.work(1) + kNumber, 8);
         if (bad == 1) r.lan.memory.put32(0x680AD4, 9);
+        if (bad == 3) r.lan.memory.put8(r.work(1) + 821, 3);
         EXPECT_EQ(r.both(name), bad != 2) << name;
     }
 }

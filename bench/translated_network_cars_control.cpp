@@ -62,13 +62,13 @@ struct Control {
     }
 };
 
-void report(benchmark::State& state, u32 faults) {
+// A run that met a fault has failed with it, so a reported run met none.
+void report(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["us_per_tick"] =
         benchmark::Counter(runs * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["tick_share_60hz"] =
         benchmark::Counter(runs / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["faults"] = faults;
 }
 
 // A fault ends the run as a failed benchmark: a figure of a control that
@@ -92,7 +92,7 @@ void BM_NetworkCarsLanControlInSet(benchmark::State& state) {
             break;
         }
     }
-    report(state, c.faults);
+    report(state);
 }
 BENCHMARK(BM_NetworkCarsLanControlInSet);
 
@@ -111,7 +111,7 @@ void BM_NetworkCarsLanControlNative(benchmark::State& state) {
             break;
         }
     }
-    report(state, c.faults);
+    report(state);
 }
 BENCHMARK(BM_NetworkCarsLanControlNative);
 

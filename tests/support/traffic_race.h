@@ -79,9 +79,9 @@ struct TrafficRace : Cars {
 
 // The race with the player driving on (one course position every 20 ticks)
 // and traffic let in: the density record allows ten random cars three
-// positions apart, the stage's script table is empty unless a test writes
-// one, and opening a car's event runs its set-up in the slot's own work, as
-// the event control does.
+// positions apart, every course's script table (the game's 66) is empty
+// unless a test writes one, and opening a car's event runs its set-up in the
+// slot's own work, as the event control does.
 struct TrafficSpawning : TrafficRace {
     TrafficSpawning() {
         answer(0x4957F0, 0);
@@ -89,7 +89,7 @@ struct TrafficSpawning : TrafficRace {
         memory.put8(kSection + 4, 10);
         memory.put8(kSection + 5, 3);
         block(0x6A6000, 0x2000);
-        for (u32 stage = 0; stage < 64; ++stage) memory.put32(0x6A6CE0 + 4 * stage, 0x6A7800);
+        for (u32 stage = 0; stage < 66; ++stage) memory.put32(0x6A6CE0 + 4 * stage, 0x6A7800);
         memory.put32(0x6A7800, 66);  // no scripted record: the end mark
         memory.put32(0x650900, 0x650C00);  // model 0's shape: flat, for the settling
         block(0x84B000, 0x1000);

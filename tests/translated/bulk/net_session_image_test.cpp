@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
 #include "install/exe_image.h"
 #include "support/installed_image.h"
 

@@ -417,6 +417,10 @@ struct FunctionEntry {
     // The function for the GPU executor; null: its draws run on the
     // processor executor within the GPU executor's pass.
     GlslFunction glsl = nullptr;
+    // Fragment functions: the derivatives one draw's pixels read, from the
+    // specialised data and the draw's resources, within derivative_mask;
+    // asked once a draw. Null: all of derivative_mask.
+    std::uint32_t (*draw_derivatives)(const void* specialised, const FragmentResources& resources) = nullptr;
 };
 
 // A library's "source": its name and its entry points.

@@ -570,6 +570,16 @@ struct TriangleScan {
     std::int32_t top, bottom, left, right;
     Edges e;
     bool shading, derivatives;
+    // The interpolated varyings in runs of whole groups, each run either all
+    // asked for with derivatives (`neighbour`) or none of it: the values of
+    // a run asked for are those worked out as the right-hand neighbour of
+    // the pixel before, when there was one.
+    struct Run {
+        std::uint32_t first, count;
+        bool neighbour;
+    };
+    Run runs[(kMaxVaryings + 3) / 4];
+    std::uint32_t run_count;
 };
 
 // False when the box misses the tile.
@@ -590,18 +600,35 @@ struct TriangleScan {
     s.e = edges_of(p.triangle);
     s.shading = d.fragment != nullptr;
     s.derivatives = s.shading && d.derivative_mask != 0;
+    s.run_count = 0;
+    for (std::uint32_t g = 0; g < group_count; ++g) {
+        const bool neighbour = ((s.groups >> g) & 1u) != 0;
+        const std::uint32_t first = g * 4, count = std::min(4u, s.count - first);
+        if (s.run_count > 0 && s.runs[s.run_count - 1].neighbour == neighbour) s.runs[s.run_count - 1].count += count;
+        else s.runs[s.run_count++] = {first, count, neighbour};
+    }
     return true;
 }
 
 // The varyings at a pixel centre, at its neighbours right and below, and
 // their differences. Kept apart from the scan: the fragment function is
-// handed pointers into them.
+// handed pointers into them. Only what a pixel reads without writing it
+// first starts at zero (the values past the interpolated ones, the
+// derivatives not asked for): the neighbours are scratch, written before
+// they are read.
 struct CentreVaryings {
-    float value[kMaxVaryings] = {};
-    float right[kMaxVaryings] = {};
-    float below[kMaxVaryings] = {};
-    float ddx[kMaxVaryings] = {};
-    float ddy[kMaxVaryings] = {};
+    // `right` holds the values at this pixel (x, y) of the asked-for groups.
+    std::int32_t right_x = -1, right_y = -1;
+    explicit CentreVaryings(std::uint32_t count) {
+        std::fill(value + count, value + kMaxVaryings, 0.0f);
+        std::fill(ddx, ddx + kMaxVaryings, 0.0f);
+        std::fill(ddy, ddy + kMaxVaryings, 0.0f);
+    }
+    float value[kMaxVaryings];
+    float right[kMaxVaryings];
+    float below[kMaxVaryings];
+    float ddx[kMaxVaryings];
+    float ddy[kMaxVaryings];
 };
 
 // The weights and perspective of each pixel centre, worked out once and
@@ -642,7 +669,17 @@ private:
     const Point& here = centres.at(x, y, row);
     const Weights& w = here.w;
     depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
-    interpolate(here.p, s.va, s.vb, s.vc, 0, s.count, v.value);
+    // The neighbour's values were worked out from the same cached point by
+    // the same operations: taking them gives the same bits.
+    if (s.derivatives && v.right_x == x && v.right_y == y) {
+        for (std::uint32_t r = 0; r < s.run_count; ++r) {
+            const TriangleScan::Run& run = s.runs[r];
+            if (run.neighbour) std::memcpy(v.value + run.first, v.right + run.first, run.count * sizeof(float));
+            else interpolate(here.p, s.va, s.vb, s.vc, run.first, run.count, v.value);
+        }
+    } else {
+        interpolate(here.p, s.va, s.vb, s.vc, 0, s.count, v.value);
+    }
     if (s.derivatives) {
         const Perspective& pr = centres.at(x + 1, y, row).p;
         const Perspective& pb = centres.at(x, y + 1, row_below).p;
@@ -654,6 +691,8 @@ private:
             difference(v.right, v.value, g * 4, k, v.ddx);
             difference(v.below, v.value, g * 4, k, v.ddy);
         }
+        v.right_x = x + 1;
+        v.right_y = y;
     }
     const float4 position{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, depth, here.p.s};
     return shade(c, position, v.value, v.ddx, v.ddy, colour);
@@ -667,7 +706,7 @@ void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vert
     TriangleScan s;
     if (!scan_of(c, vertices, area, s)) return;
     const Edges& e = s.e;
-    CentreVaryings v;
+    CentreVaryings v(s.count);
     Centres centres(s);
     for (std::int32_t y = s.top; y <= s.bottom; ++y) {
         const float fy = static_cast<float>(y);
@@ -714,7 +753,7 @@ void draw_triangle_samples(const PixelContext& c, const std::vector<Vertex>& ver
         offset_y[k] = c.positions[k].y - 0.5f;
     }
     const std::uint32_t all_samples = (1u << n) - 1u;
-    CentreVaryings v;
+    CentreVaryings v(s.count);
     Centres centres(s);
     for (std::int32_t y = s.top; y <= s.bottom; ++y) {
         const float fy = static_cast<float>(y);
@@ -1035,6 +1074,8 @@ bool TileExecutor::run(const RenderPass& pass, std::string& error) {
             d.fragment = ff.entry().fragment;
             d.fragment_specialised = ff.specialised();
             d.derivative_mask = ff.entry().derivative_mask;
+            if (ff.entry().draw_derivatives != nullptr)
+                d.derivative_mask &= ff.entry().draw_derivatives(ff.specialised(), fr);
         }
         d.fragment_resources = &fr;
         d.vertex_descriptor = pipeline.vertex_descriptor;

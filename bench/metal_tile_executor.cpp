@@ -10,8 +10,9 @@
 //   thread;
 // - the same frame on one thread through the device library's version 1.1
 //   pixel function, a chain that samples nothing (modulate, add, linear
-//   fog), as the race draws most of its pixels: argument 0 works out the
-//   derivatives the entry may read, 1 only those the draw's programs read.
+//   fog), as the race draws most of its pixels: argument 0 interpolates
+//   every varying with the derivatives the entry may read, 1 only the
+//   varyings the entry reads and the derivatives the draw's programs read.
 #include <benchmark/benchmark.h>
 
 #include "d3d9/pc_shader.h"
@@ -478,7 +479,10 @@ void BM_TileExecutorPs11Library(benchmark::State& state) {
     dr.fragment = entry.fragment;
     dr.fragment_specialised = programs.get();
     dr.derivative_mask = entry.derivative_mask;
-    if (state.range(0) != 0) dr.derivative_mask &= entry.draw_derivatives(programs.get(), setup.fragment_resources);
+    if (state.range(0) != 0) {
+        dr.derivative_mask &= entry.draw_derivatives(programs.get(), setup.fragment_resources);
+        dr.varying_mask = entry.varying_mask;
+    }
     metal::WorkerPool pool(1);
     tile::Executor executor(pool);
     std::uint64_t pixels = 0;

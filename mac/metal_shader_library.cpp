@@ -393,6 +393,11 @@ bool pc_ps14(const metal::FragmentIn& in, float4& colour) {
 // (varyings 8 to 23), or 0 to 5 for version 1.4 programs.
 constexpr std::uint32_t kSets0To3 = 0x3Cu;
 constexpr std::uint32_t kSets0To5 = 0xFCu;
+// Varyings each fragment function reads: both colours, those sets and the
+// fog (varying 40, group 10).
+constexpr std::uint32_t kFogGroup = 1u << (kVaryingFog / 4);
+constexpr std::uint32_t kReads0To3 = 0x3u | kSets0To3 | kFogGroup;
+constexpr std::uint32_t kReads0To5 = 0x3u | kSets0To5 | kFogGroup;
 
 // The derivatives one draw reads. A program samples stage n (with the
 // derivatives of set n, from group 2 + n) only through a texture
@@ -433,11 +438,11 @@ const metal::FunctionEntry kEntries[] = {
     {kNativeVertex, metal::FunctionType::Vertex, pc_native_vertex, nullptr, kVaryingCount, prepare_vertex, ~0u,
      glsl::native_vertex},
     {kFixedFunction, metal::FunctionType::Fragment, nullptr, pc_ffp, 0, nullptr, kSets0To3, glsl::fixed_function,
-     ffp_derivatives},
+     ffp_derivatives, kReads0To3},
     {kPixel11, metal::FunctionType::Fragment, nullptr, pc_ps11, 0, prepare_pixel, kSets0To3, glsl::pixel11,
-     ps11_derivatives},
+     ps11_derivatives, kReads0To3},
     {kPixel14, metal::FunctionType::Fragment, nullptr, pc_ps14, 0, prepare_pixel, kSets0To5, glsl::pixel14,
-     ps14_derivatives},
+     ps14_derivatives, kReads0To5},
 };
 
 const metal::LibrarySource kSource{kSourceName, kEntries, std::size(kEntries)};

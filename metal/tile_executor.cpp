@@ -570,13 +570,14 @@ struct TriangleScan {
     std::int32_t top, bottom, left, right;
     Edges e;
     bool shading, derivatives;
-    // The interpolated varyings in runs of whole groups, each run either all
-    // asked for with derivatives (`neighbour`) or none of it: the values of
-    // a run asked for are those worked out as the right-hand neighbour of
-    // the pixel before, when there was one.
+    // The varyings in runs of whole groups: not read (left at 0), read, or
+    // read with derivatives; the values of a run with derivatives are those
+    // worked out as the right-hand neighbour of the pixel before, when there
+    // was one.
+    enum class Kind : std::uint8_t { unread, read, neighbour };
     struct Run {
         std::uint32_t first, count;
-        bool neighbour;
+        Kind kind;
     };
     Run runs[(kMaxVaryings + 3) / 4];
     std::uint32_t run_count;
@@ -602,10 +603,13 @@ struct TriangleScan {
     s.derivatives = s.shading && d.derivative_mask != 0;
     s.run_count = 0;
     for (std::uint32_t g = 0; g < group_count; ++g) {
-        const bool neighbour = ((s.groups >> g) & 1u) != 0;
+        using Kind = TriangleScan::Kind;
+        const Kind kind = ((s.groups >> g) & 1u) != 0            ? Kind::neighbour
+                          : g >= 32 || ((d.varying_mask >> g) & 1u) != 0 ? Kind::read
+                                                                  : Kind::unread;
         const std::uint32_t first = g * 4, count = std::min(4u, s.count - first);
-        if (s.run_count > 0 && s.runs[s.run_count - 1].neighbour == neighbour) s.runs[s.run_count - 1].count += count;
-        else s.runs[s.run_count++] = {first, count, neighbour};
+        if (s.run_count > 0 && s.runs[s.run_count - 1].kind == kind) s.runs[s.run_count - 1].count += count;
+        else s.runs[s.run_count++] = {first, count, kind};
     }
     return true;
 }
@@ -619,8 +623,8 @@ struct TriangleScan {
 struct CentreVaryings {
     // `right` holds the values at this pixel (x, y) of the asked-for groups.
     std::int32_t right_x = -1, right_y = -1;
-    explicit CentreVaryings(std::uint32_t count) {
-        std::fill(value + count, value + kMaxVaryings, 0.0f);
+    CentreVaryings() {
+        std::fill(value, value + kMaxVaryings, 0.0f);
         std::fill(ddx, ddx + kMaxVaryings, 0.0f);
         std::fill(ddy, ddy + kMaxVaryings, 0.0f);
     }
@@ -671,14 +675,13 @@ private:
     depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
     // The neighbour's values were worked out from the same cached point by
     // the same operations: taking them gives the same bits.
-    if (s.derivatives && v.right_x == x && v.right_y == y) {
-        for (std::uint32_t r = 0; r < s.run_count; ++r) {
-            const TriangleScan::Run& run = s.runs[r];
-            if (run.neighbour) std::memcpy(v.value + run.first, v.right + run.first, run.count * sizeof(float));
-            else interpolate(here.p, s.va, s.vb, s.vc, run.first, run.count, v.value);
-        }
-    } else {
-        interpolate(here.p, s.va, s.vb, s.vc, 0, s.count, v.value);
+    const bool from_left = s.derivatives && v.right_x == x && v.right_y == y;
+    for (std::uint32_t r = 0; r < s.run_count; ++r) {
+        const TriangleScan::Run& run = s.runs[r];
+        if (run.kind == TriangleScan::Kind::unread) continue;
+        if (from_left && run.kind == TriangleScan::Kind::neighbour)
+            std::memcpy(v.value + run.first, v.right + run.first, run.count * sizeof(float));
+        else interpolate(here.p, s.va, s.vb, s.vc, run.first, run.count, v.value);
     }
     if (s.derivatives) {
         const Perspective& pr = centres.at(x + 1, y, row).p;
@@ -706,7 +709,7 @@ void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vert
     TriangleScan s;
     if (!scan_of(c, vertices, area, s)) return;
     const Edges& e = s.e;
-    CentreVaryings v(s.count);
+    CentreVaryings v;
     Centres centres(s);
     for (std::int32_t y = s.top; y <= s.bottom; ++y) {
         const float fy = static_cast<float>(y);
@@ -753,7 +756,7 @@ void draw_triangle_samples(const PixelContext& c, const std::vector<Vertex>& ver
         offset_y[k] = c.positions[k].y - 0.5f;
     }
     const std::uint32_t all_samples = (1u << n) - 1u;
-    CentreVaryings v(s.count);
+    CentreVaryings v;
     Centres centres(s);
     for (std::int32_t y = s.top; y <= s.bottom; ++y) {
         const float fy = static_cast<float>(y);
@@ -1076,6 +1079,7 @@ bool TileExecutor::run(const RenderPass& pass, std::string& error) {
             d.derivative_mask = ff.entry().derivative_mask;
             if (ff.entry().draw_derivatives != nullptr)
                 d.derivative_mask &= ff.entry().draw_derivatives(ff.specialised(), fr);
+            d.varying_mask = ff.entry().varying_mask;
         }
         d.fragment_resources = &fr;
         d.vertex_descriptor = pipeline.vertex_descriptor;

@@ -616,10 +616,10 @@ struct TriangleScan {
 
 // The varyings at a pixel centre, at its neighbours right and below, and
 // their differences. Kept apart from the scan: the fragment function is
-// handed pointers into them. Only what a pixel reads without writing it
-// first starts at zero (the values past the interpolated ones, the
-// derivatives not asked for): the neighbours are scratch, written before
-// they are read.
+// handed pointers into them. Only what a pixel may read without writing
+// it first starts at zero (the values not interpolated, the derivatives
+// not asked for): the neighbours are scratch, written before they are
+// read.
 struct CentreVaryings {
     // `right` holds the values at this pixel (x, y) of the asked-for groups.
     std::int32_t right_x = -1, right_y = -1;

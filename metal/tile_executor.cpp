@@ -666,11 +666,18 @@ private:
 // Shades pixel (x, y) at its centre: the varyings there and, where asked
 // for, their derivatives towards the neighbours right and below; `depth`
 // is the centre's. False when the fragment function discards.
+// `centre`, when known, holds the edge values at the centre: without
+// derivatives no neighbour shares the point, which is then worked out from
+// them as the cache would.
 [[gnu::always_inline]] inline bool shade_centre(const PixelContext& c, const TriangleScan& s, Centres& centres,
                                                 CentreVaryings& v, std::int32_t x, std::int32_t y, const Lanes& row,
-                                                const Lanes& row_below, float& depth, float colour[4]) {
+                                                const Lanes& row_below, const Lanes* centre, float& depth,
+                                                float colour[4]) {
     const rules::TriangleSetup& t = c.prim.triangle;
-    const Point& here = centres.at(x, y, row);
+    Point own;
+    const bool direct = !s.derivatives && centre != nullptr;
+    if (direct) point_from(s.e, *centre, own);
+    const Point& here = direct ? own : centres.at(x, y, row);
     const Weights& w = here.w;
     depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
     // The neighbour's values were worked out from the same cached point by
@@ -734,7 +741,7 @@ void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vert
             }
             float depth;
             float colour[4];
-            if (!shade_centre(c, s, centres, v, x, y, row, row_below, depth, colour)) continue;
+            if (!shade_centre(c, s, centres, v, x, y, row, row_below, &values, depth, colour)) continue;
             sample_steps(c, index, depth_index, depth, colour);
         }
     }
@@ -781,7 +788,7 @@ void draw_triangle_samples(const PixelContext& c, const std::vector<Vertex>& ver
             bool coloured = false;
             if (s.shading) {
                 float centre_depth;
-                if (!shade_centre(c, s, centres, v, x, y, row, row_below, centre_depth, colour)) continue;
+                if (!shade_centre(c, s, centres, v, x, y, row, row_below, nullptr, centre_depth, colour)) continue;
                 coloured = true;
             }
             const std::size_t base = (static_cast<std::size_t>(y) * s.width + static_cast<std::size_t>(x)) * n;

@@ -581,6 +581,7 @@ struct TriangleScan {
     };
     Run runs[(kMaxVaryings + 3) / 4];
     std::uint32_t run_count;
+    bool all_read;  // no run unread: the values are worked out in one sweep
 };
 
 // False when the box misses the tile.
@@ -611,6 +612,9 @@ struct TriangleScan {
         if (s.run_count > 0 && s.runs[s.run_count - 1].kind == kind) s.runs[s.run_count - 1].count += count;
         else s.runs[s.run_count++] = {first, count, kind};
     }
+    s.all_read = true;
+    for (std::uint32_t r = 0; r < s.run_count; ++r)
+        if (s.runs[r].kind == TriangleScan::Kind::unread) s.all_read = false;
     return true;
 }
 
@@ -663,6 +667,33 @@ private:
     Point points_[2][kTileSize + 1];
 };
 
+// The values of a pixel run by run: a run not read is left at 0; a run
+// with derivatives takes, when the pixel before was shaded, the values
+// worked out as its right-hand neighbour, from the same cached point by the
+// same operations (the same bits); the others are interpolated as
+// interpolate() does, with the weights splatted once a pixel.
+[[gnu::always_inline]] inline void varyings_by_run(const TriangleScan& s, CentreVaryings& v, std::int32_t x,
+                                                   std::int32_t y, const Perspective& hp) {
+    const bool from_left = s.derivatives && v.right_x == x && v.right_y == y;
+    const Lanes p0 = splat(hp.p[0]), p1 = splat(hp.p[1]), p2 = splat(hp.p[2]), inv = splat(hp.inv_s);
+    for (std::uint32_t r = 0; r < s.run_count; ++r) {
+        const TriangleScan::Run& run = s.runs[r];
+        if (run.kind == TriangleScan::Kind::unread) continue;
+        std::uint32_t i = run.first;
+        const std::uint32_t end = run.first + run.count;
+        if (from_left && run.kind == TriangleScan::Kind::neighbour) {
+            for (; i + 4 <= end; i += 4) std::memcpy(v.value + i, v.right + i, 4 * sizeof(float));
+            for (; i < end; ++i) v.value[i] = v.right[i];
+            continue;
+        }
+        for (; i + 4 <= end; i += 4) {
+            const Lanes l = (p0 * load(s.va + i) + p1 * load(s.vb + i) + p2 * load(s.vc + i)) * inv;
+            std::memcpy(v.value + i, &l, sizeof l);
+        }
+        for (; i < end; ++i) v.value[i] = (hp.p[0] * s.va[i] + hp.p[1] * s.vb[i] + hp.p[2] * s.vc[i]) * hp.inv_s;
+    }
+}
+
 // Shades pixel (x, y) at its centre: the varyings there and, where asked
 // for, their derivatives towards the neighbours right and below; `depth`
 // is the centre's. False when the fragment function discards.
@@ -680,15 +711,11 @@ private:
     const Point& here = direct ? own : centres.at(x, y, row);
     const Weights& w = here.w;
     depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
-    // The neighbour's values were worked out from the same cached point by
-    // the same operations: taking them gives the same bits.
-    const bool from_left = s.derivatives && v.right_x == x && v.right_y == y;
-    for (std::uint32_t r = 0; r < s.run_count; ++r) {
-        const TriangleScan::Run& run = s.runs[r];
-        if (run.kind == TriangleScan::Kind::unread) continue;
-        if (from_left && run.kind == TriangleScan::Kind::neighbour)
-            std::memcpy(v.value + run.first, v.right + run.first, run.count * sizeof(float));
-        else interpolate(here.p, s.va, s.vb, s.vc, run.first, run.count, v.value);
+    const Perspective& hp = here.p;
+    if (s.all_read) {
+        interpolate(hp, s.va, s.vb, s.vc, 0, s.count, v.value);
+    } else {
+        varyings_by_run(s, v, x, y, hp);
     }
     if (s.derivatives) {
         const Perspective& pr = centres.at(x + 1, y, row).p;

@@ -7,10 +7,16 @@
 //   command buffer and encoder;
 // - pixels per second of a fragment function that runs a pixel shader 1.4
 //   chain through the shader interpreter, with the speed-up over one
-//   thread.
+//   thread;
+// - the same frame on one thread through the device library's version 1.1
+//   pixel function, a chain that samples nothing (modulate, add, linear
+//   fog), as the race draws most of its pixels: argument 0 interpolates
+//   every varying with the derivatives the entry may read, 1 only the
+//   varyings the entry reads and the derivatives the draw's programs read.
 #include <benchmark/benchmark.h>
 
 #include "d3d9/pc_shader.h"
+#include "mac/metal_shader_library.h"
 #include "d3d9/shader_words.h"
 #include "metal/sampling_rules.h"
 #include "metal/tile_executor.h"
@@ -427,6 +433,66 @@ void BM_TileExecutorPs14Chain(benchmark::State& state) {
     state.counters["speed_up"] = single > 0 ? rate / single : 0.0;
 }
 BENCHMARK(BM_TileExecutorPs14Chain)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const metal::FunctionEntry& library_entry(const char* name) {
+    const metal::LibrarySource& source = velora::mac::shader_library::source();
+    for (std::size_t i = 0; i < source.count; ++i)
+        if (std::strcmp(source.entries[i].name, name) == 0) return source.entries[i];
+    std::abort();
+}
+
+void BM_TileExecutorPs11Library(benchmark::State& state) {
+    using namespace velora::test_support::shader_words;
+    namespace library = velora::mac::shader_library;
+    auto decode = [](const std::vector<std::uint32_t>& words) {
+        velora::platform::pc_shader::BlobProgram p;
+        std::uint32_t bad = 0;
+        std::string reason;
+        if (!velora::platform::pc_shader::decode_blob(velora::platform::kPcPs11, words.data(),
+                                                      static_cast<std::uint32_t>(words.size()), p, bad, reason))
+            std::abort();
+        return p;
+    };
+    auto& table = velora::platform::PcShaderBlobFns_ps11;
+    const auto kept = std::array{table[5], table[6]};
+    table[5] = decode({op(MUL), d(kTemp, 0), s(kInput, 0), s(kConst, 0)});
+    table[6] = decode({op(ADD), d(kTemp, 0, kRGB), s(kTemp, 0), s(kInput, 1)});
+
+    const metal::FunctionEntry& entry = library_entry(library::kPixel11);
+    metal::FunctionConstantValues constants;
+    const std::uint32_t ids[] = {5, 6};
+    library::set_program_constants(constants, library::kPixelProgramConstant, library::kPixelPrograms, ids, 2);
+    std::string error;
+    const std::shared_ptr<const void> programs = entry.prepare(constants, error);
+    if (programs == nullptr) std::abort();
+
+    std::vector<library::Uniforms> uniforms(1);
+    library::Uniforms& u = uniforms[0];
+    u.PC[0] = {0.75f, 0.5f, 1.0f, 1.0f};
+    u.fog_colour = {0x70 / 255.0f, 0x80 / 255.0f, 0x90 / 255.0f, 8.0f};
+    u.fog_params = {3.0f, 2.0f, 0.0f, 1.0f};
+
+    SceneSetup setup;
+    setup.fragment_resources.buffers[library::kUniformBuffer] = {
+        reinterpret_cast<const std::uint8_t*>(uniforms.data()), sizeof(library::Uniforms)};
+    tile::Draw& dr = setup.pass.draws[0];
+    dr.fragment = entry.fragment;
+    dr.fragment_specialised = programs.get();
+    dr.derivative_mask = entry.derivative_mask;
+    if (state.range(0) != 0) {
+        dr.derivative_mask &= entry.draw_derivatives(programs.get(), setup.fragment_resources);
+        dr.varying_mask = entry.varying_mask;
+    }
+    metal::WorkerPool pool(1);
+    tile::Executor executor(pool);
+    std::uint64_t pixels = 0;
+    for (auto _ : state) pixels += executor.execute(setup.pass).fragments;
+    table[5] = kept[0];
+    table[6] = kept[1];
+    state.SetItemsProcessed(static_cast<std::int64_t>(pixels));
+    state.counters["derivative_mask"] = dr.derivative_mask;
+}
+BENCHMARK(BM_TileExecutorPs11Library)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

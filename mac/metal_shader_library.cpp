@@ -35,10 +35,28 @@ using LaneInts = metal::rules::LaneInts4;
 
 // ---------------------------------------------------------------- specialisation
 
-// The program ids a function was specialised with, in running order.
+// The program ids a function was specialised with, in running order, and
+// once more without the ids that run nothing, by the bound of the family
+// that reads them: a pixel walks only the programs that run.
 template <std::size_t N>
 struct Programs {
     std::array<std::int32_t, N> ids{};
+    struct Live {
+        std::array<std::int32_t, N> ids{};
+        std::uint32_t count = 0;
+    };
+    Live vertex, pixel11, pixel14;
+
+    void keep_live() {
+        auto fill = [this](Live& live, std::int32_t bound) {
+            live.count = 0;
+            for (const std::int32_t id : ids)
+                if (id >= 0 && id < bound) live.ids[live.count++] = id;
+        };
+        fill(vertex, kVertexProgramIds);
+        fill(pixel11, kPixel11ProgramIds);
+        fill(pixel14, kPixel14ProgramIds);
+    }
 };
 
 template <std::size_t N>
@@ -57,6 +75,7 @@ std::shared_ptr<const void> prepare_programs(const metal::FunctionConstantValues
         programs->ids[c * 4 + 2] = v.z;
         programs->ids[c * 4 + 3] = v.w;
     }
+    programs->keep_live();
     return programs;
 }
 
@@ -118,8 +137,8 @@ void pc_native_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
                              : nullptr;
     platform::pc_shader::VsState s(constants != nullptr ? *constants : zero_vertex_constants());
     for (std::uint32_t i = 0; i < metal::kVertexAttributes; ++i) s.V[i] = in.attributes[i];
-    for (const std::int32_t id : programs.ids)
-        if (id >= 0 && id < kVertexProgramIds) platform::pc_shader::run_blob(platform::PcShaderBlobFns_vs[id], s);
+    for (std::uint32_t i = 0; i < programs.vertex.count; ++i)
+        platform::pc_shader::run_blob(platform::PcShaderBlobFns_vs[programs.vertex.ids[i]], s);
 
     float4 viewport{1.0f, 1.0f, 0.0f, 0.0f};
     if (resources != nullptr) {
@@ -143,7 +162,9 @@ void pc_native_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
 
 // ---------------------------------------------------------------- fragment side
 
-float4 varying4(const float* base, std::uint32_t at) { return {base[at], base[at + 1], base[at + 2], base[at + 3]}; }
+[[gnu::always_inline]] inline float4 varying4(const float* base, std::uint32_t at) {
+    return {base[at], base[at + 1], base[at + 2], base[at + 3]};
+}
 
 // Stage n's texture at a coordinate, with the derivatives of texture
 // coordinate set `set` (as the processor device takes them) and the stage's
@@ -166,7 +187,7 @@ bool stage_is_cube(const Uniforms& u, std::uint32_t n) {
 // The colour held in [0, 1] (NaN to 0) first, as the processor device holds
 // a program's result before its alpha test and fog see it; then the alpha
 // test and fog.
-bool epilogue(const Uniforms& u, const metal::FragmentIn& in, float4 c, float4& colour) {
+[[gnu::always_inline]] inline bool epilogue(const Uniforms& u, const metal::FragmentIn& in, float4 c, float4& colour) {
     c = {clamp01(c.x), clamp01(c.y), clamp01(c.z), clamp01(c.w)};
     if (u.alpha_test.x != 0.0f) {
         const float a = std::floor(c.w * 255.0f + 0.5f);
@@ -335,11 +356,11 @@ void program_inputs(const metal::FragmentIn& in, const Uniforms& u, platform::pc
 
 // Both pixel versions run alike; they differ only in their state, how many
 // texture coordinate sets reach it and which program table the ids index.
-template <typename State, std::int32_t ProgramIds, typename Table, typename LoadCoords>
-bool run_pixel_programs(const metal::FragmentIn& in, float4& colour, const Table& table, LoadCoords load_coords) {
+template <typename State, typename Table, typename LoadCoords>
+bool run_pixel_programs(const metal::FragmentIn& in, float4& colour, const Table& table,
+                        const Programs<kPixelPrograms>::Live& live, LoadCoords load_coords) {
     const Uniforms* u = record<Uniforms>(in.buffer(kUniformBuffer));
     if (u == nullptr) return false;
-    const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(in.specialised);
     platform::pc_shader::PsConstants constants;
     platform::pc_shader::PsSampling sampling;
     StageContext context{};
@@ -348,21 +369,22 @@ bool run_pixel_programs(const metal::FragmentIn& in, float4& colour, const Table
     load_coords(s);
     s.VC[0] = varying4(in.varyings, kVaryingD0);
     s.VC[1] = varying4(in.varyings, kVaryingD1);
-    for (const std::int32_t id : programs.ids)
-        if (id >= 0 && id < ProgramIds) platform::pc_shader::run_blob(table[id], s);
+    for (std::uint32_t i = 0; i < live.count; ++i) platform::pc_shader::run_blob(table[live.ids[i]], s);
     return epilogue(*u, in, s.R[0], colour);
 }
 
 bool pc_ps11(const metal::FragmentIn& in, float4& colour) {
     using State = platform::pc_shader::Ps11State;
-    return run_pixel_programs<State, kPixel11ProgramIds>(in, colour, platform::PcShaderBlobFns_ps11, [&](State& s) {
+    const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(in.specialised);
+    return run_pixel_programs<State>(in, colour, platform::PcShaderBlobFns_ps11, programs.pixel11, [&](State& s) {
         for (std::uint32_t i = 0; i < 4; ++i) s.TC[i] = varying4(in.varyings, kVaryingT0 + 4 * i);
     });
 }
 
 bool pc_ps14(const metal::FragmentIn& in, float4& colour) {
     using State = platform::pc_shader::Ps14State;
-    return run_pixel_programs<State, kPixel14ProgramIds>(in, colour, platform::PcShaderBlobFns_ps14, [&](State& s) {
+    const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(in.specialised);
+    return run_pixel_programs<State>(in, colour, platform::PcShaderBlobFns_ps14, programs.pixel14, [&](State& s) {
         for (std::uint32_t i = 0; i < 6; ++i) s.T[i] = varying4(in.varyings, kVaryingT0 + 4 * i);
     });
 }
@@ -371,14 +393,56 @@ bool pc_ps14(const metal::FragmentIn& in, float4& colour) {
 // (varyings 8 to 23), or 0 to 5 for version 1.4 programs.
 constexpr std::uint32_t kSets0To3 = 0x3Cu;
 constexpr std::uint32_t kSets0To5 = 0xFCu;
+// Varyings each fragment function reads: both colours, those sets and the
+// fog (varying 40, group 10).
+constexpr std::uint32_t kFogGroup = 1u << (kVaryingFog / 4);
+constexpr std::uint32_t kReads0To3 = 0x3u | kSets0To3 | kFogGroup;
+constexpr std::uint32_t kReads0To5 = 0x3u | kSets0To5 | kFogGroup;
+
+// The derivatives one draw reads. A program samples stage n (with the
+// derivatives of set n, from group 2 + n) only through a texture
+// instruction writing register n; the fixed-function cascade reads the sets
+// of the stages its record binds, up to the first disabled stage.
+template <std::size_t N>
+std::uint32_t program_derivatives(const std::array<platform::pc_shader::BlobProgram, N>& table,
+                                  const Programs<kPixelPrograms>::Live& live) {
+    std::uint32_t groups = 0;
+    for (std::uint32_t i = 0; i < live.count; ++i)
+        for (const platform::pc_shader::Instruction& instruction : table[live.ids[i]].code)
+            if (instruction.op >= platform::pc_shader::Op::tex && instruction.dst_index < 30)
+                groups |= 1u << (2 + instruction.dst_index);
+    return groups;
+}
+
+std::uint32_t ps11_derivatives(const void* specialised, const metal::FragmentResources&) {
+    const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(specialised);
+    return program_derivatives(platform::PcShaderBlobFns_ps11, programs.pixel11);
+}
+
+std::uint32_t ps14_derivatives(const void* specialised, const metal::FragmentResources&) {
+    const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(specialised);
+    return program_derivatives(platform::PcShaderBlobFns_ps14, programs.pixel14);
+}
+
+std::uint32_t ffp_derivatives(const void*, const metal::FragmentResources& resources) {
+    const Uniforms* u = record<Uniforms>(resources.buffers[kUniformBuffer]);
+    if (u == nullptr) return 0;  // every pixel is discarded
+    platform::soft::StageCascade cascade;
+    std::uint32_t bound, sets;
+    ffp_cascade(*u, cascade, bound, sets);
+    return sets << 2;
+}
 
 const metal::FunctionEntry kEntries[] = {
     {kVertex, metal::FunctionType::Vertex, pc_vertex, nullptr, kVaryingCount, nullptr, ~0u, glsl::vertex},
     {kNativeVertex, metal::FunctionType::Vertex, pc_native_vertex, nullptr, kVaryingCount, prepare_vertex, ~0u,
      glsl::native_vertex},
-    {kFixedFunction, metal::FunctionType::Fragment, nullptr, pc_ffp, 0, nullptr, kSets0To3, glsl::fixed_function},
-    {kPixel11, metal::FunctionType::Fragment, nullptr, pc_ps11, 0, prepare_pixel, kSets0To3, glsl::pixel11},
-    {kPixel14, metal::FunctionType::Fragment, nullptr, pc_ps14, 0, prepare_pixel, kSets0To5, glsl::pixel14},
+    {kFixedFunction, metal::FunctionType::Fragment, nullptr, pc_ffp, 0, nullptr, kSets0To3, glsl::fixed_function,
+     ffp_derivatives, kReads0To3},
+    {kPixel11, metal::FunctionType::Fragment, nullptr, pc_ps11, 0, prepare_pixel, kSets0To3, glsl::pixel11,
+     ps11_derivatives, kReads0To3},
+    {kPixel14, metal::FunctionType::Fragment, nullptr, pc_ps14, 0, prepare_pixel, kSets0To5, glsl::pixel14,
+     ps14_derivatives, kReads0To5},
 };
 
 const metal::LibrarySource kSource{kSourceName, kEntries, std::size(kEntries)};

@@ -417,6 +417,13 @@ struct FunctionEntry {
     // The function for the GPU executor; null: its draws run on the
     // processor executor within the GPU executor's pass.
     GlslFunction glsl = nullptr;
+    // Fragment functions: the derivatives one draw's pixels read, from the
+    // specialised data and the draw's resources, within derivative_mask;
+    // asked once a draw. Null: all of derivative_mask.
+    std::uint32_t (*draw_derivatives)(const void* specialised, const FragmentResources& resources) = nullptr;
+    // Fragment functions: bit n when varyings 4n to 4n + 3 are read (the
+    // others are not interpolated and read 0).
+    std::uint32_t varying_mask = ~0u;
 };
 
 // A library's "source": its name and its entry points.

@@ -570,6 +570,18 @@ struct TriangleScan {
     std::int32_t top, bottom, left, right;
     Edges e;
     bool shading, derivatives;
+    // The varyings in runs of whole groups: not read (left at 0), read, or
+    // read with derivatives; the values of a run with derivatives are those
+    // worked out as the right-hand neighbour of the pixel before, when there
+    // was one.
+    enum class Kind : std::uint8_t { unread, read, neighbour };
+    struct Run {
+        std::uint32_t first, count;
+        Kind kind;
+    };
+    Run runs[(kMaxVaryings + 3) / 4];
+    std::uint32_t run_count;
+    bool all_read;  // no run unread: the values are worked out in one sweep
 };
 
 // False when the box misses the tile.
@@ -590,18 +602,41 @@ struct TriangleScan {
     s.e = edges_of(p.triangle);
     s.shading = d.fragment != nullptr;
     s.derivatives = s.shading && d.derivative_mask != 0;
+    s.run_count = 0;
+    for (std::uint32_t g = 0; g < group_count; ++g) {
+        using Kind = TriangleScan::Kind;
+        const Kind kind = ((s.groups >> g) & 1u) != 0            ? Kind::neighbour
+                          : g >= 32 || ((d.varying_mask >> g) & 1u) != 0 ? Kind::read
+                                                                  : Kind::unread;
+        const std::uint32_t first = g * 4, count = std::min(4u, s.count - first);
+        if (s.run_count > 0 && s.runs[s.run_count - 1].kind == kind) s.runs[s.run_count - 1].count += count;
+        else s.runs[s.run_count++] = {first, count, kind};
+    }
+    s.all_read = true;
+    for (std::uint32_t r = 0; r < s.run_count; ++r)
+        if (s.runs[r].kind == TriangleScan::Kind::unread) s.all_read = false;
     return true;
 }
 
 // The varyings at a pixel centre, at its neighbours right and below, and
 // their differences. Kept apart from the scan: the fragment function is
-// handed pointers into them.
+// handed pointers into them. Only what a pixel may read without writing
+// it first starts at zero (the values not interpolated, the derivatives
+// not asked for): the neighbours are scratch, written before they are
+// read.
 struct CentreVaryings {
-    float value[kMaxVaryings] = {};
-    float right[kMaxVaryings] = {};
-    float below[kMaxVaryings] = {};
-    float ddx[kMaxVaryings] = {};
-    float ddy[kMaxVaryings] = {};
+    // `right` holds the values at this pixel (x, y) of the asked-for groups.
+    std::int32_t right_x = -1, right_y = -1;
+    CentreVaryings() {
+        std::fill(value, value + kMaxVaryings, 0.0f);
+        std::fill(ddx, ddx + kMaxVaryings, 0.0f);
+        std::fill(ddy, ddy + kMaxVaryings, 0.0f);
+    }
+    float value[kMaxVaryings];
+    float right[kMaxVaryings];
+    float below[kMaxVaryings];
+    float ddx[kMaxVaryings];
+    float ddy[kMaxVaryings];
 };
 
 // The weights and perspective of each pixel centre, worked out once and
@@ -632,17 +667,56 @@ private:
     Point points_[2][kTileSize + 1];
 };
 
+// The values of a pixel run by run: a run not read is left at 0; a run
+// with derivatives takes, when the pixel before was shaded, the values
+// worked out as its right-hand neighbour, from the same cached point by the
+// same operations (the same bits); the others are interpolated as
+// interpolate() does, with the weights splatted once a pixel.
+[[gnu::always_inline]] inline void varyings_by_run(const TriangleScan& s, CentreVaryings& v, std::int32_t x,
+                                                   std::int32_t y, const Perspective& hp) {
+    const bool from_left = s.derivatives && v.right_x == x && v.right_y == y;
+    const Lanes p0 = splat(hp.p[0]), p1 = splat(hp.p[1]), p2 = splat(hp.p[2]), inv = splat(hp.inv_s);
+    for (std::uint32_t r = 0; r < s.run_count; ++r) {
+        const TriangleScan::Run& run = s.runs[r];
+        if (run.kind == TriangleScan::Kind::unread) continue;
+        std::uint32_t i = run.first;
+        const std::uint32_t end = run.first + run.count;
+        if (from_left && run.kind == TriangleScan::Kind::neighbour) {
+            for (; i + 4 <= end; i += 4) std::memcpy(v.value + i, v.right + i, 4 * sizeof(float));
+            for (; i < end; ++i) v.value[i] = v.right[i];
+            continue;
+        }
+        for (; i + 4 <= end; i += 4) {
+            const Lanes l = (p0 * load(s.va + i) + p1 * load(s.vb + i) + p2 * load(s.vc + i)) * inv;
+            std::memcpy(v.value + i, &l, sizeof l);
+        }
+        for (; i < end; ++i) v.value[i] = (hp.p[0] * s.va[i] + hp.p[1] * s.vb[i] + hp.p[2] * s.vc[i]) * hp.inv_s;
+    }
+}
+
 // Shades pixel (x, y) at its centre: the varyings there and, where asked
 // for, their derivatives towards the neighbours right and below; `depth`
 // is the centre's. False when the fragment function discards.
+// `centre`, when known, holds the edge values at the centre: without
+// derivatives no neighbour shares the point, which is then worked out from
+// them as the cache would.
 [[gnu::always_inline]] inline bool shade_centre(const PixelContext& c, const TriangleScan& s, Centres& centres,
                                                 CentreVaryings& v, std::int32_t x, std::int32_t y, const Lanes& row,
-                                                const Lanes& row_below, float& depth, float colour[4]) {
+                                                const Lanes& row_below, const Lanes* centre, float& depth,
+                                                float colour[4]) {
     const rules::TriangleSetup& t = c.prim.triangle;
-    const Point& here = centres.at(x, y, row);
+    Point own;
+    const bool direct = !s.derivatives && centre != nullptr;
+    if (direct) point_from(s.e, *centre, own);
+    const Point& here = direct ? own : centres.at(x, y, row);
     const Weights& w = here.w;
     depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
-    interpolate(here.p, s.va, s.vb, s.vc, 0, s.count, v.value);
+    const Perspective& hp = here.p;
+    if (s.all_read) {
+        interpolate(hp, s.va, s.vb, s.vc, 0, s.count, v.value);
+    } else {
+        varyings_by_run(s, v, x, y, hp);
+    }
     if (s.derivatives) {
         const Perspective& pr = centres.at(x + 1, y, row).p;
         const Perspective& pb = centres.at(x, y + 1, row_below).p;
@@ -654,6 +728,8 @@ private:
             difference(v.right, v.value, g * 4, k, v.ddx);
             difference(v.below, v.value, g * 4, k, v.ddy);
         }
+        v.right_x = x + 1;
+        v.right_y = y;
     }
     const float4 position{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, depth, here.p.s};
     return shade(c, position, v.value, v.ddx, v.ddy, colour);
@@ -692,7 +768,7 @@ void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vert
             }
             float depth;
             float colour[4];
-            if (!shade_centre(c, s, centres, v, x, y, row, row_below, depth, colour)) continue;
+            if (!shade_centre(c, s, centres, v, x, y, row, row_below, &values, depth, colour)) continue;
             sample_steps(c, index, depth_index, depth, colour);
         }
     }
@@ -739,7 +815,7 @@ void draw_triangle_samples(const PixelContext& c, const std::vector<Vertex>& ver
             bool coloured = false;
             if (s.shading) {
                 float centre_depth;
-                if (!shade_centre(c, s, centres, v, x, y, row, row_below, centre_depth, colour)) continue;
+                if (!shade_centre(c, s, centres, v, x, y, row, row_below, nullptr, centre_depth, colour)) continue;
                 coloured = true;
             }
             const std::size_t base = (static_cast<std::size_t>(y) * s.width + static_cast<std::size_t>(x)) * n;
@@ -1035,6 +1111,9 @@ bool TileExecutor::run(const RenderPass& pass, std::string& error) {
             d.fragment = ff.entry().fragment;
             d.fragment_specialised = ff.specialised();
             d.derivative_mask = ff.entry().derivative_mask;
+            if (ff.entry().draw_derivatives != nullptr)
+                d.derivative_mask &= ff.entry().draw_derivatives(ff.specialised(), fr);
+            d.varying_mask = ff.entry().varying_mask;
         }
         d.fragment_resources = &fr;
         d.vertex_descriptor = pipeline.vertex_descriptor;

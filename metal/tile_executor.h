@@ -72,6 +72,7 @@ struct Draw {
     VertexDescriptor vertex_descriptor{};
     std::uint32_t varying_count = kMaxVaryings;  // floats interpolated, from the first
     std::uint32_t derivative_mask = ~0u;         // bit n: derivatives of varyings 4n to 4n + 3
+    std::uint32_t varying_mask = ~0u;            // bit n: varyings 4n to 4n + 3 read (others read 0)
     ColorAttachmentDescriptor colour{};          // write mask and blending
     std::uint32_t sample_count = 1;              // must be the attachments'
     // Encoder state.

@@ -469,6 +469,80 @@ TEST(MetalLibrary, PixelProgramsSampleTheirStages) {
     }
 }
 
+// The processor executor works out, once a draw, only the derivatives the
+// draw's pixels read: those of set n for each program texture instruction
+// writing register n (stage n samples with them), and those of the sets
+// the fixed-function record binds up to its first disabled stage. A set
+// left out would sample at the wrong level; one too many only costs time.
+TEST(MetalLibrary, EachDrawAsksForTheDerivativesOfTheSetsItSamples) {
+    using namespace sw;
+    using velora::platform::kPcPs11;
+    using velora::platform::kPcPs14;
+    Blobs blobs;
+    blobs.put(kPcPs11, 1, {op(TEX), d(kTex, 0), op(MOV), d(kTemp, 0), s(kTex, 0)});
+    blobs.put(kPcPs11, 2, {op(MOV), d(kTemp, 0), s(kConst, 2)});
+    blobs.put(kPcPs11, 4, {op(TEX), d(kTex, 1), op(MOV), d(kTemp, 0), s(kTex, 1)});
+    blobs.put(kPcPs11, 6, {op(TEX), d(kTex, 0), op(TEXBEM), d(kTex, 3), s(kTex, 0), op(MOV), d(kTemp, 0), s(kTex, 3)});
+    blobs.put(kPcPs14, 7, {op(TEX), d(kTemp, 5), s(kTex, 0), op(MOV), d(kTemp, 0), s(kTemp, 5)});
+    const auto l = library();
+    ASSERT_NE(l, nullptr);
+    auto set = [](std::uint32_t n) { return 1u << (2 + n); };
+    struct ProgramCase {
+        const char* function;
+        std::vector<std::uint32_t> ids;
+        std::uint32_t want;
+    } programs_cases[] = {
+        {"pc_ps11", {}, 0},
+        {"pc_ps11", {2}, 0},
+        {"pc_ps11", {1}, set(0)},
+        {"pc_ps11", {2, 4}, set(1)},
+        {"pc_ps11", {1, 4}, set(0) | set(1)},
+        {"pc_ps11", {6}, set(0) | set(3)},
+        {"pc_ps11", {1, 60, 4000}, set(0)},
+        {"pc_ps14", {7}, set(5)},
+    };
+    for (const ProgramCase& c : programs_cases) {
+        metal::Error error;
+        const auto f = l->new_function(c.function, pixel_programs(c.ids), &error);
+        ASSERT_NE(f, nullptr) << error.description;
+        ASSERT_NE(f->entry().draw_derivatives, nullptr) << c.function;
+        const metal::FragmentResources none{};
+        std::string ids;
+        for (auto id : c.ids) ids += std::to_string(id) + " ";
+        EXPECT_EQ(f->entry().draw_derivatives(f->specialised(), none) & f->entry().derivative_mask, c.want)
+            << c.function << " ids " << ids;
+    }
+
+    struct StageCase {
+        const char* what;
+        int4 op0, misc0, op1, misc1;
+        std::uint32_t want;
+    } stage_cases[] = {
+        {"stage 0 disabled", {1, 2, 0, 1}, {0, 0, 1, 0}, {4, 2, 0, 4}, {0, 1, 1, 0}, 0},
+        {"stage 0 unbound", {4, 2, 0, 4}, {0, 0, 0, 0}, {1}, {}, 0},
+        {"stage 0 2D at set 2", {4, 2, 0, 4}, {0, 2, 1, 0}, {1}, {}, set(2)},
+        {"set words past 3 wrap", {4, 2, 0, 4}, {0, 5, 1, 0}, {1}, {}, set(1)},
+        {"stage 1 cube at set 3", {4, 2, 0, 4}, {0, 0, 1, 0}, {4, 2, 0, 4}, {0, 3, 0, 1}, set(0) | set(3)},
+    };
+    const auto ffp = l->new_function("pc_ffp");
+    ASSERT_NE(ffp, nullptr);
+    ASSERT_NE(ffp->entry().draw_derivatives, nullptr);
+    for (const StageCase& c : stage_cases) {
+        Fragment f;
+        f.uniforms.op[0] = c.op0;
+        f.uniforms.misc[0] = c.misc0;
+        f.uniforms.op[1] = c.op1;
+        f.uniforms.misc[1] = c.misc1;
+        f.uniform_bytes.resize(sizeof f.uniforms);
+        std::memcpy(f.uniform_bytes.data(), &f.uniforms, sizeof f.uniforms);
+        f.resources.buffers[0] = {f.uniform_bytes.data(), f.uniform_bytes.size()};
+        EXPECT_EQ(ffp->entry().draw_derivatives(ffp->specialised(), f.resources) & ffp->entry().derivative_mask, c.want)
+            << c.what;
+    }
+    // Without its record a draw keeps no pixel, and reads nothing.
+    EXPECT_EQ(ffp->entry().draw_derivatives(ffp->specialised(), metal::FragmentResources{}), 0u);
+}
+
 // ---------------------------------------------------------------- vertex functions
 
 TEST(MetalLibrary, ProcessorVerticesPassThroughByIndex) {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "translated/routines/events/event_kinds.h"
-#include "translated/routines/events/event_kinds_15_20.h"
+#include "translated/routines/events/event_kinds_15_19.h"
 
 namespace vlrx86::body {
 

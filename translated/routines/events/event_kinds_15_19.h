@@ -6,7 +6,7 @@
 #pragma once
 
 #include "translated/routines/events/event_kinds.h"
-#include "translated/routines/events/event_kinds_8_14.h"
+#include "translated/routines/events/event_kinds_8_10.h"
 
 namespace vlrx86::body {
 

@@ -14,6 +14,7 @@
 #include "translated/routines/race/request_manager.h"
 #include "translated/routines/race/request_scripts.h"
 #include "translated/routines/race/request_sounds.h"
+#include "translated/routines/race/score_services.h"
 #include "translated/routines/course/road_placement.h"
 
 namespace vlrx86::body {

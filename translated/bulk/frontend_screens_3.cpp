@@ -3,6 +3,7 @@
 // request select screen's destructors.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/frontend/frontend_screens_3.h"
+#include "translated/routines/frontend/frontend_screens_3b.h"
 #include "translated/routines/frontend/request_select_teardown.h"
 
 namespace vlrx86::tr_bulk {

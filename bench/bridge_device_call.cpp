@@ -10,7 +10,7 @@
 #include "bridge/translated_bridge.h"
 #include "d3d9/pc_d3d9_com.h"
 #include "tests/support/null_state_device.h"
-#include "translated/routines/render_device_state.h"
+#include "translated/routines/render/render_device_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/guest_sound_rig.h"
-#include "translated/routines/vorbis_host.h"
+#include "translated/routines/sound/vorbis_host.h"
 
 namespace {
 

@@ -1,13 +1,17 @@
 // The folders' include order: a source file includes only its own folder
 // and the folders below it (bridge, install, runtime, metal, the subsystem
 // folders, app, mac); the subsystem folders may include one another but
-// never in a cycle; app/main.cpp alone joins everything.
+// never in a cycle; app/main.cpp alone joins everything. The translated
+// routines' family folders (translated/routines/<family>/) are one folder of
+// that order: their headers include one another across families, never in a
+// cycle, and none lies loose beside the families.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -47,6 +51,39 @@ std::string unit_of(const std::string& path) {
     const std::size_t second = path.find('/', top.size() + 1);
     return second == std::string::npos ? top : path.substr(0, second);
 }
+
+// The include cycles of a graph, each as the path that closes it.
+// Depth-first search; a node met again while still open closes a cycle.
+std::vector<std::string> cycles_of(const std::map<std::string, std::set<std::string>>& edges) {
+    std::vector<std::string> cycles;
+    std::map<std::string, int> state;  // 1 open, 2 done
+    std::vector<std::string> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& node) {
+        state[node] = 1;
+        path.push_back(node);
+        const auto out = edges.find(node);
+        if (out != edges.end()) {
+            for (const std::string& next : out->second) {
+                if (state[next] == 1) {
+                    std::string cycle;
+                    for (const std::string& p : path) cycle += p + " -> ";
+                    cycles.push_back(cycle + next);
+                } else if (state[next] == 0) {
+                    visit(next);
+                }
+            }
+        }
+        path.pop_back();
+        state[node] = 2;
+    };
+    for (const auto& [node, targets] : edges)
+        if (state[node] == 0) visit(node);
+    return cycles;
+}
+
+constexpr const char* kRoutines = "translated/routines/";
+
+bool is_routine(const std::string& path) { return path.rfind(kRoutines, 0) == 0; }
 
 // True when `file` (a path relative to the sources) may include `target`.
 bool include_allowed(const std::string& file, const std::string& target) {
@@ -115,10 +152,41 @@ TEST(Layers, TheRuleReadsTheOrder) {
         {"mac/pad.cpp", "app/pad_mapping.h", true},
         {"render/scene.cpp", "d3d9/device.h", true},  // peers: only cycles are refused
         {"translated/bulk/x.cpp", "translated/routines/y.h", true},
+        {"translated/network/x.cpp", "translated/routines/lan_race/y.h", true},
+        {"translated/routines/lan_race/x.h", "translated/routines/common/y.h", true},
+        {"translated/routines/common/x.h", "translated/routines/lan_race/y.h", true},  // one folder
+        {"translated/routines/race/x.h", "race/race_core.h", true},
+        {"translated/routines/frontend/x.h", "lan/lan_session.h", false},
+        {"translated/routines/netlib/x.h", "app/game_host.h", false},
         {"app/main.cpp", "mac/mac_renderer.h", true},
         {"app/input_sampling.cpp", "support/synthetic_image.h", true},  // not a source folder
     };
     for (const Case& c : cases) EXPECT_EQ(include_allowed(c.file, c.target), c.allowed) << c.file << " -> " << c.target;
+
+    // The routines' family folders are one folder of the order; every
+    // translated set is a folder of its own.
+    EXPECT_EQ(unit_of("translated/routines/lan_race/lan_race_entries.h"), "translated/routines");
+    EXPECT_EQ(unit_of("translated/routines/common/vector_routines.h"), "translated/routines");
+    EXPECT_EQ(unit_of("translated/routines/y.h"), "translated/routines");
+    EXPECT_EQ(unit_of("translated/bulk/race_events.cpp"), "translated/bulk");
+    EXPECT_EQ(unit_of("race/race_core.h"), "race");
+
+    // Includes across family folders are refused only when they close a cycle.
+    const std::map<std::string, std::set<std::string>> acyclic = {
+        {"translated/routines/events/a.h", {"translated/routines/common/b.h", "translated/routines/race/c.h"}},
+        {"translated/routines/race/c.h", {"translated/routines/common/b.h"}},
+    };
+    EXPECT_TRUE(cycles_of(acyclic).empty());
+    const std::map<std::string, std::set<std::string>> cyclic = {
+        {"translated/routines/events/a.h", {"translated/routines/race/c.h"}},
+        {"translated/routines/race/c.h", {"translated/routines/common/b.h"}},
+        {"translated/routines/common/b.h", {"translated/routines/events/a.h"}},
+    };
+    const std::vector<std::string> found = cycles_of(cyclic);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0],
+              "translated/routines/common/b.h -> translated/routines/events/a.h -> translated/routines/race/c.h -> "
+              "translated/routines/common/b.h");
 }
 
 TEST(Layers, NoSourceIncludesAFolderAboveItsOwn) {
@@ -130,32 +198,34 @@ TEST(Layers, NoSourceIncludesAFolderAboveItsOwn) {
 
 TEST(Layers, SubsystemFoldersIncludeOneAnotherWithoutACycle) {
     std::map<std::string, std::set<std::string>> edges;
+    // The routine headers include one another header by header, across
+    // their family folders, never in a cycle.
+    std::map<std::string, std::set<std::string>> routine_edges;
+    std::size_t across_families = 0;
     for (const Include& i : project_includes(source_root())) {
+        if (is_routine(i.file) && is_routine(i.target)) {
+            routine_edges[i.file].insert(i.target);
+            if (fs::path(i.file).parent_path() != fs::path(i.target).parent_path()) ++across_families;
+        }
         if (layer_of(top_folder(i.file)) != kSubsystems || layer_of(top_folder(i.target)) != kSubsystems) continue;
         const std::string from = unit_of(i.file);
         const std::string to = unit_of(i.target);
         if (from != to) edges[from].insert(to);
     }
-    // Depth-first search; a folder met again while still open closes a cycle.
-    std::map<std::string, int> state;  // 1 open, 2 done
-    std::vector<std::string> path;
-    std::function<void(const std::string&)> visit = [&](const std::string& node) {
-        state[node] = 1;
-        path.push_back(node);
-        for (const std::string& next : edges[node]) {
-            if (state[next] == 1) {
-                std::string cycle;
-                for (const std::string& p : path) cycle += p + " -> ";
-                ADD_FAILURE() << "include cycle: " << cycle << next;
-            } else if (state[next] == 0) {
-                visit(next);
-            }
-        }
-        path.pop_back();
-        state[node] = 2;
-    };
-    for (const auto& [node, targets] : edges)
-        if (state[node] == 0) visit(node);
+    for (const std::string& cycle : cycles_of(edges)) ADD_FAILURE() << "include cycle: " << cycle;
+    ASSERT_FALSE(routine_edges.empty()) << "no routine header includes another under " << source_root();
+    EXPECT_GT(across_families, 0u) << "the check sees no include from one family folder to another";
+    for (const std::string& cycle : cycles_of(routine_edges)) ADD_FAILURE() << "include cycle: " << cycle;
+
+    // Every routine header lies in the folder of its family: none loose in
+    // translated/routines/ itself, none deeper than one family folder.
+    const fs::path base = source_root() / "translated" / "routines";
+    ASSERT_TRUE(fs::is_directory(base)) << base;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), base);
+        EXPECT_EQ(std::distance(relative.begin(), relative.end()), 2) << "translated/routines/" << relative.generic_string();
+    }
 }
 
 }  // namespace

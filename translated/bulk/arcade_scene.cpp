@@ -3,10 +3,10 @@
 // arcade flow's scene loader, restart and entry countdown panel, the race
 // selection reset with the arcade entry table, and the staged loader.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/arcade_scene.h"
-#include "translated/routines/mission_support.h"
-#include "translated/routines/race_code.h"
-#include "translated/routines/record_board.h"
+#include "translated/routines/race/arcade_scene.h"
+#include "translated/routines/race/mission_support.h"
+#include "translated/routines/race/race_code.h"
+#include "translated/routines/frontend/record_board.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -14,11 +14,11 @@
 // its own, so that the list reads in address order from top to bottom; a
 // family's file expands the family as a whole.
 //
-// Runtime flags, screen stack and loader flag (translated/routines/object_runtime.h).
+// Runtime flags, screen stack and loader flag (translated/routines/loading/object_runtime.h).
 // Network library base layer: hash maps, log channels, pointer arrays,
 // address records, endpoints, hash object, random source, timers, worker
 // thread, resolve task, probe packets and server requests
-// (translated/routines/netlib_base.h and the network library's headers), with
+// (translated/routines/netlib/netlib_base.h and the network library's headers), with
 // the connection layer's keyed tables, lists, connection table, tick stamps,
 // connection objects, received datagrams, counted references and endpoint
 // registry (netlib_connections.h, netlib_chain.h, netlib_links.h and the
@@ -26,61 +26,61 @@
 // upper layer's key block and cookie, reach records, processing chain,
 // senders, link messages, peer links, link status and teardown
 // (netlib_session_layer.h, netlib_sessions.h, netlib_chain.h, netlib_links.h).
-// UI resource record (translated/routines/ui_resource.h).
-// Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
+// UI resource record (translated/routines/frontend/ui_resource.h).
+// Widget base, placed widget and text widget (translated/routines/frontend/frontend_widgets.h).
 // UI toolkit: text cursor, clip span and lines, windows, choice lists, list
-// boxes, option widgets, sliders and numeric displays (translated/routines/ui_text.h,
+// boxes, option widgets, sliders and numeric displays (translated/routines/frontend/ui_text.h,
 // ui_windows.h, ui_options.h, numeric_display.h); name keyboard, overlays,
 // widget mover and licence unlocks (ui_keyboard.h); bank and motion loading,
 // racer table, sprite slots and screen matrix (bank_loading.h); save buffer,
 // stream and small accessors (ui_accessors.h); the start-up tables and the
 // background loading (start_up_loading.h).
-// Session notices and event holder base (translated/routines/session_notices.h),
+// Session notices and event holder base (translated/routines/lan_lobby/session_notices.h),
 // with the lobby state and the packet word read (lan_session_records.h,
 // lan_packets.h).
 // LAN session records: the listener chain, players, the players recently
 // met and the packet streams' read and reset
-// (translated/routines/lan_session_records.h, lan_packets.h).
+// (translated/routines/lan_transport/lan_session_records.h, lan_packets.h).
 // LAN race set-up record, network service listener, word array and service
-// descriptor, car class query (translated/routines/lan_setup_services.h).
-// Player list (translated/routines/player_list.h).
+// descriptor, car class query (translated/routines/lan_transport/lan_setup_services.h).
+// Player list (translated/routines/frontend/player_list.h).
 // LAN wait and error screens, in-race record queue and flush, race start
 // synchronisation, player information records and the transmission select
-// screen's destructor (translated/routines/lan_wait_screens.h,
+// screen's destructor (translated/routines/lan_screens/lan_wait_screens.h,
 // lan_transport.h, lan_race_players.h, transmission_screen.h).
-// Record manager (translated/routines/record_manager.h).
-// Scroll-text label (translated/routines/scroll_label.h).
+// Record manager (translated/routines/frontend/record_manager.h).
+// Scroll-text label (translated/routines/frontend/scroll_label.h).
 // Race set-up: matrix stack, course queries and numeric helpers
-// (translated/routines/matrix_stack.h, course_queries.h, numeric_helpers.h).
+// (translated/routines/common/matrix_stack.h, course_queries.h, numeric_helpers.h).
 // Request manager: entry stubs, pointer lists and accessors, race event
 // object builder, stage scripts, life cycle, sound banks, course object
 // copy, frame step and display, main step, course events, the frame
 // services, the course events' steps and HUD, road placement and band
 // tests, the licence's request grades and the Thrill Chase lookups
-// (translated/routines/request_stubs.h and the headers it includes).
+// (translated/routines/race/request_stubs.h and the headers it includes).
 // LAN ratings: the update after a LAN race, the set-and-grade step, the
 // pairwise update, the array constructor and the runtime's power
-// (translated/routines/lan_ratings.h).
+// (translated/routines/lan_race/lan_ratings.h).
 // LAN race state: group records and queries, the running gate and tick step,
 // statistics setting words, status texts, the race entry table, clock and
-// race progress messages (translated/routines/lan_group_records.h,
+// race progress messages (translated/routines/lan_race/lan_group_records.h,
 // lan_race_entries.h), the LAN cars' state histories and motion tracks, the
 // mirrored opponent and the control hand-over (lan_car_tracks.h).
 // LAN cars driven by another machine: the remote car control, its path
-// correction and reset (translated/routines/remote_cars.h), and the LAN
+// correction and reset (translated/routines/lan_race/remote_cars.h), and the LAN
 // race's car-to-car collision pass (netcar_collision_pass.h).
 // Race flow: the race's car slots, the music gates, the recorded cars'
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
-// counters and the finish and leave messages (translated/routines/race_flow.h
+// counters and the finish and leave messages (translated/routines/race/race_flow.h
 // and the headers it includes).
 // Render core: device states and defaults, model walks and the depth sort,
 // the matrix table, shaders, lights, material kinds, tracked blocks, model
 // banks and PMT sets, the settings reader and the frame helpers
-// (translated/routines/render_core.h and the headers it includes).
+// (translated/routines/render/render_core.h and the headers it includes).
 // Race start: the START sequence, the loading picture, the prompt mode,
 // restart and continue, the race selection bytes and default recorded cars,
 // the arcade flow block's routines, the block copy, the 1.0 constant and the
-// 2D image record initialiser (translated/routines/race_start.h,
+// 2D image record initialiser (translated/routines/race/race_start.h,
 // race_selection.h, arcade_block.h).
 // Arcade scene: the race code and race variant 8's points, the mission
 // manager's small routines, the record board, the arcade flow's scene
@@ -88,36 +88,36 @@
 // the arcade entry table, and the staged loader (translated/routines/
 // race_code.h, mission_support.h, record_board.h, arcade_scene.h).
 // Race event objects: base class, factories, kind-record constructors and
-// the kinds' own routines (translated/routines/race_event_objects.h,
+// the kinds' own routines (translated/routines/events/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
 // Race attack: the race clocks' accessors and the pause window, race
 // variant 9 with its accessors, the HUD's position switch, slipstream test
 // and sector split, the course objects' events and race tables, the category
 // registry's segmented arrays and the robots' motion loading
-// (translated/routines/pause_window.h, race_attack.h, category_arrays.h).
+// (translated/routines/race/pause_window.h, race_attack.h, category_arrays.h).
 // Robot records: the robot display records, their hands and bone markers
-// (translated/routines/robot_records.h).
+// (translated/routines/car/robot_records.h).
 // Render leaves: the flag cloth step, the glow block's index clamp and
 // power of two, the screen glow, the headlight beams, the particle works'
-// emission vectors (translated/routines/cloth_step.h, glow_setup.h,
+// emission vectors (translated/routines/render/cloth_step.h, glow_setup.h,
 // screen_glow.h, headlight_beams.h, particle_vectors.h).
 // Course runs: road placement and road direction from a run's geometry
-// (translated/routines/course_run_placement.h).
+// (translated/routines/course/course_run_placement.h).
 // Car draws: objects under the fade words, lamps, part lists, levels of
-// detail and shadows (translated/routines/car_draws.h).
+// detail and shadows (translated/routines/car/car_draws.h).
 // Racer table: the rival racers' records, their per-race blocks and queries,
-// their start and release (translated/routines/racer_table.h).
+// their start and release (translated/routines/race/racer_table.h).
 // Traffic words: the small course, car and traffic accessors and counters
-// (translated/routines/traffic_words.h); with them and the racer table, the
+// (translated/routines/car/traffic_words.h); with them and the racer table, the
 // car display's reflection textures and model draws, the robots' display
-// and pose walks (translated/routines/robot_car_display.h).
+// and pose walks (translated/routines/car/robot_car_display.h).
 // Record arrays: constructed and zeroed arrays of the race event records
-// and their releasers (translated/routines/record_arrays.h).
+// and their releasers (translated/routines/common/record_arrays.h).
 // Network setup screens: the network race settings screen with its rows,
 // init, display and control, the network game option screen with its value
 // lists, labels, control and store, the network dialogs 65 and 70 to 74, the
 // frontend list items with their value bar, and the LAN setup labels with
-// the course and car lists (translated/routines/lan_race_settings.h,
+// the course and car lists (translated/routines/lan_screens/lan_race_settings.h,
 // Network list screens: the course index list, car model list and room
 // player menu screens, the network set's bodies (translated/routines/
 // lan_course_tables.h, lan_player_menu.h, net_screen_objects.h).
@@ -129,24 +129,24 @@
 // fills, cursor restore, mode choice, prompts, list scroll and row hide;
 // the course board and its control; the carousel's motion steps and sprite
 // group, the list's scroll back and the text widget's copy
-// (translated/routines/frontend_screen_objects.h, rankings_screens.h,
+// (translated/routines/frontend/frontend_screen_objects.h, rankings_screens.h,
 // course_board.h, course_board_control.h, carousel_motion.h).
 // LAN lobby screens: the gate screen's slots, the saved login screen and its
 // confirmation box, the lobby login and lobby menu screens, the name
 // keyboard screen's members, the query answer menu, the query text screen
 // with its eight rows, the 6,984-byte licence screen object and the message
-// box's text word (translated/routines/frontend_screens_5.h,
+// box's text word (translated/routines/lan_screens/frontend_screens_5.h,
 // frontend_screens_5b.h).
 // Course area: the course runs and road info, the environment lanes and
 // table, the fog records and work buffers, the course record table, the
 // race-area state words and sound cues, the start point and seeded shuffle,
 // the pass requests' results, the ghost seals and queries, the recorded
 // cars' steps, the camera accessors and the race kind word
-// (translated/routines/course_runs.h, course_area.h, pass_results.h,
+// (translated/routines/course/course_runs.h, course_area.h, pass_results.h,
 // ghost_seals.h, recorded_car_steps.h, race_cameras.h).
 // LAN lobby screens: the LAN screen base and its widgets, the hosts list,
 // the host room with its update, rows and start dialog, the new race and the
-// guest room (translated/routines/lan_host_screens.h, lan_host_rooms.h,
+// guest room (translated/routines/lan_screens/lan_host_screens.h, lan_host_rooms.h,
 // lan_guest_room.h, lan_room_widgets.h, net_screen_objects.h).
 // Sound library: sound, voice, streaming and sound file records, the Ogg
 // Vorbis file over the system's library, buffer creation, filling and
@@ -157,10 +157,10 @@
 // display, finish and delete, the rankings list board's online request and
 // result rows and delete, the online rankings board, the licence editor's
 // steps and value pickers, the transmission screen's delete, the interlude
-// and the licence chooser's steps (translated/routines/frontend_screens_4.h,
+// and the licence chooser's steps (translated/routines/frontend/frontend_screens_4.h,
 // licence_editor.h).
 // Retire overlay and the LAN set-up screen's deleting destructor: the
-// network set's bodies (translated/routines/lan_wait_screens.h,
+// network set's bodies (translated/routines/lan_screens/lan_wait_screens.h,
 // lan_host_screens.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \

@@ -2,8 +2,9 @@
 // owner's teardown, the category, mission and requests screens, and the
 // request select screen's destructors.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/frontend_screens_3.h"
-#include "translated/routines/request_select_teardown.h"
+#include "translated/routines/frontend/frontend_screens_3.h"
+#include "translated/routines/frontend/frontend_screens_3b.h"
+#include "translated/routines/frontend/request_select_teardown.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -3,8 +3,8 @@
 // result rows, the online rankings board, the licence editor and the
 // interlude.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/frontend_screens_4.h"
-#include "translated/routines/licence_editor.h"
+#include "translated/routines/frontend/frontend_screens_4.h"
+#include "translated/routines/frontend/licence_editor.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -2,8 +2,8 @@
 // control, its path correction and reset, and the car-to-car collision pass
 // of a LAN race.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/netcar_collision_pass.h"
-#include "translated/routines/remote_cars.h"
+#include "translated/routines/netcar/netcar_collision_pass.h"
+#include "translated/routines/lan_race/remote_cars.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -4,11 +4,11 @@
 // set runs; calls to what this set does not hold leave through the call
 // service.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/lan_guest_room.h"
-#include "translated/routines/lan_host_rooms.h"
-#include "translated/routines/lan_host_screens.h"
-#include "translated/routines/lan_room_widgets.h"
-#include "translated/routines/net_screen_objects.h"
+#include "translated/routines/lan_screens/lan_guest_room.h"
+#include "translated/routines/lan_screens/lan_host_rooms.h"
+#include "translated/routines/lan_screens/lan_host_screens.h"
+#include "translated/routines/lan_screens/lan_room_widgets.h"
+#include "translated/routines/lan_screens/net_screen_objects.h"
 
 namespace vlrx86::tr_bulk {
 

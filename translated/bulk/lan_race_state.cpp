@@ -5,10 +5,10 @@
 // LAN cars' state histories and tracks, the mirrored opponent and the
 // control hand-over.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/lan_group_records.h"
-#include "translated/routines/lan_race_entries.h"
-#include "translated/routines/lan_car_tracks.h"
-#include "translated/routines/lan_race_results.h"
+#include "translated/routines/lan_race/lan_group_records.h"
+#include "translated/routines/lan_race/lan_race_entries.h"
+#include "translated/routines/lan_race/lan_car_tracks.h"
+#include "translated/routines/lan_race/lan_race_results.h"
 
 namespace vlrx86::tr_bulk {
 

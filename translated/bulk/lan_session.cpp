@@ -6,13 +6,13 @@
 // reset and removed, the players recently met), the session close, and the
 // packet streams' address, byte read and reset, with the listener base.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/lan_lobby.h"
-#include "translated/routines/lan_packets.h"
-#include "translated/routines/lan_query.h"
-#include "translated/routines/lan_session.h"
-#include "translated/routines/lan_session_records.h"
-#include "translated/routines/lan_transport.h"
-#include "translated/routines/netlib_objects.h"
+#include "translated/routines/lan_lobby/lan_lobby.h"
+#include "translated/routines/lan_transport/lan_packets.h"
+#include "translated/routines/lan_lobby/lan_query.h"
+#include "translated/routines/lan_transport/lan_session.h"
+#include "translated/routines/lan_transport/lan_session_records.h"
+#include "translated/routines/lan_transport/lan_transport.h"
+#include "translated/routines/netlib/netlib_objects.h"
 
 namespace vlrx86::tr_bulk {
 

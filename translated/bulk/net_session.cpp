@@ -5,14 +5,14 @@
 // the race entries' oldest state clock, the lost players and the race
 // message queue.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/car_sample_position.h"
-#include "translated/routines/lan_online_steps.h"
-#include "translated/routines/lan_query.h"
-#include "translated/routines/lan_race_standing.h"
-#include "translated/routines/lan_record_objects.h"
-#include "translated/routines/lan_record_requests.h"
-#include "translated/routines/lan_signon.h"
-#include "translated/routines/net_startup.h"
+#include "translated/routines/car/car_sample_position.h"
+#include "translated/routines/lan_lobby/lan_online_steps.h"
+#include "translated/routines/lan_lobby/lan_query.h"
+#include "translated/routines/lan_race/lan_race_standing.h"
+#include "translated/routines/lan_lobby/lan_record_objects.h"
+#include "translated/routines/lan_lobby/lan_record_requests.h"
+#include "translated/routines/lan_lobby/lan_signon.h"
+#include "translated/routines/lan_transport/net_startup.h"
 
 namespace vlrx86::tr_bulk {
 

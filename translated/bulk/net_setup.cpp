@@ -5,12 +5,12 @@
 // body is the one the network set runs; calls to what this set does not
 // hold leave through the call service.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/lan_host_screens.h"
-#include "translated/routines/lan_menu_items.h"
-#include "translated/routines/lan_net_dialogs.h"
-#include "translated/routines/lan_race_choice.h"
-#include "translated/routines/lan_race_settings.h"
-#include "translated/routines/net_screen_objects.h"
+#include "translated/routines/lan_screens/lan_host_screens.h"
+#include "translated/routines/lan_screens/lan_menu_items.h"
+#include "translated/routines/lan_screens/lan_net_dialogs.h"
+#include "translated/routines/lan_screens/lan_race_choice.h"
+#include "translated/routines/lan_screens/lan_race_settings.h"
+#include "translated/routines/lan_screens/net_screen_objects.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -1,6 +1,6 @@
 // The bulk set's routines of the player list of the profile screens.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/player_list.h"
+#include "translated/routines/frontend/player_list.h"
 
 namespace vlrx86::tr_bulk {
 

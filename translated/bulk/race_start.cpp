@@ -3,11 +3,11 @@
 // recorded cars, the arcade flow block's routines, and the LAN race end
 // modes 21 and 22 (lan_race_end_modes.h).
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/arcade_block.h"
-#include "translated/routines/course_runs.h"
-#include "translated/routines/lan_race_end_modes.h"
-#include "translated/routines/race_selection.h"
-#include "translated/routines/race_start.h"
+#include "translated/routines/race/arcade_block.h"
+#include "translated/routines/course/course_runs.h"
+#include "translated/routines/lan_race/lan_race_end_modes.h"
+#include "translated/routines/race/race_selection.h"
+#include "translated/routines/race/race_start.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -1,6 +1,6 @@
 // The bulk set's routines of the menus' record manager.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/record_manager.h"
+#include "translated/routines/frontend/record_manager.h"
 
 namespace vlrx86::tr_bulk {
 

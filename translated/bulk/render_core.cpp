@@ -2,8 +2,8 @@
 // the depth sort, the matrix table, shaders, lights, material kinds, tracked
 // blocks, model banks and PMT sets, the settings reader and the frame helpers.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/race_cameras.h"
-#include "translated/routines/render_core.h"
+#include "translated/routines/race/race_cameras.h"
+#include "translated/routines/render/render_core.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -4,11 +4,11 @@
 // frame step and display with the main step, the course events and the
 // frame services, and the Thrill Chase lookups.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/course_band.h"
-#include "translated/routines/pass_results.h"
-#include "translated/routines/request_stubs.h"
-#include "translated/routines/result_displays.h"
-#include "translated/routines/stage_script_load.h"
+#include "translated/routines/events/course_band.h"
+#include "translated/routines/race/pass_results.h"
+#include "translated/routines/race/request_stubs.h"
+#include "translated/routines/race/result_displays.h"
+#include "translated/routines/race/stage_script_load.h"
 
 namespace vlrx86::tr_bulk {
 

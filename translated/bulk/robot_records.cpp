@@ -1,6 +1,6 @@
 // The bulk set's robot display records.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/robot_records.h"
+#include "translated/routines/car/robot_records.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -1,6 +1,6 @@
 // The bulk set's routines of the scroll-text label.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/scroll_label.h"
+#include "translated/routines/frontend/scroll_label.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -1,6 +1,6 @@
 // The bulk set's routines of the UI resource record's translated methods.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/ui_resource.h"
+#include "translated/routines/frontend/ui_resource.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -5,15 +5,15 @@
 // and the screen matrix; the start-up tables and the background loading;
 // and the small accessors beside them.
 #include "translated/bulk/bulk_set.h"
-#include "translated/routines/bank_loading.h"
-#include "translated/routines/ghost_seals.h"
-#include "translated/routines/numeric_display.h"
-#include "translated/routines/start_up_loading.h"
-#include "translated/routines/ui_accessors.h"
-#include "translated/routines/ui_keyboard.h"
-#include "translated/routines/ui_options.h"
-#include "translated/routines/ui_text.h"
-#include "translated/routines/ui_windows.h"
+#include "translated/routines/loading/bank_loading.h"
+#include "translated/routines/race/ghost_seals.h"
+#include "translated/routines/frontend/numeric_display.h"
+#include "translated/routines/loading/start_up_loading.h"
+#include "translated/routines/frontend/ui_accessors.h"
+#include "translated/routines/frontend/ui_keyboard.h"
+#include "translated/routines/frontend/ui_options.h"
+#include "translated/routines/frontend/ui_text.h"
+#include "translated/routines/frontend/ui_windows.h"
 
 namespace vlrx86::tr_bulk {
 

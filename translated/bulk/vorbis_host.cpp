@@ -1,4 +1,4 @@
-#include "translated/routines/vorbis_host.h"
+#include "translated/routines/sound/vorbis_host.h"
 
 #include <vorbis/vorbisfile.h>
 

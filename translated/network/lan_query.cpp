@@ -2,7 +2,7 @@
 // completions, message intake, starts and answers, the leave and the LAN
 // menu action, the settings copy and the criteria record.
 #include "translated/network/network_set.h"
-#include "translated/routines/lan_query.h"
+#include "translated/routines/lan_lobby/lan_query.h"
 
 namespace vlrx86::tr_network {
 

@@ -4,10 +4,10 @@
 // the goodbye to a player, the versus flag and the LAN race frame: the same
 // bodies the network-car set runs.
 #include "translated/network/network_set.h"
-#include "translated/routines/finish_messages.h"
-#include "translated/routines/lan_car_tracks.h"
-#include "translated/routines/lan_race_results.h"
-#include "translated/routines/lan_race_standing.h"
+#include "translated/routines/lan_race/finish_messages.h"
+#include "translated/routines/lan_race/lan_car_tracks.h"
+#include "translated/routines/lan_race/lan_race_results.h"
+#include "translated/routines/lan_race/lan_race_standing.h"
 
 namespace vlrx86::tr_network {
 

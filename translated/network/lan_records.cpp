@@ -3,11 +3,11 @@
 // and board test, the category name hash and tables, the widget record and
 // the event table entry.
 #include "translated/network/network_set.h"
-#include "translated/routines/category_arrays.h"
-#include "translated/routines/event_kinds.h"
-#include "translated/routines/lan_record_objects.h"
-#include "translated/routines/lan_record_requests.h"
-#include "translated/routines/record_manager.h"
+#include "translated/routines/loading/category_arrays.h"
+#include "translated/routines/events/event_kinds.h"
+#include "translated/routines/lan_lobby/lan_record_objects.h"
+#include "translated/routines/lan_lobby/lan_record_requests.h"
+#include "translated/routines/frontend/record_manager.h"
 
 namespace vlrx86::tr_network {
 

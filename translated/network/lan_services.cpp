@@ -3,9 +3,9 @@
 // interface list and the local address, the screen transition globals and
 // the race pack and car class queries.
 #include "translated/network/network_set.h"
-#include "translated/routines/lan_online_steps.h"
-#include "translated/routines/lan_setup_services.h"
-#include "translated/routines/net_startup.h"
+#include "translated/routines/lan_lobby/lan_online_steps.h"
+#include "translated/routines/lan_transport/lan_setup_services.h"
+#include "translated/routines/lan_transport/net_startup.h"
 
 namespace vlrx86::tr_network {
 

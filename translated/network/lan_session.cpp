@@ -4,11 +4,11 @@
 // record, race record totals, the race start handshake and race begin, and
 // the host's update messages.
 #include "translated/network/network_set.h"
-#include "translated/routines/lan_peer_records.h"
-#include "translated/routines/lan_race_players.h"
-#include "translated/routines/lan_session.h"
-#include "translated/routines/lan_signon.h"
-#include "translated/routines/net_startup.h"
+#include "translated/routines/lan_transport/lan_peer_records.h"
+#include "translated/routines/lan_race/lan_race_players.h"
+#include "translated/routines/lan_transport/lan_session.h"
+#include "translated/routines/lan_lobby/lan_signon.h"
+#include "translated/routines/lan_transport/net_startup.h"
 
 namespace vlrx86::tr_network {
 

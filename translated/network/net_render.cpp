@@ -4,16 +4,16 @@
 // under the race camera's ground check, and the race camera's view and
 // projection.
 #include "translated/network/network_set.h"
-#include "translated/routines/course_cells.h"
-#include "translated/routines/course_ground.h"
-#include "translated/routines/course_hermite.h"
-#include "translated/routines/course_neighbours.h"
-#include "translated/routines/course_runs.h"
-#include "translated/routines/lane_lookups.h"
-#include "translated/routines/matrix_stack_moves.h"
-#include "translated/routines/numeric_helpers.h"
-#include "translated/routines/race_camera_view.h"
-#include "translated/routines/render_transforms.h"
+#include "translated/routines/course/course_cells.h"
+#include "translated/routines/course/course_ground.h"
+#include "translated/routines/course/course_hermite.h"
+#include "translated/routines/course/course_neighbours.h"
+#include "translated/routines/course/course_runs.h"
+#include "translated/routines/course/lane_lookups.h"
+#include "translated/routines/common/matrix_stack_moves.h"
+#include "translated/routines/common/numeric_helpers.h"
+#include "translated/routines/race/race_camera_view.h"
+#include "translated/routines/render/render_transforms.h"
 
 namespace vlrx86::tr_network {
 

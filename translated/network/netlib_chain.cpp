@@ -3,7 +3,7 @@
 // with its request and probe senders, the answer stage's update, and the
 // handshake and answer tables' walks, erasures, entries and listeners.
 #include "translated/network/network_set.h"
-#include "translated/routines/netlib_chain.h"
+#include "translated/routines/netlib/netlib_chain.h"
 
 namespace vlrx86::tr_network {
 

@@ -1,9 +1,9 @@
 // The network set's copies of the network library's client, its bit streams
 // with their typed values, its random source and its small records.
 #include "translated/network/network_set.h"
-#include "translated/routines/netlib_client.h"
-#include "translated/routines/netlib_lobby_client.h"
-#include "translated/routines/lan_session.h"
+#include "translated/routines/netlib/netlib_client.h"
+#include "translated/routines/netlib/netlib_lobby_client.h"
+#include "translated/routines/lan_transport/lan_session.h"
 
 namespace vlrx86::tr_network {
 

@@ -3,7 +3,7 @@
 // links' status and close, the received-datagram step and the peer
 // connection.
 #include "translated/network/network_set.h"
-#include "translated/routines/netlib_links.h"
+#include "translated/routines/netlib/netlib_links.h"
 
 namespace vlrx86::tr_network {
 

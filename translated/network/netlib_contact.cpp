@@ -2,8 +2,8 @@
 // and probe requests with their messages and reply readers) and of the
 // lobby's keyed set-up exchange.
 #include "translated/network/network_set.h"
-#include "translated/routines/netlib_requests.h"
-#include "translated/routines/netlib_setup_requests.h"
+#include "translated/routines/netlib/netlib_requests.h"
+#include "translated/routines/netlib/netlib_setup_requests.h"
 
 namespace vlrx86::tr_network {
 

@@ -2,7 +2,7 @@
 // the pump entries and the service pump body, the connection manager and its
 // updates, and the client pump's reference set and iterator.
 #include "translated/network/network_set.h"
-#include "translated/routines/netlib_pumps.h"
+#include "translated/routines/netlib/netlib_pumps.h"
 
 namespace vlrx86::tr_network {
 

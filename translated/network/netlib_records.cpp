@@ -2,8 +2,8 @@
 // arrays of counted references, result readers, record type registry and
 // record inbox, and of its connection objects with their set-up messages.
 #include "translated/network/network_set.h"
-#include "translated/routines/netlib_setup.h"
-#include "translated/routines/lan_signon.h"
+#include "translated/routines/netlib/netlib_setup.h"
+#include "translated/routines/lan_lobby/lan_signon.h"
 
 namespace vlrx86::tr_network {
 

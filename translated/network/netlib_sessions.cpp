@@ -3,7 +3,7 @@
 // cipher and HMAC wrappers, association tag, handshake message, send budget
 // and contact broadcast.
 #include "translated/network/network_set.h"
-#include "translated/routines/netlib_session_layer.h"
+#include "translated/routines/netlib/netlib_session_layer.h"
 
 namespace vlrx86::tr_network {
 

@@ -5,13 +5,13 @@
 // chain and the session search's reply list that the installed image
 // places (the set's alias list).
 #include "translated/network/network_set.h"
-#include "translated/routines/lan_announcement.h"
-#include "translated/routines/netlib_address.h"
-#include "translated/routines/netlib_chain.h"
-#include "translated/routines/netlib_crypto.h"
-#include "translated/routines/netlib_requests.h"
-#include "translated/routines/netlib_service.h"
-#include "translated/routines/netlib_tasks.h"
+#include "translated/routines/lan_lobby/lan_announcement.h"
+#include "translated/routines/netlib/netlib_address.h"
+#include "translated/routines/netlib/netlib_chain.h"
+#include "translated/routines/netlib/netlib_crypto.h"
+#include "translated/routines/netlib/netlib_requests.h"
+#include "translated/routines/netlib/netlib_service.h"
+#include "translated/routines/netlib/netlib_tasks.h"
 
 namespace vlrx86::tr_network {
 

@@ -16,33 +16,33 @@
 // its own, so that the list reads in address order from top to bottom; a
 // family's file expands the family as a whole.
 //
-// Network library base layer (translated/routines/netlib_base.h,
+// Network library base layer (translated/routines/netlib/netlib_base.h,
 // netlib_maps.h, netlib_address.h, the IPv4 records of netlib_lobby_records.h and
 // the object base of netlib_objects.h, the element run copies of
 // lan_race_results.h, and the client, the network start-up and the
 // race-control reset of net_startup.h): translated/network/netlib_base.cpp.
 // Network library client, bit streams, typed values, random source and small
-// records (translated/routines/netlib_client.h, netlib_values.h and the
+// records (translated/routines/netlib/netlib_client.h, netlib_values.h and the
 // stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
 // Network library server contact and set-up exchange
-// (translated/routines/netlib_requests.h and netlib_setup_requests.h):
+// (translated/routines/netlib/netlib_requests.h and netlib_setup_requests.h):
 // translated/network/netlib_contact.cpp.
-// Network library start-up (translated/routines/netlib_startup.h,
+// Network library start-up (translated/routines/netlib/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
-// Network library connection layer (translated/routines/netlib_connections.h
+// Network library connection layer (translated/routines/netlib/netlib_connections.h
 // and netlib_links.h): translated/network/netlib_connections.cpp.
 // Network library messages, records, inbox and connection set-up
-// (translated/routines/netlib_records.h, netlib_setup.h and the message
+// (translated/routines/netlib/netlib_records.h, netlib_setup.h and the message
 // bodies of netlib_base.h): translated/network/netlib_records.cpp.
 // Network library records, counted references, typed requests and replies,
 // small object classes as the lobby reaches them
-// (translated/routines/netlib_lobby_records.h, netlib_lobby_requests.h and
+// (translated/routines/netlib/netlib_lobby_records.h, netlib_lobby_requests.h and
 // netlib_objects.h): translated/network/netlib_lobby.cpp.
 // LAN lobby, transport, session object and records (lan_session_records.h),
 // network update, the hosted
 // session's announcement, the session search and the static initialisers
-// (translated/routines/lan_lobby.h, lan_packets.h, lan_transport.h,
+// (translated/routines/lan_lobby/lan_lobby.h, lan_packets.h, lan_transport.h,
 // lan_session_start.h, lan_session.h, lan_update.h, lan_announcement.h,
 // lan_host_publisher.h, lan_match_search.h, lan_static_objects.h, the name
 // slots and UTF-8 reader, the name check of lan_name_checks.h and
@@ -60,44 +60,44 @@
 // lan_host_screens.h and lan_host_rooms.h, and the room widgets of
 // lan_room_widgets.h, whose layer setter, image widget and new race are
 // expanded with the LAN lobby): translated/network/net_screens.cpp.
-// LAN query object (translated/routines/lan_query.h):
+// LAN query object (translated/routines/lan_lobby/lan_query.h):
 // translated/network/lan_query.cpp.
 // LAN session object, players, slots and the race state record, race start
-// and host updates (translated/routines/lan_session.h and
+// and host updates (translated/routines/lan_transport/lan_session.h and
 // lan_race_players.h): translated/network/lan_session.cpp.
 // LAN race set-up record, network services, interfaces and the local
 // address, transition globals, race pack and car class queries
-// (translated/routines/lan_setup_services.h): translated/network/lan_services.cpp.
+// (translated/routines/lan_transport/lan_setup_services.h): translated/network/lan_services.cpp.
 // LAN message box: the answer about the selected player (the bulk set's
-// body of translated/routines/player_list.h), display, suspension,
+// body of translated/routines/frontend/player_list.h), display, suspension,
 // destruction, close readiness, the leave for the menu and the back answer
-// (translated/routines/lan_message_box.h), and the LAN race options screen
-// (translated/routines/lan_race_options.h):
+// (translated/routines/lan_screens/lan_message_box.h), and the LAN race options screen
+// (translated/routines/lan_screens/lan_race_options.h):
 // translated/network/lan_message_box.cpp.
 // Network library sessions: handshake sessions and messages, the send
 // budget, the association tag, the cipher and HMAC wrappers and the contact
-// broadcast (translated/routines/netlib_sessions.h and
+// broadcast (translated/routines/netlib/netlib_sessions.h and
 // netlib_session_layer.h): translated/network/netlib_sessions.cpp.
 // LAN lobby records of the online services: the record request's
 // construction, reset and destructors, the record manager's reset and board
 // test, the category name hash and tables and the widget record and event
-// table entry (translated/routines/lan_record_objects.h, category_arrays.h
+// table entry (translated/routines/lan_lobby/lan_record_objects.h, category_arrays.h
 // and event_kinds.h; the attachment and client close objects of
 // lan_record_objects.h are expanded with the network library's lobby
 // records): translated/network/lan_records.cpp.
 // Network library processing chain: construction, step, handshake and
 // answer stages, their tables and senders, teardown and the chain's receive
-// (translated/routines/netlib_chain.h): translated/network/netlib_chain.cpp.
+// (translated/routines/netlib/netlib_chain.h): translated/network/netlib_chain.cpp.
 // LAN race standing: a player record's liveness, the finish countdown, the
 // all-done question, the race message queue, the oldest state clock, the
 // ranks, the silent players' handling, the goodbye to a player, the versus
-// flag and the LAN race frame (translated/routines/lan_car_tracks.h,
+// flag and the LAN race frame (translated/routines/lan_race/lan_car_tracks.h,
 // lan_race_results.h, lan_race_standing.h and finish_messages.h, the
 // network-car set's bodies): translated/network/lan_race.cpp.
 // Network library pumps: the task manager and its list dispatch, the pump
 // entries and the service pump body, the connection manager with its
 // per-connection calls, datagram intake and update, and the client pump's
-// reference set and iterator (translated/routines/netlib_pumps.h):
+// reference set and iterator (translated/routines/netlib/netlib_pumps.h):
 // translated/network/netlib_pumps.cpp.
 
 #define VLR_NETWORK_RENDER_1(X)                                                  \

@@ -3,10 +3,10 @@
 // record and the empty display, the box tests, the separation and the
 // collision reactions and the collision pass.
 #include "translated/network_cars/network_cars_set.h"
-#include "translated/routines/netcar_boxes.h"
-#include "translated/routines/netcar_collision_pass.h"
-#include "translated/routines/netcar_contacts.h"
-#include "translated/routines/netcar_reactions.h"
+#include "translated/routines/netcar/netcar_boxes.h"
+#include "translated/routines/netcar/netcar_collision_pass.h"
+#include "translated/routines/netcar/netcar_contacts.h"
+#include "translated/routines/netcar/netcar_reactions.h"
 
 namespace vlrx86::tr_network_cars {
 

@@ -1,13 +1,13 @@
 // The network-car set's LAN cars: route progress, the route step, the state
 // copy, the vehicle construction and both LAN car kinds.
 #include "translated/network_cars/network_cars_set.h"
-#include "translated/routines/car_setups.h"
-#include "translated/routines/lan_car_start.h"
-#include "translated/routines/lan_car_tracks.h"
-#include "translated/routines/netcar_progress.h"
-#include "translated/routines/netcar_vehicle.h"
-#include "translated/routines/remote_cars.h"
-#include "translated/routines/traffic_words.h"
+#include "translated/routines/car/car_setups.h"
+#include "translated/routines/lan_race/lan_car_start.h"
+#include "translated/routines/lan_race/lan_car_tracks.h"
+#include "translated/routines/netcar/netcar_progress.h"
+#include "translated/routines/netcar/netcar_vehicle.h"
+#include "translated/routines/lan_race/remote_cars.h"
+#include "translated/routines/car/traffic_words.h"
 
 namespace vlrx86::tr_network_cars {
 

@@ -19,7 +19,7 @@
 // Course geometry: matrix stack, vectors, angle and float helpers, table
 // lookups, the course surface query, road height, placement, runs, road
 // info and start point, and the curved road patch
-// (translated/routines/matrix_stack_moves.h, vector_routines.h,
+// (translated/routines/common/matrix_stack_moves.h, vector_routines.h,
 // angle_helpers.h, lane_lookups.h, course_runs.h, course_neighbours.h,
 // course_hermite.h, the course cells of course_cells.h, the placement and
 // course tables of course_queries.h, the numeric helpers of
@@ -30,7 +30,7 @@
 // sounds, re-placement on the road, the velocity exchange and its boost,
 // the course-position difference, the model record and the empty display,
 // the momentum exchange, the box tests, the separation, both collision
-// reactions and the collision pass (translated/routines/netcar_contacts.h,
+// reactions and the collision pass (translated/routines/netcar/netcar_contacts.h,
 // netcar_boxes.h, netcar_reactions.h, netcar_collision_pass.h, expanded by
 // translated/network_cars/network_car_contacts.cpp).
 //
@@ -38,16 +38,16 @@
 // entries' liveness, route, clocks, done and shared-version questions, the
 // grid slot, the race message queue, the ranks, the lost players and the
 // LAN race frame, the goodbye to a player and the versus flag
-// (translated/routines/lan_car_tracks.h, lan_race_results.h,
+// (translated/routines/lan_race/lan_car_tracks.h, lan_race_results.h,
 // lan_race_standing.h and finish_messages.h, expanded by
 // translated/network_cars/network_car_race.cpp); the text width is the
-// geometry file's (translated/routines/ui_text.h).
+// geometry file's (translated/routines/frontend/ui_text.h).
 //
 // LAN cars: the route progress, the route step and its snap, the state
 // copy and the special action length, the vehicle construction with its
 // clear, parameter column, class flag and gear-shift speeds, the wheel
 // records of a model, and both LAN car kinds' start and tick with the
-// lead smoothing (translated/routines/netcar_progress.h, netcar_vehicle.h,
+// lead smoothing (translated/routines/netcar/netcar_progress.h, netcar_vehicle.h,
 // lan_car_tracks.h, traffic_words.h, remote_cars.h, car_setups.h and
 // lan_car_start.h, expanded by translated/network_cars/network_car_lan_cars.cpp).
 

@@ -2,7 +2,7 @@
 // instantiated for another set calls within that set's table, and leaves
 // through the external-call hook for what that set lacks.
 #include "netlib_fixture.h"
-#include "translated/routines/netlib_base.h"
+#include "translated/routines/netlib/netlib_base.h"
 
 namespace velora::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "sound_fixture.h"
 #include "support/ogg_vorbis.h"
-#include "translated/routines/vorbis_host.h"
+#include "translated/routines/sound/vorbis_host.h"
 
 namespace velora::test {
 namespace {

@@ -1,3 +1,4 @@
+// One job whose steps are long: the window's renderer, its 2D bank loaded, the items handed in kept, frames composed.
 #include "mac/mac_renderer.h"
 
 #include "runtime/display_rate.h"

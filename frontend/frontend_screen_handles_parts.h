@@ -1,9 +1,10 @@
-// What the screen handle files share: the names they write the state and
-// the handle words with, the state views every screen's slots build on,
-// the latch rule of the screens that refuse once and then stay quiet, and
-// each screen's virtual slots, which the handle dispatch calls. The handle
-// table and its dispatch are in frontend_screen_handles.cpp, each screen's
-// slots in the file named after it.
+// What the screen handle files share: the short names of the state and the
+// handle words, the state views every screen's slots build on, the latch
+// rule of the screens that refuse once and then stay quiet, and each
+// screen's virtual slots, which the handle dispatch calls. The handle table
+// and its dispatch are in frontend_screen_handles.cpp, each screen's slots
+// in the frontend_screen_handles_*.cpp file named after it. Those files
+// keep their own steps in this namespace too; no other file opens it.
 #pragma once
 
 #include <cstddef>

@@ -2,22 +2,20 @@
 // factory call-outs (operator new 0x5802CF answered with a native handle,
 // the constructors run on storage inside the frontend state), the handle
 // table, the virtual dispatch of every handle, the selector's control of
-// the current screen, and the teardown and clearing of the screens.
+// the current screen (the gate's control is here), and the teardown and
+// clearing of the screens. Each screen's own slots are in the
+// frontend_screen_handles_*.cpp file named after it.
 #include "frontend/frontend_screen_handles.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "frontend/frontend_board_entries.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_entries.h"
+#include "frontend/frontend_screen_handles_parts.h"
 #include "frontend/frontend_screen_store.h"
 #include "frontend/frontend_title_widgets.h"
-#include "frontend/frontend_window.h"
-#include "input/pc_input_config.h"
 #include "network/pc_network_services.h"
 #include "runtime/event_control.h"
 #include "runtime/float_transition.h"
@@ -27,37 +25,7 @@
 #include "runtime/runtime_prepare.h"
 
 namespace velora::platform {
-namespace {
-
-using u8 = std::uint8_t;
-using u32 = std::uint32_t;
-using State = NativeEventFunction36State;
-using driving::Bytes;
-namespace VLR_UNITY_ID {
-namespace sh = screen_handle;
-
-constexpr u32 kOperatorNew = 0x5802CF;
-constexpr u32 kNoClass = 83;
-constexpr u32 kRecordReset = 0x4940D0;
-
-// Offsets in the frontend owner object.
-constexpr std::size_t kOwnerPhase = 536;
-constexpr std::size_t kOwnerCallbackCount = 1304;
-constexpr std::size_t kOwnerSlots = 1308;
-constexpr std::size_t kOwnerStep = 3488;
-
-// Offsets in the gate screen.
-constexpr std::size_t kGateCursor = 56;
-constexpr std::size_t kGateListWord = 6052;
-constexpr std::size_t kGateConfirmed = 6064;
-constexpr std::size_t kGateResult = 6068;
-
-// The title controller block inside the title owner.
-constexpr unsigned long kTitleController = 2492;
-constexpr std::size_t kTitleControllerSize = 5076;
-
-// Network guest words.
-constexpr u32 kNetworkSession = 0x7D68AC;
+namespace screen_handles_parts {
 
 State* as_state(void* p) { return static_cast<State*>(p); }
 
@@ -89,443 +57,31 @@ FrontendUiResources make_ui(State& s) {
     return ui;
 }
 
+}  // namespace screen_handles_parts
+
+namespace {
+
+namespace VLR_UNITY_ID {
+using namespace screen_handles_parts;
+
+constexpr u32 kOperatorNew = 0x5802CF;
+constexpr u32 kNoClass = 83;
+
+// Offsets in the frontend owner object.
+constexpr std::size_t kOwnerCallbackCount = 1304;
+
+// Offsets in the gate screen.
+constexpr std::size_t kGateCursor = 56;
+constexpr std::size_t kGateListWord = 6052;
+constexpr std::size_t kGateConfirmed = 6064;
+constexpr std::size_t kGateResult = 6068;
+
 void record_handle(State& s, std::size_t index, u32 handle, u8* storage, std::size_t length) {
     auto& e = s.screens.handles.at(index);
     e.handle = handle;
     e.storage = storage;
     e.length = length;
     if (s.screens.handle_count < index + 1) s.screens.handle_count = static_cast<u32>(index + 1);
-}
-
-// --- The fixed choices and the ranking selector -----------------------------
-
-bool fixed_choice_call(void* user, u32 routine, const u32* args, std::size_t count) {
-    State& s = *as_state(user);
-    if (routine == fixed_choice_routine::kPromptPair) {
-        if (count < 2) return false;
-        driving::object_store_depth_pair_442f20(frontend_owner_bytes(s), static_cast<u8>(args[0]), static_cast<u8>(args[1]));
-        return true;
-    }
-    if (routine == fixed_choice_routine::kPromptBar || routine == fixed_choice_routine::kPrompts) {
-        const u32 before = s.event.missing;
-        s.event.missing = 0;
-        native_frontend_commands(s, routine, frontend_owner_bytes(s), kOwnerSlots, args, count);
-        const bool refused = s.event.missing != 0;
-        if (!refused) s.event.missing = before;
-        return !refused;
-    }
-    return false;
-}
-
-FixedChoiceServices choice_services(State& s, FrontendUiResources& ui) {
-    FixedChoiceServices services;
-    services.ui = &ui;
-    services.step = s.frame_seconds;
-    services.owner = frontend_owner_bytes(s);
-    services.records = &s.record_manager;
-    services.user = &s;
-    services.call = &fixed_choice_call;
-    return services;
-}
-
-// The ranking selector's call: the record manager's reset, every other
-// routine answered with nothing to do.
-bool ranking_selector_call(void* user, u32 routine, const u32*, std::size_t) {
-    State& s = *as_state(user);
-    if (routine == kRecordReset) return s.record_manager.reset() != 0;
-    return true;
-}
-
-// --- Latching screens --------------------------------------------------------
-
-// A refusal keeps a latch already set, else latches what the screen
-// reported, else its default; the latch goes to the missing-routine word.
-u32 refuse_latched(State& s, u32& latch, u32 reported, u32 fallback) {
-    if (latch == 0) latch = reported != 0 ? reported : fallback;
-    s.event.missing = latch;
-    return 0;
-}
-
-bool latched_answers(u32 latch, unsigned slot) { return latch == 0 || slot == 0 || slot == 16; }
-
-u32 answer(unsigned slot, u32 result) {
-    if (slot == 4) return 1;
-    if (slot == 8) return result;
-    return 0;
-}
-
-u32 categories_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
-    constexpr u32 kDefault = category_routine::kCategoriesControl;
-    if (!latched_answers(st.categories_latch, slot)) return 0;
-    FrontendUiResources ui = make_ui(s);
-    FrontendCategoryServices services{&ui, 0};
-    u32 result = 0;
-    bool ok = false;
-    switch (slot) {
-    case 0:
-        ok = frontend_categories_suspend_4e8a30(st.categories, services);
-        st.categories_constructed = 0;
-        break;
-    case 4: ok = frontend_categories_init_4e8760(st.categories, services); break;
-    case 8: ok = frontend_categories_control_4e8780(st.categories, services, result); break;
-    case 12: ok = frontend_categories_display_4e8c60(st.categories, services); break;
-    case 16: ok = frontend_categories_suspend_4e8a30(st.categories, services); break;
-    default: break;
-    }
-    if (!ok) return refuse_latched(s, st.categories_latch, services.missing, kDefault);
-    return answer(slot, result);
-}
-
-u32 missions_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
-    constexpr u32 kDefault = category_routine::kMissionsControl;
-    if (!latched_answers(st.missions_latch, slot)) return 0;
-    FrontendUiResources ui = make_ui(s);
-    FrontendMissionServices services{&ui, 0};
-    u32 result = 0;
-    bool ok = false;
-    switch (slot) {
-    case 0:
-        ok = frontend_missions_suspend_4e9bb0(st.missions, services);
-        st.missions_constructed = 0;
-        break;
-    case 4: ok = frontend_missions_init_4e92d0(st.missions, services); break;
-    case 8: ok = frontend_missions_control_4e9360(st.missions, services, result); break;
-    case 12: ok = frontend_missions_display_4e95a0(st.missions, services); break;
-    case 16: ok = frontend_missions_suspend_4e9bb0(st.missions, services); break;
-    default: break;
-    }
-    if (!ok) return refuse_latched(s, st.missions_latch, services.missing, kDefault);
-    return answer(slot, result);
-}
-
-FrontendRequestServices request_services(State& s, FrontendUiResources& ui) {
-    FrontendRequestServices services;
-    services.ui = &ui;
-    services.owner = frontend_owner_bytes(s);
-    services.licence = Bytes(s.g_7c23e0.data(), s.g_7c23e0.size());
-    services.input = &s.event.input;
-    services.input_word = &s.screens.input_word;
-    services.fonts = s.font_pack;
-    services.texts = s.context != nullptr ? s.context->session.text_table : nullptr;
-    services.user = &s;
-    return services;
-}
-
-u32 requests_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
-    constexpr u32 kDefault = request_routine::kControl;
-    if (!latched_answers(st.requests_latch, slot)) return 0;
-    FrontendUiResources ui = make_ui(s);
-    FrontendRequestServices services = request_services(s, ui);
-    u32 result = 0;
-    bool ok = false;
-    switch (slot) {
-    case 0:
-        ok = frontend_requests_suspend_4eaeb0(st.requests, services);
-        st.requests_constructed = 0;
-        break;
-    case 4: ok = frontend_requests_init_4ea330(st.requests, services); break;
-    case 8: ok = frontend_requests_control_4ea3c0(st.requests, services, result); break;
-    case 12: ok = frontend_requests_display_4ea610(st.requests, services); break;
-    case 16: ok = frontend_requests_suspend_4eaeb0(st.requests, services); break;
-    default: break;
-    }
-    if (!ok) return refuse_latched(s, st.requests_latch, services.missing, kDefault);
-    return answer(slot, result);
-}
-
-u32 ranking_selector_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
-    constexpr u32 kDefault = 0x4D90A0;
-    if (!latched_answers(st.ranking_selector_latch, slot)) return 0;
-    // Its display draws nothing of its own.
-    if (slot == 12) return 1;
-    FrontendUiResources ui = make_ui(s);
-    FixedChoiceServices services = choice_services(s, ui);
-    services.call = &ranking_selector_call;
-    Bytes view(st.ranking_selector.data(), st.ranking_selector.size());
-    u32 result = 0;
-    bool ok = false;
-    switch (slot) {
-    case 0:
-    case 16: ok = ranking_selector_suspend_4d8fd0(view, services); break;
-    case 4: ok = ranking_selector_init_4d8ee0(view, services, st.ranking_globals); break;
-    case 8: ok = ranking_selector_control_4d90a0(view, services, st.ranking_globals, result); break;
-    default: break;
-    }
-    if (!ok) return refuse_latched(s, st.ranking_selector_latch, services.missing, kDefault);
-    return answer(slot, result);
-}
-
-u32 fixed_choice_slot(State& s, NativeFrontendScreenStore& st, std::size_t which, unsigned slot) {
-    static constexpr u32 kDefaults[2] = {fixed_choice_routine::kTick1, fixed_choice_routine::kTick2};
-    u32& latch = st.choice_latch[which];
-    if (!latched_answers(latch, slot)) return 0;
-    const u32 kind = static_cast<u32>(which + 1);
-    auto& storage = st.choices[which];
-    FrontendUiResources ui = make_ui(s);
-    FixedChoiceServices services = choice_services(s, ui);
-    Bytes view(storage.data(), storage.size());
-    u32 result = 0;
-    bool ok = false;
-    switch (slot) {
-    case 0:
-    case 16: ok = fixed_choice_suspend(view, kind, services); break;
-    case 4: ok = fixed_choice_init(view, kind, services); break;
-    case 8: ok = fixed_choice_tick(storage.data(), storage.size(), kind, services, result); break;
-    case 12: return 0;
-    default: break;
-    }
-    if (ok) return answer(slot, result);
-    u32 reported = services.missing;
-    if (reported == kRecordReset && st.substitute_4940d0 != 0) reported = st.substitute_4940d0;
-    return refuse_latched(s, latch, reported, kDefaults[which]);
-}
-
-// --- The network menus -------------------------------------------------------
-
-bool net_ready(void*) { return native_network_u8(network_guest::kReady) != 0; }
-
-bool net_read8(void*, u32 address, u8& value) {
-    value = native_network_u8(address);
-    return true;
-}
-
-bool net_copy_name(void* user) {
-    native_network_put_string(network_guest::kNameBuffer, native_network_menu_name(*as_state(user)));
-    return true;
-}
-
-bool net_copy_entered_name(void*) {
-    for (u32 i = 0; i < network_guest::kNameBufferSize; ++i) {
-        const u8 b = native_network_u8(network_guest::kEnteredName + i);
-        native_network_put8(network_guest::kNameBuffer + i, b);
-        if (b == 0) break;
-    }
-    return true;
-}
-
-bool net_call(void* user, u32 routine, u32 self, const u32* args, std::size_t count, u32& eax) {
-    State& s = *as_state(user);
-    eax = 0;
-    if (s.context == nullptr) return false;
-    return native_network_invoke(*s.context, routine, self, args, count, eax) != 0;
-}
-
-bool net_put32(void*, u32 address, u32 value) {
-    native_network_put32(address, value);
-    return true;
-}
-
-bool net_put8(void*, u32 address, u8 value) {
-    native_network_put8(address, value);
-    return true;
-}
-
-u32 network_menu_dispatch(State& s, NativeFrontendScreenStore& st, std::size_t which, unsigned slot) {
-    static constexpr u32 kDefaults[3] = {network_menu_routine::kControl6, network_menu_routine::kControl8,
-                                         network_menu_routine::kControl7};
-    NativeNetworkMenuStore& menu = st.network_menus[which];
-    if (!latched_answers(menu.latch, slot)) return 0;
-    FrontendUiResources ui = make_ui(s);
-    NetworkMenuServices services = native_network_menu_services(s, ui);
-    u32 result = 0;
-    bool ok = false;
-    if (menu.constructed != 0) ok = network_menu_slot(menu.object.data(), menu.size, menu.kind, slot, services, result);
-    if (slot == 0) menu.constructed = 0;
-    if (!ok) return refuse_latched(s, menu.latch, services.missing, kDefaults[which]);
-    return answer(slot, result);
-}
-
-// --- The welcome screen, the gate and the title owner -----------------------
-
-u32 welcome_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
-    Bytes view(st.welcome.data(), st.welcome.size());
-    FrontendWelcomeServices services{&s, &native_welcome_call, 0};
-    switch (slot) {
-    case 8: {
-        // A menu sound that could not be played holds the welcome screen
-        // until the word is cleared.
-        if (s.event.missing == 0x4249F0) return 0;
-        ++st.counters.welcome_controls;
-        u32 result = 0;
-        if (frontend_welcome_control_4c5210(view, services, result)) return result;
-        s.event.missing = services.missing != 0 ? services.missing : welcome_routine::kControl;
-        return 0;
-    }
-    case 4:
-        ++st.counters.welcome_inits;
-        s.welcome.profiles_reloaded = 0;
-        if (frontend_welcome_init_4c5180(view, services)) return 1;
-        s.event.missing = services.missing != 0 ? services.missing : welcome_routine::kInit;
-        return 0;
-    case 16:
-        if (!frontend_welcome_suspend_4c5350(view, services))
-            s.event.missing = services.missing != 0 ? services.missing : welcome_routine::kSuspend;
-        return 0;
-    default: return 0;
-    }
-}
-
-void pause_setter(void* user, u32 routine, u32 value) {
-    State& s = *as_state(user);
-    switch (routine) {
-    case 0x429810: s.service.sprite_pause = value; break;
-    case 0x449040: s.service.second_pause = value; break;
-    case 0x43F9D0:
-        if (s.event.pause_flag != nullptr) *s.event.pause_flag = static_cast<u8>(value);
-        break;
-    default: break;
-    }
-}
-
-bool title_window_answer(void* user, u32 routine, Bytes view, u32 offset, std::int32_t argument, u32& out) {
-    State& s = *as_state(user);
-    auto& st = native_frontend_screen_store(s);
-    out = 0;
-    switch (routine) {
-    case 0x47F110: out = driving::runtime_current_player_47f110(); return true;
-    case 0x48CC00: {
-        ++st.counters.title_motions;
-        if (!view.fits(0, frontend_window::kSize)) return false;
-        return title_controller_motion_48cc00(view.sub(0, frontend_window::kSize), frontend_owner_bytes(s).f32(kOwnerStep));
-    }
-    case 0x48F5F0: {
-        if (!view.fits(offset, 52)) return false;
-        FrontendUiResources ui = make_ui(s);
-        FrontendUiFeedback feedback{&ui, frontend_owner_bytes(s)};
-        const bool ok = frontend_input_action_48f5f0(view.data + offset, 52, s.event.input, argument,
-                                                     s.screens.input_word, &feedback, &frontend_ui_input_feedback, out);
-        if (!ok) {
-            const u32 refused = ui.error != 0 ? ui.error : routine;
-            s.event.missing = refused;
-            s.screens.title_missing = refused;
-        }
-        return ok;
-    }
-    default: s.screens.title_missing = routine; return false;
-    }
-}
-
-bool title_tick_call(State& s, u32 routine, unsigned long offset, u32& out);
-
-u32 title_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
-    Bytes title = title_storage(s);
-    if (title.size == 0) return 0;
-    FrontendTitleWidgets* widgets = title_widgets(s);
-    Bytes owner = frontend_owner_bytes(s);
-    if (slot == 4) {
-        if (widgets != nullptr && !widgets->clear()) return 0;
-        TitleOwnerServices services = native_title_init_services(s);
-        if (!title_owner_init_4d5d00(title, owner.u32(kOwnerPhase), s.event.variant_copy,
-                                     Bytes(st.title.owner.data(), st.title.owner.size()), services)) {
-            s.event.missing = services.missing != 0 ? services.missing : title_owner_routine::kInit;
-            return 0;
-        }
-        ++st.counters.title_inits;
-        return 1;
-    }
-    if (slot != 8) return 0;
-    ++st.counters.title_controls;
-    if (widgets != nullptr) {
-        st.title.phase = owner.u32(kOwnerPhase);
-        st.title.variant = s.event.variant_copy;
-        if (st.title.variant == 4) {
-            const u32 session = native_network_u32(kNetworkSession);
-            if (session != 0) {
-                const u32 inner = native_network_u32(session + 92);
-                st.title.session_word = inner != 0 ? native_network_u32(inner + 8) : 0;
-                st.title.session_present = 1;
-            } else {
-                st.title.session_word = 0;
-                st.title.session_present = 0;
-            }
-        }
-        st.title.session_read = 1;
-        widgets->frame(Bytes(st.title.menu.data(), st.title.menu.size()),
-                       Bytes(st.title.owner.data(), st.title.owner.size()), owner.f32(kOwnerStep), 0.0f,
-                       s.event.title_frame, s.frame_seconds);
-        if (s.context != nullptr && s.context->words.input_config == 1)
-            widgets->configuration(s.context, &native_pc_input_config_runner);
-    }
-    TitleOwnerServices services = native_title_tick_services(s);
-    u32 result = 0;
-    if (!title_owner_tick_4d8c50(title, services, result)) {
-        s.event.missing = services.missing != 0 ? services.missing : title_owner_routine::kTick;
-        return 0;
-    }
-    return result;
-}
-
-bool title_tick_call(State& s, u32 routine, unsigned long offset, u32& out) {
-    auto& st = native_frontend_screen_store(s);
-    out = 0;
-    if (routine == 0x55A930) {
-        if (s.context == nullptr) return true;
-        out = s.context->words.word_55a930;
-        if (out != 0) {
-            s.screens.title_missing = 0x46C270;
-            return false;
-        }
-        return true;
-    }
-    if (FrontendTitleWidgets* widgets = title_widgets(s)) {
-        if (st.title.phase == 3 && st.title.variant == 4 && st.title.session_read == 0) {
-            s.screens.title_missing = title_owner_routine::kMenuRecords;
-            return false;
-        }
-        if (routine == 0x48D420) ++st.counters.title_controller_ticks;
-        if (!widgets->invoke(routine, offset, out)) {
-            s.screens.title_missing = widgets->failing_routine() != 0 ? widgets->failing_routine() : routine;
-            return false;
-        }
-        if (routine == title_owner_routine::kMenuRecords)
-            st.title.records = title_menu_records(TitleMenuGlobals{Bytes(st.title.menu.data(), st.title.menu.size())});
-        s.screens.title_missing = 0;
-        return true;
-    }
-    if (routine == 0x48D420 && offset == kTitleController) {
-        Bytes title = title_storage(s);
-        if (!title.fits(kTitleController, kTitleControllerSize)) {
-            s.screens.title_missing = routine;
-            return false;
-        }
-        ++st.counters.title_controller_ticks;
-        FrontendWindowServices services{&s, &title_window_answer, frontend_owner_bytes(s).u32(kOwnerPhase)};
-        if (!title_controller_tick_48d420(title.sub(kTitleController, kTitleControllerSize), services, out)) {
-            if (s.screens.title_missing == 0) s.screens.title_missing = routine;
-            return false;
-        }
-        return true;
-    }
-    s.screens.title_missing = routine;
-    return false;
-}
-
-// --- Network screens ---------------------------------------------------------
-
-bool net_screens_trace() {
-    static const bool on = std::getenv("VLR_NET_SCREENS") != nullptr;
-    return on;
-}
-
-u32 network_screen_slot(State& s, NativeFrontendScreenStore& st, u32 handle, unsigned slot) {
-    const u32 cls = handle - sh::kNetworkBase;
-    if (net_screens_trace() && slot <= 16 && slot % 4 == 0) {
-        const u32 bit = 1u << (slot / 4);
-        if ((st.network_seen[cls] & bit) == 0) {
-            st.network_seen[cls] |= bit;
-            std::printf("[screen] key %u slot %u\n", cls, slot);
-        }
-    }
-    const u32 object = s.screens.network_objects[cls];
-    u32 result = 0;
-    if (object == 0 || s.context == nullptr || native_network_screen_slot(*s.context, object, slot, result) == 0) {
-        s.event.missing = handle;
-        return 0;
-    }
-    if (slot == 0) s.screens.network_objects[cls] = 0;
-    if (slot == 8 && result != 0 && net_screens_trace())
-        std::printf("[screen] key %u control -> %u (+4 = %u)\n", cls, result, native_network_u32(object + 4));
-    return result;
 }
 
 // --- Building --------------------------------------------------------------
@@ -1122,70 +678,6 @@ void native_frontend_clear_screens(NativeEventFunction36State& s) {
     screens.input_word = 12;
     screens.title_missing = 0;
     screens.network_objects.fill(0);
-}
-
-// --- The services the dispatch builds -------------------------------------
-
-bool native_title_call(NativeEventFunction36State& state, std::uint32_t routine, unsigned long offset,
-                       std::uint32_t& out) {
-    using namespace VLR_UNITY_ID;
-    return title_tick_call(state, routine, offset, out);
-}
-
-void native_title_pause_flag(NativeEventFunction36State& state) {
-    using namespace VLR_UNITY_ID;
-    if (state.event.event_pause == nullptr || state.event.pause_flag == nullptr) return;
-    driving::set_ev_pause_flag_440930(*state.event.event_pause, driving::PcEventPauseServices{&state, &pause_setter});
-    ++native_frontend_screen_store(state).counters.pause_flags;
-}
-
-TitleOwnerServices native_title_init_services(NativeEventFunction36State& state) {
-    using namespace VLR_UNITY_ID;
-    TitleOwnerServices services;
-    services.user = &state;
-    services.controller_init = [](void* user) {
-        const Bytes title = title_storage(*as_state(user));
-        if (title.size != 0) title_controller_init_48c5b0(title.sub(title_owner::kWindow, frontend_window::kSize));
-    };
-    if (state.event.event_pause != nullptr && state.event.pause_flag != nullptr)
-        services.pause_flag = [](void* user) { native_title_pause_flag(*as_state(user)); };
-    return services;
-}
-
-TitleOwnerServices native_title_tick_services(NativeEventFunction36State& state) {
-    using namespace VLR_UNITY_ID;
-    TitleOwnerServices services;
-    services.user = &state;
-    services.call = [](void* user, u32 routine, unsigned long offset, u32& out) {
-        return title_tick_call(*as_state(user), routine, offset, out);
-    };
-    return services;
-}
-
-std::string native_network_menu_name(const NativeEventFunction36State& state) {
-    std::array<u8, network_guest::kNameBufferSize> buffer{};
-    auto& licence = const_cast<NativeEventFunction36State&>(state).g_7c23e0;
-    const std::size_t n = network_name_copy(Bytes(licence.data(), 32), Bytes(buffer.data(), buffer.size()));
-    return std::string(reinterpret_cast<const char*>(buffer.data()), n);
-}
-
-NetworkMenuServices native_network_menu_services(NativeEventFunction36State& state, FrontendUiResources& ui) {
-    using namespace VLR_UNITY_ID;
-    NetworkMenuServices services;
-    services.ui = &ui;
-    services.step = state.frame_seconds;
-    services.input = &state.event.input;
-    services.input_word = &state.screens.input_word;
-    services.owner = frontend_owner_bytes(state);
-    services.user = &state;
-    services.ready = &net_ready;
-    services.read8 = &net_read8;
-    services.copy_name = &net_copy_name;
-    services.copy_entered_name = &net_copy_entered_name;
-    services.call = &net_call;
-    services.put32 = &net_put32;
-    services.put8 = &net_put8;
-    return services;
 }
 
 }  // namespace velora::platform

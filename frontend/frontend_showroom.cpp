@@ -1,3 +1,4 @@
+// Kept whole: one screen, whose steps are the members of one Run.
 // The car showroom's slots and its run: the main menu and the five lists
 // (cars, colours, music, courses and the 34-item list), the row strip and
 // the owned badge that follow the highlighted row, the 3D preview of cars

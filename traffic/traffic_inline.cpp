@@ -1,3 +1,4 @@
+// Kept whole: one dispatch, Run::inline_service, and the helpers its cases call.
 // The game routines the traffic router answers itself: event control,
 // values the runtime keeps, small game routines written out, the sprite
 // table, the C runtime's seed and array loops, and the request files and

@@ -50,7 +50,7 @@ set_property(GLOBAL PROPERTY VLR_LIBRARIES "")
 # names so too; its functions outside that namespace open it with a
 # block-scope using-directive, which reaches no other file of the batch.
 # -DVLR_UNITY=OFF compiles every file alone, as a check that a file still
-# builds by itself.
+# builds by itself. The rules in full: unity-batches.md beside this file.
 option(VLR_UNITY "Compile each target's sources in unity batches" ON)
 set(VLR_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
 

@@ -73,6 +73,10 @@ struct Run {
         memory.map(kKindTable, kinds.data(), kinds.size());
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
+        // The client the LAN start-up made: the set's own getter (0x45AC10)
+        // answers it, as in a running game, instead of building one over
+        // image texts this map does not hold.
+        memory.put32(0x85DED0, kClient);
         velora::fuzz::map_type_names(memory);
         quiet_log.point(memory);
         module.functions = network_functions;
@@ -90,7 +94,6 @@ struct Run {
                 if (++messages > kMaxMessages) throw std::runtime_error("unbounded message reads");
                 return (message_answers >> (messages % 8)) & 1;
             case kSlotPair: release(c.args[1]); return 1;
-            case 0x45AC10: return kClient;
             case 0x5240C0:
             case 0x524120:
             case 0x52F920:

@@ -371,6 +371,53 @@ TEST_F(RecordsTest, ReadOfShortLongAndCutStreams) {
     }
 }
 
+TEST_F(RecordsTest, ReadOfReceivedBytesAnswersWithinTheRecord) {
+    // Replies as they arrive, laid as the received stream: the bytes a fuzz
+    // run found, whose connection form of 25 bytes sends the read on to the
+    // client's connection for the decode.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        u32 result;
+        std::vector<u32> lines;  // no length log: the form was 25 bytes and decoded
+    };
+    const Case cases[] = {
+        {"form of 25 then damage",
+         {0x32, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7E, 0x00, 0x00,
+          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x29, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00},
+         0,
+         {100}},
+    };
+    // The hash library outside the set finds no hash, as in the fuzz run.
+    for (const u32 hash : {0x5361C0u, 0x536140u, 0x536040u})
+        f.stand_in(hash, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    for (const Case& c : cases) {
+        logs.clear();
+        deleted.clear();
+        const u32 r = info(), connection = f.u32(r + 28);
+        const u32 s = image_stream(c.bytes, 8 * static_cast<u32>(c.bytes.size()), 1);
+        f.put32(s + 4, 1);
+        const u32 end = f.heap_next;
+        const auto before = f.read(kNetHeap, end - kNetHeap);
+        const auto res = f.run(0x5278C0, r, {s});
+        EXPECT_EQ(res.eax & 0xFF, c.result) << c.name;
+        EXPECT_EQ(lines(), c.lines) << c.name;
+        EXPECT_EQ(res.removed, 4u) << c.name;
+        EXPECT_EQ(deleted, std::vector<u32>{s}) << c.name;
+        EXPECT_EQ(f.u32(connection + 4), 1u) << c.name;
+        EXPECT_LE(f.u32(s + 28), f.u32(s + 24)) << c.name;
+        // Outside the record, its connection and the stream nothing moved.
+        const auto after = f.read(kNetHeap, end - kNetHeap);
+        for (u32 i = 0; i < before.size(); ++i) {
+            const u32 a = kNetHeap + i;
+            if ((a >= r && a < r + 36) || (a >= s && a < s + 36) || (a >= connection && a < connection + 40)) continue;
+            EXPECT_EQ(after[i], before[i]) << c.name << std::hex << " at 0x" << a;
+        }
+    }
+}
+
 TEST_F(RecordsTest, SetConnectionKeepsOneReference) {
     const u32 r = info();
     const u32 old = f.u32(r + 28);

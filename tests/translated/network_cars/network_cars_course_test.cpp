@@ -130,6 +130,24 @@ TEST_F(NetworkCarsCourseRoutinesTest, BranchRunsPlainAndGrouped) {
     const RunResult grouped = branch_run();
     EXPECT_EQ(grouped.first, 2u);
     EXPECT_EQ(grouped.last, 3u);
+    // A section count with its top bit set (n - 1 would wrap to the top and
+    // let the end scan walk on) is refused by both twins, nothing written.
+    for (const std::uint32_t count : {0x80000000u, 0xFFFFFFFFu}) {
+        for (const std::uint32_t route : {100u, 101u}) {
+            SCOPED_TRACE(testing::Message() << std::hex << count << " " << std::dec << route);
+            f.put32(lanes[2].header() + 12, count);
+            place(2, route, 0);
+            f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
+            EXPECT_THROW(leaf(0x43D6E0, {kFirst, kLast}, 0, kPlace), std::exception);
+            EXPECT_EQ(f.u32(kFirst), 0xEEEEu);
+            EXPECT_EQ(f.u32(kLast), 0xEEEEu);
+            int first = -7, last = -7;
+            EXPECT_THROW(driving::find_secondary_course_run(native_lane(2), 0, static_cast<int>(route), first, last),
+                         std::out_of_range);
+            EXPECT_EQ(first, -7);
+        }
+    }
+    f.put32(lanes[2].header() + 12, kPolygonCount);
     f.put32(0x780140 + 8, 0);
     EXPECT_EQ(branch_run().count, 0u);
 }

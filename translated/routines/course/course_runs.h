@@ -40,6 +40,11 @@ inline constexpr u32 kLane0Run = 0x43D4D0, kBranchRun = 0x43D6E0, kHeading = 0x4
 inline constexpr u32 kStageOffset = 0x49F3A0;
 inline constexpr u32 kLaneMatrix = 0x44BED0, kWorldNormal = 0x43D390, kStageCourse = 0x44C2C0;  // outside
 
+// n - 1 as the game's 32-bit subtraction gives it, wrapping at the bottom.
+inline i32 below(i32 n) { return static_cast<i32>(static_cast<u32>(n) - 1u); }
+// last - first + 1, wrapping the same way.
+inline u32 run_size(i32 first, i32 last) { return static_cast<u32>(last) - static_cast<u32>(first) + 1u; }
+
 template <class S>
 u32 section(Ctx<S>& k, u32 table, u32 i) {
     return k.r16(table + 2 * i);
@@ -73,7 +78,7 @@ u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at
     if (m > top) m = top;
     const u32 header = k.r32(kHeaders + 4 * lane);
     if (header == 0) return 0;
-    const i32 n = static_cast<i32>(k.r32(header + kHeaderSections));
+    const i32 n = static_cast<i32>(k.r32(header + kHeaderSections)), end = below(n);
     const i32 u = static_cast<i32>(hint.value) < n ? static_cast<i32>(hint.value) : -1;
     i32 first, last;
     if (k.r8(kRunTableFlag) != 0 || u == -1) {
@@ -87,7 +92,7 @@ u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at
             while (i > 0 && at(i - 1) == m) --i;
         };
         const auto raise = [&](i32& i) {
-            while (i < n - 1 && at(i + 1) == m) ++i;
+            while (i < end && at(i + 1) == m) ++i;
         };
         if (g == m) {
             first = last = u;
@@ -95,8 +100,8 @@ u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at
             raise(last);
         } else if (m >= 0 && g < m) {  // after the hint
             first = u + 1;
-            while (first <= n - 1 && at(first) != m) ++first;
-            if (first > n - 1) return 0;
+            while (first <= end && at(first) != m) ++first;
+            if (first > end) return 0;
             last = first;
             raise(last);
         } else {  // at or before it
@@ -109,13 +114,14 @@ u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at
     }
     k.w32(first_at, static_cast<u32>(first));
     k.w32(last_at, static_cast<u32>(last));
-    return static_cast<u32>(last - first + 1);
+    return run_size(first, last);
 }
 
 // 0x43D6E0: the branch run of a placement's length index, scanned from the
 // start of the lane's section table; route codes 101 and 103 step over
 // polygon groups. The plain scan's end test reads the u16 that straddles two
-// entries (odd offset), as the game does.
+// entries (odd offset), as the game does. A section count above 0x7FFFFFFF
+// is refused.
 template <class S>
 u32 F_43d6e0(Ctx<S>& k, kit::Eax place, u32 first_at, u32 last_at) {
     using namespace run_lookups;
@@ -125,7 +131,12 @@ u32 F_43d6e0(Ctx<S>& k, kit::Eax place, u32 first_at, u32 last_at) {
     const u32 table = k.r32(kSections + 4 * lane), polygons = k.r32(kPolygons + 4 * lane);
     const u32 header = k.r32(kHeaders + 4 * lane);
     if (header == 0) return 0;
-    const i32 n = static_cast<i32>(k.r32(header + kHeaderSections));
+    // The count is the section table's length: one with its top bit set
+    // would let the end scans below walk the address space (its n - 1
+    // wraps to the top), so it is refused as the native lookup refuses it.
+    const u32 count = k.r32(header + kHeaderSections);
+    if (count > 0x7FFFFFFFu) throw kit::error(k.x86, "negative course record count");
+    const i32 n = static_cast<i32>(count), end = below(n);
     const auto is = [&](i32 i) { return static_cast<i32>(section(k, table, static_cast<u32>(i))) == j; };
     i32 first = 0, last;
     if (route == kGroupedRoute || route == kGroupedRoute2) {
@@ -136,7 +147,7 @@ u32 F_43d6e0(Ctx<S>& k, kit::Eax place, u32 first_at, u32 last_at) {
             ++first;
         }
         last = first;
-        while (last < n - 1) {
+        while (last < end) {
             if (opens_group(k, polygons, static_cast<u32>(last))) {
                 last = static_cast<i32>(group_end(k, polygons, static_cast<u32>(last), static_cast<u32>(n)));
                 if (last >= n) break;
@@ -148,11 +159,11 @@ u32 F_43d6e0(Ctx<S>& k, kit::Eax place, u32 first_at, u32 last_at) {
         while (first < n && !is(first)) ++first;
         if (n < 1) first = 0;
         last = first;
-        while (last < n - 1 && static_cast<i32>(k.r16(table + 2 * static_cast<u32>(last) + 1)) == j) ++last;
+        while (last < end && static_cast<i32>(k.r16(table + 2 * static_cast<u32>(last) + 1)) == j) ++last;
     }
     k.w32(first_at, static_cast<u32>(first));
     k.w32(last_at, static_cast<u32>(last));
-    return static_cast<u32>(last - first + 1);
+    return run_size(first, last);
 }
 
 // 0x44BEF0: the area angles of a lane: lane 0's own, or the branch lanes'.

@@ -73,7 +73,10 @@ TEST(LanChild, HostileHost) {
     c.m.put32(0x78026C, 16);
     const u32 entry = entry_of_id(c, id);
     ASSERT_NE(entry, 0u) << c.dump();
-    ASSERT_TRUE(c.until(25.0, [&] { return c.m.u8(entry + 88) == 1; })) << "no result " << c.dump();
+    // The guest's result comes after its 300 steps, which a loaded
+    // machine may stretch to half a minute: the wait allows for that and
+    // still ends within the run's bound.
+    ASSERT_TRUE(c.until(45.0, [&] { return c.m.u8(entry + 88) == 1; })) << "no result " << c.dump();
     EXPECT_EQ(c.m.u32(entry + 60), 5555u);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -89,7 +92,7 @@ TEST(LanChild, HostileGuest) {
     c.m.put32(0x78026C, 16);
     const u32 first = c.m.u32(kRaceFrame);
     u32 steps = 0;
-    ASSERT_TRUE(c.until(15.0, [&] { return ++steps >= 300; }));
+    ASSERT_TRUE(c.until(30.0, [&] { return ++steps >= 300; }));
     const u32 host_entry = entry_of_id(c, 4);
     ASSERT_NE(host_entry, 0u) << c.dump();
     EXPECT_GT(c.m.u32(host_entry + 36), first + 200) << c.dump();

@@ -137,6 +137,18 @@ struct PassRig {
         return native_refused && translated_refused;
     }
     u32 work(u32 k) const { return LanCars::work(k); }
+    // The first `n` cars running one behind the other along z, closing in at
+    // `closing` each (0: standing).
+    void lay_cars(u32 n, float closing) {
+        for (u32 k = 0; k < n; ++k) {
+            const u32 w = work(k);
+            lan.memory.put32(w + kFlags, 1);
+            lan.putv(w + kPrevPos, 0, 0, 4.0f * static_cast<float>(k));
+            lan.putv(w + kPos, 0, 0, 1.5f * static_cast<float>(k));
+            if (closing != 0.0f) lan.putv(w + kVel, 0, 0, k == 0 ? closing : -closing);
+            lan.memory.putf(w + kSpeed, 0.5f);
+        }
+    }
 };
 
 TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
@@ -180,14 +192,7 @@ TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PassRig r(2);
-        for (u32 k = 0; k < 2; ++k) {
-            const u32 w = r.work(k);
-            r.lan.memory.put32(w + kFlags, 1);
-            r.lan.putv(w + kPrevPos, 0, 0, 4.0f * static_cast<float>(k));
-            r.lan.putv(w + kPos, 0, 0, 1.5f * static_cast<float>(k));
-            r.lan.putv(w + kVel, 0, 0, k == 0 ? 0.5f : -0.5f);
-            r.lan.memory.putf(w + kSpeed, 0.5f);
-        }
+        r.lay_cars(2, 0.5f);
         r.lan.memory.put32(0x680AD4, 2);
         c.set(r);
         const bool refused = r.both(c.name);
@@ -219,13 +224,7 @@ TEST(NetcarPassTest, BoxCountsAboveTwoAreRefusedBeforeAnyWrite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PassRig r(3);
-        for (u32 k = 0; k < 3; ++k) {
-            const u32 w = r.work(k);
-            r.lan.memory.put32(w + kFlags, 1);
-            r.lan.putv(w + kPrevPos, 0, 0, 4.0f * static_cast<float>(k));
-            r.lan.putv(w + kPos, 0, 0, 1.5f * static_cast<float>(k));
-            r.lan.memory.putf(w + kSpeed, 0.5f);
-        }
+        r.lay_cars(3, 0.0f);
         r.lan.memory.put32(0x680AD4, 0xFFFFFFFFu);
         r.lan.memory.put8(0x79FB48 + 10, 0);  // the third car's slot is not running
         if (c.car == 1 && c.boxes == 177) r.lan.memory.put8(r.work(0) + 821, 59);

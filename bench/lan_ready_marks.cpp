@@ -5,9 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "race/race_end.h"
 #include "support/lan_ready_marks_rig.h"
+#include "support/synthetic_image.h"
 
 // A named namespace: the benchmarks may be compiled as one unit.
 namespace ready_marks_bench {
@@ -16,6 +19,10 @@ using velora::test_support::LanReadyMarksRig;
 
 LanReadyMarksRig& six_players() {
     static LanReadyMarksRig* rig = [] {
+        // The module's start reads the race end's words from the image: over
+        // no image the race end latches and the marks run over a dead module.
+        std::string why;
+        velora::test_support::ensure_default_synthetic_image(&why);
         auto* r = new LanReadyMarksRig();
         std::vector<LanReadyMarksRig::Player> players(6);
         for (std::uint32_t i = 0; i < 6; ++i) {
@@ -40,6 +47,8 @@ void BM_LanReadyMarks(benchmark::State& state) {
         benchmark::DoNotOptimize(o.eax);
         ++calls;
     }
+    const velora::platform::NativeRaceEnd& end = velora::platform::native_race_end(rig.context());
+    if (end.fault_latched) state.SkipWithError(end.fault_text.c_str());
     state.counters["us_per_call"] =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
         static_cast<double>(calls != 0 ? calls : 1);

@@ -95,7 +95,7 @@ bool frontend_carousel_init_51b7b0(driving::Bytes carousel, const FrontendCarous
 // any other item is ignored. False only for a view under 280 bytes.
 bool frontend_carousel_select_51bdb0(driving::Bytes carousel, std::int32_t item);
 
-// The steps 0x51BB10 (right) and 0x51BBA0 (left): nothing, true, at
+// 0x51BB10 (right) and 0x51BBA0 (left), the steps: nothing, true, at
 // either end. Moving right from item c plays entry 2c + 2 forwards, left
 // plays entry 2c backwards from its last frame (speed -1.0); both in play
 // mode 3 with the carousel's group, position and scale, then menu sound 1.

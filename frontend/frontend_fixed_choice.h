@@ -86,10 +86,10 @@ bool fixed_choice_construct(std::uint8_t* storage, std::size_t size, std::uint32
 // raises the view's range error, another kind std::invalid_argument.
 bool fixed_choice_init(driving::Bytes screen, std::uint32_t kind, FixedChoiceServices& services);
 
-// Releases the carousel's resource (x86 0x51BC30); kind 1 (x86 0x4C5530)
-// then clears its chosen flag. False, with 0x51BC30 or the refused UI
-// routine in `missing`, when the release was refused; another kind than 1
-// or 2 raises std::invalid_argument.
+// x86 0x4C5530 (kind 1) and kind 2's suspend: releases the carousel's
+// resource (x86 0x51BC30); kind 1 then clears its chosen flag. False, with
+// 0x51BC30 or the refused UI routine in `missing`, when the release was
+// refused; another kind than 1 or 2 raises std::invalid_argument.
 bool fixed_choice_suspend(driving::Bytes screen, std::uint32_t kind, FixedChoiceServices& services);
 
 // x86 0x4C5620 (kind 1) and 0x4C5A50 (kind 2): not ported; false with the

@@ -283,6 +283,7 @@ FrontendCarouselTable network_menu_table(u32 kind) {
     }
 }
 
+// 0x4C5CD0, 0x4C5EF0, 0x4C60B0: the constructors of kinds 6, 7 and 8.
 bool network_menu_construct(std::uint8_t* storage, std::size_t size, u32 kind, u32& input_word) {
     using namespace VLR_UNITY_ID;
     Kind k;
@@ -296,6 +297,8 @@ bool network_menu_construct(std::uint8_t* storage, std::size_t size, u32 kind, u
     return true;
 }
 
+// 0x4C5D30, 0x4C5BD0, 0x4C5BF0, 0x4C5F50, 0x4C5DC0, 0x4C5DF0, 0x4C6120, 0x4C5FE0, 0x4C61A0:
+// the destroy, init and control of kinds 6, 7 and 8, in that order.
 bool network_menu_slot(std::uint8_t* storage, std::size_t size, u32 kind, u32 slot, NetworkMenuServices& services,
                        u32& result) {
     using namespace VLR_UNITY_ID;

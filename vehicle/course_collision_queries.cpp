@@ -121,6 +121,8 @@ std::uint32_t calc_collision_area(float x, float z) {
     return axis(x) | axis(z) << 8;
 }
 
+// 0x43D4D0: the lane-0 run of a key, from the run table or by a search out
+// from the hint polygon.
 int find_primary_course_run(const CourseRunTables& t, short key, int hint, int& first, int& last) {
     using namespace VLR_UNITY_ID;
     if (t.run_flag_b != 1) return 0;
@@ -165,6 +167,8 @@ int find_primary_course_run(const CourseRunTables& t, short key, int hint, int& 
     return hi - lo + 1;
 }
 
+// 0x43D6E0: the run of a key on a branch lane, scanned from the table's
+// start.
 int find_secondary_course_run(const CourseCollisionTables& t, short key, int mode, int& first, int& last) {
     using namespace VLR_UNITY_ID;
     check_course_type(t);

@@ -1,0 +1,312 @@
+// The twin registry (tests/support/twin_registry.h) against the native
+// folders' own text: every address that a native body names in one of the
+// registry's three forms (a dispatch row, a comment that opens with the
+// address, a function named after it) and that a set list holds is a pair of
+// the registry or a reviewed line of kNotTwins; every pair is named by a
+// native body still.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/twin_registry.h"
+
+namespace {
+namespace VLR_UNITY_ID {
+
+namespace fs = std::filesystem;
+namespace tw = velora::test::twins;
+
+// The folders of native code: every source folder but translated/.
+constexpr const char* kNativeFolders[] = {
+    "bridge", "install", "runtime", "metal", "d3d9", "render", "audio", "input", "race", "vehicle", "race_core",
+    "race_end", "effects", "frontend", "network", "traffic", "race_area", "robots", "thrill_chase", "hud", "lan",
+    "app", "mac"};
+
+struct Naming {
+    std::uint32_t address = 0;
+    std::string file;
+    int line = 0;
+    std::string form;
+};
+
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// Six hexadecimal digits of `digits` at `at`, not followed by another word
+// character; their value in `value`.
+bool six_digits(std::string_view text, std::size_t at, std::string_view digits, std::uint32_t& value) {
+    if (at + 6 > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + 6; ++i) {
+        const std::size_t d = digits.find(text[i]);
+        if (d == std::string_view::npos) return false;
+        value = value * 16 + static_cast<std::uint32_t>(d % 16);
+    }
+    return at + 6 == text.size() || !word_char(text[at + 6]);
+}
+
+constexpr std::string_view kUpper = "0123456789ABCDEF";
+constexpr std::string_view kLower = "0123456789abcdef";
+
+std::string_view trimmed_left(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+// A statement word at the start of a line that is never a definition.
+bool statement_word(std::string_view word) {
+    static const std::set<std::string_view> words = {
+        "return", "if", "for", "while", "switch", "case", "else", "using", "namespace", "typedef", "static_assert",
+        "do", "goto", "throw", "delete", "new", "break", "continue", "default", "public", "private", "protected",
+        "template", "struct", "class", "enum", "union", "extern", "friend"};
+    return words.count(word) != 0;
+}
+
+// The addresses that one file's text names as native bodies.
+std::vector<Naming> scan_text(const std::string& file, const std::string& text) {
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    std::vector<Naming> found;
+    bool previous_comment = false;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string_view line = lines[n];
+        const int number = static_cast<int>(n + 1);
+        std::uint32_t value = 0;
+        // A dispatch row: `case 0xAABBCC:`.
+        for (std::size_t at = line.find("case 0x"); at != std::string_view::npos; at = line.find("case 0x", at + 1)) {
+            if (at > 0 && word_char(line[at - 1])) continue;
+            if (!six_digits(line, at + 7, kUpper, value)) continue;
+            std::size_t k = at + 13;
+            while (k < line.size() && line[k] == ' ') ++k;
+            if (k < line.size() && line[k] == ':') found.push_back({value, file, number, "dispatch row"});
+        }
+        // A comment that opens with the address names the addresses before
+        // its first colon; a line that goes on a comment opens nothing.
+        const std::string_view t = trimmed_left(line);
+        const bool comment = t.rfind("//", 0) == 0;
+        if (comment && !previous_comment) {
+            std::string_view body = t.substr(2);
+            if (body.rfind(" ", 0) == 0) body.remove_prefix(1);
+            if (body.rfind("x86 ", 0) == 0) body.remove_prefix(4);
+            if (body.rfind("0x", 0) == 0 && six_digits(body, 2, kUpper, value)) {
+                const std::string_view head = body.substr(0, body.find(':'));
+                for (std::size_t at = head.find("0x"); at != std::string_view::npos; at = head.find("0x", at + 1))
+                    if ((at == 0 || !word_char(head[at - 1])) && six_digits(head, at + 2, kUpper, value))
+                        found.push_back({value, file, number, "opening comment"});
+            }
+        }
+        previous_comment = comment;
+        // A definition at the start of a line whose name ends in the address.
+        if (line.empty() || !(std::isalpha(static_cast<unsigned char>(line[0])) != 0 || line[0] == '_')) continue;
+        std::size_t w = 0;
+        while (w < line.size() && word_char(line[w])) ++w;
+        if (statement_word(line.substr(0, w))) continue;
+        const std::size_t open = line.find('(');
+        if (open == std::string_view::npos || open == 0) continue;
+        const std::string_view before = line.substr(0, open);
+        if (before.find(';') != std::string_view::npos || before.find('=') != std::string_view::npos) continue;
+        std::size_t end = open;
+        while (end > 0 && line[end - 1] == ' ') --end;
+        std::size_t start = end;
+        while (start > 0 && word_char(line[start - 1])) --start;
+        const std::string_view name = line.substr(start, end - start);
+        if (name.size() <= 7 || name[name.size() - 7] != '_' || !six_digits(name, name.size() - 6, kLower, value))
+            continue;
+        // A definition reaches its `{` before any `;`; a declaration or a
+        // call does not.
+        std::string rest(line.substr(open));
+        for (std::size_t k = n + 1; k < lines.size() && k <= n + 8; ++k) {
+            if (rest.find_first_of("{;") != std::string::npos) break;
+            rest += lines[k];
+        }
+        const std::size_t brace = rest.find('{'), semicolon = rest.find(';');
+        if (brace != std::string::npos && (semicolon == std::string::npos || brace < semicolon))
+            found.push_back({value, file, number, "definition"});
+    }
+    return found;
+}
+
+std::vector<Naming> scan_tree(const fs::path& root) {
+    std::vector<Naming> found;
+    for (const char* folder : kNativeFolders) {
+        const fs::path base = root / folder;
+        if (!fs::is_directory(base)) continue;
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".c")) files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& path : files) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<Naming> named = scan_text(fs::relative(path, root).generic_string(), text);
+            found.insert(found.end(), named.begin(), named.end());
+        }
+    }
+    return found;
+}
+
+std::string hex(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(address));
+    return text;
+}
+
+// What the registry gets wrong against the names found, one line a fault.
+std::vector<std::string> registry_faults(const std::vector<Naming>& named, std::span<const tw::Pair> pairs,
+                                         std::span<const tw::NotATwin> not_twins) {
+    auto paired = [&](std::uint32_t a) {
+        return std::any_of(pairs.begin(), pairs.end(), [&](const tw::Pair& p) { return p.address == a; });
+    };
+    auto ruled = [&](std::uint32_t a) {
+        return std::any_of(not_twins.begin(), not_twins.end(), [&](const tw::NotATwin& n) { return n.address == a; });
+    };
+    std::vector<std::string> faults;
+    std::set<std::uint32_t> seen, reported;
+    for (const Naming& n : named) {
+        seen.insert(n.address);
+        if (!tw::set_holds(n.address) || paired(n.address) || ruled(n.address)) continue;
+        if (!reported.insert(n.address).second) continue;
+        faults.push_back(hex(n.address) + ": " + n.file + ":" + std::to_string(n.line) + " names a native body (" +
+                         n.form + ") of an address a set holds, and the registry has no pair for it");
+    }
+    for (const tw::Pair& p : pairs)
+        if (seen.count(p.address) == 0)
+            faults.push_back(hex(p.address) + ": a pair of the registry that no native body names");
+    for (const tw::NotATwin& n : not_twins)
+        if (seen.count(n.address) == 0)
+            faults.push_back(hex(n.address) + ": a line of kNotTwins that no native body names");
+    return faults;
+}
+
+fs::path source_root() {
+    const char* dir = std::getenv("VLR_SOURCE_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::path(".");
+}
+
+const std::vector<Naming>& tree_names() {
+    static const std::vector<Naming> names = scan_tree(source_root());
+    return names;
+}
+
+// An address a set holds that no native body names and no line of the
+// registry carries: what a new native body would name.
+std::uint32_t unpaired_set_address() {
+    std::set<std::uint32_t> named;
+    for (const Naming& n : tree_names()) named.insert(n.address);
+    for (const std::uint32_t a : tw::kBulkRoutines)
+        if (named.count(a) == 0 && tw::find_pair(a) == nullptr) return a;
+    return 0;
+}
+
+std::string lower_hex(std::uint32_t a) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", static_cast<unsigned>(a));
+    return text;
+}
+
+TEST(TwinRegistry, PairsEveryNativeBodyOfAnAddressASetHolds) {
+    ASSERT_TRUE(fs::is_directory(source_root() / "lan")) << source_root();
+    const std::vector<std::string> faults = registry_faults(tree_names(), tw::kPairs, tw::kNotTwins);
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << all;
+}
+
+// Each form names what it names and nothing that only mentions an address.
+TEST(TwinRegistry, ScanReadsTheThreeFormsOnly) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<std::uint32_t> named;
+    };
+    const Case cases[] = {
+        {"a dispatch row", "    switch (x) {\n    case 0x4F9EA0: return give(0);\n", {0x4F9EA0}},
+        {"two rows on a line", "        case 0x450750: case 0x450780:\n", {0x450750, 0x450780}},
+        {"a row of seven digits or lowercase", "    case 0x4F9EA01:\n    case 0x4f9ea0:\n", {}},
+        {"a row's address as a value", "    if (x == 0x4F9EA0) call(0x4F9EA0);\n", {}},
+        {"an opening comment", "int a;\n// 0x43D4D0: the lane-0 run.\nint f();\n", {0x43D4D0}},
+        {"an x86 opening comment with two", "\n// x86 0x4C5450 (kind 1) and 0x4C58B0 (kind 2): opens.\n",
+         {0x4C5450, 0x4C58B0}},
+        {"addresses after the colon", "\n// 0x4C5CD0: calls 0x4C5EF0 and 0x4C60B0.\n", {0x4C5CD0}},
+        {"a comment that goes on", "// The menus call\n// 0x4C5CD0, 0x4C5EF0: both.\n", {}},
+        {"a comment that mentions", "// Builds the menu (x86 0x4C5CD0).\n", {}},
+        {"a definition", "u32 T::collide_4f9ea0() {\n", {0x4F9EA0}},
+        {"a definition over lines", "std::uint32_t finish_454240(Globals& g,\n                     Services& s) {\n",
+         {0x454240}},
+        {"a declaration", "std::uint32_t finish_454240(Globals& g,\n                     Services& s);\n", {}},
+        {"a call", "    t.collide_4f9ea0();\n    return finish_454240(g, s) {\n", {}},
+        {"a statement", "return finish_454240(g) + f({});\n", {}},
+        {"a value", "const auto v = finish_454240(g) {};\n", {}},
+        {"uppercase in a name", "u32 collide_4F9EA0() {\n", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> got;
+        for (const Naming& n : scan_text("frontend/fixture.cpp", c.text)) got.push_back(n.address);
+        EXPECT_EQ(got, c.named) << c.what;
+    }
+}
+
+// A native body planted beside the tree, naming an address that a set holds
+// and the registry lacks, in each form, is reported by its file and line;
+// without the plant the tree has no fault.
+TEST(TwinRegistry, PlantedNativeBodyWithoutAPairFails) {
+    const std::uint32_t planted = unpaired_set_address();
+    ASSERT_NE(planted, 0u);
+    ASSERT_TRUE(tw::set_holds(planted));
+    ASSERT_EQ(tw::find_pair(planted), nullptr);
+    const std::string upper = hex(planted);
+    const std::string texts[] = {
+        "bool planted_row(u32 address, u32& r) {\n    switch (address) {\n    case " + upper +
+            ": r = 0; return true;\n",
+        "int planted;\n// " + upper + ": the planted rewrite.\nvoid planted_rewrite() {}\n",
+        "std::uint32_t planted_" + lower_hex(planted) + "(std::uint32_t a) {\n    return a;\n}\n",
+    };
+    for (const std::string& text : texts) {
+        std::vector<Naming> named = tree_names();
+        const std::vector<Naming> plant = scan_text("frontend/planted.cpp", text);
+        named.insert(named.end(), plant.begin(), plant.end());
+        const std::vector<std::string> faults = registry_faults(named, tw::kPairs, tw::kNotTwins);
+        ASSERT_EQ(faults.size(), 1u) << text;
+        EXPECT_EQ(faults[0].rfind(upper + ": frontend/planted.cpp:", 0), 0u) << faults[0];
+    }
+}
+
+// A pair whose native body is gone, and a registry that lost a pair, fail
+// too.
+TEST(TwinRegistry, PairWithoutItsBodyAndBodyWithoutItsPairFail) {
+    const std::uint32_t pair = 0x4F9EA0;
+    ASSERT_NE(tw::find_pair(pair), nullptr);
+    std::vector<Naming> named;
+    for (const Naming& n : tree_names())
+        if (n.address != pair) named.push_back(n);
+    const std::vector<std::string> gone = registry_faults(named, tw::kPairs, tw::kNotTwins);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0], "0x4F9EA0: a pair of the registry that no native body names");
+
+    std::vector<tw::Pair> fewer;
+    for (const tw::Pair& p : tw::kPairs)
+        if (p.address != pair) fewer.push_back(p);
+    const std::vector<std::string> lost = registry_faults(tree_names(), fewer, tw::kNotTwins);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].rfind("0x4F9EA0: traffic/", 0), 0u) << lost[0];
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace

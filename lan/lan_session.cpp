@@ -84,7 +84,13 @@ void N::add_listener_453c10(u32 session, u32 listener) {
     memory.put32(at, listener);
 }
 
+// The chain is counted before any reset, so one that meets itself is refused
+// with every listener as it was; the resets read each link after the reset
+// before it (a listener a reset appends is reset too), within the same bound.
 void N::reset_listeners_453c40(u32 session) {
+    u32 counted = 0;
+    for (u32 l = memory.u32(session + 12); l != 0; l = memory.u32(l + 16))
+        if (++counted > kChainLimit) chain_loop();
     u32 steps = 0;
     for (u32 l = memory.u32(session + 12); l != 0; l = memory.u32(l + 16)) {
         if (++steps > kChainLimit) chain_loop();

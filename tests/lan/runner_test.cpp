@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "install/category_files.h"
 #include "lan_rig.h"
@@ -304,6 +306,59 @@ TEST(LanRunner, ALoopingListenerChainIsRefused) {
                                    ? "translated code at 453CA0: chain holds more nodes than its count"
                                    : "network: listener chain does not end");
     }
+}
+
+// The listeners' reset over chains of listeners whose reset (slot 1) clears
+// their event record: a chain that ends is reset in its order; one that meets
+// itself is refused before any listener is reset, by the row and by its
+// translation alike.
+TEST(LanRunner, AListenerResetRefusesALoopBeforeAnyReset) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    lan::map_state(c, s);
+    constexpr u32 kTable = kObj + 0x400, kEnd = 0xFFFFFFFF;
+    struct Case {
+        const char* what;
+        std::vector<u32> next;  // the listener each one links to, or kEnd
+        bool refused;
+    };
+    const Case cases[] = {
+        {"three listeners, each reset in chain order", {1, 2, kEnd}, false},
+        {"a listener whose link is itself", {0}, true},
+        {"two listeners linked back to the first", {1, 0}, true},
+        {"a loop after the first listener", {1, 2, 1}, true},
+    };
+    const auto listener = [](u32 i) { return kObj + 0x200 + 0x40 * i; };
+    s.memory.put32(kTable + 4, 0x48F900);
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        s.memory.put32(kObj + 12, listener(0));
+        for (u32 i = 0; i < t.next.size(); ++i) {
+            const u32 at = listener(i);
+            s.memory.put32(at, kTable);
+            s.memory.put32(at + 4, 7);
+            s.memory.put32(at + 8, 9);
+            s.memory.put32(at + 12, 5);
+            s.memory.put32(at + 16, t.next[i] == kEnd ? 0 : listener(t.next[i]));
+        }
+        std::string error = "<no exception>";
+        try {
+            lan::run(c, 0x453C40, kObj, {});
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, !t.refused                           ? "<no exception>"
+                         : lan_test::runs_translated(0x453C40) ? "translated code at 453C40: chain holds more nodes than its count"
+                                                               : "network: listener chain does not end");
+        for (u32 i = 0; i < t.next.size(); ++i) {
+            const u32 at = listener(i);
+            const std::array<u32, 3> record = {s.memory.u32(at + 4), s.memory.u32(at + 8), s.memory.u32(at + 12)};
+            EXPECT_EQ(record, t.refused ? (std::array<u32, 3>{7, 9, 5}) : (std::array<u32, 3>{0, 0, 0xFFFFFFFF}))
+                << "listener " << i;
+            EXPECT_EQ(s.memory.u32(at + 16), t.next[i] == kEnd ? 0 : listener(t.next[i])) << "listener " << i;
+        }
+    }
+    s.memory.put32(kObj + 12, 0);
 }
 
 TEST(LanRunner, AWaitingRowReportsItsRewriteOnce) {

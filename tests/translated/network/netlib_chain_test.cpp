@@ -678,7 +678,7 @@ struct StageCase {
 };
 
 TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
-    const StageCase cases[] = {
+    std::vector<StageCase> cases = {
         {"not due", 1, 0, true, false, 0.5, 0, 0, 1, {}, 0, false},
         {"probe again", 1, 3, true, false, 0.6, 0, 4, 1, {311, 461}, 1, false},
         {"state 1 to 2", 1, 4, true, false, 0.6, 0, 1, 2, {295, 528}, 1, false},
@@ -691,15 +691,32 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         {"budget-flagged without a target past its limit", 2, 0, true, true, 0.1, 5.5, 0, 2, {277}, 0, true, true},
         {"state 1 at counter 4 without a target", 1, 4, true, false, 0.6, 0, 4, 1, {304}, 0, true, true},
     };
+    // Without a target, an entry that would be sent to is given up before
+    // any sender counts an attempt or takes a reference; in state 2 the
+    // update's own count stays, as for any entry it gives up.
+    for (u32 n = 0; n <= 3; ++n) {
+        cases.push_back({"state 1 without a target", 1, n, true, false, 0.6, 0, n, 1, {304}, 0, true, true});
+        cases.push_back({"state 2 without a target", 2, n, true, false, 0.6, 0, n + 1, 2, {321}, 0, true, true});
+    }
+    u32 node = 0;
+    std::vector<u32> attempts_told;
+    f.stand_in(kSlotOne, 4, [&](TranslatedFixture& x, const PcRaceCall& c) {
+        told.push_back({c.ecx, c.args[0], c.args[0] != 0 ? x.u32(c.args[0] + 4) : 0});
+        attempts_told.push_back(x.u32(node + 0x14));
+        return 0x11u;
+    });
     for (const StageCase& t : cases) {
+        SCOPED_TRACE(std::string(t.name) + ", counter " + std::to_string(t.attempts));
         SCOPED_TRACE(t.name);
         const u32 c = chain(t.contact ? std::vector<u32>{0x0A000001} : std::vector<u32>{});
         sent.clear();
         logs.clear();
         told.clear();
+        attempts_told.clear();
         f.put32(c + 0xD8, 1000);
         const u32 stage = c + 8;
         const u32 source = endpoint(0x51, 0x0C000001, {0x0C000002}, 1);
+        f.put32(source + 4, 2);  // the entry's reference and the test's
         const u32 target = endpoint(0x77, 0x0B0000AA);
         Handshake h;
         h.state = t.state;
@@ -707,7 +724,7 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         h.source = source;
         h.target = t.targetless ? 0 : target;
         h.budget = t.budget;
-        const u32 node = handshake(stage, 5, h);
+        node = handshake(stage, 5, h);
         f.put32(node + 0x28, static_cast<u32>(t.span * 1e6));
         advance(t.age);
         f.run(0x56A780, stage, {});
@@ -716,6 +733,7 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         ASSERT_EQ(told.size(), t.given_up ? 1u : 0u);
         if (t.given_up) {
             EXPECT_EQ(told[0].reference, h.target);
+            EXPECT_EQ(attempts_told, (std::vector<u32>{t.attempts_after})) << "the counter when the listeners are told";
             EXPECT_EQ(f.u32(stage + 0x18), 0u) << "erased after the walk";
             EXPECT_EQ(f.u32(f.u32(stage + 0x28) + 4 * 3), 0u);
         } else {
@@ -723,9 +741,10 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
             EXPECT_EQ(f.u32(node + 0x14), t.attempts_after);
             EXPECT_EQ(f.u32(node), t.state_after);
         }
-        // Given up, the entry's reference went with it and only the
-        // listener's copy is left.
+        // Given up, the entry's references went with it and only the
+        // listener's and the test's are left; a sender drops what it takes.
         EXPECT_EQ(f.u32(target + 4), 1u);
+        EXPECT_EQ(f.u32(source + 4), t.given_up ? 1u : 2u);
     }
 }
 

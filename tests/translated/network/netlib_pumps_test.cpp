@@ -1015,28 +1015,57 @@ TEST_P(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     EXPECT_EQ(frees.size(), 4u);
 }
 
-// A tree whose leftmost node points back to the root: the insertion of a
-// smaller element and the walk's start are refused at the set's count,
-// before the element is held or the count changes.
+// A tree that meets itself, or reaches a node twice: the insertion of an
+// element whose path runs round it, the walk's start and the destroy are
+// each refused at the set's count before they write: no colour flipped, no
+// node turned, no element held or let go, nothing freed, the count kept.
 TEST_P(SetTest, ATreeThatMeetsItselfIsRefusedAtItsCount) {
-    make_elements();
-    for (const u32 v : {4u, 2u, 6u}) EXPECT_EQ(insert(element(v)), 1u);
-    const u32 root = f.u32(set), low = f.u32(root + 4);
-    f.put32(low + 4, root);
-    const u32 cell = f.bump(4), walk = f.bump(20);
-    f.put32(cell, element(1));
-    for (const auto& [routine, args] : {std::pair{0x530190u, std::vector<u32>{cell}}, std::pair{0x531220u, std::vector<u32>{walk}}}) {
-        try {
-            f.run(routine, set, args);
-            ADD_FAILURE() << std::hex << routine << " walked a tree that meets itself";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos)
-                << e.what();
+    struct Case {
+        const char* what;
+        u32 node, link;     // the node (2, 4 or 6) whose link (4 left, 8 right) is bent
+        u32 to;             // to this node
+        u32 insert;         // an element whose path runs round it, or 0
+        bool start;         // whether the walk's start runs round it
+        u32 count = 3;      // the set's count word
+    };
+    const Case cases[] = {
+        {"the leftmost node's left link back to the root", 2, 4, 4, 1, true},
+        {"the rightmost node's right link back to the root", 6, 8, 4, 7, false},
+        {"the left node's right link to the right node", 2, 8, 6, 0, false},
+        // The destroy's walk would stack the root's right link at every lap.
+        {"the root's left link to itself under a count of 1000", 4, 4, 4, 1, true, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        make_elements();
+        for (const u32 v : {4u, 2u, 6u}) ASSERT_EQ(insert(element(v)), 1u);
+        const u32 root = f.u32(set);
+        const std::map<u32, u32> nodes = {{4, root}, {2, f.u32(root + 4)}, {6, f.u32(root + 8)}};
+        f.put32(nodes.at(c.node) + c.link, nodes.at(c.to));
+        f.put32(set + 20, c.count);
+        const u32 cell = f.bump(4), walk = f.bump(20);
+        f.put32(cell, element(c.insert));
+        std::vector<std::pair<u32, std::vector<u32>>> refused;
+        if (c.insert != 0) refused.push_back({0x530190u, {cell}});
+        if (c.start) refused.push_back({0x531220u, {walk}});
+        refused.push_back({0x5307E0u, {}});
+        for (const auto& [routine, args] : refused) {
+            const std::vector<std::uint8_t> before = f.read(set, 40);
+            std::vector<std::vector<std::uint8_t>> held;
+            for (const auto& [l, n] : nodes) held.push_back(f.read(n, 16));
+            frees.clear();
+            const std::string error = test_support::thrown<std::runtime_error>([&] { f.run(routine, set, args); });
+            EXPECT_NE(error.find("chain holds more nodes than its count"), std::string::npos)
+                << std::hex << routine << ": " << error;
+            EXPECT_EQ(f.read(set, 40), before) << std::hex << routine;
+            std::size_t i = 0;
+            for (const auto& [l, n] : nodes) EXPECT_EQ(f.read(n, 16), held[i++]) << std::hex << routine << " node " << l;
+            if (routine != 0x531220) EXPECT_TRUE(frees.empty()) << std::hex << routine;  // the start frees its own stack
+            for (const u32 v : {2u, 4u, 6u}) EXPECT_EQ(refs(element(v)), 2u) << std::hex << routine << " element " << v;
+            if (c.insert != 0) EXPECT_EQ(refs(element(c.insert)), 1u) << std::hex << routine;
         }
     }
-    EXPECT_EQ(f.u32(set + 20), 3u);
-    EXPECT_EQ(f.u32(set), root);
-    EXPECT_EQ(refs(element(1)), 1u);
 }
 
 TEST_P(SetTest, IteratorWalksInAscendingOrder) {

@@ -85,9 +85,13 @@ u32 F_453c10(Ctx<S>& k, u32 self, u32 listener) {
 }
 
 // 0x453C40: every listener's reset (slot 1) in chain order; the link is read
-// after each reset, so a listener a reset appends is reset too.
+// after each reset, so a listener a reset appends is reset too. The chain is
+// counted first, so one that meets itself is refused before any listener is
+// reset; the resets' walk keeps the same bound.
 template <class S>
 void F_453c40(Ctx<S>& k, u32 self) {
+    u32 counted = 0;
+    for (u32 l = k.r32(self + 12); l != 0; l = k.r32(l + 16)) kit::walk_step(k, counted, lanpk::kChainLimit);
     u32 steps = 0;
     for (u32 l = k.r32(self + 12); l != 0; l = k.r32(l + 16)) {
         kit::walk_step(k, steps, lanpk::kChainLimit);

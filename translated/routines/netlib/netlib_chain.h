@@ -336,8 +336,9 @@ bool chain_past(Ctx<S>& k, u32 object, u32 limit) {
 // or given up; budget-flagged entries given up past the overall limit. The
 // entries given up leave the table after the walk. An entry without a
 // target has no address: past the limit it is logged with an empty text,
-// and in state 1 its address counts as invalid, so it is given up as any
-// other failed entry is.
+// and past its resend interval it has nowhere to send, so it is given up
+// (line 304 in state 1, 321 in state 2) before a sender would count an
+// attempt and take references for it.
 template <class S>
 void F_56a780(Ctx<S>& k, u32 self) {
     if (chain_past<S, 0x565b50>(k, self + nchain::kBroadcastTimer, nchain::kBroadcastInterval))
@@ -367,7 +368,7 @@ void F_56a780(Ctx<S>& k, u32 self) {
         } else if (chain_past<S, 0x5664c0>(k, entry + nchain::kStamp, nchain::kResendInterval)) {
             const u32 state = k.r32(entry + nchain::kState);
             if (state == 1) {
-                if (k.r32(entry + nchain::kAttempts) <= 3) {
+                if (target != 0 && k.r32(entry + nchain::kAttempts) <= 3) {
                     chain_stage_log(k, 311, nsess::kInfo, 0x60B824);
                     k.template method<0x56a2f0>(self, entry);
                 } else if (target != 0 &&
@@ -384,7 +385,7 @@ void F_56a780(Ctx<S>& k, u32 self) {
             } else if (state == 2) {
                 const u32 attempts = k.r32(entry + nchain::kAttempts);
                 k.w32(entry + nchain::kAttempts, attempts + 1);
-                if (attempts < 5) {
+                if (target != 0 && attempts < 5) {
                     chain_stage_log(k, 327, nsess::kInfo, 0x60B8BC);
                     k.template method<0x569b30>(self, entry);
                 } else {

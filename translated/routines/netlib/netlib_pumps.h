@@ -7,6 +7,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include "translated/routines/netlib/netlib_client.h"
 #include "translated/routines/netlib/netlib_links.h"
@@ -669,6 +671,50 @@ void F_52feb0(Ctx<S>& k, u32 self, u32 element) {
     k.w32(k.r32(self + kRoot) + kColour, 1);
 }
 
+// The search path of an element, read without a write: a path longer than
+// the set's count is a tree that meets itself, refused before the insertion
+// flips a colour or turns a node on its way down.
+template <class S>
+void set_search_path_bounded(Ctx<S>& k, u32 self, u32 x) {
+    using namespace npump;
+    const u32 nil = self + kNil, count = k.r32(self + kSetCount);
+    u32 steps = 0;
+    for (u32 node = k.r32(self + kRoot); node != nil;) {
+        kit::walk_step(k, steps, count);
+        const u32 held = k.r32(node);
+        if (x == held) return;
+        node = k.r32(node + (x < held ? kLeft : kRight));
+    }
+}
+
+// Every node of a subtree met once, read without a write, within the set's
+// count: a subtree that meets itself or holds more nodes than the count is
+// refused before its destroy lets anything go. A red-black tree of a 32-bit
+// count is at most 64 levels deep, so the right links waiting on the way
+// down fit 64 words; more waiting is a tree that meets itself on its left
+// links or holds more than any count, refused alike.
+template <class S>
+void set_subtree_bounded(Ctx<S>& k, u32 self, u32 top) {
+    using namespace npump;
+    const u32 nil = self + kNil, count = k.r32(self + kSetCount);
+    std::array<u32, 64> waiting{};
+    std::size_t waits = 0;
+    u32 steps = 0;
+    for (u32 node = top;;) {
+        if (node == nil) {
+            if (waits == 0) return;
+            node = waiting[--waits];
+            continue;
+        }
+        kit::walk_step(k, steps, count);
+        if (const u32 right = k.r32(node + kRight); right != nil) {
+            if (waits == waiting.size()) throw kit::error(k.x86, kit::kWalkRefused);
+            waiting[waits++] = right;
+        }
+        node = k.r32(node + kLeft);
+    }
+}
+
 // 0x530190: the element at *element added with a reference of its own,
 // top-down: AL 0 when it is there already (nothing taken). A refused node
 // block adds nothing and answers 0 too.
@@ -676,6 +722,7 @@ template <class S>
 Al F_530190(Ctx<S>& k, u32 self, u32 element) {
     using namespace npump;
     const u32 x = k.r32(element), nil = self + kNil;
+    set_search_path_bounded(k, self, x);
     k.w32(self + kCurrent, k.r32(self + kRoot));
     k.w32(self + kParent, nil);
     k.w32(self + kGrand, nil);
@@ -724,11 +771,12 @@ Al F_530190(Ctx<S>& k, u32 self, u32 element) {
 }
 
 // 0x5302E0: a subtree's references let go and its nodes freed, children
-// first.
+// first, once the subtree is known to hold no more nodes than the set.
 template <class S>
 void F_5302e0(Ctx<S>& k, u32 self, u32 node) {
     using namespace npump;
     if (node == self + kNil) return;
+    set_subtree_bounded(k, self, node);
     k.template method<0x5302e0>(self, k.r32(node + kLeft));
     k.template method<0x5302e0>(self, k.r32(node + kRight));
     k.template method<0x55e5d0>(node);
@@ -736,13 +784,15 @@ void F_5302e0(Ctx<S>& k, u32 self, u32 node) {
     k.w32(self + kSetCount, k.r32(self + kSetCount) - 1);
 }
 
-// 0x5307E0: the set emptied.
+// 0x5307E0: the set emptied, once its whole tree is known to hold no more
+// nodes than its count.
 template <class S>
 void F_5307e0(Ctx<S>& k, u32 self) {
     using namespace npump;
     SehFrame<S> seh(k, 0x592C7B);
     const u32 nil = self + kNil;
     if (const u32 root = k.r32(self + kRoot); root != nil) {
+        set_subtree_bounded(k, self, root);
         k.template method<0x5302e0>(self, k.r32(root + kLeft));
         k.template method<0x5302e0>(self, k.r32(root + kRight));
         k.template method<0x55e5d0>(root);

@@ -189,14 +189,14 @@ u32 setup_groups_491280(N& n, u32 record) {
         kind15 = kind15 || kind == 15 || kind == 16;
         kind17 = kind17 || kind == 17 || kind == 18;
     }
+    // The level falls step by step, each step reading it again, until the
+    // courses hold what a level needs (or it is 0), as the game's routine
+    // lowers it: host and guests then agree on the record whichever body
+    // packed it.
     if (v == 4 && (m.u32(record + 16) & 0x2AAAAAAA) == 0) m.put8(record + 7, 3);
-    const u32 level = m.u8(record + 7);
-    if (level == 3 && !kind17)
-        m.put8(record + 7, 2);
-    else if (level == 2 && !kind15)
-        m.put8(record + 7, 1);
-    else if (level == 1 && !kind14)
-        m.put8(record + 7, 0);
+    if (m.u8(record + 7) == 3 && !kind17) m.put8(record + 7, 2);
+    if (m.u8(record + 7) == 2 && !kind15) m.put8(record + 7, 1);
+    if (m.u8(record + 7) == 1 && !kind14) m.put8(record + 7, 0);
     return 0;
 }
 

@@ -40,6 +40,7 @@ constexpr u32 kToUnits = 0x6282C0, kToRadians = 0x628254;
 constexpr u32 kGrid = 0x5C2500, kFixedStart = 0x5C2560;
 constexpr u32 kBlockBases = 0x780208;
 constexpr u32 kLanSlot = 0x1054;
+constexpr u32 kPrintf = 0x580F92, kUnplacedLine = 0x5A9218;
 
 u32 entry_at(u32 table, u32 i) { return table + 4 + kEntryBytes * i; }
 u32 track_of(u32 slot, u32 which) { return kTracks + kTrackRecordBytes * slot + kTrackBytes * which; }
@@ -532,6 +533,10 @@ void T::lan_car_control_4a60d0(u32 c) {
                 m.put32(c + rec::car::kFlagsB, m.u32(c + rec::car::kFlagsB) & ~1u);
                 m.putf(progress_at, progress_457480(c).stored());
                 placed = true;
+            } else {
+                // The moved car fell off the road: the game says so on its
+                // console before the car is snapped onto its tracks.
+                call(kPrintf, {kUnplacedLine});
             }
         }
     }

@@ -133,40 +133,41 @@ TEST(LanSetup, PackFillsTheRecordAndTheCourseMask) {
 // for course c: course 11 kind 14, 12 and 13 kinds 15 and 16, 14 kind 17.
 // Mask bits: course 11 bit 14, 12 bit 16, 13 bit 18, 14 bit 20, course 0
 // bit 4 (kind 3), course 15 bit 5 (second half).
-// By a ruling the two bodies differ below level 3: the native row takes one
-// step there, as LAN play's own record description asks; the translation
-// goes on lowering while a level's kinds are missing, as the game's routine
-// does. A process whose VLR_NET_TR lists the rule checks the translation's.
+// The level falls step by step, each step reading it again, while the
+// enabled courses lack what it needs: one call can take it from 4 to 0. Both
+// bodies answer alike (the translation in a process whose VLR_NET_TR lists
+// the rule).
 TEST(LanSetup, GroupRule) {
     for (u32 c = 0; c < 15; ++c) ASSERT_EQ(memory().u32(0x5E3104 + 4 * c), c + 3) << c;
     struct Case {
         const char* name;
         std::uint8_t level, skip;
         u32 mask;
-        std::uint8_t want, translated;
+        std::uint8_t want;
     };
     const Case cases[] = {
-        {"4 to 2 in one pass without kind 17 or 18", 4, 0, 1u << 4, 2, 0},
-        {"byte 8 stops the rule", 4, 1, 1u << 4, 4, 4},
-        {"a second-half course keeps 4", 4, 0, 1u << 5, 4, 4},
-        {"a kind 17 course keeps 3", 3, 0, 1u << 20, 3, 3},
-        {"3 to 2, one step only", 3, 0, 0, 2, 0},
-        {"a kind 15 course keeps 2", 2, 0, 1u << 16, 2, 2},
-        {"a kind 16 course keeps 2", 2, 0, 1u << 18, 2, 2},
-        {"2 to 1", 2, 0, 1u << 14, 1, 1},
-        {"a kind 14 course keeps 1", 1, 0, 1u << 14, 1, 1},
-        {"1 to 0", 1, 0, 1u << 16, 0, 0},
-        {"level 0 stays", 0, 0, 0, 0, 0},
-        {"level 5 stays", 5, 0, 0, 5, 5},
+        {"4 to 0 in one pass without kind 14 to 18", 4, 0, 1u << 4, 0},
+        {"4 to 2 in one pass with a kind 15 course only", 4, 0, 1u << 16, 2},
+        {"byte 8 stops the rule", 4, 1, 1u << 4, 4},
+        {"a second-half course keeps 4", 4, 0, 1u << 5, 4},
+        {"a kind 17 course keeps 3", 3, 0, 1u << 20, 3},
+        {"3 to 0 step by step", 3, 0, 0, 0},
+        {"3 to 1 with a kind 14 course only", 3, 0, 1u << 14, 1},
+        {"a kind 15 course keeps 2", 2, 0, 1u << 16, 2},
+        {"a kind 16 course keeps 2", 2, 0, 1u << 18, 2},
+        {"2 to 1", 2, 0, 1u << 14, 1},
+        {"a kind 14 course keeps 1", 1, 0, 1u << 14, 1},
+        {"1 to 0", 1, 0, 1u << 16, 0},
+        {"level 0 stays", 0, 0, 0, 0},
+        {"level 5 stays", 5, 0, 0, 5},
     };
-    const bool translated = lan::bypassed(0x491280);
     vp::PcRaceMemory& m = memory();
     for (const Case& c : cases) {
         m.put8(kRecord + 7, c.level);
         m.put8(kRecord + 8, c.skip);
         m.put32(kRecord + 16, c.mask);
         ASSERT_TRUE(invoke(0x491280, kRecord).first) << c.name;
-        EXPECT_EQ(m.u8(kRecord + 7), translated ? c.translated : c.want) << c.name;
+        EXPECT_EQ(m.u8(kRecord + 7), c.want) << c.name;
         EXPECT_EQ(m.u32(kRecord + 16), c.mask) << c.name;
     }
 }

@@ -89,7 +89,8 @@ struct LanCars : ContactCourse {
             putv(c.args[0] + 72, 4.0f, 0.0f, 1.0f);
             return 1u;
         };
-        for (u32 x86 : {0x4A4010u, 0x504E70u, 0x4A2400u, 0x4A2910u, 0x4A2EE0u, 0x44BDD0u})
+        // The guest printf (the diagnostic lines) among them.
+        for (u32 x86 : {0x4A4010u, 0x504E70u, 0x4A2400u, 0x4A2910u, 0x4A2EE0u, 0x44BDD0u, 0x580F92u})
             if (answers.find(x86) == answers.end()) answer(x86, 0);
     }
     // What the contact pass reads and writes: every car's work, the pair

@@ -561,6 +561,35 @@ TEST(NetworkDiff, TheRouteStepsLimitTableInTheSetAndTheRewrite) {
     EXPECT_TRUE(velora::test_support::netcar_lane::install_lan_car_image(&error)) << error;
 }
 
+// A second-kind car far beside the course lane whose channels predict a
+// place on it: the first placement holds, the limited step toward it leaves
+// the car off the road, and the moved car cannot be placed. Both bodies give
+// the guest printf their diagnostic line (the set's through the call filter,
+// the rewrite's through the run's guest C runtime), snap the car onto its
+// channels and leave the same bytes; nothing latches.
+TEST(NetworkDiff, AMovedCarThatCannotBePlacedIsSnappedWithoutALatch) {
+    SecondKindStart start;
+    ASSERT_TRUE(start.installed) << start.error;
+    auto context = start.car_context(0.0f);
+    setenv("VLR_NET_DIFF", "1", 1);
+    std::string err;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A5F10, start.stack));
+    err += ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(context->traffic->traffic.latched) << context->traffic->traffic.text;
+    ASSERT_NO_FATAL_FAILURE(second_kind_control(*context, start.stack, 0, err));
+    ASSERT_EQ(car(*context).u32(8) & 1, 0u) << "on the road before";
+    car(*context).putf(20, 300.0f);
+    for (u32 i = 0; i < 12; i += 4) car(*context).putf(32 + i, 0.0f);
+    err.clear();
+    ASSERT_NO_FATAL_FAILURE(second_kind_control(*context, start.stack, 1, err));
+    unsetenv("VLR_NET_DIFF");
+    EXPECT_EQ(err.find("[netdiff]"), std::string::npos) << err.substr(0, 600);
+    EXPECT_EQ(car(*context).u32(8) & 1, 1u) << "snapped";
+    EXPECT_EQ(car(*context).f32(20), 0.0f) << "onto the x channel";
+    EXPECT_EQ(start.stack.depth, 0);
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

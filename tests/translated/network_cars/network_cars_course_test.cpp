@@ -75,6 +75,40 @@ TEST_F(NetworkCarsCourseRoutinesTest, Lane0RunsFromTheTableOrAroundTheHint) {
         EXPECT_EQ(static_cast<std::uint32_t>(n), got.count);
         EXPECT_EQ(static_cast<std::uint32_t>(first), got.first);
     }
+    // A section count with its top bit set (a damaged course file) and the
+    // table flag clear: every hint would fall to the run table at the length
+    // index, which lies before the table when that index is negative. Both
+    // twins refuse, nothing written; with the flag set the table answers.
+    for (const std::uint32_t count : {0x80000000u, 0xFFFFFFFFu}) {
+        f.put32(lanes[0].header() + 12, count);
+        for (const std::uint32_t hint : {0xFFFFFFFFu, 0u, 3u}) {
+            for (const std::int16_t length : {std::int16_t{-1}, std::int16_t{1}}) {
+                SCOPED_TRACE(testing::Message() << std::hex << count << " " << hint << " " << std::dec << length);
+                f.put8(0x780190, 0);
+                place(0, 0, length);
+                f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
+                EXPECT_THROW(leaf(0x43D4D0, {kFirst, kLast}, kPlace, hint), std::exception);
+                EXPECT_EQ(f.u32(kFirst), 0xEEEEu);
+                EXPECT_EQ(f.u32(kLast), 0xEEEEu);
+                int first = -7, last = -7;
+                EXPECT_THROW(driving::find_primary_course_run(native_lane(0), length, static_cast<int>(hint), first, last),
+                             std::out_of_range);
+                EXPECT_EQ(first, -7);
+            }
+        }
+        SCOPED_TRACE(testing::Message() << std::hex << count << ", table flag set");
+        f.put8(0x780190, 1);
+        place(0, 0, 1);
+        const RunResult got = lane0_run(3);
+        EXPECT_EQ(got.count, 2u);
+        EXPECT_EQ(got.first, 2u);
+        EXPECT_EQ(got.last, 3u);
+        int first = -7, last = -7;
+        EXPECT_EQ(driving::find_primary_course_run(native_lane(0), 1, 3, first, last), 2);
+        EXPECT_EQ(first, 2);
+        EXPECT_EQ(last, 3);
+    }
+    f.put32(lanes[0].header() + 12, kPolygonCount);
     f.put8(0x780190, 0);
     // Nothing after the hint of that length index: 0, nothing written.
     f.memory.put16(lanes[0].sections() + 8, 0), f.memory.put16(lanes[0].sections() + 10, 0);

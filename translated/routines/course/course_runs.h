@@ -67,7 +67,8 @@ bool opens_group(Ctx<S>& k, u32 polygons, u32 i) {
 // last length index): from the run table when its flag is set or there is
 // no usable hint, else by a search out from the hint polygon. Answers
 // last - first + 1, both words written; 0 with nothing written without a
-// header or when the search finds nothing.
+// header or when the search finds nothing. A negative section count with the
+// flag clear is refused.
 template <class S>
 u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at) {
     using namespace run_lookups;
@@ -79,9 +80,15 @@ u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at
     const u32 header = k.r32(kHeaders + 4 * lane);
     if (header == 0) return 0;
     const i32 n = static_cast<i32>(k.r32(header + kHeaderSections)), end = below(n);
+    // A negative section count is a damaged course file: with the table flag
+    // clear every hint would fall to the run table at a length index that
+    // may lie before it, so the search is refused, as the native lookup
+    // refuses it, before anything is written.
+    const bool table_always = k.r8(kRunTableFlag) != 0;
+    if (!table_always && n < 0) throw kit::error(k.x86, "negative course polygon count");
     const i32 u = static_cast<i32>(hint.value) < n ? static_cast<i32>(hint.value) : -1;
     i32 first, last;
-    if (k.r8(kRunTableFlag) != 0 || u == -1) {
+    if (table_always || u == -1) {
         const u32 run = k.r32(kRunTables + 4 * lane) + 4 * static_cast<u32>(m);
         first = k.r16(run);
         last = k.r16(run + 2);

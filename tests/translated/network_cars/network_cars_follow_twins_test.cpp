@@ -1,0 +1,150 @@
+// A LAN car's tick (0x4A60D0) with its course following, through the
+// network-car set and through the traffic's rewrite from the same bytes on
+// the LAN contact course: placed on the road, its predicted place off the
+// road, and moved off the road after a first placement that held. Both
+// leave the same car work, and both print the diagnostic line only when the
+// moved car cannot be placed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/synthetic_image.h"
+#include "support/traffic_lan.h"
+#include "traffic/traffic_wrappers.h"
+#include "translated/network_cars/network_cars_set.h"
+
+namespace velora::test {
+namespace {
+
+using test_support::LanCars;
+using u32 = std::uint32_t;
+
+constexpr u32 kPrintf = 0x580F92, kUnplacedLine = 0x5A9218;
+constexpr u32 kPos = 20, kVel = 32, kFlags = 8;
+
+// What one body left: the car work, the printf lines it gave, and its
+// refusal text (empty when it ran through).
+struct Outcome {
+    std::vector<std::uint8_t> car;
+    std::vector<u32> lines;
+    std::string refused;
+};
+
+struct FollowRig {
+    LanCars lan{2};
+    u32 seed = 0;
+    platform::TranslatedModule module = platform::network_cars_module(&lan.stack, &seed);
+    // The set's calls out: the settling runs the traffic's own part, as the
+    // network-car call filter hands it (the rewrite runs it within itself);
+    // the rest, the printf among them, reach the rig's log.
+    platform::PcCallService service = [this](const platform::PcRaceCall& c) -> u32 {
+        if (c.address == 0x46E4B0) return platform::traffic_control_part(lan.race, c.address, c.args[0], c.args[1], c.args[2]);
+        return lan.race.service(c);
+    };
+    FollowRig() {
+        lan.block(platform::kGuestStackBase, platform::kGuestStackSize);
+        lan.block(0x89B560, 0x20);
+        // The set's own road info turns the lane's normal into the world
+        // (flat here); the rewrite's road info is the rig's answer.
+        lan.answers[0x43D390] = [this](const platform::PcRaceCall& c) -> u32 {
+            lan.putv(c.args[2], 0.0f, 1.0f, 0.0f);
+            return c.args[2];
+        };
+    }
+    u32 car() const { return LanCars::work(1); }
+    std::vector<u32> lines(std::size_t from) const {
+        std::vector<u32> out;
+        for (std::size_t i = from; i < lan.calls.size(); ++i)
+            if (lan.calls[i].address == kPrintf) out.push_back(lan.calls[i].args[0]);
+        return out;
+    }
+    Outcome run(const std::function<void()>& body) {
+        Outcome o;
+        const std::size_t mark = lan.calls.size();
+        try {
+            body();
+        } catch (const std::exception& e) {
+            o.refused = e.what();
+        }
+        const driving::Bytes b = lan.memory.bytes(car(), LanCars::kWorkBytes);
+        o.car.assign(b.data, b.data + LanCars::kWorkBytes);
+        o.lines = lines(mark);
+        return o;
+    }
+    // Both bodies from the same bytes: the translation first, then the
+    // rewrite on the bytes as they were.
+    std::pair<Outcome, Outcome> both() {
+        const std::vector<std::uint8_t> before = lan.pass_bytes();
+        const u32 w = car();
+        const Outcome translated = run([&] {
+            platform::TranslatedRegisters registers{};
+            const u32 args[1] = {w};
+            platform::translated_call_list(lan.memory, service, module, 0x4A60D0, registers, args);
+        });
+        lan.restore_pass_bytes(before);
+        lan.stack.depth = 0;
+        const Outcome native = run([&] {
+            u32 result = 0;
+            const u32 args[1] = {w};
+            if (!platform::traffic_network_call(lan.race, 0x4A60D0, 0, args, 1, result))
+                throw std::logic_error("no native row");
+        });
+        return {translated, native};
+    }
+};
+
+TEST(NetcarFollowTwins, TheDiagnosticLineOnlyWhenTheMovedCarCannotBePlaced) {
+    struct Case {
+        const char* name;
+        // The car before its tick (its newest state, predicting (7, 11) on
+        // the lane, stays as the rig lays it).
+        float x, z;
+        // Where the state predicts the car instead, when not on the lane.
+        bool predicted_off = false;
+        bool snapped, printed;
+    };
+    // The placement reads the image's tables.
+    test_support::ImageStateScope scope;
+    std::string why;
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&why)) << why;
+    const Case cases[] = {
+        {"on the road, placed", 7.0f, 10.0f, false, false, false},
+        {"the predicted place off the road: snapped, no line", 7.0f, 10.0f, true, true, false},
+        {"moved off the road after the first placement: the line, snapped", 200.0f, 10.0f, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowRig r;
+        const u32 w = r.car();
+        r.lan.putv(w + kPos, c.x, 0.0f, c.z);
+        r.lan.putv(w + kVel, 0.0f, 0.0f, 0.0f);
+        if (c.predicted_off) {
+            const u32 state = 0x7EE240 + 2304 * 1 + 36 * 3;
+            r.lan.memory.putf(state + 4, 500.0f);
+        }
+        const auto [translated, native] = r.both();
+        EXPECT_EQ(translated.refused, "");
+        EXPECT_EQ(native.refused, "");
+        const std::vector<u32> want = c.printed ? std::vector<u32>{kUnplacedLine} : std::vector<u32>{};
+        EXPECT_EQ(translated.lines, want) << "translated";
+        EXPECT_EQ(native.lines, want) << "native";
+        const auto flags = [](const Outcome& o) { return o.car[kFlags] & 1u; };
+        EXPECT_EQ(flags(translated), c.snapped ? 1u : 0u) << "translated";
+        EXPECT_EQ(flags(native), c.snapped ? 1u : 0u) << "native";
+        for (std::size_t i = 0; i < native.car.size(); ++i)
+            if (native.car[i] != translated.car[i]) {
+                ADD_FAILURE() << "car work +" << i << ": translated " << int{translated.car[i]} << ", native "
+                              << int{native.car[i]};
+                break;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

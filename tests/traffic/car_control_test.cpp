@@ -547,6 +547,42 @@ TEST_F(Move, TheLastSectionIsClampedAndTheStartAreaTakesTheDirection) {
     EXPECT_NEAR(std::sqrt(vx * vx + vz * vz), 0.5f, 1e-5f);
 }
 
+// A far count near the top of the 32-bit range wraps as the game's 32-bit
+// adds do: 5 + 0x7FFFFF80 steps take the far record back 123 sections (its
+// 16-bit index), and the far section, that index + steps - 1 past the top,
+// names the lane point that -123 steps name: the move is that of a count of
+// -128.
+TEST_F(Move, AFarCountNearTheTopOfTheRangeWrapsAsTheGamesAdds) {
+    c.main_end = 400;
+    for (u32 lane = 0; lane < 6; ++lane)
+        c.LaneCourse::table(c.main_table(lane), 400, static_cast<std::int16_t>(8 * lane));
+    c.memory.put32(car + 804, 5);  // a state whose far count comes from the speed
+    c.answer(0x43E570, 0);         // no course sample: the radius keeps to the car
+    c.memory.putf(0x5B0068, 1.0f);
+    c.memory.put16(car + 100, 300);
+    c.putv(car + 20, 2.0f, 0.0f, 300.0f);
+    c.putv(car + 32, 0.0f, 0.0f, 1.0f);
+    c.memory.putf(car + 452, 1.0f);
+    const auto work = [&] {
+        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
+        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
+    };
+    const std::vector<std::uint8_t> start = work();
+    const auto moved = [&](float factor, std::uint8_t far_off = 0) {
+        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        c.memory.put8(car + 752, far_off);
+        c.memory.putf(0x5A460C, factor);
+        EXPECT_EQ(move(), 1u);
+        return work();
+    };
+    const auto top = moved(2147483520.0f);  // truncated to 0x7FFFFF80
+    EXPECT_TRUE(top == moved(-128.0f));
+    // The far target there is not the near one: the yaw differs from a
+    // car that keeps no far target.
+    const auto none = moved(-128.0f, 2);
+    EXPECT_NE(none[46] | (none[47] << 8), top[46] | (top[47] << 8));
+}
+
 struct AiStep : CarControl {
     AiStep() {
         c.memory.put32(car + kFlagsA, 0);

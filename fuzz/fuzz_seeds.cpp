@@ -1997,6 +1997,7 @@ int main(int argc, char** argv) {
         word(0x200 + 12, 2), word(0x200 + 16, 0x400), word(0x218 + 16, 0x408);
         word(0x400, 5), word(0x414, 0x10007);
         write(folder, "sprani_prepare_fuzz", "bank40", join({8}, file), false);
+        write(folder, "sprani_prepare_fuzz", "bank40_step", join({8 + 43}, file), false);
     }
 
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);

@@ -112,15 +112,18 @@ u32 T::move_47bc00(u32 c) {
                     fac = (X87(image_f32(0x6282CC)) - (r - X87(image_f32(0x5A29E4)))) * X87(image_f32(0x6281C0));
                 const X87 x = fac * (X87(v) - X87(image_f32(0x5B4404))) * X87(image_f32(0x5A460C)) *
                               X87(image_f32(0x5B0068));
+                // The count's low word and the 5 added, and the far section
+                // below, wrap at the top of the range as the game's 32-bit
+                // adds do.
                 steps = std::isfinite(x.value) && std::fabs(x.value) < 9.2233720368547758e18
-                            ? 5 + static_cast<i32>(static_cast<std::uint32_t>(static_cast<std::int64_t>(x.value)))
+                            ? static_cast<i32>(5u + static_cast<std::uint32_t>(static_cast<std::int64_t>(x.value)))
                             : 5;
             }
         }
         if (advance_46fe70(f + kRecord2, steps) != 0) {
             const u32 type = m.u32(f + kRecord2);
             const i32 last = static_cast<i32>(end_43d470(type)) - 1;
-            const i32 want = m.i16(f + kRecord2 + 8) + steps - 1;
+            const i32 want = static_cast<i32>(static_cast<u32>(m.i16(f + kRecord2 + 8)) + static_cast<u32>(steps) - 1u);
             if (sample_470120(type, m.u8(c + kSelector), m.u8(f + kRecord2 + 10),
                               static_cast<u32>(want < last ? want : last), f + kTry) != 0) {
                 copy_words(m, f + kFar, f + kTry, 20);

@@ -527,24 +527,82 @@ TEST_F(Move, SpeedZeroStillGroundsAndTurnsNot) {
 }
 
 TEST_F(Move, TheLastSectionIsClampedAndTheStartAreaTakesTheDirection) {
-    // Near the end of the main road the sample index stops at the last - 1.
+    // Near the end of the main road (last section 24) the sample index
+    // stops at the last - 1: the near target kept at +2804 is the lane point
+    // of section + 1 (a point of section s lies at z = s), at most 23.
     c.main_end = 24;
-    c.memory.putf(car + 452, 0.5f);
-    std::vector<u32> indices;
-    EXPECT_EQ(move(), 1u);
-    // The near target kept at +2804 is the lane point of section 23 at most.
-    EXPECT_LE(c.memory.f32(car + 2812), 23.0f * 8.0f * 0.125f);
+    const struct {
+        std::uint16_t section;
+        float z;
+    } rows[] = {{19, 22.0f}, {20, 23.0f}, {21, 23.0f}, {22, 23.0f}};
+    for (const auto& row : rows) {
+        c.memory.put32(car + 92, 0);
+        c.memory.put16(car + 100, row.section);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, 0.5f);
+        EXPECT_EQ(move(), 1u);
+        EXPECT_EQ(c.memory.f32(car + 2812), row.z) << row.section;
+    }
     // In the start area of the first level the velocity is the direction at
-    // the speed, without the blend with the old velocity.
+    // the speed, without the blend with the old velocity: two old
+    // velocities, to either side, give the same move.
     c.main_end = 99;
     c.stage = 0;
+    c.memory.put32(car + 92, 0);
     c.memory.put16(car + 100, 3);
     c.putv(car + 20, 4.0f, 0.0f, 0.0f);
-    c.putv(car + 32, 5.0f, 0.0f, 0.0f);
     c.memory.putf(car + 452, 0.5f);
-    move();
+    const auto work = [&] {
+        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
+        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
+    };
+    const std::vector<std::uint8_t> start = work();
+    const auto moved = [&](float old_x) {
+        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        c.putv(car + 32, old_x, 0.0f, 0.0f);
+        move();
+        return work();
+    };
+    const auto left = moved(-5.0f), right = moved(5.0f);
     const float vx = c.memory.f32(car + 32), vz = c.memory.f32(car + 40);
     EXPECT_NEAR(std::sqrt(vx * vx + vz * vz), 0.5f, 1e-5f);
+    EXPECT_TRUE(left == right);
+}
+
+// A far count near the top of the 32-bit range wraps as the game's 32-bit
+// adds do: 5 + 0x7FFFFF80 steps take the far record back 123 sections (its
+// 16-bit index), and the far section, that index + steps - 1 past the top,
+// names the lane point that -123 steps name: the move is that of a count of
+// -128.
+TEST_F(Move, AFarCountNearTheTopOfTheRangeWrapsAsTheGamesAdds) {
+    c.main_end = 400;
+    for (u32 lane = 0; lane < 6; ++lane)
+        c.LaneCourse::table(c.main_table(lane), 400, static_cast<std::int16_t>(8 * lane));
+    c.memory.put32(car + 804, 5);  // a state whose far count comes from the speed
+    c.answer(0x43E570, 0);         // no course sample: the radius keeps to the car
+    c.memory.putf(0x5B0068, 1.0f);
+    c.memory.put16(car + 100, 300);
+    c.putv(car + 20, 2.0f, 0.0f, 300.0f);
+    c.putv(car + 32, 0.0f, 0.0f, 1.0f);
+    c.memory.putf(car + 452, 1.0f);
+    const auto work = [&] {
+        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
+        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
+    };
+    const std::vector<std::uint8_t> start = work();
+    const auto moved = [&](float factor, std::uint8_t far_off = 0) {
+        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        c.memory.put8(car + 752, far_off);
+        c.memory.putf(0x5A460C, factor);
+        EXPECT_EQ(move(), 1u);
+        return work();
+    };
+    const auto top = moved(2147483520.0f);  // truncated to 0x7FFFFF80
+    EXPECT_TRUE(top == moved(-128.0f));
+    // The far target there is not the near one: the yaw differs from a
+    // car that keeps no far target.
+    const auto none = moved(-128.0f, 2);
+    EXPECT_NE(none[46] | (none[47] << 8), top[46] | (top[47] << 8));
 }
 
 struct AiStep : CarControl {

@@ -390,7 +390,8 @@ TEST_F(BankStepTest, AnimationBankRequestedReadAndPrepared) {
 }
 
 // A damaged file read for a bank is refused as it is taken: the bank is
-// left not loaded and its file as it was read.
+// left not loaded, its file as it was read and let go (its block freed, its
+// data word cleared), so no data word names a file never prepared.
 TEST_F(BankStepTest, ADamagedAnimationFileLeavesTheBankNotLoaded) {
     anim(35, 4, 1);
     f.put32(kRequest, kSlot);
@@ -403,6 +404,11 @@ TEST_F(BankStepTest, ADamagedAnimationFileLeavesTheBankNotLoaded) {
     EXPECT_EQ(anim(35, 0), 0u) << "not loaded";
     EXPECT_NE(anim(35, 4), 2u) << "not settled as loaded";
     EXPECT_TRUE(f.read(kLoadedFile, 0x100) == file);
+    const auto freed = f.calls_to(kFreeHandle);
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_EQ(freed[0].args[0], kAnim + 12 * 3 + 8) << "the block the take left";
+    EXPECT_EQ(anim(35, 8), 0u);
+    EXPECT_EQ(f.u32(kData + 4 * 3), 0u) << "the data word names no file";
 }
 
 // A request that found no free slot is made again on the next step: the null

@@ -183,14 +183,19 @@ TEST_F(HoldSectionsStepTest, SetUpCountsClearsAndSumsTheSections) {
     for (std::uint32_t i = 0; i < 300; ++i) section(i, 2 * i, 2 * i + 1, 0.0f, 0.0f);
     end_sections(300);
     EXPECT_EQ(set_up(), 300u);
-    // Without the end mark the walk stops there, refused, and leaves what
-    // follows the 300 sections.
-    section(300, 600, 601, 0.0f, 0.0f);
-    const auto after = f.read(kSections + 24 * 300, 24 * 4);
+    // Without the end mark the walk stops there, refused, and writes
+    // nothing: the object's count and length, the 300 sections' passed
+    // marks and what follows them stay as they were.
+    for (std::uint32_t i = 0; i <= 300; ++i) section(i, 2 * i, 2 * i + 1, 0.0f, 0.0f);
+    f.put32(kObject + 0x0C, 7);
+    putf(kObject + 0x14, 2.5f);
+    const auto object = f.read(kObject, 0x30);
+    const auto table = f.read(kSections, 24 * 304);
     EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(kSetUp, kObject, {kSections}); })
                   .find("a hold section table without its end mark within 300 sections"),
               std::string::npos);
-    EXPECT_EQ(f.read(kSections + 24 * 300, 24 * 4), after);
+    EXPECT_EQ(f.read(kObject, 0x30), object);
+    EXPECT_EQ(f.read(kSections, 24 * 304), table);
 }
 
 // Sections at 110 to 115 and 120 to 130 of a request based at 100.

@@ -76,24 +76,28 @@ float hold_car_progress(Ctx<S>& k, u32 self) {
 // 0x508FA0: the sections counted, their passed marks cleared and their
 // lengths summed; the count back in eax. The table comes from the request
 // script: one that holds no end mark within the recorder's 300 sections
-// (what a table file holds at most) is refused there, before the walk
-// would run on past the table.
+// (what a table file holds at most) is refused, before the walk would run
+// on past the table. The end mark is found first, so a refused table leaves
+// the object and the table as they were.
 template <class S>
 u32 F_508fa0(Ctx<S>& k, u32 self, u32 table) {
     using namespace holds;
     using velora::driving::X87;
+    u32 count = 0;
+    while (k.r32(hold_section_at(table, count) + kStartSample) != kSectionsEnd) {
+        if (count >= kRecordedRoom) k.fail("a hold section table without its end mark within 300 sections");
+        ++count;
+    }
     k.w32(self + kCount, 0);
     k.wf(self + kLength, 0.0f);
-    for (;;) {
-        const u32 n = k.r32(self + kCount);
+    for (u32 n = 0; n < count; ++n) {
         const u32 s = hold_section_at(table, n);
-        if (k.r32(s + kStartSample) == kSectionsEnd) return n;
-        if (n >= kRecordedRoom) k.fail("a hold section table without its end mark within 300 sections");
         k.w32(s + kPassed, 0);
         const X87 length = hold_section_end(k, s, 0) - hold_section_start(k, s, 0);
         k.wf(self + kLength, (X87(k.rf(self + kLength)) + length).stored());
         k.w32(self + kCount, n + 1);
     }
+    return count;
 }
 
 // The meter at `meter_at` moved by the distance since the last step, in

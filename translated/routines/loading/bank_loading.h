@@ -279,6 +279,9 @@ u32 F_42def0(Ctx<S>& k) {
 // 0x429870: one animation bank carried through request, read and
 // preparation. A request that found no free slot (the null slot) is made
 // again, never polled or taken: no bank is prepared from a file never read.
+// A file its preparation refuses is let go as the release lets a bank's
+// file go (its block freed, its data word cleared), so that no data word
+// names a file that was never prepared.
 template <class S>
 u32 F_429870(Ctx<S>& k, kit::Eax bank) {
     using namespace banks;
@@ -291,7 +294,18 @@ u32 F_429870(Ctx<S>& k, kit::Eax bank) {
     if (slot == 0) return submit(k, i);
     if (k.external(kFinished, slot) == 0) return 1;
     k.external(kTake, slot, spr_file::kBankData + 4 * i, kTakeScratch, record + kFile);
-    k.template call<0x429ac0>(kit::Eax{i});
+    const u32 esp = k.c.esp, ebx = k.c.ebx, esi = k.c.esi, edi = k.c.edi;
+    try {
+        k.template call<0x429ac0>(kit::Eax{i});
+    } catch (const std::exception&) {
+        // The refused call left its frames on the guest stack and the
+        // registers its callers keep.
+        k.c.esp = esp;
+        k.c.ebx = ebx, k.c.esi = esi, k.c.edi = edi;
+        if (k.r32(record + kFile) != 0) k.external(kFreeHandle, record + kFile);
+        k.w32(spr_file::kBankData + 4 * i, 0);
+        throw;
+    }
     k.w32(kRequest, 0);
     k.w32(record + kLoaded, kSettled);
     k.w32(record + kState, kSettled);

@@ -209,6 +209,7 @@ unsigned resource_call(NativeRuntimeContext& c, u32 routine, u32 self, const u32
     State& s = c.frontend;
     std::uint8_t* view = calls().network_view(self, driving::ui_record::kSize);
     if (view == nullptr) return 0;
+    // 0x465770: the sprite's colour; a handle outside the sprites changes nothing.
     if (routine == kResourceTint) {
         if (count >= 1) {
             const u32 handle = Bytes(view, driving::ui_record::kSize).u32(driving::ui_record::kHandle);
@@ -239,6 +240,7 @@ unsigned base_call(NativeRuntimeContext& c, u32 routine, u32 self, const u32* ar
     State& s = c.frontend;
     std::uint8_t* view = calls().network_view(self, kBaseSize);
     if (view == nullptr) return 0;
+    // 0x48F4D0: the base destructor; the record is a bare base again.
     if (routine == 0x48F4D0) {
         Bytes(view, kBaseSize).put32(frontend_base::kVtable, frontend_base::kBaseVtable);
         return 1;

@@ -79,6 +79,7 @@ bool FrontendTitleWidgets::refuse(std::uint32_t routine) {
     return false;
 }
 
+// 0x4D6510: the title owner's display target, the one routine answered here.
 bool FrontendTitleWidgets::invoke(std::uint32_t routine, unsigned long offset, std::uint32_t& out) {
     using namespace VLR_UNITY_ID;
     out = 0;

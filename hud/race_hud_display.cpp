@@ -111,6 +111,7 @@ struct Display {
         queue_unmarked_glyphs(context, renderer.device, draws, glyphs);
     }
 
+    // 0x4B0790: the attack event's display callback, whose work is 0x4B0490's.
     void attack_markers() {
         begin_draws();
         std::uint32_t missing = 0, unmapped = 0;

@@ -323,6 +323,7 @@ constexpr HookRow kRows[] = {
     {0x48B350, &row_stage_below_60_48b350, nullptr},
     {0x48B430, &row_time_insert_48b430, nullptr},
     {0x48C5F0, &row_gad_pub, nullptr},
+    // 0x48F970: the message box's name check; no edited name is taken here.
     {0x48F970, &row_zero, nullptr},
     {0x495490, &row_byte_495490, nullptr},
     {0x4954F0, &row_word_4954f0, nullptr},

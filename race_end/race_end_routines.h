@@ -59,7 +59,7 @@ void mode35_exit_49dae0(PcRaceContext& race);
 void mode36_init_4981a0(PcRaceContext& race);
 void mode36_control_4981f0(PcRaceContext& race);
 void mode36_exit_4983d0(PcRaceContext& race);
-// Answers both 0x49A4F0 and 0x49D2E0.
+// 0x49A4F0 and 0x49D2E0: the race close; one body answers both.
 void race_close_49a4f0(PcRaceContext& race);
 
 // The game's shared race-mode callbacks (0x49E790 to 0x49F2F0).

@@ -280,6 +280,7 @@ struct Pair {
     X(0x45ACB0, lan_session)             \
     X(0x45DFB0, modules)                 \
     X(0x45E000, modules)                 \
+    X(0x465770, frontend)                \
     X(0x46BBF0, modules)                 \
     X(0x46BD20, lan_screens)             \
     X(0x46C1F0, traffic)                 \
@@ -328,6 +329,7 @@ struct Pair {
     X(0x48F040, lan_screens)             \
     X(0x48F0B0, lan_screens)             \
     X(0x48F2D0, lan_screens)             \
+    X(0x48F4D0, frontend)                \
     X(0x48F4E0, modules)                 \
     X(0x48F8E0, lan_transport)           \
     X(0x48F900, lan_transport)           \
@@ -336,6 +338,7 @@ struct Pair {
     X(0x48F940, lan_session)             \
     X(0x48F950, lan_session)             \
     X(0x48F960, lan_session)             \
+    X(0x48F970, modules)                 \
     X(0x48FC70, lan_session)             \
     X(0x48FD90, lan_session)             \
     X(0x48FDF0, lan_session)             \
@@ -401,6 +404,7 @@ struct Pair {
     X(0x49A650, lan_screens)             \
     X(0x49B450, lan_screens)             \
     X(0x49D210, modules)                 \
+    X(0x49D2E0, modules)                 \
     X(0x49E4D0, lan_session)             \
     X(0x4A5830, traffic)                 \
     X(0x4A5B90, traffic)                 \
@@ -413,6 +417,7 @@ struct Pair {
     X(0x4B0390, modules)                 \
     X(0x4B0400, modules)                 \
     X(0x4B0490, modules)                 \
+    X(0x4B0790, modules)                 \
     X(0x4B07A0, modules)                 \
     X(0x4B5FD0, modules)                 \
     X(0x4B99E0, modules)                 \
@@ -486,6 +491,7 @@ struct Pair {
     X(0x4C8CE0, lan_screens)             \
     X(0x4C8D00, lan_screens)             \
     X(0x4C8FC0, lan_screens)             \
+    X(0x4D6510, frontend)                \
     X(0x4DC080, lan_screens)             \
     X(0x4DC0E0, lan_screens)             \
     X(0x4DC140, lan_screens)             \

@@ -191,7 +191,13 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     // finished car's event ends, and back-to-title leaves the race.
     // The pause pair and the three pause words go through the frontend's
     // setters, so a network resume clears what a pause set.
-    case 0x4401D0: driving::event_close_4401d0(context.events, a[0]); return 0;
+    // The close answers the slot's flag byte after it in AL and the slot in
+    // ECX; a slot past the table is left alone and answers 0.
+    case 0x4401D0: {
+        driving::event_close_4401d0(context.events, a[0]);
+        pc_answer_ecx(call, a[0]);
+        return a[0] < driving::kEventSlotCount ? context.events.slots[a[0]].flags : 0;
+    }
     case 0x4409C0: {
         driving::clr_ev_pause_flag_4409c0(context.events, native_frontend_pause_services(context.frontend));
         return context.events.pause_depth > 0 ? context.events.pause_depth : 410;
@@ -208,7 +214,7 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
         pause.call(pause.user, call.address, call.address == 0x43F9D0 ? (a[0] & 0xFF) : a[0]);
         return call.address == 0x43F9D0 ? (call.eax & 0xFFFFFF00u) | (a[0] & 0xFF) : a[0];
     }
-    case 0x43F8C0: native_runtime_request_mode(context, a[0]); return 0;
+    case 0x43F8C0: native_runtime_request_mode(context, a[0]); return a[0];
     // The current player's held pad buttons under a mask, as the race end's
     // row answers them (the course table's variant button).
     case 0x4536C0: {
@@ -217,7 +223,8 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
         frame.memory = &s.memory;
         return race_end_hook(frame, call);
     }
-    case 0x43F860: return context.start.start_flag;
+    // The game byte in AL, the rest of the caller's EAX kept.
+    case 0x43F860: return (call.eax & 0xFFFFFF00u) | context.start.start_flag;
     case 0x450230: {
         u32 out = 0;
         native_race_manager_call(context, 0x450230, a, 1, out, false);

@@ -609,6 +609,9 @@ void N::join_516850(u32 reader, u32 join_id, u32 player, u32 address) {
 void N::acknowledgement_516460(u32 reader, u32 player) {
     Reader r(memory, reader);
     r.need(28, "acknowledgement shorter than its seven numbers");
+    // Ids of two bytes each: a stray byte refuses the record before any of
+    // it is stored.
+    if ((r.left() - 28) % 2 != 0) refuse("acknowledgement ids of broken entries");
     const u32 session = memory.u32(kSessionWord);
     if (session == 0) return;
     for (u32 k = 0; k < 7; ++k) {

@@ -444,7 +444,8 @@ void N::own_player_4f4590(u32 p) {
 
 void N::player_info_520840(u32 e) {
     // The own name has 16 bytes before the edited one at 0x830C20, the
-    // profile name a field of 20: neither copy runs past its field.
+    // profile name a field of 20: both are cut at the 16 bytes that the
+    // state record sends, as the set's copy cuts them.
     copy_bounded(memory, e, 0x830C10, 16);
     if (memory.u32(kSessionWord) == kLanSession) {
         memory.put32(e + 24, memory.u32(0x98AB20));
@@ -456,7 +457,7 @@ void N::player_info_520840(u32 e) {
     memory.put32(e + 32, 0);
     memory.put8(e + 42, 0);
     memory.put8(e + 43, 0);
-    copy_bounded(memory, e + 76, 0x7C23E0, 19);
+    copy_bounded(memory, e + 76, 0x7C23E0, 16);
     if (memory.u32(kLanFlags) == 2) {
         if (memory.u32(0x78026C) == 32) {
             driving::X87 sum(0.0f);
@@ -480,9 +481,10 @@ void N::player_info_520840(u32 e) {
     memory.put32(e + 72, memory.u32(0x7C2404));
     const u32 words[5] = {0x7C24F0, 0x7C24EC, 0x7C23FC, 0x7C2400, 0x7C23F8};
     for (u32 i = 0; i < 5; ++i) memory.put32(e + 96 + 4 * i, memory.u32(words[i]));
-    memory.put32(e + 116, memory.u8(0x655B59));
-    memory.put32(e + 120, memory.u8(0x655B5A));
-    memory.put32(e + 124, memory.u8(0x830374));
+    // The choice bytes are signed: an unset choice (0xFF) is -1.
+    const u32 choices[3] = {0x655B59, 0x655B5A, 0x830374};
+    for (u32 i = 0; i < 3; ++i)
+        memory.put32(e + 116 + 4 * i, static_cast<u32>(std::int32_t{static_cast<std::int8_t>(memory.u8(choices[i]))}));
 }
 
 void N::remove_player_454bb0(u32 s, u32 p) {

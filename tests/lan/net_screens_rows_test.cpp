@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "install/category_files.h"
 #include "lan_rig.h"
@@ -75,6 +77,68 @@ TEST(LanScreensRows, PauseAndResumeSetAndClearTheFrontendsPauseWords) {
     EXPECT_EQ(external(0x449040, {7}), 7u);
     EXPECT_EQ(c.frontend.service.second_pause, 7u);
     c.frontend.event.pause_flag = kept;
+}
+
+// The event close, the mode request and the game byte as the game answers
+// them, to a native caller (EAX alone) and to a translated one (an answer
+// record): the close gives the slot's flag byte after it in AL and the slot
+// in ECX, which the set's second list marks; the request gives the mode;
+// the game byte keeps the caller's upper EAX.
+TEST(LanScreensRows, EventCloseModeRequestAndGameByteAnswerAsTheGame) {
+    NativeRuntimeContext& c = context();
+    started();
+    struct Row {
+        const char* what;
+        u32 address;
+        std::vector<u32> args;
+        u32 eax;
+        std::uint8_t flags, game_byte;  // slot 7's flag byte and the game byte before the call
+        u32 result, mask;
+        bool gives_ecx;
+        std::uint8_t flags_after;
+        u32 requested, pending;
+    };
+    const Row rows[] = {
+        {"close: a pending open is cancelled", 0x4401D0, {7}, 0xABCDEF00, 0x01, 0, 0x00, 0xFF, true, 0x00, 0, 0},
+        {"close: running becomes destruction pending", 0x4401D0, {7}, 0xABCDEF00, 0x02, 0, 0x04, 0xFF, true, 0x04, 0, 0},
+        {"close: running and paused", 0x4401D0, {7}, 0, 0x0A, 0, 0x0C, 0xFF, true, 0x0C, 0, 0},
+        {"close: neither bit, the byte unchanged", 0x4401D0, {7}, 0, 0x10, 0, 0x10, 0xFF, true, 0x10, 0, 0},
+        {"close: a slot past the table", 0x4401D0, {410}, 0, 0x02, 0, 0x00, 0xFF, true, 0x02, 0, 0},
+        {"mode request 34", 0x43F8C0, {34}, 0x11111111, 0x02, 0, 34, 0xFFFFFFFF, false, 0x02, 34, 1},
+        {"mode request 27", 0x43F8C0, {27}, 0, 0x02, 0, 27, 0xFFFFFFFF, false, 0x02, 27, 1},
+        {"game byte set, upper EAX kept", 0x43F860, {}, 0xABCDEF00, 0x02, 1, 0xABCDEF01, 0xFFFFFFFF, false, 0x02, 0, 0},
+        {"game byte clear, upper EAX kept", 0x43F860, {}, 0x123456FF, 0x02, 0, 0x12345600, 0xFFFFFFFF, false, 0x02, 0, 0},
+    };
+    const TranslatedPops* close_line = translated_pops_line(network_pops_table(), 0x4401D0);
+    ASSERT_NE(close_line, nullptr);
+    EXPECT_EQ(close_line->bytes, 0u);
+    EXPECT_EQ(close_line->shape, pops_line::kGivesEcx);
+    for (const Row& r : rows) {
+        for (const bool translated_caller : {false, true}) {
+            c.events.slots[7].flags = r.flags;
+            c.start.start_flag = r.game_byte;
+            c.mode.requested = 0;
+            c.mode.request_pending = 0;
+            PcRaceCall call;
+            call.address = r.address;
+            call.eax = r.eax;
+            call.ecx = 0x5A5A5A5A;
+            call.count = static_cast<u32>(r.args.size());
+            for (std::size_t i = 0; i < r.args.size(); ++i) call.args[i] = r.args[i];
+            PcCallAnswer answer;
+            if (translated_caller) call.answer = &answer;
+            const u32 eax = lan::network_external(c, lan::state(c), call);
+            const std::string what = std::string(r.what) + (translated_caller ? ", translated caller" : ", native caller");
+            EXPECT_EQ(eax & r.mask, r.result) << what;
+            EXPECT_EQ(c.events.slots[7].flags, r.flags_after) << what;
+            EXPECT_EQ(c.mode.requested, r.requested) << what;
+            EXPECT_EQ(c.mode.request_pending, r.pending) << what;
+            EXPECT_EQ(answer.gave, translated_caller && r.gives_ecx ? PcCallAnswer::kEcx : 0) << what;
+            if (translated_caller && r.gives_ecx) EXPECT_EQ(answer.ecx, r.args[0]) << what;
+        }
+    }
+    c.events.slots[7].flags = 0;
+    c.start.start_flag = 1;
 }
 
 TEST(LanScreensRows, SuspendMarksARunOfSlots) {

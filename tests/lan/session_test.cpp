@@ -483,8 +483,9 @@ TEST(LanSession, PlayerInfoCopiesStayInTheirFields) {
     t.n.player_info_520840(e);
     EXPECT_EQ(guest_text(t.m, e, 40), std::string(16, 'n'));
     EXPECT_EQ(t.m.u8(e + 16), 0);
-    EXPECT_EQ(guest_text(t.m, e + 76, 40), std::string(19, 'p'));
-    EXPECT_EQ(t.m.u8(e + 95), 0);
+    EXPECT_EQ(guest_text(t.m, e + 76, 40), std::string(16, 'p')) << "the 16 bytes the state record sends";
+    EXPECT_EQ(t.m.u8(e + 92), 0);
+    EXPECT_EQ(t.m.u8(e + 93), 0xEE);
     EXPECT_EQ(t.m.u8(e + 17), 0xEE);  // nothing past the NUL
 }
 

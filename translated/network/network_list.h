@@ -2148,6 +2148,7 @@
     Y(0x627FB8, 1, V_627fb8_1, method, 8, body::session_list_read<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
+    P(0x4401D0, 0, none, eax_ecx) /* event close: the slot in ECX */             \
     P(0x453D20, 4, none, eax) /* session leave */                                \
     P(0x453EE0, 4, none, eax) /* player of a sender */                           \
     P(0x454800, 16, none, eax) /* the two player lists */                        \

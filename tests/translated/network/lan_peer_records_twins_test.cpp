@@ -473,13 +473,28 @@ void refused(bool) {
         EXPECT_EQ(r.m.u32(kStored + 4), 0u) << int{b[0]};
     }
     EXPECT_EQ(r.m.u16(own), 0x08u);
-    // On the host: an acknowledgement short of its sequences and a state
-    // record whose tagged value runs past it change nothing.
+    // On the host: acknowledgements short of their sequences or with a
+    // stray byte after them, and a state record whose tagged value runs past
+    // it, change nothing. The host holds sequence 3 of every type, so an
+    // acknowledgement read in part before its refusal would mark the types
+    // its zeros are behind on.
     const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
     const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 2);
-    r.make_session({me, g}, me, me, true);
-    EXPECT_TRUE(dropped(r, cat({{8}, Bytes(27, 0)}), 0x0008));
-    EXPECT_EQ(r.m.u8(g + 600), 0);
+    const u32 hs = r.make_session({me, g}, me, me, true);
+    for (u32 t = 0; t < 7; ++t) r.m.put32(hs + 104 + 4 * t, 3);
+    const Bytes host_side[] = {
+        cat({{8}, Bytes(27, 0)}),                       // one byte short of seven sequences
+        cat({{8}, Bytes(26, 0)}),                       // two short, of an even length
+        cat({{8}, Bytes(28, 0), {0x0C}}),               // a stray byte where an id would start
+        cat({{8}, Bytes(28, 0), le(0x0C, 2), {0x10}}),  // an id, then a stray byte
+    };
+    for (const Bytes& b : host_side) {
+        for (u32 t = 0; t < 7; ++t) r.m.put8(g + 600 + t, 0);
+        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
+        EXPECT_TRUE(dropped(r, b, 0x0008)) << "acknowledgement of " << b.size();
+        for (u32 t = 0; t < 7; ++t) EXPECT_EQ(r.m.u8(g + 600 + t), 0) << b.size() << ", type " << t;
+        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0xEEEEu) << b.size() << ", id " << u;
+    }
     EXPECT_TRUE(dropped(r, {16, 0x03, 0x81, 1}, 0x0008));
     EXPECT_EQ(r.m.u32(g + 8), 2u);
 }

@@ -1,9 +1,10 @@
 // The LAN game session's twin cases: the state byte both ways, the send test
-// and the comparator, the slot reset, the start's arming, failure and clock,
-// the guest object's and listener's close, the arming of the listener at
-// 0x988F1C, and update 1's and update 0's writers.
+// and the comparator, the slot reset and fill, the start's arming, failure
+// and clock, the guest object's and listener's close, the arming of the
+// listener at 0x988F1C, and update 1's and update 0's writers.
 #pragma once
 
+#include <bit>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,6 +67,32 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
         put(128, 0, 1);
         t.push_back({"slot reset keeps the profile's values", 0x5207F0, kPlayer + 32, {}, {B(kPlayer + 32, filled)},
                      {B(kPlayer + 32, after)}, 0, 0, 0, {}});
+    }
+    // ---- Slot fill ----
+    // Outside the game session and LAN mode 2: the slot id, no completion,
+    // a profile divisor of 0. The licence name is cut at the 16 bytes the
+    // state record sends; an unset choice byte (0xFF) and 0x80 are negative
+    // words; +32 is cleared.
+    {
+        const std::uint32_t e = kPlayer + 32;
+        std::vector<std::uint8_t> filled(136, 0xEE);
+        filled[40] = 0x05;
+        filled[41] = 0x01;
+        std::vector<std::uint8_t> licence(20, 'p');
+        licence.push_back('z');
+        licence.push_back(0);
+        std::vector<std::uint8_t> cut(16, 'p');
+        cut.push_back(0);
+        auto f32 = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        t.push_back({"slot fill: names cut, choices sign-extended", 0x520840, e, {0},
+                     {B(e, filled), W(kCurrent, {0}), W(0x659944, {0}), TwinBytes::text(0x830C10, "Driver"),
+                      B(0x7C23E0, licence), W(0x7C23F8, {11, 12, 13, f32(1.5f)}),
+                      W(0x7C24E4, {f32(3.0f), 0, 14, f32(2.5f)}), B(0x655B59, {0xFF, 0x01}), B(0x830374, {0x80})},
+                     {TwinBytes::text(e, "Driver"), W(e + 24, {0x105, 0, 0}), B(e + 36, {0xEE, 0xEE, 0xEE, 0xEE}),
+                      B(e + 42, {0, 0}), B(e + 64, {0xEE, 0xEE, 0xEE, 0xEE}), W(e + 68, {0, f32(1.5f)}), B(e + 76, cut),
+                      B(e + 93, {0xEE, 0xEE, 0xEE}), W(e + 96, {f32(2.5f), 14, 12, 13, 11, kNone, 1, 0xFFFFFF80u}),
+                      B(e + 128, {0xEE})},
+                     0, 0, 4, {0x48B140, 0x48B160, 0x48B180}});
     }
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},

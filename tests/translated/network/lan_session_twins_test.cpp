@@ -30,7 +30,20 @@ TEST(LanSessionTwins, TheTranslationsAnswerTheTableInAChild) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
-class LanSessionTwinFixture : public LanSessionTest {};
+// The frontend's three choice readers answer their byte in AL over a busy
+// upper EAX, so that only AL may reach the slot.
+class LanSessionTwinFixture : public LanSessionTest {
+protected:
+    void SetUp() override {
+        LanSessionTest::SetUp();
+        f.block(0x655B50, 0x10);
+        f.block(0x830370, 0x8);
+        const std::pair<std::uint32_t, std::uint32_t> readers[] = {
+            {0x48B140, 0x655B59}, {0x48B160, 0x655B5A}, {0x48B180, 0x830374}};
+        for (const auto& [routine, byte] : readers)
+            f.stand_in(routine, 0, [byte](TranslatedFixture& x, const PcRaceCall&) { return 0x5A00u | x.u8(byte); });
+    }
+};
 
 TEST_F(LanSessionTwinFixture, TheTranslationsAnswerTheTableInTheFixture) {
     for (const TwinCase& c : lan_session_twin_cases()) {

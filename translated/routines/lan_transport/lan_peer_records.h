@@ -438,11 +438,14 @@ Al F_516b10(Ctx<S>& k, kit::Esi sender, u32 reader) {
 
 // 0x516460: an acknowledgement: the updates the guest is behind on (signed)
 // are marked for sending again, and the ids it has no record for, four at
-// most, are kept for the host's frame to answer.
+// most, are kept for the host's frame to answer. A record whose ids end in
+// a stray byte is refused before anything of it is stored.
 template <class S>
 void F_516460(Ctx<S>& k, kit::Esi reader, u32 player) {
     using namespace lanmsg;
-    if (left(k, reader) < 28) lantr::malformed("acknowledgement shorter than its seven sequences");
+    const u32 rest = left(k, reader);
+    if (rest < 28) lantr::malformed("acknowledgement shorter than its seven sequences");
+    if ((rest - 28) % 2 != 0) lantr::malformed("acknowledgement ids of broken entries");
     const u32 session = k.r32(lantr::kSession);
     if (session == 0) return;
     Locals locals(k.c, 4);

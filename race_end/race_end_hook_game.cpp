@@ -100,9 +100,10 @@ u32 row_event_destroy_440200(RaceEndHookFrame& f, const PcRaceCall& c, const Hoo
     if (c.args[0] == 4 && arcade_event4_invoke(*f.race, callback, kArcadeRecord)) return 0;
     throw EndUnported(c.address, "event destroy callback " + hex(callback));
 }
+// AL is the slot's flags after the close, as LAN play's row answers it.
 u32 row_event_close_4401d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     driving::event_close_4401d0(f.context->events, c.args[0]);
-    return 0;
+    return c.args[0] < driving::kEventSlotCount ? f.context->events.slots[c.args[0]].flags : 0;
 }
 u32 row_event_close_all_440240(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
     driving::event_close_all_440240(f.context->events);
@@ -120,8 +121,9 @@ u32 row_event_resume_440a30(RaceEndHookFrame& f, const PcRaceCall& c, const Hook
     driving::event_resume_440a30(f.context->events, c.args[0], c.args[1]);
     return 0;
 }
-u32 row_game_byte_43f860(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
-    return f.context->words.game_byte_43f870;
+// The byte in AL; the rest of the caller's EAX is kept.
+u32 row_game_byte_43f860(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return (c.eax & 0xFFFFFF00u) | f.context->words.game_byte_43f870;
 }
 u32 row_word_43fa00(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.context->words.word_43fa00; }
 u32 row_flag_46c500(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
@@ -209,7 +211,7 @@ u32 row_result_48b1f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { 
 u32 row_request_mode_43f8c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     if (!native_runtime_request_mode(*f.context, c.args[0]))
         throw EndUnported(c.address, "mode " + hex(c.args[0]) + " outside the mode table");
-    return 0;
+    return c.args[0];
 }
 
 // A file of the installation by the game's path. The store's reader refuses

@@ -441,8 +441,15 @@ TEST_F(Hook, GameStateWordRows) {
         EXPECT_EQ(call_one(0x49EED0).eax, word);
     }
 
-    EXPECT_TRUE(call_one(0x43F8C0, {36}).ok);
+    // The mode request answers the mode, the event close AL the slot's flags
+    // after the close (a pending close of a running slot becomes closing),
+    // as LAN play's rows answer them.
+    EXPECT_EQ(call_one(0x43F8C0, {36}).eax, 36u);
     EXPECT_EQ(context.mode.requested, 36u);
+    context.events.slots[5].flags = 0x02;
+    EXPECT_EQ(call_one(0x4401D0, {5}).eax, 0x04u);
+    EXPECT_EQ(context.events.slots[5].flags, 0x04u);
+    EXPECT_EQ(call_one(0x4401D0, {velora::driving::kEventSlotCount}).eax, 0u);
     EXPECT_EQ(call_one(0x43F8E0).eax, 36u);
     EXPECT_EQ(call_one(0x43F8C0, {37}).fault, "PC 43F8C0: mode 25 outside the mode table");
 

@@ -213,7 +213,8 @@ TEST_F(RequestScriptsTest, ScriptStepWithoutCategoryOrList) {
 // 16th load without a restart (the history holds 15, the stage token
 // follows it), a course id outside the 66 courses, and a category that
 // lists more records than its block holds are refused before the word past
-// the table is written.
+// the table is written. The 16th load is refused before the loader runs,
+// so no script is left loaded with nothing listed.
 TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCategoryIsRefused) {
     using test_support::thrown;
     set_field(kLoadDepth, 14);
@@ -224,6 +225,8 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
               std::string::npos);
     EXPECT_EQ(field(kStageToken), 9u) << "the course id is not written over the stage token";
     EXPECT_EQ(field(kLoadDepth), 14u);
+    EXPECT_TRUE(paths.empty()) << "the loader does not run";
+    EXPECT_EQ(field(kScriptFile + 8), 1u) << "the script is not loaded";
     EXPECT_TRUE(f.calls_to(kRecords).empty());
 
     // A course id past the names: refused before the name table is read.
@@ -266,6 +269,42 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
         category_count = n;
         EXPECT_EQ(f.run(kStep, kManager, {}).eax, n);
         EXPECT_EQ(items(list()).size(), n == 8 ? 8u : 0u);
+    }
+}
+
+// The script's name is the image's, formatted into the frame's 80 bytes
+// with \Scripts\bin\ and .bin: one of more than 62 characters would run past
+// them, and is refused before the format writes and the loader runs.
+TEST_F(RequestScriptsTest, AScriptNameLongerThanThePathHoldsIsRefused) {
+    using test_support::thrown;
+    constexpr std::uint32_t kNames = 0x0C400000;
+    f.block(kNames, 0x100);
+    const struct Case {
+        std::size_t characters;
+        bool loads;
+    } cases[] = {{62, true}, {63, false}, {200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        const std::string name(c.characters, 'n');
+        f.write(kNames, std::vector<std::uint8_t>(name.begin(), name.end() + 1));
+        f.put32(kScriptNames + 4 * 65, kNames);  // the current course record's id
+        f.calls.clear(), paths.clear();
+        set_field(kScriptFile + 8, 1);
+        set_field(kRequestedToken, 0xFFFFFFFF);
+        set_field(kLoadDepth, 0xFFFFFFFF);
+        if (c.loads) {
+            EXPECT_EQ(f.run(kLoad, 0, {}).eax, 1u);
+            ASSERT_EQ(paths.size(), 1u);
+            EXPECT_EQ(paths[0], "\\Scripts\\bin\\" + name + ".bin");
+            EXPECT_EQ(paths[0].size() + 1, 80u);
+            continue;
+        }
+        EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kLoad, 0, {}); }).find("stage script name too long"),
+                  std::string::npos);
+        EXPECT_TRUE(f.calls_to(kSprintf).empty());
+        EXPECT_TRUE(paths.empty());
+        EXPECT_EQ(field(kScriptFile + 8), 1u);
+        EXPECT_EQ(field(kLoadDepth), 0xFFFFFFFFu);
     }
 }
 

@@ -13,6 +13,9 @@ namespace reqm {
 inline constexpr u32 kScriptNames = 0x64EF38, kCourseDataNames = 0x64F040, kCategoryNames = 0x64F080;
 inline constexpr u32 kPathFormat = 0x5A4310;
 inline constexpr u32 kPathBytes = 80;
+// The path's own characters (\Scripts\bin\ and .bin) and its NUL take 18
+// of the 80 bytes.
+inline constexpr u32 kLongestScriptName = 62;
 // The race area's course records.
 inline constexpr u32 kCurrentCourseRecord = 0x7D3188, kDefaultStageKey = 0x7D2DE4, kDefaultDescriptor = 0x7D2DF4;
 inline constexpr u32 kRecordDescriptor = 0x14;
@@ -132,10 +135,16 @@ u32 load_stage_script(Ctx<S>& k, u32 self) {
     // names is refused before the name table is read.
     const u32 course = k.r32(self + kCourseId);
     if (course >= kCourseCount) k.fail("course id outside the 64EF38 script names");
-    k.external(kSprintf, path.at(0), kPathFormat, k.r32(kScriptNames + 4 * course));
-    if (k.external(kLoadFile, path.at(0), self + kScriptFile, 1u, 1u) == 0) return 0;
+    // The name is the image's, formatted into the frame's 80 bytes: one that
+    // would not fit is refused before the format writes. A 16th load is
+    // refused before the loader runs, so no script stays loaded unlisted.
+    const u32 name = k.r32(kScriptNames + 4 * course);
+    for (u32 i = 0; k.r8(name + i) != 0; ++i)
+        if (i == kLongestScriptName) k.fail("stage script name too long");
     const u32 depth = k.r32(self + kLoadDepth) + 1;
     if (depth >= kHistoryCount) k.fail("the stage script history holds 15 loads");
+    k.external(kSprintf, path.at(0), kPathFormat, name);
+    if (k.external(kLoadFile, path.at(0), self + kScriptFile, 1u, 1u) == 0) return 0;
     k.w32(self + kRequestedToken, kNoToken);
     k.w32(self + kLoadDepth, depth);
     k.w32(self + kScriptHistory + 4 * depth, k.r32(self + kCourseId));

@@ -179,6 +179,7 @@ TEST_F(RequestsTest, StageScriptLoadsOnceAndCountsItsStart) {
     const u32 file = word(0x7F9504);
     EXPECT_GE(file, 0xD000000u);
     EXPECT_LT(file, 0xD7FFF00u);
+    EXPECT_EQ(word(0x7F950C), 12u) << "the file's byte count, the extent its records lie in";
     const std::string path(reinterpret_cast<const char*>(traffic->request_path.data()));
     EXPECT_EQ(path, "\\Scripts\\bin\\LAST.bin");
 

@@ -41,7 +41,9 @@ protected:
         f.put32(kCategoryNames + 4, string_at[3]);
         f.block(kArea, 0x600);
         f.block(kWorld, 0x100);
-        f.block(kScript, 116 * 8);
+        // The heap the script lies in holds more than the script's block of
+        // eight records.
+        f.block(kScript, 116 * 16);
         f.put32(kWorld + 0x00, 3);    // descriptor of course id 3
         f.put32(kWorld + 0x10, 65);   // descriptor of course id 65
         f.put32(kWorld + 0x40 + 0x14, kWorld + 0x10);  // current course record -> id 65
@@ -51,13 +53,14 @@ protected:
         set_field(kLoadDepth, 0xFFFFFFFF);
         set_field(kRequestedToken, 0xFFFFFFFF);
         set_field(kScriptFile + 8, 1);
+        loaded_script();
         set_field(kRequestList, new_list(0));
 
         f.stand_in(kCurrentStage, 0, [this](TranslatedFixture&, const PcRaceCall&) { return stage; });
         f.stand_in(kLevelOf, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] + 100; });
         f.stand_in(kLoader, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
             paths.push_back(platform::guest_string(fx.memory, c.args[0]));
-            if (load_answer != 0) fx.put32(c.args[1] + 8, 3);
+            if (load_answer != 0) fx.put32(c.args[1] + 8, 3), loaded_script();
             return load_answer;
         });
         f.stand_in(kPushB, 0);
@@ -66,6 +69,11 @@ protected:
         f.stand_in(kCount, 0, [this](TranslatedFixture&, const PcRaceCall&) { return category_count; });
     }
     std::uint32_t list() const { return field(kRequestList); }
+    // The script's block and byte count as the file loader leaves them.
+    void loaded_script() {
+        set_field(kScriptFile + 4, kScript);
+        set_field(kScriptFile + 12, 116 * 8);
+    }
 };
 
 TEST_F(RequestScriptsTest, ALoadedScriptIsKeptAndNothingIsTouched) {
@@ -252,17 +260,23 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
                   .find("the load depth lies outside the stage script history"),
               std::string::npos);
 
-    // Nine records where the script's block holds eight: none is listed or
-    // cleared, and nothing past the block is touched.
+    // Nine records where the script's block holds eight (the heap mapped
+    // after it), or one past the block: none is listed or cleared, and
+    // nothing past the block is touched.
     set_field(kLoadDepth, 0);
     set_field(kScriptHistory, 3);
-    category_count = 9;
-    f.write(kScript + 0x20, std::vector<std::uint8_t>(56, 0xEE));
-    EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
-                  .find("the script's category lists more request records than its block holds"),
-              std::string::npos);
-    EXPECT_TRUE(items(list()).empty());
-    EXPECT_TRUE(f.read(kScript + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
+    for (const auto& [first, n] : {std::pair{kScript, 9u}, {kScript + 116 * 8, 1u}}) {
+        SCOPED_TRACE(n);
+        category_records = first;
+        category_count = n;
+        f.write(first + 0x20, std::vector<std::uint8_t>(56, 0xEE));
+        EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
+                      .find("the script's category lists more request records than its block holds"),
+                  std::string::npos);
+        EXPECT_TRUE(items(list()).empty());
+        EXPECT_TRUE(f.read(first + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
+    }
+    category_records = kScript;
     // Eight fit, and a negative count lists none, as the signed loop does.
     for (const std::uint32_t n : {8u, 0xFFFFFFFFu}) {
         set_field(kRequestList, new_list(0));

@@ -56,6 +56,17 @@ bool in_one_block(Ctx<S>& k, u32 at, u64 n) {
         return false;
     }
 }
+
+// Whether the n bytes at `at` lie in the block of the loaded script, as the
+// file loader left it in the script's loaded file record, and in one guest
+// block as it is mapped: the heap the script lies in holds other blocks.
+template <class S>
+bool in_script_block(Ctx<S>& k, u32 self, u32 at, u64 n) {
+    if (n == 0) return true;
+    const u32 block = k.r32(self + kScriptFile + kFileBlock);
+    const u32 bytes = k.r32(self + kScriptFile + kFileBytes);
+    return block != 0 && at >= block && u64{at - block} + n <= bytes && in_one_block(k, at, n);
+}
 }  // namespace reqm
 
 // 0x46C2F0: loads the course data from the course data words into the
@@ -76,8 +87,8 @@ u32 F_46c2f0(Ctx<S>& k) {
 // script and counts them in the course request record of the newest
 // script's course. Answers the count read last, 0 without a list or
 // category. The script is outside input: a count whose records do not all
-// lie in the block the first of them lies in is refused before any is
-// listed, as is a depth or course id outside the history or the courses.
+// lie in the script's block is refused before any is listed, as is a depth
+// or course id outside the history or the courses.
 template <class S>
 u32 F_482820(Ctx<S>& k, u32 self) {
     using namespace reqm;
@@ -90,7 +101,7 @@ u32 F_482820(Ctx<S>& k, u32 self) {
     if (records == 0) return 0;
     const u32 count = k.external(kCategoryCount, name, self + kScriptFile);
     const u32 checked = static_cast<i32>(count) > 0 ? count : 0;
-    if (!in_one_block(k, records, u64{kRequestSize} * checked))
+    if (!in_script_block(k, self, records, u64{kRequestSize} * checked))
         k.fail("the script's category lists more request records than its block holds");
     k.w32(self + kRequestCount, count);
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(self + kRequestCount)); ++i) {

@@ -277,6 +277,30 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
         EXPECT_TRUE(f.read(first + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
     }
     category_records = kScript;
+    // A record whose kind record's head (0x70 bytes) is not in the block,
+    // as an unrelocated pointer would leave it: refused before any record is
+    // listed or cleared. Inside the block, it is listed.
+    category_count = 3;
+    for (const auto& [kind, lists] : {std::pair{kManager + 0x4017, false}, {kScript + 116 * 8 - 0x10, false},
+                                      {kScript + 116 * 8 - 0x70, true}}) {
+        SCOPED_TRACE(kind);
+        set_field(kRequestList, new_list(0));
+        f.write(kScript + 0x20, std::vector<std::uint8_t>(56, 0xEE));
+        f.put32(kScript + 116 * 2 + 0x58, kind);
+        const auto manager = f.read(kManager, kManagerBytes);
+        if (lists) {
+            EXPECT_EQ(f.run(kStep, kManager, {}).eax, 3u);
+            EXPECT_EQ(items(list()).size(), 3u);
+            continue;
+        }
+        EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
+                      .find("a request record's kind record lies outside the script's block"),
+                  std::string::npos);
+        EXPECT_TRUE(items(list()).empty());
+        EXPECT_TRUE(f.read(kScript + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
+        EXPECT_TRUE(f.read(kManager, kManagerBytes) == manager);
+    }
+    f.put32(kScript + 116 * 2 + 0x58, 0);
     // Eight fit, and a negative count lists none, as the signed loop does.
     for (const std::uint32_t n : {8u, 0xFFFFFFFFu}) {
         set_field(kRequestList, new_list(0));

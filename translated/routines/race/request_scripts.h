@@ -4,7 +4,7 @@
 // lookups and the stage queries are answered outside the set.
 #pragma once
 
-#include "translated/routines/race/request_manager.h"
+#include "translated/routines/race/request_records.h"
 
 namespace vlrx86::body {
 
@@ -87,8 +87,10 @@ u32 F_46c2f0(Ctx<S>& k) {
 // script and counts them in the course request record of the newest
 // script's course. Answers the count read last, 0 without a list or
 // category. The script is outside input: a count whose records do not all
-// lie in the script's block is refused before any is listed, as is a depth
-// or course id outside the history or the courses.
+// lie in the script's block, or a record whose kind record's shared head
+// does not (an unrelocated pointer would have the set-up write wherever it
+// points), is refused before any is listed, as is a depth or course id
+// outside the history or the courses.
 template <class S>
 u32 F_482820(Ctx<S>& k, u32 self) {
     using namespace reqm;
@@ -103,6 +105,11 @@ u32 F_482820(Ctx<S>& k, u32 self) {
     const u32 checked = static_cast<i32>(count) > 0 ? count : 0;
     if (!in_script_block(k, self, records, u64{kRequestSize} * checked))
         k.fail("the script's category lists more request records than its block holds");
+    for (u32 i = 0; i < checked; ++i) {
+        const u32 kind = k.r32(records + kRequestSize * i + kRequestKindRecord);
+        if (kind != 0 && !in_script_block(k, self, kind, kKrHeadSize))
+            k.fail("a request record's kind record lies outside the script's block");
+    }
     k.w32(self + kRequestCount, count);
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(self + kRequestCount)); ++i) {
         if (i >= checked) k.fail("the script's category lists more request records than its block holds");

@@ -746,8 +746,9 @@ void traffic_request_file_seeds(const std::string& folder) {
 // The request manager's script step: two control bytes (the active
 // category, the newest load's course) and a stage request script of three
 // categories, EASY with three request records, HARD with two, and the five
-// kind records they point to, each pointer listed for relocation. A second
-// script claims nine records for EASY where three lie.
+// kind records (their 0x70-byte shared heads) they point to, each pointer
+// listed for relocation. A second script claims forty records for EASY,
+// more than the whole file holds.
 void request_scripts_seeds(const std::string& folder) {
     using velora::test_support::CategoryFilePlan;
     using velora::test_support::CategoryPlan;
@@ -760,7 +761,7 @@ void request_scripts_seeds(const std::string& folder) {
         CategoryPlan c;
         c.hash = velora::driving::runtime_category_hash_4f1260(name);
         c.count = n;
-        c.records.assign(std::string(name) == "KINDS" ? 16 * n : 116 * n, 0);
+        c.records.assign(std::string(name) == "KINDS" ? 0x70 * n : 116 * n, 0);
         plan.categories.push_back(c);
     }
     std::sort(plan.categories.begin(), plan.categories.end(),
@@ -773,9 +774,10 @@ void request_scripts_seeds(const std::string& folder) {
     std::vector<std::uint32_t> requests;
     for (std::size_t i = 0; i < plan.categories.size(); ++i) {
         CategoryPlan& c = plan.categories[i];
-        if (c.records.size() == 16 * 5) {
+        if (c.records.size() == 0x70 * 5) {
             kinds = starts[i];
-            for (std::uint32_t k = 0; k < 5; ++k) put(c.records, 16 * k, 1 + 5 * k), put(c.records, 16 * k + 4, k % 3);
+            for (std::uint32_t k = 0; k < 5; ++k)
+                put(c.records, 0x70 * k, 1 + 5 * k), put(c.records, 0x70 * k + 4, k % 3);
             continue;
         }
         for (std::uint32_t r = 0; r < c.count; ++r) {
@@ -784,12 +786,12 @@ void request_scripts_seeds(const std::string& folder) {
         }
     }
     for (std::size_t r = 0; r < requests.size(); ++r)
-        plan.relocations[r] = {requests[r] + 0x58, kinds + 16 * static_cast<std::uint32_t>(r)};
+        plan.relocations[r] = {requests[r] + 0x58, kinds + 0x70 * static_cast<std::uint32_t>(r)};
     for (const bool overlong : {false, true}) {
         CategoryFilePlan p = plan;
         if (overlong)
             for (CategoryPlan& c : p.categories)
-                if (c.hash == velora::driving::runtime_category_hash_4f1260("EASY")) c.count = 9;
+                if (c.hash == velora::driving::runtime_category_hash_4f1260("EASY")) c.count = 40;
         std::vector<std::uint8_t> input = {0, 3};
         const std::vector<std::uint8_t> file = velora::test_support::write_category_file(p);
         input.insert(input.end(), file.begin(), file.end());

@@ -9,7 +9,9 @@
 // of that block, the list's nodes, and the manager's request count, its
 // preparation flag and the course request record of the newest course:
 // the manager's other bytes and the heap's free bytes are compared
-// afterwards. A refused step lists nothing and leaves the block as it was.
+// afterwards, so a kind record pointer the file left unrelocated cannot
+// have the set-up write elsewhere. A refused step lists nothing and leaves
+// the block as it was.
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -126,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         registers.ecx = kManager;
         translated_call_list(r.memory, r.service, r.module, 0x482820, registers, {});
     } catch (const std::exception& e) {
-        refused = std::string(e.what()).find("than its block holds") != std::string::npos;
+        const std::string text = e.what();
+        refused = text.find("than its block holds") != std::string::npos ||
+                  text.find("kind record lies outside the script's block") != std::string::npos;
     }
 
     // Every listed record lies wholly in the script's block, in file order.

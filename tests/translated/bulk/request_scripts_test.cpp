@@ -278,29 +278,40 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
     }
     category_records = kScript;
     // A record whose kind record's head (0x70 bytes) is not in the block,
-    // as an unrelocated pointer would leave it: refused before any record is
-    // listed or cleared. Inside the block, it is listed.
+    // as an unrelocated pointer would leave it, or whose penalty rates word
+    // (+0x0C, which the set-up writes) lies on a later record's kind record
+    // pointer: refused before any record is listed or cleared. Inside the
+    // block and clear of the pointers, it is listed.
     category_count = 3;
-    for (const auto& [kind, lists] : {std::pair{kManager + 0x4017, false}, {kScript + 116 * 8 - 0x10, false},
-                                      {kScript + 116 * 8 - 0x70, true}}) {
-        SCOPED_TRACE(kind);
+    const char* outside = "a request record's kind record lies outside the script's block";
+    const char* on_pointer = "a kind record's penalty rates word lies on a request record's kind record pointer";
+    const struct {
+        std::uint32_t record, kind;
+        const char* refusal;  // nullptr: listed
+    } kinds[] = {{2, kManager + 0x4017, outside},
+                 {2, kScript + 116 * 8 - 0x10, outside},
+                 {0, kScript + 116 + 0x58 - 0x0C, on_pointer},
+                 {0, kScript + 116 * 2 + 0x58 - 0x0E, on_pointer},
+                 {2, kScript + 116 * 8 - 0x70, nullptr},
+                 {0, kScript + 116 + 0x58 - 0x10, nullptr}};
+    for (const auto& c : kinds) {
+        SCOPED_TRACE(c.kind);
         set_field(kRequestList, new_list(0));
         f.write(kScript + 0x20, std::vector<std::uint8_t>(56, 0xEE));
-        f.put32(kScript + 116 * 2 + 0x58, kind);
+        for (std::uint32_t i = 0; i < 3; ++i) f.put32(kScript + 116 * i + 0x58, 0);
+        f.put32(kScript + 116 * c.record + 0x58, c.kind);
         const auto manager = f.read(kManager, kManagerBytes);
-        if (lists) {
+        if (c.refusal == nullptr) {
             EXPECT_EQ(f.run(kStep, kManager, {}).eax, 3u);
             EXPECT_EQ(items(list()).size(), 3u);
             continue;
         }
-        EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
-                      .find("a request record's kind record lies outside the script's block"),
-                  std::string::npos);
+        EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); }).find(c.refusal), std::string::npos);
         EXPECT_TRUE(items(list()).empty());
         EXPECT_TRUE(f.read(kScript + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
         EXPECT_TRUE(f.read(kManager, kManagerBytes) == manager);
     }
-    f.put32(kScript + 116 * 2 + 0x58, 0);
+    for (std::uint32_t i = 0; i < 3; ++i) f.put32(kScript + 116 * i + 0x58, 0);
     // Eight fit, and a negative count lists none, as the signed loop does.
     for (const std::uint32_t n : {8u, 0xFFFFFFFFu}) {
         set_field(kRequestList, new_list(0));

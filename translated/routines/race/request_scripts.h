@@ -107,8 +107,18 @@ u32 F_482820(Ctx<S>& k, u32 self) {
         k.fail("the script's category lists more request records than its block holds");
     for (u32 i = 0; i < checked; ++i) {
         const u32 kind = k.r32(records + kRequestSize * i + kRequestKindRecord);
-        if (kind != 0 && !in_script_block(k, self, kind, kKrHeadSize))
+        if (kind == 0) continue;
+        if (!in_script_block(k, self, kind, kKrHeadSize))
             k.fail("a request record's kind record lies outside the script's block");
+        // The set-up writes the kind record's penalty rates word: one lying
+        // on a listed record's kind record pointer would move that pointer
+        // after the check.
+        const u64 rates = u64{kind} + kKrPenaltyRates;
+        if (rates + 4 > records && rates < u64{records} + u64{kRequestSize} * checked) {
+            const u64 o = (rates + kRequestSize - records) % kRequestSize;
+            if (o + 4 > kRequestKindRecord && o < kRequestKindRecord + 4)
+                k.fail("a kind record's penalty rates word lies on a request record's kind record pointer");
+        }
     }
     k.w32(self + kRequestCount, count);
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(self + kRequestCount)); ++i) {

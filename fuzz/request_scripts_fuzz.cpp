@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception& e) {
         const std::string text = e.what();
         refused = text.find("than its block holds") != std::string::npos ||
-                  text.find("kind record lies outside the script's block") != std::string::npos;
+                  text.find("kind record lies outside the script's block") != std::string::npos ||
+                  text.find("lies on a request record's kind record pointer") != std::string::npos;
     }
 
     // Every listed record lies wholly in the script's block, in file order.

@@ -743,6 +743,64 @@ void traffic_request_file_seeds(const std::string& folder) {
     write(folder, "traffic_request_file_fuzz", "relocated", input, false);
 }
 
+// The request manager's script step: two control bytes (the active
+// category, the newest load's course) and a stage request script of three
+// categories, EASY with three request records, HARD with two, and the five
+// kind records (their 0x70-byte shared heads) they point to, each pointer
+// listed for relocation. A second script claims forty records for EASY,
+// more than the whole file holds.
+void request_scripts_seeds(const std::string& folder) {
+    using velora::test_support::CategoryFilePlan;
+    using velora::test_support::CategoryPlan;
+    auto put = [](std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    const std::pair<const char*, std::uint32_t> names[] = {{"EASY", 3}, {"HARD", 2}, {"KINDS", 5}};
+    CategoryFilePlan plan;
+    for (const auto& [name, n] : names) {
+        CategoryPlan c;
+        c.hash = velora::driving::runtime_category_hash_4f1260(name);
+        c.count = n;
+        c.records.assign(std::string(name) == "KINDS" ? 0x70 * n : 116 * n, 0);
+        plan.categories.push_back(c);
+    }
+    std::sort(plan.categories.begin(), plan.categories.end(),
+              [](const CategoryPlan& a, const CategoryPlan& b) { return a.hash < b.hash; });
+    plan.relocations.assign(5, {0, 0});
+    std::vector<std::uint32_t> starts;
+    std::uint32_t at = static_cast<std::uint32_t>(velora::test_support::category_records_start(plan));
+    for (const CategoryPlan& c : plan.categories) starts.push_back(at), at += static_cast<std::uint32_t>(c.records.size());
+    std::uint32_t kinds = 0;
+    std::vector<std::uint32_t> requests;
+    for (std::size_t i = 0; i < plan.categories.size(); ++i) {
+        CategoryPlan& c = plan.categories[i];
+        if (c.records.size() == 0x70 * 5) {
+            kinds = starts[i];
+            for (std::uint32_t k = 0; k < 5; ++k)
+                put(c.records, 0x70 * k, 1 + 5 * k), put(c.records, 0x70 * k + 4, k % 3);
+            continue;
+        }
+        for (std::uint32_t r = 0; r < c.count; ++r) {
+            put(c.records, 116 * r, 10 * r), put(c.records, 116 * r + 2, 10 * r + 5);
+            requests.push_back(starts[i] + 116 * r);
+        }
+    }
+    for (std::size_t r = 0; r < requests.size(); ++r)
+        plan.relocations[r] = {requests[r] + 0x58, kinds + 0x70 * static_cast<std::uint32_t>(r)};
+    for (const bool overlong : {false, true}) {
+        CategoryFilePlan p = plan;
+        if (overlong)
+            for (CategoryPlan& c : p.categories)
+                if (c.hash == velora::driving::runtime_category_hash_4f1260("EASY")) c.count = 40;
+        std::vector<std::uint8_t> input = {0, 3};
+        const std::vector<std::uint8_t> file = velora::test_support::write_category_file(p);
+        input.insert(input.end(), file.begin(), file.end());
+        write(folder, "request_scripts_fuzz", overlong ? "overlong" : "easy", input, false);
+        input[0] = 1, input[1] = 65;
+        if (!overlong) write(folder, "request_scripts_fuzz", "hard", input, false);
+    }
+}
+
 // A movable at rest half a unit above a floor: the eight constants (time
 // step, least spin, one, force factor, least lever, depth threshold, normal
 // marker, plane depth), a body block as the body set-up leaves it, awake,
@@ -1157,6 +1215,7 @@ int main(int argc, char** argv) {
     race_particle_display_seeds(folder);
     race_particle_families_seeds(folder);
     traffic_request_file_seeds(folder);
+    request_scripts_seeds(folder);
     thrill_chase_body_seeds(folder);
     traffic_appear_seeds(folder);
     object_db_list_seeds(folder);

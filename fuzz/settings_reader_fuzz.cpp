@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "bridge/pc_race_memory.h"
@@ -39,6 +40,11 @@ std::vector<std::uint8_t> state_pattern() {
     return p;
 }
 
+const std::vector<std::uint8_t>& shared_pattern() {
+    static const std::vector<std::uint8_t> pattern = state_pattern();
+    return pattern;
+}
+
 bool allowed(u32 a) {
     if (a >= kWindow && a < kWindowEnd) return true;
     for (const u32 w : {0x95A54Cu, 0x95A550u, 0x95AD58u, 0x95B260u, 0x95AF00u, 0x95AF04u, 0x95AF08u, 0x740C88u,
@@ -47,9 +53,23 @@ bool allowed(u32 a) {
     return false;
 }
 
+// The runs of a block's bytes the reader must leave, {offset, length},
+// made once: the comparison after every read is one memcmp a run.
+std::vector<std::pair<u32, u32>> kept_runs(u32 base, u32 size) {
+    std::vector<std::pair<u32, u32>> runs;
+    for (u32 i = 0; i < size; ++i) {
+        if (allowed(base + i)) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == i)
+            ++runs.back().second;
+        else
+            runs.push_back({i, 1});
+    }
+    return runs;
+}
+
 struct Run {
     PcRaceMemory memory;
-    const std::vector<std::uint8_t> pattern = state_pattern();
+    const std::vector<std::uint8_t>& pattern = shared_pattern();
     std::vector<std::uint8_t> state = pattern;
     std::vector<std::uint8_t> game = std::vector<std::uint8_t>(kGameEnd - kGame, kFill);
     std::vector<std::uint8_t> keys = std::vector<std::uint8_t>(0x60, 0);
@@ -90,10 +110,13 @@ struct Run {
         return translated_call_list(memory, service, module, address, registers, args);
     }
     void check_writes() const {
-        for (u32 i = 0; i < state.size(); ++i)
-            if (!allowed(kState + i) && state[i] != pattern[i]) __builtin_trap();
-        for (u32 i = 0; i < game.size(); ++i)
-            if (!allowed(kGame + i) && game[i] != kFill) __builtin_trap();
+        static const auto state_runs = kept_runs(kState, kStateEnd - kState);
+        static const auto game_runs = kept_runs(kGame, kGameEnd - kGame);
+        static const std::vector<std::uint8_t> fill(kGameEnd - kGame, kFill);
+        for (const auto& [at, n] : state_runs)
+            if (std::memcmp(state.data() + at, pattern.data() + at, n) != 0) __builtin_trap();
+        for (const auto& [at, n] : game_runs)
+            if (std::memcmp(game.data() + at, fill.data() + at, n) != 0) __builtin_trap();
     }
 };
 

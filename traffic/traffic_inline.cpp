@@ -126,12 +126,16 @@ u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
         m.put32(record + 4, p);
         m.put32(record, static_cast<u32>(p + 8 + 8 * n));
         m.put32(record + 8, 3);
+        // The file's byte count in the record's fourth word: the extent of
+        // the block its records lie in, which the script step bounds them by.
+        m.put32(record + 12, static_cast<u32>(size));
         return 1;
     }
     if (c.args[2] != 0) return 0;
     m.put32(record, 0);
     m.put32(record + 4, 0);
     m.put32(record + 8, 3);
+    m.put32(record + 12, 0);
     return 1;
 }
 

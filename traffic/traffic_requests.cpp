@@ -31,6 +31,8 @@ namespace rq = traffic_module::rec::requests;
 constexpr u32 kScriptRequest = 0x46C240;
 constexpr u32 kScriptRoutine = 0x4829D0;
 constexpr u32 kScriptStart = 0x482820;
+// Of the game's 80-byte path, \Scripts\bin\, .bin and the NUL take 18.
+constexpr u32 kLongestScriptName = 62;
 
 struct Substitute {
     u32 request, routine;
@@ -120,17 +122,19 @@ struct Requests {
             course = course_from_descriptors();
         }
         if (course >= rq::kCourseIds) run.missing(kScriptRoutine, "course id outside the 64EF38 script names");
-        const std::string path =
-            "\\Scripts\\bin\\" + image_string(m, m.u32(rq::kScriptNames + 4 * course)) + ".bin";
-        // The path block is 256 bytes of its own, apart from the heap.
-        if (path.size() + 1 > rq::kPathBytes) run.missing(kScriptRoutine, "stage script name too long");
-        guest_put_string(m, rq::kPathBlock, path);
-        if (run.nested(0x4F12A0, {rq::kPathBlock, rq::kLoadData, 1, 1}) == 0) return 0;
+        // The game formats the path into 80 bytes of its frame, as the
+        // translation does: a name that would not fit there is refused, and
+        // so is a 16th load, both before the loader runs, so no script stays
+        // loaded with nothing listed.
+        const std::string name = image_string(m, m.u32(rq::kScriptNames + 4 * course));
+        if (name.size() > kLongestScriptName) run.missing(kScriptRoutine, "stage script name too long");
         const u32 n = m.u32(rq::kStartCount);
         // The history (its entry 0 at kStarted - 4) holds 15 entries; the
         // translation refuses a 16th load without a restart in the same words.
         constexpr u32 kHistoryEntries = 15;
         if (n + 1 >= kHistoryEntries) run.missing(kScriptRoutine, "the stage script history holds 15 loads");
+        guest_put_string(m, rq::kPathBlock, "\\Scripts\\bin\\" + name + ".bin");
+        if (run.nested(0x4F12A0, {rq::kPathBlock, rq::kLoadData, 1, 1}) == 0) return 0;
         m.put32(rq::kPendingKey, 0xFFFFFFFF);
         m.put32(rq::kStartCount, n + 1);
         m.put32(rq::kStarted + 4 * n, course);

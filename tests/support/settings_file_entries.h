@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
                 const std::uint64_t want = std::uint64_t{c.args[1]} * c.args[2];
                 const std::uint32_t left = position < file.size() ? static_cast<std::uint32_t>(file.size() - position) : 0;
                 const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(want, left));
-                for (std::uint32_t i = 0; i < n; ++i) m.put8(c.args[0] + i, file[position + i]);
+                if (n != 0) std::memcpy(m.at(c.args[0], n, true), file.data() + position, n);
                 position += n;
                 eax = c.args[1] != 0 ? n / c.args[1] : 0;
                 return true;

@@ -414,8 +414,10 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
         std::uint8_t* path = rig.block(0x900000, 64);
         const std::string p = std::string("\\Scripts\\bin\\") + c.name;
         std::memcpy(path, p.c_str(), p.size() + 1);
-        std::uint8_t* record = rig.block(0x900100, 12);
+        // A loaded file record: data, file, state and the file's byte count.
+        std::uint8_t* record = rig.block(0x900100, 16);
         velora::driving::Bytes::store32(record + 8, 1);
+        velora::driving::Bytes::store32(record + 12, 0x5A5A);
         if (c.text != nullptr) {
             EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4F12A0, {0x900000, 0x900100, c.keep_waiting}); }),
                       c.text);
@@ -426,17 +428,21 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
         const std::uint32_t data = velora::driving::Bytes::load32(record);
         const std::uint32_t file = velora::driving::Bytes::load32(record + 4);
         const std::uint32_t state = velora::driving::Bytes::load32(record + 8);
+        const std::uint32_t bytes = velora::driving::Bytes::load32(record + 12);
         if (c.answer == 0) {
             EXPECT_EQ(state, 1u) << c.name;
+            EXPECT_EQ(bytes, 0x5A5Au) << c.name;
         } else if (c.bytes.size() < 8) {
             EXPECT_EQ(state, 3u) << c.name;
             EXPECT_EQ(data, 0u);
             EXPECT_EQ(file, 0u);
+            EXPECT_EQ(bytes, 0u);
         } else {
             EXPECT_EQ(state, 3u);
             EXPECT_GE(file, 0xD000000u);
             EXPECT_EQ(data, file + 16);
             EXPECT_EQ(rig.memory().u32(file + 16), file + 4);  // relocated
+            EXPECT_EQ(bytes, c.bytes.size()) << "the extent of the block the file's records lie in";
         }
     }
 }

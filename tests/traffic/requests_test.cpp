@@ -120,6 +120,12 @@ struct RequestsTest : ::testing::Test {
         std::string long_name(250, 'X');
         image.put(0x64E200, long_name.c_str(), 251);
         image.put32(0x64EF38 + 4 * 4, 0x64E200);
+        // Courses 5 and 6: names of 62 and 63 characters, the longest the
+        // game's 80-byte path holds and one more.
+        image.put(0x64E300, std::string(62, 'Y').c_str(), 63);
+        image.put32(0x64EF38 + 4 * 5, 0x64E300);
+        image.put(0x64E340, std::string(63, 'Z').c_str(), 64);
+        image.put32(0x64EF38 + 4 * 6, 0x64E340);
         std::string error;
         ASSERT_TRUE(velora::test_support::install_synthetic_image(
             image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
@@ -173,6 +179,7 @@ TEST_F(RequestsTest, StageScriptLoadsOnceAndCountsItsStart) {
     const u32 file = word(0x7F9504);
     EXPECT_GE(file, 0xD000000u);
     EXPECT_LT(file, 0xD7FFF00u);
+    EXPECT_EQ(word(0x7F950C), 12u) << "the file's byte count, the extent its records lie in";
     const std::string path(reinterpret_cast<const char*>(traffic->request_path.data()));
     EXPECT_EQ(path, "\\Scripts\\bin\\LAST.bin");
 
@@ -207,6 +214,7 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         {"course 66", 66, "PC 4829D0: course id outside the 64EF38 script names"},
         {"no pack", 0xFFFFFFFF, "PC 4829D0: no course descriptors"},
         {"long name", 4, "PC 4829D0: stage script name too long"},
+        {"a name one past the path's 80 bytes", 6, "PC 4829D0: stage script name too long"},
         // The 16th load without a restart would write its course over the
         // stage token after the history.
         {"a 16th load", 3, "PC 4829D0: the stage script history holds 15 loads", 14},
@@ -218,6 +226,7 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         traffic = &velora::platform::native_race_traffic(*context);
         context->game_mode.retail_store = &install.store;
         install.write("STAGE3.bin");
+        install.write(std::string(63, 'Z') + ".bin");
         if (c.course != 0xFFFFFFFF) descriptors(c.course);
         u32 result = 9;
         velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
@@ -228,20 +237,29 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         EXPECT_EQ(result, 0u);
         EXPECT_TRUE(traffic->traffic.latched);
         EXPECT_EQ(traffic->traffic.text, c.text);
+        // Refused before the loader: no script stays loaded unlisted.
+        EXPECT_EQ(word(0x7F9508), 1u);
+        EXPECT_EQ(word(0x7F9504), 0u);
     }
-    // A good course goes on to the script start, which the bulk set holds.
-    owned = std::make_unique<NativeRuntimeContext>();
-    context = owned.get();
-    traffic = &velora::platform::native_race_traffic(*context);
-    context->game_mode.retail_store = &install.store;
-    descriptors(3);
-    u32 result = 9;
-    velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
-    put(0x7F9508, 1);
-    put(0x7F95C8, 0xFFFFFFFF);
-    EXPECT_TRUE(script(result));
-    EXPECT_EQ(result, 1u);
-    EXPECT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+    // A good course goes on to the script start, which the bulk set holds;
+    // so does a name of 62 characters.
+    for (const u32 course : {3u, 5u}) {
+        SCOPED_TRACE(course);
+        owned = std::make_unique<NativeRuntimeContext>();
+        context = owned.get();
+        traffic = &velora::platform::native_race_traffic(*context);
+        context->game_mode.retail_store = &install.store;
+        install.write(std::string(62, 'Y') + ".bin");
+        descriptors(course);
+        u32 result = 9;
+        velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
+        put(0x7F9508, 1);
+        put(0x7F95C8, 0xFFFFFFFF);
+        EXPECT_TRUE(script(result));
+        EXPECT_EQ(result, 1u);
+        EXPECT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+        EXPECT_EQ(word(0x7F9508), 3u);
+    }
 }
 
 TEST_F(RequestsTest, EventsClaimFourCallbacks) {

@@ -165,6 +165,8 @@ TEST_F(RecordPreparationTest, BandsFlagsAndPenaltyRatesByKind) {
         {11, 0, 0, 0.0f, 0.0f, 0, 0x6AF9D0 + 24 * 22},        // case 6
         {16, 2, 4, z3, z4, 0, 0x6AFCD0},                      // case 0, variant 2; kind 16: entry 32
         {25, 0, 0, 0.0f, 0.0f, 0, 0x6AF9D0 + 24 * 50},        // outside 5..24: case 6
+        // The script's kind word past half the range: the entry wraps.
+        {0x55000000, 1, 0, 0.0f, 0.0f, 0, 0x6AF9D0u + 24u * (2u * 0x55000000u + 1u)},
     };
     for (const Case& c : cases) {
         const std::uint32_t kr = kind_record(0, c.kind, c.variant);

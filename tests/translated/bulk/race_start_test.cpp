@@ -65,7 +65,10 @@ protected:
         f.block(0x84D600, 0x200);
         f.image32(0x5B4A24, {0x11111111});  // the copies' empty and end marks
         f.image32(0x5B0060, {0x22222222});
-        place_page();
+        // The script name of course id 0, which the load measures before
+        // it formats the path.
+        place_strings({"stage_zero"});
+        place_page({{0, string_at[0]}});
         f.image(kDispatch, dispatch_table());
         f.image(kPictures, {0, 0, 0, 1, 1, 1, 0, 0, 0, 0});
         for (const std::uint32_t a :

@@ -41,7 +41,9 @@ protected:
         f.put32(kCategoryNames + 4, string_at[3]);
         f.block(kArea, 0x600);
         f.block(kWorld, 0x100);
-        f.block(kScript, 116 * 8);
+        // The heap the script lies in holds more than the script's block of
+        // eight records.
+        f.block(kScript, 116 * 16);
         f.put32(kWorld + 0x00, 3);    // descriptor of course id 3
         f.put32(kWorld + 0x10, 65);   // descriptor of course id 65
         f.put32(kWorld + 0x40 + 0x14, kWorld + 0x10);  // current course record -> id 65
@@ -51,13 +53,14 @@ protected:
         set_field(kLoadDepth, 0xFFFFFFFF);
         set_field(kRequestedToken, 0xFFFFFFFF);
         set_field(kScriptFile + 8, 1);
+        loaded_script();
         set_field(kRequestList, new_list(0));
 
         f.stand_in(kCurrentStage, 0, [this](TranslatedFixture&, const PcRaceCall&) { return stage; });
         f.stand_in(kLevelOf, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] + 100; });
         f.stand_in(kLoader, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
             paths.push_back(platform::guest_string(fx.memory, c.args[0]));
-            if (load_answer != 0) fx.put32(c.args[1] + 8, 3);
+            if (load_answer != 0) fx.put32(c.args[1] + 8, 3), loaded_script();
             return load_answer;
         });
         f.stand_in(kPushB, 0);
@@ -66,6 +69,11 @@ protected:
         f.stand_in(kCount, 0, [this](TranslatedFixture&, const PcRaceCall&) { return category_count; });
     }
     std::uint32_t list() const { return field(kRequestList); }
+    // The script's block and byte count as the file loader leaves them.
+    void loaded_script() {
+        set_field(kScriptFile + 4, kScript);
+        set_field(kScriptFile + 12, 116 * 8);
+    }
 };
 
 TEST_F(RequestScriptsTest, ALoadedScriptIsKeptAndNothingIsTouched) {
@@ -213,7 +221,8 @@ TEST_F(RequestScriptsTest, ScriptStepWithoutCategoryOrList) {
 // 16th load without a restart (the history holds 15, the stage token
 // follows it), a course id outside the 66 courses, and a category that
 // lists more records than its block holds are refused before the word past
-// the table is written.
+// the table is written. The 16th load is refused before the loader runs,
+// so no script is left loaded with nothing listed.
 TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCategoryIsRefused) {
     using test_support::thrown;
     set_field(kLoadDepth, 14);
@@ -224,6 +233,8 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
               std::string::npos);
     EXPECT_EQ(field(kStageToken), 9u) << "the course id is not written over the stage token";
     EXPECT_EQ(field(kLoadDepth), 14u);
+    EXPECT_TRUE(paths.empty()) << "the loader does not run";
+    EXPECT_EQ(field(kScriptFile + 8), 1u) << "the script is not loaded";
     EXPECT_TRUE(f.calls_to(kRecords).empty());
 
     // A course id past the names: refused before the name table is read.
@@ -249,23 +260,100 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
                   .find("the load depth lies outside the stage script history"),
               std::string::npos);
 
-    // Nine records where the script's block holds eight: none is listed or
-    // cleared, and nothing past the block is touched.
+    // Nine records where the script's block holds eight (the heap mapped
+    // after it), or one past the block: none is listed or cleared, and
+    // nothing past the block is touched.
     set_field(kLoadDepth, 0);
     set_field(kScriptHistory, 3);
-    category_count = 9;
-    f.write(kScript + 0x20, std::vector<std::uint8_t>(56, 0xEE));
-    EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
-                  .find("the script's category lists more request records than its block holds"),
-              std::string::npos);
-    EXPECT_TRUE(items(list()).empty());
-    EXPECT_TRUE(f.read(kScript + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
+    for (const auto& [first, n] : {std::pair{kScript, 9u}, {kScript + 116 * 8, 1u}}) {
+        SCOPED_TRACE(n);
+        category_records = first;
+        category_count = n;
+        f.write(first + 0x20, std::vector<std::uint8_t>(56, 0xEE));
+        EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
+                      .find("the script's category lists more request records than its block holds"),
+                  std::string::npos);
+        EXPECT_TRUE(items(list()).empty());
+        EXPECT_TRUE(f.read(first + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
+    }
+    category_records = kScript;
+    // A record whose kind record's head (0x70 bytes) is not in the block,
+    // as an unrelocated pointer would leave it, or whose penalty rates word
+    // (+0x0C, which the set-up writes) lies on a later record's kind record
+    // pointer: refused before any record is listed or cleared. Inside the
+    // block and clear of the pointers, it is listed.
+    category_count = 3;
+    const char* outside = "a request record's kind record lies outside the script's block";
+    const char* on_pointer = "a kind record's penalty rates word lies on a request record's kind record pointer";
+    const struct {
+        std::uint32_t record, kind;
+        const char* refusal;  // nullptr: listed
+    } kinds[] = {{2, kManager + 0x4017, outside},
+                 {2, kScript + 116 * 8 - 0x10, outside},
+                 {0, kScript + 116 + 0x58 - 0x0C, on_pointer},
+                 {0, kScript + 116 * 2 + 0x58 - 0x0E, on_pointer},
+                 {2, kScript + 116 * 8 - 0x70, nullptr},
+                 {0, kScript + 116 + 0x58 - 0x10, nullptr}};
+    for (const auto& c : kinds) {
+        SCOPED_TRACE(c.kind);
+        set_field(kRequestList, new_list(0));
+        f.write(kScript + 0x20, std::vector<std::uint8_t>(56, 0xEE));
+        for (std::uint32_t i = 0; i < 3; ++i) f.put32(kScript + 116 * i + 0x58, 0);
+        f.put32(kScript + 116 * c.record + 0x58, c.kind);
+        const auto manager = f.read(kManager, kManagerBytes);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(f.run(kStep, kManager, {}).eax, 3u);
+            EXPECT_EQ(items(list()).size(), 3u);
+            continue;
+        }
+        EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); }).find(c.refusal), std::string::npos);
+        EXPECT_TRUE(items(list()).empty());
+        EXPECT_TRUE(f.read(kScript + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
+        EXPECT_TRUE(f.read(kManager, kManagerBytes) == manager);
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) f.put32(kScript + 116 * i + 0x58, 0);
     // Eight fit, and a negative count lists none, as the signed loop does.
     for (const std::uint32_t n : {8u, 0xFFFFFFFFu}) {
         set_field(kRequestList, new_list(0));
         category_count = n;
         EXPECT_EQ(f.run(kStep, kManager, {}).eax, n);
         EXPECT_EQ(items(list()).size(), n == 8 ? 8u : 0u);
+    }
+}
+
+// The script's name is the image's, formatted into the frame's 80 bytes
+// with \Scripts\bin\ and .bin: one of more than 62 characters would run past
+// them, and is refused before the format writes and the loader runs.
+TEST_F(RequestScriptsTest, AScriptNameLongerThanThePathHoldsIsRefused) {
+    using test_support::thrown;
+    constexpr std::uint32_t kNames = 0x0C400000;
+    f.block(kNames, 0x100);
+    const struct Case {
+        std::size_t characters;
+        bool loads;
+    } cases[] = {{62, true}, {63, false}, {200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        const std::string name(c.characters, 'n');
+        f.write(kNames, std::vector<std::uint8_t>(name.begin(), name.end() + 1));
+        f.put32(kScriptNames + 4 * 65, kNames);  // the current course record's id
+        f.calls.clear(), paths.clear();
+        set_field(kScriptFile + 8, 1);
+        set_field(kRequestedToken, 0xFFFFFFFF);
+        set_field(kLoadDepth, 0xFFFFFFFF);
+        if (c.loads) {
+            EXPECT_EQ(f.run(kLoad, 0, {}).eax, 1u);
+            ASSERT_EQ(paths.size(), 1u);
+            EXPECT_EQ(paths[0], "\\Scripts\\bin\\" + name + ".bin");
+            EXPECT_EQ(paths[0].size() + 1, 80u);
+            continue;
+        }
+        EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kLoad, 0, {}); }).find("stage script name too long"),
+                  std::string::npos);
+        EXPECT_TRUE(f.calls_to(kSprintf).empty());
+        EXPECT_TRUE(paths.empty());
+        EXPECT_EQ(field(kScriptFile + 8), 1u);
+        EXPECT_EQ(field(kLoadDepth), 0xFFFFFFFFu);
     }
 }
 

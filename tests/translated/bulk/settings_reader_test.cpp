@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bridge/guest_string.h"
 #include "render_core_fixture.h"
 #include "support/settings_file_entries.h"
 
@@ -171,6 +172,16 @@ TEST_F(SettingsTest, TokensNeverRunPastTheWindowsValidBytes) {
     } cases[] = {
         // 2,048 bytes without a separator, then more of the file.
         {"a window without a separator", std::string(2048, 'A') + "\n", 1, 0x55},
+        // Its token ends at the NUL after the 2,047 bytes kept, its next
+        // position past the length: the cut byte and the pair after it are
+        // the next window's.
+        {"a window without a separator, then a pair", std::string(2048, 'A') + " Depth6 = 7\n", 1, 7},
+        // A window without a separator whose rest after its token is
+        // carriage returns (no separator for the cut): only delimiters are
+        // left before the NUL the window ends in, which is not the file's
+        // end.
+        {"a window of a token and carriage returns", std::string(2000, 'A') + std::string(100, '\r') + " Depth6 = 7\n",
+         1, 7},
         // The window's valid part ends in a carriage return and a line feed;
         // after them, the first bytes of the next line.
         {"a window ending in delimiters only", std::string(2040, 'x') + "\r\nDepth6 = 7\n", 1, 7},
@@ -188,6 +199,31 @@ TEST_F(SettingsTest, TokensNeverRunPastTheWindowsValidBytes) {
         EXPECT_EQ(read(), c.result);
         EXPECT_EQ(i32(0x740C88), c.depth);
         EXPECT_TRUE(f.read(kAfter, kLength - kAfter) == after) << "nothing written past the window";
+    }
+}
+
+// A position at or past the length, however far, is a used-up window: the
+// next one is read and its first token answered. A byte 0xFF where the
+// position points outside the window (the file word's low byte past it, a
+// planted byte before it) would end the input if it were read.
+TEST_F(SettingsTest, APositionAtOrPastTheLengthRefillsTheWindow) {
+    constexpr std::uint32_t kBefore = kWindow - 16;
+    f.block(kBefore, kPosition - kBefore);
+    f.put8(kBefore, 0xFF);
+    const struct Case {
+        std::uint32_t position, length;
+    } cases[] = {{10, 10}, {2048, 2047}, {0xFFFFFFF0, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        file("first second\n");
+        f.put32(kFileWord, 0xFF);
+        f.put32(kOffset, 0);
+        f.put32(kPosition, c.position);
+        f.put32(kLength, c.length);
+        EXPECT_EQ(f.run(0x4303F0, 0, {}).eax, kWindow);
+        EXPECT_EQ(platform::guest_string(f.memory, kWindow), "first");
+        EXPECT_EQ(f.u32(kPosition), 6u);
+        EXPECT_EQ(f.u32(kLength), 13u);
     }
 }
 

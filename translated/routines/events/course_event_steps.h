@@ -125,7 +125,9 @@ void F_5053a0(Ctx<S>& k, u32 self, u32 record) {
         default: k.jump_table_fault();
     }
     const i32 v = (kind == 2 || kind == 5 || kind == 16) ? 0 : (w < 2 ? w : 1);
-    k.w32(kr + kKrPenaltyRates, kPenaltyRates + kPenaltyRatesSize * static_cast<u32>(2 * kind + v));
+    // The kind is the script's word: the entry's address wraps as the
+    // game's address arithmetic does.
+    k.w32(kr + kKrPenaltyRates, kPenaltyRates + kPenaltyRatesSize * (2 * static_cast<u32>(kind) + static_cast<u32>(v)));
 }
 
 // ---- Placement lists and held traffic cars ------------------------------------------------------

@@ -73,24 +73,28 @@ u32 F_4304d0(Ctx<S>& k) {
 }
 
 namespace settings {
-// Whether only delimiters lie from the position to the window's length
-// while the byte after them does not end the text: a token looked for there
-// would be taken from beyond the valid bytes (the cut bytes that start the
-// next window, or what follows the window), so the window is used up.
+// Whether only delimiters lie from the position to the window's length: a
+// token looked for there would be taken from beyond the valid bytes (the
+// cut bytes that start the next window, the NUL a window without a
+// separator ends in, or what follows the window), so the window is used up
+// and the next one is read. The byte after the valid ones cannot tell the
+// file's end: that NUL and the zero fill look alike, and only the refill
+// knows, answering 0.
 template <class S>
 bool only_delimiters_left(Ctx<S>& k, u32 position, u32 length) {
     for (u32 i = position; i < length; ++i) {
         const u8 b = k.r8(kWindow + i);
         if (!separator(b) && b != '\r') return false;
     }
-    return length >= kWindowBytes || k.r8(kWindow + length) != 0;
+    return true;
 }
 }  // namespace settings
 
 // 0x4303F0: the next token of the file (its address in the window,
 // NUL-terminated), or 0 at the end. A position at or past the length is
-// the end of the window, and so is a rest of only delimiters before bytes
-// that are not the window's: every token lies inside the valid bytes.
+// the end of the window, and so is a rest of only delimiters: every token
+// lies inside the valid bytes, and the file ends only where the refill
+// finds nothing more.
 template <class S>
 u32 F_4303f0(Ctx<S>& k) {
     const kit::Locals delimiters(k.c, 8);

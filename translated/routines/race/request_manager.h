@@ -43,8 +43,10 @@ inline constexpr u32 kCrStageToken = 0x00, kCrRequestCount = 0x04, kCrCurrent = 
 // kind record.
 inline constexpr u32 kRequestSize = 116, kRequestRunArea = 0x20, kRequestKindRecord = 0x58;
 
-// Loaded file record.
-inline constexpr u32 kFileData = 0x0, kFileBlock = 0x4, kFileState = 0x8, kFileSize = 16;
+// Loaded file record. The fourth word, which the manager's own routines
+// leave alone, holds the loaded file's byte count as the file loader leaves
+// it: the extent of the block the file's records lie in.
+inline constexpr u32 kFileData = 0x0, kFileBlock = 0x4, kFileState = 0x8, kFileBytes = 0xC, kFileSize = 16;
 inline constexpr u32 kFileEmpty = 1, kFileLoaded = 3;
 
 // Pointer list and node.

@@ -4,7 +4,7 @@
 // lookups and the stage queries are answered outside the set.
 #pragma once
 
-#include "translated/routines/race/request_manager.h"
+#include "translated/routines/race/request_records.h"
 
 namespace vlrx86::body {
 
@@ -13,6 +13,9 @@ namespace reqm {
 inline constexpr u32 kScriptNames = 0x64EF38, kCourseDataNames = 0x64F040, kCategoryNames = 0x64F080;
 inline constexpr u32 kPathFormat = 0x5A4310;
 inline constexpr u32 kPathBytes = 80;
+// The path's own characters (\Scripts\bin\ and .bin) and its NUL take 18
+// of the 80 bytes.
+inline constexpr u32 kLongestScriptName = 62;
 // The race area's course records.
 inline constexpr u32 kCurrentCourseRecord = 0x7D3188, kDefaultStageKey = 0x7D2DE4, kDefaultDescriptor = 0x7D2DF4;
 inline constexpr u32 kRecordDescriptor = 0x14;
@@ -53,6 +56,17 @@ bool in_one_block(Ctx<S>& k, u32 at, u64 n) {
         return false;
     }
 }
+
+// Whether the n bytes at `at` lie in the block of the loaded script, as the
+// file loader left it in the script's loaded file record, and in one guest
+// block as it is mapped: the heap the script lies in holds other blocks.
+template <class S>
+bool in_script_block(Ctx<S>& k, u32 self, u32 at, u64 n) {
+    if (n == 0) return true;
+    const u32 block = k.r32(self + kScriptFile + kFileBlock);
+    const u32 bytes = k.r32(self + kScriptFile + kFileBytes);
+    return block != 0 && at >= block && u64{at - block} + n <= bytes && in_one_block(k, at, n);
+}
 }  // namespace reqm
 
 // 0x46C2F0: loads the course data from the course data words into the
@@ -73,8 +87,10 @@ u32 F_46c2f0(Ctx<S>& k) {
 // script and counts them in the course request record of the newest
 // script's course. Answers the count read last, 0 without a list or
 // category. The script is outside input: a count whose records do not all
-// lie in the block the first of them lies in is refused before any is
-// listed, as is a depth or course id outside the history or the courses.
+// lie in the script's block, or a record whose kind record's shared head
+// does not (an unrelocated pointer would have the set-up write wherever it
+// points), is refused before any is listed, as is a depth or course id
+// outside the history or the courses.
 template <class S>
 u32 F_482820(Ctx<S>& k, u32 self) {
     using namespace reqm;
@@ -87,8 +103,23 @@ u32 F_482820(Ctx<S>& k, u32 self) {
     if (records == 0) return 0;
     const u32 count = k.external(kCategoryCount, name, self + kScriptFile);
     const u32 checked = static_cast<i32>(count) > 0 ? count : 0;
-    if (!in_one_block(k, records, u64{kRequestSize} * checked))
+    if (!in_script_block(k, self, records, u64{kRequestSize} * checked))
         k.fail("the script's category lists more request records than its block holds");
+    for (u32 i = 0; i < checked; ++i) {
+        const u32 kind = k.r32(records + kRequestSize * i + kRequestKindRecord);
+        if (kind == 0) continue;
+        if (!in_script_block(k, self, kind, kKrHeadSize))
+            k.fail("a request record's kind record lies outside the script's block");
+        // The set-up writes the kind record's penalty rates word: one lying
+        // on a listed record's kind record pointer would move that pointer
+        // after the check.
+        const u64 rates = u64{kind} + kKrPenaltyRates;
+        if (rates + 4 > records && rates < u64{records} + u64{kRequestSize} * checked) {
+            const u64 o = (rates + kRequestSize - records) % kRequestSize;
+            if (o + 4 > kRequestKindRecord && o < kRequestKindRecord + 4)
+                k.fail("a kind record's penalty rates word lies on a request record's kind record pointer");
+        }
+    }
     k.w32(self + kRequestCount, count);
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(self + kRequestCount)); ++i) {
         if (i >= checked) k.fail("the script's category lists more request records than its block holds");
@@ -132,10 +163,16 @@ u32 load_stage_script(Ctx<S>& k, u32 self) {
     // names is refused before the name table is read.
     const u32 course = k.r32(self + kCourseId);
     if (course >= kCourseCount) k.fail("course id outside the 64EF38 script names");
-    k.external(kSprintf, path.at(0), kPathFormat, k.r32(kScriptNames + 4 * course));
-    if (k.external(kLoadFile, path.at(0), self + kScriptFile, 1u, 1u) == 0) return 0;
+    // The name is the image's, formatted into the frame's 80 bytes: one that
+    // would not fit is refused before the format writes. A 16th load is
+    // refused before the loader runs, so no script stays loaded unlisted.
+    const u32 name = k.r32(kScriptNames + 4 * course);
+    for (u32 i = 0; k.r8(name + i) != 0; ++i)
+        if (i == kLongestScriptName) k.fail("stage script name too long");
     const u32 depth = k.r32(self + kLoadDepth) + 1;
     if (depth >= kHistoryCount) k.fail("the stage script history holds 15 loads");
+    k.external(kSprintf, path.at(0), kPathFormat, name);
+    if (k.external(kLoadFile, path.at(0), self + kScriptFile, 1u, 1u) == 0) return 0;
     k.w32(self + kRequestedToken, kNoToken);
     k.w32(self + kLoadDepth, depth);
     k.w32(self + kScriptHistory + 4 * depth, k.r32(self + kCourseId));

@@ -564,6 +564,10 @@ void twins_modules_seeds(const std::string& folder) {
                  {4, 0x48, 0x06, 0x02});
     for (const float x : {50.0f, -3.0f, 2399.0f, 2400.0f})
         seed("rating_" + std::to_string(static_cast<int>(x)), 7, {single(x), 0, single(1.0f), 0, 5});
+    seed("rating_nan", 7, {0x7FC00001, 0, single(1.0f), 0, 5});
+    for (const float x : {250.0f, -3.0f, 2400.0f})
+        seed("licence_rating_" + std::to_string(static_cast<int>(x)), 10, {0, 0, single(x), 0, 99});
+    seed("licence_rating_nan", 10, {0, 0, 0x7FC00001, 0, 99});
     seed("handle_key", 8, {0, 8}, {0, 12, 0, 0x2A});
     seed("handle_key_unmapped", 8, {0, 0x80000000});
     seed("reset_timer", 9, {0, 0x100}, {0, 0xB1, 0x0D, 0x7F});

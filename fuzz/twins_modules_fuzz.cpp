@@ -27,7 +27,9 @@
 #include "hud/navi_quest.h"
 #include "race_core/driving_routines.h"
 #include "race_end/lan_ratings.h"
+#include "runtime/event_metadata.h"
 #include "runtime/float_transition.h"
+#include "runtime/licence_rating.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
@@ -44,6 +46,7 @@ using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
+    0x4EEE60,
 };
 
 struct Block {
@@ -156,6 +159,8 @@ void rating_image(TranslatedFixture& f) {
     image[(0x5CEDF0 - 0x5CED30) / 4] = bits(2000.0f);
     image[(0x5CEDF4 - 0x5CED30) / 4] = bits(1000.0f);
     f.image32(0x5CED30, image);
+    // The licence's copy of the thresholds, as the install takes it from the image.
+    std::memcpy(RatingThresholds4eee60.data(), image.data(), RatingThresholds4eee60.size());
     f.image32(0x5B0424, {bits(32.0f)});
     f.image32(0x5B4440, {bits(24.0f)});
     f.image32(0x5B018C, {bits(16.0f)});
@@ -392,6 +397,24 @@ const Pair kPairs[] = {
              o.answers = false;
              if (!vehicle_reset_timer_455a90(r.f.memory.bytes(car_work(in), kCarWorkBytes)))
                  throw std::runtime_error("car work refused");
+         });
+     }},
+    // The licence rating's update as its one native caller makes it, with no
+    // change and no count: the grade step.
+    {0x4EEE60, bulk_rig,
+     [](Rig& r, const Input& in) {
+         for (u32 w = 0; w < kRatingRecords.size / 4; ++w) r.f.memory.put32(kRatingRecords.at + 4 * w, in.words[2 + w % 6]);
+         r.edit(in, {kRatingRecords});
+     },
+     [](Rig& r, const Input& in) {
+         Outcome o = translated_run(r, 0x4EEE60, rating_record(in), {std::bit_cast<u32>(0.0f), 0}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             rating_4eee60(r.f.memory.bytes(rating_record(in), 12));
          });
      }},
 };

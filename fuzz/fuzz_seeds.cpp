@@ -568,6 +568,9 @@ void twins_modules_seeds(const std::string& folder) {
     for (const float x : {250.0f, -3.0f, 2400.0f})
         seed("licence_rating_" + std::to_string(static_cast<int>(x)), 10, {0, 0, single(x), 0, 99});
     seed("licence_rating_nan", 10, {0, 0, 0x7FC00001, 0, 99});
+    for (std::uint8_t pair : {std::uint8_t{11}, std::uint8_t{12}})
+        for (const std::uint32_t flags : {0xFFFFFFFFu, 0u})
+            seed("lan_end_" + std::to_string(pair) + (flags != 0 ? "_lan_run" : ""), pair, {0, 0, flags, 1, 7});
     seed("handle_key", 8, {0, 8}, {0, 12, 0, 0x2A});
     seed("handle_key_unmapped", 8, {0, 0x80000000});
     seed("reset_timer", 9, {0, 0x100}, {0, 0xB1, 0x0D, 0x7F});

@@ -12,6 +12,7 @@
 // four bytes each perturb the laid state: a block of the pair (byte 0, modulo
 // its blocks), an offset in it (u16 at 1, modulo its size) and the byte
 // stored there (byte 3).
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,8 @@
 #include "hud/navi_quest.h"
 #include "race_core/driving_routines.h"
 #include "race_end/lan_ratings.h"
+#include "race_end/race_end_routines.h"
+#include "bridge/pc_matrix_stack.h"
 #include "runtime/event_metadata.h"
 #include "runtime/float_transition.h"
 #include "runtime/licence_rating.h"
@@ -46,7 +49,7 @@ using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
-    0x4EEE60,
+    0x4EEE60, 0x49A2E0, 0x49A370,
 };
 
 struct Block {
@@ -130,6 +133,12 @@ constexpr Block kQuestCache{0x635F00, 0x100}, kQuestRace{0x780000, 0x400}, kQues
     kQuestRecords{0x7F1900, 0x1100}, kQuestTable{0x900000, 0x2000};
 constexpr Block kRatingRecords{0x7C2500, 0x20};
 constexpr Block kObjects{0x0C100000, 0x40};
+constexpr Block kPlayerCarWord{0x799D00, 0x40}, kEndFlags{0x836C00, 0x200}, kEndCar{0x0C300000, 0x40};
+// The routines the LAN ends call out to, each answered with a word of the
+// input so that both twins see the same answers.
+constexpr u32 kEndCallees[] = {0x4035F0, 0x443EA0, 0x427630, 0x43F900, 0x440A10, 0x45AEF0};
+u32 g_end_answer_seed = 0;
+u32 end_answer(u32 callee) { return g_end_answer_seed * 0x9E3779B1u ^ callee; }
 constexpr u32 kCarWorkBytes = 3516;
 constexpr Block kCarWork{0x0C200000, 0x1000};
 
@@ -181,7 +190,10 @@ Rig& bulk_rig() {
         for (const Block& b : {kQuestRace, kQuestStages, kQuestRecords, kQuestTable, kRatingRecords})
             r->block(b.at, b.size);
         r->block(kQuestCache.at, kQuestCache.size);
+        for (const Block& b : {kPlayerCarWord, kEndFlags, kEndCar}) r->block(b.at, b.size);
         rating_image(r->f);
+        for (const u32 callee : kEndCallees)
+            r->f.stand_in(callee, 0, [](TranslatedFixture&, const PcRaceCall& c) { return end_answer(c.address); });
         // The quest kind, which the HUD's copy works out itself.
         r->f.stand_in(0x45C7E0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             return navi::quest_kind_45c7e0(x.memory, c.args[0]);
@@ -260,6 +272,30 @@ Outcome native_quest_bank(Rig& r, const Input& in, u32 x86) {
         if (!navi_service(s, x86, &in.words[0], 1, result)) throw std::runtime_error("navi service refused");
         o.answer = result;
     });
+}
+
+// The LAN end's state: the player's car word (pointing at the car block, or
+// at the word the input gives) and the mode's flag bytes.
+void lay_lan_end(Rig& r, const Input& in) {
+    g_end_answer_seed = in.words[3];
+    r.f.memory.put32(0x799D18, (in.words[1] & 0x80000000u) != 0 ? in.words[1] : kEndCar.at + (in.words[1] & 0x1C));
+    r.f.memory.put32(kEndCar.at + (in.words[1] & 0x1C) + 4, in.words[2]);
+    r.f.memory.put8(0x836CE1, static_cast<u8>(in.words[4]));
+    r.edit(in, {kPlayerCarWord, kEndFlags, kEndCar});
+}
+
+Outcome native_lan_end(Rig& r, void (*body)(PcRaceContext&)) {
+    static std::array<u8, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    Outcome o;
+    PcRaceContext race{r.f.memory, stack, [&o](const PcRaceCall& c) -> u32 {
+                           o.calls.push_back(c);
+                           return end_answer(c.address);
+                       }};
+    Outcome run = guarded([&](Outcome&) { body(race); });
+    run.calls = std::move(o.calls);
+    run.answers = false;
+    return run;
 }
 
 // An object whose two words lie whole in its block, or one outside every
@@ -417,6 +453,20 @@ const Pair kPairs[] = {
              rating_4eee60(r.f.memory.bytes(rating_record(in), 12));
          });
      }},
+    {0x49A2E0, bulk_rig, lay_lan_end,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x49A2E0, 0, {}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) { return native_lan_end(r, mode21_init_49a2e0); }},
+    {0x49A370, bulk_rig, lay_lan_end,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x49A370, 0, {}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) { return native_lan_end(r, mode22_init_49a370); }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -442,10 +492,17 @@ std::string calls_text(const std::vector<PcRaceCall>& calls) {
     __builtin_trap();
 }
 
-bool same_call(const PcRaceCall& a, const PcRaceCall& b) {
-    if (a.address != b.address || a.count != b.count) return false;
-    for (u32 i = 0; i < a.count && i < 12; ++i)
-        if (a.args[i] != b.args[i]) return false;
+// The callees that take ECX (a method's object); every other call's ECX is
+// whatever the caller left there.
+bool takes_ecx(u32 callee) { return callee == 0x443EA0; }
+
+// A call of the translation against the native body's: the same routine, the
+// same object where it takes one, and the arguments the native body passes.
+bool same_call(const PcRaceCall& translated, const PcRaceCall& native) {
+    if (translated.address != native.address) return false;
+    if (takes_ecx(native.address) && translated.ecx != native.ecx) return false;
+    for (u32 i = 0; i < native.count && i < 12; ++i)
+        if (translated.args[i] != native.args[i]) return false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // CRC checks.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -527,6 +528,53 @@ void pmt_seeds(const std::string& folder) {
     std::vector<std::uint8_t> shadow = write_pmt(boxes, &shadow_layout);
     pack_put32(shadow, static_cast<std::size_t>(shadow_layout.system_at(shadow_layout.objects[0].draw_calls + 12)), 1);
     write(folder, "pmt_bank_fuzz", "shadow", shadow, false);
+}
+
+// The modules twins: byte 0 the pair, eight argument words, then byte edits
+// of the laid state; the cases the twin tables run.
+void twins_modules_seeds(const std::string& folder) {
+    const auto seed = [&](const std::string& name, std::uint8_t pair, std::initializer_list<std::uint32_t> words,
+                          std::initializer_list<std::uint8_t> edits = {}) {
+        std::vector<std::uint8_t> bytes(33, 0);
+        bytes[0] = pair;
+        std::size_t i = 0;
+        for (const std::uint32_t w : words) {
+            for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(w >> (8 * b));
+            ++i;
+        }
+        bytes.insert(bytes.end(), edits.begin(), edits.end());
+        write(folder, "twins_modules_fuzz", name, bytes, false);
+    };
+    const auto real = [](double v, std::uint32_t half) {
+        return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(v) >> (32 * half));
+    };
+    const auto single = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    std::uint32_t n = 0;
+    for (const double v : {3.7, -3.7, 2147483648.0, 4294967301.0, 9223372036854775808.0, 1e300})
+        seed("ftol2_" + std::to_string(n++), 0, {real(v, 0), real(v, 1)});
+    seed("pow_ten_two", 1, {real(10.0, 0), real(10.0, 1), real(2.0, 0), real(2.0, 1)});
+    seed("pow_half_big", 1, {real(0.5, 0), real(0.5, 1), real(1e300, 0), real(1e300, 1)});
+    seed("transition_active", 2, {0x12345600, 1, 0xCAFE});
+    seed("transition_token", 3, {0xCAFE, 1, 0x1234});
+    for (const std::uint32_t i : {0u, 65u, 66u, 1000u}) seed("course_word_" + std::to_string(i), 4, {i, 0x1000, 0});
+    seed("course_word_negative", 4, {0xFF, 0x1000, 1});
+    for (std::uint8_t pair : {std::uint8_t{5}, std::uint8_t{6}})
+        for (const std::uint32_t stage : {1u, 4u, 9u})
+            seed("voice_bank_" + std::to_string(pair) + "_" + std::to_string(stage), pair, {stage, 0, 3, 7, 12, 18, 25, 31},
+                 {4, 0x48, 0x06, 0x02});
+    for (const float x : {50.0f, -3.0f, 2399.0f, 2400.0f})
+        seed("rating_" + std::to_string(static_cast<int>(x)), 7, {single(x), 0, single(1.0f), 0, 5});
+    seed("rating_nan", 7, {0x7FC00001, 0, single(1.0f), 0, 5});
+    for (const float x : {250.0f, -3.0f, 2400.0f})
+        seed("licence_rating_" + std::to_string(static_cast<int>(x)), 10, {0, 0, single(x), 0, 99});
+    seed("licence_rating_nan", 10, {0, 0, 0x7FC00001, 0, 99});
+    for (std::uint8_t pair : {std::uint8_t{11}, std::uint8_t{12}})
+        for (const std::uint32_t flags : {0xFFFFFFFFu, 0u})
+            seed("lan_end_" + std::to_string(pair) + (flags != 0 ? "_lan_run" : ""), pair, {0, 0, flags, 1, 7});
+    seed("handle_key", 8, {0, 8}, {0, 12, 0, 0x2A});
+    seed("handle_key_unmapped", 8, {0, 0x80000000});
+    seed("reset_timer", 9, {0, 0x100}, {0, 0xB1, 0x0D, 0x7F});
+    seed("reset_timer_unmapped", 9, {0, 0x80000000});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object
@@ -1224,6 +1272,7 @@ int main(int argc, char** argv) {
     robot_motion_seeds(folder);
     scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);
+    twins_modules_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

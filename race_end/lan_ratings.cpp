@@ -57,9 +57,17 @@ unsigned LanRating::grade_of(float r) const {
     return 0xFFFFFFFF;
 }
 
-void LanRating::set_4ef1e0(float* rating, unsigned* grade, float r) const {
+void LanRating::settle(float* rating, unsigned* grade, float r) const {
     *rating = r < 0.0f ? 0.0f : r;
     *grade = grade_of(*rating);
+}
+
+void LanRating::set_4ef1e0(float* rating, unsigned* grade, float r) const {
+    // The step of the pairwise update for a score difference of 0, in the
+    // game's arithmetic: a finite rating keeps its value, but a negative zero
+    // comes out as +0 and a signalling NaN quietened.
+    const float step = (X87(factor(r)) * X87(0.0f)).stored();
+    settle(rating, grade, (X87(r) + X87(step)).stored());
 }
 
 float LanRating::factor(float rating) const {
@@ -115,7 +123,7 @@ void lan_ratings_498410(PcRaceContext& race) {
         for (u32 j = 0; j < n; ++j) {
             w[j].raced += n - 1;
             const float k = rating.factor(w[j].rating);
-            rating.set_4ef1e0(&w[j].rating, &w[j].grade, (X87(w[j].rating) + X87(k) * X87(delta[j])).stored());
+            rating.settle(&w[j].rating, &w[j].grade, (X87(w[j].rating) + X87(k) * X87(delta[j])).stored());
         }
     }
     for (u32 i = 0; i < n; ++i) m.putf(kNewRating + kRecordBytes * i, w[i].rating);

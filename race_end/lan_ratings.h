@@ -18,7 +18,9 @@ public:
     // The first of the 24 thresholds (0x5CED30) that `r` is below;
     // 0xFFFFFFFF when it is below none.
     unsigned grade_of(float r) const;
-    // x86 0x4EF1E0: the rating (0 for a negative `r`) and its grade.
+    // The rating (0 for a negative `r`) and its grade.
+    void settle(float* rating, unsigned* grade, float r) const;
+    // x86 0x4EF1E0: `r` moved by its band factor times 0, then settled.
     void set_4ef1e0(float* rating, unsigned* grade, float r) const;
     // The band factor of a rating.
     float factor(float rating) const;

@@ -43,7 +43,8 @@ void suspend_race(PcRaceContext& race, u32 car) {
     suspend(race, 391, 1);
     suspend(race, 32, 250);
     suspend(race, 282, 26);
-    if (race.memory.i16(car + 4) < 0) suspend(race, 362, 21);
+    // The car work's 32-bit flags word: its top bit marks the LAN run.
+    if (race.memory.i32(car + 4) < 0) suspend(race, 362, 21);
 }
 
 void adv_release_45af40(PcRaceContext& race) {

@@ -118,7 +118,7 @@ TEST_F(Modes, TimeOverEntryByVariant) {
         fresh();
         m.put32(0x780258, c.variant);
         m.put8(0x836CE0, 1);
-        m.put16(kCar + 4, c.lan_run ? 0x8000 : 0);
+        m.put32(kCar + 4, c.lan_run ? 0x80000000u : 0x00008000u);  // the 32-bit flags word's sign
         mode20_init_49a1e0(rig.race);
         Calls want = join({{{0x427630, {}}, {0x428600, {}}, {0x43F900, {static_cast<u32>(c.frames)}}}, kSuspend});
         if (c.lan_run) want.push_back({0x440A10, {362, 21}});

@@ -119,7 +119,7 @@ TEST_F(GoalMode, EntryByVariant) {
         m.put32(0x5C23D4 + 8, 0x1D4 + 2);
         m.put32(0x5C23E8 + 8, 0x1E8 + 2);
         m.put32(0x7D3AE0 + 4 * (12 * c.selection + c.variant), 41);
-        m.put16(kCar + 4, 0x8000);  // negative: the LAN run too
+        m.put32(kCar + 4, 0x80000000u);  // negative: the LAN run too
         mode19_init_49c9c0(rig.race);
         EXPECT_EQ(script(), c.want_script);
         EXPECT_EQ(m.u32(0x7D6760), 42u);

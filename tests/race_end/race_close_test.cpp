@@ -3,6 +3,8 @@
 // model release over its pairs and the sound slots.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "bridge/bytes.h"
 #include "race/race_end.h"
 #include "race_end/race_close.h"
@@ -67,14 +69,15 @@ struct Close : ::testing::Test {
 };
 
 TEST_F(Close, SuspendRaceAndTheAttractRelease) {
+    // The flags word at +4 is 32 bits: negative by its top bit alone.
     struct Case {
-        std::int16_t word4;
+        std::int32_t word4;
         bool lan_run;
     };
-    for (const Case c : {Case{0, false}, Case{5, false}, Case{-1, true}}) {
+    for (const Case c : {Case{0, false}, Case{5, false}, Case{-1, true}, Case{0x8000, false},
+                         Case{std::numeric_limits<std::int32_t>::min(), true}}) {
         rig.calls.clear();
-        car[4] = static_cast<std::uint8_t>(c.word4);
-        car[5] = static_cast<std::uint8_t>(c.word4 >> 8);
+        set(car, 4, static_cast<u32>(c.word4));
         suspend_race(rig.race, 0x7804B0);
         std::vector<Call> want = slots(0x440A10, {{8, 24}, {390, 1}, {391, 1}, {32, 250}, {282, 26}});
         if (c.lan_run) want.push_back({0x440A10, {362, 21}});

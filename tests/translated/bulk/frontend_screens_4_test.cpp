@@ -2,6 +2,7 @@
 // the ranking selector's display, finish and delete, the rankings list
 // board's page request and result rows, the interlude and the retire
 // overlay, as the game's routines over synthetic guest objects.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -165,9 +166,11 @@ TEST_F(RatingBulk, UpdateMovesByTheBandOfTheRatingBeforeTheChange) {
     }
 }
 
-// The grading matches the native rating step over the whole scale.
+// The grading matches the native rating step over the whole scale, bit for
+// bit: a negative zero comes out +0 and a NaN quietened in both.
 TEST_F(RatingBulk, GradingMatchesTheNativeRatingStep) {
-    std::vector<float> ratings = {0.0f, 1.0f, -1.0f, -1e9f, 1e9f, std::numeric_limits<float>::infinity()};
+    std::vector<float> ratings = {0.0f, 1.0f, -1.0f, -1e9f, 1e9f, std::numeric_limits<float>::infinity(), -0.0f,
+                                  std::bit_cast<float>(0xFFBBFFFFu), std::bit_cast<float>(0x7FC00001u)};
     for (u32 g = 0; g < 24; ++g)
         for (float d : {-0.5f, 0.0f, 0.5f}) ratings.push_back(threshold(g) + d);
     for (float rating : ratings) {
@@ -178,7 +181,7 @@ TEST_F(RatingBulk, GradingMatchesTheNativeRatingStep) {
         std::memcpy(block.data(), &rating, 4);
         platform::rating_4eee60(driving::Bytes(block.data(), block.size()));
         const driving::Bytes b(block.data(), block.size());
-        EXPECT_EQ(rf(kRecord), b.f32(0));
+        EXPECT_EQ(f.u32(kRecord), b.u32(0));
         EXPECT_EQ(f.u32(kRecord + 8), b.u32(8));
         EXPECT_EQ(eax, b.i32(8) < 0 ? 24u : b.u32(8));
     }

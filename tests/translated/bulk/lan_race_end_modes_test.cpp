@@ -218,7 +218,8 @@ protected:
 TEST_F(LanRaceEndTwinTest, ModesTwentyOneAndTwentyTwoMatchTheRaceEnd) {
     f.put8(kOwnIndex, 1);
     f.memory.putf(kResults, 2.0f);
-    for (const std::uint32_t flags : {0xFFFFFFFFu, 0u}) {
+    // The flags word is negative by its top bit alone, not by its low half's.
+    for (const std::uint32_t flags : {0xFFFFFFFFu, 0u, 0x80000000u, 0x00008000u}) {
         f.put32(kCarWork + 4, flags);
         f.put8(kCounted, 7);
         same(0x49A2E0, platform::mode21_init_49a2e0, "enter 21");

@@ -711,6 +711,46 @@ TEST_F(LanRatingsTest, SetAndGradeStepPowerAndArrayConstructor) {
     EXPECT_EQ(each, (std::vector<std::uint32_t>{0x0C600100, 0x0C60010C, 0x0C600118}));
 }
 
+// The set-and-grade step and the power, each through the race end's body and
+// the bulk body over one record: both store the rating the game's arithmetic
+// makes (x plus its band factor times 0, so a negative zero comes out +0 and
+// a signalling NaN quietened), and both take a power whose scale lies far
+// past the exponent's range to infinity or zero.
+TEST_F(LanRatingsTest, SetAndGradeStepAndPowerAsTheRaceEndsBodies) {
+    const struct {
+        std::uint32_t x, stored, record;
+    } rows[] = {
+        {fbits(50.0f), fbits(50.0f), 0},
+        {fbits(-3.0f), fbits(0.0f), 0},
+        {fbits(2400.0f), fbits(2400.0f), 0xFFFFFFFF},
+        {0x80000000, 0x00000000, 0},           // -0.0
+        {0xFFBBFFFF, 0xFFFBFFFF, 0xFFFFFFFF},  // a signalling NaN
+    };
+    const platform::LanRating rating(f.memory);
+    for (const auto& r : rows) {
+        float stored = 1.0f;
+        unsigned grade = 7;
+        rating.set_4ef1e0(&stored, &grade, std::bit_cast<float>(r.x));
+        EXPECT_EQ(fbits(stored), r.stored) << std::hex << r.x;
+        EXPECT_EQ(grade, r.record) << std::hex << r.x;
+        run(0x4EF1E0, {r.x}, 0x7C2500);
+        EXPECT_EQ(f.u32(0x7C2500), r.stored) << std::hex << r.x;
+        EXPECT_EQ(f.u32(0x7C2508), r.record) << std::hex << r.x;
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double base, exponent, power;
+    } powers[] = {{10.0, 2.0, 100.0}, {2.0, 1e300, inf}, {0.5, 1e300, 0.0}, {2.0, -1e300, 0.0}, {3.0, 5e9, inf}};
+    for (const auto& p : powers) {
+        bool domain = true;
+        EXPECT_EQ(driving::x87_pow_5826d0(p.base, p.exponent, domain), p.power) << p.base << " " << p.exponent;
+        EXPECT_FALSE(domain);
+        f.fpu = {p.base, p.exponent};
+        EXPECT_EQ(f.run(0x5826D0, 0, {}).st0, p.power) << p.base << " " << p.exponent;
+    }
+    f.fpu.clear();
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

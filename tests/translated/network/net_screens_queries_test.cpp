@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <stdexcept>
 
 #include "net_screens_fixture.h"
+#include "race_core/driving_routines.h"
 
 namespace velora::test::net_screens_queries {
 namespace {
@@ -306,6 +308,19 @@ TEST_F(NetScreensQueryTest, PerCourseWordReadsTheFirstFrom66On) {
     for (const auto& [i, want] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 0x1000}, {65, 0x1041}, {66, 0x1000}, {1000, 0x1000}})
         EXPECT_EQ(f.run(0x44BE80, 0, {i}).eax, want) << i;
+}
+
+// A negative index would read the words before the table: the translation
+// refuses it as the native lookup does, though the bytes there are mapped.
+TEST_F(NetScreensQueryTest, PerCourseWordRefusesANegativeIndexAsTheNativeLookup) {
+    f.block(0x635F00, 0x200);
+    for (std::uint32_t i = 0; i < 66; ++i) f.put32(0x635F40 + 4 * i, 0x1000 + i);
+    f.put32(0x635F3C, 0xBAD);
+    for (const std::int32_t i : {-1, -16, std::numeric_limits<std::int32_t>::min()}) {
+        EXPECT_THROW(f.run(0x44BE80, 0, {static_cast<std::uint32_t>(i)}), std::exception) << i;
+        EXPECT_THROW(driving::course_index_lookup_44be80(f.memory.bytes(0x635F40, 4 * 66), i), std::out_of_range) << i;
+    }
+    EXPECT_EQ(f.run(0x44BE80, 0, {0}).eax, driving::course_index_lookup_44be80(f.memory.bytes(0x635F40, 4 * 66), 0));
 }
 
 TEST_F(NetScreensQueryTest, AllocationStackBDropsPushesWhenFullAndPopsWithoutABound) {

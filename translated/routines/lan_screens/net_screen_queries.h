@@ -192,10 +192,13 @@ float F_4493e0(Ctx<S>& k) {
     return k.rf(kBlendWeight);
 }
 
-// 0x44BE80: the per-course word i; 66 and above read the first.
+// 0x44BE80: the per-course word i; 66 and above read the first. A negative
+// index, which no caller gives, would read before the table: refused, as the
+// native lookup refuses it.
 template <class S>
 u32 F_44be80(Ctx<S>& k, u32 i) {
     using namespace netq;
+    if (static_cast<i32>(i) < 0) k.fail("negative course lookup index");
     if (static_cast<i32>(i) < static_cast<i32>(kCourseWordCount)) return k.r32(kCourseWords + 4 * i);
     return k.r32(kCourseWords);
 }

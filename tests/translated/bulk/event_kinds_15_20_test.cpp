@@ -1024,6 +1024,23 @@ TEST_F(ObstaclesTest, AirborneAtRestHeightStays) {
     EXPECT_FLOAT_EQ(fl(w + 0x44), 3.0f);
 }
 
+// A fall that ends exactly at the rest height lands there.
+TEST_F(ObstaclesTest, FallEndingAtTheRestHeightLands) {
+    f.put32(kTable + 0x20, 1);
+    f.put32(w + 0xC0, 1);
+    f.put32(w + 0xBC, 1);
+    putf(w + 0x44, 5.0f);
+    putf(w + 0xA8, 3.0f);
+    putf(w + 0xB4, -2.0f);
+    run_corners = {0.0f, 3.0f, 0.0f, 3.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f, 0.0f};
+    distance = 4.0;
+    slot_step();
+    EXPECT_EQ(count(kVecSum), 1u);
+    EXPECT_EQ(f.u32(w + 0xBC), 0u);
+    EXPECT_FLOAT_EQ(fl(w + 0x44), 3.1f);
+    EXPECT_EQ(count(kEffect), 1u);
+}
+
 // Strikes: only the player's, only once; bit 1 of +0x2F0 spares the car.
 TEST_F(ObstaclesTest, StrikesCountedOnce) {
     f.put32(kTable + 0x20, 1);

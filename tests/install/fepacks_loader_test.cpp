@@ -98,6 +98,7 @@ TEST(LoaderPack, PayloadRules) {
         {"a zlib head of another window", 4, 5, {0x48, 0x0D}, true},
         {"record 5 without a zlib head", 4, 5, {0x78, 0x9D}, false},
         {"record 5 with another method", 4, 5, {0x79, 0x9C - 1}, false},
+        {"record 5 with another method and a right check value", 4, 5, {0x79, 0x18}, false},
         {"one byte where a stream is due", 4, 0, {0x78}, false},
     };
     for (const auto& c : cases) {

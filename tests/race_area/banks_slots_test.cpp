@@ -140,6 +140,12 @@ TEST_F(RaceAreaBanks, RequestsReleasesAndResidency) {
     EXPECT_EQ(call(0x448990, {12}), 0u);
     EXPECT_EQ(call(0x448960, {12}), 0u);  // released though declared
     EXPECT_EQ(r().released_banks, (std::set<std::uint32_t>{12}));
+    // A released bank that is requested again is resident and no longer released.
+    EXPECT_EQ(call(0x448990, {10}), 0u);
+    EXPECT_EQ(call(0x448960, {10}), 0u);
+    EXPECT_EQ(call(0x448AD0, {10}), 0u);
+    EXPECT_EQ(call(0x448960, {10}), 1u);
+    EXPECT_EQ(r().released_banks, (std::set<std::uint32_t>{12}));
     // A bank without a readable file is a soft refusal naming its path.
     EXPECT_EQ(call(0x448AD0, {11}), 0u);
     EXPECT_EQ(r().first_fault, "PC 448ad0: resource b path CARS/bank11.pmt unreadable");

@@ -110,6 +110,103 @@ TEST(NativeRuntimeContext, GuestBlocksLieInsideTheContextWithoutOverlap) {
     for (std::size_t i = 1; i < sorted.size(); ++i) EXPECT_LE(sorted[i - 1].host + sorted[i - 1].length, sorted[i].host);
 }
 
+// Which member holds each game block, written out here rather than taken
+// from the context's own list, so that two blocks mapped to each other's
+// member fail.
+template <class T>
+std::uint8_t* raw(T& member) {
+    return reinterpret_cast<std::uint8_t*>(&member);
+}
+struct Holder {
+    std::uint32_t guest;
+    std::uint8_t* (*at)(NativeRuntimeContext&);
+};
+#define VLR_AT(member) [](NativeRuntimeContext& c) { return raw(c.member); }
+const std::vector<Holder> kHolders = {
+    {0x635F2C, VLR_AT(game_mode.course.word_a)},
+    {0x635F30, VLR_AT(game_mode.course.word_b)},
+    {0x64DEEC, VLR_AT(mission.g_64deec)},
+    {0x64DEF0, VLR_AT(mission.g_64def0)},
+    {0x64DF64, VLR_AT(mission.g_64df64)},
+    {0x64E190, VLR_AT(mission.g_64e190)},
+    {0x64E194, VLR_AT(mission.g_64e194)},
+    {0x655B59, VLR_AT(start.g_655b59)},
+    {0x656234, VLR_AT(start.g_656234)},
+    {0x67F614, VLR_AT(start.g_67f614)},
+    {0x680AD4, VLR_AT(mission.g_680ad4)},
+    {0x6840EC, VLR_AT(race.g_6840ec)},
+    {0x6840F0, VLR_AT(race.g_6840f0)},
+    {0x6840F4, VLR_AT(race.g_6840f4)},
+    {0x780248, VLR_AT(start.g_780248)},
+    {0x780260, VLR_AT(race.manager.g_780260)},
+    {0x780280, VLR_AT(effects_globals.g_780280)},
+    {0x7804B0, VLR_AT(frontend.g_7804b0)},
+    {0x79F5EC, VLR_AT(effects_globals.g_79f5ec)},
+    {0x79FE10, VLR_AT(frontend.g_79fe10)},
+    {0x7B17F8, VLR_AT(frontend.g_7b17f8)},
+    {0x7C211C, [](NativeRuntimeContext& c) { return c.frontend.g_7b17f8.data() + (0x7C211C - 0x7B17F8); }},
+    {0x7C23E0, VLR_AT(frontend.g_7c23e0)},
+    {0x7D26A8, VLR_AT(frontend.g_7d26a8)},
+    {0x7D2DA0, VLR_AT(game_mode.course.identity_a)},
+    {0x7D2DE0, VLR_AT(game_mode.course.second_copy)},
+    {0x7D2E80, VLR_AT(race.g_7d2e80)},
+    {0x7D2E88, VLR_AT(race.g_7d2e88)},
+    {0x7D30A8, VLR_AT(game_mode.course.first_copy)},
+    {0x7D3124, VLR_AT(game_mode.course.cleared_a)},
+    {0x7D3130, VLR_AT(game_mode.course.identity_b)},
+    {0x7D3178, VLR_AT(game_mode.course.cleared_b)},
+    {0x7D3190, VLR_AT(game_mode.course.placement)},
+    {0x7D33B0, VLR_AT(game_mode.course.link_flag)},
+    {0x7D33C0, VLR_AT(game_mode.course.depth)},
+    {0x7D33C4, VLR_AT(game_mode.course.record_count)},
+    {0x7D33D8, VLR_AT(game_mode.course.inline_record)},
+    {0x7D3650, VLR_AT(race.manager.state.bytes)},
+    {0x7D6764, VLR_AT(race.g_7d6764)},
+    {0x7DD138, VLR_AT(race.g_7dd138)},
+    {0x7DE418, VLR_AT(race.car_world.car_block_7de418)},
+    {0x7F1938, VLR_AT(race.g_7f1938)},
+    {0x7F2428, VLR_AT(race.g_7f2428)},
+    {0x7F8ABC, VLR_AT(race.g_7f8abc)},
+    {0x7F94C0, VLR_AT(start.g_7f94c0)},
+    {0x7F95A8, VLR_AT(game_mode.course.mode)},
+    {0x803710, VLR_AT(mission.g_803710)},
+    {0x8037B8, VLR_AT(mission.g_8037b8)},
+    {0x8037BC, VLR_AT(race.g_8037bc)},
+    {0x804388, VLR_AT(mission.g_804388)},
+    {0x80FB04, VLR_AT(mission.g_80fb04)},
+    {0x80FB0C, VLR_AT(mission.g_80fb0c)},
+    {0x80FB14, VLR_AT(race.g_80fb14)},
+    {0x80FB2C, VLR_AT(mission.g_80fb2c)},
+    {0x82E7F0, VLR_AT(frontend.g_82e7f0)},
+    {0x830364, VLR_AT(frontend.g_830364)},
+    {0x83036C, VLR_AT(race.g_83036c)},
+    {0x83036D, VLR_AT(start.g_83036d)},
+    {0x830374, VLR_AT(frontend.g_830374)},
+    {0x830394, VLR_AT(start.g_830394)},
+    {0x8361B4, VLR_AT(start.g_8361b4)},
+    {0x836374, VLR_AT(race.manager.g_836374)},
+    {0x83637C, VLR_AT(race.manager.g_83637c)},
+    {0x836388, VLR_AT(mission.g_836388)},
+    {0x8367C0, VLR_AT(start.g_8367c0)},
+    {0x8367F4, VLR_AT(race.g_8367f4)},
+    {0x83DB30, VLR_AT(race.g_83db30)},
+    {0x84210C, VLR_AT(race.g_84210c)},
+    {0x842130, VLR_AT(effects_globals.g_842130)},
+    {0x84BD08, VLR_AT(start.g_84bd08)},
+    {0x84BF60, VLR_AT(start.g_84bf60)},
+    {0x84CEC8, VLR_AT(race.g_84cec8)},
+    {0x84D6D8, VLR_AT(race.g_84d6d8)},
+    {0x84DEF8, VLR_AT(race.g_84def8)},
+    {0x8A8C18, VLR_AT(effects_globals.g_8a8c18)},
+    {0x8A8CDC, VLR_AT(frontend.g_8a8cdc)},
+    {0x95AF0C, VLR_AT(frame.presented)},
+    {0x95AF4C, VLR_AT(effects_globals.g_95af4c)},
+    {0x95B214, VLR_AT(frontend.g_95b214)},
+    {0x95D860, VLR_AT(effects_globals.g_95d860)},
+    {0x98ABCC, VLR_AT(effects_globals.g_98abcc)},
+};
+#undef VLR_AT
+
 TEST(NativeRuntimeContext, MappedBlocksAreTheContextMembers) {
     auto c = std::make_unique<NativeRuntimeContext>();
     PcRaceMemory memory;
@@ -132,6 +229,23 @@ TEST(NativeRuntimeContext, MappedBlocksAreTheContextMembers) {
     EXPECT_EQ(c->frontend.g_7b17f8[68580 - 4], 0x04);
     memory.put32(0x680AD4, 3);
     EXPECT_EQ(guest_word(c->mission.g_680ad4), 3u);
+    // Every block: a marker written at its first and last byte by the game
+    // is read back through the member that holds it.
+    ASSERT_EQ(kHolders.size(), kBlocks.size());
+    for (std::size_t i = 0; i < kHolders.size(); ++i) {
+        const Holder& h = kHolders[i];
+        SCOPED_TRACE(testing::Message() << std::hex << h.guest);
+        const auto block = std::find_if(kBlocks.begin(), kBlocks.end(), [&](const Expected& e) { return e.guest == h.guest; });
+        ASSERT_NE(block, kBlocks.end());
+        const std::uint32_t last = block->length - 1;
+        const auto first_marker = static_cast<std::uint8_t>(0x11 + i);
+        const auto last_marker = static_cast<std::uint8_t>(0xA0 + i);
+        memory.put8(h.guest, first_marker);
+        memory.put8(h.guest + last, last_marker);
+        const std::uint8_t* member = h.at(*c);
+        EXPECT_EQ(member[0], last == 0 ? last_marker : first_marker);
+        EXPECT_EQ(member[last], last_marker);
+    }
     // Gaps between the blocks are not mapped.
     EXPECT_THROW(memory.u32(0x635F34), PcRaceUnmapped);
     EXPECT_THROW(memory.u8(0x830365), PcRaceUnmapped);

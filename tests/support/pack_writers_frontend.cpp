@@ -433,13 +433,38 @@ void refresh_font_crc(std::vector<std::uint8_t>& pack) { pack_put32(pack, 28, zl
 
 // ---- VLRLDR ----------------------------------------------------------------------------
 
+namespace {
+
+// The keys a loader pack's fixed records carry, in record order, written out
+// here so that a pack this writer makes checks the reader's own table.
+struct LoaderKey {
+    std::uint32_t id, kind;
+};
+const LoaderKey kLoaderKeys[55] = {
+    {186, 2}, {187, 2}, {44, 8}, {51, 8}, {72, 8}, {68, 9}, {0x10000, 0},
+    {47, 2}, {73, 2}, {43, 8}, {45, 8}, {62, 8}, {63, 8}, {64, 8}, {65, 8}, {70, 8}, {74, 8},
+    {35, 8}, {36, 8}, {37, 8}, {38, 8}, {39, 8}, {40, 8}, {41, 8}, {42, 8}, {48, 8}, {49, 8}, {60, 9},
+    {186, 8}, {87, 8}, {495, 8}, {187, 8}, {190, 8},
+    {0x30000, 0}, {0x30001, 0}, {0x30006, 0}, {0x30020, 0}, {188, 8}, {200, 8}, {11, 8},
+    {0x30022, 0}, {0x30023, 0}, {0x30024, 0}, {0x30025, 0}, {0x30026, 0}, {0x30027, 0}, {0x30017, 0}, {0x30021, 0},
+    {195, 9},
+    {354, 9}, {414, 9}, {384, 9},
+    {219, 9}, {254, 9}, {294, 9},
+};
+// Fixed records of versions 4 to 12.
+const std::uint32_t kLoaderFixed[9] = {7, 9, 17, 28, 33, 48, 49, 52, 55};
+
+}  // namespace
+
 std::vector<LoaderAssetRecord> default_loader_records(std::uint32_t version) {
     std::vector<LoaderAssetRecord> records;
-    const std::uint32_t count = platform::loader_pack_record_count(version);
-    const std::uint32_t fixed = count - 64;
+    if (version < 4 || version > 12) return records;
+    const std::uint32_t fixed = kLoaderFixed[version - 4];
+    const std::uint32_t count = fixed + 64;
     for (std::uint32_t i = 0; i < count; ++i) {
         LoaderAssetRecord record;
-        platform::loader_pack_key(version, i, record.id, record.kind);
+        record.id = i < fixed ? kLoaderKeys[i].id : 0x20000 + (i - fixed);
+        record.kind = i < fixed ? kLoaderKeys[i].kind : 0;
         auto prefixed = [&](std::uint32_t total) {
             record.bytes = pattern(total, i);
             pack_put32(record.bytes, 0, total - 4);

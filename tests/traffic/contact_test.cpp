@@ -188,6 +188,33 @@ TEST_F(Separate, NoContactMovesNothingAndOnlyAsCornersPushTheOtherWay) {
     EXPECT_FLOAT_EQ(c.memory.f32(a + 0x14), 10.1f);
 }
 
+TEST_F(Separate, WithBothRecordsTheDeeperContactPushesAndATieTakesBs) {
+    // ra's contact is V1 (side direction -z), rb's is V2 (+z); x = 0.25.
+    const struct {
+        const char* name;
+        float v1_x, v1_z, v2_x, v2_z;
+        float b_x, a_x;
+    } cases[] = {
+        {"V1 deeper: g = V1", 0.4f, 0.3f, 0.2f, 0.1f, 12.3f, 9.9f},
+        {"V2 deeper: g = -V2", 0.2f, 0.1f, 0.4f, 0.3f, 11.7f, 10.1f},
+        {"equal lengths: g = -V2", 0.75f, 1.0f, 1.0f, 0.75f, 11.25f, 10.25f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.t.rec_clear_4f6b90(kRa);
+        c.t.rec_clear_4f6b90(kRb);
+        c.putv(a + 0x14, 10.0f, 0.0f, 20.0f);
+        c.putv(b + 0x14, 12.0f, 0.0f, 20.0f);
+        contact(kRa, k.v1_x, k.v1_z, -1.0f);
+        contact(kRb, k.v2_x, k.v2_z, 1.0f);
+        EXPECT_EQ(c.t.separate_4f8490(a, b, kRa, kRb, 0.25f), 1u);
+        EXPECT_FLOAT_EQ(c.memory.f32(b + 0x14), k.b_x);
+        EXPECT_FLOAT_EQ(c.memory.f32(a + 0x14), k.a_x);
+        EXPECT_EQ(c.memory.f32(b + 0x1C), 20.0f);
+        EXPECT_EQ(c.memory.f32(a + 0x1C), 20.0f);
+    }
+}
+
 TEST_F(Separate, GroundTakenOrCarOffTheRoadKeepsThePosition) {
     c.ground_word = 1;
     c.answers[0x43EB60] = [&](const velora::platform::PcRaceCall& call) {

@@ -405,7 +405,8 @@ TEST_F(ObjectPushTest, EndSampleAndStateFive) {
 }
 
 // The step's dispatch: the phase slot in 2 to 5 (the phase read again after
-// the first), the end score only for result 6.
+// the first, so a phase 2 that the first dispatch ends in 5 scores), the end
+// score only for result 6.
 TEST_F(ObjectPushTest, StepDispatchAndEndScore) {
     // One entry of no pushed kind the player is past, its object at road
     // sample 0: each drive of the table closes it.
@@ -415,12 +416,17 @@ TEST_F(ObjectPushTest, StepDispatchAndEndScore) {
     struct Case {
         std::uint32_t phase, result, drives;
         std::int32_t score;
+        std::int32_t becomes = -1;  // the phase the first dispatch's table drive leaves, -1 none
     };
     for (const Case c : {Case{0, 6, 0, 0}, Case{2, 6, 1, 0}, Case{3, 6, 1, 0}, Case{4, 6, 1, 0}, Case{5, 6, 1, 70},
-                         Case{5, 4, 1, 0}, Case{6, 6, 0, 0}}) {
-        SCOPED_TRACE(c.phase);
+                         Case{5, 4, 1, 0}, Case{6, 6, 0, 0}, Case{2, 6, 1, 70, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.phase << " becoming " << c.becomes);
         f.calls.clear();
         phase(c.phase);
+        f.stand_in(kClose, 0, [this, c](TranslatedFixture&, const PcRaceCall&) {
+            if (c.becomes >= 0) phase(static_cast<std::uint32_t>(c.becomes));
+            return 0u;
+        });
         f.put32(kEvent + 0x24, c.result);
         f.put32(kEvent + 0x34, 0);
         putf(kEvent + 0x5C, -1.0f);  // the speed score at its cap, 1.0
@@ -1022,6 +1028,23 @@ TEST_F(ObstaclesTest, AirborneAtRestHeightStays) {
     EXPECT_EQ(count(kVecSum), 0u);
     EXPECT_EQ(f.u32(w + 0xBC), 1u);
     EXPECT_FLOAT_EQ(fl(w + 0x44), 3.0f);
+}
+
+// A fall that ends exactly at the rest height lands there.
+TEST_F(ObstaclesTest, FallEndingAtTheRestHeightLands) {
+    f.put32(kTable + 0x20, 1);
+    f.put32(w + 0xC0, 1);
+    f.put32(w + 0xBC, 1);
+    putf(w + 0x44, 5.0f);
+    putf(w + 0xA8, 3.0f);
+    putf(w + 0xB4, -2.0f);
+    run_corners = {0.0f, 3.0f, 0.0f, 3.0f, 7.0f, 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 4.0f, 0.0f};
+    distance = 4.0;
+    slot_step();
+    EXPECT_EQ(count(kVecSum), 1u);
+    EXPECT_EQ(f.u32(w + 0xBC), 0u);
+    EXPECT_FLOAT_EQ(fl(w + 0x44), 3.1f);
+    EXPECT_EQ(count(kEffect), 1u);
 }
 
 // Strikes: only the player's, only once; bit 1 of +0x2F0 spares the car.

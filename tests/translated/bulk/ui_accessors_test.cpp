@@ -229,8 +229,9 @@ TEST_F(ReadyMarksTest, HeadingAndOneMarkPerPlayerInTheRoom) {
     // No session.
     EXPECT_EQ(f.run(0x4465E0, 0, {0xFFFFFFF4, 300, 9}).eax, 0u);
     EXPECT_TRUE(f.calls.empty());
-    // Nobody drawn: wrong state, hidden, an empty slot.
-    slots({player(0, 2, true, 1.0f, false, 0), player(1, 3, false, 1.0f, false, 1), 0});
+    // Nobody drawn: a state below and one above 3 (a racing player), hidden,
+    // an empty slot.
+    slots({player(0, 2, true, 1.0f, false, 0), player(1, 3, false, 1.0f, false, 1), 0, player(3, 4, true, 1.0f, false, 2)});
     EXPECT_EQ(f.run(0x4465E0, 0, {0xFFFFFFF4, 300, 9}).eax, kSession);
     EXPECT_TRUE(f.calls.empty());
     // Two shown players, plain then styled, with a hidden one between.

@@ -109,11 +109,15 @@ TEST_F(NetcarBoxesTest, EdgeCrossingTakesTheNearestEdgeAndMatchesTheTwin) {
 // Two cars side by side along x, B's box moving into A's between the poses.
 class NetcarBoxPairTest : public NetcarBoxesTest {
 protected:
-    void pose(std::uint32_t w, V3 before, V3 now, std::int16_t yaw = 0, float extra = 0) {
+    // The angles about x and z (tilt) are the same in both poses, as is the yaw.
+    void pose(std::uint32_t w, V3 before, V3 now, std::int16_t yaw = 0, float extra = 0, std::int16_t tilt_x = 0,
+              std::int16_t tilt_z = 0) {
         put_vec(w + 364, before[0], before[1], before[2]);
         put_vec(w + 20, now[0], now[1], now[2]);
         f.memory.put16(w + 46, static_cast<std::uint16_t>(yaw));
         f.memory.put16(w + 382, static_cast<std::uint16_t>(yaw));
+        for (const std::uint32_t at : {44u, 380u}) f.memory.put16(w + at, static_cast<std::uint16_t>(tilt_x));
+        for (const std::uint32_t at : {48u, 384u}) f.memory.put16(w + at, static_cast<std::uint16_t>(tilt_z));
         putf(w + 744, extra);
         for (const std::uint32_t m : {3216u, 3280u})
             put_matrix(w + m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1});
@@ -136,17 +140,19 @@ TEST_F(NetcarBoxPairTest, OverlapTestFillsTheBlockInWorldCoordinatesAsTheTwin) {
         float extra;
         std::uint32_t ia, ib;
         std::uint32_t hit;
+        std::int16_t tilt_x = 0, tilt_z = 0;  // B's
     } cases[] = {
         {"B's front corners enter A's x max", {3, 0, 0}, {1.5f, 0, 0.25f}, 0, 0, 0, 0, 0, 1},
         {"apart both times", {5, 0, 0}, {4, 0, 0}, 0, 0, 0, 0, 0, 0},
         {"turned cars", {3, 0, 0}, {1.5f, 0, 0.25f}, 0x1000, -0x0800, 0, 0, 0, 1},
         {"+744 in both poses", {3, 0, 0}, {1.5f, 0, 0.25f}, 0, 0, 0.25f, 0, 0, 1},
         {"box index 1 of both", {3, 0, 0}, {0.75f, 0, 0.5f}, 0, 0, 0, 1, 1, 1},
+        {"B tilted about x and z by different angles", {3, 0, 0}, {1.5f, 0, 0.25f}, 0x0400, 0, 0, 0, 0, 1, 0x1800, -0x0C00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pose(A, {0, 0, 0}, {0, 0, 0.125f}, c.yaw_a, c.extra);
-        pose(B, c.b_before, c.b_now, c.yaw_b, c.extra);
+        pose(B, c.b_before, c.b_now, c.yaw_b, c.extra, c.tilt_x, c.tilt_z);
         for (const std::uint32_t w : {A, B})
             for (std::uint32_t j = 0; j < 4; ++j) f.put32(w + 824 + 492 * c.ib + 476 + 4 * j, 0);
         clear_block(kBlock);

@@ -7,6 +7,7 @@
 #include "bridge/x87.h"
 #include "vehicle/course_surface.h"
 #include "network_cars_fixture.h"
+#include "support/twin_rulings_traffic.h"
 
 namespace velora::test {
 namespace {
@@ -96,6 +97,12 @@ TEST_F(NetworkCarsAnglesTest, MatrixAnglesInEachBranchMatchTheNativeRewrite) {
         EXPECT_EQ(angles(), (std::array<std::uint32_t, 3>{nc_bits(want[0]), nc_bits(want[1]), nc_bits(want[2])}));
         EXPECT_EQ(bits(matrix(kM)), bits(twin));
     }
+    // The traffic rulings name a triple over the matrix's rows (the game
+    // feeds its first angles into the later ones there), and only that.
+    EXPECT_FALSE(test_support::traffic_rulings::output_shifted_over_input(0x449640, std::array<std::uint32_t, 2>{kOut, kM}.data(), 2));
+    EXPECT_TRUE(test_support::traffic_rulings::output_shifted_over_input(0x449640, std::array<std::uint32_t, 2>{kM, kM}.data(), 2));
+    EXPECT_TRUE(test_support::traffic_rulings::output_shifted_over_input(0x449640, std::array<std::uint32_t, 2>{kM + 40, kM}.data(), 2));
+    EXPECT_FALSE(test_support::traffic_rulings::output_shifted_over_input(0x449640, std::array<std::uint32_t, 2>{kM + 48, kM}.data(), 2));
     put_matrix(kM, kIdentity);
     leaf(0x449640, {kOut, kM});
     EXPECT_EQ(angles(), (std::array<std::uint32_t, 3>{0, 0, 0}));

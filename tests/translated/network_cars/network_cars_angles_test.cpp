@@ -167,6 +167,16 @@ TEST_F(NetworkCarsAnglesTest, FootOfAPointOnALine) {
     EXPECT_EQ(r.st0, 1.5);
     EXPECT_EQ(r.fpu_top, 7u);
     EXPECT_EQ(vec_bits(kOut), (std::array<std::uint32_t, 3>{nc_bits(1.0f), nc_bits(4.0f), nc_bits(1.0f)}));
+    // A dot product past the single range (4e38) divides as it stands on
+    // the x87 stack: t = 1, the foot N itself.
+    put_vec(kB, 2e19f, 0.0f, 0.0f);
+    put_vec(kC, 0.0f, 0.0f, 0.0f);
+    put_vec(kN, 2e19f, 0.0f, 0.0f);
+    EXPECT_EQ(leaf(0x449860, {kOut, kB, kC, kN}).st0, 1.0);
+    EXPECT_EQ(vec_bits(kOut), (std::array<std::uint32_t, 3>{nc_bits(2e19f), 0, 0}));
+    put_vec(kB, 3.0f, 4.0f, 5.0f);
+    put_vec(kC, 1.0f, 1.0f, 1.0f);
+    put_vec(kN, 0.0f, 2.0f, 0.0f);
     // A NaN component is not below the threshold: the line path runs.
     put_vec(kN, NAN, 0.0f, 0.0f);
     EXPECT_TRUE(std::isnan(leaf(0x449860, {0, kB, kC, kN}).st0));

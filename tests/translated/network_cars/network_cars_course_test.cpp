@@ -180,6 +180,28 @@ TEST_F(NetworkCarsCourseRoutinesTest, BranchRunsPlainAndGrouped) {
     const RunResult grouped = branch_run();
     EXPECT_EQ(grouped.first, 2u);
     EXPECT_EQ(grouped.last, 3u);
+    // A group from polygon 3 closing on the last polygon 5 ends the run of
+    // length index 1 (polygons 2, 3) there, by both twins: the entry after
+    // the last polygon lies past the section count, even when it holds the
+    // length index.
+    f.memory.put16(lanes[2].polygons() + 60, 0), f.memory.put16(lanes[2].polygons() + 64 * 2 + 60, 0);
+    f.memory.put16(lanes[2].polygons() + 64 * 3 + 60, 0x400);
+    f.memory.put16(lanes[2].polygons() + 64 * 5 + 60, 0x800);
+    f.memory.put16(lanes[2].sections() + 2 * kPolygonCount, 1);
+    place(2, 101, 1);
+    const RunResult closing = branch_run();
+    EXPECT_EQ(closing.count, 4u);
+    EXPECT_EQ(closing.first, 2u);
+    EXPECT_EQ(closing.last, 5u);
+    {
+        int first = -7, last = -7;
+        EXPECT_EQ(driving::find_secondary_course_run(native_lane(2), 1, 101, first, last), 4);
+        EXPECT_EQ(first, 2);
+        EXPECT_EQ(last, 5);
+    }
+    f.memory.put16(lanes[2].sections() + 2 * kPolygonCount, 0);
+    f.memory.put16(lanes[2].polygons() + 64 * 3 + 60, 0), f.memory.put16(lanes[2].polygons() + 64 * 5 + 60, 0);
+    f.memory.put16(lanes[2].polygons() + 60, 0x400), f.memory.put16(lanes[2].polygons() + 64 * 2 + 60, 0x800);
     // Without the lane's polygon table no group is stepped over, by either
     // twin: length index 0 runs over polygons 0 and 1 as if no flag were set.
     f.put32(0x780110 + 4 * 2, 0);

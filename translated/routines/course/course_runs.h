@@ -162,7 +162,9 @@ u32 F_43d6e0(Ctx<S>& k, kit::Eax place, u32 first_at, u32 last_at) {
                 last = static_cast<i32>(group_end(k, polygons, static_cast<u32>(last), static_cast<u32>(n)));
                 if (last >= n) break;
             }
-            if (!is(last + 1)) break;
+            // A group that closes on the last polygon ends the run there: the
+            // entry after it lies past the section count, no polygon's.
+            if (last >= end || !is(last + 1)) break;
             ++last;
         }
     } else {

@@ -114,8 +114,11 @@ struct Sides {
 
 Outcome run_translated(Sides& s, const Pair& p, const Blocks& laid, const std::array<u32, 5>& args) {
     TranslatedFixture& f = p.bulk ? s.bulk : s.network;
-    const auto put = [&](u32 at, const std::vector<u8>& b) {
-        for (std::size_t i = 0; i < b.size(); ++i) f.memory.put8(at + static_cast<u32>(i), b[i]);
+    // Each block through one view of it, not a byte lookup at a time.
+    const auto put = [&](u32 at, const std::vector<u8>& b) { std::memcpy(f.memory.bytes(at, b.size()).data, b.data(), b.size()); };
+    const auto take = [&](u32 at, std::size_t n) {
+        const u8* p = f.memory.bytes(at, n).data;
+        return std::vector<u8>(p, p + n);
     };
     put(kOption, laid.option);
     put(kLicence, laid.licence);
@@ -139,8 +142,8 @@ Outcome run_translated(Sides& s, const Pair& p, const Blocks& laid, const std::a
         for (u32 i = 0; i < n; ++i) out.args.push_back(c.args[i]);
         o.calls.push_back(out);
     }
-    o.option = f.read(kOption, kOptionBytes);
-    o.licence = f.read(kLicence, kLicenceBytes);
+    o.option = take(kOption, kOptionBytes);
+    o.licence = take(kLicence, kLicenceBytes);
     return o;
 }
 

@@ -2195,6 +2195,12 @@ int main(int argc, char** argv) {
     // pair with a count of -1 (by slot) and with participant 8 (refused).
     {
         std::vector<std::uint8_t> pass(8 + 224 * 2, 0);
+        // The traffic twins target's input: byte 0 picks the collision pass.
+        const auto twin_pass = [&pass] {
+            std::vector<std::uint8_t> v{0};
+            v.insert(v.end(), pass.begin(), pass.end());
+            return v;
+        };
         const auto put32 = [&pass](std::size_t at, std::uint32_t v) { std::memcpy(pass.data() + at, &v, 4); };
         const auto putf = [&pass](std::size_t at, float v) { std::memcpy(pass.data() + at, &v, 4); };
         put32(0, 2u | (16u << 8) | (4u << 16));
@@ -2213,11 +2219,120 @@ int main(int argc, char** argv) {
             putf(car + 156, -1.0f), putf(car + 160, -2.0f), putf(car + 164, 2.5f);  // x min, z min, radius
         }
         write(folder, "network_cars_collision_fuzz", "touching_pair", pass, false);
+        write(folder, "twins_traffic_fuzz", "touching_pair", twin_pass(), false);
         put32(0, 0xFFu | (16u << 8) | (4u << 16));
         write(folder, "network_cars_collision_fuzz", "touching_pair_by_slot", pass, false);
+        write(folder, "twins_traffic_fuzz", "touching_pair_by_slot", twin_pass(), false);
         put32(0, 2u | (16u << 8) | (4u << 16));
         put32(8 + 224 + 8, 8);
         write(folder, "network_cars_collision_fuzz", "participant_8", pass, false);
+        write(folder, "twins_traffic_fuzz", "participant_8", twin_pass(), false);
+    }
+
+    // The course twin table's lane: six polygons in three runs of two
+    // (sections 0, 0, 1, 1, 2, 2; run table entries (0, 1), (2, 3), (4, 5)),
+    // three length indices; each lookup of the table's cases around a hint,
+    // from the run table and over the branch lookup's route codes.
+    {
+        std::vector<std::uint8_t> lane(32 + 64 + 64 + 32, 0);
+        const auto put32 = [&lane](std::size_t at, std::uint32_t v) { std::memcpy(lane.data() + at, &v, 4); };
+        const auto put16 = [&lane](std::size_t at, std::uint16_t v) { std::memcpy(lane.data() + at, &v, 2); };
+        for (std::uint16_t p = 0; p < 6; ++p) put16(32 + 2 * p, static_cast<std::uint16_t>(p / 2));
+        for (std::uint16_t r = 0; r < 3; ++r)
+            put16(96 + 4 * r, static_cast<std::uint16_t>(2 * r)), put16(96 + 4 * r + 2, static_cast<std::uint16_t>(2 * r + 1));
+        put32(16, 3), put32(20, 6), put32(24, 6);
+        struct Lookup {
+            const char* name;
+            std::uint8_t branch, lane, flag;
+            std::int16_t length;
+            std::uint32_t route, hint;
+        };
+        for (const Lookup& l : {Lookup{"primary_no_hint", 0, 0, 0, 1, 0, 0xFFFFFFFF},
+                                Lookup{"primary_hint_beyond", 0, 0, 0, 2, 0, 6},
+                                Lookup{"primary_table_flag", 0, 0, 1, 1, 0, 5},
+                                Lookup{"primary_hint_in_run", 0, 0, 0, 1, 0, 3},
+                                Lookup{"primary_after_hint", 0, 0, 0, 2, 0, 1},
+                                Lookup{"primary_before_hint", 0, 0, 0, 0, 0, 5},
+                                Lookup{"primary_clamped", 0, 0, 0, 9, 0, 0},
+                                Lookup{"branch_plain_0", 1, 2, 0, 0, 100, 0},
+                                Lookup{"branch_plain_1", 1, 2, 0, 1, 100, 0},
+                                Lookup{"branch_grouped_101", 1, 2, 0, 1, 101, 0},
+                                Lookup{"branch_grouped_103", 1, 2, 0, 2, 103, 0}}) {
+            lane[0] = l.branch, lane[1] = l.lane, lane[2] = l.flag;
+            put16(6, static_cast<std::uint16_t>(l.length));
+            put32(8, l.route), put32(12, l.hint);
+            write(folder, "twins_course_fuzz", l.name, lane, false);
+        }
+        // A group from polygon 0 to 2, stepped over by the grouped lookup.
+        put16(160, 0x400), put16(164, 0x800);
+        lane[0] = 1, lane[1] = 2;
+        put16(6, 1), put32(8, 101);
+        write(folder, "twins_course_fuzz", "branch_group_0_to_2", lane, false);
+    }
+
+    // The frontend twins target: an option widget over 2..6 at 4 (wrap
+    // clear, then set, then at each end), a licence whose course grades
+    // hold every nibble, and stage category counts of 1 to 4.
+    {
+        std::vector<std::uint8_t> in(44 + 158 + 60, 0);
+        const auto put32 = [&in](std::size_t at, std::uint32_t v) { std::memcpy(in.data() + at, &v, 4); };
+        for (std::uint32_t c = 0; c < 79; ++c) {
+            const std::uint16_t grades = static_cast<std::uint16_t>(0x7000u * (c % 3 == 0) + 0x0123u * (c % 5) + c);
+            std::memcpy(in.data() + 44 + 2 * c, &grades, 2);
+        }
+        for (std::uint32_t st = 0; st < 15; ++st) put32(202 + 4 * st, 1 + st % 4);
+        struct Option {
+            const char* name;
+            std::uint32_t value;
+            std::uint8_t wrap;
+        };
+        for (std::uint8_t pick = 0; pick < 8; ++pick)
+            for (const Option& o : {Option{"mid", 4, 0}, Option{"top_wrap", 6, 1}, Option{"bottom_wrap", 2, 1},
+                                    Option{"top", 6, 0}}) {
+                in[0] = pick;
+                put32(20, 2), put32(24, 6), put32(28, o.value), put32(32, 4), in[36] = o.wrap, put32(40, 9);
+                // Arguments: min 1, max 3 (or x, y, width), wrap 1, layer 7;
+                // the stage and course of the grade rows.
+                put32(4, pick >= 6 ? 3 : 1), put32(8, pick >= 6 ? 12 : 3), put32(12, 1), put32(16, 7);
+                write(folder, "twins_frontend_fuzz", std::string(o.name) + "_" + std::to_string(pick), in, false);
+            }
+    }
+
+    // The traffic twins target's library rows: each row over a data block
+    // of small vectors (x, y, z at every 12 bytes: 1 + i, 2 - i, 0.5 i), the
+    // stack at depth 1 over a turn and a lift, and arguments at 0, 12 and 24
+    // of the block (floats 0.75, -2.5, 3 and 0.25 where the row takes them).
+    {
+        std::vector<std::uint8_t> row(32 + 256 + 128, 0);
+        const auto putf = [&row](std::size_t at, float v) { std::memcpy(row.data() + at, &v, 4); };
+        const auto put32 = [&row](std::size_t at, std::uint32_t v) { std::memcpy(row.data() + at, &v, 4); };
+        for (std::uint32_t i = 0; i < 21; ++i) {
+            putf(32 + 12 * i, 1.0f + static_cast<float>(i));
+            putf(32 + 12 * i + 4, 2.0f - static_cast<float>(i));
+            putf(32 + 12 * i + 8, 0.5f * static_cast<float>(i));
+        }
+        const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+        const float lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+        std::memcpy(row.data() + 288, turn, 64);
+        std::memcpy(row.data() + 352, lift, 64);
+        row[5] = 1;
+        put32(1, 0x1234);
+        put32(8, 7);
+        for (std::uint8_t pick = 1; pick <= 42; ++pick) {
+            row[0] = pick;
+            // Pointers at words 0, 3 and 6; the float words by the row's shape
+            // read the same words as floats, so both kinds are laid: the
+            // first three as pointers, the last two as floats.
+            put32(12, 0), put32(16, 3), put32(20, 6);
+            putf(24, -2.5f), putf(28, 0.25f);
+            write(folder, "twins_traffic_fuzz", "row_" + std::to_string(pick), row, false);
+        }
+        // The float rows with float words first.
+        for (const std::uint8_t pick : {12, 13, 14, 32, 33, 34, 35, 36, 38, 39}) {
+            row[0] = pick;
+            putf(12, 0.75f), putf(16, -2.5f), putf(20, 3.0f);
+            write(folder, "twins_traffic_fuzz", "row_floats_" + std::to_string(pick), row, false);
+        }
     }
     return all_accepted ? 0 : 1;
 }

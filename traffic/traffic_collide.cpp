@@ -100,10 +100,13 @@ void restore_boxes(PcRaceMemory& m, u32 c, u32 parts) {
     for (u32 k = 0; k < parts; ++k) copy_words(m, part_of(c, k), c + kSaved + kPartBytes * k, kBoxBytes);
 }
 
-// The reach of a car: its lean plus its model's radius.
+// The reach of a car: its lean plus its model's radius. The model byte is
+// the game's signed one: a byte of 128 or more names a record before the
+// table, as the game's model lookup gives it.
 float reach(const T& t, u32 c) {
     const PcRaceMemory& m = *t.memory;
-    return (X87(std::fabs(m.f32(c + kLean))) + X87(m.f32(kReach + kModelBytes * m.u8(c + kModel)))).stored();
+    const u32 model = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(m.u8(c + kModel))));
+    return (X87(std::fabs(m.f32(c + kLean))) + X87(m.f32(kReach + kModelBytes * model))).stored();
 }
 
 // The contact weight of two cars by their states.

@@ -174,9 +174,11 @@ float T::project_449860(u32 dst, u32 p, u32 o, u32 n) {
     }
     Scratch w(*this, 16);
     sub_40efa0(w.at, p, o);
-    const float d = dot_40efd0(w.at, n).stored();
+    // The dot product stays on the x87 stack for the quotient: no single
+    // rounding of its own (a dot past the single range still divides).
+    const X87 d = dot_40efd0(w.at, n);
     const X87 nn = (X87(nv.x) * X87(nv.x) + X87(nv.y) * X87(nv.y)) + X87(nv.z) * X87(nv.z);
-    const float k = (X87(d) / nn).stored();
+    const float k = (d / nn).stored();
     if (dst != 0) blend_40f180(dst, o, n, 1.0f, k);
     return k;
 }

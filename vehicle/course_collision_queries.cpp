@@ -126,12 +126,14 @@ std::uint32_t calc_collision_area(float x, float z) {
 int find_primary_course_run(const CourseRunTables& t, short key, int hint, int& first, int& last) {
     using namespace VLR_UNITY_ID;
     if (t.run_flag_b != 1) return 0;
-    if (t.run_count < 1) throw std::out_of_range("course length domain is empty");
+    // The count is the game's signed length index count: one with its top
+    // bit set is no domain either (the game's clamp would go negative).
+    const std::int32_t runs = static_cast<std::int32_t>(t.run_count);
+    if (runs < 1) throw std::out_of_range("course length domain is empty");
     const std::int32_t k = keyed_count(t);
     int wanted = key;
-    if (static_cast<std::int64_t>(wanted) > static_cast<std::int64_t>(t.run_count) - 1)
-        wanted = static_cast<int>(t.run_count - 1);
-    if ((t.run_flag_a & 1) == 0) {
+    if (wanted > runs - 1) wanted = runs - 1;
+    if (t.run_flag_a == 0) {
         if (hint < -1) throw std::out_of_range("invalid negative course hint");
         if (k < 0) throw std::out_of_range("negative course polygon count");
         if (hint >= 0 && hint < k) {
@@ -179,13 +181,16 @@ int find_secondary_course_run(const CourseCollisionTables& t, short key, int mod
     std::int64_t i = 0, j;
     if (mode == 101 || mode == 103) {
         // A block that never closes runs to k; nothing past k - 1 is read.
+        // A lane without its polygon part has no flags: nothing is stepped
+        // over, as the game's lookup does without a polygon table.
+        const bool blocks = (t.valid & 1) != 0;
         for (; i < k; ++i) {
-            if (flags_of(t, i) & kPolygonBlockOpen) i = block_end(t, i, k);
+            if (blocks && (flags_of(t, i) & kPolygonBlockOpen)) i = block_end(t, i, k);
             if (i >= k || key_of(t, i) == wanted) break;
         }
         j = i;
         while (j < k - 1) {
-            if (flags_of(t, j) & kPolygonBlockOpen) j = block_end(t, j, k);
+            if (blocks && (flags_of(t, j) & kPolygonBlockOpen)) j = block_end(t, j, k);
             if (j + 1 >= k || key_of(t, j + 1) != wanted) break;
             ++j;
         }

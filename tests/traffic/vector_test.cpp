@@ -230,6 +230,15 @@ TEST_F(VectorTest, ProjectionOntoALineAndItsDegenerateDirection) {
     EXPECT_EQ(f.t.vec(kOut).x, 3.0f);
     EXPECT_EQ(f.t.vec(kOut).y, 1.0f);
     EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
+    // A dot product past the single range (4e38) divides as it stands, as
+    // the game's x87 quotient takes it: t = 4e38 / 4e38 = 1.
+    f.putv(kA, 2e19f, 0.0f, 0.0f);
+    f.putv(kB, 0.0f, 0.0f, 0.0f);
+    f.putv(kC, 2e19f, 0.0f, 0.0f);
+    EXPECT_EQ(f.t.project_449860(kOut, kA, kB, kC), 1.0f);
+    EXPECT_EQ(f.t.vec(kOut).x, 2e19f);
+    f.putv(kA, 3.0f, 7.0f, -2.0f);
+    f.putv(kB, 1.0f, 1.0f, 1.0f);
     // A direction below the threshold: the foot is o itself, no scratch taken.
     f.putv(kC, 1e-8f, 0.0f, 1e-8f);
     f.putv(kOut, 9.0f, 9.0f, 9.0f);

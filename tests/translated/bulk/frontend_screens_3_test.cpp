@@ -798,6 +798,14 @@ TEST_F(RequestsBulk, ReachedCountIsOneMoreThanTheLastGradedCategory) {
         EXPECT_EQ(f.run(0x4EA030, 0, {6, 12}).eax, c.reached);
     }
     EXPECT_THROW(f.run(0x4EA030, 0, {15, 12}), std::exception);
+    // A count past the four categories a stage can list is refused, by the
+    // native request screen too, before any grade is read.
+    for (const std::uint32_t count : {5u, 200u}) {
+        SCOPED_TRACE(count);
+        f.put32(0x5CE954 + 4 * 6, count);
+        grades(12, 1, 1, 1, 1);
+        EXPECT_THROW(f.run(0x4EA030, 0, {6, 12}), std::exception);
+    }
 }
 
 TEST_F(RequestsBulk, CaptionNumbersFollowTheRequestTypeAndParameter) {

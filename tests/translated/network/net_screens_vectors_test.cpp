@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "net_screens_fixture.h"
+#include "vehicle/camera.h"
 
 namespace velora::test::net_screens_vectors {
 namespace {
@@ -125,11 +126,36 @@ TEST_F(NetScreensVectorTest, AngleInterpolationWrapsAcrossTheSeam) {
 }
 
 TEST_F(NetScreensVectorTest, AngleInterpolationEndsForAnglesATurnNoLongerMoves) {
+    // An angle no whole turn can move (infinite, or above 2^27, where 2 pi
+    // is below half its spacing) has no angle in range: NaN, as the native
+    // interpolation answers; 2^27 itself still walks.
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_TRUE(std::isnan(angle(inf, 0.0f, 0.5f)));
-    EXPECT_EQ(angle(0.0f, -inf, 0.5f), -static_cast<double>(inf));
-    // 2^28: 2 pi is below half its spacing, so a step leaves it where it is.
-    EXPECT_EQ(angle(268435456.0f, 268435456.0f, 0.0f), 268435456.0);
+    EXPECT_TRUE(std::isnan(angle(0.0f, -inf, 0.5f)));
+    EXPECT_TRUE(std::isnan(angle(268435456.0f, 268435456.0f, 0.0f)));
+    EXPECT_FALSE(std::isnan(angle(134217728.0f, 0.0f, 0.0f)));
+}
+
+// The same interpolations through the native twin, bit for bit: the seam,
+// a product in the subnormal range (rounded once, with the sum, as the x87
+// steps do), angles no turn moves, a NaN.
+TEST_F(NetScreensVectorTest, AngleInterpolationMatchesTheNativeTwin) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float a, b, t;
+    };
+    for (const Case& c : {Case{3.0f, -3.0f, 0.5f}, Case{7.0f, 0.0f, 0.0f}, Case{std::bit_cast<float>(0x5C00u), 0.0f, -2.5f},
+                          Case{std::bit_cast<float>(0x3Fu), 0.0f, -2.5f}, Case{inf, 0.0f, 0.5f},
+                          Case{0.0f, 268435456.0f, 0.25f}, Case{std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.t);
+        const float native = driving::camera_angle_lerp_449580(c.a, c.b, c.t);
+        const float translated = static_cast<float>(angle(c.a, c.b, c.t));
+        if (std::isnan(native)) {
+            EXPECT_TRUE(std::isnan(translated));
+            continue;
+        }
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(translated), std::bit_cast<std::uint32_t>(native));
+    }
 }
 
 TEST_F(NetScreensVectorTest, VectorAngleInterpolationStoresEachComponent) {

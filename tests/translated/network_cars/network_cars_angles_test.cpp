@@ -7,6 +7,7 @@
 #include "bridge/x87.h"
 #include "vehicle/course_surface.h"
 #include "network_cars_fixture.h"
+#include "support/twin_rulings_traffic.h"
 
 namespace velora::test {
 namespace {
@@ -96,6 +97,12 @@ TEST_F(NetworkCarsAnglesTest, MatrixAnglesInEachBranchMatchTheNativeRewrite) {
         EXPECT_EQ(angles(), (std::array<std::uint32_t, 3>{nc_bits(want[0]), nc_bits(want[1]), nc_bits(want[2])}));
         EXPECT_EQ(bits(matrix(kM)), bits(twin));
     }
+    // The traffic rulings name a triple over the matrix's rows (the game
+    // feeds its first angles into the later ones there), and only that.
+    EXPECT_FALSE(test_support::traffic_rulings::output_shifted_over_input(0x449640, std::array<std::uint32_t, 2>{kOut, kM}.data(), 2));
+    EXPECT_TRUE(test_support::traffic_rulings::output_shifted_over_input(0x449640, std::array<std::uint32_t, 2>{kM, kM}.data(), 2));
+    EXPECT_TRUE(test_support::traffic_rulings::output_shifted_over_input(0x449640, std::array<std::uint32_t, 2>{kM + 40, kM}.data(), 2));
+    EXPECT_FALSE(test_support::traffic_rulings::output_shifted_over_input(0x449640, std::array<std::uint32_t, 2>{kM + 48, kM}.data(), 2));
     put_matrix(kM, kIdentity);
     leaf(0x449640, {kOut, kM});
     EXPECT_EQ(angles(), (std::array<std::uint32_t, 3>{0, 0, 0}));
@@ -160,6 +167,16 @@ TEST_F(NetworkCarsAnglesTest, FootOfAPointOnALine) {
     EXPECT_EQ(r.st0, 1.5);
     EXPECT_EQ(r.fpu_top, 7u);
     EXPECT_EQ(vec_bits(kOut), (std::array<std::uint32_t, 3>{nc_bits(1.0f), nc_bits(4.0f), nc_bits(1.0f)}));
+    // A dot product past the single range (4e38) divides as it stands on
+    // the x87 stack: t = 1, the foot N itself.
+    put_vec(kB, 2e19f, 0.0f, 0.0f);
+    put_vec(kC, 0.0f, 0.0f, 0.0f);
+    put_vec(kN, 2e19f, 0.0f, 0.0f);
+    EXPECT_EQ(leaf(0x449860, {kOut, kB, kC, kN}).st0, 1.0);
+    EXPECT_EQ(vec_bits(kOut), (std::array<std::uint32_t, 3>{nc_bits(2e19f), 0, 0}));
+    put_vec(kB, 3.0f, 4.0f, 5.0f);
+    put_vec(kC, 1.0f, 1.0f, 1.0f);
+    put_vec(kN, 0.0f, 2.0f, 0.0f);
     // A NaN component is not below the threshold: the line path runs.
     put_vec(kN, NAN, 0.0f, 0.0f);
     EXPECT_TRUE(std::isnan(leaf(0x449860, {0, kB, kC, kN}).st0));

@@ -112,15 +112,18 @@ protected:
         t.header = f.memory.bytes(l.header(), 64);
         t.length_table = f.memory.bytes(l.sections(), 2 * kPolygonCount);
         t.run_table = f.memory.bytes(l.runs(), 4 * 3);
-        t.run_count = 3;
+        t.run_count = f.u32(0x780238);
         t.run_flag_a = f.u8(0x780190);
         t.run_flag_b = 1;
         t.kind_table = f.memory.bytes(l.kinds(), kPolygonCount);
-        t.polygon_table = f.memory.bytes(l.polygons(), 64 * kPolygonCount);
         t.normal_table = f.memory.bytes(l.normals(), 48 * kPolygonCount);
         t.area_lists = f.memory.bytes(l.lists(), 0x100);
         t.lane = lane;
-        t.valid = 1;
+        // A lane whose polygon table pointer is cleared has no polygon part.
+        if (f.u32(0x780110 + 4 * lane) != 0) {
+            t.polygon_table = f.memory.bytes(l.polygons(), 64 * kPolygonCount);
+            t.valid = 1;
+        }
         return t;
     }
     driving::CourseWorldTables native_world() const {

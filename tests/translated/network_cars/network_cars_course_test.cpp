@@ -8,6 +8,7 @@
 
 #include "bridge/x87.h"
 #include "network_cars_course_fixture.h"
+#include "support/twin_rulings_course.h"
 
 namespace velora::test {
 namespace {
@@ -109,6 +110,54 @@ TEST_F(NetworkCarsCourseRoutinesTest, Lane0RunsFromTheTableOrAroundTheHint) {
         EXPECT_EQ(last, 3);
     }
     f.put32(lanes[0].header() + 12, kPolygonCount);
+    // Any non-zero flag byte takes the run table, which here says otherwise
+    // than the search around the hint would.
+    f.memory.put16(lanes[0].runs() + 4, 3);
+    for (const std::uint8_t flag : {1, 2, 0x80}) {
+        SCOPED_TRACE(testing::Message() << "flag " << int{flag});
+        f.put8(0x780190, flag);
+        place(0, 0, 1);
+        const RunResult got = lane0_run(2);
+        EXPECT_EQ(got.count, 1u);
+        EXPECT_EQ(got.first, 3u);
+        int first = -7, last = -7;
+        EXPECT_EQ(driving::find_primary_course_run(native_lane(0), 1, 2, first, last), 1);
+        EXPECT_EQ(first, 3);
+        EXPECT_EQ(last, 3);
+    }
+    f.memory.put16(lanes[0].runs() + 4, 2);
+    f.put8(0x780190, 0);
+    // Indices that would reach before the run or section table, refused by
+    // both twins with nothing written: no length index at all (a count
+    // below 1, the top bit set included), a negative length index taken
+    // from the run table, a hint below -1.
+    struct Refused {
+        const char* what;
+        std::uint32_t count;
+        std::int16_t length;
+        std::uint32_t hint;
+        std::uint8_t table_flag;
+    };
+    for (const Refused& c : {Refused{"no length index, from the table", 0, 1, 0xFFFFFFFF, 0},
+                             Refused{"no length index, around a hint", 0, 1, 3, 0},
+                             Refused{"a count with its top bit set", 0x80000002u, 1, 3, 0},
+                             Refused{"negative length index, table flag set", 3, -1, 3, 1},
+                             Refused{"negative length index, no hint", 3, -2, 0xFFFFFFFF, 0},
+                             Refused{"hint below -1", 3, 1, 0xFFFFFFFE, 0}}) {
+        SCOPED_TRACE(c.what);
+        f.put32(0x780238, c.count);
+        f.put8(0x780190, c.table_flag);
+        place(0, 0, c.length);
+        f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
+        EXPECT_THROW(leaf(0x43D4D0, {kFirst, kLast}, kPlace, c.hint), std::exception);
+        EXPECT_EQ(f.u32(kFirst), 0xEEEEu);
+        EXPECT_EQ(f.u32(kLast), 0xEEEEu);
+        int first = -7, last = -7;
+        EXPECT_THROW(driving::find_primary_course_run(native_lane(0), c.length, static_cast<int>(c.hint), first, last),
+                     std::out_of_range);
+        EXPECT_EQ(first, -7);
+    }
+    f.put32(0x780238, 3);
     f.put8(0x780190, 0);
     // Nothing after the hint of that length index: 0, nothing written.
     f.memory.put16(lanes[0].sections() + 8, 0), f.memory.put16(lanes[0].sections() + 10, 0);
@@ -132,25 +181,26 @@ TEST_F(NetworkCarsCourseRoutinesTest, BranchRunsPlainAndGrouped) {
         std::int16_t length;
         RunResult want;
     };
-    // The native twin scans whole entries: it does not reproduce the plain
-    // lookup's end test for a length index other than 0 (twin false).
+    // The native twin scans whole entries: where the plain lookup's end
+    // test ends the run elsewhere the course ruling holds (ruled true).
     struct Twin {
         Case c;
-        bool twin;
+        bool ruled;
     };
-    for (const auto& [c, twin] : std::vector<Twin>{{{100, 1, {1, 2, 2}}, false},
-                                                    {{100, 0, {2, 0, 1}}, true},
-                                                    {{100, 7, {1, 6, 6}}, true},
-                                                    {{101, 1, {2, 2, 3}}, true},
-                                                    {{103, 2, {2, 4, 5}}, true},
-                                                    {{101, 7, {1, 6, 6}}, true}}) {
+    for (const auto& [c, ruled] : std::vector<Twin>{{{100, 1, {1, 2, 2}}, true},
+                                                     {{100, 0, {2, 0, 1}}, false},
+                                                     {{100, 7, {1, 6, 6}}, false},
+                                                     {{101, 1, {2, 2, 3}}, false},
+                                                     {{103, 2, {2, 4, 5}}, false},
+                                                     {{101, 7, {1, 6, 6}}, false}}) {
         SCOPED_TRACE(testing::Message() << c.route << " " << c.length);
         place(2, c.route, c.length);
+        EXPECT_EQ(test_support::course_rulings::plain_branch_run_end_differs(f.memory, kPlace), ruled);
         const RunResult got = branch_run();
         EXPECT_EQ(got.count, c.want.count);
         EXPECT_EQ(got.first, c.want.first);
         EXPECT_EQ(got.last, c.want.last);
-        if (!twin) continue;
+        if (ruled) continue;
         int first = -7, last = -7;
         const int n = driving::find_secondary_course_run(native_lane(2), c.length, static_cast<int>(c.route), first, last);
         EXPECT_EQ(static_cast<std::uint32_t>(n), got.count);
@@ -164,6 +214,43 @@ TEST_F(NetworkCarsCourseRoutinesTest, BranchRunsPlainAndGrouped) {
     const RunResult grouped = branch_run();
     EXPECT_EQ(grouped.first, 2u);
     EXPECT_EQ(grouped.last, 3u);
+    // A group from polygon 3 closing on the last polygon 5 ends the run of
+    // length index 1 (polygons 2, 3) there, by both twins: the entry after
+    // the last polygon lies past the section count, even when it holds the
+    // length index.
+    f.memory.put16(lanes[2].polygons() + 60, 0), f.memory.put16(lanes[2].polygons() + 64 * 2 + 60, 0);
+    f.memory.put16(lanes[2].polygons() + 64 * 3 + 60, 0x400);
+    f.memory.put16(lanes[2].polygons() + 64 * 5 + 60, 0x800);
+    f.memory.put16(lanes[2].sections() + 2 * kPolygonCount, 1);
+    place(2, 101, 1);
+    const RunResult closing = branch_run();
+    EXPECT_EQ(closing.count, 4u);
+    EXPECT_EQ(closing.first, 2u);
+    EXPECT_EQ(closing.last, 5u);
+    {
+        int first = -7, last = -7;
+        EXPECT_EQ(driving::find_secondary_course_run(native_lane(2), 1, 101, first, last), 4);
+        EXPECT_EQ(first, 2);
+        EXPECT_EQ(last, 5);
+    }
+    f.memory.put16(lanes[2].sections() + 2 * kPolygonCount, 0);
+    f.memory.put16(lanes[2].polygons() + 64 * 3 + 60, 0), f.memory.put16(lanes[2].polygons() + 64 * 5 + 60, 0);
+    f.memory.put16(lanes[2].polygons() + 60, 0x400), f.memory.put16(lanes[2].polygons() + 64 * 2 + 60, 0x800);
+    // Without the lane's polygon table no group is stepped over, by either
+    // twin: length index 0 runs over polygons 0 and 1 as if no flag were set.
+    f.put32(0x780110 + 4 * 2, 0);
+    place(2, 101, 0);
+    const RunResult flat = branch_run();
+    EXPECT_EQ(flat.count, 2u);
+    EXPECT_EQ(flat.first, 0u);
+    EXPECT_EQ(flat.last, 1u);
+    {
+        int first = -7, last = -7;
+        EXPECT_EQ(driving::find_secondary_course_run(native_lane(2), 0, 101, first, last), 2);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, 1);
+    }
+    f.put32(0x780110 + 4 * 2, lanes[2].polygons());
     // A section count with its top bit set (n - 1 would wrap to the top and
     // let the end scan walk on) is refused by both twins, nothing written.
     for (const std::uint32_t count : {0x80000000u, 0xFFFFFFFFu}) {

@@ -2,13 +2,17 @@
 // limit, the identity, copies out and in, composition, the inverse, the
 // translations and rotations, and points through and into the current
 // frame, each beside the native stack's own operation on the same bytes.
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <functional>
 
 #include "bridge/d3dx_math.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
 #include "network_cars_fixture.h"
+#include "support/twin_rulings_traffic.h"
 
 namespace velora::test {
 namespace {
@@ -212,10 +216,33 @@ TEST_F(NetworkCarsMatrixTest, RotationsMatchTheNativeStack) {
             put_matrix(current(), distinct(angle));
             std::vector<std::uint8_t> arena;
             driving::PcMatrixStack s = native(arena);
+            EXPECT_FALSE(test_support::traffic_rulings::rotation_outside_sincos_domain(x86, nc_bits(angle)));
             const auto r = leaf(x86, {nc_bits(angle)});
             twin(s, angle);
             EXPECT_EQ(r.eax, current());
             EXPECT_EQ(f.read(kNcSlots, 64 * 64), arena);
+        }
+    // Past the sine's domain the twins part as the traffic rulings say: the
+    // game's maths import turns by the operand the x87 leaves, the native
+    // stack refuses; 2^63 is the first angle the ruling names, NaN none.
+    for (const auto& [x86, twin] : rows)
+        for (const float angle : {0x1p63f, -std::numeric_limits<float>::infinity(), 0x1.fffffep62f,
+                                  std::numeric_limits<float>::quiet_NaN()}) {
+            SCOPED_TRACE(testing::Message() << x86 << " " << angle);
+            const bool ruled = test_support::traffic_rulings::rotation_outside_sincos_domain(x86, nc_bits(angle));
+            EXPECT_EQ(ruled, std::isinf(angle) || std::fabs(angle) >= 0x1p63f);
+            put_matrix(current(), distinct(0.5f));
+            std::vector<std::uint8_t> arena;
+            driving::PcMatrixStack s = native(arena);
+            EXPECT_NO_THROW(leaf(x86, {nc_bits(angle)}));
+            if (ruled) {
+                EXPECT_THROW(twin(s, angle), std::domain_error);
+                continue;
+            }
+            twin(s, angle);
+            const std::vector<std::uint8_t> translated = f.read(kNcSlots, 64 * 64);
+            EXPECT_TRUE(translated == arena ||
+                        test_support::traffic_rulings::nan_words_only(translated.data(), arena.data(), arena.size()));
         }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -178,6 +179,17 @@ TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
         {"a box shift lengthens the boxes", [](PassRig& r) { r.lan.memory.putf(r.work(0) + 3364, 1.0f); }},
         {"the other's flag 0x20000 fixes the share", [](PassRig& r) { r.lan.memory.put32(r.work(1) + kFlags, 0x20001); }},
         {"both flag 0x1, one 0x2: the momentum exchange", [](PassRig& r) { r.lan.memory.put32(r.work(1) + kFlags, 3); }},
+        // The model byte is signed: 255 is the record before the table's
+        // first, whose reach the table's block holds here.
+        {"model byte 255 reaches by the record before the table",
+         [](PassRig& r) {
+             r.lan.memory.put8(r.work(1) + 17, 255);
+             r.lan.memory.putf(0x650500 - 68 + 24, 3.0f);
+         }},
+        // A NaN reach (the box shift) exceeds no distance: the pair is
+        // passed over before the course test.
+        {"a NaN box shift passes the pair over",
+         [](PassRig& r) { r.lan.memory.putf(r.work(1) + 3364, std::numeric_limits<float>::quiet_NaN()); }},
         {"two boxes each: L2 cleared once per box of the first car",
          [](PassRig& r) {
              for (u32 k = 0; k < 2; ++k) {

@@ -8,6 +8,8 @@
 #include "bridge/pc_matrix_angles.h"
 #include "bridge/x87.h"
 #include "network_cars_fixture.h"
+#include "support/twin_rulings_traffic.h"
+#include "vehicle/x87_vector.h"
 
 namespace velora::test {
 namespace {
@@ -155,6 +157,9 @@ TEST_F(NetworkCarsVectorTest, ScaleToALengthLeavesTheFpuAsFound) {
                                            {-1.0f, 2.0f, -0.5f, 0.0f, true}}) {
         put_vec(kA, c.x, c.y, c.z);
         put_vec(kOut, 9.0f, 9.0f, 9.0f);
+        // The traffic rulings name the short vector, whose EAX the native
+        // row does not give, and only it.
+        EXPECT_EQ(test_support::traffic_rulings::short_vector_status_word(f.memory, 0x40F080, kA), !c.scaled);
         const auto r = leaf(0x40F080, {kOut, kA, nc_bits(c.s)});
         EXPECT_EQ(r.fpu_top, 0u);
         EXPECT_EQ(r.ecx, kA);
@@ -184,8 +189,11 @@ TEST_F(NetworkCarsVectorTest, ProjectionKeepsTheSquareInItsThirdSlot) {
         float cx, cy, cz;
         bool zero;
     };
+    // c.x = 1e20: its square overflows a single, and the sum takes the
+    // square as stored (infinite), so the projection is 0.
     for (const Case& c : std::vector<Case>{{0.001f, 0.0f, 0.0f, true}, {0.0f, 0.0f, 0.0f, true}, {2.0f, -1.0f, 0.5f, false},
-                                           {NAN, 0.0f, 0.0f, false}}) {
+                                           {NAN, 0.0f, 0.0f, false}, {1e20f, 0.0f, 0.0f, false},
+                                           {1e20f, 3.0f, -2.0f, false}}) {
         SCOPED_TRACE(c.cx);
         put_vec(kA, 3.0f, 4.0f, -1.0f);
         put_vec(kB, c.cx, c.cy, c.cz);
@@ -201,11 +209,14 @@ TEST_F(NetworkCarsVectorTest, ProjectionKeepsTheSquareInItsThirdSlot) {
             continue;
         }
         EXPECT_EQ(r.ecx, kB);
-        const X87 q = (X87(c.cy) * X87(c.cy) + X87(c.cz) * X87(c.cz)) + X87(c.cx) * X87(c.cx);
+        const X87 q = (X87(c.cy) * X87(c.cy) + X87(c.cz) * X87(c.cz)) + X87((X87(c.cx) * X87(c.cx)).stored());
         const X87 d = (X87(4.0f) * X87(c.cy) + X87(-1.0f) * X87(c.cz)) + X87(3.0f) * X87(c.cx);
         const X87 k = d / q;
         const V3 want = vb((k * X87(c.cx)).stored(), (k * X87(c.cy)).stored(), (k * X87(c.cz)).stored());
         EXPECT_EQ(vec_bits(kOut), want);
+        // The native twin over the same vectors.
+        const driving::CourseProbe twin = driving::partial_vector_x87({3.0f, 4.0f, -1.0f}, {c.cx, c.cy, c.cz});
+        EXPECT_EQ(vec_bits(kOut), vb(twin.x, twin.y, twin.z));
     }
 }
 

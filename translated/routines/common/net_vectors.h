@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "bridge/translation_kit.h"
 #include "bridge/x87.h"
@@ -31,10 +32,14 @@ inline float mul(float a, float b) { return static_cast<float>((X87(a) * X87(b))
 inline float quo(float a, float b) { return static_cast<float>((X87(a) / X87(b)).value); }
 inline float root(float a) { return static_cast<float>(velora::driving::x87_sqrt(X87(a)).value); }
 
-// One angle brought into [-pi, pi] by whole turns. A turn that no longer
-// moves the angle (an infinite one, or one so large that 2 pi is below its
-// spacing) ends the walk where it stands rather than spinning for ever.
+// One angle brought into [-pi, pi] by whole turns. An angle no whole turn
+// can move (an infinite one, or one above 2^27, where 2 pi is below half
+// its spacing) has no angle in range: it answers NaN, as the native
+// interpolation does, rather than spinning for ever. A turn that no longer
+// moves the angle still ends the walk where it stands.
+inline constexpr float kWrapLimit = 134217728.0f;  // 2^27
 inline float wrap(float a, float pi, float two_pi, float minus_pi) {
+    if (std::isinf(a) || std::fabs(a) > kWrapLimit) return std::numeric_limits<float>::quiet_NaN();
     if (a > pi) {
         while (a > pi) {
             const float next = a - two_pi;
@@ -92,7 +97,9 @@ double F_449580(Ctx<S>& k, float a, float b, float t) {
     const float wb = wrap(b, pi, two_pi, minus_pi);
     const float d = wrap(wb - wa, pi, two_pi, minus_pi);
     k.wf(k.entry_esp + 4, d);
-    return add(mul(d, t), wa);
+    // The product and the sum are x87 steps: the product stays on the x87
+    // stack (no single rounding of its own) and the sum is rounded once.
+    return static_cast<float>((X87(wa) + X87(t) * X87(d)).value);
 }
 
 }  // namespace vlrx86::body

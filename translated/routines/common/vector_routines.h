@@ -202,15 +202,16 @@ u32 F_40f180(Ctx<S>& k, u32 out, u32 a, float sa, u32 b, float sb) {
 }
 
 // 0x40F1F0: out := the projection of v onto the axis c. The rounded square
-// of c.x is kept in the stack slot of the third argument. Below the floor
-// (a NaN passes) out is three zero words and ECX 0.
+// of c.x is kept in the stack slot of the third argument, and the sum takes
+// it from there, as a single. Below the floor (a NaN passes) out is three
+// zero words and ECX 0.
 template <class S>
 u32 F_40f1f0(Ctx<S>& k, u32 out, u32 v, u32 c) {
     using vectors::X87;
     const X87 cx = k.rf(c), cy = k.rf(c + 4), cz = k.rf(c + 8);
-    const X87 xx = cx * cx;
-    k.wf(k.entry_esp + 12, xx.stored());
-    const X87 q = (cy * cy + cz * cz) + xx;
+    const float xx = (cx * cx).stored();
+    k.wf(k.entry_esp + 12, xx);
+    const X87 q = (cy * cy + cz * cz) + X87(xx);
     if (q.value < vectors::length_floor(k)) {
         for (const u32 o : {0u, 4u, 8u}) k.w32(out + o, 0);
         k.c.ecx = 0;

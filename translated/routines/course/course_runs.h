@@ -75,10 +75,14 @@ u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at
     const u32 lane = k.r32(place + kPlaceLane);
     const u32 table = k.r32(kSections + 4 * lane);
     i32 m = static_cast<std::int16_t>(k.r16(place + kPlaceLength));
-    const i32 top = static_cast<i32>(k.r32(kLengthCount)) - 1;
-    if (m > top) m = top;
+    const i32 count = static_cast<i32>(k.r32(kLengthCount));
     const u32 header = k.r32(kHeaders + 4 * lane);
     if (header == 0) return 0;
+    // A course without a length index (a count below 1) has no run to take:
+    // the clamp below would make the index negative and send the run table
+    // read before the table, so it is refused as the native lookup refuses it.
+    if (count < 1) throw kit::error(k.x86, "course length domain is empty");
+    if (m > count - 1) m = count - 1;
     const i32 n = static_cast<i32>(k.r32(header + kHeaderSections)), end = below(n);
     // A negative section count is a damaged course file: with the table flag
     // clear every hint would fall to the run table at a length index that
@@ -89,10 +93,16 @@ u32 F_43d4d0(Ctx<S>& k, kit::Eax hint, kit::Ecx place, u32 first_at, u32 last_at
     const i32 u = static_cast<i32>(hint.value) < n ? static_cast<i32>(hint.value) : -1;
     i32 first, last;
     if (table_always || u == -1) {
+        // A negative length index names no run table entry: the read would
+        // fall before the table, so it is refused as the native lookup does.
+        if (m < 0) throw kit::error(k.x86, "negative course range index");
         const u32 run = k.r32(kRunTables + 4 * lane) + 4 * static_cast<u32>(m);
         first = k.r16(run);
         last = k.r16(run + 2);
     } else {
+        // A hint below -1 names no polygon: the search would read the section
+        // table before its start, so it is refused as the native lookup does.
+        if (u < 0) throw kit::error(k.x86, "invalid negative course hint");
         const auto at = [&](i32 i) { return static_cast<i32>(section(k, table, static_cast<u32>(i))); };
         const i32 g = static_cast<i32>(k.template call<kSection>(lane, static_cast<u32>(u)) & 0xFFFF);
         const auto lower = [&](i32& i) {
@@ -159,7 +169,9 @@ u32 F_43d6e0(Ctx<S>& k, kit::Eax place, u32 first_at, u32 last_at) {
                 last = static_cast<i32>(group_end(k, polygons, static_cast<u32>(last), static_cast<u32>(n)));
                 if (last >= n) break;
             }
-            if (!is(last + 1)) break;
+            // A group that closes on the last polygon ends the run there: the
+            // entry after it lies past the section count, no polygon's.
+            if (last >= end || !is(last + 1)) break;
             ++last;
         }
     } else {

@@ -258,10 +258,14 @@ u32 show_row(Ctx<S>& k, u32 resource, u32 row, u32 mode, u32 x, u32 y) {
 }  // namespace requests
 
 // 0x4EA030: a stage's reached categories: one more than its last graded one.
+// A stage lists at most four categories (every per-category table holds
+// four): a count above that is refused before the walk, as the native
+// request screen refuses it, rather than walked for up to 2^32 rounds.
 template <class S>
 u32 F_4ea030(Ctx<S>& k, u32 stage, u32 course) {
     using namespace requests;
-    const u32 n = k.r32(kCategoryCounts + 4 * bounded(k, stage, kStages, "stage"));
+    const u32 n = bounded(k, k.r32(kCategoryCounts + 4 * bounded(k, stage, kStages, "stage")), kCategories + 1,
+                          "category count");
     u32 reached = 0;
     for (u32 i = 0; i < n; ++i)
         if (k.template method<0x4e9de0>(kLicence, course, i) != kNoGrade) reached = i + 1;

@@ -183,7 +183,10 @@ void F_4f9ea0(Ctx<S>& k) {
             if (!takes_part(k, u)) continue;
             const float r = radius_of(k, u);
             const double dist = k.template call_st0<0x40F140>(u + kPos, f + kPos);
-            if ((X87(r) + X87(o)).value <= dist) continue;
+            // Passed over unless the sum exceeds the distance: an unordered
+            // pair (a NaN radius or distance) is passed over, as the x87
+            // flags of the comparison take the jump.
+            if (!((X87(r) + X87(o)).value > dist)) continue;
             const i32 cs = static_cast<i32>(k.template call<0x46F990>(u + kPlacement, f + kPlacement));
             if (!(cs > -3 && cs < 60)) continue;
             const float share = (k.r32(u + kFlags) & 0x20000u) != 0

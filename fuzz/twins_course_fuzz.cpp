@@ -1,0 +1,253 @@
+// The course run lookups twice over one laid lane: the network-car set's
+// translations of 0x43D4D0 (lane-0 run around a hint or from the run table)
+// and 0x43D6E0 (branch run scanned from the section table's start) on one
+// copy of the guest state, their native twins find_primary_course_run and
+// find_secondary_course_run over collision tables viewed on a second copy.
+// Any difference in the answer, the first and last words written, refusal
+// against success or the calls made out is printed and trapped, but for the
+// differences the course rulings name.
+//
+// Input: a 32-byte head, then the section table (64 bytes), the run table
+// (64 bytes) and the u16 flags of 16 polygons (32 bytes). Head: the pair
+// (byte 0 bit 0), the lane (byte 1, low two bits), the run table flag byte
+// (byte 2), bit 0 of byte 3 drops the lane's header and bit 1 its polygon
+// table, the section and run tables' offsets in their blocks (bytes 4 and
+// 5, so an index before a table may still be mapped), the placement's
+// length index (s16 at 6), its route code (word at 8), the hint (s16 at
+// 12), the length index count (word at 16), the header's polygon and
+// section counts (words at 20 and 24). Every table lies in a block of its
+// own with nothing mapped around it: a bad count meets a block's end.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "bridge/pc_race_memory.h"
+#include "bridge/translated_bridge.h"
+#include "support/twin_rulings_course.h"
+#include "translated/network_cars/network_cars_set.h"
+#include "vehicle/course_surface.h"
+
+namespace {
+
+using namespace velora::platform;
+using u32 = std::uint32_t;
+using u8 = std::uint8_t;
+
+constexpr std::uint32_t kTwinPairsReached[] = {
+    0x43D4D0, 0x43D6E0,
+};
+
+constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
+constexpr u32 kPolygons = 0x780110, kHeaders = 0x780140, kRunFlag = 0x780190, kRunTables = 0x780218,
+              kSections = 0x780228, kLengthCount = 0x780238;
+constexpr u32 kPolygonBlock = 0x0E000000, kSectionBlock = 0x0E100000, kRunBlock = 0x0E200000,
+              kHeaderBlock = 0x0E300000, kData = 0x0C000000;
+constexpr u32 kPolygonBytes = 16 * 64, kTableBlock = 0x80, kHeaderBytes = 64, kDataBytes = 0x40;
+constexpr u32 kPlace = kData, kFirstAt = kData + 0x20, kLastAt = kData + 0x24;
+constexpr u32 kHead = 32, kTableBytes = 64, kFlagBytes = 32;
+constexpr u32 kUnwritten = 0xEEEEEEEEu;
+
+struct Head {
+    bool branch = false;
+    u32 lane = 0, flag = 0, drop = 0, section_offset = 0, run_offset = 0;
+    std::int16_t length = 0;
+    u32 route = 0, hint = 0, length_count = 0, polygons = 0, sections = 0;
+};
+
+u32 word_at(const u8* data, std::size_t size, std::size_t at) {
+    u32 v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (at + i < size) v |= u32{data[at + i]} << (8 * i);
+    return v;
+}
+
+Head read_head(const u8* data, std::size_t size) {
+    Head h;
+    const auto byte = [&](std::size_t at) -> u32 { return at < size ? data[at] : 0; };
+    h.branch = (byte(0) & 1) != 0;
+    h.lane = byte(1) & 3;
+    h.flag = byte(2);
+    h.drop = byte(3);
+    h.section_offset = byte(4) % (kTableBlock - kTableBytes + 1);
+    h.run_offset = byte(5) % (kTableBlock - kTableBytes + 1);
+    h.length = static_cast<std::int16_t>(byte(6) | byte(7) << 8);
+    h.route = word_at(data, size, 8);
+    // A hint as a polygon index within 32K of the table: every read the
+    // lookups make at an index they are given then lies within 64 KB of its
+    // table, and the blocks lie a megabyte apart, so a read past a table's
+    // block meets no other block (a native view ends with its table).
+    h.hint = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int16_t>(word_at(data, size, 12))));
+    h.length_count = word_at(data, size, 16);
+    h.polygons = word_at(data, size, 20);
+    h.sections = word_at(data, size, 24);
+    return h;
+}
+
+// One copy of the lane's guest state.
+struct Copy {
+    PcRaceMemory memory;
+    std::vector<u8> globals = std::vector<u8>(kGlobalsSize), polygons = std::vector<u8>(kPolygonBytes),
+                    sections = std::vector<u8>(kTableBlock), runs = std::vector<u8>(kTableBlock),
+                    header = std::vector<u8>(kHeaderBytes), data = std::vector<u8>(kDataBytes),
+                    stack = std::vector<u8>(kGuestStackSize);
+    Copy() {
+        memory.map(kGlobals, globals.data(), globals.size());
+        memory.map(kPolygonBlock, polygons.data(), polygons.size());
+        memory.map(kSectionBlock, sections.data(), sections.size());
+        memory.map(kRunBlock, runs.data(), runs.size());
+        memory.map(kHeaderBlock, header.data(), header.size());
+        memory.map(kData, data.data(), data.size());
+        memory.map(kGuestStackBase, stack.data(), stack.size());
+    }
+    void lay(const Head& h, const u8* input, std::size_t size) {
+        for (auto* b : {&globals, &polygons, &sections, &runs, &header, &data}) std::fill(b->begin(), b->end(), 0);
+        const auto fill = [&](std::vector<u8>& to, u32 offset, std::size_t from, std::size_t n) {
+            for (std::size_t i = 0; i < n && from + i < size; ++i) to[offset + i] = input[from + i];
+        };
+        fill(sections, h.section_offset, kHead, kTableBytes);
+        fill(runs, h.run_offset, kHead + kTableBytes, kTableBytes);
+        for (u32 p = 0; p < 16; ++p) fill(polygons, 64 * p + 60, kHead + 2 * kTableBytes + 2 * p, 2);
+        for (u32 lane = 0; lane < 4; ++lane) {
+            memory.put32(kPolygons + 4 * lane, (h.drop & 2) != 0 ? 0 : kPolygonBlock);
+            memory.put32(kHeaders + 4 * lane, (h.drop & 1) != 0 ? 0 : kHeaderBlock);
+            memory.put32(kRunTables + 4 * lane, kRunBlock + h.run_offset);
+            memory.put32(kSections + 4 * lane, kSectionBlock + h.section_offset);
+        }
+        memory.put8(kRunFlag, static_cast<u8>(h.flag));
+        memory.put32(kLengthCount, h.length_count);
+        memory.put32(kHeaderBlock + 8, h.polygons);
+        memory.put32(kHeaderBlock + 12, h.sections);
+        memory.put32(kPlace, h.branch ? h.lane : 0);
+        memory.put32(kPlace + 4, h.route);
+        memory.put16(kPlace + 8, static_cast<std::uint16_t>(h.length));
+        memory.put32(kFirstAt, kUnwritten);
+        memory.put32(kLastAt, kUnwritten);
+    }
+    std::vector<u8> bytes() const {
+        std::vector<u8> out;
+        for (const auto* b : {&globals, &polygons, &sections, &runs, &header, &data}) out.insert(out.end(), b->begin(), b->end());
+        return out;
+    }
+};
+
+// What a run leaves: the answer, refusal and the calls made out.
+struct Outcome {
+    bool refused = false;
+    std::string why;
+    u32 answer = 0;
+    std::vector<u32> calls;
+};
+
+// The native twin's collision tables over a copy: each view from its
+// table's guest address to its block's end, as the installed tables end
+// with their block; no header leaves the run part absent.
+velora::driving::CourseCollisionTables native_view(Copy& c, u32 lane) {
+    velora::driving::CourseCollisionTables t;
+    const u32 header = c.memory.u32(kHeaders + 4 * lane);
+    if (header == 0) return t;
+    const auto to_end = [&](u32 at, u32 block, u32 block_size) { return c.memory.bytes(at, block + block_size - at); };
+    t.header = to_end(header, kHeaderBlock, kHeaderBytes);
+    t.length_table = to_end(c.memory.u32(kSections + 4 * lane), kSectionBlock, kTableBlock);
+    t.run_table = to_end(c.memory.u32(kRunTables + 4 * lane), kRunBlock, kTableBlock);
+    t.run_count = c.memory.u32(kLengthCount);
+    t.run_flag_a = c.memory.u8(kRunFlag);
+    t.run_flag_b = 1;
+    t.lane = lane;
+    if (c.memory.u32(kPolygons + 4 * lane) != 0) {
+        t.polygon_table = to_end(kPolygonBlock, kPolygonBlock, kPolygonBytes);
+        t.valid = 1;
+    }
+    return t;
+}
+
+Outcome run_native(Copy& c, const Head& h) {
+    Outcome o;
+    try {
+        const u32 lane = c.memory.u32(kPlace);
+        const velora::driving::CourseCollisionTables t = native_view(c, lane);
+        int first = static_cast<int>(c.memory.u32(kFirstAt)), last = static_cast<int>(c.memory.u32(kLastAt));
+        int n = 0;
+        if (!h.branch) {
+            // The lookup takes the length index as the game's lookup clamps
+            // it; the hint as the caller gives it.
+            n = velora::driving::find_primary_course_run(t, h.length, static_cast<int>(h.hint), first, last);
+        } else {
+            n = velora::driving::find_secondary_course_run(t, h.length, static_cast<int>(h.route), first, last);
+        }
+        c.memory.put32(kFirstAt, static_cast<u32>(first));
+        c.memory.put32(kLastAt, static_cast<u32>(last));
+        o.answer = static_cast<u32>(n);
+    } catch (const std::exception& e) {
+        o.refused = true;
+        o.why = e.what();
+    }
+    return o;
+}
+
+Outcome run_translated(Copy& c, const Head& h) {
+    static TranslatedModule module = [] {
+        TranslatedModule m = network_cars_module(nullptr, nullptr);
+        m.code_data = nullptr;
+        return m;
+    }();
+    Outcome o;
+    const PcCallService service = [&o](const PcRaceCall& call) -> u32 {
+        o.calls.push_back(call.address);
+        throw std::runtime_error("no routine outside the set answers here");
+    };
+    try {
+        TranslatedRegisters r{};
+        const u32 args[2] = {kFirstAt, kLastAt};
+        if (!h.branch) {
+            r.eax = h.hint;
+            r.ecx = kPlace;
+            o.answer = translated_call_list(c.memory, service, module, 0x43D4D0, r, args);
+        } else {
+            r.eax = r.ecx = kPlace;
+            o.answer = translated_call_list(c.memory, service, module, 0x43D6E0, r, args);
+        }
+    } catch (const std::exception& e) {
+        o.refused = true;
+        o.why = e.what();
+    }
+    return o;
+}
+
+[[noreturn]] void report(const char* pair, const Head& h, const Outcome& native, const Outcome& translated,
+                         const char* what) {
+    std::fprintf(stderr,
+                 "twins_course: %s differs (%s): native %s %s answer %u, translation %s %s answer %u; lane %u flag %u "
+                 "drop %u length %d route %u hint %d count %u sections %d\n",
+                 pair, what, native.refused ? "refused" : "ran", native.why.c_str(), native.answer,
+                 translated.refused ? "refused" : "ran", translated.why.c_str(), translated.answer, h.lane, h.flag,
+                 h.drop, h.length, h.route, static_cast<int>(h.hint), h.length_count,
+                 static_cast<int>(h.sections));
+    __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Copy native_copy, translated_copy;
+    (void)kTwinPairsReached;
+    const Head h = read_head(data, size);
+    native_copy.lay(h, data, size);
+    translated_copy.lay(h, data, size);
+    const bool plain_ruled =
+        h.branch && velora::test_support::course_rulings::plain_branch_run_end_differs(translated_copy.memory, kPlace);
+    const Outcome native = run_native(native_copy, h);
+    const Outcome translated = run_translated(translated_copy, h);
+    const char* pair = h.branch ? "0x43D6E0" : "0x43D4D0";
+    const bool differs = native.refused != translated.refused || (!native.refused && native.answer != translated.answer) ||
+                         native.calls != translated.calls || native_copy.bytes() != translated_copy.bytes();
+    if (!differs) return 0;
+    if (plain_ruled) return 0;
+    if (native.refused != translated.refused) report(pair, h, native, translated, "refusal");
+    if (native.answer != translated.answer) report(pair, h, native, translated, "answer");
+    if (native.calls != translated.calls) report(pair, h, native, translated, "calls out");
+    report(pair, h, native, translated, "guest bytes");
+}

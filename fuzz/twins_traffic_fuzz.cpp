@@ -1,0 +1,457 @@
+// The traffic family's twins, each over one laid guest state run twice:
+// the network-car (or network) set's translation on one copy, the traffic
+// runtime's native body on a second copy made from the same bytes. Any
+// difference in the answer the caller reads (EAX, and ST0 where the row
+// answers on the x87 stack), the guest bytes written, the matrix stack,
+// refusal against success or the calls made out through the call service
+// (order, address, arguments) is printed and trapped.
+//
+// Byte 0 picks the pair: 0 the LAN race's car-to-car collision pass
+// 0x4F9EA0, any other value one of the router's library rows (matrix stack,
+// vectors, angle and float helpers; kRows).
+//
+// The collision pass runs over the LAN contact course of the twin table
+// (tests/support/traffic_lan.h: eight cars, a flat lane, the course and
+// contact tables), the traffic runtime's pass through traffic_network_call.
+// The native pass works out itself what the translation asks the service
+// for (its own hits 0x476260, the session words 0x46C500, 0x55A930 and
+// 0x45C440): those are no difference. Its input after byte 0 is the
+// collision target's layout (fuzz/network_cars_collision_fuzz.cpp): an
+// 8-byte head (car count byte, race state, game mode; the present-slot
+// mask), then per car of slots 8 to 15 a 224-byte record laid over its car
+// work's fields.
+//
+// A library row runs as the router answers a translated caller
+// (Run::library_row) against the set's routine over a 256-byte data block,
+// the matrix stack (two input matrices, the depth) and argument words: its
+// input after byte 0 is EAX (word at 1), the depth (byte 5), ECX (word at
+// 8), five argument words (12 to 31: a pointer into the data block, a
+// float or a pointer-or-null by the row's shape), the data block (256
+// bytes at 32) and the two matrices (128 bytes at 288).
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "race/race_traffic.h"
+#include "support/traffic_lan.h"
+#include "support/translated_fixture.h"
+#include "support/twin_rulings_traffic.h"
+#include "traffic/traffic_frame.h"
+#include "translated/network/network_set.h"
+#include "translated/network_cars/network_cars_set.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::test_support::LanCars;
+using u32 = std::uint32_t;
+using u8 = std::uint8_t;
+
+constexpr std::uint32_t kTwinPairsReached[] = {
+    0x4F9EA0, 0x409EF0, 0x409F30, 0x409F90, 0x40A010, 0x40A020, 0x40A0D0, 0x40A170, 0x40A220, 0x40A240,
+    0x40A2D0, 0x40A310, 0x40A3E0, 0x40A410, 0x40A440, 0x40A7D0, 0x40A820, 0x40A840, 0x40EEB0, 0x40EF00,
+    0x40EF40, 0x40EF70, 0x40EFA0, 0x40EFD0, 0x40EFF0, 0x40F080, 0x40F0E0, 0x40F110, 0x40F140, 0x40F180,
+    0x40F1F0, 0x40F480, 0x449330, 0x449360, 0x449370, 0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449580,
+    0x449640, 0x449800, 0x449860,
+};
+
+// A library row: its address, the set that holds its translation (true:
+// the network set, else the network-car set), its arguments' shape ('p' a
+// pointer into the data block, 'z' the same or null, 'f' a float) and the
+// answer its callers read, as the translation's binder returns it.
+struct Row {
+    u32 x86;
+    bool network;
+    const char* shape;
+    char answer;  // what the caller reads: 'e' EAX, 's' ST0, 'v' nothing
+};
+constexpr Row kRows[] = {
+    {0x409EF0, false, "", 'e'},    {0x409F30, false, "", 'e'},    {0x409F90, false, "p", 'e'},   {0x40A010, false, "", 'v'},
+    {0x40A020, false, "", 'e'},    {0x40A0D0, false, "z", 'e'},   {0x40A170, false, "p", 'v'},   {0x40A220, false, "p", 'e'},
+    {0x40A240, false, "", 'e'},    {0x40A2D0, false, "p", 'e'},   {0x40A310, false, "p", 'e'},   {0x40A3E0, false, "f", 'e'},
+    {0x40A410, false, "f", 'e'},   {0x40A440, false, "f", 'e'},   {0x40A7D0, false, "pp", 'e'},  {0x40A820, false, "pp", 'e'},
+    {0x40A840, false, "pp", 'e'},  {0x40EEB0, false, "p", 's'},   {0x40EF00, false, "p", 'e'},   {0x40EF40, false, "ppp", 'e'},
+    {0x40EF70, false, "pp", 'e'},  {0x40EFA0, false, "ppp", 'e'}, {0x40EFD0, false, "pp", 's'},  {0x40EFF0, false, "ppp", 'e'},
+    {0x40F080, false, "ppf", 'e'}, {0x40F0E0, false, "p", 's'},   {0x40F110, false, "p", 's'},   {0x40F140, false, "pp", 's'},
+    {0x40F180, false, "ppfpf", 'e'}, {0x40F1F0, false, "ppp", 'e'}, {0x40F480, true, "pppf", 'v'}, {0x449330, false, "ff", 's'},
+    {0x449360, false, "f", 's'},   {0x449370, false, "f", 's'},   {0x449380, false, "f", 's'},   {0x449390, false, "f", 's'},
+    {0x4493A0, false, "", 's'},    {0x4493B0, false, "f", 'e'},   {0x449580, true, "fff", 's'},  {0x449640, false, "pz", 'v'},
+    {0x449800, false, "pp", 'v'},  {0x449860, false, "pppp", 's'},
+};
+constexpr std::size_t kRowCount = sizeof kRows / sizeof kRows[0];
+
+constexpr u32 kHead = 8, kCarBytes = 224, kCars = 8;
+// Where each 4-byte group of a car's record goes in its car work.
+constexpr std::array<u32, 56> kFields = {
+    4,    8,    16,   20,   24,   28,   32,   36,   40,   44,   48,   364,  368,  372,  380,  384,  452,  620,  712,
+    732,  752,  760,  768,  800,  804,  808,  820,  2892, 2904, 2908, 3168, 3364, 3488, 3492, 3508, 4144, 824,  828,
+    832,  836,  844,  848,  880,  884,  888,  892,  1300, 1316, 1320, 1324, 1328, 1336, 1368, 1372, 1376, 1380};
+
+bool worked_out_natively(u32 x86) { return x86 == 0x46C500 || x86 == 0x476260 || x86 == 0x55A930 || x86 == 0x45C440; }
+
+// One call out as the twins are compared on it.
+struct Out {
+    u32 address = 0, count = 0;
+    std::array<u32, 12> args{};
+    bool operator==(const Out&) const = default;
+};
+
+struct Rig {
+    LanCars lan{kCars};
+    u32 seed = 0;
+    TranslatedModule module = network_cars_module(&lan.stack, &seed);
+    std::array<u8, 0x100> trace{};
+    std::array<TranslatedCodeData, 2> code_data{};
+    PcCallService service = [this](const PcRaceCall& c) -> u32 {
+        if (c.address == 0x46C500) return 0;
+        if (c.address == 0x476260) {
+            lan.t.hit_476260(c.args[0], c.args[1]);
+            return 0;
+        }
+        return lan.race.service(c);
+    };
+    // Every writable block but the guest stack, whose frames only the
+    // translation uses; and the matrix arena.
+    std::vector<std::vector<u8>*> compared;
+    std::vector<std::vector<u8>> base;
+
+    Rig() {
+        trace.fill(2);
+        trace[6] = 0;
+        code_data = {{{0x4F76D0, 0x100, trace.data()}, {0, 0, nullptr}}};
+        module.code_data = code_data.data();
+        lan.block(kGuestStackBase, kGuestStackSize);
+        lan.block(0x89B560, 0x20);
+        for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
+            if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
+        for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
+        const u8* stack = lan.memory.bytes(kGuestStackBase, 1).data;
+        for (auto& b : lan.blocks)
+            if (b.data() != stack) compared.push_back(&b);
+        base = take();
+    }
+    std::vector<std::vector<u8>> take() const {
+        std::vector<std::vector<u8>> out;
+        out.reserve(compared.size() + 1);
+        for (const auto* b : compared) out.push_back(*b);
+        out.emplace_back(lan.arena.begin(), lan.arena.end());
+        return out;
+    }
+    void put(const std::vector<std::vector<u8>>& bytes) {
+        for (std::size_t i = 0; i < compared.size(); ++i) std::memcpy(compared[i]->data(), bytes[i].data(), bytes[i].size());
+        std::memcpy(lan.arena.data(), bytes.back().data(), lan.arena.size());
+        lan.stack.depth = 0;
+    }
+    std::vector<Out> outs(std::size_t from) const {
+        std::vector<Out> v;
+        for (std::size_t i = from; i < lan.calls.size(); ++i) {
+            const PcRaceCall& c = lan.calls[i];
+            if (worked_out_natively(c.address)) continue;
+            Out o;
+            o.address = c.address;
+            o.count = c.count;
+            for (u32 a = 0; a < c.count && a < 12; ++a) o.args[a] = c.args[a];
+            v.push_back(o);
+        }
+        return v;
+    }
+};
+
+// The calls both passes make out, in order, with the arguments the callee
+// takes: a translated call carries every stack word above its return
+// address, a native call the callee's own; the native count says how many
+// the callee reads.
+bool same_calls(const std::vector<Out>& native, const std::vector<Out>& translated) {
+    if (native.size() != translated.size()) return false;
+    for (std::size_t i = 0; i < native.size(); ++i) {
+        if (native[i].address != translated[i].address) return false;
+        for (u32 a = 0; a < native[i].count && a < 12; ++a)
+            if (native[i].args[a] != translated[i].args[a]) return false;
+    }
+    return true;
+}
+
+struct Outcome {
+    bool refused = false;
+    std::string why;
+    std::vector<Out> calls;
+    std::vector<std::vector<u8>> bytes;
+};
+
+u32 word(const u8* data, std::size_t size, std::size_t at) {
+    u32 v = 0;
+    if (at + 4 <= size) std::memcpy(&v, data + at, 4);
+    return v;
+}
+
+void lay(Rig& r, const u8* data, std::size_t size) {
+    PcRaceMemory& m = r.lan.memory;
+    m.put32(0x680AD4, static_cast<u32>(static_cast<std::int8_t>(word(data, size, 0) & 0xFF)));
+    m.put32(0x78026C, (word(data, size, 0) >> 8) & 0x1F);
+    m.put32(0x780258, (word(data, size, 0) >> 16) & 7);
+    const u32 present = word(data, size, 4);
+    for (u32 k = 0; k < kCars; ++k) {
+        const u32 w = LanCars::work(k);
+        m.put8(0x79FB48 + 8 + k, ((present >> k) & 1u) != 0 ? 2 : 0);
+        const std::size_t at = kHead + kCarBytes * k;
+        for (u32 i = 0; i < kFields.size(); ++i)
+            if (at + 4 * i + 4 <= size) m.put32(w + kFields[i], word(data, size, at + 4 * i));
+    }
+}
+
+[[noreturn]] void report(const Outcome& native, const Outcome& translated, const char* what, const Rig& r) {
+    std::fprintf(stderr, "twins_traffic: 0x4F9EA0 differs (%s): native %s %s, translation %s %s\n", what,
+                 native.refused ? "refused" : "ran", native.why.c_str(), translated.refused ? "refused" : "ran",
+                 translated.why.c_str());
+    for (std::size_t b = 0; b < native.bytes.size(); ++b) {
+        if (native.bytes[b] == translated.bytes[b]) continue;
+        const std::vector<u8>& n = native.bytes[b];
+        const std::vector<u8>& t = translated.bytes[b];
+        for (std::size_t i = 0; i < n.size(); ++i)
+            if (n[i] != t[i]) {
+                const u8* host = b < r.compared.size() ? r.compared[b]->data() : nullptr;
+                std::fprintf(stderr, "  block %zu (host %p) +0x%zx: native %02x translation %02x\n", b,
+                             static_cast<const void*>(host), i, n[i], t[i]);
+                break;
+            }
+    }
+    const std::size_t calls = std::max(native.calls.size(), translated.calls.size());
+    for (std::size_t i = 0; i < calls; ++i) {
+        const Out none;
+        const Out& n = i < native.calls.size() ? native.calls[i] : none;
+        const Out& t = i < translated.calls.size() ? translated.calls[i] : none;
+        if (same_calls({n}, {t})) continue;
+        std::fprintf(stderr, "  call %zu: native 0x%X (%u: %x %x %x), translation 0x%X (%u: %x %x %x)\n", i, n.address,
+                     n.count, n.args[0], n.args[1], n.args[2], t.address, t.count, t.args[0], t.args[1], t.args[2]);
+        break;
+    }
+    __builtin_trap();
+}
+
+// ---- The library rows ---------------------------------------------------------------
+
+constexpr u32 kData = 0x0C000000, kDataBytes = 256, kArenaBytes = 64 * 16;
+constexpr u32 kLibHead = 32, kMatrixInput = 288;
+
+// One side of a library row: its guest data block and its matrix stack.
+struct Side {
+    std::array<u8, kDataBytes> data{};
+    std::array<u8, kArenaBytes> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    void lay(const u8* input, std::size_t size) {
+        data.fill(0);
+        for (std::size_t i = 0; i < kDataBytes && kLibHead + i < size; ++i) data[i] = input[kLibHead + i];
+        const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        for (u32 slot = 0; slot < 16; ++slot) std::memcpy(arena.data() + 64 * slot, unit, 64);
+        for (std::size_t i = 0; i < 128 && kMatrixInput + i < size; ++i) arena[i] = input[kMatrixInput + i];
+        const u32 depth = (5 < size ? input[5] : 0) % 3;
+        stack.depth = static_cast<std::int32_t>(depth);
+        stack.offset = 64 * static_cast<std::int64_t>(depth);
+    }
+};
+
+struct Library {
+    velora::test::TranslatedFixture cars{network_cars_functions, network_cars_pops_table()};
+    velora::test::TranslatedFixture network{network_functions, network_pops_table()};
+    Side translated, native;
+    std::array<u8, kDataBytes> cars_data{}, network_data{};
+    PcRaceMemory memory;
+    PcRaceContext race{memory, native.stack, [](const PcRaceCall& c) -> u32 {
+                           throw std::runtime_error("a library row called out: " + std::to_string(c.address));
+                       },
+                       nullptr};
+    NativeRaceTraffic traffic;
+    traffic_module::Run run;
+    // The image constants the rows read, at the game's values.
+    std::vector<u8> image = std::vector<u8>(0x400), area = std::vector<u8>(0x100);
+    // The native rows' scratch frame in guest memory (their locals).
+    std::vector<u8> scratch = std::vector<u8>(traffic_module::kScratchTop - traffic_module::kScratchFloor);
+    Library() {
+        const auto putf = [](std::vector<u8>& b, u32 at, float v) { std::memcpy(b.data() + at, &v, 4); };
+        putf(image, 0x06C, 1.0f), putf(image, 0x0C4, -1.0f), putf(image, 0x0B0, 2.0f), putf(image, 0x2A4, 3.0f);
+        putf(image, 0x1F0, 1.1920929e-7f), putf(image, 0x25C, -1.5707964f), putf(image, 0x260, 1.5707964f);
+        putf(image, 0x0C8, 3.1415927f);
+        const double floor = 0.0001;
+        std::memcpy(image.data() + 0x2A8, &floor, 8);
+        putf(area, 0xE0, 0.0001f), putf(area, 0xDC, 6.2831855f), putf(area, 0xD8, -3.1415927f);
+        for (auto* f : {&cars, &network}) {
+            f->block(kGuestStackBase, kGuestStackSize);
+            f->block(kData, kDataBytes);
+            f->image(0x628000, image);
+            f->image(0x5A2900, area);
+            f->module.matrix_stack = &translated.stack;
+        }
+        memory.map_const(0x628000, image.data(), image.size());
+        memory.map_const(0x5A2900, area.data(), area.size());
+        memory.map(kData, native.data.data(), native.data.size());
+        memory.map(traffic_module::kScratchFloor, scratch.data(), scratch.size());
+        memory.map(velora::driving::kMatrixArenaGuest, native.arena.data(), native.arena.size());
+        run.traffic = &traffic;
+        run.matrices = &native.stack;
+        run.race = &race;
+    }
+};
+
+struct LibraryOutcome {
+    bool refused = false;
+    std::string why;
+    u32 eax = 0;
+    bool st0 = false;
+    double value = 0;
+    std::array<u8, kDataBytes> data{};
+    std::array<u8, kArenaBytes> arena{};
+    std::int64_t offset = 0;
+    std::int32_t depth = 0;
+};
+
+bool same_value(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::array<u32, 5> g_args{};
+
+[[noreturn]] void report_row(const Row& row, const LibraryOutcome& n, const LibraryOutcome& t, const char* what) {
+    std::fprintf(stderr, "twins_traffic: arguments %x %x %x %x %x\n", g_args[0], g_args[1], g_args[2], g_args[3],
+                 g_args[4]);
+    std::fprintf(stderr,
+                 "twins_traffic: 0x%X differs (%s): native %s %s eax %x st0 %d %.17g offset %lld depth %d; "
+                 "translation %s %s eax %x st0 %d %.17g offset %lld depth %d\n",
+                 row.x86, what, n.refused ? "refused" : "ran", n.why.c_str(), n.eax, n.st0, n.value,
+                 static_cast<long long>(n.offset), n.depth, t.refused ? "refused" : "ran", t.why.c_str(), t.eax, t.st0,
+                 t.value, static_cast<long long>(t.offset), t.depth);
+    for (std::size_t i = 0; i < kDataBytes; ++i)
+        if (n.data[i] != t.data[i]) {
+            std::fprintf(stderr, "  data +0x%zx: native %02x translation %02x (words %08x and %08x)\n", i, n.data[i],
+                         t.data[i], velora::driving::Bytes::load32(n.data.data() + (i & ~std::size_t{3})),
+                         velora::driving::Bytes::load32(t.data.data() + (i & ~std::size_t{3})));
+            break;
+        }
+    for (std::size_t i = 0; i < kArenaBytes; ++i)
+        if (n.arena[i] != t.arena[i]) {
+            std::fprintf(stderr, "  arena +0x%zx: native %02x translation %02x\n", i, n.arena[i], t.arena[i]);
+            break;
+        }
+    __builtin_trap();
+}
+
+int library_input(const u8* data, std::size_t size) {
+    static Library lib;
+    const Row& row = kRows[(data[0] - 1u) % kRowCount];
+    const u32 eax = word(data, size, 1), ecx = word(data, size, 8);
+    std::array<u32, 5> args{};
+    const std::size_t count = std::strlen(row.shape);
+    for (std::size_t i = 0; i < count; ++i) {
+        const u32 w = word(data, size, 12 + 4 * i);
+        const u32 pointer = kData + 4 * (w % 48);
+        args[i] = row.shape[i] == 'f' ? w : row.shape[i] == 'z' && (w & 0x100) != 0 ? 0 : pointer;
+    }
+    lib.translated.lay(data, size);
+    lib.native.lay(data, size);
+    g_args = args;
+    namespace rulings = velora::test_support::traffic_rulings;
+    const bool status_word = rulings::short_vector_status_word(lib.memory, row.x86, args[1]);
+    if (rulings::rotation_outside_sincos_domain(row.x86, args[0])) return 0;
+    if (rulings::output_shifted_over_input(row.x86, args.data(), count)) return 0;
+
+    velora::test::TranslatedFixture& f = row.network ? lib.network : lib.cars;
+    for (u32 i = 0; i < kDataBytes; ++i) f.memory.put8(kData + i, lib.translated.data[i]);
+    LibraryOutcome t;
+    try {
+        f.registers.edx = 0;
+        const velora::test::TranslatedFixture::Result r =
+            f.run(row.x86, ecx, std::vector<u32>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(count)), eax);
+        t.eax = r.eax;
+        t.st0 = r.fpu_top != 0;
+        t.value = r.st0;
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    for (u32 i = 0; i < kDataBytes; ++i) t.data[i] = f.memory.u8(kData + i);
+    t.arena = lib.translated.arena;
+    t.offset = lib.translated.stack.offset;
+    t.depth = lib.translated.stack.depth;
+
+    LibraryOutcome n;
+    try {
+        PcCallAnswer answer;
+        PcRaceCall call;
+        call.address = row.x86;
+        call.eax = eax;
+        call.ecx = ecx;
+        call.count = static_cast<u32>(count);
+        for (std::size_t i = 0; i < count; ++i) call.args[i] = args[i];
+        call.answer = &answer;
+        u32 result = 0;
+        if (!lib.run.library_row(call, result)) throw std::runtime_error("no library row");
+        n.eax = result;
+        n.st0 = (answer.gave & PcCallAnswer::kSt0) != 0;
+        n.value = answer.st0;
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    n.data = lib.native.data;
+    n.arena = lib.native.arena;
+    n.offset = lib.native.stack.offset;
+    n.depth = lib.native.stack.depth;
+
+    if (n.refused != t.refused) report_row(row, n, t, "refusal");
+    if (n.refused) return 0;
+    // The answer the caller reads, and only that: what EAX holds after a
+    // row that answers on the x87 stack, or answers nothing, is read by no
+    // caller.
+    if (row.answer == 'e' && !status_word && n.eax != t.eax) report_row(row, n, t, "eax");
+    if (row.answer == 's' && (!n.st0 || !t.st0 || !same_value(n.value, t.value))) report_row(row, n, t, "st0");
+    if (n.data != t.data && !rulings::nan_words_only(n.data.data(), t.data.data(), kDataBytes))
+        report_row(row, n, t, "guest bytes");
+    if (n.arena != t.arena || n.offset != t.offset || n.depth != t.depth) report_row(row, n, t, "matrix stack");
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t input_size) {
+    (void)kTwinPairsReached;
+    if (input_size == 0) return 0;
+    if (input[0] != 0) return library_input(input, input_size);
+    static Rig r;
+    const u8* data = input + 1;
+    const std::size_t size = input_size - 1;
+    r.put(r.base);
+    r.lan.calls.clear();
+    lay(r, data, size);
+    const std::vector<std::vector<u8>> before = r.take();
+
+    Outcome translated;
+    try {
+        translated_call_list(r.lan.memory, r.service, r.module, 0x4F9EA0, {}, {});
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    translated.calls = r.outs(0);
+    translated.bytes = r.take();
+
+    r.put(before);
+    const std::size_t mark = r.lan.calls.size();
+    Outcome native;
+    try {
+        u32 result = 0;
+        traffic_network_call(r.lan.race, 0x4F9EA0, 0, nullptr, 0, result);
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    native.calls = r.outs(mark);
+    native.bytes = r.take();
+
+    if (native.refused != translated.refused) report(native, translated, "refusal", r);
+    if (native.refused) return 0;  // both refused: a refusal writes nothing either way
+    if (!same_calls(native.calls, translated.calls)) report(native, translated, "calls out", r);
+    if (native.bytes != translated.bytes) report(native, translated, "guest bytes", r);
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The differences the traffic family keeps between the traffic runtime's
+// native rows and the sets' translations of the same game routines: each a
+// predicate over the laid guest state and the call with its reason, read by
+// the family's twin tables and by the traffic differential target, so that
+// both pass exactly the inputs named here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bridge/pc_race_memory.h"
+#include "bridge/x87.h"
+
+namespace velora::test_support::traffic_rulings {
+
+// 0x40F080 (a vector set to a length) on a vector whose length is not above
+// the floor writes nothing, and the game's routine leaves in AX the x87
+// status word of its comparison, whose stack-top field is the caller's x87
+// stack; the router's native row is called without the caller's x87 state
+// and keeps the caller's EAX. No caller reads EAX there: every caller passes
+// the vector itself as the destination and reads the vector. Holds for that
+// routine when the length (the game's x87 sum, as the routine forms it) is
+// not above 0.0001, a NaN included; the vector's bytes must be mapped.
+inline bool short_vector_status_word(const platform::PcRaceMemory& m, std::uint32_t routine, std::uint32_t v) {
+    if (routine != 0x40F080 || m.find(v, 12) == nullptr) return false;
+    using driving::X87;
+    const X87 x = m.f32(v), y = m.f32(v + 4), z = m.f32(v + 8);
+    const X87 length = driving::x87_sqrt((x * x + y * y) + z * z);
+    return !(length.value > 0.0001);
+}
+
+// 0x40A3E0, 0x40A410 and 0x40A440 (the current matrix turned about X, Y or
+// Z) by an angle whose magnitude is infinite or at least 2^63, where the
+// x87 sine and cosine leave their operand in place: the native matrix
+// stack refuses the turn, as a rotation of that operand is none; the sets'
+// routines go through the game's maths import, which the bridge answers as
+// the x87 computes it, and turn the matrix by the operand left in place.
+// Both are kept: the import's answer is the game's own on guest memory,
+// and the native stack serves native callers that never pass such angles.
+inline bool rotation_outside_sincos_domain(std::uint32_t routine, std::uint32_t angle_bits) {
+    if (routine != 0x40A3E0 && routine != 0x40A410 && routine != 0x40A440) return false;
+    const std::uint32_t magnitude = angle_bits & 0x7FFFFFFFu;
+    // Infinite, or a finite float of at least 2^63 (NaN excluded).
+    return magnitude >= 0x5F000000u && magnitude <= 0x7F800000u;
+}
+
+// A vector or matrix row whose output (its first argument) lies partly over
+// one of its inputs, starting elsewhere: the game's routines store each
+// output component as they go and read the input components they still
+// need afterwards, so the first stores feed the later components (the
+// angles of a matrix over the matrix's rows likewise); the native rows read
+// their inputs whole first. Kept: the game's callers pass an output that is
+// either its own record or exactly one of the inputs, never one shifted
+// over an input, and the native rows serve the same callers. An output
+// exactly over an input vector is no part of this ruling (both read each
+// component before they store it there); an angle triple over the matrix's
+// first row is, as the angles are no components of the row.
+struct RowInputs {
+    std::uint32_t routine;
+    std::uint32_t out_bytes;
+    std::uint8_t inputs;        // bit i: argument i is an input record
+    std::uint32_t input_bytes;  // the size of each input record
+    bool exact = false;         // an output exactly over an input counts too
+};
+inline constexpr RowInputs kRowInputs[] = {
+    {0x40A7D0, 12, 0b10, 12},   {0x40A820, 12, 0b10, 12},  {0x40A840, 12, 0b10, 12},  {0x40EF40, 12, 0b110, 12},
+    {0x40EFA0, 12, 0b110, 12},  {0x40EFF0, 12, 0b110, 12}, {0x40F080, 12, 0b10, 12},  {0x40F180, 12, 0b1010, 12},
+    {0x40F1F0, 12, 0b110, 12},  {0x40F480, 12, 0b110, 12}, {0x449640, 12, 0b10, 48, true},  {0x449800, 12, 0b10, 12},
+    {0x449860, 12, 0b1110, 12},
+};
+inline bool output_shifted_over_input(std::uint32_t routine, const std::uint32_t* args, std::size_t count) {
+    for (const RowInputs& r : kRowInputs) {
+        if (r.routine != routine || count == 0) continue;
+        const std::uint64_t out = args[0];
+        if (out == 0) return false;
+        for (std::size_t i = 1; i < count && i < 8; ++i) {
+            if ((r.inputs >> i & 1u) == 0 || args[i] == 0 || (args[i] == args[0] && !r.exact)) continue;
+            const std::uint64_t in = args[i];
+            if (out + r.out_bytes > in && in + r.input_bytes > out) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+// Two runs' float words that differ only where both hold a NaN: the x87
+// model both twins compute with (bridge/x87.h) passes a NaN on by the host's
+// operand order, not by the x87's rule of the larger significand, so which
+// NaN comes out follows how each body orders its operands; neither keeps
+// the game's NaN, and no reader of these words tells one NaN from another.
+// Holds when every differing aligned word of the two blocks is a NaN in
+// both.
+inline bool nan_words_only(const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes) {
+    bool any = false;
+    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+        std::uint32_t x = 0, y = 0;
+        for (int k = 0; k < 4; ++k) x |= std::uint32_t{a[i + k]} << (8 * k), y |= std::uint32_t{b[i + k]} << (8 * k);
+        if (x == y) continue;
+        const auto nan = [](std::uint32_t w) { return (w & 0x7F800000u) == 0x7F800000u && (w & 0x007FFFFFu) != 0; };
+        if (!nan(x) || !nan(y)) return false;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace velora::test_support::traffic_rulings

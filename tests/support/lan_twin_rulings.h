@@ -32,6 +32,7 @@ struct LanTwinRuling {
 namespace lan_twin_rulings_detail {
 inline bool always(const TwinRulingInput&) { return true; }
 inline bool wide_id(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFFFF; }
+inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 14; }
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 }  // namespace lan_twin_rulings_detail
 
@@ -43,11 +44,18 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x491800, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     {0x491860, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     {0x491900, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
+    // The network update never reads the receive loop's answer (the last
+    // receive's, its low byte 0); the native row gives 0.
+    {0x490690, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     // Player ids are 16 bits wide wherever a record carries one: only an
     // id word of more bits tells the two apart (the native row stops at the
     // player of the low bits, the translation walks on past it).
     {0x453E70, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
      "the native row compares the id's low 16 bits and finds the second player"},
+    // Only the native row checks the stage position against the fifteen the
+    // table holds; the translation trusts its callers, as the game does.
+    {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::past_stage_table,
+     "the native row refuses a stage position past the table, the translation reads on as the game does"},
     // The start's arming answers nothing its callers read: the race start
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,

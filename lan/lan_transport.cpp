@@ -112,13 +112,13 @@ void N::write_491900(u32 writer, u32 source, u32 count) {
 void N::write_491940(u32 writer, u32 source, u32 count) {
     const u32 buffer = memory.u32(writer + 4);
     u32 position = memory.u32(writer + 16);
-    bool changed = false;
+    // The changed flag is set at the byte that differs, before the bytes
+    // after it are read: a source over the object's own head reads it set.
     for (u32 i = 0; i < count; ++i, ++position) {
         const u8 value = memory.u8(source + i);
-        if (memory.u8(buffer + position) != value) changed = true;
+        if (memory.u8(buffer + position) != value) memory.put8(writer + 22, 1);
         memory.put8(buffer + position, value);
     }
-    if (changed) memory.put8(writer + 22, 1);
     memory.put32(writer + 16, position);
     if (static_cast<std::int32_t>(position) > memory.i32(writer + 8)) memory.put32(writer + 8, position);
 }

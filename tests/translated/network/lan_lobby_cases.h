@@ -109,6 +109,11 @@ inline std::vector<TwinCase> lobby_twin_cases() {
     t.push_back({"a tracked append raises a negative length", 0x491940, kWriter, {kSource, 2},
                  {W(kWriter, {0x627C48, kWriterData, 0xB1000006, 64, 1, 0}), B(kSource, {1, 2})},
                  {B(kWriterData + 1, {1, 2}), W(kWriter + 8, {3, 64, 3}), B(kWriter + 22, {1})}, 0, 0, 8, {}});
+    // The source runs over the writer's own changed flag: the flag is set at
+    // the first differing byte, so the copy reads it set.
+    t.push_back({"a tracked append reads its own flag as set", 0x491940, kWriter, {kWriter + 21, 3},
+                 {W(kWriter, {0x627C48, kWriter + 24, 0, 64, 0, 0}), B(kWriter + 24, {9, 9, 9})},
+                 {B(kWriter + 22, {1}), B(kWriter + 24, {0, 1, 0}), W(kWriter + 8, {3, 64, 3})}, 0, 0, 8, {}});
     t.push_back({"appends below the length overwrite", 0x491900, kWriter, {kSource, 2},
                  {W(kWriter, {0x627C48, kWriterData, 6, 64, 1}), B(kWriterData, {9, 9, 9, 9, 9, 9}), B(kSource, {1, 2})},
                  {B(kWriterData, {9, 1, 2, 9, 9, 9}), W(kWriter + 8, {6, 64, 3})}, 3, 0xFFFFFFFF, 8, {},

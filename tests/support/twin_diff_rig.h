@@ -115,10 +115,9 @@ public:
                     // Whole: small, -1, or a pointer into the scratch block.
                     w = (v & 0x80) != 0 ? twin_resolve(twin(64u * (v & 0x7F)), base_) : (v == 0x7F ? 0xFFFFFFFFu : v);
                 } else {
-                    // One of its low two bytes: a count stays below 2^16, so
-                    // that a byte loop over it ends in a moment.
-                    const u32 shift = 8 * (b % 2);
-                    w = (w & ~(0xFFu << shift)) | (u32{v} << shift);
+                    // Its low byte: a count stays small, so that a byte loop
+                    // over it ends in a moment, and a pointer stays near.
+                    w = (w & ~0xFFu) | v;
                 }
                 break;
             }

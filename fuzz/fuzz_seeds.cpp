@@ -43,6 +43,7 @@
 #include "frontend/frontend_scroll_text.h"
 #include "tests/frontend/request_fixture.h"
 #include "tests/frontend/widget_fixture.h"
+#include "fuzz/twins_cases.h"
 
 namespace {
 
@@ -912,6 +913,17 @@ void traffic_appear_seeds(const std::string& folder) {
 // LAN datagrams: a mode byte (role, sender, session), then the datagram as
 // it arrives (its head the sender's id, big-endian); and sender names of
 // the virtual LAN.
+// The differential targets: one seed a case, its index alone, up to the
+// largest share a family could have (the twin tables' cases and the
+// shapes); a target takes the index modulo its own share.
+void twins_seeds(const std::string& folder) {
+    const std::size_t most = velora::fuzz::all_twin_cases().size() + std::size(velora::fuzz::kTwinShapes);
+    for (const char* target : {"twins_lan_session_fuzz", "twins_lan_transport_fuzz", "twins_lan_race_fuzz", "twins_netlib_fuzz"})
+        for (std::size_t i = 0; i < most; ++i)
+            write(folder, target, "case_" + std::to_string(i),
+                  {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}, false);
+}
+
 void lan_seeds(const std::string& folder) {
     // A host hears its member: a flag and a player state block of one entry.
     std::vector<std::uint8_t> state = {0x01, 0x00, 0x08, 19 | 0x20, 1, 25, 0x08, 0x00, 1, 10, 0, 0, 3, 0xEF, 0xA1,
@@ -1254,6 +1266,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     lan_seeds(folder);
+    twins_seeds(folder);
     lobby_query_seeds(folder);
     shader_seeds(folder);
     soft_draw_seeds(folder);

@@ -255,6 +255,9 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x524CF0: return store32(self, 0xDEADBEEF, 0);
     case 0x524E00: return store32(self, a0, self);
     case 0x524EC0:
+        // Made invalid first, then the address copied: a record built over
+        // its own source keeps the invalid word, as the game's does.
+        m.put32(self, 0xFF00FF00);
         m.put32(self, m.u32(a0));
         m.put16(self + 4, static_cast<std::uint16_t>(a1));
         return give(self);

@@ -455,8 +455,9 @@ void N::finish_send_4f5f00(u32 distance, u32 word, u32 value) {
 // ---- Race reset ----------------------------------------------------------------
 
 void N::race_reset_459210() {
+    // The reset runs whether or not a session is current; without one it
+    // has no players, and no start word is copied.
     const u32 session = memory.u32(kSessionWord);
-    if (session == 0) return;
     for (u32 i = 0; i < 8; ++i) {
         for (u32 k = 0; k < 3; ++k) memory.put32(0x7DE3B0 + 12 * i + 4 * k, 0);
         memory.put32(0x7DEBFC + 4 * i, 0x7FFFFFFF);
@@ -481,7 +482,7 @@ void N::race_reset_459210() {
     memory.put16(0x7F186C, 0xFFFF);
     // The start table holds six records: the seventh player has none.
     const u32 table = memory.u32(kStartTable);
-    u32 n = players_of(memory, session);
+    u32 n = session != 0 ? players_of(memory, session) : 0;
     if (n > kLineUp) n = kLineUp;
     for (u32 i = 0; i < n; ++i) memory.put32(0x7EE010 + 4 * i, memory.u32(table + 32 * i));
     histories_455ef0();

@@ -20,9 +20,10 @@ constexpr u32 kWantedIds = 134;
 constexpr u32 kAskedIds = 612;
 constexpr u32 kSequences = 104;
 
+// The count is a signed word: a negative one holds no seat.
 u32 seats_of(const PcRaceMemory& m, u32 player) {
-    const u32 n = m.u32(player + 24);
-    return n > 4 ? 4 : n;
+    const std::int32_t n = m.i32(player + 24);
+    return n <= 0 ? 0 : n > 4 ? 4 : static_cast<u32>(n);
 }
 
 u32 sequence_sum(const PcRaceMemory& m, u32 session) {

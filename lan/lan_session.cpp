@@ -533,11 +533,12 @@ void N::slot_remove_4544f0(u32 table, u32 index) {
 }
 
 void N::drop_slots_4549f0(u32 p) {
-    const u32 entries = player_entries_of(memory, p);
-    for (u32 i = 0; i < memory.u32(0x7DD130) && i < 10;) {
+    // The count is a signed word: a negative one holds no slot. The
+    // player's records are read for a slot to match only.
+    for (u32 i = 0; static_cast<std::int32_t>(i) < memory.i32(0x7DD130) && i < 10;) {
         const u32 slot = kSlots + kSessionEntrySize * i;
         bool match = false;
-        for (u32 e = 0; e < entries && !match; ++e) {
+        for (u32 e = 0; e < player_entries_of(memory, p) && !match; ++e) {
             const u32 entry = p + 32 + kSessionEntrySize * e;
             match = memory.u32(slot + 24) == memory.u32(entry + 24) && memory.u32(slot + 28) == memory.u32(entry + 28);
         }
@@ -550,12 +551,14 @@ void N::drop_slots_4549f0(u32 p) {
 
 void N::player_slots_454a90(u32 p) {
     drop_slots_4549f0(p);
-    const u32 s = memory.u32(kSessionWord);
-    if (s == kLobbySession) return;
-    if (s != 0 && memory.u32(s + 88) == p) return;
     for (u32 e = 0; e < player_entries_of(memory, p); ++e) {
         const u32 entry = p + 32 + kSessionEntrySize * e;
         if (memory.u8(entry) == 0) continue;
+        // The session is looked at for a named record only: a player
+        // without names reads nothing of it.
+        const u32 s = memory.u32(kSessionWord);
+        if (s != 0 && memory.u32(s + 88) == p) continue;
+        if (s == kLobbySession) continue;
         const u32 count = memory.u32(0x7DD130);
         if (count > 9) memory.put32(0x7DD130, count - 1);
         slot_insert_454490(kSlots, 0, entry);

@@ -100,26 +100,27 @@ u32 N::stream_490670(u32 writer) {
     return writer;
 }
 
+// The length is a signed word: a position past a negative length raises it.
 void N::write_491900(u32 writer, u32 source, u32 count) {
     const u32 buffer = memory.u32(writer + 4);
     u32 position = memory.u32(writer + 16);
     for (u32 i = 0; i < count; ++i) memory.put8(buffer + position++, memory.u8(source + i));
     memory.put32(writer + 16, position);
-    if (position > memory.u32(writer + 8)) memory.put32(writer + 8, position);
+    if (static_cast<std::int32_t>(position) > memory.i32(writer + 8)) memory.put32(writer + 8, position);
 }
 
 void N::write_491940(u32 writer, u32 source, u32 count) {
     const u32 buffer = memory.u32(writer + 4);
     u32 position = memory.u32(writer + 16);
-    bool changed = false;
+    // The changed flag is set at the byte that differs, before the bytes
+    // after it are read: a source over the object's own head reads it set.
     for (u32 i = 0; i < count; ++i, ++position) {
         const u8 value = memory.u8(source + i);
-        if (memory.u8(buffer + position) != value) changed = true;
+        if (memory.u8(buffer + position) != value) memory.put8(writer + 22, 1);
         memory.put8(buffer + position, value);
     }
-    if (changed) memory.put8(writer + 22, 1);
     memory.put32(writer + 16, position);
-    if (position > memory.u32(writer + 8)) memory.put32(writer + 8, position);
+    if (static_cast<std::int32_t>(position) > memory.i32(writer + 8)) memory.put32(writer + 8, position);
 }
 
 void N::put(u32 writer, u32 source, u32 count) {
@@ -351,10 +352,13 @@ void N::queue_4f4ed0(u32 player, u32 message) {
     } else {
         put_value(out, 0, 2);
     }
+    // The record's bytes go behind the packet's, byte by byte as the game
+    // copies them; the write position stays where the head word left it.
     const u32 at = memory.u32(out + 8);
     memory.put32(player + kLastRecord, at);
-    memory.put32(out + 16, at);
-    put(out, memory.u32(message + 4), static_cast<u32>(c));
+    const u32 buffer = memory.u32(out + 4), source = memory.u32(message + 4);
+    for (u32 i = 0; i < static_cast<u32>(c); ++i) memory.put8(buffer + at + i, memory.u8(source + i));
+    memory.put32(out + 8, at + static_cast<u32>(c));
 }
 
 void N::flush_4f4d80(u32 player) {
@@ -390,7 +394,7 @@ u32 N::may_send_4f4b90(u32 player) {
     if (memory.u32(player + kOutput + 8) != 0) return 1;
     const u32 session = memory.u32(kSessionWord);
     if (session != 0 && memory.i32(session + 144) < memory.i32(player + 596)) return 1;
-    return memory.u32(player + 652) >= 8 && memory.u32(player + kExtraLength) != 0 ? 1 : 0;
+    return memory.i32(player + 652) > 7 && memory.u32(player + kExtraLength) != 0 ? 1 : 0;
 }
 
 void N::send_leave(u32 destination, u32 reason) {

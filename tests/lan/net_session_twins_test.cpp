@@ -72,8 +72,10 @@ TEST(NetSessionTwins, RaceResetLeavesTheNativeBytes) {
     for (u32 i = 0; i < 8; ++i) t.m.put32(starts + 32 * i, 0x100 + i);
     t.m.put32(lan::kSessionWord, session);
     t.m.put32(0x850B1C, starts);
-    for (const u32 players : {2u, 3u, 7u}) {
+    // No players: no session current at all, and the reset runs the same.
+    for (const u32 players : {0u, 2u, 3u, 7u}) {
         SCOPED_TRACE(players);
+        t.m.put32(lan::kSessionWord, players == 0 ? 0 : session);
         t.m.put32(session + 20, players);
         for (u32 a = kBlockFirst; a < kBlockEnd; ++a) t.m.put8(a, static_cast<std::uint8_t>(a * 7));
         const auto before = t.bytes(kBlockFirst, kBlockEnd);

@@ -221,7 +221,7 @@ TEST_F(LanRaceRecordsTest, TheSessionTwinRowsThroughTheBulkCopies) {
         // Only the packet buffer's write leaves the set.
         for (const PcRaceCall& p : f.calls) EXPECT_EQ(p.address, kAppend) << c.name;
     }
-    EXPECT_EQ(ran, 8u);
+    EXPECT_EQ(ran, 9u);
 }
 
 // The race control record through the bulk copy, the reader's copies in the

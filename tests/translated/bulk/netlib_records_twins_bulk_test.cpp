@@ -16,7 +16,7 @@ TEST_F(NetlibTest, RecordTwinCasesThroughTheBulkCopies) {
         f.calls.clear();
         const std::uint32_t o = f.bump(32);
         for (std::uint32_t i = 0; i < c.before.size(); ++i) f.put32(o + 4 * i, c.before[i]);
-        const auto r = f.run(c.address, o, c.args);
+        const auto r = f.run(c.address, o, netlib_records_twins::args_for(c.args, o));
         EXPECT_EQ(r.eax, c.answer_is_address ? o + c.answer_offset : c.answer_word) << c.name;
         EXPECT_EQ(r.removed, 4 * c.args.size()) << c.name;
         for (std::uint32_t i = 0; i < c.after.size(); ++i) EXPECT_EQ(f.u32(o + 4 * i), c.after[i]) << c.name << " +" << 4 * i;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 
 namespace velora::test::lobby_cases {
@@ -52,11 +53,11 @@ inline std::vector<TwinCase> lobby_twin_cases() {
     t.push_back({"first word", 0x48C360, kSource, {}, {W(kSource, {0xCAFE0001})}, {}, 0xCAFE0001, 0xFFFFFFFF, 0, {}});
     // ---- The listener chain and the seat count ----
     t.push_back({"append to an empty chain", 0x453C10, kSession, {kListeners}, {W(kSession + 12, {0})},
-                 {W(kSession + 12, {kListeners})}, kSession + 12, 0xFFFFFFFF, 4, {}, "the native row answers 0"});
+                 {W(kSession + 12, {kListeners})}, kSession + 12, 0xFFFFFFFF, 4, {}, test_support::lan_twin_ruling_reason(0x453C10)});
     t.push_back({"append a third listener", 0x453C10, kSession, {kListeners + 64},
                  {W(kSession + 12, {kListeners}), W(kListeners + 16, {kListeners + 32}), W(kListeners + 48, {0}),
                   W(kListeners + 80, {0})},
-                 {W(kListeners + 48, {kListeners + 64})}, kListeners + 48, 0xFFFFFFFF, 4, {}, "the native row answers 0"});
+                 {W(kListeners + 48, {kListeners + 64})}, kListeners + 48, 0xFFFFFFFF, 4, {}, test_support::lan_twin_ruling_reason(0x453C10)});
     t.push_back({"reset with an empty chain", 0x453C40, kSession, {}, {W(kSession + 12, {0})}, {W(kSession + 12, {0})},
                  0, 0, 0, {}});
     t.push_back({"reset every listener in order", 0x453C40, kSession, {},
@@ -92,20 +93,31 @@ inline std::vector<TwinCase> lobby_twin_cases() {
                  {packet, B(kPacketData, {0, 0, 0xC0, 0xA8, 0x01, 0x0A, 0xEF, 0xA1, 0xC0, 0xA8, 0x01, 0x0B}),
                   W(kAddress, {0, 0x77770000, 0})},
                  {W(kAddress, {0x0A01A8C0, 0x7777A1EF, 0x0B01A8C0}), W(kPacket + 12, {12})}, kAddress + 12,
-                 0xFFFFFFFF, 4, {}, "the native row answers 0"});
+                 0xFFFFFFFF, 4, {}, test_support::lan_twin_ruling_reason(0x491800)});
     t.push_back({"bytes read at the cursor", 0x491860, kPacket, {kSource, 3},
                  {W(kPacket, {kPacketData, 9, 64, 2}), B(kPacketData, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
                  {B(kSource, {3, 4, 5}), W(kPacket + 12, {5})}, kSource + 3, 0xFFFFFFFF, 8, {},
-                 "the native row answers 0"});
+                 test_support::lan_twin_ruling_reason(0x491860)});
     t.push_back({"no bytes read", 0x491860, kPacket, {kSource, 0}, {W(kPacket, {kPacketData, 9, 64, 4})},
-                 {W(kPacket + 12, {4})}, kSource, 0xFFFFFFFF, 8, {}, "the native row answers 0"});
+                 {W(kPacket + 12, {4})}, kSource, 0xFFFFFFFF, 8, {}, test_support::lan_twin_ruling_reason(0x491860)});
     t.push_back({"no bytes appended past the length", 0x491900, kWriter, {kSource, 0},
                  {W(kWriter, {0x627C48, kWriterData, 3, 64, 7})}, {W(kWriter + 8, {7, 64, 7})}, 7, 0xFFFFFFFF, 8, {},
-                 "the native row answers 0"});
+                 test_support::lan_twin_ruling_reason(0x491900)});
+    t.push_back({"an append raises a negative length", 0x491900, kWriter, {kSource, 2},
+                 {W(kWriter, {0x627C48, kWriterData, 0xB1000006, 64, 1}), B(kSource, {1, 2})},
+                 {B(kWriterData + 1, {1, 2}), W(kWriter + 8, {3, 64, 3})}, 0, 0, 8, {}});
+    t.push_back({"a tracked append raises a negative length", 0x491940, kWriter, {kSource, 2},
+                 {W(kWriter, {0x627C48, kWriterData, 0xB1000006, 64, 1, 0}), B(kSource, {1, 2})},
+                 {B(kWriterData + 1, {1, 2}), W(kWriter + 8, {3, 64, 3}), B(kWriter + 22, {1})}, 0, 0, 8, {}});
+    // The source runs over the writer's own changed flag: the flag is set at
+    // the first differing byte, so the copy reads it set.
+    t.push_back({"a tracked append reads its own flag as set", 0x491940, kWriter, {kWriter + 21, 3},
+                 {W(kWriter, {0x627C48, kWriter + 24, 0, 64, 0, 0}), B(kWriter + 24, {9, 9, 9})},
+                 {B(kWriter + 22, {1}), B(kWriter + 24, {0, 1, 0}), W(kWriter + 8, {3, 64, 3})}, 0, 0, 8, {}});
     t.push_back({"appends below the length overwrite", 0x491900, kWriter, {kSource, 2},
                  {W(kWriter, {0x627C48, kWriterData, 6, 64, 1}), B(kWriterData, {9, 9, 9, 9, 9, 9}), B(kSource, {1, 2})},
                  {B(kWriterData, {9, 1, 2, 9, 9, 9}), W(kWriter + 8, {6, 64, 3})}, 3, 0xFFFFFFFF, 8, {},
-                 "the native row answers 0"});
+                 test_support::lan_twin_ruling_reason(0x491900)});
     // ---- The lobby ----
     {
         TwinCase c{"make the lobby current", 0x430630, kLobby, {}, {reset_table(), W(kLobby, {0x627BC8, 0x01010101, 0, 0})},

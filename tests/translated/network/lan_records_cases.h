@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 
 namespace velora::test::lan_records_cases {
@@ -119,9 +120,16 @@ inline std::vector<TwinCase> lan_records_twin_cases() {
                  {two_players, B(kIdA, {4, 0}), B(kIdB, {8, 0})}, {}, 0, 0xFFFFFFFF, 4, {}});
     t.push_back({"player by id: past the count", 0x453E70, kSession, {8},
                  {W(kSession + 20, {1, kIdA, kIdB}), B(kIdA, {4, 0}), B(kIdB, {8, 0})}, {}, 0, 0xFFFFFFFF, 4, {}});
+    t.push_back({"player by id: no session", 0x453E70, 0, {8}, {}, {}, 0, 0xFFFFFFFF, 4, {}});
+    // Eleven players counted, the word past the ten listed the one with id
+    // 8: the walk stops at the tenth.
+    t.push_back({"player by id: ten players at most", 0x453E70, kSession, {8},
+                 {W(kSession + 20, {11, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdB}),
+                  B(kIdA, {4, 0}), B(kIdB, {8, 0})},
+                 {}, 0, 0xFFFFFFFF, 4, {}});
     t.push_back({"player by id: the id word is compared whole", 0x453E70, kSession, {0x10008},
                  {two_players, B(kIdA, {4, 0}), B(kIdB, {8, 0})}, {}, 0, 0xFFFFFFFF, 4, {},
-                 "the native row compares the id's low 16 bits and finds the second player"});
+                 test_support::lan_twin_ruling_reason(0x453E70)});
     // ---- The player reset ----------------------------------------------------------
     t.push_back({"player reset", 0x4F4BD0, player(0), {}, {fill(player(0), kPlayerBytes, 0xAA)},
                  {B(player(0), player_reset_image())}, 0, 0, 0, {}});
@@ -133,6 +141,14 @@ inline std::vector<TwinCase> lan_records_twin_cases() {
                  {W(kGame + 20, {2, player(1), player(2)}), W(kGame + 88, {0, 0}), W(kOccupied, {4, 2}),
                   W(player(0) + 20, {0, 0}), W(player(0) + 12, {2})},
                  0, 0, 4, {}});
+    // A count word past ten walks the ten listed: the player past them is
+    // not found, nothing moves.
+    t.push_back({"removal walks ten players at most", 0x454BB0, kSession, {player(2)},
+                 {W(kCurrent, {kSession}), W(kSession + 20, {0x7FFFFFFF, player(1), player(1), player(1), player(1),
+                                                              player(1), player(1), player(1), player(1), player(1),
+                                                              player(1), player(2)}),
+                  W(kSession + 88, {0, 0}), W(player(2) + 8, {3, 0}), W(kSlotCount, {0})},
+                 {W(kSession + 20, {0x7FFFFFFF}), W(kSession + 60, {player(1), player(2)})}, 0, 0, 4, {}});
     t.push_back({"removal of a player not in the array", 0x454BB0, kSession, {player(2)},
                  {W(kCurrent, {kSession}), W(kSession + 20, {1, player(1)}), W(kSession + 88, {player(2), player(1)}),
                   W(player(2) + 8, {3, 0}), W(kSlotCount, {0})},
@@ -164,6 +180,14 @@ inline std::vector<TwinCase> lan_records_twin_cases() {
                  slots_of({7, 5, 9, 7}) + info(player(1) + 32, 'A', 7) + info(player(1) + 168, 'B', 9) +
                      std::vector<TwinBytes>{W(player(1) + 20, {0, 2})},
                  keys_are({5}), 0, 0, 0, {}});
+    t.push_back({"a negative slot count drops nothing", 0x4549F0, 0, {player(1)},
+                 slots_of({7, 5}) + info(player(1) + 32, 'A', 7) +
+                     std::vector<TwinBytes>{W(player(1) + 20, {0, 1}), W(kSlotCount, {kAny})},
+                 {W(slot(0) + 24, {7, 0}), W(slot(1) + 24, {5, 0}), W(kSlotCount, {kAny})}, 0, 0, 0, {}});
+    // With no slot to match the player's records are never read: here the
+    // player word names no memory at all.
+    t.push_back({"no slot to match reads no player", 0x4549F0, 0, {0x00CA71C8}, {W(kSlotCount, {kAny})},
+                 {W(kSlotCount, {kAny})}, 0, 0, 0, {}});
     t.push_back({"leaving with a full table of ten", 0x454A90, 0, {player(1)},
                  slots_of({100, 101, 102, 103, 104, 105, 106, 107, 108, 109}) + info(player(1) + 32, 'A', 42) +
                      std::vector<TwinBytes>{W(player(1) + 20, {0, 1}), W(kCurrent, {kGame}), W(kGame + 88, {player(2)})},
@@ -181,6 +205,17 @@ inline std::vector<TwinCase> lan_records_twin_cases() {
     t.push_back({"nothing put back while the lobby is current", 0x454A90, 0, {player(1)},
                  slots_of({5}) + info(player(1) + 32, 'A', 7) +
                      std::vector<TwinBytes>{W(player(1) + 20, {0, 1}), W(kCurrent, {kLobby})},
+                 keys_are({5}), 0, 0, 0, {}});
+    // The current session is read for a named record only: a word that is
+    // no session is never followed for a player without names.
+    t.push_back({"a player without names reads no session", 0x454A90, 0, {player(1)},
+                 slots_of({5}) + std::vector<TwinBytes>{W(player(1) + 20, {0, 1}), B(player(1) + 32, {0}), W(kCurrent, {1})},
+                 keys_are({5}), 0, 0, 0, {}});
+    // A count word past four reads four records: the fifth would lie in the
+    // record's later fields.
+    t.push_back({"a player's records are four at most", 0x454A90, 0, {player(1)},
+                 slots_of({5, 7}) + info(player(1) + 32, 'A', 7) + info(player(1) + 32 + 4 * kSlotBytes, 'E', 5) +
+                     std::vector<TwinBytes>{W(player(1) + 20, {0, 0x7FFFFFFF}), W(kCurrent, {kLobby})},
                  keys_are({5}), 0, 0, 0, {}});
     // ---- The packet stream -------------------------------------------------------------
     t.push_back({"stream reset: only the two offsets", 0x491890, kStream, {},

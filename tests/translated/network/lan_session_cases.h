@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 
 namespace velora::test::lan_session_cases {
@@ -41,6 +42,12 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  {W(kPlayer + 8, {4, 2}), B(kPlayer + 75, {1}), B(kPlayer + 211, {0}), B(kPlayer + 347, {0}),
                   B(kPlayer + 483, {1})},
                  0, 0, 4, {}});
+    t.push_back({"unpack with a negative seat count sets no seat", 0x4F4740, kPlayer, {0x33},
+                 {W(kPlayer + 8, {0, kNone}), W(kPlayer + 24, {0xDC000002})},
+                 {W(kPlayer + 8, {3, 0}), B(kPlayer + 75, {0}), B(kPlayer + 211, {0})}, 0, 0, 4, {}});
+    t.push_back({"pack with a negative seat count flags no seat", 0x4F4700, kPlayer, {},
+                 {W(kPlayer + 8, {3, kNone}), W(kPlayer + 24, {0xDC000002}), B(kPlayer + 75, {1}), B(kPlayer + 211, {1})},
+                 {}, 0x03, 0xFFFFFFFF, 0, {}});
     // ---- Send test and comparator ----
     t.push_back({"queued bytes may be sent", 0x4F4B90, kPlayer, {}, {W(kPlayer + 672, {4})}, {}, 1, 0xFF, 0, {}});
     t.push_back({"a newer stamp may be sent", 0x4F4B90, kPlayer, {},
@@ -48,6 +55,12 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
     t.push_back({"seven frames are not enough", 0x4F4B90, kPlayer, {},
                  {W(kCurrent, {kSession}), W(kSession + 144, {10}), W(kPlayer + 596, {10}), W(kPlayer + 652, {7}),
                   W(kPlayer + 2136, {1})},
+                 {}, 0, 0xFF, 0, {}});
+    t.push_back({"without a session the silence is not tested", 0x4F4B90, kPlayer, {},
+                 {W(kCurrent, {0}), W(kPlayer + 596, {11})}, {}, 0, 0xFF, 0, {}});
+    t.push_back({"a negative frame count is not past seven", 0x4F4B90, kPlayer, {},
+                 {W(kCurrent, {kSession}), W(kSession + 144, {10}), W(kPlayer + 596, {10}),
+                  W(kPlayer + 652, {0xFFFFFFFF}), W(kPlayer + 2136, {1})},
                  {}, 0, 0xFF, 0, {}});
     t.push_back({"ids 8 and 4 compare to 4", 0x4F4680, 0, {kPair, kPair + 4},
                  {W(kPair, {kPlayer, kOther}), B(kPlayer, {8, 0}), B(kOther, {4, 0})}, {}, 4, 0xFFFFFFFF, 0, {}});
@@ -99,7 +112,7 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});
     t.push_back({"arming in state 7 changes nothing", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {7})},
                  {B(0x850B04, {1}), W(0x850B10, {7})}, 7, 0xFFFFFFFF, 0, {},
-                 "the row answers 0 in every state, the translation the state on entry"});
+                 test_support::lan_twin_ruling_reason(0x4F5360)});
     t.push_back({"the failed start", 0x4F53A0, 0, {}, {W(0x850B10, {1})}, {}, 1, 0xFF, 0, {}});
     t.push_back({"no failure in state 9", 0x4F53A0, 0, {}, {W(0x850B10, {9})}, {}, 0, 0xFF, 0, {}});
     t.push_back({"the guest's first echo", 0x4F53D0, 0, {kPayload, kOther},
@@ -123,14 +136,19 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                   W(kPayload, {3, 99, 100})},
                  {W(0x850B14, {5}), W(0x850B20, {7}), W(0x850B28, {100})}, 0, 0, 0, {}});
     // The host's answer: the ask's two words and the countdown's low half,
-    // queued to the asking player's empty packet behind its head word.
+    // queued to the asking player's empty packet behind its head word; the
+    // queue leaves the packet's write position behind the head word.
     t.push_back({"the host answers an ask of its race", 0x4F53D0, 0, {kPayload, kOther},
                  {W(kCurrent, {kSession}), B(kSession + 7, {1}), W(0x850B10, {7}), W(0x7D68A4, {3}),
                   W(0x850B14, {0x12345}), W(kPayload, {3, 100}),
                   W(kOther + 0x298, {0x627C48, kOther + 0x2AC, 0, 1304, 0})},
-                 {W(kOther + 0x2A0, {14}), B(kOther + 0x2AC, {0, 0, 24, 2, 3, 0, 0, 0, 100, 0, 0, 0, 0x45, 0x23}),
+                 {W(kOther + 0x2A0, {14, 1304, 2}), B(kOther + 0x2AC, {0, 0, 24, 2, 3, 0, 0, 0, 100, 0, 0, 0, 0x45, 0x23}),
                   W(0x850B14, {0x12345})},
                  0, 0, 0, {}});
+    t.push_back({"the host ignores an ask from no known player", 0x4F53D0, 0, {kPayload, 0},
+                 {W(kCurrent, {kSession}), B(kSession + 7, {1}), W(0x850B10, {7}), W(0x7D68A4, {3}),
+                  W(0x850B14, {0x12345}), W(kPayload, {3, 100})},
+                 {W(0x850B14, {0x12345})}, 0, 0, 0, {}});
     t.push_back({"the host ignores an ask of another race", 0x4F53D0, 0, {kPayload, kOther},
                  {W(kCurrent, {kSession}), B(kSession + 7, {1}), W(0x850B10, {7}), W(0x7D68A4, {3}),
                   W(kPayload, {4, 100}), W(kOther + 0x298, {0x627C48, kOther + 0x2AC, 0, 1304, 0})},

@@ -11,6 +11,15 @@ namespace netlib_records_twins {
 
 using u32 = std::uint32_t;
 
+// An argument word that stands for the object itself.
+inline constexpr u32 kTheObject = 0x7FF00000;
+inline std::vector<u32> args_for(const std::vector<u32>& args, u32 object) {
+    std::vector<u32> out(args);
+    for (u32& a : out)
+        if (a == kTheObject) a = object;
+    return out;
+}
+
 struct Case {
     const char* name;
     u32 address;
@@ -29,6 +38,10 @@ inline const Case kCases[] = {
     {"invalid address", 0x534A20, {0x0A000001, 6}, {}, 0, true, 0, {0xFF00FF00, 6}},
     {"address from a word", 0x524E00, {0x0A000001, 6}, {0x0100007F}, 0, true, 0, {0x0100007F, 6}},
     {"address of zero", 0x524E00, {0x0A000001, 6}, {0}, 0, true, 0, {0, 6}},
+    // Made invalid before the copy: over its own source the record keeps
+    // the invalid word; the port is the argument's low half.
+    {"address record over its own source", 0x524EC0, {0x0A000001, 0x00060005}, {kTheObject, 0x12340041}, 0, true, 0,
+     {0xFF00FF00, 0x00060041}},
 };
 
 }  // namespace netlib_records_twins

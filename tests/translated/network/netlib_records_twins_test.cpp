@@ -1,7 +1,7 @@
 // The native rows of LAN play that stand beside the set's record, address and
 // registry routines, and those translations: one table of cases run through
 // the network runner by address, in this process on the rows and in a child
-// with VLR_NET_TR listing the seven addresses on the translations; both must
+// with VLR_NET_TR listing the eight addresses on the translations; both must
 // leave the same bytes and give the same answers.
 #include "../../lan/lan_rig.h"
 #include "lan/lan_state.h"
@@ -12,7 +12,7 @@ namespace netlib_records_twins {
 
 using u32 = std::uint32_t;
 
-constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,438C60,567C10";
+constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,524EC0,438C60,567C10";
 
 void run_cases() {
     platform::lan::State& s = lan_test::started();
@@ -20,7 +20,7 @@ void run_cases() {
     for (const Case& c : kCases) {
         const u32 o = s.heap->alloc(32);
         for (u32 i = 0; i < c.before.size(); ++i) m.put32(o + 4 * i, c.before[i]);
-        const u32 eax = platform::lan::run_list(lan_test::context(), c.address, o, c.args);
+        const u32 eax = platform::lan::run_list(lan_test::context(), c.address, o, args_for(c.args, o));
         EXPECT_EQ(eax, c.answer_is_address ? o + c.answer_offset : c.answer_word) << c.name;
         for (u32 i = 0; i < c.after.size(); ++i) EXPECT_EQ(m.u32(o + 4 * i), c.after[i]) << c.name << " +" << 4 * i;
     }

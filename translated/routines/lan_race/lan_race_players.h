@@ -87,7 +87,8 @@ template <class S>
 Al F_4f4b90(Ctx<S>& k, u32 p) {
     if (k.r32(p + 672) != 0) return {1};
     const u32 s = k.r32(lanrace::kCurrent);
-    if (static_cast<std::int32_t>(k.r32(p + 596)) > static_cast<std::int32_t>(k.r32(s + 144))) return {1};
+    // Without a session there is no threshold to pass: nothing is read at 144.
+    if (s != 0 && static_cast<std::int32_t>(k.r32(p + 596)) > static_cast<std::int32_t>(k.r32(s + 144))) return {1};
     if (static_cast<std::int32_t>(k.r32(p + 652)) > 7 && k.r32(p + 2136) != 0) return {1};
     return {0};
 }
@@ -346,7 +347,8 @@ void F_4f53d0(Ctx<S>& k, u32 pl, u32 sender) {
     if (s == 0) return;
     const u32 race = k.r32(kRaceNumber);
     if (k.r8(s + 7) != 0) {
-        if (k.r32(kStartState) != 7 || k.r32(pl) != race) return;
+        // An ask from no known player has no one to answer.
+        if (k.r32(kStartState) != 7 || k.r32(pl) != race || sender == 0) return;
         Locals local(k.c, 20 + 256 + 4);
         const u32 writer = local.base, cell = local.at(276);
         lanrace::race_writer_on(k, writer, 256);

@@ -27,8 +27,22 @@ inline constexpr u32 kSetGate = 0x454220;
 inline constexpr u32 kInfoReset = 0x5207F0;
 // The network object's fixed records.
 inline constexpr u32 kRaceSettings = 0x65A7A4, kCriteria = 0x77FFEC;
+// A session lists at most ten players, whatever its count word says.
+inline constexpr u32 kMostPlayers = 10;
 
 inline u32 info_of(u32 player, u32 j) { return player + 32 + kSlotBytes * j; }
+
+// A signed count word, never past what its array holds.
+template <class S>
+u32 bounded_count(Ctx<S>& k, u32 at, u32 most) {
+    const i32 n = static_cast<i32>(k.r32(at));
+    return n <= 0 ? 0 : static_cast<u32>(n) > most ? most : static_cast<u32>(n);
+}
+// A player record's information records (four at most).
+template <class S>
+u32 infos_of(Ctx<S>& k, u32 player) {
+    return bounded_count(k, player + 24, 4);
+}
 }  // namespace lanrec
 
 // ---- The listener chain ------------------------------------------------------
@@ -49,11 +63,15 @@ Al F_453ca0(Ctx<S>& k, u32 self) {
 // ---- Players ---------------------------------------------------------------
 
 // 0x453E70: the player whose 16-bit id, widened, equals the id word; 0 when
-// none of the session's players has it.
+// none of the session's players has it, or there is no session. The walk
+// stops at the ten players a session lists.
 template <class S>
 u32 F_453e70(Ctx<S>& k, u32 self, u32 id) {
-    for (i32 i = 0; i < static_cast<i32>(k.r32(self + 20)); ++i) {
-        const u32 player = k.r32(self + 24 + 4 * static_cast<u32>(i));
+    if (self == 0) return 0;
+    const i32 n = static_cast<i32>(k.r32(self + 20));
+    const u32 count = n <= 0 ? 0 : n > static_cast<i32>(lanrec::kMostPlayers) ? lanrec::kMostPlayers : static_cast<u32>(n);
+    for (u32 i = 0; i < count; ++i) {
+        const u32 player = k.r32(self + 24 + 4 * i);
         if (k.r16(player) == id) return player;
     }
     return 0;
@@ -114,12 +132,12 @@ void F_454bb0(Ctx<S>& k, u32 s, u32 p) {
     k.template method<0x4f4bd0>(p);
     if (k.r32(s + 88) == p) k.w32(s + 88, 0);
     if (k.r32(s + 92) == p) k.w32(s + 92, 0);
-    const i32 count = static_cast<i32>(k.r32(s + 20));
-    for (i32 i = 0; i < count; ++i) {
-        if (k.r32(s + 24 + 4 * static_cast<u32>(i)) != p) continue;
-        for (i32 j = i; j + 1 < count; ++j)
-            k.w32(s + 24 + 4 * static_cast<u32>(j), k.r32(s + 28 + 4 * static_cast<u32>(j)));
-        k.w32(s + 20, static_cast<u32>(count - 1));
+    // The list holds ten players, whatever the count word says.
+    const u32 count = lanrec::bounded_count(k, s + 20, lanrec::kMostPlayers);
+    for (u32 i = 0; i < count; ++i) {
+        if (k.r32(s + 24 + 4 * i) != p) continue;
+        for (u32 j = i; j + 1 < count; ++j) k.w32(s + 24 + 4 * j, k.r32(s + 28 + 4 * j));
+        k.w32(s + 20, count - 1);
         return;
     }
 }
@@ -168,10 +186,12 @@ u32 F_454550(Ctx<S>& k, u32 self) {
 template <class S>
 void F_4549f0(Ctx<S>& k, u32 p) {
     using namespace lanrec;
-    for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(kSlotCount));) {
+    // The table holds ten slots and a player four records, whatever the
+    // count words say.
+    for (u32 i = 0; i < lanrec::bounded_count(k, kSlotCount, kMostSlots);) {
         const u32 slot = kSlots + kSlotBytes * i;
         bool same = false;
-        for (u32 j = 0; !same && static_cast<i32>(j) < static_cast<i32>(k.r32(p + 24)); ++j) {
+        for (u32 j = 0; !same && j < lanrec::infos_of(k, p); ++j) {
             const u32 info = info_of(p, j);
             same = k.r32(slot + 24) == k.r32(info + 24) && k.r32(slot + 28) == k.r32(info + 28);
         }
@@ -189,7 +209,7 @@ template <class S>
 void F_454a90(Ctx<S>& k, u32 p) {
     using namespace lanrec;
     k.template call<0x4549f0>(p);
-    for (u32 j = 0; static_cast<i32>(j) < static_cast<i32>(k.r32(p + 24)); ++j) {
+    for (u32 j = 0; j < lanrec::infos_of(k, p); ++j) {
         const u32 info = info_of(p, j);
         if (k.r8(info) == 0) continue;
         const u32 s = k.r32(kCurrent);

@@ -1,0 +1,49 @@
+// One input of a differential target: its first two bytes pick one of the
+// family's cases (little-endian, modulo their count), the rest perturbs the
+// case's state in ops of four bytes (TwinDiffRig::lay). A difference the
+// rulings do not name is printed with the state and traps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/twins_cases.h"
+#include "support/twin_diff_rig.h"
+
+namespace velora::fuzz {
+
+// One input over a family's cases: a difference is printed and traps.
+inline int twin_fuzz_one(test_support::TwinDiffRig& rig, const std::vector<TwinCase>& cases, const std::uint8_t* data,
+                         std::size_t size) {
+    if (size < 2 || cases.empty()) return 0;
+    const TwinCase& c = cases[(std::size_t{data[0]} | (std::size_t{data[1]} << 8)) % cases.size()];
+    const test_support::TwinDiffRig::Laid laid = rig.lay(c, data + 2, size - 2);
+    const std::string differences = rig.compare(c, laid);
+    if (differences.empty()) return 0;
+    std::fprintf(stderr, "twins: %06X (case \"%s\", scratch block at %08X) differ:\n%s", c.routine, c.name, rig.base(),
+                 differences.c_str());
+    std::fprintf(stderr, "twins: object %08X, arguments", laid.self);
+    for (const std::uint32_t a : laid.args) std::fprintf(stderr, " %08X", a);
+    std::fprintf(stderr, "\n");
+    // The placed entries by their non-zero words.
+    for (const TwinBytes& b : laid.placed) {
+        const std::vector<std::uint8_t> v = b.in(rig.base());
+        std::string words;
+        for (std::size_t i = 0; i < v.size(); i += 4) {
+            std::uint32_t w = 0;
+            for (std::size_t k = 0; k < 4 && i + k < v.size(); ++k) w |= std::uint32_t{v[i + k]} << (8 * k);
+            char text[32];
+            std::snprintf(text, sizeof text, " +%zX=%08X", i, w);
+            if (w != 0) words += text;
+        }
+        if (!words.empty())
+            std::fprintf(stderr, "twins: placed at %08X:%s\n", test_support::twin_resolve(b.at, rig.base()), words.c_str());
+    }
+    for (const auto& [offset, v] : laid.scratch) std::fprintf(stderr, "twins: scratch +%X = %02X\n", offset, v);
+    __builtin_trap();
+}
+
+}  // namespace velora::fuzz

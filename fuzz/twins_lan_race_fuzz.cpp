@@ -1,0 +1,30 @@
+// The LAN race entry and race state rows against the network set's translations. Each
+// input picks a case of the listed routines (a twin table's, or one laid
+// by the routine's shape) and perturbs the state it lays: the records its
+// arguments point at, the globals and the session it reads, its argument
+// words. The native row and the translation run over two copies of that
+// state; a difference in the answer the caller reads, the guest bytes
+// written, a refusal against an answer or the calls out that both make is
+// printed and traps, unless a ruling (support/lan_twin_rulings.h) names it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/twins_fuzz_one.h"
+
+namespace {
+
+constexpr std::uint32_t kTwinPairsReached[] = {
+    0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0, 0x4E9FD0, 0x4F4680, 0x4F4700,
+    0x4F4740, 0x4F4950, 0x4F4B90, 0x4F4CD0, 0x4F5360, 0x4F53A0, 0x4F53B0, 0x4F53D0,
+    0x4F5A60, 0x515EC0, 0x515EE0, 0x515EF0, 0x515F70, 0x5207F0, 0x520840,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static velora::test_support::TwinDiffRig* rig = new velora::test_support::TwinDiffRig();
+    static const std::vector<velora::test_support::TwinCase>* cases =
+        new std::vector<velora::test_support::TwinCase>(velora::fuzz::family_cases(kTwinPairsReached));
+    return velora::fuzz::twin_fuzz_one(*rig, *cases, data, size);
+}

@@ -1,0 +1,36 @@
+// The LAN session and lobby rows against the network set's translations. Each
+// input picks a case of the listed routines (a twin table's, or one laid
+// by the routine's shape) and perturbs the state it lays: the records its
+// arguments point at, the globals and the session it reads, its argument
+// words. The native row and the translation run over two copies of that
+// state; a difference in the answer the caller reads, the guest bytes
+// written, a refusal against an answer or the calls out that both make is
+// printed and traps, unless a ruling (support/lan_twin_rulings.h) names it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/twins_fuzz_one.h"
+
+namespace {
+
+constexpr std::uint32_t kTwinPairsReached[] = {
+    0x430630, 0x430690, 0x4306A0, 0x4306D0, 0x430700, 0x430740, 0x430770, 0x4307B0,
+    0x430B00, 0x430B40, 0x430EE0, 0x431380, 0x431B10, 0x431BA0, 0x432C60, 0x433270,
+    0x434C60, 0x434E00, 0x434EB0, 0x4355F0, 0x435AE0, 0x435EF0, 0x453CA0, 0x453E70,
+    0x454100, 0x454140, 0x454180, 0x454490, 0x4544F0, 0x4545D0, 0x4549F0, 0x454A90,
+    0x454B00, 0x454BB0, 0x454C60, 0x459210, 0x45AC10, 0x48F910, 0x48F930, 0x48F940,
+    0x48F950, 0x48FEA0, 0x48FF00, 0x490670, 0x490810, 0x490940, 0x490F50, 0x491090,
+    0x491280, 0x491370, 0x491CC0, 0x491CD0, 0x492690, 0x4940D0, 0x494370, 0x494410,
+    0x4946E0, 0x494730, 0x495930, 0x4BFA70, 0x4F1F00, 0x4F4BD0, 0x4F5380, 0x4F5390,
+    0x516D10, 0x51C000,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static velora::test_support::TwinDiffRig* rig = new velora::test_support::TwinDiffRig();
+    static const std::vector<velora::test_support::TwinCase>* cases =
+        new std::vector<velora::test_support::TwinCase>(velora::fuzz::family_cases(kTwinPairsReached));
+    return velora::fuzz::twin_fuzz_one(*rig, *cases, data, size);
+}

@@ -1,0 +1,31 @@
+// The network library rows with native bodies against the network set's translations. Each
+// input picks a case of the listed routines (a twin table's, or one laid
+// by the routine's shape) and perturbs the state it lays: the records its
+// arguments point at, the globals and the session it reads, its argument
+// words. The native row and the translation run over two copies of that
+// state; a difference in the answer the caller reads, the guest bytes
+// written, a refusal against an answer or the calls out that both make is
+// printed and traps, unless a ruling (support/lan_twin_rulings.h) names it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/twins_fuzz_one.h"
+
+namespace {
+
+constexpr std::uint32_t kTwinPairsReached[] = {
+    0x438C60, 0x48C360, 0x523170, 0x523180, 0x523190, 0x5231A0, 0x5231B0, 0x5231C0,
+    0x523200, 0x523CF0, 0x523D00, 0x523D50, 0x523DF0, 0x523E40, 0x523F40, 0x523FB0,
+    0x524CF0, 0x524E00, 0x524EC0, 0x525340, 0x5253D0, 0x5254A0, 0x5254E0, 0x525670,
+    0x525F80, 0x534080, 0x534A20, 0x535EF0, 0x564C90, 0x56EE70,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static velora::test_support::TwinDiffRig* rig = new velora::test_support::TwinDiffRig();
+    static const std::vector<velora::test_support::TwinCase>* cases =
+        new std::vector<velora::test_support::TwinCase>(velora::fuzz::family_cases(kTwinPairsReached));
+    return velora::fuzz::twin_fuzz_one(*rig, *cases, data, size);
+}

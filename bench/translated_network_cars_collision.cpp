@@ -26,14 +26,7 @@ struct Pass {
     TranslatedModule module = network_cars_module(&lan.stack, &seed);
     std::array<std::uint8_t, 0x100> trace{};
     std::array<TranslatedCodeData, 2> code_data{};
-    PcCallService service = [this](const PcRaceCall& c) -> u32 {
-        if (c.address == 0x46C500) return 0;
-        if (c.address == 0x476260) {
-            lan.t.hit_476260(c.args[0], c.args[1]);
-            return 0;
-        }
-        return lan.race.service(c);
-    };
+    PcCallService service = [this](const PcRaceCall& c) -> u32 { return lan.pass_service(c); };
     struct Pose {
         float x, z, px, pz;
     };

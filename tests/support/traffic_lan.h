@@ -28,6 +28,16 @@ struct LanCars : ContactCourse {
     u32 kCars;
     CourseWorldFixture course;
     static u32 work(u32 k) { return k == 0 ? kPlayer : car(k - 1); }
+    // The collision pass's call service: the pause flag 0x46C500 reads 0, a
+    // contact hit 0x476260 goes to the traffic twin, the rest to the race.
+    u32 pass_service(const platform::PcRaceCall& c) {
+        if (c.address == 0x46C500) return 0;
+        if (c.address == 0x476260) {
+            t.hit_476260(c.args[0], c.args[1]);
+            return 0;
+        }
+        return race.service(c);
+    }
     explicit LanCars(u32 cars) : kCars(cars) {
         block(0x7D8000, 0x1000);
         block(0x7DD000, 0x16000);

@@ -30,14 +30,7 @@ struct BulkPassRig {
     u32 seed = 0;
     platform::TranslatedModule cars = platform::network_cars_module(&lan.stack, &seed);
     platform::TranslatedModule module;
-    platform::PcCallService service = [this](const platform::PcRaceCall& c) -> u32 {
-        if (c.address == 0x46C500) return 0;
-        if (c.address == 0x476260) {
-            lan.t.hit_476260(c.args[0], c.args[1]);
-            return 0;
-        }
-        return lan.race.service(c);
-    };
+    platform::PcCallService service = [this](const platform::PcRaceCall& c) -> u32 { return lan.pass_service(c); };
     std::array<std::uint8_t, 0x100> trace{};
     std::array<platform::TranslatedCodeData, 2> code_data{};
 

@@ -37,14 +37,7 @@ struct PassRig {
     LanCars lan;
     u32 seed = 0;
     platform::TranslatedModule module = platform::network_cars_module(&lan.stack, &seed);
-    platform::PcCallService service = [this](const platform::PcRaceCall& c) -> u32 {
-        if (c.address == 0x46C500) return 0;
-        if (c.address == 0x476260) {
-            lan.t.hit_476260(c.args[0], c.args[1]);
-            return 0;
-        }
-        return lan.race.service(c);
-    };
+    platform::PcCallService service = [this](const platform::PcRaceCall& c) -> u32 { return lan.pass_service(c); };
 
     // The driven car's trace selection bytes as the set's code-data range:
     // the ending of crash code 7 hands its values to the empty display.

@@ -43,6 +43,17 @@ public:
     const std::map<std::uint32_t, std::uint32_t>& allocated() const { return allocated_; }
     // Guest address of each free block -> its size.
     const std::map<std::uint32_t, std::uint32_t>& free_blocks() const { return free_blocks_; }
+    // The block lists, so that a heap can be put back as it was (its bytes
+    // are the caller's to keep).
+    struct Books {
+        std::map<std::uint32_t, std::uint32_t> allocated, free_blocks;
+        bool operator==(const Books&) const = default;
+    };
+    Books books() const { return {allocated_, free_blocks_}; }
+    void restore_books(const Books& books) {
+        allocated_ = books.allocated;
+        free_blocks_ = books.free_blocks;
+    }
 
 private:
     std::uint32_t base_;

@@ -121,6 +121,13 @@ void sort_580cb0(NativeRuntimeContext& context, State& s, u32 base, u32 count, u
 }  // namespace
 
 u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& call) {
+    struct Watched {
+        CallWatch* watch;
+        ~Watched() {
+            if (watch != nullptr) --watch->inside;
+        }
+    } watched{s.call_watch};
+    if (watched.watch != nullptr && watched.watch->inside++ == 0) watched.watch->seen(watched.watch->user, call);
     u32 result = 0;
     if (translated_crt_call(s.memory, *s.heap, call, result)) return result;
     const u32* a = call.args;

@@ -71,6 +71,15 @@ PcNetworkPlatform& host_platform();
 class CryptKeys;
 class CryptWrappers;
 
+// What watches the calls that leave network code through the call service
+// (the twin comparisons): `seen` is shown each outermost call before it
+// runs; the calls it makes in turn are not shown.
+struct CallWatch {
+    void (*seen)(void* user, const PcRaceCall& call) = nullptr;
+    void* user = nullptr;
+    u32 inside = 0;
+};
+
 struct State {
     State();
     ~State();
@@ -110,6 +119,8 @@ struct State {
     u32 start_wait = 0;
 
     NativeNetworkStats stats;
+    // Null but while a comparison watches the calls out.
+    CallWatch* call_watch = nullptr;
     // Threads the thread-creation import made, not yet resumed: each runs
     // its start routine once, on the resuming caller's thread.
     struct PseudoThread {

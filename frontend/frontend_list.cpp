@@ -102,7 +102,11 @@ void frontend_bar_draw_51f5b0(Bytes bar, std::vector<FrontendListImage>& images)
 bool title_list_construct_4ed950(std::uint8_t* list, std::size_t length) {
     using namespace VLR_UNITY_ID;
     if (list == nullptr || length < fl::kSize) return false;
-    std::memset(list, 0, fl::kSize);
+    // Every field, as the game writes them: the bytes between them (+22,
+    // +23 and +49 to +51) keep what they held.
+    std::memset(list, 0, 22);
+    std::memset(list + 24, 0, 25);
+    std::memset(list + 52, 0, 8);
     const Bytes l(list, fl::kSize);
     l.puti(fl::kSelected, -1);
     put8(l, fl::kBars, 1);

@@ -463,6 +463,16 @@ bool frontend_group_grade_4e82a0(const LicenseRecord& licence, const LicenseProg
     return true;
 }
 
+bool frontend_group_grade_reads_licence(const LicenseProgressTables& tables, std::uint32_t group) {
+    using namespace VLR_UNITY_ID;
+    if (group > 6) return false;
+    if (group >= 4) return tables.flags[group - 4] == 1;
+    if ((tables.flags[3] & 1) == 0) return false;
+    for (std::uint32_t c = kGroupStart[group]; c < kGroupEnd[group]; ++c)
+        if (tables.race_counts[c] != 0) return true;
+    return false;
+}
+
 std::uint32_t frontend_license_completion_447400(const LicenseRecord& licence, const LicenseProgressTables& tables,
                                                  double& out) {
     using namespace VLR_UNITY_ID;

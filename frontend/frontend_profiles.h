@@ -146,6 +146,10 @@ std::uint32_t frontend_mission_grade_4e8230(const LicenseRecord& licence, const 
 // the group has no grade.
 bool frontend_group_grade_4e82a0(const LicenseRecord& licence, const LicenseProgressTables& tables,
                                  std::uint32_t group, std::uint32_t& out);
+// Whether the group grade above reads the licence record at all: only a
+// category the tables count races for, or a mission they mark, is graded
+// from it; any other answers 7 by the tables alone.
+bool frontend_group_grade_reads_licence(const LicenseProgressTables& tables, std::uint32_t group);
 // x86 0x447400: the licence's completion in percent: outside game state 32
 // (the tables' mode word) 0.0; otherwise the single-precision sum of the
 // seven groups' grade points (10, 20, 30, 40, 60, 80, 100; none 0) times

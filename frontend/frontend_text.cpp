@@ -192,7 +192,13 @@ bool frontend_text_glyph_42c860(const FrontendFont& font, std::uint32_t font_ind
                                 std::int32_t clip_right, FrontendGlyph& out) {
     FrontendGlyph g;
     if (!frontend_text_glyph_42c720(font, font_index, style, cursor, c, g)) return false;
-    const double scale = style.scale_x;
+    if (!frontend_glyph_clip(g, style.scale_x, clip_left, clip_right)) return false;
+    out = g;
+    return true;
+}
+
+bool frontend_glyph_clip(FrontendGlyph& glyph, double scale, std::int32_t clip_left, std::int32_t clip_right) {
+    FrontendGlyph g = glyph;
     if (!(scale > 0.0) || !std::isfinite(scale)) return false;
     // Whole texel columns: column i covers [x + i * scale, x + (i + 1) * scale).
     const double x = g.x;
@@ -207,7 +213,7 @@ bool frontend_text_glyph_42c860(const FrontendFont& font, std::uint32_t font_ind
     g.x = static_cast<float>(x + static_cast<double>(keep_from) * scale);
     g.cell_x1 = g.cell_x0 + static_cast<std::int32_t>(keep_to);
     g.cell_x0 += static_cast<std::int32_t>(keep_from);
-    out = g;
+    glyph = g;
     return true;
 }
 

@@ -147,6 +147,10 @@ bool frontend_text_glyph_42c860(const FrontendFont& font, std::uint32_t font_ind
                                 const FrontendTextCursor& cursor, std::uint8_t c, std::int32_t clip_left,
                                 std::int32_t clip_right, FrontendGlyph& out);
 
+// A glyph already made cut to the same span, with the scale it was made
+// at; false when nothing of it remains (the glyph is then unchanged).
+bool frontend_glyph_clip(FrontendGlyph& glyph, double scale, std::int32_t clip_left, std::int32_t clip_right);
+
 // Lays `text` out from the cursor: one glyph per character that makes one,
 // then the advance. False, appending nothing, when a character other than a
 // newline is outside the font.

@@ -521,6 +521,10 @@ bool frontend_text_scroll_48e6d0(Bytes widget, const FrontendFont& font, std::ui
 
     std::array<char, 272> line{}, word{};
     std::size_t ll = 0, wl = 0;
+    // The word buffer's text as the game keeps it: only a word character
+    // rewrites it, so a separator that finds no word (two in a row) counts
+    // the width of what it still holds, the previous word, again.
+    std::size_t held = 0;
     std::int32_t line_width = 0, word_width = 0;
     auto emit = [&]() {
         bool drawn = true;
@@ -541,6 +545,7 @@ bool frontend_text_scroll_48e6d0(Bytes widget, const FrontendFont& font, std::ui
         const bool is_break = ch == '\0' || ch == '\n' || ch == ' ';
         if (!is_break && ll + wl < kMost) {
             word[wl++] = ch;
+            held = wl;
             word_width = measure(font, style, std::string_view(word.data(), wl));
             if (wrapping::add(line_width, word_width) <= width) {
                 ++idx;
@@ -553,9 +558,21 @@ bool frontend_text_scroll_48e6d0(Bytes widget, const FrontendFont& font, std::ui
                 continue;
             }
             // The word alone is too wide: all but its last character make a
-            // line of their own and that character is read again.
+            // line of their own and that character is read again. A
+            // character wider than the box on its own would make the game
+            // emit empty lines for ever: it is a line of its own, and the
+            // walk moves on.
+            if (wl == 1) {
+                line[0] = ch;
+                ll = 1;
+                wl = 0;
+                word_width = 0;
+                if (!emit()) return false;
+                ++idx;
+                continue;
+            }
             --wl;
-            if (wl == 0) return true;  // this one character never fits
+            held = wl;
             std::memcpy(line.data(), word.data(), wl);
             ll = wl;
             wl = 0;
@@ -566,7 +583,7 @@ bool frontend_text_scroll_48e6d0(Bytes widget, const FrontendFont& font, std::ui
         // A break character, or a line that is full: the word goes onto it.
         if (wl > 0) std::memcpy(line.data() + ll, word.data(), wl);
         ll += wl;
-        const std::int32_t placed = wl > 0 ? word_width : 0;
+        const std::int32_t placed = wl > 0 ? word_width : measure(font, style, std::string_view(word.data(), held));
         wl = 0;
         word_width = 0;
         if (ll >= kMost || ch == '\0' || ch == '\n') {

@@ -1105,6 +1105,12 @@ void lan_seeds(const std::string& folder) {
     odd.insert(odd.end(), {4, 4, 2, 4});
     odd.resize(odd.size() + 37, 0xC8);  // one player with car 0xC8C8C8C8
     write(folder, "lan_screens_fuzz", "odd_records", odd, false);
+    // The LAN screens' differential target: each of its cases as its
+    // fixture lays it (the case's index alone, no perturbation; an index
+    // past the cases' count wraps).
+    for (std::uint32_t index = 0; index < 64; ++index)
+        write(folder, "twins_lan_screens_fuzz", "case_" + std::to_string(index),
+              {static_cast<std::uint8_t>(index), 0}, false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
     // 26 (picks 0 to 3), names of 16 letters without their end and setting
     // words far past the texts, then the frames' selections and refills.

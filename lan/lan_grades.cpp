@@ -40,11 +40,17 @@ u32 N::mission_grade_4e8230(u32 mission, u32 licence) {
     return frontend_mission_grade_4e8230(read_licence(memory, licence == 0 ? kActiveLicence : licence), tables, mission);
 }
 
+// The group's categories and missions read the licence only where the
+// tables grade them from it, as each category's and mission's grade does:
+// a licence address off the map refuses only a grade that reads it.
 u32 N::group_grade_4e82a0(u32 group, u32 licence) {
     if (group > 6) return kNoGrade;
+    const LicenseProgressTables& tables = ctx.frontend.event.progress;
+    const LicenseRecord record = frontend_group_grade_reads_licence(tables, group)
+                                     ? read_licence(memory, licence == 0 ? kActiveLicence : licence)
+                                     : LicenseRecord{};
     u32 grade = kNoGrade;
-    frontend_group_grade_4e82a0(read_licence(memory, licence == 0 ? kActiveLicence : licence),
-                                ctx.frontend.event.progress, group, grade);
+    frontend_group_grade_4e82a0(record, tables, group, grade);
     return grade;
 }
 

@@ -44,6 +44,56 @@ using lan_local::kWordSpace;  // the game's word space text
 Bytes view(N& n, u32 address, u32 size) { return n.memory.bytes(address, size); }
 
 FrontendTextLines& lines(N& n) { return n.state.widgets.lines; }
+
+// The rows that read or fill the line table.
+bool uses_lines(u32 address) {
+    switch (address) {
+    case 0x48EA50: case 0x48EB60: case 0x48EF90: case 0x48F040: case 0x48F0B0: case 0x48F3C0:
+    case 0x48DDA0: case 0x48D0C0: case 0x48CEF0: case 0x48C5F0:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The line table is the game's, at guest 0x8303E8 where the module maps
+// it: the translations split into it and draw from it, so a native row
+// that uses it works on a host copy loaded from there and stores it back
+// when it ends (a refusal included), and a translated draw after a native
+// split sees the split's lines. Only the outermost such row loads and
+// stores; a row it reaches in turn works on the same copy.
+class SharedLines {
+public:
+    SharedLines(N& n, u32 address) : n_(n) {
+        if (!uses_lines(address) || depth_ > 0) return;
+        const Bytes table = guest_table();
+        if (table.data == nullptr) return;
+        active_ = true;
+        ++depth_;
+        for (u32 i = 0; i < kTextLineCount; ++i)
+            for (u32 k = 0; k < kTextLineBytes; ++k) lines(n_)[i][k] = static_cast<char>(table.data[i * kTextLineBytes + k]);
+    }
+    ~SharedLines() {
+        if (!active_) return;
+        --depth_;
+        const Bytes table = guest_table();
+        if (table.data == nullptr) return;
+        for (u32 i = 0; i < kTextLineCount; ++i)
+            for (u32 k = 0; k < kTextLineBytes; ++k) table.data[i * kTextLineBytes + k] = static_cast<std::uint8_t>(lines(n_)[i][k]);
+    }
+    SharedLines(const SharedLines&) = delete;
+    SharedLines& operator=(const SharedLines&) = delete;
+
+private:
+    static constexpr u32 kTable = 0x8303E8;
+    Bytes guest_table() const {
+        if (n_.memory.find(kTable, kTextLineCount * kTextLineBytes) == nullptr) return {};
+        return n_.memory.bytes(kTable, kTextLineCount * kTextLineBytes);
+    }
+    N& n_;
+    bool active_ = false;
+    static inline u32 depth_ = 0;
+};
 std::vector<FrontendGlyph>& glyphs(N& n) { return native_frontend_lists(n.ctx).glyphs; }
 std::vector<FrontendListImage>& images(N& n) { return native_frontend_lists(n.ctx).images; }
 const FrontendFontPack* fonts(N& n) { return n.ctx.frontend.font_pack; }
@@ -77,13 +127,16 @@ void push_440d50(N& n, u32 value) {
     n.memory.put32(kStackCount, count + 1);
 }
 
-// Popping an empty stack answers 0 and leaves the count at 0; a count past
-// the four slots is lowered without a read outside them.
+// A pop lowers the count without a bound, as the game does (an unbalanced
+// pop wraps it, and every later push is then dropped), and answers the
+// word above the old top, which no caller reads; the word is read before
+// the count is written, so a count that sends it off the map refuses the
+// call before anything is written.
 u32 pop_440d70(N& n) {
     const u32 count = n.memory.u32(kStackCount);
-    if (count == 0) return 0;
+    const u32 above = n.memory.u32(kStackSlots + 4 * count);
     n.memory.put32(kStackCount, count - 1);
-    return count - 1 < kStackDepth ? n.memory.u32(kStackSlots + 4 * (count - 1)) : 0;
+    return above;
 }
 
 namespace {
@@ -134,6 +187,7 @@ bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
     auto check = [&](bool ok) {
         if (!ok) refused(address);
     };
+    const SharedLines shared(n, address);
     switch (address) {
     // ---- Text widget and text format record
     case 0x48D570:

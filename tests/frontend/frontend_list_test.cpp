@@ -101,6 +101,8 @@ TEST(FrontendList, EmptyRecordImage) {
     expected[fl::kBars] = 1;
     e.putf(fl::kSpacing, 16.0f);
     e.puti(fl::kLayer, 12);
+    // The bytes between the fields keep what they held, as the game's do.
+    for (std::size_t i : {22u, 23u, 49u, 50u, 51u}) expected[i] = 0xAA;
     EXPECT_EQ(bytes, expected);
     EXPECT_FALSE(title_list_construct_4ed950(bytes.data(), fl::kSize - 1));
     EXPECT_FALSE(title_list_construct_4ed950(nullptr, fl::kSize));

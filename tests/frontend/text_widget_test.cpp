@@ -409,7 +409,7 @@ TEST(TextWidgetScroll, WrapsDrawsAndCountsTheLinesBelow) {
         {"the first line given is skipped", 35, 400, 1, "abcdefgh", {{100, 3}, {114, 2}}, 0},
         {"lines past the bottom are counted", 35, 100 + 14, 0, "abcdefgh", {{100, 3}}, 2},
         {"an empty text is one empty line", 100, 100, 0, "", {}, 1},
-        {"a window narrower than a character", 5, 400, 0, "abc", {}, 0},
+        {"a window narrower than a character: a line each", 5, 400, 0, "abc", {{100, 1}, {114, 1}, {128, 1}}, 0},
     };
     const FrontendFontPack pack = font_pack();
     for (const Case& c : cases) {

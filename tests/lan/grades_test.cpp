@@ -113,6 +113,7 @@ TEST(LanGrades, MissionGrades) {
     EXPECT_EQ(answer(0x4E8230, {0, 0x10}), 7u);
     EXPECT_EQ(answer(0x4E8230, {3, 0x10}), 7u);
     EXPECT_EQ(answer(0x4E82A0, {4, 0}), 7u);
+    EXPECT_EQ(answer(0x4E82A0, {4, 0x10}), 7u) << "a group of an unknown mission reads no licence";
 }
 
 TEST(LanGrades, CategoryGrades) {
@@ -128,6 +129,7 @@ TEST(LanGrades, CategoryGrades) {
     licence(s, kOther, bytes);
     races_valid(false);
     EXPECT_EQ(answer(0x4E81D0, {0, kOther}), 7u) << "tables not valid";
+    EXPECT_EQ(answer(0x4E82A0, {0, 0x10}), 7u) << "a group graded by the tables alone reads no licence";
     races_valid(true);
     (void)t;
     for (const CategoryCase& c : category_cases())
@@ -185,6 +187,7 @@ TEST(LanGradesChild, MissionAndCategoryGrades) {
     licence(s, kOther, bytes);
     races_valid(false);
     EXPECT_EQ(answer(0x4E81D0, {0, kOther}), 7u) << "tables not valid";
+    EXPECT_EQ(answer(0x4E82A0, {0, 0x10}), 7u) << "a group graded by the tables alone reads no licence";
     races_valid(true);
     for (const CategoryCase& c : category_cases())
         EXPECT_EQ(answer(0x4E81D0, {c.category, kOther}), c.grade) << c.category;

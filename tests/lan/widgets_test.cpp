@@ -256,7 +256,7 @@ TEST(LanWidgets, LabelMarquee) {
     const u32 label = rig.alloc(st::kSize);
     // The native constructor answers the label, the translation 0, as the
     // game's does.
-    EXPECT_EQ(rig.answer(0x4EDC80, label), lan::bypassed(0x4EDC80) ? 0u : label);
+    EXPECT_EQ(rig.answer(0x4EDC80, label), label);  // a constructor answers its object, both ways
     rig.call(0x4EDAF0, label, {rig.text(std::string(30, 'm')), 40, 60, 200, 0xFF00FF00});
     std::vector<std::uint8_t> host = rig.copy(label, st::kSize);
     for (int draw = 0; draw < 3; ++draw) {
@@ -302,20 +302,19 @@ TEST(LanWidgets, BarColours) {
 TEST(LanWidgets, AllocationStateStack) {
     Rig rig;
     vp::PcRaceMemory& m = rig.m();
-    // The native pop answers the value pushed last, 0 off the slots, and
-    // stops at an empty stack; the translation answers, as the game does,
-    // the word above the old top and lowers the count without a bound.
-    const bool translated = lan::bypassed(0x440D70);
-    const auto popped = [&](u32 native) { return translated ? m.u32(0x7B1194 + 4 * m.u32(0x7B11C0)) : native; };
+    // A pop answers, as the game does, the word above the old top (the
+    // value pushed last is below it) and lowers the count without a bound,
+    // natively and translated alike.
+    const auto popped = [&](u32) { return m.u32(0x7B1194 + 4 * m.u32(0x7B11C0)); };
     m.put32(0x7B11C0, 0);
     rig.call(0x440D50, 0, {1});
     u32 want = popped(1);
     EXPECT_EQ(rig.answer(0x440D70, 0), want);
     EXPECT_EQ(m.u32(0x7B11C0), 0u);
-    // Popping empty: the count stays 0 natively, wraps in the translation.
+    // Popping empty wraps the count, as the game's word does.
     want = popped(0);
     EXPECT_EQ(rig.answer(0x440D70, 0), want);
-    EXPECT_EQ(m.u32(0x7B11C0), translated ? 0xFFFFFFFFu : 0u);
+    EXPECT_EQ(m.u32(0x7B11C0), 0xFFFFFFFFu);
     m.put32(0x7B11C0, 0);
     // Five pushes fill the four slots; the word after them is not written.
     m.put32(0x7B11A4, 0x5A5A5A5A);
@@ -334,6 +333,32 @@ TEST(LanWidgets, AllocationStateStack) {
     EXPECT_EQ(m.u32(0x7B11C0), 99u);
     EXPECT_EQ(m.u32(0x7B11A4), 0x5A5A5A5Au);
     m.put32(0x7B11C0, 0);
+}
+
+// The line table is the game's, at guest 0x8303E8: a split fills it there,
+// where the translations draw it from, whichever body splits.
+TEST(LanWidgets, TheLineTableIsTheGames) {
+    Rig rig;
+    const u32 w = rig.widget();
+    for (u32 i = 0; i < 16; ++i) rig.m().put8(0x8303E8 + 128 * i, 'x');
+    rig.call(0x48EA50, w, {rig.text("one line")});
+    EXPECT_EQ(rig.string_at(0x8303E8), "one line");
+    for (u32 i = 1; i < 16; ++i) EXPECT_EQ(rig.m().u8(0x8303E8 + 128 * i), 0u) << i;
+}
+
+// A menu's construction writes its fields and leaves the bytes between
+// them as they were, as the game's does.
+TEST(LanWidgets, MenuConstructionKeepsThePadding) {
+    Rig rig;
+    const u32 menu = rig.alloc(vp::frontend_list::kSize);
+    for (u32 i = 0; i < vp::frontend_list::kSize; ++i) rig.m().put8(menu + i, 0xA9);
+    EXPECT_EQ(rig.answer(0x4ED950, menu), menu);
+    for (u32 i : {22u, 23u, 49u, 50u, 51u}) EXPECT_EQ(rig.m().u8(menu + i), 0xA9u) << i;
+    EXPECT_EQ(rig.m().i32(menu), -1);
+    EXPECT_EQ(rig.m().u8(menu + 16), 1u);
+    EXPECT_EQ(rig.m().u8(menu + 48), 0u);
+    EXPECT_EQ(rig.m().u32(menu + 56), 0u);
+    rig.call(0x4EDAB0, menu);
 }
 
 TEST(LanWidgets, VectorsAndMotion) {
@@ -632,11 +657,10 @@ TEST(LanWidgets, ScrollingDraw) {
     EXPECT_EQ(rig.answer(0x48E6D0, w, {rig.text(""), 0, 10, 300, 10, 0}), 1u);  // one empty line, below
     EXPECT_TRUE(rig.frame().glyphs.empty());
     // Narrower than a character, where the game would emit empty lines for
-    // ever: the native row ends the walk, the translation gives each
-    // character a line of its own and counts the 17 below the window.
-    const bool translated = lan::bypassed(0x48E6D0);
-    EXPECT_EQ(rig.answer(0x48E6D0, w, {text, 0, 0, 1, 400, 0}), translated ? 17u : 0u);
-    EXPECT_EQ(rig.frame().glyphs.empty(), !translated);
+    // ever: each character is a line of its own, natively and translated,
+    // and the 17 below the window are counted.
+    EXPECT_EQ(rig.answer(0x48E6D0, w, {text, 0, 0, 1, 400, 0}), 17u);
+    EXPECT_FALSE(rig.frame().glyphs.empty());
     // The panel's message scroll draws the same way inside the message box.
     namespace fw = vp::frontend_window;
     const u32 panel = rig.alloc(fw::kSize);

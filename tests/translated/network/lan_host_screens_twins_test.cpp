@@ -268,6 +268,34 @@ const std::vector<TwinCase>& cases() {
             fixed.expected.push_back(TwinBytes::words(kCourseCount, {10}));
             v.push_back(fixed);
         }
+        // Rows the screens' differential target found the two bodies
+        // answering otherwise: both now answer each alike.
+        {
+            TwinCase c{"a label's construction answers the label", 0x4EDC80, twin(0x100), {}, {}, {}};
+            c.placed.push_back(TwinBytes::raw(twin(0x100), std::vector<std::uint8_t>(0x8C, 0x5A)));
+            c.result = twin(0x100), c.mask = 0xFFFFFFFF;
+            v.push_back(c);
+        }
+        {
+            TwinCase c{"a pop answers the word above the old top", 0x440D70, 0, {}, {}, {}};
+            c.placed.push_back(TwinBytes::words(0x7B1194, {0x11, 0x22, 0x33, 0x44, 0x55, 0, 0, 0, 0, 0, 0, 2}));
+            c.expected.push_back(TwinBytes::words(0x7B11C0, {1}));
+            c.result = 0x33, c.mask = 0xFFFFFFFF;
+            v.push_back(c);
+            TwinCase empty{"a pop of an empty stack wraps the count", 0x440D70, 0, {}, {}, {}};
+            empty.placed.push_back(TwinBytes::words(0x7B1194, {0x11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+            empty.expected.push_back(TwinBytes::words(0x7B11C0, {0xFFFFFFFF}));
+            empty.result = 0x11, empty.mask = 0xFFFFFFFF;
+            v.push_back(empty);
+        }
+        {
+            TwinCase c{"a menu's construction keeps the bytes between its fields", 0x4ED950, twin(0x100), {}, {}, {}};
+            c.placed.push_back(TwinBytes::raw(twin(0x100), std::vector<std::uint8_t>(60, 0xA9)));
+            c.expected.push_back(TwinBytes::raw(twin(0x100 + 16), {1, 0, 0, 0, 0, 0, 0xA9, 0xA9}));
+            c.expected.push_back(TwinBytes::raw(twin(0x100 + 48), {0, 0xA9, 0xA9, 0xA9, 0, 0, 0, 0}));
+            c.result = twin(0x100), c.mask = 0xFFFFFFFF;
+            v.push_back(c);
+        }
         return v;
     }();
     return all;
@@ -383,10 +411,12 @@ protected:
         f.block(0x830360, 0x20);     // second-half flag and on/off option
         f.block(0x84B390, 0x10);     // the LAN race option words
         f.block(0x68DC60, 0x20);     // the start prompt's message
+        f.block(0x7B1194, 0x30);     // the allocation-state stack
         f.image32(0x6280EC, {bits(0.5f)});
         f.image32(0x62813C, {bits(0.25f)});
         f.image32(0x6A3320, {228, static_cast<std::uint32_t>(-17), 300});
         f.image32(0x5C1C44, {bits(17.5f)});
+        f.image32(0x5B018C, {bits(16.0f)});  // a menu's row step
         f.image32(0x6281CC, {bits(101.25f)});
         f.image(0x6255D5, {'-', 0});
         f.image(0x5C9828, {'%', 'd', '/', '%', 'd', 0});

@@ -33,14 +33,14 @@ inline constexpr u32 kRaceReady = 0x64, kMessageVersion = 0x6C;
 }  // namespace roomwidget
 
 // 0x4EDC80: a cleared label: every word to +0x84 zero, the box 640 wide and
-// the colour opaque white.
+// the colour opaque white; EAX = the label, as a constructor answers.
 template <class S>
 u32 F_4edc80(Ctx<S>& k, u32 self) {
     using namespace roomwidget;
     k.fill(self, 0, kLabelColour);
     k.w32(self + kLabelBox, 640);
     k.w32(self + kLabelColour, 0xFFFFFFFF);
-    return 0;
+    return self;
 }
 
 // 0x4EDD50: the text, its measured width and its length; the scroll offset

@@ -217,14 +217,17 @@ u32 F_440d50(Ctx<S>& k, u32 value) {
     return depth + 1;
 }
 
-// 0x440D70: a pop without a lower bound; EAX = the word above the old top.
+// 0x440D70: a pop without a lower bound; EAX = the word above the old top,
+// read before the depth is written (a depth that sends it off the map
+// refuses the call with nothing written).
 template <class S>
 u32 F_440d70(Ctx<S>& k) {
     using namespace netq;
     const u32 depth = k.r32(kStackBDepth);
+    const u32 above = k.r32(kStackB + 4 * depth);
     k.w32(kStackBDepth, depth - 1);
     k.c.ecx = depth - 1;
-    return k.r32(kStackB + 4 * depth);
+    return above;
 }
 
 // 0x440DF0: the object word at +4.

@@ -1,0 +1,90 @@
+// The LAN screens' and widgets' native rows against their translations: each
+// input picks one case below (its first two bytes, little-endian, modulo the
+// count) and perturbs the state the case lays (the records its object and
+// arguments point at, the globals it reads, its argument words, the
+// widgets' line table); the native row and the network set's translation
+// run over two copies of that state, and any difference in the answer the
+// caller reads, the guest bytes written, a refusal against an answer, the
+// calls out both make, or what each hands the frontend to draw traps,
+// unless a ruling (support/lan_screens_twin_rulings.h) names it. The
+// objects the cases work on (text widgets, a label, a bar, choice lists,
+// menus, panels) are built once by the native rows, as the screens build
+// them, and placed again for every input.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_choice_list.h"
+#include "frontend/frontend_list.h"
+#include "frontend/frontend_scroll_text.h"
+#include "frontend/frontend_text_widget.h"
+#include "frontend/frontend_window.h"
+#include "support/lan_screens_twin_cases.h"
+#include "support/lan_screens_twin_rig.h"
+
+namespace {
+
+using velora::test_support::LanScreensTwinRig;
+using velora::test_support::TwinCase;
+
+constexpr std::uint32_t kTwinPairsReached[] = {
+    0x440DF0, 0x4474E0, 0x48E250, 0x48E260, 0x48E280, 0x48E2A0, 0x48E500, 0x48E510, 0x48E630, 0x49A650,
+    0x4EDDA0, 0x4F1CE0, 0x51F560, 0x51F570, 0x51F6A0, 0x570AC0, 0x440D50, 0x440D70, 0x40EF10,
+    0x40F050, 0x445E60, 0x447520, 0x42C370, 0x48E4D0, 0x48F2D0, 0x48E6D0, 0x48F040, 0x48F0B0, 0x4EDC80,
+    0x4EDD50, 0x51F580, 0x51F5B0, 0x4E82A0, 0x4F50D0, 0x4EE380, 0x48DAD0, 0x48DA20, 0x48DA80, 0x4ED100,
+    0x4ED020, 0x4ED080, 0x4ED950, 0x48C490, 0x48C520, 0x48CED0,
+};
+
+std::vector<TwinCase>& cases() {
+    static std::vector<TwinCase> all;
+    return all;
+}
+
+void lay(LanScreensTwinRig& rig) { cases() = velora::test_support::lan_screens_twin_cases(rig); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static LanScreensTwinRig* rig = new LanScreensTwinRig(&lay);
+    static const bool checked = [] {
+        // Every case's routine is a pair this target names, and every pair
+        // it names has a case.
+        for (const TwinCase& c : cases()) {
+            bool named = false;
+            for (const std::uint32_t a : kTwinPairsReached) named = named || a == c.routine;
+            if (!named) std::fprintf(stderr, "twins: case \"%s\" of %06X is of no pair named here\n", c.name, c.routine);
+            if (!named) __builtin_trap();
+        }
+        for (const std::uint32_t a : kTwinPairsReached) {
+            bool laid = false;
+            for (const TwinCase& c : cases()) laid = laid || a == c.routine;
+            if (!laid) std::fprintf(stderr, "twins: %06X is named here with no case\n", a);
+            if (!laid) __builtin_trap();
+        }
+        return true;
+    }();
+    (void)checked;
+    if (size < 2 || cases().empty()) return 0;
+    const TwinCase& c = cases()[(std::size_t{data[0]} | (std::size_t{data[1]} << 8)) % cases().size()];
+    const LanScreensTwinRig::Laid laid = rig->lay(c, data + 2, size - 2);
+    const std::string differences = rig->compare(c, laid);
+    if (differences.empty()) return 0;
+    std::fprintf(stderr, "twins: %06X (case \"%s\", scratch block at %08X) differ:\n%s", c.routine, c.name, rig->base(),
+                 differences.c_str());
+    std::fprintf(stderr, "twins: object %08X, arguments", laid.self);
+    for (const std::uint32_t a : laid.args) std::fprintf(stderr, " %08X", a);
+    std::fprintf(stderr, "\n");
+    for (const velora::test_support::TwinBytes& b : laid.placed) {
+        std::fprintf(stderr, "twins: placed %zu bytes at %08X:", b.bytes.size(),
+                     velora::test_support::twin_resolve(b.at, rig->base()));
+        const std::vector<std::uint8_t> bytes = b.in(rig->base());
+        for (std::size_t i = 0; i < bytes.size() && i < 96; ++i) std::fprintf(stderr, " %02X", bytes[i]);
+        std::fprintf(stderr, "\n");
+    }
+    for (const auto& [offset, v] : laid.scratch) std::fprintf(stderr, "twins: scratch +%X = %02X\n", offset, v);
+    for (const auto& l : laid.lines) std::fprintf(stderr, "twins: line %u byte %u = %02X\n", l[0], l[1], l[2]);
+    __builtin_trap();
+}

@@ -1,0 +1,169 @@
+// The states the screens' differential target lays for each LAN screen and
+// widget pair: small records in the rig's scratch block (addresses made
+// with twin()), and objects the native rows build on the module's heap as
+// the screens build them (a text widget with a printed and split text, a
+// label with its marquee set up, a value bar placed), each case placing
+// the object's bytes again so that an input may perturb them.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_choice_list.h"
+#include "frontend/frontend_list.h"
+#include "frontend/frontend_window.h"
+#include "frontend/frontend_scroll_text.h"
+#include "frontend/frontend_text_widget.h"
+#include "support/lan_screens_twin_rig.h"
+#include "support/network_twin_cases.h"
+
+namespace velora::test_support {
+
+namespace lan_screens_twin_detail {
+
+inline std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+inline TwinBytes zeros(std::uint32_t at, std::uint32_t size) {
+    return TwinBytes::raw(at, std::vector<std::uint8_t>(size, 0));
+}
+inline TwinBytes pattern(std::uint32_t at, std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(0x5A ^ (i * 37));
+    return TwinBytes::raw(at, std::move(bytes));
+}
+inline TwinBytes floats(std::uint32_t at, std::initializer_list<float> values) {
+    std::vector<std::uint8_t> bytes;
+    for (const float f : values)
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(bits(f) >> (8 * k)));
+    return TwinBytes::raw(at, std::move(bytes));
+}
+
+}  // namespace lan_screens_twin_detail
+
+// Builds the objects on the rig's module (before it saves its state) and
+// gives the cases over them.
+inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
+    using namespace lan_screens_twin_detail;
+    using u32 = std::uint32_t;
+    namespace vp = platform;
+    constexpr u32 kAll = 0xFFFFFFFF, kAl = 0xFF;
+    const u32 rec = twin(0x100);  // a small record in the scratch block
+    const u32 other = twin(0x800);
+    const u32 said = twin(0x1800);  // a text in the scratch block
+    const TwinBytes text = TwinBytes::text(said, "Host 7 has %d players");
+
+    // A text widget holding a printed text of three lines, split into the
+    // shared line table.
+    const u32 widget = rig.alloc(vp::text_widget::kSize);
+    rig.native(0x48E590, widget);
+    const u32 plain = rig.text("%s");
+    rig.native(0x48EE80, 0, {widget, plain, rig.text("first line\nsecond\nthird and last")});
+    rig.native(0x48EA50, widget, {rig.text("first line\nsecond\nthird and last")});
+    const u32 wrapped = rig.alloc(vp::text_widget::kSize);
+    rig.native(0x48E590, wrapped);
+    rig.native(0x48EE80, 0, {wrapped, plain, rig.text("a text that wraps over a narrow box of the screen")});
+    // A style record: its own text as the format, then its shape.
+    const u32 style = rig.alloc(vp::text_widget::kSize);
+    rig.native(0x48E590, style);
+    rig.native(0x48EE80, 0, {style, plain, rig.text("Styled %%")});
+    // A label with its marquee set up.
+    const u32 label = rig.alloc(vp::scroll_text::kSize);
+    rig.native(0x4EDC80, label);
+    rig.native(0x4EDAF0, label, {rig.text("A label that runs past its width"), 40, 60, 120, 0xFF00FF00});
+    // A value bar placed.
+    const u32 bar = rig.alloc(vp::item_bar::kSize);
+    rig.native(0x51F570, bar);
+    rig.native(0x51F580, bar, {bits(100.0f), bits(200.0f), 64, 3});
+
+    // List rows and panels built as the screens build them.
+    const u32 choice_row = rig.alloc(vp::choice_item::kSize);
+    rig.native(0x48DAD0, choice_row);
+    const u32 menu_row = rig.alloc(vp::list_item::kSize);
+    rig.native(0x4ED100, menu_row);
+    const u32 panel = rig.alloc(vp::frontend_window::kSize);
+    rig.native(0x48C490, panel);
+
+    const TwinBytes w = rig.record(widget, vp::text_widget::kSize);
+    const TwinBytes wr = rig.record(wrapped, vp::text_widget::kSize);
+    const TwinBytes st = rig.record(style, vp::text_widget::kSize);
+    const TwinBytes lb = rig.record(label, vp::scroll_text::kSize);
+    const TwinBytes br = rig.record(bar, vp::item_bar::kSize);
+    // The allocation-state stack: four slots and the count after them.
+    TwinBytes stack = TwinBytes::words(0x7B1194, {0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0, 0, 0, 2});
+
+    std::vector<TwinCase> c;
+    auto add = [&](const char* name, u32 routine, u32 self, std::vector<u32> args, std::vector<TwinBytes> placed,
+                   u32 mask) {
+        TwinCase t{name, routine, self, std::move(args), std::move(placed), {}, 0, mask, 0, {}};
+        c.push_back(std::move(t));
+    };
+    // ---- Field setters and readers of the screens' records
+    add("word +4 set", 0x440DF0, rec, {5}, {zeros(rec, 64)}, kAll);
+    add("flag bit read", 0x4474E0, rec, {13}, {pattern(rec, 80)}, kAl);
+    add("flag bit past the bytes", 0x4474E0, rec, {300}, {pattern(rec, 80)}, kAl);
+    add("word +32 set", 0x48E250, rec, {7}, {zeros(rec, 64)}, 0);
+    add("words +36 +40 set", 0x48E260, rec, {7, 9}, {zeros(rec, 64)}, 0);
+    add("words +1116 +1120 set", 0x48E280, rec, {7, 9}, {zeros(rec, 1200)}, 0);
+    add("word +44 set", 0x48E2A0, rec, {7}, {zeros(rec, 64)}, kAll);
+    add("table word set", 0x48E500, rec, {}, {zeros(rec, 16)}, 0);
+    add("words +52 +56 set", 0x48E510, rec, {7, 9}, {zeros(rec, 64)}, 0);
+    add("table word set again", 0x48E630, rec, {}, {zeros(rec, 16)}, 0);
+    add("nothing to do", 0x49A650, rec, {}, {}, kAll);
+    add("word +136 set", 0x4EDDA0, rec, {7}, {zeros(rec, 160)}, kAll);
+    add("first word set", 0x4F1CE0, rec, {7}, {zeros(rec, 8)}, kAll);
+    add("bar flags cleared", 0x51F560, rec, {}, {pattern(rec, 64)}, kAll);
+    // A release: its answer is read by no caller.
+    add("bar released", 0x51F570, rec, {}, {pattern(rec, 64)}, 0);
+    add("bar flag set", 0x51F6A0, rec, {1}, {zeros(rec, 64)}, 0);
+    add("the object itself", 0x570AC0, rec, {}, {}, kAll);
+    // ---- The allocation-state stack, vectors and motion
+    add("state pushed", 0x440D50, 0, {0x55}, {stack}, 0);
+    add("state popped", 0x440D70, 0, {}, {stack}, kAll);
+    add("vectors added", 0x40EF10, 0, {rec, other}, {floats(rec, {1.5f, -2.0f, 3.25f}), floats(other, {0.5f, 4.0f, -1.0f})}, 0);
+    add("vector scaled", 0x40F050, 0, {rec, other, bits(2.5f)},
+        {floats(rec, {1.5f, -2.0f, 3.25f}), floats(other, {0.5f, 4.0f, -1.0f})}, 0);
+    add("motion towards a point", 0x445E60, rec, {bits(50.0f), bits(-10.0f), bits(4.0f)},
+        {floats(rec, {10.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})}, 0);
+    add("motion at once", 0x445E60, rec, {bits(7.0f), bits(8.0f), bits(0.0f)},
+        {floats(rec, {10.0f, 20.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})}, 0);
+    add("course open", 0x447520, rec, {3}, {pattern(rec, 80)}, kAll);
+    add("course past the table", 0x447520, rec, {99}, {pattern(rec, 80)}, kAll);
+    // ---- Text widgets, the label and the bar
+    add("text width", 0x42C370, 0, {said}, {text}, kAll);
+    add("placed widget built", 0x48E4D0, rec, {}, {zeros(rec, vp::kPlacedWidgetSize)}, kAll);
+    add("widget styled", 0x48F2D0, widget, {style}, {w, st}, 0);
+    add("text scrolled", 0x48E6D0, widget, {said, 0, 0, 200, 400, 1}, {w, text}, kAll);
+    rig.draws_in_callers_style(0x48F040);
+    rig.draws_in_callers_style(0x48F0B0);
+    add("split lines drawn", 0x48F040, widget, {}, {w}, 0);
+    add("wrapped lines drawn", 0x48F0B0, wrapped, {}, {wr}, 0);
+    add("label built", 0x4EDC80, rec, {}, {zeros(rec, vp::scroll_text::kSize)}, kAll);
+    add("label text", 0x4EDD50, label, {said}, {lb, text}, 0);
+    add("bar placed", 0x51F580, bar, {bits(10.0f), bits(20.0f), 100, 3}, {br}, 0);
+    add("bar drawn", 0x51F5B0, bar, {}, {br}, 0);
+    // ---- Grades, the race's reset and a room's resource
+    add("group grade", 0x4E82A0, 0, {2, 0}, {}, kAll);
+    add("group grade past the groups", 0x4E82A0, 0, {7, 0}, {}, kAll);
+    add("group grade of a licence", 0x4E82A0, 0, {3, rec}, {pattern(rec, 0x700)}, kAll);
+    add("new race", 0x4F50D0, 0, {}, {}, 0);
+    add("room resource reset", 0x4EE380, rec, {}, {zeros(rec, 1300)}, 0);
+    // ---- List rows, menus and panels
+    add("choice row built", 0x48DAD0, rec, {}, {zeros(rec, vp::choice_item::kSize)}, kAll);
+    add("choice row released", 0x48DA20, choice_row, {}, {rig.record(choice_row, vp::choice_item::kSize)}, 0);
+    add("choice row linked", 0x48DA80, rec, {choice_row},
+        {zeros(rec, vp::choice_list::kSize), rig.record(choice_row, vp::choice_item::kSize)}, 0);
+    add("menu row built", 0x4ED100, rec, {}, {zeros(rec, vp::list_item::kSize)}, kAll);
+    add("menu row released", 0x4ED020, menu_row, {}, {rig.record(menu_row, vp::list_item::kSize)}, 0);
+    add("menu row linked", 0x4ED080, rec, {menu_row},
+        {zeros(rec, vp::frontend_list::kSize), rig.record(menu_row, vp::list_item::kSize)}, 0);
+    add("menu built", 0x4ED950, rec, {}, {zeros(rec, vp::frontend_list::kSize)}, kAll);
+    add("panel built", 0x48C490, rec, {}, {zeros(rec, vp::frontend_window::kSize)}, kAll);
+    add("panel released", 0x48C520, panel, {}, {rig.record(panel, vp::frontend_window::kSize)}, 0);
+    add("panel deleted", 0x48CED0, panel, {1}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
+    add("panel released, kept", 0x48CED0, panel, {0}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
+    return c;
+}
+
+}  // namespace velora::test_support

@@ -314,6 +314,16 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
             }
         }
     }
+    // The host passes a guest's mark on to the others in the room under
+    // the sender's id, not the one the record names.
+    RaceRig r(3, 0, true, 2);
+    r.clear_queues();
+    r.deliver(datagram(8, {mark(12)}), "10.0.0.3");
+    receive(r);
+    EXPECT_EQ(r.m.u8(r.players[1] + 2140), 1);
+    EXPECT_EQ(r.m.u8(r.players[2] + 2140), 0);
+    EXPECT_EQ(r.queued(r.players[2]), mark(8));
+    EXPECT_TRUE(r.queued(r.players[0]).empty());
 }
 
 // A guest that never acknowledges holds the host's start only so long:

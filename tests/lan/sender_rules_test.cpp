@@ -74,6 +74,14 @@ TEST(LanSenders, AHostsHeadFromAnotherAddressIsAStrangers) {
     r.deliver(datagram(4, {setup}), "10.0.0.9");
     receive(r);
     EXPECT_EQ(r.m.u32(r.session + 104 + 4), 5u);
+    // The host's setup under the number the guest holds: already had.
+    const std::uint8_t had = r.m.u8(kSetup + 5);
+    Bytes again = {1};
+    put_le(again, 5, 4);
+    for (u32 i = 0; i < 40; ++i) again.push_back(0xEE);
+    r.deliver(datagram(4, {again}), "10.0.0.2");
+    receive(r);
+    EXPECT_EQ(r.m.u8(kSetup + 5), had);
     Bytes real = {1};
     put_le(real, 6, 4);
     for (u32 i = 0; i < 40; ++i) real.push_back(static_cast<std::uint8_t>(i));

@@ -183,13 +183,40 @@ TEST(LanScreensRows, ReadyMarksOverAPeersMarkValues) {
     m.put32(session + 20, 2);
     m.put32(session + 24, p0);
     m.put32(session + 28, p1);
-    for (const u32 p : {p0, p1}) m.put32(p + 8, 3), m.put8(p + 0x85C, 1), m.put32(p + 0x868, 0);
+    for (const u32 p : {p0, p1}) m.put32(p + 8, 3), m.put8(p + 0x85C, 1), m.put8(p + 0x864, 0), m.put32(p + 0x868, 0);
     m.put32(p0 + 0x860, std::bit_cast<u32>(std::numeric_limits<float>::quiet_NaN()));
     m.put32(p1 + 0x860, std::bit_cast<u32>(3.0e38f));
+    std::vector<FrontendWindowIcon>& icons = native_frontend_lists(c).icons;
+    icons.clear();
     u32 out = 0;
     ASSERT_EQ(native_network_invoke(c, 0x4465E0, 0, std::array<u32, 3>{4, 5, 2}.data(), 3, out), 1u)
         << native_network_stats().last_fault;
     EXPECT_EQ(out, session);
+    // The heading at frame 0, then a mark only for a time whose product
+    // with the image's scale is an integer: NaN, or a product past the
+    // integers, gives the indefinite, which names no picture.
+    struct Drawn {
+        u32 sprite;
+        std::int32_t frame;
+    };
+    std::vector<Drawn> drawn = {{0x4400C3, 0}};
+    const float rate = m.f32(0x59DCCC);
+    for (const float t : {std::numeric_limits<float>::quiet_NaN(), 3.0e38f}) {
+        const float product = t * rate;
+        if (std::isfinite(product) && product < 2147483648.0f && product > -1.0f)
+            drawn.push_back({m.u32(0x59DCB4), static_cast<std::int32_t>(product)});
+    }
+    ASSERT_EQ(icons.size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(icons[i].tag, drawn[i].sprite >> 16) << i;
+        EXPECT_EQ(icons[i].scene, drawn[i].sprite & 0xFFFF) << i;
+        EXPECT_EQ(icons[i].x, 4.0f) << i;
+        EXPECT_EQ(icons[i].y, 5.0f) << i;
+        EXPECT_EQ(icons[i].layer, 2u) << i;
+        EXPECT_EQ(icons[i].frame, drawn[i].frame) << i;
+    }
+    icons.clear();
+    m.put32(0x7D68AC, 0);
 }
 
 }  // namespace
@@ -327,6 +354,8 @@ TEST(LanScreensRows, ReadyMarksOneTableThroughBothBodies) {
         {"a NaN mark", true, 1, {Player{true, 3, 1, 0, nan, 1}}, 1},
         {"a mark past the integers", true, 1, {Player{true, 3, 1, 1, 3.0e38f, 1}}, 1},
         {"a negative mark", true, 1, {Player{true, 3, 1, 0, -2.0f, 1}}, 1},
+        {"a racing player and a ready one", true, 2, {Player{true, 4, 1, 0, 1.0f, 1}, Player{true, 3, 1, 0, 0.5f, 3}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,6 +74,14 @@ TEST(LanSenders, AHostsHeadFromAnotherAddressIsAStrangers) {
     r.deliver(datagram(4, {setup}), "10.0.0.9");
     receive(r);
     EXPECT_EQ(r.m.u32(r.session + 104 + 4), 5u);
+    // The host's setup under the number the guest holds: already had.
+    const std::uint8_t had = r.m.u8(kSetup + 5);
+    Bytes again = {1};
+    put_le(again, 5, 4);
+    for (u32 i = 0; i < 40; ++i) again.push_back(0xEE);
+    r.deliver(datagram(4, {again}), "10.0.0.2");
+    receive(r);
+    EXPECT_EQ(r.m.u8(kSetup + 5), had);
     Bytes real = {1};
     put_le(real, 6, 4);
     for (u32 i = 0; i < 40; ++i) real.push_back(static_cast<std::uint8_t>(i));
@@ -314,6 +322,16 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
             }
         }
     }
+    // The host passes a guest's mark on to the others in the room under
+    // the sender's id, not the one the record names.
+    RaceRig r(3, 0, true, 2);
+    r.clear_queues();
+    r.deliver(datagram(8, {mark(12)}), "10.0.0.3");
+    receive(r);
+    EXPECT_EQ(r.m.u8(r.players[1] + 2140), 1);
+    EXPECT_EQ(r.m.u8(r.players[2] + 2140), 0);
+    EXPECT_EQ(r.queued(r.players[2]), mark(8));
+    EXPECT_TRUE(r.queued(r.players[0]).empty());
 }
 
 // A guest that never acknowledges holds the host's start only so long:

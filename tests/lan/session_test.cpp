@@ -121,6 +121,14 @@ TEST(LanSession, SenderLookup) {
         t.m.put16(sender + 6, static_cast<std::uint16_t>(c.head));
         EXPECT_EQ(t.n.find_player_453ee0(kLanSession, sender), c.expected) << c.address << " " << c.head;
     }
+    // By id, by address as the game calls it: a player left in the slot
+    // after the count is no longer the session's.
+    const u32 gone = Session::player(2);
+    t.m.put16(gone, 12);
+    t.m.put32(kLanSession + 24 + 4 * 2, gone);
+    for (const auto& [id, expected] : {std::pair<u32, u32>{8, b}, {4, a}, {12, 0}})
+        EXPECT_EQ(invoke(0x453E70, kLanSession, {id}), std::make_pair(true, expected)) << id;
+    t.m.put32(kLanSession + 24 + 4 * 2, 0);
 }
 
 TEST(LanSession, NameSlots) {

@@ -793,6 +793,13 @@ TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
     m.put8(second + li::kBar + 48, 1);
     rig.call(0x4ED020, second);
     EXPECT_EQ(m.u8(second + li::kBar + 48), 0);
+    // The menu's chain meeting itself: refused before the item's link is
+    // touched.
+    m.put32(second + li::kNext, first);
+    const u32 stray = rig.alloc(li::kSize);
+    m.put32(stray + li::kNext, 0xBEEF);
+    EXPECT_FALSE(invoke(0x4ED080, menu, {stray}).first);
+    EXPECT_EQ(m.u32(stray + li::kNext), 0xBEEFu);
 
     namespace fw = vp::frontend_window;
     const u32 panel = rig.alloc(fw::kSize);

@@ -769,6 +769,13 @@ TEST_P(ManagerTest, NewSendersAnswerOnceOrRegister) {
         }
         return block;
     });
+    // Two listeners on the manager, each handed to every new connection.
+    const u32 listeners = f.bump(8), heard = object(16, 1), told = object(16, 1);
+    f.put32(listeners, heard);
+    f.put32(listeners + 4, told);
+    f.put32(manager + 468, listeners);
+    f.put32(manager + 472, 2);
+    f.put32(manager + 476, 2);
     const u32 first = peer(11), second = peer(12);
     script = {{8, first}, {8, second}};
     const auto r = f.run(0x55D1F0, manager, {report});
@@ -780,6 +787,9 @@ TEST_P(ManagerTest, NewSendersAnswerOnceOrRegister) {
     ASSERT_NE(registered_one, 0u);
     EXPECT_EQ(f.u32(manager + 444), 1u);
     EXPECT_EQ(f.u32(registered_one + 12), second);
+    ASSERT_EQ(f.u32(registered_one + 0x50 + 8), 2u);
+    EXPECT_EQ(f.u32(f.u32(registered_one + 0x50)), heard);
+    EXPECT_EQ(f.u32(f.u32(registered_one + 0x50) + 4), told);
     EXPECT_EQ(refs(registered_one), 2u);  // the map's and the report's
     EXPECT_EQ(deleted.size(), 1u);        // the unregistered one
     EXPECT_EQ(refs(first), 2u);  // the sender slot's let go; the destroyed one's stays (the test deleter)

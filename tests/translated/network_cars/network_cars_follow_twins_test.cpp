@@ -6,7 +6,10 @@
 // moved car cannot be placed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <stdexcept>
@@ -26,7 +29,7 @@ using test_support::LanCars;
 using u32 = std::uint32_t;
 
 constexpr u32 kPrintf = 0x580F92, kUnplacedLine = 0x5A9218;
-constexpr u32 kPos = 20, kVel = 32, kFlags = 8;
+constexpr u32 kPos = 20, kVel = 32, kFlags = 8, kSpeed = 452;
 
 // What one body left: the car work, the printf lines it gave, and its
 // refusal text (empty when it ran through).
@@ -143,6 +146,61 @@ TEST(NetcarFollowTwins, TheDiagnosticLineOnlyWhenTheMovedCarCannotBePlaced) {
                               << int{native.car[i]};
                 break;
             }
+    }
+}
+
+// The placed car's step toward its prediction (on the lane's centre line,
+// along z, at (7, 11), its along-road speed the state's rate): each part of
+// the displacement grows from the predicted speed by the margin, or by the
+// blend of what is left, never past the prediction; the whole is then held
+// to the car's previous speed plus the margin.
+TEST(NetcarFollowTwins, ThePlacedCarStepsTowardItsPrediction) {
+    struct Case {
+        const char* name;
+        float z;      // the car's z before its tick (x on the prediction)
+        float speed;  // its previous velocity, along z
+    };
+    test_support::ImageStateScope scope;
+    std::string why;
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&why)) << why;
+    const Case cases[] = {
+        {"on the prediction: no step, speed 0", 11.0f, 50.0f},
+        {"far behind the prediction: the blended step", 0.0f, 50.0f},
+        {"just behind: the prediction reached, not passed", 10.0f, 50.0f},
+        {"the prediction behind the car: the step backwards", 30.0f, 50.0f},
+        {"a slow car: the step held to its speed plus the margin", 0.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowRig r;
+        const u32 w = r.car(), state = 0x7EE240 + 2304 * 1 + 36 * 3;
+        r.lan.memory.putf(0x62813C, 0.1f);  // the along-road blend
+        r.lan.putv(w + kPos, 7.0f, 0.0f, c.z);
+        r.lan.putv(w + kVel, 0.0f, 0.0f, c.speed);
+        const float margin = r.lan.memory.f32(0x6280EC), blend = r.lan.memory.f32(0x62813C);
+        const float rate = r.lan.memory.f32(state + 16), target = r.lan.memory.f32(state + 8);
+        const float s = std::fabs(target - c.z);
+        const float grown = (s - rate) * blend + rate, least = rate + margin;
+        float step = std::min(s, std::max(grown, least));
+        if (step - c.speed > margin) step = c.speed + margin;
+        const float dz = target < c.z ? -step : step;
+        const auto [translated, native] = r.both();
+        for (const Outcome* o : {&translated, &native}) {
+            const char* which = o == &translated ? "translated" : "native";
+            const auto f = [&](u32 at) {
+                float v;
+                std::memcpy(&v, o->car.data() + at, 4);
+                return v;
+            };
+            EXPECT_EQ(o->refused, "") << which;
+            EXPECT_EQ(o->car[kFlags] & 1u, 0u) << which;
+            EXPECT_EQ(f(kPos), 7.0f) << which;
+            EXPECT_NEAR(f(kPos + 8), c.z + dz, 1e-5f) << which;
+            EXPECT_EQ(f(kVel), 0.0f) << which;
+            EXPECT_NEAR(f(kVel + 8), dz, 1e-5f) << which;
+            EXPECT_NEAR(f(kSpeed), step, 1e-5f) << which;
+        }
+        EXPECT_EQ(translated.car, native.car);
     }
 }
 

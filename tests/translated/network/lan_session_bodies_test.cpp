@@ -193,5 +193,21 @@ TEST(LanSessionBodies, TheUpdateBuildsAgree) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// With no session there is no held sequence to write: both builds leave
+// the buffer as it was.
+TEST(LanSessionBodies, AnUpdateBuildWithoutASessionWritesNothing) {
+    Race r;
+    lan::N n(lan_test::context(), r.s);
+    PcRaceMemory& m = r.m;
+    m.put32(lan::kSessionWord, 0);
+    const u32 buffer = 0x63AFB0 + 1328 * 6;
+    m.put32(buffer + 8, 3);
+    const std::vector<std::uint8_t> before = bytes(m, buffer, 1328);
+    n.host_message_5162f0(6);
+    EXPECT_EQ(bytes(m, buffer, 1328), before);
+    EXPECT_NO_THROW(translated(0x5162F0, 0, 6, {0x5162D0}));
+    EXPECT_EQ(bytes(m, buffer, 1328), before);
+}
+
 }  // namespace
 }  // namespace velora::test::lan_session_bodies_tests

@@ -4,7 +4,9 @@
 // nothing, the routine answers nothing or hands on its callee's answer;
 // 0xFF: AL). A differential target lays a routine that no twin table has a
 // case for by its shape: the object, each argument a pointer to a zeroed
-// record of the scratch block, for the input to fill in.
+// record of the scratch block, for the input to fill in. A routine that
+// takes registers beside its stack words (TwinDiffRig::kRegisterRows)
+// counts them among its words, first.
 #pragma once
 
 #include <cstdint>
@@ -151,6 +153,8 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x4F59F0, false, 2, 0},
     {0x4F5A60, false, 2, 0},
     {0x4F6020, false, 2, 0},
+    {0x5152B0, false, 1, 0},
+    {0x515300, false, 1, 0},
     {0x5153E0, false, 1, 0xFF},
     {0x515410, false, 1, 0xFF},
     {0x515440, false, 1, 0xFF},
@@ -159,17 +163,23 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x5156A0, false, 1, 0xFF},
     {0x515700, false, 2, 0xFF},
     {0x515780, false, 1, 0xFF},
+    {0x5157B0, false, 3, 0},
     {0x515800, false, 0, 0xFF},
+    {0x515B60, false, 1, 0},
     {0x515C30, false, 2, 0xFF},
     {0x515EC0, false, 1, 0},
     {0x515EE0, false, 1, 0},
     {0x515EF0, false, 1, 0},
     {0x515F70, false, 1, 0},
+    {0x5162F0, false, 2, 0},
     {0x5163C0, false, 0, 0xFFFFFFFF},
     {0x516440, false, 0, 0},
+    {0x516460, false, 2, 0},
+    {0x516500, false, 2, 0},
     {0x516550, false, 0, 0},
     {0x5165F0, false, 2, 0xFF},
     {0x516AC0, false, 3, 0xFF},
+    {0x516B10, false, 2, 0xFF},
     {0x516C10, false, 4, 0xFF},
     {0x516CF0, false, 3, 0xFF},
     {0x516D10, true, 1, 0xFF},

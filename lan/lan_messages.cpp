@@ -165,11 +165,11 @@ void N::host_message_5162f0(u32 kind) {
     default: break;
     }
     if (memory.u8(w + 22) == 0 && memory.u32(w + 8) == memory.u16(w + 20)) return;
+    // The new sequence goes over the old one; the write position stays
+    // after it, as the game leaves it.
     memory.put32(sequence, memory.u32(sequence) + 1);
-    const u32 end = memory.u32(w + 16);
     memory.put32(w + 16, 1);
     put(w, sequence, 4);
-    memory.put32(w + 16, end);
     const u32 own = memory.u32(session + 88);
     for (u32 i = 0; i < players_of(memory, session); ++i) {
         const u32 p = player_at(memory, session, i);

@@ -245,8 +245,17 @@ private:
             }
         } depth{s};
         ++s.depth;
+        const RegisterRow* row = register_row(routine);
+        std::vector<u32> words = l.args;
+        if (row != nullptr && !dispatched(*row, words)) {
+            o.answered = false;
+            return;
+        }
         try {
-            if (!translated) {
+            if (row != nullptr && !translated) {
+                lan::N n(context, s);
+                o.eax = native_register_row(n, routine, words);
+            } else if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
                                                      static_cast<u32>(l.args.size()), o.eax);
             } else {
@@ -256,8 +265,11 @@ private:
                 };
                 platform::TranslatedRegisters registers;
                 registers.ecx = l.self;
+                std::size_t first = 0;
+                if (row != nullptr && row->ebx) registers.ebx = words[first++];
+                if (row != nullptr && row->esi) registers.esi = words[first++];
                 o.eax = platform::translated_call_list(s.memory, service, module, routine, registers,
-                                                       std::span<const u32>(l.args.data(), l.args.size()));
+                                                       std::span<const u32>(words.data() + first, words.size() - first));
             }
         } catch (const platform::PcRaceUnmapped& e) {
             o.refused = true;
@@ -266,6 +278,58 @@ private:
         } catch (const std::exception& e) {
             o.refused = true;
             o.why = e.what();
+        }
+    }
+
+    // The rows that take registers beside their stack words, which the
+    // native side has as members its dispatchers call (0x515C30, 0x516C10,
+    // 0x516CF0 and the host's update pass) rather than rows by address: a
+    // case's first words are the registers (EBX before ESI), the rest its
+    // stack words.
+    struct RegisterRow {
+        u32 routine = 0;
+        bool ebx = false, esi = false;
+        u32 words = 0;  // registers and stack words together
+    };
+    static constexpr RegisterRow kRegisterRows[] = {
+        {0x5152B0, false, true, 1}, {0x515300, false, true, 1}, {0x5157B0, true, true, 3}, {0x515B60, false, true, 1},
+        {0x5162F0, true, false, 2}, {0x516460, false, true, 2}, {0x516500, false, true, 2}, {0x516B10, false, true, 2},
+    };
+    static const RegisterRow* register_row(u32 routine) {
+        for (const RegisterRow& r : kRegisterRows)
+            if (r.routine == routine) return &r;
+        return nullptr;
+    }
+
+    // The words as the dispatcher passes them: the update gate and the
+    // update build are handed a type the dispatcher has a handler (a
+    // writer) for, and that one; a type it never passes is no state.
+    static bool dispatched(const RegisterRow& row, std::vector<u32>& words) {
+        if (words.size() != row.words) return false;
+        if (row.routine == 0x5157B0) {
+            static constexpr u32 kHandlers[7] = {0x5153E0, 0x515410, 0x515440, 0x5155A0, 0x515660, 0x5156A0, 0x515780};
+            if (words[0] > 6) return false;
+            words[2] = kHandlers[words[0]];
+        } else if (row.routine == 0x5162F0) {
+            static constexpr u32 kWriters[7] = {0x515EC0, 0x515EE0, 0x515EF0, 0x515F70, 0x5162B0, 0, 0x5162D0};
+            if (words[0] > 6 || kWriters[words[0]] == 0) return false;
+            words[1] = kWriters[words[0]];
+        }
+        return true;
+    }
+
+    // The native member its dispatcher calls with the same values.
+    static u32 native_register_row(platform::lan::N& n, u32 routine, const std::vector<u32>& w) {
+        switch (routine) {
+        case 0x5152B0: return n.start_in_5152b0(w[0]);
+        case 0x515300: return n.other_in_515300(w[0]);
+        case 0x5157B0: n.version_gate_5157b0(w[0], w[1], w[2]); return 0;
+        case 0x515B60: return n.welcome_515b60(w[0]);
+        case 0x5162F0: n.host_message_5162f0(w[0]); return 0;
+        case 0x516460: n.acknowledgement_516460(w[0], w[1]); return 0;
+        case 0x516500: n.guest_status_516500(w[0], w[1]); return 0;
+        case 0x516B10: return n.where_516b10(w[0], w[1]);
+        default: throw std::logic_error("twins: a register row without its member");
         }
     }
 

@@ -157,16 +157,19 @@ TEST(LanSessionBodies, TheRaceStateRecordsAgree) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
-TEST(LanSessionBodies, TheUpdateBuildsOfTypesFourAndSixAgree) {
+TEST(LanSessionBodies, TheUpdateBuildsAgree) {
     Race r;
     lan::N n(lan_test::context(), r.s);
     PcRaceMemory& m = r.m;
     m.put8(kSession + 7, 1);
     m.put32(kSession + 96, 2);
     m.put32(0x7D68A4, 3);
-    for (u32 type : {4u, 6u}) {
+    struct Build {
+        u32 type, writer;
+    };
+    for (const Build& b : {Build{1, 0x515EE0}, Build{4, 0x5162B0}, Build{6, 0x5162D0}}) {
+        const u32 type = b.type, writer = b.writer;
         const u32 buffer = 0x63AFB0 + 1328 * type;
-        const u32 writer = type == 4 ? 0x5162B0 : 0x5162D0;
         const std::vector<std::uint8_t> before = bytes(m, buffer, 1328);
         const u32 sequence = m.u32(kSession + 104 + 4 * type);
         m.put32(0x850B30, 0);
@@ -175,15 +178,35 @@ TEST(LanSessionBodies, TheUpdateBuildsOfTypesFourAndSixAgree) {
         const std::vector<std::uint8_t> native = bytes(m, data, m.u32(buffer + 8));
         const u32 native_sequence = m.u32(kSession + 104 + 4 * type);
         EXPECT_EQ(native_sequence, sequence + 1) << type;
+        // The new sequence is written over the old one: the write position
+        // stays after it.
+        EXPECT_EQ(m.u32(buffer + 16), 5u) << type;
         put(m, buffer, before);
         m.put32(kSession + 104 + 4 * type, sequence);
         m.put32(0x850B30, 0);
         translated(0x5162F0, 0, type, {writer});
         EXPECT_EQ(bytes(m, data, m.u32(buffer + 8)), native) << type;
         EXPECT_EQ(m.u32(kSession + 104 + 4 * type), native_sequence) << type;
+        EXPECT_EQ(m.u32(buffer + 16), 5u) << type;
         EXPECT_EQ(m.u8(kPlayers + kPlayerBytes + 600 + type), 1) << type;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// With no session there is no held sequence to write: both builds leave
+// the buffer as it was.
+TEST(LanSessionBodies, AnUpdateBuildWithoutASessionWritesNothing) {
+    Race r;
+    lan::N n(lan_test::context(), r.s);
+    PcRaceMemory& m = r.m;
+    m.put32(lan::kSessionWord, 0);
+    const u32 buffer = 0x63AFB0 + 1328 * 6;
+    m.put32(buffer + 8, 3);
+    const std::vector<std::uint8_t> before = bytes(m, buffer, 1328);
+    n.host_message_5162f0(6);
+    EXPECT_EQ(bytes(m, buffer, 1328), before);
+    EXPECT_NO_THROW(translated(0x5162F0, 0, 6, {0x5162D0}));
+    EXPECT_EQ(bytes(m, buffer, 1328), before);
 }
 
 }  // namespace

@@ -427,6 +427,8 @@ void F_5162f0(Ctx<S>& k, kit::Ebx type, u32 writer) {
     const u32 t = type;
     const u32 b = kUpdateBuffers + kUpdateBufferBytes * t;
     const u32 s = k.r32(kCurrent);
+    // Without a session there is no held sequence: nothing is built.
+    if (s == 0) return;
     k.w16(b + 20, k.r32(b + 8));
     k.w8(b + 22, 0);
     k.template method<0x491890>(b);

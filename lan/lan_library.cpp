@@ -30,6 +30,8 @@ constexpr u32 kLoggerWord = 0x85DEA8;
 constexpr u32 kClientWord = 0x85DED0;
 constexpr u32 kLoadLimit = 0x62806C;
 constexpr u32 kThreeQuarters = 0x3F400000;  // 0.75f
+// The second log-site word of the client's and the task manager's map.
+constexpr u32 kClientMapSite = 0x5EC4F8, kTaskMapSite = 0x5ECA88;
 constexpr u32 kComponentRoom = 112;
 constexpr u32 kPathRoom = 150;
 constexpr u32 kMessageRoom = 1024;
@@ -48,8 +50,9 @@ u32 guest_length(const PcRaceMemory& m, u32 text) {
     return static_cast<u32>(n);
 }
 
-// D7: toward zero; NaN and values outside the 32-bit range give 0x80000000.
-u32 threshold_of(double product) { return static_cast<u32>(driving::truncate_or(product)); }
+// The runtime's conversion the maps use (0x582194): toward zero, the low
+// half of the 64-bit answer, so a NaN load factor gives a threshold of 0.
+u32 threshold_of(double product) { return driving::pc_ftol2_582194(product); }
 
 // A log issued while the logger's root is being made would make the root
 // again without end: it has nowhere to go and is dropped.
@@ -222,7 +225,16 @@ void N::hashmap_5255a0(u32 map, u32 buckets, u32 load_bits) {
     map_fill(*this, map, count, load_bits, threshold_of(static_cast<double>(count) * static_cast<double>(load)));
 }
 
-void N::hashmap(u32 map, u32 buckets, u32 load_bits) {
+void N::hashmap(u32 map, u32 buckets, u32 load_bits, u32 site_word) {
+    // The same rejection of a load factor as the channels' map, reported
+    // from the instance's own site.
+    const float load = as_float(load_bits);
+    if (load <= 0.0f || load > memory.f32(kLoadLimit)) {
+        Frame site(*this, 16);
+        log_header_523e40(site.address(), 0x5EAE9C, site_word, 476, 0x5EA6B8);
+        log_523fb0(site.address(), 0x5EAF48, 0x5EAF50, nullptr, 0);
+        load_bits = kThreeQuarters;
+    }
     const u32 count = pow2_5253d0(buckets);
     const driving::X87 product = driving::X87(count) * driving::X87(as_float(load_bits));
     map_fill(*this, map, count, load_bits, threshold_of(static_cast<double>(product.stored())));
@@ -299,7 +311,7 @@ u32 N::client_531060(u32 client) {
     service_list_4944a0(client + 4);
     memory.put32(client + 44, 0);
     memory.put32(client + 48, 0);
-    hashmap(client + 52, 4, kThreeQuarters);
+    hashmap(client + 52, 4, kThreeQuarters, kClientMapSite);
     for (u32 off = 76; off <= 88; off += 4) memory.put32(client + off, 0);
     task_533510(client + 92, client + 80);
     for (u32 i = 0; i < 8; ++i) memory.put32(client + 160 + 4 * i, 0);
@@ -315,7 +327,7 @@ u32 N::task_533510(u32 task, u32 owner_array) {
     memory.put32(task + 4, 0x5ECD3C);
     memory.put32(task + 8, 0x5ECD28);
     for (u32 i = 0; i < 6; ++i) memory.put32(task + 12 + 4 * i, 0);
-    hashmap(task + 36, 4, kThreeQuarters);
+    hashmap(task + 36, 4, kThreeQuarters, kTaskMapSite);
     memory.put8(task + 60, 1);
     memory.put32(task + 64, owner_array);
     ptr_push_534090(owner_array, task);

@@ -61,8 +61,8 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x567C10: n.ptr_grow_567c10(self, a0); return give(0);
     case 0x534090: n.ptr_push_534090(self, a0); return give(0);
     case 0x5253D0: return give(n.pow2_5253d0(a0));
-    case 0x52FD20:
-    case 0x531C10: n.hashmap(self, a0, a1); return give(0);
+    case 0x52FD20: n.hashmap(self, a0, a1, 0x5EC4F8); return give(0);
+    case 0x531C10: n.hashmap(self, a0, a1, 0x5ECA88); return give(0);
     case 0x5255A0: n.hashmap_5255a0(self, a0, a1); return give(0);
     case 0x5254E0: return give(n.hashmap_find_5254e0(self, a0));
     case 0x438C60: return give(n.registry_438c60());

@@ -260,7 +260,7 @@ struct N {
     void ptr_push_534090(u32 array, u32 word);
     void push_string(u32 array, u32 text);
     u32 pow2_5253d0(u32 n);
-    void hashmap(u32 map, u32 buckets, u32 load_bits);
+    void hashmap(u32 map, u32 buckets, u32 load_bits, u32 site_word);
     void hashmap_5255a0(u32 map, u32 buckets, u32 load_bits);
     u32 hashmap_find_5254e0(u32 map, u32 key);
     u32 registry_438c60();

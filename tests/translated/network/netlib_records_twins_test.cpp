@@ -12,7 +12,7 @@ namespace netlib_records_twins {
 
 using u32 = std::uint32_t;
 
-constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,524EC0,438C60,567C10";
+constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,524EC0,438C60,567C10,52FD20,531C10";
 
 void run_cases() {
     platform::lan::State& s = lan_test::started();
@@ -39,6 +39,25 @@ void run_cases() {
         EXPECT_EQ(m.u32(array + 4), g.grown);
         EXPECT_EQ(m.u32(array + 8), g.count);
         for (u32 i = 0; i < g.count; ++i) EXPECT_EQ(m.u32(m.u32(array) + 4 * i), 0x100 + i);
+    }
+    // The client's and the task manager's maps: a load factor not above
+    // zero, or above the limit, is reported and replaced by 0.75, as the
+    // channels' map does; a NaN passes, its threshold 0.
+    struct Map {
+        u32 routine, buckets, load, count, kept, threshold;
+    };
+    for (const Map c : {Map{0x52FD20, 4, 0, 4, 0x3F400000, 3}, Map{0x531C10, 7, 0xBF800000, 8, 0x3F400000, 6},
+                        Map{0x531C10, 7, 0x3F000000, 8, 0x3F000000, 4}, Map{0x52FD20, 2, 0x7FC00000, 2, 0x7FC00000, 0},
+                        Map{0x52FD20, 4, 0x41300000, 4, 0x3F400000, 3}}) {
+        const u32 map = s.heap->alloc(24);
+        for (u32 i = 0; i < 6; ++i) m.put32(map + 4 * i, 9);
+        platform::lan::run_list(lan_test::context(), c.routine, map, {c.buckets, c.load});
+        EXPECT_EQ(m.u32(map), 0u);
+        EXPECT_EQ(m.u32(map + 4), c.count);
+        EXPECT_EQ(m.u32(map + 8), c.kept) << std::hex << c.routine << " " << c.load;
+        EXPECT_EQ(m.u32(map + 12), c.threshold) << std::hex << c.routine << " " << c.load;
+        ASSERT_NE(m.u32(map + 16), 0u);
+        for (u32 i = 0; i < c.count; ++i) EXPECT_EQ(m.u32(m.u32(map + 16) + 4 * i), 0u);
     }
     // The registry: the one the module made, its own clean-up first.
     const u32 registry = platform::lan::run_list(lan_test::context(), 0x438C60, 0, {});

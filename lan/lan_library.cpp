@@ -136,13 +136,16 @@ u32 N::string_hash_5254a0(u32 cell) {
 
 // ---- Arrays -----------------------------------------------------------------------
 
-void N::array_grow(u32 array, u32 extra, bool strings) {
+void N::array_grow(u32 array, u32 extra, Elements elements) {
+    const bool strings = elements == Elements::Strings;
     const u32 old = memory.u32(array);
     const std::uint64_t capacity = memory.u32(array + 4);
     const u32 count = memory.u32(array + 8);
     const std::uint64_t grown = capacity + (capacity > extra ? capacity : extra);
     if (grown * 4 > 0xFFFFFFFFull) too_large("array size");
     const u32 block = alloc_block(static_cast<u32>(grown * 4));
+    // The copies would go to guest address 0 on: refused before any write.
+    if (block == 0 && grown != 0) throw std::runtime_error("network: library allocation returned 0");
     for (u32 i = 0; i < count; ++i) {
         const u32 word = memory.u32(old + 4 * i);
         memory.put32(block + 4 * i, word);
@@ -150,6 +153,10 @@ void N::array_grow(u32 array, u32 extra, bool strings) {
     }
     if (strings)
         for (u32 i = 0; i < count; ++i) string_free_523df0(old + 4 * i);
+    else if (elements == Elements::Addresses)
+        // The address elements' destructor (0x524CF0) marks each old one.
+        for (u32 i = 0; static_cast<std::int32_t>(i) < static_cast<std::int32_t>(count); ++i)
+            memory.put32(old + 4 * i, 0xDEADBEEF);
     if (old != 0) free_block(old);
     memory.put32(array, block);
     memory.put32(array + 4, static_cast<u32>(grown));
@@ -165,10 +172,10 @@ void N::strings_clear_45aaa0(u32 array) {
     memory.put32(array + 8, 0);
 }
 
-void N::ptr_grow_567c10(u32 array, u32 extra) { array_grow(array, extra, false); }
+void N::ptr_grow_567c10(u32 array, u32 extra) { array_grow(array, extra, Elements::Words); }
 
 void N::ptr_push_534090(u32 array, u32 word) {
-    if (memory.u32(array + 8) == memory.u32(array + 4)) array_grow(array, 1, false);
+    if (memory.u32(array + 8) == memory.u32(array + 4)) array_grow(array, 1, Elements::Words);
     const u32 count = memory.u32(array + 8);
     memory.put32(memory.u32(array) + 4 * count, word);
     memory.put32(array + 8, count + 1);
@@ -177,7 +184,7 @@ void N::ptr_push_534090(u32 array, u32 word) {
 void N::push_string(u32 array, u32 text) {
     Frame cell(*this, 4);
     string_523d60(cell.address(), text);
-    if (memory.u32(array + 8) == memory.u32(array + 4)) array_grow(array, 1, true);
+    if (memory.u32(array + 8) == memory.u32(array + 4)) array_grow(array, 1, Elements::Strings);
     const u32 count = memory.u32(array + 8);
     const u32 handle = memory.u32(cell.address());
     memory.put32(memory.u32(array) + 4 * count, handle);
@@ -344,7 +351,7 @@ u32 N::log_header_523e40(u32 site, u32 first, u32 second, u32 line, u32 channel)
     return site;
 }
 
-void N::logger_root_523e80(u32 logger, u32 name) {
+u32 N::logger_root_523e80(u32 logger, u32 name) {
     const u32 old = memory.u32(logger + 4);
     if (old != 0) {
         call(0x5258C0, {}, old);
@@ -353,6 +360,7 @@ void N::logger_root_523e80(u32 logger, u32 name) {
     u32 channel = alloc_block(40);
     if (channel != 0) channel = channel_525860(channel, name);
     memory.put32(logger + 4, channel);
+    return channel;
 }
 
 u32 N::channel_525860(u32 channel, u32 name) {

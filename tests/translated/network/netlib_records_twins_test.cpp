@@ -12,7 +12,7 @@ namespace netlib_records_twins {
 
 using u32 = std::uint32_t;
 
-constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,524EC0,438C60,567C10,52FD20,531C10";
+constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,524EC0,438C60,567C10,52FD20,531C10,523E80,534090,45AAE0,45AB50";
 
 void run_cases() {
     platform::lan::State& s = lan_test::started();
@@ -59,6 +59,47 @@ void run_cases() {
         ASSERT_NE(m.u32(map + 16), 0u);
         for (u32 i = 0; i < c.count; ++i) EXPECT_EQ(m.u32(m.u32(map + 16) + 4 * i), 0u);
     }
+    // An append answers the word it stores.
+    {
+        const u32 array = s.heap->alloc(12);
+        EXPECT_EQ(platform::lan::run_list(lan_test::context(), 0x534090, array, {0x5151}), 0x5151u);
+        EXPECT_EQ(m.u32(array + 8), 1u);
+        EXPECT_EQ(m.u32(m.u32(array)), 0x5151u);
+    }
+    // With the library's allocation hook unset the growth gets no block:
+    // refused before it writes, the array as it was.
+    for (const u32 routine : {0x567C10u, 0x45AAE0u, 0x45AB50u}) {
+        const u32 array = s.heap->alloc(12), hook = m.u32(0x85DE8C);
+        m.put32(array + 4, 0);
+        m.put32(0x85DE8C, 0);
+        EXPECT_ANY_THROW(platform::lan::run_list(lan_test::context(), routine, array, {3})) << std::hex << routine;
+        m.put32(0x85DE8C, hook);
+        for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u32(array + 4 * i), 0u) << std::hex << routine;
+    }
+    // An address array's growth copies its addresses and marks the old
+    // ones destroyed; a pointer array's leaves the old words.
+    for (const u32 routine : {0x45AB50u, 0x567C10u}) {
+        const u32 array = s.heap->alloc(12), data = s.heap->alloc(8);
+        m.put32(data, 0x0100007F);
+        m.put32(data + 4, 0x0200007F);
+        m.put32(array, data);
+        m.put32(array + 4, 2);
+        m.put32(array + 8, 2);
+        platform::lan::run_list(lan_test::context(), routine, array, {1});
+        EXPECT_EQ(m.u32(array + 4), 4u);
+        EXPECT_EQ(m.u32(m.u32(array)), 0x0100007Fu);
+        EXPECT_EQ(m.u32(m.u32(array) + 4), 0x0200007Fu);
+        const bool destroyed = routine == 0x45AB50;
+        EXPECT_EQ(m.u32(data), destroyed ? 0xDEADBEEF : 0x0100007Fu) << std::hex << routine;
+        EXPECT_EQ(m.u32(data + 4), destroyed ? 0xDEADBEEF : 0x0200007Fu) << std::hex << routine;
+    }
+    // A new root channel is the answer, the one the logger then holds.
+    const u32 logger = s.heap->alloc(8), name = s.heap->alloc(8);
+    m.put32(name, 0x00706F74);  // "top"
+    const u32 root = platform::lan::run_list(lan_test::context(), 0x523E80, logger, {name});
+    ASSERT_NE(root, 0u);
+    EXPECT_EQ(m.u32(logger + 4), root);
+    EXPECT_EQ(m.u32(m.u32(root)), 0x00706F74u);
     // The registry: the one the module made, its own clean-up first.
     const u32 registry = platform::lan::run_list(lan_test::context(), 0x438C60, 0, {});
     ASSERT_NE(registry, 0u);

@@ -157,7 +157,8 @@ void N::array_grow(u32 array, u32 extra, Elements elements) {
         // The address elements' destructor (0x524CF0) marks each old one.
         for (u32 i = 0; static_cast<std::int32_t>(i) < static_cast<std::int32_t>(count); ++i)
             memory.put32(old + 4 * i, 0xDEADBEEF);
-    if (old != 0) free_block(old);
+    // Released also when there was none: the release hook sees the 0.
+    free_block(old);
     memory.put32(array, block);
     memory.put32(array + 4, static_cast<u32>(grown));
 }

@@ -3,6 +3,9 @@
 // the network runner by address, in this process on the rows and in a child
 // with VLR_NET_TR listing the eight addresses on the translations; both must
 // leave the same bytes and give the same answers.
+#include <algorithm>
+#include <vector>
+
 #include "../../lan/lan_rig.h"
 #include "lan/lan_state.h"
 #include "netlib_records_twin_cases.h"
@@ -75,6 +78,21 @@ void run_cases() {
         EXPECT_ANY_THROW(platform::lan::run_list(lan_test::context(), routine, array, {3})) << std::hex << routine;
         m.put32(0x85DE8C, hook);
         for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u32(array + 4 * i), 0u) << std::hex << routine;
+    }
+    // An empty array's growth hands its null storage to the release too.
+    for (const u32 routine : {0x567C10u, 0x45AAE0u, 0x45AB50u}) {
+        const u32 array = s.heap->alloc(12);
+        std::vector<u32> released;
+        platform::lan::CallWatch watch;
+        watch.user = &released;
+        watch.seen = [](void* user, const platform::PcRaceCall& call) {
+            if (call.address == 0x523200 || call.address == 0x525170) static_cast<std::vector<u32>*>(user)->push_back(call.args[0]);
+        };
+        s.call_watch = &watch;
+        platform::lan::run_list(lan_test::context(), routine, array, {2});
+        s.call_watch = nullptr;
+        EXPECT_EQ(m.u32(array + 4), 2u);
+        EXPECT_EQ(std::count(released.begin(), released.end(), 0u), 1) << std::hex << routine;
     }
     // An address array's growth copies its addresses and marks the old
     // ones destroyed; a pointer array's leaves the old words.

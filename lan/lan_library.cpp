@@ -30,6 +30,8 @@ constexpr u32 kLoggerWord = 0x85DEA8;
 constexpr u32 kClientWord = 0x85DED0;
 constexpr u32 kLoadLimit = 0x62806C;
 constexpr u32 kThreeQuarters = 0x3F400000;  // 0.75f
+// The second log-site word of the client's and the task manager's map.
+constexpr u32 kClientMapSite = 0x5EC4F8, kTaskMapSite = 0x5ECA88;
 constexpr u32 kComponentRoom = 112;
 constexpr u32 kPathRoom = 150;
 constexpr u32 kMessageRoom = 1024;
@@ -48,8 +50,9 @@ u32 guest_length(const PcRaceMemory& m, u32 text) {
     return static_cast<u32>(n);
 }
 
-// D7: toward zero; NaN and values outside the 32-bit range give 0x80000000.
-u32 threshold_of(double product) { return static_cast<u32>(driving::truncate_or(product)); }
+// The runtime's conversion the maps use (0x582194): toward zero, the low
+// half of the 64-bit answer, so a NaN load factor gives a threshold of 0.
+u32 threshold_of(double product) { return driving::pc_ftol2_582194(product); }
 
 // A log issued while the logger's root is being made would make the root
 // again without end: it has nowhere to go and is dropped.
@@ -133,13 +136,16 @@ u32 N::string_hash_5254a0(u32 cell) {
 
 // ---- Arrays -----------------------------------------------------------------------
 
-void N::array_grow(u32 array, u32 extra, bool strings) {
+void N::array_grow(u32 array, u32 extra, Elements elements) {
+    const bool strings = elements == Elements::Strings;
     const u32 old = memory.u32(array);
     const std::uint64_t capacity = memory.u32(array + 4);
     const u32 count = memory.u32(array + 8);
     const std::uint64_t grown = capacity + (capacity > extra ? capacity : extra);
     if (grown * 4 > 0xFFFFFFFFull) too_large("array size");
     const u32 block = alloc_block(static_cast<u32>(grown * 4));
+    // The copies would go to guest address 0 on: refused before any write.
+    if (block == 0 && grown != 0) throw std::runtime_error("network: library allocation returned 0");
     for (u32 i = 0; i < count; ++i) {
         const u32 word = memory.u32(old + 4 * i);
         memory.put32(block + 4 * i, word);
@@ -147,7 +153,12 @@ void N::array_grow(u32 array, u32 extra, bool strings) {
     }
     if (strings)
         for (u32 i = 0; i < count; ++i) string_free_523df0(old + 4 * i);
-    if (old != 0) free_block(old);
+    else if (elements == Elements::Addresses)
+        // The address elements' destructor (0x524CF0) marks each old one.
+        for (u32 i = 0; static_cast<std::int32_t>(i) < static_cast<std::int32_t>(count); ++i)
+            memory.put32(old + 4 * i, 0xDEADBEEF);
+    // Released also when there was none: the release hook sees the 0.
+    free_block(old);
     memory.put32(array, block);
     memory.put32(array + 4, static_cast<u32>(grown));
 }
@@ -162,10 +173,10 @@ void N::strings_clear_45aaa0(u32 array) {
     memory.put32(array + 8, 0);
 }
 
-void N::ptr_grow_567c10(u32 array, u32 extra) { array_grow(array, extra, false); }
+void N::ptr_grow_567c10(u32 array, u32 extra) { array_grow(array, extra, Elements::Words); }
 
 void N::ptr_push_534090(u32 array, u32 word) {
-    if (memory.u32(array + 8) == memory.u32(array + 4)) array_grow(array, 1, false);
+    if (memory.u32(array + 8) == memory.u32(array + 4)) array_grow(array, 1, Elements::Words);
     const u32 count = memory.u32(array + 8);
     memory.put32(memory.u32(array) + 4 * count, word);
     memory.put32(array + 8, count + 1);
@@ -174,7 +185,7 @@ void N::ptr_push_534090(u32 array, u32 word) {
 void N::push_string(u32 array, u32 text) {
     Frame cell(*this, 4);
     string_523d60(cell.address(), text);
-    if (memory.u32(array + 8) == memory.u32(array + 4)) array_grow(array, 1, true);
+    if (memory.u32(array + 8) == memory.u32(array + 4)) array_grow(array, 1, Elements::Strings);
     const u32 count = memory.u32(array + 8);
     const u32 handle = memory.u32(cell.address());
     memory.put32(memory.u32(array) + 4 * count, handle);
@@ -222,7 +233,16 @@ void N::hashmap_5255a0(u32 map, u32 buckets, u32 load_bits) {
     map_fill(*this, map, count, load_bits, threshold_of(static_cast<double>(count) * static_cast<double>(load)));
 }
 
-void N::hashmap(u32 map, u32 buckets, u32 load_bits) {
+void N::hashmap(u32 map, u32 buckets, u32 load_bits, u32 site_word) {
+    // The same rejection of a load factor as the channels' map, reported
+    // from the instance's own site.
+    const float load = as_float(load_bits);
+    if (load <= 0.0f || load > memory.f32(kLoadLimit)) {
+        Frame site(*this, 16);
+        log_header_523e40(site.address(), 0x5EAE9C, site_word, 476, 0x5EA6B8);
+        log_523fb0(site.address(), 0x5EAF48, 0x5EAF50, nullptr, 0);
+        load_bits = kThreeQuarters;
+    }
     const u32 count = pow2_5253d0(buckets);
     const driving::X87 product = driving::X87(count) * driving::X87(as_float(load_bits));
     map_fill(*this, map, count, load_bits, threshold_of(static_cast<double>(product.stored())));
@@ -299,7 +319,7 @@ u32 N::client_531060(u32 client) {
     service_list_4944a0(client + 4);
     memory.put32(client + 44, 0);
     memory.put32(client + 48, 0);
-    hashmap(client + 52, 4, kThreeQuarters);
+    hashmap(client + 52, 4, kThreeQuarters, kClientMapSite);
     for (u32 off = 76; off <= 88; off += 4) memory.put32(client + off, 0);
     task_533510(client + 92, client + 80);
     for (u32 i = 0; i < 8; ++i) memory.put32(client + 160 + 4 * i, 0);
@@ -315,7 +335,7 @@ u32 N::task_533510(u32 task, u32 owner_array) {
     memory.put32(task + 4, 0x5ECD3C);
     memory.put32(task + 8, 0x5ECD28);
     for (u32 i = 0; i < 6; ++i) memory.put32(task + 12 + 4 * i, 0);
-    hashmap(task + 36, 4, kThreeQuarters);
+    hashmap(task + 36, 4, kThreeQuarters, kTaskMapSite);
     memory.put8(task + 60, 1);
     memory.put32(task + 64, owner_array);
     ptr_push_534090(owner_array, task);
@@ -332,7 +352,7 @@ u32 N::log_header_523e40(u32 site, u32 first, u32 second, u32 line, u32 channel)
     return site;
 }
 
-void N::logger_root_523e80(u32 logger, u32 name) {
+u32 N::logger_root_523e80(u32 logger, u32 name) {
     const u32 old = memory.u32(logger + 4);
     if (old != 0) {
         call(0x5258C0, {}, old);
@@ -341,6 +361,7 @@ void N::logger_root_523e80(u32 logger, u32 name) {
     u32 channel = alloc_block(40);
     if (channel != 0) channel = channel_525860(channel, name);
     memory.put32(logger + 4, channel);
+    return channel;
 }
 
 u32 N::channel_525860(u32 channel, u32 name) {

@@ -66,7 +66,7 @@ void N::startup_45acb0() {
     core_init_525340(1);
     const u32 list = service_list_494730();
     const u32 addresses = list + 24;
-    if (memory.u32(addresses + 8) == memory.u32(addresses + 4)) array_grow(addresses, 1, false);
+    if (memory.u32(addresses + 8) == memory.u32(addresses + 4)) array_grow(addresses, 1, Elements::Addresses);
     const u32 count = memory.u32(addresses + 8);
     memory.put32(memory.u32(addresses) + 4 * count, 0xFF00FF00);
     memory.put32(addresses + 8, count + 1);

@@ -46,8 +46,8 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x523DF0: n.string_free_523df0(self); return give(0);
     case 0x523D00: return give(n.string_equal_523d00(self, a0));
     case 0x5254A0: return give(n.string_hash_5254a0(a0));
-    case 0x45AAE0: n.array_grow(self, a0, true); return give(0);
-    case 0x45AB50: n.array_grow(self, a0, false); return give(0);
+    case 0x45AAE0: n.array_grow(self, a0, N::Elements::Strings); return give(0);
+    case 0x45AB50: n.array_grow(self, a0, N::Elements::Addresses); return give(0);
     case 0x45AAA0: n.strings_clear_45aaa0(self); return give(0);
     // One element constructed in place by the start-up, nothing at a null
     // slot: a shared string, or an address item (the copy overwrites the
@@ -59,10 +59,10 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
         if (a0 != 0) n.memory.put32(a0, n.memory.u32(a1));
         return give(a0);
     case 0x567C10: n.ptr_grow_567c10(self, a0); return give(0);
-    case 0x534090: n.ptr_push_534090(self, a0); return give(0);
+    case 0x534090: n.ptr_push_534090(self, a0); return give(a0);
     case 0x5253D0: return give(n.pow2_5253d0(a0));
-    case 0x52FD20:
-    case 0x531C10: n.hashmap(self, a0, a1); return give(0);
+    case 0x52FD20: n.hashmap(self, a0, a1, 0x5EC4F8); return give(0);
+    case 0x531C10: n.hashmap(self, a0, a1, 0x5ECA88); return give(0);
     case 0x5255A0: n.hashmap_5255a0(self, a0, a1); return give(0);
     case 0x5254E0: return give(n.hashmap_find_5254e0(self, a0));
     case 0x438C60: return give(n.registry_438c60());
@@ -82,7 +82,7 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x533510: return give(n.task_533510(self, a0));
     case 0x523E40: return give(n.log_header_523e40(self, a0, a1, arg(2), arg(3)));
     case 0x523F40: return give(n.logger_523f40());
-    case 0x523E80: n.logger_root_523e80(self, a0); return give(0);
+    case 0x523E80: return give(n.logger_root_523e80(self, a0));
     case 0x525860: return give(n.channel_525860(self, a0));
     case 0x525670: n.channel_log_525670(self, a0, a1, arg(2), arg(3), arg(4)); return give(0);
     case 0x523FB0: return give(n.log_523fb0(a0, a1, arg(2), count > 3 ? args + 3 : nullptr, count > 3 ? count - 3 : 0));

@@ -254,13 +254,16 @@ struct N {
     void string_free_523df0(u32 cell);
     u32 string_equal_523d00(u32 a, u32 b);
     u32 string_hash_5254a0(u32 cell);
-    void array_grow(u32 array, u32 extra, bool strings);
+    // What an array's elements are: the growth shares strings and marks
+    // address objects destroyed in the old storage; plain words are copied.
+    enum class Elements { Words, Strings, Addresses };
+    void array_grow(u32 array, u32 extra, Elements elements);
     void strings_clear_45aaa0(u32 array);
     void ptr_grow_567c10(u32 array, u32 extra);
     void ptr_push_534090(u32 array, u32 word);
     void push_string(u32 array, u32 text);
     u32 pow2_5253d0(u32 n);
-    void hashmap(u32 map, u32 buckets, u32 load_bits);
+    void hashmap(u32 map, u32 buckets, u32 load_bits, u32 site_word);
     void hashmap_5255a0(u32 map, u32 buckets, u32 load_bits);
     u32 hashmap_find_5254e0(u32 map, u32 key);
     u32 registry_438c60();
@@ -269,7 +272,7 @@ struct N {
     u32 client_531060(u32 client);
     u32 task_533510(u32 task, u32 owner_array);
     u32 log_header_523e40(u32 site, u32 first, u32 second, u32 line, u32 channel);
-    void logger_root_523e80(u32 logger, u32 name);
+    u32 logger_root_523e80(u32 logger, u32 name);
     u32 channel_525860(u32 channel, u32 name);
     void channel_log_525670(u32 channel, u32 first, u32 second, u32 line, u32 path, u32 message);
     u32 log_523fb0(u32 site, u32 suffix, u32 format, const u32* args, u32 count);

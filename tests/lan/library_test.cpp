@@ -152,10 +152,11 @@ TEST(LanLibrary, HashMapsAndTheLoadWarning) {
     EXPECT_TRUE(l.heard(sink));
     EXPECT_EQ(l.heard_name(sink), root_name);
     l.m.put32(root + 36, 0);
-    // Thresholds by D7: NaN gives the integer indefinite.
-    l.n.hashmap(map, 4, Library::bits(std::numeric_limits<float>::quiet_NaN()));
-    EXPECT_EQ(l.m.u32(map + 12), 0x80000000u);
-    l.n.hashmap(map, 4, Library::bits(0.75f));
+    // Thresholds by the runtime's conversion: a NaN gives the low half of
+    // the 64-bit integer indefinite.
+    l.n.hashmap(map, 4, Library::bits(std::numeric_limits<float>::quiet_NaN()), 0x5EC4F8);
+    EXPECT_EQ(l.m.u32(map + 12), 0u);
+    l.n.hashmap(map, 4, Library::bits(0.75f), 0x5EC4F8);
     EXPECT_EQ(l.m.u32(map + 12), 3u);
     // A node found by its key's text; an empty map finds nothing.
     EXPECT_EQ(l.n.hashmap_find_5254e0(map, l.string("alpha")), 0u);
@@ -202,7 +203,7 @@ TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     l.m.put32(array + 8, 0);
     EXPECT_THROW(l.n.ptr_grow_567c10(array, 1), std::runtime_error);
     // So is a map of 2^31 buckets.
-    EXPECT_THROW(l.n.hashmap(l.s.heap->alloc(20), 0x80000000u, Library::bits(0.75f)), std::runtime_error);
+    EXPECT_THROW(l.n.hashmap(l.s.heap->alloc(20), 0x80000000u, Library::bits(0.75f), 0x5ECA88), std::runtime_error);
 }
 
 // The registry, logger and client singletons as the start-up leaves them.

@@ -144,6 +144,7 @@ public:
         restore(native);
         run(c.routine, l, true, translated);
         dirty(translated);
+        take_books(translated);
         const unsigned ruled = native.ruled;
         std::string out;
         // The translation's own stack is mapped while it runs: a word that
@@ -344,13 +345,18 @@ private:
         dirty(o);
         for (const std::size_t i : o.dirty) o.bytes.insert(o.bytes.end(), chunks_[i].host, chunks_[i].host + chunks_[i].length);
     }
+    // The heap's block lists as a run left them, read before they are put
+    // back: the translation's are compared before its restore.
+    void take_books(Outcome& o) {
+        o.books = platform::lan::state(*context_).heap->books();
+        o.books_changed = !(o.books == books_);
+    }
     void restore(Outcome& o) {
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         if (o.dirty.empty() && o.bytes.empty()) dirty(o);
         for (const std::size_t i : o.dirty) std::memcpy(chunks_[i].host, saved_.data() + chunks_[i].saved, chunks_[i].length);
-        o.books = s.heap->books();
-        o.books_changed = !(o.books == books_);
+        take_books(o);
         if (o.books_changed) s.heap->restore_books(books_);
         lan::N::sp = sp_;
         s.memory.truncate(mappings_);

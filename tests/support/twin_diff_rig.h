@@ -151,7 +151,14 @@ public:
         // points into it reads there, where the native row finds nothing.
         const bool stack_word = native.refused && !translated.refused && native.unmapped >= platform::kGuestStackBase &&
                                 native.unmapped < platform::kGuestStackBase + platform::kGuestStackSize;
-        if (stack_word) {
+        // A code word the input bent to a routine that removes other argument
+        // bytes than its call site passes (a damaged object table; the
+        // library's own never holds one): the translation's call site refuses
+        // the stack the game would leave unbalanced, where the native row's
+        // call has no stack to unbalance.
+        const bool bent_slot = translated.refused && !native.refused &&
+                               translated.why.find(" argument bytes, the verb expects ") != std::string::npos;
+        if (stack_word || bent_slot) {
         } else if (native.refused != translated.refused) {
             if ((ruled & kTwinRuledRefusal) == 0)
                 out += std::string("refusal: the native row ") + (native.refused ? "refused (" + native.why + ")" : "answered") +

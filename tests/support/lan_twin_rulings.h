@@ -33,6 +33,11 @@ namespace lan_twin_rulings_detail {
 inline bool always(const TwinRulingInput&) { return true; }
 inline bool wide_id(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFFFF; }
 inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 14; }
+// The race entry table's builder counts six entries at most; only a count
+// word past eight, which the game never holds, tells the rows apart.
+inline bool entry_count_past_eight(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self, 4) != nullptr && in.memory->u32(in.self) > 8;
+}
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 }  // namespace lan_twin_rulings_detail
 
@@ -56,6 +61,8 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // table holds; the translation trusts its callers, as the game does.
     {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::past_stage_table,
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
+    {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
+     "the native row walks eight entries at most, the translation the table's count as the game does"},
     // The start's arming answers nothing its callers read: the race start
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,

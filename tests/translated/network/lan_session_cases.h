@@ -107,6 +107,24 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                       B(e + 128, {0xEE})},
                      0, 0, 4, {0x48B140, 0x48B160, 0x48B180}});
     }
+    // ---- Race entries ----
+    // The first entry's id is held by no session player, so it names no
+    // player record: it is not live, and the second, live and done, answers.
+    for (const std::uint8_t done : {1, 0}) {
+        const std::uint32_t table = twin(0x100), second = table + 4 + 108;
+        t.push_back({done ? "all done past an entry naming no player" : "not all done past an entry naming no player",
+                     0x456870, table, {},
+                     {W(table, {2}), W(table + 4, {0, 7}), W(second, {kOther, 5}), B(second + 88, {done}),
+                      W(kOther, {5, 0, 3}), B(0x850B04, {0})},
+                     {}, done, 0xFF, 0, {}});
+    }
+    {
+        const std::uint32_t table = twin(0x100), second = table + 4 + 108;
+        t.push_back({"the oldest clock past an entry naming no player", 0x459BB0, table, {},
+                     {W(table, {2}), W(table + 4, {0, 7}), W(second, {kOther, 5}), W(second + 36, {3}),
+                      W(kOther, {5, 0, 3}), B(0x850B04, {0}), W(0x7F1938, {10})},
+                     {}, 3, 0xFFFFFFFF, 0, {}});
+    }
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});

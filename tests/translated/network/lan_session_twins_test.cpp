@@ -38,6 +38,7 @@ protected:
         LanSessionTest::SetUp();
         f.block(0x655B50, 0x10);
         f.block(0x830370, 0x8);
+        f.block(0x7F1930, 0x10);  // the LAN clock the race entries' liveness reads
         const std::pair<std::uint32_t, std::uint32_t> readers[] = {
             {0x48B140, 0x655B59}, {0x48B160, 0x655B5A}, {0x48B180, 0x830374}};
         for (const auto& [routine, byte] : readers)

@@ -38,6 +38,7 @@ inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 &&
 inline bool entry_count_past_eight(const TwinRulingInput& in) {
     return in.memory != nullptr && in.memory->find(in.self, 4) != nullptr && in.memory->u32(in.self) > 8;
 }
+inline bool wide_car_byte(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFF; }
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 }  // namespace lan_twin_rulings_detail
 
@@ -63,6 +64,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
     {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},
+    // The rank's callers hand it the car's byte zero-extended: only a wider
+    // word tells the rows apart (the native row takes its low byte, the
+    // translation indexes the rank table by the whole word as the game does).
+    {0x45A2B0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_car_byte,
+     "the native row ranks the word's low byte, the translation the whole word"},
     // The start's arming answers nothing its callers read: the race start
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,

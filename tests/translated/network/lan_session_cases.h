@@ -125,6 +125,11 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                       W(kOther, {5, 0, 3}), B(0x850B04, {0}), W(0x7F1938, {10})},
                      {}, 3, 0xFFFFFFFF, 0, {}});
     }
+    // Outside the ranked race the rank is the table's byte of the car's
+    // byte; a wider word is no car's byte (the ruling).
+    t.push_back({"the rank of a word wider than the car's byte", 0x45A2B0, 0, {0x105},
+                 {W(0x78026C, {0}), B(0x7DF118 + 5, {7}), B(0x7DF118 + 0x105, {9})}, {}, 0x109, 0xFFFFFFFF, 0, {},
+                 test_support::lan_twin_ruling_reason(0x45A2B0)});
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});

@@ -53,6 +53,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The network update never reads the receive loop's answer (the last
     // receive's, its low byte 0); the native row gives 0.
     {0x490690, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
+    // The race frame never reads what the drop of the lost players leaves in
+    // EAX (the table's count); the native row gives 0.
+    {0x459F60, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     // Player ids are 16 bits wide wherever a record carries one: only an
     // id word of more bits tells the two apart (the native row stops at the
     // player of the low bits, the translation walks on past it).
@@ -63,6 +66,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::past_stage_table,
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
     {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
+     "the native row walks eight entries at most, the translation the table's count as the game does"},
+    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},
     // The rank's callers hand it the car's byte zero-extended: only a wider
     // word tells the rows apart (the native row takes its low byte, the

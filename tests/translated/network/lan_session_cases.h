@@ -125,6 +125,11 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                       W(kOther, {5, 0, 3}), B(0x850B04, {0}), W(0x7F1938, {10})},
                      {}, 3, 0xFFFFFFFF, 0, {}});
     }
+    // The drop of the lost players passes an entry that names no player and
+    // never joined; the count it leaves in EAX no caller reads (the ruling).
+    t.push_back({"no drop of an entry naming no player", 0x459F60, twin(0x100), {},
+                 {W(twin(0x100), {1, 0, 7}), W(0x7D68AC, {0}), B(0x850B04, {0})}, {W(twin(0x100), {1, 0, 7})}, 1,
+                 0xFFFFFFFF, 0, {}, test_support::lan_twin_ruling_reason(0x459F60)});
     // Outside the ranked race the rank is the table's byte of the car's
     // byte; a wider word is no car's byte (the ruling).
     t.push_back({"the rank of a word wider than the car's byte", 0x45A2B0, 0, {0x105},

@@ -135,6 +135,11 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
     t.push_back({"the rank of a word wider than the car's byte", 0x45A2B0, 0, {0x105},
                  {W(0x78026C, {0}), B(0x7DF118 + 5, {7}), B(0x7DF118 + 0x105, {9})}, {}, 0x109, 0xFFFFFFFF, 0, {},
                  test_support::lan_twin_ruling_reason(0x45A2B0)});
+    // A session whose own player or host has left: the line-up test takes
+    // the own id as 0, and no start question or answer goes out.
+    t.push_back({"in the line-up once the own player left", 0x4904E0, 0, {},
+                 {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther, 1}), B(0x7D68E0, {3, 0})}, {}, 1, 0xFF, 0,
+                 {}});
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});

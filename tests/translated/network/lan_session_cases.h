@@ -142,6 +142,8 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  {}});
     t.push_back({"no start question once the host left", 0x4F55D0, 0, {},
                  {W(kCurrent, {kSession}), W(kSession + 88, {kPlayer, 0})}, {}, 0, 0, 0, {}});
+    t.push_back({"no start answer once the own player left", 0x516550, 0, {},
+                 {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther})}, {}, 0, 0, 0, {}});
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});

@@ -386,6 +386,9 @@ template <class S>
 void F_516550(Ctx<S>& k) {
     using namespace lanrace;
     const u32 s = k.r32(kCurrent);
+    // Without a session, its host or its own player there is no answer to
+    // send.
+    if (s == 0 || k.r32(s + 92) == 0 || k.r32(s + 88) == 0) return;
     Locals local(k.c, 20 + 1304 + 4);
     const u32 writer = local.base, cell = local.at(1324);
     lanrace::race_writer_on(k, writer, 1304);

@@ -59,6 +59,8 @@ bool entry_alive(PcRaceMemory& m, u32 e) {
     const u32 clock = m.u32(kClock), updated = m.u32(e + 84);
     const u8 stale = m.u8(kStaleSwitch);
     const u32 record = m.u32(e);
+    // An entry whose id no session player holds names no record: not alive.
+    if (record == 0) return false;
     const u32 id = m.u16(record);
     if (m.u32(e + 4) != id) return false;
     const bool recent = stale == 0 || static_cast<std::int32_t>(clock - updated) < 255;

@@ -33,6 +33,27 @@ namespace lan_twin_rulings_detail {
 inline bool always(const TwinRulingInput&) { return true; }
 inline bool wide_id(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFFFF; }
 inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 14; }
+// The race entry table's builder counts six entries at most; only a count
+// word past eight, which the game never holds, tells the rows apart.
+inline bool entry_count_past_eight(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self, 4) != nullptr && in.memory->u32(in.self) > 8;
+}
+// An entry's player word is one of the session's player records or 0; a
+// word naming no mapped record, which the game never holds, tells the drop's
+// rows apart by the order they read in (the native row looks at the joined
+// byte first, the translation at the player as the game does).
+inline bool entry_names_unmapped_player(const TwinRulingInput& in) {
+    if (in.memory == nullptr || in.memory->find(in.self, 4) == nullptr) return false;
+    const std::uint32_t n = in.memory->u32(in.self);
+    for (std::uint32_t i = 0; i < n && i < 8; ++i) {
+        const std::uint32_t e = in.self + 4 + 108 * i;
+        if (in.memory->find(e, 4) == nullptr) return false;
+        const std::uint32_t p = in.memory->u32(e);
+        if (p != 0 && in.memory->find(p, 12) == nullptr) return true;
+    }
+    return false;
+}
+inline bool wide_car_byte(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFF; }
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 }  // namespace lan_twin_rulings_detail
 
@@ -47,6 +68,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The network update never reads the receive loop's answer (the last
     // receive's, its low byte 0); the native row gives 0.
     {0x490690, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
+    // The race frame never reads what the drop of the lost players leaves in
+    // EAX (the table's count); the native row gives 0.
+    {0x459F60, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     // Player ids are 16 bits wide wherever a record carries one: only an
     // id word of more bits tells the two apart (the native row stops at the
     // player of the low bits, the translation walks on past it).
@@ -56,6 +80,19 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // table holds; the translation trusts its callers, as the game does.
     {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::past_stage_table,
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
+    {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
+     "the native row walks eight entries at most, the translation the table's count as the game does"},
+    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::entry_count_past_eight,
+     "the native row walks eight entries at most, the translation the table's count as the game does"},
+    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::entry_names_unmapped_player,
+     "the native row reads the joined byte before the entry's player, the translation the player first as the game does"},
+    // The rank's callers hand it the car's byte zero-extended: only a wider
+    // word tells the rows apart (the native row takes its low byte, the
+    // translation indexes the rank table by the whole word as the game does).
+    {0x45A2B0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_car_byte,
+     "the native row ranks the word's low byte, the translation the whole word"},
     // The start's arming answers nothing its callers read: the race start
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,

@@ -107,6 +107,43 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                       B(e + 128, {0xEE})},
                      0, 0, 4, {0x48B140, 0x48B160, 0x48B180}});
     }
+    // ---- Race entries ----
+    // The first entry's id is held by no session player, so it names no
+    // player record: it is not live, and the second, live and done, answers.
+    for (const std::uint8_t done : {1, 0}) {
+        const std::uint32_t table = twin(0x100), second = table + 4 + 108;
+        t.push_back({done ? "all done past an entry naming no player" : "not all done past an entry naming no player",
+                     0x456870, table, {},
+                     {W(table, {2}), W(table + 4, {0, 7}), W(second, {kOther, 5}), B(second + 88, {done}),
+                      W(kOther, {5, 0, 3}), B(0x850B04, {0})},
+                     {}, done, 0xFF, 0, {}});
+    }
+    {
+        const std::uint32_t table = twin(0x100), second = table + 4 + 108;
+        t.push_back({"the oldest clock past an entry naming no player", 0x459BB0, table, {},
+                     {W(table, {2}), W(table + 4, {0, 7}), W(second, {kOther, 5}), W(second + 36, {3}),
+                      W(kOther, {5, 0, 3}), B(0x850B04, {0}), W(0x7F1938, {10})},
+                     {}, 3, 0xFFFFFFFF, 0, {}});
+    }
+    // The drop of the lost players passes an entry that names no player and
+    // never joined; the count it leaves in EAX no caller reads (the ruling).
+    t.push_back({"no drop of an entry naming no player", 0x459F60, twin(0x100), {},
+                 {W(twin(0x100), {1, 0, 7}), W(0x7D68AC, {0}), B(0x850B04, {0})}, {W(twin(0x100), {1, 0, 7})}, 1,
+                 0xFFFFFFFF, 0, {}, test_support::lan_twin_ruling_reason(0x459F60)});
+    // Outside the ranked race the rank is the table's byte of the car's
+    // byte; a wider word is no car's byte (the ruling).
+    t.push_back({"the rank of a word wider than the car's byte", 0x45A2B0, 0, {0x105},
+                 {W(0x78026C, {0}), B(0x7DF118 + 5, {7}), B(0x7DF118 + 0x105, {9})}, {}, 0x109, 0xFFFFFFFF, 0, {},
+                 test_support::lan_twin_ruling_reason(0x45A2B0)});
+    // A session whose own player or host has left: the line-up test takes
+    // the own id as 0, and no start question or answer goes out.
+    t.push_back({"in the line-up once the own player left", 0x4904E0, 0, {},
+                 {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther, 1}), B(0x7D68E0, {3, 0})}, {}, 1, 0xFF, 0,
+                 {}});
+    t.push_back({"no start question once the host left", 0x4F55D0, 0, {},
+                 {W(kCurrent, {kSession}), W(kSession + 88, {kPlayer, 0})}, {}, 0, 0, 0, {}});
+    t.push_back({"no start answer once the own player left", 0x516550, 0, {},
+                 {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther})}, {}, 0, 0, 0, {}});
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});

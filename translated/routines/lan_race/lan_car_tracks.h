@@ -247,7 +247,8 @@ u32 F_4561e0(Ctx<S>& k, kit::Eax car) {
 template <class S>
 kit::Al F_456670(Ctx<S>& k, u32 entry) {
     const bool alive = lan_entries::entry_connected(k, entry);
-    k.c.ecx = k.r16(k.r32(entry + lan_entries::kPlayerRecord));
+    const u32 player = k.r32(entry + lan_entries::kPlayerRecord);
+    if (player != 0) k.c.ecx = k.r16(player);
     return {static_cast<u8>(alive ? 1 : 0)};
 }
 

@@ -76,6 +76,9 @@ bool entry_connected(Ctx<S>& k, u32 e) {
     const i32 age = static_cast<i32>(k.r32(kClock) - k.r32(e + kHeardClock));
     const u32 versus = k.template call<kVersus>() & 0xFF;
     const u32 p = k.r32(e + kPlayerRecord);
+    // An entry whose id no session player holds names no player record:
+    // it is not live, and there is no record to read.
+    if (p == 0) return false;
     if (k.r32(e + kPlayerId) != k.r16(p)) return false;
     if (k.r32(p + kPlayerState) - 3 >= 2) return false;
     return !(versus != 0 && age >= static_cast<i32>(kStaleAge));

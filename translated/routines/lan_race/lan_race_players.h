@@ -321,6 +321,9 @@ Al F_4f53a0(Ctx<S>& k) {
 template <class S>
 void F_4f55d0(Ctx<S>& k) {
     using namespace lanrace;
+    // Without a session, or once its host has left, there is no one to ask.
+    const u32 s = k.r32(kCurrent);
+    if (s == 0 || k.r32(s + 92) == 0) return;
     Locals local(k.c, 20 + 256 + 4);
     const u32 writer = local.base, cell = local.at(276);
     lanrace::race_writer_on(k, writer, 256);
@@ -328,7 +331,7 @@ void F_4f55d0(Ctx<S>& k) {
     lanrace::race_append(k, writer, cell, 2, 1);
     lanrace::race_append(k, writer, cell, k.r32(kRaceNumber), 4);
     lanrace::race_append(k, writer, cell, k.r32(kStartTick), 4);
-    k.template method<0x4f4ed0>(k.r32(k.r32(kCurrent) + 92), writer);
+    k.template method<0x4f4ed0>(k.r32(s + 92), writer);
 }
 
 // 0x4F53C0: the sync clock, which the race start sets to 1 and the frame
@@ -383,6 +386,9 @@ template <class S>
 void F_516550(Ctx<S>& k) {
     using namespace lanrace;
     const u32 s = k.r32(kCurrent);
+    // Without a session, its host or its own player there is no answer to
+    // send.
+    if (s == 0 || k.r32(s + 92) == 0 || k.r32(s + 88) == 0) return;
     Locals local(k.c, 20 + 1304 + 4);
     const u32 writer = local.base, cell = local.at(1324);
     lanrace::race_writer_on(k, writer, 1304);

@@ -41,10 +41,15 @@ template <class S>
 Al F_4904e0(Ctx<S>& k) {
     using namespace lanup;
     const u32 session = k.r32(lantr::kSession);
-    const u32 id = k.r16(k.r32(session + 0x58));
-    const u32 n = bounded(k, session + 0x60, kMostRaceRecords);
-    for (u32 i = 0; i < n; ++i)
-        if ((k.r16(lantr::kRaceRecords + 20 * i) & 0xFFFC) == id) return {1};
+    // Out of a session there is no line-up to be in; a session whose own
+    // player left names none, and its id is 0.
+    if (session != 0) {
+        const u32 own = k.r32(session + 0x58);
+        const u32 id = own == 0 ? 0 : k.r16(own);
+        const u32 n = bounded(k, session + 0x60, kMostRaceRecords);
+        for (u32 i = 0; i < n; ++i)
+            if ((k.r16(lantr::kRaceRecords + 20 * i) & 0xFFFC) == id) return {1};
+    }
     k.w32(kStartHandled, k.r32(lantr::kStartGeneration));
     return {0};
 }

@@ -167,7 +167,7 @@ void BM_NetlibMapNative(benchmark::State& state) {
     lan::N n(c, s);
     const u32 map = s.heap->alloc(20);
     state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] {
-        n.hashmap(map, 4, 0x3F400000);
+        n.hashmap(map, 4, 0x3F400000, 0x5EC4F8);
         s.heap->free(s.memory.u32(map + 16));
     });
     s.heap->free(map);

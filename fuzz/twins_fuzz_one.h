@@ -46,4 +46,13 @@ inline int twin_fuzz_one(test_support::TwinDiffRig& rig, const std::vector<TwinC
     __builtin_trap();
 }
 
+// A LAN family's whole target: the rig and the cases of the pairs it
+// reaches, made once.
+template <std::size_t N>
+int twin_family_fuzz(const std::uint32_t (&reached)[N], const std::uint8_t* data, std::size_t size) {
+    static test_support::TwinDiffRig* rig = new test_support::TwinDiffRig();
+    static const std::vector<TwinCase>* cases = new std::vector<TwinCase>(family_cases(reached));
+    return twin_fuzz_one(*rig, *cases, data, size);
+}
+
 }  // namespace velora::fuzz

@@ -8,7 +8,6 @@
 // printed and traps, unless a ruling (support/lan_twin_rulings.h) names it.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "fuzz/twins_fuzz_one.h"
 
@@ -30,8 +29,5 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static velora::test_support::TwinDiffRig* rig = new velora::test_support::TwinDiffRig();
-    static const std::vector<velora::test_support::TwinCase>* cases =
-        new std::vector<velora::test_support::TwinCase>(velora::fuzz::family_cases(kTwinPairsReached));
-    return velora::fuzz::twin_fuzz_one(*rig, *cases, data, size);
+    return velora::fuzz::twin_family_fuzz(kTwinPairsReached, data, size);
 }

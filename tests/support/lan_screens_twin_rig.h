@@ -32,6 +32,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/lan_screens_twin_rulings.h"
 #include "support/network_twin_cases.h"
+#include "support/twin_module_rig.h"
 #include "support/synthetic_image.h"
 #include "support/pack_writers_frontend.h"
 #include "frontend/frontend_glue.h"
@@ -43,21 +44,13 @@
 
 namespace velora::test_support {
 
-class LanScreensTwinRig {
+class LanScreensTwinRig : public TwinModuleRig {
 public:
-    using u32 = std::uint32_t;
-
     using Fixture = void (*)(LanScreensTwinRig&);
 
-    explicit LanScreensTwinRig(Fixture fixture)
-        : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::font_pack()) {
+    explicit LanScreensTwinRig(Fixture fixture) : fonts_(widget_fixture::font_pack()) {
         namespace lan = platform::lan;
-        std::string error;
-        if (!ensure_default_synthetic_image(&error)) throw std::runtime_error("no synthetic image: " + error);
         lan::State& s = lan::state(*context_);
-        if (!platform::native_network_tick_454670(*context_))
-            throw std::runtime_error("the network module did not start: " + platform::native_network_stats().last_fault);
-        lan::map_state(*context_, s);
         context_->frontend.font_pack = &fonts_;
         std::vector<std::vector<std::uint16_t>> strings(600);
         for (std::size_t i = 0; i < strings.size(); ++i) {
@@ -70,8 +63,6 @@ public:
         // A screen's display selects font 9 before its widgets draw through
         // the text layer, as the translations' draws expect.
         context_->frontend.service.font = 9;
-        base_ = s.heap->alloc(kTwinScratchSize);
-        if (base_ == 0) throw std::runtime_error("no room for the twin scratch block");
         fixture(*this);
         lan::map_state(*context_, s);
         service_ = context_->frontend.service;
@@ -84,31 +75,9 @@ public:
                 for (u32 k = 0; k < kLineBytes; ++k)
                     s.memory.put8(kLineTable + kLineBytes * i + k, static_cast<std::uint8_t>(lines_[i][k]));
 
-        // The native scratch stack is the native row's own (the translation
-        // has a stack of its own): its bytes are no outcome.
-        for (const platform::DiffSaved& d : platform::diff_segments(s.memory)) {
-            const std::uint64_t end = std::uint64_t{d.start} + d.length;
-            if (d.start >= lan::kScratchBase && end <= lan::kScratchTop) continue;
-            for (std::uint64_t at = 0; at < d.length; at += kChunk) {
-                Chunk c;
-                c.guest = d.start + static_cast<u32>(at);
-                c.host = d.host + at;
-                c.length = static_cast<u32>(std::min<std::uint64_t>(kChunk, d.length - at));
-                c.saved = saved_.size();
-                saved_.insert(saved_.end(), c.host, c.host + c.length);
-                chunks_.push_back(c);
-            }
-        }
-        books_ = s.heap->books();
+        snapshot();
         clear_draws();
-        sp_ = lan::N::sp;
-        mappings_ = s.memory.count();
     }
-    LanScreensTwinRig(const LanScreensTwinRig&) = delete;
-    LanScreensTwinRig& operator=(const LanScreensTwinRig&) = delete;
-
-    u32 base() const { return base_; }
-    platform::NativeRuntimeContext& context() { return *context_; }
 
     // For a fixture: a block of the module's heap, a text on it, and a
     // native row run (its refusal is the fixture's fault).
@@ -145,8 +114,6 @@ public:
         for (u32 i = 0; i < size; ++i) bytes[i] = memory().u8(at + i);
         return TwinBytes::raw(at, std::move(bytes));
     }
-    platform::PcRaceMemory& memory() { return platform::lan::state(*context_).memory; }
-
     // A case's state as an input perturbs it: the bytes placed (each entry
     // resolved against the scratch block), the scratch bytes set besides,
     // the argument words and the object.
@@ -220,32 +187,10 @@ public:
         run(c.routine, l, true, translated);
         take_draws(translated, true);
         dirty(translated);
-        translated.books = platform::lan::state(*context_).heap->books();
-        translated.books_changed = !(translated.books == books_);
+        take_books(translated);
         const unsigned ruled = native.ruled;
-        std::string out;
-        // The translation's own stack is mapped while it runs: a word that
-        // points into it reads there, where the native row finds nothing.
-        const bool stack_word = native.refused && !translated.refused && native.unmapped >= platform::kGuestStackBase &&
-                                native.unmapped < platform::kGuestStackBase + platform::kGuestStackSize;
-        // A code word the input bent to a routine that removes other argument
-        // bytes than its call site passes (a damaged object table; the
-        // library's own never holds one): the translation's call site refuses
-        // the stack the game would leave unbalanced, where the native row's
-        // call has no stack to unbalance.
-        const bool bent_slot = translated.refused && !native.refused &&
-                               translated.why.find(" argument bytes, the verb expects ") != std::string::npos;
-        if (stack_word || bent_slot) {
-        } else if (native.refused != translated.refused) {
-            if ((ruled & kScreensRuledRefusal) == 0)
-                out += std::string("refusal: the native row ") + (native.refused ? "refused (" + native.why + ")" : "answered") +
-                       ", the translation " + (translated.refused ? "refused (" + translated.why + ")" : "answered") + "\n";
-        } else if (!native.refused) {
-            const u32 mask = twin_mask(c);
-            if ((ruled & kScreensRuledAnswer) == 0 && (native.eax & mask) != (translated.eax & mask))
-                out += hex("answer: native %08X", native.eax & mask) + hex(", translated %08X\n", translated.eax & mask);
-            if ((ruled & kScreensRuledBytes) == 0) out += byte_differences(native, translated);
-            if ((ruled & kScreensRuledCalls) == 0) out += call_differences(native, translated);
+        std::string out = differences(native, translated, twin_mask(c), ruled);
+        if (both_answered(native, translated)) {
             if ((ruled & kScreensRuledClippedGlyphs) != 0) clip_glyphs(native.glyphs);
             if ((ruled & kScreensRuledDraws) == 0) out += draw_differences(native, translated);
         }
@@ -253,38 +198,17 @@ public:
         return out;
     }
 
-    // The mask a case's caller reads: the case's own, else the whole word
-    // (a case that leaves its answer unread reads nothing).
-    static u32 twin_mask(const TwinCase& c) { return c.mask; }
-
 private:
-    static constexpr u32 kChunk = 4096;
     // The widgets' shared line table: a host table for the native rows, the
     // game's guest table for the translations; laid alike, compared alike.
     static constexpr u32 kLineTable = 0x8303E8, kLineBytes = 128, kLines = 16;
     using Lines = std::array<std::array<char, 128>, 16>;
 
-    struct Chunk {
-        u32 guest = 0;
-        std::uint8_t* host = nullptr;
-        u32 length = 0;
-        std::size_t saved = 0;
-    };
-    struct Call {
-        u32 address = 0, count = 0;
-        u32 args[12] = {};
-    };
-    struct Outcome {
-        bool answered = true, refused = false;
-        std::string why;
-        u32 eax = 0;
-        std::vector<Call> calls;
-        std::vector<std::size_t> dirty;        // chunk indices
-        std::vector<std::uint8_t> bytes;       // their bytes after the run, in order
-        unsigned ruled = 0;  // what a ruling names for this state
-        u32 unmapped = 0;    // the address of a refusal for want of a mapping
-        bool books_changed = false;
-        platform::GuestHeap::Books books;
+    // The screens' rulings name the shared rig's kinds by the same bits.
+    static_assert(kScreensRuledAnswer == kTwinRuledAnswer && kScreensRuledBytes == kTwinRuledBytes &&
+                  kScreensRuledCalls == kTwinRuledCalls && kScreensRuledRefusal == kTwinRuledRefusal);
+
+    struct Outcome : TwinModuleRig::Outcome {
         // What the run handed the frontend to draw, and the line table after it.
         std::vector<platform::FrontendGlyph> glyphs;
         std::vector<platform::FrontendListImage> images;
@@ -364,21 +288,6 @@ private:
         return out;
     }
 
-    static std::string hex(const char* format, u32 v) {
-        char text[64];
-        std::snprintf(text, sizeof text, format, v);
-        return text;
-    }
-
-    static void seen(void* user, const platform::PcRaceCall& call) {
-        auto* calls = static_cast<std::vector<Call>*>(user);
-        Call k;
-        k.address = call.address;
-        k.count = std::min<u32>(call.count, 12);
-        for (u32 i = 0; i < 12; ++i) k.args[i] = call.args[i];
-        calls->push_back(k);
-    }
-
     bool select_style(u32 widget) {
         namespace tw = platform::text_widget;
         platform::PcRaceMemory& m = memory();
@@ -400,12 +309,7 @@ private:
 
     void place(const Laid& l) {
         platform::PcRaceMemory& m = memory();
-        for (const TwinBytes& b : l.placed) {
-            const std::vector<std::uint8_t> bytes = b.in(base_);
-            const u32 at = twin_resolve(b.at, base_);
-            for (std::size_t i = 0; i < bytes.size(); ++i) m.put8(at + static_cast<u32>(i), bytes[i]);
-        }
-        for (const auto& [offset, byte] : l.scratch) m.put8(base_ + offset, byte);
+        place_bytes(l.placed, l.scratch);
         Lines& host = platform::lan::state(*context_).widgets.lines;
         for (const auto& [line, column, byte] : l.lines) {
             host[line][column] = static_cast<char>(byte);
@@ -432,151 +336,28 @@ private:
             return;
         }
         o.ruled = lan_screens_twin_ruled({routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory});
-        lan::CallWatch watch;
-        watch.seen = &LanScreensTwinRig::seen;
-        watch.user = &o.calls;
-        s.call_watch = &watch;
-        struct Depth {
-            lan::State& s;
-            ~Depth() {
-                --s.depth;
-                s.call_watch = nullptr;
-            }
-        } depth{s};
-        ++s.depth;
-        try {
+        watched(o, [&] {
             if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
                                                      static_cast<u32>(l.args.size()), o.eax);
             } else {
-                const platform::TranslatedModule module = lan::network_module(context, s);
-                const platform::PcCallService service = [&context, &s](const platform::PcRaceCall& call) {
-                    return lan::network_external(context, s, call);
-                };
                 platform::TranslatedRegisters registers;
                 registers.ecx = l.self;
-                o.eax = platform::translated_call_list(s.memory, service, module, routine, registers,
-                                                       std::span<const u32>(l.args.data(), l.args.size()));
+                o.eax = this->translated(routine, registers, std::span<const u32>(l.args.data(), l.args.size()));
             }
-        } catch (const platform::PcRaceUnmapped& e) {
-            o.refused = true;
-            o.why = e.what();
-            o.unmapped = e.address;
-        } catch (const std::exception& e) {
-            o.refused = true;
-            o.why = e.what();
-        }
+        });
     }
 
-    // The chunks that differ from the saved state.
-    void dirty(Outcome& o) const {
-        for (std::size_t i = 0; i < chunks_.size(); ++i) {
-            const Chunk& c = chunks_[i];
-            if (std::memcmp(c.host, saved_.data() + c.saved, c.length) != 0) o.dirty.push_back(i);
-        }
-    }
-    void keep(Outcome& o) const {
-        dirty(o);
-        for (const std::size_t i : o.dirty) o.bytes.insert(o.bytes.end(), chunks_[i].host, chunks_[i].host + chunks_[i].length);
-    }
     void restore(Outcome& o) {
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
-        if (o.dirty.empty() && o.bytes.empty()) dirty(o);
-        for (const std::size_t i : o.dirty) std::memcpy(chunks_[i].host, saved_.data() + chunks_[i].saved, chunks_[i].length);
-        o.books = s.heap->books();
-        o.books_changed = !(o.books == books_);
-        if (o.books_changed) s.heap->restore_books(books_);
-        lan::N::sp = sp_;
+        restore_module(o);
         context_->frontend.service = service_;
         s.widgets.lines = lines_;
         s.widgets.lists = lists_;
         s.widgets.menus = menus_;
-        s.memory.truncate(mappings_);
-        s.stats.faults = 0;
     }
 
-    std::string byte_differences(const Outcome& a, const Outcome& b) const {
-        std::string out;
-        int shown = 0;
-        std::size_t ia = 0, ib = 0, offset_a = 0;
-        // Both lists are in chunk order: walk their union.
-        while ((ia < a.dirty.size() || ib < b.dirty.size()) && shown < 8) {
-            const std::size_t ca = ia < a.dirty.size() ? a.dirty[ia] : SIZE_MAX;
-            const std::size_t cb = ib < b.dirty.size() ? b.dirty[ib] : SIZE_MAX;
-            const std::size_t i = std::min(ca, cb);
-            const Chunk& c = chunks_[i];
-            const std::uint8_t* pa = ca == i ? a.bytes.data() + offset_a : saved_.data() + c.saved;
-            const std::uint8_t* pb = cb == i ? c.host : saved_.data() + c.saved;
-            for (u32 k = 0; k < c.length && shown < 8; ++k)
-                if (pa[k] != pb[k]) {
-                    char text[96];
-                    std::snprintf(text, sizeof text, "byte %08X: native %02X, translated %02X\n", c.guest + k, pa[k], pb[k]);
-                    out += text;
-                    ++shown;
-                }
-            if (ca == i) {
-                ++ia;
-                offset_a += c.length;
-            }
-            if (cb == i) ++ib;
-        }
-        if (a.books_changed != b.books_changed || (a.books_changed && !(a.books == b.books)))
-            out += hex("the heap's blocks differ: native %u blocks held", static_cast<u32>(a.books.allocated.size())) +
-                   hex(" and %u free", static_cast<u32>(a.books.free_blocks.size())) +
-                   hex(", translated %u held", static_cast<u32>(b.books.allocated.size())) +
-                   hex(" and %u free\n", static_cast<u32>(b.books.free_blocks.size()));
-        return out;
-    }
-
-    static bool on_stack(u32 v) {
-        namespace lan = platform::lan;
-        return (v >= lan::kScratchBase && v < lan::kScratchTop) ||
-               (v >= platform::kGuestStackBase && v < platform::kGuestStackBase + platform::kGuestStackSize);
-    }
-
-    // The calls to routines both runs reach, compared in order.
-    static std::string call_differences(const Outcome& a, const Outcome& b) {
-        auto reaches = [](const Outcome& o, u32 address) {
-            for (const Call& k : o.calls)
-                if (k.address == address) return true;
-            return false;
-        };
-        std::vector<const Call*> ka, kb;
-        for (const Call& k : a.calls)
-            if (reaches(b, k.address)) ka.push_back(&k);
-        for (const Call& k : b.calls)
-            if (reaches(a, k.address)) kb.push_back(&k);
-        std::string out;
-        for (std::size_t i = 0; i < std::max(ka.size(), kb.size()); ++i) {
-            if (i >= ka.size() || i >= kb.size()) {
-                out += hex("calls: only one run makes its call %u of the shared routines\n", static_cast<u32>(i));
-                break;
-            }
-            if (ka[i]->address != kb[i]->address) {
-                out += hex("calls: native calls %06X", ka[i]->address) + hex(" where the translation calls %06X\n", kb[i]->address);
-                break;
-            }
-            const u32 n = std::min(ka[i]->count, kb[i]->count);
-            for (u32 j = 0; j < n; ++j) {
-                const u32 x = ka[i]->args[j], y = kb[i]->args[j];
-                if (x != y && !(on_stack(x) && on_stack(y))) {
-                    out += hex("calls: %06X", ka[i]->address) + hex(" argument %u", j) + hex(": native %08X", x) +
-                           hex(", translated %08X\n", y);
-                    break;
-                }
-            }
-        }
-        return out;
-    }
-
-    std::unique_ptr<platform::NativeRuntimeContext> context_;
-    u32 base_ = 0;
-    std::vector<Chunk> chunks_;
-    std::vector<std::uint8_t> saved_;
-    platform::GuestHeap::Books books_;
-    u32 sp_ = 0;
-    std::size_t mappings_ = 0;
     platform::FrontendFontPack fonts_;
     platform::FrontendTextTable texts_;
     Lines lines_{};

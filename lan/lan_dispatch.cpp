@@ -405,8 +405,10 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x516AC0: return give(n.stranger_join_516ac0(a0, a1, arg(2)));
     case 0x516C10: return give(n.guest_in_516c10(a0, a1, arg(2), arg(3)));
     case 0x516CF0: return give(a0 == 18 ? n.where_516b10(arg(2), a1) : 0);
-    case 0x516D10: return give(n.interfaces_516d10(a0, a1));
-    case 0x516DC0: return give(n.local_address_516dc0(a0));
+    // The interface rows take the count word's address in ECX, as the
+    // service step passes it; the listing's one stack word is the socket.
+    case 0x516D10: return give(n.interfaces_516d10(self, a0));
+    case 0x516DC0: return give(n.local_address_516dc0(self));
     case 0x51BF10: n.vector_51c000(self); return give(self);
     case 0x51C000: n.vector_51c000(self); return give(self);
     default: return false;

@@ -1,7 +1,8 @@
 // The LAN game session's twin cases: the state byte both ways, the send test
 // and the comparator, the slot reset and fill, the start's arming, failure
 // and clock, the guest object's and listener's close, the arming of the
-// listener at 0x988F1C, and update 1's and update 0's writers.
+// listener at 0x988F1C, update 1's and update 0's writers, and the
+// interface listing and the local address pick.
 #pragma once
 
 #include <bit>
@@ -22,6 +23,8 @@ inline constexpr std::uint32_t kPlayer = twin(0x000), kOther = twin(0x900), kSes
                                kPair = twin(0x1800), kPayload = twin(0x1900), kWriter = twin(0x1A00),
                                kWriterData = twin(0x1A40);
 inline constexpr std::uint32_t kCurrent = 0x7D68AC, kGuest = 0x98A628, kNone = 0xFFFFFFFF;
+// The address of the interface table's first entry (76 bytes an entry).
+inline constexpr std::uint32_t kInterfaceAddress = 0x85AFC0;
 
 inline TwinBytes W(std::uint32_t at, std::initializer_list<std::uint32_t> w) { return TwinBytes::words(at, w); }
 inline TwinBytes B(std::uint32_t at, std::vector<std::uint8_t> b) { return TwinBytes::raw(at, std::move(b)); }
@@ -215,6 +218,16 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
     t.push_back({"update 0 outside the game session writes nothing", 0x515EC0, 0, {kWriter},
                  {W(kCurrent, {kSession}), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
                  {W(kWriter + 8, {0}), W(kWriter + 16, {0})}, 0, 0, 0, {}});
+    // ---- Interfaces and the local address ----
+    // Both take the count word's address in ECX: a listing on no socket
+    // clears the count, and the pick passes the loopback and the private
+    // 192.168 address for the first public one, the third of three.
+    t.push_back({"no socket lists no interface", 0x516D10, kPlayer, {kNone}, {W(kPlayer, {5})}, {W(kPlayer, {0})}, 0,
+                 0xFF, 4, {}});
+    t.push_back({"the public address past the loopback and 192.168", 0x516DC0, kPlayer, {},
+                 {W(kPlayer, {3}), W(kInterfaceAddress, {0x0100007F}), W(kInterfaceAddress + 76, {0x0501A8C0}),
+                  W(kInterfaceAddress + 152, {0x090010AC})},
+                 {}, 0x090010AC, 0xFFFFFFFF, 0, {}});
     return t;
 }
 

@@ -97,6 +97,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,
      "the row answers 0 in every state, the translation the state on entry"},
+    // The widget record's destructor shares the constructor's row, which
+    // answers the record; the game's destructor leaves 0, and no caller (the
+    // array destructor, a screen's teardown) reads either.
+    {0x51BF10, kTwinRuledAnswer, lan_twin_rulings_detail::always,
+     "the destructor answers 0, the native row the record as the constructor's does"},
 };
 
 // What the rulings let differ for this call (0: nothing).

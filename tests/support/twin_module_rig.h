@@ -59,7 +59,11 @@ protected:
         if (!platform::native_network_tick_454670(*context_))
             throw std::runtime_error("the network module did not start: " + platform::native_network_stats().last_fault);
         lan::map_state(*context_, s);
-        base_ = s.heap->alloc(kTwinScratchSize);
+        // The block is taken with a guard behind it that the heap holds too:
+        // a record the input points at near the block's end runs on into
+        // bytes no run is handed, as a game record never shares its bytes
+        // with a block allocated while it is built.
+        base_ = s.heap->alloc(kTwinScratchSize + kScratchGuard);
         if (base_ == 0) throw std::runtime_error("no room for the twin scratch block");
     }
     ~TwinModuleRig() = default;
@@ -86,6 +90,9 @@ protected:
     }
 
     static constexpr u32 kChunk = 4096;
+    // The bytes held behind the scratch block: as many again, room for any
+    // record a pointer into the block's last words names.
+    static constexpr u32 kScratchGuard = kTwinScratchSize;
     struct Chunk {
         u32 guest = 0;
         std::uint8_t* host = nullptr;

@@ -299,6 +299,16 @@ TEST_F(ProfileFiles, ASaveCutShortAtAnyStepLeavesTheOldOrTheNewLicence) {
     }
 }
 
+// The host's own write on a disk that takes no byte: the failure and its
+// errno reach the save, so a short file is never taken for a saved one.
+TEST_F(ProfileFiles, TheHostsWriteReportsADiskThatTakesNothing) {
+    if (!present("/dev/full")) GTEST_SKIP() << "no full device on this host";
+    const std::vector<std::uint8_t> bytes(64, 0x5A);
+    int error = 0;
+    EXPECT_FALSE(profile_file_ops_posix().write("/dev/full", bytes.data(), bytes.size(), error));
+    EXPECT_EQ(error, ENOSPC);
+}
+
 TEST_F(ProfileFiles, ACorruptFileIsNotRotatedOverAGoodBackup) {
     const LicenseRecord old_licence = licence_of(40), new_licence = licence_of(90);
     put_file(at("License1.dat"), file_bytes(1036, std::vector<std::uint8_t>(20, 1)));

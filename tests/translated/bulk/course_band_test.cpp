@@ -354,6 +354,9 @@ TEST_F(CourseBandTest, RangeBuildJoinsStretchesWithRepeatedVertices) {
     EXPECT_EQ(vertex(0).y, 3.0f + (0.0f - 3.0f) * 0.5f + std::bit_cast<float>(0x3D8F5C29u));
     for (std::uint32_t i : {6u, 7u}) EXPECT_TRUE(same(vertex(i), vertex(4))) << i;
     for (std::uint32_t i : {8u, 9u}) EXPECT_TRUE(same(vertex(i), vertex(10))) << i;
+    // The edge pair of road point 51: corner 4 of polygon A (102), corner 3 of polygon B (103).
+    EXPECT_EQ(vertex(2).x, 102.0f);
+    EXPECT_EQ(vertex(3).x, 103.0f);
     EXPECT_EQ(vertex(4).y, 3.0f + (0.0f - 3.0f) * 0.25f + std::bit_cast<float>(0x3D8F5C29u));
 }
 

@@ -1493,6 +1493,10 @@ TEST_F(PairPassTest, SegmentTestAgainstTheBox) {
     putf(box + 0x0C, -2.0f);   // x min
     putf(box + 0x08, 4.0f);    // z max
     putf(box + 0x14, -4.0f);   // z min
+    // Side margins of a quarter, so that a step of exactly the margin can be written.
+    image_words[0x5E0AB8] = std::bit_cast<std::uint32_t>(0.25f);
+    image_words[0x5E0ABC] = std::bit_cast<std::uint32_t>(0.25f);
+    place_image();
     struct Case {
         float px, pz, qx, qz;
         std::uint32_t crosses;
@@ -1505,6 +1509,7 @@ TEST_F(PairPassTest, SegmentTestAgainstTheBox) {
         {1, 1, 1.5f, 1.5f, 0},  // inside, crossing no side
         {5, 0, 0, 0, 1},     // into the box through x max
         {3, -9, 3, 9, 0},    // beside it
+        {-2.125f, 0, -1.875f, 0, 0},  // over x min by a step of just the margin: too short to count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.px << "," << c.pz << " -> " << c.qx << "," << c.qz);

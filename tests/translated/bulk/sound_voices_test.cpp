@@ -72,6 +72,16 @@ TEST_F(SoundVoicesTest, FindStopAndPlayingTest) {
     answers[kStop] = 0x80000001;
     EXPECT_EQ(run_esi(0x412930, 0xFFFFFFFF), 0x80000001u);
     EXPECT_EQ(objects(kStop), (std::vector<u32>{v[0], spare, v[3]}));
+    // Stop clears no status word: a failing GetStatus leaves it what the
+    // stack held, here words with the playing flag: the first voice stops.
+    f.write(platform::kGuestStackBase, std::vector<std::uint8_t>(platform::kGuestStackSize, 0x01));
+    answers = {{kGetStatus, kFail}};
+    com.clear();
+    EXPECT_EQ(run_esi(0x412930, 0xFFFFFFFF), kOk);
+    ASSERT_FALSE(objects(kStop).empty());
+    EXPECT_EQ(objects(kStop)[0], v[0]);
+    answers.clear();
+    f.write(platform::kGuestStackBase, std::vector<std::uint8_t>(platform::kGuestStackSize, 0));
 
     // No voice array.
     f.put32(kRecord + 4, 0);
@@ -98,9 +108,12 @@ TEST_F(SoundVoicesTest, SettersNeedTheirControlAndReachOnlyPlayingVoicesForAll) 
         }
         EXPECT_TRUE(com.empty());
         f.put32(kRecord + 20, 0xE0);
-        // One voice: set whether it plays or not.
+        // One voice: set whether it plays or not; index 0 names voice 0 alone.
         EXPECT_EQ(f.run(c.routine, kRecord, {111}, 1).eax, kOk);
         EXPECT_EQ(values[v[1]], 111u);
+        EXPECT_EQ(f.run(c.routine, kRecord, {100}, 0).eax, kOk);
+        EXPECT_EQ(values[v[0]], 100u);
+        EXPECT_EQ(values.count(v[3]), 0u) << "voice 3 plays too";
         // Every voice: only the playing ones; silent voices keep their value.
         answers[c.offset] = 0x80000010;
         EXPECT_EQ(f.run(c.routine, kRecord, {222}, 0xFFFFFFFF).eax, 0x80000010u) << "OR-ed failures";

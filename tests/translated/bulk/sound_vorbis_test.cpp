@@ -127,6 +127,7 @@ TEST_F(VorbisFileTest, OpensReadsInPiecesRewindsAndCloses) {
     EXPECT_EQ(f.u32(rec + 8), pcm.size()) << "frames of all streams times the block align";
     EXPECT_EQ(f.read(rec + 16, 688), state_before) << "the guest state holds no copy of the stream";
     EXPECT_EQ(vlrx86::body::vorbis::open_count(), open_before + 1);
+    EXPECT_EQ(f.run(0x54AB70, 0, {rec + 16, 1}).eax, 0u) << "ov_info of a link the stream lacks";
 
     // Reads in pieces of several sizes give the plain decode's bytes.
     std::vector<std::uint8_t> got;
@@ -164,6 +165,7 @@ TEST_F(VorbisFileTest, OpensReadsInPiecesRewindsAndCloses) {
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(vlrx86::body::vorbis::open_count(), open_before);
     EXPECT_EQ(f.run(0x413B00, rec, {}).eax, kFail) << "no decoder to seek";
+    EXPECT_EQ(f.run(0x54AB70, 0, {rec + 16, 0xFFFFFFFF}).eax, 0u) << "ov_info without a decoder";
     EXPECT_EQ(read(rec, 100), 0u);
 }
 

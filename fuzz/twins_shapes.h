@@ -44,7 +44,7 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x4355F0, true, 0, 0},
     {0x435AE0, false, 1, 0},
     {0x435EF0, true, 0, 0},
-    {0x435FF0, true, 0, 0xFFFFFFFF},
+    {0x435FF0, true, 0, 0},
     {0x438C60, false, 0, 0xFFFFFFFF},
     {0x453C10, true, 1, 0xFFFFFFFF},
     {0x453C40, true, 0, 0},

@@ -317,9 +317,11 @@ void N::lobby_state_48ff00(u32 state) {
 }
 
 void N::lobby_tick_4305b0(u32 l) {
-    const u32 old = memory.u32(0x98ABDC);
-    memory.put32(0x98ABDC, old + 1);
-    if (old >= 61) {
+    // The count is the game's signed word: one past 2^31 reads below 61 and
+    // counts on.
+    const std::int32_t old = memory.i32(0x98ABDC);
+    memory.put32(0x98ABDC, static_cast<u32>(old) + 1);
+    if (old > 60) {
         if (memory.u32(kLanFlags) == 2) event_clear_48f900(l);
         memory.put32(0x98ABDC, 0);
     }

@@ -153,6 +153,9 @@ u32 race_configuration_48f950(N& n, u32 record) {
 
 void setup_random_490fd0(N& n, u32 record) {
     PcRaceMemory& m = n.memory;
+    // Seeded from the start tick counter at every call, as the game's routine
+    // does, so that one count gives one race whoever drew before.
+    n.ctx.frontend.random_seed = m.u32(race::kStartTicks);
     const u32 r = rand_580f40(n) % 4;
     const u32 kind = r == 3 ? 0 : r;
     m.put8(record + 4, static_cast<u8>(kind));

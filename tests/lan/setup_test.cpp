@@ -172,19 +172,16 @@ TEST(LanSetup, GroupRule) {
     }
 }
 
-// The update count holds the generator's word here: the translation seeds
-// from the count at every call, as the game's routine does, while the
-// native row draws on from the generator's word (first loaded from the
-// count), so both draw the same. With the two apart they differ by that
-// ruling, last.
+// Both bodies seed the generator from the start tick count at every call,
+// as the game's routine does: the generator's word before the call plays no
+// part, whether it holds the count or, last, another word.
 TEST(LanSetup, RandomRaceDrawsInOrderFromTheSeed) {
     vp::PcRaceMemory& m = memory();
-    const bool translated = lan::bypassed(0x48F960);
     for (u32 seed : {1u, 12345u, 0xDEADBEEFu, 7u, 99u}) {
         const bool apart = seed == 99u;
         context().frontend.random_seed = seed;
         m.put32(0x850B18, apart ? 5u : seed);
-        u32 s = apart && translated ? 5u : seed;
+        u32 s = apart ? 5u : seed;
         auto rand = [&] {
             s = s * 214013u + 2531011u;
             return (s >> 16) & 0x7FFF;

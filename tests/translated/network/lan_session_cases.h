@@ -1,8 +1,8 @@
 // The LAN game session's twin cases: the state byte both ways, the send test
 // and the comparator, the slot reset and fill, the start's arming, failure
 // and clock, the guest object's and listener's close, the arming of the
-// listener at 0x988F1C, update 1's and update 0's writers, and the
-// interface listing and the local address pick.
+// listener at 0x988F1C, the random race, update 1's and update 0's
+// writers, and the interface listing and the local address pick.
 #pragma once
 
 #include <bit>
@@ -28,6 +28,24 @@ inline constexpr std::uint32_t kInterfaceAddress = 0x85AFC0;
 
 inline TwinBytes W(std::uint32_t at, std::initializer_list<std::uint32_t> w) { return TwinBytes::words(at, w); }
 inline TwinBytes B(std::uint32_t at, std::vector<std::uint8_t> b) { return TwinBytes::raw(at, std::move(b)); }
+
+// A race setup record as the random race leaves it: the game's generator
+// seeded with the start tick count, five draws into +4, +5, +8, +9 and +11,
+// every other byte as it was.
+inline std::vector<std::uint8_t> random_race(std::uint32_t count, std::vector<std::uint8_t> record) {
+    std::uint32_t s = count;
+    auto draw = [&s] {
+        s = s * 214013u + 2531011u;
+        return (s >> 16) & 0x7FFF;
+    };
+    const std::uint32_t r = draw() % 4, kind = r == 3 ? 0 : r;
+    record[4] = static_cast<std::uint8_t>(kind);
+    record[5] = static_cast<std::uint8_t>(draw() % (kind == 2 ? 4 : kind == 1 ? 20 : 2));
+    record[8] = static_cast<std::uint8_t>(draw() % 2);
+    record[9] = draw() % 100 > 49 ? 1 : 0;
+    record[11] = draw() % 100 > 49 ? 1 : 0;
+    return record;
+}
 
 inline std::vector<TwinCase> lan_session_twin_cases() {
     std::vector<TwinCase> t;
@@ -214,6 +232,19 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
         t.push_back({"update 1's race settings", 0x515EE0, 0, {kWriter},
                      {B(0x65A7A4, settings), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
                      {W(kWriter + 8, {40}), W(kWriter + 16, {40}), B(kWriterData, settings)}, 0, 0, 0, {}});
+    }
+    // ---- Random race ----
+    // Seeded from the start tick count at every call, whatever the generator
+    // drew before: one count gives one race.
+    {
+        const std::vector<std::uint8_t> kept(12, 0xEE);
+        const std::uint32_t record = twin(0x1C00), settings = 0x65A7A4;
+        for (const std::uint32_t count : {77u, 0xFFFFFFFFu})
+            t.push_back({count == 77 ? "the random race from the start tick count" : "the random race from a count of -1",
+                         0x490FD0, record, {}, {B(record, kept), W(0x850B18, {count})},
+                         {B(record, random_race(count, kept))}, 0, 0, 0, {}});
+        t.push_back({"the random race into the race settings", 0x48F960, 0x659930, {}, {B(settings, kept), W(0x850B18, {5})},
+                     {B(settings, random_race(5, kept))}, 0, 0, 0, {}});
     }
     t.push_back({"update 0 outside the game session writes nothing", 0x515EC0, 0, {kWriter},
                  {W(kCurrent, {kSession}), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},

@@ -31,11 +31,15 @@ TEST(LanSessionTwins, TheTranslationsAnswerTheTableInAChild) {
 }
 
 // The frontend's three choice readers answer their byte in AL over a busy
-// upper EAX, so that only AL may reach the slot.
+// upper EAX, so that only AL may reach the slot; the random race draws from
+// the fixture's own generator word.
 class LanSessionTwinFixture : public LanSessionTest {
 protected:
+    std::uint32_t seed = 0;
+
     void SetUp() override {
         LanSessionTest::SetUp();
+        f.module.rand_seed = &seed;
         f.block(0x655B50, 0x10);
         f.block(0x830370, 0x8);
         f.block(0x7F1930, 0x10);  // the LAN clock the race entries' liveness reads

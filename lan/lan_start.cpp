@@ -336,8 +336,9 @@ u32 N::in_race_4904e0() {
     const u32 session = memory.u32(kSessionWord);
     const u32 own = own_id();
     if (session != 0) {
-        const u32 n = memory.u32(session + 96);
-        for (u32 i = 0; i < n && i < kLineUp; ++i)
+        // The game's count is signed: a negative one holds no record.
+        const std::int32_t n = static_cast<std::int32_t>(memory.u32(session + 96));
+        for (u32 i = 0; static_cast<std::int32_t>(i) < n && i < kLineUp; ++i)
             if (low_two_cleared(memory.u16(kRaceRecords + 20 * i)) == own) return 1;
     }
     memory.put32(kRaceTaken, memory.u32(kRaceNumber));

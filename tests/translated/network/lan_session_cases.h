@@ -161,6 +161,10 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
     t.push_back({"in the line-up once the own player left", 0x4904E0, 0, {},
                  {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther, 1}), B(0x7D68E0, {3, 0})}, {}, 1, 0xFF, 0,
                  {}});
+    t.push_back({"a negative line-up count holds no record", 0x4904E0, 0, {},
+                 {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther, 0xA3000001}), B(0x7D68E0, {3, 0}),
+                  W(0x7D68A4, {5}), W(0x7D68A8, {0})},
+                 {W(0x7D68A8, {5})}, 0, 0xFF, 0, {}});
     t.push_back({"no start question once the host left", 0x4F55D0, 0, {},
                  {W(kCurrent, {kSession}), W(kSession + 88, {kPlayer, 0})}, {}, 0, 0, 0, {}});
     t.push_back({"no start answer once the own player left", 0x516550, 0, {},

@@ -129,16 +129,19 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         float rate;
         u32 peer_clock;
         bool same;
+        int skew = 0;  // added to the length handed over
     } cases[] = {
         {398, 398, 1, 3.0f, 0, true},   {298, 290, 300, 3.0f, 0, true},  {290, 298, 300, 0.0f, 0, true},
         {350, 350, 300, 3.0f, 0, true}, {350, 350, 300, 3.0f, 400, true},  // stale: the history only
         {144, 145, 100, 3.0f, 0, true},                                   // an age of 255 reads back -1
         {350, 350, 300, -1.0f, 0, false},  // the named row: the rate's 16 bits unsigned here, signed there
+        // A length that disagrees with the flags byte: refused whole by both.
+        {350, 350, 300, 3.0f, 0, true, -1}, {350, 350, 300, 3.0f, 0, true, 1}, {398, 398, 1, 3.0f, 0, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         t.own(400, c.status, c.block2, c.echo, c.rate);
-        const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory});
+        const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory}) + static_cast<u32>(c.skew);
         t.m.put32(Twins::entry(2) + 36, c.peer_clock);
         const auto table = t.read(kTable, 888), history = t.read(kHistories + 2304 * 2, 2304), lags = t.read(kLags, 24);
         const u32 slot = t.m.u32(kSlot);
@@ -154,6 +157,11 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         EXPECT_EQ(native.lags, translated.lags);
         EXPECT_EQ(native.slot, translated.slot);
         EXPECT_EQ(native.history == translated.history, c.same);
+        if (c.skew != 0) {
+            EXPECT_EQ(translated.table, table);
+            EXPECT_EQ(translated.history, history);
+            EXPECT_EQ(translated.slot, slot);
+        }
         if (!c.same) {
             const u32 newest = 36 * ((slot + 3) & 63);
             float native_rate, translated_rate;
@@ -204,6 +212,15 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
     for (const auto& [word, stamp] : {std::pair{0x8u, 100u}, std::pair{0x2u, 99u}, std::pair{0x55555555u, 100u},
                                       std::pair{0x800u, 120u}})
         same([&] { n.packed_4567d0(kTable, 1, word, stamp); }, 0x4567D0, {1, word, stamp}, kTable);
+    // An index past the table's eight entries names none: both leave the
+    // table and what follows it as they were.
+    for (const u32 index : {8u, 9u, 0x40000000u}) {
+        const auto before = t.read(kTable, 2048);
+        n.packed_4567d0(kTable, index, 0x8, 100);
+        EXPECT_EQ(t.read(kTable, 2048), before) << index;
+        t.translated(0x4567D0, {index, 0x8, 100}, kTable);
+        EXPECT_EQ(t.read(kTable, 2048), before) << index;
+    }
     t.m.put32(t.buffer, 0x1234);
     same([&] { n.clock_457410(t.buffer, 0x42); }, 0x457410, {t.buffer, 0x42});
     same([&] { n.clock_457410(t.buffer, 0x99); }, 0x457410, {t.buffer, 0x99});

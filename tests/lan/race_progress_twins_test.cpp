@@ -17,6 +17,7 @@
 #include "lan/lan_state.h"
 #include "install/exe_image.h"
 #include "lan_rig.h"
+#include "support/lan_twin_rulings.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -157,6 +158,10 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         EXPECT_EQ(native.lags, translated.lags);
         EXPECT_EQ(native.slot, translated.slot);
         EXPECT_EQ(native.history == translated.history, c.same);
+        // The differential target's ruling names exactly the row that differs.
+        const u32 words[] = {t.buffer, length, 0x42};
+        EXPECT_EQ((test_support::lan_twin_ruled({0x457210, 0, words, 3, &t.m}) & test_support::kTwinRuledBytes) != 0,
+                  !c.same);
         if (c.skew != 0) {
             EXPECT_EQ(translated.table, table);
             EXPECT_EQ(translated.history, history);
@@ -199,6 +204,39 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         EXPECT_EQ(t.translated(0x456B40, {}, kTable), n.connected_456b40(kTable));
         EXPECT_EQ(t.translated(0x4575B0, {0x41}), n.racing_4575b0(0x41));
     }
+    // While the race runs, an entry heard after the clock (a negative age)
+    // is connected in the bulk set's test only: the ruling names it.
+    t.m.put8(0x850B04, 1);
+    t.m.put32(kClock, 2000);
+    for (u32 i = 0; i < 3; ++i) t.m.put32(t.players + 16 * i + 8, 3);
+    for (const u32 heard : {2000u, 2001u}) {
+        t.m.put32(Twins::entry(1) + 84, heard);
+        const bool after = heard > 2000;
+        const u32 index[] = {1};
+        EXPECT_EQ(n.connected_456ae0(kTable, 1), after ? 0u : 1u);
+        EXPECT_EQ(t.translated(0x456AE0, {1}, kTable) & 0xFF, 1u);
+        EXPECT_EQ(n.connected_456b40(kTable) + (after ? 1 : 0), t.translated(0x456B40, {}, kTable));
+        for (const auto& [routine, self] : {std::pair{0x456AE0u, kTable}, std::pair{0x456B40u, kTable},
+                                            std::pair{0x4575B0u, 0u}})
+            EXPECT_EQ(test_support::lan_twin_ruled({routine, self, index, 1, &t.m}) != 0, after) << std::hex << routine;
+    }
+    t.m.put32(Twins::entry(1) + 84, 2000);
+    // A count word past the table's eight entries is walked whole by the
+    // bulk set's readers only: the ruling names it.
+    for (const u32 count : {3u, 9u}) {
+        t.m.put32(kTable, count);
+        t.m.put32(Twins::entry(8) + 4, 0x48);
+        const auto before = t.read(kTable, 1024);
+        n.clock_457410(t.buffer, 0x48);
+        EXPECT_EQ(t.read(kTable, 1024), before);
+        t.translated(0x457410, {t.buffer, 0x48});
+        EXPECT_EQ(t.read(kTable, 1024) == before, count <= 8);
+        const u32 words[] = {t.buffer, 0x48};
+        EXPECT_EQ(test_support::lan_twin_ruled({0x457410, 0, words, 2, &t.m}) != 0, count > 8);
+        t.write(kTable, before);
+        t.m.put32(Twins::entry(8) + 4, 0);
+    }
+    t.m.put32(kTable, 3);
     // A peer's status word, the clock message and a finish result leave the
     // same table.
     auto same = [&t](auto native_call, u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
@@ -289,6 +327,9 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         }
         t.m.put32(0x7EE1F0, 7), t.m.put32(0x7EE1F4, 8), t.m.put32(0x7EE1F8, 9), t.m.put32(0x7EE204, 10);
         const auto table = t.read(kTable, 888), shown = t.read(0x7EE1F0, 24);
+        // The differential target's rulings name exactly the rows that differ.
+        EXPECT_EQ((test_support::lan_twin_ruled({0x456CB0, 0, nullptr, 0, &t.m}) & test_support::kTwinRuledBytes) != 0,
+                  !r.same);
         n.commrace_456cb0();
         const auto native = t.read(kTable, 888), native_shown = t.read(0x7EE1F0, 24);
         t.write(kTable, table);

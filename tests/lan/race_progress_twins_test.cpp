@@ -418,6 +418,21 @@ TEST(RaceEntryTwins, InPlaceRowsCountsHandlesAndGoalResults) {
     EXPECT_EQ(t.m.u32(block), 3u);
     EXPECT_EQ(t.m.u32(cells), block + 12);
 
+    // An address item constructed in place takes its source's word; one
+    // that is its own source keeps the invalid address its reset stores.
+    // The bulk body keeps its exception frame in the module's thread block.
+    t.module.tib = lan::network_module(lan_test::context(), t.s).tib;
+    for (const u32 from : {cells + 4, cells}) {
+        t.m.put32(cells, 0x0A000002);
+        t.m.put32(cells + 4, 0x0A000007);
+        EXPECT_EQ(native_row(0x4586A0, {cells, from}), cells);
+        const u32 native = t.m.u32(cells);
+        t.m.put32(cells, 0x0A000002);
+        EXPECT_EQ(t.translated(0x4586A0, {cells, from}), cells);
+        EXPECT_EQ(t.m.u32(cells), native);
+        EXPECT_EQ(native, from == cells ? 0xFF00FF00u : 0x0A000007u);
+    }
+
     // Goal results: the entry of the id stamped, the goal flag set by a goal,
     // and the car playing the entry has its event closed; an unknown id
     // changes nothing.

@@ -57,7 +57,9 @@ inline const std::vector<TwinCase>& all_twin_cases() {
 
 // A routine laid by its shape: the object and each argument a zeroed
 // record of the scratch block, and the current session word, for the input
-// to fill in (a word of a record may become a pointer to another).
+// to fill in (a word of a record may become a pointer to another); a
+// routine of the bulk set's also the race entry table, clock, start words,
+// player slots and the network error code.
 inline TwinCase shaped_case(const TwinShape& shape) {
     TwinCase c{"laid by its shape", shape.routine, shape.method ? test_support::twin(0) : 0, {}, {}, {}, 0,
                shape.mask, 0, {}};
@@ -68,6 +70,18 @@ inline TwinCase shaped_case(const TwinShape& shape) {
         c.placed.push_back(TwinBytes::raw(at, std::vector<std::uint8_t>(0x200, 0)));
     }
     c.placed.push_back(TwinBytes::raw(0x7D68AC, {0, 0, 0, 0}));
+    // The bulk set's race entry rows read the race entry table, the race
+    // clock, the race start words (the started byte first) and the race
+    // player slots besides, its session notices the network error code:
+    // all laid empty for the input to fill in.
+    if (shape.bulk) {
+        c.placed.push_back(TwinBytes::raw(0x7DE418, std::vector<std::uint8_t>(888, 0)));
+        c.placed.push_back(TwinBytes::raw(0x7F1938, {0, 0, 0, 0}));
+        c.placed.push_back(TwinBytes::raw(0x850B04, {0, 0, 0, 0}));
+        c.placed.push_back(TwinBytes::raw(0x850B1C, std::vector<std::uint8_t>(28, 0)));
+        c.placed.push_back(TwinBytes::raw(0x830C34, {0, 0, 0, 0}));
+    }
+    c.bulk = shape.bulk;
     return c;
 }
 

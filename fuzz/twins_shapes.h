@@ -6,7 +6,9 @@
 // case for by its shape: the object, each argument a pointer to a zeroed
 // record of the scratch block, for the input to fill in. A routine that
 // takes registers beside its stack words (TwinDiffRig::kRegisterRows)
-// counts them among its words, first.
+// counts them among its words, first. A routine whose translation only the
+// bulk set holds is laid the same way, flagged, and runs the bulk set's
+// body as its translation half.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@ struct TwinShape {
     bool method;
     std::uint8_t words;
     std::uint32_t mask;
+    // Only the bulk set holds its translation: the rig runs that body.
+    bool bulk = false;
 };
 
 inline constexpr TwinShape kTwinShapes[] = {
@@ -62,7 +66,27 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x454B00, false, 2, 0},
     {0x454BB0, true, 1, 0},
     {0x454C60, true, 1, 0},
+    {0x455C30, false, 1, 0, true},
+    {0x455D30, false, 1, 0xFFFFFFFF, true},
+    {0x455D40, false, 0, 0xFFFFFFFF, true},
+    {0x455EF0, false, 0, 0, true},
+    {0x456560, true, 1, 0, true},
+    {0x4566C0, true, 0, 0, true},
+    {0x4567D0, true, 3, 0, true},
     {0x456870, true, 0, 0xFF},
+    {0x456AE0, true, 1, 0xFF, true},
+    {0x456B40, true, 0, 0xFFFFFFFF, true},
+    {0x456C30, true, 0, 0xFFFFFFFF, true},
+    {0x456CB0, false, 0, 0, true},
+    {0x456CE0, false, 0, 0, true},
+    {0x457210, false, 3, 0, true},
+    {0x457410, false, 2, 0, true},
+    {0x4575B0, false, 1, 0xFFFFFFFF, true},
+    {0x457600, false, 3, 0xFFFFFFFF, true},
+    {0x457790, false, 6, 0, true},
+    {0x4578D0, false, 5, 0, true},
+    {0x458650, false, 2, 0xFFFFFFFF, true},
+    {0x4586A0, false, 2, 0xFFFFFFFF, true},
     {0x459210, false, 0, 0},
     {0x459AA0, true, 2, 0xFFFFFFFF},
     {0x459BB0, true, 0, 0xFFFFFFFF},
@@ -83,6 +107,9 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x48F940, true, 0, 0},
     {0x48F950, true, 0, 0xFFFFFFFF},
     {0x48F960, true, 0, 0},
+    {0x48FC70, false, 1, 0xFFFFFFFF, true},
+    {0x48FD90, true, 2, 0xFFFFFFFF, true},
+    {0x48FDF0, false, 1, 0xFF, true},
     {0x48FEA0, false, 1, 0xFF},
     {0x48FF00, false, 1, 0},
     {0x48FFD0, true, 0, 0xFFFFFFFF},
@@ -117,12 +144,14 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x491E60, true, 0, 0},
     {0x492690, false, 4, 0xFFFFFFFF},
     {0x4940D0, true, 0, 0},
+    {0x494270, true, 1, 0, true},
     {0x494370, true, 1, 0xFFFFFFFF},
     {0x494410, true, 0, 0xFF},
     {0x4944A0, true, 0, 0xFFFFFFFF},
     {0x4946E0, true, 0, 0xFF},
     {0x494730, false, 0, 0xFFFFFFFF},
     {0x495930, false, 1, 0xFFFFFFFF},
+    {0x49E4D0, false, 1, 0xFFFFFFFF, true},
     {0x4BFA70, false, 2, 0xFFFFFFFF},
     {0x4E81D0, false, 2, 0xFFFFFFFF},
     {0x4E8230, false, 2, 0xFFFFFFFF},
@@ -141,6 +170,7 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x4F4ED0, true, 1, 0},
     {0x4F51E0, false, 0, 0},
     {0x4F5270, false, 0, 0},
+    {0x4F52E0, false, 1, 0, true},
     {0x4F5360, false, 0, 0xFFFFFFFF},
     {0x4F5380, false, 0, 0xFFFFFFFF},
     {0x4F5390, false, 0, 0xFFFFFFFF},
@@ -152,6 +182,7 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x4F5970, false, 2, 0},
     {0x4F59F0, false, 2, 0},
     {0x4F5A60, false, 2, 0},
+    {0x4F5F00, false, 3, 0, true},
     {0x4F6020, false, 2, 0},
     {0x5152B0, false, 1, 0},
     {0x515300, false, 1, 0},

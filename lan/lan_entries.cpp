@@ -248,6 +248,10 @@ void N::unpack_race_457210(u32 data, u32 length, u32 id) {
     if (length < 60) return;
     const std::int32_t found = entry_of(memory, id);
     if (found < 0) return;
+    // A payload whose length disagrees with its flags byte is a peer's
+    // fault: it is refused whole, whoever calls with it.
+    const u32 tail = memory.u8(data + length - 1);
+    if (length != 60 + ((tail & 1) != 0 ? 5 : 0) + ((tail & 2) != 0 ? 3 : 0)) return;
     const u32 e = static_cast<u32>(found);
     const u32 entry = entry_at(kBlock, e);
     const u32 o = memory.u32(data);

@@ -51,12 +51,16 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x45AAA0: n.strings_clear_45aaa0(self); return give(0);
     // One element constructed in place by the start-up, nothing at a null
     // slot: a shared string, or an address item (the copy overwrites the
-    // invalid address its reset stores).
+    // invalid address its reset stores; a slot that is its own source keeps
+    // that invalid address, as the game's copy leaves it).
     case 0x458650:
         if (a0 != 0) n.string_copy_523cf0(a0, a1);
         return give(a0);
     case 0x4586A0:
-        if (a0 != 0) n.memory.put32(a0, n.memory.u32(a1));
+        if (a0 != 0) {
+            n.memory.put32(a0, 0xFF00FF00);
+            n.memory.put32(a0, n.memory.u32(a1));
+        }
         return give(a0);
     case 0x567C10: n.ptr_grow_567c10(self, a0); return give(0);
     case 0x534090: n.ptr_push_534090(self, a0); return give(a0);

@@ -236,8 +236,11 @@ u32 name_banned_48fdf0(N& n, u32 text) {
     // The table of word addresses lies at 0x659890 itself, ended by a zero
     // address: a first word of 0 is the empty list.
     if (m.u32(kBannedTable) == 0) return 0;
+    // The search's buffers hold 20 bytes of text and 32 of a word: a longer
+    // text or word is searched as its first 19 and 31 characters.
+    constexpr std::size_t kTextRoom = 19, kWordRoom = 31;
     std::string lowered;
-    for (u32 at = text;; ++at) {
+    for (u32 at = text; lowered.size() < kTextRoom; ++at) {
         char c = static_cast<char>(m.u8(at));
         if (c == 0) break;
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -250,7 +253,7 @@ u32 name_banned_48fdf0(N& n, u32 text) {
         if (m.u8(entry) == 0) continue;
         word.clear();
         // A stored 1 decodes to the terminator: the word ends there.
-        for (u32 at = entry;; ++at) {
+        for (u32 at = entry; word.size() < kWordRoom; ++at) {
             const u8 b = m.u8(at);
             if (b == 0 || b == 1) break;
             word.push_back(static_cast<char>(b - 1));

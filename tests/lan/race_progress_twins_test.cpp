@@ -17,6 +17,7 @@
 #include "lan/lan_state.h"
 #include "install/exe_image.h"
 #include "lan_rig.h"
+#include "support/lan_twin_rulings.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -129,16 +130,19 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         float rate;
         u32 peer_clock;
         bool same;
+        int skew = 0;  // added to the length handed over
     } cases[] = {
         {398, 398, 1, 3.0f, 0, true},   {298, 290, 300, 3.0f, 0, true},  {290, 298, 300, 0.0f, 0, true},
         {350, 350, 300, 3.0f, 0, true}, {350, 350, 300, 3.0f, 400, true},  // stale: the history only
         {144, 145, 100, 3.0f, 0, true},                                   // an age of 255 reads back -1
         {350, 350, 300, -1.0f, 0, false},  // the named row: the rate's 16 bits unsigned here, signed there
+        // A length that disagrees with the flags byte: refused whole by both.
+        {350, 350, 300, 3.0f, 0, true, -1}, {350, 350, 300, 3.0f, 0, true, 1}, {398, 398, 1, 3.0f, 0, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         t.own(400, c.status, c.block2, c.echo, c.rate);
-        const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory});
+        const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory}) + static_cast<u32>(c.skew);
         t.m.put32(Twins::entry(2) + 36, c.peer_clock);
         const auto table = t.read(kTable, 888), history = t.read(kHistories + 2304 * 2, 2304), lags = t.read(kLags, 24);
         const u32 slot = t.m.u32(kSlot);
@@ -154,6 +158,15 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         EXPECT_EQ(native.lags, translated.lags);
         EXPECT_EQ(native.slot, translated.slot);
         EXPECT_EQ(native.history == translated.history, c.same);
+        // The differential target's ruling names exactly the row that differs.
+        const u32 words[] = {t.buffer, length, 0x42};
+        EXPECT_EQ((test_support::lan_twin_ruled({0x457210, 0, words, 3, &t.m}) & test_support::kTwinRuledBytes) != 0,
+                  !c.same);
+        if (c.skew != 0) {
+            EXPECT_EQ(translated.table, table);
+            EXPECT_EQ(translated.history, history);
+            EXPECT_EQ(translated.slot, slot);
+        }
         if (!c.same) {
             const u32 newest = 36 * ((slot + 3) & 63);
             float native_rate, translated_rate;
@@ -191,6 +204,39 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         EXPECT_EQ(t.translated(0x456B40, {}, kTable), n.connected_456b40(kTable));
         EXPECT_EQ(t.translated(0x4575B0, {0x41}), n.racing_4575b0(0x41));
     }
+    // While the race runs, an entry heard after the clock (a negative age)
+    // is connected in the bulk set's test only: the ruling names it.
+    t.m.put8(0x850B04, 1);
+    t.m.put32(kClock, 2000);
+    for (u32 i = 0; i < 3; ++i) t.m.put32(t.players + 16 * i + 8, 3);
+    for (const u32 heard : {2000u, 2001u}) {
+        t.m.put32(Twins::entry(1) + 84, heard);
+        const bool after = heard > 2000;
+        const u32 index[] = {1};
+        EXPECT_EQ(n.connected_456ae0(kTable, 1), after ? 0u : 1u);
+        EXPECT_EQ(t.translated(0x456AE0, {1}, kTable) & 0xFF, 1u);
+        EXPECT_EQ(n.connected_456b40(kTable) + (after ? 1 : 0), t.translated(0x456B40, {}, kTable));
+        for (const auto& [routine, self] : {std::pair{0x456AE0u, kTable}, std::pair{0x456B40u, kTable},
+                                            std::pair{0x4575B0u, 0u}})
+            EXPECT_EQ(test_support::lan_twin_ruled({routine, self, index, 1, &t.m}) != 0, after) << std::hex << routine;
+    }
+    t.m.put32(Twins::entry(1) + 84, 2000);
+    // A count word past the table's eight entries is walked whole by the
+    // bulk set's readers only: the ruling names it.
+    for (const u32 count : {3u, 9u}) {
+        t.m.put32(kTable, count);
+        t.m.put32(Twins::entry(8) + 4, 0x48);
+        const auto before = t.read(kTable, 1024);
+        n.clock_457410(t.buffer, 0x48);
+        EXPECT_EQ(t.read(kTable, 1024), before);
+        t.translated(0x457410, {t.buffer, 0x48});
+        EXPECT_EQ(t.read(kTable, 1024) == before, count <= 8);
+        const u32 words[] = {t.buffer, 0x48};
+        EXPECT_EQ(test_support::lan_twin_ruled({0x457410, 0, words, 2, &t.m}) != 0, count > 8);
+        t.write(kTable, before);
+        t.m.put32(Twins::entry(8) + 4, 0);
+    }
+    t.m.put32(kTable, 3);
     // A peer's status word, the clock message and a finish result leave the
     // same table.
     auto same = [&t](auto native_call, u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
@@ -204,6 +250,15 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
     for (const auto& [word, stamp] : {std::pair{0x8u, 100u}, std::pair{0x2u, 99u}, std::pair{0x55555555u, 100u},
                                       std::pair{0x800u, 120u}})
         same([&] { n.packed_4567d0(kTable, 1, word, stamp); }, 0x4567D0, {1, word, stamp}, kTable);
+    // An index past the table's eight entries names none: both leave the
+    // table and what follows it as they were.
+    for (const u32 index : {8u, 9u, 0x40000000u}) {
+        const auto before = t.read(kTable, 2048);
+        n.packed_4567d0(kTable, index, 0x8, 100);
+        EXPECT_EQ(t.read(kTable, 2048), before) << index;
+        t.translated(0x4567D0, {index, 0x8, 100}, kTable);
+        EXPECT_EQ(t.read(kTable, 2048), before) << index;
+    }
     t.m.put32(t.buffer, 0x1234);
     same([&] { n.clock_457410(t.buffer, 0x42); }, 0x457410, {t.buffer, 0x42});
     same([&] { n.clock_457410(t.buffer, 0x99); }, 0x457410, {t.buffer, 0x99});
@@ -272,6 +327,9 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         }
         t.m.put32(0x7EE1F0, 7), t.m.put32(0x7EE1F4, 8), t.m.put32(0x7EE1F8, 9), t.m.put32(0x7EE204, 10);
         const auto table = t.read(kTable, 888), shown = t.read(0x7EE1F0, 24);
+        // The differential target's rulings name exactly the rows that differ.
+        EXPECT_EQ((test_support::lan_twin_ruled({0x456CB0, 0, nullptr, 0, &t.m}) & test_support::kTwinRuledBytes) != 0,
+                  !r.same);
         n.commrace_456cb0();
         const auto native = t.read(kTable, 888), native_shown = t.read(0x7EE1F0, 24);
         t.write(kTable, table);
@@ -359,6 +417,21 @@ TEST(RaceEntryTwins, InPlaceRowsCountsHandlesAndGoalResults) {
     EXPECT_EQ(t.translated(0x523CF0, {cells + 4}, cells), cells);
     EXPECT_EQ(t.m.u32(block), 3u);
     EXPECT_EQ(t.m.u32(cells), block + 12);
+
+    // An address item constructed in place takes its source's word; one
+    // that is its own source keeps the invalid address its reset stores.
+    // The bulk body keeps its exception frame in the module's thread block.
+    t.module.tib = lan::network_module(lan_test::context(), t.s).tib;
+    for (const u32 from : {cells + 4, cells}) {
+        t.m.put32(cells, 0x0A000002);
+        t.m.put32(cells + 4, 0x0A000007);
+        EXPECT_EQ(native_row(0x4586A0, {cells, from}), cells);
+        const u32 native = t.m.u32(cells);
+        t.m.put32(cells, 0x0A000002);
+        EXPECT_EQ(t.translated(0x4586A0, {cells, from}), cells);
+        EXPECT_EQ(t.m.u32(cells), native);
+        EXPECT_EQ(native, from == cells ? 0xFF00FF00u : 0x0A000007u);
+    }
 
     // Goal results: the entry of the id stamped, the goal flag set by a goal,
     // and the car playing the entry has its event closed; an unknown id

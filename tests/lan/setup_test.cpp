@@ -286,6 +286,13 @@ TEST(LanSetup, NameChecks) {
     EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 0u);
     put_text(names.source, "caxt");
     EXPECT_EQ(invoke(0x48FEA0, 0, {names.source}).second, 0u);
+    // A text longer than the search's buffer is searched as its first 19
+    // characters, as the bulk set's body searches it.
+    names.ban({"tail"});
+    put_text(names.source, "0123456789abcdefgtail");
+    EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 0u);
+    put_text(names.source, "0123456789abcdetail");
+    EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 1u);
 
     // A word that decodes empty is found in every name.
     names.ban({"\x01" "x"});

@@ -53,8 +53,92 @@ inline bool entry_names_unmapped_player(const TwinRulingInput& in) {
     }
     return false;
 }
+// The same of the race entry table the rows read at its own address.
+inline bool race_table_count_past_eight(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x7DE418, 4) != nullptr && in.memory->u32(0x7DE418) > 8;
+}
+// The current session's player count as the bulk set's walks read it, or
+// false without a mapped session.
+inline bool session_count(const TwinRulingInput& in, std::int32_t& n) {
+    if (in.memory == nullptr || in.memory->find(0x7D68AC, 4) == nullptr) return false;
+    const std::uint32_t session = in.memory->u32(0x7D68AC);
+    if (session == 0 || in.memory->find(session + 20, 4) == nullptr) return false;
+    n = static_cast<std::int32_t>(in.memory->u32(session + 20));
+    return true;
+}
+// A session of no players: the bulk set's entry names the session's first
+// player word whatever it holds, the native row none.
+inline bool session_without_players(const TwinRulingInput& in) {
+    std::int32_t n = 0;
+    return session_count(in, n) && n <= 0;
+}
+// A session's list holds ten players at most; a count past it, which the
+// game never holds, is walked whole by the bulk set's bodies.
+inline bool session_past_ten(const TwinRulingInput& in) {
+    std::int32_t n = 0;
+    return session_count(in, n) && n > 10;
+}
+// Player ids are 16 bits wide: a race player slot's id word of more bits
+// finds its player natively (the low bits compared), not in the bulk set's
+// body (the whole word).
+inline bool wide_slot_id(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr) return false;
+    if (in.routine == 0x456560)
+        return in.count > 0 && m->find(in.args[0], 4) != nullptr && m->u32(in.args[0]) > 0xFFFF;
+    if (m->find(0x850B1C, 4) == nullptr || m->find(0x850B34, 4) == nullptr) return false;
+    const std::uint32_t slots = m->u32(0x850B1C), n = m->u32(0x850B34) < 6 ? m->u32(0x850B34) : 6;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (m->find(slots + 32 * i, 4) != nullptr && m->u32(slots + 32 * i) > 0xFFFF) return true;
+    return false;
+}
+// While the race runs (the byte 0x850B04 set), an entry heard at a clock
+// after the race clock (a negative age) is connected in the bulk set's test,
+// which takes the age as signed as the game does, and not in the native
+// row's, which takes it unsigned.
+inline bool entry_heard_after_the_clock(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || m->find(0x850B04, 1) == nullptr || m->u8(0x850B04) == 0) return false;
+    if (m->find(0x7F1938, 4) == nullptr) return false;
+    const std::uint32_t table =
+        in.routine == 0x456AE0 || in.routine == 0x456B40 || in.routine == 0x456C30 ? in.self : 0x7DE418u;
+    if (m->find(table, 4) == nullptr) return false;
+    const std::uint32_t clock = m->u32(0x7F1938);
+    auto after = [&](std::uint32_t i) {
+        const std::uint32_t heard = table + 4 + 108 * i + 84;
+        return m->find(heard, 4) != nullptr && static_cast<std::int32_t>(clock - m->u32(heard)) < 0;
+    };
+    // The test of one entry takes its index whatever the count.
+    if (in.routine == 0x456AE0) return in.count > 0 && in.args[0] < 8 && after(in.args[0]);
+    const std::uint32_t n = m->u32(table) < 8 ? m->u32(table) : 8;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (after(i)) return true;
+    return false;
+}
+// A race progress payload's heading rates: the bulk set's reader takes
+// their 16 bits unsigned, as the game does, the native row signed; only a
+// rate with its top bit set (a negative rate sent) tells them apart.
+inline bool negative_heading_rate(const TwinRulingInput& in) {
+    if (in.memory == nullptr || in.count == 0) return false;
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        const std::uint32_t at = in.args[0] + 8 + 10 * j;
+        if (in.memory->find(at, 2) != nullptr && (in.memory->u16(at) & 0x8000) != 0) return true;
+    }
+    return false;
+}
 inline bool wide_car_byte(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFF; }
+// The network error code has a text for 1 to 7 only (6 opens a page).
+inline bool error_code_without_text(const TwinRulingInput& in) {
+    if (in.memory == nullptr || in.memory->find(0x830C34, 4) == nullptr) return false;
+    const std::uint32_t code = in.memory->u32(0x830C34);
+    return code < 1 || code > 7;
+}
 inline constexpr const char* kAnswersZero = "the native row answers 0";
+inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
+inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
+inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
+inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
+inline constexpr const char* kHeardAfter = "the translation counts an entry heard after the clock as connected, the native row not";
 }  // namespace lan_twin_rulings_detail
 
 inline constexpr LanTwinRuling kLanTwinRulings[] = {
@@ -93,6 +177,84 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // translation indexes the rank table by the whole word as the game does).
     {0x45A2B0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_car_byte,
      "the native row ranks the word's low byte, the translation the whole word"},
+    // The connected counts of the bulk set's bodies, as the drop above.
+    {0x456B40, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    {0x456C30, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    // The bulk set's readers of the race entry table by player id walk the
+    // table's count, as the game does; the native rows eight entries at most.
+    {0x457210, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::race_table_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    {0x457410, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::race_table_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    {0x4575B0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::race_table_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::race_table_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    {0x457790, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::race_table_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    {0x4578D0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::race_table_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::race_table_count_past_eight,
+     lan_twin_rulings_detail::kEightEntries},
+    // The bulk set's entry builder and table rebuild read the session as the
+    // game does.
+    {0x456560, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
+     lan_twin_rulings_detail::kNoPlayers},
+    {0x4566C0, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
+     lan_twin_rulings_detail::kNoPlayers},
+    {0x456CB0, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
+     lan_twin_rulings_detail::kNoPlayers},
+    {0x456560, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::session_past_ten,
+     lan_twin_rulings_detail::kTenPlayers},
+    {0x4566C0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::session_past_ten,
+     lan_twin_rulings_detail::kTenPlayers},
+    {0x456CB0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::session_past_ten,
+     lan_twin_rulings_detail::kTenPlayers},
+    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::session_past_ten,
+     lan_twin_rulings_detail::kTenPlayers},
+    {0x456560, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
+     lan_twin_rulings_detail::kWideSlotId},
+    {0x4566C0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
+     lan_twin_rulings_detail::kWideSlotId},
+    {0x456CB0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
+     lan_twin_rulings_detail::kWideSlotId},
+    {0x457210, kTwinRuledBytes, lan_twin_rulings_detail::negative_heading_rate,
+     "the translation reads a heading rate's 16 bits unsigned, the native row signed"},
+    // The packer finds the peer's entry by the id's low 16 bits natively, by
+    // the whole word in the bulk set's body.
+    {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
+     "the native row finds the entry of the id's low 16 bits, the translation compares the whole word"},
+    // The connected test of the bulk set's bodies takes an entry's age as
+    // signed, the native row's unsigned.
+    {0x456AE0, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
+     lan_twin_rulings_detail::kHeardAfter},
+    {0x456B40, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
+     lan_twin_rulings_detail::kHeardAfter},
+    {0x456C30, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
+     lan_twin_rulings_detail::kHeardAfter},
+    {0x4575B0, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
+     lan_twin_rulings_detail::kHeardAfter},
+    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::entry_heard_after_the_clock,
+     lan_twin_rulings_detail::kHeardAfter},
+    // An error code without a text is a fault of the code's setter: the
+    // native row refuses it, which its runner counts; the bulk set's body
+    // opens nothing and answers 0, as the game does.
+    {0x48FC70, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::error_code_without_text,
+     "the native row refuses an error code without a text, the translation answers 0 and opens nothing"},
     // The start's arming answers nothing its callers read: the race start
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,

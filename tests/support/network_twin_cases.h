@@ -73,6 +73,9 @@ struct TwinCase {
     // Where the native row answers otherwise by a ruling: the result is
     // compared for the translation only, and the text says why.
     const char* ruling = nullptr;
+    // The translation half is the bulk set's body of the routine, run over
+    // the network module's state (the network set holds no body of it).
+    bool bulk = false;
 };
 
 // A runner's view of one memory: place, read and call.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lan/lan_state.h"
+#include "lan/lan_widgets.h"
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
@@ -89,14 +90,14 @@ public:
     // ruling names the difference.
     std::string compare(const TwinCase& c, const Laid& l) {
         Outcome native, translated;
-        run(c.routine, l, false, native);
+        run(c, l, false, native);
         if (!native.answered) {
             restore_module(native);
             return {};
         }
         keep(native);
         restore_module(native);
-        run(c.routine, l, true, translated);
+        run(c, l, true, translated);
         dirty(translated);
         take_books(translated);
         const std::string out = differences(native, translated, twin_mask(c), native.ruled);
@@ -105,8 +106,9 @@ public:
     }
 
 private:
-    void run(u32 routine, const Laid& l, bool translated, Outcome& o) {
+    void run(const TwinCase& c, const Laid& l, bool translated, Outcome& o) {
         namespace lan = platform::lan;
+        const u32 routine = c.routine;
         platform::NativeRuntimeContext& context = *context_;
         lan::State& s = lan::state(context);
         lan::map_state(context, s);
@@ -127,7 +129,7 @@ private:
         watched(o, [&] {
             if (row != nullptr && !translated) {
                 lan::N n(context, s);
-                o.eax = native_register_row(n, routine, words);
+                o.eax = native_register_row(n, routine, l.self, words);
             } else if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
                                                      static_cast<u32>(l.args.size()), o.eax);
@@ -137,25 +139,30 @@ private:
                 std::size_t first = 0;
                 if (row != nullptr && row->ebx) registers.ebx = words[first++];
                 if (row != nullptr && row->esi) registers.esi = words[first++];
+                if (row != nullptr && row->edi) registers.edi = words[first++];
                 o.eax = this->translated(routine, registers,
-                                         std::span<const u32>(words.data() + first, words.size() - first));
+                                         std::span<const u32>(words.data() + first, words.size() - first), c.bulk);
             }
         });
     }
 
     // The rows that take registers beside their stack words, which the
     // native side has as members its dispatchers call (0x515C30, 0x516C10,
-    // 0x516CF0 and the host's update pass) rather than rows by address: a
-    // case's first words are the registers (EBX before ESI), the rest its
-    // stack words.
+    // 0x516CF0 and the host's update pass) rather than rows by address, or
+    // as the call service's rows for translated callers (the race reset's
+    // pose clear 0x455C30, the name map 0x48FD90 with its source in ECX): a
+    // case's first words are the registers (EBX before ESI before EDI), the
+    // rest its stack words.
     struct RegisterRow {
         u32 routine = 0;
-        bool ebx = false, esi = false;
+        bool ebx = false, esi = false, edi = false;
         u32 words = 0;  // registers and stack words together
     };
     static constexpr RegisterRow kRegisterRows[] = {
-        {0x5152B0, false, true, 1}, {0x515300, false, true, 1}, {0x5157B0, true, true, 3}, {0x515B60, false, true, 1},
-        {0x5162F0, true, false, 2}, {0x516460, false, true, 2}, {0x516500, false, true, 2}, {0x516B10, false, true, 2},
+        {0x5152B0, false, true, false, 1}, {0x515300, false, true, false, 1}, {0x5157B0, true, true, false, 3},
+        {0x515B60, false, true, false, 1}, {0x5162F0, true, false, false, 2}, {0x516460, false, true, false, 2},
+        {0x516500, false, true, false, 2}, {0x516B10, false, true, false, 2}, {0x455C30, false, true, false, 1},
+        {0x48FD90, false, false, true, 2},
     };
     static const RegisterRow* register_row(u32 routine) {
         for (const RegisterRow& r : kRegisterRows)
@@ -181,8 +188,10 @@ private:
     }
 
     // The native member its dispatcher calls with the same values.
-    static u32 native_register_row(platform::lan::N& n, u32 routine, const std::vector<u32>& w) {
+    static u32 native_register_row(platform::lan::N& n, u32 routine, u32 self, const std::vector<u32>& w) {
         switch (routine) {
+        case 0x455C30: n.pose_reset_455c30(w[0]); return 0;
+        case 0x48FD90: return platform::lan::name_map_48fd90(n, self, w[0], w[1]);
         case 0x5152B0: return n.start_in_5152b0(w[0]);
         case 0x515300: return n.other_in_515300(w[0]);
         case 0x5157B0: n.version_gate_5157b0(w[0], w[1], w[2]); return 0;

@@ -29,6 +29,7 @@
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/synthetic_image.h"
+#include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
 namespace velora::test_support {
@@ -165,12 +166,22 @@ protected:
         }
     }
 
-    // The network set's translation of `routine` through the module's call service.
-    u32 translated(u32 routine, const platform::TranslatedRegisters& registers, std::span<const u32> words) {
+    // The network set's translation of `routine` through the module's call
+    // service; with `bulk`, the bulk set's body of it over the same module
+    // (its routines, argument bytes and code words for the network set's),
+    // whose calls that leave the set are answered as the module answers
+    // them.
+    u32 translated(u32 routine, const platform::TranslatedRegisters& registers, std::span<const u32> words,
+                   bool bulk = false) {
         namespace lan = platform::lan;
         platform::NativeRuntimeContext& context = *context_;
         lan::State& s = lan::state(context);
-        const platform::TranslatedModule module = lan::network_module(context, s);
+        platform::TranslatedModule module = lan::network_module(context, s);
+        if (bulk) {
+            module.functions = platform::bulk_functions;
+            module.pops = platform::bulk_pops_table();
+            module.code_data = platform::bulk_code_data;
+        }
         const platform::PcCallService service = [&context, &s](const platform::PcRaceCall& call) {
             return lan::network_external(context, s, call);
         };

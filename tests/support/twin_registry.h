@@ -283,12 +283,8 @@ struct Pair {
     X(0x465770, frontend)                \
     X(0x46BBF0, modules)                 \
     X(0x46BD20, lan_screens)             \
-    X(0x46C1F0, traffic)                 \
-    X(0x46C200, traffic)                 \
     X(0x46C210, traffic)                 \
-    X(0x46C230, traffic)                 \
     X(0x46C240, modules)                 \
-    X(0x46C2C0, modules)                 \
     X(0x46C2F0, modules)                 \
     X(0x46C440, modules)                 \
     X(0x46F990, traffic)                 \
@@ -707,6 +703,9 @@ inline constexpr const char* kImportThunk =
     "the set's line is the image's jump to the D3DX import, which the bridge's import row answers: one body";
 inline constexpr const char* kRunsTheTranslation =
     "the native row runs the bulk set's body of the same address: one body";
+inline constexpr const char* kRequestRunsTheTranslation =
+    "the request manager's row runs the set's body of the request (or of the routine it stands for) in the "
+    "traffic module's frame: one body";
 inline constexpr const char* kLibraryStart =
     "the row answers only while the network set lacks a library routine that the start-up or the service "
     "update calls; the set holds them all, so the translation always answers";
@@ -719,6 +718,9 @@ inline constexpr NotATwin kNotTwins[] = {
     {0x43F730, kRunsTheTranslation},
     // The remote car controls, run through the bulk set with the router as their call service.
     {0x4758C0, kRunsTheTranslation}, {0x475F60, kRunsTheTranslation},
+    // The request manager's event callbacks and its race start request.
+    {0x46C1F0, kRequestRunsTheTranslation}, {0x46C200, kRequestRunsTheTranslation},
+    {0x46C230, kRequestRunsTheTranslation}, {0x46C2C0, kRequestRunsTheTranslation},
     {0x5308F0, kLibraryStart}, {0x531300, kLibraryStart},
 };
 

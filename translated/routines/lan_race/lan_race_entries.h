@@ -25,7 +25,7 @@ inline constexpr u32 kSendScale = 0x5A9214, kReceiveScale = 0x628130;
 inline constexpr u32 kShownIndex = 0x7EE1F0, kWriteIndex = 0x7EE1F4, kDisplayTimer = 0x7EE1F8, kPending = 0x7EE204;
 inline constexpr u32 kFoundFormat = 0x5A91C0, kSlotFormat = 0x5A91E4, kOverflowFormat = 0x5A9204;
 // Table and entry layout.
-inline constexpr u32 kEntrySize = 108, kEntryWords = 27, kEntriesBuilt = 6;
+inline constexpr u32 kEntrySize = 108, kEntryWords = 27, kEntriesBuilt = 6, kEntryRoom = 8;
 inline constexpr u32 kGoalReported = 876, kTableWordA = 880, kTableWordB = 884;
 inline constexpr u32 kPlayerRecord = 0, kPlayerId = 4, kInUse = 8, kSetupA = 9, kSetupB = 10, kName = 11,
                      kNameEnd = 27, kSetupValue = 28, kPeerClock = 36, kEchoClock = 40, kStatusStamp = 44,
@@ -347,11 +347,14 @@ u32 F_457010(Ctx<S>& k, kit::Eax block, u32 records, u32 o) {
     return kStateBlock;
 }
 
-// 0x4567D0: a peer's status word, taken unless its stamp is older.
+// 0x4567D0: a peer's status word, taken unless its stamp is older. The
+// table has room for eight entries: an index past them names no entry, and
+// nothing is read or written.
 template <class S>
 u32 F_4567d0(Ctx<S>& k, u32 table, u32 i, u32 word, u32 stamp) {
     using namespace lan_entries;
     const u32 e = race_entry(table, i);
+    if (i >= kEntryRoom) return e;
     if (stamp < k.r32(e + kStatusStamp)) return e;
     k.w32(e + kStatusWord, word);
     u32 first = 14;

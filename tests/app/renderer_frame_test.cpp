@@ -23,17 +23,18 @@ std::vector<std::uint8_t> solid_dxt1(std::uint16_t colour) {
 }
 
 // The nine START scenes, 19 draws each (171 together), over five solid 4 x 4
-// textures: red, green, blue, white, yellow. Scene s shows texture s % 5 as a
-// 200 x 200 square at (100, 100) of the menu canvas.
+// textures: red, green, blue, white, yellow (or the first `textures` of them).
+// Scene s shows texture s % textures as a 200 x 200 square at (100, 100) of
+// the menu canvas.
 const std::uint16_t kColours[5] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0xFFE0};
 const Rgb kRgb[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {255, 255, 0}};
 
-std::vector<unsigned char> start_pack() {
+std::vector<unsigned char> start_pack(std::uint32_t textures = 5) {
     test_support::PreviewPackPlan plan = test_support::preview_plan("VLRLDP2");
     plan.textures.clear();
     plan.scenes.clear();
     plan.draws.clear();
-    for (std::uint32_t t = 0; t < 5; ++t) {
+    for (std::uint32_t t = 0; t < textures; ++t) {
         platform::FrontendPreviewTexture texture;
         texture.id = t;
         texture.width = 4;
@@ -47,7 +48,7 @@ std::vector<unsigned char> start_pack() {
     constexpr std::uint32_t kDraws = 19;
     for (std::uint32_t s = 0; s < 9; ++s) {
         plan.scenes.push_back(platform::FrontendPreviewScene{0x2F0000 + s, 640, 480, s * kDraws, kDraws});
-        test_support::SprAniScene scene = test_support::simple_scene(s % 5, 4, 4, {0, 0, 4, 4});
+        test_support::SprAniScene scene = test_support::simple_scene(s % textures, 4, 4, {0, 0, 4, 4});
         test_support::SprAniLayer layer = scene.components[0].layers[0];
         layer.position_x = 100;
         layer.position_y = 100;
@@ -57,7 +58,7 @@ std::vector<unsigned char> start_pack() {
         animation.scenes.push_back(scene);
         for (std::uint32_t k = 0; k < kDraws; ++k) {
             platform::FrontendPreviewDraw d;
-            d.texture_id = s % 5;
+            d.texture_id = s % textures;
             d.x1 = 4;
             d.y1 = 4;
             d.corners = {100, 100, 300, 100, 300, 300, 100, 300};
@@ -133,6 +134,14 @@ struct RendererFrame : renderer_test::RendererFixture {
         return pixel(pixels, static_cast<int>(208.0f + cx * 1.35f), static_cast<int>(36.0f + cy * 1.35f));
     }
 };
+
+// The START archive holds five textures: a well-formed pack of four is
+// another archive.
+TEST_F(RendererFrame, StartLoadingPackOfFourTexturesIsRefused) {
+    const std::vector<unsigned char> pack = start_pack(4);
+    EXPECT_FALSE(mac_renderer_initialize(renderer, nullptr, error, &pack, nullptr, nullptr, nullptr));
+    EXPECT_EQ(error, "START loading scene pack does not match original 2F/2 archive");
+}
 
 TEST_F(RendererFrame, StartLoadingScenesShowAloneWithTheirTextures) {
     const std::vector<unsigned char> pack = start_pack();

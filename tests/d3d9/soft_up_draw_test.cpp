@@ -213,6 +213,7 @@ TEST_F(SoftDrawTest, LineListSegments) {
         {"clip space pairs", false, 1.0f, {{0, 1}, {2, 3}, {4, 5}}},
         {"screen-space pairs", true, 1.0f, {{0, 1}, {2, 3}, {4, 5}}},
         {"screen space with reciprocal w 0", true, 0.0f, {}},
+        {"screen space with reciprocal w below the depth", true, 0.25f, {{0, 1}, {2, 3}, {4, 5}}},
     };
     for (const auto& c : cases) {
         RecordingDevice d(8, 8);

@@ -101,9 +101,11 @@ TEST(MissionControl, CountdownSecondsWarningAndTheGauge) {
     struct Case {
         std::int32_t before;
         bool sound;
+        bool caption = false;  // the start caption shown
     };
-    // 61 -> 60 is still second 1; 60 -> 59 is second 0; reaching 1 always ticks.
-    const Case cases[] = {{62, false}, {61, false}, {60, true}, {2, true}, {400, false}};
+    // 61 -> 60 is still second 1; 60 -> 59 is second 0; reaching 1 always
+    // ticks; reaching 360 shows the start caption.
+    const Case cases[] = {{62, false}, {61, false}, {60, true}, {2, true}, {400, false}, {361, false, true}};
     for (const Case& c : cases) {
         Mission k(1);
         k.st.time = c.before;
@@ -112,6 +114,7 @@ TEST(MissionControl, CountdownSecondsWarningAndTheGauge) {
         EXPECT_EQ(k.st.time, c.before - 1);
         EXPECT_EQ(k.sounds, c.sound ? std::vector<u32>{0x518D} : std::vector<u32>{}) << c.before;
         EXPECT_EQ(k.st.gauge, 1) << c.before;  // no rival: the gauge grows
+        EXPECT_EQ(Mission::configured(k.st.caption_object) == 0x2B0062u, c.caption) << c.before;
     }
     // The last place in the last minute warns once.
     Mission last(1);

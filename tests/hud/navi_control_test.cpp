@@ -14,7 +14,8 @@ namespace {
 using namespace navi_test;
 
 // Quest route records: quest 1 ends at once; quest 2 counts one of three
-// entries; quest 3 has 32 entries and no end; quest 41 runs past the table.
+// entries; quest 3 has 32 entries and no end; quest 4 counts one entry before
+// a head of 0 that ends it; quest 41 runs past the table.
 // Quest 2 of the other presets' table counts two.
 void place_routes(velora::test_support::SyntheticImage& image) {
     const auto entry = [&](u32 table, u32 quest, u32 i, std::int16_t a, std::int16_t b, std::uint16_t c) {
@@ -27,6 +28,8 @@ void place_routes(velora::test_support::SyntheticImage& image) {
     entry(0x5A94D8, 2, 1, 1, 1, 25);
     entry(0x5A94D8, 2, 2, 3, 0, 3);
     for (u32 i = 0; i < 32; ++i) entry(0x5A94D8, 3, i, 1, 1, 0);
+    entry(0x5A94D8, 4, 0, 1, 1, 0);
+    entry(0x5A94D8, 4, 1, 0, 1, 0);
     for (u32 i = 0; i < 19; ++i) entry(0x5A94D8, 41, i, 1, 1, 0);
     image.put16(0x5A94D8 + 320 * 41 + 190, 1);  // the last head inside the table
     entry(0x5AC818, 2, 0, 4, 2, 0);
@@ -93,6 +96,7 @@ TEST_F(NaviControl, InitRouteCountAndItsTableBounds) {
         {"first entry not positive", 1, 0, true, 0, 0},
         {"u16 +4 of 26 not counted, 25 counted, s16 +2 of 0 not", 2, 0, true, 1, 0},
         {"32 entries without an end", 3, 0, true, 32, 0},
+        {"a head of 0 ends the entries", 4, 0, true, 1, 0},
         {"the other presets' table", 2, 1, true, 2, 0},
         {"quest 41 runs past the copied bytes", 56, 0, false, 19, 0x45E0C5},
         {"quest 42 starts past them", 57, 0, false, 0, 0x45E0C5},

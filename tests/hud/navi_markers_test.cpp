@@ -71,6 +71,8 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         bool ahead;
         bool drawn;
         float alpha;
+        u32 state = 15, variant = 0;  // 15: ranks from the rank table
+        bool callback = true, ok = true;
     } cases[] = {
         {"31 behind: nothing", -31, 1000, 1, false, false, 0},
         {"29 behind: faint", -29, 1000, 1, false, true, 0.3f},
@@ -79,11 +81,22 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         {"ahead, car 2 hidden at 33", 10, 60 * 5 + 33, 2, true, false, 0},
         {"ahead, car 2 hidden at 41", 10, 60 * 5 + 41, 2, true, false, 0},
         {"ahead, car 2 halved at 30", 10, 60 * 5 + 30, 2, true, true, 0.5f},
+        {"state 16, variant 4: ahead by the callback, hidden at 33", 10, 60 * 5 + 33, 2, true, false, 0, 16, 4},
+        {"state 16, variant 3 without a callback", 10, 1000, 2, true, false, 0, 16, 3, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MarkerRig r;
-        r.memory.put32(0x78026C, 15);  // ranks from the rank table
+        r.memory.put32(0x78026C, c.state);
+        r.memory.put32(0x780258, c.variant);
+        if (c.callback) {
+            // The callback answers the rank table's ranks.
+            r.s.rank_user = &r.memory;
+            r.s.rank = [](void* user, std::uint8_t car, unsigned& rank) {
+                rank = static_cast<PcRaceMemory*>(user)->u8(0x7DF118 + car);
+                return true;
+            };
+        }
         const u32 tracked = Race::car(3), player = Race::car(0);
         r.place(tracked, -50.0f);
         r.memory.put16(player + 0x260, 500);
@@ -95,7 +108,8 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         r.memory.put8(0x7DF118 + c.number, c.ahead ? 1 : 3);  // behind: the same rank as the player
         r.memory.put32(0x7D394C, c.remaining);
         N n = r.n();
-        EXPECT_TRUE(marker_4bbc70(n, tracked, player, 5)) << std::hex << r.s.missing;
+        EXPECT_EQ(marker_4bbc70(n, tracked, player, 5), c.ok) << std::hex << r.s.missing;
+        EXPECT_EQ(r.s.missing, c.ok ? 0u : 0x45A2D6u);
         u32 markers = 0;
         for (const RaceHudDraw& d : r.draws)
             if (d.kind == 0x429580 && d.params[0] == (c.ahead ? 0x2B0047u : 0x2B0047u)) {

@@ -131,6 +131,13 @@ TEST(LoaderPack, Refusals) {
         {"VLRLDR13", 12, [](auto& b) { b[7] = '3'; }, "loader pack magic mismatch"},
         {"VLRLDR4 without its zero byte", 4, [](auto& b) { b[7] = '4'; }, "loader pack magic mismatch"},
         {"a 64-byte VLRLDR12 header alone", 12, [](auto& b) { b.resize(64); pack_put32(b, 32, 64); }, header},
+        {"the record table alone", 5,
+         [](auto& b) {
+             const std::uint32_t payload = pack_get32(b, 28);
+             b.resize(payload);
+             pack_put32(b, 32, payload);
+         },
+         record},
         {"version of another tag", 5, [](auto& b) { pack_put32(b, 8, 6); }, header},
         {"header size", 5, [](auto& b) { pack_put32(b, 12, 32); }, header},
         {"record count", 5, [](auto& b) { pack_put32(b, 16, 71); }, header},

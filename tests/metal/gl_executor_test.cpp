@@ -398,6 +398,15 @@ const PassCase kCases[] = {
          e.set_vertex_buffer(s.vertices({at(0.5f, 29, 0.1f, kBlue), at(39, 0.5f, 0.1f, kRed)}), 0, 0);
          e.draw_primitives(metal::PrimitiveType::Line, 0, 2);
      }},
+    {"slope_bias_multisampled", 4,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // The same sloped triangle twice, the second pulled nearer by its
+         // slope alone: only the offset lets it pass a Less test.
+         e.set_depth_stencil_state(s.depth(metal::CompareFunction::Less, true));
+         triangles(s, e, {at(2.3f, 2.1f, 0.2f, kRed), at(37.7f, 4.4f, 0.8f, kRed), at(6.2f, 28.3f, 0.5f, kRed)});
+         e.set_depth_bias(0.0f, -1.0f, 0.0f);
+         triangles(s, e, {at(2.3f, 2.1f, 0.2f, kGreen), at(37.7f, 4.4f, 0.8f, kGreen), at(6.2f, 28.3f, 0.5f, kGreen)});
+     }},
     {"processor_draw_between_gpu_draws", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          e.set_depth_stencil_state(s.depth(metal::CompareFunction::LessEqual, true));

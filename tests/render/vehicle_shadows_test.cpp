@@ -196,6 +196,10 @@ protected:
         std::memcpy(&v, holder->second.data() + (address - holder->first), 4);
         return v;
     }
+    void put_heap(std::uint32_t address, std::uint32_t v) {
+        auto holder = std::prev(renderer.shadow_heap.blocks.upper_bound(address));
+        std::memcpy(holder->second.data() + (address - holder->first), &v, 4);
+    }
     float heapf(std::uint32_t address) { return std::bit_cast<float>(heap(address)); }
     std::uint8_t heap8(std::uint32_t address) {
         auto holder = std::prev(renderer.shadow_heap.blocks.upper_bound(address));
@@ -556,6 +560,11 @@ TEST_F(ShadowModels, AnOpenMeshFacingTheLightFitsItsVolumeArea) {
         EXPECT_EQ(heap(tail + 4), 0u);
         ASSERT_EQ(device.drawn.size(), 2u);
         EXPECT_EQ(device.drawn[0].size(), 72u * silhouette);
+        // A tail word moved one edge's volume short of the silhouette stops
+        // the volume before it writes past it.
+        put_heap(block + blk::kTail, heap(block + blk::kVolume) + 72 * (silhouette - 1));
+        EXPECT_FALSE(call(0x422550, block));
+        EXPECT_EQ(renderer.last_shadow_fault, "421740 shadow volume area full");
     }
 }
 

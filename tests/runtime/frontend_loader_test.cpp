@@ -154,6 +154,7 @@ TEST(FrontendLoader, SharedLoaderSteps) {
         {"all ready", 0, {}, true, 6, all},
         {"second name busy", 0, {{0x427700, {0, 1}}}, false, 1, Lines(all.begin(), all.begin() + 3)},
         {"banks not loaded", 2, {{0x42DF90, {0}}}, false, 3, Lines(all.begin() + 4, all.begin() + 8)},
+        {"banks not ready", 4, {{0x4299A0, {0}}}, false, 4, Lines(all.begin() + 12, all.begin() + 13)},
         {"assets pending", 4, {{0x448B90, {1}}}, false, 4, Lines(all.begin() + 12, all.begin() + 14)},
         {"finished", 6, {}, true, 6, {}},
         {"unknown step", 7, {}, false, 7, {}},

@@ -198,6 +198,12 @@ TEST(ObjectLifecycle, TeardownReleasesInOrder) {
          {"virtual a1 10 0", "virtual a1 0 1", "virtual a3 10 0", "virtual a3 0 1", "virtual b1 10 0",
           "virtual b1 0 1", "virtual c1 10 0", "virtual c1 0 1"},
          ""},
+        {"depth 128, the last level held",
+         [](Owner& o) {
+             o.view().put32(ol::kStack + 4 * 128, 0xA8);
+             o.view().puti(ol::kStackDepth, 128);
+         },
+         {"virtual a8 10 0", "virtual a8 0 1"}, ""},
         {"depth 129", [](Owner& o) { o.view().puti(ol::kStackDepth, 129); }, {}, "r070 first runtime handle count"},
         {"list 33",
          [](Owner& o) {

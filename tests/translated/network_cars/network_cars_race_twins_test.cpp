@@ -185,6 +185,10 @@ const std::vector<TwinCase>& cases() {
                      race(1000, 0, {ahead, finished(900, 50), finished(900, 40), done_at}), {}, 3, 0xFFFFFFFF, 4});
         c.push_back({"racing live: unsettled", 0x459D10, kTable, {0}, race(1000, 0, {E{}, E{}}), {}, 0xFFFFFFFF, 0xFFFFFFFF, 4});
         c.push_back({"dropped: behind", 0x459D10, kTable, {1}, race(1000, 0, {E{}, dropped(), E{}, dropped()}), {}, 2, 0xFFFFFFFF, 4});
+        // Record numbers compare signed: no record stands before -1, so only
+        // the live ones count.
+        c.push_back({"record -1: the live ones ahead", 0x459D10, kTable, {0xFFFFFFFF},
+                     race(1000, 0, {E{}, dropped(), E{}}), {}, 2, 0xFFFFFFFF, 4});
         // The rank of a position.
         c.push_back({"rank: state 18 reads the table", 0x45A2B0, 0, {2}, ranked(18, 4, race(1, 0, {E{}})), {}, 6, 0xFF});
         c.push_back({"rank: mode 1", 0x45A2B0, 0, {2}, ranked(16, 1, race(1, 0, {E{}})), {}, 0, 0xFF});
@@ -290,7 +294,7 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheNetworkModule) {
         for (const std::string& text : faults) ADD_FAILURE() << text;
         ++ran;
     }
-    EXPECT_EQ(ran, 13u);
+    EXPECT_EQ(ran, 14u);
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }
 

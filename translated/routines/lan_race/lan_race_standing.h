@@ -196,30 +196,33 @@ u32 F_459d10(Ctx<S>& k, u32 table, u32 i) {
     const u32 r = race_entry(table, i);
     const u32 finish = k.r32(r + kFinishClock);
     if (k.template method<0x459BB0>(table) < finish) return kUnsettled;
-    const u32 n = k.r32(table);
+    // The game compares the count and the record numbers as signed words:
+    // a negative count holds no record, and no record stands before -1.
+    const std::int32_t n = static_cast<std::int32_t>(k.r32(table));
+    const std::int32_t self = static_cast<std::int32_t>(i);
     u32 ahead = 0;
     if (finish != 0) {
         const u32 time = k.r32(r + kFinishTime);
-        for (u32 j = 0; j < n; ++j) {
-            const u32 o = race_entry(table, j);
+        for (std::int32_t j = 0; j < n; ++j) {
+            const u32 o = race_entry(table, static_cast<u32>(j));
             if (k.r32(o + kFinishClock) == 0) continue;
             const u32 t = k.r32(o + kFinishTime);
-            if (t < time || (t == time && j < i)) ++ahead;
+            if (t < time || (t == time && j < self)) ++ahead;
         }
         return ahead;
     }
     if (k.r8(r + kDone) != 0) {
         const u32 course = k.r32(r + kCourse);
-        for (u32 j = 0; j < n; ++j) {
-            const u32 o = race_entry(table, j);
+        for (std::int32_t j = 0; j < n; ++j) {
+            const u32 o = race_entry(table, static_cast<u32>(j));
             const u32 c = k.r32(o + kCourse);
-            if (k.r32(o + kFinishClock) != 0 || c > course || (c == course && j < i)) ++ahead;
+            if (k.r32(o + kFinishClock) != 0 || c > course || (c == course && j < self)) ++ahead;
         }
         return ahead;
     }
     if (live(k, r)) return kUnsettled;
-    for (u32 j = 0; j < n; ++j)
-        if (j < i || (j > i && live(k, race_entry(table, j)))) ++ahead;
+    for (std::int32_t j = 0; j < n; ++j)
+        if (j < self || (j > self && live(k, race_entry(table, static_cast<u32>(j))))) ++ahead;
     return ahead;
 }
 

@@ -212,6 +212,20 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                      {B(0x65A7A4, settings), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
                      {W(kWriter + 8, {40}), W(kWriter + 16, {40}), B(kWriterData, settings)}, 0, 0, 0, {}});
     }
+    // Update 6 rebuilt with a count word past the ten players a session
+    // lists: the ten are marked but the own one, the word after them is no
+    // player's.
+    {
+        const std::uint32_t past = twin(0x1C00), update6 = 0x63AFB0 + 1328 * 6;
+        t.push_back({"all ready past a count of ten players", 0x516440, 0, {},
+                     {W(kCurrent, {kSession}), W(kSession + 20, {11, kPlayer, kOther, kOther, kOther, kOther, kOther,
+                                                                 kOther, kOther, kOther, kOther, past}),
+                      W(kSession + 88, {kPlayer}), W(kSession + 128, {4}), W(0x7D68A4, {3}),
+                      W(update6, {0x627C48, kWriterData, 0, 256, 0})},
+                     {W(update6 + 8, {6, 256, 5}), B(kWriterData, {6, 5, 0, 0, 0, 3}), W(kSession + 128, {5}),
+                      B(kPlayer + 606, {0}), B(kOther + 606, {1}), B(past + 606, {0})},
+                     0, 0, 0, {}});
+    }
     t.push_back({"update 0 outside the game session writes nothing", 0x515EC0, 0, {kWriter},
                  {W(kCurrent, {kSession}), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
                  {W(kWriter + 8, {0}), W(kWriter + 16, {0})}, 0, 0, 0, {}});

@@ -68,6 +68,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The network update never reads the receive loop's answer (the last
     // receive's, its low byte 0); the native row gives 0.
     {0x490690, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
+    // Nor does it read the host messages' answer (the status word they
+    // store in the session); the native row gives 0.
+    {0x5163C0, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     // The race frame never reads what the drop of the lost players leaves in
     // EAX (the table's count); the native row gives 0.
     {0x459F60, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},

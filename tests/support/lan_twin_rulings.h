@@ -54,6 +54,17 @@ inline bool entry_names_unmapped_player(const TwinRulingInput& in) {
     return false;
 }
 inline bool wide_car_byte(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFF; }
+// A mission's grade: the native row takes the stages from the host's
+// progress tables, of the three missions only; the translation from the
+// game's stage-record word of the mission, and reads on from any that is
+// not 0. Only a mission past the three, or a stage-record word the host's
+// tables do not mirror, tells them apart.
+inline bool mission_records_read(const TwinRulingInput& in) {
+    if (in.count == 0) return false;
+    if (in.args[0] > 2) return true;
+    const std::uint32_t at = 0x84B7E0 + 4 * in.args[0];
+    return in.memory != nullptr && in.memory->find(at, 4) != nullptr && in.memory->u32(at) != 0;
+}
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 }  // namespace lan_twin_rulings_detail
 
@@ -96,6 +107,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // translation indexes the rank table by the whole word as the game does).
     {0x45A2B0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_car_byte,
      "the native row ranks the word's low byte, the translation the whole word"},
+    // The mission grade's two forms take the stages from two places: the
+    // host's progress tables, the game's stage-record words.
+    {0x4E8230, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::mission_records_read,
+     "the native row grades the three missions of the host's progress tables, the translation the stage records "
+     "the game's table names, past the three too"},
     // The start's arming answers nothing its callers read: the race start
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,

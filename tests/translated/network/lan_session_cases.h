@@ -144,6 +144,13 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  {W(kCurrent, {kSession}), W(kSession + 88, {kPlayer, 0})}, {}, 0, 0, 0, {}});
     t.push_back({"no start answer once the own player left", 0x516550, 0, {},
                  {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther})}, {}, 0, 0, 0, {}});
+    // A mission past the three: the translation takes the word after the
+    // table's three for its stage records and grades them, the native row
+    // answers 7 (the ruling). Every stage on course 0, each grade 1: a sum
+    // of 82 over the 41 categories.
+    t.push_back({"the grade of a mission past the three", 0x4E8230, 0, {3, kPlayer},
+                 {W(0x84B7EC, {kSession}), B(kPlayer + 878, {0x11, 0x11})}, {}, 1, 0xFFFFFFFF, 0, {},
+                 test_support::lan_twin_ruling_reason(0x4E8230)});
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});

@@ -244,7 +244,6 @@ u32 N::lobby_in_515660(u32 reader) {
     for (u32 i = 0; i < length; ++i) memory.put8(slot + i, memory.u8(from + i));
     memory.put32(kPacketSlot + 4, static_cast<u32>(length));
     memory.put32(kPacketSlot + 12, 0);
-    memory.put32(reader + 12, static_cast<u32>(length));
     return 1;
 }
 

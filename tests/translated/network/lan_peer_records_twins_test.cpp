@@ -148,13 +148,16 @@ void sequenced_updates(bool) {
         EXPECT_EQ(call(0x515780, 0, {reader(r, {6, static_cast<std::uint8_t>(byte)})}) & 0xFF, 1u);
         EXPECT_EQ(r.m.u8(0x850B24), ready) << byte;
     }
-    // The stored line-up (type 4), kept whole from its type byte on.
+    // The stored line-up (type 4), kept whole from its type byte on; the
+    // record's reader stays where it stood.
     const u32 buffer = r.s.heap->alloc(256);
     r.m.put32(kStored, buffer);
     r.m.put32(kStored + 8, 256);
     r.m.put32(kStored + 12, 7);
     const Bytes four = update(4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    EXPECT_EQ(call(0x515660, 0, {reader(r, four)}) & 0xFF, 1u);
+    const u32 four_reader = reader(r, four);
+    EXPECT_EQ(call(0x515660, 0, {four_reader}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(four_reader + 12), 1u);
     EXPECT_EQ(r.m.u32(kStored + 4), four.size());
     EXPECT_EQ(r.m.u32(kStored + 12), 0u);
     EXPECT_EQ(r.guest(buffer, four.size()), four);

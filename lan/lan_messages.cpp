@@ -197,24 +197,19 @@ u32 N::host_frame_5165f0(u32 player) {
     const u32 host = memory.u32(session + 92);
     const u32 silent = memory.u32(player + 596) + call(0x43FA00, {});
     memory.put32(player + 596, silent);
+    // The silence and the frame counters compare signed, as the game's do.
+    const auto at_least = [](u32 v, std::int32_t limit) { return static_cast<std::int32_t>(v) >= limit; };
     // A join that is never finished holds a player record: it times out on
     // the silence that ends any other player.
-    if (state == 0) return silent >= 360u ? 0 : 1;
-    const bool racing = host != 0 && memory.u32(host + 8) == 3 && state == 3;
-    if (silent >= (racing ? 240u : 360u)) return 0;
+    if (state == 0) return at_least(silent, 360) ? 0 : 1;
+    // The host's record is looked at only for a racing player, as the game
+    // does.
+    const bool racing = state == 3 && host != 0 && memory.u32(host + 8) == 3;
+    if (at_least(silent, racing ? 240 : 360)) return 0;
     Frame scratch(*this, 24 + 1304);
     const u32 w = scratch.address();
-    auto message_two_rule = [&] {
-        if (memory.u32(session + 152) > 5) return;
-        queue_4f4ed0(player, kHostWriters + 2 * kHostWriterSize);
-        memory.put8(player + 602, 0);
-        memory.put32(player + 648, 0);
-    };
-    if (may_send_4f4b90(player) == 0) {
-        message_two_rule();
-        return 1;
-    }
-    if (memory.u32(player + 648) > 7) {
+    const bool may = may_send_4f4b90(player) != 0;
+    if (may && at_least(memory.u32(player + 648), 8)) {
         for (u32 slot = 0; slot < 4; ++slot) {
             const u32 id = memory.u16(player + kAskedIds + 2 * slot);
             if (id == 0) continue;
@@ -230,15 +225,19 @@ u32 N::host_frame_5165f0(u32 player) {
             break;
         }
     }
+    // Host message 2 goes in its turn among the pending ones while the own
+    // state is new, sent or not, and clears the frame counter the later ones
+    // wait on, as the game's loop does.
     for (u32 k = 0; k < 7; ++k) {
-        if (memory.u8(player + 600 + k) != 0 && memory.u32(player + 648) > 7) {
+        const bool pending = may && memory.u8(player + 600 + k) != 0 && at_least(memory.u32(player + 648), 8);
+        if (pending || (k == 2 && !at_least(memory.u32(session + 152), 6))) {
             queue_4f4ed0(player, kHostWriters + kHostWriterSize * k);
             memory.put8(player + 600 + k, 0);
             memory.put32(player + 648, 0);
         }
     }
-    message_two_rule();
-    if (memory.u32(player + 656) > 10) {
+    if (!may) return 1;
+    if (at_least(memory.u32(player + 656), 11)) {
         new_writer(w, w + 24, 1304);
         write_byte(w, 15);
         put_value(w, sequence_sum(memory, session), 4);

@@ -133,6 +133,17 @@ inline bool error_code_without_text(const TwinRulingInput& in) {
     const std::uint32_t code = in.memory->u32(0x830C34);
     return code < 1 || code > 7;
 }
+// A mission's grade: the native row takes the stages from the host's
+// progress tables, of the three missions only; the translation from the
+// game's stage-record word of the mission, and reads on from any that is
+// not 0. Only a mission past the three, or a stage-record word the host's
+// tables do not mirror, tells them apart.
+inline bool mission_records_read(const TwinRulingInput& in) {
+    if (in.count == 0) return false;
+    if (in.args[0] > 2) return true;
+    const std::uint32_t at = 0x84B7E0 + 4 * in.args[0];
+    return in.memory != nullptr && in.memory->find(at, 4) != nullptr && in.memory->u32(at) != 0;
+}
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
@@ -152,6 +163,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The network update never reads the receive loop's answer (the last
     // receive's, its low byte 0); the native row gives 0.
     {0x490690, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
+    // Nor does it read the host messages' answer (the status word they
+    // store in the session); the native row gives 0.
+    {0x5163C0, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     // The race frame never reads what the drop of the lost players leaves in
     // EAX (the table's count); the native row gives 0.
     {0x459F60, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
@@ -255,6 +269,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // opens nothing and answers 0, as the game does.
     {0x48FC70, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::error_code_without_text,
      "the native row refuses an error code without a text, the translation answers 0 and opens nothing"},
+    // The mission grade's two forms take the stages from two places: the
+    // host's progress tables, the game's stage-record words.
+    {0x4E8230, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::mission_records_read,
+     "the native row grades the three missions of the host's progress tables, the translation the stage records "
+     "the game's table names, past the three too"},
     // The start's arming answers nothing its callers read: the race start
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,

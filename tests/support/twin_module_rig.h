@@ -1,12 +1,13 @@
 // What the LAN differential rigs share: the started network module over the
 // default synthetic image, its writable memory saved in chunks (the native
 // scratch stack left out: it is the native row's own) with the heap's block
-// lists, the scratch stack pointer and the mappings, so that each run starts
-// from the same state; one run of a routine natively or as the network set's
-// translation with the calls that leave the module watched; and what a
-// caller could see differ between the two runs (the answer under its mask,
-// a refusal against an answer, the guest bytes and heap blocks, the calls
-// out that both make).
+// lists, the scratch stack pointer, the mappings and the host state a row
+// moves (the guest C runtime's seed, the race end's latched fault), so that
+// each run starts from the same state; one run of a routine natively or as
+// the network set's translation with the calls that leave the module
+// watched; and what a caller could see differ between the two runs (the
+// answer under its mask, a refusal against an answer, the guest bytes and
+// heap blocks, the calls out that both make).
 #pragma once
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "lan/lan_state.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
+#include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
@@ -88,6 +90,9 @@ protected:
         books_ = s.heap->books();
         sp_ = lan::N::sp;
         mappings_ = s.memory.count();
+        seed_ = context_->frontend.random_seed;
+        const platform::NativeRaceEnd& end = platform::native_race_end(*context_);
+        end_latch_ = {end.fault_latched, end.fault_address, end.fault_text};
     }
 
     static constexpr u32 kChunk = 4096;
@@ -216,6 +221,16 @@ protected:
         lan::N::sp = sp_;
         s.memory.truncate(mappings_);
         s.stats.faults = 0;
+        // The guest C runtime's seed is the host's, not module memory: a run
+        // that draws a number moves it on for the next unless it is put back.
+        context_->frontend.random_seed = seed_;
+        // So is the race end's latched fault (its blocks are module memory,
+        // put back above): once latched, every later event a row hands it
+        // is skipped.
+        platform::NativeRaceEnd& end = platform::native_race_end(*context_);
+        end.fault_latched = end_latch_.latched;
+        end.fault_address = end_latch_.address;
+        end.fault_text = end_latch_.text;
     }
 
     // Runs that the rig's own making sets apart, not the bodies: the
@@ -348,6 +363,12 @@ private:
     platform::GuestHeap::Books books_;
     u32 sp_ = 0;
     std::size_t mappings_ = 0;
+    u32 seed_ = 0;
+    struct EndLatch {
+        bool latched = false;
+        u32 address = 0;
+        std::string text;
+    } end_latch_;
 };
 
 }  // namespace velora::test_support

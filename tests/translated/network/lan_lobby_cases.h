@@ -145,6 +145,11 @@ inline std::vector<TwinCase> lobby_twin_cases() {
     tick("the 62nd tick restarts in state 3", 61, 3, false, 0);
     tick("the 62nd tick restarts in state 0x12", 61, 0x12, false, 0);
     tick("a count past 2^31 is below 61 and counts on", 0x80000000, 2, false, 0x80000001);
+    // Without a session no status word is stored; the translation answers
+    // the word its LAN state makes, which no caller reads (the ruling).
+    t.push_back({"host messages without a session", 0x5163C0, 0, {},
+                 {W(0x7D68AC, {0}), W(0x7D68A4, {0}), W(kLanState, {1})}, {}, 100, 0xFFFFFFFF, 0, {},
+                 test_support::lan_twin_ruling_reason(0x5163C0)});
     t.push_back({"search start", 0x4306A0, kLobby, {}, {W(0x988E8C, {0x627C4C, 7, 9, 5, 0, 0, 0x01010101}), W(kHostCount, {4})},
                  {W(0x988E8C, {0x627C4C, 1, 0, kNone, 0, 60}), B(0x988EA4, {0, 1, 1, 1}), W(kHostCount, {0})}, 0,
                  0xFFFFFFFF, 0, {}});

@@ -169,6 +169,13 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  {W(kCurrent, {kSession}), W(kSession + 88, {kPlayer, 0})}, {}, 0, 0, 0, {}});
     t.push_back({"no start answer once the own player left", 0x516550, 0, {},
                  {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther})}, {}, 0, 0, 0, {}});
+    // A mission past the three: the translation takes the word after the
+    // table's three for its stage records and grades them, the native row
+    // answers 7 (the ruling). Every stage on course 0, each grade 1: a sum
+    // of 82 over the 41 categories.
+    t.push_back({"the grade of a mission past the three", 0x4E8230, 0, {3, kPlayer},
+                 {W(0x84B7EC, {kSession}), B(kPlayer + 878, {0x11, 0x11})}, {}, 1, 0xFFFFFFFF, 0, {},
+                 test_support::lan_twin_ruling_reason(0x4E8230)});
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});
@@ -249,6 +256,20 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                          {B(record, random_race(count, kept))}, 0, 0, 0, {}});
         t.push_back({"the random race into the race settings", 0x48F960, 0x659930, {}, {B(settings, kept), W(0x850B18, {5})},
                      {B(settings, random_race(5, kept))}, 0, 0, 0, {}});
+    }
+    // Update 6 rebuilt with a count word past the ten players a session
+    // lists: the ten are marked but the own one, the word after them is no
+    // player's.
+    {
+        const std::uint32_t past = twin(0x1C00), update6 = 0x63AFB0 + 1328 * 6;
+        t.push_back({"all ready past a count of ten players", 0x516440, 0, {},
+                     {W(kCurrent, {kSession}), W(kSession + 20, {11, kPlayer, kOther, kOther, kOther, kOther, kOther,
+                                                                 kOther, kOther, kOther, kOther, past}),
+                      W(kSession + 88, {kPlayer}), W(kSession + 128, {4}), W(0x7D68A4, {3}),
+                      W(update6, {0x627C48, kWriterData, 0, 256, 0})},
+                     {W(update6 + 8, {6, 256, 5}), B(kWriterData, {6, 5, 0, 0, 0, 3}), W(kSession + 128, {5}),
+                      B(kPlayer + 606, {0}), B(kOther + 606, {1}), B(past + 606, {0})},
+                     0, 0, 0, {}});
     }
     t.push_back({"update 0 outside the game session writes nothing", 0x515EC0, 0, {kWriter},
                  {W(kCurrent, {kSession}), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},

@@ -814,6 +814,38 @@ void host_frame(bool translated) {
         EXPECT_EQ(r.m.u32(p + 0x290), 0u);
         call(0x4F4D80, p);
     }
+    r.at("10.0.0.3");
+    // Message 2 while the own state is new goes in its turn: a pending
+    // message after it waits for the frame counter it cleared.
+    r.m.put32(p + 8, 3);
+    r.m.put32(s + 0x98, 3);
+    r.m.put32(p + 0x288, 8);
+    r.m.put8(p + 0x258 + 3, 1);
+    call(0x5165F0, 0, {p, 1});
+    EXPECT_EQ(out_length(r, p), 2u + 5);
+    EXPECT_EQ(r.m.u8(p + 0x2AC + 2), 2);
+    EXPECT_EQ(r.m.u8(p + 0x258 + 3), 1);
+    call(0x4F4D80, p);
+    r.at("10.0.0.3");
+    r.m.put32(s + 0x98, 100);
+    r.m.put8(p + 0x258 + 3, 0);
+    // The silence compares signed: a negative count is not past the limit.
+    r.m.put32(p + 0x254, 0x80000000);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
+    // The host's record is read only for a racing player: one off the map
+    // does not stop the frame of a waiting player.
+    r.m.put32(p + 8, 1);
+    r.m.put32(p + 0x254, 0);
+    r.m.put32(s + 0x5C, 0x10);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
+    r.m.put32(s + 0x5C, me);
+    // A join never finished times out on the silence that ends any other
+    // player.
+    r.m.put32(p + 8, 0);
+    for (const u32 silent : {300u, 360u}) {
+        r.m.put32(p + 0x254, silent);
+        EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, silent < 360 ? 1u : 0u) << silent;
+    }
     (void)o;
     (void)translated;
 }

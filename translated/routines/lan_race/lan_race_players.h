@@ -41,6 +41,13 @@ void race_append(Ctx<S>& k, u32 writer, u32 cell, u32 value, u32 n) {
     k.w32(cell, value);
     k.virtual_call(writer, 0, cell, n);
 }
+// A session lists at most ten players, whatever its count word says.
+inline constexpr u32 kMostPlayers = 10;
+template <class S>
+u32 race_player_count(Ctx<S>& k, u32 session) {
+    const std::int32_t n = static_cast<std::int32_t>(k.r32(session + 20));
+    return n <= 0 ? 0 : (static_cast<u32>(n) < kMostPlayers ? static_cast<u32>(n) : kMostPlayers);
+}
 template <class S>
 u32 race_slot_count(Ctx<S>& k, u32 player) {
     const std::int32_t n = static_cast<std::int32_t>(k.r32(player + 24));
@@ -448,7 +455,7 @@ void F_5162f0(Ctx<S>& k, kit::Ebx type, u32 writer) {
     k.w32(sequence, k.r32(sequence) + 1);
     k.w32(b + 16, 1);
     k.virtual_call(b, 0, sequence, 4u);
-    for (u32 i = 0; static_cast<std::int32_t>(i) < static_cast<std::int32_t>(k.r32(s + 20)); ++i) {
+    for (u32 i = 0; i < lanrace::race_player_count(k, s); ++i) {
         const u32 p = k.r32(s + 24 + 4 * i);
         if (p != k.r32(s + 88)) k.w8(p + 600 + t, 1);
     }

@@ -766,13 +766,15 @@ Al F_5165f0(Ctx<S>& k, u32 player, u32) {
         k.template method<0x4f4cd0>(player, k.r8(player + kRemovalKind) != 0 ? 3u : 2u);
         return {1};
     }
-    if (state == 0) return {1};
     const u32 session = k.r32(kSession);
     if (session == 0) return {1};
     const u32 host = k.r32(session + 0x5C);
     const bool racing = state == 3 && host != 0 && k.r32(host + kState) == 3;
     const u32 silence = k.r32(player + kSilence) + k.external(kFrameTicks);
     k.w32(player + kSilence, silence);
+    // A join that is never finished holds a player record: it times out on
+    // the silence that ends any other player.
+    if (state == 0) return {static_cast<i32>(silence) >= 360 ? u8{0} : u8{1}};
     if (static_cast<i32>(silence) >= (racing ? 240 : 360)) return {0};
     const bool may = (k.template method<0x4f4b90>(player) & 0xFF) != 0;
     Locals locals(k.c, 20 + kPacketBytes + 4);

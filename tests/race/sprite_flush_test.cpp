@@ -121,6 +121,7 @@ TEST(Sprite2dFlush, SourceRectangles) {
         {{10, 0, 12, 0}, "[10 0 12 32]"},  // two texels wide: the right edge stays
         {{10, 0, 13, 0}, "[10 0 12 32]"},  // three: lowered by one
         {{0, 2, 0, 10}, "[0 22 63 30]"},   // rows counted up from the bottom
+        {{0, 0, 16, 0}, "[0 0 15 32]"},    // a left edge of 0 keeps its right edge
     };
     for (const auto& c : cases) {
         FlushBench b;

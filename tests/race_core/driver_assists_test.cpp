@@ -339,13 +339,14 @@ TEST_F(DriverAssists, ShiftWarningAt180AndAutomaticAt480) {
         bool over;
         std::int32_t want;
         std::uint32_t want_warning, want_auto;
+        std::uint8_t driver = 1;  // byte 19: only a car of driver kind 1 is warned
     } rows[] = {{178, true, 179, 0, 0}, {179, true, 180, 1, 0}, {479, true, 0, 0, 1},
-                {300, false, 180, 1, 0}, {0, false, 0, 0, 0}};
+                {300, false, 180, 1, 0}, {0, false, 0, 0, 0},    {178, true, 178, 0, 0, 0}};
     for (const auto& r : rows) {
         CarWork car;
         Parameters params;
         params.put32(4256, 5);
-        car.put8(19, 1);
+        car.put8(19, r.driver);
         car.put32(520, 1);
         car.putf(3604, 1.0f);
         car.putf(452, r.over ? 2.0f : 0.5f);

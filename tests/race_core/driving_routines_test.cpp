@@ -216,6 +216,11 @@ TEST(DrivingRoutines, GhostRoute) {
     EXPECT_EQ(st[20], 1);
     EXPECT_EQ(s.u32(16), 1u);
     st = {};
+    in[16] = 60;  // still the countdown's last frame
+    ghost_route_frame(Bytes(car.data(), car.size()), i, s);
+    EXPECT_EQ(st[14], 1);
+    EXPECT_EQ(s.u32(0), 0u);
+    st = {};
     in[16] = 61;
     ghost_route_frame(Bytes(car.data(), car.size()), i, s);
     EXPECT_EQ(s.u32(0), 288u);

@@ -355,6 +355,11 @@ TEST_F(AttackModels, ClassListAndRivalCodesMarkTheirModels) {
     EXPECT_FALSE(native_race_attack_models_4b0390(*context, short_flags.data(), short_flags.size()));
     std::array<std::uint8_t, 30> exact{};
     EXPECT_TRUE(native_race_attack_models_4b0390(*context, exact.data(), exact.size()));
+    // A class-list model equal to the count fails too, with no rival to reach.
+    race({});
+    std::array<std::uint8_t, 7> seven{};
+    EXPECT_FALSE(native_race_attack_models_4b0390(*context, seven.data(), seven.size()));
+    race({0x10C, 30});
 
     // A rival list past the file throws.
     driving::Bytes(variant9(*context).image.data(), 76).put32(52, kBase + 0x1000);

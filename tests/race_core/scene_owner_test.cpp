@@ -81,6 +81,14 @@ TEST(SceneOwner, CodesOutsideTheSequenceOnlyTick) {
     EXPECT_EQ(s.step(c, inputs(0)), 1u);
     EXPECT_EQ(s.log, Log{"440D90"});
     EXPECT_EQ(c, 56u);
+    // 32, the first of its run after the gap 30..31, is inside: its asset,
+    // then 33's wait.
+    Script t;
+    t.queued[0x448980] = {0};
+    c = 32;
+    EXPECT_EQ(t.step(c, inputs(0)), 0u);
+    EXPECT_EQ(t.log, (Log{"440D90", "4999A0", "4962A0", "49B3F0(E;8,0,0)", "448980"}));
+    EXPECT_EQ(c, 33u);
 }
 
 TEST(SceneOwner, AnEmptyServiceRaisesBadFunctionCall) {

@@ -233,6 +233,7 @@ TEST(RobotMotion, SetFrameWrapsClampsAndAlwaysReturns) {
         {"-inf looping", 100, -1, -inf, 0, 1 | 4 | 8, -1},
         {"a NaN frame looping", 100, -1, nan, nan, 1, -1},
         {"1e7 frames of a 1-frame loop", 1, -1, 1e7f, 1, 1 | 4 | 8, -1},
+        {"-1e7 frames of a 1-frame loop", 1, -1, -1e7f, 0, 1 | 4 | 8, -1},
     };
     for (const Case& k : cases) {
         MotionWorld w;

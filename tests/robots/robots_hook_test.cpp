@@ -322,6 +322,7 @@ TEST_F(Scripts, LoadThenTakeTheScript) {
     install.install.write(".sz", std::vector<std::uint8_t>(5000, 0x11));
     name(".sz");  // three characters: read as it is, not inflated
     EXPECT_EQ(call(0x44FD80, {0x7A0300, 0x99}), 0x75000001u);
+    EXPECT_EQ(r.answered.at(0x44FD80), 1u) << "one load, one answer";
     EXPECT_EQ(r.script_next, 0x73902000u);
     EXPECT_EQ(m().u8(0x73900000), 0x11) << "the block is mapped at once";
     EXPECT_EQ(call(0x44F880, {0x75000001}), 1u);

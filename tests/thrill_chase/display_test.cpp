@@ -120,7 +120,7 @@ TEST(ThrillDisplay, GatesPassedPlayOnceAndPendingLoopWithoutASprite) {
     Display d;
     auto& m = d.s.f.memory;
     m.put32(0x7F2428, 17);
-    m.put32(0x7F8A74, 4);
+    m.put32(0x7F8A74, 6);
     m.putf(0x5B0058, 2.0f);
     m.putf(0x5B005C, 1.5f);
     m.putf(0x6282D8, 3.0f);
@@ -131,6 +131,13 @@ TEST(ThrillDisplay, GatesPassedPlayOnceAndPendingLoopWithoutASprite) {
     m.put32(0x7F1CC8 + 44 + 40, 2);
     d.s.f.putv(d.s.player() + 20, 0.0f, 0.5f, -20.0f);
     m.putf(passed + 116, 2.0f);
+    // A third gate whose word has bit 0 set stands aside, passed bit or not.
+    const u32 aside = ThrillScene::work(20);  // gate object 310's work
+    m.put32(0x799B38 + 60 * 310, aside);
+    m.put8(0x79FB48 + 310, 2);
+    m.put32(aside + 84, 1);
+    m.put32(0x7F1CC8 + 88 + 40, 3);
+    m.putf(aside + 116, 2.0f);
     std::string screens;
     std::vector<float> counters;
     for (int frame = 0; frame < 4; ++frame) {
@@ -142,6 +149,7 @@ TEST(ThrillDisplay, GatesPassedPlayOnceAndPendingLoopWithoutASprite) {
     // and holds at the frame count, 4. Its sprite: the player's point raised,
     // projected by 1 / 20: (0, 0.1); size 2 x 1 / 20 x 3.
     EXPECT_EQ(counters, (std::vector<float>{3, 3, 0, 4, 1, 4, 2, 4}));
+    EXPECT_EQ(m.f32(aside + 116), 2.0f);
     const std::string sprite2 = "sprite3d 2c0004 5 7ffc3fb0 2 3e99999a [1 1 @ 0,-0.1]\n";
     const std::string sprite3 = "sprite3d 2c0004 5 7ffc3fb0 3 3e99999a [1 1 @ 0,-0.1]\n";
     const std::string frame = std::string(kBracket) + "--\nstage key 8\n";

@@ -160,7 +160,14 @@ TEST(ThrillMeter, GainCooldownOfTheQuietKinds) {
         const bool quiet = kind != 2;
         EXPECT_EQ(log.find("release 32") == std::string::npos, quiet);
         EXPECT_EQ(t.s.f.memory.u32(0x7F2038), quiet ? 0u : 1u);
+        EXPECT_EQ(t.s.f.memory.u32(0x7F2510), quiet ? 4u : 20u);
     }
+    // A spent cooldown stays at 0 on a frame without a gain.
+    Meter t;
+    t.s.f.memory.put32(0x7F2510, 0);
+    t.shown(1, 15000);
+    t.frame(15000);
+    EXPECT_EQ(t.s.f.memory.u32(0x7F2510), 0u);
 }
 
 TEST(ThrillMeter, EndOfARequest) {

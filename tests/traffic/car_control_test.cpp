@@ -176,6 +176,7 @@ TEST_F(CarControl, ATickKeepsThePastAndStepsSpinTimersAndSpeedWord) {
     c.memory.put32(car + kFlagsA, 0x61);
     tick();
     EXPECT_EQ(c.memory.u16(car + 68), 15645);
+    EXPECT_EQ(c.memory.u8(car + 3362), 0) << "a spent timer stays at 0";
     EXPECT_EQ(c.memory.f32(car + 3280), 7.0f);
     EXPECT_EQ(c.count(0x4A45F0), 1u);
     // The order of the bookkeeping calls after the body.

@@ -129,6 +129,29 @@ TEST_F(Collide, LanPassExcludesFewerCars) {
     }
 }
 
+// The player's sideways countdown before the pairs: 60 while the car runs
+// sideways (|+78| in 1025..16383) at a speed word of 100 or more, else 0 in
+// a LAN session, else one less down to 0.
+TEST(CollideSideways, PlayersCountdown) {
+    struct Row {
+        std::int16_t angle;
+        u32 speed, session;
+        std::int16_t want;
+    } rows[] = {{1025, 100, 0, 60}, {16383, 100, 0, 60}, {-16383, 100, 0, 60}, {16384, 100, 0, 4},
+                {1024, 100, 0, 4},  {2000, 99, 0, 4},    {2000, 99, 1, 0}};
+    for (const Row& row : rows) {
+        PairCourse fresh;
+        ContactCourse& f = fresh.c;
+        const u32 p = ContactCourse::kPlayer;
+        f.memory.put16(p + 78, static_cast<std::uint16_t>(row.angle));
+        f.memory.put32(p + 500, row.speed);
+        f.memory.put16(p + 4144, 5);
+        f.answer(0x55A930, row.session);
+        f.t.collide_4f9450();
+        EXPECT_EQ(f.memory.i16(p + 4144), row.want) << row.angle << " " << row.speed << " " << row.session;
+    }
+}
+
 TEST_F(Collide, SectionWindowIsMinus2To59InBothPasses) {
     struct Row {
         std::int16_t apart;

@@ -47,6 +47,7 @@ TEST_F(TrafficEntries, HookTable) {
         bool answer;
         std::uint32_t inits, controls, destroys, skipped;
         bool latched_after;
+        bool car_without_work = false;  // slot 8 in use with no car work: the run faults
     };
     const Case cases[] = {
         {0x47D8B0, false, true, 0, 0, 0, 0, false},
@@ -63,17 +64,22 @@ TEST_F(TrafficEntries, HookTable) {
         {0x47DC00, true, true, 0, 0, 1, 0, true},
         // Init resets before its latch test and runs (and latches as above).
         {0x47DAC0, true, true, 1, 0, 0, 0, true},
+        // Mark faults on the car it cannot reach: it answers 0 and latches.
+        {0x4B0330, false, false, 0, 0, 0, 0, true, true},
     };
     for (const Case& c : cases) {
         NativeRuntimeContext ctx;
         NativeRaceTraffic& t = velora::platform::native_race_traffic(ctx);
         if (c.latched_before) t.traffic = {true, 0x47D8B0, "PC 47D8B0: x"};
+        if (c.car_without_work) ctx.events.slots[8].flags = 2;
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(velora::platform::native_race_traffic_hook(ctx, c.x86, stack), c.answer) << std::hex << c.x86;
         EXPECT_EQ(t.inits, c.inits) << std::hex << c.x86;
         EXPECT_EQ(t.controls, c.controls) << std::hex << c.x86;
         EXPECT_EQ(t.destroys, c.destroys) << std::hex << c.x86;
         EXPECT_EQ(t.skipped, c.skipped) << std::hex << c.x86;
         EXPECT_EQ(t.traffic.latched, c.latched_after) << std::hex << c.x86;
+        ::testing::internal::GetCapturedStderr();
     }
 }
 

@@ -985,6 +985,39 @@ TEST(TrafficInline, ReflectionWithARendererMakesTheCubeOnceAndAnswersItsTexture)
     rig.context.car_events.scene_renderer = nullptr;
 }
 
+// Inside a display the light calls reach the renderer's own lights: the
+// reset clears the counts and a guest light record is counted in.
+TEST(TrafficInline, LightCallsInsideADisplayReachTheRenderersLights) {
+    velora::test_support::SyntheticImage image;
+    velora::test_support::place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    velora::platform::PcSoftD3D9Device device(64, 48);
+    velora::platform::PcSceneRenderer renderer(device);
+    TrafficRig rig;
+    rig.rebuild();
+    rig.run.display = &renderer;
+    constexpr std::uint32_t kLight = 0x900000;
+    rig.block(kLight, 160);
+    rig.memory().put32(kLight, 1);      // enabled
+    rig.memory().put32(kLight + 4, 1);  // a point light
+    renderer.globals.w(0x95DC64) = 3;   // the point lights counted so far
+    velora::platform::PcRaceCall call;
+    call.address = 0x410740;
+    rig.run(call);
+    EXPECT_EQ(renderer.globals.w(0x95DC64), 0u);
+    call.address = 0x4107A0;
+    call.count = 1;
+    call.args[0] = kLight;
+    rig.run(call);
+    EXPECT_EQ(renderer.globals.w(0x95DC64), 1u);
+    EXPECT_EQ(rig.missing(0x410740), 0u);
+    EXPECT_EQ(rig.missing(0x4107A0), 0u);
+    rig.run.display = nullptr;
+}
+
 // The branch ground height takes its route from the race manager: the
 // stage key of the player's piece, its level through the stage cache (the
 // race area's two words) and the route of that level, then the height.

@@ -87,6 +87,39 @@ TEST(TrafficStep, LeavingTheWindow) {
     }
 }
 
+// In Thrill Chase with the traffic on, a traffic car whose last position
+// lay inside the request's window and whose position lies outside it now
+// leaves at once with a full timer; racers are not the window's to send.
+TEST(TrafficStep, LeavingTheThrillChaseWindow) {
+    struct Case {
+        const char* name;
+        bool racer;
+        std::int16_t ahead;
+        bool leaves;
+        u32 flags_d = 0;  // +3164
+    };
+    const Case cases[] = {
+        {"traffic crossing out leaves", false, 10, true},
+        {"traffic still inside stays", false, 4, false},
+        {"a racer crossing out stays", true, 10, false},
+        {"a car held by bit 18 crossing out stays", false, 10, false, 1u << 18},
+    };
+    for (const Case& c : cases) {
+        Step f(2);
+        f.memory.put32(0x64E08C, 1);
+        f.answer(0x45C440, 2);
+        f.answer(0x45C450, static_cast<u32>(kAt - 100));
+        f.answer(0x45C460, static_cast<u32>(kAt + 5));
+        const u32 k = c.racer ? 10 : 9;
+        f.run(k, c.ahead, c.racer);
+        f.memory.put16(car(k) + 396, static_cast<std::uint16_t>(kAt));
+        f.memory.put32(car(k) + 3164, c.flags_d);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.memory.i16(car(k) + 2916), c.leaves ? 60 : 0) << c.name;
+    }
+}
+
 TEST(TrafficStep, LeaveTimerThenCloseOrRelease) {
     for (const bool racer : {false, true}) {
         Step f;

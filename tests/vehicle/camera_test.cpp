@@ -106,6 +106,8 @@ TEST(CameraAngles, WrapAndLerp) {
     // smaller value), so it wraps as written.
     EXPECT_FALSE(std::isnan(camera_angle_wrap(100.0f)));
     EXPECT_LE(std::fabs(camera_angle_wrap(100.0f)), 3.1415927f);
+    EXPECT_FALSE(std::isnan(camera_angle_wrap(134217728.0f)));
+    EXPECT_LE(std::fabs(camera_angle_wrap(134217728.0f)), 3.1415927f);
 }
 
 TEST(CameraBlend, WeightRules) {

@@ -106,6 +106,7 @@ TEST(CrashEntry, RerouteOnPrimaryCourseOnly) {
         std::uint32_t entered;
     } cases[] = {
         {"kind 1 inside the zone", 0, 1, 150, 5},
+        {"kind 1 on the zone's first key", 0, 1, 100, 5},
         {"kind 1 outside the zone", 0, 1, 250, 1},
         {"secondary course", 2, 1, 150, 1},
         {"kind 2 inside the zone", 0, 2, 150, 2},

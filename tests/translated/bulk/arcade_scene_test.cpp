@@ -443,7 +443,7 @@ TEST_F(EntryPanelTest, CountdownIsHeldAtFrameTenAndDrawnFromTheNext) {
 TEST_F(EntryPanelTest, SecondsDigits) {
     const struct {
         std::uint32_t time, tens, ones;
-    } cases[] = {{5999, 9, 9}, {600, 1, 0}, {59, 0, 0}, {6000, 0, 0}, {0x7FFF, 4, 6}};
+    } cases[] = {{5999, 9, 9}, {600, 1, 0}, {59, 0, 0}, {6000, 0, 0}, {0x7FFF, 4, 6}, {0, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         shown(200);

@@ -992,6 +992,12 @@ TEST_F(PresentTest, FirstFrameArmsAndStateTwelveCountsTwice) {
     EXPECT_EQ(state(), 2u);
     EXPECT_EQ(field(kSpinSteps), 15u);
     EXPECT_EQ(field(kSpinIndex), 4u);
+    // A spin with time left on its timer waits: no step, no reveal.
+    set_fieldf(kSpinTimer, 1.5f);
+    step();
+    EXPECT_EQ(state(), 2u);
+    EXPECT_EQ(field(kSpinSteps), 15u);
+    EXPECT_EQ(fieldf(kSpinTimer), 0.5f);
     // State 12 with 1.5 left, frame time 1: the first count leaves 0.5, the
     // second (state 13's) ends it: closing sounds without sprite or 219.
     set_field(rm::kActiveCategory, 3);

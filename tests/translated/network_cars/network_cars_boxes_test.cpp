@@ -141,6 +141,7 @@ TEST_F(NetcarBoxPairTest, OverlapTestFillsTheBlockInWorldCoordinatesAsTheTwin) {
         std::uint32_t ia, ib;
         std::uint32_t hit;
         std::int16_t tilt_x = 0, tilt_z = 0;  // B's
+        std::int16_t a_tilt_z = 0;
     } cases[] = {
         {"B's front corners enter A's x max", {3, 0, 0}, {1.5f, 0, 0.25f}, 0, 0, 0, 0, 0, 1},
         {"apart both times", {5, 0, 0}, {4, 0, 0}, 0, 0, 0, 0, 0, 0},
@@ -148,10 +149,11 @@ TEST_F(NetcarBoxPairTest, OverlapTestFillsTheBlockInWorldCoordinatesAsTheTwin) {
         {"+744 in both poses", {3, 0, 0}, {1.5f, 0, 0.25f}, 0, 0, 0.25f, 0, 0, 1},
         {"box index 1 of both", {3, 0, 0}, {0.75f, 0, 0.5f}, 0, 0, 0, 1, 1, 1},
         {"B tilted about x and z by different angles", {3, 0, 0}, {1.5f, 0, 0.25f}, 0x0400, 0, 0, 0, 0, 1, 0x1800, -0x0C00},
+        {"A tilted about z", {3, 0, 0}, {1.5f, 0, 0.25f}, 0, 0, 0, 0, 0, 1, 0, 0, 0x0C00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pose(A, {0, 0, 0}, {0, 0, 0.125f}, c.yaw_a, c.extra);
+        pose(A, {0, 0, 0}, {0, 0, 0.125f}, c.yaw_a, c.extra, 0, c.a_tilt_z);
         pose(B, c.b_before, c.b_now, c.yaw_b, c.extra, c.tilt_x, c.tilt_z);
         for (const std::uint32_t w : {A, B})
             for (std::uint32_t j = 0; j < 4; ++j) f.put32(w + 824 + 492 * c.ib + 476 + 4 * j, 0);

@@ -1,7 +1,7 @@
 // The session layer's crypto entries over guest memory, checked against the
 // host libraries: the public key export's 140-byte form, CBC over a cipher
-// slot with its state's named fields only, and HMAC over a hash slot with
-// its key kept off the guest.
+// slot with its state's named fields only, HMAC over a hash slot with
+// its key kept off the guest, and a plain digest over a hash slot.
 #include <gtest/gtest.h>
 #include <tomcrypt.h>
 
@@ -240,6 +240,40 @@ TEST(CryptWrappersHmac, RefusalsByHashKeyAndState) {
     ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 16), 0u);
     ASSERT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 0u);
     EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 16u);
+}
+
+// ---- Digest ----------------------------------------------------------------------
+
+TEST(CryptHashMemory, DigestOfTheInputAndTheRoomWord) {
+    WrapRig r;
+    r.hash_slot(2, "sha1");
+    // FIPS 180-2: SHA-1 of "abc" and of the empty message.
+    const Bytes abc = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
+                       0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
+    const Bytes empty = {0xda, 0x39, 0xa3, 0xee, 0x5e, 0x6b, 0x4b, 0x0d, 0x32, 0x55,
+                         0xbf, 0xef, 0x95, 0x60, 0x18, 0x90, 0xaf, 0xd8, 0x07, 0x09};
+    struct Case {
+        const char* what;
+        Bytes data;
+        u32 room, result, room_after;
+        Bytes digest;  // empty: nothing written
+    };
+    const Case cases[] = {
+        {"three bytes", {'a', 'b', 'c'}, 32, CRYPT_OK, 20, abc},
+        {"no bytes", {}, 20, CRYPT_OK, 20, empty},
+        {"a room below the digest", {'a', 'b', 'c'}, 19, CRYPT_BUFFER_OVERFLOW, 20, {}},
+    };
+    for (const Case& c : cases) {
+        const u32 data = r.put(c.data), out = r.fill(32, 0xEE), room = r.fill(4, 0);
+        r.memory.put32(room, c.room);
+        EXPECT_EQ(lan::crypt_hash_memory_536040(r.memory, 2, data, static_cast<u32>(c.data.size()), out, room),
+                  static_cast<u32>(c.result))
+            << c.what;
+        EXPECT_EQ(r.memory.u32(room), c.room_after) << c.what;
+        const u32 n = static_cast<u32>(c.digest.size());
+        EXPECT_EQ(r.get(out, n), c.digest) << c.what;
+        EXPECT_EQ(r.get(out + n, 32 - n), Bytes(32 - n, 0xEE)) << c.what;
+    }
 }
 
 // ---- Public key export --------------------------------------------------------------

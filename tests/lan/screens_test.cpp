@@ -360,11 +360,12 @@ TEST(LanSetupChoices, UnlockTest) {
 // listed car (in the ten-course mode the course slot's default car).
 TEST(LanSetupChoices, SetupCheck) {
     ScreenRig r;
-    // Course rows: every course uses row 0; cars 2 and 5 unlocked there.
+    // Course rows: every course uses row 0; cars 2, 5 and 8 unlocked there.
     for (u32 c = 0; c < 30; ++c) r.m.put8(kCourseRows + c, 0);
     for (u32 j = 0; j < 8; ++j) r.m.put16(kUnlocks + 2 * j, 0xFFFE);
     r.m.put16(kUnlocks + 2 * 1, 0xFFFF);
     r.m.put16(kUnlocks + 2 * 4, 0xFFFF);
+    r.m.put16(kUnlocks + 2 * 7, 0xFFFF);
     struct Case {
         u8 fixed, group;
         u32 mask;
@@ -375,6 +376,7 @@ TEST(LanSetupChoices, SetupCheck) {
     };
     const Case cases[] = {
         {0, 0, 1u << 14, 11, 5, 0, 11, 5, 0, 0},   // both listed
+        {0, 0, 1u << 14, 11, 8, 0, 11, 8, 0, 0},   // the last car listed
         {0, 0, 1u << 14, 11, 3, 1, 11, 2, 0, 1},   // car not listed: the first listed car
         {0, 0, 0, 11, 5, 2, 1, 2, 0, 0},           // course missing: first course, car 1, then car 2
         {0, 4, 1u << 5, 3, 5, 3, 15, 2, 1, 0},     // second half, car reset to 1 then replaced
@@ -407,7 +409,7 @@ TEST(LanSetupChoices, SetupCheck) {
     invoke(0x4EE930, 0);
     EXPECT_EQ(r.m.u8(0x83036D), 0u);
     r.m.put32(0x84B390, 0);
-    EXPECT_EQ(words(r.m, kCarList, kCarCount), (std::vector<u32>{2, 5}));
+    EXPECT_EQ(words(r.m, kCarList, kCarCount), (std::vector<u32>{2, 5, 8}));
 }
 
 // The ten-course mode lists courses 0 to 9 and the cars of the course's

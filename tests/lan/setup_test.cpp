@@ -123,6 +123,9 @@ TEST(LanSetup, PackFillsTheRecordAndTheCourseMask) {
     EXPECT_EQ(m.u32(kRecord + 16), (1u << 5) | (1u << 4));
     for (u32 c : {0u, 1u, 4u, 15u}) EXPECT_EQ(invoke(0x491090, kRecord, {c}).second, 1u) << c;
     for (u32 c : {2u, 3u, 16u, 29u, 30u, 0xFFFFFFFFu}) EXPECT_EQ(invoke(0x491090, kRecord, {c}).second, 0u) << c;
+    // A course past the table is refused whatever the mask holds.
+    m.put32(kRecord + 16, 0xFFFFFFFF);
+    EXPECT_EQ(invoke(0x491090, kRecord, {30}).second, 0u);
     EXPECT_EQ(invoke(0x447520, 0x7C23E0, {15}).second, 1u);
     EXPECT_EQ(invoke(0x447520, 0x7C23E0, {7}).second, 0u);
     EXPECT_EQ(invoke(0x447520, 0x7C23E0, {4}).second, 1u);

@@ -243,6 +243,11 @@ TEST(Winsock, GuestRangesAreChecked) {
     const unsigned char bytes[2] = {1, 2};
     peer.send(3, bytes, 2, MemoryLan::ip("10.0.0.2"), htons(50000));
     const unsigned sends = r.net.sends;
+    // A read-only span of the installed image, room for a sockaddr.
+    u32 image = 0;
+    for (const PcRaceMemory::Region& g : r.s.memory.regions())
+        if (!g.writable && g.length >= 16 && image == 0) image = g.base;
+    ASSERT_NE(image, 0u);
     struct Row {
         const char* what;
         u32 slot;
@@ -255,6 +260,7 @@ TEST(Winsock, GuestRangesAreChecked) {
         {"receive into the image", 2, {1, 0x401000, 16, 0, 0, 0}},
         {"receive past the heap", 2, {1, heap_end - 8, 16, 0, 0, 0}},
         {"from unmapped", 2, {1, r.block, 16, 0, 0x10, 0}},
+        {"from read-only", 2, {1, r.block, 16, 0, image, 0}},
         {"fromlen unmapped", 2, {1, r.block, 16, 0, 0, 0x10}},
         {"WSADATA past the heap", 0, {0x202, heap_end - 399}},
         {"interfaces past the heap", 17, {1, 0x4004747F, 0, 0, heap_end - 100, 152, 0, 0, 0}},

@@ -19,6 +19,7 @@
 #include "race/race_hud_missions.h"
 #include "race/race_robots.h"
 #include "race/race_traffic.h"
+#include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
@@ -74,6 +75,7 @@ TEST(RaceStartEntries, EachIsRegisteredByTheFolderThatOwnsIt) {
             &native_rob_motion_group_request_4f2020),
         row("race_hud_quest_object_45c470", e.race_hud_quest_object_45c470, &native_race_hud_quest_object_45c470),
         row("scene_owner_49ba80", e.scene_owner_49ba80, &scene_owner_49ba80),
+        row("network_tick_454670", e.network_tick_454670, &native_network_tick_454670),
         row("network_u32", e.network_u32, &native_network_u32),
         row("network_invoke", e.network_invoke),
     };

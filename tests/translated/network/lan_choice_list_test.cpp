@@ -257,6 +257,11 @@ TEST_F(ChoiceListTest, ArrowsAndTheirPulse) {
     draw();
     EXPECT_EQ(f.calls_to(0x4294C0).size(), 2u);
     EXPECT_EQ(real(images[0].args[1]), ((100.0f - kC1) - 6.0f) + kC3);
+    // A chain that ends with the window: no arrow at all.
+    chain(3, 0);
+    f.put32(kList + 1136, 0);
+    draw();
+    EXPECT_TRUE(images.empty());
 }
 
 // An item of no style (-1) has no row of the style table: without frames

@@ -217,6 +217,16 @@ TEST_F(LanHostPublisherTest, UpdateChecks) {
     frame();
     EXPECT_EQ(f.u32(kAnnPublished + 4), 0xFFFFFFFFu);
     EXPECT_EQ(f.u8(ctx + 12 + 32), 255u);
+    // One more private place, and a player in it: the open counts stay and
+    // only the published private players differ.
+    f.put32(P + 24, 0);
+    f.put32(P + 28, 60);
+    race(7, 3);
+    f.put32(kAnnSettings + 12, f.u32(kAnnSettings + 12) + 1);
+    const u32 sent = submits;
+    frame();
+    EXPECT_EQ(submits, sent + 1);
+    EXPECT_EQ(f.u32(kAnnPublished + 268), f.u32(kAnnSettings + 12));
 }
 
 TEST_F(LanHostPublisherTest, Close) {

@@ -223,6 +223,10 @@ void players_and_online_ids(bool) {
     EXPECT_EQ(call(0x515440, 0, {reader(r, cat({{2}, five}))}) & 0xFF, 0u);
     for (u32 k = 0; k < 4; ++k) EXPECT_EQ(r.m.u16(s + 134 + 2 * k), 20u + 4 * k) << k;
     EXPECT_EQ(r.m.u32(s + 20), 2u);
+    // The host named while not in the list: neither mirrored nor asked for.
+    s = r.make_session({own}, own, host, false);
+    EXPECT_EQ(call(0x515440, 0, {reader(r, {2, 4, 0, 0x03, 8, 0, 0x05})}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u16(s + 134), 0u);
     // An empty list: every player but the own and the host leaves.
     s = r.make_session({host, own, p12, p16}, own, host, false);
     r.m.put32(s + 84, 0xFFFFFFFF);

@@ -703,6 +703,19 @@ TEST_P(LanRaceSettingsSetsTest, ClosingNamesAndTyping) {
     }
 }
 
+// The host's row 9 offers value 0 and the value of each group an open
+// course is in: here the always-open courses 1 and 4, in groups 14 and 17.
+TEST_P(LanRaceSettingsSetsTest, HostRowNineOffersTheGroupsOfTheOpenCourses) {
+    std::vector<std::uint32_t> groups(30, 0);
+    groups[1] = 14, groups[4] = 17;
+    f.image32(0x5E3104, groups);
+    open(12, 1);
+    const std::uint32_t list = kScreen + 1436 + 20 * 9;
+    std::vector<std::uint32_t> offered;
+    for (std::uint32_t i = 0; i < f.u32(list + 4); ++i) offered.push_back(f.u32(f.u32(list) + 8 * i + 4));
+    EXPECT_EQ(offered, (std::vector<std::uint32_t>{0, 1, 3}));
+}
+
 TEST_P(LanRaceSettingsSetsTest, GuestRowsFollowThePublishedRecord) {
     open(13, 1);
     for (std::uint32_t i = 0; i < 16; ++i) f.put8(kRecord + i, static_cast<std::uint8_t>(i == 7 ? 0xFD : 1));

@@ -27,6 +27,16 @@ TEST(NetworkTable, ListIsSortedUniqueAndComplete) {
     EXPECT_EQ(n, lines.size());
     for (const auto& l : lines) EXPECT_EQ(translated_pops(network_pops_table(), l.address), l.removes) << l.name;
     EXPECT_FALSE(network_translated(0x5231D0));  // the allocator stays native
+    // A fixture's slots beside the set's lines: one ascending table that
+    // answers both.
+    const std::uint32_t slot = 0x500001;
+    ASSERT_EQ(translated_pops_line(network_pops_table(), slot), nullptr);
+    const std::vector<TranslatedPops> with = network_pops_with({{slot, 24}});
+    EXPECT_TRUE(std::is_sorted(with.begin(), with.end() - 1,
+                               [](const TranslatedPops& a, const TranslatedPops& b) { return a.x86 < b.x86; }));
+    EXPECT_EQ(with.back().x86, 0u);
+    EXPECT_EQ(translated_pops(with.data(), slot), 24u);
+    for (const auto& l : lines) EXPECT_EQ(translated_pops(with.data(), l.address), l.removes) << l.name;
 }
 
 TEST(NetworkTable, TheTwoCallListsStayApart) {

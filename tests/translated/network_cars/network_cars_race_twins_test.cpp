@@ -130,6 +130,9 @@ const std::vector<TwinCase>& cases() {
         c.push_back({"route agreement", 0x459C30, kTable, {},
                      race(500, 0, {routed(400, 300, 0x10, 5), routed(350, 200, 0x20, 4), routed(390, 395, 0x30, 9)}),
                      {TwinBytes::words(kTable + 868, {0x10, 5})}});
+        c.push_back({"route agreement, taken at the oldest state's clock", 0x459C30, kTable, {},
+                     race(500, 0, {routed(400, 350, 0x10, 5), routed(350, 200, 0x20, 4)}),
+                     {TwinBytes::words(kTable + 868, {0x10, 5})}});
         c.push_back({"route agreement, a dead entry", 0x459C30, kTable, {},
                      race(500, 0, {dropped(), routed(350, 200, 0x20, 4), routed(390, 395, 0x30, 9)}),
                      {TwinBytes::words(kTable + 868, {0x20, 4})}});

@@ -2315,6 +2315,69 @@ int main(int argc, char** argv) {
                 put32(4, pick >= 6 ? 3 : 1), put32(8, pick >= 6 ? 12 : 3), put32(12, 1), put32(16, 7);
                 write(folder, "twins_frontend_fuzz", std::string(o.name) + "_" + std::to_string(pick), in, false);
             }
+        // The carousel steps (picks 8 and 9): ten entries over items 0 to 4,
+        // from each item, at an end and between, with a group, position and
+        // scale of its own.
+        std::vector<std::uint8_t> step(4 + 280 + 120, 0);
+        const auto put = [&step](std::size_t at, std::uint32_t v) { std::memcpy(step.data() + at, &v, 4); };
+        for (std::uint32_t e = 0; e < 10; ++e) {
+            step[4 + 280 + 12 * e] = 0xDD;
+            put(4 + 280 + 12 * e + 4, 20 * (e / 2)), put(4 + 280 + 12 * e + 8, 20 * ((e + 1) / 2));
+        }
+        put(4 + 0xA4, 0), put(4 + 0xA8, 9);  // first 0, in use 10: items 0 to 4
+        put(4 + 0xB8, 3);
+        const float place[4] = {120.0f, 80.0f, 1.0f, 1.0f};
+        std::memcpy(step.data() + 4 + 0xBC, place, 8);
+        std::memcpy(step.data() + 4 + 0xE0, place + 2, 8);
+        for (std::uint8_t pick = 8; pick <= 9; ++pick)
+            for (std::uint32_t from = 0; from < 5; ++from) {
+                step[0] = pick;
+                put(4 + 0xB0, 0x55), put(4 + 0xB4, from);
+                write(folder, "twins_frontend_fuzz", "carousel_" + std::to_string(pick) + "_" + std::to_string(from), step,
+                      false);
+            }
+        // The network menus' inits (picks 10 to 12) and controls (13 to
+        // 15): every item and a step past each end, under confirm, back,
+        // left, right and no button, with the network there or not and
+        // ready or not, kind 8 past its intro or in it; names of 4 and of
+        // 16 characters. Byte 21 is the item plus one.
+        std::vector<std::uint8_t> menu(22 + 63 + 40 + 12, 0);
+        const auto mput = [&menu](std::size_t at, std::uint32_t v) { std::memcpy(menu.data() + at, &v, 4); };
+        const char* names[2] = {"Rook", "PADDOCKSTANDARD!"};
+        const std::uint32_t buttons[5] = {4, 8, 0x1000, 0x2000, 0};
+        for (std::uint8_t pick = 10; pick <= 15; ++pick)
+            for (std::uint32_t item = 0; item < 5; ++item)
+                for (std::uint32_t b = 0; b < (pick >= 13 ? 10u : 1u); ++b) {
+                    std::fill(menu.begin(), menu.end(), 0);
+                    menu[0] = pick;
+                    menu[1] = static_cast<std::uint8_t>(item != 4);  // kind 8 past its intro but in one input
+                    mput(12, buttons[b % 5]);
+                    menu[20] = 12;
+                    menu[21] = static_cast<std::uint8_t>(item);  // items -1 to 3
+                    menu[22] = static_cast<std::uint8_t>(b / 5);                         // the network there
+                    mput(23, 0), mput(27, 9), menu[31] = 0, mput(32, 5);                  // offline, choice, room, lobby
+                    std::memcpy(menu.data() + 52, names[item & 1], std::strlen(names[item & 1]));  // the entered name
+                    menu[68] = static_cast<std::uint8_t>((item >> 1) & 1);                // ready
+                    std::memcpy(menu.data() + 69, names[(item + 1) & 1], std::strlen(names[(item + 1) & 1]));
+                    mput(125, 4);
+                    const float place[2] = {320.0f, 1.0f};  // position x, scale x
+                    std::memcpy(menu.data() + 129, place, 8);
+                    write(folder, "twins_frontend_fuzz",
+                          "menu_" + std::to_string(pick) + "_" + std::to_string(item) + "_" + std::to_string(b), menu,
+                          false);
+                }
+        // The fixed-choice inits (picks 16 and 17) and kind 1's suspend (18):
+        // every remembered item of either kind beside the other kind's bits.
+        std::vector<std::uint8_t> fixed(26 + 40, 0);
+        for (std::uint8_t pick = 16; pick <= 18; ++pick)
+            for (std::uint32_t bits = 0; bits < 8; ++bits) {
+                fixed[0] = pick;
+                fixed[21] = static_cast<std::uint8_t>(bits & 1);  // the chosen flag a suspend finds
+                const std::uint32_t memory = pick == 16 ? (bits << 2) | 0xE0 | 0x100 : (bits << 5) | 0x1C | 0x100;
+                std::memcpy(fixed.data() + 22, &memory, 4);
+                write(folder, "twins_frontend_fuzz", "fixed_" + std::to_string(pick) + "_" + std::to_string(bits), fixed,
+                      false);
+            }
     }
 
     // The traffic twins target's library rows: each row over a data block

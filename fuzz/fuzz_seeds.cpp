@@ -2345,9 +2345,12 @@ int main(int argc, char** argv) {
         const auto mput = [&menu](std::size_t at, std::uint32_t v) { std::memcpy(menu.data() + at, &v, 4); };
         const char* names[2] = {"Rook", "PADDOCKSTANDARD!"};
         const std::uint32_t buttons[5] = {4, 8, 0x1000, 0x2000, 0};
-        for (std::uint8_t pick = 10; pick <= 15; ++pick)
+        // Then the constructs (19 to 21) over those bytes, the destructors
+        // (22 to 24) and kind 8's leave (25).
+        for (std::uint8_t pick = 10; pick <= 25; ++pick)
             for (std::uint32_t item = 0; item < 5; ++item)
-                for (std::uint32_t b = 0; b < (pick >= 13 ? 10u : 1u); ++b) {
+                for (std::uint32_t b = 0; b < ((pick >= 13 && pick <= 15) || pick == 25 ? 10u : 1u); ++b) {
+                    if (pick >= 16 && pick <= 18) continue;  // the fixed-choice screens' picks, below
                     std::fill(menu.begin(), menu.end(), 0);
                     menu[0] = pick;
                     menu[1] = static_cast<std::uint8_t>(item != 4);  // kind 8 past its intro but in one input
@@ -2378,6 +2381,12 @@ int main(int argc, char** argv) {
                 write(folder, "twins_frontend_fuzz", "fixed_" + std::to_string(pick) + "_" + std::to_string(bits), fixed,
                       false);
             }
+        // The screen transition's active byte (pick 26): clear, set, and a
+        // byte of other bits, among other network bytes.
+        for (const std::uint8_t active : {0, 1, 0xFF}) {
+            std::vector<std::uint8_t> t = {26, 0x11, 0x22, 0x33, 0x44, 0x55, active, 0x66, 0x77, 0, 0, 1, 2, 3, 4, 5, 6};
+            write(folder, "twins_frontend_fuzz", "transition_" + std::to_string(active), t, false);
+        }
     }
 
     // The traffic twins target's library rows: each row over a data block

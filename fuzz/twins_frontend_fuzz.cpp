@@ -20,6 +20,16 @@
 // resource service over their own copy of the resource bytes and their own
 // sprite table (the translation's UI requests are stood in by that
 // service), so the whole carousel record is compared, and the menu sound.
+//
+// The carousel screens (the network menus' constructs, inits, controls,
+// leave and destructors, the fixed-choice inits and suspend) lay their
+// object the same way on each side: built by the native construct (and
+// init, for the steps that follow one) on that side's own UI service, then
+// perturbed from the input; the carousel routines, UI requests, the base
+// construct and the input action the translation calls out are served by
+// the native services over the guest object, so what differs is the
+// screen's own step. The screen transition's active byte (0x4C5110) is laid
+// in the host record and in guest memory from the same byte.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +50,7 @@
 #include "frontend/frontend_option.h"
 #include "frontend/frontend_requests.h"
 #include "frontend/frontend_ui_resources.h"
+#include "runtime/float_transition.h"
 #include "runtime/frontend_records.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
@@ -55,7 +66,8 @@ using u8 = std::uint8_t;
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x445FE0, 0x446010, 0x446050, 0x446080, 0x446090, 0x446100, 0x4E9DE0, 0x4EA030,
     0x51BB10, 0x51BBA0, 0x4C5BD0, 0x4C5DC0, 0x4C5FE0, 0x4C5BF0, 0x4C5DF0, 0x4C61A0,
-    0x4C5450, 0x4C58B0, 0x4C5530,
+    0x4C5450, 0x4C58B0, 0x4C5530, 0x4C5CD0, 0x4C5EF0, 0x4C60B0, 0x4C5D30, 0x4C5F50, 0x4C6120, 0x4C6050,
+    0x4C5110,
 };
 
 struct Pair {
@@ -68,7 +80,9 @@ constexpr Pair kPairs[] = {
     {0x446090, false, 4}, {0x446100, false, 2}, {0x4E9DE0, true, 3},  {0x4EA030, true, 2},
     {0x51BB10, true, 0},  {0x51BBA0, true, 0},  {0x4C5BD0, true, 0},  {0x4C5DC0, true, 0},
     {0x4C5FE0, true, 0},  {0x4C5BF0, true, 0},  {0x4C5DF0, true, 0},  {0x4C61A0, true, 0},
-    {0x4C5450, true, 0},  {0x4C58B0, true, 0},  {0x4C5530, true, 0},
+    {0x4C5450, true, 0},  {0x4C58B0, true, 0},  {0x4C5530, true, 0},  {0x4C5CD0, true, 0},
+    {0x4C5EF0, true, 0},  {0x4C60B0, true, 0},  {0x4C5D30, true, 0},  {0x4C5F50, true, 0},
+    {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -189,6 +203,7 @@ struct Sides {
             f->block(kStageCounts, 4 * kStages);
             for (const u32 x86 : {0x4249F0u, 0x42D280u}) f->stand_in(x86, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
         }
+        network.block(0x84A000, 0x1000);  // the transition's active byte among the network words
         // The carousel's blocks, and its UI requests served on the guest
         // resource by the translation's own service; the menu sound accepts,
         // as the native hook does.
@@ -387,20 +402,34 @@ constexpr Region kRegions[] = {{0x7D68BC, 1},  {0x63AA6C, 4},  {0x68C81C, 4},  {
 constexpr std::size_t kRegionsAt = 22, kRegionBytes = 63, kBaseAt = kRegionsAt + kRegionBytes,
                       kCarouselWordsAt = kBaseAt + 40;
 
+// What a pick runs: kind 8's leave (0x4C6050) is the native control's own
+// step, so it runs as the control under the back button once the intro has
+// ended, the native control against the translated one, which calls the
+// translated leave.
+enum class MenuOp { construct, init, control, destroy, leave };
 struct MenuPick {
     u32 kind;
-    bool control;
+    MenuOp op;
+    bool built() const { return op != MenuOp::construct && op != MenuOp::init; }  // laid after its init
 };
 MenuPick menu_pick(u32 x86) {
     switch (x86) {
-    case 0x4C5BD0: return {6, false};
-    case 0x4C5DC0: return {7, false};
-    case 0x4C5FE0: return {8, false};
-    case 0x4C5BF0: return {6, true};
-    case 0x4C5DF0: return {7, true};
-    default: return {8, true};
+    case 0x4C5CD0: return {6, MenuOp::construct};
+    case 0x4C5EF0: return {7, MenuOp::construct};
+    case 0x4C60B0: return {8, MenuOp::construct};
+    case 0x4C5BD0: return {6, MenuOp::init};
+    case 0x4C5DC0: return {7, MenuOp::init};
+    case 0x4C5FE0: return {8, MenuOp::init};
+    case 0x4C5BF0: return {6, MenuOp::control};
+    case 0x4C5DF0: return {7, MenuOp::control};
+    case 0x4C61A0: return {8, MenuOp::control};
+    case 0x4C5D30: return {6, MenuOp::destroy};
+    case 0x4C5F50: return {7, MenuOp::destroy};
+    case 0x4C6120: return {8, MenuOp::destroy};
+    default: return {8, MenuOp::leave};
     }
 }
+constexpr u32 kTib = 0x0EFB8000, kEndOfChain = 0xFFFFFFFF;
 u32 menu_vtable(u32 kind) { return kind == 6 ? 0x5C96C0 : kind == 7 ? 0x5C9744 : 0x5C97A8; }
 
 // One side's guest words of the network, as a byte map.
@@ -477,14 +506,19 @@ struct NativeMenuSide {
 bool lay_menu(CarouselUi& ui, const MenuPick& m, const u8* data, std::size_t size, std::vector<u8>& object,
               u32& input_word) {
     object.assign(m.kind == 8 ? network_menu::kLargeSize : network_menu::kSmallSize, 0);
+    if (m.op == MenuOp::construct) {  // the storage as the caller's heap left it
+        for (std::size_t i = 0; i < object.size() && kBaseAt + i < size; ++i) object[i] = data[kBaseAt + i];
+        input_word = word(data, size, 20);
+        return true;
+    }
     if (!network_menu_construct(object.data(), object.size(), m.kind, input_word)) return false;
     const velora::driving::Bytes view(object.data(), object.size());
-    if (m.control) {
+    if (m.built()) {
         NativeMenuSide scratch;
         scratch.bind(ui);
         u32 result = 0;
         if (!network_menu_slot(object.data(), object.size(), m.kind, 4, scratch.s, result)) return false;
-        if (m.kind == 8 && size > 1 && (data[1] & 1) != 0 &&
+        if (m.kind == 8 && (m.op == MenuOp::leave || (size > 1 && (data[1] & 1) != 0)) &&
             !frontend_ui_reset(ui.ui, view.sub(network_menu::kOverlay, ui_resource::kSize)))
             return false;
         view.puti(network_menu::kCurrentItem, static_cast<std::int32_t>(size > 21 ? data[21] % 5 : 0) - 1);
@@ -501,7 +535,7 @@ bool lay_menu(CarouselUi& ui, const MenuPick& m, const u8* data, std::size_t siz
 
 struct MenuOutcome {
     bool refused = false;
-    u32 eax = 0, input_word = 0;
+    u32 eax = 0, input_word = 0, chain = kEndOfChain;  // chain: the guest exception chain after the call
     std::vector<u8> object, owner;
     std::vector<std::vector<u8>> regions;
     std::vector<Out> sounds, services;
@@ -567,6 +601,14 @@ void Sides::lay_menus() {
                 throw std::runtime_error("UI request refused");
             return result;
         });
+    f.module.tib = kTib;
+    f.block(kTib, 64);
+    f.stand_in(0x48F480, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        if (!title_base_construct_48f480(x.memory.bytes(c.ecx, frontend_base::kSize).data, frontend_base::kSize,
+                                         translated_input_word))
+            throw std::runtime_error("base construct refused");
+        return 0u;
+    });
     f.stand_in(0x48F5F0, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
         FrontendUiFeedback feedback{&translated_ui.ui, x.memory.bytes(kOwner, kOwnerBytes)};
         u32 action = kNoAction;
@@ -579,10 +621,10 @@ void Sides::lay_menus() {
     });
 }
 
-FrontendInputSnapshot menu_pad(const u8* data, std::size_t size) {
+FrontendInputSnapshot menu_pad(const MenuPick& m, const u8* data, std::size_t size) {
     FrontendInputSnapshot pad;
     for (u32 i = 0; i < 4; ++i) pad.axes[i] = static_cast<std::int16_t>(word(data, size, 4 + 2 * i) & 0xFFFF);
-    pad.buttons = word(data, size, 12);
+    pad.buttons = m.op == MenuOp::leave ? 8 : word(data, size, 12);  // the back button alone for the leave
     pad.second = word(data, size, 16);
     return pad;
 }
@@ -594,10 +636,11 @@ bool menu_translated(Sides& s, const Pair& p, const MenuPick& m, const u8* data,
     if (!lay_menu(s.translated_ui, m, data, size, object, s.translated_input_word)) return false;
     s.translated_ui.sounds.clear();
     s.menu_size = static_cast<u32>(object.size());
-    s.pad = menu_pad(data, size);
+    s.pad = menu_pad(m, data, size);
     std::memcpy(f.memory.bytes(kMenu, object.size()).data, object.data(), object.size());
     std::memset(f.memory.bytes(kOwner, kOwnerBytes).data, 0, kOwnerBytes);
     std::memset(f.memory.bytes(0x659000, 0x1000).data, 0, 0x1000);
+    f.put32(kTib, kEndOfChain);
     GuestWords laid;
     laid.lay(data, size);
     for (const Region& r : kRegions) {
@@ -606,7 +649,7 @@ bool menu_translated(Sides& s, const Pair& p, const MenuPick& m, const u8* data,
     }
     f.calls.clear();
     try {
-        o.eax = f.run(p.x86, kMenu, {}).eax;
+        o.eax = f.run(m.op == MenuOp::leave ? network_menu_routine::kControl8 : p.x86, kMenu, {}).eax;
     } catch (const std::exception&) {
         o.refused = true;
     }
@@ -623,6 +666,7 @@ bool menu_translated(Sides& s, const Pair& p, const MenuPick& m, const u8* data,
         if (c.address == 0x454140 || c.address == 0x454100 || c.address == 0x454220)
             o.services.push_back({c.address, std::vector<u32>(c.args, c.args + (c.address == 0x454140 ? 2 : 1))});
     o.input_word = s.translated_input_word;
+    o.chain = f.u32(kTib);
     return true;
 }
 
@@ -633,12 +677,18 @@ bool menu_native(Sides& s, const MenuPick& m, const u8* data, std::size_t size, 
     std::vector<u8> object;
     if (!lay_menu(s.native_ui, m, data, size, object, side.input_word)) return false;
     s.native_ui.sounds.clear();
-    side.pad = menu_pad(data, size);
+    side.pad = menu_pad(m, data, size);
     std::fill(side.owner.begin(), side.owner.end(), 0);
     side.guest.lay(data, size);
     side.services.clear();
     try {
-        o.refused = !network_menu_slot(object.data(), object.size(), m.kind, m.control ? 8 : 4, side.s, o.eax);
+        if (m.op == MenuOp::construct) {
+            o.refused = !network_menu_construct(object.data(), object.size(), m.kind, side.input_word);
+            o.eax = kMenu;  // the object, as the game's constructors answer
+        } else {
+            const u32 slot = m.op == MenuOp::destroy ? 0 : m.op == MenuOp::init ? 4 : 8;
+            o.refused = !network_menu_slot(object.data(), object.size(), m.kind, slot, side.s, o.eax);
+        }
     } catch (const std::out_of_range&) {
         o.refused = true;
     }
@@ -675,9 +725,10 @@ void menu_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     if (!laid_n) return;
     if (n.refused != t.refused) menu_report(p, n, t, "refusal");
     if (n.refused) return;
-    if (n.eax != t.eax) menu_report(p, n, t, "eax");
+    if (m.op != MenuOp::destroy && n.eax != t.eax) menu_report(p, n, t, "eax");
     if (n.sounds != t.sounds || n.services != t.services) menu_report(p, n, t, "calls out");
-    if (n.object != t.object || n.owner != t.owner || n.regions != t.regions || n.input_word != t.input_word)
+    if (n.object != t.object || n.owner != t.owner || n.regions != t.regions || n.input_word != t.input_word ||
+        n.chain != t.chain)
         menu_report(p, n, t, "guest bytes");
 }
 
@@ -816,6 +867,38 @@ void fixed_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     if (n.screen != t.screen || n.owner != t.owner) fixed_report(p, n, t, "guest bytes");
 }
 
+// ---- The screen transition's active byte (0x4C5110) ------------------------
+//
+// The native transition keeps its words in a host record, the game at
+// 0x84A9FD (the active byte) among the network words; bytes 1 to 16 lay the
+// sixteen guest bytes from 0x84A9F8 and the host record's active byte from
+// the same byte, so both start alike and nothing else may change.
+constexpr u32 kTransitionBytes = 0x84A9F8, kTransitionActive = 0x84A9FD;
+
+void transition_step(Sides& s, const u8* data, std::size_t size) {
+    TranslatedFixture& f = s.network;
+    std::array<u8, 16> laid{};
+    for (std::size_t i = 0; i < laid.size(); ++i) laid[i] = 1 + i < size ? data[1 + i] : 0;
+    std::memcpy(f.memory.bytes(kTransitionBytes, laid.size()).data, laid.data(), laid.size());
+    bool refused = false;
+    try {
+        f.run(0x4C5110, 0, {});
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    velora::driving::PcFloatTransitionGlobals globals;
+    globals.active = laid[kTransitionActive - kTransitionBytes];
+    velora::driving::transition_global_clear_active_4c5110(globals);
+    std::array<u8, 16> want = laid;
+    want[kTransitionActive - kTransitionBytes] = globals.active;
+    const u8* got = f.memory.bytes(kTransitionBytes, laid.size()).data;
+    if (refused || std::memcmp(got, want.data(), want.size()) != 0) {
+        std::fprintf(stderr, "twins_frontend: 0x4C5110 differs: translation %s, active byte native %02x translation %02x\n",
+                     refused ? "refused" : "ran", globals.active, got[kTransitionActive - kTransitionBytes]);
+        __builtin_trap();
+    }
+}
+
 [[noreturn]] void report(const Pair& p, const std::array<u32, 5>& args, const Outcome& n, const Outcome& t,
                          const char* what) {
     std::fprintf(stderr,
@@ -847,7 +930,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fixed_step(s, p, data, size);
         return 0;
     }
-    if ((p.x86 & 0xFFF000) == 0x4C5000 || p.x86 == 0x4C61A0) {
+    if (p.x86 == 0x4C5110) {
+        transition_step(s, data, size);
+        return 0;
+    }
+    if ((p.x86 & 0xFFF000) == 0x4C5000 || (p.x86 & 0xFFF000) == 0x4C6000) {
         menu_step(s, p, data, size);
         return 0;
     }

@@ -2387,6 +2387,19 @@ int main(int argc, char** argv) {
             std::vector<std::uint8_t> t = {26, 0x11, 0x22, 0x33, 0x44, 0x55, active, 0x66, 0x77, 0, 0, 1, 2, 3, 4, 5, 6};
             write(folder, "twins_frontend_fuzz", "transition_" + std::to_string(active), t, false);
         }
+        // The list rows (picks 27 to 29): lists of 0, 1, 3 and 8 items, some
+        // hidden or not selectable, the selection before, on and past them,
+        // scrolling or not under a row limit of 4.
+        for (std::uint8_t pick = 27; pick <= 29; ++pick)
+            for (const std::uint8_t items : {0, 1, 3, 8})
+                for (const std::uint8_t selected : {0, 2, 3, 12}) {  // -2, 0, 1 and 10
+                    std::vector<std::uint8_t> l(8 + 16, 0);
+                    l[0] = pick, l[1] = items, l[2] = selected, l[3] = selected & 1, l[4] = 4;
+                    for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i % 3 != 1, l[9 + 2 * i] = i % 4 != 2;
+                    write(folder, "twins_frontend_fuzz",
+                          "list_" + std::to_string(pick) + "_" + std::to_string(items) + "_" + std::to_string(selected), l,
+                          false);
+                }
     }
 
     // The traffic twins target's library rows: each row over a data block

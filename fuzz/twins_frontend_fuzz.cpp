@@ -45,6 +45,7 @@
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_carousel.h"
 #include "frontend/frontend_fixed_choice.h"
+#include "frontend/frontend_list.h"
 #include "frontend/frontend_record_manager.h"
 #include "frontend/frontend_network_menus.h"
 #include "frontend/frontend_option.h"
@@ -67,7 +68,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x445FE0, 0x446010, 0x446050, 0x446080, 0x446090, 0x446100, 0x4E9DE0, 0x4EA030,
     0x51BB10, 0x51BBA0, 0x4C5BD0, 0x4C5DC0, 0x4C5FE0, 0x4C5BF0, 0x4C5DF0, 0x4C61A0,
     0x4C5450, 0x4C58B0, 0x4C5530, 0x4C5CD0, 0x4C5EF0, 0x4C60B0, 0x4C5D30, 0x4C5F50, 0x4C6120, 0x4C6050,
-    0x4C5110,
+    0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0,
 };
 
 struct Pair {
@@ -82,7 +83,8 @@ constexpr Pair kPairs[] = {
     {0x4C5FE0, true, 0},  {0x4C5BF0, true, 0},  {0x4C5DF0, true, 0},  {0x4C61A0, true, 0},
     {0x4C5450, true, 0},  {0x4C58B0, true, 0},  {0x4C5530, true, 0},  {0x4C5CD0, true, 0},
     {0x4C5EF0, true, 0},  {0x4C60B0, true, 0},  {0x4C5D30, true, 0},  {0x4C5F50, true, 0},
-    {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0},
+    {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0}, {0x4ED7C0, false, 0},
+    {0x4ED810, false, 0}, {0x4ED8D0, false, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -132,6 +134,9 @@ struct Blocks {
 namespace cs = carousel;
 constexpr u32 kCarousel = 0x0C100000, kCarouselTable = 0x0C200000, kEntries = 10;
 constexpr std::size_t kCarouselAt = 4, kEntriesAt = kCarouselAt + cs::kSize;
+// The list rows' record and items (see their section below).
+constexpr u32 kList = 0x0C400000, kItems = 0x0C410000, kMostListed = 8;
+constexpr u32 kItemBytes = list_item::kSize;
 
 struct LaidCarousel {
     std::vector<u8> carousel = std::vector<u8>(cs::kSize);
@@ -208,6 +213,8 @@ struct Sides {
         // resource by the translation's own service; the menu sound accepts,
         // as the native hook does.
         bulk.block(kCarousel, cs::kSize);
+        network.block(kList, frontend_list::kSize);
+        network.block(kItems, kItemBytes * kMostListed);
         bulk.block(kCarouselTable, 12 * kEntries);
         for (const auto& [x86, pops] : {std::pair{ui_routine::kReset, 0u}, std::pair{ui_routine::kConfigure, 44u},
                                         std::pair{ui_routine::kCommit, 0u}})
@@ -899,6 +906,106 @@ void transition_step(Sides& s, const u8* data, std::size_t size) {
     }
 }
 
+// ---- The list rows (0x4ED7C0, 0x4ED810, 0x4ED8D0) --------------------------
+//
+// A list record and its chain of items, as the adders leave them: the count
+// and the chain agree (byte 1 % 9 items, chained in order from the first,
+// the last link 0), each item's shown and selectable words from bytes 8 on
+// (two a item), the selection from byte 2 (-2 to 10), the scrolling byte
+// and the row limit from bytes 3 and 4. The native list reads the items
+// through an allocator over its own copy of the item block; the network
+// set holds the translations.
+
+struct LaidList {
+    std::vector<u8> list = std::vector<u8>(frontend_list::kSize), items = std::vector<u8>(kItemBytes * kMostListed);
+    void lay(const u8* data, std::size_t size) {
+        const auto at = [&](std::size_t i) -> u8 { return i < size ? data[i] : 0; };
+        std::fill(list.begin(), list.end(), 0);
+        std::fill(items.begin(), items.end(), 0);
+        const u32 n = at(1) % (kMostListed + 1);
+        const velora::driving::Bytes l(list.data(), list.size());
+        l.puti(frontend_list::kSelected, static_cast<std::int32_t>(at(2) % 13) - 2);
+        l.puti(frontend_list::kCount, static_cast<std::int32_t>(n));
+        l.put32(frontend_list::kFirst, n == 0 ? 0 : kItems);
+        l.data[frontend_list::kScrolling] = at(3) & 1;
+        l.puti(frontend_list::kVisible, static_cast<std::int32_t>(at(4) % 12));
+        for (u32 i = 0; i < n; ++i) {
+            const velora::driving::Bytes item(items.data() + kItemBytes * i, kItemBytes);
+            item.puti(list_item::kIndex, static_cast<std::int32_t>(i));
+            item.puti(list_item::kShown, at(8 + 2 * i) & 1);
+            item.puti(list_item::kSelectable, at(9 + 2 * i) & 1);
+            item.puti(list_item::kEntry, -1);
+            item.put32(list_item::kNext, i + 1 < n ? kItems + kItemBytes * (i + 1) : 0);
+        }
+    }
+};
+
+struct ListOutcome {
+    bool refused = false;
+    u32 eax = 0;
+    std::vector<u8> list, items;
+};
+
+ListOutcome list_translated(Sides& s, const Pair& p, const LaidList& laid) {
+    TranslatedFixture& f = s.network;
+    std::memcpy(f.memory.bytes(kList, laid.list.size()).data, laid.list.data(), laid.list.size());
+    std::memcpy(f.memory.bytes(kItems, laid.items.size()).data, laid.items.data(), laid.items.size());
+    f.calls.clear();
+    ListOutcome o;
+    try {
+        o.eax = f.run(p.x86, kList, {}).eax;
+    } catch (const std::exception&) {
+        o.refused = true;
+    }
+    const u8* at = f.memory.bytes(kList, laid.list.size()).data;
+    o.list.assign(at, at + laid.list.size());
+    at = f.memory.bytes(kItems, laid.items.size()).data;
+    o.items.assign(at, at + laid.items.size());
+    return o;
+}
+
+ListOutcome list_native(const Pair& p, const LaidList& laid) {
+    static std::vector<u8> items(kItemBytes * kMostListed);
+    static PcRaceMemory memory = [] {
+        PcRaceMemory m;
+        m.map(kItems, items.data(), items.size());
+        return m;
+    }();
+    std::vector<u8> record = laid.list;
+    std::copy(laid.items.begin(), laid.items.end(), items.begin());
+    FrontendItemAllocator allocator;
+    allocator.memory = &memory;
+    allocator.allocate = [](void*, u32) { return 0u; };
+    allocator.release = [](void*, u32) {};
+    ListOutcome o;
+    {
+        FrontendList list(velora::driving::Bytes(record.data(), record.size()), nullptr, nullptr, allocator);
+        switch (p.x86) {
+        case 0x4ED7C0: o.eax = static_cast<u32>(list.visible_index_4ed7c0()); break;
+        case 0x4ED810: o.eax = static_cast<u32>(list.height_count_4ed810()); break;
+        default: o.refused = !list.reset_selection_4ed8d0(); break;
+        }
+        o.list = record;
+        o.items = items;
+    }
+    return o;
+}
+
+void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    LaidList laid;
+    laid.lay(data, size);
+    const ListOutcome t = list_translated(s, p, laid);
+    const ListOutcome n = list_native(p, laid);
+    const char* what = n.refused != t.refused                            ? "refusal"
+                       : !n.refused && p.x86 != 0x4ED8D0 && n.eax != t.eax ? "eax"
+                       : !n.refused && (n.list != t.list || n.items != t.items) ? "guest bytes"
+                                                                               : nullptr;
+    if (what == nullptr) return;
+    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
+                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
+    __builtin_trap();
+}
+
 [[noreturn]] void report(const Pair& p, const std::array<u32, 5>& args, const Outcome& n, const Outcome& t,
                          const char* what) {
     std::fprintf(stderr,
@@ -928,6 +1035,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (p.x86 == 0x4C5450 || p.x86 == 0x4C58B0 || p.x86 == 0x4C5530) {
         fixed_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x4ED7C0 || p.x86 == 0x4ED810 || p.x86 == 0x4ED8D0) {
+        list_step(s, p, data, size);
         return 0;
     }
     if (p.x86 == 0x4C5110) {

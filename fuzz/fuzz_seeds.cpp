@@ -2400,6 +2400,15 @@ int main(int argc, char** argv) {
                           "list_" + std::to_string(pick) + "_" + std::to_string(items) + "_" + std::to_string(selected), l,
                           false);
                 }
+        // The profile defaults (picks 30 and 31): a record and the common
+        // block over a short and a long run of bytes.
+        for (std::uint8_t pick = 30; pick <= 31; ++pick)
+            for (const std::size_t n : {7u, 301u}) {
+                std::vector<std::uint8_t> r(1 + n);
+                r[0] = pick;
+                for (std::size_t i = 1; i <= n; ++i) r[i] = static_cast<std::uint8_t>(i * 37 + 11);
+                write(folder, "twins_frontend_fuzz", "profile_" + std::to_string(pick) + "_" + std::to_string(n), r, false);
+            }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -49,9 +49,11 @@
 #include "frontend/frontend_record_manager.h"
 #include "frontend/frontend_network_menus.h"
 #include "frontend/frontend_option.h"
+#include "frontend/frontend_profiles.h"
 #include "frontend/frontend_requests.h"
 #include "frontend/frontend_ui_resources.h"
 #include "runtime/float_transition.h"
+#include "runtime/frontend_profile_records.h"
 #include "runtime/frontend_records.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
@@ -68,7 +70,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x445FE0, 0x446010, 0x446050, 0x446080, 0x446090, 0x446100, 0x4E9DE0, 0x4EA030,
     0x51BB10, 0x51BBA0, 0x4C5BD0, 0x4C5DC0, 0x4C5FE0, 0x4C5BF0, 0x4C5DF0, 0x4C61A0,
     0x4C5450, 0x4C58B0, 0x4C5530, 0x4C5CD0, 0x4C5EF0, 0x4C60B0, 0x4C5D30, 0x4C5F50, 0x4C6120, 0x4C6050,
-    0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0,
+    0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0,
 };
 
 struct Pair {
@@ -84,7 +86,7 @@ constexpr Pair kPairs[] = {
     {0x4C5450, true, 0},  {0x4C58B0, true, 0},  {0x4C5530, true, 0},  {0x4C5CD0, true, 0},
     {0x4C5EF0, true, 0},  {0x4C60B0, true, 0},  {0x4C5D30, true, 0},  {0x4C5F50, true, 0},
     {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0}, {0x4ED7C0, false, 0},
-    {0x4ED810, false, 0}, {0x4ED8D0, false, 0},
+    {0x4ED810, false, 0}, {0x4ED8D0, false, 0}, {0x447100, true, 0},  {0x4485E0, true, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -134,6 +136,8 @@ struct Blocks {
 namespace cs = carousel;
 constexpr u32 kCarousel = 0x0C100000, kCarouselTable = 0x0C200000, kEntries = 10;
 constexpr std::size_t kCarouselAt = 4, kEntriesAt = kCarouselAt + cs::kSize;
+// The profile record's block (see its section below).
+constexpr u32 kProfileRecord = 0x0C600000;
 // The list rows' record and items (see their section below).
 constexpr u32 kList = 0x0C400000, kItems = 0x0C410000, kMostListed = 8;
 constexpr u32 kItemBytes = list_item::kSize;
@@ -213,6 +217,7 @@ struct Sides {
         // resource by the translation's own service; the menu sound accepts,
         // as the native hook does.
         bulk.block(kCarousel, cs::kSize);
+        bulk.block(kProfileRecord, static_cast<u32>(kLicenseCommonSize));
         network.block(kList, frontend_list::kSize);
         network.block(kItems, kItemBytes * kMostListed);
         bulk.block(kCarouselTable, 12 * kEntries);
@@ -1006,6 +1011,45 @@ void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     __builtin_trap();
 }
 
+// ---- The profile defaults (0x447100, 0x4485E0) ------------------------------
+//
+// One 176-byte record of the common block, or the whole 68,580-byte block,
+// laid from bytes 1 on (repeated to the record's end, each repeat's bytes
+// turned by its count so no two runs of a record agree), then reset by both
+// bodies: the native profiles' over a host copy, the translation's over the
+// guest one. Every byte is compared: what both reset and what both leave.
+constexpr u32 kCommonRecordBytes = 176;
+
+void profile_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    const bool whole = p.x86 == 0x4485E0;
+    const std::size_t bytes = whole ? kLicenseCommonSize : kCommonRecordBytes;
+    static std::vector<u8> laid(kLicenseCommonSize), native(kLicenseCommonSize);
+    const std::size_t run = size > 1 ? size - 1 : 1;
+    for (std::size_t i = 0; i < bytes; ++i)
+        laid[i] = static_cast<u8>((size > 1 ? data[1 + i % run] : 0) ^ (i / run));
+    TranslatedFixture& f = s.bulk;
+    u8* guest = f.memory.bytes(kProfileRecord, bytes).data;
+    std::memcpy(guest, laid.data(), bytes);
+    bool refused = false;
+    try {
+        f.run(p.x86, kProfileRecord, {});
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    std::memcpy(native.data(), laid.data(), bytes);
+    const velora::driving::Bytes view(native.data(), bytes);
+    if (whole)
+        frontend_common_defaults_4485e0(view);
+    else
+        frontend_common_record_reset_447100(view);
+    if (!refused && std::memcmp(guest, native.data(), bytes) == 0) return;
+    std::size_t at = 0;
+    while (at < bytes && guest[at] == native[at]) ++at;
+    std::fprintf(stderr, "twins_frontend: 0x%X differs: translation %s, first difference at +%zu\n", p.x86,
+                 refused ? "refused" : "ran", at);
+    __builtin_trap();
+}
+
 [[noreturn]] void report(const Pair& p, const std::array<u32, 5>& args, const Outcome& n, const Outcome& t,
                          const char* what) {
     std::fprintf(stderr,
@@ -1039,6 +1083,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (p.x86 == 0x4ED7C0 || p.x86 == 0x4ED810 || p.x86 == 0x4ED8D0) {
         list_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x447100 || p.x86 == 0x4485E0) {
+        profile_step(s, p, data, size);
         return 0;
     }
     if (p.x86 == 0x4C5110) {

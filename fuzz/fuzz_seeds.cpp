@@ -2409,6 +2409,15 @@ int main(int argc, char** argv) {
                 for (std::size_t i = 1; i <= n; ++i) r[i] = static_cast<std::uint8_t>(i * 37 + 11);
                 write(folder, "twins_frontend_fuzz", "profile_" + std::to_string(pick) + "_" + std::to_string(n), r, false);
             }
+        // The text clip span (picks 32 and 33): the whole screen set to a
+        // column span, and a span back to the whole screen.
+        for (std::uint8_t pick = 32; pick <= 33; ++pick) {
+            std::vector<std::uint8_t> c(17, 0);
+            const std::uint32_t words[4] = {pick == 32 ? 0u : 100u, pick == 32 ? 640u : 300u, 24, 616};
+            c[0] = pick;
+            std::memcpy(c.data() + 1, words, 16);
+            write(folder, "twins_frontend_fuzz", "clip_" + std::to_string(pick), c, false);
+        }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -45,6 +45,7 @@
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_carousel.h"
 #include "frontend/frontend_fixed_choice.h"
+#include "frontend/frontend_glue.h"
 #include "frontend/frontend_list.h"
 #include "frontend/frontend_record_manager.h"
 #include "frontend/frontend_network_menus.h"
@@ -53,6 +54,7 @@
 #include "frontend/frontend_requests.h"
 #include "frontend/frontend_ui_resources.h"
 #include "runtime/float_transition.h"
+#include "runtime/native_runtime_context.h"
 #include "runtime/frontend_profile_records.h"
 #include "runtime/frontend_records.h"
 #include "support/translated_fixture.h"
@@ -70,7 +72,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x445FE0, 0x446010, 0x446050, 0x446080, 0x446090, 0x446100, 0x4E9DE0, 0x4EA030,
     0x51BB10, 0x51BBA0, 0x4C5BD0, 0x4C5DC0, 0x4C5FE0, 0x4C5BF0, 0x4C5DF0, 0x4C61A0,
     0x4C5450, 0x4C58B0, 0x4C5530, 0x4C5CD0, 0x4C5EF0, 0x4C60B0, 0x4C5D30, 0x4C5F50, 0x4C6120, 0x4C6050,
-    0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0,
+    0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0, 0x42C820, 0x42C840,
 };
 
 struct Pair {
@@ -87,6 +89,7 @@ constexpr Pair kPairs[] = {
     {0x4C5EF0, true, 0},  {0x4C60B0, true, 0},  {0x4C5D30, true, 0},  {0x4C5F50, true, 0},
     {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0}, {0x4ED7C0, false, 0},
     {0x4ED810, false, 0}, {0x4ED8D0, false, 0}, {0x447100, true, 0},  {0x4485E0, true, 0},
+    {0x42C820, true, 0},  {0x42C840, true, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -217,6 +220,8 @@ struct Sides {
         // resource by the translation's own service; the menu sound accepts,
         // as the native hook does.
         bulk.block(kCarousel, cs::kSize);
+        bulk.block(0x95B000, 0x1000);  // the text clip span's left word
+        bulk.block(0x76F000, 0x1000);  // and its right word
         bulk.block(kProfileRecord, static_cast<u32>(kLicenseCommonSize));
         network.block(kList, frontend_list::kSize);
         network.block(kItems, kItemBytes * kMostListed);
@@ -1050,6 +1055,44 @@ void profile_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     __builtin_trap();
 }
 
+// ---- The text clip span (0x42C820, 0x42C840) --------------------------------
+//
+// The native text layer keeps the clip span in the runtime context's
+// service words, the game at 0x95B21C (left) and 0x76F7E4 (right): both are
+// laid from words 1 and 5, the new span from words 9 and 13, and the span
+// each leaves is compared.
+constexpr u32 kClipLeft = 0x95B21C, kClipRight = 0x76F7E4;
+
+void clip_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    static auto context = std::make_unique<NativeRuntimeContext>();
+    const u32 left = word(data, size, 1), right = word(data, size, 5);
+    const u32 args[2] = {word(data, size, 9), word(data, size, 13)};
+    TranslatedFixture& f = s.bulk;
+    f.put32(kClipLeft, left);
+    f.put32(kClipRight, right);
+    bool refused = false;
+    try {
+        if (p.x86 == 0x42C820)
+            f.run(p.x86, 0, {args[0], args[1]});
+        else
+            f.run(p.x86, 0, {});
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    NativeFrontendServiceWords& w = context->frontend.service;
+    w.clip_start = static_cast<std::int32_t>(left);
+    w.clip_end = static_cast<std::int32_t>(right);
+    u32 out = 0;
+    const bool served = native_frontend_owner_call(*context, p.x86, 0, args, p.x86 == 0x42C820 ? 2 : 0, out) != 0;
+    if (served == !refused && (refused || (f.u32(kClipLeft) == static_cast<u32>(w.clip_start) &&
+                                           f.u32(kClipRight) == static_cast<u32>(w.clip_end))))
+        return;
+    std::fprintf(stderr, "twins_frontend: 0x%X differs: native %s span %d..%d, translation %s span %d..%d\n", p.x86,
+                 served ? "ran" : "refused", w.clip_start, w.clip_end, refused ? "refused" : "ran",
+                 static_cast<std::int32_t>(f.u32(kClipLeft)), static_cast<std::int32_t>(f.u32(kClipRight)));
+    __builtin_trap();
+}
+
 [[noreturn]] void report(const Pair& p, const std::array<u32, 5>& args, const Outcome& n, const Outcome& t,
                          const char* what) {
     std::fprintf(stderr,
@@ -1087,6 +1130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (p.x86 == 0x447100 || p.x86 == 0x4485E0) {
         profile_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x42C820 || p.x86 == 0x42C840) {
+        clip_step(s, p, data, size);
         return 0;
     }
     if (p.x86 == 0x4C5110) {

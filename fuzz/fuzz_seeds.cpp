@@ -2315,6 +2315,109 @@ int main(int argc, char** argv) {
                 put32(4, pick >= 6 ? 3 : 1), put32(8, pick >= 6 ? 12 : 3), put32(12, 1), put32(16, 7);
                 write(folder, "twins_frontend_fuzz", std::string(o.name) + "_" + std::to_string(pick), in, false);
             }
+        // The carousel steps (picks 8 and 9): ten entries over items 0 to 4,
+        // from each item, at an end and between, with a group, position and
+        // scale of its own.
+        std::vector<std::uint8_t> step(4 + 280 + 120, 0);
+        const auto put = [&step](std::size_t at, std::uint32_t v) { std::memcpy(step.data() + at, &v, 4); };
+        for (std::uint32_t e = 0; e < 10; ++e) {
+            step[4 + 280 + 12 * e] = 0xDD;
+            put(4 + 280 + 12 * e + 4, 20 * (e / 2)), put(4 + 280 + 12 * e + 8, 20 * ((e + 1) / 2));
+        }
+        put(4 + 0xA4, 0), put(4 + 0xA8, 9);  // first 0, in use 10: items 0 to 4
+        put(4 + 0xB8, 3);
+        const float place[4] = {120.0f, 80.0f, 1.0f, 1.0f};
+        std::memcpy(step.data() + 4 + 0xBC, place, 8);
+        std::memcpy(step.data() + 4 + 0xE0, place + 2, 8);
+        for (std::uint8_t pick = 8; pick <= 9; ++pick)
+            for (std::uint32_t from = 0; from < 5; ++from) {
+                step[0] = pick;
+                put(4 + 0xB0, 0x55), put(4 + 0xB4, from);
+                write(folder, "twins_frontend_fuzz", "carousel_" + std::to_string(pick) + "_" + std::to_string(from), step,
+                      false);
+            }
+        // The network menus' inits (picks 10 to 12) and controls (13 to
+        // 15): every item and a step past each end, under confirm, back,
+        // left, right and no button, with the network there or not and
+        // ready or not, kind 8 past its intro or in it; names of 4 and of
+        // 16 characters. Byte 21 is the item plus one.
+        std::vector<std::uint8_t> menu(22 + 63 + 40 + 12, 0);
+        const auto mput = [&menu](std::size_t at, std::uint32_t v) { std::memcpy(menu.data() + at, &v, 4); };
+        const char* names[2] = {"Rook", "PADDOCKSTANDARD!"};
+        const std::uint32_t buttons[5] = {4, 8, 0x1000, 0x2000, 0};
+        // Then the constructs (19 to 21) over those bytes, the destructors
+        // (22 to 24) and kind 8's leave (25).
+        for (std::uint8_t pick = 10; pick <= 25; ++pick)
+            for (std::uint32_t item = 0; item < 5; ++item)
+                for (std::uint32_t b = 0; b < ((pick >= 13 && pick <= 15) || pick == 25 ? 10u : 1u); ++b) {
+                    if (pick >= 16 && pick <= 18) continue;  // the fixed-choice screens' picks, below
+                    std::fill(menu.begin(), menu.end(), 0);
+                    menu[0] = pick;
+                    menu[1] = static_cast<std::uint8_t>(item != 4);  // kind 8 past its intro but in one input
+                    mput(12, buttons[b % 5]);
+                    menu[20] = 12;
+                    menu[21] = static_cast<std::uint8_t>(item);  // items -1 to 3
+                    menu[22] = static_cast<std::uint8_t>(b / 5);                         // the network there
+                    mput(23, 0), mput(27, 9), menu[31] = 0, mput(32, 5);                  // offline, choice, room, lobby
+                    std::memcpy(menu.data() + 52, names[item & 1], std::strlen(names[item & 1]));  // the entered name
+                    menu[68] = static_cast<std::uint8_t>((item >> 1) & 1);                // ready
+                    std::memcpy(menu.data() + 69, names[(item + 1) & 1], std::strlen(names[(item + 1) & 1]));
+                    mput(125, 4);
+                    const float place[2] = {320.0f, 1.0f};  // position x, scale x
+                    std::memcpy(menu.data() + 129, place, 8);
+                    write(folder, "twins_frontend_fuzz",
+                          "menu_" + std::to_string(pick) + "_" + std::to_string(item) + "_" + std::to_string(b), menu,
+                          false);
+                }
+        // The fixed-choice inits (picks 16 and 17) and kind 1's suspend (18):
+        // every remembered item of either kind beside the other kind's bits.
+        std::vector<std::uint8_t> fixed(26 + 40, 0);
+        for (std::uint8_t pick = 16; pick <= 18; ++pick)
+            for (std::uint32_t bits = 0; bits < 8; ++bits) {
+                fixed[0] = pick;
+                fixed[21] = static_cast<std::uint8_t>(bits & 1);  // the chosen flag a suspend finds
+                const std::uint32_t memory = pick == 16 ? (bits << 2) | 0xE0 | 0x100 : (bits << 5) | 0x1C | 0x100;
+                std::memcpy(fixed.data() + 22, &memory, 4);
+                write(folder, "twins_frontend_fuzz", "fixed_" + std::to_string(pick) + "_" + std::to_string(bits), fixed,
+                      false);
+            }
+        // The screen transition's active byte (pick 26): clear, set, and a
+        // byte of other bits, among other network bytes.
+        for (const std::uint8_t active : {0, 1, 0xFF}) {
+            std::vector<std::uint8_t> t = {26, 0x11, 0x22, 0x33, 0x44, 0x55, active, 0x66, 0x77, 0, 0, 1, 2, 3, 4, 5, 6};
+            write(folder, "twins_frontend_fuzz", "transition_" + std::to_string(active), t, false);
+        }
+        // The list rows (picks 27 to 29): lists of 0, 1, 3 and 8 items, some
+        // hidden or not selectable, the selection before, on and past them,
+        // scrolling or not under a row limit of 4.
+        for (std::uint8_t pick = 27; pick <= 29; ++pick)
+            for (const std::uint8_t items : {0, 1, 3, 8})
+                for (const std::uint8_t selected : {0, 2, 3, 12}) {  // -2, 0, 1 and 10
+                    std::vector<std::uint8_t> l(8 + 16, 0);
+                    l[0] = pick, l[1] = items, l[2] = selected, l[3] = selected & 1, l[4] = 4;
+                    for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i % 3 != 1, l[9 + 2 * i] = i % 4 != 2;
+                    write(folder, "twins_frontend_fuzz",
+                          "list_" + std::to_string(pick) + "_" + std::to_string(items) + "_" + std::to_string(selected), l,
+                          false);
+                }
+        // The profile defaults (picks 30 and 31): a record and the common
+        // block over a short and a long run of bytes.
+        for (std::uint8_t pick = 30; pick <= 31; ++pick)
+            for (const std::size_t n : {7u, 301u}) {
+                std::vector<std::uint8_t> r(1 + n);
+                r[0] = pick;
+                for (std::size_t i = 1; i <= n; ++i) r[i] = static_cast<std::uint8_t>(i * 37 + 11);
+                write(folder, "twins_frontend_fuzz", "profile_" + std::to_string(pick) + "_" + std::to_string(n), r, false);
+            }
+        // The text clip span (picks 32 and 33): the whole screen set to a
+        // column span, and a span back to the whole screen.
+        for (std::uint8_t pick = 32; pick <= 33; ++pick) {
+            std::vector<std::uint8_t> c(17, 0);
+            const std::uint32_t words[4] = {pick == 32 ? 0u : 100u, pick == 32 ? 640u : 300u, 24, 616};
+            c[0] = pick;
+            std::memcpy(c.data() + 1, words, 16);
+            write(folder, "twins_frontend_fuzz", "clip_" + std::to_string(pick), c, false);
+        }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -11,17 +11,52 @@
 // words; bytes 20 to 43 are the 24-byte option record; bytes 44 on are the
 // licence's course grade words (878 bytes into the licence record, two bytes
 // a course), then the request screen's fifteen stage category counts.
+//
+// The carousel steps (0x51BB10, 0x51BBA0) take bytes 4 on as the 280-byte
+// carousel and then its ten 12-byte table entries, brought to a state the
+// carousel's own init and select leave (first below in use, in use within
+// the table, the current item within 0 and the highest, the resource as
+// constructed, scenes of one timed bank). Both bodies play through one UI
+// resource service over their own copy of the resource bytes and their own
+// sprite table (the translation's UI requests are stood in by that
+// service), so the whole carousel record is compared, and the menu sound.
+//
+// The carousel screens (the network menus' constructs, inits, controls,
+// leave and destructors, the fixed-choice inits and suspend) lay their
+// object the same way on each side: built by the native construct (and
+// init, for the steps that follow one) on that side's own UI service, then
+// perturbed from the input; the carousel routines, UI requests, the base
+// construct and the input action the translation calls out are served by
+// the native services over the guest object, so what differs is the
+// screen's own step. The screen transition's active byte (0x4C5110) is laid
+// in the host record and in guest memory from the same byte.
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "frontend/frontend_base.h"
+#include "frontend/frontend_carousel.h"
+#include "frontend/frontend_fixed_choice.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_list.h"
+#include "frontend/frontend_record_manager.h"
+#include "frontend/frontend_network_menus.h"
 #include "frontend/frontend_option.h"
+#include "frontend/frontend_profiles.h"
 #include "frontend/frontend_requests.h"
 #include "frontend/frontend_ui_resources.h"
+#include "runtime/float_transition.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/frontend_profile_records.h"
+#include "runtime/frontend_records.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
@@ -35,6 +70,9 @@ using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x445FE0, 0x446010, 0x446050, 0x446080, 0x446090, 0x446100, 0x4E9DE0, 0x4EA030,
+    0x51BB10, 0x51BBA0, 0x4C5BD0, 0x4C5DC0, 0x4C5FE0, 0x4C5BF0, 0x4C5DF0, 0x4C61A0,
+    0x4C5450, 0x4C58B0, 0x4C5530, 0x4C5CD0, 0x4C5EF0, 0x4C60B0, 0x4C5D30, 0x4C5F50, 0x4C6120, 0x4C6050,
+    0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0, 0x42C820, 0x42C840,
 };
 
 struct Pair {
@@ -45,6 +83,13 @@ struct Pair {
 constexpr Pair kPairs[] = {
     {0x445FE0, false, 5}, {0x446010, false, 1}, {0x446050, false, 1}, {0x446080, false, 1},
     {0x446090, false, 4}, {0x446100, false, 2}, {0x4E9DE0, true, 3},  {0x4EA030, true, 2},
+    {0x51BB10, true, 0},  {0x51BBA0, true, 0},  {0x4C5BD0, true, 0},  {0x4C5DC0, true, 0},
+    {0x4C5FE0, true, 0},  {0x4C5BF0, true, 0},  {0x4C5DF0, true, 0},  {0x4C61A0, true, 0},
+    {0x4C5450, true, 0},  {0x4C58B0, true, 0},  {0x4C5530, true, 0},  {0x4C5CD0, true, 0},
+    {0x4C5EF0, true, 0},  {0x4C60B0, true, 0},  {0x4C5D30, true, 0},  {0x4C5F50, true, 0},
+    {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0}, {0x4ED7C0, false, 0},
+    {0x4ED810, false, 0}, {0x4ED8D0, false, 0}, {0x447100, true, 0},  {0x4485E0, true, 0},
+    {0x42C820, true, 0},  {0x42C840, true, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -90,12 +135,78 @@ struct Blocks {
     }
 };
 
+// The carousel steps' laid state: the carousel record and its table.
+namespace cs = carousel;
+constexpr u32 kCarousel = 0x0C100000, kCarouselTable = 0x0C200000, kEntries = 10;
+constexpr std::size_t kCarouselAt = 4, kEntriesAt = kCarouselAt + cs::kSize;
+// The profile record's block (see its section below).
+constexpr u32 kProfileRecord = 0x0C600000;
+// The list rows' record and items (see their section below).
+constexpr u32 kList = 0x0C400000, kItems = 0x0C410000, kMostListed = 8;
+constexpr u32 kItemBytes = list_item::kSize;
+
+struct LaidCarousel {
+    std::vector<u8> carousel = std::vector<u8>(cs::kSize);
+    std::array<FrontendCarouselEntry, kEntries> entries{};
+    std::vector<u8> table = std::vector<u8>(12 * kEntries);
+    void lay(const u8* data, std::size_t size) {
+        for (std::size_t i = 0; i < cs::kSize; ++i) carousel[i] = kCarouselAt + i < size ? data[kCarouselAt + i] : 0;
+        for (u32 e = 0; e < kEntries; ++e) {
+            const std::size_t at = kEntriesAt + 12 * e;
+            entries[e] = {0x440000u | (at < size ? data[at] : 0u), word(data, size, at + 4), word(data, size, at + 8)};
+            std::memcpy(table.data() + 12 * e, &entries[e], 12);
+        }
+        // What the init and the selects leave: the table's address, first
+        // below in use and in use within the table, the highest item from
+        // them, the current item from 0 to it, the resource constructed.
+        const velora::driving::Bytes c(carousel.data(), carousel.size());
+        const u32 first = c.u32(cs::kFirst) % kEntries;
+        const u32 in_use = first + 1 + c.u32(cs::kInUse) % (kEntries - first);
+        const u32 last = (in_use - first - 1) >> 1;
+        c.put32(cs::kTable, kCarouselTable);
+        c.put32(cs::kFirst, first);
+        c.put32(cs::kInUse, in_use);
+        c.put32(cs::kLast, last);
+        c.put32(cs::kCurrent, c.u32(cs::kCurrent) % (last + 1));
+        c.put32(cs::kGroup, c.u32(cs::kGroup) % 24);  // 21 groups, and a few the sprites refuse
+        title_ui_resource_construct_465160(carousel.data() + cs::kResource, ui_resource::kSize);
+    }
+};
+
+// One side's UI resource service over a sprite table of its own.
+struct CarouselUi {
+    FrontendSprites sprites;
+    FrontendUiResources ui;
+    std::vector<Out> sounds;
+    CarouselUi() {
+        sprites.bind_timing(0x44, std::vector<FrontendSpriteTiming>(0x100, {101, 0, 64, 48, 0}));
+        ui.sprites = &sprites;
+        ui.step = 1.0f / 60;
+        ui.sound.user = this;
+        ui.sound.play = [](void* user, u32 sound) {
+            static_cast<CarouselUi*>(user)->sounds.push_back({0x4249F0, {sound}});
+            return true;
+        };
+    }
+    void reset() {
+        sprites.reset();
+        ui.error = 0;
+        sounds.clear();
+    }
+};
+
 struct Sides {
     TranslatedFixture network{network_functions, network_pops_table()};
     TranslatedFixture bulk{bulk_functions, bulk_pops_table()};
     Blocks native;
     std::vector<Out> native_calls;
     FrontendUiResources ui;
+    CarouselUi native_ui, translated_ui;
+    // The network menus' translated side: the pad, the previous-action word
+    // and the kind's object size its input action reads.
+    FrontendInputSnapshot pad;
+    u32 translated_input_word = 0, menu_size = 0;
+    void lay_menus();
     Sides() {
         for (TranslatedFixture* f : {&network, &bulk}) {
             f->block(kGuestStackBase, kGuestStackSize);
@@ -104,6 +215,32 @@ struct Sides {
             f->block(kStageCounts, 4 * kStages);
             for (const u32 x86 : {0x4249F0u, 0x42D280u}) f->stand_in(x86, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
         }
+        network.block(0x84A000, 0x1000);  // the transition's active byte among the network words
+        // The carousel's blocks, and its UI requests served on the guest
+        // resource by the translation's own service; the menu sound accepts,
+        // as the native hook does.
+        bulk.block(kCarousel, cs::kSize);
+        bulk.block(0x95B000, 0x1000);  // the text clip span's left word
+        bulk.block(0x76F000, 0x1000);  // and its right word
+        bulk.block(kProfileRecord, static_cast<u32>(kLicenseCommonSize));
+        network.block(kList, frontend_list::kSize);
+        network.block(kItems, kItemBytes * kMostListed);
+        bulk.block(kCarouselTable, 12 * kEntries);
+        for (const auto& [x86, pops] : {std::pair{ui_routine::kReset, 0u}, std::pair{ui_routine::kConfigure, 44u},
+                                        std::pair{ui_routine::kCommit, 0u}})
+            bulk.stand_in(x86, pops, [this](TranslatedFixture& f, const PcRaceCall& c) {
+                u32 result = 0;
+                translated_ui.ui.error = 0;
+                if (!translated_ui.ui.call(c.address, f.memory.bytes(c.ecx, ui_resource::kSize), c.args,
+                                           c.address == ui_routine::kConfigure ? 11 : 0, result))
+                    throw std::runtime_error("UI request refused");
+                return result;
+            });
+        bulk.stand_in(0x4249F0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            translated_ui.sounds.push_back({0x4249F0, {c.args[0]}});
+            return 1u;
+        });
+        lay_menus();
         ui.sound.user = this;
         ui.sound.play = [](void* user, u32 sound) {
             static_cast<Sides*>(user)->native_calls.push_back({0x4249F0, {sound}});
@@ -194,6 +331,768 @@ Outcome run_native(Sides& s, const Pair& p, const std::array<u32, 5>& args) {
     return o;
 }
 
+// The carousel steps, as they would run there: the step's answer, refusal,
+// the record and the menu sounds.
+struct CarouselOutcome {
+    bool refused = false;
+    u32 eax = 0;
+    std::vector<u8> carousel;
+    std::vector<Out> sounds;
+};
+
+CarouselOutcome carousel_translated(Sides& s, const Pair& p, const LaidCarousel& laid) {
+    TranslatedFixture& f = s.bulk;
+    s.translated_ui.reset();
+    std::memcpy(f.memory.bytes(kCarousel, cs::kSize).data, laid.carousel.data(), cs::kSize);
+    std::memcpy(f.memory.bytes(kCarouselTable, laid.table.size()).data, laid.table.data(), laid.table.size());
+    f.calls.clear();
+    CarouselOutcome o;
+    try {
+        o.eax = f.run(p.x86, kCarousel, {}).eax;
+    } catch (const std::exception&) {
+        o.refused = true;
+    }
+    o.sounds = s.translated_ui.sounds;
+    const u8* at = f.memory.bytes(kCarousel, cs::kSize).data;
+    o.carousel.assign(at, at + cs::kSize);
+    return o;
+}
+
+CarouselOutcome carousel_native(Sides& s, const Pair& p, LaidCarousel& laid) {
+    s.native_ui.reset();
+    FrontendCarouselServices services{&s.native_ui.ui, 1.0f / 60, 0};
+    services.user = &laid;
+    services.table = [](void* user, u32 guest, FrontendCarouselTable& out) {
+        auto& l = *static_cast<LaidCarousel*>(user);
+        if (guest != kCarouselTable) return false;
+        out = {l.entries.data(), kCarouselTable, kEntries};
+        return true;
+    };
+    CarouselOutcome o;
+    std::vector<u8> record = laid.carousel;
+    o.refused = !frontend_carousel_call(p.x86, velora::driving::Bytes(record.data(), record.size()), nullptr, 0,
+                                        services, o.eax);
+    o.carousel = record;
+    o.sounds = s.native_ui.sounds;
+    return o;
+}
+
+[[noreturn]] void carousel_report(const Pair& p, const CarouselOutcome& n, const CarouselOutcome& t, const char* what) {
+    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
+                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
+    for (std::size_t i = 0; i < n.carousel.size(); ++i)
+        if (n.carousel[i] != t.carousel[i]) {
+            std::fprintf(stderr, "  carousel +%zu: native %02x translation %02x\n", i, n.carousel[i], t.carousel[i]);
+            break;
+        }
+    std::fprintf(stderr, "  sounds: native %zu, translation %zu\n", n.sounds.size(), t.sounds.size());
+    __builtin_trap();
+}
+
+void carousel_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    LaidCarousel laid;
+    laid.lay(data, size);
+    const CarouselOutcome t = carousel_translated(s, p, laid);
+    const CarouselOutcome n = carousel_native(s, p, laid);
+    if (n.refused != t.refused) carousel_report(p, n, t, "refusal");
+    if (n.refused) return;
+    if (n.eax != t.eax) carousel_report(p, n, t, "eax");
+    if (n.sounds != t.sounds) carousel_report(p, n, t, "calls out");
+    if (n.carousel != t.carousel) carousel_report(p, n, t, "guest bytes");
+}
+
+// ---- The network menus (kinds 6, 7 and 8): init and control ---------------
+//
+// Bytes 1 on: byte 1 bit 0 ends kind 8's intro (its overlay reset); bytes 4
+// to 19 the pad (four axes, two button words); byte 20 the previous-action
+// word (0 to 12); byte 21 the current item (-1 to 3); bytes 22 on the
+// network's guest words (kRegions, in order), then the base's input fields
+// (+0x0C to +0x34) and the carousel's group, position and scale words. A
+// control's menu is first built and initialised on each side's own UI
+// service (so both sprite tables hold the same sprites), then perturbed.
+constexpr u32 kMenu = 0x0B000000, kOwner = 0x0EF00000, kOwnerBytes = 0x1000;
+struct Region {
+    u32 at, bytes;
+};
+constexpr Region kRegions[] = {{0x7D68BC, 1},  {0x63AA6C, 4},  {0x68C81C, 4},  {0x84AA00, 1}, {0x7D68D8, 4},
+                               {0x830C10, 16}, {0x830C20, 16}, {0x830C30, 1}, {kLicence, 16}};
+constexpr std::size_t kRegionsAt = 22, kRegionBytes = 63, kBaseAt = kRegionsAt + kRegionBytes,
+                      kCarouselWordsAt = kBaseAt + 40;
+
+// What a pick runs: kind 8's leave (0x4C6050) is the native control's own
+// step, so it runs as the control under the back button once the intro has
+// ended, the native control against the translated one, which calls the
+// translated leave.
+enum class MenuOp { construct, init, control, destroy, leave };
+struct MenuPick {
+    u32 kind;
+    MenuOp op;
+    bool built() const { return op != MenuOp::construct && op != MenuOp::init; }  // laid after its init
+};
+MenuPick menu_pick(u32 x86) {
+    switch (x86) {
+    case 0x4C5CD0: return {6, MenuOp::construct};
+    case 0x4C5EF0: return {7, MenuOp::construct};
+    case 0x4C60B0: return {8, MenuOp::construct};
+    case 0x4C5BD0: return {6, MenuOp::init};
+    case 0x4C5DC0: return {7, MenuOp::init};
+    case 0x4C5FE0: return {8, MenuOp::init};
+    case 0x4C5BF0: return {6, MenuOp::control};
+    case 0x4C5DF0: return {7, MenuOp::control};
+    case 0x4C61A0: return {8, MenuOp::control};
+    case 0x4C5D30: return {6, MenuOp::destroy};
+    case 0x4C5F50: return {7, MenuOp::destroy};
+    case 0x4C6120: return {8, MenuOp::destroy};
+    default: return {8, MenuOp::leave};
+    }
+}
+constexpr u32 kTib = 0x0EFB8000, kEndOfChain = 0xFFFFFFFF;
+u32 menu_vtable(u32 kind) { return kind == 6 ? 0x5C96C0 : kind == 7 ? 0x5C9744 : 0x5C97A8; }
+
+// One side's guest words of the network, as a byte map.
+struct GuestWords {
+    std::map<u32, u8> bytes;
+    void lay(const u8* data, std::size_t size) {
+        bytes.clear();
+        std::size_t at = kRegionsAt;
+        for (const Region& r : kRegions)
+            for (u32 i = 0; i < r.bytes; ++i, ++at) bytes[r.at + i] = at < size ? data[at] : 0;
+    }
+    std::vector<u8> region(const Region& r) {
+        std::vector<u8> out;
+        for (u32 i = 0; i < r.bytes; ++i) out.push_back(bytes[r.at + i]);
+        return out;
+    }
+    void copy(u32 from) {
+        std::array<u8, 16> source{}, buffer{};
+        for (u32 i = 0; i < 16; ++i) source[i] = bytes[from + i], buffer[i] = bytes[0x830C10 + i];
+        network_name_copy(velora::driving::Bytes(source.data(), 16), velora::driving::Bytes(buffer.data(), 16));
+        for (u32 i = 0; i < 16; ++i) bytes[0x830C10 + i] = buffer[i];
+    }
+};
+
+// The native services over one side's UI, owner and guest words.
+struct NativeMenuSide {
+    GuestWords guest;
+    std::vector<u8> owner = std::vector<u8>(kOwnerBytes);
+    std::vector<Out> services;
+    FrontendInputSnapshot pad;
+    u32 input_word = 0;
+    NetworkMenuServices s;
+    void bind(CarouselUi& ui) {
+        s = {};
+        s.ui = &ui.ui;
+        s.step = 1.0f / 60;
+        s.input = &pad;
+        s.input_word = &input_word;
+        s.owner = velora::driving::Bytes(owner.data(), owner.size());
+        s.user = this;
+        s.ready = [](void* u) { return static_cast<NativeMenuSide*>(u)->guest.bytes[0x830C30] != 0; };
+        s.read8 = [](void* u, u32 a, u8& v) {
+            v = static_cast<NativeMenuSide*>(u)->guest.bytes[a];
+            return true;
+        };
+        s.copy_name = [](void* u) {
+            static_cast<NativeMenuSide*>(u)->guest.copy(kLicence);
+            return true;
+        };
+        s.copy_entered_name = [](void* u) {
+            static_cast<NativeMenuSide*>(u)->guest.copy(0x830C20);
+            return true;
+        };
+        s.call = [](void* u, u32 routine, u32, const u32* args, std::size_t count, u32& eax) {
+            if (routine == 0x454140 || routine == 0x454100 || routine == 0x454220)
+                static_cast<NativeMenuSide*>(u)->services.push_back({routine, std::vector<u32>(args, args + count)});
+            eax = 1;
+            return true;
+        };
+        s.put32 = [](void* u, u32 a, u32 v) {
+            for (u32 i = 0; i < 4; ++i) static_cast<NativeMenuSide*>(u)->guest.bytes[a + i] = static_cast<u8>(v >> (8 * i));
+            return true;
+        };
+        s.put8 = [](void* u, u32 a, u8 v) {
+            static_cast<NativeMenuSide*>(u)->guest.bytes[a] = v;
+            return true;
+        };
+    }
+};
+
+// A menu as its construct (and, for a control, its init) leaves it on one
+// side's UI service, then the input's perturbations. False when the init
+// was refused (the sprites refused the intro): nothing to compare then.
+bool lay_menu(CarouselUi& ui, const MenuPick& m, const u8* data, std::size_t size, std::vector<u8>& object,
+              u32& input_word) {
+    object.assign(m.kind == 8 ? network_menu::kLargeSize : network_menu::kSmallSize, 0);
+    if (m.op == MenuOp::construct) {  // the storage as the caller's heap left it
+        for (std::size_t i = 0; i < object.size() && kBaseAt + i < size; ++i) object[i] = data[kBaseAt + i];
+        input_word = word(data, size, 20);
+        return true;
+    }
+    if (!network_menu_construct(object.data(), object.size(), m.kind, input_word)) return false;
+    const velora::driving::Bytes view(object.data(), object.size());
+    if (m.built()) {
+        NativeMenuSide scratch;
+        scratch.bind(ui);
+        u32 result = 0;
+        if (!network_menu_slot(object.data(), object.size(), m.kind, 4, scratch.s, result)) return false;
+        if (m.kind == 8 && (m.op == MenuOp::leave || (size > 1 && (data[1] & 1) != 0)) &&
+            !frontend_ui_reset(ui.ui, view.sub(network_menu::kOverlay, ui_resource::kSize)))
+            return false;
+        view.puti(network_menu::kCurrentItem, static_cast<std::int32_t>(size > 21 ? data[21] % 5 : 0) - 1);
+        for (std::size_t i = 0; i < 3; ++i) {  // the group, x and y of the position, and x of the scale
+            const std::size_t at = network_menu::kCarousel + (i == 0 ? cs::kGroup : i == 1 ? cs::kPosition : cs::kScale);
+            view.put32(at, i == 0 ? word(data, size, kCarouselWordsAt) % 24 : word(data, size, kCarouselWordsAt + 4 * i));
+        }
+    }
+    for (std::size_t i = 0; i < 40; ++i)
+        if (kBaseAt + i < size) object[frontend_base::kAxes + i] = data[kBaseAt + i];
+    input_word = size > 20 ? data[20] % 13 : kNoAction;
+    return true;
+}
+
+struct MenuOutcome {
+    bool refused = false;
+    u32 eax = 0, input_word = 0, chain = kEndOfChain;  // chain: the guest exception chain after the call
+    std::vector<u8> object, owner;
+    std::vector<std::vector<u8>> regions;
+    std::vector<Out> sounds, services;
+};
+
+void Sides::lay_menus() {
+    TranslatedFixture& f = bulk;
+    f.block(kMenu, network_menu::kLargeSize);
+    f.block(kOwner, kOwnerBytes);
+    for (const u32 at : {0x63A000u, 0x68C000u, 0x7D6000u, 0x830000u, 0x84A000u}) f.block(at, 0x1000);
+    f.block(0x659000, 0x1000);  // the session object the kind-8 confirm checks
+    // The game's image: the kinds' vtables (slot 20 the input action), their
+    // carousel tables, and kind 6's next screens of its items.
+    for (const u32 kind : {6u, 7u, 8u}) {
+        f.image32(menu_vtable(kind), {0, 0, 0, 0, 0, 0x48F5F0});
+        const FrontendCarouselTable t = network_menu_table(kind);
+        std::vector<u8> table(12 * t.count);
+        std::memcpy(table.data(), t.entries, table.size());
+        f.image(t.guest, table);
+    }
+    f.put32(0x68C164, 7);
+    f.put32(0x68C16C, 8);
+    f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return kOwner; });
+    f.stand_in(0x440E00, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+        x.put32(c.ecx + 8, c.args[0]);
+        return 0u;
+    });
+    for (const auto& [x86, pops] : {std::pair{0x442F20u, 8u}, std::pair{0x447000u, 8u}, std::pair{0x440EA0u, 32u},
+                                    std::pair{0x4940D0u, 0u}})
+        f.stand_in(x86, pops);
+    for (const u32 x86 : {0x454140u, 0x454100u, 0x454220u})
+        f.stand_in(x86, 0, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    // The carousel's routines and the UI resources' other requests on the
+    // guest record, by the translation's own services.
+    for (const auto& [x86, pops] : {std::pair{0x51B7B0u, 12u}, std::pair{0x51BDB0u, 4u}, std::pair{0x51BE30u, 0u},
+                                    std::pair{0x51BC30u, 0u}})
+        f.stand_in(x86, pops, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            FrontendCarouselServices services{&translated_ui.ui, 1.0f / 60, 0};
+            services.table = [](void*, u32 guest, FrontendCarouselTable& out) {
+                for (const u32 kind : {6u, 7u, 8u})
+                    if (network_menu_table(kind).guest == guest) {
+                        out = network_menu_table(kind);
+                        return true;
+                    }
+                for (const u32 kind : {1u, 2u})
+                    if (fixed_choice_table(kind).guest == guest) {
+                        out = fixed_choice_table(kind);
+                        return true;
+                    }
+                return false;
+            };
+            u32 result = 0;
+            if (!frontend_carousel_call(c.address, x.memory.bytes(c.ecx, cs::kSize), c.args, c.address == 0x51B7B0 ? 3 : c.address == 0x51BDB0 ? 1 : 0,
+                                        services, result))
+                throw std::runtime_error("carousel request refused");
+            return result;
+        });
+    for (const u32 x86 : {ui_routine::kTick, ui_routine::kReady, ui_routine::kConstruct})
+        f.stand_in(x86, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            u32 result = 0;
+            translated_ui.ui.error = 0;
+            if (!translated_ui.ui.call(c.address, x.memory.bytes(c.ecx, ui_resource::kSize), nullptr, 0, result))
+                throw std::runtime_error("UI request refused");
+            return result;
+        });
+    f.module.tib = kTib;
+    f.block(kTib, 64);
+    f.stand_in(0x48F480, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        if (!title_base_construct_48f480(x.memory.bytes(c.ecx, frontend_base::kSize).data, frontend_base::kSize,
+                                         translated_input_word))
+            throw std::runtime_error("base construct refused");
+        return 0u;
+    });
+    f.stand_in(0x48F5F0, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        FrontendUiFeedback feedback{&translated_ui.ui, x.memory.bytes(kOwner, kOwnerBytes)};
+        u32 action = kNoAction;
+        translated_ui.ui.error = 0;
+        if (!frontend_input_action_48f5f0(x.memory.bytes(c.ecx, menu_size).data, menu_size, pad,
+                                          static_cast<std::int32_t>(c.args[0]), translated_input_word, &feedback,
+                                          frontend_ui_input_feedback, action))
+            throw std::runtime_error("input action refused");
+        return action;
+    });
+}
+
+FrontendInputSnapshot menu_pad(const MenuPick& m, const u8* data, std::size_t size) {
+    FrontendInputSnapshot pad;
+    for (u32 i = 0; i < 4; ++i) pad.axes[i] = static_cast<std::int16_t>(word(data, size, 4 + 2 * i) & 0xFFFF);
+    pad.buttons = m.op == MenuOp::leave ? 8 : word(data, size, 12);  // the back button alone for the leave
+    pad.second = word(data, size, 16);
+    return pad;
+}
+
+bool menu_translated(Sides& s, const Pair& p, const MenuPick& m, const u8* data, std::size_t size, MenuOutcome& o) {
+    TranslatedFixture& f = s.bulk;
+    s.translated_ui.reset();
+    std::vector<u8> object;
+    if (!lay_menu(s.translated_ui, m, data, size, object, s.translated_input_word)) return false;
+    s.translated_ui.sounds.clear();
+    s.menu_size = static_cast<u32>(object.size());
+    s.pad = menu_pad(m, data, size);
+    std::memcpy(f.memory.bytes(kMenu, object.size()).data, object.data(), object.size());
+    std::memset(f.memory.bytes(kOwner, kOwnerBytes).data, 0, kOwnerBytes);
+    std::memset(f.memory.bytes(0x659000, 0x1000).data, 0, 0x1000);
+    f.put32(kTib, kEndOfChain);
+    GuestWords laid;
+    laid.lay(data, size);
+    for (const Region& r : kRegions) {
+        const std::vector<u8> b = laid.region(r);
+        std::memcpy(f.memory.bytes(r.at, r.bytes).data, b.data(), r.bytes);
+    }
+    f.calls.clear();
+    try {
+        o.eax = f.run(m.op == MenuOp::leave ? network_menu_routine::kControl8 : p.x86, kMenu, {}).eax;
+    } catch (const std::exception&) {
+        o.refused = true;
+    }
+    const u8* at = f.memory.bytes(kMenu, object.size()).data;
+    o.object.assign(at, at + object.size());
+    at = f.memory.bytes(kOwner, kOwnerBytes).data;
+    o.owner.assign(at, at + kOwnerBytes);
+    for (const Region& r : kRegions) {
+        at = f.memory.bytes(r.at, r.bytes).data;
+        o.regions.emplace_back(at, at + r.bytes);
+    }
+    o.sounds = s.translated_ui.sounds;
+    for (const PcRaceCall& c : f.calls)
+        if (c.address == 0x454140 || c.address == 0x454100 || c.address == 0x454220)
+            o.services.push_back({c.address, std::vector<u32>(c.args, c.args + (c.address == 0x454140 ? 2 : 1))});
+    o.input_word = s.translated_input_word;
+    o.chain = f.u32(kTib);
+    return true;
+}
+
+bool menu_native(Sides& s, const MenuPick& m, const u8* data, std::size_t size, MenuOutcome& o) {
+    s.native_ui.reset();
+    static NativeMenuSide side;
+    side.bind(s.native_ui);
+    std::vector<u8> object;
+    if (!lay_menu(s.native_ui, m, data, size, object, side.input_word)) return false;
+    s.native_ui.sounds.clear();
+    side.pad = menu_pad(m, data, size);
+    std::fill(side.owner.begin(), side.owner.end(), 0);
+    side.guest.lay(data, size);
+    side.services.clear();
+    try {
+        if (m.op == MenuOp::construct) {
+            o.refused = !network_menu_construct(object.data(), object.size(), m.kind, side.input_word);
+            o.eax = kMenu;  // the object, as the game's constructors answer
+        } else {
+            const u32 slot = m.op == MenuOp::destroy ? 0 : m.op == MenuOp::init ? 4 : 8;
+            o.refused = !network_menu_slot(object.data(), object.size(), m.kind, slot, side.s, o.eax);
+        }
+    } catch (const std::out_of_range&) {
+        o.refused = true;
+    }
+    o.object = object;
+    o.owner = side.owner;
+    for (const Region& r : kRegions) o.regions.push_back(side.guest.region(r));
+    o.sounds = s.native_ui.sounds;
+    o.services = side.services;
+    o.input_word = side.input_word;
+    return true;
+}
+
+[[noreturn]] void menu_report(const Pair& p, const MenuOutcome& n, const MenuOutcome& t, const char* what) {
+    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
+                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
+    for (std::size_t i = 0; i < n.object.size(); ++i)
+        if (n.object[i] != t.object[i]) {
+            std::fprintf(stderr, "  object +%zu: native %02x translation %02x\n", i, n.object[i], t.object[i]);
+            break;
+        }
+    for (std::size_t r = 0; r < n.regions.size(); ++r)
+        if (n.regions[r] != t.regions[r]) std::fprintf(stderr, "  guest words at %x differ\n", kRegions[r].at);
+    std::fprintf(stderr, "  sounds: native %zu, translation %zu; services: native %zu, translation %zu\n",
+                 n.sounds.size(), t.sounds.size(), n.services.size(), t.services.size());
+    __builtin_trap();
+}
+
+void menu_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    const MenuPick m = menu_pick(p.x86);
+    MenuOutcome t, n;
+    const bool laid_t = menu_translated(s, p, m, data, size, t);
+    const bool laid_n = menu_native(s, m, data, size, n);
+    if (laid_t != laid_n) menu_report(p, n, t, "the laying");
+    if (!laid_n) return;
+    if (n.refused != t.refused) menu_report(p, n, t, "refusal");
+    if (n.refused) return;
+    if (m.op != MenuOp::destroy && n.eax != t.eax) menu_report(p, n, t, "eax");
+    if (n.sounds != t.sounds || n.services != t.services) menu_report(p, n, t, "calls out");
+    if (n.object != t.object || n.owner != t.owner || n.regions != t.regions || n.input_word != t.input_word ||
+        n.chain != t.chain)
+        menu_report(p, n, t, "guest bytes");
+}
+
+// ---- The fixed-choice screens (kinds 1 and 2): init and suspend -----------
+//
+// Bytes 22 to 25 are the owner's menu memory word, bytes 26 on the base's
+// input fields; byte 21 the chosen flag a suspend finds. A suspend's screen
+// is first built and initialised on each side's own UI service.
+constexpr u32 kMemory = fixed_choice::kOwnerMemory;
+
+struct FixedOutcome {
+    bool refused = false;
+    u32 eax = 0;
+    std::vector<u8> screen, owner;
+    std::vector<Out> sounds, calls;
+};
+
+struct FixedSide {
+    std::vector<u8> owner = std::vector<u8>(kOwnerBytes);
+    std::vector<Out> calls;
+    FixedChoiceServices s;
+    void bind(CarouselUi& ui, FrontendRecordManager* records) {
+        s = {};
+        s.ui = &ui.ui;
+        s.step = 1.0f / 60;
+        s.owner = velora::driving::Bytes(owner.data(), owner.size());
+        s.records = records;
+        s.user = this;
+        s.call = [](void* u, u32 routine, const u32* args, std::size_t count) {
+            static_cast<FixedSide*>(u)->calls.push_back({routine, std::vector<u32>(args, args + count)});
+            return true;
+        };
+    }
+};
+
+FrontendRecordManager& fixed_records() {
+    static auto records = std::make_unique<FrontendRecordManager>();
+    return *records;
+}
+
+bool lay_fixed(CarouselUi& ui, u32 kind, bool suspend, const u8* data, std::size_t size, std::vector<u8>& screen) {
+    screen.assign(fixed_choice::kSize, 0);
+    u32 input_word = 0;
+    if (!fixed_choice_construct(screen.data(), screen.size(), kind, input_word)) return false;
+    if (suspend) {
+        FixedSide scratch;
+        scratch.bind(ui, &fixed_records());
+        if (!fixed_choice_init(velora::driving::Bytes(screen.data(), screen.size()), kind, scratch.s)) return false;
+        screen[fixed_choice::kChosen] = size > 21 ? data[21] : 0;
+    }
+    for (std::size_t i = 0; i < 40; ++i)
+        if (26 + i < size) screen[frontend_base::kAxes + i] = data[26 + i];
+    return true;
+}
+
+bool fixed_translated(Sides& s, const Pair& p, u32 kind, bool suspend, const u8* data, std::size_t size,
+                      FixedOutcome& o) {
+    TranslatedFixture& f = s.bulk;
+    s.translated_ui.reset();
+    std::vector<u8> screen;
+    if (!lay_fixed(s.translated_ui, kind, suspend, data, size, screen)) return false;
+    s.translated_ui.sounds.clear();
+    std::memcpy(f.memory.bytes(kMenu, screen.size()).data, screen.data(), screen.size());
+    std::memset(f.memory.bytes(kOwner, kOwnerBytes).data, 0, kOwnerBytes);
+    f.put32(kOwner + kMemory, word(data, size, 22));
+    f.calls.clear();
+    try {
+        o.eax = f.run(p.x86, kMenu, {}).eax;
+    } catch (const std::exception&) {
+        o.refused = true;
+    }
+    const u8* at = f.memory.bytes(kMenu, screen.size()).data;
+    o.screen.assign(at, at + screen.size());
+    at = f.memory.bytes(kOwner, kOwnerBytes).data;
+    o.owner.assign(at, at + kOwnerBytes);
+    o.sounds = s.translated_ui.sounds;
+    for (const PcRaceCall& c : f.calls) {
+        const u32 n = c.address == 0x440EA0 ? 8 : c.address == 0x442F20 || c.address == 0x447000 ? 2 : 0;
+        if (n != 0 || c.address == 0x4940D0) o.calls.push_back({c.address, std::vector<u32>(c.args, c.args + n)});
+    }
+    return true;
+}
+
+bool fixed_native(Sides& s, u32 kind, bool suspend, const u8* data, std::size_t size, FixedOutcome& o) {
+    s.native_ui.reset();
+    std::vector<u8> screen;
+    if (!lay_fixed(s.native_ui, kind, suspend, data, size, screen)) return false;
+    s.native_ui.sounds.clear();
+    static FixedSide side;
+    side.bind(s.native_ui, &fixed_records());
+    std::fill(side.owner.begin(), side.owner.end(), 0);
+    side.s.owner.put32(kMemory, word(data, size, 22));
+    side.calls.clear();
+    const velora::driving::Bytes view(screen.data(), screen.size());
+    if (suspend) {
+        o.refused = !fixed_choice_suspend(view, kind, side.s);
+        o.eax = 1;  // the carousel release's answer
+    } else {
+        o.refused = !fixed_choice_init(view, kind, side.s);
+        o.eax = 1;
+        // Kind 2 resets the record manager, a host record here, the game's
+        // at 0x65F0C0 that the translation asks 0x4940D0 to reset.
+        if (kind == 2) side.calls.push_back({0x4940D0, {}});
+    }
+    o.screen = screen;
+    o.owner = side.owner;
+    o.sounds = s.native_ui.sounds;
+    o.calls = side.calls;
+    return true;
+}
+
+[[noreturn]] void fixed_report(const Pair& p, const FixedOutcome& n, const FixedOutcome& t, const char* what) {
+    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
+                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
+    for (std::size_t i = 0; i < n.screen.size(); ++i)
+        if (n.screen[i] != t.screen[i]) {
+            std::fprintf(stderr, "  screen +%zu: native %02x translation %02x\n", i, n.screen[i], t.screen[i]);
+            break;
+        }
+    std::fprintf(stderr, "  calls: native %zu, translation %zu\n", n.calls.size(), t.calls.size());
+    __builtin_trap();
+}
+
+void fixed_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    const u32 kind = p.x86 == 0x4C58B0 ? 2 : 1;
+    const bool suspend = p.x86 == 0x4C5530;
+    FixedOutcome t, n;
+    const bool laid_t = fixed_translated(s, p, kind, suspend, data, size, t);
+    const bool laid_n = fixed_native(s, kind, suspend, data, size, n);
+    if (laid_t != laid_n) fixed_report(p, n, t, "the laying");
+    if (!laid_n) return;
+    if (n.refused != t.refused) fixed_report(p, n, t, "refusal");
+    if (n.refused) return;
+    if (n.eax != t.eax) fixed_report(p, n, t, "eax");
+    if (n.sounds != t.sounds || n.calls != t.calls) fixed_report(p, n, t, "calls out");
+    if (n.screen != t.screen || n.owner != t.owner) fixed_report(p, n, t, "guest bytes");
+}
+
+// ---- The screen transition's active byte (0x4C5110) ------------------------
+//
+// The native transition keeps its words in a host record, the game at
+// 0x84A9FD (the active byte) among the network words; bytes 1 to 16 lay the
+// sixteen guest bytes from 0x84A9F8 and the host record's active byte from
+// the same byte, so both start alike and nothing else may change.
+constexpr u32 kTransitionBytes = 0x84A9F8, kTransitionActive = 0x84A9FD;
+
+void transition_step(Sides& s, const u8* data, std::size_t size) {
+    TranslatedFixture& f = s.network;
+    std::array<u8, 16> laid{};
+    for (std::size_t i = 0; i < laid.size(); ++i) laid[i] = 1 + i < size ? data[1 + i] : 0;
+    std::memcpy(f.memory.bytes(kTransitionBytes, laid.size()).data, laid.data(), laid.size());
+    bool refused = false;
+    try {
+        f.run(0x4C5110, 0, {});
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    velora::driving::PcFloatTransitionGlobals globals;
+    globals.active = laid[kTransitionActive - kTransitionBytes];
+    velora::driving::transition_global_clear_active_4c5110(globals);
+    std::array<u8, 16> want = laid;
+    want[kTransitionActive - kTransitionBytes] = globals.active;
+    const u8* got = f.memory.bytes(kTransitionBytes, laid.size()).data;
+    if (refused || std::memcmp(got, want.data(), want.size()) != 0) {
+        std::fprintf(stderr, "twins_frontend: 0x4C5110 differs: translation %s, active byte native %02x translation %02x\n",
+                     refused ? "refused" : "ran", globals.active, got[kTransitionActive - kTransitionBytes]);
+        __builtin_trap();
+    }
+}
+
+// ---- The list rows (0x4ED7C0, 0x4ED810, 0x4ED8D0) --------------------------
+//
+// A list record and its chain of items, as the adders leave them: the count
+// and the chain agree (byte 1 % 9 items, chained in order from the first,
+// the last link 0), each item's shown and selectable words from bytes 8 on
+// (two a item), the selection from byte 2 (-2 to 10), the scrolling byte
+// and the row limit from bytes 3 and 4. The native list reads the items
+// through an allocator over its own copy of the item block; the network
+// set holds the translations.
+
+struct LaidList {
+    std::vector<u8> list = std::vector<u8>(frontend_list::kSize), items = std::vector<u8>(kItemBytes * kMostListed);
+    void lay(const u8* data, std::size_t size) {
+        const auto at = [&](std::size_t i) -> u8 { return i < size ? data[i] : 0; };
+        std::fill(list.begin(), list.end(), 0);
+        std::fill(items.begin(), items.end(), 0);
+        const u32 n = at(1) % (kMostListed + 1);
+        const velora::driving::Bytes l(list.data(), list.size());
+        l.puti(frontend_list::kSelected, static_cast<std::int32_t>(at(2) % 13) - 2);
+        l.puti(frontend_list::kCount, static_cast<std::int32_t>(n));
+        l.put32(frontend_list::kFirst, n == 0 ? 0 : kItems);
+        l.data[frontend_list::kScrolling] = at(3) & 1;
+        l.puti(frontend_list::kVisible, static_cast<std::int32_t>(at(4) % 12));
+        for (u32 i = 0; i < n; ++i) {
+            const velora::driving::Bytes item(items.data() + kItemBytes * i, kItemBytes);
+            item.puti(list_item::kIndex, static_cast<std::int32_t>(i));
+            item.puti(list_item::kShown, at(8 + 2 * i) & 1);
+            item.puti(list_item::kSelectable, at(9 + 2 * i) & 1);
+            item.puti(list_item::kEntry, -1);
+            item.put32(list_item::kNext, i + 1 < n ? kItems + kItemBytes * (i + 1) : 0);
+        }
+    }
+};
+
+struct ListOutcome {
+    bool refused = false;
+    u32 eax = 0;
+    std::vector<u8> list, items;
+};
+
+ListOutcome list_translated(Sides& s, const Pair& p, const LaidList& laid) {
+    TranslatedFixture& f = s.network;
+    std::memcpy(f.memory.bytes(kList, laid.list.size()).data, laid.list.data(), laid.list.size());
+    std::memcpy(f.memory.bytes(kItems, laid.items.size()).data, laid.items.data(), laid.items.size());
+    f.calls.clear();
+    ListOutcome o;
+    try {
+        o.eax = f.run(p.x86, kList, {}).eax;
+    } catch (const std::exception&) {
+        o.refused = true;
+    }
+    const u8* at = f.memory.bytes(kList, laid.list.size()).data;
+    o.list.assign(at, at + laid.list.size());
+    at = f.memory.bytes(kItems, laid.items.size()).data;
+    o.items.assign(at, at + laid.items.size());
+    return o;
+}
+
+ListOutcome list_native(const Pair& p, const LaidList& laid) {
+    static std::vector<u8> items(kItemBytes * kMostListed);
+    static PcRaceMemory memory = [] {
+        PcRaceMemory m;
+        m.map(kItems, items.data(), items.size());
+        return m;
+    }();
+    std::vector<u8> record = laid.list;
+    std::copy(laid.items.begin(), laid.items.end(), items.begin());
+    FrontendItemAllocator allocator;
+    allocator.memory = &memory;
+    allocator.allocate = [](void*, u32) { return 0u; };
+    allocator.release = [](void*, u32) {};
+    ListOutcome o;
+    {
+        FrontendList list(velora::driving::Bytes(record.data(), record.size()), nullptr, nullptr, allocator);
+        switch (p.x86) {
+        case 0x4ED7C0: o.eax = static_cast<u32>(list.visible_index_4ed7c0()); break;
+        case 0x4ED810: o.eax = static_cast<u32>(list.height_count_4ed810()); break;
+        default: o.refused = !list.reset_selection_4ed8d0(); break;
+        }
+        o.list = record;
+        o.items = items;
+    }
+    return o;
+}
+
+void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    LaidList laid;
+    laid.lay(data, size);
+    const ListOutcome t = list_translated(s, p, laid);
+    const ListOutcome n = list_native(p, laid);
+    const char* what = n.refused != t.refused                            ? "refusal"
+                       : !n.refused && p.x86 != 0x4ED8D0 && n.eax != t.eax ? "eax"
+                       : !n.refused && (n.list != t.list || n.items != t.items) ? "guest bytes"
+                                                                               : nullptr;
+    if (what == nullptr) return;
+    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
+                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
+    __builtin_trap();
+}
+
+// ---- The profile defaults (0x447100, 0x4485E0) ------------------------------
+//
+// One 176-byte record of the common block, or the whole 68,580-byte block,
+// laid from bytes 1 on (repeated to the record's end, each repeat's bytes
+// turned by its count so no two runs of a record agree), then reset by both
+// bodies: the native profiles' over a host copy, the translation's over the
+// guest one. Every byte is compared: what both reset and what both leave.
+constexpr u32 kCommonRecordBytes = 176;
+
+void profile_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    const bool whole = p.x86 == 0x4485E0;
+    const std::size_t bytes = whole ? kLicenseCommonSize : kCommonRecordBytes;
+    static std::vector<u8> laid(kLicenseCommonSize), native(kLicenseCommonSize);
+    const std::size_t run = size > 1 ? size - 1 : 1;
+    for (std::size_t i = 0; i < bytes; ++i)
+        laid[i] = static_cast<u8>((size > 1 ? data[1 + i % run] : 0) ^ (i / run));
+    TranslatedFixture& f = s.bulk;
+    u8* guest = f.memory.bytes(kProfileRecord, bytes).data;
+    std::memcpy(guest, laid.data(), bytes);
+    bool refused = false;
+    try {
+        f.run(p.x86, kProfileRecord, {});
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    std::memcpy(native.data(), laid.data(), bytes);
+    const velora::driving::Bytes view(native.data(), bytes);
+    if (whole)
+        frontend_common_defaults_4485e0(view);
+    else
+        frontend_common_record_reset_447100(view);
+    if (!refused && std::memcmp(guest, native.data(), bytes) == 0) return;
+    std::size_t at = 0;
+    while (at < bytes && guest[at] == native[at]) ++at;
+    std::fprintf(stderr, "twins_frontend: 0x%X differs: translation %s, first difference at +%zu\n", p.x86,
+                 refused ? "refused" : "ran", at);
+    __builtin_trap();
+}
+
+// ---- The text clip span (0x42C820, 0x42C840) --------------------------------
+//
+// The native text layer keeps the clip span in the runtime context's
+// service words, the game at 0x95B21C (left) and 0x76F7E4 (right): both are
+// laid from words 1 and 5, the new span from words 9 and 13, and the span
+// each leaves is compared.
+constexpr u32 kClipLeft = 0x95B21C, kClipRight = 0x76F7E4;
+
+void clip_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    static auto context = std::make_unique<NativeRuntimeContext>();
+    const u32 left = word(data, size, 1), right = word(data, size, 5);
+    const u32 args[2] = {word(data, size, 9), word(data, size, 13)};
+    TranslatedFixture& f = s.bulk;
+    f.put32(kClipLeft, left);
+    f.put32(kClipRight, right);
+    bool refused = false;
+    try {
+        if (p.x86 == 0x42C820)
+            f.run(p.x86, 0, {args[0], args[1]});
+        else
+            f.run(p.x86, 0, {});
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    NativeFrontendServiceWords& w = context->frontend.service;
+    w.clip_start = static_cast<std::int32_t>(left);
+    w.clip_end = static_cast<std::int32_t>(right);
+    u32 out = 0;
+    const bool served = native_frontend_owner_call(*context, p.x86, 0, args, p.x86 == 0x42C820 ? 2 : 0, out) != 0;
+    if (served == !refused && (refused || (f.u32(kClipLeft) == static_cast<u32>(w.clip_start) &&
+                                           f.u32(kClipRight) == static_cast<u32>(w.clip_end))))
+        return;
+    std::fprintf(stderr, "twins_frontend: 0x%X differs: native %s span %d..%d, translation %s span %d..%d\n", p.x86,
+                 served ? "ran" : "refused", w.clip_start, w.clip_end, refused ? "refused" : "ran",
+                 static_cast<std::int32_t>(f.u32(kClipLeft)), static_cast<std::int32_t>(f.u32(kClipRight)));
+    __builtin_trap();
+}
+
 [[noreturn]] void report(const Pair& p, const std::array<u32, 5>& args, const Outcome& n, const Outcome& t,
                          const char* what) {
     std::fprintf(stderr,
@@ -217,6 +1116,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kTwinPairsReached;
     if (size == 0) return 0;
     const Pair& p = kPairs[data[0] % kPairCount];
+    if (p.x86 == carousel_routine::kStepForward || p.x86 == carousel_routine::kStepBack) {
+        carousel_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x4C5450 || p.x86 == 0x4C58B0 || p.x86 == 0x4C5530) {
+        fixed_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x4ED7C0 || p.x86 == 0x4ED810 || p.x86 == 0x4ED8D0) {
+        list_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x447100 || p.x86 == 0x4485E0) {
+        profile_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x42C820 || p.x86 == 0x42C840) {
+        clip_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x4C5110) {
+        transition_step(s, data, size);
+        return 0;
+    }
+    if ((p.x86 & 0xFFF000) == 0x4C5000 || (p.x86 & 0xFFF000) == 0x4C6000) {
+        menu_step(s, p, data, size);
+        return 0;
+    }
     std::array<u32, 5> args{};
     for (u32 i = 0; i < 4; ++i) args[i + 1] = word(data, size, kArgsAt + 4 * i);
     // The record: the option widget's or the licence, as their callers

@@ -2239,6 +2239,16 @@ int main(int argc, char** argv) {
         }
         write(folder, "network_cars_collision_fuzz", "touching_pair", pass, false);
         write(folder, "twins_traffic_fuzz", "touching_pair", twin_pass(), false);
+        // Its contact helpers (byte 0 from 0xA0) over the same pair: cars 0
+        // and 1, group 0 of each, a ratio of 0.75 (sound row 0).
+        for (std::uint8_t pick = 0; pick < 10; ++pick) {
+            std::vector<std::uint8_t> v{static_cast<std::uint8_t>(0xA0 + pick), 0, 1, 0};
+            const float ratio = 0.75f;
+            v.resize(8);
+            std::memcpy(v.data() + 4, &ratio, 4);
+            v.insert(v.end(), pass.begin(), pass.end());
+            write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
+        }
         put32(0, 0xFFu | (16u << 8) | (4u << 16));
         write(folder, "network_cars_collision_fuzz", "touching_pair_by_slot", pass, false);
         write(folder, "twins_traffic_fuzz", "touching_pair_by_slot", twin_pass(), false);

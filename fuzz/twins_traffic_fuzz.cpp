@@ -7,9 +7,10 @@
 // (order, address, arguments) is printed and trapped.
 //
 // Byte 0 picks the pair: 0 the LAN race's car-to-car collision pass
-// 0x4F9EA0, 0xC0 and above one of the LAN race-entry and motion-channel
-// rows (kEntryRows), any other value one of the router's library rows
-// (matrix stack, vectors, angle and float helpers; kRows).
+// 0x4F9EA0, 0xA0 to 0xBF one of the pass's contact helpers (kContactRows),
+// 0xC0 and above one of the LAN race-entry and motion-channel rows
+// (kEntryRows), any other value one of the router's library rows (matrix
+// stack, vectors, angle and float helpers; kRows).
 //
 // The collision pass runs over the LAN contact course of the twin table
 // (tests/support/traffic_lan.h: eight cars, a flat lane, the course and
@@ -29,6 +30,13 @@
 // 8), five argument words (12 to 31: a pointer into the data block, a
 // float or a pointer-or-null by the row's shape), the data block (256
 // bytes at 32) and the two matrices (128 bytes at 288).
+//
+// A contact helper runs over the pass's laid state as the pass does, the
+// translation through the set's call list and the native twin as the
+// traffic runtime's member, on the same cars (contact_input gives the
+// layout); a pointer into either body's own frame in a call out counts as
+// the same word, and words that differ only where both hold a NaN are kept
+// (the ruling the library rows pass).
 //
 // A race-entry row runs on the library rows' network-car fixture and, as
 // the traffic runtime answers it, on native copies of the same blocks: the
@@ -67,7 +75,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x40EF40, 0x40EF70, 0x40EFA0, 0x40EFD0, 0x40EFF0, 0x40F080, 0x40F0E0, 0x40F110, 0x40F140, 0x40F180,
     0x40F1F0, 0x40F480, 0x449330, 0x449360, 0x449370, 0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449580,
     0x449640, 0x449800, 0x449860, 0x455D50, 0x456000, 0x456670, 0x456720, 0x456790, 0x4568E0, 0x4569D0, 0x456E00,
-    0x459C30,
+    0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -104,6 +112,12 @@ constexpr std::array<u32, 56> kFields = {
 
 bool worked_out_natively(u32 x86) { return x86 == 0x46C500 || x86 == 0x476260 || x86 == 0x55A930 || x86 == 0x45C440; }
 
+constexpr u32 kFramePointer = 0xF0F0F0F0;
+bool own_frame(u32 v) {
+    return (v >= kGuestStackBase && v < kGuestStackBase + kGuestStackSize) ||
+           (v >= traffic_module::kScratchFloor && v < traffic_module::kScratchTop);
+}
+
 // One call out as the twins are compared on it.
 struct Out {
     u32 address = 0, count = 0;
@@ -112,6 +126,8 @@ struct Out {
 };
 
 struct Rig {
+    // Where a contact helper's out words go.
+    static constexpr u32 kOut = 0x0D000000;
     LanCars lan{kCars};
     u32 seed = 0;
     TranslatedModule module = network_cars_module(&lan.stack, &seed);
@@ -119,7 +135,8 @@ struct Rig {
     std::array<TranslatedCodeData, 2> code_data{};
     PcCallService service = [this](const PcRaceCall& c) -> u32 { return lan.pass_service(c); };
     // Every writable block but the guest stack, whose frames only the
-    // translation uses; and the matrix arena.
+    // translation uses, and the native scratch, whose frames only the
+    // native body uses (both a body's locals); and the matrix arena.
     std::vector<std::vector<u8>*> compared;
     std::vector<std::vector<u8>> base;
 
@@ -130,12 +147,19 @@ struct Rig {
         module.code_data = code_data.data();
         lan.block(kGuestStackBase, kGuestStackSize);
         lan.block(0x89B560, 0x20);
+        lan.block(kOut, 0x40);
+        // The game's length floor of the unit vector (a double), which the
+        // native twin holds as a constant and the translation reads.
+        const double floor = 0.0001;
+        lan.memory.put32(0x6282A8, static_cast<u32>(std::bit_cast<std::uint64_t>(floor)));
+        lan.memory.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(floor) >> 32));
         for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
         for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
         const u8* stack = lan.memory.bytes(kGuestStackBase, 1).data;
+        const u8* scratch = lan.memory.bytes(traffic_module::kScratchFloor, 1).data;
         for (auto& b : lan.blocks)
-            if (b.data() != stack) compared.push_back(&b);
+            if (b.data() != stack && b.data() != scratch) compared.push_back(&b);
         base = take();
     }
     std::vector<std::vector<u8>> take() const {
@@ -158,7 +182,11 @@ struct Rig {
             Out o;
             o.address = c.address;
             o.count = c.count;
-            for (u32 a = 0; a < c.count && a < 12; ++a) o.args[a] = c.args[a];
+            // A pointer into the body's own frame (the guest stack for the
+            // translation, the native scratch for its twin) names a local
+            // of the caller: the same word on both sides.
+            for (u32 a = 0; a < c.count && a < 12; ++a)
+                o.args[a] = own_frame(c.args[a]) ? kFramePointer : c.args[a];
             v.push_back(o);
         }
         return v;
@@ -208,7 +236,7 @@ void lay(Rig& r, const u8* data, std::size_t size) {
 }
 
 [[noreturn]] void report(const Outcome& native, const Outcome& translated, const char* what, const Rig& r) {
-    std::fprintf(stderr, "twins_traffic: 0x4F9EA0 differs (%s): native %s %s, translation %s %s\n", what,
+    std::fprintf(stderr, "twins_traffic: the pass or a contact helper differs (%s): native %s %s, translation %s %s\n", what,
                  native.refused ? "refused" : "ran", native.why.c_str(), translated.refused ? "refused" : "ran",
                  translated.why.c_str());
     for (std::size_t b = 0; b < native.bytes.size(); ++b) {
@@ -218,8 +246,13 @@ void lay(Rig& r, const u8* data, std::size_t size) {
         for (std::size_t i = 0; i < n.size(); ++i)
             if (n[i] != t[i]) {
                 const u8* host = b < r.compared.size() ? r.compared[b]->data() : nullptr;
-                std::fprintf(stderr, "  block %zu (host %p) +0x%zx: native %02x translation %02x\n", b,
-                             static_cast<const void*>(host), i, n[i], t[i]);
+                // The block's guest address, for the reader.
+                u32 guest = 0;
+                for (u32 g = 0x400000; g < 0x10000000 && guest == 0 && host != nullptr; g += 0x1000)
+                    if (const PcRaceMemory::Region* m = r.lan.memory.find(g, 1); m != nullptr && m->host == host)
+                        guest = m->base;
+                std::fprintf(stderr, "  block %zu (guest 0x%X) +0x%zx: native %02x translation %02x\n", b, guest, i,
+                             n[i], t[i]);
                 break;
             }
     }
@@ -613,14 +646,127 @@ int entry_input(const u8* data, std::size_t size) {
     return 0;
 }
 
+
+// ---- The contact helpers of the collision pass ------------------------------------------
+
+// A contact helper: its address, the registers and stack words it takes
+// (from the translation's binder), the answer its callers read ('e' EAX,
+// 'v' nothing) and the native body it is run against.
+enum class Helper { side, heading, longest, separate, boost, replace, exchange_7bf0, exchange_8210, impact_67a0, impact_65d0 };
+struct ContactRow {
+    u32 x86;
+    Helper helper;
+    char answer;
+};
+constexpr ContactRow kContactRows[] = {
+    {0x4F6640, Helper::side, 'v'},          {0x4F6960, Helper::heading, 'v'},       {0x4F6AC0, Helper::longest, 'e'},
+    {0x4F8490, Helper::separate, 'e'},      {0x4F6820, Helper::boost, 'v'},         {0x4F69F0, Helper::replace, 'v'},
+    {0x4F7BF0, Helper::exchange_7bf0, 'v'}, {0x4F8210, Helper::exchange_8210, 'v'}, {0x4F67A0, Helper::impact_67a0, 'v'},
+    {0x4F65D0, Helper::impact_65d0, 'v'},
+};
+constexpr std::size_t kContactRowCount = sizeof kContactRows / sizeof kContactRows[0];
+// Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper.
+constexpr u8 kContactPick = 0xA0;
+constexpr u32 kBox0 = 0x338, kBoxBytes = 492, kGroup0 = 52, kGroupBytes = 212;
+
+// A contact helper over the collision pass's laid state: bytes 1 and 2 pick
+// the two cars, byte 3 a box group of each (bit 0 the first's, bit 1 the
+// second's), byte 4 the impact sound's row, word 4 the separation's ratio
+// (bytes 4 to 7); the cars' records from byte 8 as the pass lays them. The
+// helpers' out words go to the rig's out block.
+int contact_input(Rig& r, const u8* input, std::size_t input_size) {
+    const ContactRow& row = kContactRows[(input[0] - kContactPick) % kContactRowCount];
+    const u8* data = input + 8;
+    const std::size_t size = input_size > 8 ? input_size - 8 : 0;
+    const u32 a = LanCars::work(byte_at(input, input_size, 1) % kCars),
+              b = LanCars::work(byte_at(input, input_size, 2) % kCars);
+    const u8 groups = byte_at(input, input_size, 3);
+    const u32 ga = a + kBox0 + kGroup0 + kGroupBytes * (groups & 1u),
+              gb = b + kBox0 + kGroup0 + kGroupBytes * ((groups >> 1) & 1u);
+    const u32 row_of_sound = byte_at(input, input_size, 4) % 4;
+    const u32 ratio = word(input, input_size, 4);
+    r.put(r.base);
+    r.lan.calls.clear();
+    lay(r, data, size);
+    const std::vector<std::vector<u8>> before = r.take();
+
+    TranslatedRegisters regs;
+    std::vector<u32> args;
+    switch (row.helper) {
+    case Helper::side: regs.esi = a, regs.ebx = Rig::kOut, args = {Rig::kOut + 4, Rig::kOut + 8}; break;
+    case Helper::heading: regs.eax = a, args = {b, Rig::kOut, Rig::kOut + 4}; break;
+    case Helper::longest: regs.eax = ga, regs.edi = Rig::kOut, args = {Rig::kOut + 16}; break;
+    case Helper::separate: args = {a, b, ga, gb, ratio}; break;
+    case Helper::boost:
+    case Helper::replace: regs.esi = a; break;
+    case Helper::exchange_7bf0: regs.eax = a, regs.edi = b; break;
+    case Helper::exchange_8210: regs.esi = a, regs.edi = b; break;
+    case Helper::impact_67a0: regs.esi = a, args = {row_of_sound}; break;
+    case Helper::impact_65d0: regs.eax = b, regs.edi = a, args = {row_of_sound}; break;
+    }
+    Outcome translated;
+    u32 teax = 0;
+    try {
+        teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args);
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    translated.calls = r.outs(0);
+    translated.bytes = r.take();
+
+    r.put(before);
+    const std::size_t mark = r.lan.calls.size();
+    Outcome native;
+    u32 neax = 0;
+    try {
+        traffic_module::T& t = r.lan.t;
+        switch (row.helper) {
+        case Helper::side: t.side_4f6640(a, Rig::kOut, Rig::kOut + 4, Rig::kOut + 8); break;
+        case Helper::heading: t.heading_4f6960(a, b, Rig::kOut, Rig::kOut + 4); break;
+        case Helper::longest: neax = t.longest_4f6ac0(ga, Rig::kOut, Rig::kOut + 16); break;
+        case Helper::separate: neax = t.separate_4f8490(a, b, ga, gb, std::bit_cast<float>(ratio)); break;
+        case Helper::boost: t.boost_4f6820(a); break;
+        case Helper::replace: t.replace_4f69f0(a); break;
+        case Helper::exchange_7bf0: t.exchange_4f7bf0(a, b); break;
+        case Helper::exchange_8210: t.exchange_4f8210(a, b); break;
+        case Helper::impact_67a0: t.impact_se_4f67a0(a, row_of_sound); break;
+        case Helper::impact_65d0: t.impact_se_4f65d0(b, a, row_of_sound); break;
+        }
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    native.calls = r.outs(mark);
+    native.bytes = r.take();
+    char what[64];
+    std::snprintf(what, sizeof what, "0x%X %s", row.x86, "refusal");
+    if (native.refused != translated.refused) report(native, translated, what, r);
+    if (native.refused) return 0;
+    std::snprintf(what, sizeof what, "0x%X %s", row.x86, "calls out");
+    if (!same_calls(native.calls, translated.calls)) report(native, translated, what, r);
+    std::snprintf(what, sizeof what, "0x%X eax %x and %x", row.x86, neax, teax);
+    if (row.answer == 'e' && neax != teax) report(native, translated, what, r);
+    // Words that differ only where both hold a NaN are kept (the ruling
+    // the library rows pass too).
+    std::snprintf(what, sizeof what, "0x%X %s", row.x86, "guest bytes");
+    for (std::size_t i = 0; i < native.bytes.size(); ++i)
+        if (native.bytes[i] != translated.bytes[i] &&
+            !velora::test_support::traffic_rulings::nan_words_only(native.bytes[i].data(), translated.bytes[i].data(),
+                                                                   native.bytes[i].size()))
+            report(native, translated, what, r);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t input_size) {
     (void)kTwinPairsReached;
     if (input_size == 0) return 0;
     if (input[0] >= kEntryPick) return entry_input(input, input_size);
-    if (input[0] != 0) return library_input(input, input_size);
     static Rig r;
+    if (input[0] >= kContactPick) return contact_input(r, input, input_size);
+    if (input[0] != 0) return library_input(input, input_size);
     const u8* data = input + 1;
     const std::size_t size = input_size - 1;
     r.put(r.base);
@@ -651,9 +797,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     native.calls = r.outs(mark);
     native.bytes = r.take();
 
-    if (native.refused != translated.refused) report(native, translated, "refusal", r);
+    if (native.refused != translated.refused) report(native, translated, "0x4F9EA0 refusal", r);
     if (native.refused) return 0;  // both refused: a refusal writes nothing either way
-    if (!same_calls(native.calls, translated.calls)) report(native, translated, "calls out", r);
-    if (native.bytes != translated.bytes) report(native, translated, "guest bytes", r);
+    if (!same_calls(native.calls, translated.calls)) report(native, translated, "0x4F9EA0 calls out", r);
+    if (native.bytes != translated.bytes) report(native, translated, "0x4F9EA0 guest bytes", r);
     return 0;
 }

@@ -513,7 +513,9 @@ void T::exchange_4f7bf0(u32 a, u32 b) {
             const CourseProbe unit = driving::pc_normalize_vector_40ef00(diff);
             const float speed = m.f32(c + kSpeed);
             const float sv = X87(speed) < medium ? speed : medium.stored();
-            const float dx = unit.x * sv, dz = unit.z * sv;
+            // x87-exact: the push's product is rounded to 24 bits before it
+            // is stored, as the game's scale routine does.
+            const float dx = (X87(sv) * X87(unit.x)).stored(), dz = (X87(sv) * X87(unit.z)).stored();
             m.putf(c + kVel, m.f32(c + kVel) + dx);
             m.putf(c + kVel + 4, (mc * (so[1] - ss[1])) * R + m.f32(c + kVel + 4));
             m.putf(c + kVel + 8, m.f32(c + kVel + 8) + dz);

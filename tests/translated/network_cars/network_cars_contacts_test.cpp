@@ -319,6 +319,10 @@ TEST_F(NetcarContactsTest, VelocityExchangeBandsWeightsAndBoostMatchTheTwin) {
         {"the boost wants bits 2 to 6 at 7", 0, {0, 0, 3}, {0, 0, -3}, {0, 0, 3}, 1, 1, 0, 0, 3, 3, 0x21, 0},
         {"a class with the top bit set weighs as 3 and above", 0, {0, 0.5f, 1}, {0, 0, -1}, {0, 0, 3}, 0, 0,
          0x80000000u, 0xFFFFFFFFu, 1, 1, 0, 0},
+        // The soft push's product below the single range: rounded to 24 bits,
+        // then stored.
+        {"a soft push below the single range", 0, {0, 0, 0}, {std::bit_cast<float>(0x00C00010u), 0, 1}, {3, 0, 0}, 0,
+         0, 0, 0, 0.3f, 0.3f, 0, 0},
     };
     f.put32(0x80FB14, 1);
     for (const Case& c : cases) {

@@ -642,7 +642,13 @@ int entry_input(const u8* data, std::size_t size) {
     if (t.calls != 0) report_entry(row, n, t, "calls out");
     if (row.answer == 'e' && n.eax != t.eax) report_entry(row, n, t, "eax");
     if (row.answer == 'a' && (n.eax & 0xFF) != (t.eax & 0xFF)) report_entry(row, n, t, "al");
-    if (n.lan != t.lan || n.versus != t.versus) report_entry(row, n, t, "guest bytes");
+    // Words that differ only where both hold a NaN are kept (the ruling the
+    // library rows pass: a channel's mean sums its changes in each body's
+    // operand order).
+    if (n.versus != t.versus ||
+        (n.lan != t.lan &&
+         !velora::test_support::traffic_rulings::nan_words_only(n.lan.data(), t.lan.data(), n.lan.size())))
+        report_entry(row, n, t, "guest bytes");
     return 0;
 }
 

@@ -2239,6 +2239,16 @@ int main(int argc, char** argv) {
         }
         write(folder, "network_cars_collision_fuzz", "touching_pair", pass, false);
         write(folder, "twins_traffic_fuzz", "touching_pair", twin_pass(), false);
+        // Its contact helpers (byte 0 from 0xA0) over the same pair: cars 0
+        // and 1, group 0 of each, a ratio of 0.75 (sound row 0).
+        for (std::uint8_t pick = 0; pick < 10; ++pick) {
+            std::vector<std::uint8_t> v{static_cast<std::uint8_t>(0xA0 + pick), 0, 1, 0};
+            const float ratio = 0.75f;
+            v.resize(8);
+            std::memcpy(v.data() + 4, &ratio, 4);
+            v.insert(v.end(), pass.begin(), pass.end());
+            write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
+        }
         put32(0, 0xFFu | (16u << 8) | (4u << 16));
         write(folder, "network_cars_collision_fuzz", "touching_pair_by_slot", pass, false);
         write(folder, "twins_traffic_fuzz", "touching_pair_by_slot", twin_pass(), false);
@@ -2454,6 +2464,43 @@ int main(int argc, char** argv) {
             row[0] = pick;
             putf(12, 0.75f), putf(16, -2.5f), putf(20, 3.0f);
             write(folder, "twins_traffic_fuzz", "row_floats_" + std::to_string(pick), row, false);
+        }
+    }
+    // The traffic twins target's race-entry rows (byte 0 from 0xC0): clock
+    // 1000, three entries of live session players heard at 998 with state
+    // clocks 995 to 999, finish clocks and versions apart, the second
+    // finished; a history of block ends 2, 6, 10 ... frames old, lag 3; a
+    // channel of three changes sampled at 990. Each row with arguments 1,
+    // -5 and 3 (a as a clock 1001 for the sample and the lookup).
+    {
+        std::vector<std::uint8_t> in(30 + 108 * 8 + 64 + 260 + 20, 0);
+        const auto put32 = [&in](std::size_t at, std::uint32_t v) { std::memcpy(in.data() + at, &v, 4); };
+        const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
+        put32(13, 1000);
+        in[17] = 3, in[18] = 1, in[19] = 1, in[20] = 2, in[21] = 3;
+        for (std::size_t r = 0; r < 8; ++r) in[22 + r] = static_cast<std::uint8_t>(r == 4 ? 6 : 3);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const std::size_t e = 30 + 108 * i;
+            put32(e, i), put32(e + 4, 0);
+            put32(e + 36, 995 + 2 * i), put32(e + 44, 990 + i), put32(e + 48, 0x8 << (2 * i)), put32(e + 52, 3 + i);
+            put32(e + 56, i == 1 ? 990 : 0), put32(e + 68, 4 + i), put32(e + 72, 70 + i), put32(e + 76, 900 + i);
+            put32(e + 84, 998), put32(e + 88, i == 1 ? 1 : 0), put32(e + 92, 5 - i);
+        }
+        const std::size_t stamps = 30 + 108 * 8, track = stamps + 64, tail = track + 260;
+        for (std::size_t r = 0; r < 64; ++r) in[stamps + r] = static_cast<std::uint8_t>(r % 4 == 3 ? r / 2 : (r % 3 == 0 ? 0xFF : r));
+        put32(track, 3), put32(track + 4, 990), putf(track + 8, 5.0f), putf(track + 12, 1.5f), putf(track + 16, 0.25f);
+        for (std::size_t j = 0; j < 3; ++j) putf(track + 20 + 4 * j, 0.125f * static_cast<float>(j + 1));
+        put32(tail, 0x20), put32(tail + 4, 4), put32(tail + 12, 61), put32(tail + 16, 6);
+        const float rate = 2.5f, value = 7.0f;
+        for (std::uint8_t pick = 0; pick < 9; ++pick) {
+            in[0] = static_cast<std::uint8_t>(0xC0 + pick);
+            std::uint32_t a = 1, b = static_cast<std::uint32_t>(-5), c = 3;
+            if (pick == 0) std::memcpy(&b, &value, 4), std::memcpy(&c, &rate, 4), a = 1001;
+            if (pick == 1) a = 1001;
+            if (pick == 5) a = 4, b = 2, c = 0x100;
+            if (pick == 6) a = static_cast<std::uint32_t>(-5);
+            put32(1, a), put32(5, b), put32(9, c);
+            write(folder, "twins_traffic_fuzz", "entry_" + std::to_string(pick), in, false);
         }
     }
     return all_accepted ? 0 : 1;

@@ -7,8 +7,10 @@
 // (order, address, arguments) is printed and trapped.
 //
 // Byte 0 picks the pair: 0 the LAN race's car-to-car collision pass
-// 0x4F9EA0, any other value one of the router's library rows (matrix stack,
-// vectors, angle and float helpers; kRows).
+// 0x4F9EA0, 0xA0 to 0xBF one of the pass's contact helpers (kContactRows),
+// 0xC0 and above one of the LAN race-entry and motion-channel rows
+// (kEntryRows), any other value one of the router's library rows (matrix
+// stack, vectors, angle and float helpers; kRows).
 //
 // The collision pass runs over the LAN contact course of the twin table
 // (tests/support/traffic_lan.h: eight cars, a flat lane, the course and
@@ -28,7 +30,22 @@
 // 8), five argument words (12 to 31: a pointer into the data block, a
 // float or a pointer-or-null by the row's shape), the data block (256
 // bytes at 32) and the two matrices (128 bytes at 288).
+//
+// A contact helper runs over the pass's laid state as the pass does, the
+// translation through the set's call list and the native twin as the
+// traffic runtime's member, on the same cars (contact_input gives the
+// layout); a pointer into either body's own frame in a call out counts as
+// the same word, and words that differ only where both hold a NaN are kept
+// (the ruling the library rows pass).
+//
+// A race-entry row runs on the library rows' network-car fixture and, as
+// the traffic runtime answers it, on native copies of the same blocks: the
+// LAN race's records (entry table, session players, motion channels, state
+// histories, clock; lay_lan gives the layout) and the versus flag, laid
+// twice from the input. Neither side may call out; the answer the caller
+// reads and both blocks are compared.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +74,8 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x40A2D0, 0x40A310, 0x40A3E0, 0x40A410, 0x40A440, 0x40A7D0, 0x40A820, 0x40A840, 0x40EEB0, 0x40EF00,
     0x40EF40, 0x40EF70, 0x40EFA0, 0x40EFD0, 0x40EFF0, 0x40F080, 0x40F0E0, 0x40F110, 0x40F140, 0x40F180,
     0x40F1F0, 0x40F480, 0x449330, 0x449360, 0x449370, 0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449580,
-    0x449640, 0x449800, 0x449860,
+    0x449640, 0x449800, 0x449860, 0x455D50, 0x456000, 0x456670, 0x456720, 0x456790, 0x4568E0, 0x4569D0, 0x456E00,
+    0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -94,6 +112,12 @@ constexpr std::array<u32, 56> kFields = {
 
 bool worked_out_natively(u32 x86) { return x86 == 0x46C500 || x86 == 0x476260 || x86 == 0x55A930 || x86 == 0x45C440; }
 
+constexpr u32 kFramePointer = 0xF0F0F0F0;
+bool own_frame(u32 v) {
+    return (v >= kGuestStackBase && v < kGuestStackBase + kGuestStackSize) ||
+           (v >= traffic_module::kScratchFloor && v < traffic_module::kScratchTop);
+}
+
 // One call out as the twins are compared on it.
 struct Out {
     u32 address = 0, count = 0;
@@ -102,6 +126,8 @@ struct Out {
 };
 
 struct Rig {
+    // Where a contact helper's out words go.
+    static constexpr u32 kOut = 0x0D000000;
     LanCars lan{kCars};
     u32 seed = 0;
     TranslatedModule module = network_cars_module(&lan.stack, &seed);
@@ -109,7 +135,8 @@ struct Rig {
     std::array<TranslatedCodeData, 2> code_data{};
     PcCallService service = [this](const PcRaceCall& c) -> u32 { return lan.pass_service(c); };
     // Every writable block but the guest stack, whose frames only the
-    // translation uses; and the matrix arena.
+    // translation uses, and the native scratch, whose frames only the
+    // native body uses (both a body's locals); and the matrix arena.
     std::vector<std::vector<u8>*> compared;
     std::vector<std::vector<u8>> base;
 
@@ -120,12 +147,19 @@ struct Rig {
         module.code_data = code_data.data();
         lan.block(kGuestStackBase, kGuestStackSize);
         lan.block(0x89B560, 0x20);
+        lan.block(kOut, 0x40);
+        // The game's length floor of the unit vector (a double), which the
+        // native twin holds as a constant and the translation reads.
+        const double floor = 0.0001;
+        lan.memory.put32(0x6282A8, static_cast<u32>(std::bit_cast<std::uint64_t>(floor)));
+        lan.memory.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(floor) >> 32));
         for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
         for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
         const u8* stack = lan.memory.bytes(kGuestStackBase, 1).data;
+        const u8* scratch = lan.memory.bytes(traffic_module::kScratchFloor, 1).data;
         for (auto& b : lan.blocks)
-            if (b.data() != stack) compared.push_back(&b);
+            if (b.data() != stack && b.data() != scratch) compared.push_back(&b);
         base = take();
     }
     std::vector<std::vector<u8>> take() const {
@@ -148,7 +182,11 @@ struct Rig {
             Out o;
             o.address = c.address;
             o.count = c.count;
-            for (u32 a = 0; a < c.count && a < 12; ++a) o.args[a] = c.args[a];
+            // A pointer into the body's own frame (the guest stack for the
+            // translation, the native scratch for its twin) names a local
+            // of the caller: the same word on both sides.
+            for (u32 a = 0; a < c.count && a < 12; ++a)
+                o.args[a] = own_frame(c.args[a]) ? kFramePointer : c.args[a];
             v.push_back(o);
         }
         return v;
@@ -198,7 +236,7 @@ void lay(Rig& r, const u8* data, std::size_t size) {
 }
 
 [[noreturn]] void report(const Outcome& native, const Outcome& translated, const char* what, const Rig& r) {
-    std::fprintf(stderr, "twins_traffic: 0x4F9EA0 differs (%s): native %s %s, translation %s %s\n", what,
+    std::fprintf(stderr, "twins_traffic: the pass or a contact helper differs (%s): native %s %s, translation %s %s\n", what,
                  native.refused ? "refused" : "ran", native.why.c_str(), translated.refused ? "refused" : "ran",
                  translated.why.c_str());
     for (std::size_t b = 0; b < native.bytes.size(); ++b) {
@@ -208,8 +246,13 @@ void lay(Rig& r, const u8* data, std::size_t size) {
         for (std::size_t i = 0; i < n.size(); ++i)
             if (n[i] != t[i]) {
                 const u8* host = b < r.compared.size() ? r.compared[b]->data() : nullptr;
-                std::fprintf(stderr, "  block %zu (host %p) +0x%zx: native %02x translation %02x\n", b,
-                             static_cast<const void*>(host), i, n[i], t[i]);
+                // The block's guest address, for the reader.
+                u32 guest = 0;
+                for (u32 g = 0x400000; g < 0x10000000 && guest == 0 && host != nullptr; g += 0x1000)
+                    if (const PcRaceMemory::Region* m = r.lan.memory.find(g, 1); m != nullptr && m->host == host)
+                        guest = m->base;
+                std::fprintf(stderr, "  block %zu (guest 0x%X) +0x%zx: native %02x translation %02x\n", b, guest, i,
+                             n[i], t[i]);
                 break;
             }
     }
@@ -230,6 +273,9 @@ void lay(Rig& r, const u8* data, std::size_t size) {
 
 constexpr u32 kData = 0x0C000000, kDataBytes = 256, kArenaBytes = 64 * 16;
 constexpr u32 kLibHead = 32, kMatrixInput = 288;
+// The LAN race's block (0x7DD000 to 0x7F3000, as the contact course maps it)
+// and the versus flag's.
+constexpr u32 kLan = 0x7DD000, kLanBytes = 0x16000, kVersusBlock = 0x850000, kVersusBytes = 0x1000;
 
 // One side of a library row: its guest data block and its matrix stack.
 struct Side {
@@ -255,7 +301,8 @@ struct Library {
     std::array<u8, kDataBytes> cars_data{}, network_data{};
     PcRaceMemory memory;
     PcRaceContext race{memory, native.stack, [](const PcRaceCall& c) -> u32 {
-                           throw std::runtime_error("a library row called out: " + std::to_string(c.address));
+                           throw std::runtime_error("a library or race-entry row called out: " +
+                                                    std::to_string(c.address));
                        },
                        nullptr};
     NativeRaceTraffic traffic;
@@ -264,6 +311,10 @@ struct Library {
     std::vector<u8> image = std::vector<u8>(0x400), area = std::vector<u8>(0x100);
     // The native rows' scratch frame in guest memory (their locals).
     std::vector<u8> scratch = std::vector<u8>(traffic_module::kScratchTop - traffic_module::kScratchFloor);
+    // The LAN race's records the race-entry rows work on (entry table,
+    // session player records, motion channels, state histories, the clock)
+    // and the versus flag's block: the native side's copies.
+    std::vector<u8> lan = std::vector<u8>(kLanBytes), versus = std::vector<u8>(kVersusBytes);
     Library() {
         const auto putf = [](std::vector<u8>& b, u32 at, float v) { std::memcpy(b.data() + at, &v, 4); };
         putf(image, 0x06C, 1.0f), putf(image, 0x0C4, -1.0f), putf(image, 0x0B0, 2.0f), putf(image, 0x2A4, 3.0f);
@@ -279,6 +330,10 @@ struct Library {
             f->image(0x5A2900, area);
             f->module.matrix_stack = &translated.stack;
         }
+        cars.block(kLan, kLanBytes);
+        cars.block(kVersusBlock, kVersusBytes);
+        memory.map(kLan, lan.data(), lan.size());
+        memory.map(kVersusBlock, versus.data(), versus.size());
         memory.map_const(0x628000, image.data(), image.size());
         memory.map_const(0x5A2900, area.data(), area.size());
         memory.map(kData, native.data.data(), native.data.size());
@@ -289,6 +344,13 @@ struct Library {
         run.race = &race;
     }
 };
+
+// The one library fixture of the target, shared by the library rows and
+// the race-entry rows.
+Library& library() {
+    static Library lib;
+    return lib;
+}
 
 struct LibraryOutcome {
     bool refused = false;
@@ -331,7 +393,7 @@ std::array<u32, 5> g_args{};
 }
 
 int library_input(const u8* data, std::size_t size) {
-    static Library lib;
+    Library& lib = library();
     const Row& row = kRows[(data[0] - 1u) % kRowCount];
     const u32 eax = word(data, size, 1), ecx = word(data, size, 8);
     std::array<u32, 5> args{};
@@ -405,13 +467,312 @@ int library_input(const u8* data, std::size_t size) {
     return 0;
 }
 
+
+// ---- The race-entry and motion-channel rows -------------------------------------------
+
+// A race-entry row: its address and the answer its callers read ('e' EAX,
+// 'a' AL, 'v' nothing but the bytes).
+struct EntryRow {
+    u32 x86;
+    char answer;
+};
+constexpr EntryRow kEntryRows[] = {
+    {0x455D50, 'v'}, {0x456000, 'e'}, {0x456670, 'a'}, {0x456720, 'e'}, {0x456790, 'e'}, {0x4568E0, 'a'},
+    {0x4569D0, 'a'}, {0x456E00, 'e'}, {0x459C30, 'v'},
+};
+constexpr std::size_t kEntryRowCount = sizeof kEntryRows / sizeof kEntryRows[0];
+// Byte 0 from kEntryPick up picks a race-entry row; below it a library row.
+constexpr u8 kEntryPick = 0xC0;
+
+constexpr u32 kTable = 0x7DE418, kEntryBytes = 108, kEntryRoom = 8, kClock = 0x7F1938, kOwnIndex = 0x7DD138;
+constexpr u32 kRecords = 0x7E0000, kRecordBytes = 16, kShared = 0x7E1000, kTracks = 0x7DD140, kTrackPlayerBytes = 780,
+              kTrackBytes = 260, kHistories = 0x7EE240, kHistoryBytes = 2304, kStateBytes = 36, kLags = 0x7DF334,
+              kPlayers = 6, kVersusFlag = 0x850B04;
+// Where the input's parts start (after byte 0): argument words a, b, c,
+// the clock; the entry count, own index, versus flag, the player (channel
+// and history), the history lag; the eight session players' states; the
+// entries; the history's 64 stamps; the channel; the table's route and
+// shared words.
+constexpr std::size_t kInA = 1, kInB = 5, kInC = 9, kInClock = 13, kInCount = 17, kInOwn = 18, kInVersus = 19,
+                      kInPlayer = 20, kInLag = 21, kInStates = 22, kInEntries = 30,
+                      kInStamps = kInEntries + kEntryBytes * kEntryRoom, kInTrack = kInStamps + 64,
+                      kInTail = kInTrack + kTrackBytes;
+
+u8 byte_at(const u8* data, std::size_t size, std::size_t at) { return at < size ? data[at] : 0; }
+
+// The LAN race's records laid from the input, in the game's ranges where
+// only the game writes a word: the entry count 0 to 9 (one past the room
+// reads the table's tail as an entry), the history lag 0 to 3 (the
+// receiving side sets 3, the lookup counts it down), a channel's count
+// under 65536 (the sample keeps it at 59 at most; larger ones walk off the
+// block). An entry's player word names one of the session players, none,
+// or a wild address; its id that player's, or the input's word.
+std::vector<u8> lay_lan(const u8* data, std::size_t size) {
+    std::vector<u8> b(kLanBytes, 0);
+    const auto put32 = [&b](u32 at, u32 v) { std::memcpy(b.data() + (at - kLan), &v, 4); };
+    const u32 clock = word(data, size, kInClock);
+    put32(kClock, clock);
+    b[kOwnIndex - kLan] = static_cast<u8>(byte_at(data, size, kInOwn) % (kEntryRoom + 1));
+    put32(kTable, byte_at(data, size, kInCount) % (kEntryRoom + 2));
+    for (u32 r = 0; r < kEntryRoom; ++r) {
+        put32(kRecords + kRecordBytes * r, 100 + r);
+        put32(kRecords + kRecordBytes * r + 8, byte_at(data, size, kInStates + r) % 8);
+    }
+    for (u32 i = 0; i < kEntryRoom; ++i) {
+        const u32 e = kTable + 4 + kEntryBytes * i;
+        for (u32 w = 0; w < kEntryBytes; w += 4) put32(e + w, word(data, size, kInEntries + kEntryBytes * i + w));
+        const u32 player = word(data, size, kInEntries + kEntryBytes * i), id = word(data, size, kInEntries + kEntryBytes * i + 4);
+        const u32 record = player >> 28 == 0xF ? 0 : player >> 28 == 0xE ? player : kRecords + kRecordBytes * (player % 8);
+        put32(e, record);
+        if (id >> 28 == 0 && record >= kRecords && record < kRecords + kRecordBytes * kEntryRoom)
+            put32(e + 4, 100 + (record - kRecords) / kRecordBytes);
+    }
+    for (u32 w = 0; w < 20; w += 4) put32(kTable + 4 + kEntryBytes * kEntryRoom + w, word(data, size, kInTail + w));
+    const u32 p = byte_at(data, size, kInPlayer) % kPlayers;
+    const u32 history = kHistories + kHistoryBytes * p;
+    for (u32 r = 0; r < 64; ++r) {
+        const u8 s = byte_at(data, size, kInStamps + r);
+        put32(history + kStateBytes * r, s >= 0xF0 ? 0x7FFFu : clock - (s & 0x7Fu) + (s & 0x80u ? 0x10000u : 0u));
+    }
+    put32(kLags + 4 * p, byte_at(data, size, kInLag) % 4);
+    const u32 track = kTracks + kTrackPlayerBytes * p + kTrackBytes * (byte_at(data, size, kInPlayer) / kPlayers % 3);
+    for (u32 w = 0; w < kTrackBytes; w += 4) put32(track + w, word(data, size, kInTrack + w));
+    put32(track, word(data, size, kInTrack) % 0x10000);
+    return b;
+}
+
+struct EntryOutcome {
+    bool refused = false;
+    std::string why;
+    u32 eax = 0;
+    std::vector<u8> lan;
+    u8 versus = 0;
+    std::size_t calls = 0;
+};
+
+[[noreturn]] void report_entry(const EntryRow& row, const EntryOutcome& n, const EntryOutcome& t, const char* what) {
+    std::fprintf(stderr, "twins_traffic: 0x%X differs (%s): native %s %s eax %x calls %zu; translation %s %s eax %x calls %zu\n",
+                 row.x86, what, n.refused ? "refused" : "ran", n.why.c_str(), n.eax, n.calls,
+                 t.refused ? "refused" : "ran", t.why.c_str(), t.eax, t.calls);
+    for (std::size_t i = 0; i < n.lan.size() && i < t.lan.size(); ++i)
+        if (n.lan[i] != t.lan[i]) {
+            std::fprintf(stderr, "  guest 0x%zX: native %02x translation %02x\n", kLan + i, n.lan[i], t.lan[i]);
+            break;
+        }
+    __builtin_trap();
+}
+
+// A race-entry row laid twice from the input, on the network-car set's
+// fixture and on the native side's copies, and run on each: the traffic
+// runtime's native body through traffic_network_call or the runtime's own
+// entry query, every call out refused on both sides.
+int entry_input(const u8* data, std::size_t size) {
+    Library& lib = library();
+    const EntryRow& row = kEntryRows[(data[0] - kEntryPick) % kEntryRowCount];
+    const std::vector<u8> laid = lay_lan(data, size);
+    const u8 versus = byte_at(data, size, kInVersus) & 1;
+    const u32 a = word(data, size, kInA), b = word(data, size, kInB), c = word(data, size, kInC);
+    const u32 p = byte_at(data, size, kInPlayer) % kPlayers;
+    const u32 track = kTracks + kTrackPlayerBytes * p + kTrackBytes * (byte_at(data, size, kInPlayer) / kPlayers % 3);
+    // An entry of the table, one past the room at most; the shared value's
+    // word in the block or the input's address; a grid slot's record index,
+    // one past the room at most or the input's.
+    const u32 entry = kTable + 4 + kEntryBytes * (a % (kEntryRoom + 1));
+    const u32 shared = b >> 28 == 0 ? kShared + 4 * (b % 16) : b;
+    const u32 grid = a >> 31 == 0 ? a % (kEntryRoom + 2) : a;
+
+    velora::test::TranslatedFixture& f = lib.cars;
+    std::memcpy(f.memory.bytes(kLan, kLanBytes).data, laid.data(), kLanBytes);
+    f.memory.put8(kVersusFlag, versus);
+    f.calls.clear();
+    EntryOutcome t;
+    try {
+        f.registers.edx = 0;
+        velora::test::TranslatedFixture::Result r;
+        switch (row.x86) {
+        case 0x455D50:
+            f.xmm0 = std::bit_cast<float>(c);
+            r = f.run(row.x86, a, {b}, track);
+            break;
+        case 0x456000: r = f.run(row.x86, 0, {p, a}); break;
+        case 0x456670: r = f.run(row.x86, entry, {}); break;
+        case 0x456720:
+        case 0x4569D0: r = f.run(row.x86, kTable, {a}); break;
+        case 0x4568E0: r = f.run(row.x86, kTable, {a, shared, c & 0x100 ? c : 0}); break;
+        case 0x456E00: r = f.run(row.x86, 0, {grid}); break;
+        default: r = f.run(row.x86, kTable, {}); break;
+        }
+        t.eax = r.eax;
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    t.calls = f.calls.size();
+    t.lan.assign(f.memory.bytes(kLan, kLanBytes).data, f.memory.bytes(kLan, kLanBytes).data + kLanBytes);
+    t.versus = f.memory.u8(kVersusFlag);
+
+    std::memcpy(lib.lan.data(), laid.data(), kLanBytes);
+    lib.memory.put8(kVersusFlag, versus);
+    EntryOutcome n;
+    try {
+        traffic_module::T traffic(lib.race);
+        switch (row.x86) {
+        case 0x455D50: traffic.track_sample_455d50(track, a, std::bit_cast<float>(b), std::bit_cast<float>(c)); break;
+        case 0x456000: n.eax = traffic.state_456000(p, a); break;
+        case 0x456670: n.eax = traffic.alive_456670(entry) ? 1 : 0; break;
+        default: {
+            u32 args[3] = {a, 0, 0}, ecx = kTable;
+            std::size_t count = 1;
+            if (row.x86 == 0x4568E0) args[1] = shared, args[2] = c & 0x100 ? c : 0, count = 3;
+            if (row.x86 == 0x456E00) args[0] = grid, ecx = 0;
+            if (row.x86 == 0x456790 || row.x86 == 0x459C30) count = 0;
+            if (!traffic_network_call(lib.race, row.x86, ecx, args, count, n.eax))
+                throw std::runtime_error("no native race-entry row");
+        }
+        }
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    n.lan = lib.lan;
+    n.versus = lib.memory.u8(kVersusFlag);
+
+    if (n.refused != t.refused) report_entry(row, n, t, "refusal");
+    if (n.refused) return 0;
+    if (t.calls != 0) report_entry(row, n, t, "calls out");
+    if (row.answer == 'e' && n.eax != t.eax) report_entry(row, n, t, "eax");
+    if (row.answer == 'a' && (n.eax & 0xFF) != (t.eax & 0xFF)) report_entry(row, n, t, "al");
+    // Words that differ only where both hold a NaN are kept (the ruling the
+    // library rows pass: a channel's mean sums its changes in each body's
+    // operand order).
+    if (n.versus != t.versus ||
+        (n.lan != t.lan &&
+         !velora::test_support::traffic_rulings::nan_words_only(n.lan.data(), t.lan.data(), n.lan.size())))
+        report_entry(row, n, t, "guest bytes");
+    return 0;
+}
+
+
+// ---- The contact helpers of the collision pass ------------------------------------------
+
+// A contact helper: its address, the registers and stack words it takes
+// (from the translation's binder), the answer its callers read ('e' EAX,
+// 'v' nothing) and the native body it is run against.
+enum class Helper { side, heading, longest, separate, boost, replace, exchange_7bf0, exchange_8210, impact_67a0, impact_65d0 };
+struct ContactRow {
+    u32 x86;
+    Helper helper;
+    char answer;
+};
+constexpr ContactRow kContactRows[] = {
+    {0x4F6640, Helper::side, 'v'},          {0x4F6960, Helper::heading, 'v'},       {0x4F6AC0, Helper::longest, 'e'},
+    {0x4F8490, Helper::separate, 'e'},      {0x4F6820, Helper::boost, 'v'},         {0x4F69F0, Helper::replace, 'v'},
+    {0x4F7BF0, Helper::exchange_7bf0, 'v'}, {0x4F8210, Helper::exchange_8210, 'v'}, {0x4F67A0, Helper::impact_67a0, 'v'},
+    {0x4F65D0, Helper::impact_65d0, 'v'},
+};
+constexpr std::size_t kContactRowCount = sizeof kContactRows / sizeof kContactRows[0];
+// Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper.
+constexpr u8 kContactPick = 0xA0;
+constexpr u32 kBox0 = 0x338, kBoxBytes = 492, kGroup0 = 52, kGroupBytes = 212;
+
+// A contact helper over the collision pass's laid state: bytes 1 and 2 pick
+// the two cars, byte 3 a box group of each (bit 0 the first's, bit 1 the
+// second's), byte 4 the impact sound's row, word 4 the separation's ratio
+// (bytes 4 to 7); the cars' records from byte 8 as the pass lays them. The
+// helpers' out words go to the rig's out block.
+int contact_input(Rig& r, const u8* input, std::size_t input_size) {
+    const ContactRow& row = kContactRows[(input[0] - kContactPick) % kContactRowCount];
+    const u8* data = input + 8;
+    const std::size_t size = input_size > 8 ? input_size - 8 : 0;
+    const u32 a = LanCars::work(byte_at(input, input_size, 1) % kCars),
+              b = LanCars::work(byte_at(input, input_size, 2) % kCars);
+    const u8 groups = byte_at(input, input_size, 3);
+    const u32 ga = a + kBox0 + kGroup0 + kGroupBytes * (groups & 1u),
+              gb = b + kBox0 + kGroup0 + kGroupBytes * ((groups >> 1) & 1u);
+    const u32 row_of_sound = byte_at(input, input_size, 4) % 4;
+    const u32 ratio = word(input, input_size, 4);
+    r.put(r.base);
+    r.lan.calls.clear();
+    lay(r, data, size);
+    const std::vector<std::vector<u8>> before = r.take();
+
+    TranslatedRegisters regs;
+    std::vector<u32> args;
+    switch (row.helper) {
+    case Helper::side: regs.esi = a, regs.ebx = Rig::kOut, args = {Rig::kOut + 4, Rig::kOut + 8}; break;
+    case Helper::heading: regs.eax = a, args = {b, Rig::kOut, Rig::kOut + 4}; break;
+    case Helper::longest: regs.eax = ga, regs.edi = Rig::kOut, args = {Rig::kOut + 16}; break;
+    case Helper::separate: args = {a, b, ga, gb, ratio}; break;
+    case Helper::boost:
+    case Helper::replace: regs.esi = a; break;
+    case Helper::exchange_7bf0: regs.eax = a, regs.edi = b; break;
+    case Helper::exchange_8210: regs.esi = a, regs.edi = b; break;
+    case Helper::impact_67a0: regs.esi = a, args = {row_of_sound}; break;
+    case Helper::impact_65d0: regs.eax = b, regs.edi = a, args = {row_of_sound}; break;
+    }
+    Outcome translated;
+    u32 teax = 0;
+    try {
+        teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args);
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    translated.calls = r.outs(0);
+    translated.bytes = r.take();
+
+    r.put(before);
+    const std::size_t mark = r.lan.calls.size();
+    Outcome native;
+    u32 neax = 0;
+    try {
+        traffic_module::T& t = r.lan.t;
+        switch (row.helper) {
+        case Helper::side: t.side_4f6640(a, Rig::kOut, Rig::kOut + 4, Rig::kOut + 8); break;
+        case Helper::heading: t.heading_4f6960(a, b, Rig::kOut, Rig::kOut + 4); break;
+        case Helper::longest: neax = t.longest_4f6ac0(ga, Rig::kOut, Rig::kOut + 16); break;
+        case Helper::separate: neax = t.separate_4f8490(a, b, ga, gb, std::bit_cast<float>(ratio)); break;
+        case Helper::boost: t.boost_4f6820(a); break;
+        case Helper::replace: t.replace_4f69f0(a); break;
+        case Helper::exchange_7bf0: t.exchange_4f7bf0(a, b); break;
+        case Helper::exchange_8210: t.exchange_4f8210(a, b); break;
+        case Helper::impact_67a0: t.impact_se_4f67a0(a, row_of_sound); break;
+        case Helper::impact_65d0: t.impact_se_4f65d0(b, a, row_of_sound); break;
+        }
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    native.calls = r.outs(mark);
+    native.bytes = r.take();
+    char what[64];
+    std::snprintf(what, sizeof what, "0x%X %s", row.x86, "refusal");
+    if (native.refused != translated.refused) report(native, translated, what, r);
+    if (native.refused) return 0;
+    std::snprintf(what, sizeof what, "0x%X %s", row.x86, "calls out");
+    if (!same_calls(native.calls, translated.calls)) report(native, translated, what, r);
+    std::snprintf(what, sizeof what, "0x%X eax %x and %x", row.x86, neax, teax);
+    if (row.answer == 'e' && neax != teax) report(native, translated, what, r);
+    // Words that differ only where both hold a NaN are kept (the ruling
+    // the library rows pass too).
+    std::snprintf(what, sizeof what, "0x%X %s", row.x86, "guest bytes");
+    for (std::size_t i = 0; i < native.bytes.size(); ++i)
+        if (native.bytes[i] != translated.bytes[i] &&
+            !velora::test_support::traffic_rulings::nan_words_only(native.bytes[i].data(), translated.bytes[i].data(),
+                                                                   native.bytes[i].size()))
+            report(native, translated, what, r);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t input_size) {
     (void)kTwinPairsReached;
     if (input_size == 0) return 0;
-    if (input[0] != 0) return library_input(input, input_size);
+    if (input[0] >= kEntryPick) return entry_input(input, input_size);
     static Rig r;
+    if (input[0] >= kContactPick) return contact_input(r, input, input_size);
+    if (input[0] != 0) return library_input(input, input_size);
     const u8* data = input + 1;
     const std::size_t size = input_size - 1;
     r.put(r.base);
@@ -442,9 +803,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     native.calls = r.outs(mark);
     native.bytes = r.take();
 
-    if (native.refused != translated.refused) report(native, translated, "refusal", r);
+    if (native.refused != translated.refused) report(native, translated, "0x4F9EA0 refusal", r);
     if (native.refused) return 0;  // both refused: a refusal writes nothing either way
-    if (!same_calls(native.calls, translated.calls)) report(native, translated, "calls out", r);
-    if (native.bytes != translated.bytes) report(native, translated, "guest bytes", r);
+    if (!same_calls(native.calls, translated.calls)) report(native, translated, "0x4F9EA0 calls out", r);
+    if (native.bytes != translated.bytes) report(native, translated, "0x4F9EA0 guest bytes", r);
     return 0;
 }

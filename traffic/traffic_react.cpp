@@ -61,7 +61,9 @@ u32 column(const PcRaceMemory& m) { return (m.u32(kCourseSet) & ~2u) == 1 ? 8 : 
 float mass(const T& t, u32 c) {
     const PcRaceMemory& m = *t.memory;
     if ((m.u32(c + kFlags) & 1u) != 0) return t.image_f32(kMassPlayer);
-    return m.i32(c + kType) < 3 ? t.image_f32(kMassOrdinary) : t.image_f32(kMassSpecial);
+    // The class word is read unsigned, as the game does: a top-bit class is
+    // one of 3 and above.
+    return m.u32(c + kType) < 3 ? t.image_f32(kMassOrdinary) : t.image_f32(kMassSpecial);
 }
 
 CourseProbe velocity(const PcRaceMemory& m, u32 c) { return {m.f32(c + kVel), m.f32(c + kVel + 4), m.f32(c + kVel + 8)}; }
@@ -129,9 +131,11 @@ void T::heading_4f6960(u32 a, u32 b, u32 cos_at, u32 sin_at) {
     sub_40efa0(w, b + kPos, a + kPos);
     unit_40eeb0(u);
     unit_40eeb0(w);
+    // x87-exact: a product below the single range keeps its value (and its
+    // sign) into the sum, as on the game's FPU.
     const CourseProbe U = vec(u), W = vec(w);
-    m.putf(cos_at, U.x * W.x + U.z * W.z);
-    m.putf(sin_at, U.z * W.x - U.x * W.z);
+    m.putf(cos_at, (X87(U.x) * X87(W.x) + X87(U.z) * X87(W.z)).stored());
+    m.putf(sin_at, (X87(U.z) * X87(W.x) - X87(U.x) * X87(W.z)).stored());
 }
 
 void T::speed_1c4(u32 c) {
@@ -172,7 +176,9 @@ void T::side_4f6640(u32 c, u32 o1, u32 o2, u32 o3) {
         return;
     }
     const std::int32_t id = m.i32(found + kSide);
-    const bool h = image_f32(kHalf) < m.f32(found + kFraction);
+    // Past the half unless the half is at or above the fraction: a NaN
+    // fraction is not in the first half, as the game compares.
+    const bool h = !(image_f32(kHalf) >= m.f32(found + kFraction));
     if (id == 2) {
         put(o2, 1);
         put(o1, 1);
@@ -463,8 +469,12 @@ void T::exchange_4f8210(u32 a, u32 b) {
     const float ma = mass(*this, a), mb = mass(*this, b);
     const CourseProbe p = vec(s.at + 32);
     const float pv[3] = {p.x, p.y, p.z};
-    for (u32 c = 0; c < 3; ++c) m.putf(a + kVel + 4 * c, m.f32(a + kVel + 4 * c) - w * (ma * pv[c]));
-    for (u32 c = 0; c < 3; ++c) m.putf(b + kVel + 4 * c, w * (mb * pv[c]) + m.f32(b + kVel + 4 * c));
+    // x87-exact: a share below the normal range keeps its 24 bits until the
+    // velocity is stored, as on the game's FPU.
+    for (u32 c = 0; c < 3; ++c)
+        m.putf(a + kVel + 4 * c, (X87(m.f32(a + kVel + 4 * c)) - X87(w) * (X87(ma) * X87(pv[c]))).stored());
+    for (u32 c = 0; c < 3; ++c)
+        m.putf(b + kVel + 4 * c, (X87(w) * (X87(mb) * X87(pv[c])) + X87(m.f32(b + kVel + 4 * c))).stored());
     m.put32(a + kFlags, m.u32(a + kFlags) | 0x4000000u);
     m.put32(b + kFlags, m.u32(b + kFlags) | 0x4000000u);
     speed_1c4(a);
@@ -503,7 +513,9 @@ void T::exchange_4f7bf0(u32 a, u32 b) {
             const CourseProbe unit = driving::pc_normalize_vector_40ef00(diff);
             const float speed = m.f32(c + kSpeed);
             const float sv = X87(speed) < medium ? speed : medium.stored();
-            const float dx = unit.x * sv, dz = unit.z * sv;
+            // x87-exact: the push's product is rounded to 24 bits before it
+            // is stored, as the game's scale routine does.
+            const float dx = (X87(sv) * X87(unit.x)).stored(), dz = (X87(sv) * X87(unit.z)).stored();
             m.putf(c + kVel, m.f32(c + kVel) + dx);
             m.putf(c + kVel + 4, (mc * (so[1] - ss[1])) * R + m.f32(c + kVel + 4));
             m.putf(c + kVel + 8, m.f32(c + kVel + 8) + dz);

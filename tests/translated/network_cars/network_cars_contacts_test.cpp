@@ -3,6 +3,7 @@
 // display: each table run through the translation and its native traffic
 // twin from the same bytes, with the callee log, registers and bytes
 // removed.
+#include <bit>
 #include <cmath>
 
 #include "network_cars_contacts_fixture.h"
@@ -63,6 +64,9 @@ TEST_F(NetcarContactsTest, HitKindClosingSpeedAndBearingMatchTheTwin) {
         {"B behind, sliding", {0, 0, 0}, {1, 0.5f, 1}, {-3, 1, -2}, {0.25f, 0, 0}, 1},
         {"coinciding cars", {1, 2, 3}, {1, 0, 0}, {1, 2, 3}, {0, 0, 1}, 1},
         {"a NaN velocity", {0, 0, 0}, {NAN, 0, 1}, {1, 0, 1}, {0, 0, 0}, 0},
+        // The cosine's product falls below the single range: its sign stays.
+        {"a cosine below the single range", {std::bit_cast<float>(0x0CD166EAu), 0, 0},
+         {std::bit_cast<float>(0x001E0000u), 0, 0.5f}, {0, 0, 0}, {0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +120,8 @@ TEST_F(NetcarContactsTest, ContactSideFollowsCornersThenTheFirstFaceAndMatchesTh
         {"face 3 at the half", {0, 0, 0, 0}, 1, 0, 3, 0.5f, {255, 0, 1}},
         {"face 1 past the half", {0, 0, 0, 0}, 0, 1, 1, 0.9f, {1, 0, 255}},
         {"another code counts as an end", {0, 0, 0, 0}, 0, 0, 7, 0.1f, {255, 0, 255}},
+        {"face 0 at a NaN position: not in the first half", {0, 0, 0, 0}, 0, 2, 0, NAN, {255, 255, 255}},
+        {"face 1 at a NaN position: not in the first half", {0, 0, 0, 0}, 0, 1, 1, NAN, {1, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,6 +317,12 @@ TEST_F(NetcarContactsTest, VelocityExchangeBandsWeightsAndBoostMatchTheTwin) {
         {"no feedback over the gate", 3, {0, 0, 0.2f}, {0, 0, -0.2f}, {0, 0, 3}, 1, 0x20, 0, 0, 2, 2, 0, 1},
         {"boost after a hard contact", 0, {0, 0, 3}, {0, 0, -3}, {0, 0, 3}, 1, 1, 0, 0, 3, 3, 0x1F, 0},
         {"the boost wants bits 2 to 6 at 7", 0, {0, 0, 3}, {0, 0, -3}, {0, 0, 3}, 1, 1, 0, 0, 3, 3, 0x21, 0},
+        {"a class with the top bit set weighs as 3 and above", 0, {0, 0.5f, 1}, {0, 0, -1}, {0, 0, 3}, 0, 0,
+         0x80000000u, 0xFFFFFFFFu, 1, 1, 0, 0},
+        // The soft push's product below the single range: rounded to 24 bits,
+        // then stored.
+        {"a soft push below the single range", 0, {0, 0, 0}, {std::bit_cast<float>(0x00C00010u), 0, 1}, {3, 0, 0}, 0,
+         0, 0, 0, 0.3f, 0.3f, 0, 0},
     };
     f.put32(0x80FB14, 1);
     for (const Case& c : cases) {
@@ -357,6 +369,11 @@ TEST_F(NetcarContactsTest, MomentumExchangeBandsAndTheHeldPartnerMatchTheTwin) {
         {"B holds another contact", 0, {0, 0, 1}, {0, 0, -1}, {0, 0, 3}, 1, 0x400003, 0, 0, 0x43, true},
         {"coinciding cars: no projection", 0, {1, 2, 0}, {0, 0, 1}, {0, 0, 0}, 3, 1, 0, 0, 410, true},
         {"a NaN closing speed", 0, {NAN, 0, 1}, {0, 0, -1}, {0, 0, 3}, 3, 1, 0, 0, 410, true},
+        {"a class with the top bit set weighs as 3 and above", 0, {0, 0, 1}, {0, 0, -1}, {0, 0, 3}, 0, 3,
+         0xFFFFFFFFu, 0x80000000u, 410, true},
+        // A share below the normal range keeps its 24 bits until stored.
+        {"a subnormal share rounded once", 0, {0, 0, std::bit_cast<float>(0x00C00001u)}, {0, 0, 0}, {0, 0, 1}, 1, 0, 0,
+         0, 410, true},
     };
     f.put32(0x6AC8A4, 0x80000000u);
     for (const Case& c : cases) {

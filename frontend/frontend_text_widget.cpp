@@ -459,7 +459,7 @@ bool frontend_text_draw_wrapped_48f0b0(Bytes widget, const FrontendFont& font, s
     for (std::size_t i = 0; i < kTextLineCount; ++i) {
         if (lines[i][0] == 0) continue;
         const std::int32_t line_y =
-            wrapping::add(wrapping::add(y, wrapping::mul(static_cast<std::int32_t>(i), line_height)), -offset);
+            wrapping::sub(wrapping::add(y, wrapping::mul(static_cast<std::int32_t>(i), line_height)), offset);
         if (!draw_at(font, font_index, style, x, line_y, line_as_format(lines[i], shown), glyphs)) return false;
     }
     return true;
@@ -515,9 +515,9 @@ bool frontend_text_scroll_48e6d0(Bytes widget, const FrontendFont& font, std::ui
     style.flags |= 0x100;
     const std::int32_t space_width = measure(font, style, until_zero(space));
     const std::int32_t h = widget.i32(tw::kLineHeight);
-    const std::int32_t width = wrapping::add(right, -x);
-    std::int32_t y = wrapping::add(top, -wrapping::mul(first, h));
-    const std::int32_t last_y = wrapping::add(bottom, -h);
+    const std::int32_t width = wrapping::sub(right, x);
+    std::int32_t y = wrapping::sub(top, wrapping::mul(first, h));
+    const std::int32_t last_y = wrapping::sub(bottom, h);
 
     std::array<char, 272> line{}, word{};
     std::size_t ll = 0, wl = 0;

@@ -148,7 +148,12 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     switch (address) {
     // ---- Answers given in place
     case 0x440DF0: return store32(self + 4, a0, a0);
-    case 0x4474E0: return give((m.u8(self + 40 + a0 / 8) >> (a0 % 8)) & 1);
+    case 0x4474E0: {
+        // The bit number is signed, as the game divides it: a negative one
+        // reads before the bits, by the bit its low three bits name.
+        const std::int32_t bit = static_cast<std::int32_t>(a0);
+        return give((m.u8(self + 40 + static_cast<u32>(bit / 8)) >> (a0 & 7)) & 1);
+    }
     case 0x453CA0: return give(listener_pending(m, self));
     case 0x454220: return store8(0x7D68D4, a0);
     case 0x454230: return give(m.u8(0x7D68D4));

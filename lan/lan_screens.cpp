@@ -287,13 +287,12 @@ u32 N::unlocked_4c8fc0(u32 row, u32 column) {
     const u32 u = memory.u16(kUnlockTable + 16 * row + 2 * column);
     if (u == 0xFFFE) return 0;
     if (u == 0xFFFF) return 1;
-    // The bit number is a signed 16-bit value, as the game takes it.
+    // The bit number is a signed 16-bit value, as the game takes it, and
+    // read as the unlock test 0x4474E0 reads it: the byte by the signed
+    // division, the bit by the number's low three bits.
     const std::int32_t bit = static_cast<std::int16_t>(u);
     const std::int32_t byte = bit / 8;
-    // A negative remainder shifts by its low five bits, as the processor's
-    // shift does: never a set bit of one byte.
-    const u32 shift = static_cast<u32>(bit % 8) & 31;
-    return (u32{memory.u8(kProfileUnlocks + static_cast<u32>(byte))} >> shift) & 1;
+    return (u32{memory.u8(kProfileUnlocks + static_cast<u32>(byte))} >> (static_cast<u32>(bit) & 7)) & 1;
 }
 
 void N::setup_check_4ee930() {

@@ -338,14 +338,24 @@ TEST(LanSetupChoices, UnlockTest) {
     r.m.put16(kUnlocks + 16 * 3 + 2, 0xFFFE);
     r.m.put16(kUnlocks + 16 * 3 + 4, 13);  // byte 1, bit 5
     r.m.put16(kUnlocks + 16 * 3 + 6, 2);
+    r.m.put16(kUnlocks + 16 * 3 + 8, 0xFFFD);  // -3: byte 0, bit 5
+    r.m.put16(kUnlocks + 16 * 3 + 10, 0xFFFA);  // -6: byte 0, bit 2
     for (u32 i = 0; i < 4; ++i) r.m.put8(kProfileUnlocks + i, 0);
     r.m.put8(kProfileUnlocks + 1, 1u << 5);
     r.m.put8(kProfileUnlocks + 0, 0xFF & ~(1u << 2));
     struct Case {
         u32 column, answer;
     };
-    const Case cases[] = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
+    const Case cases[] = {{0, 1}, {1, 0}, {2, 1}, {3, 0}, {4, 1}, {5, 0}};
     for (const Case& c : cases) EXPECT_EQ(invoke(0x4C8FC0, 0, {3, c.column}).second, c.answer) << c.column;
+    // The unlock test itself: the byte by the signed division of the bit
+    // number, the bit by its low three bits.
+    const Case bits[] = {{13, 1}, {2, 0}, {0xFFFFFFFD, 1}, {0xFFFFFFFA, 0}};
+    for (const Case& c : bits) {
+        const auto answer = invoke(0x4474E0, 0x7C23E0, {c.column});
+        EXPECT_TRUE(answer.first) << c.column;
+        EXPECT_EQ(answer.second & 0xFF, c.answer) << c.column;
+    }
     // 0xFFFE never, even with every profile bit set.
     for (u32 i = 0; i < 4; ++i) r.m.put8(kProfileUnlocks + i, 0xFF);
     EXPECT_EQ(invoke(0x4C8FC0, 0, {3, 1}).second, 0u);

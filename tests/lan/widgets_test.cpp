@@ -218,6 +218,22 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
         EXPECT_EQ(rig.frame().glyphs.front().y, 100.0f - lift) << flags;
         EXPECT_EQ(rig.frame().glyphs.back().y, 100.0f - lift + 28.0f) << flags;
     }
+    // A block as high as the most negative word (two lines of 2^30) lifted
+    // whole: the lift wraps as the game's registers do, and each line's
+    // pen, a 16-bit word, stands at y.
+    {
+        const u32 block = rig.widget();
+        rig.call(0x48EE80, 0, {block, rig.plain, rig.text("aa\nbb")});
+        for (u32 i = 0; i < 4; ++i) rig.m().put32(block + tw::kClipX0 + 4 * i, static_cast<u32>(i < 2 ? 0 : 300));
+        rig.m().put8(block + tw::kWrap, 1);
+        rig.m().put32(block + tw::kFlags, 0x2000);
+        rig.m().put32(block + tw::kLineHeight, 0x40000000);
+        rig.m().putf(block + tw::kY, 100.0f);
+        rig.frame().glyphs.clear();
+        rig.call(0x48F3C0, block);
+        ASSERT_EQ(rig.frame().glyphs.size(), 4u);
+        for (const vp::FrontendGlyph& g : rig.frame().glyphs) EXPECT_EQ(g.y, 100.0f);
+    }
     // A hidden widget draws nothing.
     rig.frame().glyphs.clear();
     rig.m().put8(narrow + tw::kVisible, 0);
@@ -661,6 +677,9 @@ TEST(LanWidgets, ScrollingDraw) {
     // and the 17 below the window are counted.
     EXPECT_EQ(rig.answer(0x48E6D0, w, {text, 0, 0, 1, 400, 0}), 17u);
     EXPECT_FALSE(rig.frame().glyphs.empty());
+    // The same box one wide from the most negative left edge: its width is
+    // the edges' difference as the game's registers wrap it.
+    EXPECT_EQ(rig.answer(0x48E6D0, w, {text, 0x80000000u, 0, 0x80000001u, 400, 0}), 17u);
     // The panel's message scroll draws the same way inside the message box.
     namespace fw = vp::frontend_window;
     const u32 panel = rig.alloc(fw::kSize);

@@ -1,8 +1,8 @@
 // The LAN game session's twin cases: the state byte both ways, the send test
 // and the comparator, the slot reset and fill, the start's arming, failure
 // and clock, the guest object's and listener's close, the arming of the
-// listener at 0x988F1C, the random race, update 1's and update 0's
-// writers, and the interface listing and the local address pick.
+// listener at 0x988F1C, the random race, the writers of updates 0 to 3,
+// and the interface listing and the local address pick.
 #pragma once
 
 #include <bit>
@@ -269,6 +269,47 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                       W(update6, {0x627C48, kWriterData, 0, 256, 0})},
                      {W(update6 + 8, {6, 256, 5}), B(kWriterData, {6, 5, 0, 0, 0, 3}), W(kSession + 128, {5}),
                       B(kPlayer + 606, {0}), B(kOther + 606, {1}), B(past + 606, {0})},
+                     0, 0, 0, {}});
+    }
+    // Updates 2 and 3 with count words past the ten players a session lists
+    // and the four seats a player has: the writers stop at both, whatever
+    // the words say, and the player after the ten is no player's.
+    {
+        const std::uint32_t past = twin(0x1C00), game = 0x98A650;
+        std::vector<std::uint8_t> ten;
+        for (int i = 0; i < 10; ++i) ten.insert(ten.end(), {0x01, 0x02, 0x01});
+        t.push_back({"update 2 past a count of ten players", 0x515EF0, 0, {kWriter},
+                     {W(kCurrent, {kSession}),
+                      W(kSession + 20, {11, kOther, kOther, kOther, kOther, kOther, kOther, kOther, kOther, kOther,
+                                        kOther, past}),
+                      W(kOther, {0x0201}), W(kOther + 8, {1, kNone}), W(past, {0x0A0B}), W(past + 8, {2, kNone}),
+                      W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
+                     {W(kWriter + 8, {30}), W(kWriter + 16, {30}), B(kWriterData, ten), B(kWriterData + 30, {0, 0, 0})},
+                     0, 0, 0, {}});
+        std::vector<std::uint8_t> seats;
+        std::vector<TwinBytes> laid{W(kCurrent, {game}), W(game + 20, {1, kPlayer}), W(kPlayer + 8, {1}),
+                                    W(kPlayer + 24, {5}), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})};
+        for (std::uint8_t j = 0; j < 5; ++j) {
+            laid.push_back(B(kPlayer + 72 + 136 * j, {static_cast<std::uint8_t>(0x11 + j), 0x20}));
+            laid.push_back(W(kPlayer + 88 + 136 * j, {0xA0u + j}));
+            if (j < 4) seats.insert(seats.end(), {static_cast<std::uint8_t>(0x11 + j), 0x20,
+                                                  static_cast<std::uint8_t>(0xA0 + j), 0, 0, 0});
+        }
+        t.push_back({"update 3 past a count of four seats", 0x515F70, 0, {kWriter}, laid,
+                     {W(kWriter + 8, {24}), W(kWriter + 16, {24}), B(kWriterData, seats),
+                      B(kWriterData + 24, {0, 0, 0, 0, 0, 0})},
+                     0, 0, 0, {}});
+        std::vector<std::uint8_t> first;
+        for (int i = 0; i < 10; ++i) first.insert(first.end(), {0x31, 0x32, 0xB0, 0, 0, 0});
+        t.push_back({"update 3 past a count of ten players", 0x515F70, 0, {kWriter},
+                     {W(kCurrent, {game}),
+                      W(game + 20, {11, kOther, kOther, kOther, kOther, kOther, kOther, kOther, kOther, kOther, kOther,
+                                    past}),
+                      W(kOther + 8, {1}), W(kOther + 24, {1}), B(kOther + 72, {0x31, 0x32}), W(kOther + 88, {0xB0}),
+                      W(past + 8, {1}), W(past + 24, {1}), B(past + 72, {0x41, 0x42}), W(past + 88, {0xC0}),
+                      W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
+                     {W(kWriter + 8, {60}), W(kWriter + 16, {60}), B(kWriterData, first),
+                      B(kWriterData + 60, {0, 0, 0, 0, 0, 0})},
                      0, 0, 0, {}});
     }
     t.push_back({"update 0 outside the game session writes nothing", 0x515EC0, 0, {kWriter},

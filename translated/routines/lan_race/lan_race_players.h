@@ -473,14 +473,15 @@ void F_515ee0(Ctx<S>& k, u32 b) {
     k.virtual_call(b, 0, 0x65A7A4u, 40u);
 }
 
-// 0x515EF0: update 2, each active player's id and state byte.
+// 0x515EF0: update 2, each active player's id and state byte, of the ten
+// players a session lists at most.
 template <class S>
 void F_515ef0(Ctx<S>& k, u32 b) {
     using namespace lanrace;
     Locals local(k.c, 4);
     for (u32 i = 0;; ++i) {
         const u32 s = k.r32(kCurrent);
-        if (static_cast<std::int32_t>(i) >= static_cast<std::int32_t>(k.r32(s + 20))) break;
+        if (i >= lanrace::race_player_count(k, s)) break;
         const u32 p = k.r32(s + 24 + 4 * i);
         const u32 state = k.r32(p + 8);
         if (state == 0 || state == 7) continue;
@@ -490,17 +491,17 @@ void F_515ef0(Ctx<S>& k, u32 b) {
 }
 
 // 0x515F70: update 3, the online id of every slot of the game session's
-// active players.
+// active players: at most ten players, and four slots each.
 template <class S>
 void F_515f70(Ctx<S>& k, u32 b) {
     using namespace lanrace;
     const u32 s = k.r32(kCurrent);
     if (s != kGameSession) return;
-    for (u32 i = 0; static_cast<std::int32_t>(i) < static_cast<std::int32_t>(k.r32(s + 20)); ++i) {
+    for (u32 i = 0; i < lanrace::race_player_count(k, s); ++i) {
         const u32 p = k.r32(s + 24 + 4 * i);
         const u32 state = k.r32(p + 8);
         if (state == 0 || state == 7) continue;
-        for (u32 n = 0; static_cast<std::int32_t>(n) < static_cast<std::int32_t>(k.r32(p + 24)); ++n) {
+        for (u32 n = 0; n < lanrace::race_slot_count(k, p); ++n) {
             k.virtual_call(b, 0, p + 72 + kSlotBytes * n, 2u);
             k.virtual_call(b, 0, p + 88 + kSlotBytes * n, 4u);
         }

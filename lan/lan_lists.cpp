@@ -118,6 +118,17 @@ FrontendList& menu(N& n, u32 address) {
     return *found->second;
 }
 
+// A list's destruction releases its whole chain or nothing: every link is
+// read, and the rows counted against the most the list holds, before a row
+// goes, so a chain that leaves the module's memory raises its range error
+// and one that loops or runs long is refused with nothing released.
+bool chain_whole(PcRaceMemory& m, u32 list, u32 first_at, u32 next_at, u32 most) {
+    u32 rows = 0;
+    for (u32 row = m.u32(list + first_at); row != 0; row = m.u32(row + next_at))
+        if (++rows > most) return false;
+    return true;
+}
+
 // A string argument that may be 0 (a row without a label).
 std::string text_or_empty(N& n, u32 address) { return address == 0 ? std::string() : guest_string(n.memory, address); }
 
@@ -207,6 +218,8 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x48E440: check(choice_list(n, self).clear_48e440()); return give(0);
     case 0x48E490:
         // The object releases every chained row as it goes.
+        check(chain_whole(m, self, choice_list::kFirst, choice_item::kNext,
+                          static_cast<u32>(choice_list::kMostRows)));
         choice_list(n, self);
         widgets(n).lists.erase(self);
         return give(0);
@@ -255,6 +268,8 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x4ED3E0: check(menu(n, self).display_4ed3e0(m.f32(kFrameClock), glyphs, images)); return give(0);
     case 0x4EDA60: check(menu(n, self).clear_4eda60()); return give(0);
     case 0x4EDAB0:
+        check(chain_whole(m, self, frontend_list::kFirst, list_item::kNext,
+                          static_cast<u32>(frontend_list::kMostItems)));
         menu(n, self);
         widgets(n).menus.erase(self);
         return give(0);

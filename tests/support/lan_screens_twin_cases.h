@@ -40,6 +40,8 @@ inline TwinBytes floats(std::uint32_t at, std::initializer_list<float> values) {
     return TwinBytes::raw(at, std::move(bytes));
 }
 
+inline std::uint32_t memory_u32(LanScreensTwinRig& rig, std::uint32_t at) { return rig.memory().u32(at); }
+
 }  // namespace lan_screens_twin_detail
 
 // Builds the objects on the rig's module (before it saves its state) and
@@ -84,6 +86,30 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     rig.native(0x4ED100, menu_row);
     const u32 panel = rig.alloc(vp::frontend_window::kSize);
     rig.native(0x48C490, panel);
+
+    // A host list of five text rows, three shown, scrolling, and a menu of
+    // five text rows, three shown, both set up without a sprite table, as
+    // the host list and the rooms set theirs up; their host objects made
+    // anew for each run.
+    const u32 list = rig.alloc(vp::choice_list::kSize), format = rig.alloc(vp::text_format::kSize);
+    rig.native(0x48E310, list);
+    rig.native(0x48D570, format);
+    rig.native(0x48D970, list, {0, 1, kAll, kAll, 1, 3, format, 1});
+    for (u32 i = 0; i < 5; ++i) rig.native(0x48DB30, list, {rig.text("Host " + std::to_string(i))});
+    const u32 menu = rig.alloc(vp::frontend_list::kSize);
+    rig.native(0x4ED950, menu);
+    rig.native(0x4ECFB0, menu, {0, bits(200.0f), 1, 1, 3});
+    for (u32 i = 0; i < 5; ++i) rig.native(0x4ED160, menu, {rig.text("Row " + std::to_string(i)), 0});
+    rig.made_anew_each_run(list);
+    rig.made_anew_each_run(menu);
+    std::vector<TwinBytes> list_bytes{rig.record(list, vp::choice_list::kSize)};
+    for (u32 row = memory_u32(rig, list + vp::choice_list::kFirst); row != 0 && list_bytes.size() < 7;
+         row = memory_u32(rig, row + vp::choice_item::kNext))
+        list_bytes.push_back(rig.record(row, vp::choice_item::kSize));
+    std::vector<TwinBytes> menu_bytes{rig.record(menu, vp::frontend_list::kSize)};
+    for (u32 item = memory_u32(rig, menu + vp::frontend_list::kFirst); item != 0 && menu_bytes.size() < 7;
+         item = memory_u32(rig, item + vp::list_item::kNext))
+        menu_bytes.push_back(rig.record(item, vp::list_item::kSize));
 
     const TwinBytes w = rig.record(widget, vp::text_widget::kSize);
     const TwinBytes wr = rig.record(wrapped, vp::text_widget::kSize);
@@ -163,6 +189,9 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("panel released", 0x48C520, panel, {}, {rig.record(panel, vp::frontend_window::kSize)}, 0);
     add("panel deleted", 0x48CED0, panel, {1}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
     add("panel released, kept", 0x48CED0, panel, {0}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
+    add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
+    add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
+    add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);
     return c;
 }
 

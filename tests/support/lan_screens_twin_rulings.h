@@ -6,6 +6,7 @@
 // table, whose cases of a ruled call check each side's own answer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "bridge/pc_race_memory.h"
@@ -39,6 +40,40 @@ inline bool measured_otherwise(const ScreensRulingInput& in) {
     if (in.memory->find(widget, 1164) == nullptr) return true;
     return in.memory->u32(widget + 0x450) != 9 || in.memory->u32(widget + 0x478) != 0x3F800000u;
 }
+// A choice list whose draw reaches the sprite table: its markers are on, it
+// names a table, or a chained row shows a sprite (entry other than -1).
+inline bool draws_from_a_table(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return true;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self, 1144) == nullptr) return false;
+    if (m.u8(in.self + 24) != 0 || m.u32(in.self + 12) != 0) return true;
+    std::uint32_t row = m.u32(in.self + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        if (m.find(row, 1504) == nullptr) return false;
+        if (m.u32(row + 12) != 0xFFFFFFFFu) return true;
+        row = m.u32(row + 1500);
+    }
+    return false;
+}
+// A choice list placed or spaced off the finite floats: its position, its
+// spacing, or the position after any of its chained rows.
+inline bool placed_off_the_floats(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return true;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self, 1144) == nullptr) return false;
+    float x = m.f32(in.self + 36), y = m.f32(in.self + 40);
+    const float spacing = m.f32(in.self + 32);
+    const bool vertical = m.u8(in.self + 25) != 0;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spacing)) return true;
+    std::uint32_t row = m.u32(in.self + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        (vertical ? y : x) += spacing;
+        if (!std::isfinite(x) || !std::isfinite(y)) return true;
+        if (m.find(row, 1504) == nullptr) return false;
+        row = m.u32(row + 1500);
+    }
+    return false;
+}
 }  // namespace lan_screens_twin_rulings_detail
 
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
@@ -62,6 +97,23 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x48E6D0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::measured_otherwise,
      "the width calls are answered in font 9 at scale 1, the native row measures in the widget's style"},
+    // The native list keeps its own copy of the sprite table, taken when
+    // the list is set up (none for a list set up without a table, or for
+    // a record the native rows meet first at its draw), and draws its
+    // markers and sprite rows from that copy; the translation reads the
+    // table the record names as it draws. A draw that reaches the table
+    // may then find an entry in one body that lies outside the other's.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::draws_from_a_table,
+     "the native list draws from the sprite table it copied at its set-up, the translation from the one its record names"},
+    // The native draw places its rows in the host's integers and refuses a
+    // list whose position or spacing is not finite (or stops being so as
+    // the rows advance); the translation hands the floats on to the
+    // frontend as the game does. The screens place and space their lists
+    // with constants of the image.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::placed_off_the_floats,
+     "the native list refuses a position or spacing that is not finite, the translation draws with it"},
 };
 
 // What the rulings let differ for this call (0: nothing).

@@ -111,6 +111,42 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
          item = memory_u32(rig, item + vp::list_item::kNext))
         menu_bytes.push_back(rig.record(item, vp::list_item::kSize));
 
+    // The message box: one built, and two set up over the shared message
+    // (a question with its two answers, a long notice that scrolls), their
+    // answer menus made anew for each run.
+    constexpr u32 kBoxSize = 4900, kBoxMenu = 52;
+    constexpr u32 kMessageId = 0x65D008, kMessageText = 0x65D00C, kMessageKind = 0x65E00C, kMessageLayer = 0x65E010;
+    auto message = [&](const std::string& t, u32 kind) {
+        vp::PcRaceMemory& m = rig.memory();
+        for (std::size_t i = 0; i <= t.size(); ++i)
+            m.put8(kMessageText + static_cast<u32>(i), i < t.size() ? static_cast<std::uint8_t>(t[i]) : 0);
+        m.put32(kMessageId, 7);
+        m.put32(kMessageKind, kind);
+        m.put32(kMessageLayer, 10);
+    };
+    const u32 built_box = rig.alloc(kBoxSize);
+    rig.native(0x4926F0, built_box);
+    rig.made_anew_each_run(built_box + kBoxMenu);
+    const std::string notice(1100, 'n');
+    const u32 long_box = rig.alloc(kBoxSize);
+    rig.native(0x4926F0, long_box);
+    message(notice, 24);
+    rig.native(0x4927B0, long_box);
+    rig.made_anew_each_run(long_box + kBoxMenu);
+    const u32 box = rig.alloc(kBoxSize);
+    rig.native(0x4926F0, box);
+    message("Leave the room?", 3);
+    rig.native(0x4927B0, box);
+    rig.made_anew_each_run(box + kBoxMenu);
+    auto box_bytes = [&](u32 at, u32 kind) {
+        std::vector<TwinBytes> v{rig.record(at, kBoxSize), TwinBytes::words(kMessageKind, {kind}),
+                                 TwinBytes::words(kMessageLayer, {10})};
+        for (u32 item = memory_u32(rig, at + kBoxMenu + vp::frontend_list::kFirst); item != 0 && v.size() < 8;
+             item = memory_u32(rig, item + vp::list_item::kNext))
+            v.push_back(rig.record(item, vp::list_item::kSize));
+        return v;
+    };
+
     const TwinBytes w = rig.record(widget, vp::text_widget::kSize);
     const TwinBytes wr = rig.record(wrapped, vp::text_widget::kSize);
     const TwinBytes st = rig.record(style, vp::text_widget::kSize);
@@ -189,6 +225,29 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("panel released", 0x48C520, panel, {}, {rig.record(panel, vp::frontend_window::kSize)}, 0);
     add("panel deleted", 0x48CED0, panel, {1}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
     add("panel released, kept", 0x48CED0, panel, {0}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
+    // ---- The message box
+    add("message box made", 0x441C90, 0, {}, {}, kAll);
+    add("message box built", 0x4926F0, rec, {}, {zeros(rec, kBoxSize)}, kAll);
+    {
+        std::vector<TwinBytes> question = box_bytes(built_box, 3);
+        question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
+        add("message box set up", 0x4927B0, built_box, {}, question, kAl);
+        std::vector<TwinBytes> long_notice = box_bytes(built_box, 24);
+        long_notice.push_back(TwinBytes::text(kMessageText, notice));
+        add("message box set up for a long notice", 0x4927B0, built_box, {}, long_notice, kAl);
+    }
+    for (const u32 answer : {0u, 1u, 2u, 4u, 8u, 9u, 10u})
+        add("an answer passed on", 0x491FE0, rec, {answer, 0}, {zeros(rec, 64)}, 0);
+    add("message box freed", 0x492750, box, {}, box_bytes(box, 3), 0);
+    add("message box ready to close", 0x492A00, box, {}, box_bytes(box, 3), kAll);
+    add("message box back to the title", 0x492A40, 0, {}, {}, 0);
+    for (const u32 kind : {0u, 1u, 3u, 15u, 29u, 40u})
+        add("message box cancelled", 0x492A80, box, {}, box_bytes(box, kind), kAll);
+    add("message box suspended", 0x492B50, box, {}, box_bytes(box, 3), kAll);
+    add("message box deleted", 0x492B70, box, {1}, box_bytes(box, 3), kAll);
+    add("message box taken down, kept", 0x492B70, box, {0}, box_bytes(box, 3), kAll);
+    add("message box controlled", 0x492B90, box, {}, box_bytes(box, 3), kAll);
+    add("message box controlled over a long notice", 0x492B90, long_box, {}, box_bytes(long_box, 24), kAll);
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);

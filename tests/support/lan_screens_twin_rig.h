@@ -83,6 +83,7 @@ public:
         }
         lists_ = s.widgets.lists;
         menus_ = s.widgets.menus;
+        text_used_ = s.text_used;
         lines_mapped_ = s.memory.find(kLineTable, kLineBytes * kLines) != nullptr;
         if (lines_mapped_)
             for (u32 i = 0; i < kLines; ++i)
@@ -388,6 +389,9 @@ private:
         o.books_changed = changed;
         context_->frontend.service = service_;
         s.widgets.lines = lines_;
+        // Where the next looked-up text goes in the module's text ring is
+        // the host's word: each run starts at the same place.
+        s.text_used = text_used_;
     }
 
     platform::FrontendFontPack fonts_;
@@ -397,6 +401,7 @@ private:
     bool lines_mapped_ = false;
     std::vector<u32> styled_;
     std::vector<u32> anew_;
+    decltype(platform::lan::State::text_used) text_used_{};
     std::vector<std::shared_ptr<platform::FrontendChoiceList>> parked_lists_;
     std::vector<std::shared_ptr<platform::FrontendList>> parked_menus_;
     u32 scratch_answer_ = 0;

@@ -76,6 +76,10 @@ inline bool placed_off_the_floats(const ScreensRulingInput& in) {
 }
 }  // namespace lan_screens_twin_rulings_detail
 
+inline constexpr const char* kPanelBase =
+    "the native row builds the panel's frontend base in the module, the translation calls its constructor";
+inline constexpr const char* kItemsFreed =
+    "the native rows release and free the menu's items in their own steps, the translation through the menu's destructor";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -114,6 +118,19 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::placed_off_the_floats,
      "the native list refuses a position or spacing that is not finite, the translation draws with it"},
+    // The message box's panel: the native row builds the panel's frontend
+    // base in the module, where the translation calls the base's
+    // constructor, which the box's own base calls too. The calls to it
+    // differ in number; the bytes both leave are compared.
+    {0x4926F0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kPanelBase},
+    {0x441C90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kPanelBase},
+    // The answer menu's items: the native rows take each item down and give
+    // it back in their own steps (the menu's object frees them in the
+    // module, the box's body calls the reset and the free), the translation
+    // through the menu's destructor and the item's. The calls out differ in
+    // number and order; the bytes and heap blocks both leave are compared.
+    {0x492B70, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kItemsFreed},
+    {0x492750, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kItemsFreed},
 };
 
 // What the rulings let differ for this call (0: nothing).

@@ -248,6 +248,14 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("message box taken down, kept", 0x492B70, box, {0}, box_bytes(box, 3), kAll);
     add("message box controlled", 0x492B90, box, {}, box_bytes(box, 3), kAll);
     add("message box controlled over a long notice", 0x492B90, long_box, {}, box_bytes(long_box, 24), kAll);
+    // ---- The LAN screens' factories and constructors
+    for (const u32 factory : {0x441690u, 0x4416F0u, 0x441750u, 0x441D50u, 0x441DB0u})
+        add("a screen made", factory, 0, {}, {}, kAll);
+    for (const auto& [constructor, size] : {std::pair<u32, u32>{0x4C6300, 8704}, {0x4C6FD0, 12744}, {0x4C8030, 7952},
+                                            {0x4DC080, 216}, {0x4DCC00, 4840}}) {
+        const u32 at = rig.alloc(size);
+        add("a screen built", constructor, at, {}, {zeros(at, size)}, kAll);
+    }
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);

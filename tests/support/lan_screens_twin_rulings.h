@@ -78,6 +78,8 @@ inline bool placed_off_the_floats(const ScreensRulingInput& in) {
 
 inline constexpr const char* kPanelBase =
     "the native row builds the panel's frontend base in the module, the translation calls its constructor";
+inline constexpr const char* kScreenParts =
+    "the native rows build a screen's parts in the module, the translation calls the parts' constructors";
 inline constexpr const char* kItemsFreed =
     "the native rows release and free the menu's items in their own steps, the translation through the menu's destructor";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
@@ -124,6 +126,19 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // differ in number; the bytes both leave are compared.
     {0x4926F0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kPanelBase},
     {0x441C90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kPanelBase},
+    // So do the LAN screens' constructors and factories with their panels,
+    // texts, lists and UI resources: the native rows build those parts in
+    // the module, the translations call the parts' constructors.
+    {0x441690, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4416F0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x441750, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x441D50, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x441DB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4C6300, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4C6FD0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4C8030, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4DC080, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4DCC00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
     // The answer menu's items: the native rows take each item down and give
     // it back in their own steps (the menu's object frees them in the
     // module, the box's body calls the reset and the free), the translation

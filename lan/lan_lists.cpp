@@ -119,7 +119,8 @@ FrontendList& menu(N& n, u32 address) {
 }
 
 // A list's destruction releases its whole chain or nothing: every link is
-// read, and the rows counted against the most the list holds, before a row
+// read, and the rows counted against the most the list holds (not against
+// the list's own count, which the chain need not match), before a row
 // goes, so a chain that leaves the module's memory raises its range error
 // and one that loops or runs long is refused with nothing released.
 bool chain_whole(PcRaceMemory& m, u32 list, u32 first_at, u32 next_at, u32 most) {
@@ -220,7 +221,18 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
         // The object releases every chained row as it goes.
         check(chain_whole(m, self, choice_list::kFirst, choice_item::kNext,
                           static_cast<u32>(choice_list::kMostRows)));
-        choice_list(n, self);
+        {
+            // Every chained row goes, in chain order, whatever the row count
+            // says; then the object, which finds no rows left.
+            FrontendChoiceList& list = choice_list(n, self);
+            for (u32 row = m.u32(self + choice_list::kFirst); row != 0;) {
+                const u32 next = m.u32(row + choice_item::kNext);
+                check(frontend_choice_item_destroy_48da20(ui(n), m.bytes(row, choice_item::kSize)));
+                list.store().release(row);
+                row = next;
+            }
+            m.put32(self + choice_list::kFirst, 0);
+        }
         widgets(n).lists.erase(self);
         return give(0);
 
@@ -270,7 +282,18 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x4EDAB0:
         check(chain_whole(m, self, frontend_list::kFirst, list_item::kNext,
                           static_cast<u32>(frontend_list::kMostItems)));
-        menu(n, self);
+        {
+            // Every chained item goes, in chain order, whatever the item
+            // count says; then the object, which finds no items left.
+            FrontendList& list = menu(n, self);
+            for (u32 item = m.u32(self + frontend_list::kFirst); item != 0;) {
+                const u32 next = m.u32(item + list_item::kNext);
+                check(frontend_list_item_destroy_4ed020(ui(n), m.bytes(item, list_item::kSize)));
+                list.store().release(item);
+                item = next;
+            }
+            m.put32(self + frontend_list::kFirst, 0);
+        }
         widgets(n).menus.erase(self);
         return give(0);
 

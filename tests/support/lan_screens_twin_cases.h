@@ -256,6 +256,18 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         const u32 at = rig.alloc(size);
         add("a screen built", constructor, at, {}, {zeros(at, size)}, kAll);
     }
+    // The wait and error screens, as their factories make them: each slot
+    // over the screen's bytes.
+    {
+        const u32 wait = rig.native(0x441D50, 0), error = rig.native(0x441DB0, 0);
+        const std::vector<TwinBytes> wait_bytes{rig.record(wait, 216)}, error_bytes{rig.record(error, 4840)};
+        for (const u32 slot : {0x4DC0E0u, 0x4DC140u, 0x4DC1A0u, 0x4DCBC0u})
+            add("the wait screen's slot", slot, wait, {}, wait_bytes, kAll);
+        for (const u32 flags : {0u, 1u}) add("the wait screen deleted", 0x4DCBE0, wait, {flags}, wait_bytes, kAll);
+        for (const u32 slot : {0x4DCC60u, 0x4DCCC0u, 0x4DCD60u, 0x4DD190u, 0x4DD1B0u})
+            add("the error screen's slot", slot, error, {}, error_bytes, kAll);
+        for (const u32 flags : {0u, 1u}) add("the error screen deleted", 0x4DD1C0, error, {flags}, error_bytes, kAll);
+    }
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);

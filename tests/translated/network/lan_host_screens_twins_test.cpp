@@ -401,7 +401,8 @@ TEST(LanHostScreensTwins, ATranslatedRefreshOfSettingsNamingNoTextShowsEmptyLabe
 // A host list's and a menu's destruction over a chain bent off the module's
 // memory or back onto itself: refused, natively and as the translations,
 // with nothing released (the rows and the records as they were, no heap
-// block given back); unbent, the same chain goes whole.
+// block given back); unbent, the same chain goes whole, whatever the
+// list's count says.
 struct BentChain {
     const char* name;
     bool menu;
@@ -467,7 +468,9 @@ void bent_chains_release_nothing() {
         EXPECT_TRUE(bytes() == before);
         EXPECT_EQ(s.heap->allocated().size(), blocks);
         s.stats.faults = 0;
+        // Unbent, with a count below 0: the chain goes, not the count.
         m.put32(rows.back() + next_at, 0);
+        m.put32(list + (b.menu ? fl::kCount : cl::kCount), 0xE9000005);
         EXPECT_EQ(invoke(destroy, list, {}), 1u) << platform::native_network_stats().last_fault;
         EXPECT_EQ(m.u32(list + first_at), 0u);
         EXPECT_EQ(s.heap->allocated().size(), blocks - 3);

@@ -118,6 +118,18 @@ FrontendList& menu(N& n, u32 address) {
     return *found->second;
 }
 
+// A list's destruction releases its whole chain or nothing: every link is
+// read, and the rows counted against the most the list holds (not against
+// the list's own count, which the chain need not match), before a row
+// goes, so a chain that leaves the module's memory raises its range error
+// and one that loops or runs long is refused with nothing released.
+bool chain_whole(PcRaceMemory& m, u32 list, u32 first_at, u32 next_at, u32 most) {
+    u32 rows = 0;
+    for (u32 row = m.u32(list + first_at); row != 0; row = m.u32(row + next_at))
+        if (++rows > most) return false;
+    return true;
+}
+
 // A string argument that may be 0 (a row without a label).
 std::string text_or_empty(N& n, u32 address) { return address == 0 ? std::string() : guest_string(n.memory, address); }
 
@@ -207,7 +219,20 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x48E440: check(choice_list(n, self).clear_48e440()); return give(0);
     case 0x48E490:
         // The object releases every chained row as it goes.
-        choice_list(n, self);
+        check(chain_whole(m, self, choice_list::kFirst, choice_item::kNext,
+                          static_cast<u32>(choice_list::kMostRows)));
+        {
+            // Every chained row goes, in chain order, whatever the row count
+            // says; then the object, which finds no rows left.
+            FrontendChoiceList& list = choice_list(n, self);
+            for (u32 row = m.u32(self + choice_list::kFirst); row != 0;) {
+                const u32 next = m.u32(row + choice_item::kNext);
+                check(frontend_choice_item_destroy_48da20(ui(n), m.bytes(row, choice_item::kSize)));
+                list.store().release(row);
+                row = next;
+            }
+            m.put32(self + choice_list::kFirst, 0);
+        }
         widgets(n).lists.erase(self);
         return give(0);
 
@@ -255,7 +280,20 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x4ED3E0: check(menu(n, self).display_4ed3e0(m.f32(kFrameClock), glyphs, images)); return give(0);
     case 0x4EDA60: check(menu(n, self).clear_4eda60()); return give(0);
     case 0x4EDAB0:
-        menu(n, self);
+        check(chain_whole(m, self, frontend_list::kFirst, list_item::kNext,
+                          static_cast<u32>(frontend_list::kMostItems)));
+        {
+            // Every chained item goes, in chain order, whatever the item
+            // count says; then the object, which finds no items left.
+            FrontendList& list = menu(n, self);
+            for (u32 item = m.u32(self + frontend_list::kFirst); item != 0;) {
+                const u32 next = m.u32(item + list_item::kNext);
+                check(frontend_list_item_destroy_4ed020(ui(n), m.bytes(item, list_item::kSize)));
+                list.store().release(item);
+                item = next;
+            }
+            m.put32(self + frontend_list::kFirst, 0);
+        }
         widgets(n).menus.erase(self);
         return give(0);
 

@@ -32,6 +32,7 @@ using lan_local::kMessageId;
 using lan_local::kMessageText;
 using lan_local::kMessageKind;
 using lan_local::kMessageLayer;
+using lan_local::kLobbyState;
 constexpr u32 kMoreBelow = 0x65E014;
 constexpr u32 kFirstLine = 0x65E018;
 constexpr u32 kQuery = 0x988F40;
@@ -84,7 +85,8 @@ void N::message_init_4927b0(u32 box) {
     memory.put8(box + 4897, 0);
     memory.put32(box + 4, memory.u32(kMessageId));
     vcall(box + kWindow, 4);
-    const u32 kind = memory.u32(kMessageKind);
+    // The kind is compared with its sign here, as the game's init does.
+    const std::int32_t kind = memory.i32(kMessageKind);
     const u32 layer = memory.u32(kMessageLayer);
     const bool long_text = bounded_length(memory, kMessageText, 4096) >= 1024;
     if (!long_text) {
@@ -170,7 +172,7 @@ u32 N::message_control_492b90(u32 box) {
         const bool active = session != 0 && memory.u8(session + 5) != 0;
         switch (kind) {
         case 0:
-            lobby_state_48ff00(25);
+            memory.put32(kLobbyState, 25);
             memory.put8(kQueryByte, 0);
             query_answer_434c60(kQuery, 1);
             return 2;
@@ -178,10 +180,10 @@ u32 N::message_control_492b90(u32 box) {
             memory.put8(kQueryByte, 0);
             if (active && session == kLanSession && memory.u8(session + 7) == 0 &&
                 (call(0x524100, {0x989328}, 0x7DCBC8) & 0xFF) != 0) {
-                lobby_state_48ff00(1);
+                memory.put32(kLobbyState, 1);
                 return 2;
             }
-            lobby_state_48ff00(active ? 24 : 22);
+            memory.put32(kLobbyState, active ? 24 : 22);
             call(0x440E00, {1}, owner());
             call(0x454220, {1});
             query_leave_434e00();
@@ -193,8 +195,9 @@ u32 N::message_control_492b90(u32 box) {
             call(0x442F20, {1, 1}, o);
             copy_name(memory, kOwnName, 0x7C23E0);
             if (active) {
-                lobby_state_48ff00(session == kLanSession && memory.u32(o + 536) == 3 ? 21 : 19);
+                const u32 state = session == kLanSession && memory.u32(o + 536) == 3 ? 21 : 19;
                 call(0x454220, {1});
+                memory.put32(kLobbyState, state);
                 vcall(session, 4, {1});
             } else {
                 call(0x454240, {});
@@ -203,12 +206,12 @@ u32 N::message_control_492b90(u32 box) {
         }
         case 14: lobby_state_48ff00(18); return 2;
         case 19:
-            lobby_state_48ff00(25);
+            memory.put32(kLobbyState, 25);
             box_answer_491fe0(kNameRecord, 4);
             return 2;
         case 20: {
-            lobby_state_48ff00(22);
             const u32 previous = call(0x442EC0, {}, owner());
+            memory.put32(kLobbyState, 22);
             if (previous == 8) call(0x454220, {1});
             const u32 host = previous == 8 ? 0 : 1;
             lan_menu_454100(&host, 1);
@@ -249,7 +252,7 @@ u32 N::message_cancel_492a80(u32 box) {
     };
     switch (kind) {
     case 0:
-        lobby_state_48ff00(25);
+        memory.put32(kLobbyState, 25);
         memory.put8(kQueryByte, 0);
         query_answer_434c60(kQuery, 0);
         return 2;

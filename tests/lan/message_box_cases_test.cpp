@@ -24,6 +24,9 @@ using velora::platform::native_network_screen_slot;
 using velora::platform::native_network_stats;
 
 constexpr u32 kKind = 0x65E00C, kText = 0x65D00C, kFirstLine = 0x65E018, kMoreBelow = 0x65E014;
+// The session gate byte the lobby's state routine sets: the kinds here set
+// the lobby's state word alone and leave it as it was.
+constexpr u32 kGate = 0x7D68D4;
 constexpr u32 kConfirmPad = 0x1, kBackPad = 0x8, kUpPad = 0x400, kDownPad = 0x800;
 
 struct Kind {
@@ -41,6 +44,9 @@ const Kind kKinds[] = {
     {19, 2, 0, 25, 4, 33, 9},   {21, 0, 0, 9, 2, 0, 9},     {22, 2, 0, 9, 2, 0, 9},    {23, 2, 0, 9, 2, 0, 9},
     {24, 2, 0, 9, 2, 0, 9},     {28, 2, 0, 9, 2, 0, 9},     {29, 4, 32, 9, 4, 32, 9},  {30, 2, 0, 9, 2, 0, 9},
     {31, 0, 0, 9, 2, 0, 9},     {77, 0, 0, 9, 2, 0, 9},
+    // A kind below 0: the init compares it with its sign (two items), the
+    // answers without (above 30: no action).
+    {0xC4000003, 0, 0, 9, 2, 0, 9},
 };
 
 struct Rig : ScreenRig {
@@ -82,6 +88,7 @@ struct Rig : ScreenRig {
         pad.buttons = buttons;
         m.put32(box + 4, 0);
         m.put32(kLobbyState, 9);
+        m.put8(kGate, 0);
         const u32 answer = slot(8);
         pad = {};
         slot(12);
@@ -105,17 +112,19 @@ void run_table() {
             const std::string at = "kind " + std::to_string(c.kind);
             if (r.open(c.kind, false)) {
                 const u32 items = r.m.u32(r.box + 0x34 + 4);
-                expect(r, at, "items", c.kind < 24 ? 2 : 1, items);
+                expect(r, at, "items", static_cast<std::int32_t>(c.kind) < 24 ? 2 : 1, items);
                 expect(r, at, "selected", c.kind == 13 ? 1 : 0, r.m.u32(r.box + 0x34));
                 r.screens.sounds.clear();
                 r.m.put32(r.box + 0x34, 0);
                 expect(r, at, "first", c.first, r.frame(kConfirmPad));
                 expect(r, at, "first's follow-on", c.first_next, r.m.u32(r.box + 4));
                 expect(r, at, "first's lobby state", c.first_state, r.m.u32(kLobbyState));
+                expect(r, at, "first's gate", 0, r.m.u8(kGate));
                 r.m.put32(r.box + 0x34, 1);
                 expect(r, at, "second", c.cancel, r.frame(kConfirmPad));
                 expect(r, at, "second's follow-on", c.cancel_next, r.m.u32(r.box + 4));
                 expect(r, at, "second's lobby state", c.cancel_state, r.m.u32(kLobbyState));
+                expect(r, at, "second's gate", 0, r.m.u8(kGate));
                 r.m.put32(r.box + 0x34, 0);
                 expect(r, at, "back", c.cancel, r.frame(kBackPad));
                 expect(r, at, "back's follow-on", c.cancel_next, r.m.u32(r.box + 4));

@@ -40,6 +40,8 @@ inline TwinBytes floats(std::uint32_t at, std::initializer_list<float> values) {
     return TwinBytes::raw(at, std::move(bytes));
 }
 
+inline std::uint32_t memory_u32(LanScreensTwinRig& rig, std::uint32_t at) { return rig.memory().u32(at); }
+
 }  // namespace lan_screens_twin_detail
 
 // Builds the objects on the rig's module (before it saves its state) and
@@ -84,6 +86,66 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     rig.native(0x4ED100, menu_row);
     const u32 panel = rig.alloc(vp::frontend_window::kSize);
     rig.native(0x48C490, panel);
+
+    // A host list of five text rows, three shown, scrolling, and a menu of
+    // five text rows, three shown, both set up without a sprite table, as
+    // the host list and the rooms set theirs up; their host objects made
+    // anew for each run.
+    const u32 list = rig.alloc(vp::choice_list::kSize), format = rig.alloc(vp::text_format::kSize);
+    rig.native(0x48E310, list);
+    rig.native(0x48D570, format);
+    rig.native(0x48D970, list, {0, 1, kAll, kAll, 1, 3, format, 1});
+    for (u32 i = 0; i < 5; ++i) rig.native(0x48DB30, list, {rig.text("Host " + std::to_string(i))});
+    const u32 menu = rig.alloc(vp::frontend_list::kSize);
+    rig.native(0x4ED950, menu);
+    rig.native(0x4ECFB0, menu, {0, bits(200.0f), 1, 1, 3});
+    for (u32 i = 0; i < 5; ++i) rig.native(0x4ED160, menu, {rig.text("Row " + std::to_string(i)), 0});
+    rig.made_anew_each_run(list);
+    rig.made_anew_each_run(menu);
+    std::vector<TwinBytes> list_bytes{rig.record(list, vp::choice_list::kSize)};
+    for (u32 row = memory_u32(rig, list + vp::choice_list::kFirst); row != 0 && list_bytes.size() < 7;
+         row = memory_u32(rig, row + vp::choice_item::kNext))
+        list_bytes.push_back(rig.record(row, vp::choice_item::kSize));
+    std::vector<TwinBytes> menu_bytes{rig.record(menu, vp::frontend_list::kSize)};
+    for (u32 item = memory_u32(rig, menu + vp::frontend_list::kFirst); item != 0 && menu_bytes.size() < 7;
+         item = memory_u32(rig, item + vp::list_item::kNext))
+        menu_bytes.push_back(rig.record(item, vp::list_item::kSize));
+
+    // The message box: one built, and two set up over the shared message
+    // (a question with its two answers, a long notice that scrolls), their
+    // answer menus made anew for each run.
+    constexpr u32 kBoxSize = 4900, kBoxMenu = 52;
+    constexpr u32 kMessageId = 0x65D008, kMessageText = 0x65D00C, kMessageKind = 0x65E00C, kMessageLayer = 0x65E010;
+    auto message = [&](const std::string& t, u32 kind) {
+        vp::PcRaceMemory& m = rig.memory();
+        for (std::size_t i = 0; i <= t.size(); ++i)
+            m.put8(kMessageText + static_cast<u32>(i), i < t.size() ? static_cast<std::uint8_t>(t[i]) : 0);
+        m.put32(kMessageId, 7);
+        m.put32(kMessageKind, kind);
+        m.put32(kMessageLayer, 10);
+    };
+    const u32 built_box = rig.alloc(kBoxSize);
+    rig.native(0x4926F0, built_box);
+    rig.made_anew_each_run(built_box + kBoxMenu);
+    const std::string notice(1100, 'n');
+    const u32 long_box = rig.alloc(kBoxSize);
+    rig.native(0x4926F0, long_box);
+    message(notice, 24);
+    rig.native(0x4927B0, long_box);
+    rig.made_anew_each_run(long_box + kBoxMenu);
+    const u32 box = rig.alloc(kBoxSize);
+    rig.native(0x4926F0, box);
+    message("Leave the room?", 3);
+    rig.native(0x4927B0, box);
+    rig.made_anew_each_run(box + kBoxMenu);
+    auto box_bytes = [&](u32 at, u32 kind) {
+        std::vector<TwinBytes> v{rig.record(at, kBoxSize), TwinBytes::words(kMessageKind, {kind}),
+                                 TwinBytes::words(kMessageLayer, {10})};
+        for (u32 item = memory_u32(rig, at + kBoxMenu + vp::frontend_list::kFirst); item != 0 && v.size() < 8;
+             item = memory_u32(rig, item + vp::list_item::kNext))
+            v.push_back(rig.record(item, vp::list_item::kSize));
+        return v;
+    };
 
     const TwinBytes w = rig.record(widget, vp::text_widget::kSize);
     const TwinBytes wr = rig.record(wrapped, vp::text_widget::kSize);
@@ -163,6 +225,52 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("panel released", 0x48C520, panel, {}, {rig.record(panel, vp::frontend_window::kSize)}, 0);
     add("panel deleted", 0x48CED0, panel, {1}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
     add("panel released, kept", 0x48CED0, panel, {0}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
+    // ---- The message box
+    add("message box made", 0x441C90, 0, {}, {}, kAll);
+    add("message box built", 0x4926F0, rec, {}, {zeros(rec, kBoxSize)}, kAll);
+    {
+        std::vector<TwinBytes> question = box_bytes(built_box, 3);
+        question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
+        add("message box set up", 0x4927B0, built_box, {}, question, kAl);
+        std::vector<TwinBytes> long_notice = box_bytes(built_box, 24);
+        long_notice.push_back(TwinBytes::text(kMessageText, notice));
+        add("message box set up for a long notice", 0x4927B0, built_box, {}, long_notice, kAl);
+    }
+    for (const u32 answer : {0u, 1u, 2u, 4u, 8u, 9u, 10u})
+        add("an answer passed on", 0x491FE0, rec, {answer, 0}, {zeros(rec, 64)}, 0);
+    add("message box freed", 0x492750, box, {}, box_bytes(box, 3), 0);
+    add("message box ready to close", 0x492A00, box, {}, box_bytes(box, 3), kAll);
+    add("message box back to the title", 0x492A40, 0, {}, {}, 0);
+    for (const u32 kind : {0u, 1u, 3u, 15u, 29u, 40u})
+        add("message box cancelled", 0x492A80, box, {}, box_bytes(box, kind), kAll);
+    add("message box suspended", 0x492B50, box, {}, box_bytes(box, 3), kAll);
+    add("message box deleted", 0x492B70, box, {1}, box_bytes(box, 3), kAll);
+    add("message box taken down, kept", 0x492B70, box, {0}, box_bytes(box, 3), kAll);
+    add("message box controlled", 0x492B90, box, {}, box_bytes(box, 3), kAll);
+    add("message box controlled over a long notice", 0x492B90, long_box, {}, box_bytes(long_box, 24), kAll);
+    // ---- The LAN screens' factories and constructors
+    for (const u32 factory : {0x441690u, 0x4416F0u, 0x441750u, 0x441D50u, 0x441DB0u})
+        add("a screen made", factory, 0, {}, {}, kAll);
+    for (const auto& [constructor, size] : {std::pair<u32, u32>{0x4C6300, 8704}, {0x4C6FD0, 12744}, {0x4C8030, 7952},
+                                            {0x4DC080, 216}, {0x4DCC00, 4840}}) {
+        const u32 at = rig.alloc(size);
+        add("a screen built", constructor, at, {}, {zeros(at, size)}, kAll);
+    }
+    // The wait and error screens, as their factories make them: each slot
+    // over the screen's bytes.
+    {
+        const u32 wait = rig.native(0x441D50, 0), error = rig.native(0x441DB0, 0);
+        const std::vector<TwinBytes> wait_bytes{rig.record(wait, 216)}, error_bytes{rig.record(error, 4840)};
+        for (const u32 slot : {0x4DC0E0u, 0x4DC140u, 0x4DC1A0u, 0x4DCBC0u})
+            add("the wait screen's slot", slot, wait, {}, wait_bytes, kAll);
+        for (const u32 flags : {0u, 1u}) add("the wait screen deleted", 0x4DCBE0, wait, {flags}, wait_bytes, kAll);
+        for (const u32 slot : {0x4DCC60u, 0x4DCCC0u, 0x4DCD60u, 0x4DD190u, 0x4DD1B0u})
+            add("the error screen's slot", slot, error, {}, error_bytes, kAll);
+        for (const u32 flags : {0u, 1u}) add("the error screen deleted", 0x4DD1C0, error, {flags}, error_bytes, kAll);
+    }
+    add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
+    add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
+    add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);
     return c;
 }
 

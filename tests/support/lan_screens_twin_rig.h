@@ -35,7 +35,9 @@
 #include "support/twin_module_rig.h"
 #include "support/synthetic_image.h"
 #include "support/pack_writers_frontend.h"
+#include "frontend/frontend_choice_list.h"
 #include "frontend/frontend_glue.h"
+#include "frontend/frontend_list.h"
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_text_widget.h"
 #include "frontend/frontend_text.h"
@@ -67,8 +69,21 @@ public:
         lan::map_state(*context_, s);
         service_ = context_->frontend.service;
         lines_ = s.widgets.lines;
+        // The lists made anew for each run leave the saved maps: their
+        // objects are parked, never dropped (dropping one releases its rows).
+        for (const u32 at : anew_) {
+            if (auto found = s.widgets.lists.find(at); found != s.widgets.lists.end()) {
+                parked_lists_.push_back(found->second);
+                s.widgets.lists.erase(found);
+            }
+            if (auto found = s.widgets.menus.find(at); found != s.widgets.menus.end()) {
+                parked_menus_.push_back(found->second);
+                s.widgets.menus.erase(found);
+            }
+        }
         lists_ = s.widgets.lists;
         menus_ = s.widgets.menus;
+        text_used_ = s.text_used;
         lines_mapped_ = s.memory.find(kLineTable, kLineBytes * kLines) != nullptr;
         if (lines_mapped_)
             for (u32 i = 0; i < kLines; ++i)
@@ -107,6 +122,15 @@ public:
     // the widget's font, scale, mode, colour and flags): before each run
     // the rig selects the object's style as that display does.
     void draws_in_callers_style(u32 routine) { styled_.push_back(routine); }
+    // A choice list or menu record whose host object each run makes anew
+    // over the laid record, as the native rows make one for a record they
+    // have not met. The object the fixture built holds nothing the record
+    // does not (its row store takes the module's heap, its rows are walked
+    // from the record) but its copy of the sprite table: a list set up
+    // without a table copies none, so the object made anew is the list
+    // itself. One object shared by every run would carry a run's work (a
+    // release, a destruction) into the next.
+    void made_anew_each_run(u32 list) { anew_.push_back(list); }
 
     // The bytes a fixture left at an address, as a case places them.
     TwinBytes record(u32 at, u32 size) {
@@ -351,11 +375,23 @@ private:
     void restore(Outcome& o) {
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
-        restore_module(o);
-        context_->frontend.service = service_;
-        s.widgets.lines = lines_;
+        // The heap as the run left it, before the objects a run made are
+        // dropped: dropping one releases its rows, which the saved state
+        // then puts back with every chunk that differs.
+        take_books(o);
+        const platform::GuestHeap::Books books = o.books;
+        const bool changed = o.books_changed;
         s.widgets.lists = lists_;
         s.widgets.menus = menus_;
+        Outcome all;
+        restore_module(all);
+        o.books = books;
+        o.books_changed = changed;
+        context_->frontend.service = service_;
+        s.widgets.lines = lines_;
+        // Where the next looked-up text goes in the module's text ring is
+        // the host's word: each run starts at the same place.
+        s.text_used = text_used_;
     }
 
     platform::FrontendFontPack fonts_;
@@ -364,6 +400,10 @@ private:
     platform::NativeFrontendServiceWords service_;
     bool lines_mapped_ = false;
     std::vector<u32> styled_;
+    std::vector<u32> anew_;
+    decltype(platform::lan::State::text_used) text_used_{};
+    std::vector<std::shared_ptr<platform::FrontendChoiceList>> parked_lists_;
+    std::vector<std::shared_ptr<platform::FrontendList>> parked_menus_;
     u32 scratch_answer_ = 0;
     decltype(platform::NetworkWidgets::lists) lists_;
     decltype(platform::NetworkWidgets::menus) menus_;

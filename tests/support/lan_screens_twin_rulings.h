@@ -6,6 +6,7 @@
 // table, whose cases of a ruled call check each side's own answer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "bridge/pc_race_memory.h"
@@ -39,8 +40,48 @@ inline bool measured_otherwise(const ScreensRulingInput& in) {
     if (in.memory->find(widget, 1164) == nullptr) return true;
     return in.memory->u32(widget + 0x450) != 9 || in.memory->u32(widget + 0x478) != 0x3F800000u;
 }
+// A choice list whose draw reaches the sprite table: its markers are on, it
+// names a table, or a chained row shows a sprite (entry other than -1).
+inline bool draws_from_a_table(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return true;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self, 1144) == nullptr) return false;
+    if (m.u8(in.self + 24) != 0 || m.u32(in.self + 12) != 0) return true;
+    std::uint32_t row = m.u32(in.self + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        if (m.find(row, 1504) == nullptr) return false;
+        if (m.u32(row + 12) != 0xFFFFFFFFu) return true;
+        row = m.u32(row + 1500);
+    }
+    return false;
+}
+// A choice list placed or spaced off the finite floats: its position, its
+// spacing, or the position after any of its chained rows.
+inline bool placed_off_the_floats(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return true;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self, 1144) == nullptr) return false;
+    float x = m.f32(in.self + 36), y = m.f32(in.self + 40);
+    const float spacing = m.f32(in.self + 32);
+    const bool vertical = m.u8(in.self + 25) != 0;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spacing)) return true;
+    std::uint32_t row = m.u32(in.self + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        (vertical ? y : x) += spacing;
+        if (!std::isfinite(x) || !std::isfinite(y)) return true;
+        if (m.find(row, 1504) == nullptr) return false;
+        row = m.u32(row + 1500);
+    }
+    return false;
+}
 }  // namespace lan_screens_twin_rulings_detail
 
+inline constexpr const char* kPanelBase =
+    "the native row builds the panel's frontend base in the module, the translation calls its constructor";
+inline constexpr const char* kScreenParts =
+    "the native rows build a screen's parts in the module, the translation calls the parts' constructors";
+inline constexpr const char* kItemsFreed =
+    "the native rows release and free the menu's items in their own steps, the translation through the menu's destructor";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -62,6 +103,49 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x48E6D0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::measured_otherwise,
      "the width calls are answered in font 9 at scale 1, the native row measures in the widget's style"},
+    // The native list keeps its own copy of the sprite table, taken when
+    // the list is set up (none for a list set up without a table, or for
+    // a record the native rows meet first at its draw), and draws its
+    // markers and sprite rows from that copy; the translation reads the
+    // table the record names as it draws. A draw that reaches the table
+    // may then find an entry in one body that lies outside the other's.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::draws_from_a_table,
+     "the native list draws from the sprite table it copied at its set-up, the translation from the one its record names"},
+    // The native draw places its rows in the host's integers and refuses a
+    // list whose position or spacing is not finite (or stops being so as
+    // the rows advance); the translation hands the floats on to the
+    // frontend as the game does. The screens place and space their lists
+    // with constants of the image.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::placed_off_the_floats,
+     "the native list refuses a position or spacing that is not finite, the translation draws with it"},
+    // The message box's panel: the native row builds the panel's frontend
+    // base in the module, where the translation calls the base's
+    // constructor, which the box's own base calls too. The calls to it
+    // differ in number; the bytes both leave are compared.
+    {0x4926F0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kPanelBase},
+    {0x441C90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kPanelBase},
+    // So do the LAN screens' constructors and factories with their panels,
+    // texts, lists and UI resources: the native rows build those parts in
+    // the module, the translations call the parts' constructors.
+    {0x441690, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4416F0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x441750, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x441D50, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x441DB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4C6300, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4C6FD0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4C8030, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4DC080, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    {0x4DCC00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenParts},
+    // The answer menu's items: the native rows take each item down and give
+    // it back in their own steps (the menu's object frees them in the
+    // module, the box's body calls the reset and the free), the translation
+    // through the menu's destructor and the item's. The calls out differ in
+    // number and order; the bytes and heap blocks both leave are compared.
+    {0x492B70, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kItemsFreed},
+    {0x492750, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kItemsFreed},
 };
 
 // What the rulings let differ for this call (0: nothing).

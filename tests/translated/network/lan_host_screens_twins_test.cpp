@@ -10,7 +10,10 @@
 
 #include "../../lan/lan_rig.h"
 #include "net_screens_fixture.h"
+#include "frontend/frontend_choice_list.h"
+#include "frontend/frontend_list.h"
 #include "frontend/frontend_text.h"
+#include "frontend/frontend_text_widget.h"
 #include "support/network_twin_cases.h"
 #include "tests/frontend/widget_fixture.h"
 #include "lan_twins_module.h"
@@ -392,6 +395,100 @@ TEST(LanHostScreensChild, ARefreshOfSettingsNamingNoTextShowsEmptyLabels) {
 TEST(LanHostScreensTwins, ATranslatedRefreshOfSettingsNamingNoTextShowsEmptyLabels) {
     const auto r = lan_test::child("LanHostScreensChild.ARefreshOfSettingsNamingNoTextShowsEmptyLabels",
                                    {"VLR_NET_TR=4edfc0,4edf00,4ede20"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// A host list's and a menu's destruction over a chain bent off the module's
+// memory or back onto itself: refused, natively and as the translations,
+// with nothing released (the rows and the records as they were, no heap
+// block given back); unbent, the same chain goes whole, whatever the
+// list's count says.
+struct BentChain {
+    const char* name;
+    bool menu;
+    bool loop;  // the last row's link back to the first, else a wild link
+};
+constexpr BentChain kBentChains[] = {
+    {"a host list whose last link is wild", false, false},
+    {"a host list whose chain loops", false, true},
+    {"a menu whose last link is wild", true, false},
+    {"a menu whose chain loops", true, true},
+};
+
+void bent_chains_release_nothing() {
+    namespace cl = platform::choice_list;
+    namespace ci = platform::choice_item;
+    namespace fl = platform::frontend_list;
+    namespace li = platform::list_item;
+    platform::lan::State& s = lan_test::started();
+    static platform::FrontendFontPack fonts = widget_fixture::font_pack();
+    lan_test::context().frontend.font_pack = &fonts;
+    platform::PcRaceMemory& m = s.memory;
+    auto invoke = [&](std::uint32_t routine, std::uint32_t self, std::vector<std::uint32_t> args) {
+        std::uint32_t out = 0;
+        return platform::native_network_invoke(lan_test::context(), routine, self, args.data(), args.size(), out);
+    };
+    auto text = [&](const std::string& t) {
+        const std::uint32_t at = s.heap->alloc(static_cast<std::uint32_t>(t.size()) + 1);
+        for (std::size_t i = 0; i <= t.size(); ++i) m.put8(at + static_cast<std::uint32_t>(i), i < t.size() ? t[i] : 0);
+        return at;
+    };
+    for (const BentChain& b : kBentChains) {
+        SCOPED_TRACE(b.name);
+        const std::uint32_t size = b.menu ? fl::kSize : cl::kSize, row_size = b.menu ? li::kSize : ci::kSize;
+        const std::uint32_t first_at = b.menu ? fl::kFirst : cl::kFirst, next_at = b.menu ? li::kNext : ci::kNext;
+        const std::uint32_t destroy = b.menu ? 0x4EDAB0 : 0x48E490;
+        const std::uint32_t list = s.heap->alloc(size);
+        for (std::uint32_t i = 0; i < size; ++i) m.put8(list + i, 0);
+        if (b.menu) {
+            ASSERT_EQ(invoke(0x4ED950, list, {}), 1u);
+            ASSERT_EQ(invoke(0x4ECFB0, list, {0, fbits(200.0f), 1, 1, 3}), 1u);
+            for (std::uint32_t i = 0; i < 3; ++i) ASSERT_EQ(invoke(0x4ED160, list, {text("Row"), 0}), 1u);
+        } else {
+            const std::uint32_t format = s.heap->alloc(platform::text_format::kSize);
+            ASSERT_EQ(invoke(0x48E310, list, {}), 1u);
+            ASSERT_EQ(invoke(0x48D570, format, {}), 1u);
+            ASSERT_EQ(invoke(0x48D970, list, {0, 1, 0xFFFFFFFF, 0xFFFFFFFF, 1, 3, format, 1}), 1u);
+            for (std::uint32_t i = 0; i < 3; ++i) ASSERT_EQ(invoke(0x48DB30, list, {text("Host")}), 1u);
+        }
+        std::vector<std::uint32_t> rows;
+        for (std::uint32_t row = m.u32(list + first_at); row != 0; row = m.u32(row + next_at)) rows.push_back(row);
+        ASSERT_EQ(rows.size(), 3u);
+        m.put32(rows.back() + next_at, b.loop ? rows.front() : 0x2A);
+        auto bytes = [&] {
+            std::vector<std::uint8_t> v;
+            for (std::uint32_t i = 0; i < size; ++i) v.push_back(m.u8(list + i));
+            for (const std::uint32_t row : rows)
+                for (std::uint32_t i = 0; i < row_size; ++i) v.push_back(m.u8(row + i));
+            return v;
+        };
+        const std::vector<std::uint8_t> before = bytes();
+        const std::size_t blocks = s.heap->allocated().size();
+        EXPECT_EQ(invoke(destroy, list, {}), 0u);
+        EXPECT_TRUE(bytes() == before);
+        EXPECT_EQ(s.heap->allocated().size(), blocks);
+        s.stats.faults = 0;
+        // Unbent, with a count below 0: the chain goes, not the count.
+        m.put32(rows.back() + next_at, 0);
+        m.put32(list + (b.menu ? fl::kCount : cl::kCount), 0xE9000005);
+        EXPECT_EQ(invoke(destroy, list, {}), 1u) << platform::native_network_stats().last_fault;
+        EXPECT_EQ(m.u32(list + first_at), 0u);
+        EXPECT_EQ(s.heap->allocated().size(), blocks - 3);
+    }
+    EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
+    lan_test::context().frontend.font_pack = nullptr;
+}
+
+TEST(LanHostScreensTwins, ABentChainIsDestroyedWholeOrNotAtAll) { bent_chains_release_nothing(); }
+
+TEST(LanHostScreensChild, ABentChainIsDestroyedWholeOrNotAtAll) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    bent_chains_release_nothing();
+}
+
+TEST(LanHostScreensTwins, ATranslatedBentChainIsDestroyedWholeOrNotAtAll) {
+    const auto r = lan_test::child("LanHostScreensChild.ABentChainIsDestroyedWholeOrNotAtAll",
+                                   {"VLR_NET_TR=4edab0,48e490"});
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 

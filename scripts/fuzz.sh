@@ -11,6 +11,13 @@
 #   VLR_FUZZ_JOBS  targets at a time (default: VLR_JOBS, else the processors)
 #   VLR_FUZZ_BUILD_DIR  build folder (default build-fuzz)
 set -euo pipefail
+# It takes no arguments: asked for help, it prints the lines above rather
+# than starting a build and a run.
+if [ "$#" -gt 0 ]; then
+  sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d' | sed 's/^# \{0,1\}//'
+  [ "$1" = "--help" ] || [ "$1" = "-h" ] && exit 0
+  exit 2
+fi
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VLR_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 JOBS="${VLR_JOBS:-$(nproc)}"

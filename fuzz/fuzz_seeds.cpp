@@ -2410,6 +2410,17 @@ int main(int argc, char** argv) {
                           "list_" + std::to_string(pick) + "_" + std::to_string(items) + "_" + std::to_string(selected), l,
                           false);
                 }
+        // Showing an item (pick 34): lists of 0, 1, 3 and 8 items, some
+        // hidden or not selectable, the index on the first and last item
+        // and past the chain.
+        for (const std::uint8_t items : {0, 1, 3, 8})
+            for (const std::uint8_t index : {0, 2, 7, 8, 10}) {
+                std::vector<std::uint8_t> l(8 + 16, 0);
+                l[0] = 34, l[1] = items, l[2] = 3, l[4] = 4, l[5] = index;
+                for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i % 3 == 1, l[9 + 2 * i] = i % 4 == 2;
+                write(folder, "twins_frontend_fuzz", "show_" + std::to_string(items) + "_" + std::to_string(index), l,
+                      false);
+            }
         // The profile defaults (picks 30 and 31): a record and the common
         // block over a short and a long run of bytes.
         for (std::uint8_t pick = 30; pick <= 31; ++pick)

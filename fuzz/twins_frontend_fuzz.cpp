@@ -58,6 +58,7 @@
 #include "runtime/frontend_profile_records.h"
 #include "runtime/frontend_records.h"
 #include "support/translated_fixture.h"
+#include "support/twin_rulings_frontend.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
@@ -72,7 +73,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x445FE0, 0x446010, 0x446050, 0x446080, 0x446090, 0x446100, 0x4E9DE0, 0x4EA030,
     0x51BB10, 0x51BBA0, 0x4C5BD0, 0x4C5DC0, 0x4C5FE0, 0x4C5BF0, 0x4C5DF0, 0x4C61A0,
     0x4C5450, 0x4C58B0, 0x4C5530, 0x4C5CD0, 0x4C5EF0, 0x4C60B0, 0x4C5D30, 0x4C5F50, 0x4C6120, 0x4C6050,
-    0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0, 0x42C820, 0x42C840,
+    0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0, 0x42C820, 0x42C840, 0x4ED390,
 };
 
 struct Pair {
@@ -89,7 +90,7 @@ constexpr Pair kPairs[] = {
     {0x4C5EF0, true, 0},  {0x4C60B0, true, 0},  {0x4C5D30, true, 0},  {0x4C5F50, true, 0},
     {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0}, {0x4ED7C0, false, 0},
     {0x4ED810, false, 0}, {0x4ED8D0, false, 0}, {0x447100, true, 0},  {0x4485E0, true, 0},
-    {0x42C820, true, 0},  {0x42C840, true, 0},
+    {0x42C820, true, 0},  {0x42C840, true, 0},  {0x4ED390, false, 1},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -916,23 +917,27 @@ void transition_step(Sides& s, const u8* data, std::size_t size) {
     }
 }
 
-// ---- The list rows (0x4ED7C0, 0x4ED810, 0x4ED8D0) --------------------------
+// ---- The list rows (0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x4ED390) ----------------
 //
 // A list record and its chain of items, as the adders leave them: the count
 // and the chain agree (byte 1 % 9 items, chained in order from the first,
 // the last link 0), each item's shown and selectable words from bytes 8 on
 // (two a item), the selection from byte 2 (-2 to 10), the scrolling byte
-// and the row limit from bytes 3 and 4. The native list reads the items
+// and the row limit from bytes 3 and 4, the item index 0x4ED390 shows from
+// byte 5 (0 to 10: inside the chain and past it, as its callers pass the
+// index of an item they added). The native list reads the items
 // through an allocator over its own copy of the item block; the network
 // set holds the translations.
 
 struct LaidList {
     std::vector<u8> list = std::vector<u8>(frontend_list::kSize), items = std::vector<u8>(kItemBytes * kMostListed);
+    std::int32_t index = 0;
     void lay(const u8* data, std::size_t size) {
         const auto at = [&](std::size_t i) -> u8 { return i < size ? data[i] : 0; };
         std::fill(list.begin(), list.end(), 0);
         std::fill(items.begin(), items.end(), 0);
         const u32 n = at(1) % (kMostListed + 1);
+        index = at(5) % 11;
         const velora::driving::Bytes l(list.data(), list.size());
         l.puti(frontend_list::kSelected, static_cast<std::int32_t>(at(2) % 13) - 2);
         l.puti(frontend_list::kCount, static_cast<std::int32_t>(n));
@@ -963,7 +968,7 @@ ListOutcome list_translated(Sides& s, const Pair& p, const LaidList& laid) {
     f.calls.clear();
     ListOutcome o;
     try {
-        o.eax = f.run(p.x86, kList, {}).eax;
+        o.eax = p.count == 0 ? f.run(p.x86, kList, {}).eax : f.run(p.x86, kList, {static_cast<u32>(laid.index)}).eax;
     } catch (const std::exception&) {
         o.refused = true;
     }
@@ -993,6 +998,7 @@ ListOutcome list_native(const Pair& p, const LaidList& laid) {
         switch (p.x86) {
         case 0x4ED7C0: o.eax = static_cast<u32>(list.visible_index_4ed7c0()); break;
         case 0x4ED810: o.eax = static_cast<u32>(list.height_count_4ed810()); break;
+        case 0x4ED390: o.refused = !list.show_4ed390(laid.index); break;
         default: o.refused = !list.reset_selection_4ed8d0(); break;
         }
         o.list = record;
@@ -1006,8 +1012,27 @@ void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     laid.lay(data, size);
     const ListOutcome t = list_translated(s, p, laid);
     const ListOutcome n = list_native(p, laid);
+    const auto next = [&](u32 item) {
+        const std::size_t at = item - kItems + list_item::kNext;
+        u32 v = 0;
+        if (item >= kItems && at + 4 <= laid.items.size()) std::memcpy(&v, laid.items.data() + at, 4);
+        return v;
+    };
+    u32 first = 0;
+    std::memcpy(&first, laid.list.data() + frontend_list::kFirst, 4);
+    if (p.x86 == 0x4ED390 && velora::test_support::frontend_rulings::show_past_the_chain(first, laid.index, next)) {
+        // The kept difference: the translation faults on the null entry
+        // and the native list shows nothing; neither writes a byte.
+        if (t.refused && !n.refused && n.list == laid.list && n.items == laid.items && t.list == laid.list &&
+            t.items == laid.items)
+            return;
+        std::fprintf(stderr, "twins_frontend: 0x4ED390 past the chain (index %d): native %s, translation %s\n",
+                     laid.index, n.refused ? "refused" : "ran", t.refused ? "refused" : "ran");
+        __builtin_trap();
+    }
+    const bool answers = p.x86 == 0x4ED7C0 || p.x86 == 0x4ED810;
     const char* what = n.refused != t.refused                            ? "refusal"
-                       : !n.refused && p.x86 != 0x4ED8D0 && n.eax != t.eax ? "eax"
+                       : !n.refused && answers && n.eax != t.eax ? "eax"
                        : !n.refused && (n.list != t.list || n.items != t.items) ? "guest bytes"
                                                                                : nullptr;
     if (what == nullptr) return;
@@ -1124,7 +1149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fixed_step(s, p, data, size);
         return 0;
     }
-    if (p.x86 == 0x4ED7C0 || p.x86 == 0x4ED810 || p.x86 == 0x4ED8D0) {
+    if (p.x86 == 0x4ED7C0 || p.x86 == 0x4ED810 || p.x86 == 0x4ED8D0 || p.x86 == 0x4ED390) {
         list_step(s, p, data, size);
         return 0;
     }

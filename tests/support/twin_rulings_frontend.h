@@ -1,0 +1,33 @@
+// The differences the frontend's native rows keep from the game's routines
+// over guest memory: each a predicate over the laid guest state with its
+// reason, read by the frontend differential target, so that it passes
+// exactly the inputs named here.
+#pragma once
+
+#include <cstdint>
+
+namespace velora::test_support::frontend_rulings {
+
+// Longest chain the predicates follow; a chain that loops within it never
+// ends, so no index is past it.
+inline constexpr std::int32_t kMostSteps = 4096;
+
+// Showing an item (0x4ED390) at an index at or past the length of the
+// list's chain: the game's walk ends on the null entry there and writes its
+// selectable and shown words through it, a guest fault the translation
+// keeps as the game's own behaviour on guest memory, while the native list
+// looks the index up among the items it holds and shows nothing. The game's
+// callers pass indices of items they added, so neither body meets it in
+// play. `next(p)` answers the chain word of the item at guest address p.
+template <class Next>
+bool show_past_the_chain(std::uint32_t first, std::int32_t index, Next next) {
+    if (index < 0) return false;
+    std::uint32_t p = first;
+    for (std::int32_t i = 0; i < index && p != 0; ++i) {
+        if (i >= kMostSteps) return false;
+        p = next(p);
+    }
+    return p == 0;
+}
+
+}  // namespace velora::test_support::frontend_rulings

@@ -76,6 +76,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x40F1F0, 0x40F480, 0x449330, 0x449360, 0x449370, 0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449580,
     0x449640, 0x449800, 0x449860, 0x455D50, 0x456000, 0x456670, 0x456720, 0x456790, 0x4568E0, 0x4569D0, 0x456E00,
     0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
+    0x4F9000, 0x4F6FE0,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -658,7 +659,20 @@ int entry_input(const u8* data, std::size_t size) {
 // A contact helper: its address, the registers and stack words it takes
 // (from the translation's binder), the answer its callers read ('e' EAX,
 // 'v' nothing) and the native body it is run against.
-enum class Helper { side, heading, longest, separate, boost, replace, exchange_7bf0, exchange_8210, impact_67a0, impact_65d0 };
+enum class Helper {
+    side,
+    heading,
+    longest,
+    separate,
+    boost,
+    replace,
+    exchange_7bf0,
+    exchange_8210,
+    impact_67a0,
+    impact_65d0,
+    boxes,
+    react_6fe0,
+};
 struct ContactRow {
     u32 x86;
     Helper helper;
@@ -668,7 +682,8 @@ constexpr ContactRow kContactRows[] = {
     {0x4F6640, Helper::side, 'v'},          {0x4F6960, Helper::heading, 'v'},       {0x4F6AC0, Helper::longest, 'e'},
     {0x4F8490, Helper::separate, 'e'},      {0x4F6820, Helper::boost, 'v'},         {0x4F69F0, Helper::replace, 'v'},
     {0x4F7BF0, Helper::exchange_7bf0, 'v'}, {0x4F8210, Helper::exchange_8210, 'v'}, {0x4F67A0, Helper::impact_67a0, 'v'},
-    {0x4F65D0, Helper::impact_65d0, 'v'},
+    {0x4F65D0, Helper::impact_65d0, 'v'},   {0x4F9000, Helper::boxes, 'e'},
+    {0x4F6FE0, Helper::react_6fe0, 'v'},
 };
 constexpr std::size_t kContactRowCount = sizeof kContactRows / sizeof kContactRows[0];
 // Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper.
@@ -679,7 +694,8 @@ constexpr u32 kBox0 = 0x338, kBoxBytes = 492, kGroup0 = 52, kGroupBytes = 212;
 // the two cars, byte 3 a box group of each (bit 0 the first's, bit 1 the
 // second's), byte 4 the impact sound's row, word 4 the separation's ratio
 // (bytes 4 to 7); the cars' records from byte 8 as the pass lays them. The
-// helpers' out words go to the rig's out block.
+// helpers' out words go to the rig's out block. The box test fills the first
+// car's picked group and takes the same two bits as its box indices.
 int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     const ContactRow& row = kContactRows[(input[0] - kContactPick) % kContactRowCount];
     const u8* data = input + 8;
@@ -709,6 +725,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     case Helper::exchange_8210: regs.esi = a, regs.edi = b; break;
     case Helper::impact_67a0: regs.esi = a, args = {row_of_sound}; break;
     case Helper::impact_65d0: regs.eax = b, regs.edi = a, args = {row_of_sound}; break;
+    case Helper::boxes: regs.edi = a, regs.ebx = b, args = {ga, groups & 1u, (groups >> 1) & 1u}; break;
+    case Helper::react_6fe0: regs.eax = a, args = {b}; break;
     }
     Outcome translated;
     u32 teax = 0;
@@ -738,6 +756,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         case Helper::exchange_8210: t.exchange_4f8210(a, b); break;
         case Helper::impact_67a0: t.impact_se_4f67a0(a, row_of_sound); break;
         case Helper::impact_65d0: t.impact_se_4f65d0(b, a, row_of_sound); break;
+        case Helper::boxes: neax = t.boxes_4f9000(ga, a, b, groups & 1u, (groups >> 1) & 1u); break;
+        case Helper::react_6fe0: t.react_4f6fe0(a, b); break;
         }
     } catch (const std::exception& e) {
         native.refused = true;

@@ -119,7 +119,9 @@ u32 T::edge_hit_4f86c0(u32 e, const float* prev, const float* cur, CourseProbe P
         else
             accept = inside ? F >= 0.0f : (0.0f <= F && F <= A);
         if (!accept) return c;
-        if (sign > 0 ? !(axis(dc, a) < 0.0f) : !(axis(dc, a) > 0.0f)) return c;
+        // A diagonal that points out of the edge's side leaves the slot
+        // empty; a NaN component is no such diagonal and goes on.
+        if (sign > 0 ? axis(dc, a) >= 0.0f : axis(dc, a) <= 0.0f) return c;
         float L = (A - F) * axis(pp, o) + F * axis(pc, o);
         ScratchBlock k(*this, 16);
         const auto put_k = [&] {
@@ -139,7 +141,8 @@ u32 T::edge_hit_4f86c0(u32 e, const float* prev, const float* cur, CourseProbe P
         if (inside) {
             if (L < lo) L = lo;
             if (L > hi) L = hi;
-        } else if (!(lo <= L && L <= hi)) {
+        } else if (L < lo || L > hi) {
+            // Off the edge's extent; a NaN bound or position is not off it.
             return c;
         }
         c.point = put_k();

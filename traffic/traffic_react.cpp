@@ -327,16 +327,18 @@ void T::react_4f6fe0(u32 a, u32 b) {
             const X87 unit(image_f32(kSpeedUnit));
             if ((m.u32(b + kFlags) & 0x80000u) != 0) {
                 const u32 base = base_4f65b0();
-                if (!(fild_u32(base) * unit < X87(m.f32(U)))) m.putf(U, (fild_u32(base + 1) * unit).stored());
+                // The next step only when the step is at or above U: a NaN U stays.
+                if (fild_u32(base) * unit >= X87(m.f32(U))) m.putf(U, (fild_u32(base + 1) * unit).stored());
             }
             const float hard = image_f32(kHard);
             const float u = m.f32(U);
             std::uint8_t k = 1;
-            if (!(u > hard) && (m.u32(b + kBehaviour) == 3 || m.f32(a + kSpeed) < hard))
+            // A's speed not at or above the hard speed, a NaN speed included.
+            if (!(u > hard) && (m.u32(b + kBehaviour) == 3 || !(m.f32(a + kSpeed) >= hard)))
                 k = m.u32(b + kSideTraffic) == 18 ? 3 : 2;
             m.put8(s.at + 8, k);
             if (k == 1 || k == 3) {
-                const u32 f = k == 1 ? (side != -1 ? 1u : 0u) : (m.f32(b + kLateral) < 0.0f ? 1u : 0u);
+                const u32 f = k == 1 ? (side != -1 ? 1u : 0u) : (!(m.f32(b + kLateral) >= 0.0f) ? 1u : 0u);
                 call(kCrash, {a, 7, f, 0});
                 m.put8(s.at + 9, 7);
                 m.put32(a + kFlags, m.u32(a + kFlags) | 0x80000u);

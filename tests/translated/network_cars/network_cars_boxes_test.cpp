@@ -45,12 +45,12 @@ protected:
 };
 
 TEST_F(NetcarBoxesTest, EdgeCrossingTakesTheNearestEdgeAndMatchesTheTwin) {
-    box(kBoxA, -1, 1, -2, 2);
     const struct Case {
         const char* name;
         V3 p1, p2, dir;
         std::int32_t edge;
         float along;
+        float z_max = 2;  // A's box
     } cases[] = {
         {"into x max from outside", {2, 0, 1}, {0.5f, 0, 1}, {-1, 1, -1}, 0, 0.25f},
         {"into x min", {-2, 0, -1}, {-0.5f, 0, -1}, {1, 1, 1}, 2, 0.75f},
@@ -64,13 +64,16 @@ TEST_F(NetcarBoxesTest, EdgeCrossingTakesTheNearestEdgeAndMatchesTheTwin) {
         {"inside both times: t bounded one side", {0.5f, 0, 0}, {0.25f, 0, 0.25f}, {-1, 1, -1}, 0, 0.625f},
         {"across two edges: the nearer", {1.5f, 0, 3}, {0.5f, 0, 1}, {-1, 1, -1}, 0, 0.0f},
         {"on a corner: slot 0 first", {2, 0, 3}, {0, 0, 1}, {-1, 1, -1}, 0, 0.0f},
+        {"a NaN diagonal component passes", {2, 0, 1}, {0.5f, 0, 1}, {NAN, 1, -1}, 0, 0.25f},
+        {"a NaN extent: the crossing is on it, outside", {2, 0, 1}, {0.5f, 0, 1}, {-1, 1, -1}, 0, NAN, NAN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        box(kBoxA, -1, 1, -2, c.z_max);
         put_vec(kP1, c.p1[0], c.p1[1], c.p1[2]);
         put_vec(kP2, c.p2[0], c.p2[1], c.p2[2]);
         put_vec(kDir, c.dir[0], c.dir[1], c.dir[2]);
-        const std::uint32_t inside = c.p2[0] >= -1 && c.p2[0] <= 1 && c.p2[2] >= -2 && c.p2[2] <= 2;
+        const std::uint32_t inside = c.p2[0] >= -1 && c.p2[0] <= 1 && c.p2[2] >= -2 && c.p2[2] <= c.z_max;
         for (const std::uint32_t r : {kBlock + 4, kTwinRecord}) {
             f.put32(r + 8, 0x12345678);
             put_vec(r + 28, 7, 7, 7);
@@ -82,7 +85,10 @@ TEST_F(NetcarBoxesTest, EdgeCrossingTakesTheNearestEdgeAndMatchesTheTwin) {
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(static_cast<std::int32_t>(f.u32(kBlock + 12)), c.edge);
         if (c.edge >= 0) {
-            EXPECT_EQ(fl(kBlock + 16), c.along);
+            if (std::isnan(c.along))
+                EXPECT_TRUE(std::isnan(fl(kBlock + 16)));
+            else
+                EXPECT_EQ(fl(kBlock + 16), c.along);
             EXPECT_EQ(fl(kBlock + 4 + 32), 0.0f);
         } else {
             EXPECT_EQ(fl(kBlock + 16), 9.0f);  // kept
@@ -95,6 +101,7 @@ TEST_F(NetcarBoxesTest, EdgeCrossingTakesTheNearestEdgeAndMatchesTheTwin) {
         EXPECT_EQ(crossing(kBlock + 4), crossing(kTwinRecord));
     }
     // A crossing whose distance is not below the largest float is never taken.
+    box(kBoxA, -1, 1, -2, 2);
     putf(0x59943C, 0.5f);
     put_vec(kP1, 2, 0, 1), put_vec(kP2, 0.5f, 0, 1), put_vec(kDir, -1, 1, -1);
     f.run(0x4F86C0, 0, {kBlock + 4, kP2, kDir, 1, 1});

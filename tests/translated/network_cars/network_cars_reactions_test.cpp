@@ -115,6 +115,20 @@ TEST_F(NetcarReactionsTest, DrivenCarHoldsGradesAndRecordsAsTheTwin) {
              f.put32(B + 4, 0x80000);
          },
          {}, false},
+        {"B's bit 19 leaves a NaN U: grade 2, no hit record", 4, 0, 0,
+         [this] {
+             pair({0, 0, 0.5f}, {0, 0, 3}, {0, 0, NAN}, 0.5f);
+             f.put32(B + 4, 0x80000);
+         },
+         {}, false},
+        {"a NaN speed of A is not at the hard speed: grade 2", 4, 0, 0,
+         [this] { pair({0, 0, 0.5f}, {0, 0, 3}, {0, 0, -0.25f}, NAN); }, {}, false},
+        {"grade 3: a NaN side value sets the flag", 4, 0, 0,
+         [this] {
+             pair({0, 0, 0.5f}, {0, 0, 3}, {0, 0, -0.25f}, 0.5f);
+             f.put32(B + 2904, 18), putf(B + 620, NAN);
+         },
+         {{A, 7, 1, 0}}, false},
         {"a session: the push with the push flag", 4, 1, 0, [this] { f.put32(0x7F95F8, 1); }, {},
          true},
         {"thrill mode 20: the push without it, class 3", 2, 0, 20, [this] { f.put32(B + 804, 3); },

@@ -8,9 +8,13 @@
 // lobby's state after each, the sounds, and up and down on a long text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_window.h"
 #include "screen_rig.h"
 
 namespace {
@@ -22,7 +26,9 @@ using namespace lan_test;
 using velora::platform::native_network_screen_create;
 using velora::platform::native_network_screen_slot;
 using velora::platform::native_network_stats;
+using velora::platform::native_frontend_lists;
 
+constexpr u32 kWindow = 0x70;
 constexpr u32 kKind = 0x65E00C, kText = 0x65D00C, kFirstLine = 0x65E018, kMoreBelow = 0x65E014;
 // The session gate byte the lobby's state routine sets: the kinds here set
 // the lobby's state word alone and leave it as it was.
@@ -149,6 +155,16 @@ void run_table() {
         if (r.open(4, true)) {
             expect(r, "long text", "more below", 1, r.m.u8(kMoreBelow));
             expect(r, "long text", "first line", 0, r.m.u32(kFirstLine));
+            // The scrolled text's first line stands the game's 38 below the
+            // window's top, above every caption the window draws.
+            std::vector<velora::platform::FrontendGlyph>& glyphs = native_frontend_lists(context()).glyphs;
+            glyphs.clear();
+            r.frame(0);
+            float top = 1e9f;
+            for (const velora::platform::FrontendGlyph& g : glyphs) top = std::min(top, g.y);
+            const float y = r.m.f32(r.box + kWindow + velora::platform::frontend_window::kY);
+            expect(r, "long text", "the text's top", static_cast<u32>(static_cast<std::int32_t>(y + 38.0f)),
+                   glyphs.empty() ? 0u : static_cast<u32>(static_cast<std::int32_t>(top)));
             const struct {
                 u32 buttons, line;
             } steps[] = {{kUpPad, 0}, {kDownPad, 1}, {kDownPad, 2}, {kUpPad, 1}};

@@ -691,13 +691,6 @@ TEST(LanWidgets, ScrollingDraw) {
     EXPECT_EQ(rig.m().u32(panel + fw::kMessage + tw::kFlags), 1u);
     std::vector<vp::FrontendGlyph> want;
     std::vector<std::uint8_t> host = rig.copy(panel, fw::kSize);
-    // The native body places the message the game's 38 below the panel's
-    // top, the translation by the image's constant (the synthetic image
-    // holds another): the host copy stands where that gives the same top.
-    if (lan::bypassed(0x48CE20)) {
-        const Bytes view = wf::view(host);
-        view.putf(fw::kY, view.f32(fw::kY) + (rig.m().f32(0x5C1858) - 38.0f));
-    }
     u32 want_below = 0;
     ASSERT_TRUE(vp::frontend_window_message_scroll_48ce20(wf::view(host), &rig.fonts, rig.string_at(text), " ", 0,
                                                           false, want, want_below));

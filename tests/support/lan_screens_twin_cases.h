@@ -86,6 +86,16 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     rig.native(0x4ED100, menu_row);
     const u32 panel = rig.alloc(vp::frontend_window::kSize);
     rig.native(0x48C490, panel);
+    // A panel opened as a screen opens one, with its title, message and
+    // both buttons, for its message scroll over a text of a few lines.
+    const u32 opened = rig.alloc(vp::frontend_window::kSize);
+    rig.native(0x48C490, opened);
+    rig.native(0x48D0C0, opened, {rig.text("Title"), rig.text("A message"), 3, bits(40.0f), bits(60.0f), bits(320.0f),
+                                  bits(220.0f), 10, 0});
+    const u32 scrolled = twin(0x1900);
+    const TwinBytes scrolled_text = TwinBytes::text(
+        scrolled, "a message that scrolls over the panel, line after line of words, until it runs past the bottom of "
+                  "the box and leaves some lines below it, more than the box shows at once");
 
     // A host list of five text rows, three shown, scrolling, and a menu of
     // five text rows, three shown, both set up without a sprite table, as
@@ -225,6 +235,9 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("panel released", 0x48C520, panel, {}, {rig.record(panel, vp::frontend_window::kSize)}, 0);
     add("panel deleted", 0x48CED0, panel, {1}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
     add("panel released, kept", 0x48CED0, panel, {0}, {rig.record(panel, vp::frontend_window::kSize)}, kAll);
+    for (const auto& [first, narrow] : {std::pair<u32, u32>{0, 0}, {2, 1}, {0, 0x100}})
+        add("panel's message scrolled", 0x48CE20, opened, {scrolled, first, narrow},
+            {rig.record(opened, vp::frontend_window::kSize), scrolled_text}, kAll);
     // ---- The message box
     add("message box made", 0x441C90, 0, {}, {}, kAll);
     add("message box built", 0x4926F0, rec, {}, {zeros(rec, kBoxSize)}, kAll);
@@ -248,6 +261,14 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("message box taken down, kept", 0x492B70, box, {0}, box_bytes(box, 3), kAll);
     add("message box controlled", 0x492B90, box, {}, box_bytes(box, 3), kAll);
     add("message box controlled over a long notice", 0x492B90, long_box, {}, box_bytes(long_box, 24), kAll);
+    {
+        std::vector<TwinBytes> question = box_bytes(box, 3);
+        question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
+        add("message box drawn", 0x492FB0, box, {}, question, 0);
+        std::vector<TwinBytes> long_notice = box_bytes(long_box, 24);
+        long_notice.push_back(TwinBytes::text(kMessageText, notice));
+        add("message box drawn over a long notice", 0x492FB0, long_box, {}, long_notice, 0);
+    }
     // ---- The LAN screens' factories and constructors
     for (const u32 factory : {0x441690u, 0x4416F0u, 0x441750u, 0x441D50u, 0x441DB0u})
         add("a screen made", factory, 0, {}, {}, kAll);

@@ -34,11 +34,22 @@ struct ScreensTwinRuling {
 namespace lan_screens_twin_rulings_detail {
 inline bool always(const ScreensRulingInput&) { return true; }
 // The scrolling draw's widget, unless it is in font 9 at scale 1.
-inline bool measured_otherwise(const ScreensRulingInput& in) {
+inline bool widget_measured_otherwise(const ScreensRulingInput& in, std::uint32_t widget) {
     if (in.memory == nullptr) return true;
-    const std::uint32_t widget = in.self;
     if (in.memory->find(widget, 1164) == nullptr) return true;
     return in.memory->u32(widget + 0x450) != 9 || in.memory->u32(widget + 0x478) != 0x3F800000u;
+}
+inline bool measured_otherwise(const ScreensRulingInput& in) { return widget_measured_otherwise(in, in.self); }
+// The panel's message scroll draws through the scrolling draw on the
+// panel's message widget (+0x4D4); the message box's draw through its
+// panel's (+0x70) when its text is long (+0x1322).
+inline bool message_measured_otherwise(const ScreensRulingInput& in) {
+    return widget_measured_otherwise(in, in.self + 0x4D4);
+}
+inline bool box_message_measured_otherwise(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return true;
+    if (in.memory->find(in.self + 0x1322, 1) == nullptr || in.memory->u8(in.self + 0x1322) == 0) return false;
+    return widget_measured_otherwise(in, in.self + 0x70 + 0x4D4);
 }
 // A choice list whose draw reaches the sprite table: its markers are on, it
 // names a table, or a chained row shows a sprite (entry other than -1).
@@ -102,6 +113,16 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x48F0B0, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
     {0x48E6D0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::measured_otherwise,
+     "the width calls are answered in font 9 at scale 1, the native row measures in the widget's style"},
+    // The panel's message scroll and the message box's draw reach the
+    // scrolling draw: the same two rulings over the message widget.
+    {0x48CE20, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
+    {0x492FB0, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::message_measured_otherwise,
+     "the width calls are answered in font 9 at scale 1, the native row measures in the widget's style"},
+    {0x492FB0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::box_message_measured_otherwise,
      "the width calls are answered in font 9 at scale 1, the native row measures in the widget's style"},
     // The native list keeps its own copy of the sprite table, taken when
     // the list is set up (none for a list set up without a table, or for

@@ -49,7 +49,8 @@ void lan_settings_constants(Put put32) {
     putf(0x5CDF38, 3.0f);
     putf(0x6280C0, 5.0f);
     putf(0x6281C8, 7.0f);
-    putf(0x5C1858, 20.0f);
+    // The window's message top below its own, as the native window holds it.
+    putf(0x5C1858, 38.0f);
     putf(0x5C1854, 14.0f);
     const std::uint32_t stages[15] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4};
     for (std::uint32_t i = 0; i < 15; ++i) put32(0x5CE954 + 4 * i, stages[i]);

@@ -100,7 +100,7 @@ void N::message_init_4927b0(u32 box) {
                   {0x6255D5, 0x6255D5, 0, bits(80.0f), bits(129.0f), bits(480.0f), bits(222.0f), layer, 0},
                   box + kWindow);
         memory.put8(box + 4898, 1);
-        memory.put32(kMoreBelow, 1);
+        memory.put8(kMoreBelow, 1);
         memory.put32(kFirstLine, 0);
     }
     const std::int32_t width = memory.i16(box + 166);
@@ -275,7 +275,7 @@ void N::message_display_492fb0(u32 box) {
     vcall(box + kWindow, 12);
     if (!long_text) return;
     const u32 more = call(0x48CE20, {kMessageText, memory.u32(kFirstLine), 1}, box + kWindow);
-    memory.put32(kMoreBelow, (more & 0xFF) != 0 ? 1 : 0);
+    memory.put8(kMoreBelow, (more & 0xFF) != 0 ? 1 : 0);
 }
 
 u32 N::message_suspend_492b50(u32 box) {

@@ -159,7 +159,10 @@ void run_table() {
             // window's top, above every caption the window draws.
             std::vector<velora::platform::FrontendGlyph>& glyphs = native_frontend_lists(context()).glyphs;
             glyphs.clear();
+            // The flag is a byte: the display leaves the bytes after it.
+            r.m.put8(kMoreBelow + 1, 0xA5);
             r.frame(0);
+            expect(r, "long text", "the byte after the flag", 0xA5, r.m.u8(kMoreBelow + 1));
             float top = 1e9f;
             for (const velora::platform::FrontendGlyph& g : glyphs) top = std::min(top, g.y);
             const float y = r.m.f32(r.box + kWindow + velora::platform::frontend_window::kY);

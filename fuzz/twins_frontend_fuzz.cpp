@@ -378,14 +378,25 @@ CarouselOutcome carousel_native(Sides& s, const Pair& p, LaidCarousel& laid) {
     return o;
 }
 
-[[noreturn]] void carousel_report(const Pair& p, const CarouselOutcome& n, const CarouselOutcome& t, const char* what) {
+// The first line of a difference's report, and the first byte at which two
+// saved records part.
+void differs_head(const Pair& p, const char* what, bool native_refused, u32 native_eax, bool translated_refused,
+                  u32 translated_eax) {
     std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
-                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
-    for (std::size_t i = 0; i < n.carousel.size(); ++i)
-        if (n.carousel[i] != t.carousel[i]) {
-            std::fprintf(stderr, "  carousel +%zu: native %02x translation %02x\n", i, n.carousel[i], t.carousel[i]);
-            break;
+                 native_refused ? "refused" : "ran", native_eax, translated_refused ? "refused" : "ran", translated_eax);
+}
+
+void first_byte_apart(const char* record, const std::vector<u8>& n, const std::vector<u8>& t) {
+    for (std::size_t i = 0; i < n.size() && i < t.size(); ++i)
+        if (n[i] != t[i]) {
+            std::fprintf(stderr, "  %s +%zu: native %02x translation %02x\n", record, i, n[i], t[i]);
+            return;
         }
+}
+
+[[noreturn]] void carousel_report(const Pair& p, const CarouselOutcome& n, const CarouselOutcome& t, const char* what) {
+    differs_head(p, what, n.refused, n.eax, t.refused, t.eax);
+    first_byte_apart("carousel", n.carousel, t.carousel);
     std::fprintf(stderr, "  sounds: native %zu, translation %zu\n", n.sounds.size(), t.sounds.size());
     __builtin_trap();
 }
@@ -720,13 +731,8 @@ bool menu_native(Sides& s, const MenuPick& m, const u8* data, std::size_t size, 
 }
 
 [[noreturn]] void menu_report(const Pair& p, const MenuOutcome& n, const MenuOutcome& t, const char* what) {
-    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
-                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
-    for (std::size_t i = 0; i < n.object.size(); ++i)
-        if (n.object[i] != t.object[i]) {
-            std::fprintf(stderr, "  object +%zu: native %02x translation %02x\n", i, n.object[i], t.object[i]);
-            break;
-        }
+    differs_head(p, what, n.refused, n.eax, t.refused, t.eax);
+    first_byte_apart("object", n.object, t.object);
     for (std::size_t r = 0; r < n.regions.size(); ++r)
         if (n.regions[r] != t.regions[r]) std::fprintf(stderr, "  guest words at %x differ\n", kRegions[r].at);
     std::fprintf(stderr, "  sounds: native %zu, translation %zu; services: native %zu, translation %zu\n",
@@ -859,13 +865,8 @@ bool fixed_native(Sides& s, u32 kind, bool suspend, const u8* data, std::size_t 
 }
 
 [[noreturn]] void fixed_report(const Pair& p, const FixedOutcome& n, const FixedOutcome& t, const char* what) {
-    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
-                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
-    for (std::size_t i = 0; i < n.screen.size(); ++i)
-        if (n.screen[i] != t.screen[i]) {
-            std::fprintf(stderr, "  screen +%zu: native %02x translation %02x\n", i, n.screen[i], t.screen[i]);
-            break;
-        }
+    differs_head(p, what, n.refused, n.eax, t.refused, t.eax);
+    first_byte_apart("screen", n.screen, t.screen);
     std::fprintf(stderr, "  calls: native %zu, translation %zu\n", n.calls.size(), t.calls.size());
     __builtin_trap();
 }
@@ -1036,8 +1037,7 @@ void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
                        : !n.refused && (n.list != t.list || n.items != t.items) ? "guest bytes"
                                                                                : nullptr;
     if (what == nullptr) return;
-    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
-                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
+    differs_head(p, what, n.refused, n.eax, t.refused, t.eax);
     __builtin_trap();
 }
 
@@ -1125,11 +1125,7 @@ void clip_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
                  "eax %x\n",
                  p.x86, what, args[0], args[1], args[2], args[3], args[4], n.refused ? "refused" : "ran", n.why.c_str(),
                  n.eax, t.refused ? "refused" : "ran", t.why.c_str(), t.eax);
-    for (std::size_t i = 0; i < n.option.size(); ++i)
-        if (n.option[i] != t.option[i]) {
-            std::fprintf(stderr, "  option +%zu: native %02x translation %02x\n", i, n.option[i], t.option[i]);
-            break;
-        }
+    first_byte_apart("option", n.option, t.option);
     std::fprintf(stderr, "  calls: native %zu, translation %zu\n", n.calls.size(), t.calls.size());
     __builtin_trap();
 }

@@ -215,6 +215,32 @@ struct Outcome {
     std::vector<std::vector<u8>> bytes;
 };
 
+// Runs the translation over the laid state, puts the state back and runs the
+// native body over it; each outcome holds its calls out and the blocks it left.
+template <class Translated, class Native>
+void run_both(Rig& r, const std::vector<std::vector<u8>>& before, Translated&& translated_run, Native&& native_run,
+              Outcome& native, Outcome& translated) {
+    try {
+        translated_run();
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    translated.calls = r.outs(0);
+    translated.bytes = r.take();
+
+    r.put(before);
+    const std::size_t mark = r.lan.calls.size();
+    try {
+        native_run();
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    native.calls = r.outs(mark);
+    native.bytes = r.take();
+}
+
 u32 word(const u8* data, std::size_t size, std::size_t at) {
     u32 v = 0;
     if (at + 4 <= size) std::memcpy(&v, data + at, 4);
@@ -728,22 +754,9 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     case Helper::boxes: regs.edi = a, regs.ebx = b, args = {ga, groups & 1u, (groups >> 1) & 1u}; break;
     case Helper::react_6fe0: regs.eax = a, args = {b}; break;
     }
-    Outcome translated;
-    u32 teax = 0;
-    try {
-        teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args);
-    } catch (const std::exception& e) {
-        translated.refused = true;
-        translated.why = e.what();
-    }
-    translated.calls = r.outs(0);
-    translated.bytes = r.take();
-
-    r.put(before);
-    const std::size_t mark = r.lan.calls.size();
-    Outcome native;
-    u32 neax = 0;
-    try {
+    Outcome native, translated;
+    u32 teax = 0, neax = 0;
+    const auto run_native = [&] {
         traffic_module::T& t = r.lan.t;
         switch (row.helper) {
         case Helper::side: t.side_4f6640(a, Rig::kOut, Rig::kOut + 4, Rig::kOut + 8); break;
@@ -759,12 +772,10 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         case Helper::boxes: neax = t.boxes_4f9000(ga, a, b, groups & 1u, (groups >> 1) & 1u); break;
         case Helper::react_6fe0: t.react_4f6fe0(a, b); break;
         }
-    } catch (const std::exception& e) {
-        native.refused = true;
-        native.why = e.what();
-    }
-    native.calls = r.outs(mark);
-    native.bytes = r.take();
+    };
+    run_both(
+        r, before, [&] { teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args); },
+        run_native, native, translated);
     char what[64];
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "refusal");
     if (native.refused != translated.refused) report(native, translated, what, r);
@@ -800,28 +811,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     lay(r, data, size);
     const std::vector<std::vector<u8>> before = r.take();
 
-    Outcome translated;
-    try {
-        translated_call_list(r.lan.memory, r.service, r.module, 0x4F9EA0, {}, {});
-    } catch (const std::exception& e) {
-        translated.refused = true;
-        translated.why = e.what();
-    }
-    translated.calls = r.outs(0);
-    translated.bytes = r.take();
-
-    r.put(before);
-    const std::size_t mark = r.lan.calls.size();
-    Outcome native;
-    try {
-        u32 result = 0;
-        traffic_network_call(r.lan.race, 0x4F9EA0, 0, nullptr, 0, result);
-    } catch (const std::exception& e) {
-        native.refused = true;
-        native.why = e.what();
-    }
-    native.calls = r.outs(mark);
-    native.bytes = r.take();
+    Outcome native, translated;
+    run_both(
+        r, before, [&] { translated_call_list(r.lan.memory, r.service, r.module, 0x4F9EA0, {}, {}); },
+        [&] {
+            u32 result = 0;
+            traffic_network_call(r.lan.race, 0x4F9EA0, 0, nullptr, 0, result);
+        },
+        native, translated);
 
     if (native.refused != translated.refused) report(native, translated, "0x4F9EA0 refusal", r);
     if (native.refused) return 0;  // both refused: a refusal writes nothing either way

@@ -192,6 +192,9 @@ const std::vector<TwinCase>& cases() {
         // the live ones count.
         c.push_back({"record -1: the live ones ahead", 0x459D10, kTable, {0xFFFFFFFF},
                      race(1000, 0, {E{}, dropped(), E{}}), {}, 2, 0xFFFFFFFF, 4});
+        // A live record past the count is no record of the race.
+        c.push_back({"dropped: a live record past the count stands nowhere", 0x459D10, kTable, {1},
+                     with(race(1000, 0, {E{}, dropped(), E{}}), {TwinBytes::words(kTable, {2})}), {}, 1, 0xFFFFFFFF, 4});
         // The rank of a position.
         c.push_back({"rank: state 18 reads the table", 0x45A2B0, 0, {2}, ranked(18, 4, race(1, 0, {E{}})), {}, 6, 0xFF});
         c.push_back({"rank: mode 1", 0x45A2B0, 0, {2}, ranked(16, 1, race(1, 0, {E{}})), {}, 0, 0xFF});
@@ -297,7 +300,7 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheNetworkModule) {
         for (const std::string& text : faults) ADD_FAILURE() << text;
         ++ran;
     }
-    EXPECT_EQ(ran, 14u);
+    EXPECT_EQ(ran, 15u);
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }
 

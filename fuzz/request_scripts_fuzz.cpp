@@ -11,7 +11,8 @@
 // the manager's other bytes and the heap's free bytes are compared
 // afterwards, so a kind record pointer the file left unrelocated cannot
 // have the set-up write elsewhere. A refused step lists nothing and leaves
-// the block as it was.
+// the block and the whole manager, its course request records included, as
+// they were.
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -143,11 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (refused && (items != 0 || std::memcmp(r.memory.at(r.block, r.bytes, false), script.data(), r.bytes) != 0))
         __builtin_trap();
-    // The manager as it was but for the words the step may write.
+    // The manager as it was but for the words an accepted step may write.
     std::vector<std::uint8_t> expected = manager;
     const u32 record = kCourseRequests + kCourseRequestSize * course;
-    for (const auto& [at, n] : {std::pair{record, kCourseRequestSize}, {kRequestCount, 4u}, {kPrepareFlag, 4u}})
-        std::memcpy(expected.data() + at, r.manager.data() + at, n);
+    if (!refused)
+        for (const auto& [at, n] : {std::pair{record, kCourseRequestSize}, {kRequestCount, 4u}, {kPrepareFlag, 4u}})
+            std::memcpy(expected.data() + at, r.manager.data() + at, n);
     if (expected != r.manager) __builtin_trap();
     // The heap's free bytes stay as the heap made them: zero.
     static const std::vector<std::uint8_t> zeros(kHeapSize, 0);

@@ -261,51 +261,64 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
               std::string::npos);
 
     // Nine records where the script's block holds eight (the heap mapped
-    // after it), or one past the block: none is listed or cleared, and
-    // nothing past the block is touched.
+    // after it), or one past the block: none is listed or cleared, nothing
+    // past the block is touched, and the course's request record keeps the
+    // count and current record of the script listed before.
     set_field(kLoadDepth, 0);
     set_field(kScriptHistory, 3);
+    const auto listed_before = [&] {
+        f.put32(course_request(3) + 4, 0x77);
+        f.put32(course_request(3) + 8, 0x66);
+    };
     for (const auto& [first, n] : {std::pair{kScript, 9u}, {kScript + 116 * 8, 1u}}) {
         SCOPED_TRACE(n);
         category_records = first;
         category_count = n;
         f.write(first + 0x20, std::vector<std::uint8_t>(56, 0xEE));
+        listed_before();
+        const auto manager = f.read(kManager, kManagerBytes);
         EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
                       .find("the script's category lists more request records than its block holds"),
                   std::string::npos);
         EXPECT_TRUE(items(list()).empty());
         EXPECT_TRUE(f.read(first + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
+        EXPECT_TRUE(f.read(kManager, kManagerBytes) == manager);
     }
     category_records = kScript;
     // A record whose kind record's head (0x70 bytes) is not in the block,
     // as an unrelocated pointer would leave it, or whose penalty rates word
     // (+0x0C, which the set-up writes) lies on a later record's kind record
-    // pointer: refused before any record is listed or cleared. Inside the
-    // block and clear of the pointers, it is listed.
+    // pointer: refused before any record is listed or cleared, the course's
+    // request record as the listed row before it left it. Inside the block
+    // and clear of the pointers, it is listed.
     category_count = 3;
     const char* outside = "a request record's kind record lies outside the script's block";
     const char* on_pointer = "a kind record's penalty rates word lies on a request record's kind record pointer";
     const struct {
         std::uint32_t record, kind;
         const char* refusal;  // nullptr: listed
-    } kinds[] = {{2, kManager + 0x4017, outside},
+    } kinds[] = {{2, kScript + 116 * 8 - 0x70, nullptr},
+                 {2, kScript + 116 * 8 - 0x6F, outside},
+                 {2, kManager + 0x4017, outside},
                  {2, kScript + 116 * 8 - 0x10, outside},
+                 {0, kScript + 116 + 0x58 - 0x10, nullptr},
                  {0, kScript + 116 + 0x58 - 0x0C, on_pointer},
-                 {0, kScript + 116 * 2 + 0x58 - 0x0E, on_pointer},
-                 {2, kScript + 116 * 8 - 0x70, nullptr},
-                 {0, kScript + 116 + 0x58 - 0x10, nullptr}};
+                 {0, kScript + 116 * 2 + 0x58 - 0x0E, on_pointer}};
     for (const auto& c : kinds) {
         SCOPED_TRACE(c.kind);
         set_field(kRequestList, new_list(0));
         f.write(kScript + 0x20, std::vector<std::uint8_t>(56, 0xEE));
         for (std::uint32_t i = 0; i < 3; ++i) f.put32(kScript + 116 * i + 0x58, 0);
         f.put32(kScript + 116 * c.record + 0x58, c.kind);
-        const auto manager = f.read(kManager, kManagerBytes);
+        listed_before();
         if (c.refusal == nullptr) {
             EXPECT_EQ(f.run(kStep, kManager, {}).eax, 3u);
             EXPECT_EQ(items(list()).size(), 3u);
+            EXPECT_EQ(f.u32(course_request(3) + 4), 3u);
+            EXPECT_EQ(f.u32(course_request(3) + 8), 0xFFFFFFFFu);
             continue;
         }
+        const auto manager = f.read(kManager, kManagerBytes);
         EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); }).find(c.refusal), std::string::npos);
         EXPECT_TRUE(items(list()).empty());
         EXPECT_TRUE(f.read(kScript + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));

@@ -90,17 +90,26 @@ u32 F_46c2f0(Ctx<S>& k) {
 // lie in the script's block, or a record whose kind record's shared head
 // does not (an unrelocated pointer would have the set-up write wherever it
 // points), is refused before any is listed, as is a depth or course id
-// outside the history or the courses.
+// outside the history or the courses. The course request record's current
+// record and count are cleared only once the script is taken (a script
+// without the category is taken, with nothing listed): a refused script
+// leaves the record as the script listed before left it.
 template <class S>
 u32 F_482820(Ctx<S>& k, u32 self) {
     using namespace reqm;
     if (k.r32(self + kRequestList) == 0) return 0;
     const auto course_request = [&] { return course_request_of(k, self, history_entry(k, self)); };
-    k.w32(course_request() + kCrCurrent, kNoToken);
-    k.w32(course_request() + kCrRequestCount, 0);
+    const auto clear_course_request = [&] {
+        k.w32(course_request() + kCrCurrent, kNoToken);
+        k.w32(course_request() + kCrRequestCount, 0);
+    };
+    (void)course_request();  // a depth or course outside its table is refused first
     const u32 name = k.r32(kCategoryNames + 4 * k.r32(self + kActiveCategory));
     const u32 records = k.external(kCategoryRecords, name, self + kScriptFile);
-    if (records == 0) return 0;
+    if (records == 0) {
+        clear_course_request();
+        return 0;
+    }
     const u32 count = k.external(kCategoryCount, name, self + kScriptFile);
     const u32 checked = static_cast<i32>(count) > 0 ? count : 0;
     if (!in_script_block(k, self, records, u64{kRequestSize} * checked))
@@ -120,6 +129,7 @@ u32 F_482820(Ctx<S>& k, u32 self) {
                 k.fail("a kind record's penalty rates word lies on a request record's kind record pointer");
         }
     }
+    clear_course_request();
     k.w32(self + kRequestCount, count);
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(self + kRequestCount)); ++i) {
         if (i >= checked) k.fail("the script's category lists more request records than its block holds");

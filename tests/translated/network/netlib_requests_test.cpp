@@ -71,18 +71,20 @@ TEST_F(AddressRequestTest, RepliesByFormSenderAndLength) {
         std::uint32_t from;
         std::uint16_t port;
         bool accepted;
+        std::uint32_t end;  // the reader's offset word: past the last step that succeeded
     } cases[] = {
-        {"form 2 of 9 bytes", f2, kServerIp, kServerPort, true},
-        {"form 2 of 8 bytes", {f2.begin(), f2.end() - 1}, kServerIp, kServerPort, false},
-        {"form 1 of 12 bytes", f1, kServerIp, kServerPort, true},
-        {"form 1 of 11 bytes", {f1.begin(), f1.end() - 1}, kServerIp, kServerPort, false},
-        {"form 1 of 10 bytes", {f1.begin(), f1.end() - 2}, kServerIp, kServerPort, false},
-        {"a version of neither form", neither, kServerIp, kServerPort, false},
-        {"the server's host on another port", f2, kServerIp, kServerPort + 1, false},
-        {"another host on the server's port", f2, kOtherIp, kServerPort, false},
-        {"any type byte", address_reply(2, 0x01020304, 0x0506, 77), kServerIp, kServerPort, true},
-        {"an echoed query", {30, 0, 1, 0}, kServerIp, kServerPort, false},
-        {"bytes after the reply", [&] { auto b = f1; b.resize(40, 0x99); return b; }(), kServerIp, kServerPort, true},
+        {"form 2 of 9 bytes", f2, kServerIp, kServerPort, true, 9},
+        {"form 2 of 8 bytes", {f2.begin(), f2.end() - 1}, kServerIp, kServerPort, false, 3},
+        {"form 1 of 12 bytes", f1, kServerIp, kServerPort, true, 12},
+        {"form 1 of 11 bytes", {f1.begin(), f1.end() - 1}, kServerIp, kServerPort, false, 10},
+        {"form 1 of 10 bytes", {f1.begin(), f1.end() - 2}, kServerIp, kServerPort, false, 10},
+        {"a version of neither form", neither, kServerIp, kServerPort, false, 4},
+        {"the server's host on another port", f2, kServerIp, kServerPort + 1, false, 9},
+        {"another host on the server's port", f2, kOtherIp, kServerPort, false, 9},
+        {"any type byte", address_reply(2, 0x01020304, 0x0506, 77), kServerIp, kServerPort, true, 9},
+        {"an echoed query", {30, 0, 1, 0}, kServerIp, kServerPort, false, 4},
+        {"bytes after the reply", [&] { auto b = f1; b.resize(40, 0x99); return b; }(), kServerIp, kServerPort, true,
+         12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,8 +103,9 @@ TEST_F(AddressRequestTest, RepliesByFormSenderAndLength) {
         EXPECT_EQ(lines(0x5ED2B4), c.accepted ? std::vector<std::uint32_t>{92} : std::vector<std::uint32_t>{});
     }
 
-    // The reader alone leaves its offset word past the reply, or at the
-    // start when it fails.
+    // The reader alone leaves its offset word past the reply, or where the
+    // last step that succeeded left it when it fails (an address record
+    // that does not fit takes back its own steps).
     const std::uint32_t buffer = f.bump(64), next = f.bump(4), reply = f.bump(12);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,7 +116,7 @@ TEST_F(AddressRequestTest, RepliesByFormSenderAndLength) {
         const bool parses = c.accepted || c.port != kServerPort || c.from != kServerIp;
         EXPECT_EQ(r.eax & 0xFF, parses ? 1u : 0u);
         EXPECT_EQ(r.removed, 16u);
-        EXPECT_EQ(f.u32(next), parses ? (c.bytes[1] == 2 ? 9u : 12u) : 0u);
+        EXPECT_EQ(f.u32(next), c.end);
     }
     f.run(0x5358C0, reply, {});
     EXPECT_EQ(f.u32(reply + 4), 0xDEADBEEFu);
@@ -245,15 +248,19 @@ TEST_F(RequestTest, MessagesAndTheirWriters) {
         std::uint32_t routine, record, length, start;
         bool ok;
         std::vector<std::uint8_t> bytes;  // the buffer from the start offset after the write
+        std::uint32_t end;                // the offset word: past the last step that succeeded
     } cases[] = {
-        {"request into 8 bytes", 0x535BC0, message, 8, 0, true, {20, 0xAA, 1, 0, 2, 0, 0, 0}},
-        {"request into 7 bytes", 0x535BC0, message, 7, 0, false, {20, 0xAA, 1, 0, 2, 0, 0}},
-        {"request at offset 4 of 12", 0x535BC0, message, 12, 4, true, {20, 0xAA, 1, 0, 2, 0, 0, 0}},
-        {"request at the length", 0x535BC0, message, 8, 8, false, {}},
-        {"request with flag 0x103", 0x535BC0, flagged, 8, 0, true, {20, 0xAA, 1, 0, 3, 0, 0, 0}},
-        {"query into 4 bytes", 0x535E60, query, 4, 0, true, {30, 0xAA, 1, 0}},
-        {"query into 3 bytes", 0x535E60, query, 3, 0, false, {30, 0xAA, 0xAA}},
-        {"query at the length", 0x535E60, query, 4, 4, false, {}},
+        {"request into 8 bytes", 0x535BC0, message, 8, 0, true, {20, 0xAA, 1, 0, 2, 0, 0, 0}, 8},
+        {"request into 7 bytes", 0x535BC0, message, 7, 0, false, {20, 0xAA, 1, 0, 2, 0, 0}, 7},
+        {"request into 3 bytes", 0x535BC0, message, 3, 0, false, {20, 0xAA, 0xAA}, 2},
+        {"request at offset 4 of 12", 0x535BC0, message, 12, 4, true, {20, 0xAA, 1, 0, 2, 0, 0, 0}, 12},
+        {"request at offset 4 of 9", 0x535BC0, message, 9, 4, false, {20, 0xAA, 1, 0, 2}, 9},
+        {"request at the length", 0x535BC0, message, 8, 8, false, {}, 8},
+        {"request with flag 0x103", 0x535BC0, flagged, 8, 0, true, {20, 0xAA, 1, 0, 3, 0, 0, 0}, 8},
+        {"query into 4 bytes", 0x535E60, query, 4, 0, true, {30, 0xAA, 1, 0}, 4},
+        {"query into 3 bytes", 0x535E60, query, 3, 0, false, {30, 0xAA, 0xAA}, 2},
+        {"query into 1 byte", 0x535E60, query, 1, 0, false, {30}, 1},
+        {"query at the length", 0x535E60, query, 4, 4, false, {}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,7 +269,7 @@ TEST_F(RequestTest, MessagesAndTheirWriters) {
         const auto r = f.run(c.routine, c.record, {buffer, c.length, c.start, next});
         EXPECT_EQ(r.eax & 0xFF, c.ok ? 1u : 0u);
         EXPECT_EQ(r.removed, 16u);
-        EXPECT_EQ(f.u32(next), c.ok ? c.start + static_cast<std::uint32_t>(c.bytes.size()) : c.start);
+        EXPECT_EQ(f.u32(next), c.end);
         // Bytes copied before a failure stay.
         if (!c.bytes.empty()) {
             EXPECT_EQ(f.read(buffer + c.start, static_cast<std::uint32_t>(c.bytes.size())), c.bytes);
@@ -477,13 +484,19 @@ TEST_F(ProbeTest, RepliesByStage) {
         EXPECT_TRUE(sockets.sent.empty());
     }
 
-    // The header reader alone: 15 and 18 bytes, its offset word back at
-    // the start on failure.
+    // The header reader alone: 15 and 18 bytes, its offset word where the
+    // last step that succeeded left it on failure.
     const std::uint32_t buffer = f.bump(32), next = f.bump(4);
+    const auto cut = [](std::vector<std::uint8_t> b) {
+        b.pop_back();
+        return b;
+    };
     for (const auto& [bytes, ok, end] : std::vector<std::tuple<std::vector<std::uint8_t>, bool, std::uint32_t>>{
              {probe_reply(2, 1, 2, 3, 4), true, 15},
              {probe_reply(1, 1, 2, 3, 4), true, 18},
-             {{21, 9, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, false, 0}}) {
+             {cut(probe_reply(2, 1, 2, 3, 4)), false, 9},
+             {cut(probe_reply(1, 1, 2, 3, 4)), false, 12},
+             {{21, 9, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, false, 4}}) {
         f.write(buffer, bytes);
         f.run(0x535CE0, header, {});
         const auto r = f.run(0x535D30, header, {buffer, static_cast<std::uint32_t>(bytes.size()), 0, next});

@@ -202,7 +202,9 @@ u32 F_535e50(Ctx<S>& k, u32 self) {
 }
 
 // The padded head both messages start with: the type, a skipped byte and
-// the version as it lies in the record.
+// the version as it lies in the record. The writers and readers take the
+// offset word nowhere back on failure: it stays where the last step that
+// fitted left it.
 template <class S>
 bool write_head(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
     k.w32(next, start);
@@ -212,7 +214,7 @@ bool write_head(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next
 }
 
 // 0x535BC0: the request message's 8 bytes: its head, the value's low byte
-// and three zeros. On failure the offset word is the start again.
+// and three zeros.
 template <class S>
 Al F_535bc0(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
     Locals zero(k.c, 4);
@@ -221,16 +223,13 @@ Al F_535bc0(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
               (k.template call<0x525ad0>(buffer, length, k.r32(next), next, self + 4, 1u) & 0xFF) != 0;
     for (u32 i = 0; i < 3 && ok; ++i)
         ok = (k.template call<0x525ad0>(buffer, length, k.r32(next), next, zero.base, 1u) & 0xFF) != 0;
-    if (!ok) k.w32(next, start);
     return {static_cast<u8>(ok)};
 }
 
 // 0x535E60: the address query's 4 bytes.
 template <class S>
 Al F_535e60(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
-    const bool ok = write_head(k, self, buffer, length, start, next);
-    if (!ok) k.w32(next, start);
-    return {static_cast<u8>(ok)};
+    return {static_cast<u8>(write_head(k, self, buffer, length, start, next))};
 }
 
 // Slot 0 of the probe request: its socket closed, its records marked, and
@@ -283,7 +282,6 @@ Al F_535f10(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
     bool ok = read_version(k, self, buffer, length, start, next) &&
               (k.template method<0x524fa0>(self + 4, buffer, length, k.r32(next), next) & 0xFF) != 0;
     if (ok && k.r16(self + 2) == 1) ok = (k.template call<0x525a60>(buffer, length, k.r32(next), next, 2u) & 0xFF) != 0;
-    if (!ok) k.w32(next, start);
     return {static_cast<u8>(ok)};
 }
 
@@ -471,7 +469,6 @@ Al F_535d30(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
               (k.template method<0x524fa0>(self + 4, buffer, length, k.r32(next), next) & 0xFF) != 0;
     if (ok && k.r16(self + 2) == 1) ok = (k.template call<0x525a60>(buffer, length, k.r32(next), next, 2u) & 0xFF) != 0;
     ok = ok && (k.template method<0x524fa0>(self + 12, buffer, length, k.r32(next), next) & 0xFF) != 0;
-    if (!ok) k.w32(next, start);
     return {static_cast<u8>(ok)};
 }
 

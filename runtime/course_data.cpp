@@ -89,20 +89,33 @@ void runtime_course_tree_44c850(std::uint8_t* records, std::uint64_t length, std
     // subtree, then the second's, and raises the greatest depth on the way
     // back out. The depth update is order-independent (a maximum), so it is
     // taken at the visit; the numbering order is kept exactly by pushing the
-    // second successor beneath the first.
+    // second successor beneath the first. A leave entry beneath a record's
+    // successors marks where its subtree ends, so that the records on the
+    // path to the visit are known: a successor among them would have the
+    // recursion run forever, and is refused where the walk meets it. A
+    // record reached again through another path is numbered again.
     struct Visit {
         std::int32_t index;
         std::uint32_t depth;
         std::uint8_t column;
+        bool leave;
     };
     std::vector<Visit> stack;
-    stack.push_back({start, depth, column});
+    std::vector<std::uint8_t> on_path(static_cast<std::size_t>(count), 0);
+    stack.push_back({start, depth, column, false});
     std::uint64_t visits = 0;
     while (!stack.empty()) {
         Visit v = stack.back();
         stack.pop_back();
+        if (v.leave) {
+            on_path[static_cast<std::size_t>(v.index)] = 0;
+            continue;
+        }
         if (++visits > kCourseTreeVisitLimit) throw std::out_of_range("r076 course tree walk limit");
         if (v.index < 0 || v.index >= count) throw std::out_of_range("r076 course tree index");
+        if (on_path[static_cast<std::size_t>(v.index)] != 0) throw std::out_of_range("r076 course tree loop");
+        on_path[static_cast<std::size_t>(v.index)] = 1;
+        stack.push_back({v.index, 0, 0, true});
         std::uint8_t* rec = records + static_cast<std::uint64_t>(v.index) * kCourseRecordBytes;
         store_u32(rec + 8, v.depth);
         rec[12] = v.column;
@@ -110,8 +123,8 @@ void runtime_course_tree_44c850(std::uint8_t* records, std::uint64_t length, std
         std::int32_t first_id = load_i32(rec + 44);
         std::int32_t second_id = load_i32(rec + 48);
         if (second_id != -1 && second_id > own)
-            stack.push_back({load_i32(rec + 40), v.depth + 1, static_cast<std::uint8_t>(v.column + 1)});
-        if (first_id != -1 && first_id > own) stack.push_back({load_i32(rec + 36), v.depth + 1, v.column});
+            stack.push_back({load_i32(rec + 40), v.depth + 1, static_cast<std::uint8_t>(v.column + 1), false});
+        if (first_id != -1 && first_id > own) stack.push_back({load_i32(rec + 36), v.depth + 1, v.column, false});
         if (v.depth > greatest_depth) greatest_depth = v.depth;
     }
 }

@@ -15,7 +15,8 @@ namespace velora::driving {
 inline constexpr std::uint64_t kCourseRecordBytes = 120;
 // The tree walk gives up past this many visits: a crafted file whose records
 // all lead to the next one through both successors would otherwise cost
-// 2^count visits. A real course (15 records) needs at most 2^15.
+// 2^count visits. A real course (15 records) needs at most 2^15. A table
+// that leads back into the path walked is refused where the walk meets it.
 inline constexpr std::uint64_t kCourseTreeVisitLimit = std::uint64_t{1} << 20;
 
 struct PcCourseLoadState44da00 {
@@ -44,7 +45,9 @@ void runtime_course_shuffle_44bf30(std::uint8_t* records, std::uint64_t length, 
 
 // Numbers the tree from `start`: depth at +8, column at +12. Visits in the
 // game's order (record, first successor's subtree, second's) with an explicit
-// stack, so a long chain cannot exhaust the host stack.
+// stack, so a long chain cannot exhaust the host stack. Throws
+// std::out_of_range on a successor index outside the records, on one that
+// leads back to a record on the path to it, and past the visit limit.
 void runtime_course_tree_44c850(std::uint8_t* records, std::uint64_t length, std::int32_t count, std::int32_t start,
                                 std::uint32_t depth, std::uint8_t column, std::uint32_t& greatest_depth);
 

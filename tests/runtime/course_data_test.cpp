@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -59,7 +60,13 @@ Records lattice() {
 
 TEST(CourseTree, LatticeNumbersDepthAndColumn) {
     Records r = lattice();
-    for (std::size_t i = 0; i < 15; ++i) r.put(i, 8, 77);
+    for (std::size_t i = 0; i < 15; ++i) {
+        r.put(i, 8, 77);
+        // The bytes around the numbering are the record's own and stay.
+        for (std::size_t b = 13; b < 36; ++b) r.bytes[i * 120 + b] = static_cast<std::uint8_t>(0xA0 + i + b);
+        for (std::size_t b = 52; b < 120; ++b) r.bytes[i * 120 + b] = static_cast<std::uint8_t>(0x30 + i * 3 + b);
+    }
+    std::vector<std::uint8_t> expected = r.bytes;
     std::uint32_t greatest = 0;
     runtime_course_tree_44c850(r.data(), r.size(), r.count(), 0, 0, 0, greatest);
     EXPECT_EQ(greatest, 4u);
@@ -68,7 +75,69 @@ TEST(CourseTree, LatticeNumbersDepthAndColumn) {
             int i = d * (d + 1) / 2 + c;
             EXPECT_EQ(r.get(i, 8), d) << i;
             EXPECT_EQ(r.column(i), c) << i;
+            std::memcpy(&expected[i * 120 + 8], &d, 4);
+            expected[i * 120 + 12] = static_cast<std::uint8_t>(c);
         }
+    EXPECT_TRUE(r.bytes == expected) << "only each record's depth word and column byte are written";
+}
+
+// A successor the walk follows (its id above the record's own) whose index
+// is a record on the path to the visit leads back into the path: refused
+// there, before the walk goes on, where the walk budget would give up only
+// after 2^20 visits. A record reached a second time through another path
+// is no loop: it is numbered again, as the game does.
+TEST(CourseTree, ALoopIsRefusedWhereTheWalkMeetsIt) {
+    struct Row {
+        const char* what;
+        std::size_t count;
+        std::vector<std::array<std::int32_t, 3>> links;  // record, first, second by index (-1: none)
+        std::vector<std::array<std::int32_t, 3>> back;   // record, slot (36 or 40), index it leads to
+        bool loop;
+        std::vector<std::int32_t> depths;  // after the walk (77: not reached before the refusal)
+    };
+    const Row rows[] = {
+        {"a record leads to itself", 2, {{0, -1, 1}}, {{0, 36, 0}}, true, {0, 77}},
+        {"the last of a chain leads back to the first", 3, {{0, 1, -1}, {1, 2, -1}}, {{2, 36, 0}}, true, {0, 1, 2}},
+        {"a second successor leads back to its parent, before the parent's second subtree",
+         3,
+         {{0, 1, 2}},
+         {{1, 40, 0}},
+         true,
+         {0, 1, 77}},
+        {"the root, two steps up, from the second subtree",
+         4,
+         {{0, 1, 2}, {2, 3, -1}},
+         {{3, 40, 0}},
+         true,
+         {0, 1, 1, 2}},
+        {"a sibling's subtree reached again", 3, {{0, 1, 2}, {1, 2, -1}}, {}, false, {0, 1, 1}},
+        {"a record leading to an earlier one with an id not above its own", 2, {{0, 1, -1}, {1, 0, -1}}, {}, false, {0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Records r(row.count);
+        for (std::size_t i = 0; i < row.count; ++i) r.link(i, -1, -1);
+        for (const auto& [i, first, second] : row.links) r.link(i, first, second);
+        // A link back by index, with an id above the record's own, which the
+        // walk follows.
+        for (const auto& [i, slot, to] : row.back) {
+            r.put(i, slot, to);
+            r.put(i, slot + 8, 100 + i);
+        }
+        for (std::size_t i = 0; i < row.count; ++i) r.put(i, 8, 77);
+        std::uint32_t g = 0;
+        if (row.loop) {
+            try {
+                runtime_course_tree_44c850(r.data(), r.size(), r.count(), 0, 0, 0, g);
+                ADD_FAILURE() << "a loop was walked";
+            } catch (std::out_of_range const& e) {
+                EXPECT_STREQ(e.what(), "r076 course tree loop");
+            }
+        } else {
+            runtime_course_tree_44c850(r.data(), r.size(), r.count(), 0, 0, 0, g);
+        }
+        for (std::size_t i = 0; i < row.count; ++i) EXPECT_EQ(r.get(i, 8), row.depths[i]) << i;
+    }
 }
 
 TEST(CourseTree, SuccessorIdNotAboveOwnIsNotFollowed) {

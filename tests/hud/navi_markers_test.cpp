@@ -75,6 +75,7 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         bool callback = true, ok = true;
     } cases[] = {
         {"31 behind: nothing", -31, 1000, 1, false, false, 0},
+        {"30 behind: faint", -30, 1000, 1, false, true, 0.3f},
         {"29 behind: faint", -29, 1000, 1, false, true, 0.3f},
         {"2 behind: full", -2, 1000, 1, false, true, 1.0f},
         {"ahead, car 2 outside its blink", 10, 60 * 5 + 20, 2, true, true, 1.0f},

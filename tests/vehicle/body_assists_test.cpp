@@ -145,6 +145,31 @@ TEST(WandererAssist, ActsOnlyAfterAWanderOfThirtyTicks) {
     }
 }
 
+// The velocity turns by the target's gap to the velocity heading (+0x160),
+// the body by its gap to the body heading (+0x2E): headings apart, each
+// ends on the target by its own gap.
+TEST(WandererAssist, VelocityAndBodyEachTurnByTheirOwnHeadingsGap) {
+    struct Case {
+        const char* what;
+        std::int32_t body, velocity;  // +0x2E, +0x160 (and the velocity's own heading)
+        int body_yaw;                 // of the posture, from its first yaw of 0
+    };
+    const Case cases[] = {
+        {"body 0x1000, velocity 0", 0x1000, 0, 0x1000},
+        {"body 0, velocity 0x1000", 0, 0x1000, 0x2000},
+    };
+    for (const Case& k : cases) {
+        WanderRig r(60, 120);
+        put_angle(r.car(), 0x2E, k.body);
+        put_angle(r.car(), 0x160, k.velocity);
+        const double a = k.velocity * 2.0 * 3.14159265358979323846 / 65536.0;
+        write_vec(r.phys(), 0x5C, {static_cast<float>(-10.0 * std::sin(a)), 0, static_cast<float>(-10.0 * std::cos(a))});
+        r.run();
+        EXPECT_NEAR(heading_of(read_vec(r.phys(), 0x5C)), 0x2000, 2) << k.what;
+        EXPECT_NEAR(body_yaw(r.phys()), k.body_yaw, 2) << k.what;
+    }
+}
+
 TEST(WandererAssist, StrengthFollowsTheTriangle) {
     struct Case {
         std::int32_t left;

@@ -592,6 +592,46 @@ TEST_P(LanRaceSettingsSetsTest, ControlCases) {
         EXPECT_EQ(flag(9968), 0u);
     }
     EXPECT_EQ(published, 0u);
+    // A host: up from the button takes the last of the twelve rows, down
+    // from it the first shown and selectable one, each with the sound; up
+    // from the first shown row and down from the last go to the button
+    // with the sound; between them the menu steps, silently.
+    const struct {
+        const char* what;
+        std::uint32_t action, row;
+        bool on_button;
+        std::uint32_t row_after;
+        bool on_button_after;
+        std::size_t sounds, back, on;  // the sound, the menu's step back and on
+    } moves[] = {
+        {"up from the button", 2, 4, true, 11, false, 1, 0, 0},
+        {"up from the first row", 2, 0, false, 0, true, 1, 0, 0},
+        {"up from row 6, the fifth shown", 2, 6, false, 6, false, 0, 1, 0},
+        {"down from the button", 4, 4, true, 0, false, 1, 0, 0},
+        {"down from the last row", 4, 11, false, 11, true, 1, 0, 0},
+        {"down from row 10, the last but one shown", 4, 10, false, 10, false, 0, 0, 1},
+    };
+    for (const auto& c : moves) {
+        SCOPED_TRACE(c.what);
+        open(12, 1);
+        f.put32(kScreen + 52, c.row);
+        f.put8(kScreen + 8161, c.on_button ? 1 : 0);
+        f.put8(kScreen + 71, c.on_button ? 1 : 0);
+        f.calls.clear(), seen.clear();
+        input = c.action;
+        EXPECT_EQ(control(), 0u);
+        EXPECT_EQ(f.u32(kScreen + 52), c.row_after);
+        EXPECT_EQ(flag(8161), c.on_button_after ? 1u : 0u);
+        EXPECT_EQ(flag(71), c.on_button_after ? 1u : 0u);
+        EXPECT_EQ(f.calls_to(0x4249F0).size(), c.sounds);
+        std::size_t back = 0, on = 0;
+        for (const Seen& w : seen) {
+            back += w.address == 0x4ED250 && w.ecx == kScreen + 52;
+            on += w.address == 0x4ED2A0 && w.ecx == kScreen + 52;
+        }
+        EXPECT_EQ(back, c.back);
+        EXPECT_EQ(on, c.on);
+    }
     // A host accepting on row 0 goes to the button silently; on the name row
     // the keyboard opens.
     open(12, 1);

@@ -247,10 +247,11 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
     EXPECT_TRUE(paths.empty());
 
     // The step: a history entry past the course request records, a depth
-    // past the history.
+    // past the history, refused before the category is looked up.
     set_field(kLoadDepth, 0);
     set_field(kScriptHistory, 66);
     const auto manager = f.read(kManager, kManagerBytes);
+    f.calls.clear();
     EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
                   .find("course id outside the 66 course request records"),
               std::string::npos);
@@ -259,6 +260,7 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
     EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
                   .find("the load depth lies outside the stage script history"),
               std::string::npos);
+    EXPECT_TRUE(f.calls_to(kRecords).empty());
 
     // Nine records where the script's block holds eight (the heap mapped
     // after it), or one past the block: none is listed or cleared, nothing

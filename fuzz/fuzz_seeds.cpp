@@ -576,6 +576,11 @@ void twins_modules_seeds(const std::string& folder) {
     seed("handle_key_unmapped", 8, {0, 0x80000000});
     seed("reset_timer", 9, {0, 0x100}, {0, 0xB1, 0x0D, 0x7F});
     seed("reset_timer_unmapped", 9, {0, 0x80000000});
+    // The LAN ratings: two and four participants whose ratings round apart
+    // in the last bit when each step is not stored to single.
+    seed("ratings_two", 13, {0x80000C02, 1, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
+    seed("ratings_four", 13,
+         {0x80000C04, 1, 0x02030001, 0, single(1908.25f), single(1977.75f), single(1560.25f), single(1053.0f)});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

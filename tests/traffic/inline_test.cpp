@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "support/scene_render_words.h"
 #include "support/synthetic_image.h"
 #include "support/thrown.h"
+#include "support/translated_fixture.h"
+#include "support/twin_rulings_traffic.h"
 #include "race/race_area_manager.h"
 #include "race_core/player_car_runner.h"
 #include "render/pc_car_reflection.h"
@@ -27,6 +30,7 @@
 #include "traffic/traffic_frame.h"
 #include "traffic_rig.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated/network/network_set.h"
 
 namespace {
 
@@ -599,6 +603,62 @@ TEST(TrafficInline, DisplayBlendIsOneWhileTheCameraBlendWordHoldsIt) {
     EXPECT_EQ(std::bit_cast<float>(rig.call(0x4493E0, {})), 1.0f);
     EXPECT_EQ(rig.routed(0x4493E0), 2u);
     EXPECT_EQ(rig.missing(0x4493E0), 0u);
+}
+
+// 0x4493E0 over one laid state: the override word and the slot-6 flags as
+// the router's context holds them and as the guest words the network set's
+// translation reads, the automatic scene's state word and the frame weight.
+// The ruling names exactly the rows whose answers differ: there the native
+// row answers 1.0 and the translation the frame weight. (Slot 6 running is
+// the automatic scene's own refusal, not laid here.)
+TEST(TrafficInline, CameraBlendWeightTwinsAndTheirRuling) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::uint32_t override_word;
+        std::uint8_t flags;
+        std::uint32_t state;
+        float weight;
+        bool ruled;
+    };
+    const Case cases[] = {
+        {"a frame weight of one", 0, 0, 0, 1.0f, false},
+        {"a frame weight of a quarter", 0, 0, 3, 0.25f, true},
+        {"the override", 1, 0, 0, 0.25f, false},
+        {"the override's high byte", 0x01000000, 1, 0, 0.25f, false},
+        {"slot 6 stopped, its state 3", 0, 3, 3, 0.5f, true},
+        {"slot 6 in a state of bit 2", 0, 4, 3, 0.5f, true},
+        {"a NaN frame weight", 0, 1, 0, nan, true},
+        {"a frame weight of minus one", 0, 0, 0, -1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrafficRig rig;
+        velora::driving::Bytes::store32(rig.context.mission_events.camera_override.bytes.data() + 24, c.override_word);
+        rig.context.events.slots[6].flags = c.flags;
+        const std::uint32_t native = rig.call(0x4493E0, {});
+
+        velora::test::TranslatedFixture f(velora::platform::network_functions, velora::platform::network_pops_table());
+        f.block(0x82E7D8, 4);
+        f.block(0x79FB4E, 2);
+        f.block(0x799CA0, 4);
+        f.block(0x0C000000, 64);
+        f.block(0x634B34, 4);
+        f.image32(0x62806C, {std::bit_cast<std::uint32_t>(1.0f)});
+        f.put32(0x82E7D8, c.override_word);
+        f.put8(0x79FB4E, c.flags);
+        f.put32(0x799CA0, 0x0C000000);
+        f.put32(0x0C000000 + 28, c.state);
+        f.memory.putf(0x634B34, c.weight);
+        const std::uint32_t translated = std::bit_cast<std::uint32_t>(static_cast<float>(f.run(0x4493E0, 0, {}).st0));
+
+        EXPECT_EQ(velora::test_support::traffic_rulings::camera_blend_frame_weight(f.memory, 0x4493E0), c.ruled);
+        EXPECT_EQ(native, 0x3F800000u) << "the native row's whole weight";
+        if (c.ruled)
+            EXPECT_EQ(translated, std::bit_cast<std::uint32_t>(c.weight)) << "the frame weight the translation reads";
+        else
+            EXPECT_EQ(translated, native);
+    }
 }
 
 TEST(TrafficInline, CrashStartAndWallCollisionReachTheRaceCore) {

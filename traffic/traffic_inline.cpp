@@ -151,6 +151,8 @@ bool category_lookup(Run& run, const PcRaceCall& c, u32& result) {
     const std::string name = guest_string(m, c.args[0]);
     try {
         result = request_category_answer(m, c.address, rec, name.c_str());
+    } catch (const PcRaceUnmapped&) {
+        throw;
     } catch (const std::out_of_range&) {
         run.missing(c.address, name + ": category record offset past the file");
     }

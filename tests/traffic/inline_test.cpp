@@ -443,6 +443,12 @@ TEST(TrafficInline, CategoryLookupReadsTheFurtherEntry) {
               "PC 4F1A90: ABC: category record offset past the file");
     EXPECT_EQ(file.ask(0x4F1BA0, "ABC"), 4u);
     EXPECT_EQ(file.rig.missing(0x4F1A90), 1u);
+    // A record whose byte count lies past its mapping is a fault of the map.
+    LoadedCategories cut(1, {{h, 9, 0x20}, {0, 0, 0}});
+    cut.rig.block(0x900500, 12);
+    std::memcpy(cut.rig.memory().at(0x900500, 8, true), cut.rig.memory().at(LoadedCategories::kRecord, 8, false), 8);
+    std::memcpy(cut.rig.memory().at(LoadedCategories::kName, 4, true), "ABC", 4);
+    EXPECT_THROW(cut.rig.call(0x4F1A90, {LoadedCategories::kName, 0x900500}), PcRaceUnmapped);
 }
 
 TEST(TrafficInline, CategoryLookupFallsThroughWithoutItsTable) {

@@ -428,6 +428,10 @@ TEST(TrafficInline, CategoryLookupKeepsToTheRecordedByteCount) {
     LoadedCategories file(1, {{h, 9, 0x20}, {0, 0, 0}});
     EXPECT_EQ(file.ask(0x4F1BA0, "abc"), 9u) << "names hash upper-cased";
     EXPECT_EQ(file.ask(0x4F1A90, "ABC"), LoadedCategories::kBlock + 0x20);
+    // The file is only read: a block mapped read-only answers the same.
+    std::vector<std::uint8_t> copy(file.block, file.block + file.bytes);
+    file.rig.memory().map_const(LoadedCategories::kBlock, copy.data(), copy.size());
+    EXPECT_EQ(file.ask(0x4F1A90, "ABC"), LoadedCategories::kBlock + 0x20);
 }
 
 // A name whose hash lies above every entry's is looked for in the further

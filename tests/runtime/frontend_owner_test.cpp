@@ -468,6 +468,20 @@ TEST(FrontendOwner, SecondOverlay) {
         EXPECT_EQ(v.u32(ol::kChild), c.child_after) << c.name;
         EXPECT_EQ(v.data[ol::kChildUp], c.up_after) << c.name;
     }
+    // An owner too short for its second overlay's open flag is refused
+    // before anything is read or called.
+    OpenRig rig;
+    Screens screens;
+    Owner o;
+    std::uint8_t loading = 1;
+    PcRuntimeTransitionFlags444530 flags{};
+    const PcRuntimeControlGlobals g{};
+    EXPECT_THROW(object_runtime_second_overlay_444650(Bytes(o.bytes.data(), ol::kChildUp), loading, flags, g,
+                                                      screens.resolver(), rig.context(),
+                                                      PcRuntimeLoadingServices444650{&rig.w, add_loading}),
+                 std::out_of_range);
+    EXPECT_TRUE(rig.w.calls.empty());
+    EXPECT_EQ(loading, 1);
 }
 
 void emit(void* u, u32 routine, u32 flag, u32 word, Bytes message, u32 a, u32 b, u32 c, u32 d) {

@@ -511,6 +511,24 @@ TEST_F(LanServicesPackTest, IndexedLookupComparesHashesUnsigned) {
     }
 }
 
+// A count of 0 still looks at entry 0, as the native search reads the entry
+// after an empty table: its hash alone decides.
+TEST_F(LanServicesPackTest, AnEmptyIndexStillLooksAtItsFirstEntry) {
+    const std::uint32_t base = category({{hash("ALPHA"), 5}});
+    f.put32(base, 0);
+    std::vector<std::uint8_t> file(8 + 12 + 0x100, 0);
+    velora::driving::Bytes::store32(file.data() + 8, hash("ALPHA"));
+    velora::driving::Bytes::store32(file.data() + 12, 5);
+    velora::driving::Bytes::store32(file.data() + 16, 0x40);
+    velora::driving::PcRelocCategoryBlobR077 view;
+    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(file.data(), file.size(), view));
+    EXPECT_EQ(f.run(0x4F1BA0, 0, {text("alpha"), 0x836350}).eax, 5u);
+    EXPECT_EQ(f.run(0x4F1A90, 0, {text("alpha"), 0x836350}).eax, base + 0x40);
+    EXPECT_EQ(velora::driving::runtime_category_count_4f1ba0("alpha", view), 5u);
+    EXPECT_EQ(f.run(0x4F1BA0, 0, {text("beta"), 0x836350}).eax, 0u);
+    EXPECT_EQ(velora::driving::runtime_category_count_4f1ba0("beta", view), 0u);
+}
+
 TEST_F(LanServicesPackTest, FallbackLookupByName) {
     f.put32(0x836350, 0);
     f.put32(0x836354, 0);

@@ -576,6 +576,28 @@ void twins_modules_seeds(const std::string& folder) {
     seed("handle_key_unmapped", 8, {0, 0x80000000});
     seed("reset_timer", 9, {0, 0x100}, {0, 0xB1, 0x0D, 0x7F});
     seed("reset_timer_unmapped", 9, {0, 0x80000000});
+    // The race variants (pairs 13 to 18): word 0 the code (16 a course with
+    // a goal, 85 none), variant 9's state, grade, count and countdown; word
+    // 1 the speed in thousandths a frame; word 2 the reference (2.3 at
+    // 0x8000); word 3 the sector, the stage and race state 16; word 4 the
+    // grip, the active byte and the mission kind; words 5 to 7 the counters.
+    struct Variant {
+        const char* name;
+        std::uint32_t code, attack, speed_thousandths, sector, stage, flags;
+    };
+    const Variant kVariants[] = {
+        {"fast", 16, 5, 1500, 1, 2, 0},         {"slow", 16, 1, 100, 0, 0, 0x10000},
+        {"next_stage", 20, 5, 1480, 3, 5, 0x10000}, {"last_stage", 7, 2, 1480, 2, 14, 0},
+        {"no_goal", 85, 5, 1500, 1, 2, 0},      {"no_grip", 16, 5, 1500, 1, 2, 0x100},
+    };
+    for (std::uint8_t pair = 13; pair <= 18; ++pair)
+        for (const Variant& v : kVariants)
+            seed("variant_" + std::to_string(pair) + "_" + v.name, pair,
+                 {v.code | v.attack << 8 | 2u << 11 | 3u << 14 | 20u << 20, v.speed_thousandths << 8, 0x8000,
+                  v.sector | v.stage << 2 | 1u << 10, v.flags | 1u << 9, 100, 0x01020304, 500});
+    seed("name_check", 19, {0x12345678, 8});
+    seed("camera_override", 20, {0, 0xCAFE0001});
+    seed("class_flag", 21, {0x12345600, 1});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -39,6 +39,10 @@
 #include "translated/network_cars/network_cars_set.h"
 #include "runtime/runtime_prepare.h"
 #include "vehicle/vehicle_construction.h"
+#include "race/race_area_manager.h"
+#include "race_end/race_end_hook.h"
+#include "runtime/start_owned_call.h"
+#include "twins_modules_states.h"
 
 namespace {
 
@@ -49,7 +53,8 @@ using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
-    0x4EEE60, 0x49A2E0, 0x49A370,
+    0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
+    0x4872E0, 0x48B1A0,
 };
 
 struct Block {
@@ -63,6 +68,10 @@ struct Outcome {
     bool answers = true;  // false where the native body gives no answer its callers read
     std::uint64_t answer = 0;
     std::vector<PcRaceCall> calls;
+    // The words a caller reads after the run where the two bodies keep
+    // their records apart (the native's in the runtime context): compared
+    // as one list.
+    std::vector<u32> reads;
 };
 
 struct Input {
@@ -92,26 +101,42 @@ Input read_input(const u8* data, std::size_t size) {
 struct Rig {
     TranslatedFixture f;
     std::vector<Block> blocks;
+    // Blocks only the translation reads and writes (the native body keeps
+    // their record on the host): laid and put back, not compared.
+    std::vector<Block> own;
     Rig(const TranslatedFunction* table, const TranslatedPops* pops) : f(table, pops) {}
     void block(u32 at, u32 size) {
         f.block(at, size);
         blocks.push_back({at, size});
     }
+    void own_block(u32 at, u32 size) {
+        f.block(at, size);
+        own.push_back({at, size});
+    }
     u8* host(const Block& b) { return f.memory.at(b.at, b.size, true); }
     void clear() {
         for (const Block& b : blocks) std::memset(host(b), 0, b.size);
+        for (const Block& b : own) std::memset(host(b), 0, b.size);
     }
+    // The compared blocks' bytes.
     std::vector<u8> bytes() {
         std::vector<u8> out;
         for (const Block& b : blocks) out.insert(out.end(), host(b), host(b) + b.size);
         return out;
     }
+    // Every block's, to put back.
+    std::vector<u8> all() {
+        std::vector<u8> out = bytes();
+        for (const Block& b : own) out.insert(out.end(), host(b), host(b) + b.size);
+        return out;
+    }
     void restore(const std::vector<u8>& saved) {
         std::size_t at = 0;
-        for (const Block& b : blocks) {
-            std::memcpy(host(b), saved.data() + at, b.size);
-            at += b.size;
-        }
+        for (const std::vector<Block>* list : {&blocks, &own})
+            for (const Block& b : *list) {
+                std::memcpy(host(b), saved.data() + at, b.size);
+                at += b.size;
+            }
     }
     // The input's byte edits over the pair's own blocks.
     void edit(const Input& in, std::initializer_list<Block> pair_blocks) {
@@ -133,6 +158,9 @@ constexpr Block kQuestCache{0x635F00, 0x100}, kQuestRace{0x780000, 0x400}, kQues
     kQuestRecords{0x7F1900, 0x1100}, kQuestTable{0x900000, 0x2000};
 constexpr Block kRatingRecords{0x7C2500, 0x20};
 constexpr Block kObjects{0x0C100000, 0x40};
+// The camera override word and the class flag byte that the race end's
+// rows and the translations read alike.
+constexpr Block kCameraOverride{0x82E7C0, 0x40}, kClassFlags{0x830360, 0x20};
 constexpr Block kPlayerCarWord{0x799D00, 0x40}, kEndFlags{0x836C00, 0x200}, kEndCar{0x0C300000, 0x40};
 // The routines the LAN ends call out to, each answered with a word of the
 // input so that both twins see the same answers.
@@ -149,6 +177,7 @@ Rig& network_rig() {
         r->block(kTransitionToken.at, kTransitionToken.size);
         r->block(kCourseWords.at, kCourseWords.size);
         r->block(kObjects.at, kObjects.size);
+        r->block(kCameraOverride.at, kCameraOverride.size);
         return r;
     }();
     return *rig;
@@ -179,6 +208,21 @@ Rig& network_cars_rig() {
     static Rig* rig = [] {
         auto* r = new Rig(network_cars_functions, network_cars_pops_table());
         r->block(kCarWork.at, kCarWork.size);
+        r->block(kClassFlags.at, kClassFlags.size);
+        return r;
+    }();
+    return *rig;
+}
+
+// The race variants' translations over their own guest blocks, with the
+// callees they call out to answered from the laid state.
+Rig& variants_rig() {
+    namespace ms = velora::test::modules_states;
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const ms::GuestBlock& b : ms::kVariantBlocks) r->own_block(b.at, b.size);
+        ms::variant_image(r->f);
+        ms::variant_stand_ins(r->f);
         return r;
     }();
     return *rig;
@@ -205,7 +249,24 @@ Rig& bulk_rig() {
 
 // The calls the native body works out itself where the translation calls
 // for them: no difference.
-bool worked_out_natively(u32 pair, u32 callee) { return (pair == 0x45DFB0 || pair == 0x45E000) && callee == 0x45C7E0; }
+// The race variants' native bodies work out each of their translations'
+// callees (the goal course, the race manager's words, the fast test, the
+// play mode, the racers' release), whose effects the words a caller reads
+// compare.
+bool variant_pair(u32 pair) {
+    switch (pair) {
+    case 0x495740:
+    case 0x495790:
+    case 0x4957A0:
+    case 0x4B0400:
+    case 0x4B07A0:
+    case 0x4B02A0: return true;
+    default: return false;
+    }
+}
+bool worked_out_natively(u32 pair, u32 callee) {
+    return ((pair == 0x45DFB0 || pair == 0x45E000) && callee == 0x45C7E0) || variant_pair(pair);
+}
 
 struct Pair {
     u32 address;
@@ -311,6 +372,40 @@ u32 car_work(const Input& in) {
 
 // The record of the set-and-grade step within its block, whole.
 u32 rating_record(const Input& in) { return kRatingRecords.at + 4 * (in.words[1] % 6); }
+
+namespace ms = velora::test::modules_states;
+
+void lay_variants(Rig& r, const Input& in) { ms::lay_variants_guest(r.f, ms::variant_state(in.words)); }
+
+Outcome translated_variant(Rig& r, u32 x86, bool nine) {
+    Outcome o = translated_run(r, x86, 0, {}, 0, {}, false);
+    o.answers = false;
+    o.reads = nine ? ms::variant9_reads_guest(r.f) : ms::variant8_reads_guest(r.f);
+    return o;
+}
+
+// A native body of the variants over a context laid from the same state.
+template <class Body>
+Outcome native_variant(const Input& in, bool nine, Body&& body) {
+    ms::NativeVariants n;
+    const ms::VariantState s = ms::variant_state(in.words);
+    ms::lay_variants_native(n, s);
+    Outcome o = guarded([&](Outcome& out) { body(n, out); });
+    o.answers = false;
+    o.reads = nine ? ms::variant9_reads_native(*n.context, s.racer_word) : ms::variant8_reads_native(*n.context);
+    return o;
+}
+
+// One row of the race end's call hook, over the rig's memory.
+u32 race_end_row(Rig& r, u32 x86) {
+    static NativeRuntimeContext* context = new NativeRuntimeContext();
+    RaceEndHookFrame frame;
+    frame.context = context;
+    frame.memory = &r.f.memory;
+    PcRaceCall call;
+    call.address = x86;
+    return race_end_hook(frame, call);
+}
 
 const Pair kPairs[] = {
     {0x582194, bulk_rig, [](Rig&, const Input&) {},
@@ -466,7 +561,103 @@ const Pair kPairs[] = {
          o.answers = false;
          return o;
      },
-     [](Rig& r, const Input&) { return native_lan_end(r, mode22_init_49a370); }},
+     [](Rig& r, const Input&) { return native_lan_end(r, mode22_init_49a370); }},    // Race variant 8's start, frame and end, and variant 9's start, end
+    // and goal word.
+    {0x495740, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x495740, false); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant8_init_495740(*n.context);
+         });
+     }},
+    {0x495790, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x495790, false); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant8_control_495790(*n.context);
+         });
+     }},
+    {0x4957A0, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4957A0, false); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant8_destroy_4957a0(*n.context);
+         });
+     }},
+    {0x4B0400, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4B0400, true); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, true, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant9_init_4b0400(*n.context);
+         });
+     }},
+    {0x4B07A0, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4B07A0, true); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, true, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant9_destroy_4b07a0(*n.context, n.stack);
+         });
+     }},
+    {0x4B02A0, variants_rig, lay_variants,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_variant(r, 0x4B02A0, true);
+         o.answers = true;
+         return o;
+     },
+     [](Rig&, const Input& in) {
+         Outcome o = native_variant(in, true, [](ms::NativeVariants& n, Outcome& out) {
+             out.answer = velora::platform::native_race_attack_value(*n.context, 0x4B02A0, nullptr, 0);
+         });
+         o.answers = true;
+         return o;
+     }},
+    // The race end's rows over the words the translations read: the edited
+    // name's check (AL "not taken", the rest of EAX the caller's), the
+    // camera override word and the class flag byte (which the start-owned
+    // call answers from its option byte: the start phase's caller reads
+    // that).
+    {0x48F970, network_rig, [](Rig& r, const Input& in) { r.edit(in, {kObjects}); },
+     [](Rig& r, const Input& in) {
+         Outcome o = translated_run(r, 0x48F970, handle_object(in), {}, in.words[0], {}, false);
+         o.answer &= 0xFF;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         return guarded([&](Outcome& o) { o.answer = race_end_row(r, 0x48F970) & 0xFF; });
+     }},
+    {0x4872E0, network_rig,
+     [](Rig& r, const Input& in) {
+         r.f.memory.put32(0x82E7D8, in.words[1]);
+         r.edit(in, {kCameraOverride});
+     },
+     [](Rig& r, const Input& in) { return translated_run(r, 0x4872E0, 0, {}, in.words[0], {}, false); },
+     [](Rig& r, const Input&) { return guarded([&](Outcome& o) { o.answer = race_end_row(r, 0x4872E0); }); }},
+    {0x48B1A0, network_cars_rig,
+     [](Rig& r, const Input& in) {
+         r.f.memory.put8(0x83036D, static_cast<u8>(in.words[1]));
+         r.edit(in, {kClassFlags});
+     },
+     [](Rig& r, const Input& in) {
+         Outcome o = translated_run(r, 0x48B1A0, 0, {}, in.words[0], {}, false);
+         o.answer &= 0xFF;
+         o.reads = {static_cast<u32>(o.answer)};
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         return guarded([&](Outcome& o) {
+             static NativeRuntimeContext* context = new NativeRuntimeContext();
+             // The byte as both keepers hold it: the race end's game byte and
+             // the start phase's option.
+             const u8 flag = r.f.memory.u8(0x83036D);
+             context->start.g_83036d[0] = flag;
+             context->start.owned.options[1] = flag;
+             RaceEndHookFrame frame;
+             frame.context = context;
+             frame.memory = &r.f.memory;
+             PcRaceCall call;
+             call.address = 0x48B1A0;
+             o.answer = race_end_hook(frame, call) & 0xFF;
+             u32 start = 0;
+             if (!velora::platform::native_start_owned_call(*context, 0x48B1A0, nullptr, 0, start))
+                 throw std::runtime_error("the start-owned call refused 48B1A0");
+             o.reads = {start & 0xFF};
+         });
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -515,7 +706,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rig& rig = pair.rig();
     rig.clear();
     pair.lay(rig, in);
-    const std::vector<u8> laid = rig.bytes();
+    const std::vector<u8> laid = rig.all();
     const Outcome translated = pair.translated(rig, in);
     const std::vector<u8> after_translated = rig.bytes();
     rig.restore(laid);
@@ -532,9 +723,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool answer = !native.refused && !translated.refused && native.answers && translated.answers &&
                         native.answer != translated.answer;
     const bool bytes = after_native != after_translated;
-    if (!refusal && !answer && !bytes && !calls_differ) return 0;
+    const bool reads = !native.refused && !translated.refused && native.reads != translated.reads;
+    if (!refusal && !answer && !bytes && !calls_differ && !reads) return 0;
     if (refusal) report(pair.address, in, native, translated, "refusal");
     if (answer) report(pair.address, in, native, translated, "answer");
+    if (reads) {
+        std::size_t first = 0;
+        while (first < native.reads.size() && first < translated.reads.size() &&
+               native.reads[first] == translated.reads[first])
+            ++first;
+        std::fprintf(stderr, "twins_modules: word %zu a caller reads: native %08X, translation %08X\n", first,
+                     first < native.reads.size() ? native.reads[first] : 0,
+                     first < translated.reads.size() ? translated.reads[first] : 0);
+        report(pair.address, in, native, translated, "the words a caller reads", first);
+    }
     if (calls_differ) report(pair.address, in, native, translated, "calls out");
     std::size_t first = 0;
     while (first < after_native.size() && after_native[first] == after_translated[first]) ++first;

@@ -598,6 +598,16 @@ void twins_modules_seeds(const std::string& folder) {
     seed("name_check", 19, {0x12345678, 8});
     seed("camera_override", 20, {0, 0xCAFE0001});
     seed("class_flag", 21, {0x12345600, 1});
+    // The camera record's steps (pairs 22 to 24): word 0 the frames of the
+    // save (high half) and the screen's shape, words 1 to 7 the record's
+    // values.
+    for (std::uint8_t pair = 22; pair <= 24; ++pair) {
+        seed("camera_" + std::to_string(pair), pair, {30u << 16, 1, 2, 3, 4, 5, 6, 7});
+        seed("camera_wide_" + std::to_string(pair), pair, {0x00035002u, 0xA5A5A5A5, 9, 8, 7, 6, 5, 4});
+        // A blend that still runs (+828 above 0) and an eye over its look-at point.
+        seed("camera_blending_" + std::to_string(pair), pair, {12u << 16, 77, 1, 2, 3, 4, 5, 6},
+             {0, 0x3C, 0x03, 0x05, 0, 0x3D, 0x03, 0x00, 0, 0x04, 0x01, 0x00, 0, 0x0C, 0x01, 0x00});
+    }
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -38,6 +38,8 @@
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "runtime/runtime_prepare.h"
+#include "vehicle/camera.h"
+#include "vehicle/race_camera.h"
 #include "vehicle/vehicle_construction.h"
 #include "race/race_area_manager.h"
 #include "race_end/race_end_hook.h"
@@ -54,7 +56,7 @@ using u8 = std::uint8_t;
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
-    0x4872E0, 0x48B1A0,
+    0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10,
 };
 
 struct Block {
@@ -161,6 +163,9 @@ constexpr Block kObjects{0x0C100000, 0x40};
 // The camera override word and the class flag byte that the race end's
 // rows and the translations read alike.
 constexpr Block kCameraOverride{0x82E7C0, 0x40}, kClassFlags{0x830360, 0x20};
+// A race camera record and the screen's shape words.
+constexpr Block kCameraRecord{0x0C600000, 0x400}, kScreen{0x740C80, 0x20};
+constexpr u32 kCameraBytes = 948;
 constexpr Block kPlayerCarWord{0x799D00, 0x40}, kEndFlags{0x836C00, 0x200}, kEndCar{0x0C300000, 0x40};
 // The routines the LAN ends call out to, each answered with a word of the
 // input so that both twins see the same answers.
@@ -178,6 +183,11 @@ Rig& network_rig() {
         r->block(kCourseWords.at, kCourseWords.size);
         r->block(kObjects.at, kObjects.size);
         r->block(kCameraOverride.at, kCameraOverride.size);
+        r->block(kCameraRecord.at, kCameraRecord.size);
+        r->block(kScreen.at, kScreen.size);
+        // The halves and three quarters the camera's fields of view take.
+        r->f.image32(0x628064, {std::bit_cast<u32>(0.5f)});
+        r->f.image32(0x6282A0, {std::bit_cast<u32>(0.75f)});
         return r;
     }();
     return *rig;
@@ -405,6 +415,23 @@ u32 race_end_row(Rig& r, u32 x86) {
     PcRaceCall call;
     call.address = x86;
     return race_end_hook(frame, call);
+}
+
+// The camera record as a race leaves it: every word a value of a tenth
+// between -100 and 100 from the input (a bit pattern the edits then bend),
+// and the screen's width and height.
+void lay_camera(Rig& r, const Input& in) {
+    u32 h = in.words[1] * 0x9E3779B1u ^ in.words[2];
+    for (u32 w = 0; w < kCameraBytes / 4; ++w) {
+        h = h * 1664525u + 1013904223u + in.words[3 + w % 5];
+        r.f.memory.putf(kCameraRecord.at + 4 * w, static_cast<float>(static_cast<int>((h >> 8) % 2001) - 1000) / 10.0f);
+    }
+    r.f.memory.putf(0x740C8C, (in.words[0] & 1) != 0 ? std::bit_cast<float>(in.words[0]) : 640.0f);
+    r.f.memory.putf(0x740C90, (in.words[0] & 2) != 0 ? static_cast<float>((in.words[0] >> 8) & 0x7FF) : 480.0f);
+    r.edit(in, {kCameraRecord, kScreen});
+}
+velora::driving::Bytes camera_view(Rig& r) {
+    return velora::driving::Bytes(r.f.memory.at(kCameraRecord.at, kCameraBytes, true), kCameraBytes);
 }
 
 const Pair kPairs[] = {
@@ -656,6 +683,49 @@ const Pair kPairs[] = {
              if (!velora::platform::native_start_owned_call(*context, 0x48B1A0, nullptr, 0, start))
                  throw std::runtime_error("the start-owned call refused 48B1A0");
              o.reads = {start & 0xFF};
+         });
+     }},
+    // The race camera's record steps: the blend source saved (EAX the
+    // record, CX the frames), the view angles from its eye and look-at
+    // points, and the fields of view on the screen's shape.
+    {0x4833E0, network_rig, lay_camera,
+     [](Rig& r, const Input& in) {
+         r.f.registers = {};
+         Outcome o = translated_run(r, 0x4833E0, in.words[0] >> 16, {}, kCameraRecord.at, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             velora::driving::race_camera_save_4833e0(camera_view(r), static_cast<unsigned short>(in.words[0] >> 16));
+         });
+     }},
+    {0x484DF0, network_rig, lay_camera,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x484DF0, 0, {kCameraRecord.at}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             (void)velora::driving::race_camera_angles_484df0(camera_view(r));
+         });
+     }},
+    {0x483C10, network_rig, lay_camera,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x483C10, 0, {kCameraRecord.at}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             velora::driving::PcCameraScreen screen;
+             screen.width = r.f.memory.f32(0x740C8C);
+             screen.height = r.f.memory.f32(0x740C90);
+             (void)velora::driving::camera_fov_483c10(camera_view(r), screen);
          });
      }},
 };

@@ -608,6 +608,11 @@ void twins_modules_seeds(const std::string& folder) {
         seed("camera_blending_" + std::to_string(pair), pair, {12u << 16, 77, 1, 2, 3, 4, 5, 6},
              {0, 0x3C, 0x03, 0x05, 0, 0x3D, 0x03, 0x00, 0, 0x04, 0x01, 0x00, 0, 0x0C, 0x01, 0x00});
     }
+    // The perspective (pair 25): a race's field of view, aspect and planes,
+    // moved a little, and one offset off the centre.
+    seed("perspective", 25, {0, 0, 0, 0, 0, 0});
+    seed("perspective_moved", 25, {0x0400, 0xFF00, 0x0010, 0x7000, 0x0800, 0xF800});
+    seed("perspective_bits", 25, {0x3F8CCCCD, 0x3FAAAAAB, 0x3F000000, 0x44FA0000, 0x3E800000, 0, 0, 0x3F});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -34,6 +35,7 @@
 #include "runtime/float_transition.h"
 #include "runtime/licence_rating.h"
 #include "support/translated_fixture.h"
+#include "support/twin_rulings_modules.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
@@ -56,7 +58,7 @@ using u8 = std::uint8_t;
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
-    0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10,
+    0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310,
 };
 
 struct Block {
@@ -166,6 +168,11 @@ constexpr Block kCameraOverride{0x82E7C0, 0x40}, kClassFlags{0x830360, 0x20};
 // A race camera record and the screen's shape words.
 constexpr Block kCameraRecord{0x0C600000, 0x400}, kScreen{0x740C80, 0x20};
 constexpr u32 kCameraBytes = 948;
+// The projection's matrix, and the renderer's camera words (the frustum's
+// six bounds and four planes) that the translation keeps in guest memory
+// and the native body hands back in its device record.
+constexpr Block kProjection{0x0C700000, 0x40}, kFrustumWords{0x95BF00, 0x100};
+constexpr u32 kFrustum = 0x95BF40, kFrustumPlanes = 0x95BF58;
 constexpr Block kPlayerCarWord{0x799D00, 0x40}, kEndFlags{0x836C00, 0x200}, kEndCar{0x0C300000, 0x40};
 // The routines the LAN ends call out to, each answered with a word of the
 // input so that both twins see the same answers.
@@ -185,6 +192,8 @@ Rig& network_rig() {
         r->block(kCameraOverride.at, kCameraOverride.size);
         r->block(kCameraRecord.at, kCameraRecord.size);
         r->block(kScreen.at, kScreen.size);
+        r->block(kProjection.at, kProjection.size);
+        r->own_block(kFrustumWords.at, kFrustumWords.size);
         // The halves and three quarters the camera's fields of view take.
         r->f.image32(0x628064, {std::bit_cast<u32>(0.5f)});
         r->f.image32(0x6282A0, {std::bit_cast<u32>(0.75f)});
@@ -429,6 +438,13 @@ void lay_camera(Rig& r, const Input& in) {
     r.f.memory.putf(0x740C8C, (in.words[0] & 1) != 0 ? std::bit_cast<float>(in.words[0]) : 640.0f);
     r.f.memory.putf(0x740C90, (in.words[0] & 2) != 0 ? static_cast<float>((in.words[0] >> 8) & 0x7FF) : 480.0f);
     r.edit(in, {kCameraRecord, kScreen});
+}
+// The perspective's six words: a field of view, an aspect and planes of
+// the sizes a race takes, or the input's bit patterns (word 7's bits).
+float projection_word(const Input& in, u32 i) {
+    static constexpr float kUsual[] = {1.1f, 4.0f / 3.0f, 0.5f, 2000.0f, 0.0f, 0.0f};
+    if ((in.words[7] >> i & 1) != 0) return in.single(i);
+    return kUsual[i] + static_cast<float>(static_cast<std::int16_t>(in.words[i] & 0xFFFF)) / 4096.0f;
 }
 velora::driving::Bytes camera_view(Rig& r) {
     return velora::driving::Bytes(r.f.memory.at(kCameraRecord.at, kCameraBytes, true), kCameraBytes);
@@ -728,6 +744,30 @@ const Pair kPairs[] = {
              (void)velora::driving::camera_fov_483c10(camera_view(r), screen);
          });
      }},
+    // The perspective into the current matrix, and the frustum a caller
+    // then reads (the renderer's camera words, the native's device record).
+    {0x404310, network_rig, [](Rig& r, const Input& in) { r.edit(in, {kProjection}); },
+     [](Rig& r, const Input& in) {
+         std::vector<u32> args{kProjection.at};
+         for (u32 i = 0; i < 6; ++i) args.push_back(std::bit_cast<u32>(projection_word(in, i)));
+         Outcome o = translated_run(r, 0x404310, 0, args, 0, {}, false);
+         o.answers = false;
+         for (u32 w = 0; w < 6 + 16; ++w) o.reads.push_back(r.f.memory.u32(kFrustum + 4 * w));
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             velora::driving::PcMatrixStack stack{r.f.memory.at(kProjection.at, 64, true), 64, 0, 0, 1};
+             velora::driving::PcCameraDevice device;
+             velora::driving::camera_perspective_404310(stack, projection_word(in, 0), projection_word(in, 1),
+                                                        projection_word(in, 2), projection_word(in, 3),
+                                                        projection_word(in, 4), projection_word(in, 5), device);
+             for (const float v : device.frustum) o.reads.push_back(std::bit_cast<u32>(v));
+             for (const auto& plane : device.planes)
+                 for (const float v : plane) o.reads.push_back(std::bit_cast<u32>(v));
+         });
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -767,6 +807,24 @@ bool same_call(const PcRaceCall& translated, const PcRaceCall& native) {
     return true;
 }
 
+// The rulings' inputs (tests/support/twin_rulings_modules.h), where what
+// the ruling keeps still holds.
+bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& translated, const std::vector<u8>& native_bytes,
+           const std::vector<u8>& translated_bytes) {
+    namespace rulings = velora::test_support::modules_rulings;
+    if (pair != 0x404310 || native.refused || translated.refused) return false;
+    std::array<u32, 6> words{};
+    for (u32 i = 0; i < 6; ++i) words[i] = std::bit_cast<u32>(projection_word(in, i));
+    if (!rulings::perspective_of_a_nan(words)) return false;
+    const auto as_words = [](const std::vector<u8>& bytes) {
+        std::vector<u32> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), 4 * out.size());
+        return out;
+    };
+    return rulings::equal_but_for_nans(native.reads, translated.reads) &&
+           rulings::equal_but_for_nans(as_words(native_bytes), as_words(translated_bytes));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -789,12 +847,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool calls_differ = reached.size() != native.calls.size();
     for (std::size_t i = 0; !calls_differ && i < reached.size(); ++i) calls_differ = !same_call(reached[i], native.calls[i]);
 
+    if (std::getenv("VLR_TWINS_SHOW") != nullptr)
+        std::fprintf(stderr, "0x%06X: native %s %s, translation %s %s, %zu and %zu words read\n", pair.address,
+                     native.refused ? "refused" : "ran", native.why.c_str(), translated.refused ? "refused" : "ran",
+                     translated.why.c_str(), native.reads.size(), translated.reads.size());
     const bool refusal = native.refused != translated.refused;
     const bool answer = !native.refused && !translated.refused && native.answers && translated.answers &&
                         native.answer != translated.answer;
     const bool bytes = after_native != after_translated;
     const bool reads = !native.refused && !translated.refused && native.reads != translated.reads;
     if (!refusal && !answer && !bytes && !calls_differ && !reads) return 0;
+    if (!refusal && !answer && !calls_differ && ruled(pair.address, in, native, translated, after_native, after_translated))
+        return 0;
     if (refusal) report(pair.address, in, native, translated, "refusal");
     if (answer) report(pair.address, in, native, translated, "answer");
     if (reads) {

@@ -613,6 +613,12 @@ void twins_modules_seeds(const std::string& folder) {
     seed("perspective", 25, {0, 0, 0, 0, 0, 0});
     seed("perspective_moved", 25, {0x0400, 0xFF00, 0x0010, 0x7000, 0x0800, 0xF800});
     seed("perspective_bits", 25, {0x3F8CCCCD, 0x3FAAAAAB, 0x3F000000, 0x44FA0000, 0x3E800000, 0, 0, 0x3F});
+    // The racers' release (pair 26): word 0 the racers (low two bits),
+    // word 1 which keep their values, word 2 their rival indexes by nibble
+    // (7 past the table), word 3 their values, words 4 and 6 the table.
+    seed("racers_release", 26, {3, 0b101, 0x520, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
+    seed("racers_release_past_the_table", 26, {3, 0b111, 0x572, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
+    seed("racers_release_none", 26, {0, 0, 0, 0, 0xAAAA0000, 0x1234, 0x55, 0});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

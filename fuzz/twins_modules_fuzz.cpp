@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ using u8 = std::uint8_t;
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
-    0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310,
+    0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40,
 };
 
 struct Block {
@@ -235,15 +236,21 @@ Rig& network_cars_rig() {
 
 // The race variants' translations over their own guest blocks, with the
 // callees they call out to answered from the laid state.
-Rig& variants_rig() {
+Rig* make_variants_rig(bool racers_release) {
     namespace ms = velora::test::modules_states;
-    static Rig* rig = [] {
-        auto* r = new Rig(bulk_functions, bulk_pops_table());
-        for (const ms::GuestBlock& b : ms::kVariantBlocks) r->own_block(b.at, b.size);
-        ms::variant_image(r->f);
-        ms::variant_stand_ins(r->f);
-        return r;
-    }();
+    auto* r = new Rig(bulk_functions, bulk_pops_table());
+    for (const ms::GuestBlock& b : ms::kVariantBlocks) r->own_block(b.at, b.size);
+    ms::variant_image(r->f);
+    ms::variant_stand_ins(r->f, racers_release);
+    return r;
+}
+Rig& variants_rig() {
+    static Rig* rig = make_variants_rig(true);
+    return *rig;
+}
+// The same, with the racers' release the set's own body.
+Rig& racers_rig() {
+    static Rig* rig = make_variants_rig(false);
     return *rig;
 }
 
@@ -279,7 +286,8 @@ bool variant_pair(u32 pair) {
     case 0x4957A0:
     case 0x4B0400:
     case 0x4B07A0:
-    case 0x4B02A0: return true;
+    case 0x4B02A0:
+    case 0x47DA40: return true;
     default: return false;
     }
 }
@@ -768,6 +776,22 @@ const Pair kPairs[] = {
                  for (const float v : plane) o.reads.push_back(std::bit_cast<u32>(v));
          });
      }},
+    // The racers' release of a finished race.
+    {0x47DA40, racers_rig, [](Rig& r, const Input& in) { ms::lay_variants_guest(r.f, ms::variant_state(in.words, true)); },
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x47DA40, 0, {}, 0, {}, false);
+         o.answers = false;
+         o.reads = ms::racers_reads_guest(r.f);
+         return o;
+     },
+     [](Rig&, const Input& in) {
+         ms::NativeVariants n;
+         ms::lay_variants_native(n, ms::variant_state(in.words, true));
+         Outcome o = guarded([&](Outcome&) { velora::platform::racers_release_47da40(*n.context, n.stack); });
+         o.answers = false;
+         o.reads = ms::racers_reads_native(*n.context);
+         return o;
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -812,6 +836,19 @@ bool same_call(const PcRaceCall& translated, const PcRaceCall& native) {
 bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& translated, const std::vector<u8>& native_bytes,
            const std::vector<u8>& translated_bytes) {
     namespace rulings = velora::test_support::modules_rulings;
+    if (pair == 0x47DA40) {
+        const ms::VariantState s = ms::variant_state(in.words, true);
+        if (!rulings::rival_past_the_table(s.keeps, std::span<const u32>(s.rival.data(), s.racers))) return false;
+        // The values of the racers with indexes in the table stored, the
+        // rest as laid.
+        std::vector<u32> table(s.rivals.begin(), s.rivals.end());
+        for (u32 i = 0; i < s.racers; ++i)
+            if (s.keeps[i] != 0 && s.rival[i] <= 5) table[s.rival[i]] = s.value[i];
+        if (native.refused != true || native.why != "505370: rival index outside 8514A4" || translated.refused ||
+            translated.reads.size() != 3 + table.size())
+            return false;
+        return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
+    }
     if (pair != 0x404310 || native.refused || translated.refused) return false;
     std::array<u32, 6> words{};
     for (u32 i = 0; i < 6; ++i) words[i] = std::bit_cast<u32>(projection_word(in, i));
@@ -857,7 +894,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool bytes = after_native != after_translated;
     const bool reads = !native.refused && !translated.refused && native.reads != translated.reads;
     if (!refusal && !answer && !bytes && !calls_differ && !reads) return 0;
-    if (!refusal && !answer && !calls_differ && ruled(pair.address, in, native, translated, after_native, after_translated))
+    if ((refusal || (!answer && !calls_differ)) && ruled(pair.address, in, native, translated, after_native, after_translated))
         return 0;
     if (refusal) report(pair.address, in, native, translated, "refusal");
     if (answer) report(pair.address, in, native, translated, "answer");

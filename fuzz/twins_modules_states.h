@@ -46,7 +46,14 @@ struct GuestBlock {
 };
 inline constexpr GuestBlock kVariantBlocks[] = {{0x836100, 0x100}, {0x780200, 0x100}, {0x799D00, 0x100},
                                                 {kCar, 0x1000},     {kCarParameters, 0x2000},
-                                                {0x686200, 0x100}, {0x842100, 0x200}, {0x84D900, 0x100}};
+                                                {0x686200, 0x100}, {0x842100, 0x200}, {0x84D900, 0x100},
+                                                {0x80FB00, 0x100}, {0x0C800000, 0x1000}, {0x851400, 0x100}};
+
+// The racer table: its records, count, started flag and value record, and
+// the rival values a release hands back.
+inline constexpr u32 kRacerRecords = 0x80FB00, kRacerCount = 0x80FB04, kValueRecord = 0x80FB0C,
+                     kRacersStarted = 0x80FB14, kRacers = 0x0C800000, kRivalValues = 0x8514A4;
+inline constexpr u32 kRacerBytes = 160;
 
 // One state of both variants, read from the input's eight words.
 struct VariantState {
@@ -63,9 +70,17 @@ struct VariantState {
     std::uint8_t start_flag = 0;
     std::array<u32, kAttackWords> block{};
     u32 racer_word = 0;
+    // The racers of a finished race: whether each keeps its value, its
+    // rival index (6 and 7 past the table) and its value; and the rival
+    // values before the release.
+    u32 racers = 0, value_record = 0;
+    std::array<u32, 3> keeps{}, rival{}, value{};
+    std::array<u32, 6> rivals{};
 };
 
-inline VariantState variant_state(const u32* w) {
+// `racers`: a racer table laid to release (the racers' release's pair);
+// else none, whose release the variants' ends make without a trace.
+inline VariantState variant_state(const u32* w, bool racers = false) {
     VariantState s;
     // Codes above 83 have no goal course: the frame counts nothing.
     s.code = (w[0] & 0xFF) % 90;
@@ -95,6 +110,14 @@ inline VariantState variant_state(const u32* w) {
     s.start_flag = static_cast<std::uint8_t>(w[4] >> 17);
     for (u32 i = 0; i < kAttackWords; ++i) s.block[i] = w[(i + 1) % 8] ^ (0x01010101u * i);
     s.racer_word = w[7] | 0x10;
+    s.racers = racers ? w[0] & 3 : 0;
+    s.value_record = w[5];
+    for (u32 i = 0; i < 3; ++i) {
+        s.keeps[i] = (w[1] >> i) & 1;
+        s.rival[i] = (w[2] >> (4 * i)) & 7;
+        s.value[i] = w[3] + 0x01000000u * i;
+    }
+    for (u32 i = 0; i < 6; ++i) s.rivals[i] = w[4] ^ (w[6] >> i);
     return s;
 }
 
@@ -122,9 +145,9 @@ inline void variant_image(TranslatedFixture& f) {
 // The callees the translation calls out to, each answering from the laid
 // state: the goal course loaded for a code up to 83, the race over state,
 // the manager's latest sector and stage, the car's fast test (its own
-// threshold from the car's parameters), the play mode and the racers'
-// release.
-inline void variant_stand_ins(TranslatedFixture& f) {
+// threshold from the car's parameters), the play mode and, unless the
+// release itself is the pair run, the racers' release.
+inline void variant_stand_ins(TranslatedFixture& f, bool racers_release) {
     f.stand_in(0x48B550, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
         return c.args[1] <= 83 && x.memory.u32(c.args[0]) > 2 ? 1u : 0u;
     });
@@ -146,6 +169,10 @@ inline void variant_stand_ins(TranslatedFixture& f) {
         callees().play_mode = c.args[0];
         return 0u;
     });
+    // The release's: the heap's free, and no mission (no result snapshot).
+    f.stand_in(0x580BC2, 0);
+    f.stand_in(0x4957F0, 0);
+    if (!racers_release) return;
     f.stand_in(0x47DA40, 0, [](TranslatedFixture&, const PcRaceCall&) {
         callees().released = true;
         return 0u;
@@ -175,6 +202,20 @@ inline void lay_variants_guest(TranslatedFixture& f, const VariantState& s) {
     m.put32(kCountdown, s.countdown);
     m.put8(kStartFlag, s.start_flag);
     for (u32 i = 0; i < kAttackWords; ++i) m.put32(kAttackBlock + 4 * i, s.block[i]);
+    // No racer has a car: its release runs the race score in the traffic
+    // module, which the native side does not start here.
+    m.put32(kRacerRecords, kRacers);
+    m.put32(kRacerCount, s.racers);
+    m.put32(kRacersStarted, 1);
+    m.put32(kValueRecord, s.value_record);
+    for (u32 i = 0; i < s.racers; ++i) {
+        const u32 r = kRacers + kRacerBytes * i;
+        m.put32(r + 76, 0xFFFFFFFF);
+        m.put32(r + 96, s.keeps[i]);
+        m.put8(r + 118, static_cast<std::uint8_t>(s.rival[i]));
+        m.put32(r + 32, s.value[i]);
+    }
+    for (u32 i = 0; i < 6; ++i) m.put32(kRivalValues + 4 * i, s.rivals[i]);
 }
 
 // The native side's context, made anew for each state.
@@ -220,7 +261,37 @@ inline void lay_variants_native(NativeVariants& n, const VariantState& s) {
     for (u32 i = 0; i < kAttackWords; ++i) v9.set_block_word(kAttackBlock + 4 * i, s.block[i]);
     c.frontend.event.race_variant = s.play_mode;
     c.race.manager.racer_word = s.racer_word;
+    platform::RacerSetupState& setup = c.mission_events.racer_setup;
+    setup.racers.assign(std::size_t{kRacerBytes} * s.racers, 0);
+    setup.count = s.racers;
+    for (u32 i = 0; i < s.racers; ++i) {
+        driving::Bytes r(setup.racers.data() + kRacerBytes * i, kRacerBytes);
+        r.put32(76, 0xFFFFFFFF);
+        r.put32(96, s.keeps[i]);
+        r.data[118] = static_cast<std::uint8_t>(s.rival[i]);
+        r.put32(32, s.value[i]);
+    }
+    platform::set_guest_word(c.mission.g_80fb04, s.racers);
+    platform::set_guest_word(c.race.g_80fb14, 1);
+    platform::set_guest_word(c.mission.g_80fb0c, s.value_record);
+    for (u32 i = 0; i < 6; ++i) driving::Bytes::store32(records.rival_table.data() + 4 * i, s.rivals[i]);
 }
+
+// The release's words as a caller reads them: the racer count (0x477320),
+// the started flag, the value record and the six rival values.
+inline std::vector<u32> racers_reads_guest(const TranslatedFixture& f) {
+    std::vector<u32> out{f.memory.u32(kRacerCount), f.memory.u32(kRacersStarted), f.memory.u32(kValueRecord)};
+    for (u32 i = 0; i < 6; ++i) out.push_back(f.memory.u32(kRivalValues + 4 * i));
+    return out;
+}
+inline std::vector<u32> racers_reads_native(NativeRuntimeContext& c) {
+    std::vector<u32> out{platform::guest_word(c.mission.g_80fb04), platform::guest_word(c.race.g_80fb14),
+                         platform::guest_word(c.mission.g_80fb0c)};
+    const auto& table = platform::native_race_variants(c).rival_table;
+    for (u32 i = 0; i < 6; ++i) out.push_back(driving::Bytes::load32(table.data() + 4 * i));
+    return out;
+}
+
 
 // Variant 8's words as a caller reads them: the active byte, the four
 // sector slots (0x495500), the fifteen stages (0x495510) and the total the

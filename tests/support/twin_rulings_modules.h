@@ -34,4 +34,18 @@ inline bool equal_but_for_nans(std::span<const std::uint32_t> a, std::span<const
     return true;
 }
 
+// The racers' release (0x47DA40) with a racer that keeps its value under a
+// rival index past the six-value table (the race file's byte +118 is read
+// as given): the native release refuses, as its own description has it
+// ("505370: rival index outside 8514A4"), where the translation passes the
+// racer over and releases the rest. Neither writes past the table. The
+// target checks on these inputs that the native refused with that text and
+// that the translation left the table as it was laid. `keeps` and `rivals`
+// are the racers' words +96 and bytes +118.
+inline bool rival_past_the_table(std::span<const std::uint32_t> keeps, std::span<const std::uint32_t> rivals) {
+    for (std::size_t i = 0; i < keeps.size() && i < rivals.size(); ++i)
+        if (keeps[i] != 0 && rivals[i] > 5) return true;
+    return false;
+}
+
 }  // namespace velora::test_support::modules_rulings

@@ -595,6 +595,14 @@ void twins_modules_seeds(const std::string& folder) {
             seed("variant_" + std::to_string(pair) + "_" + v.name, pair,
                  {v.code | v.attack << 8 | 2u << 11 | 3u << 14 | 20u << 20, v.speed_thousandths << 8, 0x8000,
                   v.sector | v.stage << 2 | 1u << 10, v.flags | 1u << 9, 100, 0x01020304, 500});
+    // The frame at its two edges: a speed of exactly 10 km/h (no point) and
+    // exactly the fast threshold (one point), with and without the
+    // mission's kind 3 (word 2 bit 1: word 1 the speed's bits).
+    for (const auto& [name, speed, flags] : {std::tuple{"at_the_lowest", 0x3D3CFFE8u, 0u},
+                                             std::tuple{"at_the_threshold", 0x3FB26D6Eu, 0u},
+                                             std::tuple{"at_the_kind3_threshold", 0x3FBBD181u, 0x10000u}})
+        seed(std::string("variant_14_") + name, 14,
+             {16u | 5u << 8, speed, 0x8002, 1u | 2u << 2 | 1u << 10, flags | 1u << 9, 100, 0x01020304, 500});
     seed("name_check", 19, {0x12345678, 8});
     seed("camera_override", 20, {0, 0xCAFE0001});
     seed("class_flag", 21, {0x12345600, 1});

@@ -84,7 +84,10 @@ inline VariantState variant_state(const u32* w, bool racers = false) {
     VariantState s;
     // Codes above 83 have no goal course: the frame counts nothing.
     s.code = (w[0] & 0xFF) % 90;
-    s.speed = (w[1] & 1) != 0 ? std::bit_cast<float>(w[1]) : static_cast<float>((w[1] >> 8) & 0xFFF) / 1000.0f;
+    // Word 2's bit 1: word 1 is the speed's bit pattern, whole.
+    s.speed = (w[2] & 2) != 0   ? std::bit_cast<float>(w[1])
+              : (w[1] & 1) != 0 ? std::bit_cast<float>(w[1])
+                                : static_cast<float>((w[1] >> 8) & 0xFFF) / 1000.0f;
     s.reference = (w[2] & 1) != 0 ? std::bit_cast<float>(w[2])
                                   : 2.3f + static_cast<float>(static_cast<int>((w[2] >> 8) & 0xFF) - 128) / 100.0f;
     // The race manager's sector (0 to 3, 3 the next stage's first) and

@@ -298,12 +298,14 @@ inline std::vector<u32> racers_reads_native(NativeRuntimeContext& c) {
 
 // Variant 8's words as a caller reads them: the active byte, the four
 // sector slots (0x495500), the fifteen stages (0x495510) and the total the
-// stage end and goal enter.
+// stage end and goal enter; and whether the next frame takes the goal
+// course as loaded (a load state above 2) or loads it first.
 inline std::vector<u32> variant8_reads_guest(const TranslatedFixture& f) {
     std::vector<u32> out{f.memory.u8(kActive)};
     for (u32 i = 0; i < 4; ++i) out.push_back(f.memory.u32(kSectors + 4 * i));
     for (u32 i = 0; i < 15; ++i) out.push_back(f.memory.u32(kStages + 4 * i));
     out.push_back(f.memory.u32(kTotal));
+    out.push_back(f.memory.u32(kLoadState) > 2 ? 1 : 0);
     return out;
 }
 inline std::vector<u32> variant8_reads_native(NativeRuntimeContext& c) {
@@ -313,6 +315,7 @@ inline std::vector<u32> variant8_reads_native(NativeRuntimeContext& c) {
     out.push_back(v.spare);
     for (u32 i = 0; i < 15; ++i) out.push_back(v.stage_points[i]);
     out.push_back(v.total);
+    out.push_back(v.goal_load_state > 2 ? 1 : 0);
     return out;
 }
 

@@ -615,6 +615,10 @@ void twins_modules_seeds(const std::string& folder) {
         // A blend that still runs (+828 above 0) and an eye over its look-at point.
         seed("camera_blending_" + std::to_string(pair), pair, {12u << 16, 77, 1, 2, 3, 4, 5, 6},
              {0, 0x3C, 0x03, 0x05, 0, 0x3D, 0x03, 0x00, 0, 0x04, 0x01, 0x00, 0, 0x0C, 0x01, 0x00});
+        // A blend in its last frame (+828 exactly 1) and one just ended (0).
+        for (const std::uint8_t frames : {std::uint8_t{1}, std::uint8_t{0}})
+            seed("camera_blend_" + std::to_string(frames) + "_" + std::to_string(pair), pair, {12u << 16, 77, 1, 2, 3, 4, 5, 6},
+                 {0, 0x3C, 0x03, frames, 0, 0x3D, 0x03, 0x00, 0, 0x68, 0x03, 0x09, 0, 0x69, 0x03, 0x00});
     }
     // The perspective (pair 25): a race's field of view, aspect and planes,
     // moved a little, and one offset off the centre.

@@ -12,6 +12,9 @@
 // four bytes each perturb the laid state: a block of the pair (byte 0, modulo
 // its blocks), an offset in it (u16 at 1, modulo its size) and the byte
 // stored there (byte 3).
+//
+// With VLR_TWINS_SHOW set, each run prints the pair and whether each side ran
+// or refused (a pair both sides refuse compares nothing beyond that).
 #include <array>
 #include <bit>
 #include <cmath>

@@ -571,7 +571,14 @@ const Pair kPairs[] = {
              o.answer = velora::driving::callback_key_48f4e0(r.f.memory.bytes(handle_object(in), 8));
          });
      }},
-    {0x455A90, network_cars_rig, [](Rig& r, const Input& in) { r.edit(in, {kCarWork}); },
+    // The car work's bytes a pattern of the input's, so that a timer field
+    // cleared or kept apart shows.
+    {0x455A90, network_cars_rig,
+     [](Rig& r, const Input& in) {
+         for (u32 i = 0; i < kCarWork.size; ++i)
+             r.f.memory.put8(kCarWork.at + i, static_cast<u8>(i * 0x9D + in.words[2] + (in.words[3] >> (i % 24))));
+         r.edit(in, {kCarWork});
+     },
      [](Rig& r, const Input& in) {
          Outcome o = translated_run(r, 0x455A90, 0, {car_work(in)}, 0, {}, false);
          o.answers = false;

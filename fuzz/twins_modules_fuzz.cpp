@@ -841,6 +841,10 @@ bool same_call(const PcRaceCall& translated, const PcRaceCall& native) {
     return true;
 }
 
+// A word of the network rig's memory that the fields of view do not write:
+// as laid.
+u32 laid_word(u32 address) { return network_rig().f.memory.u32(address); }
+
 // The rulings' inputs (tests/support/twin_rulings_modules.h), where what
 // the ruling keeps still holds.
 bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& translated, const std::vector<u8>& native_bytes,
@@ -859,10 +863,19 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
             return false;
         return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
     }
-    if (pair != 0x404310 || native.refused || translated.refused) return false;
-    std::array<u32, 6> words{};
-    for (u32 i = 0; i < 6; ++i) words[i] = std::bit_cast<u32>(projection_word(in, i));
-    if (!rulings::perspective_of_a_nan(words)) return false;
+    if (native.refused || translated.refused) return false;
+    if (pair == 0x483C10) {
+        // The screen and the record as laid: the native run starts from them too.
+        if (!rulings::fields_of_view_of_a_nan(laid_word(0x740C8C), laid_word(0x740C90),
+                                              laid_word(kCameraRecord.at + 0xAC)))
+            return false;
+    } else if (pair == 0x404310) {
+        std::array<u32, 6> words{};
+        for (u32 i = 0; i < 6; ++i) words[i] = std::bit_cast<u32>(projection_word(in, i));
+        if (!rulings::perspective_of_a_nan(words)) return false;
+    } else {
+        return false;
+    }
     const auto as_words = [](const std::vector<u8>& bytes) {
         std::vector<u32> out(bytes.size() / 4);
         std::memcpy(out.data(), bytes.data(), 4 * out.size());

@@ -26,7 +26,17 @@ inline bool perspective_of_a_nan(std::span<const std::uint32_t> words) {
     return false;
 }
 
-// What the ruling keeps: two runs' words, equal but where both are NaN.
+// The fields of view (0x483C10) with a NaN screen width or height or base
+// field of view: both bodies give NaN fields of view, but of two NaN
+// operands the x87 helpers keep the first one's bits, and the native
+// multiplies m by h / w where the game's routine multiplies h / w by m, so
+// the payload may come from the other operand. A screen's shape is the
+// display mode's, never a NaN, and nothing reads a NaN field of view's bits.
+inline bool fields_of_view_of_a_nan(std::uint32_t width, std::uint32_t height, std::uint32_t base) {
+    return is_nan(width) || is_nan(height) || is_nan(base);
+}
+
+// What the rulings keep: two runs' words, equal but where both are NaN.
 inline bool equal_but_for_nans(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

@@ -10,7 +10,10 @@ float st(X87 v) { return v.stored(); }
 
 PcPerspectiveFrustum pc_perspective_404310(PcMatrixStack& stack, float fov, float aspect, float near_plane,
                                            float far_plane, float offset_x, float offset_y) {
-    const X87 l = X87(x87_tan(X87(fov) * X87(0.5f))) * X87(near_plane);
+    // The half angle reaches the game's tangent routine as its float
+    // argument, so it is rounded to single first (which only a subnormal
+    // angle notices).
+    const X87 l = X87(x87_tan(X87((X87(fov) * X87(0.5f)).stored()))) * X87(near_plane);
     const X87 o = l * X87(aspect);
     const X87 t = l * X87(offset_y);
     const X87 w = o * X87(offset_x);

@@ -578,9 +578,64 @@ void twins_modules_seeds(const std::string& folder) {
     seed("reset_timer_unmapped", 9, {0, 0x80000000});
     // The LAN ratings: two and four participants whose ratings round apart
     // in the last bit when each step is not stored to single.
-    seed("ratings_two", 13, {0x80000C02, 1, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
-    seed("ratings_four", 13,
+    seed("ratings_two", 27, {0x80000C02, 1, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
+    seed("ratings_four", 27,
          {0x80000C04, 1, 0x02030001, 0, single(1908.25f), single(1977.75f), single(1560.25f), single(1053.0f)});
+    // The race variants (pairs 13 to 18): word 0 the code (16 a course with
+    // a goal, 85 none), variant 9's state, grade, count and countdown; word
+    // 1 the speed in thousandths a frame; word 2 the reference (2.3 at
+    // 0x8000); word 3 the sector, the stage and race state 16; word 4 the
+    // grip, the active byte and the mission kind; words 5 to 7 the counters.
+    struct Variant {
+        const char* name;
+        std::uint32_t code, attack, speed_thousandths, sector, stage, flags;
+    };
+    const Variant kVariants[] = {
+        {"fast", 16, 5, 1500, 1, 2, 0},         {"slow", 16, 1, 100, 0, 0, 0x10000},
+        {"next_stage", 20, 5, 1480, 3, 5, 0x10000}, {"last_stage", 7, 2, 1480, 2, 14, 0},
+        {"no_goal", 85, 5, 1500, 1, 2, 0},      {"no_grip", 16, 5, 1500, 1, 2, 0x100},
+    };
+    for (std::uint8_t pair = 13; pair <= 18; ++pair)
+        for (const Variant& v : kVariants)
+            seed("variant_" + std::to_string(pair) + "_" + v.name, pair,
+                 {v.code | v.attack << 8 | 2u << 11 | 3u << 14 | 20u << 20, v.speed_thousandths << 8, 0x8000,
+                  v.sector | v.stage << 2 | 1u << 10, v.flags | 1u << 9, 100, 0x01020304, 500});
+    // The frame at its two edges: a speed of exactly 10 km/h (no point) and
+    // exactly the fast threshold (one point), with and without the
+    // mission's kind 3 (word 2 bit 1: word 1 the speed's bits).
+    for (const auto& [name, speed, flags] : {std::tuple{"at_the_lowest", 0x3D3CFFE8u, 0u},
+                                             std::tuple{"at_the_threshold", 0x3FB26D6Eu, 0u},
+                                             std::tuple{"at_the_kind3_threshold", 0x3FBBD181u, 0x10000u}})
+        seed(std::string("variant_14_") + name, 14,
+             {16u | 5u << 8, speed, 0x8002, 1u | 2u << 2 | 1u << 10, flags | 1u << 9, 100, 0x01020304, 500});
+    seed("name_check", 19, {0x12345678, 8});
+    seed("camera_override", 20, {0, 0xCAFE0001});
+    seed("class_flag", 21, {0x12345600, 1});
+    // The camera record's steps (pairs 22 to 24): word 0 the frames of the
+    // save (high half) and the screen's shape, words 1 to 7 the record's
+    // values.
+    for (std::uint8_t pair = 22; pair <= 24; ++pair) {
+        seed("camera_" + std::to_string(pair), pair, {30u << 16, 1, 2, 3, 4, 5, 6, 7});
+        seed("camera_wide_" + std::to_string(pair), pair, {0x00035002u, 0xA5A5A5A5, 9, 8, 7, 6, 5, 4});
+        // A blend that still runs (+828 above 0) and an eye over its look-at point.
+        seed("camera_blending_" + std::to_string(pair), pair, {12u << 16, 77, 1, 2, 3, 4, 5, 6},
+             {0, 0x3C, 0x03, 0x05, 0, 0x3D, 0x03, 0x00, 0, 0x04, 0x01, 0x00, 0, 0x0C, 0x01, 0x00});
+        // A blend in its last frame (+828 exactly 1) and one just ended (0).
+        for (const std::uint8_t frames : {std::uint8_t{1}, std::uint8_t{0}})
+            seed("camera_blend_" + std::to_string(frames) + "_" + std::to_string(pair), pair, {12u << 16, 77, 1, 2, 3, 4, 5, 6},
+                 {0, 0x3C, 0x03, frames, 0, 0x3D, 0x03, 0x00, 0, 0x68, 0x03, 0x09, 0, 0x69, 0x03, 0x00});
+    }
+    // The perspective (pair 25): a race's field of view, aspect and planes,
+    // moved a little, and one offset off the centre.
+    seed("perspective", 25, {0, 0, 0, 0, 0, 0});
+    seed("perspective_moved", 25, {0x0400, 0xFF00, 0x0010, 0x7000, 0x0800, 0xF800});
+    seed("perspective_bits", 25, {0x3F8CCCCD, 0x3FAAAAAB, 0x3F000000, 0x44FA0000, 0x3E800000, 0, 0, 0x3F});
+    // The racers' release (pair 26): word 0 the racers (low two bits),
+    // word 1 which keep their values, word 2 their rival indexes by nibble
+    // (7 past the table), word 3 their values, words 4 and 6 the table.
+    seed("racers_release", 26, {3, 0b101, 0x520, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
+    seed("racers_release_past_the_table", 26, {3, 0b111, 0x572, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
+    seed("racers_release_none", 26, {0, 0, 0, 0, 0xAAAA0000, 0x1234, 0x55, 0});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -12,14 +12,19 @@
 // four bytes each perturb the laid state: a block of the pair (byte 0, modulo
 // its blocks), an offset in it (u16 at 1, modulo its size) and the byte
 // stored there (byte 3).
+//
+// With VLR_TWINS_SHOW set, each run prints the pair and whether each side ran
+// or refused (a pair both sides refuse compares nothing beyond that).
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,11 +40,18 @@
 #include "runtime/float_transition.h"
 #include "runtime/licence_rating.h"
 #include "support/translated_fixture.h"
+#include "support/twin_rulings_modules.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "runtime/runtime_prepare.h"
+#include "vehicle/camera.h"
+#include "vehicle/race_camera.h"
 #include "vehicle/vehicle_construction.h"
+#include "race/race_area_manager.h"
+#include "race_end/race_end_hook.h"
+#include "runtime/start_owned_call.h"
+#include "twins_modules_states.h"
 
 namespace {
 
@@ -50,7 +62,8 @@ using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
-    0x4EEE60, 0x49A2E0, 0x49A370, 0x498410,
+    0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
+    0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410,
 };
 
 struct Block {
@@ -64,6 +77,10 @@ struct Outcome {
     bool answers = true;  // false where the native body gives no answer its callers read
     std::uint64_t answer = 0;
     std::vector<PcRaceCall> calls;
+    // The words a caller reads after the run where the two bodies keep
+    // their records apart (the native's in the runtime context): compared
+    // as one list.
+    std::vector<u32> reads;
 };
 
 struct Input {
@@ -93,26 +110,42 @@ Input read_input(const u8* data, std::size_t size) {
 struct Rig {
     TranslatedFixture f;
     std::vector<Block> blocks;
+    // Blocks only the translation reads and writes (the native body keeps
+    // their record on the host): laid and put back, not compared.
+    std::vector<Block> own;
     Rig(const TranslatedFunction* table, const TranslatedPops* pops) : f(table, pops) {}
     void block(u32 at, u32 size) {
         f.block(at, size);
         blocks.push_back({at, size});
     }
+    void own_block(u32 at, u32 size) {
+        f.block(at, size);
+        own.push_back({at, size});
+    }
     u8* host(const Block& b) { return f.memory.at(b.at, b.size, true); }
     void clear() {
         for (const Block& b : blocks) std::memset(host(b), 0, b.size);
+        for (const Block& b : own) std::memset(host(b), 0, b.size);
     }
+    // The compared blocks' bytes.
     std::vector<u8> bytes() {
         std::vector<u8> out;
         for (const Block& b : blocks) out.insert(out.end(), host(b), host(b) + b.size);
         return out;
     }
+    // Every block's, to put back.
+    std::vector<u8> all() {
+        std::vector<u8> out = bytes();
+        for (const Block& b : own) out.insert(out.end(), host(b), host(b) + b.size);
+        return out;
+    }
     void restore(const std::vector<u8>& saved) {
         std::size_t at = 0;
-        for (const Block& b : blocks) {
-            std::memcpy(host(b), saved.data() + at, b.size);
-            at += b.size;
-        }
+        for (const std::vector<Block>* list : {&blocks, &own})
+            for (const Block& b : *list) {
+                std::memcpy(host(b), saved.data() + at, b.size);
+                at += b.size;
+            }
     }
     // The input's byte edits over the pair's own blocks.
     void edit(const Input& in, std::initializer_list<Block> pair_blocks) {
@@ -134,6 +167,17 @@ constexpr Block kQuestCache{0x635F00, 0x100}, kQuestRace{0x780000, 0x400}, kQues
     kQuestRecords{0x7F1900, 0x1100}, kQuestTable{0x900000, 0x2000};
 constexpr Block kRatingRecords{0x7C2500, 0x20};
 constexpr Block kObjects{0x0C100000, 0x40};
+// The camera override word and the class flag byte that the race end's
+// rows and the translations read alike.
+constexpr Block kCameraOverride{0x82E7C0, 0x40}, kClassFlags{0x830360, 0x20};
+// A race camera record and the screen's shape words.
+constexpr Block kCameraRecord{0x0C600000, 0x400}, kScreen{0x740C80, 0x20};
+constexpr u32 kCameraBytes = 948;
+// The projection's matrix, and the renderer's camera words (the frustum's
+// six bounds and four planes) that the translation keeps in guest memory
+// and the native body hands back in its device record.
+constexpr Block kProjection{0x0C700000, 0x40}, kFrustumWords{0x95BF00, 0x100};
+constexpr u32 kFrustum = 0x95BF40, kFrustumPlanes = 0x95BF58;
 constexpr Block kPlayerCarWord{0x799D00, 0x40}, kEndFlags{0x836C00, 0x200}, kEndCar{0x0C300000, 0x40};
 // The routines the LAN ends call out to, each answered with a word of the
 // input so that both twins see the same answers.
@@ -150,6 +194,14 @@ Rig& network_rig() {
         r->block(kTransitionToken.at, kTransitionToken.size);
         r->block(kCourseWords.at, kCourseWords.size);
         r->block(kObjects.at, kObjects.size);
+        r->block(kCameraOverride.at, kCameraOverride.size);
+        r->block(kCameraRecord.at, kCameraRecord.size);
+        r->block(kScreen.at, kScreen.size);
+        r->block(kProjection.at, kProjection.size);
+        r->own_block(kFrustumWords.at, kFrustumWords.size);
+        // The halves and three quarters the camera's fields of view take.
+        r->f.image32(0x628064, {std::bit_cast<u32>(0.5f)});
+        r->f.image32(0x6282A0, {std::bit_cast<u32>(0.75f)});
         return r;
     }();
     return *rig;
@@ -180,8 +232,29 @@ Rig& network_cars_rig() {
     static Rig* rig = [] {
         auto* r = new Rig(network_cars_functions, network_cars_pops_table());
         r->block(kCarWork.at, kCarWork.size);
+        r->block(kClassFlags.at, kClassFlags.size);
         return r;
     }();
+    return *rig;
+}
+
+// The race variants' translations over their own guest blocks, with the
+// callees they call out to answered from the laid state.
+Rig* make_variants_rig(bool racers_release) {
+    namespace ms = velora::test::modules_states;
+    auto* r = new Rig(bulk_functions, bulk_pops_table());
+    for (const ms::GuestBlock& b : ms::kVariantBlocks) r->own_block(b.at, b.size);
+    ms::variant_image(r->f);
+    ms::variant_stand_ins(r->f, racers_release);
+    return r;
+}
+Rig& variants_rig() {
+    static Rig* rig = make_variants_rig(true);
+    return *rig;
+}
+// The same, with the racers' release the set's own body.
+Rig& racers_rig() {
+    static Rig* rig = make_variants_rig(false);
     return *rig;
 }
 
@@ -274,16 +347,32 @@ void lay_ratings(Rig& r, const Input& in) {
 
 // The calls the native body works out itself where the translation calls
 // for them: no difference.
+// The race variants' native bodies work out each of their translations'
+// callees (the goal course, the race manager's words, the fast test, the
+// play mode, the racers' release), whose effects the words a caller reads
+// compare.
+bool variant_pair(u32 pair) {
+    switch (pair) {
+    case 0x495740:
+    case 0x495790:
+    case 0x4957A0:
+    case 0x4B0400:
+    case 0x4B07A0:
+    case 0x4B02A0:
+    case 0x47DA40: return true;
+    default: return false;
+    }
+}
 bool worked_out_natively(u32 pair, u32 callee) {
     if (pair == 0x498410)
         return std::find(std::begin(kRatingHeapCalls), std::end(kRatingHeapCalls), callee) != std::end(kRatingHeapCalls);
-    return (pair == 0x45DFB0 || pair == 0x45E000) && callee == 0x45C7E0;
+    return ((pair == 0x45DFB0 || pair == 0x45E000) && callee == 0x45C7E0) || variant_pair(pair);
 }
+
 // The calls the translation makes and the native body leaves out, none of
 // them read by a caller: mode 21's wait line (the C runtime's printf of the
 // image's diagnostic format), a log line alone.
 bool left_out_natively(u32 pair, u32 callee) { return pair == 0x49D210 && callee == 0x580F92; }
-
 struct Pair {
     u32 address;
     Rig& (*rig)();
@@ -388,6 +477,64 @@ u32 car_work(const Input& in) {
 
 // The record of the set-and-grade step within its block, whole.
 u32 rating_record(const Input& in) { return kRatingRecords.at + 4 * (in.words[1] % 6); }
+
+namespace ms = velora::test::modules_states;
+
+void lay_variants(Rig& r, const Input& in) { ms::lay_variants_guest(r.f, ms::variant_state(in.words)); }
+
+Outcome translated_variant(Rig& r, u32 x86, bool nine) {
+    Outcome o = translated_run(r, x86, 0, {}, 0, {}, false);
+    o.answers = false;
+    o.reads = nine ? ms::variant9_reads_guest(r.f) : ms::variant8_reads_guest(r.f);
+    return o;
+}
+
+// A native body of the variants over a context laid from the same state.
+template <class Body>
+Outcome native_variant(const Input& in, bool nine, Body&& body) {
+    ms::NativeVariants n;
+    const ms::VariantState s = ms::variant_state(in.words);
+    ms::lay_variants_native(n, s);
+    Outcome o = guarded([&](Outcome& out) { body(n, out); });
+    o.answers = false;
+    o.reads = nine ? ms::variant9_reads_native(*n.context, s.racer_word) : ms::variant8_reads_native(*n.context);
+    return o;
+}
+
+// One row of the race end's call hook, over the rig's memory.
+u32 race_end_row(Rig& r, u32 x86) {
+    static NativeRuntimeContext* context = new NativeRuntimeContext();
+    RaceEndHookFrame frame;
+    frame.context = context;
+    frame.memory = &r.f.memory;
+    PcRaceCall call;
+    call.address = x86;
+    return race_end_hook(frame, call);
+}
+
+// The camera record as a race leaves it: every word a value of a tenth
+// between -100 and 100 from the input (a bit pattern the edits then bend),
+// and the screen's width and height.
+void lay_camera(Rig& r, const Input& in) {
+    u32 h = in.words[1] * 0x9E3779B1u ^ in.words[2];
+    for (u32 w = 0; w < kCameraBytes / 4; ++w) {
+        h = h * 1664525u + 1013904223u + in.words[3 + w % 5];
+        r.f.memory.putf(kCameraRecord.at + 4 * w, static_cast<float>(static_cast<int>((h >> 8) % 2001) - 1000) / 10.0f);
+    }
+    r.f.memory.putf(0x740C8C, (in.words[0] & 1) != 0 ? std::bit_cast<float>(in.words[0]) : 640.0f);
+    r.f.memory.putf(0x740C90, (in.words[0] & 2) != 0 ? static_cast<float>((in.words[0] >> 8) & 0x7FF) : 480.0f);
+    r.edit(in, {kCameraRecord, kScreen});
+}
+// The perspective's six words: a field of view, an aspect and planes of
+// the sizes a race takes, or the input's bit patterns (word 7's bits).
+float projection_word(const Input& in, u32 i) {
+    static constexpr float kUsual[] = {1.1f, 4.0f / 3.0f, 0.5f, 2000.0f, 0.0f, 0.0f};
+    if ((in.words[7] >> i & 1) != 0) return in.single(i);
+    return kUsual[i] + static_cast<float>(static_cast<std::int16_t>(in.words[i] & 0xFFFF)) / 4096.0f;
+}
+velora::driving::Bytes camera_view(Rig& r) {
+    return velora::driving::Bytes(r.f.memory.at(kCameraRecord.at, kCameraBytes, true), kCameraBytes);
+}
 
 const Pair kPairs[] = {
     {0x582194, bulk_rig, [](Rig&, const Input&) {},
@@ -499,7 +646,14 @@ const Pair kPairs[] = {
              o.answer = velora::driving::callback_key_48f4e0(r.f.memory.bytes(handle_object(in), 8));
          });
      }},
-    {0x455A90, network_cars_rig, [](Rig& r, const Input& in) { r.edit(in, {kCarWork}); },
+    // The car work's bytes a pattern of the input's, so that a timer field
+    // cleared or kept apart shows.
+    {0x455A90, network_cars_rig,
+     [](Rig& r, const Input& in) {
+         for (u32 i = 0; i < kCarWork.size; ++i)
+             r.f.memory.put8(kCarWork.at + i, static_cast<u8>(i * 0x9D + in.words[2] + (in.words[3] >> (i % 24))));
+         r.edit(in, {kCarWork});
+     },
      [](Rig& r, const Input& in) {
          Outcome o = translated_run(r, 0x455A90, 0, {car_work(in)}, 0, {}, false);
          o.answers = false;
@@ -543,7 +697,186 @@ const Pair kPairs[] = {
          o.answers = false;
          return o;
      },
-     [](Rig& r, const Input&) { return native_lan_end(r, mode22_init_49a370); }},
+     [](Rig& r, const Input&) { return native_lan_end(r, mode22_init_49a370); }},    // Race variant 8's start, frame and end, and variant 9's start, end
+    // and goal word.
+    {0x495740, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x495740, false); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant8_init_495740(*n.context);
+         });
+     }},
+    {0x495790, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x495790, false); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant8_control_495790(*n.context);
+         });
+     }},
+    {0x4957A0, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4957A0, false); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant8_destroy_4957a0(*n.context);
+         });
+     }},
+    {0x4B0400, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4B0400, true); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, true, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant9_init_4b0400(*n.context);
+         });
+     }},
+    {0x4B07A0, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4B07A0, true); },
+     [](Rig&, const Input& in) {
+         return native_variant(in, true, [](ms::NativeVariants& n, Outcome&) {
+             velora::platform::native_race_variant9_destroy_4b07a0(*n.context, n.stack);
+         });
+     }},
+    {0x4B02A0, variants_rig, lay_variants,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_variant(r, 0x4B02A0, true);
+         o.answers = true;
+         return o;
+     },
+     [](Rig&, const Input& in) {
+         Outcome o = native_variant(in, true, [](ms::NativeVariants& n, Outcome& out) {
+             out.answer = velora::platform::native_race_attack_value(*n.context, 0x4B02A0, nullptr, 0);
+         });
+         o.answers = true;
+         return o;
+     }},
+    // The race end's rows over the words the translations read: the edited
+    // name's check (AL "not taken", the rest of EAX the caller's), the
+    // camera override word and the class flag byte (which the start-owned
+    // call answers from its option byte: the start phase's caller reads
+    // that).
+    {0x48F970, network_rig, [](Rig& r, const Input& in) { r.edit(in, {kObjects}); },
+     [](Rig& r, const Input& in) {
+         Outcome o = translated_run(r, 0x48F970, handle_object(in), {}, in.words[0], {}, false);
+         o.answer &= 0xFF;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         return guarded([&](Outcome& o) { o.answer = race_end_row(r, 0x48F970) & 0xFF; });
+     }},
+    {0x4872E0, network_rig,
+     [](Rig& r, const Input& in) {
+         r.f.memory.put32(0x82E7D8, in.words[1]);
+         r.edit(in, {kCameraOverride});
+     },
+     [](Rig& r, const Input& in) { return translated_run(r, 0x4872E0, 0, {}, in.words[0], {}, false); },
+     [](Rig& r, const Input&) { return guarded([&](Outcome& o) { o.answer = race_end_row(r, 0x4872E0); }); }},
+    {0x48B1A0, network_cars_rig,
+     [](Rig& r, const Input& in) {
+         r.f.memory.put8(0x83036D, static_cast<u8>(in.words[1]));
+         r.edit(in, {kClassFlags});
+     },
+     [](Rig& r, const Input& in) {
+         Outcome o = translated_run(r, 0x48B1A0, 0, {}, in.words[0], {}, false);
+         o.answer &= 0xFF;
+         o.reads = {static_cast<u32>(o.answer)};
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         return guarded([&](Outcome& o) {
+             static NativeRuntimeContext* context = new NativeRuntimeContext();
+             // The byte as both keepers hold it: the race end's game byte and
+             // the start phase's option.
+             const u8 flag = r.f.memory.u8(0x83036D);
+             context->start.g_83036d[0] = flag;
+             context->start.owned.options[1] = flag;
+             RaceEndHookFrame frame;
+             frame.context = context;
+             frame.memory = &r.f.memory;
+             PcRaceCall call;
+             call.address = 0x48B1A0;
+             o.answer = race_end_hook(frame, call) & 0xFF;
+             u32 start = 0;
+             if (!velora::platform::native_start_owned_call(*context, 0x48B1A0, nullptr, 0, start))
+                 throw std::runtime_error("the start-owned call refused 48B1A0");
+             o.reads = {start & 0xFF};
+         });
+     }},
+    // The race camera's record steps: the blend source saved (EAX the
+    // record, CX the frames), the view angles from its eye and look-at
+    // points, and the fields of view on the screen's shape.
+    {0x4833E0, network_rig, lay_camera,
+     [](Rig& r, const Input& in) {
+         r.f.registers = {};
+         Outcome o = translated_run(r, 0x4833E0, in.words[0] >> 16, {}, kCameraRecord.at, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             velora::driving::race_camera_save_4833e0(camera_view(r), static_cast<unsigned short>(in.words[0] >> 16));
+         });
+     }},
+    {0x484DF0, network_rig, lay_camera,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x484DF0, 0, {kCameraRecord.at}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             (void)velora::driving::race_camera_angles_484df0(camera_view(r));
+         });
+     }},
+    {0x483C10, network_rig, lay_camera,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x483C10, 0, {kCameraRecord.at}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             velora::driving::PcCameraScreen screen;
+             screen.width = r.f.memory.f32(0x740C8C);
+             screen.height = r.f.memory.f32(0x740C90);
+             (void)velora::driving::camera_fov_483c10(camera_view(r), screen);
+         });
+     }},
+    // The perspective into the current matrix, and the frustum a caller
+    // then reads (the renderer's camera words, the native's device record).
+    {0x404310, network_rig, [](Rig& r, const Input& in) { r.edit(in, {kProjection}); },
+     [](Rig& r, const Input& in) {
+         std::vector<u32> args{kProjection.at};
+         for (u32 i = 0; i < 6; ++i) args.push_back(std::bit_cast<u32>(projection_word(in, i)));
+         Outcome o = translated_run(r, 0x404310, 0, args, 0, {}, false);
+         o.answers = false;
+         for (u32 w = 0; w < 6 + 16; ++w) o.reads.push_back(r.f.memory.u32(kFrustum + 4 * w));
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             velora::driving::PcMatrixStack stack{r.f.memory.at(kProjection.at, 64, true), 64, 0, 0, 1};
+             velora::driving::PcCameraDevice device;
+             velora::driving::camera_perspective_404310(stack, projection_word(in, 0), projection_word(in, 1),
+                                                        projection_word(in, 2), projection_word(in, 3),
+                                                        projection_word(in, 4), projection_word(in, 5), device);
+             for (const float v : device.frustum) o.reads.push_back(std::bit_cast<u32>(v));
+             for (const auto& plane : device.planes)
+                 for (const float v : plane) o.reads.push_back(std::bit_cast<u32>(v));
+         });
+     }},
+    // The racers' release of a finished race.
+    {0x47DA40, racers_rig, [](Rig& r, const Input& in) { ms::lay_variants_guest(r.f, ms::variant_state(in.words, true)); },
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x47DA40, 0, {}, 0, {}, false);
+         o.answers = false;
+         o.reads = ms::racers_reads_guest(r.f);
+         return o;
+     },
+     [](Rig&, const Input& in) {
+         ms::NativeVariants n;
+         ms::lay_variants_native(n, ms::variant_state(in.words, true));
+         Outcome o = guarded([&](Outcome&) { velora::platform::racers_release_47da40(*n.context, n.stack); });
+         o.answers = false;
+         o.reads = ms::racers_reads_native(*n.context);
+         return o;
+     }},
     {0x498410, ratings_rig, lay_ratings,
      [](Rig& r, const Input&) {
          r.f.heap_next = kRatingHeap;
@@ -604,6 +937,50 @@ bool same_call(const PcRaceCall& translated, const PcRaceCall& native) {
     return true;
 }
 
+// A word of the network rig's memory that the fields of view do not write:
+// as laid.
+u32 laid_word(u32 address) { return network_rig().f.memory.u32(address); }
+
+// The rulings' inputs (tests/support/twin_rulings_modules.h), where what
+// the ruling keeps still holds.
+bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& translated, const std::vector<u8>& native_bytes,
+           const std::vector<u8>& translated_bytes) {
+    namespace rulings = velora::test_support::modules_rulings;
+    if (pair == 0x47DA40) {
+        const ms::VariantState s = ms::variant_state(in.words, true);
+        if (!rulings::rival_past_the_table(s.keeps, std::span<const u32>(s.rival.data(), s.racers))) return false;
+        // The values of the racers with indexes in the table stored, the
+        // rest as laid.
+        std::vector<u32> table(s.rivals.begin(), s.rivals.end());
+        for (u32 i = 0; i < s.racers; ++i)
+            if (s.keeps[i] != 0 && s.rival[i] <= 5) table[s.rival[i]] = s.value[i];
+        if (native.refused != true || native.why != "505370: rival index outside 8514A4" || translated.refused ||
+            translated.reads.size() != 3 + table.size())
+            return false;
+        return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
+    }
+    if (native.refused || translated.refused) return false;
+    if (pair == 0x483C10) {
+        // The screen and the record as laid: the native run starts from them too.
+        if (!rulings::fields_of_view_of_a_nan(laid_word(0x740C8C), laid_word(0x740C90),
+                                              laid_word(kCameraRecord.at + 0xAC)))
+            return false;
+    } else if (pair == 0x404310) {
+        std::array<u32, 6> words{};
+        for (u32 i = 0; i < 6; ++i) words[i] = std::bit_cast<u32>(projection_word(in, i));
+        if (!rulings::perspective_of_a_nan(words)) return false;
+    } else {
+        return false;
+    }
+    const auto as_words = [](const std::vector<u8>& bytes) {
+        std::vector<u32> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), 4 * out.size());
+        return out;
+    };
+    return rulings::equal_but_for_nans(native.reads, translated.reads) &&
+           rulings::equal_but_for_nans(as_words(native_bytes), as_words(translated_bytes));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -613,7 +990,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rig& rig = pair.rig();
     rig.clear();
     pair.lay(rig, in);
-    const std::vector<u8> laid = rig.bytes();
+    const std::vector<u8> laid = rig.all();
     const Outcome translated = pair.translated(rig, in);
     const std::vector<u8> after_translated = rig.bytes();
     rig.restore(laid);
@@ -627,13 +1004,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool calls_differ = reached.size() != native.calls.size();
     for (std::size_t i = 0; !calls_differ && i < reached.size(); ++i) calls_differ = !same_call(reached[i], native.calls[i]);
 
+    if (std::getenv("VLR_TWINS_SHOW") != nullptr)
+        std::fprintf(stderr, "0x%06X: native %s %s, translation %s %s, %zu and %zu words read\n", pair.address,
+                     native.refused ? "refused" : "ran", native.why.c_str(), translated.refused ? "refused" : "ran",
+                     translated.why.c_str(), native.reads.size(), translated.reads.size());
     const bool refusal = native.refused != translated.refused;
     const bool answer = !native.refused && !translated.refused && native.answers && translated.answers &&
                         native.answer != translated.answer;
     const bool bytes = after_native != after_translated;
-    if (!refusal && !answer && !bytes && !calls_differ) return 0;
+    const bool reads = !native.refused && !translated.refused && native.reads != translated.reads;
+    if (!refusal && !answer && !bytes && !calls_differ && !reads) return 0;
+    if ((refusal || (!answer && !calls_differ)) && ruled(pair.address, in, native, translated, after_native, after_translated))
+        return 0;
     if (refusal) report(pair.address, in, native, translated, "refusal");
     if (answer) report(pair.address, in, native, translated, "answer");
+    if (reads) {
+        std::size_t first = 0;
+        while (first < native.reads.size() && first < translated.reads.size() &&
+               native.reads[first] == translated.reads[first])
+            ++first;
+        std::fprintf(stderr, "twins_modules: word %zu a caller reads: native %08X, translation %08X\n", first,
+                     first < native.reads.size() ? native.reads[first] : 0,
+                     first < translated.reads.size() ? translated.reads[first] : 0);
+        report(pair.address, in, native, translated, "the words a caller reads", first);
+    }
     if (calls_differ) report(pair.address, in, native, translated, "calls out");
     std::size_t first = 0;
     while (first < after_native.size() && after_native[first] == after_translated[first]) ++first;

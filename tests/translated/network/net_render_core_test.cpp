@@ -2,6 +2,7 @@
 // beside the native stack on the same bytes, the D3DX import thunks, the
 // camera projection beside its native twin, the renderer's transform slots
 // with the constants each brings, and the small answers.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -243,6 +244,9 @@ TEST_F(NetRenderTest, ProjectionBesideItsNativeTwin) {
         {"zero shifts", 1.0471976f, 4.0f / 3.0f, 0.5f, 1000.0f, 0.0f, 0.0f},
         {"shifted", 0.87266463f, 1.6f, 1.25f, 400.0f, 0.25f, -0.125f},
         {"640 x 480 at 50 degrees", 0.87266463f, 640.0f / 480.0f, 1.0f, 5000.0f, 0.0f, 0.0f},
+        // Half a subnormal angle is not a single: the tangent routine takes
+        // it rounded, and the near distance then sets the two apart.
+        {"a subnormal field of view", std::bit_cast<float>(0x00000DCDu), 1.0f, 2.75f, 100.0f, 0.0f, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

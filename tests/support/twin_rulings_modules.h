@@ -1,0 +1,61 @@
+// The differences the modules' native bodies keep from the game's routines:
+// each a predicate over the inputs it names with its reason, read by the
+// modules differential target, which on those inputs still checks the
+// outcome the ruling keeps.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace velora::test_support::modules_rulings {
+
+inline bool is_nan(std::uint32_t bits) { return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0; }
+
+// The perspective (0x404310) with a NaN among its field of view, aspect,
+// near distance and shifts: both bodies give NaN bounds, planes and matrix
+// words, but the native takes the bottom as t - l and the game's routine as
+// -h + h x sy, and the x87 picks the other operand's NaN of two, so a NaN's
+// sign bit may come out apart. Nothing reads a NaN's sign: the renderer
+// only compares against the bounds and planes, which a NaN fails either
+// way, and hands the matrix to the device. `words` are the six inputs.
+inline bool perspective_of_a_nan(std::span<const std::uint32_t> words) {
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (i != 3 && is_nan(words[i])) return true;  // the far distance is copied, never computed with
+    return false;
+}
+
+// The fields of view (0x483C10) with a NaN screen width or height or base
+// field of view: both bodies give NaN fields of view, but of two NaN
+// operands the x87 helpers keep the first one's bits, and the native
+// multiplies m by h / w where the game's routine multiplies h / w by m, so
+// the payload may come from the other operand. A screen's shape is the
+// display mode's, never a NaN, and nothing reads a NaN field of view's bits.
+inline bool fields_of_view_of_a_nan(std::uint32_t width, std::uint32_t height, std::uint32_t base) {
+    return is_nan(width) || is_nan(height) || is_nan(base);
+}
+
+// What the rulings keep: two runs' words, equal but where both are NaN.
+inline bool equal_but_for_nans(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && !(is_nan(a[i]) && is_nan(b[i]))) return false;
+    return true;
+}
+
+// The racers' release (0x47DA40) with a racer that keeps its value under a
+// rival index past the six-value table (the race file's byte +118 is read
+// as given): the native release refuses, as its own description has it
+// ("505370: rival index outside 8514A4"), where the translation passes the
+// racer over and releases the rest. Neither writes past the table. The
+// target checks on these inputs that the native refused with that text and
+// that the translation left the table as it was laid. `keeps` and `rivals`
+// are the racers' words +96 and bytes +118.
+inline bool rival_past_the_table(std::span<const std::uint32_t> keeps, std::span<const std::uint32_t> rivals) {
+    for (std::size_t i = 0; i < keeps.size() && i < rivals.size(); ++i)
+        if (keeps[i] != 0 && rivals[i] > 5) return true;
+    return false;
+}
+
+}  // namespace velora::test_support::modules_rulings

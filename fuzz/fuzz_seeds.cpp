@@ -2241,7 +2241,7 @@ int main(int argc, char** argv) {
         write(folder, "twins_traffic_fuzz", "touching_pair", twin_pass(), false);
         // Its contact helpers (byte 0 from 0xA0) over the same pair: cars 0
         // and 1, group 0 of each, a ratio of 0.75 (sound row 0).
-        for (std::uint8_t pick = 0; pick < 12; ++pick) {
+        for (std::uint8_t pick = 0; pick < 17; ++pick) {
             std::vector<std::uint8_t> v{static_cast<std::uint8_t>(0xA0 + pick), 0, 1, 0};
             const float ratio = 0.75f;
             v.resize(8);

@@ -36,7 +36,10 @@
 // traffic runtime's member, on the same cars (contact_input gives the
 // layout); a pointer into either body's own frame in a call out counts as
 // the same word, and words that differ only where both hold a NaN are kept
-// (the ruling the library rows pass).
+// (the ruling the library rows pass). The closing speed answers in ST0,
+// which a driver routine keeps for the compare; the course position
+// difference reads the two cars' road probes and mode words laid for it
+// (lay_course_positions).
 //
 // A race-entry row runs on the library rows' network-car fixture and, as
 // the traffic runtime answers it, on native copies of the same blocks: the
@@ -76,7 +79,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x40F1F0, 0x40F480, 0x449330, 0x449360, 0x449370, 0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449580,
     0x449640, 0x449800, 0x449860, 0x455D50, 0x456000, 0x456670, 0x456720, 0x456790, 0x4568E0, 0x4569D0, 0x456E00,
     0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
-    0x4F9000, 0x4F6FE0,
+    0x4F9000, 0x4F6FE0, 0x4F76E0, 0x475F70, 0x4F65B0, 0x4F68F0, 0x46F990,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -156,6 +159,13 @@ struct Rig {
         lan.memory.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(floor) >> 32));
         for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
+        // The stage level of a stage key and a lane's last position, which
+        // the course position difference asks for: answers that differ by
+        // their argument, so that a key or lane taken for another shows.
+        if (lan.answers.find(0x44C940) == lan.answers.end())
+            lan.answers[0x44C940] = [](const PcRaceCall& c) { return c.args[0] % 5; };
+        if (lan.answers.find(0x43D470) == lan.answers.end())
+            lan.answers[0x43D470] = [](const PcRaceCall& c) { return 0x1230 + 0x11 * (c.args[0] & 0xF); };
         for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
         const u8* stack = lan.memory.bytes(kGuestStackBase, 1).data;
         const u8* scratch = lan.memory.bytes(traffic_module::kScratchFloor, 1).data;
@@ -698,6 +708,11 @@ enum class Helper {
     impact_65d0,
     boxes,
     react_6fe0,
+    react_76e0,
+    hit_kind,
+    step_entry,
+    closing,
+    course_diff,
 };
 struct ContactRow {
     u32 x86;
@@ -709,12 +724,73 @@ constexpr ContactRow kContactRows[] = {
     {0x4F8490, Helper::separate, 'e'},      {0x4F6820, Helper::boost, 'v'},         {0x4F69F0, Helper::replace, 'v'},
     {0x4F7BF0, Helper::exchange_7bf0, 'v'}, {0x4F8210, Helper::exchange_8210, 'v'}, {0x4F67A0, Helper::impact_67a0, 'v'},
     {0x4F65D0, Helper::impact_65d0, 'v'},   {0x4F9000, Helper::boxes, 'e'},
-    {0x4F6FE0, Helper::react_6fe0, 'v'},
+    {0x4F6FE0, Helper::react_6fe0, 'v'},    {0x4F76E0, Helper::react_76e0, 'v'},    {0x475F70, Helper::hit_kind, 'e'},
+    {0x4F65B0, Helper::step_entry, 'e'},    {0x4F68F0, Helper::closing, 's'},       {0x46F990, Helper::course_diff, 'e'},
 };
 constexpr std::size_t kContactRowCount = sizeof kContactRows / sizeof kContactRows[0];
 // Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper.
 constexpr u8 kContactPick = 0xA0;
 constexpr u32 kBox0 = 0x338, kBoxBytes = 492, kGroup0 = 52, kGroupBytes = 212;
+// A car's road probe (course type, position, stage key), which the course
+// position difference compares.
+constexpr u32 kCarProbe = 92;
+
+// The course positions the difference 0x46F990 compares and the two words
+// that choose its plain mode: each car's probe from the first 16 bytes of
+// its record in the input (the course type and stage key taken modulo 4, so
+// that equal ones come up), the spawn word (bit 0 of word 4) and the wrap
+// length (byte 5, signed).
+void lay_course_positions(Rig& r, const u8* input, std::size_t size, u32 a, u32 b) {
+    PcRaceMemory& m = r.lan.memory;
+    for (const u32 car : {a, b}) {
+        u32 k = 0;
+        while (k < kCars && LanCars::work(k) != car) ++k;
+        const std::size_t at = 8 + kHead + kCarBytes * k;
+        m.put32(car + kCarProbe, word(input, size, at) % 4);
+        m.put32(car + kCarProbe + 4, word(input, size, at + 4));
+        m.put32(car + kCarProbe + 8, word(input, size, at + 8));
+        m.put32(car + kCarProbe + 12, word(input, size, at + 12) % 4);
+    }
+    if (m.find(0x80FB14, 4) != nullptr) m.put32(0x80FB14, byte_at(input, size, 4) & 1u);
+    if (m.find(0x804388, 2) != nullptr)
+        m.put16(0x804388, static_cast<std::uint16_t>(static_cast<std::int8_t>(byte_at(input, size, 5))));
+}
+
+// The x87 answer of a translation that answers in ST0, as its caller reads
+// it (translated_call_list gives back EAX alone): a driver below the game's
+// code calls the routine with the registers given and keeps ST0, or a NaN
+// where the routine leaves no value pushed.
+struct St0Run {
+    u32 target = 0;
+    double st0 = 0;
+};
+St0Run g_st0;
+constexpr u32 kSt0Driver = 0x400100;
+void st0_driver(vlrx86::Cpu& c) {
+    const u32 entry = c.esp;
+    const u32 top = c.fpu_top;
+    vlrx86::push32(c, kSt0Driver + 0x80);
+    vlrx86::Routine routine = c.find_routine(g_st0.target);
+    if (routine == nullptr) throw std::runtime_error("no translation answers in ST0 here");
+    routine(c);
+    g_st0.st0 = ((top - c.fpu_top) & 7u) == 1 ? vlrx86::st(c, 0) : std::nan("");
+    c.esp = entry + 4;
+}
+double st0_of(Rig& r, u32 x86, const TranslatedRegisters& regs) {
+    // The set's own table behind the driver, which lies below every game
+    // routine: the routine and the calls it binds look up as they do alone.
+    static const std::vector<TranslatedFunction> table = [&r] {
+        std::vector<TranslatedFunction> t{{kSt0Driver, &st0_driver}};
+        for (const TranslatedFunction* f = r.module.functions; f->routine != nullptr; ++f) t.push_back(*f);
+        t.push_back({0, nullptr});
+        return t;
+    }();
+    TranslatedModule outer = r.module;
+    outer.functions = table.data();
+    g_st0 = {x86, 0};
+    translated_call_list(r.lan.memory, r.service, outer, kSt0Driver, regs, {});
+    return g_st0.st0;
+}
 
 // A contact helper over the collision pass's laid state: bytes 1 and 2 pick
 // the two cars, byte 3 a box group of each (bit 0 the first's, bit 1 the
@@ -736,6 +812,7 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     r.put(r.base);
     r.lan.calls.clear();
     lay(r, data, size);
+    if (row.helper == Helper::course_diff) lay_course_positions(r, input, input_size, a, b);
     const std::vector<std::vector<u8>> before = r.take();
 
     TranslatedRegisters regs;
@@ -752,10 +829,19 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     case Helper::impact_67a0: regs.esi = a, args = {row_of_sound}; break;
     case Helper::impact_65d0: regs.eax = b, regs.edi = a, args = {row_of_sound}; break;
     case Helper::boxes: regs.edi = a, regs.ebx = b, args = {ga, groups & 1u, (groups >> 1) & 1u}; break;
-    case Helper::react_6fe0: regs.eax = a, args = {b}; break;
+    case Helper::react_6fe0:
+    case Helper::react_76e0: regs.eax = a, args = {b}; break;
+    case Helper::hit_kind: args = {a, b}; break;
+    // Both callers hand the step table's entry 0 (the native twin answers
+    // that entry alone).
+    case Helper::step_entry: regs.eax = 0; break;
+    case Helper::closing: regs.eax = a, regs.ecx = b; break;
+    case Helper::course_diff: args = {a + kCarProbe, b + kCarProbe}; break;
     }
+
     Outcome native, translated;
     u32 teax = 0, neax = 0;
+    double tst0 = 0, nst0 = 0;
     const auto run_native = [&] {
         traffic_module::T& t = r.lan.t;
         switch (row.helper) {
@@ -771,10 +857,21 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         case Helper::impact_65d0: t.impact_se_4f65d0(b, a, row_of_sound); break;
         case Helper::boxes: neax = t.boxes_4f9000(ga, a, b, groups & 1u, (groups >> 1) & 1u); break;
         case Helper::react_6fe0: t.react_4f6fe0(a, b); break;
+        case Helper::react_76e0: t.react_4f76e0(a, b); break;
+        case Helper::hit_kind: neax = t.hit_kind_475f70(a, b); break;
+        case Helper::step_entry: neax = t.base_4f65b0(); break;
+        case Helper::closing: nst0 = t.closing_4f68f0(a, b).value; break;
+        case Helper::course_diff: neax = static_cast<u32>(t.diff_46f990(a + kCarProbe, b + kCarProbe)); break;
         }
     };
     run_both(
-        r, before, [&] { teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args); },
+        r, before,
+        [&] {
+            if (row.answer == 's')
+                tst0 = st0_of(r, row.x86, regs);
+            else
+                teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args);
+        },
         run_native, native, translated);
     char what[64];
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "refusal");
@@ -784,6 +881,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     if (!same_calls(native.calls, translated.calls)) report(native, translated, what, r);
     std::snprintf(what, sizeof what, "0x%X eax %x and %x", row.x86, neax, teax);
     if (row.answer == 'e' && neax != teax) report(native, translated, what, r);
+    std::snprintf(what, sizeof what, "0x%X st0 %.17g and %.17g", row.x86, nst0, tst0);
+    if (row.answer == 's' && !same_value(nst0, tst0)) report(native, translated, what, r);
     // Words that differ only where both hold a NaN are kept (the ruling
     // the library rows pass too).
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "guest bytes");

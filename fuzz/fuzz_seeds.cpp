@@ -2298,6 +2298,13 @@ int main(int argc, char** argv) {
         put16(6, 1), put32(8, 101);
         write(folder, "twins_course_fuzz", "branch_group_0_to_2", lane, false);
     }
+    // The course target's race area answers (byte 0 from 0x80): the two
+    // course transforms, and the area angles of lane 0 and of lane 2.
+    for (const auto& [pick, lane, name] : {std::tuple<std::uint8_t, std::uint8_t, const char*>{0x80, 0, "area_transform_0"},
+                                           {0x81, 0, "area_transform_other"},
+                                           {0x82, 0, "area_angles_lane_0"},
+                                           {0x82, 2, "area_angles_lane_2"}})
+        write(folder, "twins_course_fuzz", name, std::vector<std::uint8_t>{pick, lane, 0, 0, 0}, false);
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap
     // clear, then set, then at each end), a licence whose course grades

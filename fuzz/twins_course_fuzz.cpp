@@ -27,7 +27,10 @@
 
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "race_core/driving_routines.h"
 #include "support/twin_rulings_course.h"
+#include "traffic/traffic_rig.h"
+#include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "vehicle/course_surface.h"
 
@@ -38,7 +41,7 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
-    0x43D4D0, 0x43D6E0,
+    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0,
 };
 
 constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
@@ -229,11 +232,58 @@ Outcome run_translated(Copy& c, const Head& h) {
     __builtin_trap();
 }
 
+// ---- The race area's matrix and angle answers ---------------------------------------
+
+constexpr u32 kAreaRows[] = {0x44BEA0, 0x44BEC0, 0x44BEF0};
+constexpr u8 kAreaPick = 0x80;
+
+int area_input(const u8* data, std::size_t size) {
+    const u32 x86 = kAreaRows[(data[0] - kAreaPick) % (sizeof kAreaRows / sizeof kAreaRows[0])];
+    const u32 lane = word_at(data, size, 1);
+    static velora::test_support::TrafficRig rig;
+    static PcRaceMemory memory;
+    static std::vector<u8> stack(kGuestStackSize);
+    static const bool mapped = (memory.map(kGuestStackBase, stack.data(), stack.size()), true);
+    (void)mapped;
+    Outcome native, translated;
+    try {
+        native.answer = x86 == 0x44BEF0 ? velora::driving::course_area_matrix_choice_44bef0(lane) : rig.call(x86, {});
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    const PcCallService service = [&translated](const PcRaceCall& call) -> u32 {
+        translated.calls.push_back(call.address);
+        throw std::runtime_error("no routine outside the set answers here");
+    };
+    static const TranslatedModule network{network_functions, network_pops_table()};
+    static const TranslatedModule cars = [] {
+        TranslatedModule m = network_cars_module(nullptr, nullptr);
+        m.code_data = nullptr;
+        return m;
+    }();
+    try {
+        const u32 args[1] = {lane};
+        translated.answer = x86 == 0x44BEF0 ? translated_call_list(memory, service, cars, x86, {}, args)
+                                            : translated_call_list(memory, service, network, x86, {}, {});
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    if (native.refused == translated.refused && native.answer == translated.answer && translated.calls.empty()) return 0;
+    std::fprintf(stderr, "twins_course: 0x%X differs: native %s %s answer 0x%X, translation %s %s answer 0x%X, %zu calls; lane %u\n",
+                 x86, native.refused ? "refused" : "ran", native.why.c_str(), native.answer,
+                 translated.refused ? "refused" : "ran", translated.why.c_str(), translated.answer,
+                 translated.calls.size(), lane);
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Copy native_copy, translated_copy;
     (void)kTwinPairsReached;
+    if (size > 0 && data[0] >= kAreaPick) return area_input(data, size);
     const Head h = read_head(data, size);
     native_copy.lay(h, data, size);
     translated_copy.lay(h, data, size);

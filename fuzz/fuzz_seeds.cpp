@@ -2241,12 +2241,18 @@ int main(int argc, char** argv) {
         write(folder, "twins_traffic_fuzz", "touching_pair", twin_pass(), false);
         // Its contact helpers (byte 0 from 0xA0) over the same pair: cars 0
         // and 1, group 0 of each, a ratio of 0.75 (sound row 0).
-        for (std::uint8_t pick = 0; pick < 17; ++pick) {
+        for (std::uint8_t pick = 0; pick < 18; ++pick) {
             std::vector<std::uint8_t> v{static_cast<std::uint8_t>(0xA0 + pick), 0, 1, 0};
             const float ratio = 0.75f;
             v.resize(8);
             std::memcpy(v.data() + 4, &ratio, 4);
             v.insert(v.end(), pass.begin(), pass.end());
+            // The edge hit's corner path (from the second car's record):
+            // from outside car 0's box across its x max edge to inside, the
+            // direction pointing in.
+            if (pick == 17)
+                for (std::size_t i = 0; const float f : {2.0f, 0.0f, 0.25f, 0.5f, 0.0f, 0.5f, -1.0f, 1.0f, 1.0f})
+                    std::memcpy(v.data() + 8 + 8 + 224 + 4 * i++, &f, 4);
             write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
         }
         put32(0, 0xFFu | (16u << 8) | (4u << 16));

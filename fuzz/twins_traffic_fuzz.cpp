@@ -39,7 +39,7 @@
 // (the ruling the library rows pass). The closing speed answers in ST0,
 // which a driver routine keeps for the compare; the course position
 // difference reads the two cars' road probes and mode words laid for it
-// (lay_course_positions).
+// (lay_course_positions), the edge hit one corner's path (lay_edge_path).
 //
 // A race-entry row runs on the library rows' network-car fixture and, as
 // the traffic runtime answers it, on native copies of the same blocks: the
@@ -79,7 +79,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x40F1F0, 0x40F480, 0x449330, 0x449360, 0x449370, 0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449580,
     0x449640, 0x449800, 0x449860, 0x455D50, 0x456000, 0x456670, 0x456720, 0x456790, 0x4568E0, 0x4569D0, 0x456E00,
     0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
-    0x4F9000, 0x4F6FE0, 0x4F76E0, 0x475F70, 0x4F65B0, 0x4F68F0, 0x46F990,
+    0x4F9000, 0x4F6FE0, 0x4F76E0, 0x475F70, 0x4F65B0, 0x4F68F0, 0x46F990, 0x4F86C0,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -151,7 +151,7 @@ struct Rig {
         module.code_data = code_data.data();
         lan.block(kGuestStackBase, kGuestStackSize);
         lan.block(0x89B560, 0x20);
-        lan.block(kOut, 0x40);
+        lan.block(kOut, 0x100);
         // The game's length floor of the unit vector (a double), which the
         // native twin holds as a constant and the translation reads.
         const double floor = 0.0001;
@@ -713,6 +713,7 @@ enum class Helper {
     step_entry,
     closing,
     course_diff,
+    edge_hit,
 };
 struct ContactRow {
     u32 x86;
@@ -726,6 +727,7 @@ constexpr ContactRow kContactRows[] = {
     {0x4F65D0, Helper::impact_65d0, 'v'},   {0x4F9000, Helper::boxes, 'e'},
     {0x4F6FE0, Helper::react_6fe0, 'v'},    {0x4F76E0, Helper::react_76e0, 'v'},    {0x475F70, Helper::hit_kind, 'e'},
     {0x4F65B0, Helper::step_entry, 'e'},    {0x4F68F0, Helper::closing, 's'},       {0x46F990, Helper::course_diff, 'e'},
+    {0x4F86C0, Helper::edge_hit, 'v'},
 };
 constexpr std::size_t kContactRowCount = sizeof kContactRows / sizeof kContactRows[0];
 // Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper.
@@ -734,6 +736,8 @@ constexpr u32 kBox0 = 0x338, kBoxBytes = 492, kGroup0 = 52, kGroupBytes = 212;
 // A car's road probe (course type, position, stage key), which the course
 // position difference compares.
 constexpr u32 kCarProbe = 92;
+// A box's footprint bounds.
+constexpr u32 kXMaxOfBox = 0, kZMaxOfBox = 8, kXMinOfBox = 12, kZMinOfBox = 20;
 
 // The course positions the difference 0x46F990 compares and the two words
 // that choose its plain mode: each car's probe from the first 16 bytes of
@@ -754,6 +758,35 @@ void lay_course_positions(Rig& r, const u8* input, std::size_t size, u32 a, u32 
     if (m.find(0x80FB14, 4) != nullptr) m.put32(0x80FB14, byte_at(input, size, 4) & 1u);
     if (m.find(0x804388, 2) != nullptr)
         m.put16(0x804388, static_cast<std::uint16_t>(static_cast<std::int8_t>(byte_at(input, size, 5))));
+}
+
+// The edge hit 0x4F86C0 of one corner: its path from p1 to p2 and its
+// direction, as the box test hands them (the translation) or carries them
+// by the previous and current frames (the native twin, given frames that
+// only move the origin to p1 and p2 and a corner at it), from the first 36
+// bytes of the second car's record in the input; its corner record after
+// them in the rig's out block. A point component of -0 goes in as +0 and a
+// direction component that is not finite as 1: the frames' sums, which the
+// native twin forms and the translation's caller formed before, give no
+// other.
+constexpr u32 kEdgePath = Rig::kOut + 0x40, kEdgeRecord = Rig::kOut + 0x80;
+struct EdgePath {
+    float p1[3], p2[3], dir[3];
+};
+EdgePath lay_edge_path(Rig& r, const u8* input, std::size_t size, u32 b) {
+    u32 k = 0;
+    while (k < kCars && LanCars::work(k) != b) ++k;
+    const std::size_t at = 8 + kHead + kCarBytes * k;
+    EdgePath e{};
+    float* out[9] = {&e.p1[0], &e.p1[1], &e.p1[2], &e.p2[0], &e.p2[1], &e.p2[2], &e.dir[0], &e.dir[1], &e.dir[2]};
+    for (u32 i = 0; i < 9; ++i) {
+        float v = std::bit_cast<float>(word(input, size, at + 4 * i));
+        if (i < 6 && v == 0.0f) v = 0.0f;
+        if (i >= 6 && !std::isfinite(v)) v = 1.0f;
+        *out[i] = v;
+        r.lan.memory.putf(kEdgePath + 4 * i, v);
+    }
+    return e;
 }
 
 // The x87 answer of a translation that answers in ST0, as its caller reads
@@ -813,6 +846,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     r.lan.calls.clear();
     lay(r, data, size);
     if (row.helper == Helper::course_diff) lay_course_positions(r, input, input_size, a, b);
+    const EdgePath path = row.helper == Helper::edge_hit ? lay_edge_path(r, input, input_size, b) : EdgePath{};
+    const u32 box_a = a + kBox0;
     const std::vector<std::vector<u8>> before = r.take();
 
     TranslatedRegisters regs;
@@ -837,6 +872,15 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     case Helper::step_entry: regs.eax = 0; break;
     case Helper::closing: regs.eax = a, regs.ecx = b; break;
     case Helper::course_diff: args = {a + kCarProbe, b + kCarProbe}; break;
+    case Helper::edge_hit: {
+        // The range and clamp flags: the box test's "p2 inside A's box".
+        const PcRaceMemory& m = r.lan.memory;
+        const bool inside = m.f32(box_a + kXMinOfBox) <= path.p2[0] && path.p2[0] <= m.f32(box_a + kXMaxOfBox) &&
+                            m.f32(box_a + kZMinOfBox) <= path.p2[2] && path.p2[2] <= m.f32(box_a + kZMaxOfBox);
+        regs.edi = kEdgePath, regs.esi = box_a;
+        args = {kEdgeRecord, kEdgePath + 12, kEdgePath + 24, inside ? 1u : 0u, inside ? 1u : 0u};
+        break;
+    }
     }
 
     Outcome native, translated;
@@ -862,6 +906,13 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         case Helper::step_entry: neax = t.base_4f65b0(); break;
         case Helper::closing: nst0 = t.closing_4f68f0(a, b).value; break;
         case Helper::course_diff: neax = static_cast<u32>(t.diff_46f990(a + kCarProbe, b + kCarProbe)); break;
+        case Helper::edge_hit: {
+            float prev[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, path.p1[0], path.p1[1], path.p1[2], 1};
+            float cur[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, path.p2[0], path.p2[1], path.p2[2], 1};
+            t.edge_hit_4f86c0(kEdgeRecord, prev, cur, {0.0f, 0.0f, 0.0f}, {path.dir[0], path.dir[1], path.dir[2]},
+                              box_a);
+            break;
+        }
         }
     };
     run_both(
@@ -871,6 +922,15 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
                 tst0 = st0_of(r, row.x86, regs);
             else
                 teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args);
+            if (row.helper == Helper::edge_hit) {
+                // What the box test writes next into the corner record: the
+                // corner's current point and its hit flag, by the edge found.
+                PcRaceMemory& m = r.lan.memory;
+                const bool hit = m.u32(kEdgeRecord + 8) != 0xFFFFFFFFu;
+                if (hit)
+                    for (u32 o = 0; o < 12; o += 4) m.put32(kEdgeRecord + 40 + o, m.u32(kEdgePath + 12 + o));
+                m.put32(kEdgeRecord + 4, hit ? 1 : 0);
+            }
         },
         run_native, native, translated);
     char what[64];

@@ -2527,5 +2527,33 @@ int main(int argc, char** argv) {
             write(folder, "twins_traffic_fuzz", "entry_" + std::to_string(pick), in, false);
         }
     }
+    // The traffic twins target's router rows over the race's host records
+    // (byte 0 from 0xF0): the flag-B word, the last rank, and the start
+    // speed of rank 2 while a race runs with its start flag up, with it down,
+    // and outside a race, and of rank 7 (past the factor table).
+    {
+        struct Router {
+            const char* name;
+            std::uint8_t pick;
+            std::uint32_t a;
+            float speed;
+            std::uint8_t rank, state, flag;
+            float car_speed;
+        };
+        for (const Router& r : {Router{"router_flag_b", 0xF0, 0x01010001u, 0, 0, 0, 0, 0},
+                                Router{"router_last_rank", 0xF1, 3, 0, 0, 0, 0, 0},
+                                Router{"router_start_speed_racing", 0xF2, 0, 1.5f, 2, 5, 1, 2.75f},
+                                Router{"router_start_speed_no_flag", 0xF2, 0, 1.5f, 2, 5, 0, 2.75f},
+                                Router{"router_start_speed_no_race", 0xF2, 0, 1.5f, 2, 1, 1, 2.75f},
+                                Router{"router_start_speed_rank_7", 0xF2, 0, 1.5f, 7, 5, 1, 2.75f}}) {
+            std::vector<std::uint8_t> in(16, 0);
+            in[0] = r.pick;
+            std::memcpy(in.data() + 1, &r.a, 4);
+            std::memcpy(in.data() + 5, &r.speed, 4);
+            in[9] = r.rank, in[10] = r.state, in[11] = r.flag;
+            std::memcpy(in.data() + 12, &r.car_speed, 4);
+            write(folder, "twins_traffic_fuzz", r.name, in, false);
+        }
+    }
     return all_accepted ? 0 : 1;
 }

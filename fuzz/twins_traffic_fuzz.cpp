@@ -8,8 +8,9 @@
 //
 // Byte 0 picks the pair: 0 the LAN race's car-to-car collision pass
 // 0x4F9EA0, 0xA0 to 0xBF one of the pass's contact helpers (kContactRows),
-// 0xC0 and above one of the LAN race-entry and motion-channel rows
-// (kEntryRows), any other value one of the router's library rows (matrix
+// 0xC0 to 0xEF one of the LAN race-entry and motion-channel rows
+// (kEntryRows), 0xF0 and above a router row over the race's host records
+// (twins_traffic_router.h), any other value one of the router's library rows (matrix
 // stack, vectors, angle and float helpers; kRows).
 //
 // The collision pass runs over the LAN contact course of the twin table
@@ -64,6 +65,7 @@
 #include "traffic/traffic_frame.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
+#include "twins_traffic_router.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x449640, 0x449800, 0x449860, 0x455D50, 0x456000, 0x456670, 0x456720, 0x456790, 0x4568E0, 0x4569D0, 0x456E00,
     0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
     0x4F9000, 0x4F6FE0, 0x4F76E0, 0x475F70, 0x4F65B0, 0x4F68F0, 0x46F990, 0x4F86C0,
+    0x455670, 0x4B00F0, 0x4B01A0,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -518,8 +521,10 @@ constexpr EntryRow kEntryRows[] = {
     {0x4569D0, 'a'}, {0x456E00, 'e'}, {0x459C30, 'v'},
 };
 constexpr std::size_t kEntryRowCount = sizeof kEntryRows / sizeof kEntryRows[0];
-// Byte 0 from kEntryPick up picks a race-entry row; below it a library row.
-constexpr u8 kEntryPick = 0xC0;
+// Byte 0 from kEntryPick to kRouterPick - 1 picks a race-entry row; below
+// it a library row; from kRouterPick up a router row over the race's host
+// records (twins_traffic_router.h).
+constexpr u8 kEntryPick = 0xC0, kRouterPick = 0xF0;
 
 constexpr u32 kTable = 0x7DE418, kEntryBytes = 108, kEntryRoom = 8, kClock = 0x7F1938, kOwnIndex = 0x7DD138;
 constexpr u32 kRecords = 0x7E0000, kRecordBytes = 16, kShared = 0x7E1000, kTracks = 0x7DD140, kTrackPlayerBytes = 780,
@@ -959,6 +964,7 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t input_size) {
     (void)kTwinPairsReached;
     if (input_size == 0) return 0;
+    if (input[0] >= kRouterPick) return twins_traffic_router::router_input(input, input_size, kRouterPick);
     if (input[0] >= kEntryPick) return entry_input(input, input_size);
     static Rig r;
     if (input[0] >= kContactPick) return contact_input(r, input, input_size);

@@ -83,6 +83,20 @@ inline bool output_shifted_over_input(std::uint32_t routine, const std::uint32_t
     return false;
 }
 
+// 0x4B01A0 (a rival's start speed in race variant 9) while a race runs with
+// its start flag up, for a rank above 6: the native row refuses, as its
+// rank factor table holds seven entries (ranks 0 to 6); the game's routine
+// reads the word after the table as the factor, which its translation
+// keeps on guest memory (the game's own reading). Both are kept: a refusal
+// latches the race before a factor from outside the table reaches a car's
+// speed natively. Holds for that routine when the state is 5, the start
+// flag byte is not 0 and the rank's low byte is above 6; the native twin
+// refuses there and the translation runs.
+inline bool start_speed_rank_past_table(std::uint32_t routine, std::uint32_t state, std::uint8_t start_flag,
+                                        std::uint32_t rank) {
+    return routine == 0x4B01A0 && state == 5 && start_flag != 0 && (rank & 0xFFu) > 6;
+}
+
 // Two runs' float words that differ only where both hold a NaN: the x87
 // model both twins compute with (bridge/x87.h) passes a NaN on by the host's
 // operand order, not by the x87's rule of the larger significand, so which

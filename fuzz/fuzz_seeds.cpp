@@ -2241,7 +2241,7 @@ int main(int argc, char** argv) {
         write(folder, "twins_traffic_fuzz", "touching_pair", twin_pass(), false);
         // Its contact helpers (byte 0 from 0xA0) over the same pair: cars 0
         // and 1, group 0 of each, a ratio of 0.75 (sound row 0).
-        for (std::uint8_t pick = 0; pick < 18; ++pick) {
+        for (std::uint8_t pick = 0; pick < 20; ++pick) {
             std::vector<std::uint8_t> v{static_cast<std::uint8_t>(0xA0 + pick), 0, 1, 0};
             const float ratio = 0.75f;
             v.resize(8);
@@ -2253,6 +2253,15 @@ int main(int argc, char** argv) {
             if (pick == 17)
                 for (std::size_t i = 0; const float f : {2.0f, 0.0f, 0.25f, 0.5f, 0.0f, 0.5f, -1.0f, 1.0f, 1.0f})
                     std::memcpy(v.data() + 8 + 8 + 224 + 4 * i++, &f, 4);
+            // The gear speeds' parameter rows (from the second car's record)
+            // of a five-gear column: wheel, tyre, seven ratios, final drive,
+            // the shift numerators, idle and reverse.
+            if (pick == 19) {
+                v[3] = 5;
+                for (std::size_t i = 0; const float f : {0.3f, 1.0f, 3.5f, 3.0f, 2.0f, 1.5f, 1.0f, 0.8f, 3.2f, 4.0f,
+                                                         6000.0f, 5500.0f, 5000.0f, 4500.0f, 7000.0f, 800.0f, 5000.0f})
+                    std::memcpy(v.data() + 8 + 8 + 224 + 4 * i++, &f, 4);
+            }
             write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
         }
         put32(0, 0xFFu | (16u << 8) | (4u << 16));

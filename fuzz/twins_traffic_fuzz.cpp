@@ -40,7 +40,9 @@
 // (the ruling the library rows pass). The closing speed answers in ST0,
 // which a driver routine keeps for the compare; the course position
 // difference reads the two cars' road probes and mode words laid for it
-// (lay_course_positions), the edge hit one corner's path (lay_edge_path).
+// (lay_course_positions), the edge hit one corner's path (lay_edge_path),
+// the gear speeds a parameter column the first car's work names
+// (lay_parameter_column); the car work's clear runs on the first car.
 //
 // A race-entry row runs on the library rows' network-car fixture and, as
 // the traffic runtime answers it, on native copies of the same blocks: the
@@ -63,6 +65,7 @@
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_frame.h"
+#include "vehicle/vehicle_construction.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "twins_traffic_router.h"
@@ -82,7 +85,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x449640, 0x449800, 0x449860, 0x455D50, 0x456000, 0x456670, 0x456720, 0x456790, 0x4568E0, 0x4569D0, 0x456E00,
     0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
     0x4F9000, 0x4F6FE0, 0x4F76E0, 0x475F70, 0x4F65B0, 0x4F68F0, 0x46F990, 0x4F86C0,
-    0x455670, 0x4B00F0, 0x4B01A0,
+    0x455670, 0x4B00F0, 0x4B01A0, 0x4874F0, 0x487570,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -120,6 +123,9 @@ constexpr std::array<u32, 56> kFields = {
 bool worked_out_natively(u32 x86) { return x86 == 0x46C500 || x86 == 0x476260 || x86 == 0x55A930 || x86 == 0x45C440; }
 
 constexpr u32 kFramePointer = 0xF0F0F0F0;
+// A car's driving parameter column (the gear speeds read it through the car
+// work's word +692): its block and its view's bytes.
+constexpr u32 kParameterColumn = 0x0C200000, kParameterWindow = 9808 + 76, kColumnWord = 692;
 bool own_frame(u32 v) {
     return (v >= kGuestStackBase && v < kGuestStackBase + kGuestStackSize) ||
            (v >= traffic_module::kScratchFloor && v < traffic_module::kScratchTop);
@@ -155,6 +161,14 @@ struct Rig {
         lan.block(kGuestStackBase, kGuestStackSize);
         lan.block(0x89B560, 0x20);
         lan.block(kOut, 0x100);
+        lan.block(kParameterColumn, kParameterWindow);
+        // The image constants the car work's clear and gear speeds read, at
+        // the game's values: 10000, the shift scale, the open ends.
+        if (lan.memory.find(0x5C09C4, 8) == nullptr) lan.block(0x5C0000, 0x1000);
+        lan.memory.putf(0x6280A0, 10000.0f);
+        lan.memory.putf(0x628110, 60.2f);
+        lan.memory.putf(0x5C09C4, -9999.0f);
+        lan.memory.putf(0x5C09C8, 9999.0f);
         // The game's length floor of the unit vector (a double), which the
         // native twin holds as a constant and the translation reads.
         const double floor = 0.0001;
@@ -719,6 +733,8 @@ enum class Helper {
     closing,
     course_diff,
     edge_hit,
+    clear_work,
+    gear_speeds,
 };
 struct ContactRow {
     u32 x86;
@@ -732,7 +748,7 @@ constexpr ContactRow kContactRows[] = {
     {0x4F65D0, Helper::impact_65d0, 'v'},   {0x4F9000, Helper::boxes, 'e'},
     {0x4F6FE0, Helper::react_6fe0, 'v'},    {0x4F76E0, Helper::react_76e0, 'v'},    {0x475F70, Helper::hit_kind, 'e'},
     {0x4F65B0, Helper::step_entry, 'e'},    {0x4F68F0, Helper::closing, 's'},       {0x46F990, Helper::course_diff, 'e'},
-    {0x4F86C0, Helper::edge_hit, 'v'},
+    {0x4F86C0, Helper::edge_hit, 'v'},      {0x4874F0, Helper::clear_work, 'v'},    {0x487570, Helper::gear_speeds, 'v'},
 };
 constexpr std::size_t kContactRowCount = sizeof kContactRows / sizeof kContactRows[0];
 // Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper.
@@ -794,6 +810,22 @@ EdgePath lay_edge_path(Rig& r, const u8* input, std::size_t size, u32 b) {
     return e;
 }
 
+// The driving parameter column the gear speeds 0x487570 read, which the
+// car's column word (+692) names: its gear count (row 56, 0 to 7: one past
+// the six the tables hold) and the rows of the speeds' formula from the
+// second car's record in the input, each row's word at the column.
+constexpr u32 kGearRows[] = {39, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 74, 75};
+void lay_parameter_column(Rig& r, const u8* input, std::size_t size, u32 a, u32 b) {
+    PcRaceMemory& m = r.lan.memory;
+    u32 k = 0;
+    while (k < kCars && LanCars::work(k) != b) ++k;
+    const std::size_t at = 8 + kHead + kCarBytes * k;
+    m.put32(a + kColumnWord, kParameterColumn);
+    for (u32 i = 0; i < sizeof kGearRows / sizeof kGearRows[0]; ++i)
+        m.put32(kParameterColumn + 76 * kGearRows[i], word(input, size, at + 4 * i));
+    m.put32(kParameterColumn + 76 * 56, byte_at(input, size, 3) % 8);
+}
+
 // The x87 answer of a translation that answers in ST0, as its caller reads
 // it (translated_call_list gives back EAX alone): a driver below the game's
 // code calls the routine with the registers given and keeps ST0, or a NaN
@@ -852,8 +884,10 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     lay(r, data, size);
     if (row.helper == Helper::course_diff) lay_course_positions(r, input, input_size, a, b);
     const EdgePath path = row.helper == Helper::edge_hit ? lay_edge_path(r, input, input_size, b) : EdgePath{};
+    if (row.helper == Helper::gear_speeds) lay_parameter_column(r, input, input_size, a, b);
     const u32 box_a = a + kBox0;
     const std::vector<std::vector<u8>> before = r.take();
+    const u32 before_gears = r.lan.memory.u32(kParameterColumn + 76 * 56);
 
     TranslatedRegisters regs;
     std::vector<u32> args;
@@ -877,6 +911,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     case Helper::step_entry: regs.eax = 0; break;
     case Helper::closing: regs.eax = a, regs.ecx = b; break;
     case Helper::course_diff: args = {a + kCarProbe, b + kCarProbe}; break;
+    case Helper::clear_work: args = {a, groups & 1u}; break;
+    case Helper::gear_speeds: args = {a}; break;
     case Helper::edge_hit: {
         // The range and clamp flags: the box test's "p2 inside A's box".
         const PcRaceMemory& m = r.lan.memory;
@@ -911,6 +947,12 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         case Helper::step_entry: neax = t.base_4f65b0(); break;
         case Helper::closing: nst0 = t.closing_4f68f0(a, b).value; break;
         case Helper::course_diff: neax = static_cast<u32>(t.diff_46f990(a + kCarProbe, b + kCarProbe)); break;
+        case Helper::clear_work: vehicle_clear_4874f0(r.lan.memory.bytes(a, 4336), (groups & 1u) != 0); break;
+        case Helper::gear_speeds:
+            if (!vehicle_gear_thresholds_487570(r.lan.memory.bytes(a, 4336),
+                                                r.lan.memory.bytes(r.lan.memory.u32(a + kColumnWord), 9808)))
+                throw std::runtime_error("487570 gear count above 6");
+            break;
         case Helper::edge_hit: {
             float prev[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, path.p1[0], path.p1[1], path.p1[2], 1};
             float cur[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, path.p2[0], path.p2[1], path.p2[2], 1};
@@ -940,6 +982,11 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         run_native, native, translated);
     char what[64];
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "refusal");
+    if (row.helper == Helper::gear_speeds &&
+        velora::test_support::traffic_rulings::gear_count_past_tables(before_gears)) {
+        if (!native.refused || translated.refused) report(native, translated, what, r);
+        return 0;
+    }
     if (native.refused != translated.refused) report(native, translated, what, r);
     if (native.refused) return 0;
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "calls out");

@@ -97,6 +97,17 @@ inline bool start_speed_rank_past_table(std::uint32_t routine, std::uint32_t sta
     return routine == 0x4B01A0 && state == 5 && start_flag != 0 && (rank & 0xFFu) > 6;
 }
 
+// 0x487570 (a car's gear-shift speeds) over a parameter column of more than
+// six gears: the native twin refuses, as the car work's speed tables hold
+// six gears (seven words each with their open ends); the game's routine
+// reads the count again on each pass and writes past each table into the
+// next and beyond, which its translation keeps on guest memory. Kept: the
+// game's parameter files hold at most six gears, and the native
+// construction refuses such a column before its gear speeds are taken.
+// Holds when the column's gear count word (row 56) is above 6; the native
+// twin refuses there and the translation runs.
+inline bool gear_count_past_tables(std::uint32_t gears) { return gears > 6; }
+
 // Two runs' float words that differ only where both hold a NaN: the x87
 // model both twins compute with (bridge/x87.h) passes a NaN on by the host's
 // operand order, not by the x87's rule of the larger significand, so which

@@ -2320,6 +2320,32 @@ int main(int argc, char** argv) {
                                            {0x82, 0, "area_angles_lane_0"},
                                            {0x82, 2, "area_angles_lane_2"}})
         write(folder, "twins_course_fuzz", name, std::vector<std::uint8_t>{pick, lane, 0, 0, 0}, false);
+    // Its road height at a course type over the laid world (byte 0 from
+    // 0xC0): lanes at heights 1, 0 and 5 lifted by 100 and 200, every kind 1;
+    // the twin table's probes: lane 0, lane 2, lane 2 without its grid, lane
+    // 3 falling back to lane 0, nothing under the probe, a zero area entry
+    // and a kind-0 polygon.
+    {
+        struct Height {
+            const char* name;
+            std::uint8_t type, drop;
+            float x, z;
+            std::uint8_t kind0;
+        };
+        for (const Height& h : {Height{"height_lane_0", 0, 0, 15, -5, 1}, Height{"height_lane_2", 2, 0, 5, -15, 1},
+                                Height{"height_lane_2_no_grid", 2, 1, 5, 5, 1}, Height{"height_lane_3", 3, 0, 5, 5, 1},
+                                Height{"height_nothing_under", 0, 0, 500, 500, 1},
+                                Height{"height_zero_entry", 0, 2, 5, 5, 1}, Height{"height_kind_0", 0, 0, 5, 5, 0}}) {
+            std::vector<std::uint8_t> in(56 + 72, 0);
+            const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
+            in[0] = 0xC0, in[1] = h.type, in[2] = 0, in[3] = h.drop;
+            putf(4, h.x), putf(8, 150.0f), putf(12, h.z);
+            putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
+            for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
+            in[36] = h.kind0;
+            write(folder, "twins_course_fuzz", h.name, in, false);
+        }
+    }
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap
     // clear, then set, then at each end), a licence whose course grades

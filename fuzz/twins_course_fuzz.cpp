@@ -30,6 +30,7 @@
 #include "race_core/driving_routines.h"
 #include "support/twin_rulings_course.h"
 #include "traffic/traffic_rig.h"
+#include "twins_course_world.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "vehicle/course_surface.h"
@@ -41,7 +42,7 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
-    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0,
+    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20,
 };
 
 constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
@@ -278,11 +279,96 @@ int area_input(const u8* data, std::size_t size) {
     __builtin_trap();
 }
 
+// ---- The surface queries over one course world ---------------------------------------
+
+constexpr u8 kWorldPick = 0xC0;
+
+int world_input(const u8* data, std::size_t size) {
+    using namespace twins_course_world;
+    static World native_world, translated_world;
+    native_world.lay(data, size);
+    translated_world.lay(data, size);
+    const u32 first = (size > 1 ? data[1] : 0) % 4;
+    const u32 mode = size > 2 && data[2] != 0 ? data[2] : 256;
+
+    Outcome native, translated;
+    try {
+        std::vector<u8> arena(64 * 64);
+        velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+        velora::driving::EasyLctPredictionState prediction;
+        const velora::driving::CourseWorldTables tables = native_world.native_world();
+        velora::driving::CourseWorldQuery query{tables, stack, prediction};
+        PcRaceMemory& m = native_world.memory;
+        velora::driving::CourseProbe probe{m.f32(kProbe), m.f32(kProbe + 4), m.f32(kProbe + 8)};
+        // The outs as the router hands them: each read first, each written
+        // back.
+        u32 out[3] = {m.u32(kOuts), m.u32(kOuts + 4), m.u32(kOuts + 8)};
+        native.answer = velora::driving::get_y_position_43ed20(query, first, mode, probe, &out[0], &out[1], &out[2],
+                                                                m.f32(0x599440));
+        m.putf(kProbe + 4, probe.y);
+        for (u32 i = 0; i < 3; ++i) m.put32(kOuts + 4 * i, out[i]);
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    static const TranslatedModule cars = [] {
+        TranslatedModule m = network_cars_module(nullptr, nullptr);
+        m.code_data = nullptr;
+        return m;
+    }();
+    // The race area's two lane matrices, which the network set answers.
+    const PcCallService service = [&translated](const PcRaceCall& call) -> u32 {
+        if (call.address == 0x44BEA0) return kLaneMatrix0;
+        if (call.address == 0x44BEC0) return kLaneMatrixBranch;
+        if (call.address == 0x44BED0) return call.args[0] == 0 ? kLaneMatrix0 : kLaneMatrixBranch;
+        translated.calls.push_back(call.address);
+        throw std::runtime_error("no routine outside the set answers here");
+    };
+    try {
+        const u32 args[6] = {first, mode, kProbe, kOuts, kOuts + 4, kOuts + 8};
+        translated.answer = translated_call_list(translated_world.memory, service, cars, 0x43ED20, {}, args);
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    const auto written = [](const World& w) {
+        std::vector<u8> b = w.bytes();
+        // The matrix slots are each side's scratch (block 2 of the world,
+        // after the data block).
+        std::fill(b.begin() + 0x1000, b.begin() + 0x1000 + 64 * 64, 0);
+        return b;
+    };
+    const char* what = nullptr;
+    if (native.refused != translated.refused)
+        what = "refusal";
+    else if (!native.refused && native.answer != translated.answer)
+        what = "answer";
+    else if (!translated.calls.empty())
+        what = "calls out";
+    else if (!native.refused && written(native_world) != written(translated_world))
+        what = "guest bytes";
+    if (what == nullptr) return 0;
+    if (velora::test_support::course_rulings::lane_grid_without_polygons(translated_world.memory) &&
+        translated.refused && !native.refused)
+        return 0;
+    const PcRaceMemory& n = native_world.memory;
+    const PcRaceMemory& t = translated_world.memory;
+    std::fprintf(stderr,
+                 "twins_course: 0x43ED20 differs (%s): native %s %s answer %u, translation %s %s answer %u; type %u "
+                 "mode %u; probe y %08x and %08x, outs %08x %08x %08x and %08x %08x %08x\n",
+                 what, native.refused ? "refused" : "ran", native.why.c_str(), native.answer,
+                 translated.refused ? "refused" : "ran", translated.why.c_str(), translated.answer, first, mode,
+                 n.u32(kProbe + 4), t.u32(kProbe + 4), n.u32(kOuts), n.u32(kOuts + 4), n.u32(kOuts + 8), t.u32(kOuts),
+                 t.u32(kOuts + 4), t.u32(kOuts + 8));
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Copy native_copy, translated_copy;
     (void)kTwinPairsReached;
+    if (size > 0 && data[0] >= kWorldPick) return world_input(data, size);
     if (size > 0 && data[0] >= kAreaPick) return area_input(data, size);
     const Head h = read_head(data, size);
     native_copy.lay(h, data, size);

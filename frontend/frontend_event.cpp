@@ -63,6 +63,7 @@ constexpr u32 kNetworkClasses = 96;
 constexpr u32 kSessionPointer = 0x7D68AC;
 constexpr u32 kFirstTransitionFlag = 0x7D68CB;
 constexpr u32 kSecondTransitionFlag = 0x7D68D0;
+constexpr u32 kLoadingRequest = 0x7B17ED;
 
 constexpr std::size_t kOwnerWordA = 3152;
 constexpr std::size_t kOwnerWordB = 3324;
@@ -187,6 +188,14 @@ struct OpenServices {
         return driving::PcRuntimeOpenContext{pairs, callbacks, inputs, dispatch, control, open};
     }
 };
+
+// The loading object of a kind, added as the owner call 0x4440F0 adds it.
+void add_loading_object(void* user, Bytes, u32 kind) {
+    NativeEventFunction36State& s = as_state(user);
+    u32 out = 0;
+    if (s.context == nullptr || native_frontend_owner_call(*s.context, 0x4440F0, kFrontendOwnerGuest, &kind, 1, out) == 0)
+        s.event.missing = 0x4440F0;
+}
 
 void gate_configure(void* s, Bytes, u32, u32) { native_state2_gate_configure(s); }
 void gate_action(void* s, u32 routine, Bytes, u32) { native_state2_gate_action(s, routine); }
@@ -736,7 +745,18 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
             driving::PcRuntimeControlGlobals& globals = s.service.network_globals;
             driving::PcRuntimeTransitionFlags444530 flags{globals.first_transition, globals.second_transition};
             const OpenServices open(s);
-            driving::object_runtime_transition_444530(object, flags, globals, frontend_handle_resolver(s), open.context());
+            if (routine == 0x444530) {
+                driving::object_runtime_transition_444530(object, flags, globals, frontend_handle_resolver(s),
+                                                          open.context());
+            } else {
+                // The loading request byte lies in the network play's memory,
+                // beside the transition flags; without it there is none.
+                std::uint8_t loading = native_network_mapped() ? native_network_u8(kLoadingRequest) : 0;
+                const driving::PcRuntimeLoadingServices444650 services{&s, add_loading_object};
+                driving::object_runtime_second_overlay_444650(object, loading, flags, globals,
+                                                              frontend_handle_resolver(s), open.context(), services);
+                if (native_network_mapped()) native_network_put8(kLoadingRequest, loading);
+            }
             globals.first_transition = flags.request;
             globals.second_transition = flags.done;
             if (native_network_mapped()) {

@@ -576,6 +576,11 @@ void twins_modules_seeds(const std::string& folder) {
     seed("handle_key_unmapped", 8, {0, 0x80000000});
     seed("reset_timer", 9, {0, 0x100}, {0, 0xB1, 0x0D, 0x7F});
     seed("reset_timer_unmapped", 9, {0, 0x80000000});
+    // The LAN ratings: two and four participants whose ratings round apart
+    // in the last bit when each step is not stored to single.
+    seed("ratings_two", 13, {0x80000C02, 1, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
+    seed("ratings_four", 13,
+         {0x80000C04, 1, 0x02030001, 0, single(1908.25f), single(1977.75f), single(1560.25f), single(1053.0f)});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object
@@ -770,9 +775,11 @@ void race_particle_families_seeds(const std::string& folder) {
 }
 
 // The traffic readers: a 32-byte request file whose one relocation points its
-// word at +24 to +16, then a category table of three sorted entries.
+// word at +24 to +16, then the name byte (the second name) and a loaded
+// category file of three entries in ascending unsigned order, on both sides
+// of 2^31, with the entry past them and a record each.
 void traffic_request_file_seeds(const std::string& folder) {
-    std::vector<std::uint8_t> file(32, 0), table(8 + 3 * 12, 0), input;
+    std::vector<std::uint8_t> file(32, 0), table(8 + 4 * 12 + 12, 0), input;
     auto put = [](std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
@@ -780,14 +787,15 @@ void traffic_request_file_seeds(const std::string& folder) {
     put(file, 8, 24);
     put(file, 12, 16);
     put(table, 0, 3);
-    put(table, 4, 0x20);
+    const char* const names[] = {"ABC", "csc_data_2_ren_course_TA", "csc_data_2_ren_course"};
     for (std::uint32_t i = 0; i < 3; ++i) {
-        put(table, 8 + 12 * i, 0x10 * (i + 1));
-        put(table, 12 + 12 * i, i);
-        put(table, 16 + 12 * i, 4 * i);
+        put(table, 8 + 12 * i, velora::driving::runtime_category_hash_4f1260(names[i]));
+        put(table, 12 + 12 * i, i + 1);
+        put(table, 16 + 12 * i, 56 + 4 * i);
     }
     input = {static_cast<std::uint8_t>(file.size()), 0};
     input.insert(input.end(), file.begin(), file.end());
+    input.push_back(1);
     input.insert(input.end(), table.begin(), table.end());
     write(folder, "traffic_request_file_fuzz", "relocated", input, false);
 }

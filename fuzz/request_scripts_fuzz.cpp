@@ -25,7 +25,6 @@
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "bridge/translated_crt.h"
-#include "install/category_files.h"
 #include "traffic/request_files.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -82,14 +81,9 @@ struct Run {
 
     // The traffic router's category lookup over the loaded file record.
     u32 lookup(const PcRaceCall& c) {
-        const u32 entries = memory.u32(c.args[1]), file = memory.u32(c.args[1] + 4);
-        if (entries == 0 || file == 0) return 0;
+        if (memory.u32(c.args[1]) == 0 || memory.u32(c.args[1] + 4) == 0) return 0;
         const std::string name = guest_string(memory, c.args[0]);
-        const u32 h = velora::driving::runtime_category_hash_4f1260(name.c_str());
-        const u32 n = memory.u32(file);
-        const u32 lo = category_lower_bound(memory, entries, n, h);
-        if (lo >= n || memory.u32(entries + 12 * lo) != h) return 0;
-        return c.address == 0x4F1A90 ? file + memory.u32(entries + 12 * lo + 8) : memory.u32(entries + 12 * lo + 4);
+        return request_category_answer(memory, c.address, c.args[1], name.c_str());
     }
 
     void set(u32 offset, u32 v) { memory.put32(kManager + offset, v); }

@@ -12,6 +12,7 @@
 // four bytes each perturb the laid state: a block of the pair (byte 0, modulo
 // its blocks), an offset in it (u16 at 1, modulo its size) and the byte
 // stored there (byte 3).
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -49,7 +50,7 @@ using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
-    0x4EEE60, 0x49A2E0, 0x49A370,
+    0x4EEE60, 0x49A2E0, 0x49A370, 0x498410,
 };
 
 struct Block {
@@ -203,9 +204,81 @@ Rig& bulk_rig() {
     return *rig;
 }
 
+// The LAN ratings after a race: the CommRace entries, the player's car word
+// and car, the licence's own record and flags, the done word and the change;
+// the heap the translation keeps its working records in is not compared.
+constexpr Block kRatingEntries{0x7DE400, 0x400}, kOwnRating{0x7C24F0, 0x10}, kOwnFlags{0x7C27D0, 0x10},
+    kRatingsDone{0x836700, 0x10}, kRatingChange{0x84BD00, 0x10};
+constexpr u32 kRatingHeap = 0x0C600000, kRatingTib = 0x0EFB8000;
+constexpr u32 kRatingHeapCalls[] = {0x580253, 0x580C33, 0x580C38, 0x580BC2, 0x4EF260};
+struct RatingAnswers {
+    u32 all_done = 1, count = 0;
+    u8 places[8] = {};
+} g_ratings;
+
+u32 rating_answer(const PcRaceCall& c) {
+    if (c.address == 0x456D70) return g_ratings.all_done;
+    if (c.address == 0x456D60) return 0xABCDEF00u | g_ratings.count;
+    return 0x7700u | (c.args[0] < 8 ? g_ratings.places[c.args[0]] : 0u);
+}
+
+Rig& ratings_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {kRatingEntries, kPlayerCarWord, kEndCar, kOwnRating, kOwnFlags, kRatingsDone, kRatingChange})
+            r->block(b.at, b.size);
+        r->f.block(kRatingHeap, 0x1000);
+        r->f.block(kRatingTib, 64);
+        r->f.module.tib = kRatingTib;
+        rating_image(r->f);
+        // The draw's half and the one of the expected score.
+        r->f.image32(0x628064, {std::bit_cast<u32>(0.5f), 0, std::bit_cast<u32>(1.0f)});
+        for (const u32 callee : {0x456D70u, 0x456D60u, 0x45A0B0u})
+            r->f.stand_in(callee, 0, [](TranslatedFixture&, const PcRaceCall& c) { return rating_answer(c); });
+        for (const u32 a : {0x580253u, 0x580C33u})
+            r->f.stand_in(a, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+        for (const u32 a : {0x580C38u, 0x580BC2u, 0x4EF260u}) r->f.stand_in(a, 0);
+        return r;
+    }();
+    return *rig;
+}
+
+// A finite rating from the input (a non-finite peer rating is the twin
+// table's named row: the race end's body counts it as 0, the translation
+// carries it).
+float rating_of(const Input& in, u32 i) {
+    const float r = std::bit_cast<float>(in.words[4 + i % 4] ^ (i / 4 * 0x00012345u));
+    return std::isfinite(r) ? r : static_cast<float>(in.words[4 + i % 4] & 0xFFFF) / 4.0f;
+}
+
+// The count of 0 to 8, but not 1: a single participant is the twin table's
+// named row, whose grade the translation sets from the kept rating and the
+// race end's body leaves.
+void lay_ratings(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    g_ratings.all_done = in.words[0] >> 31;
+    g_ratings.count = (in.words[0] & 0xFF) % 9;
+    if (g_ratings.count == 1) g_ratings.count = 2;
+    for (u32 i = 0; i < 8; ++i) g_ratings.places[i] = static_cast<u8>(in.words[2 + i / 4] >> (8 * (i % 4)));
+    const u32 me = (in.words[1] & 0xFF) % 9;
+    m.put32(0x799D18, kEndCar.at);
+    m.put8(kEndCar.at + 16, static_cast<u8>(me));
+    m.put32(0x7DE418, 8);
+    for (u32 i = 0; i < 8; ++i) m.putf(0x7DE438 + 108 * i, rating_of(in, i));
+    m.putf(0x7C24F0, rating_of(in, me));
+    m.put32(0x7C24F4, in.words[1] >> 16);
+    m.put32(0x7C24F8, in.words[0] >> 8 & 0x1F);
+    m.put32(kRatingTib, 0xFFFFFFFF);
+    r.edit(in, {kOwnRating, kOwnFlags});
+}
+
 // The calls the native body works out itself where the translation calls
 // for them: no difference.
-bool worked_out_natively(u32 pair, u32 callee) { return (pair == 0x45DFB0 || pair == 0x45E000) && callee == 0x45C7E0; }
+bool worked_out_natively(u32 pair, u32 callee) {
+    if (pair == 0x498410)
+        return std::find(std::begin(kRatingHeapCalls), std::end(kRatingHeapCalls), callee) != std::end(kRatingHeapCalls);
+    return (pair == 0x45DFB0 || pair == 0x45E000) && callee == 0x45C7E0;
+}
 
 struct Pair {
     u32 address;
@@ -467,6 +540,27 @@ const Pair kPairs[] = {
          return o;
      },
      [](Rig& r, const Input&) { return native_lan_end(r, mode22_init_49a370); }},
+    {0x498410, ratings_rig, lay_ratings,
+     [](Rig& r, const Input&) {
+         r.f.heap_next = kRatingHeap;
+         r.f.heap_end = kRatingHeap + 0x1000;
+         Outcome o = translated_run(r, 0x498410, 0, {}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         static std::array<u8, 1024> arena{};
+         velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+         Outcome o;
+         PcRaceContext race{r.f.memory, stack, [&o](const PcRaceCall& c) -> u32 {
+                                o.calls.push_back(c);
+                                return rating_answer(c);
+                            }};
+         Outcome run = guarded([&](Outcome&) { lan_ratings_498410(race); });
+         run.calls = std::move(o.calls);
+         run.answers = false;
+         return run;
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bridge/x87.h"
+#include "bridge/x87_pow.h"
 #include "network/pc_network_services.h"
 #include "race/race_end.h"
 #include "race_end/race_end_local.h"
@@ -43,10 +44,12 @@ struct Working {
 };
 
 // A peer's rating before the race; a NaN one would spread into every
-// expected score and the player's licence, so it counts as 0.
+// expected score and the player's licence, and so would an infinite one
+// (the power routine has no value for an infinite exponent), so either
+// counts as 0.
 float table_rating(const PcRaceMemory& m, u32 i) {
     const float r = m.f32(kTableRating + kRecordBytes * i);
-    return std::isnan(r) ? 0.0f : r;
+    return std::isfinite(r) ? r : 0.0f;
 }
 
 }  // namespace
@@ -105,15 +108,22 @@ void lan_ratings_498410(PcRaceContext& race) {
         place[i] = call(race, 0x45A0B0, {i}) & 0xFF;
     }
     if (n >= 2) {
-        const double s = rating.scale();
+        const float s = rating.scale();
         std::array<float, kLanRatingRecords> delta{};
         for (u32 i = 0; i < n; ++i) {
             float expected = 0.0f;
             float score = 0.0f;
             for (u32 j = 0; j < n; ++j) {
                 if (j == i) continue;
-                const double difference = static_cast<double>(w[j].rating) - static_cast<double>(w[i].rating);
-                const auto term = static_cast<float>(1.0 / (std::pow(10.0, difference * s) + 1.0));
+                // The game's expected score: the difference, the product, the
+                // sum and the quotient each stored to single, the power in
+                // double from the runtime's power routine.
+                const float difference = (X87(w[j].rating) - X87(w[i].rating)).stored();
+                const float y = (X87(difference) * X87(s)).stored();
+                bool domain = false;
+                const double power = driving::x87_pow_5826d0(10.0, static_cast<double>(y), domain);
+                const float sum = (X87(power) + X87(1.0f)).stored();
+                const float term = (X87(1.0f) / X87(sum)).stored();
                 expected = (X87(expected) + X87(term)).stored();
                 const float won = place[j] > place[i] ? 1.0f : place[j] == place[i] ? 0.5f : 0.0f;
                 score = (X87(score) + X87(won)).stored();

@@ -263,6 +263,52 @@ void object_runtime_transition_444530(Bytes owner, PcRuntimeTransitionFlags44453
     owner.put32(ol::kChild, 0);
 }
 
+void object_runtime_second_overlay_444650(Bytes owner, std::uint8_t& loading_request,
+                                          PcRuntimeTransitionFlags444530& flags,
+                                          const PcRuntimeControlGlobals& globals, const PcNativeHandleResolver& r,
+                                          const PcRuntimeOpenContext& o, const PcRuntimeLoadingServices444650& loading) {
+    constexpr u32 kStatus = 14, kNetwork = 15, kLoading = 75;
+    owner.require(ol::kChildUp + 1);
+    if (loading_request != 0) {
+        if (loading.add_loading)
+            loading.add_loading(loading.user, owner, kLoading);
+        else
+            service_hole("object_runtime_second_overlay_444650", "loading_services.add_loading");
+        loading_request = 0;
+    }
+    const bool status = runtime_ready_441260(owner, globals, o.control);
+    if (!status && flags.request == 0) return;
+    u32 kind = kStatus;
+    if (flags.request != 0) {
+        kind = kNetwork;
+        flags.request = 0;
+        flags.done = 1;
+    }
+    const u32 showing = owner.u32(ol::kChild);
+    if (showing != 0 && state_of(r, showing) == kind) return;
+    const u32 h = object_dispatch_callback_443eb0(owner, kind, o.pairs, o.callbacks, o.inputs, o.dispatch);
+    if (h == 0) return;
+    if (owner.data[ol::kChildUp] != 0) {
+        if (state_of(r, h) != kNetwork) {
+            runtime_release_handle_441200(owner, h, o.control);
+            return;
+        }
+        close_child_and_overlay(owner, o.control);
+    }
+    owner.put32(ol::kChild, h);
+    std::uint8_t accepted = 0;
+    if (o.open.handle_ready)
+        accepted = o.open.handle_ready(o.open.user, h, 4);
+    else
+        service_hole("object_runtime_second_overlay_444650", "open_services.handle_ready");
+    if (accepted != 0) {
+        owner.data[ol::kChildUp] = 1;
+        return;
+    }
+    runtime_release_handle_441200(owner, owner.u32(ol::kChild), o.control);
+    owner.put32(ol::kChild, 0);
+}
+
 void object_runtime_open_4459f0(Bytes owner, unsigned char flag, const PcRuntimeOpenContext& o,
                                 const PcRuntimeTransitionServicesR079& a) {
     if (flag == 0) {

@@ -95,6 +95,24 @@ void object_runtime_transition_444530(Bytes owner, PcRuntimeTransitionFlags44453
                                       const PcRuntimeControlGlobals& globals, const PcNativeHandleResolver& resolver,
                                       const PcRuntimeOpenContext& open);
 
+// The second overlay's loading request: the call that adds a loading
+// object of a screen kind to the owner.
+struct PcRuntimeLoadingServices444650 {
+    void* user = nullptr;
+    void (*add_loading)(void* user, Bytes owner, std::uint32_t kind) = nullptr;
+};
+
+// The owner's second-overlay step: a pending loading request adds its
+// loading object and is cleared; then the network overlay on its request
+// (which becomes "shown") or the status overlay while it is wanted, unless
+// the second overlay already shows that kind. A network overlay replaces a
+// showing overlay; a status overlay made while one shows is released again.
+void object_runtime_second_overlay_444650(Bytes owner, std::uint8_t& loading_request,
+                                          PcRuntimeTransitionFlags444530& flags,
+                                          const PcRuntimeControlGlobals& globals,
+                                          const PcNativeHandleResolver& resolver, const PcRuntimeOpenContext& open,
+                                          const PcRuntimeLoadingServices444650& loading);
+
 void object_runtime_open_4459f0(Bytes owner, unsigned char flag, const PcRuntimeOpenContext& open,
                                 const PcRuntimeTransitionServicesR079& actions);
 

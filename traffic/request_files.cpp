@@ -1,5 +1,7 @@
 #include "traffic/request_files.h"
 
+#include "install/category_files.h"
+
 namespace velora::platform {
 
 namespace {
@@ -25,17 +27,16 @@ bool request_file_relocate(std::vector<std::uint8_t>& file, std::uint32_t base) 
     return true;
 }
 
-std::uint32_t category_lower_bound(const PcRaceMemory& memory, std::uint32_t entries, std::uint32_t count,
-                                   std::uint32_t hash) {
-    std::uint32_t lo = 0, hi = count;
-    while (lo < hi) {
-        const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (memory.u32(entries + 12 * mid) < hash)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+std::uint32_t request_category_answer(const PcRaceMemory& memory, std::uint32_t address, std::uint32_t record,
+                                      const char* name) {
+    const std::uint32_t block = memory.u32(record + 4);
+    const std::uint32_t bytes = memory.u32(record + 12);
+    if (bytes < 8 || memory.find(block, bytes) == nullptr) return 0;
+    driving::PcRelocCategoryBlobR077 view;
+    if (!driving::course_reloc_blob_open_r077(memory.at(block, bytes, false), bytes, view)) return 0;
+    if (address == 0x4F1BA0) return driving::runtime_category_count_4f1ba0(name, view);
+    std::uint8_t const* records = driving::runtime_category_records_4f1a90(name, view);
+    return records == nullptr ? 0 : block + static_cast<std::uint32_t>(records - view.data);
 }
 
 }  // namespace velora::platform

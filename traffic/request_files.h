@@ -19,10 +19,18 @@ namespace velora::platform {
 // no table and answer false.
 bool request_file_relocate(std::vector<std::uint8_t>& file, std::uint32_t base);
 
-// The index of the first of `count` 12-byte entries {hash, value, offset}
-// at guest `entries` whose hash is not below `hash` (unsigned), or `count`.
-// Reads raise PcRaceUnmapped when the table leaves the map.
-std::uint32_t category_lower_bound(const PcRaceMemory& memory, std::uint32_t entries, std::uint32_t count,
-                                   std::uint32_t hash);
+// 0x4F1A90 (`address` 0x4F1A90: the category's first record, as a guest
+// address) or 0x4F1BA0 (its record count) over a loaded file record
+// {data, block, state, byte count} at guest `record`, whose block the
+// request file loader filled: the block's bytes [block, block + byte count)
+// are opened as a category file, so the search runs over its own validated
+// table and an offset it answers lies in the block. A block the file check
+// refuses, or one not wholly mapped, answers 0. The further entry after the
+// table, which the search reads when every hash is below the name's, holds
+// an offset the file check does not bound: one past the file raises
+// std::out_of_range ("r077 category record offset"). The caller has seen
+// data and block non-zero. Reads of the record raise PcRaceUnmapped.
+std::uint32_t request_category_answer(const PcRaceMemory& memory, std::uint32_t address, std::uint32_t record,
+                                      const char* name);
 
 }  // namespace velora::platform

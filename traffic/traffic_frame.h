@@ -480,6 +480,8 @@ public:
     // Step 2 of a network race: p the player's car, e its road probe, n the
     // racing-car count.
     void lan_step(u32 p, u32 e, u32 n);
+    // Its hand-over of the traffic cars driven here, after n racing cars.
+    void lan_owners_4780d0(u32 n);
 
     // ---- LAN race entries and network cars (traffic_network.cpp) ----
     // Entries are 108-byte records of the player table (count word first).

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "bridge/guest_string.h"
@@ -14,7 +15,6 @@
 #include "effects/scene_effects.h"
 #include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_text.h"
-#include "install/category_files.h"
 #include "render/pc_flush.h"
 #include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
@@ -140,22 +140,20 @@ u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
 }
 
 // 0x4F1A90 and 0x4F1BA0; false when the table record is absent (the call
-// goes down the order uncounted).
+// goes down the order uncounted). The loaded file is searched as the
+// category file it is, within the byte count its loader recorded.
 bool category_lookup(Run& run, const PcRaceCall& c, u32& result) {
     PcRaceMemory& m = run.race->memory;
     const u32 rec = c.args[1];
     if (rec == 0) return false;
-    const u32 entries = m.u32(rec);
-    const u32 block = m.u32(rec + 4);
-    if (entries == 0 || block == 0) return false;
+    if (m.u32(rec) == 0 || m.u32(rec + 4) == 0) return false;
     run.routed(c.address);
     const std::string name = guest_string(m, c.args[0]);
-    const u32 h = driving::runtime_category_hash_4f1260(name.c_str());
-    const u32 n = m.u32(block);
-    const u32 lo = category_lower_bound(m, entries, n, h);
-    result = 0;
-    if (lo < n && m.u32(entries + 12 * lo) == h)
-        result = c.address == 0x4F1A90 ? block + m.u32(entries + 12 * lo + 8) : m.u32(entries + 12 * lo + 4);
+    try {
+        result = request_category_answer(m, c.address, rec, name.c_str());
+    } catch (const std::out_of_range&) {
+        run.missing(c.address, name + ": category record offset past the file");
+    }
     return true;
 }
 

@@ -206,7 +206,10 @@ void T::traffic_47eba0() {
     m.put32(kStepCounter, m.u32(kStepCounter) + 1);
 }
 
-void T::lan_step(u32 p, u32 e, u32 n) {
+// 0x4780D0: the traffic cars driven here handed over: released when their
+// entry no longer takes part, kept while near the local player's car, else
+// given to the first racer they run near, or to no one.
+void T::lan_owners_4780d0(u32 n) {
     using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     // Room for six racers: a network race never has more, and a count above
@@ -246,6 +249,12 @@ void T::lan_step(u32 p, u32 e, u32 n) {
         }
         if (!owned) set_bits(m, c + car::kFlagsD, 1u);
     }
+}
+
+void T::lan_step(u32 p, u32 e, u32 n) {
+    using namespace VLR_UNITY_ID;
+    PcRaceMemory& m = *memory;
+    lan_owners_4780d0(n);
 
     m.put8(kRacerCounter, 0);
     m.put8(kOtherCounter, 0);

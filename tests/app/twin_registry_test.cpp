@@ -50,15 +50,27 @@ bool six_digits(std::string_view text, std::size_t at, std::string_view digits, 
     if (at + 6 > text.size()) return false;
     value = 0;
     for (std::size_t i = at; i < at + 6; ++i) {
-        const std::size_t d = digits.find(text[i]);
-        if (d == std::string_view::npos) return false;
-        value = value * 16 + static_cast<std::uint32_t>(d % 16);
+        const char c = text[i];
+        if (digits.find(c) == std::string_view::npos) return false;
+        const int d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        value = value * 16 + static_cast<std::uint32_t>(d);
     }
     return at + 6 == text.size() || !word_char(text[at + 6]);
 }
 
 constexpr std::string_view kUpper = "0123456789ABCDEF";
-constexpr std::string_view kLower = "0123456789abcdef";
+constexpr std::string_view kEither = "0123456789abcdefABCDEF";
+
+// A dispatch row's address at `at`: six digits, or eight whose first two
+// are 0, in either case; the digits read in `length`.
+bool row_digits(std::string_view text, std::size_t at, std::uint32_t& value, std::size_t& length) {
+    if (text.substr(at, 2) == "00" && six_digits(text, at + 2, kEither, value)) {
+        length = 8;
+        return true;
+    }
+    length = 6;
+    return six_digits(text, at, kEither, value);
+}
 
 std::string_view trimmed_left(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -87,11 +99,12 @@ std::vector<Naming> scan_text(const std::string& file, const std::string& text) 
         const std::string_view line = lines[n];
         const int number = static_cast<int>(n + 1);
         std::uint32_t value = 0;
-        // A dispatch row: `case 0xAABBCC:`.
+        // A dispatch row: `case 0xAABBCC:` (or `case 0x00aabbcc:`).
         for (std::size_t at = line.find("case 0x"); at != std::string_view::npos; at = line.find("case 0x", at + 1)) {
             if (at > 0 && word_char(line[at - 1])) continue;
-            if (!six_digits(line, at + 7, kUpper, value)) continue;
-            std::size_t k = at + 13;
+            std::size_t digits = 0;
+            if (!row_digits(line, at + 7, value, digits)) continue;
+            std::size_t k = at + 7 + digits;
             while (k < line.size() && line[k] == ' ') ++k;
             if (k < line.size() && line[k] == ':') found.push_back({value, file, number, "dispatch row"});
         }
@@ -125,7 +138,7 @@ std::vector<Naming> scan_text(const std::string& file, const std::string& text) 
         std::size_t start = end;
         while (start > 0 && word_char(line[start - 1])) --start;
         const std::string_view name = line.substr(start, end - start);
-        if (name.size() <= 7 || name[name.size() - 7] != '_' || !six_digits(name, name.size() - 6, kLower, value))
+        if (name.size() <= 7 || name[name.size() - 7] != '_' || !six_digits(name, name.size() - 6, kEither, value))
             continue;
         // A definition reaches its `{` before any `;`; a declaration or a
         // call does not.
@@ -239,7 +252,10 @@ TEST(TwinRegistry, ScanReadsTheThreeFormsOnly) {
     const Case cases[] = {
         {"a dispatch row", "    switch (x) {\n    case 0x4F9EA0: return give(0);\n", {0x4F9EA0}},
         {"two rows on a line", "        case 0x450750: case 0x450780:\n", {0x450750, 0x450780}},
-        {"a row of seven digits or lowercase", "    case 0x4F9EA01:\n    case 0x4f9ea0:\n", {}},
+        {"a row of seven digits", "    case 0x4F9EA01:\n    case 0x04F9EA0:\n", {}},
+        {"a lowercase row and one of eight digits", "    case 0x4f9ea0:\n    case 0x004F9EB0:\n    case 0x004f9ec0:\n",
+         {0x4F9EA0, 0x4F9EB0, 0x4F9EC0}},
+        {"eight digits that are no address", "    case 0x104F9EA0:\n", {}},
         {"a row's address as a value", "    if (x == 0x4F9EA0) call(0x4F9EA0);\n", {}},
         {"an opening comment", "int a;\n// 0x43D4D0: the lane-0 run.\nint f();\n", {0x43D4D0}},
         {"an x86 opening comment with two", "\n// x86 0x4C5450 (kind 1) and 0x4C58B0 (kind 2): opens.\n",
@@ -254,7 +270,8 @@ TEST(TwinRegistry, ScanReadsTheThreeFormsOnly) {
         {"a call", "    t.collide_4f9ea0();\n    return finish_454240(g, s) {\n", {}},
         {"a statement", "return finish_454240(g) + f({});\n", {}},
         {"a value", "const auto v = finish_454240(g) {};\n", {}},
-        {"uppercase in a name", "u32 collide_4F9EA0() {\n", {}},
+        {"uppercase in a name", "u32 collide_4F9EA0() {\n", {0x4F9EA0}},
+        {"seven digits in a name", "u32 collide_04f9ea0() {\n", {}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint32_t> got;

@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "bridge/bytes.h"
+#include "bridge/x87_pow.h"
 #include "race/race_end.h"
 #include "race_end/lan_ratings.h"
 #include "race_end_fixture.h"
@@ -126,44 +128,58 @@ TEST_F(LanRatings, PairwiseUpdates) {
     EXPECT_EQ(m.f32(0x84BD00), 16.0f);
 }
 
-// Three players of unequal ratings in all three bands' reach: each
-// expected-score term is taken in double precision (difference and product
-// too) and rounded to single before the single sum; the new rating is the
-// old one plus its band's factor times S - E. The ratings are chosen so
-// that terms taken in single precision would move the player's rating by
-// one unit in the last place.
-TEST_F(LanRatings, UnequalRatingsTakeEachTermInDoubleAndSumInSingle) {
-    const float before[3] = {1219.97998f, 1993.25f, 2246.98999f};
-    const u32 place[3] = {1, 0, 2};
-    const float factor[3] = {32.0f, 32.0f, 24.0f};  // below 2100, below 2100, below 2400
-    const double s = static_cast<double>(0.0025f);
-    float want[3], single[3];
-    for (u32 i = 0; i < 3; ++i) {
-        float e = 0.0f, e_single = 0.0f, score = 0.0f;
-        for (u32 j = 0; j < 3; ++j) {
-            if (j == i) continue;
-            const double x = (static_cast<double>(before[j]) - static_cast<double>(before[i])) * s;
-            e += static_cast<float>(1.0 / (std::pow(10.0, x) + 1.0));
-            e_single += 1.0f / (std::pow(10.0f, (before[j] - before[i]) * 0.0025f) + 1.0f);
-            score += place[j] > place[i] ? 1.0f : place[j] == place[i] ? 0.5f : 0.0f;
+// Unequal ratings in all three bands' reach: each expected-score term
+// rounds the difference, the product, the power plus one and the quotient
+// to single, the power itself (the runtime's power routine) in double; the
+// terms sum in single and the new rating is the old one plus its band's
+// factor times S - E. Each row's ratings are chosen so that terms taken in
+// double, rounded once, would move a rating by one unit in the last place.
+TEST_F(LanRatings, UnequalRatingsRoundEachStepOfTheExpectedScore) {
+    struct Case {
+        const char* what;
+        std::vector<float> before;
+        std::vector<u32> place;
+        u32 me;
+    };
+    const Case cases[] = {
+        {"two", {1866.75f, 1803.25f}, {1, 0}, 1},
+        {"three", {1219.97998f, 1993.25f, 2246.98999f}, {1, 0, 2}, 1},
+        {"four", {2545.5f, 1847.75f, 1416.5f, 2531.5f}, {1, 0, 3, 2}, 1},
+    };
+    const float s = 0.0025f;
+    auto factor = [](float r) { return r < 2100.0f ? 32.0f : r < 2400.0f ? 24.0f : 16.0f; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto n = static_cast<u32>(c.before.size());
+        std::vector<float> want(n), in_double(n);
+        for (u32 i = 0; i < n; ++i) {
+            float e = 0.0f, e_double = 0.0f, score = 0.0f;
+            for (u32 j = 0; j < n; ++j) {
+                if (j == i) continue;
+                const float y = (c.before[j] - c.before[i]) * s;
+                bool domain = false;
+                const double p = velora::driving::x87_pow_5826d0(10.0, y, domain);
+                e += 1.0f / static_cast<float>(p + 1.0);
+                const double x = (static_cast<double>(c.before[j]) - static_cast<double>(c.before[i])) * s;
+                e_double += static_cast<float>(1.0 / (std::pow(10.0, x) + 1.0));
+                score += c.place[j] > c.place[i] ? 1.0f : c.place[j] == c.place[i] ? 0.5f : 0.0f;
+            }
+            const double k = factor(c.before[i]);
+            want[i] = static_cast<float>(static_cast<double>(c.before[i]) + k * static_cast<double>(score - e));
+            in_double[i] =
+                static_cast<float>(static_cast<double>(c.before[i]) + k * static_cast<double>(score - e_double));
         }
-        want[i] = static_cast<float>(static_cast<double>(before[i]) +
-                                     static_cast<double>(factor[i]) * static_cast<double>(score - e));
-        single[i] = static_cast<float>(static_cast<double>(before[i]) +
-                                       static_cast<double>(factor[i]) * static_cast<double>(score - e_single));
+        ASSERT_NE(want, in_double) << "the ratings do not tell the two roundings apart";
+        players = n;
+        me(c.me, c.before[c.me], 4, 99);
+        for (u32 i = 0; i < n; ++i) table(i, c.before[i]);
+        places = c.place;
+        lan_ratings_498410(rig.race);
+        for (u32 i = 0; i < n; ++i) EXPECT_EQ(rated(i), want[i]) << i;
+        EXPECT_EQ(m.f32(0x7C24F0), want[c.me]);
+        EXPECT_EQ(m.u32(0x7C24F4), 4 + n - 1);
+        EXPECT_EQ(m.f32(0x84BD00), want[c.me] - c.before[c.me]);
     }
-    ASSERT_TRUE(want[0] != single[0] || want[1] != single[1] || want[2] != single[2])
-        << "the ratings do not tell the two precisions apart";
-    players = 3;
-    me(1, before[1], 4, 99);
-    for (u32 i = 0; i < 3; ++i) table(i, before[i]);
-    places = {place[0], place[1], place[2]};
-    lan_ratings_498410(rig.race);
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(rated(i), want[i]) << i;
-    EXPECT_EQ(m.f32(0x7C24F0), want[1]);
-    EXPECT_EQ(m.u32(0x7C24F4), 6u);
-    EXPECT_EQ(m.u32(0x7C24F8), 20u);  // 2000 <= rating < 2100
-    EXPECT_EQ(m.f32(0x84BD00), want[1] - before[1]);
 }
 
 TEST_F(LanRatings, FourPlayersRaceThreeOpponentsEach) {
@@ -259,13 +275,15 @@ TEST_F(LanRatings, NaNAndInfinitePeerRatings) {
     EXPECT_LT(m.f32(0x7C24F0), 1500.1f);
     EXPECT_FALSE(std::isnan(rated(1)));
     EXPECT_EQ(m.f32(0x84BD00), m.f32(0x7C24F0));  // the own NaN table rating as 0
-    // An infinite peer: the terms are 0 and 1, the peer stays infinite.
+    // An infinite peer counts as 0 too: the power of an infinite exponent
+    // has no value, which would make the player's rating NaN.
     me(0, 1500, 0);
     table(0, 1500);
     table(1, kInf);
     lan_ratings_498410(rig.race);
-    EXPECT_EQ(m.f32(0x7C24F0), 1532.0f);
-    EXPECT_EQ(rated(1), kInf);
+    EXPECT_GT(m.f32(0x7C24F0), 1500.0f);
+    EXPECT_LT(m.f32(0x7C24F0), 1500.1f);
+    EXPECT_EQ(rated(1), 0.0f) << "the zero-rated loser's rating clamps at 0";
     EXPECT_EQ(m.u32(0x7C24F8), 15u);
     // Minus infinity is a negative rating: 0.
     me(0, 1500, 0);

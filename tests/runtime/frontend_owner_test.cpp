@@ -411,6 +411,65 @@ TEST(FrontendOwner, Transition) {
     }
 }
 
+void add_loading(void* u, Bytes, u32 kind) { ow(u).calls.push_back(text("loading", {kind})); }
+
+// The second overlay's own step, beside the transition above: its loading
+// request, and a stop only for the kind it already shows.
+TEST(FrontendOwner, SecondOverlay) {
+    service_hole_reset_for_tests();
+    struct Case {
+        const char* name;
+        std::uint8_t loading, request;
+        std::uint32_t gate;  // the status overlay wanted when set
+        u32 child;
+        std::uint8_t child_up;
+        u32 made;
+        std::uint8_t accepts;
+        Lines calls;
+        u32 child_after;
+        std::uint8_t up_after;
+    };
+    const Case cases[] = {
+        {"nothing wanted", 0, 0, 0, 0, 0, 0x61, 1, {}, 0, 0},
+        {"the loading request alone", 1, 0, 0, 0, 0, 0x61, 1, {"loading 4b"}, 0, 0},
+        {"the loading request, then the status overlay", 1, 0, 1, 0, 0, 0x61, 1,
+         {"loading 4b", "create e", "ready 61 4"}, 0x61, 1},
+        {"the network overlay on its request", 0, 1, 0, 0, 0, 0x62, 1, {"create f", "ready 62 4"}, 0x62, 1},
+        {"a status overlay showing: nothing made", 0, 0, 1, 0x61, 1, 0x61, 1, {}, 0x61, 1},
+        {"a network overlay showing, the status overlay wanted: made and released", 0, 0, 1, 0x62, 1, 0x61, 1,
+         {"create e", "release 441210 61"}, 0x62, 1},
+        {"a network overlay replaces the status overlay", 0, 1, 1, 0x61, 1, 0x62, 1,
+         {"create f", "release 441210 61", "ready 62 4"}, 0x62, 1},
+        {"a network overlay showing and requested: nothing made", 0, 1, 0, 0x62, 1, 0x62, 1, {}, 0x62, 1},
+        {"the init refuses", 0, 0, 1, 0, 0, 0x61, 0, {"create e", "ready 61 4", "release 441210 61"}, 0, 0},
+        {"the factory gives nothing", 0, 1, 0, 0, 0, 0, 1, {"create f"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Screens screens;
+        screens.add(0x61, 14);
+        screens.add(0x62, 15);
+        OpenRig rig;
+        rig.w.made = c.made;
+        rig.w.ready = c.accepts;
+        Owner o;
+        Bytes v = o.view();
+        v.put32(ol::kChild, c.child);
+        v.data[ol::kChildUp] = c.child_up;
+        std::uint8_t loading = c.loading;
+        PcRuntimeTransitionFlags444530 flags{c.request, 0};
+        PcRuntimeControlGlobals g{};
+        g.gate = static_cast<std::uint8_t>(c.gate);
+        object_runtime_second_overlay_444650(v, loading, flags, g, screens.resolver(), rig.context(),
+                                             PcRuntimeLoadingServices444650{&rig.w, add_loading});
+        EXPECT_EQ(rig.w.calls, c.calls) << c.name;
+        EXPECT_EQ(loading, 0) << c.name;
+        EXPECT_EQ(flags.request, 0) << c.name;
+        EXPECT_EQ(flags.done, c.request) << c.name;
+        EXPECT_EQ(v.u32(ol::kChild), c.child_after) << c.name;
+        EXPECT_EQ(v.data[ol::kChildUp], c.up_after) << c.name;
+    }
+}
+
 void emit(void* u, u32 routine, u32 flag, u32 word, Bytes message, u32 a, u32 b, u32 c, u32 d) {
     ow(u).calls.push_back(text("emit", {routine, flag, word, message.u32(0), a, b, c, d}));
 }

@@ -283,10 +283,8 @@ struct Pair {
     X(0x465770, frontend)                \
     X(0x46BBF0, modules)                 \
     X(0x46BD20, lan_screens)             \
-    X(0x46C210, traffic)                 \
     X(0x46C240, modules)                 \
     X(0x46C2F0, modules)                 \
-    X(0x46C440, modules)                 \
     X(0x46F990, traffic)                 \
     X(0x475F70, traffic)                 \
     X(0x4780D0, traffic)                 \
@@ -706,6 +704,9 @@ inline constexpr const char* kRunsTheTranslation =
 inline constexpr const char* kRequestRunsTheTranslation =
     "the request manager's row runs the set's body of the request (or of the routine it stands for) in the "
     "traffic module's frame: one body";
+inline constexpr const char* kManagerMethodRunsTheTranslation =
+    "the race end hook's row runs the bulk set's 0x481760 with ECX = 0x7F9460, and the translation jumps to that "
+    "same routine: one body";
 inline constexpr const char* kLibraryStart =
     "the row answers only while the network set lacks a library routine that the start-up or the service "
     "update calls; the set holds them all, so the translation always answers";
@@ -720,7 +721,10 @@ inline constexpr NotATwin kNotTwins[] = {
     {0x4758C0, kRunsTheTranslation}, {0x475F60, kRunsTheTranslation},
     // The request manager's event callbacks and its race start request.
     {0x46C1F0, kRequestRunsTheTranslation}, {0x46C200, kRequestRunsTheTranslation},
-    {0x46C230, kRequestRunsTheTranslation}, {0x46C2C0, kRequestRunsTheTranslation},
+    {0x46C210, kRequestRunsTheTranslation}, {0x46C230, kRequestRunsTheTranslation},
+    {0x46C2C0, kRequestRunsTheTranslation},
+    // The race end hook's manager call.
+    {0x46C440, kManagerMethodRunsTheTranslation},
     {0x5308F0, kLibraryStart}, {0x531300, kLibraryStart},
 };
 

@@ -44,6 +44,26 @@ inline bool rotation_outside_sincos_domain(std::uint32_t routine, std::uint32_t 
     return magnitude >= 0x5F000000u && magnitude <= 0x7F800000u;
 }
 
+// 0x4493E0 (the camera blend weight) while neither the camera override (the
+// word at 0x82E7D8) nor the automatic scene's state 3 holds: the
+// translation answers the frame weight, the word at 0x634B34, where the
+// native row answers the whole weight 1.0. Kept: nothing in this system
+// writes the frame weight, so the word the translation reads is only the
+// image's, and the native row's callers see the weight the frame would
+// have. The answer alone differs; neither writes a byte. Holds for that
+// routine when the three words are mapped and the frame weight is not 1.0.
+inline bool camera_blend_frame_weight(const platform::PcRaceMemory& m, std::uint32_t routine) {
+    if (routine != 0x4493E0 || m.find(0x82E7D8, 4) == nullptr || m.find(0x79FB4E, 1) == nullptr ||
+        m.find(0x634B34, 4) == nullptr)
+        return false;
+    if (m.u32(0x82E7D8) != 0) return false;
+    if ((m.u8(0x79FB4E) & 3) == 2) {
+        const std::uint32_t work = m.find(0x799CA0, 4) != nullptr ? m.u32(0x799CA0) : 0;
+        if (m.find(work + 28, 4) == nullptr || m.u32(work + 28) == 3) return false;
+    }
+    return !(m.f32(0x634B34) == 1.0f);
+}
+
 // A vector or matrix row whose output (its first argument) lies partly over
 // one of its inputs, starting elsewhere: the game's routines store each
 // output component as they go and read the input components they still

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "support/scene_render_words.h"
 #include "support/synthetic_image.h"
 #include "support/thrown.h"
+#include "support/translated_fixture.h"
+#include "support/twin_rulings_traffic.h"
 #include "race/race_area_manager.h"
 #include "race_core/player_car_runner.h"
 #include "render/pc_car_reflection.h"
@@ -27,6 +30,7 @@
 #include "traffic/traffic_frame.h"
 #include "traffic_rig.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated/network/network_set.h"
 
 namespace {
 
@@ -324,28 +328,121 @@ TEST(TrafficInline, ArrayElementsReceiveTheirOwnAddressInEcx) {
     }
 }
 
-TEST(TrafficInline, CategoryLookupFindsExactHashesOnly) {
+// A category file as the request loader leaves it in its block: the count,
+// no relocations, the entries {hash, count, offset} and the one entry past
+// the count the file check asks room for, then the records; the loaded
+// file record {data, block, state 3, byte count} beside it. The block's
+// mapping runs on past the file, so a search that leaves the file reads
+// words of the heap there.
+struct LoadedCategories {
+    struct Entry {
+        std::uint32_t hash, count, offset;
+    };
+    static constexpr std::uint32_t kName = 0x900000, kRecord = 0x900100, kBlock = 0x900300;
     TrafficRig rig;
-    std::uint8_t* name = rig.block(0x900000, 16);
-    std::memcpy(name, "ABC", 4);
-    const std::uint32_t h = velora::driving::runtime_category_hash_4f1260("ABC");
-    std::uint8_t* record = rig.block(0x900100, 8);
-    std::uint8_t* entries = rig.block(0x900200, 36);
-    std::uint8_t* block = rig.block(0x900300, 4);
-    velora::driving::Bytes::store32(record, 0x900200);
-    velora::driving::Bytes::store32(record + 4, 0x900300);
-    velora::driving::Bytes::store32(block, 3);
-    const std::uint32_t hashes[3] = {h - 1, h, h + 1};  // sorted, unsigned
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        velora::driving::Bytes::store32(entries + 12 * i, hashes[i]);
-        velora::driving::Bytes::store32(entries + 12 * i + 4, 100 + i);
-        velora::driving::Bytes::store32(entries + 12 * i + 8, 0x40 + i);
+    std::uint8_t* block;
+    std::uint32_t bytes;
+    LoadedCategories(std::uint32_t count, std::vector<Entry> entries, std::uint32_t extra = 16,
+                     std::vector<Entry> past = {}) {
+        bytes = 8 + 12 * static_cast<std::uint32_t>(entries.size()) + extra;
+        block = rig.block(kBlock, bytes + 64);
+        velora::driving::Bytes::store32(block, count);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            velora::driving::Bytes::store32(block + 8 + 12 * i, entries[i].hash);
+            velora::driving::Bytes::store32(block + 12 + 12 * i, entries[i].count);
+            velora::driving::Bytes::store32(block + 16 + 12 * i, entries[i].offset);
+        }
+        for (std::size_t i = 0; i < past.size(); ++i) {
+            velora::driving::Bytes::store32(block + bytes + 12 * i, past[i].hash);
+            velora::driving::Bytes::store32(block + bytes + 4 + 12 * i, past[i].count);
+            velora::driving::Bytes::store32(block + bytes + 8 + 12 * i, past[i].offset);
+        }
+        std::uint8_t* record = rig.block(kRecord, 16);
+        velora::driving::Bytes::store32(record, kBlock + 8);
+        velora::driving::Bytes::store32(record + 4, kBlock);
+        velora::driving::Bytes::store32(record + 8, 3);
+        velora::driving::Bytes::store32(record + 12, bytes);
+        rig.block(kName, 32);
     }
-    EXPECT_EQ(rig.call(0x4F1BA0, {0x900000, 0x900100}), 101u);
-    EXPECT_EQ(rig.call(0x4F1A90, {0x900000, 0x900100}), 0x900300u + 0x41);
-    velora::driving::Bytes::store32(entries + 12, h + 1);  // no exact match left
-    EXPECT_EQ(rig.call(0x4F1BA0, {0x900000, 0x900100}), 0u);
-    EXPECT_EQ(rig.routed(0x4F1BA0), 2u);
+    std::uint32_t ask(std::uint32_t routine, const char* name) {
+        std::memcpy(rig.memory().at(kName, 32, true), name, std::strlen(name) + 1);
+        return rig.call(routine, {kName, kRecord});
+    }
+};
+
+// Real names fall on both sides of 2^31 in one file: the search compares
+// hashes unsigned. What lies past the file's table or length is never an
+// answer, and a file out of order is refused whole.
+TEST(TrafficInline, CategoryLookupSearchesTheLoadedFile) {
+    const char* const abc = "ABC";                          // 0x00112752
+    const char* const ta = "csc_data_2_ren_course_TA";      // 0x30FD64D7
+    const char* const course = "csc_data_2_ren_course";     // 0x86293179
+    const std::uint32_t h_abc = velora::driving::runtime_category_hash_4f1260(abc);
+    const std::uint32_t h_ta = velora::driving::runtime_category_hash_4f1260(ta);
+    const std::uint32_t h_course = velora::driving::runtime_category_hash_4f1260(course);
+    ASSERT_EQ(h_ta, 0x30FD64D7u);
+    ASSERT_EQ(h_course, 0x86293179u);
+    struct Case {
+        const char* what;
+        std::uint32_t count;
+        std::vector<LoadedCategories::Entry> entries;
+        std::uint32_t extra;  // file bytes after the table
+        std::vector<LoadedCategories::Entry> past;  // heap words after the file
+        const char* name;
+        std::uint32_t records, found;  // 0x4F1A90's offset in the block (0: none), 0x4F1BA0's count
+    };
+    const Case cases[] = {
+        {"below 2^31", 3, {{h_abc, 4, 0x30}, {h_ta, 5, 0x34}, {h_course, 6, 0x38}, {0, 0, 0}}, 16, {}, ta, 0x34, 5},
+        {"above 2^31", 3, {{h_abc, 4, 0x30}, {h_ta, 5, 0x34}, {h_course, 6, 0x38}, {0, 0, 0}}, 16, {}, course, 0x38, 6},
+        {"the first", 3, {{h_abc, 4, 0x30}, {h_ta, 5, 0x34}, {h_course, 6, 0x38}, {0, 0, 0}}, 16, {}, abc, 0x30, 4},
+        {"a hash between the entries", 2, {{h_abc, 4, 0x30}, {h_course, 6, 0x38}, {0, 0, 0}}, 16, {}, ta, 0, 0},
+        {"an offset at the file's end", 1, {{h_course, 6, 0x24}, {0, 0, 0}}, 4, {}, course, 0x24, 6},
+        // The count claims an entry past the file, which holds the name.
+        {"a count past the file", 3, {{h_abc, 4, 0x30}, {h_ta, 5, 0x34}}, 0, {{h_course, 6, 0x10}}, course, 0, 0},
+        {"an offset past the file", 3, {{h_abc, 4, 0x30}, {h_ta, 5, 0x34}, {h_course, 6, 0x100}, {0, 0, 0}}, 16, {},
+         course, 0, 0},
+        {"a file out of order", 3, {{h_abc, 4, 0x30}, {h_course, 6, 0x38}, {h_ta, 5, 0x34}, {0, 0, 0}}, 16, {},
+         course, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadedCategories file(c.count, c.entries, c.extra, c.past);
+        EXPECT_EQ(file.ask(0x4F1A90, c.name), c.records == 0 ? 0u : LoadedCategories::kBlock + c.records);
+        EXPECT_EQ(file.ask(0x4F1BA0, c.name), c.found);
+        EXPECT_EQ(file.rig.routed(0x4F1A90), 1u);
+        EXPECT_EQ(file.rig.routed(0x4F1BA0), 1u);
+    }
+}
+
+// The record's byte count bounds the block: a record with none, or one
+// past the mapped block, answers none.
+TEST(TrafficInline, CategoryLookupKeepsToTheRecordedByteCount) {
+    const std::uint32_t h = velora::driving::runtime_category_hash_4f1260("ABC");
+    for (const std::uint32_t bytes : {0u, 7u, 0x10000u}) {
+        SCOPED_TRACE(bytes);
+        LoadedCategories file(1, {{h, 9, 0x20}, {0, 0, 0}});
+        velora::driving::Bytes::store32(file.rig.memory().at(LoadedCategories::kRecord + 12, 4, true), bytes);
+        EXPECT_EQ(file.ask(0x4F1A90, "ABC"), 0u);
+        EXPECT_EQ(file.ask(0x4F1BA0, "ABC"), 0u);
+    }
+    LoadedCategories file(1, {{h, 9, 0x20}, {0, 0, 0}});
+    EXPECT_EQ(file.ask(0x4F1BA0, "abc"), 9u) << "names hash upper-cased";
+    EXPECT_EQ(file.ask(0x4F1A90, "ABC"), LoadedCategories::kBlock + 0x20);
+}
+
+// A name whose hash lies above every entry's is looked for in the further
+// entry after the table, as the game's search reads it; that entry's offset
+// is no part of the file check, and one past the file is the file's fault.
+TEST(TrafficInline, CategoryLookupReadsTheFurtherEntry) {
+    const std::uint32_t h = velora::driving::runtime_category_hash_4f1260("ABC");
+    LoadedCategories file(1, {{h - 1, 9, 0x20}, {h, 4, 0x24}}, 8);
+    EXPECT_EQ(file.ask(0x4F1A90, "ABC"), LoadedCategories::kBlock + 0x24);
+    EXPECT_EQ(file.ask(0x4F1BA0, "ABC"), 4u);
+    velora::driving::Bytes::store32(file.block + 8 + 12 + 8, 0x2C);
+    EXPECT_EQ(thrown<TrafficUnported>([&] { file.ask(0x4F1A90, "ABC"); }),
+              "PC 4F1A90: ABC: category record offset past the file");
+    EXPECT_EQ(file.ask(0x4F1BA0, "ABC"), 4u);
+    EXPECT_EQ(file.rig.missing(0x4F1A90), 1u);
 }
 
 TEST(TrafficInline, CategoryLookupFallsThroughWithoutItsTable) {
@@ -506,6 +603,62 @@ TEST(TrafficInline, DisplayBlendIsOneWhileTheCameraBlendWordHoldsIt) {
     EXPECT_EQ(std::bit_cast<float>(rig.call(0x4493E0, {})), 1.0f);
     EXPECT_EQ(rig.routed(0x4493E0), 2u);
     EXPECT_EQ(rig.missing(0x4493E0), 0u);
+}
+
+// 0x4493E0 over one laid state: the override word and the slot-6 flags as
+// the router's context holds them and as the guest words the network set's
+// translation reads, the automatic scene's state word and the frame weight.
+// The ruling names exactly the rows whose answers differ: there the native
+// row answers 1.0 and the translation the frame weight. (Slot 6 running is
+// the automatic scene's own refusal, not laid here.)
+TEST(TrafficInline, CameraBlendWeightTwinsAndTheirRuling) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::uint32_t override_word;
+        std::uint8_t flags;
+        std::uint32_t state;
+        float weight;
+        bool ruled;
+    };
+    const Case cases[] = {
+        {"a frame weight of one", 0, 0, 0, 1.0f, false},
+        {"a frame weight of a quarter", 0, 0, 3, 0.25f, true},
+        {"the override", 1, 0, 0, 0.25f, false},
+        {"the override's high byte", 0x01000000, 1, 0, 0.25f, false},
+        {"slot 6 stopped, its state 3", 0, 3, 3, 0.5f, true},
+        {"slot 6 in a state of bit 2", 0, 4, 3, 0.5f, true},
+        {"a NaN frame weight", 0, 1, 0, nan, true},
+        {"a frame weight of minus one", 0, 0, 0, -1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrafficRig rig;
+        velora::driving::Bytes::store32(rig.context.mission_events.camera_override.bytes.data() + 24, c.override_word);
+        rig.context.events.slots[6].flags = c.flags;
+        const std::uint32_t native = rig.call(0x4493E0, {});
+
+        velora::test::TranslatedFixture f(velora::platform::network_functions, velora::platform::network_pops_table());
+        f.block(0x82E7D8, 4);
+        f.block(0x79FB4E, 2);
+        f.block(0x799CA0, 4);
+        f.block(0x0C000000, 64);
+        f.block(0x634B34, 4);
+        f.image32(0x62806C, {std::bit_cast<std::uint32_t>(1.0f)});
+        f.put32(0x82E7D8, c.override_word);
+        f.put8(0x79FB4E, c.flags);
+        f.put32(0x799CA0, 0x0C000000);
+        f.put32(0x0C000000 + 28, c.state);
+        f.memory.putf(0x634B34, c.weight);
+        const std::uint32_t translated = std::bit_cast<std::uint32_t>(static_cast<float>(f.run(0x4493E0, 0, {}).st0));
+
+        EXPECT_EQ(velora::test_support::traffic_rulings::camera_blend_frame_weight(f.memory, 0x4493E0), c.ruled);
+        EXPECT_EQ(native, 0x3F800000u) << "the native row's whole weight";
+        if (c.ruled)
+            EXPECT_EQ(translated, std::bit_cast<std::uint32_t>(c.weight)) << "the frame weight the translation reads";
+        else
+            EXPECT_EQ(translated, native);
+    }
 }
 
 TEST(TrafficInline, CrashStartAndWallCollisionReachTheRaceCore) {

@@ -589,14 +589,12 @@ TEST_F(LanRatingsTest, OneParticipantAndAPlayerNumberPastTheCount) {
 }
 
 // The ratings after a LAN race through the race end's body and the bulk
-// set's, one table over the same memory and answers. Equal ratings, draws
-// and a player number past the count agree to the bit. Three rows are
+// set's, one table over the same memory and answers. Equal ratings, draws,
+// a player number past the count and ratings apart (each step of the
+// expected score rounded to single on both) agree to the bit. Two rows are
 // named: one participant, whose grade the bulk body sets from the kept
-// rating and the race end's leaves as it was; ratings apart, where the bulk
-// body rounds each step of the expected score to single and the race end's
-// keeps its terms in double (the two within a few hundredths of a point);
-// and a NaN peer rating, which the race end's body counts as 0 and the bulk
-// body carries.
+// rating and the race end's leaves as it was; and a NaN peer rating, which
+// the race end's body counts as 0 and the bulk body carries.
 TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
     std::array<std::uint8_t, 1024> arena{};
     driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
@@ -607,7 +605,7 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
                            return 0;
                        }};
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    enum Agree { kBits, kGrade, kClose, kNaN };
+    enum Agree { kBits, kGrade, kNaN };
     const struct {
         const char* name;
         std::vector<std::uint32_t> places;
@@ -621,8 +619,13 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
         {"named: one participant", {0}, {1234.0f}, 0, 1200.0f, kGrade},
         {"the player's number past the count", {0, 1}, {1500.0f, 1500.0f}, 2, 1500.0f, kBits},
         {"four equals", {3, 0, 2, 1}, {1000.0f, 1000.0f, 1000.0f, 1000.0f}, 2, 1000.0f, kBits},
-        {"named: ratings apart", {0, 1}, {900.0f, 2100.0f}, 0, 900.0f, kClose},
-        {"named: ratings apart, three", {2, 0, 1}, {1733.0f, 950.5f, 2410.25f}, 1, 950.5f, kClose},
+        {"ratings apart", {0, 1}, {900.0f, 2100.0f}, 0, 900.0f, kBits},
+        {"ratings apart, three", {2, 0, 1}, {1733.0f, 950.5f, 2410.25f}, 1, 950.5f, kBits},
+        // Each step of the expected score rounded to single sets these apart
+        // in the last bit from terms taken in double and rounded once.
+        {"ratings apart in the last bit, two", {1, 0}, {1450.5f, 1888.75f}, 1, 1888.75f, kBits},
+        {"ratings apart in the last bit, four", {1, 0, 3, 2}, {1908.25f, 1977.75f, 1560.25f, 1053.0f}, 1, 1977.75f,
+         kBits},
         {"named: a NaN peer rating", {0, 1}, {1500.0f, nan}, 0, 1500.0f, kNaN},
     };
     auto snapshot = [this] {
@@ -672,9 +675,7 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
         for (std::uint32_t i = 0; i < n; ++i) {
             const float a = std::bit_cast<float>(native[(entry(i) + 32 - 0x7DE418) / 4]);
             const float b = fl(entry(i) + 32);
-            if (r.agree == kClose) {
-                EXPECT_NEAR(a, b, 0.05f) << i;
-            } else if (i == 1) {
+            if (i == 1) {
                 EXPECT_TRUE(std::isnan(b)) << "the bulk body carries the NaN";
                 EXPECT_FALSE(std::isnan(a)) << "the race end's counts it as 0";
             }

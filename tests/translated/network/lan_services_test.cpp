@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
+#include "install/category_files.h"
 #include "network_fixture.h"
 #include "tests/support/race_count_cases.h"
 #include "support/thrown.h"
@@ -448,15 +451,15 @@ protected:
         LanServicesTest::SetUp();
         f.stand_in(0x4F1260, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return hash(guest_text(c.eax)); });
     }
-    // An index of the names' hashes in ascending (signed) order, each with
+    // An index of the names' hashes in ascending (unsigned) order, each with
     // its count and offset, over a data base.
-    std::uint32_t category(std::vector<std::pair<std::int32_t, std::uint32_t>> entries) {
+    std::uint32_t category(std::vector<std::pair<std::uint32_t, std::uint32_t>> entries) {
         std::sort(entries.begin(), entries.end());
         const std::uint32_t index = f.bump(12 * static_cast<std::uint32_t>(entries.size() + 1));
         const std::uint32_t base = f.bump(0x400);
         f.put32(base, static_cast<std::uint32_t>(entries.size()));
         for (std::uint32_t i = 0; i < entries.size(); ++i) {
-            f.put32(index + 12 * i, static_cast<std::uint32_t>(entries[i].first));
+            f.put32(index + 12 * i, entries[i].first);
             f.put32(index + 12 * i + 4, entries[i].second);
             f.put32(index + 12 * i + 8, 0x40 + 0x100 * i);
         }
@@ -469,8 +472,8 @@ protected:
 
 TEST_F(LanServicesPackTest, IndexedLookupCases) {
     const std::uint32_t a = hash("ALPHA"), b = hash("beta");
-    const std::uint32_t base = category({{static_cast<std::int32_t>(a), 5}, {static_cast<std::int32_t>(b), 7}});
-    const bool a_first = static_cast<std::int32_t>(a) < static_cast<std::int32_t>(b);
+    const std::uint32_t base = category({{a, 5}, {b, 7}});
+    const bool a_first = a < b;
     const std::uint32_t name_a = text("alpha"), name_b = text("BETA"), name_c = text("gamma");
     EXPECT_EQ(f.run(0x4F1A90, 0, {name_a, 0x836350}).eax, base + (a_first ? 0x40 : 0x140));
     EXPECT_EQ(f.run(0x4F1BA0, 0, {name_a, 0x836350}).eax, 5u);
@@ -478,6 +481,34 @@ TEST_F(LanServicesPackTest, IndexedLookupCases) {
     EXPECT_EQ(f.run(0x4F1BA0, 0, {name_b, 0x836350}).removed, 0u);
     EXPECT_EQ(f.run(0x4F1A90, 0, {name_c, 0x836350}).eax, 0u) << "a hash between or past the entries";
     EXPECT_EQ(f.run(0x4F1BA0, 0, {name_c, 0x836350}).eax, 0u);
+}
+
+// One file's names on both sides of 2^31, in the unsigned order the file
+// check holds the index to: each is found, as the native search finds it.
+TEST_F(LanServicesPackTest, IndexedLookupComparesHashesUnsigned) {
+    const char* const ta = "csc_data_2_ren_course_TA";
+    const char* const course = "csc_data_2_ren_course";
+    ASSERT_EQ(hash(ta), 0x30FD64D7u);
+    ASSERT_EQ(hash(course), 0x86293179u);
+    const std::uint32_t base = category({{hash(ta), 3}, {hash(course), 9}});
+    // The native search over the same index laid as its file.
+    std::vector<std::uint8_t> file(8 + 3 * 12 + 0x200, 0);
+    velora::driving::Bytes::store32(file.data(), 2);
+    velora::driving::Bytes::store32(file.data() + 8, hash(ta));
+    velora::driving::Bytes::store32(file.data() + 12, 3);
+    velora::driving::Bytes::store32(file.data() + 16, 0x40);
+    velora::driving::Bytes::store32(file.data() + 20, hash(course));
+    velora::driving::Bytes::store32(file.data() + 24, 9);
+    velora::driving::Bytes::store32(file.data() + 28, 0x140);
+    velora::driving::PcRelocCategoryBlobR077 view;
+    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(file.data(), file.size(), view));
+    for (const auto& [name, count, offset] : {std::tuple{ta, 3u, 0x40u}, std::tuple{course, 9u, 0x140u}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(f.run(0x4F1A90, 0, {text(name), 0x836350}).eax, base + offset);
+        EXPECT_EQ(f.run(0x4F1BA0, 0, {text(name), 0x836350}).eax, count);
+        EXPECT_EQ(velora::driving::runtime_category_records_4f1a90(name, view), file.data() + offset);
+        EXPECT_EQ(velora::driving::runtime_category_count_4f1ba0(name, view), count);
+    }
 }
 
 TEST_F(LanServicesPackTest, FallbackLookupByName) {
@@ -507,7 +538,7 @@ TEST_F(LanServicesPackTest, FallbackLookupByName) {
 
 TEST_F(LanServicesPackTest, KeyCountCases) {
     f.image(0x5C1D6C, {'r', 'a', 'c', 'e', 's', 0});
-    const std::uint32_t base = category({{static_cast<std::int32_t>(hash("races")), 4}});
+    const std::uint32_t base = category({{hash("races"), 4}});
     const std::uint32_t records = base + 0x40;
     const std::uint32_t keys[] = {9, 3, 9, 9};
     for (std::uint32_t i = 0; i < 4; ++i) f.put32(records + 68 * i, keys[i]);

@@ -376,7 +376,7 @@ TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightTriesTheLaneThenTheFallback) {
         {"lane 2 without a grid: lane 0", 2, 5, 5, {2}, 0, 101.0f, 0, 2},
         {"lane 3 falls back to lane 0, not to 2", 3, 5, 5, {}, 0, 101.0f, 0, 2},
         {"nothing under the probe: the default", 0, 500, 500, {}, 1, -123.5f, 0xFFFFFFFF, 1},
-        {"nothing, no lane 1: the lane asked", 0, 500, 500, {}, 0, -123.5f, 0xFFFFFFFF, 1},  // the twin answers 1
+        {"nothing, no lane 1: still the lane tried last", 0, 500, 500, {}, 1, -123.5f, 0xFFFFFFFF, 1},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -405,9 +405,7 @@ TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightTriesTheLaneThenTheFallback) {
         driving::CourseProbe probe{c.x, 150.0f, c.z};
         std::uint32_t polygon = 0xEEEE, road = 0xEEEE, mask = 0xEEEE;
         const std::uint32_t lane = driving::get_y_position_43ed20(query, c.lane, 256, probe, &polygon, &road, &mask, -123.5f);
-        if (i != 5) {
-            EXPECT_EQ(lane, c.answered);
-        }
+        EXPECT_EQ(lane, c.answered);
         EXPECT_EQ(probe.y, c.y);
         EXPECT_EQ(polygon, c.polygon);
         EXPECT_EQ(mask, c.mask);

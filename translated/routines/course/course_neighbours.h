@@ -148,8 +148,9 @@ u32 F_43e300(Ctx<S>& k, u32 out, u32 polygon, u32 lane) {
 // 0 (lane 1 after lane 0). Found: the probe's y from the chosen height back
 // in world space, the polygon, its kind mask and, for a road kind, the road
 // polygon. Not found: the default height, polygon -1 and mask 1, the road
-// polygon untouched, and the lane of the last attempt. A kind-0 polygon's
-// mask is 1 too. The matrix stack is back at its depth.
+// polygon untouched, and the lane of the last attempt, whether or not that
+// lane has an area grid. A kind-0 polygon's mask is 1 too. The matrix stack
+// is back at its depth.
 template <class S>
 u32 F_43ed20(Ctx<S>& k, u32 lane, u32 mode, u32 probe, u32 polygon_at, u32 road_at, u32 mask_at) {
     using namespace cells;
@@ -159,9 +160,8 @@ u32 F_43ed20(Ctx<S>& k, u32 lane, u32 mode, u32 probe, u32 polygon_at, u32 road_
     u32 tried = lane;
     bool found = area_attempt(k, lane, mode, probe, point, polygon, flags);
     if (!found) {
-        const u32 other = lane != 0 ? 0u : 1u;
-        if (k.r32(kGrids + 4 * other) != 0) tried = other;
-        found = area_attempt(k, other, mode, probe, point, polygon, flags);
+        tried = lane != 0 ? 0u : 1u;
+        found = area_attempt(k, tried, mode, probe, point, polygon, flags);
     }
     if (!found) {
         k.wf(probe + 4, k.rf(kNoRoad));

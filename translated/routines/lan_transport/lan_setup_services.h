@@ -333,12 +333,14 @@ template <class S>
 CategoryFound find_category(Ctx<S>& k, u32 name, u32 category) {
     if (category != 0 && k.r32(category) != 0 && k.r32(category + 4) != 0) {
         const u32 index = k.r32(category), base = k.r32(category + 4);
-        const i32 hash = static_cast<i32>(k.external(kCategoryHash, kit::Eax{name}));
+        // Hashes compare unsigned, the order the category file check holds
+        // the index to: real names fall on both sides of 2^31.
+        const u32 hash = k.external(kCategoryHash, kit::Eax{name});
         const i32 n = static_cast<i32>(k.r32(base));
         i32 lo = -1, hi = n;
         while (hi - lo > 1) {
             const i32 mid = lo + (hi - lo) / 2;
-            if (static_cast<i32>(k.r32(index + 12 * static_cast<u32>(mid))) < hash)
+            if (k.r32(index + 12 * static_cast<u32>(mid)) < hash)
                 lo = mid;
             else
                 hi = mid;
@@ -347,7 +349,7 @@ CategoryFound find_category(Ctx<S>& k, u32 name, u32 category) {
         const i32 at = n <= 0 ? 0 : hi;
         if (n > 0 && at >= n) return {};
         const u32 entry = index + 12 * static_cast<u32>(at);
-        if (static_cast<i32>(k.r32(entry)) != hash) return {};
+        if (k.r32(entry) != hash) return {};
         return {base + k.r32(entry + 8), k.r32(entry + 4)};
     }
     auto same = [&](u32 a, u32 b) {

@@ -2331,8 +2331,8 @@ int main(int argc, char** argv) {
     // Its road height at a course type over the laid world (byte 0 from
     // 0xC0): lanes at heights 1, 0 and 5 lifted by 100 and 200, every kind 1;
     // the twin table's probes: lane 0, lane 2, lane 2 without its grid, lane
-    // 3 falling back to lane 0, nothing under the probe, a zero area entry
-    // and a kind-0 polygon.
+    // 3 falling back to lane 0, nothing under the probe, a zero area entry,
+    // a kind-0 polygon, and nothing under the probe without lane 1's grid.
     {
         struct Height {
             const char* name;
@@ -2343,7 +2343,8 @@ int main(int argc, char** argv) {
         for (const Height& h : {Height{"height_lane_0", 0, 0, 15, -5, 1}, Height{"height_lane_2", 2, 0, 5, -15, 1},
                                 Height{"height_lane_2_no_grid", 2, 1, 5, 5, 1}, Height{"height_lane_3", 3, 0, 5, 5, 1},
                                 Height{"height_nothing_under", 0, 0, 500, 500, 1},
-                                Height{"height_zero_entry", 0, 2, 5, 5, 1}, Height{"height_kind_0", 0, 0, 5, 5, 0}}) {
+                                Height{"height_zero_entry", 0, 2, 5, 5, 1}, Height{"height_kind_0", 0, 0, 5, 5, 0},
+                                Height{"height_nothing_no_lane_1_grid", 0, 8, 500, 500, 1}}) {
             std::vector<std::uint8_t> in(56 + 72, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
             in[0] = 0xC0, in[1] = h.type, in[2] = 0, in[3] = h.drop;

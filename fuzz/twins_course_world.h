@@ -10,8 +10,9 @@
 //
 // Input (from byte 1): the road height query's first type (byte 1, 0 to
 // 3) and mode (byte 2: 0 the mode 256, else the byte), byte 3 drops lane
-// 2's grid (bit 0), zeroes a cell's area entry under the probe (bit 1) and
-// clears lane 1's polygon table (bit 2), the probe (three floats at 4),
+// 2's grid (bit 0), lane 1's (bit 3) or lane 0's (bit 4), zeroes a cell's
+// area entry under the probe (bit 1) and clears lane 1's polygon table
+// (bit 2), the probe (three floats at 4),
 // each lane's height and the two lane matrices' lifts (floats at 16 to 32),
 // each lane's six polygon kinds (bytes 36 to 53), then per lane six
 // vertex-height offsets added to each quad's first corner (floats at 56).
@@ -158,7 +159,9 @@ struct World {
             memory.put32(0x780110 + 4 * lane, (lane == 1 && (drop & 4) != 0) ? 0 : l.polygons());
             memory.put32(0x780120 + 4 * lane, l.normals());
             memory.put32(0x780140 + 4 * lane, l.header());
-            memory.put32(0x7801E8 + 4 * lane, (lane == 2 && (drop & 1) != 0) ? 0 : l.grid());
+            // Bit 0 drops lane 2's grid, bit 3 lane 1's, bit 4 lane 0's.
+            const bool no_grid = (drop >> (lane == 2 ? 0 : lane == 1 ? 3 : 4) & 1u) != 0;
+            memory.put32(0x7801E8 + 4 * lane, no_grid ? 0 : l.grid());
             memory.put32(0x7801F8 + 4 * lane, l.lists());
             memory.put32(0x780218 + 4 * lane, l.runs());
             memory.put32(0x780228 + 4 * lane, l.sections());

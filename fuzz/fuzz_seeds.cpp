@@ -2354,6 +2354,26 @@ int main(int argc, char** argv) {
             in[36] = h.kind0;
             write(folder, "twins_course_fuzz", h.name, in, false);
         }
+        // The road info of a placement over the same world (odd byte 0):
+        // lane 0 by the run table and around a hint, lane 2 by its plain
+        // and grouped routes, lane 3 not loaded.
+        struct Info {
+            const char* name;
+            std::uint8_t lane, route;
+            std::int16_t length, hint;
+        };
+        for (const Info& i : {Info{"road_info_lane_0", 0, 0, 1, -1}, Info{"road_info_lane_0_hint", 0, 0, 2, 3},
+                              Info{"road_info_lane_2_plain", 2, 1, 1, -1}, Info{"road_info_lane_2_grouped", 2, 2, 0, -1},
+                              Info{"road_info_lane_3", 3, 0, 1, -1}}) {
+            std::vector<std::uint8_t> in(56 + 72, 0);
+            const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
+            in[0] = 0xC1, in[1] = i.lane, in[2] = i.route;
+            std::memcpy(in.data() + 4, &i.length, 2);
+            std::memcpy(in.data() + 6, &i.hint, 2);
+            putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
+            for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
+            write(folder, "twins_course_fuzz", i.name, in, false);
+        }
     }
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap

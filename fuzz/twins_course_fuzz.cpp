@@ -31,6 +31,7 @@
 #include "support/twin_rulings_course.h"
 #include "traffic/traffic_rig.h"
 #include "twins_course_world.h"
+#include "vehicle/road_info.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "vehicle/course_surface.h"
@@ -42,7 +43,7 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
-    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20,
+    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0,
 };
 
 constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
@@ -283,30 +284,79 @@ int area_input(const u8* data, std::size_t size) {
 
 constexpr u8 kWorldPick = 0xC0;
 
+// The calls a course query makes out, as the traffic router answers them
+// in a race: the lane matrices the race area holds, and a polygon's world
+// normal (0x43D390) from the native course world over the same copy.
+struct WorldService {
+    const twins_course_world::World& world;
+    std::vector<u32>& calls;
+    u32 operator()(const PcRaceCall& call) const {
+        using namespace twins_course_world;
+        if (call.address == 0x44BEA0) return kLaneMatrix0;
+        if (call.address == 0x44BEC0) return kLaneMatrixBranch;
+        if (call.address == 0x44BED0) return call.args[0] == 0 ? kLaneMatrix0 : kLaneMatrixBranch;
+        if (call.address == 0x43D390 && call.args[1] <= 3) {
+            const velora::driving::CourseWorldTables tables = world.native_world();
+            std::vector<u8> arena(64 * 64);
+            velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+            const u32 type = call.args[1];
+            const velora::driving::CourseVec3 n = velora::driving::course_collision_world_normal(
+                tables.lanes[type], static_cast<int>(call.args[0]), stack, type == 0 ? tables.transform0 : tables.transform1);
+            PcRaceMemory& m = const_cast<World&>(world).memory;
+            m.putf(call.args[2], n.x), m.putf(call.args[2] + 4, n.y), m.putf(call.args[2] + 8, n.z);
+            return call.args[2];
+        }
+        calls.push_back(call.address);
+        throw std::runtime_error("no routine outside the set answers here");
+    }
+};
+
+// The road info's placement and record: the lane (byte 1, 0 to 3), the
+// route code (byte 2: 0, 100, 101, 103 or the byte itself), the length
+// index and the hint (s16 at 4 and 6); the record starts unwritten.
+constexpr u32 kRoadPlace = twins_course_world::kData + 0x300, kInfo = twins_course_world::kData + 0x500;
+void lay_place(twins_course_world::World& w, const u8* data, std::size_t size) {
+    const u8 code = size > 2 ? data[2] : 0;
+    w.memory.put32(kRoadPlace, (size > 1 ? data[1] : 0) % 4);
+    w.memory.put32(kRoadPlace + 4, code == 0 ? 0u : code == 1 ? 100u : code == 2 ? 101u : code == 3 ? 103u : code);
+    w.memory.put16(kRoadPlace + 8, static_cast<std::uint16_t>(twins_course_world::word_of(data, size, 4)));
+    for (u32 o = 0; o < 100; o += 4) w.memory.put32(kInfo + o, twins_course_world::kUnwritten);
+}
+
 int world_input(const u8* data, std::size_t size) {
     using namespace twins_course_world;
     static World native_world, translated_world;
     native_world.lay(data, size);
     translated_world.lay(data, size);
+    const bool road_info = ((data[0] - kWorldPick) & 1) != 0;
     const u32 first = (size > 1 ? data[1] : 0) % 4;
     const u32 mode = size > 2 && data[2] != 0 ? data[2] : 256;
+    const u32 hint = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int16_t>(word_of(data, size, 6) & 0xFFFF)));
+    if (road_info) lay_place(native_world, data, size), lay_place(translated_world, data, size);
 
     Outcome native, translated;
+    std::vector<u32> native_calls;
     try {
         std::vector<u8> arena(64 * 64);
         velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
         velora::driving::EasyLctPredictionState prediction;
         const velora::driving::CourseWorldTables tables = native_world.native_world();
-        velora::driving::CourseWorldQuery query{tables, stack, prediction};
         PcRaceMemory& m = native_world.memory;
-        velora::driving::CourseProbe probe{m.f32(kProbe), m.f32(kProbe + 4), m.f32(kProbe + 8)};
-        // The outs as the router hands them: each read first, each written
-        // back.
-        u32 out[3] = {m.u32(kOuts), m.u32(kOuts + 4), m.u32(kOuts + 8)};
-        native.answer = velora::driving::get_y_position_43ed20(query, first, mode, probe, &out[0], &out[1], &out[2],
-                                                                m.f32(0x599440));
-        m.putf(kProbe + 4, probe.y);
-        for (u32 i = 0; i < 3; ++i) m.put32(kOuts + 4 * i, out[i]);
+        if (road_info) {
+            velora::driving::PcRoadInfoContext road{&tables, &stack, 0.0f, 0.0f};
+            native.answer = static_cast<u32>(velora::driving::pc_get_cs_road_info_by_cs_len(
+                m.bytes(kInfo, 100), m.bytes(kRoadPlace, 16), static_cast<int>(hint), road));
+        } else {
+            velora::driving::CourseWorldQuery query{tables, stack, prediction};
+            velora::driving::CourseProbe probe{m.f32(kProbe), m.f32(kProbe + 4), m.f32(kProbe + 8)};
+            // The outs as the router hands them: each read first, each
+            // written back.
+            u32 out[3] = {m.u32(kOuts), m.u32(kOuts + 4), m.u32(kOuts + 8)};
+            native.answer = velora::driving::get_y_position_43ed20(query, first, mode, probe, &out[0], &out[1], &out[2],
+                                                                    m.f32(0x599440));
+            m.putf(kProbe + 4, probe.y);
+            for (u32 i = 0; i < 3; ++i) m.put32(kOuts + 4 * i, out[i]);
+        }
     } catch (const std::exception& e) {
         native.refused = true;
         native.why = e.what();
@@ -316,17 +366,15 @@ int world_input(const u8* data, std::size_t size) {
         m.code_data = nullptr;
         return m;
     }();
-    // The race area's two lane matrices, which the network set answers.
-    const PcCallService service = [&translated](const PcRaceCall& call) -> u32 {
-        if (call.address == 0x44BEA0) return kLaneMatrix0;
-        if (call.address == 0x44BEC0) return kLaneMatrixBranch;
-        if (call.address == 0x44BED0) return call.args[0] == 0 ? kLaneMatrix0 : kLaneMatrixBranch;
-        translated.calls.push_back(call.address);
-        throw std::runtime_error("no routine outside the set answers here");
-    };
+    const PcCallService service = WorldService{translated_world, translated.calls};
     try {
-        const u32 args[6] = {first, mode, kProbe, kOuts, kOuts + 4, kOuts + 8};
-        translated.answer = translated_call_list(translated_world.memory, service, cars, 0x43ED20, {}, args);
+        if (road_info) {
+            const u32 args[3] = {kInfo, kRoadPlace, hint};
+            translated.answer = translated_call_list(translated_world.memory, service, cars, 0x43E3B0, {}, args);
+        } else {
+            const u32 args[6] = {first, mode, kProbe, kOuts, kOuts + 4, kOuts + 8};
+            translated.answer = translated_call_list(translated_world.memory, service, cars, 0x43ED20, {}, args);
+        }
     } catch (const std::exception& e) {
         translated.refused = true;
         translated.why = e.what();
@@ -348,18 +396,37 @@ int world_input(const u8* data, std::size_t size) {
     else if (!native.refused && written(native_world) != written(translated_world))
         what = "guest bytes";
     if (what == nullptr) return 0;
-    if (velora::test_support::course_rulings::lane_grid_without_polygons(translated_world.memory) &&
-        translated.refused && !native.refused)
+    namespace rulings = velora::test_support::course_rulings;
+    if (rulings::lane_grid_without_polygons(translated_world.memory) && translated.refused && !native.refused) return 0;
+    if (road_info && rulings::road_info_lane_not_loaded(translated_world.memory, kRoadPlace) && native.refused &&
+        !translated.refused && translated.answer == 0)
+        return 0;
+    // The centre where a partial sum leaves the float range: every other
+    // byte agrees.
+    if (road_info && what == std::string("guest bytes") &&
+        rulings::road_centre_sum_leaves_floats(translated_world.memory, kInfo)) {
+        std::vector<u8> nb = written(native_world), tb = written(translated_world);
+        std::fill(nb.begin() + 0x508, nb.begin() + 0x514, 0);
+        std::fill(tb.begin() + 0x508, tb.begin() + 0x514, 0);
+        if (nb == tb) return 0;
+    }
+    // The plain branch run's end (the run lookup's ruling): the record's
+    // run and what follows from it are kept apart, the answer is not.
+    if (road_info && rulings::plain_branch_run_end_differs(translated_world.memory, kRoadPlace) &&
+        native.refused == translated.refused && native.answer == translated.answer && translated.calls.empty())
         return 0;
     const PcRaceMemory& n = native_world.memory;
     const PcRaceMemory& t = translated_world.memory;
+    const std::vector<u8> nb = written(native_world), tb = written(translated_world);
+    std::size_t at = 0;
+    while (at < nb.size() && nb[at] == tb[at]) ++at;
     std::fprintf(stderr,
-                 "twins_course: 0x43ED20 differs (%s): native %s %s answer %u, translation %s %s answer %u; type %u "
-                 "mode %u; probe y %08x and %08x, outs %08x %08x %08x and %08x %08x %08x\n",
-                 what, native.refused ? "refused" : "ran", native.why.c_str(), native.answer,
-                 translated.refused ? "refused" : "ran", translated.why.c_str(), translated.answer, first, mode,
-                 n.u32(kProbe + 4), t.u32(kProbe + 4), n.u32(kOuts), n.u32(kOuts + 4), n.u32(kOuts + 8), t.u32(kOuts),
-                 t.u32(kOuts + 4), t.u32(kOuts + 8));
+                 "twins_course: %s differs (%s): native %s %s answer %u, translation %s %s answer %u; type %u "
+                 "mode %u; probe y %08x and %08x, outs %08x %08x %08x and %08x %08x %08x; first byte apart +0x%zx\n",
+                 road_info ? "0x43E3B0" : "0x43ED20", what, native.refused ? "refused" : "ran", native.why.c_str(),
+                 native.answer, translated.refused ? "refused" : "ran", translated.why.c_str(), translated.answer, first,
+                 mode, n.u32(kProbe + 4), t.u32(kProbe + 4), n.u32(kOuts), n.u32(kOuts + 4), n.u32(kOuts + 8),
+                 t.u32(kOuts), t.u32(kOuts + 4), t.u32(kOuts + 8), at);
     __builtin_trap();
 }
 

@@ -2354,6 +2354,21 @@ int main(int argc, char** argv) {
             in[36] = h.kind0;
             write(folder, "twins_course_fuzz", h.name, in, false);
         }
+        // The ground under the probe by the predicted lane (byte 0 0xC2):
+        // lane 0 predicted, lane 1 predicted, and a history of nine lane-1
+        // slots that turns the prediction to lane 1.
+        for (const auto& [name, index_and_lane, slots] :
+             {std::tuple<const char*, std::uint8_t, std::uint16_t>{"ground_lane_0", 0x00, 0},
+              {"ground_lane_1", 0x10, 0}, {"ground_history_to_lane_1", 0x03, 0x01FF}}) {
+            std::vector<std::uint8_t> in(56 + 72, 0);
+            const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
+            in[0] = 0xC2, in[1] = index_and_lane;
+            putf(4, 15.0f), putf(8, 150.0f), putf(12, -5.0f);
+            putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
+            for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
+            std::memcpy(in.data() + 54, &slots, 2);
+            write(folder, "twins_course_fuzz", name, in, false);
+        }
         // The road info of a placement over the same world (odd byte 0):
         // lane 0 by the run table and around a hint, lane 2 by its plain
         // and grouped routes, lane 3 not loaded.

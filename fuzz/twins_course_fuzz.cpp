@@ -43,7 +43,7 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
-    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0,
+    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0, 0x43EB60,
 };
 
 constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
@@ -323,16 +323,36 @@ void lay_place(twins_course_world::World& w, const u8* data, std::size_t size) {
     for (u32 o = 0; o < 100; o += 4) w.memory.put32(kInfo + o, twins_course_world::kUnwritten);
 }
 
+// The ground query's lane prediction in the course globals: the history
+// slots, the slot last written and the predicted lane.
+void put_prediction(twins_course_world::World& w, const velora::driving::EasyLctPredictionState& p) {
+    for (u32 i = 0; i < 16; ++i) w.memory.put32(0x7801A8 + 4 * i, p.slots[i]);
+    w.memory.put32(0x780240, p.index);
+    w.memory.put32(0x78023C, p.predicted);
+}
+
 int world_input(const u8* data, std::size_t size) {
     using namespace twins_course_world;
     static World native_world, translated_world;
     native_world.lay(data, size);
     translated_world.lay(data, size);
-    const bool road_info = ((data[0] - kWorldPick) & 1) != 0;
+    const u32 row = (data[0] - kWorldPick) % 3;
+    const bool road_info = row == 1, ground = row == 2;
     const u32 first = (size > 1 ? data[1] : 0) % 4;
     const u32 mode = size > 2 && data[2] != 0 ? data[2] : 256;
     const u32 hint = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int16_t>(word_of(data, size, 6) & 0xFFFF)));
     if (road_info) lay_place(native_world, data, size), lay_place(translated_world, data, size);
+    // The ground query's lane prediction: the history slot (byte 1, low four
+    // bits), the predicted lane (bits 4 and 5) and the sixteen slots' lanes
+    // (bits of the word at 54: lane 1 where set).
+    velora::driving::EasyLctPredictionState laid;
+    if (ground) {
+        laid.index = (size > 1 ? data[1] : 0) & 15;
+        laid.predicted = ((size > 1 ? data[1] : 0) >> 4) & 3;
+        const u32 slots = word_of(data, size, 54) & 0xFFFF;
+        for (u32 i = 0; i < 16; ++i) laid.slots[i] = slots >> i & 1;
+        for (World* w : {&native_world, &translated_world}) put_prediction(*w, laid);
+    }
 
     Outcome native, translated;
     std::vector<u32> native_calls;
@@ -342,7 +362,18 @@ int world_input(const u8* data, std::size_t size) {
         velora::driving::EasyLctPredictionState prediction;
         const velora::driving::CourseWorldTables tables = native_world.native_world();
         PcRaceMemory& m = native_world.memory;
-        if (road_info) {
+        if (ground) {
+            velora::driving::CourseWorldQuery query{tables, stack, prediction};
+            prediction = laid;
+            velora::driving::CourseProbe probe{m.f32(kProbe), m.f32(kProbe + 4), m.f32(kProbe + 8)};
+            u32 out[3] = {m.u32(kOuts), m.u32(kOuts + 4), m.u32(kOuts + 8)};
+            native.answer = velora::driving::get_y_position_prog(query, mode, probe, &out[0], &out[1], &out[2]);
+            m.putf(kProbe, probe.x), m.putf(kProbe + 4, probe.y), m.putf(kProbe + 8, probe.z);
+            for (u32 i = 0; i < 3; ++i) m.put32(kOuts + 4 * i, out[i]);
+            // The prediction the router keeps for the next query, where the
+            // game keeps it: in the course globals.
+            put_prediction(native_world, prediction);
+        } else if (road_info) {
             velora::driving::PcRoadInfoContext road{&tables, &stack, 0.0f, 0.0f};
             native.answer = static_cast<u32>(velora::driving::pc_get_cs_road_info_by_cs_len(
                 m.bytes(kInfo, 100), m.bytes(kRoadPlace, 16), static_cast<int>(hint), road));
@@ -368,7 +399,11 @@ int world_input(const u8* data, std::size_t size) {
     }();
     const PcCallService service = WorldService{translated_world, translated.calls};
     try {
-        if (road_info) {
+        if (ground) {
+            static const TranslatedModule network{network_functions, network_pops_table()};
+            const u32 args[5] = {mode, kProbe, kOuts, kOuts + 4, kOuts + 8};
+            translated.answer = translated_call_list(translated_world.memory, service, network, 0x43EB60, {}, args);
+        } else if (road_info) {
             const u32 args[3] = {kInfo, kRoadPlace, hint};
             translated.answer = translated_call_list(translated_world.memory, service, cars, 0x43E3B0, {}, args);
         } else {
@@ -423,7 +458,7 @@ int world_input(const u8* data, std::size_t size) {
     std::fprintf(stderr,
                  "twins_course: %s differs (%s): native %s %s answer %u, translation %s %s answer %u; type %u "
                  "mode %u; probe y %08x and %08x, outs %08x %08x %08x and %08x %08x %08x; first byte apart +0x%zx\n",
-                 road_info ? "0x43E3B0" : "0x43ED20", what, native.refused ? "refused" : "ran", native.why.c_str(),
+                 ground ? "0x43EB60" : road_info ? "0x43E3B0" : "0x43ED20", what, native.refused ? "refused" : "ran", native.why.c_str(),
                  native.answer, translated.refused ? "refused" : "ran", translated.why.c_str(), translated.answer, first,
                  mode, n.u32(kProbe + 4), t.u32(kProbe + 4), n.u32(kOuts), n.u32(kOuts + 4), n.u32(kOuts + 8),
                  t.u32(kOuts), t.u32(kOuts + 4), t.u32(kOuts + 8), at);

@@ -111,7 +111,9 @@ struct World {
         memory.putf(0x599430, -0.001f);
         memory.putf(0x599434, 1e-5f);
         memory.putf(0x59943C, 3.4028235e38f);
-        memory.putf(0x599440, -123.5f);
+        // The height of no road, at the game's value, which the native
+        // ground query holds as its constant.
+        memory.put32(0x599440, 0xBDCCCCCDu);
     }
 
     void lay(const u8* in, std::size_t size) {

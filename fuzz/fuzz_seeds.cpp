@@ -2328,6 +2328,12 @@ int main(int argc, char** argv) {
                                            {0x82, 0, "area_angles_lane_0"},
                                            {0x82, 2, "area_angles_lane_2"}})
         write(folder, "twins_course_fuzz", name, std::vector<std::uint8_t>{pick, lane, 0, 0, 0}, false);
+    // The time-mark cues of counts 0 (both), 100, 160, 339 and 340 (none).
+    for (const std::int32_t count : {0, 100, 160, 339, 340}) {
+        std::vector<std::uint8_t> in(5, 0x83);
+        std::memcpy(in.data() + 1, &count, 4);
+        write(folder, "twins_course_fuzz", "cues_" + std::to_string(count), in, false);
+    }
     // Its road height at a course type over the laid world (byte 0 from
     // 0xC0): lanes at heights 1, 0 and 5 lifted by 100 and 200, every kind 1;
     // the twin table's probes: lane 0, lane 2, lane 2 without its grid, lane

@@ -22,12 +22,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "race/race_area_manager.h"
 #include "race_core/driving_routines.h"
+#include "translated/bulk/bulk_set.h"
 #include "support/twin_rulings_course.h"
 #include "traffic/traffic_rig.h"
 #include "twins_course_world.h"
@@ -43,7 +46,7 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
-    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0, 0x43EB60,
+    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0, 0x43EB60, 0x44BC60,
 };
 
 constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
@@ -236,12 +239,62 @@ Outcome run_translated(Copy& c, const Head& h) {
 
 // ---- The race area's matrix and angle answers ---------------------------------------
 
-constexpr u32 kAreaRows[] = {0x44BEA0, 0x44BEC0, 0x44BEF0};
+constexpr u32 kAreaRows[] = {0x44BEA0, 0x44BEC0, 0x44BEF0, 0x44BC60};
 constexpr u8 kAreaPick = 0x80;
+
+// The time-mark cues 0x44BC60 of a count: the sounds the race area's
+// service starts natively, against the sound calls (0x4249F0) the bulk
+// set's routine makes, each answered as that service answers it.
+int cues_input(u32 count) {
+    static std::unique_ptr<velora::platform::NativeRuntimeContext> context =
+        std::make_unique<velora::platform::NativeRuntimeContext>();
+    velora::platform::NativeRaceAreaRuntime& area = velora::platform::native_race_area(*context);
+    area.sound_requests.clear();
+    Outcome native, translated;
+    std::vector<u32> native_sounds, translated_sounds;
+    try {
+        PcRaceCall call;
+        call.address = 0x44BC60;
+        call.args[0] = count;
+        call.count = 1;
+        velora::platform::native_race_area_call(*context, nullptr, call);
+        native_sounds = area.sound_requests;
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    static PcRaceMemory memory;
+    static std::vector<u8> stack(kGuestStackSize);
+    static const bool mapped = (memory.map(kGuestStackBase, stack.data(), stack.size()), true);
+    (void)mapped;
+    static const TranslatedModule bulk{velora::platform::bulk_functions, velora::platform::bulk_pops_table()};
+    const PcCallService service = [&](const PcRaceCall& call) -> u32 {
+        if (call.address == 0x4249F0) {
+            translated_sounds.push_back(call.args[0]);
+            return 0;
+        }
+        translated.calls.push_back(call.address);
+        throw std::runtime_error("no routine outside the set answers here");
+    };
+    try {
+        const u32 args[1] = {count};
+        translated_call_list(memory, service, bulk, 0x44BC60, {}, args);
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    if (native.refused == translated.refused && native_sounds == translated_sounds && translated.calls.empty()) return 0;
+    std::fprintf(stderr, "twins_course: 0x44BC60 differs: native %s %s %zu sounds, translation %s %s %zu sounds; count %d\n",
+                 native.refused ? "refused" : "ran", native.why.c_str(), native_sounds.size(),
+                 translated.refused ? "refused" : "ran", translated.why.c_str(), translated_sounds.size(),
+                 static_cast<int>(count));
+    __builtin_trap();
+}
 
 int area_input(const u8* data, std::size_t size) {
     const u32 x86 = kAreaRows[(data[0] - kAreaPick) % (sizeof kAreaRows / sizeof kAreaRows[0])];
     const u32 lane = word_at(data, size, 1);
+    if (x86 == 0x44BC60) return cues_input(lane);
     static velora::test_support::TrafficRig rig;
     static PcRaceMemory memory;
     static std::vector<u8> stack(kGuestStackSize);

@@ -2639,6 +2639,18 @@ int main(int argc, char** argv) {
             std::memcpy(in.data() + 12, &r.car_speed, 4);
             write(folder, "twins_traffic_fuzz", r.name, in, false);
         }
+        // The category search by name (0xF3) and its count (0xF4) over a
+        // loaded file of three categories and one relocation: a name of the
+        // file, one it does not hold, and the file cut short of its table.
+        for (const auto& [name, pick, which, change] :
+             {std::tuple<const char*, std::uint8_t, std::uint8_t, std::uint8_t>{"category_records_found", 0xF3, 1, 0},
+              {"category_count_found", 0xF4, 2, 0}, {"category_records_absent", 0xF3, 8, 0},
+              {"category_file_cut_short", 0xF3, 1, 0xC0}}) {
+            std::vector<std::uint8_t> in{pick, 3, 1, which, change};
+            for (std::uint8_t i = 0; i < 54; ++i) in.push_back(static_cast<std::uint8_t>(5 + 7 * i));
+            for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(3 * i));
+            write(folder, "twins_traffic_fuzz", name, in, false);
+        }
     }
     return all_accepted ? 0 : 1;
 }

@@ -128,6 +128,37 @@ inline bool start_speed_rank_past_table(std::uint32_t routine, std::uint32_t sta
 // twin refuses there and the translation runs.
 inline bool gear_count_past_tables(std::uint32_t gears) { return gears > 6; }
 
+// 0x4F1A90 and 0x4F1BA0 (a category's records and their count by name) over
+// a loaded block the category file check refuses (its tables past the byte
+// count, a relocation or an entry's offset past it, or hashes out of
+// ascending unsigned order), or one not wholly mapped: the router's row
+// answers none, as a file that fails the check holds no category; the
+// game's search bisects the record's index all the same, which its
+// translation keeps on guest memory. Kept: the race's loader hands the
+// search only files it read whole, and the native row never answers an
+// offset from a table it has not checked. Holds when the block's bytes
+// [block, block + byte count) are not all mapped or fail the check; the
+// native row answers 0 there.
+inline bool category_file_refused(const platform::PcRaceMemory& m, std::uint32_t block, std::uint32_t bytes) {
+    if (bytes < 8 || m.find(block, bytes) == nullptr) return true;
+    const std::uint8_t* data = m.at(block, bytes, false);
+    const auto word = [data](std::uint64_t at) {
+        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
+               std::uint32_t{data[at + 3]} << 24;
+    };
+    const std::uint64_t length = bytes, categories = word(0), relocations = word(4);
+    if (relocations > (length - 8) / 8) return true;
+    const std::uint64_t table = 8 + 8 * relocations;
+    if (12 * categories + 12 > length - table) return true;
+    for (std::uint64_t i = 0; i < relocations; ++i)
+        if (std::uint64_t{word(8 + 8 * i)} + 4 > length || word(12 + 8 * i) > length) return true;
+    for (std::uint64_t i = 0; i < categories; ++i) {
+        if (i > 0 && word(table + 12 * i) < word(table + 12 * (i - 1))) return true;
+        if (word(table + 12 * i + 8) > length) return true;
+    }
+    return false;
+}
+
 // Two runs' float words that differ only where both hold a NaN: the x87
 // model both twins compute with (bridge/x87.h) passes a NaN on by the host's
 // operand order, not by the x87's rule of the larger significand, so which

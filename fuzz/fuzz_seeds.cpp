@@ -2648,7 +2648,7 @@ int main(int argc, char** argv) {
               {"category_file_cut_short", 0xF3, 1, 0xC0}}) {
             std::vector<std::uint8_t> in{pick, 3, 1, which, change};
             for (std::uint8_t i = 0; i < 54; ++i) in.push_back(static_cast<std::uint8_t>(5 + 7 * i));
-            for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(3 * i));
+            for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
             write(folder, "twins_traffic_fuzz", name, in, false);
         }
     }

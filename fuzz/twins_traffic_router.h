@@ -119,8 +119,9 @@ inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std:
     m.put32(kCategoryBlock, n);
     m.put32(kCategoryBlock + 4, r);
     for (u32 i = 0; i < r; ++i) {
-        m.put32(kCategoryBlock + 8 + 8 * i, word_of(data, size, words + 8 * i) % length);
-        m.put32(kCategoryBlock + 12 + 8 * i, word_of(data, size, words + 8 * i + 4) % length);
+        // Each relocated word and its target within the file.
+        m.put32(kCategoryBlock + 8 + 8 * i, word_of(data, size, words + 8 * i) % (length - 3));
+        m.put32(kCategoryBlock + 12 + 8 * i, word_of(data, size, words + 8 * i + 4) % (length + 1));
     }
     std::vector<u32> hashes;
     for (u32 i = 0; i < n; ++i) hashes.push_back(name_hash(names[i]));
@@ -130,7 +131,8 @@ inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std:
         const u32 count = word_of(data, size, words + 32 + 8 * i), offset = word_of(data, size, words + 36 + 8 * i);
         m.put32(e, i < n ? hashes[i] : word_of(data, size, words + 32 + 8 * i + 2));
         m.put32(e + 4, count % 64);
-        m.put32(e + 8, (offset & 0x80000000u) != 0 ? offset % kCategoryBytes : offset % length);
+        // An offset within the file, or now and then anywhere in the block.
+        m.put32(e + 8, (offset & 0x80000000u) != 0 ? offset % kCategoryBytes : offset % (length + 1));
     }
     const u8 change = byte(4);
     const u32 bytes = (change & 0x80) != 0 ? length - (change & 0x7F) % length : length + (change & 0x7F);

@@ -2271,6 +2271,21 @@ int main(int argc, char** argv) {
                     std::memcpy(v.data() + 8 + 8 + 224 + 4 * i++, &f, 4);
             }
             write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
+            // The hit kind (pick 13) on a second car of class 2 and 3, the
+            // last light class and the first heavy one, closing slowly and
+            // at 80 units a frame.
+            if (pick == 13)
+                for (const std::uint32_t cls : {2u, 3u})
+                    for (const float speed : {0.5f, 40.0f}) {
+                        std::vector<std::uint8_t> c = v;
+                        std::memcpy(c.data() + 8 + 8 + 224 + 4 * 24, &cls, 4);
+                        const float toward = -speed;
+                        std::memcpy(c.data() + 8 + 8 + 32, &speed, 4);
+                        std::memcpy(c.data() + 8 + 8 + 224 + 32, &toward, 4);
+                        write(folder, "twins_traffic_fuzz",
+                              "contact_hit_kind_class_" + std::to_string(cls) + (speed > 1 ? "_hard" : "_soft"), c,
+                              false);
+                    }
         }
         put32(0, 0xFFu | (16u << 8) | (4u << 16));
         write(folder, "network_cars_collision_fuzz", "touching_pair_by_slot", pass, false);
@@ -2568,6 +2583,17 @@ int main(int argc, char** argv) {
             putf(24, -2.5f), putf(28, 0.25f);
             write(folder, "twins_traffic_fuzz", "row_" + std::to_string(pick), row, false);
         }
+        // The vector set to a length (0x40F080, pick 25) over vectors just
+        // past the length floor and one at it, set in place to length 2.
+        for (const auto& [name, x, y] : {std::tuple<const char*, float, float>{"row_set_length_past_floor", 3e-4f, 4e-4f},
+                                         {"row_set_length_near_floor", 6.6e-5f, 8.8e-5f},
+                                         {"row_set_length_at_floor", 6e-5f, 8e-5f}}) {
+            row[0] = 25;
+            put32(12, 3), put32(16, 3), putf(20, 2.0f);
+            putf(32 + 12, x), putf(32 + 16, y), putf(32 + 20, 0.0f);
+            write(folder, "twins_traffic_fuzz", name, row, false);
+        }
+        putf(32 + 12, 2.0f), putf(32 + 16, 1.0f), putf(32 + 20, 0.5f);
         // The float rows with float words first.
         for (const std::uint8_t pick : {12, 13, 14, 32, 33, 34, 35, 36, 38, 39}) {
             row[0] = pick;

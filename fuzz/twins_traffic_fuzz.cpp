@@ -146,7 +146,16 @@ struct Rig {
     TranslatedModule module = network_cars_module(&lan.stack, &seed);
     std::array<u8, 0x100> trace{};
     std::array<TranslatedCodeData, 2> code_data{};
-    PcCallService service = [this](const PcRaceCall& c) -> u32 { return lan.pass_service(c); };
+    // The request manager's plain query 0x46C500 answers as the game's
+    // does from the session (0x55A930, which the native twins ask instead)
+    // and the network race flag: 0 unless the course position difference
+    // lays both.
+    PcCallService service = [this](const PcRaceCall& c) -> u32 {
+        if (c.address == 0x46C500 && lan.session != 0 && lan.memory.find(0x7F94C8, 4) != nullptr &&
+            lan.memory.u32(0x7F94C8) == 1)
+            return 1;
+        return lan.pass_service(c);
+    };
     // Every writable block but the guest stack, whose frames only the
     // translation uses, and the native scratch, whose frames only the
     // native body uses (both a body's locals); and the matrix arena.
@@ -779,6 +788,18 @@ void lay_course_positions(Rig& r, const u8* input, std::size_t size, u32 a, u32 
     if (m.find(0x80FB14, 4) != nullptr) m.put32(0x80FB14, byte_at(input, size, 4) & 1u);
     if (m.find(0x804388, 2) != nullptr)
         m.put16(0x804388, static_cast<std::uint16_t>(static_cast<std::int8_t>(byte_at(input, size, 5))));
+    // The network race flag (bit 1 of byte 4) and the session (bit 2), which
+    // together send the difference to the plain one.
+    if (m.find(0x7F94C8, 4) != nullptr) m.put32(0x7F94C8, byte_at(input, size, 4) >> 1 & 1u);
+    r.lan.session = byte_at(input, size, 4) >> 2 & 1u;
+}
+
+// The side ids of the corner entries of each car's first box record that
+// the pass's layout leaves unlaid (entries 1 to 3; entry 0 is the record's
+// field at +888): no side, as the record's clear leaves them, so that an
+// entry with a side is one the input laid.
+void clear_corner_sides(Rig& r, u32 car) {
+    for (u32 k = 1; k < 4; ++k) r.lan.memory.put32(car + 888 + 52 * k, 0xFFFFFFFFu);
 }
 
 // The edge hit 0x4F86C0 of one corner: its path from p1 to p2 and its
@@ -882,7 +903,10 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     r.put(r.base);
     r.lan.calls.clear();
     lay(r, data, size);
+    r.lan.session = 0;
     if (row.helper == Helper::course_diff) lay_course_positions(r, input, input_size, a, b);
+    if (row.helper == Helper::react_6fe0 || row.helper == Helper::react_76e0)
+        for (const u32 car : {a, b}) clear_corner_sides(r, car);
     const EdgePath path = row.helper == Helper::edge_hit ? lay_edge_path(r, input, input_size, b) : EdgePath{};
     if (row.helper == Helper::gear_speeds) lay_parameter_column(r, input, input_size, a, b);
     const u32 box_a = a + kBox0;
@@ -1020,6 +1044,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     const std::size_t size = input_size - 1;
     r.put(r.base);
     r.lan.calls.clear();
+    r.lan.session = 0;
     lay(r, data, size);
     const std::vector<std::vector<u8>> before = r.take();
 

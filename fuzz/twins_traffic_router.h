@@ -91,7 +91,7 @@ struct Guest {
 // A loaded category file and the name looked up: byte 1 the category
 // count (0 to 7), byte 2 the relocation count (0 to 3), byte 3 the name
 // (0 to 7 one of the file's, else one of its own), byte 4 a change to the
-// byte count (bits 0-6 signed by bit 7), then eight six-letter names (from
+// byte count (bits 0-6 signed by bit 7, eight bytes a step upward), then eight six-letter names (from
 // 5), the relocation pairs and each entry's record count and offset (words
 // from 53, an offset past the file now and then). The index holds the
 // names' hashes ascending unsigned, as the file check wants them; the
@@ -134,8 +134,10 @@ inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std:
         // An offset within the file, or now and then anywhere in the block.
         m.put32(e + 8, (offset & 0x80000000u) != 0 ? offset % kCategoryBytes : offset % (length + 1));
     }
+    // The byte count: the file's, short of it, or past it by up to 1,016
+    // bytes, past the block's mapping now and then.
     const u8 change = byte(4);
-    const u32 bytes = (change & 0x80) != 0 ? length - (change & 0x7F) % length : length + (change & 0x7F);
+    const u32 bytes = (change & 0x80) != 0 ? length - (change & 0x7F) % length : length + 8 * (change & 0x7F);
     m.put32(kCategoryRecord, kCategoryBlock + table);
     m.put32(kCategoryRecord + 4, kCategoryBlock);
     m.put32(kCategoryRecord + 8, 3);

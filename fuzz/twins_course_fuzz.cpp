@@ -32,6 +32,7 @@
 #include "race_core/driving_routines.h"
 #include "translated/bulk/bulk_set.h"
 #include "support/twin_rulings_course.h"
+#include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_rig.h"
 #include "twins_course_world.h"
 #include "vehicle/road_info.h"
@@ -409,9 +410,14 @@ int world_input(const u8* data, std::size_t size) {
 
     Outcome native, translated;
     std::vector<u32> native_calls;
+    // The native body's matrix stack as its caller leaves it: one matrix
+    // deep, the caller's own current matrix on top; a query must hand it
+    // back as it found it, as the translation hands back the guest record.
+    std::vector<u8> arena(64 * 64);
+    const float callers[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 7, 8, 9, 1};
+    std::memcpy(arena.data() + 64, callers, 64);
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 64, 1, 64};
     try {
-        std::vector<u8> arena(64 * 64);
-        velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
         velora::driving::EasyLctPredictionState prediction;
         const velora::driving::CourseWorldTables tables = native_world.native_world();
         PcRaceMemory& m = native_world.memory;
@@ -477,12 +483,19 @@ int world_input(const u8* data, std::size_t size) {
     const char* what = nullptr;
     if (native.refused != translated.refused)
         what = "refusal";
+    else if (!native.refused && (stack.depth != 1 || stack.offset != 64 || std::memcmp(arena.data() + 64, callers, 64) != 0))
+        what = "the native matrix stack";
     else if (!native.refused && native.answer != translated.answer)
         what = "answer";
     else if (!translated.calls.empty())
         what = "calls out";
-    else if (!native.refused && written(native_world) != written(translated_world))
-        what = "guest bytes";
+    else if (!native.refused && written(native_world) != written(translated_world)) {
+        // Words that differ only where both hold a NaN are kept (the
+        // traffic family's ruling: which NaN comes out follows each body's
+        // operand order).
+        const std::vector<u8> nb = written(native_world), tb = written(translated_world);
+        if (!velora::test_support::traffic_rulings::nan_words_only(nb.data(), tb.data(), nb.size())) what = "guest bytes";
+    }
     if (what == nullptr) return 0;
     namespace rulings = velora::test_support::course_rulings;
     if (rulings::lane_grid_without_polygons(translated_world.memory) && translated.refused && !native.refused) return 0;

@@ -15,7 +15,8 @@
 // (bit 2), the probe (three floats at 4),
 // each lane's height and the two lane matrices' lifts (floats at 16 to 32),
 // each lane's six polygon kinds (bytes 36 to 53), then per lane six
-// vertex-height offsets added to each quad's first corner (floats at 56).
+// vertex-height offsets added to each quad's first corner (floats at 56),
+// and per lane six polygon flag bytes (from 128).
 #pragma once
 
 #include <array>
@@ -99,6 +100,8 @@ struct World {
             block(kLane[lane].base, 0x10000);
             grids[lane] = block(kLane[lane].grid(), 0x20000).data();
         }
+        // The image's word 0 (read as the float 0.0) the spline height reads.
+        block(0x619000, 0x1000);
         // The game image's constants these routines read.
         memory.putf(0x628064, 0.5f);
         memory.putf(0x62806C, 1.0f);
@@ -141,6 +144,11 @@ struct World {
                 for (u32 i = 0; i < 4; ++i)
                     for (u32 c = 0; c < 3; ++c) memory.putf(l.polygons() + 64 * p + 12 * i + 4 * c, v[i][c]);
                 for (u32 i = 0; i < 4; ++i) memory.putf(l.normals() + 48 * p + 12 * i + 4, 1.0f);
+                // The polygon's flags (+60: its split, its take-at-once and the
+                // others), each byte both halves.
+                const std::size_t flags_at = 128 + 6 * lane + p;
+                const u8 flags = flags_at < size ? in[flags_at] : 0;
+                memory.put16(l.polygons() + 64 * p + 60, static_cast<std::uint16_t>(flags | flags << 8));
                 const std::size_t kind_at = 36 + 6 * lane + p;
                 memory.put8(l.kinds() + p, kind_at < size ? in[kind_at] : 1);
                 memory.put16(l.sections() + 2 * p, static_cast<std::uint16_t>(p / 2));

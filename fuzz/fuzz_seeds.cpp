@@ -2271,6 +2271,58 @@ int main(int argc, char** argv) {
                     std::memcpy(v.data() + 8 + 8 + 224 + 4 * i++, &f, 4);
             }
             write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
+            // The course position difference (pick 16) of the two cars'
+            // probes {type, -, position, key}: by stage levels (same key,
+            // other keys, other types), plainly (spawned with a wrap
+            // length; the network race with a session).
+            if (pick == 16) {
+                struct Diff {
+                    const char* name;
+                    std::uint8_t modes, wrap;
+                    std::uint32_t type_a, position_a, key_a, type_b, position_b, key_b;
+                };
+                for (const Diff& d : {Diff{"levels_same_key", 0, 0, 0, 10, 1, 0, 3, 1},
+                                      Diff{"levels_other_keys", 0, 0, 0, 10, 1, 0, 3, 3},
+                                      Diff{"levels_other_types", 0, 0, 0, 10, 1, 1, 3, 1},
+                                      Diff{"levels_type_1_other_keys", 1, 0, 1, 10, 1, 0, 3, 2},
+                                      Diff{"plain_other_types", 1, 5, 0, 10, 1, 1, 3, 1},
+                                      Diff{"plain_same_type", 1, 5, 2, 10, 1, 2, 30, 1},
+                                      Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1}}) {
+                    std::vector<std::uint8_t> c = v;
+                    c[4] = d.modes, c[5] = d.wrap;
+                    const std::uint32_t words[2][4] = {{d.type_a, 0, d.position_a, d.key_a}, {d.type_b, 0, d.position_b, d.key_b}};
+                    for (std::size_t car = 0; car < 2; ++car)
+                        std::memcpy(c.data() + 8 + 8 + 224 * car, words[car], 16);
+                    write(folder, "twins_traffic_fuzz", std::string("contact_course_diff_") + d.name, c, false);
+                }
+            }
+            // The car work's clear (pick 18) of a work whose state bits 24
+            // and 26 are set: the clear takes bit 24 down and leaves 26.
+            if (pick == 18) {
+                std::vector<std::uint8_t> c = v;
+                const std::uint32_t flags = 0x05000001;
+                std::memcpy(c.data() + 8 + 8, &flags, 4);
+                write(folder, "twins_traffic_fuzz", "contact_clear_state_bits", c, false);
+            }
+            // The rival reaction (pick 12) reaching its kind by the other
+            // car's hit code (3, 6 and 7: light, light, medium), that car
+            // flagged 0x80001; and with the first car's corner side 0
+            // (touching) or none.
+            if (pick == 12) {
+                for (const std::uint32_t code : {3u, 6u, 7u}) {
+                    std::vector<std::uint8_t> c = v;
+                    const std::uint32_t flags = 0x80001, hit = code << 2, none = 0xFFFFFFFF;
+                    std::memcpy(c.data() + 8 + 8 + 224, &flags, 4);
+                    std::memcpy(c.data() + 8 + 8 + 224 + 4 * 20, &hit, 4);
+                    for (std::size_t car = 0; car < 2; ++car) std::memcpy(c.data() + 8 + 8 + 224 * car + 4 * 44, &none, 4);
+                    write(folder, "twins_traffic_fuzz", "contact_rival_hit_code_" + std::to_string(code), c, false);
+                }
+                for (const std::uint32_t side : {0u, 2u, 0xFFFFFFFFu}) {
+                    std::vector<std::uint8_t> c = v;
+                    for (std::size_t car = 0; car < 2; ++car) std::memcpy(c.data() + 8 + 8 + 224 * car + 4 * 44, &side, 4);
+                    write(folder, "twins_traffic_fuzz", "contact_rival_corner_side_" + std::to_string(side & 0xF), c, false);
+                }
+            }
             // The hit kind (pick 13) on a second car of class 2 and 3, the
             // last light class and the first heavy one, closing slowly and
             // at 80 units a frame.

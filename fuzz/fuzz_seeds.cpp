@@ -2296,6 +2296,16 @@ int main(int argc, char** argv) {
                     write(folder, "twins_traffic_fuzz", std::string("contact_course_diff_") + d.name, c, false);
                 }
             }
+            // The contact side (pick 0) from a record of face 1 exactly at
+            // the half of its edge (+888 the face, +892 the position along).
+            if (pick == 0) {
+                std::vector<std::uint8_t> c = v;
+                const std::uint32_t face = 1;
+                const float half = 0.5f;
+                std::memcpy(c.data() + 8 + 8 + 4 * 44, &face, 4);
+                std::memcpy(c.data() + 8 + 8 + 4 * 45, &half, 4);
+                write(folder, "twins_traffic_fuzz", "contact_side_at_half", c, false);
+            }
             // The car work's clear (pick 18) of a work whose state bits 24
             // and 26 are set: the clear takes bit 24 down and leaves 26.
             if (pick == 18) {

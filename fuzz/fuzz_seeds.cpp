@@ -2304,13 +2304,105 @@ int main(int argc, char** argv) {
         write(folder, "twins_traffic_fuzz", "touching_pair", twin_pass(), false);
         // Its contact helpers (byte 0 from 0xA0) over the same pair: cars 0
         // and 1, group 0 of each, a ratio of 0.75 (sound row 0).
-        for (std::uint8_t pick = 0; pick < 12; ++pick) {
+        for (std::uint8_t pick = 0; pick < 20; ++pick) {
             std::vector<std::uint8_t> v{static_cast<std::uint8_t>(0xA0 + pick), 0, 1, 0};
             const float ratio = 0.75f;
             v.resize(8);
             std::memcpy(v.data() + 4, &ratio, 4);
             v.insert(v.end(), pass.begin(), pass.end());
+            // The edge hit's corner path (from the second car's record):
+            // from outside car 0's box across its x max edge to inside, the
+            // direction pointing in.
+            if (pick == 17)
+                for (std::size_t i = 0; const float f : {2.0f, 0.0f, 0.25f, 0.5f, 0.0f, 0.5f, -1.0f, 1.0f, 1.0f})
+                    std::memcpy(v.data() + 8 + 8 + 224 + 4 * i++, &f, 4);
+            // The gear speeds' parameter rows (from the second car's record)
+            // of a five-gear column: wheel, tyre, seven ratios, final drive,
+            // the shift numerators, idle and reverse.
+            if (pick == 19) {
+                v[3] = 5;
+                for (std::size_t i = 0; const float f : {0.3f, 1.0f, 3.5f, 3.0f, 2.0f, 1.5f, 1.0f, 0.8f, 3.2f, 4.0f,
+                                                         6000.0f, 5500.0f, 5000.0f, 4500.0f, 7000.0f, 800.0f, 5000.0f})
+                    std::memcpy(v.data() + 8 + 8 + 224 + 4 * i++, &f, 4);
+            }
             write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
+            // The course position difference (pick 16) of the two cars'
+            // probes {type, -, position, key}: by stage levels (same key,
+            // other keys, other types), plainly (spawned with a wrap
+            // length; the network race with a session).
+            if (pick == 16) {
+                struct Diff {
+                    const char* name;
+                    std::uint8_t modes, wrap;
+                    std::uint32_t type_a, position_a, key_a, type_b, position_b, key_b;
+                };
+                for (const Diff& d : {Diff{"levels_same_key", 0, 0, 0, 10, 1, 0, 3, 1},
+                                      Diff{"levels_other_keys", 0, 0, 0, 10, 1, 0, 3, 3},
+                                      Diff{"levels_other_types", 0, 0, 0, 10, 1, 1, 3, 1},
+                                      Diff{"levels_type_1_other_keys", 1, 0, 1, 10, 1, 0, 3, 2},
+                                      Diff{"plain_other_types", 1, 5, 0, 10, 1, 1, 3, 1},
+                                      Diff{"plain_same_type", 1, 5, 2, 10, 1, 2, 30, 1},
+                                      Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1}}) {
+                    std::vector<std::uint8_t> c = v;
+                    c[4] = d.modes, c[5] = d.wrap;
+                    const std::uint32_t words[2][4] = {{d.type_a, 0, d.position_a, d.key_a}, {d.type_b, 0, d.position_b, d.key_b}};
+                    for (std::size_t car = 0; car < 2; ++car)
+                        std::memcpy(c.data() + 8 + 8 + 224 * car, words[car], 16);
+                    write(folder, "twins_traffic_fuzz", std::string("contact_course_diff_") + d.name, c, false);
+                }
+            }
+            // The contact side (pick 0) from a record of face 1 exactly at
+            // the half of its edge (+888 the face, +892 the position along).
+            if (pick == 0) {
+                std::vector<std::uint8_t> c = v;
+                const std::uint32_t face = 1;
+                const float half = 0.5f;
+                std::memcpy(c.data() + 8 + 8 + 4 * 44, &face, 4);
+                std::memcpy(c.data() + 8 + 8 + 4 * 45, &half, 4);
+                write(folder, "twins_traffic_fuzz", "contact_side_at_half", c, false);
+            }
+            // The car work's clear (pick 18) of a work whose state bits 24
+            // and 26 are set: the clear takes bit 24 down and leaves 26.
+            if (pick == 18) {
+                std::vector<std::uint8_t> c = v;
+                const std::uint32_t flags = 0x05000001;
+                std::memcpy(c.data() + 8 + 8, &flags, 4);
+                write(folder, "twins_traffic_fuzz", "contact_clear_state_bits", c, false);
+            }
+            // The rival reaction (pick 12) reaching its kind by the other
+            // car's hit code (3, 6 and 7: light, light, medium), that car
+            // flagged 0x80001; and with the first car's corner side 0
+            // (touching) or none.
+            if (pick == 12) {
+                for (const std::uint32_t code : {3u, 6u, 7u}) {
+                    std::vector<std::uint8_t> c = v;
+                    const std::uint32_t flags = 0x80001, hit = code << 2, none = 0xFFFFFFFF;
+                    std::memcpy(c.data() + 8 + 8 + 224, &flags, 4);
+                    std::memcpy(c.data() + 8 + 8 + 224 + 4 * 20, &hit, 4);
+                    for (std::size_t car = 0; car < 2; ++car) std::memcpy(c.data() + 8 + 8 + 224 * car + 4 * 44, &none, 4);
+                    write(folder, "twins_traffic_fuzz", "contact_rival_hit_code_" + std::to_string(code), c, false);
+                }
+                for (const std::uint32_t side : {0u, 2u, 0xFFFFFFFFu}) {
+                    std::vector<std::uint8_t> c = v;
+                    for (std::size_t car = 0; car < 2; ++car) std::memcpy(c.data() + 8 + 8 + 224 * car + 4 * 44, &side, 4);
+                    write(folder, "twins_traffic_fuzz", "contact_rival_corner_side_" + std::to_string(side & 0xF), c, false);
+                }
+            }
+            // The hit kind (pick 13) on a second car of class 2 and 3, the
+            // last light class and the first heavy one, closing slowly and
+            // at 80 units a frame.
+            if (pick == 13)
+                for (const std::uint32_t cls : {2u, 3u})
+                    for (const float speed : {0.5f, 40.0f}) {
+                        std::vector<std::uint8_t> c = v;
+                        std::memcpy(c.data() + 8 + 8 + 224 + 4 * 24, &cls, 4);
+                        const float toward = -speed;
+                        std::memcpy(c.data() + 8 + 8 + 32, &speed, 4);
+                        std::memcpy(c.data() + 8 + 8 + 224 + 32, &toward, 4);
+                        write(folder, "twins_traffic_fuzz",
+                              "contact_hit_kind_class_" + std::to_string(cls) + (speed > 1 ? "_hard" : "_soft"), c,
+                              false);
+                    }
         }
         put32(0, 0xFFu | (16u << 8) | (4u << 16));
         write(folder, "network_cars_collision_fuzz", "touching_pair_by_slot", pass, false);
@@ -2360,6 +2452,81 @@ int main(int argc, char** argv) {
         lane[0] = 1, lane[1] = 2;
         put16(6, 1), put32(8, 101);
         write(folder, "twins_course_fuzz", "branch_group_0_to_2", lane, false);
+    }
+    // The course target's race area answers (byte 0 from 0x80): the two
+    // course transforms, and the area angles of lane 0 and of lane 2.
+    for (const auto& [pick, lane, name] : {std::tuple<std::uint8_t, std::uint8_t, const char*>{0x80, 0, "area_transform_0"},
+                                           {0x81, 0, "area_transform_other"},
+                                           {0x82, 0, "area_angles_lane_0"},
+                                           {0x82, 2, "area_angles_lane_2"}})
+        write(folder, "twins_course_fuzz", name, std::vector<std::uint8_t>{pick, lane, 0, 0, 0}, false);
+    // The time-mark cues of counts 0 (both), 100, 160, 339 and 340 (none).
+    for (const std::int32_t count : {0, 100, 160, 339, 340}) {
+        std::vector<std::uint8_t> in(5, 0x83);
+        std::memcpy(in.data() + 1, &count, 4);
+        write(folder, "twins_course_fuzz", "cues_" + std::to_string(count), in, false);
+    }
+    // Its road height at a course type over the laid world (byte 0 from
+    // 0xC0): lanes at heights 1, 0 and 5 lifted by 100 and 200, every kind 1;
+    // the twin table's probes: lane 0, lane 2, lane 2 without its grid, lane
+    // 3 falling back to lane 0, nothing under the probe, a zero area entry,
+    // a kind-0 polygon, and nothing under the probe without lane 1's grid.
+    {
+        struct Height {
+            const char* name;
+            std::uint8_t type, drop;
+            float x, z;
+            std::uint8_t kind0;
+        };
+        for (const Height& h : {Height{"height_lane_0", 0, 0, 15, -5, 1}, Height{"height_lane_2", 2, 0, 5, -15, 1},
+                                Height{"height_lane_2_no_grid", 2, 1, 5, 5, 1}, Height{"height_lane_3", 3, 0, 5, 5, 1},
+                                Height{"height_nothing_under", 0, 0, 500, 500, 1},
+                                Height{"height_zero_entry", 0, 2, 5, 5, 1}, Height{"height_kind_0", 0, 0, 5, 5, 0},
+                                Height{"height_nothing_no_lane_1_grid", 0, 8, 500, 500, 1}}) {
+            std::vector<std::uint8_t> in(56 + 72, 0);
+            const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
+            in[0] = 0xC0, in[1] = h.type, in[2] = 0, in[3] = h.drop;
+            putf(4, h.x), putf(8, 150.0f), putf(12, h.z);
+            putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
+            for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
+            in[36] = h.kind0;
+            write(folder, "twins_course_fuzz", h.name, in, false);
+        }
+        // The ground under the probe by the predicted lane (byte 0 0xC2):
+        // lane 0 predicted, lane 1 predicted, and a history of nine lane-1
+        // slots that turns the prediction to lane 1.
+        for (const auto& [name, index_and_lane, slots] :
+             {std::tuple<const char*, std::uint8_t, std::uint16_t>{"ground_lane_0", 0x00, 0},
+              {"ground_lane_1", 0x10, 0}, {"ground_history_to_lane_1", 0x03, 0x01FF}}) {
+            std::vector<std::uint8_t> in(56 + 72, 0);
+            const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
+            in[0] = 0xC2, in[1] = index_and_lane;
+            putf(4, 15.0f), putf(8, 150.0f), putf(12, -5.0f);
+            putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
+            for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
+            std::memcpy(in.data() + 54, &slots, 2);
+            write(folder, "twins_course_fuzz", name, in, false);
+        }
+        // The road info of a placement over the same world (odd byte 0):
+        // lane 0 by the run table and around a hint, lane 2 by its plain
+        // and grouped routes, lane 3 not loaded.
+        struct Info {
+            const char* name;
+            std::uint8_t lane, route;
+            std::int16_t length, hint;
+        };
+        for (const Info& i : {Info{"road_info_lane_0", 0, 0, 1, -1}, Info{"road_info_lane_0_hint", 0, 0, 2, 3},
+                              Info{"road_info_lane_2_plain", 2, 1, 1, -1}, Info{"road_info_lane_2_grouped", 2, 2, 0, -1},
+                              Info{"road_info_lane_3", 3, 0, 1, -1}}) {
+            std::vector<std::uint8_t> in(56 + 72, 0);
+            const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
+            in[0] = 0xC1, in[1] = i.lane, in[2] = i.route;
+            std::memcpy(in.data() + 4, &i.length, 2);
+            std::memcpy(in.data() + 6, &i.hint, 2);
+            putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
+            for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
+            write(folder, "twins_course_fuzz", i.name, in, false);
+        }
     }
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap
@@ -2533,6 +2700,17 @@ int main(int argc, char** argv) {
             putf(24, -2.5f), putf(28, 0.25f);
             write(folder, "twins_traffic_fuzz", "row_" + std::to_string(pick), row, false);
         }
+        // The vector set to a length (0x40F080, pick 25) over vectors just
+        // past the length floor and one at it, set in place to length 2.
+        for (const auto& [name, x, y] : {std::tuple<const char*, float, float>{"row_set_length_past_floor", 3e-4f, 4e-4f},
+                                         {"row_set_length_near_floor", 6.6e-5f, 8.8e-5f},
+                                         {"row_set_length_at_floor", 6e-5f, 8e-5f}}) {
+            row[0] = 25;
+            put32(12, 3), put32(16, 3), putf(20, 2.0f);
+            putf(32 + 12, x), putf(32 + 16, y), putf(32 + 20, 0.0f);
+            write(folder, "twins_traffic_fuzz", name, row, false);
+        }
+        putf(32 + 12, 2.0f), putf(32 + 16, 1.0f), putf(32 + 20, 0.5f);
         // The float rows with float words first.
         for (const std::uint8_t pick : {12, 13, 14, 32, 33, 34, 35, 36, 38, 39}) {
             row[0] = pick;
@@ -2575,6 +2753,46 @@ int main(int argc, char** argv) {
             if (pick == 6) a = static_cast<std::uint32_t>(-5);
             put32(1, a), put32(5, b), put32(9, c);
             write(folder, "twins_traffic_fuzz", "entry_" + std::to_string(pick), in, false);
+        }
+    }
+    // The traffic twins target's router rows over the race's host records
+    // (byte 0 from 0xF0): the flag-B word, the last rank, and the start
+    // speed of rank 2 while a race runs with its start flag up, with it down,
+    // and outside a race, and of rank 7 (past the factor table).
+    {
+        struct Router {
+            const char* name;
+            std::uint8_t pick;
+            std::uint32_t a;
+            float speed;
+            std::uint8_t rank, state, flag;
+            float car_speed;
+        };
+        for (const Router& r : {Router{"router_flag_b", 0xF0, 0x01010001u, 0, 0, 0, 0, 0},
+                                Router{"router_last_rank", 0xF1, 3, 0, 0, 0, 0, 0},
+                                Router{"router_start_speed_racing", 0xF2, 0, 1.5f, 2, 5, 1, 2.75f},
+                                Router{"router_start_speed_no_flag", 0xF2, 0, 1.5f, 2, 5, 0, 2.75f},
+                                Router{"router_start_speed_no_race", 0xF2, 0, 1.5f, 2, 1, 1, 2.75f},
+                                Router{"router_start_speed_rank_7", 0xF2, 0, 1.5f, 7, 5, 1, 2.75f}}) {
+            std::vector<std::uint8_t> in(16, 0);
+            in[0] = r.pick;
+            std::memcpy(in.data() + 1, &r.a, 4);
+            std::memcpy(in.data() + 5, &r.speed, 4);
+            in[9] = r.rank, in[10] = r.state, in[11] = r.flag;
+            std::memcpy(in.data() + 12, &r.car_speed, 4);
+            write(folder, "twins_traffic_fuzz", r.name, in, false);
+        }
+        // The category search by name (0xF3) and its count (0xF4) over a
+        // loaded file of three categories and one relocation: a name of the
+        // file, one it does not hold, and the file cut short of its table.
+        for (const auto& [name, pick, which, change] :
+             {std::tuple<const char*, std::uint8_t, std::uint8_t, std::uint8_t>{"category_records_found", 0xF3, 1, 0},
+              {"category_count_found", 0xF4, 2, 0}, {"category_records_absent", 0xF3, 8, 0},
+              {"category_file_cut_short", 0xF3, 1, 0xC0}}) {
+            std::vector<std::uint8_t> in{pick, 3, 1, which, change};
+            for (std::uint8_t i = 0; i < 54; ++i) in.push_back(static_cast<std::uint8_t>(5 + 7 * i));
+            for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
+            write(folder, "twins_traffic_fuzz", name, in, false);
         }
     }
     return all_accepted ? 0 : 1;

@@ -22,12 +22,21 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "race/race_area_manager.h"
+#include "race_core/driving_routines.h"
+#include "translated/bulk/bulk_set.h"
 #include "support/twin_rulings_course.h"
+#include "support/twin_rulings_traffic.h"
+#include "traffic/traffic_rig.h"
+#include "twins_course_world.h"
+#include "vehicle/road_info.h"
+#include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "vehicle/course_surface.h"
 
@@ -38,7 +47,7 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
-    0x43D4D0, 0x43D6E0,
+    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0, 0x43EB60, 0x44BC60,
 };
 
 constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
@@ -229,11 +238,306 @@ Outcome run_translated(Copy& c, const Head& h) {
     __builtin_trap();
 }
 
+// ---- The race area's matrix and angle answers ---------------------------------------
+
+constexpr u32 kAreaRows[] = {0x44BEA0, 0x44BEC0, 0x44BEF0, 0x44BC60};
+constexpr u8 kAreaPick = 0x80;
+
+// The time-mark cues 0x44BC60 of a count: the sounds the race area's
+// service starts natively, against the sound calls (0x4249F0) the bulk
+// set's routine makes, each answered as that service answers it.
+int cues_input(u32 count) {
+    static std::unique_ptr<velora::platform::NativeRuntimeContext> context =
+        std::make_unique<velora::platform::NativeRuntimeContext>();
+    velora::platform::NativeRaceAreaRuntime& area = velora::platform::native_race_area(*context);
+    area.sound_requests.clear();
+    Outcome native, translated;
+    std::vector<u32> native_sounds, translated_sounds;
+    try {
+        PcRaceCall call;
+        call.address = 0x44BC60;
+        call.args[0] = count;
+        call.count = 1;
+        velora::platform::native_race_area_call(*context, nullptr, call);
+        native_sounds = area.sound_requests;
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    static PcRaceMemory memory;
+    static std::vector<u8> stack(kGuestStackSize);
+    static const bool mapped = (memory.map(kGuestStackBase, stack.data(), stack.size()), true);
+    (void)mapped;
+    static const TranslatedModule bulk{velora::platform::bulk_functions, velora::platform::bulk_pops_table()};
+    const PcCallService service = [&](const PcRaceCall& call) -> u32 {
+        if (call.address == 0x4249F0) {
+            translated_sounds.push_back(call.args[0]);
+            return 0;
+        }
+        translated.calls.push_back(call.address);
+        throw std::runtime_error("no routine outside the set answers here");
+    };
+    try {
+        const u32 args[1] = {count};
+        translated_call_list(memory, service, bulk, 0x44BC60, {}, args);
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    if (native.refused == translated.refused && native_sounds == translated_sounds && translated.calls.empty()) return 0;
+    std::fprintf(stderr, "twins_course: 0x44BC60 differs: native %s %s %zu sounds, translation %s %s %zu sounds; count %d\n",
+                 native.refused ? "refused" : "ran", native.why.c_str(), native_sounds.size(),
+                 translated.refused ? "refused" : "ran", translated.why.c_str(), translated_sounds.size(),
+                 static_cast<int>(count));
+    __builtin_trap();
+}
+
+int area_input(const u8* data, std::size_t size) {
+    const u32 x86 = kAreaRows[(data[0] - kAreaPick) % (sizeof kAreaRows / sizeof kAreaRows[0])];
+    const u32 lane = word_at(data, size, 1);
+    if (x86 == 0x44BC60) return cues_input(lane);
+    static velora::test_support::TrafficRig rig;
+    static PcRaceMemory memory;
+    static std::vector<u8> stack(kGuestStackSize);
+    static const bool mapped = (memory.map(kGuestStackBase, stack.data(), stack.size()), true);
+    (void)mapped;
+    Outcome native, translated;
+    try {
+        native.answer = x86 == 0x44BEF0 ? velora::driving::course_area_matrix_choice_44bef0(lane) : rig.call(x86, {});
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    const PcCallService service = [&translated](const PcRaceCall& call) -> u32 {
+        translated.calls.push_back(call.address);
+        throw std::runtime_error("no routine outside the set answers here");
+    };
+    static const TranslatedModule network{network_functions, network_pops_table()};
+    static const TranslatedModule cars = [] {
+        TranslatedModule m = network_cars_module(nullptr, nullptr);
+        m.code_data = nullptr;
+        return m;
+    }();
+    try {
+        const u32 args[1] = {lane};
+        translated.answer = x86 == 0x44BEF0 ? translated_call_list(memory, service, cars, x86, {}, args)
+                                            : translated_call_list(memory, service, network, x86, {}, {});
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    if (native.refused == translated.refused && native.answer == translated.answer && translated.calls.empty()) return 0;
+    std::fprintf(stderr, "twins_course: 0x%X differs: native %s %s answer 0x%X, translation %s %s answer 0x%X, %zu calls; lane %u\n",
+                 x86, native.refused ? "refused" : "ran", native.why.c_str(), native.answer,
+                 translated.refused ? "refused" : "ran", translated.why.c_str(), translated.answer,
+                 translated.calls.size(), lane);
+    __builtin_trap();
+}
+
+// ---- The surface queries over one course world ---------------------------------------
+
+constexpr u8 kWorldPick = 0xC0;
+
+// The calls a course query makes out, as the traffic router answers them
+// in a race: the lane matrices the race area holds, and a polygon's world
+// normal (0x43D390) from the native course world over the same copy.
+struct WorldService {
+    const twins_course_world::World& world;
+    std::vector<u32>& calls;
+    u32 operator()(const PcRaceCall& call) const {
+        using namespace twins_course_world;
+        if (call.address == 0x44BEA0) return kLaneMatrix0;
+        if (call.address == 0x44BEC0) return kLaneMatrixBranch;
+        if (call.address == 0x44BED0) return call.args[0] == 0 ? kLaneMatrix0 : kLaneMatrixBranch;
+        if (call.address == 0x43D390 && call.args[1] <= 3) {
+            const velora::driving::CourseWorldTables tables = world.native_world();
+            std::vector<u8> arena(64 * 64);
+            velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+            const u32 type = call.args[1];
+            const velora::driving::CourseVec3 n = velora::driving::course_collision_world_normal(
+                tables.lanes[type], static_cast<int>(call.args[0]), stack, type == 0 ? tables.transform0 : tables.transform1);
+            PcRaceMemory& m = const_cast<World&>(world).memory;
+            m.putf(call.args[2], n.x), m.putf(call.args[2] + 4, n.y), m.putf(call.args[2] + 8, n.z);
+            return call.args[2];
+        }
+        calls.push_back(call.address);
+        throw std::runtime_error("no routine outside the set answers here");
+    }
+};
+
+// The road info's placement and record: the lane (byte 1, 0 to 3), the
+// route code (byte 2: 0, 100, 101, 103 or the byte itself), the length
+// index and the hint (s16 at 4 and 6); the record starts unwritten.
+constexpr u32 kRoadPlace = twins_course_world::kData + 0x300, kInfo = twins_course_world::kData + 0x500;
+void lay_place(twins_course_world::World& w, const u8* data, std::size_t size) {
+    const u8 code = size > 2 ? data[2] : 0;
+    w.memory.put32(kRoadPlace, (size > 1 ? data[1] : 0) % 4);
+    w.memory.put32(kRoadPlace + 4, code == 0 ? 0u : code == 1 ? 100u : code == 2 ? 101u : code == 3 ? 103u : code);
+    w.memory.put16(kRoadPlace + 8, static_cast<std::uint16_t>(twins_course_world::word_of(data, size, 4)));
+    for (u32 o = 0; o < 100; o += 4) w.memory.put32(kInfo + o, twins_course_world::kUnwritten);
+}
+
+// The ground query's lane prediction in the course globals: the history
+// slots, the slot last written and the predicted lane.
+void put_prediction(twins_course_world::World& w, const velora::driving::EasyLctPredictionState& p) {
+    for (u32 i = 0; i < 16; ++i) w.memory.put32(0x7801A8 + 4 * i, p.slots[i]);
+    w.memory.put32(0x780240, p.index);
+    w.memory.put32(0x78023C, p.predicted);
+}
+
+int world_input(const u8* data, std::size_t size) {
+    using namespace twins_course_world;
+    static World native_world, translated_world;
+    native_world.lay(data, size);
+    translated_world.lay(data, size);
+    const u32 row = (data[0] - kWorldPick) % 3;
+    const bool road_info = row == 1, ground = row == 2;
+    const u32 first = (size > 1 ? data[1] : 0) % 4;
+    const u32 mode = size > 2 && data[2] != 0 ? data[2] : 256;
+    const u32 hint = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int16_t>(word_of(data, size, 6) & 0xFFFF)));
+    if (road_info) lay_place(native_world, data, size), lay_place(translated_world, data, size);
+    // The ground query's lane prediction: the history slot (byte 1, low four
+    // bits), the predicted lane (bits 4 and 5) and the sixteen slots' lanes
+    // (bits of the word at 54: lane 1 where set).
+    velora::driving::EasyLctPredictionState laid;
+    if (ground) {
+        laid.index = (size > 1 ? data[1] : 0) & 15;
+        laid.predicted = ((size > 1 ? data[1] : 0) >> 4) & 3;
+        const u32 slots = word_of(data, size, 54) & 0xFFFF;
+        for (u32 i = 0; i < 16; ++i) laid.slots[i] = slots >> i & 1;
+        for (World* w : {&native_world, &translated_world}) put_prediction(*w, laid);
+    }
+
+    Outcome native, translated;
+    std::vector<u32> native_calls;
+    // The native body's matrix stack as its caller leaves it: one matrix
+    // deep, the caller's own current matrix on top; a query must hand it
+    // back as it found it, as the translation hands back the guest record.
+    std::vector<u8> arena(64 * 64);
+    const float callers[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 7, 8, 9, 1};
+    std::memcpy(arena.data() + 64, callers, 64);
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 64, 1, 64};
+    try {
+        velora::driving::EasyLctPredictionState prediction;
+        const velora::driving::CourseWorldTables tables = native_world.native_world();
+        PcRaceMemory& m = native_world.memory;
+        if (ground) {
+            velora::driving::CourseWorldQuery query{tables, stack, prediction};
+            prediction = laid;
+            velora::driving::CourseProbe probe{m.f32(kProbe), m.f32(kProbe + 4), m.f32(kProbe + 8)};
+            u32 out[3] = {m.u32(kOuts), m.u32(kOuts + 4), m.u32(kOuts + 8)};
+            native.answer = velora::driving::get_y_position_prog(query, mode, probe, &out[0], &out[1], &out[2]);
+            m.putf(kProbe, probe.x), m.putf(kProbe + 4, probe.y), m.putf(kProbe + 8, probe.z);
+            for (u32 i = 0; i < 3; ++i) m.put32(kOuts + 4 * i, out[i]);
+            // The prediction the router keeps for the next query, where the
+            // game keeps it: in the course globals.
+            put_prediction(native_world, prediction);
+        } else if (road_info) {
+            velora::driving::PcRoadInfoContext road{&tables, &stack, 0.0f, 0.0f};
+            native.answer = static_cast<u32>(velora::driving::pc_get_cs_road_info_by_cs_len(
+                m.bytes(kInfo, 100), m.bytes(kRoadPlace, 16), static_cast<int>(hint), road));
+        } else {
+            velora::driving::CourseWorldQuery query{tables, stack, prediction};
+            velora::driving::CourseProbe probe{m.f32(kProbe), m.f32(kProbe + 4), m.f32(kProbe + 8)};
+            // The outs as the router hands them: each read first, each
+            // written back.
+            u32 out[3] = {m.u32(kOuts), m.u32(kOuts + 4), m.u32(kOuts + 8)};
+            native.answer = velora::driving::get_y_position_43ed20(query, first, mode, probe, &out[0], &out[1], &out[2],
+                                                                    m.f32(0x599440));
+            m.putf(kProbe + 4, probe.y);
+            for (u32 i = 0; i < 3; ++i) m.put32(kOuts + 4 * i, out[i]);
+        }
+    } catch (const std::exception& e) {
+        native.refused = true;
+        native.why = e.what();
+    }
+    static const TranslatedModule cars = [] {
+        TranslatedModule m = network_cars_module(nullptr, nullptr);
+        m.code_data = nullptr;
+        return m;
+    }();
+    const PcCallService service = WorldService{translated_world, translated.calls};
+    try {
+        if (ground) {
+            static const TranslatedModule network{network_functions, network_pops_table()};
+            const u32 args[5] = {mode, kProbe, kOuts, kOuts + 4, kOuts + 8};
+            translated.answer = translated_call_list(translated_world.memory, service, network, 0x43EB60, {}, args);
+        } else if (road_info) {
+            const u32 args[3] = {kInfo, kRoadPlace, hint};
+            translated.answer = translated_call_list(translated_world.memory, service, cars, 0x43E3B0, {}, args);
+        } else {
+            const u32 args[6] = {first, mode, kProbe, kOuts, kOuts + 4, kOuts + 8};
+            translated.answer = translated_call_list(translated_world.memory, service, cars, 0x43ED20, {}, args);
+        }
+    } catch (const std::exception& e) {
+        translated.refused = true;
+        translated.why = e.what();
+    }
+    const auto written = [](const World& w) {
+        std::vector<u8> b = w.bytes();
+        // The matrix slots are each side's scratch (block 2 of the world,
+        // after the data block).
+        std::fill(b.begin() + 0x1000, b.begin() + 0x1000 + 64 * 64, 0);
+        return b;
+    };
+    const char* what = nullptr;
+    if (native.refused != translated.refused)
+        what = "refusal";
+    else if (!native.refused && (stack.depth != 1 || stack.offset != 64 || std::memcmp(arena.data() + 64, callers, 64) != 0))
+        what = "the native matrix stack";
+    else if (!native.refused && native.answer != translated.answer)
+        what = "answer";
+    else if (!translated.calls.empty())
+        what = "calls out";
+    else if (!native.refused && written(native_world) != written(translated_world)) {
+        // Words that differ only where both hold a NaN are kept (the
+        // traffic family's ruling: which NaN comes out follows each body's
+        // operand order).
+        const std::vector<u8> nb = written(native_world), tb = written(translated_world);
+        if (!velora::test_support::traffic_rulings::nan_words_only(nb.data(), tb.data(), nb.size())) what = "guest bytes";
+    }
+    if (what == nullptr) return 0;
+    namespace rulings = velora::test_support::course_rulings;
+    if (rulings::lane_grid_without_polygons(translated_world.memory) && translated.refused && !native.refused) return 0;
+    if (road_info && rulings::road_info_lane_not_loaded(translated_world.memory, kRoadPlace) && native.refused &&
+        !translated.refused && translated.answer == 0)
+        return 0;
+    // The centre where a partial sum leaves the float range: every other
+    // byte agrees.
+    if (road_info && what == std::string("guest bytes") &&
+        rulings::road_centre_sum_leaves_floats(translated_world.memory, kInfo)) {
+        std::vector<u8> nb = written(native_world), tb = written(translated_world);
+        std::fill(nb.begin() + 0x508, nb.begin() + 0x514, 0);
+        std::fill(tb.begin() + 0x508, tb.begin() + 0x514, 0);
+        if (nb == tb) return 0;
+    }
+    // The plain branch run's end (the run lookup's ruling): the record's
+    // run and what follows from it are kept apart, the answer is not.
+    if (road_info && rulings::plain_branch_run_end_differs(translated_world.memory, kRoadPlace) &&
+        native.refused == translated.refused && native.answer == translated.answer && translated.calls.empty())
+        return 0;
+    const PcRaceMemory& n = native_world.memory;
+    const PcRaceMemory& t = translated_world.memory;
+    const std::vector<u8> nb = written(native_world), tb = written(translated_world);
+    std::size_t at = 0;
+    while (at < nb.size() && nb[at] == tb[at]) ++at;
+    std::fprintf(stderr,
+                 "twins_course: %s differs (%s): native %s %s answer %u, translation %s %s answer %u; type %u "
+                 "mode %u; probe y %08x and %08x, outs %08x %08x %08x and %08x %08x %08x; first byte apart +0x%zx\n",
+                 ground ? "0x43EB60" : road_info ? "0x43E3B0" : "0x43ED20", what, native.refused ? "refused" : "ran", native.why.c_str(),
+                 native.answer, translated.refused ? "refused" : "ran", translated.why.c_str(), translated.answer, first,
+                 mode, n.u32(kProbe + 4), t.u32(kProbe + 4), n.u32(kOuts), n.u32(kOuts + 4), n.u32(kOuts + 8),
+                 t.u32(kOuts), t.u32(kOuts + 4), t.u32(kOuts + 8), at);
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Copy native_copy, translated_copy;
     (void)kTwinPairsReached;
+    if (size > 0 && data[0] >= kWorldPick) return world_input(data, size);
+    if (size > 0 && data[0] >= kAreaPick) return area_input(data, size);
     const Head h = read_head(data, size);
     native_copy.lay(h, data, size);
     translated_copy.lay(h, data, size);

@@ -8,8 +8,9 @@
 //
 // Byte 0 picks the pair: 0 the LAN race's car-to-car collision pass
 // 0x4F9EA0, 0xA0 to 0xBF one of the pass's contact helpers (kContactRows),
-// 0xC0 and above one of the LAN race-entry and motion-channel rows
-// (kEntryRows), any other value one of the router's library rows (matrix
+// 0xC0 to 0xEF one of the LAN race-entry and motion-channel rows
+// (kEntryRows), 0xF0 and above a router row over the race's host records
+// (twins_traffic_router.h), any other value one of the router's library rows (matrix
 // stack, vectors, angle and float helpers; kRows).
 //
 // The collision pass runs over the LAN contact course of the twin table
@@ -36,7 +37,12 @@
 // traffic runtime's member, on the same cars (contact_input gives the
 // layout); a pointer into either body's own frame in a call out counts as
 // the same word, and words that differ only where both hold a NaN are kept
-// (the ruling the library rows pass).
+// (the ruling the library rows pass). The closing speed answers in ST0,
+// which a driver routine keeps for the compare; the course position
+// difference reads the two cars' road probes and mode words laid for it
+// (lay_course_positions), the edge hit one corner's path (lay_edge_path),
+// the gear speeds a parameter column the first car's work names
+// (lay_parameter_column); the car work's clear runs on the first car.
 //
 // A race-entry row runs on the library rows' network-car fixture and, as
 // the traffic runtime answers it, on native copies of the same blocks: the
@@ -59,8 +65,10 @@
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_frame.h"
+#include "vehicle/vehicle_construction.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
+#include "twins_traffic_router.h"
 
 namespace {
 
@@ -76,7 +84,8 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x40F1F0, 0x40F480, 0x449330, 0x449360, 0x449370, 0x449380, 0x449390, 0x4493A0, 0x4493B0, 0x449580,
     0x449640, 0x449800, 0x449860, 0x455D50, 0x456000, 0x456670, 0x456720, 0x456790, 0x4568E0, 0x4569D0, 0x456E00,
     0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
-    0x4F9000, 0x4F6FE0,
+    0x4F9000, 0x4F6FE0, 0x4F76E0, 0x475F70, 0x4F65B0, 0x4F68F0, 0x46F990, 0x4F86C0,
+    0x455670, 0x4B00F0, 0x4B01A0, 0x4874F0, 0x487570, 0x4F1A90, 0x4F1BA0,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -114,6 +123,9 @@ constexpr std::array<u32, 56> kFields = {
 bool worked_out_natively(u32 x86) { return x86 == 0x46C500 || x86 == 0x476260 || x86 == 0x55A930 || x86 == 0x45C440; }
 
 constexpr u32 kFramePointer = 0xF0F0F0F0;
+// A car's driving parameter column (the gear speeds read it through the car
+// work's word +692): its block and its view's bytes.
+constexpr u32 kParameterColumn = 0x0C200000, kParameterWindow = 9808 + 76, kColumnWord = 692;
 bool own_frame(u32 v) {
     return (v >= kGuestStackBase && v < kGuestStackBase + kGuestStackSize) ||
            (v >= traffic_module::kScratchFloor && v < traffic_module::kScratchTop);
@@ -134,7 +146,16 @@ struct Rig {
     TranslatedModule module = network_cars_module(&lan.stack, &seed);
     std::array<u8, 0x100> trace{};
     std::array<TranslatedCodeData, 2> code_data{};
-    PcCallService service = [this](const PcRaceCall& c) -> u32 { return lan.pass_service(c); };
+    // The request manager's plain query 0x46C500 answers as the game's
+    // does from the session (0x55A930, which the native twins ask instead)
+    // and the network race flag: 0 unless the course position difference
+    // lays both.
+    PcCallService service = [this](const PcRaceCall& c) -> u32 {
+        if (c.address == 0x46C500 && lan.session != 0 && lan.memory.find(0x7F94C8, 4) != nullptr &&
+            lan.memory.u32(0x7F94C8) == 1)
+            return 1;
+        return lan.pass_service(c);
+    };
     // Every writable block but the guest stack, whose frames only the
     // translation uses, and the native scratch, whose frames only the
     // native body uses (both a body's locals); and the matrix arena.
@@ -148,7 +169,15 @@ struct Rig {
         module.code_data = code_data.data();
         lan.block(kGuestStackBase, kGuestStackSize);
         lan.block(0x89B560, 0x20);
-        lan.block(kOut, 0x40);
+        lan.block(kOut, 0x100);
+        lan.block(kParameterColumn, kParameterWindow);
+        // The image constants the car work's clear and gear speeds read, at
+        // the game's values: 10000, the shift scale, the open ends.
+        if (lan.memory.find(0x5C09C4, 8) == nullptr) lan.block(0x5C0000, 0x1000);
+        lan.memory.putf(0x6280A0, 10000.0f);
+        lan.memory.putf(0x628110, 60.2f);
+        lan.memory.putf(0x5C09C4, -9999.0f);
+        lan.memory.putf(0x5C09C8, 9999.0f);
         // The game's length floor of the unit vector (a double), which the
         // native twin holds as a constant and the translation reads.
         const double floor = 0.0001;
@@ -156,6 +185,13 @@ struct Rig {
         lan.memory.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(floor) >> 32));
         for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
+        // The stage level of a stage key and a lane's last position, which
+        // the course position difference asks for: answers that differ by
+        // their argument, so that a key or lane taken for another shows.
+        if (lan.answers.find(0x44C940) == lan.answers.end())
+            lan.answers[0x44C940] = [](const PcRaceCall& c) { return c.args[0] % 5; };
+        if (lan.answers.find(0x43D470) == lan.answers.end())
+            lan.answers[0x43D470] = [](const PcRaceCall& c) { return 0x1230 + 0x11 * (c.args[0] & 0xF); };
         for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
         const u8* stack = lan.memory.bytes(kGuestStackBase, 1).data;
         const u8* scratch = lan.memory.bytes(traffic_module::kScratchFloor, 1).data;
@@ -508,8 +544,10 @@ constexpr EntryRow kEntryRows[] = {
     {0x4569D0, 'a'}, {0x456E00, 'e'}, {0x459C30, 'v'},
 };
 constexpr std::size_t kEntryRowCount = sizeof kEntryRows / sizeof kEntryRows[0];
-// Byte 0 from kEntryPick up picks a race-entry row; below it a library row.
-constexpr u8 kEntryPick = 0xC0;
+// Byte 0 from kEntryPick to kRouterPick - 1 picks a race-entry row; below
+// it a library row; from kRouterPick up a router row over the race's host
+// records (twins_traffic_router.h).
+constexpr u8 kEntryPick = 0xC0, kRouterPick = 0xF0;
 
 constexpr u32 kTable = 0x7DE418, kEntryBytes = 108, kEntryRoom = 8, kClock = 0x7F1938, kOwnIndex = 0x7DD138;
 constexpr u32 kRecords = 0x7E0000, kRecordBytes = 16, kShared = 0x7E1000, kTracks = 0x7DD140, kTrackPlayerBytes = 780,
@@ -698,6 +736,14 @@ enum class Helper {
     impact_65d0,
     boxes,
     react_6fe0,
+    react_76e0,
+    hit_kind,
+    step_entry,
+    closing,
+    course_diff,
+    edge_hit,
+    clear_work,
+    gear_speeds,
 };
 struct ContactRow {
     u32 x86;
@@ -709,12 +755,133 @@ constexpr ContactRow kContactRows[] = {
     {0x4F8490, Helper::separate, 'e'},      {0x4F6820, Helper::boost, 'v'},         {0x4F69F0, Helper::replace, 'v'},
     {0x4F7BF0, Helper::exchange_7bf0, 'v'}, {0x4F8210, Helper::exchange_8210, 'v'}, {0x4F67A0, Helper::impact_67a0, 'v'},
     {0x4F65D0, Helper::impact_65d0, 'v'},   {0x4F9000, Helper::boxes, 'e'},
-    {0x4F6FE0, Helper::react_6fe0, 'v'},
+    {0x4F6FE0, Helper::react_6fe0, 'v'},    {0x4F76E0, Helper::react_76e0, 'v'},    {0x475F70, Helper::hit_kind, 'e'},
+    {0x4F65B0, Helper::step_entry, 'e'},    {0x4F68F0, Helper::closing, 's'},       {0x46F990, Helper::course_diff, 'e'},
+    {0x4F86C0, Helper::edge_hit, 'v'},      {0x4874F0, Helper::clear_work, 'v'},    {0x487570, Helper::gear_speeds, 'v'},
 };
 constexpr std::size_t kContactRowCount = sizeof kContactRows / sizeof kContactRows[0];
 // Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper.
 constexpr u8 kContactPick = 0xA0;
 constexpr u32 kBox0 = 0x338, kBoxBytes = 492, kGroup0 = 52, kGroupBytes = 212;
+// A car's road probe (course type, position, stage key), which the course
+// position difference compares.
+constexpr u32 kCarProbe = 92;
+// A box's footprint bounds.
+constexpr u32 kXMaxOfBox = 0, kZMaxOfBox = 8, kXMinOfBox = 12, kZMinOfBox = 20;
+
+// The course positions the difference 0x46F990 compares and the two words
+// that choose its plain mode: each car's probe from the first 16 bytes of
+// its record in the input (the course type and stage key taken modulo 4, so
+// that equal ones come up), the spawn word (bit 0 of word 4) and the wrap
+// length (byte 5, signed).
+void lay_course_positions(Rig& r, const u8* input, std::size_t size, u32 a, u32 b) {
+    PcRaceMemory& m = r.lan.memory;
+    for (const u32 car : {a, b}) {
+        u32 k = 0;
+        while (k < kCars && LanCars::work(k) != car) ++k;
+        const std::size_t at = 8 + kHead + kCarBytes * k;
+        m.put32(car + kCarProbe, word(input, size, at) % 4);
+        m.put32(car + kCarProbe + 4, word(input, size, at + 4));
+        m.put32(car + kCarProbe + 8, word(input, size, at + 8));
+        m.put32(car + kCarProbe + 12, word(input, size, at + 12) % 4);
+    }
+    if (m.find(0x80FB14, 4) != nullptr) m.put32(0x80FB14, byte_at(input, size, 4) & 1u);
+    if (m.find(0x804388, 2) != nullptr)
+        m.put16(0x804388, static_cast<std::uint16_t>(static_cast<std::int8_t>(byte_at(input, size, 5))));
+    // The network race flag (bit 1 of byte 4) and the session (bit 2), which
+    // together send the difference to the plain one.
+    if (m.find(0x7F94C8, 4) != nullptr) m.put32(0x7F94C8, byte_at(input, size, 4) >> 1 & 1u);
+    r.lan.session = byte_at(input, size, 4) >> 2 & 1u;
+}
+
+// The side ids of the corner entries of each car's first box record that
+// the pass's layout leaves unlaid (entries 1 to 3; entry 0 is the record's
+// field at +888): no side, as the record's clear leaves them, so that an
+// entry with a side is one the input laid.
+void clear_corner_sides(Rig& r, u32 car) {
+    for (u32 k = 1; k < 4; ++k) r.lan.memory.put32(car + 888 + 52 * k, 0xFFFFFFFFu);
+}
+
+// The edge hit 0x4F86C0 of one corner: its path from p1 to p2 and its
+// direction, as the box test hands them (the translation) or carries them
+// by the previous and current frames (the native twin, given frames that
+// only move the origin to p1 and p2 and a corner at it), from the first 36
+// bytes of the second car's record in the input; its corner record after
+// them in the rig's out block. A point component of -0 goes in as +0 and a
+// direction component that is not finite as 1: the frames' sums, which the
+// native twin forms and the translation's caller formed before, give no
+// other.
+constexpr u32 kEdgePath = Rig::kOut + 0x40, kEdgeRecord = Rig::kOut + 0x80;
+struct EdgePath {
+    float p1[3], p2[3], dir[3];
+};
+EdgePath lay_edge_path(Rig& r, const u8* input, std::size_t size, u32 b) {
+    u32 k = 0;
+    while (k < kCars && LanCars::work(k) != b) ++k;
+    const std::size_t at = 8 + kHead + kCarBytes * k;
+    EdgePath e{};
+    float* out[9] = {&e.p1[0], &e.p1[1], &e.p1[2], &e.p2[0], &e.p2[1], &e.p2[2], &e.dir[0], &e.dir[1], &e.dir[2]};
+    for (u32 i = 0; i < 9; ++i) {
+        float v = std::bit_cast<float>(word(input, size, at + 4 * i));
+        if (i < 6 && v == 0.0f) v = 0.0f;
+        if (i >= 6 && !std::isfinite(v)) v = 1.0f;
+        *out[i] = v;
+        r.lan.memory.putf(kEdgePath + 4 * i, v);
+    }
+    return e;
+}
+
+// The driving parameter column the gear speeds 0x487570 read, which the
+// car's column word (+692) names: its gear count (row 56, 0 to 7: one past
+// the six the tables hold) and the rows of the speeds' formula from the
+// second car's record in the input, each row's word at the column.
+constexpr u32 kGearRows[] = {39, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 74, 75};
+void lay_parameter_column(Rig& r, const u8* input, std::size_t size, u32 a, u32 b) {
+    PcRaceMemory& m = r.lan.memory;
+    u32 k = 0;
+    while (k < kCars && LanCars::work(k) != b) ++k;
+    const std::size_t at = 8 + kHead + kCarBytes * k;
+    m.put32(a + kColumnWord, kParameterColumn);
+    for (u32 i = 0; i < sizeof kGearRows / sizeof kGearRows[0]; ++i)
+        m.put32(kParameterColumn + 76 * kGearRows[i], word(input, size, at + 4 * i));
+    m.put32(kParameterColumn + 76 * 56, byte_at(input, size, 3) % 8);
+}
+
+// The x87 answer of a translation that answers in ST0, as its caller reads
+// it (translated_call_list gives back EAX alone): a driver below the game's
+// code calls the routine with the registers given and keeps ST0, or a NaN
+// where the routine leaves no value pushed.
+struct St0Run {
+    u32 target = 0;
+    double st0 = 0;
+};
+St0Run g_st0;
+constexpr u32 kSt0Driver = 0x400100;
+void st0_driver(vlrx86::Cpu& c) {
+    const u32 entry = c.esp;
+    const u32 top = c.fpu_top;
+    vlrx86::push32(c, kSt0Driver + 0x80);
+    vlrx86::Routine routine = c.find_routine(g_st0.target);
+    if (routine == nullptr) throw std::runtime_error("no translation answers in ST0 here");
+    routine(c);
+    g_st0.st0 = ((top - c.fpu_top) & 7u) == 1 ? vlrx86::st(c, 0) : std::nan("");
+    c.esp = entry + 4;
+}
+double st0_of(Rig& r, u32 x86, const TranslatedRegisters& regs) {
+    // The set's own table behind the driver, which lies below every game
+    // routine: the routine and the calls it binds look up as they do alone.
+    static const std::vector<TranslatedFunction> table = [&r] {
+        std::vector<TranslatedFunction> t{{kSt0Driver, &st0_driver}};
+        for (const TranslatedFunction* f = r.module.functions; f->routine != nullptr; ++f) t.push_back(*f);
+        t.push_back({0, nullptr});
+        return t;
+    }();
+    TranslatedModule outer = r.module;
+    outer.functions = table.data();
+    g_st0 = {x86, 0};
+    translated_call_list(r.lan.memory, r.service, outer, kSt0Driver, regs, {});
+    return g_st0.st0;
+}
 
 // A contact helper over the collision pass's laid state: bytes 1 and 2 pick
 // the two cars, byte 3 a box group of each (bit 0 the first's, bit 1 the
@@ -736,7 +903,15 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     r.put(r.base);
     r.lan.calls.clear();
     lay(r, data, size);
+    r.lan.session = 0;
+    if (row.helper == Helper::course_diff) lay_course_positions(r, input, input_size, a, b);
+    if (row.helper == Helper::react_6fe0 || row.helper == Helper::react_76e0)
+        for (const u32 car : {a, b}) clear_corner_sides(r, car);
+    const EdgePath path = row.helper == Helper::edge_hit ? lay_edge_path(r, input, input_size, b) : EdgePath{};
+    if (row.helper == Helper::gear_speeds) lay_parameter_column(r, input, input_size, a, b);
+    const u32 box_a = a + kBox0;
     const std::vector<std::vector<u8>> before = r.take();
+    const u32 before_gears = r.lan.memory.u32(kParameterColumn + 76 * 56);
 
     TranslatedRegisters regs;
     std::vector<u32> args;
@@ -752,10 +927,30 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     case Helper::impact_67a0: regs.esi = a, args = {row_of_sound}; break;
     case Helper::impact_65d0: regs.eax = b, regs.edi = a, args = {row_of_sound}; break;
     case Helper::boxes: regs.edi = a, regs.ebx = b, args = {ga, groups & 1u, (groups >> 1) & 1u}; break;
-    case Helper::react_6fe0: regs.eax = a, args = {b}; break;
+    case Helper::react_6fe0:
+    case Helper::react_76e0: regs.eax = a, args = {b}; break;
+    case Helper::hit_kind: args = {a, b}; break;
+    // Both callers hand the step table's entry 0 (the native twin answers
+    // that entry alone).
+    case Helper::step_entry: regs.eax = 0; break;
+    case Helper::closing: regs.eax = a, regs.ecx = b; break;
+    case Helper::course_diff: args = {a + kCarProbe, b + kCarProbe}; break;
+    case Helper::clear_work: args = {a, groups & 1u}; break;
+    case Helper::gear_speeds: args = {a}; break;
+    case Helper::edge_hit: {
+        // The range and clamp flags: the box test's "p2 inside A's box".
+        const PcRaceMemory& m = r.lan.memory;
+        const bool inside = m.f32(box_a + kXMinOfBox) <= path.p2[0] && path.p2[0] <= m.f32(box_a + kXMaxOfBox) &&
+                            m.f32(box_a + kZMinOfBox) <= path.p2[2] && path.p2[2] <= m.f32(box_a + kZMaxOfBox);
+        regs.edi = kEdgePath, regs.esi = box_a;
+        args = {kEdgeRecord, kEdgePath + 12, kEdgePath + 24, inside ? 1u : 0u, inside ? 1u : 0u};
+        break;
     }
+    }
+
     Outcome native, translated;
     u32 teax = 0, neax = 0;
+    double tst0 = 0, nst0 = 0;
     const auto run_native = [&] {
         traffic_module::T& t = r.lan.t;
         switch (row.helper) {
@@ -771,19 +966,59 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         case Helper::impact_65d0: t.impact_se_4f65d0(b, a, row_of_sound); break;
         case Helper::boxes: neax = t.boxes_4f9000(ga, a, b, groups & 1u, (groups >> 1) & 1u); break;
         case Helper::react_6fe0: t.react_4f6fe0(a, b); break;
+        case Helper::react_76e0: t.react_4f76e0(a, b); break;
+        case Helper::hit_kind: neax = t.hit_kind_475f70(a, b); break;
+        case Helper::step_entry: neax = t.base_4f65b0(); break;
+        case Helper::closing: nst0 = t.closing_4f68f0(a, b).value; break;
+        case Helper::course_diff: neax = static_cast<u32>(t.diff_46f990(a + kCarProbe, b + kCarProbe)); break;
+        case Helper::clear_work: vehicle_clear_4874f0(r.lan.memory.bytes(a, 4336), (groups & 1u) != 0); break;
+        case Helper::gear_speeds:
+            if (!vehicle_gear_thresholds_487570(r.lan.memory.bytes(a, 4336),
+                                                r.lan.memory.bytes(r.lan.memory.u32(a + kColumnWord), 9808)))
+                throw std::runtime_error("487570 gear count above 6");
+            break;
+        case Helper::edge_hit: {
+            float prev[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, path.p1[0], path.p1[1], path.p1[2], 1};
+            float cur[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, path.p2[0], path.p2[1], path.p2[2], 1};
+            t.edge_hit_4f86c0(kEdgeRecord, prev, cur, {0.0f, 0.0f, 0.0f}, {path.dir[0], path.dir[1], path.dir[2]},
+                              box_a);
+            break;
+        }
         }
     };
     run_both(
-        r, before, [&] { teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args); },
+        r, before,
+        [&] {
+            if (row.answer == 's')
+                tst0 = st0_of(r, row.x86, regs);
+            else
+                teax = translated_call_list(r.lan.memory, r.service, r.module, row.x86, regs, args);
+            if (row.helper == Helper::edge_hit) {
+                // What the box test writes next into the corner record: the
+                // corner's current point and its hit flag, by the edge found.
+                PcRaceMemory& m = r.lan.memory;
+                const bool hit = m.u32(kEdgeRecord + 8) != 0xFFFFFFFFu;
+                if (hit)
+                    for (u32 o = 0; o < 12; o += 4) m.put32(kEdgeRecord + 40 + o, m.u32(kEdgePath + 12 + o));
+                m.put32(kEdgeRecord + 4, hit ? 1 : 0);
+            }
+        },
         run_native, native, translated);
     char what[64];
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "refusal");
+    if (row.helper == Helper::gear_speeds &&
+        velora::test_support::traffic_rulings::gear_count_past_tables(before_gears)) {
+        if (!native.refused || translated.refused) report(native, translated, what, r);
+        return 0;
+    }
     if (native.refused != translated.refused) report(native, translated, what, r);
     if (native.refused) return 0;
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "calls out");
     if (!same_calls(native.calls, translated.calls)) report(native, translated, what, r);
     std::snprintf(what, sizeof what, "0x%X eax %x and %x", row.x86, neax, teax);
     if (row.answer == 'e' && neax != teax) report(native, translated, what, r);
+    std::snprintf(what, sizeof what, "0x%X st0 %.17g and %.17g", row.x86, nst0, tst0);
+    if (row.answer == 's' && !same_value(nst0, tst0)) report(native, translated, what, r);
     // Words that differ only where both hold a NaN are kept (the ruling
     // the library rows pass too).
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "guest bytes");
@@ -800,6 +1035,7 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t input_size) {
     (void)kTwinPairsReached;
     if (input_size == 0) return 0;
+    if (input[0] >= kRouterPick) return twins_traffic_router::router_input(input, input_size, kRouterPick);
     if (input[0] >= kEntryPick) return entry_input(input, input_size);
     static Rig r;
     if (input[0] >= kContactPick) return contact_input(r, input, input_size);
@@ -808,6 +1044,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     const std::size_t size = input_size - 1;
     r.put(r.base);
     r.lan.calls.clear();
+    r.lan.session = 0;
     lay(r, data, size);
     const std::vector<std::vector<u8>> before = r.take();
 

@@ -35,7 +35,11 @@ std::uint32_t course_index_lookup_44be80(Bytes view, std::int32_t i) {
     return view.u32(i < 66 ? 4 * static_cast<std::size_t>(i) : 0);
 }
 std::uint32_t course_disp_matrix_choice_44bed0(bool flag) { return flag ? 1u : 0u; }
-std::uint32_t course_area_matrix_choice_44bef0(bool flag) { return flag ? 1u : 0u; }
+// The guest address of a course type's area angles, as its callers read it
+// (the yaw at +4): lane 0's own, or the branch lanes' for any other type.
+std::uint32_t course_area_matrix_choice_44bef0(std::uint32_t course_type) {
+    return course_type != 0 ? 0x7D3178u : 0x7D3124u;
+}
 std::uint32_t course_stage_unique_44dc50(bool flag, std::uint32_t a, std::uint32_t b) { return flag ? a : b; }
 
 std::uint32_t session_mode6_4962d0(Bytes inputs) {

@@ -25,7 +25,7 @@ std::uint32_t course_secondary_ready_44be40(std::int32_t a);
 std::uint32_t course_type_gate_44be50(bool flag, std::int32_t a, std::int32_t b);
 std::uint32_t course_index_lookup_44be80(Bytes view, std::int32_t i);
 std::uint32_t course_disp_matrix_choice_44bed0(bool flag);
-std::uint32_t course_area_matrix_choice_44bef0(bool flag);
+std::uint32_t course_area_matrix_choice_44bef0(std::uint32_t course_type);
 // The mission type-6 test over the caller's bytes. (The type-4 test, 0x4962A0,
 // is the runtime's `native_mission_type4_4962a0`, runtime/scene_world.h.)
 std::uint32_t session_mode6_4962d0(Bytes inputs);

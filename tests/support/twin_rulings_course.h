@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "bridge/pc_race_memory.h"
+#include "bridge/x87.h"
 
 namespace velora::test_support::course_rulings {
 
@@ -63,6 +64,61 @@ inline bool plain_branch_run_end_differs(const platform::PcRaceMemory& m, std::u
         return last;
     };
     return walk(2) != walk(1);
+}
+
+// A lane whose area grid is set while its polygon table word is 0 (a lane
+// the installed world never holds: its loader sets both or neither): the
+// game's surface search reads the polygon records from address 0 and
+// faults there, which the translation keeps on guest memory (the game's
+// own walk); the native course world views such a lane without its
+// polygon part and finds no polygon in it. Holds when any lane has a grid
+// and no polygon table; there the two agree, or the translation faults
+// while the native body runs.
+inline bool lane_grid_without_polygons(const platform::PcRaceMemory& m) {
+    for (std::uint32_t lane = 0; lane < 4; ++lane) {
+        const auto grid = word(m, 0x7801E8 + 4 * lane, 4), polygons = word(m, 0x780110 + 4 * lane, 4);
+        if (grid && polygons && *grid != 0 && *polygons == 0) return true;
+    }
+    return false;
+}
+
+// The road info 0x43E3B0 of a placement whose lane is not loaded (its
+// header word 0): the native body refuses, as the installed world holds no
+// view of that lane to search; the game's run lookups find no run in a
+// lane without a header, and its routine answers 0 with the centre zeroed,
+// which the translation keeps on guest memory. Holds when the placement's
+// lane is 0 to 3 and that lane's header word is 0; there the native body
+// refuses and the translation answers 0.
+inline bool road_info_lane_not_loaded(const platform::PcRaceMemory& m, std::uint32_t place) {
+    const auto lane = word(m, place + kPlaceLane, 4);
+    if (!lane || *lane > 3) return false;
+    const auto header = word(m, kHeaders + 4 * *lane, 4);
+    return header && *header == 0;
+}
+
+// The road info's centre 0x43E3B0 where a partial sum of the four corners
+// leaves the float range: the native body adds the corners in x87 steps,
+// each rounded to 24 bits in a double's exponent range (its own reading),
+// and scales the sum by a quarter; the game adds them through its vector
+// sum 0x40EF40, which stores each sum as a float, so a sum past the
+// largest float becomes infinite and one below the smallest normal float
+// loses bits. Kept: both agree wherever every partial sum is a normal float
+// (any course within a million units of its origin), and the translation
+// keeps the game's stores on guest memory. Holds when the four corners the
+// record holds (+36, +48, +72, +60), summed per axis in that order, give a
+// partial sum that is not zero and outside the normal float range; the
+// answer and the corners agree there, the centre is kept apart.
+inline bool road_centre_sum_leaves_floats(const platform::PcRaceMemory& m, std::uint32_t info) {
+    if (m.find(info, 88) == nullptr) return false;
+    for (std::uint32_t axis = 0; axis < 12; axis += 4) {
+        driving::X87 sum(0.0f);
+        for (const std::uint32_t corner : {36u, 48u, 72u, 60u}) {
+            sum = sum + driving::X87(m.f32(info + corner + axis));
+            const double v = sum.value < 0 ? -sum.value : sum.value;
+            if (v != 0 && !(v >= 1.17549435e-38 && v <= 3.4028234663852886e38)) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace velora::test_support::course_rulings

@@ -103,6 +103,62 @@ inline bool output_shifted_over_input(std::uint32_t routine, const std::uint32_t
     return false;
 }
 
+// 0x4B01A0 (a rival's start speed in race variant 9) while a race runs with
+// its start flag up, for a rank above 6: the native row refuses, as its
+// rank factor table holds seven entries (ranks 0 to 6); the game's routine
+// reads the word after the table as the factor, which its translation
+// keeps on guest memory (the game's own reading). Both are kept: a refusal
+// latches the race before a factor from outside the table reaches a car's
+// speed natively. Holds for that routine when the state is 5, the start
+// flag byte is not 0 and the rank's low byte is above 6; the native twin
+// refuses there and the translation runs.
+inline bool start_speed_rank_past_table(std::uint32_t routine, std::uint32_t state, std::uint8_t start_flag,
+                                        std::uint32_t rank) {
+    return routine == 0x4B01A0 && state == 5 && start_flag != 0 && (rank & 0xFFu) > 6;
+}
+
+// 0x487570 (a car's gear-shift speeds) over a parameter column of more than
+// six gears: the native twin refuses, as the car work's speed tables hold
+// six gears (seven words each with their open ends); the game's routine
+// reads the count again on each pass and writes past each table into the
+// next and beyond, which its translation keeps on guest memory. Kept: the
+// game's parameter files hold at most six gears, and the native
+// construction refuses such a column before its gear speeds are taken.
+// Holds when the column's gear count word (row 56) is above 6; the native
+// twin refuses there and the translation runs.
+inline bool gear_count_past_tables(std::uint32_t gears) { return gears > 6; }
+
+// 0x4F1A90 and 0x4F1BA0 (a category's records and their count by name) over
+// a loaded block the category file check refuses (its tables past the byte
+// count, a relocation or an entry's offset past it, or hashes out of
+// ascending unsigned order), or one not wholly mapped: the router's row
+// answers none, as a file that fails the check holds no category; the
+// game's search bisects the record's index all the same, which its
+// translation keeps on guest memory. Kept: the race's loader hands the
+// search only files it read whole, and the native row never answers an
+// offset from a table it has not checked. Holds when the block's bytes
+// [block, block + byte count) are not all mapped or fail the check; the
+// native row answers 0 there.
+inline bool category_file_refused(const platform::PcRaceMemory& m, std::uint32_t block, std::uint32_t bytes) {
+    if (bytes < 8 || m.find(block, bytes) == nullptr) return true;
+    const std::uint8_t* data = m.at(block, bytes, false);
+    const auto word = [data](std::uint64_t at) {
+        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 | std::uint32_t{data[at + 2]} << 16 |
+               std::uint32_t{data[at + 3]} << 24;
+    };
+    const std::uint64_t length = bytes, categories = word(0), relocations = word(4);
+    if (relocations > (length - 8) / 8) return true;
+    const std::uint64_t table = 8 + 8 * relocations;
+    if (12 * categories + 12 > length - table) return true;
+    for (std::uint64_t i = 0; i < relocations; ++i)
+        if (std::uint64_t{word(8 + 8 * i)} + 4 > length || word(12 + 8 * i) > length) return true;
+    for (std::uint64_t i = 0; i < categories; ++i) {
+        if (i > 0 && word(table + 12 * i) < word(table + 12 * (i - 1))) return true;
+        if (word(table + 12 * i + 8) > length) return true;
+    }
+    return false;
+}
+
 // Two runs' float words that differ only where both hold a NaN: the x87
 // model both twins compute with (bridge/x87.h) passes a NaN on by the host's
 // operand order, not by the x87's rule of the larger significand, so which

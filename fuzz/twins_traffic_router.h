@@ -1,0 +1,258 @@
+// The traffic router's rows over the race's host records, for the traffic
+// differential target: the LAN group's flag-B agreement 0x455670 and race
+// variant 9's last rank 0x4B00F0 and rival start speed 0x4B01A0. The native
+// row answers from the runtime context (the LAN car block, variant 9's
+// records and the player's car work), the bulk set's routine from guest
+// memory; one state is laid into both from the input and what the caller
+// reads is compared: EAX, or for the start speed the float the translation
+// leaves in ST0 against the bits the native row answers.
+//
+// Input after byte 0: word A (1) the laid flag word or last rank, word B
+// (5) the speed handed in, byte 9 the rank (0 to 7: one past the factor
+// table), byte 10 the variant's state (0 to 7: 5 is a race running), byte
+// 11 the start flag, word C (12) the player car's speed per frame.
+//
+// The category search by name 0x4F1A90 and its record count 0x4F1BA0 run
+// over one loaded file laid in guest memory (lay_category gives the layout)
+// on both sides: the router's row opens the block as a category file, the
+// network set's routine bisects the record's index as the game does.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "race_core/race_variants.h"
+#include "support/translated_fixture.h"
+#include "support/twin_rulings_traffic.h"
+#include "traffic/traffic_rig.h"
+#include "translated/bulk/bulk_set.h"
+#include "translated/network/network_set.h"
+
+namespace twins_traffic_router {
+
+using u8 = std::uint8_t;
+using u32 = std::uint32_t;
+
+inline constexpr u32 kRows[] = {0x455670, 0x4B00F0, 0x4B01A0, 0x4F1A90, 0x4F1BA0};
+inline constexpr u32 kFlagBAll = 0x7DF1A4, kCarBlock = 0x7DE418, kLastRank = 0x68625C, kState = 0x8421C0,
+                     kStartFlag = 0x8421C4, kRankFactors = 0x686274, kPlayerTable = 0x799D18, kPlayerCar = 0x0C100000,
+                     kCarSpeed = 452, kBaseFactor = 0x5B43C8, kIdleSpeed = 0x619A34;
+
+inline u32 word_of(const u8* data, std::size_t size, std::size_t at) {
+    u32 v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (at + i < size) v |= u32{data[at + i]} << (8 * i);
+    return v;
+}
+
+struct Answer {
+    bool refused = false;
+    std::string why;
+    u32 value = 0;
+};
+
+// The bulk set over the guest blocks the three routines read, with the
+// game's image values: the rank factors, 0.95 and the speed outside a race
+// (the word 0).
+struct Guest {
+    velora::test::TranslatedFixture f{velora::platform::bulk_functions, velora::platform::bulk_pops_table()};
+    Guest() {
+        f.block(0x7DE000, 0x2000);
+        f.block(0x686000, 0x1000);
+        f.block(0x842000, 0x1000);
+        f.block(0x799000, 0x1000);
+        f.block(kPlayerCar, 0x1000);
+        const float factors[] = {0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
+        for (u32 i = 0; i < 7; ++i) f.memory.putf(kRankFactors + 4 * i, factors[i]);
+        std::vector<u8> base(4), idle(4, 0);
+        const float b = 0.95f;
+        std::memcpy(base.data(), &b, 4);
+        f.image(kBaseFactor, base);
+        f.image(kIdleSpeed, idle);
+        f.put32(kPlayerTable, kPlayerCar);
+    }
+};
+
+[[noreturn]] inline void report(u32 x86, const Answer& n, const Answer& t, u32 rank, u32 state, u32 flag) {
+    std::fprintf(stderr,
+                 "twins_traffic: router row 0x%X differs: native %s %s answer 0x%X, translation %s %s answer 0x%X; "
+                 "rank %u state %u start flag %u\n",
+                 x86, n.refused ? "refused" : "ran", n.why.c_str(), n.value, t.refused ? "refused" : "ran",
+                 t.why.c_str(), t.value, rank, state, flag);
+    __builtin_trap();
+}
+
+// A loaded category file and the name looked up: byte 1 the category
+// count (0 to 7), byte 2 the relocation count (0 to 3), byte 3 the name
+// (0 to 7 one of the file's, else one of its own), byte 4 a change to the
+// byte count (bits 0-6 signed by bit 7, eight bytes a step upward), then eight six-letter names (from
+// 5), the relocation pairs and each entry's record count and offset (words
+// from 53, an offset past the file now and then). The index holds the
+// names' hashes ascending unsigned, as the file check wants them; the
+// record {data, block, state, byte count} as the race's loader fills it.
+inline constexpr u32 kCategoryBlock = 0x0C400000, kCategoryBytes = 0x400, kCategoryRecord = 0x0C500000,
+                     kCategoryName = 0x0C500040;
+inline u32 name_hash(const char* name) {
+    u32 h = 0;
+    for (const u8* p = reinterpret_cast<const u8*>(name); *p != 0; ++p) {
+        u8 c = *p;
+        if (c >= 'a' && c <= 'z') c = static_cast<u8>(c - 32);
+        h = h * 131u + static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(c)));
+    }
+    return h;
+}
+inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std::size_t size) {
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    const u32 n = byte(1) % 8, r = byte(2) % 4;
+    char names[9][8] = {};
+    for (u32 i = 0; i < 9; ++i)
+        for (u32 c = 0; c < 6; ++c) names[i][c] = static_cast<char>('A' + byte(5 + 6 * i + c) % 26);
+    for (u32 i = 0; i < kCategoryBytes; i += 4) m.put32(kCategoryBlock + i, 0);
+    const u32 table = 8 + 8 * r, length = table + 12 * n + 12 + 64;
+    const std::size_t words = 5 + 6 * 9;
+    m.put32(kCategoryBlock, n);
+    m.put32(kCategoryBlock + 4, r);
+    for (u32 i = 0; i < r; ++i) {
+        // Each relocated word and its target within the file.
+        m.put32(kCategoryBlock + 8 + 8 * i, word_of(data, size, words + 8 * i) % (length - 3));
+        m.put32(kCategoryBlock + 12 + 8 * i, word_of(data, size, words + 8 * i + 4) % (length + 1));
+    }
+    std::vector<u32> hashes;
+    for (u32 i = 0; i < n; ++i) hashes.push_back(name_hash(names[i]));
+    std::sort(hashes.begin(), hashes.end());
+    for (u32 i = 0; i <= n; ++i) {
+        const u32 e = kCategoryBlock + table + 12 * i;
+        const u32 count = word_of(data, size, words + 32 + 8 * i), offset = word_of(data, size, words + 36 + 8 * i);
+        m.put32(e, i < n ? hashes[i] : word_of(data, size, words + 32 + 8 * i + 2));
+        m.put32(e + 4, count % 64);
+        // An offset within the file, or now and then anywhere in the block.
+        m.put32(e + 8, (offset & 0x80000000u) != 0 ? offset % kCategoryBytes : offset % (length + 1));
+    }
+    // The byte count: the file's, short of it, or past it by up to 1,016
+    // bytes, past the block's mapping now and then.
+    const u8 change = byte(4);
+    const u32 bytes = (change & 0x80) != 0 ? length - (change & 0x7F) % length : length + 8 * (change & 0x7F);
+    m.put32(kCategoryRecord, kCategoryBlock + table);
+    m.put32(kCategoryRecord + 4, kCategoryBlock);
+    m.put32(kCategoryRecord + 8, 3);
+    m.put32(kCategoryRecord + 12, bytes);
+    const char* name = names[byte(3) % 9];
+    for (u32 c = 0; c < 8; ++c) m.put8(kCategoryName + c, static_cast<u8>(name[c]));
+}
+
+inline int category_input(const u8* data, std::size_t size, u32 x86) {
+    struct Network {
+        velora::test::TranslatedFixture f{velora::platform::network_functions, velora::platform::network_pops_table()};
+        Network() {
+            f.block(kCategoryBlock, kCategoryBytes);
+            f.block(kCategoryRecord, 0x100);
+            // The name's hash, which the router answers natively for the
+            // game's call with the name in EAX.
+            f.stand_in(0x4F1260, 0, [](velora::test::TranslatedFixture& g, const velora::platform::PcRaceCall& c) {
+                std::string name;
+                for (u32 a = c.eax; name.size() < 64; ++a) {
+                    const u8 ch = g.memory.u8(a);
+                    if (ch == 0) break;
+                    name.push_back(static_cast<char>(ch));
+                }
+                return name_hash(name.c_str());
+            });
+        }
+    };
+    static Network network;
+    velora::test::TranslatedFixture& f = network.f;
+    static velora::test_support::TrafficRig rig;
+    static const bool mapped = (rig.block(kCategoryBlock, kCategoryBytes), rig.block(kCategoryRecord, 0x100), true);
+    (void)mapped;
+    lay_category(f.memory, data, size);
+    lay_category(rig.memory(), data, size);
+    f.calls.clear();
+    Answer n, t;
+    try {
+        n.value = rig.call(x86, {kCategoryName, kCategoryRecord});
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    try {
+        t.value = f.run(x86, 0, {kCategoryName, kCategoryRecord}).eax;
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    for (const velora::platform::PcRaceCall& c : f.calls)
+        if (c.address != 0x4F1260) {
+            t.refused = true;
+            t.why = "called out";
+        }
+    namespace rulings = velora::test_support::traffic_rulings;
+    const u32 bytes = f.memory.u32(kCategoryRecord + 12);
+    if (rulings::category_file_refused(f.memory, kCategoryBlock, bytes)) {
+        if (n.refused || n.value != 0) report(x86, n, t, 0, 0, 0);
+        return 0;
+    }
+    if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(x86, n, t, 0, 0, 0);
+    return 0;
+}
+
+inline int router_input(const u8* data, std::size_t size, u8 pick) {
+    static Guest guest;
+    static velora::test_support::TrafficRig rig;
+    const u32 x86 = kRows[(data[0] - pick) % (sizeof kRows / sizeof kRows[0])];
+    if (x86 == 0x4F1A90 || x86 == 0x4F1BA0) return category_input(data, size, x86);
+    const u32 a = word_of(data, size, 1), speed = word_of(data, size, 5), car_speed = word_of(data, size, 12);
+    const u32 rank = (size > 9 ? data[9] : 0) % 8, state = (size > 10 ? data[10] : 0) % 8;
+    const u8 flag = size > 11 ? data[11] : 0;
+
+    velora::platform::NativeRuntimeContext& c = rig.context;
+    velora::driving::Bytes::store32(c.race.car_world.car_block_7de418.data() + (kFlagBAll - kCarBlock), a);
+    velora::platform::Variant9& v9 = velora::platform::variant9(c);
+    v9.set_block_word(kLastRank, a);
+    v9.active = flag;
+    c.race.manager.variant9_state = state;
+    velora::driving::Bytes::store32(c.frontend.g_7804b0.data() + kCarSpeed, car_speed);
+    velora::test::TranslatedFixture& f = guest.f;
+    f.put32(kFlagBAll, a);
+    f.put32(kLastRank, a);
+    f.put32(kState, state);
+    f.put8(kStartFlag, flag);
+    f.put32(kPlayerCar + kCarSpeed, car_speed);
+    f.calls.clear();
+
+    Answer n, t;
+    try {
+        n.value = x86 == 0x4B01A0 ? rig.call(x86, {speed, rank}) : rig.call(x86, {});
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    try {
+        const velora::test::TranslatedFixture::Result r =
+            x86 == 0x4B01A0 ? f.run(x86, 0, {speed, rank}) : f.run(x86, 0, {});
+        // The start speed answers on the x87 stack, which its caller stores
+        // as the car's speed.
+        t.value = x86 == 0x4B01A0 ? std::bit_cast<u32>(static_cast<float>(r.st0)) : r.eax;
+        if (x86 == 0x4B01A0 && r.fpu_top != 7) throw std::runtime_error("the start speed left no value in ST0");
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    if (!f.calls.empty()) {
+        t.refused = true;
+        t.why = "called out";
+    }
+    if (velora::test_support::traffic_rulings::start_speed_rank_past_table(x86, state, flag, rank)) {
+        if (!n.refused || t.refused) report(x86, n, t, rank, state, flag);
+        return 0;
+    }
+    if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(x86, n, t, rank, state, flag);
+    return 0;
+}
+
+}  // namespace twins_traffic_router

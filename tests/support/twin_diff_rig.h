@@ -20,6 +20,7 @@
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
+#include "support/twin_word_op.h"
 
 namespace velora::test_support {
 
@@ -48,27 +49,23 @@ public:
             const std::uint8_t kind = data[i] & 3, a = data[i + 1], b = data[i + 2], v = data[i + 3];
             switch (kind) {
             case 0:  // a byte of a placed entry
-            case 3:  // a word of a placed entry: small, -1, or a pointer into the scratch block
+            case 3:  // a whole word of a placed entry (twin_word)
                 if (l.placed.empty()) break;
                 {
                     TwinBytes& t = l.placed[a % l.placed.size()];
                     if (t.bytes.empty()) break;
-                    if (kind == 0) {
+                    if (kind == 0)
                         t.bytes[b % t.bytes.size()] = v;
-                    } else if (t.bytes.size() >= 4) {
-                        const std::size_t at = 4 * (b % (t.bytes.size() / 4));
-                        const u32 w = (v & 0x80) != 0 ? twin(64u * (v & 0x7F)) : (v == 0x7F ? 0xFFFFFFFFu : v);
-                        for (int k = 0; k < 4; ++k) t.bytes[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
-                        t.resolved = true;
-                    }
+                    else
+                        twin_set_placed_word(t, b, v);
                 }
                 break;
             case 1: {  // an argument word, or the object (index = count)
                 const std::size_t n = l.args.size() + 1;
                 u32& w = (a % n) == l.args.size() ? l.self : l.args[a % n];
                 if ((b & 4) != 0) {
-                    // Whole: small, -1, or a pointer into the scratch block.
-                    w = (v & 0x80) != 0 ? twin_resolve(twin(64u * (v & 0x7F)), base_) : (v == 0x7F ? 0xFFFFFFFFu : v);
+                    // Whole: a count, a small negative word, or a pointer.
+                    w = twin_word_at(v, base_);
                 } else {
                     // Its low byte: a count stays small, so that a byte loop
                     // over it ends in a moment, and a pointer stays near.

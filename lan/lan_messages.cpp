@@ -259,17 +259,18 @@ u32 N::guest_frame_515800() {
     if (memory.u32(host + 8) == 7) return 0;
     Frame scratch(*this, 24 + 1304);
     const u32 w = scratch.address();
+    // Every counter here is the game's signed word.
     if (memory.u32(own + 8) != 0) {
         const u32 silent = memory.u32(host + 596) + call(0x43FA00, {});
         memory.put32(host + 596, silent);
-        if (silent >= 300) {
+        if (static_cast<std::int32_t>(silent) >= 300) {
             goodbye_4f4cd0(host, 0);
             return 0;
         }
         const bool may = may_send_4f4b90(host) != 0;
         bool wanted = memory.u8(session + 132) != 0;
         for (u32 slot = 0; slot < 4; ++slot) wanted = wanted || memory.u16(session + kWantedIds + 2 * slot) != 0;
-        if (may && wanted && memory.u32(host + 648) >= 8) {
+        if (may && wanted && memory.i32(host + 648) > 7) {
             new_writer(w, w + 24, 1304);
             write_byte(w, 8);
             for (u32 k = 0; k < 7; ++k) put(w, session + kSequences + 4 * k, 4);
@@ -283,14 +284,16 @@ u32 N::guest_frame_515800() {
             memory.put8(session + 132, 0);
             memory.put32(host + 648, 0);
         }
-        if (may && (memory.u32(host + 656) > 10 || memory.u32(session + 152) <= 5)) {
+        // Right after the own state changed the status goes every frame,
+        // whether or not the host may be sent to.
+        if ((may && memory.i32(host + 656) > 10) || memory.i32(session + 152) < 6) {
             new_writer(w, w + 24, 1304);
             write_byte(w, 16);
             write_byte(w, state_byte_4f4700(own));
             const u32 own_id = memory.u16(own);
-            const u32 records = memory.u32(session + 96);
-            const u32 third = memory.u32(kRaceNumber) % 3;
-            for (u32 i = 0; i < records && i < kLineUp; ++i) {
+            const std::int32_t records = memory.i32(session + 96);
+            const u32 third = static_cast<u32>(memory.i32(kRaceNumber) % 3);
+            for (u32 i = 0; static_cast<std::int32_t>(i) < records && i < kLineUp; ++i) {
                 const u32 r = kRaceRecords + 20 * i;
                 const std::int32_t value = memory.i32(r + 4);
                 if (value < 0) continue;
@@ -302,7 +305,7 @@ u32 N::guest_frame_515800() {
         }
         return 1;
     }
-    if (memory.u32(host + 656) >= 5) {
+    if (memory.i32(host + 656) > 4) {
         new_writer(w, w + 24, 1304);
         write_byte(w, 10);
         put(w, 0x7D6888, 4);

@@ -27,6 +27,9 @@ struct LanTwinRuling {
     unsigned what;
     bool (*applies)(const TwinRulingInput&);
     const char* reason;
+    // With kTwinRuledBytes: only these bytes may differ (a length of 0:
+    // every byte).
+    std::uint32_t bytes_at = 0, bytes_length = 0;
 };
 
 namespace lan_twin_rulings_detail {
@@ -101,7 +104,9 @@ inline bool entry_heard_after_the_clock(const TwinRulingInput& in) {
     if (m == nullptr || m->find(0x850B04, 1) == nullptr || m->u8(0x850B04) == 0) return false;
     if (m->find(0x7F1938, 4) == nullptr) return false;
     const std::uint32_t table =
-        in.routine == 0x456AE0 || in.routine == 0x456B40 || in.routine == 0x456C30 ? in.self : 0x7DE418u;
+        in.routine == 0x456AE0 || in.routine == 0x456B40 || in.routine == 0x456C30 || in.routine == 0x456870
+            ? in.self
+            : 0x7DE418u;
     if (m->find(table, 4) == nullptr) return false;
     const std::uint32_t clock = m->u32(0x7F1938);
     auto after = [&](std::uint32_t i) {
@@ -261,6 +266,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::kHeardAfter},
     {0x4575B0, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
      lan_twin_rulings_detail::kHeardAfter},
+    // The network set's all-done test takes the same signed age.
+    {0x456870, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
+     lan_twin_rulings_detail::kHeardAfter},
     {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::entry_heard_after_the_clock,
      lan_twin_rulings_detail::kHeardAfter},
@@ -278,6 +286,12 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,
      "the row answers 0 in every state, the translation the state on entry"},
+    // The line-up table's received byte: the native row's description
+    // stores the low byte of the entry count there, the translation's 1.
+    // Nothing reads it but the start's own resets, which clear it.
+    {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
+     "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
+     1},
     // The widget record's destructor shares the constructor's row, which
     // answers the record; the game's destructor leaves 0, and no caller (the
     // array destructor, a screen's teardown) reads either.
@@ -285,12 +299,31 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the destructor answers 0, the native row the record as the constructor's does"},
 };
 
-// What the rulings let differ for this call (0: nothing).
+// What the rulings let differ for this call (0: nothing); a ruling of some
+// bytes alone is not among them (lan_twin_ruled_bytes names those).
 inline unsigned lan_twin_ruled(const TwinRulingInput& input) {
     unsigned what = 0;
     for (const LanTwinRuling& r : kLanTwinRulings)
-        if (r.routine == input.routine && r.applies(input)) what |= r.what;
+        if (r.routine == input.routine && r.applies(input))
+            what |= r.bytes_length != 0 ? r.what & ~kTwinRuledBytes : r.what;
     return what;
+}
+
+// Whether a ruling lets the byte at `address` differ for this call.
+inline bool lan_twin_ruled_byte(const TwinRulingInput& input, std::uint32_t address) {
+    for (const LanTwinRuling& r : kLanTwinRulings)
+        if (r.routine == input.routine && r.bytes_length != 0 && (r.what & kTwinRuledBytes) != 0 &&
+            address - r.bytes_at < r.bytes_length && r.applies(input))
+            return true;
+    return false;
+}
+
+// The byte ranges the rulings let differ for this call.
+template <class Out>
+void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
+    for (const LanTwinRuling& r : kLanTwinRulings)
+        if (r.routine == input.routine && r.bytes_length != 0 && (r.what & kTwinRuledBytes) != 0 && r.applies(input))
+            out(r.bytes_at, r.bytes_length);
 }
 
 // The reason of the first ruling of a routine, or null: a twin table's case

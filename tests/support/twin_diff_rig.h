@@ -92,9 +92,16 @@ public:
             restore_module(native);
             return {};
         }
+        // The bytes a ruling lets differ: the native run's left in the
+        // translated run's place, so that only the others are compared.
+        std::vector<std::pair<u32, std::uint8_t>> kept;
+        for (const auto& [at, length] : ruled_bytes_)
+            for (u32 i = 0; i < length; ++i)
+                if (memory().find(at + i, 1) != nullptr) kept.push_back({at + i, memory().u8(at + i)});
         keep(native);
         restore_module(native);
         run(c, l, true, translated);
+        for (const auto& [at, v] : kept) memory().put8(at, v);
         dirty(translated);
         take_books(translated);
         const std::string out = differences(native, translated, twin_mask(c), native.ruled);
@@ -103,6 +110,10 @@ public:
     }
 
 private:
+    // The byte ranges a ruling lets differ on the state of the current
+    // compare, taken before the native run.
+    std::vector<std::pair<u32, u32>> ruled_bytes_;
+
     void run(const TwinCase& c, const Laid& l, bool translated, Outcome& o) {
         namespace lan = platform::lan;
         const u32 routine = c.routine;
@@ -116,7 +127,12 @@ private:
             o.answered = false;
             return;
         }
-        o.ruled = lan_twin_ruled({routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory});
+        const TwinRulingInput ruling{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        o.ruled = lan_twin_ruled(ruling);
+        if (!translated) {
+            ruled_bytes_.clear();
+            lan_twin_ruled_bytes(ruling, [this](u32 at, u32 length) { ruled_bytes_.push_back({at, length}); });
+        }
         const RegisterRow* row = register_row(routine);
         std::vector<u32> words = l.args;
         if (row != nullptr && !dispatched(*row, words)) {

@@ -183,6 +183,19 @@ void sequenced_updates(bool) {
     EXPECT_EQ(r.m.u32(0x850B30), 3u);
     EXPECT_NE(r.m.u8(0x850B2C), 0);
     EXPECT_EQ(r.guest(table, 32), Bytes(32, 0x77));
+    // The ragged tail's bytes past its whole entry are copied too.
+    EXPECT_EQ(r.guest(table + 32, 8), Bytes(8, 0x77));
+    EXPECT_EQ(r.m.u8(table + 40), 40);
+    // Without a table nothing is copied and no entry counted.
+    r.m.put32(kLineUpTable, 0);
+    const u32 nowhere = reader(r, cat({{5}, le(1, 4), {4}, Bytes(40, 0x66)}));
+    r.m.put32(nowhere + 12, 5);
+    EXPECT_EQ(call(0x5156A0, 0, {nowhere}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(0x850B34), 0u);
+    EXPECT_EQ(r.m.u32(0x850B38), 0u);
+    EXPECT_EQ(r.m.u32(0x850B30), 4u);
+    EXPECT_EQ(r.m.u32(nowhere + 12), 46u);
+    r.m.put32(kLineUpTable, table);
 }
 
 void players_and_online_ids(bool) {

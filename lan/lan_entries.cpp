@@ -335,11 +335,12 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
     Reader r(memory, reader);
     const u32 kind = r.take(1);
     const u32 data = memory.u32(reader) + r.position();
+    // The clock and the start ask are read where they lie: the reader is
+    // left past the sub-type byte, as the game leaves it.
     switch (kind) {
     case 0:
         r.need(4, "clock shorter than its frame");
         if (sender != 0) clock_457410(data, memory.u16(sender));
-        r.take(4);
         break;
     case 1: {
         r.need(9, "race mark shorter than its fields");
@@ -381,7 +382,6 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
     case 2: {
         const std::uint64_t left = r.left();
         start_sync_4f53d0(data, static_cast<u32>(left), sender);
-        r.seek(memory.u32(reader + 4));
         break;
     }
     default: break;

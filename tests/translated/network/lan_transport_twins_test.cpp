@@ -329,9 +329,15 @@ void in_race(bool translated) {
     r.m.put32(0x850B10, 7);
     r.m.put32(0x7D68A4, 3);
     r.m.put32(0x850B14, 0x12345);
-    call(0x4F6020, 0, {reader(r, cat({{24, 2}, le32(3), le32(0x77)})), a});
+    const u32 ask = reader(r, cat({{24, 2}, le32(3), le32(0x77)}));
+    call(0x4F6020, 0, {ask, a});
+    // The fields are read where they lie: only the sub-type byte is taken.
+    EXPECT_EQ(r.m.u32(ask + 12), 2u);
     EXPECT_EQ(out_length(r, a), 2u + 12);
     EXPECT_EQ(r.guest(a + 0x2AC + 2, 12), cat({{24, 2}, le32(3), le32(0x77), {0x45, 0x23}}));
+    const u32 ping = reader(r, cat({{24, 0}, le32(0x40)}));
+    call(0x4F6020, 0, {ping, a});
+    EXPECT_EQ(r.m.u32(ping + 12), 2u);
     // An id of 0x10004 names nobody (ids are 16-bit); sub-type 3 is
     // nothing. On a guest, from its host, so the native row too reads the
     // id the record names.

@@ -105,7 +105,7 @@ inline TwinCase shaped_case(const TwinShape& shape) {
 // of four ids of 0), on the host 64 counting bytes.
 namespace twin_state {
 inline constexpr std::uint32_t kHostPlayer = 0x0C00, kGuestPlayer = 0x1480, kSession = 0x1D00, kAddress = 0x1E00;
-inline constexpr std::uint32_t kPlayerSize = 2160, kWriterTable = 0x627C48;
+inline constexpr std::uint32_t kPlayerSize = 2160, kWriterTable = 0x627C48, kCourseKinds = 0x5E3104;
 
 inline void put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int n = 4) {
     for (int k = 0; k < n; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
@@ -158,6 +158,14 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
         case TwinLay::Player: word = twin(other); break;
         case TwinLay::Address: word = twin(ts::kAddress); break;
         case TwinLay::Value: word = 1; break;
+        case TwinLay::Setup: {
+            b[7] = 4;
+            ts::put(b, 16, 0x0000000F);
+            std::vector<std::uint8_t> kinds(4 * 15, 0);
+            for (std::uint32_t k = 0; k < 15; ++k) ts::put(kinds, 4 * k, 14 + k % 5);
+            c.placed.push_back(TwinBytes::raw(ts::kCourseKinds, kinds));
+            break;
+        }
         }
     };
     const std::size_t first = shape.method ? 1 : 0;

@@ -154,6 +154,11 @@ inline constexpr const char* kEightEntries = "the native row walks eight entries
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
 inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
+// The versus flag byte holds other values than 0 and 1 only when a writer
+// outside the race start set it so.
+inline bool versus_byte_past_one(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x850B04, 1) != nullptr && in.memory->u8(0x850B04) > 1;
+}
 inline constexpr const char* kHeardAfter = "the translation counts an entry heard after the clock as connected, the native row not";
 }  // namespace lan_twin_rulings_detail
 
@@ -292,6 +297,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
+    // The versus flag: its callers test the answer against 0.
+    {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
+     "the native row answers whether the versus flag byte is set, the translation the byte itself"},
     // The widget record's destructor shares the constructor's row, which
     // answers the record; the game's destructor leaves 0, and no caller (the
     // array destructor, a screen's teardown) reads either.

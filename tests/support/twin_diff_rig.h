@@ -142,7 +142,7 @@ private:
         watched(o, [&] {
             if (row != nullptr && !translated) {
                 lan::N n(context, s);
-                o.eax = native_register_row(n, routine, l.self, words);
+                o.eax = native_register_row(context, s, n, routine, l.self, words);
             } else if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
                                                      static_cast<u32>(l.args.size()), o.eax);
@@ -150,6 +150,7 @@ private:
                 platform::TranslatedRegisters registers;
                 registers.ecx = l.self;
                 std::size_t first = 0;
+                if (row != nullptr && row->eax) registers.eax = words[first++];
                 if (row != nullptr && row->ebx) registers.ebx = words[first++];
                 if (row != nullptr && row->esi) registers.esi = words[first++];
                 if (row != nullptr && row->edi) registers.edi = words[first++];
@@ -165,17 +166,22 @@ private:
     // as the call service's rows for translated callers (the race reset's
     // pose clear 0x455C30, the name map 0x48FD90 with its source in ECX): a
     // case's first words are the registers (EBX before ESI before EDI), the
-    // rest its stack words.
+    // rest its stack words. The rows that take their first word in EAX
+    // (the category hash's name, the sync's and the state offer's reader,
+    // the join's key with its reader in ECX as the object) have it first.
     struct RegisterRow {
-        u32 routine = 0;
-        bool ebx = false, esi = false, edi = false;
-        u32 words = 0;  // registers and stack words together
+        u32 routine;
+        bool ebx, esi, edi;
+        u32 words;  // registers and stack words together
+        bool eax;
     };
     static constexpr RegisterRow kRegisterRows[] = {
         {0x5152B0, false, true, false, 1}, {0x515300, false, true, false, 1}, {0x5157B0, true, true, false, 3},
         {0x515B60, false, true, false, 1}, {0x5162F0, true, false, false, 2}, {0x516460, false, true, false, 2},
         {0x516500, false, true, false, 2}, {0x516B10, false, true, false, 2}, {0x455C30, false, true, false, 1},
-        {0x48FD90, false, false, true, 2},
+        {0x48FD90, false, false, true, 2},       {0x4F1260, false, false, false, 1, true},
+        {0x515350, false, false, false, 1, true}, {0x516850, false, true, false, 3, true},
+        {0x516A10, false, true, false, 2, true},
     };
     static const RegisterRow* register_row(u32 routine) {
         for (const RegisterRow& r : kRegisterRows)
@@ -201,8 +207,20 @@ private:
     }
 
     // The native member its dispatcher calls with the same values.
-    static u32 native_register_row(platform::lan::N& n, u32 routine, u32 self, const std::vector<u32>& w) {
+    static u32 native_register_row(platform::NativeRuntimeContext& context, platform::lan::State& s,
+                                   platform::lan::N& n, u32 routine, u32 self, const std::vector<u32>& w) {
         switch (routine) {
+        case 0x4F1260: {
+            // The hash answers translated callers as one of the module's
+            // calls out, its name in EAX.
+            platform::PcRaceCall call{};
+            call.address = routine;
+            call.eax = w[0];
+            return platform::lan::network_external(context, s, call);
+        }
+        case 0x515350: return n.sync_in_515350(w[0]);
+        case 0x516850: n.join_516850(self, w[0], w[1], w[2]); return 0;
+        case 0x516A10: n.state_offer_516a10(w[0], w[1]); return 0;
         case 0x455C30: n.pose_reset_455c30(w[0]); return 0;
         case 0x48FD90: return platform::lan::name_map_48fd90(n, self, w[0], w[1]);
         case 0x5152B0: return n.start_in_5152b0(w[0]);

@@ -468,10 +468,10 @@ u32 N::sync_in_515350(u32 reader) {
     Reader r(memory, reader);
     const u32 sum = r.take(4);
     const u32 session = memory.u32(kSessionWord);
-    if (r.left() >= 2)
-        memory.put32(session + 164, r.take(2));
-    else
-        memory.put32(session + 164, 0xFFFFFFFF);
+    const u32 value = r.left() >= 2 ? r.take(2) : 0xFFFFFFFF;
+    // Without a session the record is read and nothing kept.
+    if (session == 0) return 0;
+    memory.put32(session + 164, value);
     if (static_cast<std::int32_t>(sequence_sum(memory, session)) < static_cast<std::int32_t>(sum))
         memory.put8(session + 132, 1);
     return 1;

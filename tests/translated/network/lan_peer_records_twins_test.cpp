@@ -317,6 +317,13 @@ void welcome_start_other_sync(bool) {
         EXPECT_EQ(r.m.u32(s + 164), c.stored) << c.sum;
         EXPECT_EQ(r.m.u8(s + 132), c.resync) << c.sum;
     }
+    // Without a session (its dispatcher never calls it so, the native
+    // member is asked directly) the record is read and nothing written.
+    r.m.put32(platform::lan::kSessionWord, 0);
+    const u32 sync = reader(r, cat({{15}, le(9, 4), {0x10, 0x00}}));
+    EXPECT_NO_THROW(r.n.sync_in_515350(sync));
+    EXPECT_EQ(r.m.u32(sync + 12), 7u);
+    r.m.put32(platform::lan::kSessionWord, s);
 }
 
 // ---- Guests' records on the host --------------------------------------------------------------

@@ -259,7 +259,7 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x56EE70, true, 0, 0xFFFFFFFF},
     // Taking their first word in EAX (TwinDiffRig's register rows).
     {0x4F1260, false, 1, 0xFFFFFFFF},
-    {0x515350, false, 1, 0xFFFFFFFF},
+    {0x515350, false, 1, 0},  // the host record dispatcher answers 1 after it, whatever it answers
     {0x516850, true, 3, 0},
     {0x516A10, false, 2, 0},
 };

@@ -19,8 +19,11 @@ struct TwinRulingInput {
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
 };
 
-// What a ruling lets differ.
-inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8;
+// What a ruling lets differ. A ruling with kTwinKeptTranslationFaults
+// names the one outcome it keeps instead: the translation faults where the
+// game would, the native row answers, and neither writes a byte.
+inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8,
+                          kTwinKeptTranslationFaults = 16;
 
 struct LanTwinRuling {
     std::uint32_t routine;
@@ -154,6 +157,7 @@ inline constexpr const char* kEightEntries = "the native row walks eight entries
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
 inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
+inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
 // The versus flag byte holds other values than 0 and 1 only when a writer
 // outside the race start set it so.
 inline bool versus_byte_past_one(const TwinRulingInput& in) {
@@ -297,6 +301,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
+    // A null category name: the game's hash reads the byte at 0 and faults,
+    // which the translation keeps (the game's own behaviour on guest
+    // memory); the native row hashes no byte. Its callers name a category.
+    {0x4F1260, kTwinKeptTranslationFaults, lan_twin_rulings_detail::first_word_null,
+     "the translation faults on a null name as the game's hash does, the native row answers 0"},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

@@ -230,18 +230,20 @@ void N::race_state_in_4f5910(u32 reader, u32 sender) {
     const u32 checksum = memory.u8(data + static_cast<u32>(held) - 1);
     u32 sum = 0;
     for (u32 i = 0; i + 1 < held; ++i) sum += memory.u8(data + i);
-    // A record whose sum disagrees is dropped unread, and counted.
+    // A record whose sum disagrees is dropped unread, and counted; the
+    // reader is left past the sum byte it read last, as the game leaves it.
     if ((sum & 0xFF) != checksum) {
         ++native_network_stats().dropped;
+        memory.put32(reader + 12, static_cast<u32>(held));
         return;
     }
     const u32 length = static_cast<u32>(held) - 2;  // payload, the checksum excluded
     const u32 flags = memory.u8(data + p + length - 1);
     const u32 expected = 59 + ((flags & 1) != 0 ? 5 : 0) + ((flags & 2) != 0 ? 3 : 0) + 1;
     if (length != expected) refuse("race state whose length disagrees with its flags");
+    // A taken record leaves the reader where its payload starts.
     if (sender == 0) return;
     unpack_race_457210(data + p, length, memory.u16(sender));
-    memory.put32(reader + 12, static_cast<u32>(held));
 }
 
 void N::unpack_race_457210(u32 data, u32 length, u32 id) {

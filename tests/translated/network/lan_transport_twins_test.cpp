@@ -361,11 +361,17 @@ void in_race(bool translated) {
     u32 sum = 0;
     for (int i = 0; i < 61; ++i) sum += state[static_cast<std::size_t>(i)];
     state[61] = static_cast<std::uint8_t>(sum + 1);
-    call(0x4F5910, 0, {reader(r, state), a});
+    const u32 bad = reader(r, state);
+    call(0x4F5910, 0, {bad, a});
     EXPECT_EQ(r.m.u32(entry + 36), 0u);
+    // The sum is read from the record's end, where a dropped record leaves
+    // the reader; a taken one is left where its payload starts.
+    EXPECT_EQ(r.m.u32(bad + 12), 62u);
     state[61] = static_cast<std::uint8_t>(sum);
-    call(0x4F5910, 0, {reader(r, state), a});
+    const u32 good = reader(r, state);
+    call(0x4F5910, 0, {good, a});
     EXPECT_EQ(r.m.u32(entry + 36), 0x1234u);
+    EXPECT_EQ(r.m.u32(good + 12), 1u);
     // Result and finish records reach the sender's entry.
     call(0x4F5970, 0, {reader(r, cat({{28}, {0x00, 0x20}, {0x01, 0x00}, {0x02, 0x00}, le32(9), le32(77)})), a});
     EXPECT_EQ(r.m.u32(entry + 36), 0x2000u);

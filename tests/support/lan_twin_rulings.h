@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "bridge/pc_race_memory.h"
 
@@ -21,7 +22,7 @@ struct TwinRulingInput {
 
 // What a ruling lets differ. A ruling with kTwinKeptTranslationFaults
 // names the one outcome it keeps instead: the translation faults where the
-// game would, the native row answers, and neither writes a byte.
+// game would (the native row's answer is its own).
 inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8,
                           kTwinKeptTranslationFaults = 16;
 
@@ -31,8 +32,9 @@ struct LanTwinRuling {
     bool (*applies)(const TwinRulingInput&);
     const char* reason;
     // With kTwinRuledBytes: only these bytes may differ (a length of 0:
-    // every byte).
+    // every byte), or only those `bytes_of` names for the call.
     std::uint32_t bytes_at = 0, bytes_length = 0;
+    void (*bytes_of)(const TwinRulingInput&, void (*)(void*, std::uint32_t, std::uint32_t), void*) = nullptr;
 };
 
 namespace lan_twin_rulings_detail {
@@ -163,6 +165,30 @@ inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && 
 inline bool versus_byte_past_one(const TwinRulingInput& in) {
     return in.memory != nullptr && in.memory->find(0x850B04, 1) != nullptr && in.memory->u8(0x850B04) > 1;
 }
+// The finish message goes to each session player in state 3 whose entry
+// is connected: only the writers of the players whose entry was heard after
+// the clock can differ, what they were queued.
+inline void writers_heard_after(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || m->find(0x7D68AC, 4) == nullptr || m->find(0x7DE418, 4) == nullptr ||
+        m->find(0x7F1938, 4) == nullptr)
+        return;
+    const std::uint32_t session = m->u32(0x7D68AC), clock = m->u32(0x7F1938);
+    if (session == 0 || m->find(session + 20, 44) == nullptr) return;
+    const std::uint32_t players = m->u32(session + 20) < 10 ? m->u32(session + 20) : 10;
+    const std::uint32_t entries = m->u32(0x7DE418) < 8 ? m->u32(0x7DE418) : 8;
+    for (std::uint32_t j = 0; j < players; ++j) {
+        const std::uint32_t q = m->u32(session + 24 + 4 * j);
+        if (q == 0 || m->find(q, 2) == nullptr) continue;
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            const std::uint32_t e = 0x7DE41C + 108 * i;
+            if (m->u32(e + 4) != m->u16(q)) continue;
+            if (static_cast<std::int32_t>(clock - m->u32(e + 84)) < 0) emit(user, q + 664, 24 + 1304);
+            break;
+        }
+    }
+}
 inline constexpr const char* kHeardAfter = "the translation counts an entry heard after the clock as connected, the native row not";
 }  // namespace lan_twin_rulings_detail
 
@@ -197,8 +223,7 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},
-    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::entry_names_unmapped_player,
+    {0x459F60, kTwinKeptTranslationFaults, lan_twin_rulings_detail::entry_names_unmapped_player,
      "the native row reads the joined byte before the entry's player, the translation the player first as the game does"},
     // The rank's callers hand it the car's byte zero-extended: only a wider
     // word tells the rows apart (the native row takes its low byte, the
@@ -278,9 +303,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The network set's all-done test takes the same signed age.
     {0x456870, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
      lan_twin_rulings_detail::kHeardAfter},
-    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::entry_heard_after_the_clock,
-     lan_twin_rulings_detail::kHeardAfter},
+    // The finish message differs only in whom it is queued to.
+    {0x4F5F00, kTwinRuledBytes, lan_twin_rulings_detail::entry_heard_after_the_clock,
+     lan_twin_rulings_detail::kHeardAfter, 0, 0, lan_twin_rulings_detail::writers_heard_after},
     // An error code without a text is a fault of the code's setter: the
     // native row refuses it, which its runner counts; the bulk set's body
     // opens nothing and answers 0, as the game does.
@@ -322,25 +347,22 @@ inline unsigned lan_twin_ruled(const TwinRulingInput& input) {
     unsigned what = 0;
     for (const LanTwinRuling& r : kLanTwinRulings)
         if (r.routine == input.routine && r.applies(input))
-            what |= r.bytes_length != 0 ? r.what & ~kTwinRuledBytes : r.what;
+            what |= r.bytes_length != 0 || r.bytes_of != nullptr ? r.what & ~kTwinRuledBytes : r.what;
     return what;
-}
-
-// Whether a ruling lets the byte at `address` differ for this call.
-inline bool lan_twin_ruled_byte(const TwinRulingInput& input, std::uint32_t address) {
-    for (const LanTwinRuling& r : kLanTwinRulings)
-        if (r.routine == input.routine && r.bytes_length != 0 && (r.what & kTwinRuledBytes) != 0 &&
-            address - r.bytes_at < r.bytes_length && r.applies(input))
-            return true;
-    return false;
 }
 
 // The byte ranges the rulings let differ for this call.
 template <class Out>
 void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
-    for (const LanTwinRuling& r : kLanTwinRulings)
-        if (r.routine == input.routine && r.bytes_length != 0 && (r.what & kTwinRuledBytes) != 0 && r.applies(input))
-            out(r.bytes_at, r.bytes_length);
+    using F = std::remove_reference_t<Out>;
+    for (const LanTwinRuling& r : kLanTwinRulings) {
+        if (r.routine != input.routine || (r.what & kTwinRuledBytes) == 0 || !r.applies(input)) continue;
+        if (r.bytes_length != 0) out(r.bytes_at, r.bytes_length);
+        if (r.bytes_of != nullptr)
+            r.bytes_of(
+                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<F*>(user))(at, n); },
+                static_cast<void*>(&out));
+    }
 }
 
 // The reason of the first ruling of a routine, or null: a twin table's case

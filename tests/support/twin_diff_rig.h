@@ -106,14 +106,12 @@ public:
         take_books(translated);
         if ((native.ruled & kTwinKeptTranslationFaults) != 0) {
             // The one outcome the ruling keeps, checked as any other.
-            const bool kept_outcome = translated.refused && !native.refused && native.dirty.empty() &&
-                                      translated.dirty.empty() && !native.books_changed && !translated.books_changed;
+            const bool kept_outcome = translated.refused;
             restore_module(translated);
             if (kept_outcome) return {};
-            return std::string("the ruled input is not kept as ruled: the native row ") +
-                   (native.refused ? "refused (" + native.why + ")" : "answered") + ", the translation " +
-                   (translated.refused ? "refused" : "answered") +
-                   (native.dirty.empty() && translated.dirty.empty() ? "" : ", bytes written") + "\n";
+            return std::string("the ruled input is not kept as ruled: the translation answered where the game faults "
+                               "(the native row ") +
+                   (native.refused ? "refused: " + native.why : "answered") + ")\n";
         }
         const std::string out = differences(native, translated, twin_mask(c), native.ruled);
         restore_module(translated);

@@ -160,6 +160,12 @@ inline constexpr const char* kTenPlayers = "the native row walks ten players at 
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
 inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
+// A player record holds four seats, and the state reader refuses a block
+// of more: a seat count past four, which no record the module keeps holds,
+// walks the write of the player's state past the record.
+inline bool seats_past_four(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self + 24, 4) != nullptr && in.memory->u32(in.self + 24) > 4;
+}
 // The versus flag byte holds other values than 0 and 1 only when a writer
 // outside the race start set it so.
 inline bool versus_byte_past_one(const TwinRulingInput& in) {
@@ -331,6 +337,12 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // memory); the native row hashes no byte. Its callers name a category.
     {0x4F1260, kTwinKeptTranslationFaults, lan_twin_rulings_detail::first_word_null,
      "the translation faults on a null name as the game's hash does, the native row answers 0"},
+    // Past the record the native row reads each field it writes and stops
+    // at the first unmapped one; the translation's writer stops reading
+    // fields once it is full.
+    {0x4F4790, kTwinRuledRefusal, lan_twin_rulings_detail::seats_past_four,
+     "past four seats the native row refuses at the first unmapped field, the translation's full writer reads no "
+     "more"},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

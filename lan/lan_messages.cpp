@@ -635,13 +635,17 @@ void N::state_offer_516a10(u32 reader, u32 player) {
     if (memory.u32(player + 8) == 0) memory.put32(player + 8, 2);
     const u32 session = memory.u32(kSessionWord);
     if (session == 0) return;
+    // The answer carries the host's state block: without a host record
+    // there is none to send.
+    const u32 host = memory.u32(session + 92);
+    if (host == 0) return;
     Frame scratch(*this, 24 + 1304);
     const u32 w = scratch.address();
     new_writer(w, w + 24, 1304);
     write_byte(w, 13);
     const u32 flags = memory.u32(kLanFlags);
     put_value(w, memory.u32(kRaceNumber) - ((flags & 5) != 0 ? 1 : 0), 4);
-    write_state_4f4790(memory.u32(session + 92), w);
+    write_state_4f4790(host, w);
     queue_4f4ed0(player, w);
 }
 

@@ -461,6 +461,14 @@ void where_ack_state(bool) {
         EXPECT_EQ(r.m.u32(g + 0x2AC + 3), number) << mode;
     }
     r.m.put32(0x659944, 0);
+    // A session without its host record answers nothing (the dispatcher
+    // hands it no such session; the native member is asked directly).
+    r.make_player(1, 0x0008, "10.0.0.3", 2);
+    r.m.put32(s + 92, 0);
+    EXPECT_NO_THROW(r.n.state_offer_516a10(reader(r, cat({{12}, block(8)})), g));
+    EXPECT_EQ(r.m.u32(g + 8), 2u);
+    EXPECT_EQ(queued_bytes(r, g), 0u);
+    r.m.put32(s + 92, me);
     // The state byte alone, and with whole tagged values.
     r.m.put32(g + 24, 1);
     call(0x516C10, 0, {16, reader(r, {16, 0x03}), g, 0});

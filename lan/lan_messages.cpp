@@ -418,9 +418,11 @@ u32 N::welcome_515b60(u32 reader) {
     r.need(12, "welcome shorter than its fields");
     const u32 session = memory.u32(kSessionWord);
     const u32 own = memory.u32(session + 88);
-    const u32 host = memory.u32(session + 92);
+    // The id is read before the own player is looked at, as the game reads
+    // it.
+    const u32 id = r.take(2);
     if (own == 0) return 1;
-    set_id_4f46a0(own, r.take(2));
+    set_id_4f46a0(own, id);
     own_player_4f4590(own);
     // Of the address the host names only its port is taken: the own
     // addresses stay those this machine found for itself.
@@ -428,6 +430,7 @@ u32 N::welcome_515b60(u32 reader) {
     const u32 port = r.take(2);
     r.skip(4);
     if (memory.u16(own + 584) != port) memory.put16(own + 584, static_cast<std::uint16_t>(port));
+    const u32 host = memory.u32(memory.u32(kSessionWord) + 92);
     if (host == 0) return 1;
     Frame scratch(*this, 24 + 1304);
     const u32 w = scratch.address();

@@ -257,6 +257,14 @@ void welcome_start_other_sync(bool) {
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0, "10.0.0.2", 0);
     u32 s = r.make_session({host, own}, own, host, false);
+    // Without an own player the welcome's id is read and nothing more (its
+    // dispatcher hands it no such session; the native member is asked
+    // directly).
+    r.m.put32(s + 88, 0);
+    const u32 early = reader(r, cat({{11}, le(0x0C, 2), Bytes(10, 0)}));
+    r.n.welcome_515b60(early);
+    EXPECT_EQ(r.m.u32(early + 12), 3u);
+    r.m.put32(s + 88, own);
     // The welcome: the id, the host's port, the own addresses kept; the
     // answer is the own state block.
     struct Port {

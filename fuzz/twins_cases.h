@@ -159,8 +159,10 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
         case TwinLay::Address: word = twin(ts::kAddress); break;
         case TwinLay::Value: word = 1; break;
         case TwinLay::Setup: {
-            b[7] = 4;
-            ts::put(b, 16, 0x0000000F);
+            // On a guest the highest level over one course of the levels'
+            // mask, on the host the next over four courses.
+            b[7] = host ? 3 : 4;
+            ts::put(b, 16, host ? 0x0000000F : 0x00000002);
             std::vector<std::uint8_t> kinds(4 * 15, 0);
             for (std::uint32_t k = 0; k < 15; ++k) ts::put(kinds, 4 * k, 14 + k % 5);
             c.placed.push_back(TwinBytes::raw(ts::kCourseKinds, kinds));

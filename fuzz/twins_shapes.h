@@ -268,9 +268,9 @@ inline constexpr TwinShape kTwinShapes[] = {
 // would leave its body at the first test: a reader over a record of bytes
 // (its buffer, end and cursor past the type byte), a message writer with
 // room, a player of the laid session, a peer's address, a small value (a
-// record type a dispatcher passes, a reason), a race setup record at its
-// highest level with four courses enabled (with the course kind table,
-// kinds 14 to 18 in turn, laid for the input to change). A routine listed here is laid
+// record type a dispatcher passes, a reason), a race setup record at a
+// high level with courses enabled (with the course kind table, kinds 14 to
+// 18 in turn, laid for the input to change). A routine listed here is laid
 // with a session of two players (the host and the own guest, each with its
 // writer and two seats) as the current session.
 enum class TwinLay : std::uint8_t { Record, Reader, Writer, Player, Address, Value, Setup };

@@ -9,6 +9,7 @@
 // (one a family) over the twin tables' cases.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -26,7 +27,10 @@ namespace velora::test_support {
 
 class TwinDiffRig : public TwinModuleRig {
 public:
-    TwinDiffRig() { snapshot(); }
+    TwinDiffRig() {
+        lay_course_kinds();
+        snapshot();
+    }
 
     // A case's state as an input perturbs it: the bytes placed (each entry
     // resolved against the scratch block), the scratch bytes set besides,
@@ -119,6 +123,28 @@ public:
     }
 
 private:
+    // The course kind table (a word a course) lies in the installed image,
+    // which the module maps read-only and the default image leaves zero:
+    // the rig lays a writable copy over it, kinds 14 to 18 in turn, so that
+    // the race setup's course tests see each kind and a case's bytes can
+    // change them.
+    static constexpr u32 kCourseKinds = 0x5E3104, kCourseKindCount = 30;
+    std::array<std::uint8_t, 4 * kCourseKindCount> course_kinds_{};
+    void lay_course_kinds() {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state(*context_);
+        for (u32 c = 0; c < kCourseKindCount; ++c) {
+            const u32 kind = 14 + c % 5;
+            for (u32 k = 0; k < 4; ++k) course_kinds_[4 * c + k] = static_cast<std::uint8_t>(kind >> (8 * k));
+        }
+        // Among the module's own windows, which every call maps again after
+        // them.
+        s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
+        s.memory.map(kCourseKinds, course_kinds_.data(), course_kinds_.size());
+        s.base_mappings = s.memory.count();
+        lan::map_state(*context_, s);
+    }
+
     // The byte ranges a ruling lets differ on the state of the current
     // compare, taken before the native run.
     std::vector<std::pair<u32, u32>> ruled_bytes_;

@@ -195,7 +195,7 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
 }
 
 // The cases whose routine is one of `reached`: the twin tables' own (under
-// the mask the routine's callers read, where it has a shape), or
+// their mask and their shape's both), or
 // for a routine they have none for, one laid by its shape; a routine with
 // a state besides (kTwinShapeStates) also two laid by it, on a guest and
 // on the host. A listed routine with none is a fault of the list.
@@ -207,11 +207,11 @@ std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
         for (const TwinCase& c : all_twin_cases())
             if (a == c.routine) {
                 out.push_back(c);
-                // The target compares what the routine's callers read (its
-                // shape's mask); a table's case may check more of EAX for
-                // the state it lays.
+                // The target compares what the routine's callers read: a
+                // table's case may check more of EAX for the state it lays
+                // than its shape says a caller reads, or less.
                 for (const TwinShape& shape : kTwinShapes)
-                    if (shape.routine == a) out.back().mask = shape.mask;
+                    if (shape.routine == a) out.back().mask &= shape.mask;
                 found = true;
             }
         for (const TwinShape& shape : kTwinShapes) {

@@ -962,6 +962,18 @@ void guest_frame(bool) {
     EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
     EXPECT_EQ(r.guest(h + 0x2AC + 4, 4), (Bytes{0xEE, 0x45, 0x23, 0x01}));
     call(0x4F4D80, h);
+    // The table holds six race records: a count past them walks six.
+    r.m.put32(s + 0x60, 7);
+    for (u32 i = 3; i < 7; ++i) {
+        r.m.put16(0x7D68E0 + 20 * i, 0x0004);
+        r.m.put16(0x7D68E0 + 20 * i + 2, 0x0004);
+        r.m.put32(0x7D68E0 + 20 * i + 4, i == 6 ? 9 : 0xFFFFFFFF);
+    }
+    r.m.put32(h + 0x290, 11);
+    call(0x515800, 0);
+    EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
+    call(0x4F4D80, h);
+    for (u32 i = 3; i < 7; ++i) r.m.put32(0x7D68E0 + 20 * i + 4, 0);
     // A negative race-record count holds no entry.
     r.m.put32(s + 0x60, 0xFFFFFFFF);
     r.m.put32(h + 0x290, 11);

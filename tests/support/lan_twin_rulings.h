@@ -160,6 +160,7 @@ inline constexpr const char* kTenPlayers = "the native row walks ten players at 
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
 inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
+inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 && in.args[1] == 0; }
 // A player record holds four seats, and the state reader refuses a block
 // of more: a seat count past four, which no record the module keeps holds,
 // walks the write of the player's state past the record.
@@ -343,6 +344,13 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F4790, kTwinRuledRefusal, lan_twin_rulings_detail::seats_past_four,
      "past four seats the native row refuses at the first unmapped field, the translation's full writer reads no "
      "more"},
+    // The packet parser hands a result or finish record over only with its
+    // sender's record: the game reads the null sender's id and faults, as
+    // the translation does; the native row takes nothing.
+    {0x4F5970, kTwinKeptTranslationFaults, lan_twin_rulings_detail::second_word_null,
+     "the translation faults on a null sender as the game does, the native row takes nothing"},
+    {0x4F59F0, kTwinKeptTranslationFaults, lan_twin_rulings_detail::second_word_null,
+     "the translation faults on a null sender as the game does, the native row takes nothing"},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

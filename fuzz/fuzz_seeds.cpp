@@ -980,7 +980,7 @@ void traffic_appear_seeds(const std::string& folder) {
 // largest share a family could have (the twin tables' cases and the
 // shapes); a target takes the index modulo its own share.
 void twins_seeds(const std::string& folder) {
-    const std::size_t most = velora::fuzz::all_twin_cases().size() + std::size(velora::fuzz::kTwinShapes);
+    const std::size_t most = velora::fuzz::all_twin_cases().size() + 3 * std::size(velora::fuzz::kTwinShapes);
     for (const char* target : {"twins_lan_session_fuzz", "twins_lan_transport_fuzz", "twins_lan_race_fuzz", "twins_netlib_fuzz"})
         for (std::size_t i = 0; i < most; ++i)
             write(folder, target, "case_" + std::to_string(i),

@@ -14,9 +14,11 @@
 #include "fuzz/twins_shapes.h"
 #include "translated/network/lan_lobby_cases.h"
 #include "translated/network/lan_query_cases.h"
+#include "translated/network/lan_record_rows_cases.h"
 #include "translated/network/lan_records_cases.h"
 #include "translated/network/lan_session_cases.h"
 #include "translated/network/netlib_records_twin_cases.h"
+#include "translated/network_cars/network_cars_race_cases.h"
 
 namespace velora::fuzz {
 
@@ -42,13 +44,22 @@ inline std::vector<TwinCase> netlib_record_twin_cases() {
     return out;
 }
 
+// The race table's cases of the routines the network module answers.
+inline std::vector<TwinCase> race_twin_cases() {
+    std::vector<TwinCase> out;
+    for (const TwinCase& c : test::network_cars_race_cases::cases())
+        if (test::network_cars_race_cases::network_module_answers(c.routine)) out.push_back(c);
+    return out;
+}
+
 // Every case of the tables, in one order.
 inline const std::vector<TwinCase>& all_twin_cases() {
     static const std::vector<TwinCase> all = [] {
         std::vector<TwinCase> v;
         for (auto&& table : {test::lan_session_cases::lan_session_twin_cases(), test::lobby_cases::lobby_twin_cases(),
                              test::lan_records_cases::with_native_rows(test::lan_records_cases::lan_records_twin_cases()),
-                             test::lan_query_cases::query_twin_cases(), netlib_record_twin_cases()})
+                             test::lan_query_cases::query_twin_cases(), netlib_record_twin_cases(),
+                             race_twin_cases(), test::lan_record_rows_cases::record_rows_cases()})
             v.insert(v.end(), table.begin(), table.end());
         return v;
     }();
@@ -85,9 +96,109 @@ inline TwinCase shaped_case(const TwinShape& shape) {
     return c;
 }
 
-// The cases whose routine is one of `reached`: the twin tables' own, or
-// for a routine they have none for, one laid by its shape. A listed
-// routine with neither is a fault of the list.
+// A routine laid by its state (kTwinShapeStates): its shape's records,
+// with the words that are readers, writers, players, an address or a value
+// made so, over a session of two players as the current session. On a
+// guest the own player is the second and a player word names the host;
+// on the host the reverse. A reader on a guest holds 36 zero bytes past
+// its type byte (the sequences equal to the session's, an acknowledgement
+// of four ids of 0), on the host 64 counting bytes.
+namespace twin_state {
+inline constexpr std::uint32_t kHostPlayer = 0x0C00, kGuestPlayer = 0x1480, kSession = 0x1D00, kAddress = 0x1E00;
+inline constexpr std::uint32_t kPlayerSize = 2160, kWriterTable = 0x627C48, kCourseKinds = 0x5E3104;
+
+inline void put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int n = 4) {
+    for (int k = 0; k < n; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+inline TwinBytes player(std::uint32_t at, std::uint16_t id, std::uint8_t host_octet) {
+    std::vector<std::uint8_t> b(kPlayerSize, 0);
+    put(b, 0, id, 2);
+    put(b, 8, 3);                                    // in the lobby
+    put(b, 24, 2);                                   // two seats
+    const std::uint32_t ip = 0x0000000Au | (std::uint32_t{host_octet} << 24);
+    put(b, 580, ip);
+    put(b, 584, 41455, 2);
+    put(b, 588, ip);
+    put(b, 664, kWriterTable);                       // its writer, empty
+    put(b, 668, test_support::twin(at + 684));
+    put(b, 676, 1304);
+    TwinBytes t = TwinBytes::raw(test_support::twin(at), b);
+    t.resolved = true;
+    return t;
+}
+}  // namespace twin_state
+
+inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, bool host) {
+    namespace ts = twin_state;
+    using test_support::twin;
+    TwinCase c = shaped_case(shape);
+    c.name = host ? "laid by its state, on the host" : "laid by its state, on a guest";
+    const std::uint32_t own = host ? ts::kHostPlayer : ts::kGuestPlayer;
+    const std::uint32_t other = host ? ts::kGuestPlayer : ts::kHostPlayer;
+    auto lay = [&](TwinLay how, TwinBytes& record, std::uint32_t& word) {
+        const std::uint32_t at = record.at - test_support::kTwinScratch;
+        std::vector<std::uint8_t>& b = record.bytes;
+        switch (how) {
+        case TwinLay::Record: break;
+        case TwinLay::Reader:
+            ts::put(b, 0, twin(at + 0x40));
+            ts::put(b, 4, host ? 0x41 : 37);
+            ts::put(b, 8, 0x1C0);
+            ts::put(b, 12, 1);
+            if (host)
+                for (std::size_t i = 0; i < 0x1C0; ++i) b[0x40 + i] = static_cast<std::uint8_t>(i);
+            record.resolved = true;
+            break;
+        case TwinLay::Writer:
+            ts::put(b, 0, ts::kWriterTable);
+            ts::put(b, 4, twin(at + 0x20));
+            ts::put(b, 12, 0x1E0);
+            record.resolved = true;
+            break;
+        case TwinLay::Player: word = twin(other); break;
+        case TwinLay::Address: word = twin(ts::kAddress); break;
+        case TwinLay::Value: word = 1; break;
+        case TwinLay::Setup: {
+            // On a guest the highest level over one course of the levels'
+            // mask, on the host the next over four courses.
+            b[7] = host ? 3 : 4;
+            ts::put(b, 16, host ? 0x0000000F : 0x00000002);
+            std::vector<std::uint8_t> kinds(4 * 15, 0);
+            for (std::uint32_t k = 0; k < 15; ++k) ts::put(kinds, 4 * k, 14 + k % 5);
+            c.placed.push_back(TwinBytes::raw(ts::kCourseKinds, kinds));
+            break;
+        }
+        }
+    };
+    const std::size_t first = shape.method ? 1 : 0;
+    for (std::size_t i = 0; i < c.args.size() && i < 4; ++i) lay(state.words[i], c.placed[first + i], c.args[i]);
+    if (shape.method) {
+        if (state.self == TwinLay::Player) c.self = twin(own);
+        else lay(state.self, c.placed[0], c.self);
+    }
+    c.placed.push_back(ts::player(ts::kHostPlayer, 4, 3));
+    c.placed.push_back(ts::player(ts::kGuestPlayer, 8, 2));
+    TwinBytes session = TwinBytes::raw(twin(ts::kSession), std::vector<std::uint8_t>(0x100, 0));
+    ts::put(session.bytes, 20, 2);
+    ts::put(session.bytes, 24, twin(ts::kHostPlayer));
+    ts::put(session.bytes, 28, twin(ts::kGuestPlayer));
+    ts::put(session.bytes, 88, twin(own));
+    ts::put(session.bytes, 92, twin(ts::kHostPlayer));
+    session.bytes[7] = host ? 1 : 0;
+    ts::put(session.bytes, 144, 1000);
+    session.resolved = true;
+    c.placed.push_back(session);
+    c.placed.push_back(TwinBytes::raw(twin(ts::kAddress), {10, 0, 0, 3, 0xEF, 0xA1, 0, 0, 10, 0, 0, 3}));
+    for (TwinBytes& b : c.placed)
+        if (b.at == 0x7D68AC) b = TwinBytes::words(0x7D68AC, {twin(ts::kSession)});
+    return c;
+}
+
+// The cases whose routine is one of `reached`: the twin tables' own (under
+// their mask and their shape's both), or
+// for a routine they have none for, one laid by its shape; a routine with
+// a state besides (kTwinShapeStates) also two laid by it, on a guest and
+// on the host. A listed routine with none is a fault of the list.
 template <std::size_t N>
 std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
     std::vector<TwinCase> out;
@@ -96,13 +207,22 @@ std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
         for (const TwinCase& c : all_twin_cases())
             if (a == c.routine) {
                 out.push_back(c);
+                // The target compares what the routine's callers read: a
+                // table's case may check more of EAX for the state it lays
+                // than its shape says a caller reads, or less.
+                for (const TwinShape& shape : kTwinShapes)
+                    if (shape.routine == a) out.back().mask &= shape.mask;
                 found = true;
             }
-        for (const TwinShape& shape : kTwinShapes)
-            if (!found && shape.routine == a) {
-                out.push_back(shaped_case(shape));
-                found = true;
+        for (const TwinShape& shape : kTwinShapes) {
+            if (shape.routine != a) continue;
+            if (!found) out.push_back(shaped_case(shape));
+            if (const TwinShapeState* state = twin_shape_state(a)) {
+                out.push_back(state_case(shape, *state, false));
+                out.push_back(state_case(shape, *state, true));
             }
+            found = true;
+        }
         if (!found) {
             std::fprintf(stderr, "twins: %06X is listed as reached but has no case and no shape\n", a);
             __builtin_trap();

@@ -257,6 +257,62 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x564C90, true, 0, 0xFFFFFFFF},
     {0x567C10, true, 1, 0},
     {0x56EE70, true, 0, 0xFFFFFFFF},
+    // Taking their first word in EAX (TwinDiffRig's register rows).
+    {0x4F1260, false, 1, 0xFFFFFFFF},
+    {0x515350, false, 1, 0},  // the host record dispatcher answers 1 after it, whatever it answers
+    {0x516850, true, 3, 0},
+    {0x516A10, false, 2, 0},
 };
+
+// What a shaped routine's words and object point at where a zeroed record
+// would leave its body at the first test: a reader over a record of bytes
+// (its buffer, end and cursor past the type byte), a message writer with
+// room, a player of the laid session, a peer's address, a small value (a
+// record type a dispatcher passes, a reason), a race setup record at a
+// high level with courses enabled (with the course kind table, kinds 14 to
+// 18 in turn, laid for the input to change). A routine listed here is laid
+// with a session of two players (the host and the own guest, each with its
+// writer and two seats) as the current session.
+enum class TwinLay : std::uint8_t { Record, Reader, Writer, Player, Address, Value, Setup };
+
+struct TwinShapeState {
+    std::uint32_t routine;
+    TwinLay self;
+    TwinLay words[4];
+};
+
+namespace twin_lay {
+inline constexpr TwinLay R = TwinLay::Reader, W = TwinLay::Writer, P = TwinLay::Player, A = TwinLay::Address,
+                         V = TwinLay::Value, O = TwinLay::Record, S = TwinLay::Setup;
+
+inline constexpr TwinShapeState kStates[] = {
+    // The host's updates and records on a guest, by their reader.
+    {0x5152B0, O, {R}}, {0x515300, O, {R}}, {0x5153E0, O, {R}}, {0x515410, O, {R}}, {0x515440, O, {R}},
+    {0x5155A0, O, {R}}, {0x515660, O, {R}}, {0x5156A0, O, {R}}, {0x515700, O, {R, P}}, {0x515780, O, {R}},
+    {0x515B60, O, {R}}, {0x5157B0, O, {V, R, O}}, {0x515C30, O, {V, R}},
+    // The guests' records on the host.
+    {0x516460, O, {R, P}}, {0x516500, O, {R, P}}, {0x516B10, O, {A, R}}, {0x516C10, O, {V, R, P, A}},
+    {0x516CF0, O, {V, R, A}}, {0x516AC0, O, {V, R, A}}, {0x515350, O, {R}}, {0x516850, R, {V, P, A}},
+    {0x516A10, O, {R, P}},
+    // The race records, by their reader and sender.
+    {0x4F5910, O, {R, P}}, {0x4F5970, O, {R, P}}, {0x4F59F0, O, {R, P}}, {0x4F6020, O, {R, P}},
+    // A player's state, queue and send test.
+    {0x4F4950, P, {R}}, {0x4F4790, P, {W}}, {0x4F4ED0, P, {W}}, {0x4F4D80, P, {}}, {0x4F4B90, P, {}},
+    {0x4F4CD0, P, {V}}, {0x4F4700, P, {}}, {0x4F4740, P, {V}},
+    // The host's update writers.
+    {0x515EC0, O, {W}}, {0x515EE0, O, {W}}, {0x515EF0, O, {W}}, {0x515F70, O, {W}}, {0x5162F0, O, {V, W}},
+    {0x5165F0, O, {P, V}}, {0x516440, O, {}}, {0x516550, O, {}}, {0x515800, O, {}},
+    // The race setup's level against the courses it holds.
+    {0x491280, S, {}},
+};
+}  // namespace twin_lay
+
+inline constexpr const auto& kTwinShapeStates = twin_lay::kStates;
+
+inline const TwinShapeState* twin_shape_state(std::uint32_t routine) {
+    for (const TwinShapeState& s : kTwinShapeStates)
+        if (s.routine == routine) return &s;
+    return nullptr;
+}
 
 }  // namespace velora::fuzz

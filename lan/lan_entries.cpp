@@ -230,18 +230,20 @@ void N::race_state_in_4f5910(u32 reader, u32 sender) {
     const u32 checksum = memory.u8(data + static_cast<u32>(held) - 1);
     u32 sum = 0;
     for (u32 i = 0; i + 1 < held; ++i) sum += memory.u8(data + i);
-    // A record whose sum disagrees is dropped unread, and counted.
+    // A record whose sum disagrees is dropped unread, and counted; the
+    // reader is left past the sum byte it read last, as the game leaves it.
     if ((sum & 0xFF) != checksum) {
         ++native_network_stats().dropped;
+        memory.put32(reader + 12, static_cast<u32>(held));
         return;
     }
     const u32 length = static_cast<u32>(held) - 2;  // payload, the checksum excluded
     const u32 flags = memory.u8(data + p + length - 1);
     const u32 expected = 59 + ((flags & 1) != 0 ? 5 : 0) + ((flags & 2) != 0 ? 3 : 0) + 1;
     if (length != expected) refuse("race state whose length disagrees with its flags");
+    // A taken record leaves the reader where its payload starts.
     if (sender == 0) return;
     unpack_race_457210(data + p, length, memory.u16(sender));
-    memory.put32(reader + 12, static_cast<u32>(held));
 }
 
 void N::unpack_race_457210(u32 data, u32 length, u32 id) {
@@ -335,11 +337,12 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
     Reader r(memory, reader);
     const u32 kind = r.take(1);
     const u32 data = memory.u32(reader) + r.position();
+    // The clock and the start ask are read where they lie: the reader is
+    // left past the sub-type byte, as the game leaves it.
     switch (kind) {
     case 0:
         r.need(4, "clock shorter than its frame");
         if (sender != 0) clock_457410(data, memory.u16(sender));
-        r.take(4);
         break;
     case 1: {
         r.need(9, "race mark shorter than its fields");
@@ -381,7 +384,6 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
     case 2: {
         const std::uint64_t left = r.left();
         start_sync_4f53d0(data, static_cast<u32>(left), sender);
-        r.seek(memory.u32(reader + 4));
         break;
     }
     default: break;

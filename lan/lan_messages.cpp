@@ -259,17 +259,18 @@ u32 N::guest_frame_515800() {
     if (memory.u32(host + 8) == 7) return 0;
     Frame scratch(*this, 24 + 1304);
     const u32 w = scratch.address();
+    // Every counter here is the game's signed word.
     if (memory.u32(own + 8) != 0) {
         const u32 silent = memory.u32(host + 596) + call(0x43FA00, {});
         memory.put32(host + 596, silent);
-        if (silent >= 300) {
+        if (static_cast<std::int32_t>(silent) >= 300) {
             goodbye_4f4cd0(host, 0);
             return 0;
         }
         const bool may = may_send_4f4b90(host) != 0;
         bool wanted = memory.u8(session + 132) != 0;
         for (u32 slot = 0; slot < 4; ++slot) wanted = wanted || memory.u16(session + kWantedIds + 2 * slot) != 0;
-        if (may && wanted && memory.u32(host + 648) >= 8) {
+        if (may && wanted && memory.i32(host + 648) > 7) {
             new_writer(w, w + 24, 1304);
             write_byte(w, 8);
             for (u32 k = 0; k < 7; ++k) put(w, session + kSequences + 4 * k, 4);
@@ -283,14 +284,16 @@ u32 N::guest_frame_515800() {
             memory.put8(session + 132, 0);
             memory.put32(host + 648, 0);
         }
-        if (may && (memory.u32(host + 656) > 10 || memory.u32(session + 152) <= 5)) {
+        // Right after the own state changed the status goes every frame,
+        // whether or not the host may be sent to.
+        if ((may && memory.i32(host + 656) > 10) || memory.i32(session + 152) < 6) {
             new_writer(w, w + 24, 1304);
             write_byte(w, 16);
             write_byte(w, state_byte_4f4700(own));
             const u32 own_id = memory.u16(own);
-            const u32 records = memory.u32(session + 96);
-            const u32 third = memory.u32(kRaceNumber) % 3;
-            for (u32 i = 0; i < records && i < kLineUp; ++i) {
+            const std::int32_t records = memory.i32(session + 96);
+            const u32 third = static_cast<u32>(memory.i32(kRaceNumber) % 3);
+            for (u32 i = 0; static_cast<std::int32_t>(i) < records && i < kLineUp; ++i) {
                 const u32 r = kRaceRecords + 20 * i;
                 const std::int32_t value = memory.i32(r + 4);
                 if (value < 0) continue;
@@ -302,7 +305,7 @@ u32 N::guest_frame_515800() {
         }
         return 1;
     }
-    if (memory.u32(host + 656) >= 5) {
+    if (memory.i32(host + 656) > 4) {
         new_writer(w, w + 24, 1304);
         write_byte(w, 10);
         put(w, 0x7D6888, 4);
@@ -415,9 +418,11 @@ u32 N::welcome_515b60(u32 reader) {
     r.need(12, "welcome shorter than its fields");
     const u32 session = memory.u32(kSessionWord);
     const u32 own = memory.u32(session + 88);
-    const u32 host = memory.u32(session + 92);
+    // The id is read before the own player is looked at, as the game reads
+    // it.
+    const u32 id = r.take(2);
     if (own == 0) return 1;
-    set_id_4f46a0(own, r.take(2));
+    set_id_4f46a0(own, id);
     own_player_4f4590(own);
     // Of the address the host names only its port is taken: the own
     // addresses stay those this machine found for itself.
@@ -425,6 +430,7 @@ u32 N::welcome_515b60(u32 reader) {
     const u32 port = r.take(2);
     r.skip(4);
     if (memory.u16(own + 584) != port) memory.put16(own + 584, static_cast<std::uint16_t>(port));
+    const u32 host = memory.u32(memory.u32(kSessionWord) + 92);
     if (host == 0) return 1;
     Frame scratch(*this, 24 + 1304);
     const u32 w = scratch.address();
@@ -465,10 +471,10 @@ u32 N::sync_in_515350(u32 reader) {
     Reader r(memory, reader);
     const u32 sum = r.take(4);
     const u32 session = memory.u32(kSessionWord);
-    if (r.left() >= 2)
-        memory.put32(session + 164, r.take(2));
-    else
-        memory.put32(session + 164, 0xFFFFFFFF);
+    const u32 value = r.left() >= 2 ? r.take(2) : 0xFFFFFFFF;
+    // Without a session the record is read and nothing kept.
+    if (session == 0) return 0;
+    memory.put32(session + 164, value);
     if (static_cast<std::int32_t>(sequence_sum(memory, session)) < static_cast<std::int32_t>(sum))
         memory.put8(session + 132, 1);
     return 1;
@@ -632,13 +638,17 @@ void N::state_offer_516a10(u32 reader, u32 player) {
     if (memory.u32(player + 8) == 0) memory.put32(player + 8, 2);
     const u32 session = memory.u32(kSessionWord);
     if (session == 0) return;
+    // The answer carries the host's state block: without a host record
+    // there is none to send.
+    const u32 host = memory.u32(session + 92);
+    if (host == 0) return;
     Frame scratch(*this, 24 + 1304);
     const u32 w = scratch.address();
     new_writer(w, w + 24, 1304);
     write_byte(w, 13);
     const u32 flags = memory.u32(kLanFlags);
     put_value(w, memory.u32(kRaceNumber) - ((flags & 5) != 0 ? 1 : 0), 4);
-    write_state_4f4790(memory.u32(session + 92), w);
+    write_state_4f4790(host, w);
     queue_4f4ed0(player, w);
 }
 

@@ -253,11 +253,15 @@ u32 N::starts_in_5156a0(u32 reader) {
     Reader r(memory, reader);
     r.need(1, "start table without its first byte");
     const u32 first = r.take(1);
+    // Every byte the table's six entries have room for is copied, a ragged
+    // tail's too; only whole entries are counted. Without a table nothing
+    // is copied and nothing counted.
     const std::uint64_t rest = r.left();
-    const u32 announced = static_cast<u32>(rest / 32);
-    const u32 kept = announced > kLineUp ? kLineUp : announced;
-    r.copy(memory.u32(kStartTable), kept * 32);
-    r.seek(memory.u32(reader + 4));
+    const u32 copied = static_cast<u32>(rest < 32 * kLineUp ? rest : 32 * kLineUp);
+    const u32 table = memory.u32(kStartTable);
+    if (table != 0) r.copy(table, copied);
+    const u32 kept = table != 0 ? copied / 32 : 0;
+    if (memory.u32(reader + 4) > r.position()) r.seek(memory.u32(reader + 4));
     memory.put32(kStartCount, kept);
     memory.put32(kStartCountCopy, kept);
     memory.put8(kTableIn, static_cast<u8>(kept));

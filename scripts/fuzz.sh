@@ -5,9 +5,11 @@
 # side by side, one a processor, on a fixed budget of processor time, so
 # every target gets the same seconds on any machine and the run takes the
 # budget divided by the processors.
-#   VLR_FUZZ_TOTAL_SECONDS  processor seconds shared by all targets (default
-#                           120): each gets an even share, at least 1
-#   VLR_FUZZ_SECONDS  run time per target instead
+#   VLR_FUZZ_TOTAL_SECONDS  processor seconds shared by the readers' targets
+#                           (default 120): each gets an even share, at least 1
+#   VLR_FUZZ_TWIN_SECONDS   run time of each differential target (twins_*,
+#                           default 10), on top of the readers' share
+#   VLR_FUZZ_SECONDS  run time per target instead, the differential ones too
 #   VLR_FUZZ_JOBS  targets at a time (default: VLR_JOBS, else the processors)
 #   VLR_FUZZ_BUILD_DIR  build folder (default build-fuzz)
 set -euo pipefail
@@ -59,15 +61,33 @@ report() {
 }
 
 # The list has no final newline, which read reports as end of file.
-IFS=';' read -r -a TARGETS < "$BUILD/fuzz_targets.txt" || true
+IFS=';' read -r -a LISTED < "$BUILD/fuzz_targets.txt" || true
+# The differential targets first: each runs its own longer time, and the
+# readers' short runs fill the processors around them.
+TWINS=() READERS=()
+for target in "${LISTED[@]}"; do
+  case "$target" in
+    "") ;;
+    twins_*) TWINS+=("$target") ;;
+    *) READERS+=("$target") ;;
+  esac
+done
+TARGETS=("${TWINS[@]}" "${READERS[@]}")
 TOTAL="${VLR_FUZZ_TOTAL_SECONDS:-120}"
 FUZZ_JOBS="${VLR_FUZZ_JOBS:-$JOBS}"
 if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
   SECONDS_PER_TARGET="$VLR_FUZZ_SECONDS"
+  SECONDS_PER_TWIN="$VLR_FUZZ_SECONDS"
 else
-  SECONDS_PER_TARGET=$(( TOTAL / (${#TARGETS[@]} > 0 ? ${#TARGETS[@]} : 1) ))
+  SECONDS_PER_TARGET=$(( TOTAL / (${#READERS[@]} > 0 ? ${#READERS[@]} : 1) ))
   if [ "$SECONDS_PER_TARGET" -lt 1 ]; then SECONDS_PER_TARGET=1; fi
+  SECONDS_PER_TWIN="${VLR_FUZZ_TWIN_SECONDS:-10}"
 fi
+# A differential input is a case and a list of ops: with libFuzzer's length
+# control it stays a few ops long for minutes, so the twins run without it,
+# up to 64 ops of four bytes after the case's two (what the LAN rigs read)
+# or the longest seed where a target reads a longer layout.
+TWIN_MAX_LEN=258
 # A target left to start from nothing rarely gets past its header checks.
 for target in "${TARGETS[@]}"; do
   if [ -n "$target" ] && [ ! -d "$SEEDS/$target" ]; then
@@ -78,16 +98,25 @@ done
 
 # One target; its exit status goes to <target>.status, read once all ended.
 run_target() {
-  local target=$1 corpus="$BUILD/corpus/$1" status=0
+  local target=$1 corpus="$BUILD/corpus/$1" status=0 seconds=$SECONDS_PER_TARGET longest
+  local -a flags=()
   mkdir -p "$corpus"
+  case "$target" in
+    twins_*)
+      seconds=$SECONDS_PER_TWIN
+      longest=$(find "$SEEDS/$target" -type f -printf '%s\n' | sort -n | tail -n 1)
+      [ -n "$longest" ] && [ "$longest" -gt "$TWIN_MAX_LEN" ] || longest=$TWIN_MAX_LEN
+      flags=(-len_control=0 -max_len="$longest")
+      ;;
+  esac
   # New inputs go to the first folder only; the seeds stay as written.
-  "$BUILD/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=25 -rss_limit_mb=2048 \
+  "$BUILD/$target" -max_total_time="$seconds" "${flags[@]}" -timeout=25 -rss_limit_mb=2048 \
     -print_final_stats=0 -artifact_prefix="$BUILD/crash-$target-" "$corpus" "$SEEDS/$target" \
     > "$BUILD/$target.log" 2>&1 || status=$?
   echo "$status" > "$BUILD/$target.status"
 }
 
-echo "fuzz: ${#TARGETS[@]} targets for ${SECONDS_PER_TARGET}s each, $FUZZ_JOBS at a time"
+echo "fuzz: ${#READERS[@]} targets for ${SECONDS_PER_TARGET}s each and ${#TWINS[@]} differential ones for ${SECONDS_PER_TWIN}s, $FUZZ_JOBS at a time"
 START=$SECONDS
 for target in "${TARGETS[@]}"; do
   [ -n "$target" ] || continue

@@ -216,8 +216,13 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         EXPECT_EQ(n.connected_456ae0(kTable, 1), after ? 0u : 1u);
         EXPECT_EQ(t.translated(0x456AE0, {1}, kTable) & 0xFF, 1u);
         EXPECT_EQ(n.connected_456b40(kTable) + (after ? 1 : 0), t.translated(0x456B40, {}, kTable));
+        // The others done: natively the race is all done once entry 1 is
+        // not connected.
+        for (const u32 i : {0u, 2u}) t.m.put8(Twins::entry(i) + 88, 1);
+        EXPECT_EQ(n.all_done_456870(kTable), after ? 1u : 0u);
+        for (const u32 i : {0u, 2u}) t.m.put8(Twins::entry(i) + 88, 0);
         for (const auto& [routine, self] : {std::pair{0x456AE0u, kTable}, std::pair{0x456B40u, kTable},
-                                            std::pair{0x4575B0u, 0u}})
+                                            std::pair{0x4575B0u, 0u}, std::pair{0x456870u, kTable}})
             EXPECT_EQ(test_support::lan_twin_ruled({routine, self, index, 1, &t.m}) != 0, after) << std::hex << routine;
     }
     t.m.put32(Twins::entry(1) + 84, 2000);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "bridge/pc_race_memory.h"
 
@@ -19,14 +20,21 @@ struct TwinRulingInput {
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
 };
 
-// What a ruling lets differ.
-inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8;
+// What a ruling lets differ. A ruling with kTwinKeptTranslationFaults
+// names the one outcome it keeps instead: the translation faults where the
+// game would (the native row's answer is its own).
+inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8,
+                          kTwinKeptTranslationFaults = 16;
 
 struct LanTwinRuling {
     std::uint32_t routine;
     unsigned what;
     bool (*applies)(const TwinRulingInput&);
     const char* reason;
+    // With kTwinRuledBytes: only these bytes may differ (a length of 0:
+    // every byte), or only those `bytes_of` names for the call.
+    std::uint32_t bytes_at = 0, bytes_length = 0;
+    void (*bytes_of)(const TwinRulingInput&, void (*)(void*, std::uint32_t, std::uint32_t), void*) = nullptr;
 };
 
 namespace lan_twin_rulings_detail {
@@ -101,7 +109,9 @@ inline bool entry_heard_after_the_clock(const TwinRulingInput& in) {
     if (m == nullptr || m->find(0x850B04, 1) == nullptr || m->u8(0x850B04) == 0) return false;
     if (m->find(0x7F1938, 4) == nullptr) return false;
     const std::uint32_t table =
-        in.routine == 0x456AE0 || in.routine == 0x456B40 || in.routine == 0x456C30 ? in.self : 0x7DE418u;
+        in.routine == 0x456AE0 || in.routine == 0x456B40 || in.routine == 0x456C30 || in.routine == 0x456870
+            ? in.self
+            : 0x7DE418u;
     if (m->find(table, 4) == nullptr) return false;
     const std::uint32_t clock = m->u32(0x7F1938);
     auto after = [&](std::uint32_t i) {
@@ -167,6 +177,43 @@ inline constexpr const char* kEightEntries = "the native row walks eight entries
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
 inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
+inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
+inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 && in.args[1] == 0; }
+// A player record holds four seats, and the state reader refuses a block
+// of more: a seat count past four, which no record the module keeps holds,
+// walks the write of the player's state past the record.
+inline bool seats_past_four(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self + 24, 4) != nullptr && in.memory->u32(in.self + 24) > 4;
+}
+// The versus flag byte holds other values than 0 and 1 only when a writer
+// outside the race start set it so.
+inline bool versus_byte_past_one(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x850B04, 1) != nullptr && in.memory->u8(0x850B04) > 1;
+}
+// The finish message goes to each session player in state 3 whose entry
+// is connected: only the writers of the players whose entry was heard after
+// the clock can differ, what they were queued.
+inline void writers_heard_after(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || m->find(0x7D68AC, 4) == nullptr || m->find(0x7DE418, 4) == nullptr ||
+        m->find(0x7F1938, 4) == nullptr)
+        return;
+    const std::uint32_t session = m->u32(0x7D68AC), clock = m->u32(0x7F1938);
+    if (session == 0 || m->find(session + 20, 44) == nullptr) return;
+    const std::uint32_t players = m->u32(session + 20) < 10 ? m->u32(session + 20) : 10;
+    const std::uint32_t entries = m->u32(0x7DE418) < 8 ? m->u32(0x7DE418) : 8;
+    for (std::uint32_t j = 0; j < players; ++j) {
+        const std::uint32_t q = m->u32(session + 24 + 4 * j);
+        if (q == 0 || m->find(q, 2) == nullptr) continue;
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            const std::uint32_t e = 0x7DE41C + 108 * i;
+            if (m->u32(e + 4) != m->u16(q)) continue;
+            if (static_cast<std::int32_t>(clock - m->u32(e + 84)) < 0) emit(user, q + 664, 24 + 1304);
+            break;
+        }
+    }
+}
 inline constexpr const char* kHeardAfter = "the translation counts an entry heard after the clock as connected, the native row not";
 }  // namespace lan_twin_rulings_detail
 
@@ -201,8 +248,7 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},
-    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::entry_names_unmapped_player,
+    {0x459F60, kTwinKeptTranslationFaults, lan_twin_rulings_detail::entry_names_unmapped_player,
      "the native row reads the joined byte before the entry's player, the translation the player first as the game does"},
     // The rank's callers hand it the car's byte zero-extended: only a wider
     // word tells the rows apart (the native row takes its low byte, the
@@ -279,9 +325,12 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::kHeardAfter},
     {0x4575B0, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
      lan_twin_rulings_detail::kHeardAfter},
-    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::entry_heard_after_the_clock,
+    // The network set's all-done test takes the same signed age.
+    {0x456870, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
      lan_twin_rulings_detail::kHeardAfter},
+    // The finish message differs only in whom it is queued to.
+    {0x4F5F00, kTwinRuledBytes, lan_twin_rulings_detail::entry_heard_after_the_clock,
+     lan_twin_rulings_detail::kHeardAfter, 0, 0, lan_twin_rulings_detail::writers_heard_after},
     // An error code without a text is a fault of the code's setter: the
     // native row refuses it, which its runner counts; the bulk set's body
     // opens nothing and answers 0, as the game does.
@@ -301,6 +350,33 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F6020, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::mark_from_a_waiting_sender,
      "the translation relays a waiting sender's mark back to it, the native row to the others only"},
+    // The line-up table's received byte: the native row's description
+    // stores the low byte of the entry count there, the translation's 1.
+    // Nothing reads it but the start's own resets, which clear it.
+    {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
+     "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
+     1},
+    // A null category name: the game's hash reads the byte at 0 and faults,
+    // which the translation keeps (the game's own behaviour on guest
+    // memory); the native row hashes no byte. Its callers name a category.
+    {0x4F1260, kTwinKeptTranslationFaults, lan_twin_rulings_detail::first_word_null,
+     "the translation faults on a null name as the game's hash does, the native row answers 0"},
+    // Past the record the native row reads each field it writes and stops
+    // at the first unmapped one; the translation's writer stops reading
+    // fields once it is full.
+    {0x4F4790, kTwinRuledRefusal, lan_twin_rulings_detail::seats_past_four,
+     "past four seats the native row refuses at the first unmapped field, the translation's full writer reads no "
+     "more"},
+    // The packet parser hands a result or finish record over only with its
+    // sender's record: the game reads the null sender's id and faults, as
+    // the translation does; the native row takes nothing.
+    {0x4F5970, kTwinKeptTranslationFaults, lan_twin_rulings_detail::second_word_null,
+     "the translation faults on a null sender as the game does, the native row takes nothing"},
+    {0x4F59F0, kTwinKeptTranslationFaults, lan_twin_rulings_detail::second_word_null,
+     "the translation faults on a null sender as the game does, the native row takes nothing"},
+    // The versus flag: its callers test the answer against 0.
+    {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
+     "the native row answers whether the versus flag byte is set, the translation the byte itself"},
     // The widget record's destructor shares the constructor's row, which
     // answers the record; the game's destructor leaves 0, and no caller (the
     // array destructor, a screen's teardown) reads either.
@@ -308,12 +384,28 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the destructor answers 0, the native row the record as the constructor's does"},
 };
 
-// What the rulings let differ for this call (0: nothing).
+// What the rulings let differ for this call (0: nothing); a ruling of some
+// bytes alone is not among them (lan_twin_ruled_bytes names those).
 inline unsigned lan_twin_ruled(const TwinRulingInput& input) {
     unsigned what = 0;
     for (const LanTwinRuling& r : kLanTwinRulings)
-        if (r.routine == input.routine && r.applies(input)) what |= r.what;
+        if (r.routine == input.routine && r.applies(input))
+            what |= r.bytes_length != 0 || r.bytes_of != nullptr ? r.what & ~kTwinRuledBytes : r.what;
     return what;
+}
+
+// The byte ranges the rulings let differ for this call.
+template <class Out>
+void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
+    using F = std::remove_reference_t<Out>;
+    for (const LanTwinRuling& r : kLanTwinRulings) {
+        if (r.routine != input.routine || (r.what & kTwinRuledBytes) == 0 || !r.applies(input)) continue;
+        if (r.bytes_length != 0) out(r.bytes_at, r.bytes_length);
+        if (r.bytes_of != nullptr)
+            r.bytes_of(
+                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<F*>(user))(at, n); },
+                static_cast<void*>(&out));
+    }
 }
 
 // The reason of the first ruling of a routine, or null: a twin table's case

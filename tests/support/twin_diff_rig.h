@@ -9,6 +9,7 @@
 // (one a family) over the twin tables' cases.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -20,12 +21,16 @@
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
+#include "support/twin_word_op.h"
 
 namespace velora::test_support {
 
 class TwinDiffRig : public TwinModuleRig {
 public:
-    TwinDiffRig() { snapshot(); }
+    TwinDiffRig() {
+        lay_course_kinds();
+        snapshot();
+    }
 
     // A case's state as an input perturbs it: the bytes placed (each entry
     // resolved against the scratch block), the scratch bytes set besides,
@@ -48,27 +53,23 @@ public:
             const std::uint8_t kind = data[i] & 3, a = data[i + 1], b = data[i + 2], v = data[i + 3];
             switch (kind) {
             case 0:  // a byte of a placed entry
-            case 3:  // a word of a placed entry: small, -1, or a pointer into the scratch block
+            case 3:  // a whole word of a placed entry (twin_word)
                 if (l.placed.empty()) break;
                 {
                     TwinBytes& t = l.placed[a % l.placed.size()];
                     if (t.bytes.empty()) break;
-                    if (kind == 0) {
+                    if (kind == 0)
                         t.bytes[b % t.bytes.size()] = v;
-                    } else if (t.bytes.size() >= 4) {
-                        const std::size_t at = 4 * (b % (t.bytes.size() / 4));
-                        const u32 w = (v & 0x80) != 0 ? twin(64u * (v & 0x7F)) : (v == 0x7F ? 0xFFFFFFFFu : v);
-                        for (int k = 0; k < 4; ++k) t.bytes[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
-                        t.resolved = true;
-                    }
+                    else
+                        twin_set_placed_word(t, b, v);
                 }
                 break;
             case 1: {  // an argument word, or the object (index = count)
                 const std::size_t n = l.args.size() + 1;
                 u32& w = (a % n) == l.args.size() ? l.self : l.args[a % n];
                 if ((b & 4) != 0) {
-                    // Whole: small, -1, or a pointer into the scratch block.
-                    w = (v & 0x80) != 0 ? twin_resolve(twin(64u * (v & 0x7F)), base_) : (v == 0x7F ? 0xFFFFFFFFu : v);
+                    // Whole: a count, a small negative word, or a pointer.
+                    w = twin_word_at(v, base_);
                 } else {
                     // Its low byte: a count stays small, so that a byte loop
                     // over it ends in a moment, and a pointer stays near.
@@ -95,17 +96,59 @@ public:
             restore_module(native);
             return {};
         }
+        // The bytes a ruling lets differ: the native run's left in the
+        // translated run's place, so that only the others are compared.
+        std::vector<std::pair<u32, std::uint8_t>> kept;
+        for (const auto& [at, length] : ruled_bytes_)
+            for (u32 i = 0; i < length; ++i)
+                if (memory().find(at + i, 1) != nullptr) kept.push_back({at + i, memory().u8(at + i)});
         keep(native);
         restore_module(native);
         run(c, l, true, translated);
+        for (const auto& [at, v] : kept) memory().put8(at, v);
         dirty(translated);
         take_books(translated);
+        if ((native.ruled & kTwinKeptTranslationFaults) != 0) {
+            // The one outcome the ruling keeps, checked as any other.
+            const bool kept_outcome = translated.refused;
+            restore_module(translated);
+            if (kept_outcome) return {};
+            return std::string("the ruled input is not kept as ruled: the translation answered where the game faults "
+                               "(the native row ") +
+                   (native.refused ? "refused: " + native.why : "answered") + ")\n";
+        }
         const std::string out = differences(native, translated, twin_mask(c), native.ruled);
         restore_module(translated);
         return out;
     }
 
 private:
+    // The course kind table (a word a course) lies in the installed image,
+    // which the module maps read-only and the default image leaves zero:
+    // the rig lays a writable copy over it, kinds 14 to 18 in turn, so that
+    // the race setup's course tests see each kind and a case's bytes can
+    // change them.
+    static constexpr u32 kCourseKinds = 0x5E3104, kCourseKindCount = 30;
+    std::array<std::uint8_t, 4 * kCourseKindCount> course_kinds_{};
+    void lay_course_kinds() {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state(*context_);
+        for (u32 c = 0; c < kCourseKindCount; ++c) {
+            const u32 kind = 14 + c % 5;
+            for (u32 k = 0; k < 4; ++k) course_kinds_[4 * c + k] = static_cast<std::uint8_t>(kind >> (8 * k));
+        }
+        // Among the module's own windows, which every call maps again after
+        // them.
+        s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
+        s.memory.map(kCourseKinds, course_kinds_.data(), course_kinds_.size());
+        s.base_mappings = s.memory.count();
+        lan::map_state(*context_, s);
+    }
+
+    // The byte ranges a ruling lets differ on the state of the current
+    // compare, taken before the native run.
+    std::vector<std::pair<u32, u32>> ruled_bytes_;
+
     void run(const TwinCase& c, const Laid& l, bool translated, Outcome& o) {
         namespace lan = platform::lan;
         const u32 routine = c.routine;
@@ -119,7 +162,12 @@ private:
             o.answered = false;
             return;
         }
-        o.ruled = lan_twin_ruled({routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory});
+        const TwinRulingInput ruling{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        o.ruled = lan_twin_ruled(ruling);
+        if (!translated) {
+            ruled_bytes_.clear();
+            lan_twin_ruled_bytes(ruling, [this](u32 at, u32 length) { ruled_bytes_.push_back({at, length}); });
+        }
         const RegisterRow* row = register_row(routine);
         std::vector<u32> words = l.args;
         if (row != nullptr && !dispatched(*row, words)) {
@@ -129,7 +177,7 @@ private:
         watched(o, [&] {
             if (row != nullptr && !translated) {
                 lan::N n(context, s);
-                o.eax = native_register_row(n, routine, l.self, words);
+                o.eax = native_register_row(context, s, n, routine, l.self, words);
             } else if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
                                                      static_cast<u32>(l.args.size()), o.eax);
@@ -137,6 +185,7 @@ private:
                 platform::TranslatedRegisters registers;
                 registers.ecx = l.self;
                 std::size_t first = 0;
+                if (row != nullptr && row->eax) registers.eax = words[first++];
                 if (row != nullptr && row->ebx) registers.ebx = words[first++];
                 if (row != nullptr && row->esi) registers.esi = words[first++];
                 if (row != nullptr && row->edi) registers.edi = words[first++];
@@ -152,17 +201,22 @@ private:
     // as the call service's rows for translated callers (the race reset's
     // pose clear 0x455C30, the name map 0x48FD90 with its source in ECX): a
     // case's first words are the registers (EBX before ESI before EDI), the
-    // rest its stack words.
+    // rest its stack words. The rows that take their first word in EAX
+    // (the category hash's name, the sync's and the state offer's reader,
+    // the join's key with its reader in ECX as the object) have it first.
     struct RegisterRow {
-        u32 routine = 0;
-        bool ebx = false, esi = false, edi = false;
-        u32 words = 0;  // registers and stack words together
+        u32 routine;
+        bool ebx, esi, edi;
+        u32 words;  // registers and stack words together
+        bool eax;
     };
     static constexpr RegisterRow kRegisterRows[] = {
         {0x5152B0, false, true, false, 1}, {0x515300, false, true, false, 1}, {0x5157B0, true, true, false, 3},
         {0x515B60, false, true, false, 1}, {0x5162F0, true, false, false, 2}, {0x516460, false, true, false, 2},
         {0x516500, false, true, false, 2}, {0x516B10, false, true, false, 2}, {0x455C30, false, true, false, 1},
-        {0x48FD90, false, false, true, 2},
+        {0x48FD90, false, false, true, 2},       {0x4F1260, false, false, false, 1, true},
+        {0x515350, false, false, false, 1, true}, {0x516850, false, true, false, 3, true},
+        {0x516A10, false, true, false, 2, true},
     };
     static const RegisterRow* register_row(u32 routine) {
         for (const RegisterRow& r : kRegisterRows)
@@ -188,8 +242,20 @@ private:
     }
 
     // The native member its dispatcher calls with the same values.
-    static u32 native_register_row(platform::lan::N& n, u32 routine, u32 self, const std::vector<u32>& w) {
+    static u32 native_register_row(platform::NativeRuntimeContext& context, platform::lan::State& s,
+                                   platform::lan::N& n, u32 routine, u32 self, const std::vector<u32>& w) {
         switch (routine) {
+        case 0x4F1260: {
+            // The hash answers translated callers as one of the module's
+            // calls out, its name in EAX.
+            platform::PcRaceCall call{};
+            call.address = routine;
+            call.eax = w[0];
+            return platform::lan::network_external(context, s, call);
+        }
+        case 0x515350: return n.sync_in_515350(w[0]);
+        case 0x516850: n.join_516850(self, w[0], w[1], w[2]); return 0;
+        case 0x516A10: n.state_offer_516a10(w[0], w[1]); return 0;
         case 0x455C30: n.pose_reset_455c30(w[0]); return 0;
         case 0x48FD90: return platform::lan::name_map_48fd90(n, self, w[0], w[1]);
         case 0x5152B0: return n.start_in_5152b0(w[0]);

@@ -183,6 +183,19 @@ void sequenced_updates(bool) {
     EXPECT_EQ(r.m.u32(0x850B30), 3u);
     EXPECT_NE(r.m.u8(0x850B2C), 0);
     EXPECT_EQ(r.guest(table, 32), Bytes(32, 0x77));
+    // The ragged tail's bytes past its whole entry are copied too.
+    EXPECT_EQ(r.guest(table + 32, 8), Bytes(8, 0x77));
+    EXPECT_EQ(r.m.u8(table + 40), 40);
+    // Without a table nothing is copied and no entry counted.
+    r.m.put32(kLineUpTable, 0);
+    const u32 nowhere = reader(r, cat({{5}, le(1, 4), {4}, Bytes(40, 0x66)}));
+    r.m.put32(nowhere + 12, 5);
+    EXPECT_EQ(call(0x5156A0, 0, {nowhere}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(0x850B34), 0u);
+    EXPECT_EQ(r.m.u32(0x850B38), 0u);
+    EXPECT_EQ(r.m.u32(0x850B30), 4u);
+    EXPECT_EQ(r.m.u32(nowhere + 12), 46u);
+    r.m.put32(kLineUpTable, table);
 }
 
 void players_and_online_ids(bool) {
@@ -244,6 +257,14 @@ void welcome_start_other_sync(bool) {
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0, "10.0.0.2", 0);
     u32 s = r.make_session({host, own}, own, host, false);
+    // Without an own player the welcome's id is read and nothing more (its
+    // dispatcher hands it no such session; the native member is asked
+    // directly).
+    r.m.put32(s + 88, 0);
+    const u32 early = reader(r, cat({{11}, le(0x0C, 2), Bytes(10, 0)}));
+    r.n.welcome_515b60(early);
+    EXPECT_EQ(r.m.u32(early + 12), 3u);
+    r.m.put32(s + 88, own);
     // The welcome: the id, the host's port, the own addresses kept; the
     // answer is the own state block.
     struct Port {
@@ -304,6 +325,13 @@ void welcome_start_other_sync(bool) {
         EXPECT_EQ(r.m.u32(s + 164), c.stored) << c.sum;
         EXPECT_EQ(r.m.u8(s + 132), c.resync) << c.sum;
     }
+    // Without a session (its dispatcher never calls it so, the native
+    // member is asked directly) the record is read and nothing written.
+    r.m.put32(platform::lan::kSessionWord, 0);
+    const u32 sync = reader(r, cat({{15}, le(9, 4), {0x10, 0x00}}));
+    EXPECT_NO_THROW(r.n.sync_in_515350(sync));
+    EXPECT_EQ(r.m.u32(sync + 12), 7u);
+    r.m.put32(platform::lan::kSessionWord, s);
 }
 
 // ---- Guests' records on the host --------------------------------------------------------------
@@ -441,6 +469,14 @@ void where_ack_state(bool) {
         EXPECT_EQ(r.m.u32(g + 0x2AC + 3), number) << mode;
     }
     r.m.put32(0x659944, 0);
+    // A session without its host record answers nothing (the dispatcher
+    // hands it no such session; the native member is asked directly).
+    r.make_player(1, 0x0008, "10.0.0.3", 2);
+    r.m.put32(s + 92, 0);
+    EXPECT_NO_THROW(r.n.state_offer_516a10(reader(r, cat({{12}, block(8)})), g));
+    EXPECT_EQ(r.m.u32(g + 8), 2u);
+    EXPECT_EQ(queued_bytes(r, g), 0u);
+    r.m.put32(s + 92, me);
     // The state byte alone, and with whole tagged values.
     r.m.put32(g + 24, 1);
     call(0x516C10, 0, {16, reader(r, {16, 0x03}), g, 0});

@@ -369,9 +369,15 @@ void in_race(bool translated) {
     r.m.put32(0x850B10, 7);
     r.m.put32(0x7D68A4, 3);
     r.m.put32(0x850B14, 0x12345);
-    call(0x4F6020, 0, {reader(r, cat({{24, 2}, le32(3), le32(0x77)})), a});
+    const u32 ask = reader(r, cat({{24, 2}, le32(3), le32(0x77)}));
+    call(0x4F6020, 0, {ask, a});
+    // The fields are read where they lie: only the sub-type byte is taken.
+    EXPECT_EQ(r.m.u32(ask + 12), 2u);
     EXPECT_EQ(out_length(r, a), 2u + 12);
     EXPECT_EQ(r.guest(a + 0x2AC + 2, 12), cat({{24, 2}, le32(3), le32(0x77), {0x45, 0x23}}));
+    const u32 ping = reader(r, cat({{24, 0}, le32(0x40)}));
+    call(0x4F6020, 0, {ping, a});
+    EXPECT_EQ(r.m.u32(ping + 12), 2u);
     // An id of 0x10004 names nobody (ids are 16-bit); sub-type 3 is
     // nothing. On a guest, from its host, so the native row too reads the
     // id the record names.
@@ -395,11 +401,17 @@ void in_race(bool translated) {
     u32 sum = 0;
     for (int i = 0; i < 61; ++i) sum += state[static_cast<std::size_t>(i)];
     state[61] = static_cast<std::uint8_t>(sum + 1);
-    call(0x4F5910, 0, {reader(r, state), a});
+    const u32 bad = reader(r, state);
+    call(0x4F5910, 0, {bad, a});
     EXPECT_EQ(r.m.u32(entry + 36), 0u);
+    // The sum is read from the record's end, where a dropped record leaves
+    // the reader; a taken one is left where its payload starts.
+    EXPECT_EQ(r.m.u32(bad + 12), 62u);
     state[61] = static_cast<std::uint8_t>(sum);
-    call(0x4F5910, 0, {reader(r, state), a});
+    const u32 good = reader(r, state);
+    call(0x4F5910, 0, {good, a});
     EXPECT_EQ(r.m.u32(entry + 36), 0x1234u);
+    EXPECT_EQ(r.m.u32(good + 12), 1u);
     // Result and finish records reach the sender's entry.
     call(0x4F5970, 0, {reader(r, cat({{28}, {0x00, 0x20}, {0x01, 0x00}, {0x02, 0x00}, le32(9), le32(77)})), a});
     EXPECT_EQ(r.m.u32(entry + 36), 0x2000u);
@@ -890,7 +902,7 @@ void host_frame(bool translated) {
     (void)translated;
 }
 
-void guest_frame(bool translated) {
+void guest_frame(bool) {
     TransportRig r;
     const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 0);
     const u32 h = r.make_player(1, 0x0008, "10.0.0.3", 3);
@@ -898,9 +910,11 @@ void guest_frame(bool translated) {
     r.peer("10.0.0.3");
     r.m.put32(s + 0x98, 100);
     // Joining: at 4 nothing, at 5 a 17-byte join record.
-    r.m.put32(h + 0x290, 4);
-    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
-    EXPECT_EQ(out_length(r, h), 0u);
+    for (const u32 frames : {4u, 0x80000000u}) {
+        r.m.put32(h + 0x290, frames);
+        EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
+        EXPECT_EQ(out_length(r, h), 0u) << frames;
+    }
     r.m.put32(h + 0x290, 5);
     r.m.put32(h + 0x254, 1000);  // a joining guest does not watch the silence
     EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
@@ -909,8 +923,14 @@ void guest_frame(bool translated) {
     EXPECT_EQ(r.m.u32(h + 0x290), 0u);
     call(0x4F4D80, h);
     r.at("10.0.0.3");
-    // 300 ticks of silence: a leave with reason 0, and the link is lost.
+    // A negative silence is not past the limit.
     r.m.put32(own + 8, 1);
+    r.m.put32(s + 0x98, 100);
+    r.m.put32(h + 0x254, 0x80000000u);
+    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(h + 8), 3u);
+    EXPECT_EQ(out_length(r, h), 0u);
+    // 300 ticks of silence: a leave with reason 0, and the link is lost.
     r.m.put32(h + 0x254, 300);
     EXPECT_EQ(call(0x515800, 0) & 0xFF, 0u);
     EXPECT_EQ(r.m.u32(h + 8), 7u);
@@ -924,19 +944,40 @@ void guest_frame(bool translated) {
     r.m.put32(h + 0x288, 8);
     r.m.put32(h + 0x290, 0);
     r.m.put16(s + 0x8C, 0x0010);
+    // A negative count of frames since the last acknowledgement is not
+    // past seven.
+    r.m.put32(h + 0x288, 0x80000000u);
+    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
+    EXPECT_EQ(out_length(r, h), 0u);
+    EXPECT_EQ(r.m.u16(s + 0x8C), 0x0010u);
+    r.m.put32(h + 0x288, 8);
     EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
     EXPECT_EQ(out_length(r, h), 2u + 31);
     EXPECT_EQ(r.m.u8(h + 0x2AC + 2), 8);
     EXPECT_EQ(r.m.u16(s + 0x8C), 0u);
     call(0x4F4D80, h);
     // A new own state sends the status record every frame, may-send or
-    // not (the native row waits for may-send).
+    // not.
     r.m.put32(s + 0x90, 1000);
     r.m.put32(s + 0x98, 3);
     r.m.put32(h + 0x288, 0);
     call(0x515800, 0);
-    EXPECT_EQ(out_length(r, h), translated ? 2u + 2 : 0u);
+    EXPECT_EQ(out_length(r, h), 2u + 2);
     call(0x4F4D80, h);
+    // The counters compare signed: a negative count of frames since the
+    // last status is not past ten, and a negative count of frames of an
+    // unchanged state is below six.
+    r.m.put32(s + 0x90, 0xFFFFFFFF);
+    r.m.put32(s + 0x98, 100);
+    r.m.put32(h + 0x290, 0x80000000u);
+    call(0x515800, 0);
+    EXPECT_EQ(out_length(r, h), 0u);
+    r.m.put32(s + 0x98, 0xFFFFFFF0u);
+    r.m.put32(h + 0x290, 0);
+    call(0x515800, 0);
+    EXPECT_EQ(out_length(r, h), 2u + 2);
+    call(0x4F4D80, h);
+    r.m.put32(s + 0x98, 100);
     // The race records: 0x12345 as a 3-byte value, the tag of entry 2 at
     // generation 4 being 22; a negative value is skipped.
     r.m.put32(s + 0x90, 0xFFFFFFFF);
@@ -952,6 +993,32 @@ void guest_frame(bool translated) {
     call(0x515800, 0);
     EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
     EXPECT_EQ(r.guest(h + 0x2AC + 4, 4), (Bytes{0x96, 0x45, 0x23, 0x01}));
+    call(0x4F4D80, h);
+    // The generation's remainder is signed: at -1 the tag of entry 2 is
+    // 2 - 20, its low byte with the 3-byte mark 0xEE.
+    r.m.put32(0x7D68A4, 0xFFFFFFFF);
+    r.m.put32(h + 0x290, 11);
+    call(0x515800, 0);
+    EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
+    EXPECT_EQ(r.guest(h + 0x2AC + 4, 4), (Bytes{0xEE, 0x45, 0x23, 0x01}));
+    call(0x4F4D80, h);
+    // The table holds six race records: a count past them walks six.
+    r.m.put32(s + 0x60, 7);
+    for (u32 i = 3; i < 7; ++i) {
+        r.m.put16(0x7D68E0 + 20 * i, 0x0004);
+        r.m.put16(0x7D68E0 + 20 * i + 2, 0x0004);
+        r.m.put32(0x7D68E0 + 20 * i + 4, i == 6 ? 9 : 0xFFFFFFFF);
+    }
+    r.m.put32(h + 0x290, 11);
+    call(0x515800, 0);
+    EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
+    call(0x4F4D80, h);
+    for (u32 i = 3; i < 7; ++i) r.m.put32(0x7D68E0 + 20 * i + 4, 0);
+    // A negative race-record count holds no entry.
+    r.m.put32(s + 0x60, 0xFFFFFFFF);
+    r.m.put32(h + 0x290, 11);
+    call(0x515800, 0);
+    EXPECT_EQ(out_length(r, h), 2u + 2);
     call(0x4F4D80, h);
     r.m.put32(0x7D68A4, 0);
 }

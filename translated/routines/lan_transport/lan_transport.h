@@ -872,7 +872,8 @@ Al F_515800(Ctx<S>& k) {
         put_value(k, packet, cell, 16, 1);
         put_value(k, packet, cell, k.template method<0x4f4700>(own) & 0xFF, 1);
         const u32 third = static_cast<u32>(static_cast<i32>(k.r32(kStartGeneration)) % 3);
-        for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(session + 0x60)); ++i) {
+        // The table holds six race records, the most the native row walks.
+        for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(session + 0x60)) && i < 6; ++i) {
             const u32 entry = kRaceRecords + 20 * i;
             const u32 value = k.r32(entry + 4);
             const u32 id = k.r16(own);

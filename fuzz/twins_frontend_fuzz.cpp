@@ -30,6 +30,11 @@
 // the native services over the guest object, so what differs is the
 // screen's own step. The screen transition's active byte (0x4C5110) is laid
 // in the host record and in guest memory from the same byte.
+//
+// The screen objects (the network screens' factories, the constructors and
+// destroyers of classes 17 and 19) run over one laid guest heap, their
+// native bodies' requests served on the native side's copy as the
+// translation makes them (twins_frontend_screens.h).
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +64,7 @@
 #include "runtime/frontend_records.h"
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_frontend.h"
+#include "twins_frontend_screens.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
@@ -74,6 +80,8 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x51BB10, 0x51BBA0, 0x4C5BD0, 0x4C5DC0, 0x4C5FE0, 0x4C5BF0, 0x4C5DF0, 0x4C61A0,
     0x4C5450, 0x4C58B0, 0x4C5530, 0x4C5CD0, 0x4C5EF0, 0x4C60B0, 0x4C5D30, 0x4C5F50, 0x4C6120, 0x4C6050,
     0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0, 0x42C820, 0x42C840, 0x4ED390,
+    0x441ED0, 0x4423B0, 0x442410, 0x442470, 0x4424D0, 0x442530, 0x4426B0, 0x4427D0, 0x442830, 0x442890,
+    0x4428F0, 0x442950, 0x4434C0, 0x443520, 0x4429B0, 0x442A60, 0x443580, 0x4435A0, 0x443640, 0x443660,
 };
 
 struct Pair {
@@ -91,6 +99,11 @@ constexpr Pair kPairs[] = {
     {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0}, {0x4ED7C0, false, 0},
     {0x4ED810, false, 0}, {0x4ED8D0, false, 0}, {0x447100, true, 0},  {0x4485E0, true, 0},
     {0x42C820, true, 0},  {0x42C840, true, 0},  {0x4ED390, false, 1},
+    // The screen objects (twins_frontend_screens.h).
+    {0x441ED0, false, 0}, {0x4423B0, false, 0}, {0x442410, false, 0}, {0x442470, false, 0}, {0x4424D0, false, 0},
+    {0x442530, false, 0}, {0x4426B0, false, 0}, {0x4427D0, false, 0}, {0x442830, false, 0}, {0x442890, false, 0},
+    {0x4428F0, false, 0}, {0x442950, false, 0}, {0x4434C0, false, 0}, {0x443520, false, 0}, {0x4429B0, false, 0},
+    {0x442A60, false, 0}, {0x443580, false, 0}, {0x4435A0, false, 0}, {0x443640, false, 0}, {0x443660, false, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -1159,6 +1172,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (p.x86 == 0x4C5110) {
         transition_step(s, data, size);
+        return 0;
+    }
+    if (twins_frontend_screens::Pick pick; twins_frontend_screens::picked(p.x86, pick)) {
+        static velora::test_support::ScreenTwinFixture screens;
+        twins_frontend_screens::step(screens, p.x86, data, size);
         return 0;
     }
     if ((p.x86 & 0xFFF000) == 0x4C5000 || (p.x86 & 0xFFF000) == 0x4C6000) {

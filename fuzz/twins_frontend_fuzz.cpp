@@ -65,6 +65,7 @@
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_frontend.h"
 #include "twins_frontend_screens.h"
+#include "twins_frontend_services.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
@@ -82,6 +83,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0, 0x42C820, 0x42C840, 0x4ED390,
     0x441ED0, 0x4423B0, 0x442410, 0x442470, 0x4424D0, 0x442530, 0x4426B0, 0x4427D0, 0x442830, 0x442890,
     0x4428F0, 0x442950, 0x4434C0, 0x443520, 0x4429B0, 0x442A60, 0x443580, 0x4435A0, 0x443640, 0x443660,
+    0x42C410, 0x48F4D0, 0x465770, 0x442EF0,
 };
 
 struct Pair {
@@ -104,6 +106,8 @@ constexpr Pair kPairs[] = {
     {0x442530, false, 0}, {0x4426B0, false, 0}, {0x4427D0, false, 0}, {0x442830, false, 0}, {0x442890, false, 0},
     {0x4428F0, false, 0}, {0x442950, false, 0}, {0x4434C0, false, 0}, {0x443520, false, 0}, {0x4429B0, false, 0},
     {0x442A60, false, 0}, {0x443580, false, 0}, {0x4435A0, false, 0}, {0x443640, false, 0}, {0x443660, false, 0},
+    // The services over host and guest records (twins_frontend_services.h).
+    {0x42C410, true, 0},  {0x48F4D0, true, 0},  {0x465770, true, 0},  {0x442EF0, true, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -1172,6 +1176,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (p.x86 == 0x4C5110) {
         transition_step(s, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x42C410 || p.x86 == 0x48F4D0 || p.x86 == 0x465770 || p.x86 == 0x442EF0) {
+        static twins_frontend_services::Services services;
+        if (p.x86 == 0x42C410)
+            twins_frontend_services::advance_step(services, data, size);
+        else if (p.x86 == 0x442EF0)
+            twins_frontend_services::top_screen_step(services, data, size);
+        else
+            twins_frontend_services::owner_call_step(services, p.x86, data, size);
         return 0;
     }
     if (twins_frontend_screens::Pick pick; twins_frontend_screens::picked(p.x86, pick)) {

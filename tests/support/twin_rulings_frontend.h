@@ -30,4 +30,12 @@ bool show_past_the_chain(std::uint32_t first, std::int32_t index, Next next) {
     return p == 0;
 }
 
+// The top screen's class (0x442EF0) at a stack depth outside 0 to 128: no
+// step of the owner leaves one (its pushes refuse a screen past the 128th
+// level and its pops stop at an empty stack), and the native row refuses
+// the owner record as out of its bounds, where the game's routine answers
+// 83 for a negative depth and, for a deeper one, the class of whatever
+// word lies past the stack in the owner record.
+inline bool top_screen_depth_outside(std::int32_t depth) { return depth < 0 || depth > 128; }
+
 }  // namespace velora::test_support::frontend_rulings

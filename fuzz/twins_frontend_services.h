@@ -1,0 +1,251 @@
+// The frontend target's services that the native frontend answers on host
+// records and the game's routines on guest ones: the glyph advance over one
+// font laid both ways (0x42C410), the base destructor (0x48F4D0) and the UI
+// resource's sprite tint (0x465770) through the frontend owner call, and
+// the top screen of the owner's stack (0x442EF0). Each lays one state,
+// the host record from it and the guest record from it, and compares what
+// a caller then reads: the answer, the record's bytes, the sprites' colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "frontend/font_pack.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_sprite_calls.h"
+#include "frontend/frontend_stack_services.h"
+#include "frontend/frontend_text.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/object_records.h"
+#include "support/translated_fixture.h"
+#include "support/twin_rulings_frontend.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace twins_frontend_services {
+
+using u32 = std::uint32_t;
+using u8 = std::uint8_t;
+using velora::test::TranslatedFixture;
+namespace vp = velora::platform;
+
+inline u32 word(const u8* data, std::size_t size, std::size_t at) {
+    u32 v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (at + i < size) v |= u32{data[at + i]} << (8 * i);
+    return v;
+}
+inline u8 byte(const u8* data, std::size_t size, std::size_t at) { return at < size ? data[at] : 0; }
+
+// The native side's copy of the network memory the owner call views: one
+// block, as the network module maps it.
+constexpr u32 kNetworkBlock = 0x0C800000, kNetworkBytes = 0x1000;
+inline std::array<u8, kNetworkBytes>& network_block() {
+    static std::array<u8, kNetworkBytes> block{};
+    return block;
+}
+inline std::uint8_t* network_view(u32 address, unsigned long length) {
+    if (address < kNetworkBlock || address - kNetworkBlock > kNetworkBytes || length > kNetworkBytes - (address - kNetworkBlock))
+        return nullptr;
+    return network_block().data() + (address - kNetworkBlock);
+}
+
+struct Services {
+    TranslatedFixture bulk{vp::bulk_functions, vp::bulk_pops_table()};
+    std::unique_ptr<vp::NativeRuntimeContext> context = std::make_unique<vp::NativeRuntimeContext>();
+    vp::FrontendSprites translated_sprites;
+    vp::FrontendServiceCalls calls = vp::frontend_default_service_calls();
+    Services() {
+        calls.network_view = network_view;
+        vp::frontend_set_service_calls(&calls);
+        bulk.block(kNetworkBlock, kNetworkBytes);
+        bulk.block(kFont, 0x100);
+        bulk.block(kWidths, 512);
+        bulk.block(kKerning, 256 * 256);
+        bulk.block(kOwner, 0x1000);
+        bulk.stand_in(0x428940, 0, [this](TranslatedFixture& f, const vp::PcRaceCall& c) {
+            u32 eax = 0;
+            vp::frontend_sprite_call(translated_sprites, 0x428940, c.args, 2, 0, f.memory, eax);
+            return eax;
+        });
+        // The screen's class as the runtime answers it for the game's
+        // routines: the class word of the handle's host object.
+        bulk.stand_in(0x564C90, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            return static_cast<u32>(vp::native_state2_runtime_u32(&context->frontend, 0x564C90, c.ecx));
+        });
+    }
+    ~Services() { vp::frontend_set_service_calls(nullptr); }
+
+    // ---- 0x42C410 -------------------------------------------------------
+    static constexpr u32 kFont = 0x0C900000, kWidths = 0x0C901000, kKerning = 0x0C910000;
+    // ---- 0x442EF0 -------------------------------------------------------
+    static constexpr u32 kOwner = 0x0EF00000;
+};
+
+[[noreturn]] inline void differs(u32 x86, const char* what, bool native_refused, u32 native, bool translated_refused,
+                                 u32 translated) {
+    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s %x, translation %s %x\n", x86, what,
+                 native_refused ? "refused" : "ran", native, translated_refused ? "refused" : "ran", translated);
+    __builtin_trap();
+}
+
+// 0x42C410. Byte 1: the first character; byte 2: the glyph count (1 to
+// 64); byte 3: bit 0 a kerning table, bits 1 on the following character
+// (0 for none, else within the font: the Part's callers pass characters
+// the font covers); byte 4 the character (within the font); words 5 and 9
+// the scale and spacing bits when byte 12 is odd, else bytes 5 and 9 as
+// sixteenths and signed quarters; bytes 13 on the width table, then the
+// kerning table.
+inline void advance_step(Services& s, const u8* data, std::size_t size) {
+    const u32 first = byte(data, size, 1), count = 1 + byte(data, size, 2) % 64;
+    const bool kerned = (byte(data, size, 3) & 1) != 0;
+    const u32 pick = byte(data, size, 3) >> 1;
+    const u8 c = static_cast<u8>(first + byte(data, size, 4) % count);
+    const u8 next = pick == 0 ? 0 : static_cast<u8>(first + (pick - 1) % count);
+    if (c == 0 || (first + count > 256)) return;  // codes past 255 are no characters
+    u32 scale = word(data, size, 5), spacing = word(data, size, 9);
+    if ((byte(data, size, 12) & 1) == 0) {  // the sizes a font holds, in sixteenths and quarters
+        const float small_scale = static_cast<float>(byte(data, size, 5)) / 16.0f;
+        const float small_spacing = static_cast<float>(static_cast<std::int8_t>(byte(data, size, 9))) / 4.0f;
+        std::memcpy(&scale, &small_scale, 4);
+        std::memcpy(&spacing, &small_spacing, 4);
+    }
+    vp::FrontendFont font;
+    font.first_char = first;
+    font.glyph_count = count;
+    font.glyphs.resize(2 * count);
+    for (u32 i = 0; i < 2 * count; ++i) font.glyphs[i] = byte(data, size, 13 + i);
+    if (kerned) {
+        font.kerning.resize(count * count);
+        for (u32 i = 0; i < count * count; ++i) font.kerning[i] = byte(data, size, 13 + 2 * count + i);
+    }
+    float fscale, fspacing;
+    std::memcpy(&fscale, &scale, 4);
+    std::memcpy(&fspacing, &spacing, 4);
+    // The guest font record from the same font.
+    TranslatedFixture& f = s.bulk;
+    std::memset(f.memory.bytes(Services::kFont, 0x100).data, 0, 0x100);
+    f.put32(Services::kFont + 4, Services::kWidths);
+    f.put32(Services::kFont + 8, kerned ? Services::kKerning : 0);
+    f.memory.put16(Services::kFont + 32, static_cast<std::uint16_t>(count));
+    f.put32(Services::kFont + 36, scale);
+    f.put32(Services::kFont + 52, first);
+    f.put32(Services::kFont + 60, spacing);
+    f.write(Services::kWidths, font.glyphs);
+    if (kerned) f.write(Services::kKerning, font.kerning);
+    bool refused = false;
+    u32 translated = 0, top = 0;
+    try {
+        f.registers.edi = next;
+        const TranslatedFixture::Result r = f.run(0x42C410, c, {}, Services::kFont);
+        translated = r.eax;
+        top = r.fpu_top;
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    f.registers.edi = 0;
+    const u32 native = static_cast<u32>(vp::frontend_char_advance_42c410(font, c, next, fscale, fspacing));
+    if (refused) differs(0x42C410, "refusal", false, native, true, 0);
+    if (top != 0) differs(0x42C410, "x87 stack", false, native, false, top);
+    if (native != translated) differs(0x42C410, "eax", false, native, false, translated);
+}
+
+// 0x48F4D0 and 0x465770 through the owner call. Byte 1: the object's
+// place in the block (a word within it, the 52-byte base or the 160-byte
+// UI record wholly inside); bytes 2 on: the record's bytes; for the tint
+// the record's sprite handle comes from word 2 (within the sprite table
+// or past it) and the colour from word 6.
+inline void owner_call_step(Services& s, u32 x86, const u8* data, std::size_t size) {
+    const u32 length = x86 == 0x48F4D0 ? 52 : 160;
+    const u32 self = kNetworkBlock + 4 * (byte(data, size, 1) % ((kNetworkBytes - length) / 4));
+    std::vector<u8> record(length);
+    for (u32 i = 0; i < length; ++i) record[i] = byte(data, size, 2 + i);
+    const u32 colour = word(data, size, 6);
+    if (x86 == 0x465770) {
+        const u32 handle = word(data, size, 2) % (vp::FrontendSprites::kSlots + 8);
+        std::memcpy(record.data() + velora::driving::ui_record::kHandle, &handle, 4);
+    }
+    TranslatedFixture& f = s.bulk;
+    std::memset(f.memory.bytes(kNetworkBlock, kNetworkBytes).data, 0, kNetworkBytes);
+    f.write(self, record);
+    network_block().fill(0);
+    std::memcpy(network_block().data() + (self - kNetworkBlock), record.data(), length);
+    s.translated_sprites.reset();
+    s.context->frontend.sprites.reset();
+    bool refused = false;
+    try {
+        if (x86 == 0x465770)
+            f.run(x86, self, {colour});
+        else
+            f.run(x86, self, {});
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    u32 out = 0;
+    const u32 args[1] = {colour};
+    bool served = false;
+    try {
+        served = vp::native_frontend_owner_call(*s.context, x86, self, args, x86 == 0x465770 ? 1 : 0, out) != 0;
+    } catch (const std::exception&) {
+    }
+    if (served == refused) differs(x86, "refusal", !served, 0, refused, 0);
+    if (refused) return;
+    if (std::memcmp(f.memory.bytes(kNetworkBlock, kNetworkBytes).data, network_block().data(), kNetworkBytes) != 0)
+        differs(x86, "guest bytes", false, 0, false, 0);
+    for (u32 h = 0; h < vp::FrontendSprites::kSlots; ++h)
+        if (s.translated_sprites.get(h)->colour != s.context->frontend.sprites.get(h)->colour)
+            differs(x86, "sprite colour", false, s.context->frontend.sprites.get(h)->colour, false,
+                    s.translated_sprites.get(h)->colour);
+}
+
+// 0x442EF0. Bytes 1 and 2: the stack depth (-4 to 134); bytes 3 to 6: the
+// classes of four screens the runtime holds; bytes 7 on: each level's
+// screen (one of the four, 0, or a handle the runtime does not hold).
+inline void top_screen_step(Services& s, const u8* data, std::size_t size) {
+    namespace ol = velora::driving::owner_layout;
+    vp::NativeEventFunction36State& st = s.context->frontend;
+    static std::array<std::array<u8, 16>, 4> screens{};
+    constexpr u32 kHandles[6] = {0x2101, 0x2102, 0x2103, 0x2104, 0, 0x2177};
+    st.screens.handle_count = 4;
+    for (u32 i = 0; i < 4; ++i) {
+        screens[i].fill(0);
+        const u32 cls = byte(data, size, 3 + i) % 90;
+        std::memcpy(screens[i].data() + 8, &cls, 4);
+        st.screens.handles[i] = {kHandles[i], screens[i].data(), screens[i].size()};
+    }
+    const std::int32_t depth = static_cast<std::int32_t>((byte(data, size, 1) | byte(data, size, 2) << 8) % 139) - 4;
+    const velora::driving::Bytes owner(st.object_arena.data(), ol::kSize);
+    std::memset(owner.data, 0, ol::kSize);
+    owner.puti(ol::kStackDepth, depth);
+    for (u32 level = 1; level <= 128; ++level)
+        owner.put32(ol::kStack + 4 * level, kHandles[byte(data, size, 6 + level) % 6]);
+    TranslatedFixture& f = s.bulk;
+    std::memcpy(f.memory.bytes(Services::kOwner, ol::kSize).data, owner.data, ol::kSize);
+    bool refused = false;
+    u32 translated = 0;
+    try {
+        translated = f.run(0x442EF0, Services::kOwner, {}).eax;
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    u32 native = 0;
+    bool served = false;
+    try {
+        served = vp::native_frontend_owner_call(*s.context, 0x442EF0, 0, nullptr, 0, native) != 0;
+    } catch (const std::exception&) {
+    }
+    if (velora::test_support::frontend_rulings::top_screen_depth_outside(depth)) {
+        // The kept difference: the native row refuses; the game's routine
+        // answers 83 for a negative depth.
+        if (!served && (depth > 0 || (!refused && translated == 83))) return;
+        differs(0x442EF0, "a depth outside the stack", !served, native, refused, translated);
+    }
+    if (served == refused) differs(0x442EF0, "refusal", !served, native, refused, translated);
+    if (!refused && native != translated) differs(0x442EF0, "eax", false, native, false, translated);
+}
+
+}  // namespace twins_frontend_services

@@ -2439,6 +2439,49 @@ int main(int argc, char** argv) {
             std::memcpy(c.data() + 1, words, 16);
             write(folder, "twins_frontend_fuzz", "clip_" + std::to_string(pick), c, false);
         }
+        // The screen objects (picks 35 to 54): each factory over a heap of
+        // zeros and of old bytes, and with the heap exhausted; the
+        // constructors over old bytes; the destroyers with and without the
+        // delete bit, the menu list's first item word (+424 + 8 of class 17,
+        // +52 + 8 of class 19) left as built and set to a stray address.
+        for (std::uint8_t pick = 35; pick <= 54; ++pick)
+            for (std::uint8_t flags = 0; flags < 4; ++flags) {
+                std::vector<std::uint8_t> o = {pick, flags, 0, 0, 0, 0, 0, 0, 0x5A, 0xA5, 0x3C};
+                const std::uint16_t list_first = pick == 51 || pick == 52 ? 432 : 60;
+                if (pick >= 51 && flags >= 2) std::memcpy(o.data() + 2, &list_first, 2), o[7] = 0x0D;
+                write(folder, "twins_frontend_fuzz", "screen_" + std::to_string(pick) + "_" + std::to_string(flags), o,
+                      false);
+            }
+        // The glyph advance (pick 55): a font of 16 glyphs from 'A' with and
+        // without kerning, a pair and a lone character, scales of a half,
+        // one and a quarter; the base destructor and the tint (56, 57); the
+        // top screen (58) at depths 0, 1, 3 and 128 and past each end.
+        for (const std::uint8_t kerned : {0, 1})
+            for (const std::uint8_t next : {0, 5})
+                for (const std::uint8_t scale : {8, 16, 20}) {
+                    std::vector<std::uint8_t> a(13 + 32 + 256, 0);
+                    a[0] = 55, a[1] = 'A', a[2] = 15, a[3] = static_cast<std::uint8_t>(kerned | next << 1), a[4] = 3;
+                    a[5] = scale, a[9] = 4, a[12] = 0;
+                    for (std::size_t i = 0; i < 32; ++i) a[13 + i] = static_cast<std::uint8_t>(i % 2 ? 5 + i % 7 : i);
+                    for (std::size_t i = 0; i < 256; ++i) a[45 + i] = static_cast<std::uint8_t>(i % 3);
+                    write(folder, "twins_frontend_fuzz",
+                          "advance_" + std::to_string(kerned) + "_" + std::to_string(next) + "_" + std::to_string(scale),
+                          a, false);
+                }
+        for (std::uint8_t pick = 56; pick <= 57; ++pick) {
+            std::vector<std::uint8_t> r(2 + 160, 0);
+            r[0] = pick, r[1] = 3;
+            for (std::size_t i = 2; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(i * 13);
+            r[2] = 7, r[3] = 0, r[4] = 0, r[5] = 0;  // the tint's sprite handle
+            write(folder, "twins_frontend_fuzz", "owner_call_" + std::to_string(pick), r, false);
+        }
+        for (const std::uint16_t depth : {4, 5, 7, 132, 3, 133}) {  // -4 from each: 0, 1, 3, 128, -1, 129
+            std::vector<std::uint8_t> t(7 + 129, 0);
+            t[0] = 58, t[1] = static_cast<std::uint8_t>(depth), t[2] = 0;
+            t[3] = 7, t[4] = 12, t[5] = 44, t[6] = 83;
+            for (std::size_t i = 7; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(i % 6);
+            write(folder, "twins_frontend_fuzz", "top_screen_" + std::to_string(depth), t, false);
+        }
     }
 
     // The traffic twins target's library rows: each row over a data block

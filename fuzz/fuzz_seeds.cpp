@@ -2482,6 +2482,22 @@ int main(int argc, char** argv) {
             for (std::size_t i = 7; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(i % 6);
             write(folder, "twins_frontend_fuzz", "top_screen_" + std::to_string(depth), t, false);
         }
+        // A picture item added (pick 59) to lists of 0, 1, 3 and 8 items,
+        // the first and last picture of a table of four, an indent of -3,
+        // and the heap exhausted once.
+        for (const std::uint8_t items : {0, 1, 3, 8})
+            for (const std::uint8_t picture : {0, 3})
+                for (const std::uint8_t exhausted : {0, 4}) {
+                    if (exhausted != 0 && picture != 0) continue;
+                    std::vector<std::uint8_t> l(26 + 64, 0);
+                    l[0] = 59, l[1] = items, l[2] = 2, l[3] = exhausted, l[4] = 4, l[6] = picture, l[7] = 3;
+                    for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i % 3 != 1, l[9 + 2 * i] = 1;
+                    l[24] = 0xFD, l[25] = items % 4;
+                    for (std::size_t i = 26; i < l.size(); ++i) l[i] = static_cast<std::uint8_t>(i * 7);
+                    write(folder, "twins_frontend_fuzz",
+                          "add_" + std::to_string(items) + "_" + std::to_string(picture) + "_" + std::to_string(exhausted),
+                          l, false);
+                }
     }
 
     // The traffic twins target's library rows: each row over a data block

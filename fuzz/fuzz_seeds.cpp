@@ -2498,6 +2498,16 @@ int main(int argc, char** argv) {
                           "add_" + std::to_string(items) + "_" + std::to_string(picture) + "_" + std::to_string(exhausted),
                           l, false);
                 }
+        // The title's confirmation display (pick 60): no answer given (the
+        // window drawn) and the answers 1, 2 and 0x80000000.
+        for (const std::uint32_t confirmation : {0u, 1u, 2u, 0x80000000u}) {
+            std::vector<std::uint8_t> t(26, 0);
+            t[0] = 60, t[5] = confirmation != 0;
+            std::memcpy(t.data() + 1, &confirmation, 4);
+            for (std::size_t i = 6; i < 20; ++i) t[i] = static_cast<std::uint8_t>(i % 8 == 7 ? 0 : 33 + i);
+            t[22] = 10, t[23] = 20, t[24] = 30, t[25] = 40;
+            write(folder, "twins_frontend_fuzz", "title_" + std::to_string(confirmation), t, false);
+        }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -83,7 +83,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0, 0x42C820, 0x42C840, 0x4ED390,
     0x441ED0, 0x4423B0, 0x442410, 0x442470, 0x4424D0, 0x442530, 0x4426B0, 0x4427D0, 0x442830, 0x442890,
     0x4428F0, 0x442950, 0x4434C0, 0x443520, 0x4429B0, 0x442A60, 0x443580, 0x4435A0, 0x443640, 0x443660,
-    0x42C410, 0x48F4D0, 0x465770, 0x442EF0, 0x4ED9B0,
+    0x42C410, 0x48F4D0, 0x465770, 0x442EF0, 0x4ED9B0, 0x4D6510,
 };
 
 struct Pair {
@@ -108,7 +108,7 @@ constexpr Pair kPairs[] = {
     {0x442A60, false, 0}, {0x443580, false, 0}, {0x4435A0, false, 0}, {0x443640, false, 0}, {0x443660, false, 0},
     // The services over host and guest records (twins_frontend_services.h).
     {0x42C410, true, 0},  {0x48F4D0, true, 0},  {0x465770, true, 0},  {0x442EF0, true, 0},
-    {0x4ED9B0, false, 2},
+    {0x4ED9B0, false, 2}, {0x4D6510, true, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -1303,9 +1303,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         transition_step(s, data, size);
         return 0;
     }
-    if (p.x86 == 0x42C410 || p.x86 == 0x48F4D0 || p.x86 == 0x465770 || p.x86 == 0x442EF0) {
+    if (p.x86 == 0x42C410 || p.x86 == 0x48F4D0 || p.x86 == 0x465770 || p.x86 == 0x442EF0 || p.x86 == 0x4D6510) {
         static twins_frontend_services::Services services;
-        if (p.x86 == 0x42C410)
+        if (p.x86 == 0x4D6510)
+            twins_frontend_services::title_display_step(services, data, size);
+        else if (p.x86 == 0x42C410)
             twins_frontend_services::advance_step(services, data, size);
         else if (p.x86 == 0x442EF0)
             twins_frontend_services::top_screen_step(services, data, size);

@@ -2,17 +2,20 @@
 // records and the game's routines on guest ones: the glyph advance over one
 // font laid both ways (0x42C410), the base destructor (0x48F4D0) and the UI
 // resource's sprite tint (0x465770) through the frontend owner call, and
-// the top screen of the owner's stack (0x442EF0). Each lays one state,
+// the top screen of the owner's stack (0x442EF0) and the title owner's
+// confirmation display (0x4D6510). Each lays one state,
 // the host record from it and the guest record from it, and compares what
 // a caller then reads: the answer, the record's bytes, the sprites' colours.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frontend/font_pack.h"
@@ -20,10 +23,14 @@
 #include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_stack_services.h"
 #include "frontend/frontend_text.h"
+#include "frontend/frontend_title_widgets.h"
+#include "frontend/frontend_window.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_records.h"
+#include "support/pack_writers_frontend.h"
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_frontend.h"
+#include "tests/frontend/widget_fixture.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace twins_frontend_services {
@@ -67,6 +74,16 @@ struct Services {
         bulk.block(kWidths, 512);
         bulk.block(kKerning, 256 * 256);
         bulk.block(kOwner, 0x1000);
+        bulk.block(kTitle, 0x2000);
+        bulk.block(kConfirmWord & ~0xFFFu, 0x1000);
+        bulk.image32(kWindowVtable, {0, 0, 0, vp::title_routine::kWindowDisplay});
+        // The title window's display as the runtime answers it for the game's
+        // routines: the native window display over the guest window, into
+        // the translated side's own draw lists.
+        bulk.stand_in(vp::title_routine::kWindowDisplay, 0, [this](TranslatedFixture& f, const vp::PcRaceCall& c) {
+            const velora::driving::Bytes window = f.memory.bytes(c.ecx, vp::frontend_window::kSize);
+            return vp::frontend_window_display_48c5f0(window, &fonts, lines, glyphs, images, icons) ? 1u : 0u;
+        });
         bulk.stand_in(0x428940, 0, [this](TranslatedFixture& f, const vp::PcRaceCall& c) {
             u32 eax = 0;
             vp::frontend_sprite_call(translated_sprites, 0x428940, c.args, 2, 0, f.memory, eax);
@@ -84,6 +101,13 @@ struct Services {
     static constexpr u32 kFont = 0x0C900000, kWidths = 0x0C901000, kKerning = 0x0C910000;
     // ---- 0x442EF0 -------------------------------------------------------
     static constexpr u32 kOwner = 0x0EF00000;
+    // ---- 0x4D6510 -------------------------------------------------------
+    static constexpr u32 kTitle = 0x0CA00000, kConfirmWord = 0x84B208, kWindowVtable = 0x0CB00000;
+    vp::FrontendFontPack fonts = velora::widget_fixture::font_pack();
+    vp::FrontendTextLines lines{};
+    std::vector<vp::FrontendGlyph> glyphs;
+    std::vector<vp::FrontendListImage> images;
+    std::vector<vp::FrontendWindowIcon> icons;
 };
 
 [[noreturn]] inline void differs(u32 x86, const char* what, bool native_refused, u32 native, bool translated_refused,
@@ -246,6 +270,78 @@ inline void top_screen_step(Services& s, const u8* data, std::size_t size) {
     }
     if (served == refused) differs(0x442EF0, "refusal", !served, native, refused, translated);
     if (!refused && native != translated) differs(0x442EF0, "eax", false, native, false, translated);
+}
+
+// 0x4D6510. Word 1: the confirmation word (bit 0 of byte 5 clear: 0, no
+// answer given); bytes 6 on: the title and message texts' characters
+// (printable, 0 ends each); word 22 and on: the window's place (x, y,
+// width, height as small whole floats). The window is opened on the
+// native title widgets, the guest title object laid from their state, and
+// the confirmation word laid on both.
+inline void title_display_step(Services& s, const u8* data, std::size_t size) {
+    namespace ts = vp::title_state;
+    namespace tr = vp::title_routine;
+    static std::vector<u8> state(ts::kSize), owner(4096);
+    static vp::FrontendSprites sprites;
+    // The texts the window's buttons name.
+    static vp::FrontendTextTable table = [] {
+        std::vector<std::vector<std::uint16_t>> strings;
+        for (int i = 0; i <= 498; ++i) {
+            const std::string t = "T" + std::to_string(i);
+            strings.emplace_back(t.begin(), t.end());
+        }
+        const std::vector<u8> file = velora::test_support::write_text_table(strings);
+        vp::FrontendTextTable t;
+        t.parse(file.data(), file.size());
+        return t;
+    }();
+    static vp::FrontendInputSnapshot input;
+    static unsigned input_word = 12;
+    static vp::FrontendTitleWidgets widgets(state.data(), state.size(), velora::driving::Bytes(owner.data(), owner.size()),
+                                            sprites, s.fonts, table, input, input_word);
+    std::fill(state.begin(), state.end(), 0);
+    std::fill(owner.begin(), owner.end(), 0);
+    widgets.reset();
+    const auto text = [&](std::size_t from) {
+        std::string t;
+        for (std::size_t i = from; i < from + 8; ++i) {
+            const u8 ch = byte(data, size, i);
+            if (ch == 0) break;
+            t.push_back(static_cast<char>(32 + ch % 95));
+        }
+        return t;
+    };
+    const auto place = [&](std::size_t i, float base) { return std::bit_cast<u32>(base + static_cast<float>(byte(data, size, 22 + i) % 64)); };
+    u32 words[12] = {0, 0, 1, place(0, 60.0f), place(1, 40.0f), place(2, 160.0f), place(3, 100.0f), 13, 0};
+    u32 opened = 0;
+    if (!widgets.config_call(tr::kWindowOpen, ts::kWindow, words, 12, {text(6), text(14)}, opened)) return;
+    const u32 confirmation = (byte(data, size, 5) & 1) != 0 ? word(data, size, 1) : 0;
+    widgets.begin_frame();
+    widgets.open_confirmation();
+    widgets.confirm(confirmation);
+    TranslatedFixture& f = s.bulk;
+    f.write(Services::kTitle, state);
+    f.put32(Services::kTitle + ts::kWindow, Services::kWindowVtable);
+    f.put32(Services::kConfirmWord, confirmation);
+    s.glyphs.clear(), s.images.clear(), s.icons.clear();
+    bool refused = false;
+    u32 translated = 0;
+    try {
+        translated = f.run(0x4D6510, Services::kTitle, {}).eax;
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    u32 native = 0;
+    const bool served = widgets.invoke(tr::kConfirmDisplay, 0, native);
+    if (served == refused) differs(0x4D6510, "refusal", !served, native, refused, translated);
+    if (refused) return;
+    if (native != translated) differs(0x4D6510, "eax", false, native, false, translated);
+    const auto same = [](const auto& a, const auto& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+    };
+    if (!same(widgets.glyphs(), s.glyphs) || !same(widgets.images(), s.images) || !same(widgets.icons(), s.icons))
+        differs(0x4D6510, "draw list", false, static_cast<u32>(widgets.glyphs().size()), false,
+                static_cast<u32>(s.glyphs.size()));
 }
 
 }  // namespace twins_frontend_services

@@ -2508,6 +2508,28 @@ int main(int argc, char** argv) {
             t[22] = 10, t[23] = 20, t[24] = 30, t[25] = 40;
             write(folder, "twins_frontend_fuzz", "title_" + std::to_string(confirmation), t, false);
         }
+        // The requests screen (picks 61 to 65: init, selection, control,
+        // display, suspend): the map's first, a middle and the last
+        // position, either mode, cursors 0 and 2, no button, confirm, back
+        // and right; courses 30 to 33 graded in some categories; course
+        // records in two of the four categories.
+        for (std::uint8_t pick = 61; pick <= 65; ++pick)
+            for (const std::uint8_t position : {0, 3, 15})
+                for (const std::uint8_t mode : {0, 1})
+                    for (const std::uint8_t pad : {0, 1, 2, 6}) {
+                        if (pick != 63 && pad != 0) continue;  // only the control reads the pad
+                        std::vector<std::uint8_t> q(40 + 16, 0);
+                        q[0] = pick, q[1] = position, q[2] = static_cast<std::uint8_t>(mode | (mode << 2) | pad << 3);
+                        q[3] = static_cast<std::uint8_t>(position % 3);
+                        for (std::size_t i = 4; i < 36; ++i) q[i] = 0x77;
+                        q[4] = 0x71, q[6] = 0x32, q[7] = 0x74, q[8] = 0x60, q[10] = 0x55;
+                        q[36] = 5, q[37] = 1;
+                        for (std::size_t i = 40; i < q.size(); ++i) q[i] = static_cast<std::uint8_t>(i * 3 + 1);
+                        write(folder, "twins_frontend_fuzz",
+                              "requests_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
+                                  std::to_string(mode) + "_" + std::to_string(pad),
+                              q, false);
+                    }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -4,6 +4,7 @@
 // exactly the inputs named here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velora::test_support::frontend_rulings {
@@ -37,5 +38,16 @@ bool show_past_the_chain(std::uint32_t first, std::int32_t index, Next next) {
 // 83 for a negative depth and, for a deeper one, the class of whatever
 // word lies past the stack in the owner record.
 inline bool top_screen_depth_outside(std::int32_t depth) { return depth < 0 || depth > 128; }
+
+// A licence whose course grades hold a nibble of 8 or more (the game's
+// licences hold grades 0 to 6 and 7 for none): a category or stage grade
+// past the seven grade sprites makes the native requests screen refuse the
+// step as reading outside its table, where the game's routine reads the
+// entries that follow the table. `grades` are the licence's grade bytes.
+inline bool grade_past_the_sprites(const std::uint8_t* grades, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if ((grades[i] & 0x0F) >= 8 || (grades[i] >> 4) >= 8) return true;
+    return false;
+}
 
 }  // namespace velora::test_support::frontend_rulings

@@ -2530,6 +2530,17 @@ int main(int argc, char** argv) {
                                   std::to_string(mode) + "_" + std::to_string(pad),
                               q, false);
                     }
+        // A request record's caption (pick 66): each category's first and
+        // a later record of courses 30 and 59, records of every type.
+        for (const std::uint8_t course : {30, 59})
+            for (std::uint8_t category = 0; category < 4; ++category) {
+                std::vector<std::uint8_t> q(40 + 40, 0);
+                q[0] = 66, q[1] = course, q[2] = category, q[3] = category;
+                q[36] = 5, q[37] = 5, q[38] = 5, q[39] = 5;
+                for (std::size_t e = 0; e < 20; ++e) q[40 + 2 * e] = static_cast<std::uint8_t>(e + 1 + 4 * category), q[41 + 2 * e] = static_cast<std::uint8_t>(e);
+                write(folder, "twins_frontend_fuzz", "caption_" + std::to_string(course) + "_" + std::to_string(category), q,
+                      false);
+            }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -85,7 +85,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x441ED0, 0x4423B0, 0x442410, 0x442470, 0x4424D0, 0x442530, 0x4426B0, 0x4427D0, 0x442830, 0x442890,
     0x4428F0, 0x442950, 0x4434C0, 0x443520, 0x4429B0, 0x442A60, 0x443580, 0x4435A0, 0x443640, 0x443660,
     0x42C410, 0x48F4D0, 0x465770, 0x442EF0, 0x4ED9B0, 0x4D6510, 0x4EA330, 0x4EA210, 0x4EA3C0, 0x4EA610,
-    0x4EAEB0,
+    0x4EAEB0, 0x4EA070,
 };
 
 struct Pair {
@@ -113,6 +113,7 @@ constexpr Pair kPairs[] = {
     {0x4ED9B0, false, 2}, {0x4D6510, true, 0},
     // The requests screen (twins_frontend_requests.h).
     {0x4EA330, true, 0},  {0x4EA210, true, 0},  {0x4EA3C0, true, 0},  {0x4EA610, true, 0},  {0x4EAEB0, true, 0},
+    {0x4EA070, true, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -1272,6 +1273,12 @@ void clip_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     __builtin_trap();
 }
 
+// One requests rig for the screen's steps and the caption.
+twins_frontend_requests::Requests& requests_rig() {
+    static twins_frontend_requests::Requests requests;
+    return requests;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -1292,8 +1299,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (p.x86 == 0x4EA330 || p.x86 == 0x4EA210 || p.x86 == 0x4EA3C0 || p.x86 == 0x4EA610 || p.x86 == 0x4EAEB0) {
-        static twins_frontend_requests::Requests requests;
-        twins_frontend_requests::step(requests, p.x86, data, size);
+        twins_frontend_requests::step(requests_rig(), p.x86, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x4EA070) {
+        twins_frontend_requests::caption_step(requests_rig(), data, size);
         return 0;
     }
     if (p.x86 == 0x4ED9B0) {

@@ -169,7 +169,7 @@ struct Requests {
         std::size_t next = 40;
         for (u32 k = 0; k < 4; ++k) {
             records[k].clear();
-            for (u32 e = 0; e < at(36 + k) % 6; ++e, next += 2) records[k].push_back({at(next) % 8u, at(next + 1) % 4u});
+            for (u32 e = 0; e < at(36 + k) % 6; ++e, next += 2) records[k].push_back({at(next) % 26u, at(next + 1) % 8u});
         }
         // Every course with loaded data holds them (the set's record routines
         // answer the same records whichever course asks).
@@ -286,6 +286,36 @@ inline void step(Requests& r, u32 x86, const u8* in, std::size_t size) {
     if (sounds != n.sounds) differs(x86, "menu sounds", static_cast<u32>(n.sounds.size()), static_cast<u32>(sounds.size()));
     if (x86 == 0x4EA3C0 && translated != native) differs(x86, "eax", native, translated);
     if (x86 == 0x4EA330 && (translated & 0xFF) != 1) differs(x86, "eax", native, translated);
+}
+
+// 0x4EA070, a request record's caption, over the same laid records: byte
+// 40 on as the records, bytes 1 to 3 the course (below 60, the courses with
+// loaded data), the category and the record within its count (as the
+// screen's display asks it). The native screen reads the record from the
+// course's category file and takes its caption from the type and
+// parameter; the game's routine asks the record routine for the records.
+inline void caption_step(Requests& r, const u8* in, std::size_t size) {
+    r.lay(in, size);
+    const auto at = [&](std::size_t i) -> u8 { return i < size ? in[i] : 0; };
+    const u32 course = at(1) % 60, category = at(2) % 4;
+    if (r.records[category].empty()) return;
+    const u32 record = at(3) % static_cast<u32>(r.records[category].size());
+    bool refused = false;
+    u32 translated = 0;
+    try {
+        translated = r.f.run(0x4EA070, 0, {course, category, record}).eax;
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    velora::request_fixture::Screen& n = *r.native;
+    velora::driving::PcRelocCategoryBlobR077 blob;
+    u32 type = 0, parameter = 0;
+    const bool found = n.s.category_blob(n.s.user, static_cast<std::int32_t>(course), blob) &&
+                       vp::frontend_request_record(blob, category, record, type, parameter);
+    if (found == refused) differs(0x4EA070, "refusal", found, refused);
+    if (refused) return;
+    const u32 native = vp::frontend_requests_caption_4ea070(type, parameter);
+    if (native != translated) differs(0x4EA070, "eax", native, translated);
 }
 
 }  // namespace twins_frontend_requests

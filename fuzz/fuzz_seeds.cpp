@@ -2541,6 +2541,18 @@ int main(int argc, char** argv) {
                 write(folder, "twins_frontend_fuzz", "caption_" + std::to_string(course) + "_" + std::to_string(category), q,
                       false);
             }
+        // The licence's completion (pick 67): inside the licence state and
+        // outside it, tables counting races for every category and marking
+        // every mission, a licence graded in some categories.
+        for (const std::uint8_t state : {1, 8})
+            for (const std::uint8_t flags : {0, 1}) {
+                std::vector<std::uint8_t> c(46 + 79, 0);  // the licence repeats these 79 bytes
+                c[0] = 67, c[1] = state;
+                for (std::size_t i = 2; i < 46; ++i) c[i] = flags;
+                for (std::size_t i = 46; i < c.size(); ++i) c[i] = static_cast<std::uint8_t>(i % 5 == 0 ? 0x12 : i % 3 ? 0x77 : 0x30);
+                write(folder, "twins_frontend_fuzz", "completion_" + std::to_string(state) + "_" + std::to_string(flags), c,
+                      false);
+            }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -248,7 +248,7 @@ inline void step(Requests& r, u32 x86, const u8* in, std::size_t size) {
         }
     } catch (const std::out_of_range&) {
         // The kept difference: a grade past the grade sprites' table.
-        if (velora::test_support::frontend_rulings::grade_past_the_sprites(
+        if (velora::test_support::frontend_rulings::licence_grade_past_seven(
                 f.memory.bytes(kLicence + rg::kLicenceGrades, 1036 - rg::kLicenceGrades).data, 1036 - rg::kLicenceGrades))
             return;
         ok = false;

@@ -3,7 +3,8 @@
 // font laid both ways (0x42C410), the base destructor (0x48F4D0) and the UI
 // resource's sprite tint (0x465770) through the frontend owner call, and
 // the top screen of the owner's stack (0x442EF0) and the title owner's
-// confirmation display (0x4D6510). Each lays one state,
+// confirmation display (0x4D6510), and the licence's completion (0x447400)
+// over one licence and one set of progress tables. Each lays one state,
 // the host record from it and the guest record from it, and compares what
 // a caller then reads: the answer, the record's bytes, the sprites' colours.
 #pragma once
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "frontend/font_pack.h"
+#include "frontend/frontend_profiles.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_stack_services.h"
@@ -32,6 +34,7 @@
 #include "support/twin_rulings_frontend.h"
 #include "tests/frontend/widget_fixture.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated/network/network_set.h"
 
 namespace twins_frontend_services {
 
@@ -342,6 +345,81 @@ inline void title_display_step(Services& s, const u8* data, std::size_t size) {
     if (!same(widgets.glyphs(), s.glyphs) || !same(widgets.images(), s.images) || !same(widgets.icons(), s.icons))
         differs(0x4D6510, "draw list", false, static_cast<u32>(widgets.glyphs().size()), false,
                 static_cast<u32>(s.glyphs.size()));
+}
+
+// 0x447400. Byte 1: bit 0 the licence game state (else the byte is the
+// state word); bytes 2 to 41 the tables' race counts of the 40 categories,
+// 42 to 45 their flags; bytes 46 on the licence, repeated. The network
+// set's translation reads the state word and sums the group grades of its
+// 0x4E82A0, each category's and mission's grade asked of the runtime (the
+// native grades over the same licence and tables, as the runtime answers
+// them); the native completion reads the tables' mode word.
+struct Completion {
+    TranslatedFixture network{vp::network_functions, vp::network_pops_table()};
+    vp::LicenseRecord licence{};
+    vp::LicenseProgressTables tables;
+    static constexpr u32 kLicence = 0x7C23E0, kGameState = 0x78026C, kGradeBytes = 878;
+    Completion() {
+        network.block(0x7C2000, 0x1000);
+        network.block(0x780000, 0x1000);
+        network.block(0x619000, 0x1000);  // the completion shown outside the licence state: 0.0
+        std::vector<u8> points(32), seventh(4);
+        constexpr float kPoints[8] = {10.0f, 20.0f, 30.0f, 40.0f, 60.0f, 80.0f, 100.0f, 0.0f};
+        std::memcpy(points.data(), kPoints, 32);
+        const u32 one_seventh = 0x3E124925;
+        std::memcpy(seventh.data(), &one_seventh, 4);
+        network.image(0x632E6C, points);
+        network.image(0x59DCE0, seventh);
+        network.stand_in(0x4E81D0, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            return vp::frontend_category_grade_4e81d0(licence, tables, c.args[0]);
+        });
+        network.stand_in(0x4E8230, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            return vp::frontend_mission_grade_4e8230(licence, tables, c.args[0]);
+        });
+    }
+};
+
+inline void completion_step(Completion& s, const u8* data, std::size_t size) {
+    constexpr std::size_t kGradeBytes = Completion::kGradeBytes;
+    const u32 state = (byte(data, size, 1) & 1) != 0 ? 32u : byte(data, size, 1);
+    s.tables = vp::LicenseProgressTables{};
+    for (u32 i = 0; i < 40; ++i) s.tables.race_counts[i] = byte(data, size, 2 + i) % 4;
+    for (u32 i = 0; i < 4; ++i) s.tables.flags[i] = byte(data, size, 42 + i) % 3;
+    s.tables.mode = state;
+    const std::size_t run = size > 46 ? size - 46 : 0;
+    for (std::size_t i = 0; i < s.licence.size(); ++i) s.licence[i] = run != 0 ? data[46 + i % run] : 0;
+    // Grade nibbles within 0 to 7, as the game's licences hold them, unless
+    // byte 1's bit 1 asks for the others.
+    if ((byte(data, size, 1) & 2) == 0)
+        for (std::size_t i = kGradeBytes; i < s.licence.size(); ++i) s.licence[i] &= 0x77;
+    TranslatedFixture& f = s.network;
+    std::memcpy(f.memory.bytes(Completion::kLicence, s.licence.size()).data, s.licence.data(), s.licence.size());
+    f.put32(Completion::kGameState, state);
+    bool refused = false;
+    float translated = 0;
+    u32 top = 0;
+    try {
+        const TranslatedFixture::Result r = f.run(0x447400, Completion::kLicence, {});
+        translated = static_cast<float>(r.st0);
+        top = r.fpu_top;
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    double native = 0;
+    vp::frontend_license_completion_447400(s.licence, s.tables, native);
+    const u32 n = std::bit_cast<u32>(static_cast<float>(native)), t = std::bit_cast<u32>(translated);
+    std::array<u32, 7> groups{};
+    for (u32 g = 0; g < 7; ++g) vp::frontend_group_grade_4e82a0(s.licence, s.tables, g, groups[g]);
+    if (state == 32 && velora::test_support::frontend_rulings::group_grade_past_the_points(groups)) {
+        // The kept difference: the native completion counts a group grade
+        // past the points table as none, so it stays within 0 to 100; the
+        // game's routine reads past the table.
+        if (native >= 0.0 && native <= 100.0) return;
+        differs(0x447400, "a grade past seven", false, n, refused, t);
+    }
+    if (refused) differs(0x447400, "refusal", false, n, true, 0);
+    if (top == 0) differs(0x447400, "no answer in ST0", false, n, false, t);
+    if (n != t) differs(0x447400, "completion", false, n, false, t);
 }
 
 }  // namespace twins_frontend_services

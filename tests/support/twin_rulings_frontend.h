@@ -44,9 +44,22 @@ inline bool top_screen_depth_outside(std::int32_t depth) { return depth < 0 || d
 // past the seven grade sprites makes the native requests screen refuse the
 // step as reading outside its table, where the game's routine reads the
 // entries that follow the table. `grades` are the licence's grade bytes.
-inline bool grade_past_the_sprites(const std::uint8_t* grades, std::size_t count) {
+inline bool licence_grade_past_seven(const std::uint8_t* grades, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         if ((grades[i] & 0x0F) >= 8 || (grades[i] >> 4) >= 8) return true;
+    return false;
+}
+
+// The licence's completion (0x447400) with a group grade of 8 or more
+// (a mission grade from large stage scores of the licence, or a category
+// grade from a grade nibble past 7): the native completion counts it as no grade, so the
+// completion stays within 0 to 100, where the game's routine adds the word
+// that follows the eight-entry points table. `groups` are the seven group
+// grades as the runtime answers them.
+template <class Grades>
+bool group_grade_past_the_points(const Grades& groups) {
+    for (const auto g : groups)
+        if (g >= 8) return true;
     return false;
 }
 

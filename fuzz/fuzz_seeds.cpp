@@ -2553,6 +2553,21 @@ int main(int argc, char** argv) {
                 write(folder, "twins_frontend_fuzz", "completion_" + std::to_string(state) + "_" + std::to_string(flags), c,
                       false);
             }
+        // The title pause's rating step (pick 68): the owner in the penalty
+        // state and in another, no step, one, three and a negative count,
+        // ratings of 0, 40, 1,500 and 9,000 points.
+        for (const std::uint8_t owner : {1, 4})
+            for (const std::uint8_t steps : {0, 1, 3, 0xFF})
+                for (const std::uint16_t points : {0, 40, 1500, 9000}) {
+                    std::vector<std::uint8_t> r(19, 0);
+                    r[0] = 68, r[1] = owner, r[2] = steps;
+                    if (steps == 0xFF) r[2] = 0xFE, r[3] = r[4] = r[5] = 0xFF;  // an even word: -2 steps
+                    std::memcpy(r.data() + 6, &points, 2);
+                    r[11] = 2, r[15] = 5;
+                    write(folder, "twins_frontend_fuzz",
+                          "rating_" + std::to_string(owner) + "_" + std::to_string(steps) + "_" + std::to_string(points), r,
+                          false);
+                }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -4,7 +4,8 @@
 // resource's sprite tint (0x465770) through the frontend owner call, and
 // the top screen of the owner's stack (0x442EF0) and the title owner's
 // confirmation display (0x4D6510), and the licence's completion (0x447400)
-// over one licence and one set of progress tables. Each lays one state,
+// over one licence and one set of progress tables, and the title pause's
+// rating step (0x4EEF20). Each lays one state,
 // the host record from it and the guest record from it, and compares what
 // a caller then reads: the answer, the record's bytes, the sprites' colours.
 #pragma once
@@ -25,8 +26,10 @@
 #include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_stack_services.h"
 #include "frontend/frontend_text.h"
+#include "frontend/frontend_title_pause.h"
 #include "frontend/frontend_title_widgets.h"
 #include "frontend/frontend_window.h"
+#include "runtime/event_metadata.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_records.h"
 #include "support/pack_writers_frontend.h"
@@ -94,9 +97,21 @@ struct Services {
         });
         // The screen's class as the runtime answers it for the game's
         // routines: the class word of the handle's host object.
-        bulk.stand_in(0x564C90, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+        bulk.stand_in(0x564C90, 0, [this](TranslatedFixture& f, const vp::PcRaceCall& c) {
+            // The frontend owner's own state word, as the game's routine reads it.
+            if (c.ecx == kOwner) return velora::driving::runtime_child_state_564c90(f.memory.bytes(kOwner, 12));
             return static_cast<u32>(vp::native_state2_runtime_u32(&context->frontend, 0x564C90, c.ecx));
         });
+        bulk.stand_in(0x4035F0, 0, [](TranslatedFixture&, const vp::PcRaceCall&) { return kOwner; });
+        // The rating tables of the image as the native rating holds them:
+        // the thresholds, 32 points a step of the first band's factor.
+        bulk.image(0x5CED30, std::vector<u8>(vp::RatingThresholds4eee60.begin(), vp::RatingThresholds4eee60.end()));
+        bulk.block(0x5CE000, 0x1000 - 0xD30);  // below the thresholds: unused
+        bulk.block(0x5CED90, 0x1000 - 0xD90);  // the bands past them
+        bulk.block(0x5B0000, 0x1000);
+        bulk.block(0x5B4000, 0x1000);
+        bulk.block(0x6A4000, 0x1000);
+        bulk.block(kRatingLicence & ~0xFFFu, 0x1000);
     }
     ~Services() { vp::frontend_set_service_calls(nullptr); }
 
@@ -104,6 +119,8 @@ struct Services {
     static constexpr u32 kFont = 0x0C900000, kWidths = 0x0C901000, kKerning = 0x0C910000;
     // ---- 0x442EF0 -------------------------------------------------------
     static constexpr u32 kOwner = 0x0EF00000;
+    // ---- 0x4EEF20 -------------------------------------------------------
+    static constexpr u32 kRatingLicence = 0x0CC00000;
     // ---- 0x4D6510 -------------------------------------------------------
     static constexpr u32 kTitle = 0x0CA00000, kConfirmWord = 0x84B208, kWindowVtable = 0x0CB00000;
     vp::FrontendFontPack fonts = velora::widget_fixture::font_pack();
@@ -420,6 +437,57 @@ inline void completion_step(Completion& s, const u8* data, std::size_t size) {
     if (refused) differs(0x447400, "refusal", false, n, true, 0);
     if (top == 0) differs(0x447400, "no answer in ST0", false, n, false, t);
     if (n != t) differs(0x447400, "completion", false, n, false, t);
+}
+
+// 0x4EEF20. Byte 1: the owner's class word (1, the state the penalty runs
+// in, or another); word 2: the steps (signed); word 6: the rating's bits,
+// or with byte 10's bit 0 clear a rating of bytes 6 and 7 in whole points;
+// word 11: the record's count word; word 15: its grade word. The native
+// step reads the active licence's rating block and the owner record of the
+// runtime; the game's routine the block at ECX and the owner's state word.
+inline void rating_step(Services& s, const u8* data, std::size_t size) {
+    constexpr std::size_t kRatingOffset = 272;
+    vp::NativeEventFunction36State& st = s.context->frontend;
+    const u32 owner_class = (byte(data, size, 1) & 1) != 0 ? 1u : byte(data, size, 1);
+    u32 rating = word(data, size, 6);
+    if ((byte(data, size, 10) & 1) == 0) rating = std::bit_cast<u32>(static_cast<float>(byte(data, size, 6) | byte(data, size, 7) << 8));
+    const u32 block[3] = {rating, word(data, size, 11), word(data, size, 15)};
+    const u32 steps = word(data, size, 2) % 2 == 0 ? word(data, size, 2) : byte(data, size, 2) % 8;
+    // The owner record and the licence's block, laid both ways.
+    std::memset(st.object_arena.data(), 0, 12);
+    std::memcpy(st.object_arena.data() + 8, &owner_class, 4);
+    std::memcpy(st.profiles.active.data() + kRatingOffset, block, 12);
+    TranslatedFixture& f = s.bulk;
+    std::memset(f.memory.bytes(Services::kOwner, 12).data, 0, 12);
+    f.put32(Services::kOwner + 8, owner_class);
+    const u32 self = Services::kRatingLicence + kRatingOffset;
+    std::memcpy(f.memory.bytes(self, 12).data, block, 12);
+    f.memory.putf(0x5B0424, 32.0f);  // the first band's factor
+    f.memory.putf(0x5B4440, 16.0f);
+    f.memory.putf(0x5B018C, 8.0f);
+    f.memory.putf(0x5CEDF4, 1000.0f);  // the bands
+    f.memory.putf(0x5CEDF0, 2000.0f);
+    bool refused = false;
+    try {
+        f.run(0x4EEF20, self, {steps});
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    u32 out = 0;
+    st.context = s.context.get();  // the runtime the pause service answers in
+    const bool served = vp::title_pause_service(&st, 0x4EEF20, steps, 0, out, vp::title_pause_calls()) != 0;
+    st.context = nullptr;
+    if (served == refused) differs(0x4EEF20, "refusal", !served, 0, refused, 0);
+    if (refused) return;
+    const u8* t = f.memory.bytes(self, 12).data;
+    const u8* n = st.profiles.active.data() + kRatingOffset;
+    for (u32 w = 0; w < 3; ++w)
+        if (std::memcmp(t + 4 * w, n + 4 * w, 4) != 0) {
+            u32 nv, tv;
+            std::memcpy(&nv, n + 4 * w, 4);
+            std::memcpy(&tv, t + 4 * w, 4);
+            differs(0x4EEF20, w == 0 ? "rating" : w == 1 ? "count" : "grade", false, nv, false, tv);
+        }
 }
 
 }  // namespace twins_frontend_services

@@ -2478,7 +2478,7 @@ int main(int argc, char** argv) {
         for (const std::uint16_t depth : {4, 5, 7, 132, 3, 133}) {  // -4 from each: 0, 1, 3, 128, -1, 129
             std::vector<std::uint8_t> t(7 + 129, 0);
             t[0] = 58, t[1] = static_cast<std::uint8_t>(depth), t[2] = 0;
-            t[3] = 7, t[4] = 12, t[5] = 44, t[6] = 83;
+            t[3] = 7, t[4] = 12, t[5] = 44, t[6] = 20;
             for (std::size_t i = 7; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(i % 6);
             write(folder, "twins_frontend_fuzz", "top_screen_" + std::to_string(depth), t, false);
         }

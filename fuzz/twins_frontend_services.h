@@ -248,7 +248,8 @@ inline void owner_call_step(Services& s, u32 x86, const u8* data, std::size_t si
 
 // 0x442EF0. Bytes 1 and 2: the stack depth (-4 to 134); bytes 3 to 6: the
 // classes of four screens the runtime holds; bytes 7 on: each level's
-// screen (one of the four, 0, or a handle the runtime does not hold).
+// screen (one of the four, 0, or a handle the runtime does not hold), byte
+// 135 the word below level 1.
 inline void top_screen_step(Services& s, const u8* data, std::size_t size) {
     namespace ol = velora::driving::owner_layout;
     vp::NativeEventFunction36State& st = s.context->frontend;
@@ -267,6 +268,9 @@ inline void top_screen_step(Services& s, const u8* data, std::size_t size) {
     owner.puti(ol::kStackDepth, depth);
     for (u32 level = 1; level <= 128; ++level)
         owner.put32(ol::kStack + 4 * level, kHandles[byte(data, size, 6 + level) % 6]);
+    // The word below level 1, which no push writes, holds what the owner
+    // record held before.
+    owner.put32(ol::kStack, kHandles[byte(data, size, 135) % 6]);
     TranslatedFixture& f = s.bulk;
     std::memcpy(f.memory.bytes(Services::kOwner, ol::kSize).data, owner.data, ol::kSize);
     bool refused = false;

@@ -401,7 +401,7 @@ struct Completion {
 };
 
 inline void completion_step(Completion& s, const u8* data, std::size_t size) {
-    constexpr std::size_t kGradeBytes = Completion::kGradeBytes;
+    constexpr std::size_t kGradeBytes = Completion::kGradeBytes, kStageGrades = 477;
     const u32 state = (byte(data, size, 1) & 1) != 0 ? 32u : byte(data, size, 1);
     s.tables = vp::LicenseProgressTables{};
     for (u32 i = 0; i < 40; ++i) s.tables.race_counts[i] = byte(data, size, 2 + i) % 4;
@@ -409,10 +409,13 @@ inline void completion_step(Completion& s, const u8* data, std::size_t size) {
     s.tables.mode = state;
     const std::size_t run = size > 46 ? size - 46 : 0;
     for (std::size_t i = 0; i < s.licence.size(); ++i) s.licence[i] = run != 0 ? data[46 + i % run] : 0;
-    // Grade nibbles within 0 to 7, as the game's licences hold them, unless
-    // byte 1's bit 1 asks for the others.
-    if ((byte(data, size, 1) & 2) == 0)
+    // Stage grades (a byte each, from +477, five a category) and the
+    // courses' grade nibbles within 0 to 7, as the game's licences hold
+    // them, unless byte 1's bit 1 asks for the others.
+    if ((byte(data, size, 1) & 2) == 0) {
+        for (std::size_t i = kStageGrades; i < kStageGrades + 5 * 40; ++i) s.licence[i] &= 7;
         for (std::size_t i = kGradeBytes; i < s.licence.size(); ++i) s.licence[i] &= 0x77;
+    }
     TranslatedFixture& f = s.network;
     std::memcpy(f.memory.bytes(Completion::kLicence, s.licence.size()).data, s.licence.data(), s.licence.size());
     f.put32(Completion::kGameState, state);

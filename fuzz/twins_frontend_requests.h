@@ -9,8 +9,8 @@
 // translation started from; the fifty records must then be what the native
 // screen leaves (sprite handles aside: each side numbers its own), and so
 // must the screen's mode byte and category cursor, the map position and
-// the settings word it chooses with, the menu sounds and the control's
-// answer.
+// the settings word it chooses with, the menu sounds, the footer text the
+// display prints and the control's answer.
 //
 // Byte 1: the map position (0 to 15); byte 2: bit 0 the mode, bits 1 and
 // 2 the category cursor (0 to 2, 3 as 0), bits 3 on the pad; byte 3: the
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "frontend/frontend_requests.h"
+#include "frontend/frontend_text_widget.h"
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_frontend.h"
 #include "tests/frontend/request_fixture.h"
@@ -284,6 +285,15 @@ inline void step(Requests& r, u32 x86, const u8* in, std::size_t size) {
     for (const vp::PcRaceCall& c : f.calls)
         if (c.address == kEffect) sounds.push_back(c.args[0]);
     if (sounds != n.sounds) differs(x86, "menu sounds", static_cast<u32>(n.sounds.size()), static_cast<u32>(sounds.size()));
+    // The footer text the display prints: the text the set's print names
+    // (each text at its own lookup address), against the native widget's.
+    const std::size_t text_at = rs::kWidget + vp::text_widget::kText;
+    const char* printed = nullptr;
+    for (const vp::PcRaceCall& c : f.calls)
+        if (c.address == vp::request_routine::kWidgetPrint) printed = n.texts.get(c.args[1] - 0x7000000u);
+    const char* shown = reinterpret_cast<const char*>(n.state.object.data() + text_at);
+    if (printed != nullptr ? std::strncmp(shown, printed, 1024) != 0 : std::memcmp(shown, start.data() + text_at, 1024) != 0)
+        differs(x86, "the widget's text", static_cast<u32>(std::strlen(shown)), printed != nullptr ? 1u : 0u);
     if (x86 == 0x4EA3C0 && translated != native) differs(x86, "eax", native, translated);
     if (x86 == 0x4EA330 && (translated & 0xFF) != 1) differs(x86, "eax", native, translated);
 }

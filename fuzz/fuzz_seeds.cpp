@@ -2669,6 +2669,135 @@ int main(int argc, char** argv) {
             std::memcpy(c.data() + 1, words, 16);
             write(folder, "twins_frontend_fuzz", "clip_" + std::to_string(pick), c, false);
         }
+        // The screen objects (picks 35 to 54): each factory over a heap of
+        // zeros and of old bytes, and with the heap exhausted; the
+        // constructors over old bytes; the destroyers with and without the
+        // delete bit, the menu list's first item word (+424 + 8 of class 17,
+        // +52 + 8 of class 19) left as built and set to a stray address.
+        for (std::uint8_t pick = 35; pick <= 54; ++pick)
+            for (std::uint8_t flags = 0; flags < 4; ++flags) {
+                std::vector<std::uint8_t> o = {pick, flags, 0, 0, 0, 0, 0, 0, 0x5A, 0xA5, 0x3C};
+                const std::uint16_t list_first = pick == 51 || pick == 52 ? 432 : 60;
+                if (pick >= 51 && flags >= 2) std::memcpy(o.data() + 2, &list_first, 2), o[7] = 0x0D;
+                write(folder, "twins_frontend_fuzz", "screen_" + std::to_string(pick) + "_" + std::to_string(flags), o,
+                      false);
+            }
+        // The glyph advance (pick 55): a font of 16 glyphs from 'A' with and
+        // without kerning, a pair and a lone character, scales of a half,
+        // one and a quarter; the base destructor and the tint (56, 57); the
+        // top screen (58) at depths 0, 1, 3 and 128 and past each end.
+        for (const std::uint8_t kerned : {0, 1})
+            for (const std::uint8_t next : {0, 5})
+                for (const std::uint8_t scale : {8, 16, 20}) {
+                    std::vector<std::uint8_t> a(13 + 32 + 256, 0);
+                    a[0] = 55, a[1] = 'A', a[2] = 15, a[3] = static_cast<std::uint8_t>(kerned | next << 1), a[4] = 3;
+                    a[5] = scale, a[9] = 4, a[12] = 0;
+                    for (std::size_t i = 0; i < 32; ++i) a[13 + i] = static_cast<std::uint8_t>(i % 2 ? 5 + i % 7 : i);
+                    for (std::size_t i = 0; i < 256; ++i) a[45 + i] = static_cast<std::uint8_t>(i % 3);
+                    write(folder, "twins_frontend_fuzz",
+                          "advance_" + std::to_string(kerned) + "_" + std::to_string(next) + "_" + std::to_string(scale),
+                          a, false);
+                }
+        for (std::uint8_t pick = 56; pick <= 57; ++pick) {
+            std::vector<std::uint8_t> r(2 + 160, 0);
+            r[0] = pick, r[1] = 3;
+            for (std::size_t i = 2; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(i * 13);
+            r[2] = 7, r[3] = 0, r[4] = 0, r[5] = 0;  // the tint's sprite handle
+            write(folder, "twins_frontend_fuzz", "owner_call_" + std::to_string(pick), r, false);
+        }
+        for (const std::uint16_t depth : {4, 5, 7, 132, 3, 133}) {  // -4 from each: 0, 1, 3, 128, -1, 129
+            std::vector<std::uint8_t> t(7 + 129, 0);
+            t[0] = 58, t[1] = static_cast<std::uint8_t>(depth), t[2] = 0;
+            t[3] = 7, t[4] = 12, t[5] = 44, t[6] = 20;
+            for (std::size_t i = 7; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(i % 6);
+            write(folder, "twins_frontend_fuzz", "top_screen_" + std::to_string(depth), t, false);
+        }
+        // A picture item added (pick 59) to lists of 0, 1, 3 and 8 items,
+        // the first and last picture of a table of four, an indent of -3,
+        // and the heap exhausted once.
+        for (const std::uint8_t items : {0, 1, 3, 8})
+            for (const std::uint8_t picture : {0, 3})
+                for (const std::uint8_t exhausted : {0, 4}) {
+                    if (exhausted != 0 && picture != 0) continue;
+                    std::vector<std::uint8_t> l(26 + 64, 0);
+                    l[0] = 59, l[1] = items, l[2] = 2, l[3] = exhausted, l[4] = 4, l[6] = picture, l[7] = 3;
+                    for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i % 3 != 1, l[9 + 2 * i] = 1;
+                    l[24] = 0xFD, l[25] = items % 4;
+                    for (std::size_t i = 26; i < l.size(); ++i) l[i] = static_cast<std::uint8_t>(i * 7);
+                    write(folder, "twins_frontend_fuzz",
+                          "add_" + std::to_string(items) + "_" + std::to_string(picture) + "_" + std::to_string(exhausted),
+                          l, false);
+                }
+        // The title's confirmation display (pick 60): no answer given (the
+        // window drawn) and the answers 1, 2 and 0x80000000.
+        for (const std::uint32_t confirmation : {0u, 1u, 2u, 0x80000000u}) {
+            std::vector<std::uint8_t> t(26, 0);
+            t[0] = 60, t[5] = confirmation != 0;
+            std::memcpy(t.data() + 1, &confirmation, 4);
+            for (std::size_t i = 6; i < 20; ++i) t[i] = static_cast<std::uint8_t>(i % 8 == 7 ? 0 : 33 + i);
+            t[22] = 10, t[23] = 20, t[24] = 30, t[25] = 40;
+            write(folder, "twins_frontend_fuzz", "title_" + std::to_string(confirmation), t, false);
+        }
+        // The requests screen (picks 61 to 65: init, selection, control,
+        // display, suspend): the map's first, a middle and the last
+        // position, either mode, cursors 0 and 2, no button, confirm, back
+        // and right; courses 30 to 33 graded in some categories; course
+        // records in two of the four categories.
+        for (std::uint8_t pick = 61; pick <= 65; ++pick)
+            for (const std::uint8_t position : {0, 3, 15})
+                for (const std::uint8_t mode : {0, 1})
+                    for (const std::uint8_t pad : {0, 1, 2, 6}) {
+                        if (pick != 63 && pad != 0) continue;  // only the control reads the pad
+                        std::vector<std::uint8_t> q(40 + 16, 0);
+                        q[0] = pick, q[1] = position, q[2] = static_cast<std::uint8_t>(mode | (mode << 2) | pad << 3);
+                        q[3] = static_cast<std::uint8_t>(position % 3);
+                        for (std::size_t i = 4; i < 36; ++i) q[i] = 0x77;
+                        q[4] = 0x71, q[6] = 0x32, q[7] = 0x74, q[8] = 0x60, q[10] = 0x55;
+                        q[36] = 5, q[37] = 1;
+                        for (std::size_t i = 40; i < q.size(); ++i) q[i] = static_cast<std::uint8_t>(i * 3 + 1);
+                        write(folder, "twins_frontend_fuzz",
+                              "requests_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
+                                  std::to_string(mode) + "_" + std::to_string(pad),
+                              q, false);
+                    }
+        // A request record's caption (pick 66): each category's first and
+        // a later record of courses 30 and 59, records of every type.
+        for (const std::uint8_t course : {30, 59})
+            for (std::uint8_t category = 0; category < 4; ++category) {
+                std::vector<std::uint8_t> q(40 + 40, 0);
+                q[0] = 66, q[1] = course, q[2] = category, q[3] = category;
+                q[36] = 5, q[37] = 5, q[38] = 5, q[39] = 5;
+                for (std::size_t e = 0; e < 20; ++e) q[40 + 2 * e] = static_cast<std::uint8_t>(e + 1 + 4 * category), q[41 + 2 * e] = static_cast<std::uint8_t>(e);
+                write(folder, "twins_frontend_fuzz", "caption_" + std::to_string(course) + "_" + std::to_string(category), q,
+                      false);
+            }
+        // The licence's completion (pick 67): inside the licence state and
+        // outside it, tables counting races for every category and marking
+        // every mission, a licence graded in some categories.
+        for (const std::uint8_t state : {1, 8})
+            for (const std::uint8_t flags : {0, 1}) {
+                std::vector<std::uint8_t> c(46 + 79, 0);  // the licence repeats these 79 bytes
+                c[0] = 67, c[1] = state;
+                for (std::size_t i = 2; i < 46; ++i) c[i] = flags;
+                for (std::size_t i = 46; i < c.size(); ++i) c[i] = static_cast<std::uint8_t>(i % 5 == 0 ? 0x12 : i % 3 ? 0x77 : 0x30);
+                write(folder, "twins_frontend_fuzz", "completion_" + std::to_string(state) + "_" + std::to_string(flags), c,
+                      false);
+            }
+        // The title pause's rating step (pick 68): the owner in the penalty
+        // state and in another, no step, one, three and a negative count,
+        // ratings of 0, 40, 1,500 and 9,000 points.
+        for (const std::uint8_t owner : {1, 4})
+            for (const std::uint8_t steps : {0, 1, 3, 0xFF})
+                for (const std::uint16_t points : {0, 40, 1500, 9000}) {
+                    std::vector<std::uint8_t> r(19, 0);
+                    r[0] = 68, r[1] = owner, r[2] = steps;
+                    if (steps == 0xFF) r[2] = 0xFE, r[3] = r[4] = r[5] = 0xFF;  // an even word: -2 steps
+                    std::memcpy(r.data() + 6, &points, 2);
+                    r[11] = 2, r[15] = 5;
+                    write(folder, "twins_frontend_fuzz",
+                          "rating_" + std::to_string(owner) + "_" + std::to_string(steps) + "_" + std::to_string(points), r,
+                          false);
+                }
     }
 
     // The traffic twins target's library rows: each row over a data block

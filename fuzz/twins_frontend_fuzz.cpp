@@ -30,6 +30,11 @@
 // the native services over the guest object, so what differs is the
 // screen's own step. The screen transition's active byte (0x4C5110) is laid
 // in the host record and in guest memory from the same byte.
+//
+// The screen objects (the network screens' factories, the constructors and
+// destroyers of classes 17 and 19) run over one laid guest heap, their
+// native bodies' requests served on the native side's copy as the
+// translation makes them (twins_frontend_screens.h).
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +64,9 @@
 #include "runtime/frontend_records.h"
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_frontend.h"
+#include "twins_frontend_screens.h"
+#include "twins_frontend_requests.h"
+#include "twins_frontend_services.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
@@ -74,6 +82,10 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x51BB10, 0x51BBA0, 0x4C5BD0, 0x4C5DC0, 0x4C5FE0, 0x4C5BF0, 0x4C5DF0, 0x4C61A0,
     0x4C5450, 0x4C58B0, 0x4C5530, 0x4C5CD0, 0x4C5EF0, 0x4C60B0, 0x4C5D30, 0x4C5F50, 0x4C6120, 0x4C6050,
     0x4C5110, 0x4ED7C0, 0x4ED810, 0x4ED8D0, 0x447100, 0x4485E0, 0x42C820, 0x42C840, 0x4ED390,
+    0x441ED0, 0x4423B0, 0x442410, 0x442470, 0x4424D0, 0x442530, 0x4426B0, 0x4427D0, 0x442830, 0x442890,
+    0x4428F0, 0x442950, 0x4434C0, 0x443520, 0x4429B0, 0x442A60, 0x443580, 0x4435A0, 0x443640, 0x443660,
+    0x42C410, 0x48F4D0, 0x465770, 0x442EF0, 0x4ED9B0, 0x4D6510, 0x4EA330, 0x4EA210, 0x4EA3C0, 0x4EA610,
+    0x4EAEB0, 0x4EA070, 0x447400, 0x4EEF20,
 };
 
 struct Pair {
@@ -91,6 +103,17 @@ constexpr Pair kPairs[] = {
     {0x4C6120, true, 0},  {0x4C6050, true, 0},  {0x4C5110, false, 0}, {0x4ED7C0, false, 0},
     {0x4ED810, false, 0}, {0x4ED8D0, false, 0}, {0x447100, true, 0},  {0x4485E0, true, 0},
     {0x42C820, true, 0},  {0x42C840, true, 0},  {0x4ED390, false, 1},
+    // The screen objects (twins_frontend_screens.h).
+    {0x441ED0, false, 0}, {0x4423B0, false, 0}, {0x442410, false, 0}, {0x442470, false, 0}, {0x4424D0, false, 0},
+    {0x442530, false, 0}, {0x4426B0, false, 0}, {0x4427D0, false, 0}, {0x442830, false, 0}, {0x442890, false, 0},
+    {0x4428F0, false, 0}, {0x442950, false, 0}, {0x4434C0, false, 0}, {0x443520, false, 0}, {0x4429B0, false, 0},
+    {0x442A60, false, 0}, {0x443580, false, 0}, {0x4435A0, false, 0}, {0x443640, false, 0}, {0x443660, false, 0},
+    // The services over host and guest records (twins_frontend_services.h).
+    {0x42C410, true, 0},  {0x48F4D0, true, 0},  {0x465770, true, 0},  {0x442EF0, true, 0},
+    {0x4ED9B0, false, 2}, {0x4D6510, true, 0},
+    // The requests screen (twins_frontend_requests.h).
+    {0x4EA330, true, 0},  {0x4EA210, true, 0},  {0x4EA3C0, true, 0},  {0x4EA610, true, 0},  {0x4EAEB0, true, 0},
+    {0x4EA070, true, 0},  {0x447400, false, 0}, {0x4EEF20, true, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -1041,6 +1064,126 @@ void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     __builtin_trap();
 }
 
+// ---- A picture item added (0x4ED9B0) over the guest heap ------------------
+//
+// The list and its chain as the list rows lay them (bytes 1 to 5 and 8 on),
+// then: byte 6 the picture entry (within the sprite table of 1 + byte 7 % 8
+// entries, as the game's callers name an entry of the list's image table),
+// byte 24 the indent, byte 25 the allocation-state depth (0 to 3) and bit 2
+// of byte 3 an exhausted heap; bytes 26 on the heap's old bytes. The new
+// item comes from one guest heap block on both sides: the game's operator
+// new for the translation, the list's item allocator for the native list.
+constexpr u32 kAddHeap = 0x0C440000, kAddHeapBytes = 4 * kItemBytes, kAllocDepth = 0x7B11C0;
+
+struct AddOutcome {
+    bool refused = false;
+    u32 eax = 0, depth = 0;
+    std::vector<u8> list, items, heap;
+};
+
+void list_add_step(Sides& s, const u8* data, std::size_t size) {
+    const auto at = [&](std::size_t i) -> u8 { return i < size ? data[i] : 0; };
+    LaidList laid;
+    laid.lay(data, size);
+    const u32 entries = 1 + at(7) % 8;
+    const std::int32_t entry = at(6) % entries, indent = static_cast<std::int8_t>(at(24));
+    const u32 depth = at(25) % 4;
+    const bool exhausted = (at(3) & 4) != 0;
+    std::vector<u8> heap(kAddHeapBytes);
+    for (std::size_t i = 0; i < heap.size(); ++i) heap[i] = at(26 + i % 64) ^ static_cast<u8>(i / 64);
+    std::vector<FrontendSpriteEntry> sprites(entries);
+    for (u32 i = 0; i < entries; ++i) sprites[i] = {0x440000u + i, i, 2 * i};
+
+    // The translation.
+    TranslatedFixture& f = s.network;
+    static const bool mapped = [&] {
+        f.block(kAddHeap, kAddHeapBytes);
+        f.block(0x7B1000, 0x1000);  // the allocation-state stack
+        f.stand_in(0x5802CF, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+        f.stand_in(0x465160, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            title_ui_resource_construct_465160(x.memory.bytes(c.ecx, ui_resource::kSize).data, ui_resource::kSize);
+            return c.ecx;
+        });
+        return true;
+    }();
+    (void)mapped;
+    std::memcpy(f.memory.bytes(kList, laid.list.size()).data, laid.list.data(), laid.list.size());
+    std::memcpy(f.memory.bytes(kItems, laid.items.size()).data, laid.items.data(), laid.items.size());
+    std::memcpy(f.memory.bytes(kAddHeap, kAddHeapBytes).data, heap.data(), kAddHeapBytes);
+    f.put32(kAllocDepth, depth);
+    f.heap_next = exhausted ? 0 : kAddHeap;
+    f.heap_end = kAddHeap + kAddHeapBytes;
+    AddOutcome t;
+    try {
+        t.eax = f.run(0x4ED9B0, kList, {static_cast<u32>(entry), static_cast<u32>(indent)}).eax;
+    } catch (const std::exception&) {
+        t.refused = true;
+    }
+    const auto take = [&](u32 a, std::size_t n) {
+        const u8* q = f.memory.bytes(a, n).data;
+        return std::vector<u8>(q, q + n);
+    };
+    t.list = take(kList, laid.list.size());
+    t.items = take(kItems, laid.items.size());
+    t.heap = take(kAddHeap, kAddHeapBytes);
+    t.depth = f.u32(kAllocDepth);
+
+    // The native list over its own copy of the items and the heap.
+    static std::vector<u8> items(kItemBytes * kMostListed), native_heap(kAddHeapBytes);
+    static PcRaceMemory memory = [] {
+        PcRaceMemory m;
+        m.map(kItems, items.data(), items.size());
+        m.map(kAddHeap, native_heap.data(), native_heap.size());
+        return m;
+    }();
+    std::copy(laid.items.begin(), laid.items.end(), items.begin());
+    std::copy(heap.begin(), heap.end(), native_heap.begin());
+    struct Cursor {
+        u32 next;
+    } cursor{exhausted ? 0u : kAddHeap};
+    FrontendItemAllocator allocator;
+    allocator.memory = &memory;
+    allocator.user = &cursor;
+    allocator.allocate = [](void* u, u32 bytes) {
+        Cursor& c = *static_cast<Cursor*>(u);
+        const u32 block = (bytes + 15) & ~15u;
+        if (c.next == 0 || kAddHeap + kAddHeapBytes - c.next < block) return 0u;
+        const u32 a = c.next;
+        c.next += block;
+        return a;
+    };
+    allocator.release = [](void*, u32) {};
+    std::vector<u8> record = laid.list;
+    AddOutcome n;
+    n.depth = depth;
+    {
+        FrontendList list(velora::driving::Bytes(record.data(), record.size()), nullptr, nullptr, allocator);
+        // The image table set up as the list's init keeps it, then the
+        // record laid again over it.
+        list.initialize_4ecfb0(0x0C4F0000, sprites, 200.0f, 0, 0, 4);
+        record = laid.list;
+        u32 index = 0;
+        n.refused = !list.add_sprite_4ed9b0(entry, indent, index);
+        n.eax = index;
+        n.list = record;
+        n.items = items;
+        n.heap = native_heap;
+    }
+    const char* what = n.refused != t.refused                                       ? "refusal"
+                       : n.refused                                                  ? nullptr
+                       : n.eax != t.eax                                             ? "eax"
+                       : n.depth != t.depth                                         ? "allocation state"
+                       : n.list != t.list || n.items != t.items || n.heap != t.heap ? "guest bytes"
+                                                                                    : nullptr;
+    if (what == nullptr) return;
+    std::fprintf(stderr, "twins_frontend: 0x4ED9B0 differs (%s): native %s index %u, translation %s eax %u\n", what,
+                 n.refused ? "refused" : "ran", n.eax, t.refused ? "refused" : "ran", t.eax);
+    first_byte_apart("list", n.list, t.list);
+    first_byte_apart("items", n.items, t.items);
+    first_byte_apart("heap", n.heap, t.heap);
+    __builtin_trap();
+}
+
 // ---- The profile defaults (0x447100, 0x4485E0) ------------------------------
 //
 // One 176-byte record of the common block, or the whole 68,580-byte block,
@@ -1130,6 +1273,12 @@ void clip_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     __builtin_trap();
 }
 
+// One requests rig for the screen's steps and the caption.
+twins_frontend_requests::Requests& requests_rig() {
+    static twins_frontend_requests::Requests requests;
+    return requests;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -1149,6 +1298,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         list_step(s, p, data, size);
         return 0;
     }
+    if (p.x86 == 0x4EA330 || p.x86 == 0x4EA210 || p.x86 == 0x4EA3C0 || p.x86 == 0x4EA610 || p.x86 == 0x4EAEB0) {
+        twins_frontend_requests::step(requests_rig(), p.x86, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x447400) {
+        static twins_frontend_services::Completion completion;
+        twins_frontend_services::completion_step(completion, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x4EA070) {
+        twins_frontend_requests::caption_step(requests_rig(), data, size);
+        return 0;
+    }
+    if (p.x86 == 0x4ED9B0) {
+        list_add_step(s, data, size);
+        return 0;
+    }
     if (p.x86 == 0x447100 || p.x86 == 0x4485E0) {
         profile_step(s, p, data, size);
         return 0;
@@ -1159,6 +1325,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (p.x86 == 0x4C5110) {
         transition_step(s, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x42C410 || p.x86 == 0x48F4D0 || p.x86 == 0x465770 || p.x86 == 0x442EF0 || p.x86 == 0x4D6510 ||
+        p.x86 == 0x4EEF20) {
+        static twins_frontend_services::Services services;
+        if (p.x86 == 0x4D6510)
+            twins_frontend_services::title_display_step(services, data, size);
+        else if (p.x86 == 0x4EEF20)
+            twins_frontend_services::rating_step(services, data, size);
+        else if (p.x86 == 0x42C410)
+            twins_frontend_services::advance_step(services, data, size);
+        else if (p.x86 == 0x442EF0)
+            twins_frontend_services::top_screen_step(services, data, size);
+        else
+            twins_frontend_services::owner_call_step(services, p.x86, data, size);
+        return 0;
+    }
+    if (twins_frontend_screens::Pick pick; twins_frontend_screens::picked(p.x86, pick)) {
+        static velora::test_support::ScreenTwinFixture screens;
+        twins_frontend_screens::step(screens, p.x86, data, size);
         return 0;
     }
     if ((p.x86 & 0xFFF000) == 0x4C5000 || (p.x86 & 0xFFF000) == 0x4C6000) {

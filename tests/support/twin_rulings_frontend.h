@@ -4,6 +4,7 @@
 // exactly the inputs named here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velora::test_support::frontend_rulings {
@@ -28,6 +29,38 @@ bool show_past_the_chain(std::uint32_t first, std::int32_t index, Next next) {
         p = next(p);
     }
     return p == 0;
+}
+
+// The top screen's class (0x442EF0) at a stack depth outside 0 to 128: no
+// step of the owner leaves one (its pushes refuse a screen past the 128th
+// level and its pops stop at an empty stack), and the native row refuses
+// the owner record as out of its bounds, where the game's routine answers
+// 83 for a negative depth and, for a deeper one, the class of whatever
+// word lies past the stack in the owner record.
+inline bool top_screen_depth_outside(std::int32_t depth) { return depth < 0 || depth > 128; }
+
+// A licence whose course grades hold a nibble of 8 or more (the game's
+// licences hold grades 0 to 6 and 7 for none): a category or stage grade
+// past the seven grade sprites makes the native requests screen refuse the
+// step as reading outside its table, where the game's routine reads the
+// entries that follow the table. `grades` are the licence's grade bytes.
+inline bool licence_grade_past_seven(const std::uint8_t* grades, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if ((grades[i] & 0x0F) >= 8 || (grades[i] >> 4) >= 8) return true;
+    return false;
+}
+
+// The licence's completion (0x447400) with a group grade of 8 or more
+// (a mission grade from large stage scores of the licence, or a category
+// grade from a grade nibble past 7): the native completion counts it as no grade, so the
+// completion stays within 0 to 100, where the game's routine adds the word
+// that follows the eight-entry points table. `groups` are the seven group
+// grades as the runtime answers them.
+template <class Grades>
+bool group_grade_past_the_points(const Grades& groups) {
+    for (const auto g : groups)
+        if (g >= 8) return true;
+    return false;
 }
 
 }  // namespace velora::test_support::frontend_rulings

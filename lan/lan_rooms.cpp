@@ -179,17 +179,24 @@ void N::room_row(u32 screen, u32 r, u32 highlight, u32 rows) {
     const bool lit = p != 0 && memory.u32(p + 12) != 0;
     const bool h = session != 0 ? ((highlight != 0) != lit) : highlight != 0;
     memory.put32(name(screen, r) + 136, h ? 0xFF3F474A : 0xFFFFFFFF);
-    configure(*this, bar(screen, r), {0x440063, h ? 1u : 0u, h ? 1u : 0u, 3, 0, 0, 0, kOne, kOne, kOne, 0});
+    // The commit takes the sprite's matrix from the record: the bar is
+    // placed between its configure and its commit.
+    call_list(0x465860, {0x440063, h ? 1u : 0u, h ? 1u : 0u, 3, 0, 0, 0, kOne, kOne, kOne, 0}, bar(screen, r));
     call(0x4653C0, {bits(-122.0f), yb, 0, 0}, bar(screen, r));
+    call(0x465970, {}, bar(screen, r));
     const bool white = session != 0 && !lit;
     call(0x465770, {white ? 0xFFFFFFFFu : room_pulse(memory.f32(kFrameClock))}, bar(screen, r));
     if (p == 0) return;
     // A car number, colour or picture frame from another copy may lie
     // outside the frontend's bank: that picture stays empty for the frame.
-    const u32 car_number = memory.u32(p + 148);
+    // The picture number is a signed word: the own player's unset choice
+    // (-1) is on the first sheet.
+    const std::int32_t car_number = memory.i32(p + 148);
     const u32 colour = memory.u32(p + 152);
-    const u32 frame = car_number < 15 ? colour - 1 + 8 * car_number : colour - 1 + 8 * car_number - 120;
-    const u32 picture = car_number < 15 ? 0x440065 : 0x4400CD;
+    const bool first_sheet = car_number <= 14;
+    const u32 block = 8u * static_cast<u32>(car_number);
+    const u32 frame = first_sheet ? colour - 1 + block : colour - 1 + block - 120;
+    const u32 picture = first_sheet ? 0x440065 : 0x4400CD;
     const bool car_shown = try_frontend(*this, 0x465860,
                                         {picture, frame, frame, 4, 0, bits(-22.0f), yb, kOne, kOne, kOne, 0},
                                         car(screen, r));

@@ -297,6 +297,53 @@ TEST(LanRooms, ARefusedRowPictureStaysEmptyTranslated) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
+// A row's bar stands where the row placed it: the commit takes the sprite's
+// matrix from the record, so it comes after the move. A picture number is
+// the record's signed word, 14 or less on the first sheet: the own
+// player's unset choice (-1) takes frame (within - 9) of it.
+TEST(LanRooms, ARowsBarAndPictureAsPlaced) {
+    constexpr u32 kBars = 0xA94, kCars = 3668, kHandle = 8, kScene = 0, kFirst = 12;
+    velora::platform::FrontendSpriteTiming timing;
+    timing.frames = 8;
+    const std::vector<velora::platform::FrontendSpriteTiming> scenes(256, timing);
+    ASSERT_TRUE(context().frontend.sprites.bind_timing(68, scenes));
+    struct Case {
+        const char* what;
+        std::int32_t picture, within;
+        u32 sheet, frame;
+    };
+    const Case cases[] = {
+        {"picture 3", 3, 2, 0x440065, 25},
+        {"picture 14, the first sheet's last", 14, 8, 0x440065, 119},
+        {"picture 15, the second sheet's first", 15, 1, 0x4400CD, 0},
+        {"an unset choice", -1, 4, 0x440065, static_cast<u32>(-5)},
+    };
+    for (const bool host : {true, false})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(host ? "host room, " : "guest room, ") + c.what);
+        RoomRig r(host, 2, 0);
+        r.open();
+        r.constants({{0x628100, std::bit_cast<u32>(30.0f)}, {0x6282CC, std::bit_cast<u32>(80.0f)}});
+        r.m.put32(r.players[1] + 148, static_cast<u32>(c.picture));
+        r.m.put32(r.players[1] + 152, static_cast<u32>(c.within));
+        ASSERT_TRUE(invoke(host ? 0x4C7B20 : 0x4C8880, r.screen, {1, 0}).first) << native_network_stats().last_fault;
+        const u32 bar = r.m.u32(r.screen + kBars + 160 + kHandle);
+        const velora::platform::FrontendSprite* sprite = context().frontend.sprites.get(bar);
+        ASSERT_NE(sprite, nullptr) << bar;
+        EXPECT_EQ(sprite->matrix[12], -122.0f);
+        EXPECT_EQ(sprite->matrix[13], -50.0f);
+        EXPECT_EQ(r.m.u32(r.screen + kCars + 160 + kScene), c.sheet);
+        EXPECT_EQ(r.m.u32(r.screen + kCars + 160 + kFirst), c.frame);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// The same with both rows translated.
+TEST(LanRooms, ARowsBarAndPictureAsPlacedTranslated) {
+    const auto r = child("LanRooms.ARowsBarAndPictureAsPlaced", {"VLR_NET_TR=4c7b20,4c8880"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
 // A banned room name is cleared before the host room is shown.
 TEST(LanRooms, BannedRoomNameCleared) {
     RoomRig r(true, 1, 0);

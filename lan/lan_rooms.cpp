@@ -449,6 +449,8 @@ void N::room_panel_4c7570(u32 screen) {
 }
 
 void N::room_panel_close_4c7630(u32 screen) {
+    // A panel that is not open is left, and so is the owner's slot level.
+    if (memory.u8(screen + kPanelOpen) == 0) return;
     memory.put8(screen + kPanelOpen, 0);
     vcall(screen + kRoomPanel, 16);
     const u32 o = owner();

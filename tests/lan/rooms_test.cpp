@@ -366,6 +366,35 @@ TEST(LanRooms, BannedRoomNameCleared) {
 
 // Both rooms' leave plays the frame animation backwards: -1.0 in the
 // configure's rate word, the one the UI resource keeps (+60).
+// The notice panel's close leaves a room whose panel is not open, and the
+// frontend owner's slot and byte levels with it; an open one it closes,
+// popping the legend its open pushed.
+TEST(LanRooms, ThePanelClosesOnlyWhenOpen) {
+    RoomRig r(true, 1, 0);
+    r.open();
+    ASSERT_EQ(r.m.u8(r.screen + kPanelOpen), 0u);
+    const u32 owner = r.n.owner();
+    // The level of the owner's embedded slots and its byte-state depth, as
+    // another screen's legends left them.
+    const u32 level = owner + 1308 + 1032;
+    r.m.put32(level, 3);
+    r.m.put8(owner + 544, 1);
+    const std::vector<u8> before(r.m.at(owner, 0x1000, false), r.m.at(owner, 0x1000, false) + 0x1000);
+    EXPECT_NO_THROW(r.n.call(0x4C7630, {}, r.screen));
+    EXPECT_EQ(std::vector<u8>(r.m.at(owner, 0x1000, false), r.m.at(owner, 0x1000, false) + 0x1000), before);
+    // The panel's open pushes the legend and a byte state (which pushes it
+    // again), its close pops both.
+    const u32 before_open = r.m.u32(level);
+    r.to_command(3);
+    EXPECT_EQ(r.control(kDecide), 0u);
+    ASSERT_EQ(r.m.u8(r.screen + kPanelOpen), 1u);
+    EXPECT_EQ(r.m.u32(level), before_open + 2);
+    EXPECT_NO_THROW(r.n.call(0x4C7630, {}, r.screen));
+    EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), 0u);
+    EXPECT_EQ(r.m.u32(level), before_open);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 TEST(LanRooms, LeavePlaysTheFramesBackwards) {
     for (const bool host : {true, false}) {
         RoomRig r(host, 2, host ? 0 : 1);

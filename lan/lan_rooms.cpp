@@ -4,6 +4,7 @@
 // base's labels and a short command list; the host room also decides
 // whether the race may start and shows a notice panel. Names from other
 // machines are printed through the plain-string format only.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -58,8 +59,17 @@ constexpr Room kGuest{0x5C9A28, 13, 7952, 1388, 6788, 0x68E360, 0x68E33C, 3, fal
 
 u32 session_of(N& n) { return n.memory.u32(kSessionWord); }
 
-// A frontend request that may be refused: true when it was served.
+// A frontend request that may be refused: true when it was served. A
+// watch of the module's calls sees it as any call that leaves the module.
 bool try_frontend(N& n, u32 routine, const std::vector<u32>& args, u32 self) {
+    if (CallWatch* watch = n.state.call_watch; watch != nullptr && watch->inside == 0) {
+        PcRaceCall call;
+        call.address = routine;
+        call.ecx = self;
+        call.count = static_cast<u32>(std::min<std::size_t>(args.size(), 12));
+        std::copy_n(args.begin(), call.count, call.args);
+        watch->seen(watch->user, call);
+    }
     unsigned out = 0;
     return native_frontend_owner_call(n.ctx, routine, self, args.data(), args.size(), out) != 0;
 }

@@ -33,6 +33,7 @@
 #include "support/lan_screens_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
+#include "support/twin_word_op.h"
 #include "support/synthetic_image.h"
 #include "support/pack_writers_frontend.h"
 #include "frontend/frontend_choice_list.h"
@@ -150,8 +151,8 @@ public:
     };
 
     // The case's state perturbed by `data`: ops of four bytes each
-    // (kind, a, b, v), at most 64; a kind past 3 sets a byte of the
-    // widgets' line table.
+    // (kind, a, b, v), at most 64, as the shared differential rig reads
+    // them; a kind past 3 sets a byte of the widgets' line table.
     Laid lay(const TwinCase& c, const std::uint8_t* data, std::size_t size) const {
         Laid l;
         l.placed = c.placed;
@@ -161,26 +162,29 @@ public:
             const std::uint8_t kind = data[i] % 5, a = data[i + 1], b = data[i + 2], v = data[i + 3];
             switch (kind) {
             case 0:  // a byte of a placed entry
-            case 3:  // a word of a placed entry: small, -1, or a pointer into the scratch block
+            case 3:  // a whole word of a placed entry (twin_word)
                 if (l.placed.empty()) break;
                 {
                     TwinBytes& t = l.placed[a % l.placed.size()];
                     if (t.bytes.empty()) break;
-                    if (kind == 0) {
+                    if (kind == 0)
                         t.bytes[b % t.bytes.size()] = v;
-                    } else if (t.bytes.size() >= 4) {
-                        const std::size_t at = 4 * (b % (t.bytes.size() / 4));
-                        const u32 w = (v & 0x80) != 0 ? twin(64u * (v & 0x7F)) : (v == 0x7F ? 0xFFFFFFFFu : v);
-                        for (int k = 0; k < 4; ++k) t.bytes[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
-                        t.resolved = true;
-                    }
+                    else
+                        twin_set_placed_word(t, b, v);
                 }
                 break;
-            case 1: {  // a byte of an argument word, or of the object (index = count)
+            case 1: {  // an argument word, or the object (index = count)
                 const std::size_t n = l.args.size() + 1;
                 u32& w = (a % n) == l.args.size() ? l.self : l.args[a % n];
-                const u32 shift = 8 * (b % 4);
-                w = (w & ~(0xFFu << shift)) | (u32{v} << shift);
+                if ((b & 4) != 0) {
+                    // Whole: a count, a small negative word, or a pointer.
+                    w = twin_word_at(v, base_);
+                } else {
+                    // One of its bytes: a setting's high byte, a pointer
+                    // moved a little.
+                    const u32 shift = 8 * (b % 4);
+                    w = (w & ~(0xFFu << shift)) | (u32{v} << shift);
+                }
                 break;
             }
             case 2:  // a byte of the scratch block besides the case's
@@ -200,7 +204,7 @@ public:
     // ruling names the difference.
     std::string compare(const TwinCase& c, const Laid& l) {
         Outcome native, translated;
-        run(c.routine, l, false, native);
+        run(c, l, false, native);
         take_draws(native, false);
         if (!native.answered) {
             restore(native);
@@ -208,7 +212,7 @@ public:
         }
         keep(native);
         restore(native);
-        run(c.routine, l, true, translated);
+        run(c, l, true, translated);
         take_draws(translated, true);
         dirty(translated);
         take_books(translated);
@@ -341,8 +345,9 @@ private:
         }
     }
 
-    void run(u32 routine, const Laid& l, bool translated, Outcome& o) {
+    void run(const TwinCase& c, const Laid& l, bool translated, Outcome& o) {
         namespace lan = platform::lan;
+        const u32 routine = c.routine;
         platform::NativeRuntimeContext& context = *context_;
         lan::State& s = lan::state(context);
         lan::map_state(context, s);
@@ -367,7 +372,7 @@ private:
             } else {
                 platform::TranslatedRegisters registers;
                 registers.ecx = l.self;
-                o.eax = this->translated(routine, registers, std::span<const u32>(l.args.data(), l.args.size()));
+                o.eax = this->translated(routine, registers, std::span<const u32>(l.args.data(), l.args.size()), c.bulk);
             }
         });
     }

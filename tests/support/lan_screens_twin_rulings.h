@@ -93,6 +93,15 @@ inline constexpr const char* kScreenParts =
     "the native rows build a screen's parts in the module, the translation calls the parts' constructors";
 inline constexpr const char* kItemsFreed =
     "the native rows release and free the menu's items in their own steps, the translation through the menu's destructor";
+inline constexpr const char* kScreenTakenDown =
+    "the native rows take a screen's lists, rows, labels and image records down in the module, the translation "
+    "through their destructors and the game's array destructor";
+inline constexpr const char* kLeaveReset =
+    "the translation resets the frame animation a second time before configuring it, the native row once: the "
+    "resource is reset already";
+inline constexpr const char* kListSprites =
+    "the native list resets and places its rows' sprites through the frontend's list object, which the call watch "
+    "does not see; the translation calls the sprite routines";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -167,6 +176,22 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // number and order; the bytes and heap blocks both leave are compared.
     {0x492B70, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kItemsFreed},
     {0x492750, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kItemsFreed},
+    // The host list's and the rooms' destructors: the calls out differ in
+    // number; the bytes, heap blocks and draws both leave are compared.
+    {0x4C69C0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C6C90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C7E30, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C7F90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C8B90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C8CE0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    // The rooms' leave: the game's routine resets the frame animation at
+    // its first step and again before its closing configuration, with
+    // nothing between that touches it.
+    {0x4C7410, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
+    {0x4C8660, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
+    // The rooms' display draws the command list between its own calls.
+    {0x4C7FB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
+    {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
 };
 
 // What the rulings let differ for this call (0: nothing).

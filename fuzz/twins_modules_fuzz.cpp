@@ -206,6 +206,10 @@ Rig& bulk_rig() {
 // The calls the native body works out itself where the translation calls
 // for them: no difference.
 bool worked_out_natively(u32 pair, u32 callee) { return (pair == 0x45DFB0 || pair == 0x45E000) && callee == 0x45C7E0; }
+// The calls the translation makes and the native body leaves out, none of
+// them read by a caller: mode 21's wait line (the C runtime's printf of the
+// image's diagnostic format), a log line alone.
+bool left_out_natively(u32 pair, u32 callee) { return pair == 0x49D210 && callee == 0x580F92; }
 
 struct Pair {
     u32 address;
@@ -524,7 +528,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<PcRaceCall> reached;
     for (const PcRaceCall& c : translated.calls)
-        if (!worked_out_natively(pair.address, c.address)) reached.push_back(c);
+        if (!worked_out_natively(pair.address, c.address) && !left_out_natively(pair.address, c.address))
+            reached.push_back(c);
     bool calls_differ = reached.size() != native.calls.size();
     for (std::size_t i = 0; !calls_differ && i < reached.size(); ++i) calls_differ = !same_call(reached[i], native.calls[i]);
 

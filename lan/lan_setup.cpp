@@ -205,27 +205,31 @@ u32 setup_groups_491280(N& n, u32 record) {
 
 u32 name_map_48fd90(N& n, u32 source, u32 destination, u32 limit) {
     PcRaceMemory& m = n.memory;
+    // The first byte decides an empty name before the limit is looked at,
+    // and each character is followed by a look at the next byte: the walk
+    // reads the bytes the game's reads, the one after the limit's last
+    // character too, and refuses where they are not there.
+    if (m.u8(source) == 0) {
+        m.put8(destination, 0);
+        return 0;
+    }
     const u32 map = m.u32(kNameMap);
     // The game compares the count with the limit as signed numbers.
-    const u32 most = static_cast<std::int32_t>(limit) < 0 ? 0 : limit;
+    const std::int32_t most = static_cast<std::int32_t>(limit);
     std::string out;
-    u32 written = 0;
     bool spaced = false;
-    // Past the limit nothing more is written, so the walk stops there: a
-    // name without its terminator costs at most its own mapping.
-    for (u32 at = source; written < most; ++at) {
+    for (u32 at = source; static_cast<std::int32_t>(out.size()) < most;) {
         const u8 b = m.u8(at);
-        if (b == 0) break;
-        if (b < 32) continue;
-        const u8 mapped = m.u8(map + (b - 32u));
-        if (mapped == '.') continue;
-        if (mapped == ' ') {
-            if (spaced) continue;
-            spaced = true;
+        if (b >= 32) {
+            const u8 mapped = m.u8(map + (b - 32u));
+            if (mapped != '.' && !(mapped == ' ' && spaced)) {
+                out.push_back(static_cast<char>(mapped));
+                if (mapped == ' ') spaced = true;
+            }
         }
-        out.push_back(static_cast<char>(mapped));
-        ++written;
+        if (m.u8(++at) == 0) break;
     }
+    const u32 written = static_cast<u32>(out.size());
     for (u32 i = 0; i < written; ++i) m.put8(destination + i, static_cast<u8>(out[i]));
     m.put8(destination + written, 0);
     return written;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/guest_string.h"
+#include "frontend/frontend_screen_lists.h"
 #include "screen_rig.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -308,6 +309,53 @@ TEST(LanHostList, AHostsUnknownKindShowsAnEmptyLabel) {
     EXPECT_EQ(r.label(r.screen, 0), "");
     EXPECT_EQ(r.label(r.screen, 1), "S");
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// More hosts than the list shows: the scroll arrows are queued for the 2D
+// pass at whole positions on the screen, the down arrow below the window
+// and, once the window has moved down, the up arrow above it.
+TEST(LanHostList, ArrowsOfALongListStandOnScreen) {
+    HostListRig r(9);
+    r.open();
+    r.run_out_of(0);
+    struct Arrow {
+        u32 frame;
+        std::int32_t x, y;
+    };
+    auto draw = [&] {
+        auto& images = velora::platform::native_frontend_lists(context()).images;
+        images.clear();
+        r.slot(12);
+        std::vector<Arrow> out;
+        for (const velora::platform::FrontendListImage& image : images)
+            if (image.routine == 0x42D280 && image.args[1] == 0x3004B)
+                out.push_back({image.args[5], static_cast<std::int32_t>(image.args[3]),
+                               static_cast<std::int32_t>(image.args[4])});
+        images.clear();
+        return out;
+    };
+    auto on_screen = [](const Arrow& a) { return a.x >= 0 && a.x < 640 && a.y >= 0 && a.y < 480; };
+    const std::vector<Arrow> first = draw();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].frame, 2u);
+    EXPECT_TRUE(on_screen(first[0])) << first[0].x << ", " << first[0].y;
+    // Up wraps to the last host; the window follows it one row a draw.
+    r.control(kUp);
+    EXPECT_EQ(r.m.u32(r.screen + kHostList), 8u);
+    draw();
+    const std::vector<Arrow> last = draw();
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].frame, 0u);
+    EXPECT_TRUE(on_screen(last[0])) << last[0].x << ", " << last[0].y;
+    EXPECT_EQ(last[0].x, first[0].x);
+    EXPECT_LT(last[0].y, first[0].y);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The same with the list's draw translated.
+TEST(LanHostList, ArrowsOfALongListStandOnScreenTranslated) {
+    const auto r = child("LanHostList.ArrowsOfALongListStandOnScreen", {"VLR_NET_TR=48dda0"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 TEST(LanHostList, SuspendAndDelete) {

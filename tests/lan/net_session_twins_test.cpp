@@ -6,6 +6,7 @@
 // runs: what the set holds translated, every other address native.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "lan/lan_state.h"
+#include "lan/lan_widgets.h"
 #include "lan_rig.h"
 #include "support/guest_ranges.h"
 #include "translated/bulk/bulk_set.h"
@@ -209,6 +211,72 @@ TEST(NetSessionTwins, NameChecksAnswerAsTheRows) {
         }
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The name map at its limit, by lan/'s row and the bulk set's body from the
+// same bytes: the first byte decides an empty name before the limit does,
+// and each character is followed by a look at the next byte, so a source
+// that ends in no mapping is refused by both wherever the walk meets it.
+// The end of a small mapping of its own stands for the end of memory.
+TEST(NetSessionTwins, TheNameMapAtItsLimit) {
+    Twins t;
+    lan::N n{lan_test::context(), t.s};
+    const u32 map = t.s.heap->alloc(224), native_out = t.s.heap->alloc(32), out = t.s.heap->alloc(32);
+    for (u32 c = 32; c < 256; ++c) t.m.put8(map + c - 32, c == '!' ? 0x2E : static_cast<std::uint8_t>(c));
+    t.m.put32(0x659928, map);
+    constexpr u32 kEdge = 0x0BFFF000;  // four bytes, then nothing
+    static std::array<std::uint8_t, 4> edge{};
+    if (t.m.find(kEdge, 4) == nullptr) t.m.map(kEdge, edge.data(), edge.size());
+    ASSERT_EQ(t.m.find(kEdge + 4, 1), nullptr);
+    constexpr u32 kNowhere = kEdge + 0x100;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> edge;  // the mapping's four bytes
+        u32 source, limit;
+        bool refused;
+        std::string mapped;
+    };
+    const Case cases[] = {
+        {"limit 0 over no mapping", {}, kNowhere, 0, true, ""},
+        {"limit 0 over an empty name", {0, 'x', 'y', 0}, kEdge, 0, false, ""},
+        {"limit 0 over a name", {'a', 'b', 0, 0}, kEdge, 0, false, ""},
+        {"limit -1 over a name", {'a', 'b', 0, 0}, kEdge, 0xFFFFFFFF, false, ""},
+        {"limit 2: the byte after the second is looked at", {'x', 'a', 'b', 'c'}, kEdge + 1, 2, false, "ab"},
+        {"limit 3 reaching the end of memory", {'x', 'a', 'b', 'c'}, kEdge + 1, 3, true, ""},
+        {"limit 2 with a dropped character reaching it", {'a', '!', 'b', 'c'}, kEdge, 2, false, "ab"},
+        {"limit 3 with a dropped character reaching it", {'a', '!', 'b', 'c'}, kEdge, 3, true, ""},
+        {"an unended name of control bytes", {1, 2, 3, 4}, kEdge, 17, true, ""},
+        {"limit 4 over an ended name", {'a', 'b', 'c', 0}, kEdge, 4, false, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (u32 i = 0; i < 4; ++i) edge[i] = i < c.edge.size() ? c.edge[i] : 0;
+        for (u32 i = 0; i < 8; ++i) t.m.put8(native_out + i, 0xEE), t.m.put8(out + i, 0xEE);
+        u32 native_count = 0;
+        bool native_refused = false;
+        try {
+            native_count = lan::name_map_48fd90(n, c.source, native_out, c.limit);
+        } catch (const std::exception&) {
+            native_refused = true;
+        }
+        TranslatedRegisters registers;
+        registers.ecx = c.source;
+        registers.edi = out;
+        u32 count = 0;
+        bool refused = false;
+        try {
+            count = translated_call_list(t.m, t.service, t.module, 0x48FD90, registers, {&c.limit, 1});
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        EXPECT_EQ(native_refused, c.refused);
+        EXPECT_EQ(refused, c.refused);
+        if (c.refused) continue;
+        EXPECT_EQ(t.text(native_out), c.mapped);
+        EXPECT_EQ(t.text(out), c.mapped);
+        EXPECT_EQ(native_count, c.mapped.size());
+        EXPECT_EQ(count, c.mapped.size());
+    }
 }
 
 // The start-up's pieces, each run by its row and by the bulk set from the

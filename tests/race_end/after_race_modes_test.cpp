@@ -241,6 +241,8 @@ TEST_F(Modes, LanTallyCountsOnePerVisit) {
         EXPECT_FALSE(requests.empty());
         EXPECT_EQ(requests.front(), 34u);
         EXPECT_TRUE(rig.of(0x457940).empty());
+        // The wait line the game prints while it waits is left out.
+        EXPECT_TRUE(rig.of(0x580F92).empty());
     }
     // In a LAN race the finish step follows the race state byte's bits 1-7.
     for (const auto& [state, finish] : {std::pair{1u, false}, {2u, true}, {0x180u, true}, {0x100u, false}}) {

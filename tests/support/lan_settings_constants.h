@@ -48,7 +48,10 @@ void lan_settings_constants(Put put32) {
     putf(0x5C1C70, 2.0f);
     putf(0x5CDF38, 3.0f);
     putf(0x6280C0, 5.0f);
-    putf(0x6281C8, 7.0f);
+    // The screen's half width and the list arrows' inset, as the frontend's
+    // own list holds them.
+    putf(0x6281C8, 320.0f);
+    putf(0x628138, 5.0f);
     // The window's message top below its own, as the native window holds it.
     putf(0x5C1858, 38.0f);
     putf(0x5C1854, 14.0f);

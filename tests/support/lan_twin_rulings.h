@@ -144,6 +144,24 @@ inline bool mission_records_read(const TwinRulingInput& in) {
     const std::uint32_t at = 0x84B7E0 + 4 * in.args[0];
     return in.memory != nullptr && in.memory->find(at, 4) != nullptr && in.memory->u32(at) != 0;
 }
+// A race mark (record 24, sub-type 1) from a sender waiting in state 1 or
+// 2, not the local player: the translation relays it to every waiting
+// player, the sender too, as the game does; the native row, whose sender
+// told the others itself, leaves the sender out. Only that relay's queue
+// (its bytes, its calls, a refusal on the sender's own queue) differs.
+inline bool mark_from_a_waiting_sender(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || in.count < 2 || in.args[1] == 0) return false;
+    const std::uint32_t view = in.args[0], sender = in.args[1];
+    if (m->find(0x7D68AC, 4) == nullptr) return false;
+    const std::uint32_t session = m->u32(0x7D68AC);
+    if (session == 0 || m->find(session + 0x58, 4) == nullptr || m->u32(session + 0x58) == sender) return false;
+    if (m->find(view, 16) == nullptr || m->find(sender + 8, 4) == nullptr) return false;
+    const std::uint32_t at = m->u32(view) + m->u32(view + 12);
+    if (m->find(at, 1) == nullptr || m->u8(at) != 1) return false;
+    const std::uint32_t state = m->u32(sender + 8);
+    return state == 1 || state == 2;
+}
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
@@ -278,6 +296,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // takes its state from the state word, not from the answer.
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,
      "the row answers 0 in every state, the translation the state on entry"},
+    // The relay of a race mark reaches its waiting sender too in the
+    // translation, as the game's walk skips only the local player.
+    {0x4F6020, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::mark_from_a_waiting_sender,
+     "the translation relays a waiting sender's mark back to it, the native row to the others only"},
     // The widget record's destructor shares the constructor's row, which
     // answers the record; the game's destructor leaves 0, and no caller (the
     // array destructor, a screen's teardown) reads either.

@@ -67,7 +67,7 @@ TEST(NetSetupImage, TheOptionTablesFloatsAndTexts) {
     const struct {
         std::uint32_t address;
         float value;
-    } floats[] = {{0x5CDF38, 3.0f}, {0x6280C0, 5.0f}, {0x6281C8, 7.0f}, {0x5C1854, 14.0f}, {0x628074, 14.0f}};
+    } floats[] = {{0x5CDF38, 3.0f}, {0x6280C0, 5.0f}, {0x6281C8, 320.0f}, {0x628138, 5.0f}, {0x5C1854, 14.0f}, {0x628074, 14.0f}};
     for (const auto& f : floats) EXPECT_EQ(std::bit_cast<float>(exe_image_u32(f.address)), f.value) << std::hex << f.address;
     std::uint64_t d = exe_image_u32(0x5C1C60) | std::uint64_t{exe_image_u32(0x5C1C64)} << 32;
     EXPECT_EQ(std::bit_cast<double>(d), -10.0);

@@ -86,6 +86,8 @@ protected:
         f.put32(kList + 44, 12);
     }
     std::uint32_t item(std::uint32_t i) const { return kItems + kItemBytes * i; }
+    // A list image's place: a whole number of pixels.
+    static float whole(std::uint32_t word) { return static_cast<float>(static_cast<std::int32_t>(word)); }
     // A chain of n shown sprite items of style 0.
     void chain(std::uint32_t n, std::uint32_t selected) {
         f.put32(kList, selected);
@@ -229,8 +231,8 @@ TEST_F(ChoiceListTest, ArrowsAndTheirPulse) {
         EXPECT_EQ(images[0].args[0], 0x3004Bu);
         EXPECT_EQ(images[0].args[3], 0u);
         EXPECT_EQ(images[0].args[5], c.colour) << c.time;
-        EXPECT_EQ(real(images[0].args[1]), ((100.0f - kC1) - 0.0f) + kC3);  // no half width known
-        EXPECT_EQ(real(images[0].args[2]), ((50.0f + kC4) - 16.0f * kC2) - kC1);
+        EXPECT_EQ(whole(images[0].args[1]), ((100.0f - kC1) - 0.0f) + kC3);  // no half width known
+        EXPECT_EQ(whole(images[0].args[2]), ((50.0f + kC4) - 16.0f * kC2) - kC1);
         EXPECT_EQ(real(images[0].args[4]), 12 + kC5);
     }
     // More items below the window: only the down arrow, at the walk's end,
@@ -244,8 +246,8 @@ TEST_F(ChoiceListTest, ArrowsAndTheirPulse) {
     EXPECT_EQ(images[0].args[3], 2u);
     EXPECT_EQ(f.calls_to(0x4294C0).size(), 1u);
     EXPECT_EQ(f.calls_to(0x4294C0)[0].args[0], 200u);  // the selected items' frame style
-    EXPECT_EQ(real(images[0].args[1]), ((100.0f - kC1) - 6.0f) + kC3);
-    EXPECT_EQ(real(images[0].args[2]), (50.0f + 3 * 16.0f + kC4) - 16.0f * kC2);
+    EXPECT_EQ(whole(images[0].args[1]), ((100.0f - kC1) - 6.0f) + kC3);
+    EXPECT_EQ(whole(images[0].args[2]), (50.0f + 3 * 16.0f + kC4) - 16.0f * kC2);
     // When the first ask fails, a second one gives it.
     std::uint32_t asks = 0;
     f.stand_in(0x4294C0, 0, [&](Fixture& x, const PcRaceCall& c) {
@@ -256,12 +258,48 @@ TEST_F(ChoiceListTest, ArrowsAndTheirPulse) {
     f.calls.clear();
     draw();
     EXPECT_EQ(f.calls_to(0x4294C0).size(), 2u);
-    EXPECT_EQ(real(images[0].args[1]), ((100.0f - kC1) - 6.0f) + kC3);
+    EXPECT_EQ(whole(images[0].args[1]), ((100.0f - kC1) - 6.0f) + kC3);
     // A chain that ends with the window: no arrow at all.
     chain(3, 0);
     f.put32(kList + 1136, 0);
     draw();
     EXPECT_TRUE(images.empty());
+}
+
+// The arrows' places reach the list image as whole pixels, cut toward
+// zero; a place past the 32-bit range is the integer indefinite.
+TEST_F(ChoiceListTest, TheArrowsStandAtWholePixels) {
+    struct Case {
+        const char* what;
+        float x, y;
+        std::int32_t up_x, up_y, down_y;
+    };
+    // The window shows items 1 to 3 of six: the up arrow at ((x - 2) + 10,
+    // ((y + 20) - 8) - 2), the down arrow at ((y + 48 + 20) - 8), below the
+    // three items drawn.
+    const Case cases[] = {
+        {"fractions above zero", 100.75f, 50.5f, 108, 60, 110},
+        {"fractions below zero", -30.5f, -70.25f, -22, -60, -10},
+        {"past the range", 3e9f, -3e9f, std::int32_t{-2147483647 - 1}, std::int32_t{-2147483647 - 1},
+         std::int32_t{-2147483647 - 1}},
+    };
+    for (const Case& c : cases) {
+        chain(6, 2);
+        f.put32(kList + 36, bits(c.x));
+        f.put32(kList + 40, bits(c.y));
+        f.put8(kList + 1132, 1);
+        f.put32(kList + 1140, 3);
+        f.put32(kList + 1136, 1);
+        flags(0, 1, 0, 0, 0, 1);
+        draw();
+        ASSERT_EQ(images.size(), 2u) << c.what;
+        EXPECT_EQ(images[0].args[3], 0u) << c.what;
+        EXPECT_EQ(static_cast<std::int32_t>(images[0].args[1]), c.up_x) << c.what;
+        EXPECT_EQ(static_cast<std::int32_t>(images[0].args[2]), c.up_y) << c.what;
+        EXPECT_EQ(images[1].args[3], 2u) << c.what;
+        EXPECT_EQ(static_cast<std::int32_t>(images[1].args[1]), c.up_x) << c.what;
+        EXPECT_EQ(static_cast<std::int32_t>(images[1].args[2]), c.down_y) << c.what;
+    }
 }
 
 // An item of no style (-1) has no row of the style table: without frames

@@ -16,6 +16,7 @@
 
 #include "../../lan/transport_rig.h"
 #include "support/lan_race_harness.h"
+#include "support/lan_twin_rulings.h"
 #include "frontend/frontend_text.h"
 #include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
@@ -132,6 +133,33 @@ void packet_fields(bool translated) {
     call(0x491940, w, {source, 2});
     EXPECT_EQ(r.m.u8(w + 22), 1);
     EXPECT_EQ(r.guest(r.m.u32(w + 4), 3), (Bytes{1, 2, 9}));
+    // A source that runs past the end of memory (here the native scratch
+    // stack's top, unused between calls): both writes copy byte by byte as
+    // the game's loop does, so the bytes before the missing one stand in
+    // the buffer when the write is refused there; the position and the
+    // length stay, and the refusal is the call's fault. No twin departs:
+    // neither copies nor checks ahead.
+    {
+        constexpr u32 kEdge = platform::lan::kScratchTop - 2;
+        ASSERT_EQ(r.m.find(kEdge + 2, 1), nullptr);
+        for (const u32 routine : {0x491900u, 0x491940u}) {
+            SCOPED_TRACE(routine == 0x491900 ? "write" : "write marking its change");
+            const u32 into = r.message(Bytes(6, 0xEE));
+            r.m.put32(into + 8, 1);
+            r.m.put32(into + 16, 1);
+            r.m.put8(into + 22, 0);
+            r.m.put8(kEdge, 0x52);
+            r.m.put8(kEdge + 1, 0x53);
+            const u32 faults = r.s.stats.faults;
+            EXPECT_FALSE(lan_test::invoke(routine, into, {kEdge, 4}).first);
+            EXPECT_EQ(r.s.stats.faults, faults + 1);
+            r.s.stats.faults = faults;
+            EXPECT_EQ(r.guest(r.m.u32(into + 4), 6), (Bytes{0xEE, 0x52, 0x53, 0xEE, 0xEE, 0xEE}));
+            EXPECT_EQ(r.m.u32(into + 8), 1u);
+            EXPECT_EQ(r.m.u32(into + 16), 1u);
+            EXPECT_EQ(r.m.u8(into + 22), routine == 0x491940 ? 1 : 0);
+        }
+    }
     // Kind 7 is the session's socket; a second request makes no new one.
     const u32 socket = call(0x491990, 0, {7});
     EXPECT_NE(socket, 0xFFFFFFFFu);
@@ -309,7 +337,19 @@ void in_race(bool translated) {
     // the own-player rule keeps it out).
     r.m.put32(own + 8, 2);
     const Bytes progress = cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}});
-    call(0x4F6020, 0, {reader(r, progress), a});
+    // The ruling that keeps the relay back to a waiting sender names this
+    // mark, and not the same mark from a sender that races.
+    auto relay_ruled = [&](u32 view, u32 sender) {
+        const u32 words[2] = {view, sender};
+        return (test_support::lan_twin_ruled({0x4F6020, 0, words, 2, &r.m}) & test_support::kTwinRuledBytes) != 0;
+    };
+    const u32 marked = reader(r, progress);
+    EXPECT_TRUE(relay_ruled(marked, a));
+    r.m.put32(a + 8, 3);
+    EXPECT_FALSE(relay_ruled(marked, a));
+    r.m.put32(a + 8, 1);
+    EXPECT_FALSE(relay_ruled(reader(r, cat({{24, 0}, le32(7)})), a));
+    call(0x4F6020, 0, {marked, a});
     r.m.put32(own + 8, 3);
     EXPECT_EQ(r.m.u8(a + 0x864), 1);
     EXPECT_EQ(r.m.u8(a + 0x85C), 1);

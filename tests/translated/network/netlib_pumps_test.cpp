@@ -1065,13 +1065,16 @@ TEST_P(SetTest, ATreeThatMeetsItselfIsRefusedAtItsCount) {
             std::vector<std::vector<std::uint8_t>> held;
             for (const auto& [l, n] : nodes) held.push_back(f.read(n, 16));
             frees.clear();
+            f.calls.clear();
             const std::string error = test_support::thrown<std::runtime_error>([&] { f.run(routine, set, args); });
             EXPECT_NE(error.find("chain holds more nodes than its count"), std::string::npos)
                 << std::hex << routine << ": " << error;
             EXPECT_EQ(f.read(set, 40), before) << std::hex << routine;
             std::size_t i = 0;
             for (const auto& [l, n] : nodes) EXPECT_EQ(f.read(n, 16), held[i++]) << std::hex << routine << " node " << l;
-            if (routine != 0x531220) EXPECT_TRUE(frees.empty()) << std::hex << routine;  // the start frees its own stack
+            EXPECT_TRUE(frees.empty()) << std::hex << routine;
+            EXPECT_TRUE(f.calls_to(kNetAlloc).empty()) << std::hex << routine;
+            if (routine == 0x531220) EXPECT_EQ(f.read(walk, 20), std::vector<std::uint8_t>(20, 0));
             for (const u32 v : {2u, 4u, 6u}) EXPECT_EQ(refs(element(v)), 2u) << std::hex << routine << " element " << v;
             if (c.insert != 0) EXPECT_EQ(refs(element(c.insert)), 1u) << std::hex << routine;
         }

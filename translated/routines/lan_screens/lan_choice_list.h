@@ -31,6 +31,10 @@ inline constexpr u32 kUnknown = 0xFFFFFFFF;
 inline float plus_word(float v, i32 word) { return static_cast<float>(static_cast<double>(v) + word); }
 inline float minus_word(float v, i32 word) { return static_cast<float>(static_cast<double>(v) - word); }
 
+// The list image takes its place in whole pixels: toward zero, the
+// integer indefinite past the 32-bit range.
+inline u32 whole(float v) { return static_cast<u32>(velora::driving::truncate_or(v)); }
+
 // One UI resource configured with a style's three words and committed.
 template <class S>
 void sprite(Ctx<S>& k, u32 resource, u32 id, u32 first, u32 second, u32 depth, float x, float y) {
@@ -85,7 +89,8 @@ void F_48dda0(Ctx<S>& k, u32 self) {
         }
         ax = ((x - k.rf(kC1)) - half) + k.rf(kXOffset);
         if (word(self + 1136) != 0 && !hidden)
-            k.external(kListImage, kArrowSprite, ax, ((y + k.rf(kYOffset)) - lift) - k.rf(kC1), 0u, arrow_depth, colour);
+            k.external(kListImage, kArrowSprite, whole(ax), whole(((y + k.rf(kYOffset)) - lift) - k.rf(kC1)), 0u,
+                       arrow_depth, colour);
     }
     const i32 first = word(self + 1136), visible = word(self + 1140), selected = word(self);
     const bool frames = k.r8(self + 24) != 0, vertical = k.r8(self + 25) != 0;
@@ -126,7 +131,7 @@ void F_48dda0(Ctx<S>& k, u32 self) {
             x += pitch;
     }
     if (arrows && i > first + visible && !hidden)
-        k.external(kListImage, kArrowSprite, ax, (y + k.rf(kYOffset)) - lift, 2u, arrow_depth, colour);
+        k.external(kListImage, kArrowSprite, whole(ax), whole((y + k.rf(kYOffset)) - lift), 2u, arrow_depth, colour);
 }
 
 }  // namespace vlrx86::body

@@ -850,10 +850,18 @@ u32 F_530330(Ctx<S>& k, u32 self) {
 }
 
 // 0x531220: a walk of the set (0 allowed) positioned at its first element,
-// handed back in `out` with a stack of its own.
+// handed back in `out` with a stack of its own. A left spine longer than the
+// set's count, which the start would refuse part way, is refused before the
+// local walk takes, frees or writes anything.
 template <class S>
 u32 F_531220(Ctx<S>& k, u32 self, u32 out) {
     using namespace npump;
+    if (self != 0) {
+        const u32 nil = self + kNil, limit = k.r32(self + kSetCount);
+        u32 depth = 0;
+        for (u32 node = k.r32(self + kRoot); k.r32(node + kLeft) != nil; node = k.r32(node + kLeft))
+            kit::walk_step(k, depth, limit);
+    }
     SehFrame<S> seh(k, 0x592DF1);
     Locals local(k.c, 20);
     const u32 w = local.base;

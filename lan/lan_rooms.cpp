@@ -412,7 +412,7 @@ void N::room_draw(u32 screen) {
     const u32 session = session_of(*this);
     if (session != 0 && memory.u8(session + 5) != 0) screen_draw_4ee090(screen);
     call(0x48DDA0, {}, screen + screen::kList);
-    call(0x48F3C0, {}, screen + room.text);
+    vcall(screen + room.text, 12);
     room_rows(screen);
     ready_marks_4465e0(0, 0, 2);
     if (room.host && memory.u8(screen + kPanelOpen) != 0) vcall(screen + kRoomPanel, 12);

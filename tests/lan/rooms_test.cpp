@@ -395,6 +395,24 @@ TEST(LanRooms, ThePanelClosesOnlyWhenOpen) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The display draws the room's name text through the text's own class
+// table (slot +12), as the game's display calls it: here a table whose
+// slot clears the object's bytes +48 and +49.
+TEST(LanRooms, TheNameTextDrawsThroughItsClass) {
+    for (const bool host : {true, false}) {
+        RoomRig r(host, 2, host ? 0 : 1);
+        r.open();
+        const u32 text = r.screen + (host ? 6792 : 6788);
+        const u32 table = r.block(16);
+        r.m.put32(table + 12, 0x51F560);
+        r.m.put32(text, table);
+        r.m.put8(text + 48, 0x77);
+        r.slot(12);
+        EXPECT_EQ(r.m.u8(text + 48), 0u) << (host ? "host room" : "guest room");
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 TEST(LanRooms, LeavePlaysTheFramesBackwards) {
     for (const bool host : {true, false}) {
         RoomRig r(host, 2, host ? 0 : 1);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -84,6 +85,11 @@ public:
         }
         lists_ = s.widgets.lists;
         menus_ = s.widgets.menus;
+        // The table each kept list object copied at its set-up: the one its
+        // record named then.
+        for (const auto& [at, list] : lists_)
+            if (s.memory.find(at, platform::choice_list::kSize) != nullptr)
+                copied_[at] = s.memory.u32(at + platform::choice_list::kTable);
         text_used_ = s.text_used;
         lines_mapped_ = s.memory.find(kLineTable, kLineBytes * kLines) != nullptr;
         if (lines_mapped_)
@@ -220,6 +226,7 @@ public:
         std::string out = differences(native, translated, twin_mask(c), ruled);
         if (both_answered(native, translated)) {
             if ((ruled & kScreensRuledClippedGlyphs) != 0) clip_glyphs(native.glyphs);
+            if ((ruled & kScreensRuledImages) != 0) translated.images = native.images;
             if ((ruled & kScreensRuledDraws) == 0) out += draw_differences(native, translated);
         }
         restore(translated);
@@ -335,8 +342,24 @@ private:
         return true;
     }
 
+    // Both bodies' locals start from the same bytes: a frame's word a body
+    // leaves unset (a text format's tail, copied whole into a list) reads 0
+    // in either, whatever an earlier run left on its stack. The native
+    // rows' scratch block is cleared; the translations run on a guest stack
+    // of the rig's, cleared and mapped for the run (the bridge's own stack
+    // of the thread keeps what the last call left). Neither is compared.
+    void clear_stacks() {
+        platform::PcRaceMemory& m = memory();
+        if (const auto* region = m.find(platform::lan::kScratchBase, platform::lan::kScratchSize);
+            region != nullptr && region->writable)
+            std::memset(region->host + (platform::lan::kScratchBase - region->base), 0, platform::lan::kScratchSize);
+        std::fill(stack_.begin(), stack_.end(), std::uint8_t{0});
+        if (m.find(platform::kGuestStackBase, 4) == nullptr) m.map(platform::kGuestStackBase, stack_.data(), stack_.size());
+    }
+
     void place(const Laid& l) {
         platform::PcRaceMemory& m = memory();
+        clear_stacks();
         place_bytes(l.placed, l.scratch);
         Lines& host = platform::lan::state(*context_).widgets.lines;
         for (const auto& [line, column, byte] : l.lines) {
@@ -364,7 +387,10 @@ private:
             o.answered = false;
             return;
         }
-        o.ruled = lan_screens_twin_ruled({routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory});
+        ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        if (const auto found = copied_.find(l.self); found != copied_.end() && s.widgets.lists.count(l.self) != 0)
+            in.copied_table = found->second;
+        o.ruled = lan_screens_twin_ruled(in);
         watched(o, [&] {
             if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
@@ -406,6 +432,8 @@ private:
     bool lines_mapped_ = false;
     std::vector<u32> styled_;
     std::vector<u32> anew_;
+    std::map<u32, u32> copied_;
+    std::vector<std::uint8_t> stack_ = std::vector<std::uint8_t>(platform::kGuestStackSize);
     decltype(platform::lan::State::text_used) text_used_{};
     std::vector<std::shared_ptr<platform::FrontendChoiceList>> parked_lists_;
     std::vector<std::shared_ptr<platform::FrontendList>> parked_menus_;

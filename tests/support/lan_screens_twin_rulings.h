@@ -18,11 +18,16 @@ struct ScreensRulingInput {
     const std::uint32_t* args = nullptr;
     std::uint32_t count = 0;
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
+    // For a choice list's draw: the guest sprite table whose entries the
+    // native list object copied at its set-up (0: it copied none).
+    std::uint32_t copied_table = 0;
 };
 
-// What a ruling lets differ.
+// What a ruling lets differ: the list images alone (kScreensRuledImages)
+// or every draw.
 inline constexpr unsigned kScreensRuledAnswer = 1, kScreensRuledBytes = 2, kScreensRuledCalls = 4,
-                          kScreensRuledRefusal = 8, kScreensRuledDraws = 16, kScreensRuledClippedGlyphs = 32;
+                          kScreensRuledRefusal = 8, kScreensRuledDraws = 16, kScreensRuledClippedGlyphs = 32,
+                          kScreensRuledImages = 64;
 
 struct ScreensTwinRuling {
     std::uint32_t routine;
@@ -34,9 +39,10 @@ struct ScreensTwinRuling {
 namespace lan_screens_twin_rulings_detail {
 inline bool always(const ScreensRulingInput&) { return true; }
 // The scrolling draw's widget, unless it is in font 9 at scale 1.
+// A widget not mapped whole is no widget of another style: both bodies
+// meet the same edge, and are compared.
 inline bool widget_measured_otherwise(const ScreensRulingInput& in, std::uint32_t widget) {
-    if (in.memory == nullptr) return true;
-    if (in.memory->find(widget, 1164) == nullptr) return true;
+    if (in.memory == nullptr || in.memory->find(widget, 1164) == nullptr) return false;
     return in.memory->u32(widget + 0x450) != 9 || in.memory->u32(widget + 0x478) != 0x3F800000u;
 }
 inline bool measured_otherwise(const ScreensRulingInput& in) { return widget_measured_otherwise(in, in.self); }
@@ -47,17 +53,23 @@ inline bool message_measured_otherwise(const ScreensRulingInput& in) {
     return widget_measured_otherwise(in, in.self + 0x4D4);
 }
 inline bool box_message_measured_otherwise(const ScreensRulingInput& in) {
-    if (in.memory == nullptr) return true;
+    if (in.memory == nullptr) return false;
     if (in.memory->find(in.self + 0x1322, 1) == nullptr || in.memory->u8(in.self + 0x1322) == 0) return false;
     return widget_measured_otherwise(in, in.self + 0x70 + 0x4D4);
 }
-// A choice list whose draw reaches the sprite table: its markers are on, it
-// names a table, or a chained row shows a sprite (entry other than -1).
-inline bool draws_from_a_table(const ScreensRulingInput& in) {
-    if (in.memory == nullptr) return true;
+// A choice list whose native copy of the sprite table is not the table its
+// record names (the record names another, or the object copied none), and
+// whose draw reads an entry: its markers are on (every shown row's marker),
+// its arrows are on over a table (the selected marker's width), or a
+// chained row shows a sprite (entry other than -1). Over the same table
+// both read the same entries, and everything is compared.
+inline bool tables_differ_for_rows_shown(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
     const platform::PcRaceMemory& m = *in.memory;
     if (m.find(in.self, 1144) == nullptr) return false;
-    if (m.u8(in.self + 24) != 0 || m.u32(in.self + 12) != 0) return true;
+    const std::uint32_t table = m.u32(in.self + 12);
+    if (table == in.copied_table) return false;
+    if (m.u8(in.self + 24) != 0 || (m.u8(in.self + 29) != 0 && table != 0)) return true;
     std::uint32_t row = m.u32(in.self + 8);
     for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
         if (m.find(row, 1504) == nullptr) return false;
@@ -137,10 +149,13 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // the list is set up (none for a list set up without a table, or for
     // a record the native rows meet first at its draw), and draws its
     // markers and sprite rows from that copy; the translation reads the
-    // table the record names as it draws. A draw that reaches the table
-    // may then find an entry in one body that lies outside the other's.
-    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::draws_from_a_table,
+    // table the record names as it draws. Where the two tables differ for
+    // the entries the draw reads, the rows' sprite and marker records, the
+    // arrows' place and a refusal of an entry outside one table differ;
+    // the text rows' glyphs and the line table are still compared whenever
+    // both bodies draw.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledImages | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::tables_differ_for_rows_shown,
      "the native list draws from the sprite table it copied at its set-up, the translation from the one its record names"},
     // The native draw places its rows in the host's integers and refuses a
     // list whose position or spacing is not finite (or stops being so as

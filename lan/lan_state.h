@@ -467,7 +467,8 @@ struct N {
     void message_free_492750(u32 box);
     u32 message_delete_492b70(u32 box, u32 flags);
     u32 error_notice_48fc70(u32 flag);
-    void box_answer_491fe0(u32 object, u32 answer);
+    // `reason`: the leave reason answer 0 stores (the game's second word).
+    void box_answer_491fe0(u32 object, u32 answer, u8 reason = 0);
     void query_answer_434c60(u32 query, u32 answer);
     void query_leave_434e00();
     void message_459aa0(u32 ticker, u32 id, u32 name);

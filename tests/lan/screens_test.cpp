@@ -442,10 +442,14 @@ TEST(LanSetupChoices, TenCourseMode) {
         EXPECT_EQ(static_cast<std::int8_t>(r.m.u8(kChosenCar)), c.car_after) << int{c.course} << " " << int{c.car};
         EXPECT_EQ(words(r.m, kCarList, kCarCount), (std::vector<u32>{2, 3}));
     }
-    // The default car of a slot, by its signed index.
+    // The default car of a slot, by the index's signed low byte, in AL over
+    // that byte's sign extension.
     EXPECT_EQ(invoke(0x46BD20, 0, {7}).second, 5u);
     EXPECT_EQ(invoke(0x46BD20, 0, {4}).second, 3u);
-    EXPECT_EQ(invoke(0x46BD20, 0x5B39F5, {0xFFFFFFFF}).second, r.m.u8(0x5B39F3));
+    EXPECT_EQ(invoke(0x46BD20, 0, {0x307}).second, 5u);
+    EXPECT_EQ(invoke(0x46BD20, 0, {0x920000}).second, r.m.u8(0x5B39F4));
+    EXPECT_EQ(invoke(0x46BD20, 0x5B39F5, {0xFFFFFFFF}).second, 0xFFFFFF00u | r.m.u8(0x5B39F3));
+    EXPECT_EQ(invoke(0x46BD20, 0x5B39F5, {0x1FF}).second, 0xFFFFFF00u | r.m.u8(0x5B39F3));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 

@@ -688,8 +688,9 @@ bool room_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x4C8360: return give(n.guest_room_update_4c8360(self));
     case 0x4C7AB0:
     case 0x4C87F0: n.room_close(self); return give(0);
-    case 0x4C7B20: n.room_row(self, arg(0), arg(1), kHost.row_table); return give(0);
-    case 0x4C8880: n.room_row(self, arg(0), arg(1), kGuest.row_table); return give(0);
+    // The selected flag is its word's low byte.
+    case 0x4C7B20: n.room_row(self, arg(0), arg(1) & 0xFF, kHost.row_table); return give(0);
+    case 0x4C8880: n.room_row(self, arg(0), arg(1) & 0xFF, kGuest.row_table); return give(0);
     case 0x4C7E30:
     case 0x4C8B90: n.room_free(self); return give(0);
     case 0x4C7F30:

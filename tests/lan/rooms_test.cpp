@@ -413,6 +413,21 @@ TEST(LanRooms, TheNameTextDrawsThroughItsClass) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// A row's selected flag is the low byte of its word: the name label takes
+// the highlight colour for 1 and 0x101, not for 0x100.
+TEST(LanRooms, ARowsSelectedFlagIsItsLowByte) {
+    for (const bool host : {true, false}) {
+        RoomRig r(host, 2, host ? 0 : 1);
+        r.open();
+        const u32 label_colour = r.screen + 5948 + 136;
+        for (const auto& [selected, colour] : {std::pair<u32, u32>{1, 0xFF3F474A}, {0x100, 0xFFFFFFFF}, {0x101, 0xFF3F474A}}) {
+            r.n.call(host ? 0x4C7B20 : 0x4C8880, {0, selected}, r.screen);
+            EXPECT_EQ(r.m.u32(label_colour), colour) << std::hex << selected << (host ? " host" : " guest");
+        }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 TEST(LanRooms, LeavePlaysTheFramesBackwards) {
     for (const bool host : {true, false}) {
         RoomRig r(host, 2, host ? 0 : 1);

@@ -138,6 +138,10 @@ public:
     // itself. One object shared by every run would carry a run's work (a
     // release, a destruction) into the next.
     void made_anew_each_run(u32 list) { anew_.push_back(list); }
+    // An object the input never moves: a screen as its factory made it,
+    // whose slots the frontend calls through the screen's own class table
+    // on the screen itself (its bytes are still perturbed).
+    void keeps_its_object(u32 object) { kept_.push_back(object); }
 
     // The bytes a fixture left at an address, as a case places them.
     TwinBytes record(u32 at, u32 size) {
@@ -181,7 +185,9 @@ public:
                 break;
             case 1: {  // an argument word, or the object (index = count)
                 const std::size_t n = l.args.size() + 1;
-                u32& w = (a % n) == l.args.size() ? l.self : l.args[a % n];
+                const bool object = (a % n) == l.args.size();
+                if (object && std::find(kept_.begin(), kept_.end(), l.self) != kept_.end()) break;
+                u32& w = object ? l.self : l.args[a % n];
                 if ((b & 4) != 0) {
                     // Whole: a count, a small negative word, or a pointer.
                     w = twin_word_at(v, base_);
@@ -222,7 +228,7 @@ public:
         take_draws(translated, true);
         dirty(translated);
         take_books(translated);
-        const unsigned ruled = native.ruled;
+        const unsigned ruled = native.ruled | (native.refused ? native.ruled_if_refused : 0u);
         std::string out = differences(native, translated, twin_mask(c), ruled);
         if (both_answered(native, translated)) {
             if ((ruled & kScreensRuledClippedGlyphs) != 0) clip_glyphs(native.glyphs);
@@ -249,6 +255,7 @@ private:
         std::vector<platform::FrontendListImage> images;
         std::vector<platform::FrontendWindowIcon> icons;
         Lines lines{};
+        unsigned ruled_if_refused = 0;  // ruled only where the native row refused
     };
 
     void clear_draws() {
@@ -390,7 +397,8 @@ private:
         ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
         if (const auto found = copied_.find(l.self); found != copied_.end() && s.widgets.lists.count(l.self) != 0)
             in.copied_table = found->second;
-        o.ruled = lan_screens_twin_ruled(in);
+        o.ruled_if_refused = 0;
+        o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused);
         watched(o, [&] {
             if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
@@ -432,6 +440,7 @@ private:
     bool lines_mapped_ = false;
     std::vector<u32> styled_;
     std::vector<u32> anew_;
+    std::vector<u32> kept_;
     std::map<u32, u32> copied_;
     std::vector<std::uint8_t> stack_ = std::vector<std::uint8_t>(platform::kGuestStackSize);
     decltype(platform::lan::State::text_used) text_used_{};

@@ -34,6 +34,9 @@ struct ScreensTwinRuling {
     unsigned what;
     bool (*applies)(const ScreensRulingInput&);
     const char* reason;
+    // The kept outcome: what the ruling lets differ only holds when the
+    // native row refused (else both are compared whole).
+    bool native_refuses = false;
 };
 
 namespace lan_screens_twin_rulings_detail {
@@ -78,6 +81,34 @@ inline bool tables_differ_for_rows_shown(const ScreensRulingInput& in) {
     }
     return false;
 }
+// A choice list whose draw may look up a sprite entry outside the 64 the
+// native list copies: its markers on with a marker entry outside them, or
+// a chained row showing a sprite entry outside them (-1 shows none).
+inline bool entry_outside_the_copy_at(const ScreensRulingInput& in, std::uint32_t list) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(list, 1144) == nullptr) return false;
+    const auto outside = [](std::uint32_t entry) { return entry >= 64; };
+    if (m.u8(list + 24) != 0 && (outside(m.u32(list + 16)) || outside(m.u32(list + 20)))) return true;
+    std::uint32_t row = m.u32(list + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        if (m.find(row, 1504) == nullptr) return false;
+        const std::uint32_t entry = m.u32(row + 12);
+        if (entry != 0xFFFFFFFFu && outside(entry)) return true;
+        row = m.u32(row + 1500);
+    }
+    return false;
+}
+inline bool entry_outside_the_copy(const ScreensRulingInput& in) { return entry_outside_the_copy_at(in, in.self); }
+// The rooms' and the host list's displays draw their lists (the rooms'
+// command list at +1396, the hosts at +7552).
+inline bool room_entry_outside_the_copy(const ScreensRulingInput& in) {
+    return entry_outside_the_copy_at(in, in.self + 1396);
+}
+inline bool hosts_entry_outside_the_copy(const ScreensRulingInput& in) {
+    return entry_outside_the_copy_at(in, in.self + 7552);
+}
+
 // A choice list placed or spaced off the finite floats: its position, its
 // spacing, or the position after any of its chained rows.
 inline bool placed_off_the_floats(const ScreensRulingInput& in) {
@@ -114,6 +145,8 @@ inline constexpr const char* kLeaveReset =
 inline constexpr const char* kListSprites =
     "the native list resets and places its rows' sprites through the frontend's list object, which the call watch "
     "does not see; the translation calls the sprite routines";
+inline constexpr const char* kEntryOutside =
+    "the native list refuses a sprite entry outside the 64 it copied, the translation reads the table at any entry";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -157,6 +190,19 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledImages | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::tables_differ_for_rows_shown,
      "the native list draws from the sprite table it copied at its set-up, the translation from the one its record names"},
+    // The native list copies the table's first 64 entries (as far as they
+    // are mapped) and refuses a row or marker entry outside them; the
+    // translation reads the table at any entry, as the game does, wherever
+    // that lands in guest memory. The screens' rows and markers name
+    // entries of their tables. Held only where the native row refused.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::entry_outside_the_copy, kEntryOutside, true},
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
+    {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::hosts_entry_outside_the_copy, kEntryOutside, true},
     // The native draw places its rows in the host's integers and refuses a
     // list whose position or spacing is not finite (or stops being so as
     // the rows advance); the translation hands the floats on to the
@@ -209,11 +255,17 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
 };
 
-// What the rulings let differ for this call (0: nothing).
-inline unsigned lan_screens_twin_ruled(const ScreensRulingInput& input) {
+// What the rulings let differ for this call (0: nothing); the rulings that
+// hold only where the native row refused, in `if_native_refused`.
+inline unsigned lan_screens_twin_ruled(const ScreensRulingInput& input, unsigned* if_native_refused = nullptr) {
     unsigned what = 0;
-    for (const ScreensTwinRuling& r : kScreensTwinRulings)
-        if (r.routine == input.routine && r.applies(input)) what |= r.what;
+    for (const ScreensTwinRuling& r : kScreensTwinRulings) {
+        if (r.routine != input.routine || !r.applies(input)) continue;
+        if (!r.native_refuses)
+            what |= r.what;
+        else if (if_native_refused != nullptr)
+            *if_native_refused |= r.what;
+    }
     return what;
 }
 

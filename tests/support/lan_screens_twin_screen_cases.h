@@ -127,6 +127,7 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     rig.native(0x4C76A0, host_room);
     const u32 guest_room = rig.native(0x441750, 0);
     rig.native(0x4C8710, guest_room);
+    for (const u32 screen : {hosts, host_room, guest_room}) rig.keeps_its_object(screen);
     // The screens' lists and menus keep the objects their set-ups made,
     // with the sprite table each copied then: their rows come from the
     // module's heap, which every run puts back, and a run that destroys one

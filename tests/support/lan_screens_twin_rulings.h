@@ -109,6 +109,12 @@ inline bool hosts_entry_outside_the_copy(const ScreensRulingInput& in) {
     return entry_outside_the_copy_at(in, in.self + 7552);
 }
 
+// The hosts found, as the search's count word holds them, below zero.
+inline bool negative_host_count(const ScreensRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x659930, 4) != nullptr &&
+           static_cast<std::int32_t>(in.memory->u32(0x659930)) < 0;
+}
+
 // A choice list placed or spaced off the finite floats: its position, its
 // spacing, or the position after any of its chained rows.
 inline bool placed_off_the_floats(const ScreensRulingInput& in) {
@@ -147,6 +153,9 @@ inline constexpr const char* kListSprites =
     "does not see; the translation calls the sprite routines";
 inline constexpr const char* kEntryOutside =
     "the native list refuses a sprite entry outside the 64 it copied, the translation reads the table at any entry";
+inline constexpr const char* kNegativeHosts =
+    "the native host list adds one row for a negative host count, as max(1, count), the translation none, as the "
+    "game's fill skips its loop";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -250,6 +259,17 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // nothing between that touches it.
     {0x4C7410, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
     {0x4C8660, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
+    // The host list's fill for a count the search never stores (it counts
+    // 0 to 25 hosts), and the slots that fill it: the open, the input and
+    // the update's refill. The twin table rules the same rows.
+    {0x4C6860, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    {0x4C6A90, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    {0x4C6B40, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    {0x4C6CB0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
     // The rooms' display draws the command list between its own calls.
     {0x4C7FB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
     {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},

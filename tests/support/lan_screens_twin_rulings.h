@@ -109,6 +109,14 @@ inline bool hosts_entry_outside_the_copy(const ScreensRulingInput& in) {
     return entry_outside_the_copy_at(in, in.self + 7552);
 }
 
+// A room whose kind word (+8) is not the one its own constructor stores: 12
+// for the host room's slots, 13 (anything but 12) for the guest room's.
+inline bool room_of_another_kind(const ScreensRulingInput& in) {
+    if (in.memory == nullptr || in.memory->find(in.self + 8, 4) == nullptr) return false;
+    const bool host_kind = in.memory->u32(in.self + 8) == 12;
+    return (in.routine < 0x4C8000) == !host_kind;
+}
+
 // The hosts found, as the search's count word holds them, below zero.
 inline bool negative_host_count(const ScreensRulingInput& in) {
     return in.memory != nullptr && in.memory->find(0x659930, 4) != nullptr &&
@@ -153,6 +161,9 @@ inline constexpr const char* kListSprites =
     "does not see; the translation calls the sprite routines";
 inline constexpr const char* kEntryOutside =
     "the native list refuses a sprite entry outside the 64 it copied, the translation reads the table at any entry";
+inline constexpr const char* kRoomKind =
+    "the native rooms take their layout from the kind word their constructors store, the translations from the "
+    "routine they are";
 inline constexpr const char* kNegativeHosts =
     "the native host list adds one row for a negative host count, as max(1, count), the translation none, as the "
     "game's fill skips its loop";
@@ -259,6 +270,54 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // nothing between that touches it.
     {0x4C7410, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
     {0x4C8660, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
+    // The rooms' shared native rows tell the host room from the guest room
+    // by the kind word (+8), which only the constructors write; the game's
+    // routines, and the translations, are one routine a room. A room whose
+    // kind word is the other room's is no state a frontend reaches.
+    {0x4C70F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C73A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C73E0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7410, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C76A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7770, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7AB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7E30, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7F30, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7F90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8140, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8360, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C85F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8630, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8660, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8710, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C87F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8B90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8C80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8CE0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
     // The host list's fill for a count the search never stores (it counts
     // 0 to 25 hosts), and the slots that fill it: the open, the input and
     // the update's refill. The twin table rules the same rows.

@@ -41,6 +41,8 @@ inline constexpr u32 kThreadBlock = 0xEFA0000;
 inline constexpr u32 kScratchBase = 0xEFC0000;
 inline constexpr u32 kScratchSize = 0x10000;
 inline constexpr u32 kScratchTop = kScratchBase + kScratchSize;
+// The most native rows' calls running inside each other.
+inline constexpr u32 kMostNestedCalls = 64;
 inline constexpr u32 kDataImage = 0x62A000;
 inline constexpr u32 kDataImageSize = 0x364000;
 inline constexpr u32 kWinsockSlots = 0x5961F8;
@@ -110,6 +112,8 @@ struct State {
     PcNetworkPlatform& platform = host_platform();
     std::uint64_t base_mappings = 0;
     u32 depth = 0;
+    // The native rows' calls running inside each other (N::call_list).
+    u32 nested_calls = 0;
     std::array<u32, 24> car_works{};
     std::vector<u8> scratch;
 

@@ -140,7 +140,8 @@ public:
     void made_anew_each_run(u32 list) { anew_.push_back(list); }
     // An object the input never moves: a screen as its factory made it,
     // whose slots the frontend calls through the screen's own class table
-    // on the screen itself (its bytes are still perturbed).
+    // on the screen itself (its bytes are still perturbed, but for that
+    // class word).
     void keeps_its_object(u32 object) { kept_.push_back(object); }
 
     // The bytes a fixture left at an address, as a case places them.
@@ -207,6 +208,12 @@ public:
                 break;
             }
         }
+        // A kept object's class word is its constructor's: the frontend
+        // calls the screen's slots through it.
+        for (std::size_t i = 0; i < l.placed.size(); ++i)
+            if (std::find(kept_.begin(), kept_.end(), twin_resolve(c.placed[i].at, base_)) != kept_.end() &&
+                l.placed[i].bytes.size() >= 4 && !c.placed[i].resolved)
+                std::copy_n(c.placed[i].bytes.begin(), 4, l.placed[i].bytes.begin());
         return l;
     }
 
@@ -228,7 +235,8 @@ public:
         take_draws(translated, true);
         dirty(translated);
         take_books(translated);
-        const unsigned ruled = native.ruled | (native.refused ? native.ruled_if_refused : 0u);
+        const unsigned ruled = native.ruled | (native.refused ? native.ruled_if_refused : 0u) |
+                               (translated.refused ? native.ruled_if_translation_refused : 0u);
         std::string out = differences(native, translated, twin_mask(c), ruled);
         if (both_answered(native, translated)) {
             if ((ruled & kScreensRuledClippedGlyphs) != 0) clip_glyphs(native.glyphs);
@@ -256,6 +264,7 @@ private:
         std::vector<platform::FrontendWindowIcon> icons;
         Lines lines{};
         unsigned ruled_if_refused = 0;  // ruled only where the native row refused
+        unsigned ruled_if_translation_refused = 0;  // and where the translation refused
     };
 
     void clear_draws() {
@@ -397,8 +406,8 @@ private:
         ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
         if (const auto found = copied_.find(l.self); found != copied_.end() && s.widgets.lists.count(l.self) != 0)
             in.copied_table = found->second;
-        o.ruled_if_refused = 0;
-        o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused);
+        o.ruled_if_refused = o.ruled_if_translation_refused = 0;
+        o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused, &o.ruled_if_translation_refused);
         watched(o, [&] {
             if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),

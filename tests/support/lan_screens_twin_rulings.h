@@ -35,8 +35,10 @@ struct ScreensTwinRuling {
     bool (*applies)(const ScreensRulingInput&);
     const char* reason;
     // The kept outcome: what the ruling lets differ only holds when the
-    // native row refused (else both are compared whole).
+    // native row refused (else both are compared whole)...
     bool native_refuses = false;
+    // ... or when the translation refused.
+    bool translation_refuses = false;
 };
 
 namespace lan_screens_twin_rulings_detail {
@@ -117,6 +119,9 @@ inline bool room_of_another_kind(const ScreensRulingInput& in) {
     return (in.routine < 0x4C8000) == !host_kind;
 }
 
+// A scrolling draw handed no text (its first word 0).
+inline bool no_text(const ScreensRulingInput& in) { return in.count >= 1 && in.args[0] == 0; }
+
 // The hosts found, as the search's count word holds them, below zero.
 inline bool negative_host_count(const ScreensRulingInput& in) {
     return in.memory != nullptr && in.memory->find(0x659930, 4) != nullptr &&
@@ -164,6 +169,8 @@ inline constexpr const char* kEntryOutside =
 inline constexpr const char* kRoomKind =
     "the native rooms take their layout from the kind word their constructors store, the translations from the "
     "routine they are";
+inline constexpr const char* kNoText =
+    "the native scrolling draw takes no text as an empty one, the translation reads guest address 0 as the game";
 inline constexpr const char* kNegativeHosts =
     "the native host list adds one row for a negative host count, as max(1, count), the translation none, as the "
     "game's fill skips its loop";
@@ -318,6 +325,14 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
     {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    // A scrolling draw of no text: the game's routine reads the text's
+    // first byte at address 0 (a guest fault the translation keeps, as the
+    // game's own behaviour on guest memory); the native row draws nothing.
+    // Every caller hands a text. Held only where the translation refused.
+    {0x48E6D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
     // The host list's fill for a count the search never stores (it counts
     // 0 to 25 hosts), and the slots that fill it: the open, the input and
     // the update's refill. The twin table rules the same rows.
@@ -335,15 +350,20 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
 };
 
 // What the rulings let differ for this call (0: nothing); the rulings that
-// hold only where the native row refused, in `if_native_refused`.
-inline unsigned lan_screens_twin_ruled(const ScreensRulingInput& input, unsigned* if_native_refused = nullptr) {
+// hold only where the native row refused, in `if_native_refused`, and only
+// where the translation refused, in `if_translation_refused`.
+inline unsigned lan_screens_twin_ruled(const ScreensRulingInput& input, unsigned* if_native_refused = nullptr,
+                                       unsigned* if_translation_refused = nullptr) {
     unsigned what = 0;
     for (const ScreensTwinRuling& r : kScreensTwinRulings) {
         if (r.routine != input.routine || !r.applies(input)) continue;
-        if (!r.native_refuses)
+        if (r.native_refuses) {
+            if (if_native_refused != nullptr) *if_native_refused |= r.what;
+        } else if (r.translation_refuses) {
+            if (if_translation_refused != nullptr) *if_translation_refused |= r.what;
+        } else {
             what |= r.what;
-        else if (if_native_refused != nullptr)
-            *if_native_refused |= r.what;
+        }
     }
     return what;
 }

@@ -163,7 +163,8 @@ public:
 
     // The case's state perturbed by `data`: ops of four bytes each
     // (kind, a, b, v), at most 64, as the shared differential rig reads
-    // them; a kind past 3 sets a byte of the widgets' line table.
+    // them (a kind byte below 5 means what it means there); a kind past 3
+    // sets a byte of the widgets' line table.
     Laid lay(const TwinCase& c, const std::uint8_t* data, std::size_t size) const {
         Laid l;
         l.placed = c.placed;
@@ -171,6 +172,9 @@ public:
         l.self = twin_resolve(c.self, base_);
         for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) {
             const std::uint8_t kind = data[i] % 5, a = data[i + 1], b = data[i + 2], v = data[i + 3];
+            // The kind byte's quotient picks a page of 256 bytes (or words)
+            // of a placed entry: a screen's fields lie up to 13 KB in.
+            const std::size_t page = data[i] / 5;
             switch (kind) {
             case 0:  // a byte of a placed entry
             case 3:  // a whole word of a placed entry (twin_word)
@@ -178,10 +182,16 @@ public:
                 {
                     TwinBytes& t = l.placed[a % l.placed.size()];
                     if (t.bytes.empty()) break;
-                    if (kind == 0)
-                        t.bytes[b % t.bytes.size()] = v;
-                    else
+                    if (kind == 0) {
+                        t.bytes[(256 * page + b) % t.bytes.size()] = v;
+                    } else if (page == 0) {
                         twin_set_placed_word(t, b, v);
+                    } else if (t.bytes.size() >= 4) {
+                        const std::size_t at = 4 * ((256 * page + b) % (t.bytes.size() / 4));
+                        const u32 w = twin_word(v);
+                        for (std::size_t k = 0; k < 4; ++k) t.bytes[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
+                        t.resolved = true;
+                    }
                 }
                 break;
             case 1: {  // an argument word, or the object (index = count)

@@ -140,8 +140,10 @@ void N::number_51bf50(u32 record, u32 image, u32 mode, u32 b, u32 x, u32 y, u32 
 }
 
 void N::number_draw_51bfd0(u32 record) {
-    const auto x = static_cast<std::int32_t>(memory.f32(record));
-    const auto y = static_cast<std::int32_t>(memory.f32(record + 4));
+    // Toward zero; NaN and values out of range give the integer indefinite,
+    // as the game's conversion does.
+    const std::int32_t x = driving::truncate_or(static_cast<double>(memory.f32(record)));
+    const std::int32_t y = driving::truncate_or(static_cast<double>(memory.f32(record + 4)));
     call(0x42D280, {memory.u32(record + 40), static_cast<u32>(x), static_cast<u32>(y), 0, memory.u32(record + 48),
                     memory.u32(record + 44)});
 }

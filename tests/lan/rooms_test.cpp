@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 
 #include <string>
 #include <vector>
@@ -426,6 +427,37 @@ TEST(LanRooms, ARowsSelectedFlagIsItsLowByte) {
         }
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// An image record draws at its position truncated toward zero; a NaN or a
+// position outside the 32-bit range at the integer indefinite, as the
+// game's conversion gives (a peer's bytes may place a mark so).
+TEST(LanRooms, AnImageRecordDrawsAtItsTruncatedPosition) {
+    RoomRig r(true, 1, 0);
+    std::vector<velora::platform::PcRaceCall> seen;
+    velora::platform::lan::CallWatch watch;
+    watch.seen = [](void* user, const velora::platform::PcRaceCall& c) {
+        static_cast<std::vector<velora::platform::PcRaceCall>*>(user)->push_back(c);
+    };
+    watch.user = &seen;
+    const u32 record = r.block(64);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y;
+        u32 want_x, want_y;
+    };
+    for (const Case& c : {Case{228.5f, -10.7f, 228, static_cast<u32>(-10)}, Case{nan, 3e9f, 0x80000000u, 0x80000000u},
+                          Case{-3e9f, -nan, 0x80000000u, 0x80000000u}}) {
+        r.n.number_51bf50(record, 0x00050007, 4, 0, std::bit_cast<u32>(c.x), std::bit_cast<u32>(c.y), 0xFF102030);
+        seen.clear();
+        r.s.call_watch = &watch;
+        r.n.number_draw_51bfd0(record);
+        r.s.call_watch = nullptr;
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].address, 0x42D280u);
+        EXPECT_EQ(seen[0].args[1], c.want_x) << c.x;
+        EXPECT_EQ(seen[0].args[2], c.want_y) << c.y;
+    }
 }
 
 TEST(LanRooms, LeavePlaysTheFramesBackwards) {

@@ -447,9 +447,13 @@ void N::room_panel_4c7570(u32 screen) {
     const u32 panel = screen + kRoomPanel;
     memory.put8(screen + kPanelOpen, 1);
     vcall(panel, 4);
+    // The message's text is looked up before the title's, as the game
+    // evaluates its arguments last first: each takes its place in the ring.
+    const u32 message = call(0x465EB0, {838});
+    const u32 title = call(0x465EB0, {837});
     call_list(0x48D0C0,
-              {call(0x465EB0, {837}), call(0x465EB0, {838}), 1, memory.u32(0x68DC88), memory.u32(0x68DC8C),
-               memory.u32(0x68DC90), memory.u32(0x68DC94), 6, 0},
+              {title, message, 1, memory.u32(0x68DC88), memory.u32(0x68DC8C), memory.u32(0x68DC90),
+               memory.u32(0x68DC94), 6, 0},
               panel);
     print_plain(*this, screen + kPanelText, call(0x465EB0, {528}));
     const u32 o = owner();

@@ -460,6 +460,24 @@ TEST(LanRooms, AnImageRecordDrawsAtItsTruncatedPosition) {
     }
 }
 
+// The notice panel looks its message's text up before its title's, as the
+// game evaluates the open's arguments last first: each text takes its
+// place in the text ring in that order.
+TEST(LanRooms, TheNoticeLooksItsTextsUpMessageFirst) {
+    RoomRig r(true, 1, 0);
+    r.open();
+    std::vector<u32> looked_up;
+    velora::platform::lan::CallWatch watch;
+    watch.seen = [](void* user, const velora::platform::PcRaceCall& c) {
+        if (c.address == 0x465EB0) static_cast<std::vector<u32>*>(user)->push_back(c.args[0]);
+    };
+    watch.user = &looked_up;
+    r.s.call_watch = &watch;
+    r.n.call(0x4C7570, {}, r.screen);
+    r.s.call_watch = nullptr;
+    EXPECT_EQ(looked_up, (std::vector<u32>{838, 837, 528}));
+}
+
 TEST(LanRooms, LeavePlaysTheFramesBackwards) {
     for (const bool host : {true, false}) {
         RoomRig r(host, 2, host ? 0 : 1);

@@ -122,6 +122,12 @@ inline bool room_of_another_kind(const ScreensRulingInput& in) {
 // A scrolling draw handed no text (its first word 0).
 inline bool no_text(const ScreensRulingInput& in) { return in.count >= 1 && in.args[0] == 0; }
 
+// The host list with its question up (state 3 at +8696), whose display
+// draws the question's menu.
+inline bool hosts_asking(const ScreensRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self + 8696, 4) != nullptr && in.memory->u32(in.self + 8696) == 3;
+}
+
 // The hosts found, as the search's count word holds them, below zero.
 inline bool negative_host_count(const ScreensRulingInput& in) {
     return in.memory != nullptr && in.memory->find(0x659930, 4) != nullptr &&
@@ -333,6 +339,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
     {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
+    // So does the label's text setter, which copies the text.
+    {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
     // The host list's fill for a count the search never stores (it counts
     // 0 to 25 hosts), and the slots that fill it: the open, the input and
     // the update's refill. The twin table rules the same rows.
@@ -344,6 +353,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
     {0x4C6CB0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    // The host list's display draws its question's menu (the menu's own
+    // sprite resets and places, unseen natively) between its own calls.
+    {0x4C6390, kScreensRuledCalls, lan_screens_twin_rulings_detail::hosts_asking, kListSprites},
     // The rooms' display draws the command list between its own calls.
     {0x4C7FB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
     {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},

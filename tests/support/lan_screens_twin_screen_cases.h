@@ -193,6 +193,41 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
         add("the guest room's row", 0x4C8880, guest_room, {row, lit}, guest_room_bytes, 0);
     for (const u32 flags : {0u, 1u}) add("the guest room deleted", 0x4C8CE0, guest_room, {flags}, guest_room_bytes, kAll);
 
+    // ---- The states a frame reaches besides the opened screens: a room
+    // finishing (its finish flag set), a start asked with nobody racing or
+    // one player joining, the host list with its question up (its menu's
+    // two answers) and the host room with its notice panel open.
+    auto with_byte = [](std::vector<TwinBytes> v, u32 offset, std::uint8_t byte) {
+        v[0].bytes[offset] = byte;
+        return v;
+    };
+    auto with_states = [&](std::vector<TwinBytes> v, std::initializer_list<u32> states) {
+        u32 k = 0;
+        for (const u32 state : states) {
+            for (TwinBytes& b : v)
+                if (b.at == kPlayers + kPlayerBytes * k)
+                    for (u32 i = 0; i < 4; ++i) b.bytes[8 + i] = static_cast<std::uint8_t>(state >> (8 * i));
+            ++k;
+        }
+        return v;
+    };
+    constexpr u32 kDone = 2700;
+    add("the host room drawn as it finishes", 0x4C7FB0, host_room, {}, with_byte(host_room_bytes, kDone, 1), 0);
+    add("the guest room drawn as it finishes", 0x4C8D00, guest_room, {}, with_byte(guest_room_bytes, kDone, 1), 0);
+    add("the host room's start asked, nobody racing", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 1}), kAll);
+    add("the host room's start asked, one joining", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 2}), kAll);
+    add("the host room's rows, nobody racing", 0x4C7F30, host_room, {}, with_states(host_room_bytes, {0, 1, 2}), kAll);
+    rig.native(0x4C6440, hosts);
+    const std::vector<TwinBytes> asking = bytes_of(hosts, kHostsSize);
+    for (const u32 slot : {0x4C6390u, 0x4C63F0u, 0x4C6610u, 0x4C6670u, 0x4C6CB0u, 0x4C69C0u})
+        add("the host list's slot, its question up", slot, hosts, {}, asking, kAll);
+    for (const u32 action : {0u, 1u, 2u, 4u})
+        add("the host list's question answered", 0x4C6540, hosts, {action}, asking, kAll);
+    rig.native(0x4C7570, host_room);
+    const std::vector<TwinBytes> noticed = bytes_of(host_room, kHostRoomSize);
+    for (const u32 slot : {0x4C7670u, 0x4C7630u, 0x4C7FB0u, 0x4C7770u, 0x4C7AB0u})
+        add("the host room's slot, its notice up", slot, host_room, {}, noticed, kAll);
+
     // ---- The screen base under each screen
     for (const auto& [screen, placed] : {std::pair<u32, const std::vector<TwinBytes>*>{hosts, &hosts_bytes},
                                          {host_room, &host_room_bytes}, {guest_room, &guest_room_bytes}}) {

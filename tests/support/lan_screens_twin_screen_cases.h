@@ -217,6 +217,14 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     add("the host room's start asked, nobody racing", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 1}), kAll);
     add("the host room's start asked, one joining", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 2}), kAll);
     add("the host room's rows, nobody racing", 0x4C7F30, host_room, {}, with_states(host_room_bytes, {0, 1, 2}), kAll);
+    // A search asked again (the refill byte +8701 set): the list refills
+    // once the lobby's search (state 23) has ended.
+    for (const u32 lobby : {0u, 23u}) {
+        std::vector<TwinBytes> refilling = with_byte(hosts_bytes, 8701, 1);
+        refilling.push_back(TwinBytes::words(0x7D68D8, {lobby}));
+        add("the host list's input, a refill due", 0x4C6B40, hosts, {12}, refilling, kAll);
+        add("the host list's update, a refill due", 0x4C6CB0, hosts, {}, refilling, kAll);
+    }
     rig.native(0x4C6440, hosts);
     const std::vector<TwinBytes> asking = bytes_of(hosts, kHostsSize);
     for (const u32 slot : {0x4C6390u, 0x4C63F0u, 0x4C6610u, 0x4C6670u, 0x4C6CB0u, 0x4C69C0u})

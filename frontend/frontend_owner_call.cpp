@@ -545,6 +545,15 @@ unsigned native_frontend_owner_call(NativeRuntimeContext& context, unsigned rout
     if (routine >= kResourceFirst && routine <= kResourceLast)
         return resource_call(context, routine, self, args, count, out);
     const bool in_owner = self >= kFrontendOwnerGuest && self - kFrontendOwnerGuest < kFrontendOwnerPage;
+    // The embedded slots block's own level decrement, on the block inside
+    // the owner as its push is: the pop a screen makes of its legend.
+    if (in_owner && routine == 0x4464F0) {
+        const unsigned long offset = self - kFrontendOwnerGuest;
+        const Bytes owner = frontend_owner_bytes(s);
+        if (owner.size < offset || owner.size - offset < 1036) return 0;
+        driving::runtime_child_counter_dec_4464f0(owner.sub(offset, owner.size - offset));
+        return 1;
+    }
     if (in_owner && (routine == 0x440EA0 || routine == 0x442AC0 || (routine >= 0x446A80 && routine <= 0x4470F0))) {
         const unsigned long offset = routine == 0x440EA0 ? ol::kSlots : self - kFrontendOwnerGuest;
         return frontend_command_step(s, routine, offset, args, count, out);

@@ -1171,9 +1171,9 @@ void lan_seeds(const std::string& folder) {
     // The LAN screens' differential target: each of its cases as its
     // fixture lays it (the case's index alone, no perturbation; an index
     // past the cases' count wraps).
-    for (std::uint32_t index = 0; index < 256; ++index)
+    for (std::uint32_t index = 0; index < 512; ++index)
         write(folder, "twins_lan_screens_fuzz", "case_" + std::to_string(index),
-              {static_cast<std::uint8_t>(index), 0}, false);
+              {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)}, false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
     // 26 (picks 0 to 3), names of 16 letters without their end and setting
     // words far past the texts, then the frames' selections and refills.

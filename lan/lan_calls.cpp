@@ -334,6 +334,19 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
 // ---- Native rewrites' calls ------------------------------------------------------
 
 u32 N::call_list(u32 address, const std::vector<u32>& args, u32 ecx) {
+    // A chain of rows that calls itself through a guest class table (a slot
+    // naming the routine it sits in) is refused at a bound no screen's own
+    // chain comes near, before the host's stack runs out.
+    struct Nested {
+        u32& calls;
+        explicit Nested(u32& c) : calls(c) {
+            if (++calls > kMostNestedCalls) {
+                --calls;
+                throw std::runtime_error("network: native calls nested too deep");
+            }
+        }
+        ~Nested() { --calls; }
+    } nested{state.nested_calls};
     // As the runner chooses, without its entry: a row answers unless the
     // address is sent to a translation the set holds.
     const bool in_set = network_translated(address);

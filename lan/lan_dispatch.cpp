@@ -348,7 +348,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x491A90: return give(n.receive_491a90(self, a0, a1));
     case 0x491B60: return give(n.send_491b60(self, a0, a1));
     case 0x491C50: n.tagged_491c50(self, a0, a1); return give(0);
-    case 0x491FE0: n.box_answer_491fe0(self, a0); return give(0);
+    case 0x491FE0: n.box_answer_491fe0(self, a0, static_cast<u8>(a1)); return give(0);
     case 0x4926F0: return give(n.message_4926f0(self));
     case 0x492750: n.message_free_492750(self); return give(0);
     case 0x4927B0: n.message_init_4927b0(self); return give(1);  // AL 1: the box is built

@@ -351,7 +351,7 @@ u32 N::error_notice_48fc70(u32 flag) {
     return 1;
 }
 
-void N::box_answer_491fe0(u32 object, u32 answer) {
+void N::box_answer_491fe0(u32 object, u32 answer, u8 reason) {
     switch (answer) {
     case 0: {
         const u32 session = memory.u32(kSessionWord);
@@ -364,7 +364,7 @@ void N::box_answer_491fe0(u32 object, u32 answer) {
             const u32 p = player_at(memory, session, i);
             if (memory.u16(p) != id) continue;
             memory.put8(p + 620, 1);
-            memory.put8(p + 621, 0);
+            memory.put8(p + 621, reason);
             return;
         }
         return;

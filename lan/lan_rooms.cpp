@@ -4,6 +4,7 @@
 // base's labels and a short command list; the host room also decides
 // whether the race may start and shows a notice panel. Names from other
 // machines are printed through the plain-string format only.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -58,8 +59,17 @@ constexpr Room kGuest{0x5C9A28, 13, 7952, 1388, 6788, 0x68E360, 0x68E33C, 3, fal
 
 u32 session_of(N& n) { return n.memory.u32(kSessionWord); }
 
-// A frontend request that may be refused: true when it was served.
+// A frontend request that may be refused: true when it was served. A
+// watch of the module's calls sees it as any call that leaves the module.
 bool try_frontend(N& n, u32 routine, const std::vector<u32>& args, u32 self) {
+    if (CallWatch* watch = n.state.call_watch; watch != nullptr && watch->inside == 0) {
+        PcRaceCall call;
+        call.address = routine;
+        call.ecx = self;
+        call.count = static_cast<u32>(std::min<std::size_t>(args.size(), 12));
+        std::copy_n(args.begin(), call.count, call.args);
+        watch->seen(watch->user, call);
+    }
     unsigned out = 0;
     return native_frontend_owner_call(n.ctx, routine, self, args.data(), args.size(), out) != 0;
 }
@@ -130,8 +140,10 @@ void N::number_51bf50(u32 record, u32 image, u32 mode, u32 b, u32 x, u32 y, u32 
 }
 
 void N::number_draw_51bfd0(u32 record) {
-    const auto x = static_cast<std::int32_t>(memory.f32(record));
-    const auto y = static_cast<std::int32_t>(memory.f32(record + 4));
+    // Toward zero; NaN and values out of range give the integer indefinite,
+    // as the game's conversion does.
+    const std::int32_t x = driving::truncate_or(static_cast<double>(memory.f32(record)));
+    const std::int32_t y = driving::truncate_or(static_cast<double>(memory.f32(record + 4)));
     call(0x42D280, {memory.u32(record + 40), static_cast<u32>(x), static_cast<u32>(y), 0, memory.u32(record + 48),
                     memory.u32(record + 44)});
 }
@@ -402,7 +414,7 @@ void N::room_draw(u32 screen) {
     const u32 session = session_of(*this);
     if (session != 0 && memory.u8(session + 5) != 0) screen_draw_4ee090(screen);
     call(0x48DDA0, {}, screen + screen::kList);
-    call(0x48F3C0, {}, screen + room.text);
+    vcall(screen + room.text, 12);
     room_rows(screen);
     ready_marks_4465e0(0, 0, 2);
     if (room.host && memory.u8(screen + kPanelOpen) != 0) vcall(screen + kRoomPanel, 12);
@@ -435,9 +447,13 @@ void N::room_panel_4c7570(u32 screen) {
     const u32 panel = screen + kRoomPanel;
     memory.put8(screen + kPanelOpen, 1);
     vcall(panel, 4);
+    // The message's text is looked up before the title's, as the game
+    // evaluates its arguments last first: each takes its place in the ring.
+    const u32 message = call(0x465EB0, {838});
+    const u32 title = call(0x465EB0, {837});
     call_list(0x48D0C0,
-              {call(0x465EB0, {837}), call(0x465EB0, {838}), 1, memory.u32(0x68DC88), memory.u32(0x68DC8C),
-               memory.u32(0x68DC90), memory.u32(0x68DC94), 6, 0},
+              {title, message, 1, memory.u32(0x68DC88), memory.u32(0x68DC8C), memory.u32(0x68DC90),
+               memory.u32(0x68DC94), 6, 0},
               panel);
     print_plain(*this, screen + kPanelText, call(0x465EB0, {528}));
     const u32 o = owner();
@@ -449,6 +465,8 @@ void N::room_panel_4c7570(u32 screen) {
 }
 
 void N::room_panel_close_4c7630(u32 screen) {
+    // A panel that is not open is left, and so is the owner's slot level.
+    if (memory.u8(screen + kPanelOpen) == 0) return;
     memory.put8(screen + kPanelOpen, 0);
     vcall(screen + kRoomPanel, 16);
     const u32 o = owner();
@@ -676,8 +694,9 @@ bool room_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
     case 0x4C8360: return give(n.guest_room_update_4c8360(self));
     case 0x4C7AB0:
     case 0x4C87F0: n.room_close(self); return give(0);
-    case 0x4C7B20: n.room_row(self, arg(0), arg(1), kHost.row_table); return give(0);
-    case 0x4C8880: n.room_row(self, arg(0), arg(1), kGuest.row_table); return give(0);
+    // The selected flag is its word's low byte.
+    case 0x4C7B20: n.room_row(self, arg(0), arg(1) & 0xFF, kHost.row_table); return give(0);
+    case 0x4C8880: n.room_row(self, arg(0), arg(1) & 0xFF, kGuest.row_table); return give(0);
     case 0x4C7E30:
     case 0x4C8B90: n.room_free(self); return give(0);
     case 0x4C7F30:

@@ -361,9 +361,12 @@ bool screen_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
     case 0x447730:
         if (count < 2) return give(n.unlocked_4c8fc0(m.u8(kCourseRows), 0xFFFFFFFF));
         return give(n.unlocked_4c8fc0(m.u8(kCourseRows + arg(0)), arg(1) - 1));
-    case 0x46BD20:
-        // The table's byte at a signed index, through the map.
-        return give(m.u8(0x5B39F4 + static_cast<u32>(static_cast<std::int32_t>(arg(0)))));
+    case 0x46BD20: {
+        // The table's byte at the index's signed low byte, through the map,
+        // in AL over that byte's sign extension.
+        const u32 i = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(arg(0) & 0xFF)));
+        return give((i & 0xFFFFFF00u) | m.u8(0x5B39F4 + i));
+    }
     default: return false;
     }
 }

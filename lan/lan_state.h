@@ -41,6 +41,8 @@ inline constexpr u32 kThreadBlock = 0xEFA0000;
 inline constexpr u32 kScratchBase = 0xEFC0000;
 inline constexpr u32 kScratchSize = 0x10000;
 inline constexpr u32 kScratchTop = kScratchBase + kScratchSize;
+// The most native rows' calls running inside each other.
+inline constexpr u32 kMostNestedCalls = 64;
 inline constexpr u32 kDataImage = 0x62A000;
 inline constexpr u32 kDataImageSize = 0x364000;
 inline constexpr u32 kWinsockSlots = 0x5961F8;
@@ -110,6 +112,8 @@ struct State {
     PcNetworkPlatform& platform = host_platform();
     std::uint64_t base_mappings = 0;
     u32 depth = 0;
+    // The native rows' calls running inside each other (N::call_list).
+    u32 nested_calls = 0;
     std::array<u32, 24> car_works{};
     std::vector<u8> scratch;
 
@@ -467,7 +471,8 @@ struct N {
     void message_free_492750(u32 box);
     u32 message_delete_492b70(u32 box, u32 flags);
     u32 error_notice_48fc70(u32 flag);
-    void box_answer_491fe0(u32 object, u32 answer);
+    // `reason`: the leave reason answer 0 stores (the game's second word).
+    void box_answer_491fe0(u32 object, u32 answer, u8 reason = 0);
     void query_answer_434c60(u32 query, u32 answer);
     void query_leave_434e00();
     void message_459aa0(u32 ticker, u32 id, u32 name);

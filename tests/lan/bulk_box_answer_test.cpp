@@ -1,8 +1,8 @@
 // The profile screens' box answer in the bulk set against LAN play's own
-// row, from one module's memory: answers 0, 1, 2, 4, 8, 9 and 10 with the
-// player lookup, the event clear and the lobby query's requests running in
-// the bulk set leave the session, its players, the player list and the
-// query object as the native row leaves them.
+// row, from one module's memory: answers 0 (with its leave reasons), 1, 2,
+// 4, 8, 9 and 10 with the player lookup, the event clear and the lobby
+// query's requests running in the bulk set leave the session, its players,
+// the player list and the query object as the native row leaves them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -83,15 +83,19 @@ TEST(LanBulkBoxAnswer, TheBulkSetAnswersAsTheNativeRowFromOneImage) {
     };
     // Then with no entry selected (the list's words 0): answers 1, 2 and 4
     // ask about nobody, in both.
+    // Answer 0 stores the leave reason its caller passes (the second word's
+    // low byte).
     struct Run {
         u32 answer;
         bool selected;
+        u32 reason = 0;
     };
-    const Run runs[] = {{0, true}, {1, true}, {2, true}, {4, true}, {8, true}, {9, true}, {10, true},
-                        {1, false}, {2, false}, {4, false}};
+    const Run runs[] = {{0, true}, {0, true, 3}, {0, true, 0x1FF}, {1, true}, {2, true}, {4, true}, {8, true},
+                        {9, true}, {10, true}, {1, false}, {2, false}, {4, false}};
     for (const Run& run : runs) {
         const u32 answer = run.answer;
-        SCOPED_TRACE(std::to_string(answer) + (run.selected ? "" : " with no entry"));
+        SCOPED_TRACE(std::to_string(answer) + (run.selected ? "" : " with no entry") + " reason " +
+                     std::to_string(run.reason));
         restore(m, before);
         if (!run.selected) {
             m.put32(kList, 0);
@@ -99,12 +103,14 @@ TEST(LanBulkBoxAnswer, TheBulkSetAnswersAsTheNativeRowFromOneImage) {
         }
         const std::vector<std::uint8_t> start = snapshot(m);
         lan::N n(context(), s);
-        n.box_answer_491fe0(kList, answer);
+        u32 eax = 0;
+        const u32 words[2] = {answer, run.reason};
+        ASSERT_TRUE(lan::network_native_row(context(), s, 0x491FE0, kList, words, 2, eax));
         const std::vector<std::uint8_t> native = snapshot(m);
         restore(m, start);
         velora::platform::TranslatedRegisters registers;
         registers.ecx = kList;
-        const std::vector<u32> args = {answer, 0};
+        const std::vector<u32> args = {answer, run.reason};
         left.clear();
         velora::platform::translated_call_list(m, service, module, 0x491FE0, registers,
                                                std::span<const u32>(args.data(), args.size()));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 
 #include <string>
 #include <vector>
@@ -366,6 +367,117 @@ TEST(LanRooms, BannedRoomNameCleared) {
 
 // Both rooms' leave plays the frame animation backwards: -1.0 in the
 // configure's rate word, the one the UI resource keeps (+60).
+// The notice panel's close leaves a room whose panel is not open, and the
+// frontend owner's slot and byte levels with it; an open one it closes,
+// popping the legend its open pushed.
+TEST(LanRooms, ThePanelClosesOnlyWhenOpen) {
+    RoomRig r(true, 1, 0);
+    r.open();
+    ASSERT_EQ(r.m.u8(r.screen + kPanelOpen), 0u);
+    const u32 owner = r.n.owner();
+    // The level of the owner's embedded slots and its byte-state depth, as
+    // another screen's legends left them.
+    const u32 level = owner + 1308 + 1032;
+    r.m.put32(level, 3);
+    r.m.put8(owner + 544, 1);
+    const std::vector<u8> before(r.m.at(owner, 0x1000, false), r.m.at(owner, 0x1000, false) + 0x1000);
+    EXPECT_NO_THROW(r.n.call(0x4C7630, {}, r.screen));
+    EXPECT_EQ(std::vector<u8>(r.m.at(owner, 0x1000, false), r.m.at(owner, 0x1000, false) + 0x1000), before);
+    // The panel's open pushes the legend and a byte state (which pushes it
+    // again), its close pops both.
+    const u32 before_open = r.m.u32(level);
+    r.to_command(3);
+    EXPECT_EQ(r.control(kDecide), 0u);
+    ASSERT_EQ(r.m.u8(r.screen + kPanelOpen), 1u);
+    EXPECT_EQ(r.m.u32(level), before_open + 2);
+    EXPECT_NO_THROW(r.n.call(0x4C7630, {}, r.screen));
+    EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), 0u);
+    EXPECT_EQ(r.m.u32(level), before_open);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The display draws the room's name text through the text's own class
+// table (slot +12), as the game's display calls it: here a table whose
+// slot clears the object's bytes +48 and +49.
+TEST(LanRooms, TheNameTextDrawsThroughItsClass) {
+    for (const bool host : {true, false}) {
+        RoomRig r(host, 2, host ? 0 : 1);
+        r.open();
+        const u32 text = r.screen + (host ? 6792 : 6788);
+        const u32 table = r.block(16);
+        r.m.put32(table + 12, 0x51F560);
+        r.m.put32(text, table);
+        r.m.put8(text + 48, 0x77);
+        r.slot(12);
+        EXPECT_EQ(r.m.u8(text + 48), 0u) << (host ? "host room" : "guest room");
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A row's selected flag is the low byte of its word: the name label takes
+// the highlight colour for 1 and 0x101, not for 0x100.
+TEST(LanRooms, ARowsSelectedFlagIsItsLowByte) {
+    for (const bool host : {true, false}) {
+        RoomRig r(host, 2, host ? 0 : 1);
+        r.open();
+        const u32 label_colour = r.screen + 5948 + 136;
+        for (const auto& [selected, colour] : {std::pair<u32, u32>{1, 0xFF3F474A}, {0x100, 0xFFFFFFFF}, {0x101, 0xFF3F474A}}) {
+            r.n.call(host ? 0x4C7B20 : 0x4C8880, {0, selected}, r.screen);
+            EXPECT_EQ(r.m.u32(label_colour), colour) << std::hex << selected << (host ? " host" : " guest");
+        }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// An image record draws at its position truncated toward zero; a NaN or a
+// position outside the 32-bit range at the integer indefinite, as the
+// game's conversion gives (a peer's bytes may place a mark so).
+TEST(LanRooms, AnImageRecordDrawsAtItsTruncatedPosition) {
+    RoomRig r(true, 1, 0);
+    std::vector<velora::platform::PcRaceCall> seen;
+    velora::platform::lan::CallWatch watch;
+    watch.seen = [](void* user, const velora::platform::PcRaceCall& c) {
+        static_cast<std::vector<velora::platform::PcRaceCall>*>(user)->push_back(c);
+    };
+    watch.user = &seen;
+    const u32 record = r.block(64);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y;
+        u32 want_x, want_y;
+    };
+    for (const Case& c : {Case{228.5f, -10.7f, 228, static_cast<u32>(-10)}, Case{nan, 3e9f, 0x80000000u, 0x80000000u},
+                          Case{-3e9f, -nan, 0x80000000u, 0x80000000u}}) {
+        r.n.number_51bf50(record, 0x00050007, 4, 0, std::bit_cast<u32>(c.x), std::bit_cast<u32>(c.y), 0xFF102030);
+        seen.clear();
+        r.s.call_watch = &watch;
+        r.n.number_draw_51bfd0(record);
+        r.s.call_watch = nullptr;
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].address, 0x42D280u);
+        EXPECT_EQ(seen[0].args[1], c.want_x) << c.x;
+        EXPECT_EQ(seen[0].args[2], c.want_y) << c.y;
+    }
+}
+
+// The notice panel looks its message's text up before its title's, as the
+// game evaluates the open's arguments last first: each text takes its
+// place in the text ring in that order.
+TEST(LanRooms, TheNoticeLooksItsTextsUpMessageFirst) {
+    RoomRig r(true, 1, 0);
+    r.open();
+    std::vector<u32> looked_up;
+    velora::platform::lan::CallWatch watch;
+    watch.seen = [](void* user, const velora::platform::PcRaceCall& c) {
+        if (c.address == 0x465EB0) static_cast<std::vector<u32>*>(user)->push_back(c.args[0]);
+    };
+    watch.user = &looked_up;
+    r.s.call_watch = &watch;
+    r.n.call(0x4C7570, {}, r.screen);
+    r.s.call_watch = nullptr;
+    EXPECT_EQ(looked_up, (std::vector<u32>{838, 837, 528}));
+}
+
 TEST(LanRooms, LeavePlaysTheFramesBackwards) {
     for (const bool host : {true, false}) {
         RoomRig r(host, 2, host ? 0 : 1);

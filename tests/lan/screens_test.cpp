@@ -6,6 +6,7 @@
 
 #include <bit>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,26 @@ TEST(LanScreenBase, LabelRefresh) {
     r.n.labels_refresh_4edfc0(screen, true);
     EXPECT_EQ(r.label(screen, 5), "6/8");
     EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// A class table whose settings slot (+32) names the label refresh itself:
+// the refresh calls itself through the screen; the native rows refuse the
+// chain at their nesting bound, with a clear error, and leave the host's
+// stack whole.
+TEST(LanScreenBase, ARefreshThatCallsItselfIsRefused) {
+    ScreenRig r;
+    const u32 screen = base_screen(r);
+    const u32 table = r.m.u32(screen);
+    r.m.put32(table + 32, 0x4EDFC0);
+    try {
+        r.n.call(0x4EDFC0, {}, screen);
+        ADD_FAILURE() << "the refresh ran";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("nested too deep"), std::string::npos) << e.what();
+    }
+    // The bound is left as it was: the next call runs.
+    r.m.put32(table + 32, 0x47F110);
+    EXPECT_NO_THROW(r.n.call(0x4EDFC0, {}, screen));
 }
 
 // A setting byte from another copy may name a text the installation
@@ -442,10 +463,14 @@ TEST(LanSetupChoices, TenCourseMode) {
         EXPECT_EQ(static_cast<std::int8_t>(r.m.u8(kChosenCar)), c.car_after) << int{c.course} << " " << int{c.car};
         EXPECT_EQ(words(r.m, kCarList, kCarCount), (std::vector<u32>{2, 3}));
     }
-    // The default car of a slot, by its signed index.
+    // The default car of a slot, by the index's signed low byte, in AL over
+    // that byte's sign extension.
     EXPECT_EQ(invoke(0x46BD20, 0, {7}).second, 5u);
     EXPECT_EQ(invoke(0x46BD20, 0, {4}).second, 3u);
-    EXPECT_EQ(invoke(0x46BD20, 0x5B39F5, {0xFFFFFFFF}).second, r.m.u8(0x5B39F3));
+    EXPECT_EQ(invoke(0x46BD20, 0, {0x307}).second, 5u);
+    EXPECT_EQ(invoke(0x46BD20, 0, {0x920000}).second, r.m.u8(0x5B39F4));
+    EXPECT_EQ(invoke(0x46BD20, 0x5B39F5, {0xFFFFFFFF}).second, 0xFFFFFF00u | r.m.u8(0x5B39F3));
+    EXPECT_EQ(invoke(0x46BD20, 0x5B39F5, {0x1FF}).second, 0xFFFFFF00u | r.m.u8(0x5B39F3));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 

@@ -17,6 +17,7 @@
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_text_widget.h"
 #include "support/lan_screens_twin_rig.h"
+#include "support/lan_screens_twin_screen_cases.h"
 #include "support/network_twin_cases.h"
 
 namespace velora::test_support {
@@ -292,6 +293,13 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);
+    // The network-race flag: the network set holds no body of it, the bulk
+    // set's body runs as the translation half.
+    for (const u32 flag : {0u, 1u, 0xFFFFFFFFu}) {
+        add("the network-race flag", 0x49B450, 0, {flag}, {TwinBytes::words(0x8369C0, {0x5A5A5A5A})}, kAll);
+        c.back().bulk = true;
+    }
+    lan_screens_twin_screen_cases(rig, c);
     return c;
 }
 

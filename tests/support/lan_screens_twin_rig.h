@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -33,6 +34,7 @@
 #include "support/lan_screens_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
+#include "support/twin_word_op.h"
 #include "support/synthetic_image.h"
 #include "support/pack_writers_frontend.h"
 #include "frontend/frontend_choice_list.h"
@@ -54,7 +56,7 @@ public:
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         context_->frontend.font_pack = &fonts_;
-        std::vector<std::vector<std::uint16_t>> strings(600);
+        std::vector<std::vector<std::uint16_t>> strings(1200);
         for (std::size_t i = 0; i < strings.size(); ++i) {
             const std::string t = "T" + std::to_string(i);
             strings[i].assign(t.begin(), t.end());
@@ -83,6 +85,11 @@ public:
         }
         lists_ = s.widgets.lists;
         menus_ = s.widgets.menus;
+        // The table each kept list object copied at its set-up: the one its
+        // record named then.
+        for (const auto& [at, list] : lists_)
+            if (s.memory.find(at, platform::choice_list::kSize) != nullptr)
+                copied_[at] = s.memory.u32(at + platform::choice_list::kTable);
         text_used_ = s.text_used;
         lines_mapped_ = s.memory.find(kLineTable, kLineBytes * kLines) != nullptr;
         if (lines_mapped_)
@@ -131,6 +138,11 @@ public:
     // itself. One object shared by every run would carry a run's work (a
     // release, a destruction) into the next.
     void made_anew_each_run(u32 list) { anew_.push_back(list); }
+    // An object the input never moves: a screen as its factory made it,
+    // whose slots the frontend calls through the screen's own class table
+    // on the screen itself (its bytes are still perturbed, but for that
+    // class word).
+    void keeps_its_object(u32 object) { kept_.push_back(object); }
 
     // The bytes a fixture left at an address, as a case places them.
     TwinBytes record(u32 at, u32 size) {
@@ -150,8 +162,9 @@ public:
     };
 
     // The case's state perturbed by `data`: ops of four bytes each
-    // (kind, a, b, v), at most 64; a kind past 3 sets a byte of the
-    // widgets' line table.
+    // (kind, a, b, v), at most 64, as the shared differential rig reads
+    // them (a kind byte below 5 means what it means there); a kind past 3
+    // sets a byte of the widgets' line table.
     Laid lay(const TwinCase& c, const std::uint8_t* data, std::size_t size) const {
         Laid l;
         l.placed = c.placed;
@@ -159,28 +172,42 @@ public:
         l.self = twin_resolve(c.self, base_);
         for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) {
             const std::uint8_t kind = data[i] % 5, a = data[i + 1], b = data[i + 2], v = data[i + 3];
+            // The kind byte's quotient picks a page of 256 bytes (or words)
+            // of a placed entry: a screen's fields lie up to 13 KB in.
+            const std::size_t page = data[i] / 5;
             switch (kind) {
             case 0:  // a byte of a placed entry
-            case 3:  // a word of a placed entry: small, -1, or a pointer into the scratch block
+            case 3:  // a whole word of a placed entry (twin_word)
                 if (l.placed.empty()) break;
                 {
                     TwinBytes& t = l.placed[a % l.placed.size()];
                     if (t.bytes.empty()) break;
                     if (kind == 0) {
-                        t.bytes[b % t.bytes.size()] = v;
+                        t.bytes[(256 * page + b) % t.bytes.size()] = v;
+                    } else if (page == 0) {
+                        twin_set_placed_word(t, b, v);
                     } else if (t.bytes.size() >= 4) {
-                        const std::size_t at = 4 * (b % (t.bytes.size() / 4));
-                        const u32 w = (v & 0x80) != 0 ? twin(64u * (v & 0x7F)) : (v == 0x7F ? 0xFFFFFFFFu : v);
-                        for (int k = 0; k < 4; ++k) t.bytes[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
+                        const std::size_t at = 4 * ((256 * page + b) % (t.bytes.size() / 4));
+                        const u32 w = twin_word(v);
+                        for (std::size_t k = 0; k < 4; ++k) t.bytes[at + k] = static_cast<std::uint8_t>(w >> (8 * k));
                         t.resolved = true;
                     }
                 }
                 break;
-            case 1: {  // a byte of an argument word, or of the object (index = count)
+            case 1: {  // an argument word, or the object (index = count)
                 const std::size_t n = l.args.size() + 1;
-                u32& w = (a % n) == l.args.size() ? l.self : l.args[a % n];
-                const u32 shift = 8 * (b % 4);
-                w = (w & ~(0xFFu << shift)) | (u32{v} << shift);
+                const bool object = (a % n) == l.args.size();
+                if (object && std::find(kept_.begin(), kept_.end(), l.self) != kept_.end()) break;
+                u32& w = object ? l.self : l.args[a % n];
+                if ((b & 4) != 0) {
+                    // Whole: a count, a small negative word, or a pointer.
+                    w = twin_word_at(v, base_);
+                } else {
+                    // One of its bytes: a setting's high byte, a pointer
+                    // moved a little.
+                    const u32 shift = 8 * (b % 4);
+                    w = (w & ~(0xFFu << shift)) | (u32{v} << shift);
+                }
                 break;
             }
             case 2:  // a byte of the scratch block besides the case's
@@ -191,6 +218,12 @@ public:
                 break;
             }
         }
+        // A kept object's class word is its constructor's: the frontend
+        // calls the screen's slots through it.
+        for (std::size_t i = 0; i < l.placed.size(); ++i)
+            if (std::find(kept_.begin(), kept_.end(), twin_resolve(c.placed[i].at, base_)) != kept_.end() &&
+                l.placed[i].bytes.size() >= 4 && !c.placed[i].resolved)
+                std::copy_n(c.placed[i].bytes.begin(), 4, l.placed[i].bytes.begin());
         return l;
     }
 
@@ -200,7 +233,7 @@ public:
     // ruling names the difference.
     std::string compare(const TwinCase& c, const Laid& l) {
         Outcome native, translated;
-        run(c.routine, l, false, native);
+        run(c, l, false, native);
         take_draws(native, false);
         if (!native.answered) {
             restore(native);
@@ -208,14 +241,16 @@ public:
         }
         keep(native);
         restore(native);
-        run(c.routine, l, true, translated);
+        run(c, l, true, translated);
         take_draws(translated, true);
         dirty(translated);
         take_books(translated);
-        const unsigned ruled = native.ruled;
+        const unsigned ruled = native.ruled | (native.refused ? native.ruled_if_refused : 0u) |
+                               (translated.refused ? native.ruled_if_translation_refused : 0u);
         std::string out = differences(native, translated, twin_mask(c), ruled);
         if (both_answered(native, translated)) {
             if ((ruled & kScreensRuledClippedGlyphs) != 0) clip_glyphs(native.glyphs);
+            if ((ruled & kScreensRuledImages) != 0) translated.images = native.images;
             if ((ruled & kScreensRuledDraws) == 0) out += draw_differences(native, translated);
         }
         restore(translated);
@@ -238,6 +273,8 @@ private:
         std::vector<platform::FrontendListImage> images;
         std::vector<platform::FrontendWindowIcon> icons;
         Lines lines{};
+        unsigned ruled_if_refused = 0;  // ruled only where the native row refused
+        unsigned ruled_if_translation_refused = 0;  // and where the translation refused
     };
 
     void clear_draws() {
@@ -331,8 +368,24 @@ private:
         return true;
     }
 
+    // Both bodies' locals start from the same bytes: a frame's word a body
+    // leaves unset (a text format's tail, copied whole into a list) reads 0
+    // in either, whatever an earlier run left on its stack. The native
+    // rows' scratch block is cleared; the translations run on a guest stack
+    // of the rig's, cleared and mapped for the run (the bridge's own stack
+    // of the thread keeps what the last call left). Neither is compared.
+    void clear_stacks() {
+        platform::PcRaceMemory& m = memory();
+        if (const auto* region = m.find(platform::lan::kScratchBase, platform::lan::kScratchSize);
+            region != nullptr && region->writable)
+            std::memset(region->host + (platform::lan::kScratchBase - region->base), 0, platform::lan::kScratchSize);
+        std::fill(stack_.begin(), stack_.end(), std::uint8_t{0});
+        if (m.find(platform::kGuestStackBase, 4) == nullptr) m.map(platform::kGuestStackBase, stack_.data(), stack_.size());
+    }
+
     void place(const Laid& l) {
         platform::PcRaceMemory& m = memory();
+        clear_stacks();
         place_bytes(l.placed, l.scratch);
         Lines& host = platform::lan::state(*context_).widgets.lines;
         for (const auto& [line, column, byte] : l.lines) {
@@ -341,8 +394,9 @@ private:
         }
     }
 
-    void run(u32 routine, const Laid& l, bool translated, Outcome& o) {
+    void run(const TwinCase& c, const Laid& l, bool translated, Outcome& o) {
         namespace lan = platform::lan;
+        const u32 routine = c.routine;
         platform::NativeRuntimeContext& context = *context_;
         lan::State& s = lan::state(context);
         lan::map_state(context, s);
@@ -359,7 +413,11 @@ private:
             o.answered = false;
             return;
         }
-        o.ruled = lan_screens_twin_ruled({routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory});
+        ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        if (const auto found = copied_.find(l.self); found != copied_.end() && s.widgets.lists.count(l.self) != 0)
+            in.copied_table = found->second;
+        o.ruled_if_refused = o.ruled_if_translation_refused = 0;
+        o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused, &o.ruled_if_translation_refused);
         watched(o, [&] {
             if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
@@ -367,7 +425,7 @@ private:
             } else {
                 platform::TranslatedRegisters registers;
                 registers.ecx = l.self;
-                o.eax = this->translated(routine, registers, std::span<const u32>(l.args.data(), l.args.size()));
+                o.eax = this->translated(routine, registers, std::span<const u32>(l.args.data(), l.args.size()), c.bulk);
             }
         });
     }
@@ -401,6 +459,9 @@ private:
     bool lines_mapped_ = false;
     std::vector<u32> styled_;
     std::vector<u32> anew_;
+    std::vector<u32> kept_;
+    std::map<u32, u32> copied_;
+    std::vector<std::uint8_t> stack_ = std::vector<std::uint8_t>(platform::kGuestStackSize);
     decltype(platform::lan::State::text_used) text_used_{};
     std::vector<std::shared_ptr<platform::FrontendChoiceList>> parked_lists_;
     std::vector<std::shared_ptr<platform::FrontendList>> parked_menus_;

@@ -18,25 +18,36 @@ struct ScreensRulingInput {
     const std::uint32_t* args = nullptr;
     std::uint32_t count = 0;
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
+    // For a choice list's draw: the guest sprite table whose entries the
+    // native list object copied at its set-up (0: it copied none).
+    std::uint32_t copied_table = 0;
 };
 
-// What a ruling lets differ.
+// What a ruling lets differ: the list images alone (kScreensRuledImages)
+// or every draw.
 inline constexpr unsigned kScreensRuledAnswer = 1, kScreensRuledBytes = 2, kScreensRuledCalls = 4,
-                          kScreensRuledRefusal = 8, kScreensRuledDraws = 16, kScreensRuledClippedGlyphs = 32;
+                          kScreensRuledRefusal = 8, kScreensRuledDraws = 16, kScreensRuledClippedGlyphs = 32,
+                          kScreensRuledImages = 64;
 
 struct ScreensTwinRuling {
     std::uint32_t routine;
     unsigned what;
     bool (*applies)(const ScreensRulingInput&);
     const char* reason;
+    // The kept outcome: what the ruling lets differ only holds when the
+    // native row refused (else both are compared whole)...
+    bool native_refuses = false;
+    // ... or when the translation refused.
+    bool translation_refuses = false;
 };
 
 namespace lan_screens_twin_rulings_detail {
 inline bool always(const ScreensRulingInput&) { return true; }
 // The scrolling draw's widget, unless it is in font 9 at scale 1.
+// A widget not mapped whole is no widget of another style: both bodies
+// meet the same edge, and are compared.
 inline bool widget_measured_otherwise(const ScreensRulingInput& in, std::uint32_t widget) {
-    if (in.memory == nullptr) return true;
-    if (in.memory->find(widget, 1164) == nullptr) return true;
+    if (in.memory == nullptr || in.memory->find(widget, 1164) == nullptr) return false;
     return in.memory->u32(widget + 0x450) != 9 || in.memory->u32(widget + 0x478) != 0x3F800000u;
 }
 inline bool measured_otherwise(const ScreensRulingInput& in) { return widget_measured_otherwise(in, in.self); }
@@ -47,17 +58,23 @@ inline bool message_measured_otherwise(const ScreensRulingInput& in) {
     return widget_measured_otherwise(in, in.self + 0x4D4);
 }
 inline bool box_message_measured_otherwise(const ScreensRulingInput& in) {
-    if (in.memory == nullptr) return true;
+    if (in.memory == nullptr) return false;
     if (in.memory->find(in.self + 0x1322, 1) == nullptr || in.memory->u8(in.self + 0x1322) == 0) return false;
     return widget_measured_otherwise(in, in.self + 0x70 + 0x4D4);
 }
-// A choice list whose draw reaches the sprite table: its markers are on, it
-// names a table, or a chained row shows a sprite (entry other than -1).
-inline bool draws_from_a_table(const ScreensRulingInput& in) {
-    if (in.memory == nullptr) return true;
+// A choice list whose native copy of the sprite table is not the table its
+// record names (the record names another, or the object copied none), and
+// whose draw reads an entry: its markers are on (every shown row's marker),
+// its arrows are on over a table (the selected marker's width), or a
+// chained row shows a sprite (entry other than -1). Over the same table
+// both read the same entries, and everything is compared.
+inline bool tables_differ_for_rows_shown(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
     const platform::PcRaceMemory& m = *in.memory;
     if (m.find(in.self, 1144) == nullptr) return false;
-    if (m.u8(in.self + 24) != 0 || m.u32(in.self + 12) != 0) return true;
+    const std::uint32_t table = m.u32(in.self + 12);
+    if (table == in.copied_table) return false;
+    if (m.u8(in.self + 24) != 0 || (m.u8(in.self + 29) != 0 && table != 0)) return true;
     std::uint32_t row = m.u32(in.self + 8);
     for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
         if (m.find(row, 1504) == nullptr) return false;
@@ -66,6 +83,57 @@ inline bool draws_from_a_table(const ScreensRulingInput& in) {
     }
     return false;
 }
+// A choice list whose draw may look up a sprite entry outside the 64 the
+// native list copies: its markers on with a marker entry outside them, or
+// a chained row showing a sprite entry outside them (-1 shows none).
+inline bool entry_outside_the_copy_at(const ScreensRulingInput& in, std::uint32_t list) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(list, 1144) == nullptr) return false;
+    const auto outside = [](std::uint32_t entry) { return entry >= 64; };
+    if (m.u8(list + 24) != 0 && (outside(m.u32(list + 16)) || outside(m.u32(list + 20)))) return true;
+    std::uint32_t row = m.u32(list + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        if (m.find(row, 1504) == nullptr) return false;
+        const std::uint32_t entry = m.u32(row + 12);
+        if (entry != 0xFFFFFFFFu && outside(entry)) return true;
+        row = m.u32(row + 1500);
+    }
+    return false;
+}
+inline bool entry_outside_the_copy(const ScreensRulingInput& in) { return entry_outside_the_copy_at(in, in.self); }
+// The rooms' and the host list's displays draw their lists (the rooms'
+// command list at +1396, the hosts at +7552).
+inline bool room_entry_outside_the_copy(const ScreensRulingInput& in) {
+    return entry_outside_the_copy_at(in, in.self + 1396);
+}
+inline bool hosts_entry_outside_the_copy(const ScreensRulingInput& in) {
+    return entry_outside_the_copy_at(in, in.self + 7552);
+}
+
+// A room whose kind word (+8) is not the one its own constructor stores: 12
+// for the host room's slots, 13 (anything but 12) for the guest room's.
+inline bool room_of_another_kind(const ScreensRulingInput& in) {
+    if (in.memory == nullptr || in.memory->find(in.self + 8, 4) == nullptr) return false;
+    const bool host_kind = in.memory->u32(in.self + 8) == 12;
+    return (in.routine < 0x4C8000) == !host_kind;
+}
+
+// A scrolling draw handed no text (its first word 0).
+inline bool no_text(const ScreensRulingInput& in) { return in.count >= 1 && in.args[0] == 0; }
+
+// The host list with its question up (state 3 at +8696), whose display
+// draws the question's menu.
+inline bool hosts_asking(const ScreensRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self + 8696, 4) != nullptr && in.memory->u32(in.self + 8696) == 3;
+}
+
+// The hosts found, as the search's count word holds them, below zero.
+inline bool negative_host_count(const ScreensRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x659930, 4) != nullptr &&
+           static_cast<std::int32_t>(in.memory->u32(0x659930)) < 0;
+}
+
 // A choice list placed or spaced off the finite floats: its position, its
 // spacing, or the position after any of its chained rows.
 inline bool placed_off_the_floats(const ScreensRulingInput& in) {
@@ -93,6 +161,25 @@ inline constexpr const char* kScreenParts =
     "the native rows build a screen's parts in the module, the translation calls the parts' constructors";
 inline constexpr const char* kItemsFreed =
     "the native rows release and free the menu's items in their own steps, the translation through the menu's destructor";
+inline constexpr const char* kScreenTakenDown =
+    "the native rows take a screen's lists, rows, labels and image records down in the module, the translation "
+    "through their destructors and the game's array destructor";
+inline constexpr const char* kLeaveReset =
+    "the translation resets the frame animation a second time before configuring it, the native row once: the "
+    "resource is reset already";
+inline constexpr const char* kListSprites =
+    "the native list resets and places its rows' sprites through the frontend's list object, which the call watch "
+    "does not see; the translation calls the sprite routines";
+inline constexpr const char* kEntryOutside =
+    "the native list refuses a sprite entry outside the 64 it copied, the translation reads the table at any entry";
+inline constexpr const char* kRoomKind =
+    "the native rooms take their layout from the kind word their constructors store, the translations from the "
+    "routine they are";
+inline constexpr const char* kNoText =
+    "the native scrolling draw takes no text as an empty one, the translation reads guest address 0 as the game";
+inline constexpr const char* kNegativeHosts =
+    "the native host list adds one row for a negative host count, as max(1, count), the translation none, as the "
+    "game's fill skips its loop";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -128,11 +215,27 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // the list is set up (none for a list set up without a table, or for
     // a record the native rows meet first at its draw), and draws its
     // markers and sprite rows from that copy; the translation reads the
-    // table the record names as it draws. A draw that reaches the table
-    // may then find an entry in one body that lies outside the other's.
-    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::draws_from_a_table,
+    // table the record names as it draws. Where the two tables differ for
+    // the entries the draw reads, the rows' sprite and marker records, the
+    // arrows' place and a refusal of an entry outside one table differ;
+    // the text rows' glyphs and the line table are still compared whenever
+    // both bodies draw.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledImages | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::tables_differ_for_rows_shown,
      "the native list draws from the sprite table it copied at its set-up, the translation from the one its record names"},
+    // The native list copies the table's first 64 entries (as far as they
+    // are mapped) and refuses a row or marker entry outside them; the
+    // translation reads the table at any entry, as the game does, wherever
+    // that lands in guest memory. The screens' rows and markers name
+    // entries of their tables. Held only where the native row refused.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::entry_outside_the_copy, kEntryOutside, true},
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
+    {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::hosts_entry_outside_the_copy, kEntryOutside, true},
     // The native draw places its rows in the host's integers and refuses a
     // list whose position or spacing is not finite (or stops being so as
     // the rows advance); the translation hands the floats on to the
@@ -167,13 +270,113 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // number and order; the bytes and heap blocks both leave are compared.
     {0x492B70, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kItemsFreed},
     {0x492750, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kItemsFreed},
+    // The host list's and the rooms' destructors: the calls out differ in
+    // number; the bytes, heap blocks and draws both leave are compared.
+    {0x4C69C0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C6C90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C7E30, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C7F90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C8B90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    {0x4C8CE0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
+    // The rooms' leave: the game's routine resets the frame animation at
+    // its first step and again before its closing configuration, with
+    // nothing between that touches it.
+    {0x4C7410, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
+    {0x4C8660, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
+    // The rooms' shared native rows tell the host room from the guest room
+    // by the kind word (+8), which only the constructors write; the game's
+    // routines, and the translations, are one routine a room. A room whose
+    // kind word is the other room's is no state a frontend reaches.
+    {0x4C70F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C73A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C73E0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7410, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C76A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7770, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7AB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7E30, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7F30, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7F90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8140, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8360, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C85F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8630, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8660, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8710, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C87F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8B90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8C80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8CE0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+    // A scrolling draw of no text: the game's routine reads the text's
+    // first byte at address 0 (a guest fault the translation keeps, as the
+    // game's own behaviour on guest memory); the native row draws nothing.
+    // Every caller hands a text. Held only where the translation refused.
+    {0x48E6D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
+    // So does the label's text setter, which copies the text.
+    {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
+    // The host list's fill for a count the search never stores (it counts
+    // 0 to 25 hosts), and the slots that fill it: the open, the input and
+    // the update's refill. The twin table rules the same rows.
+    {0x4C6860, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    {0x4C6A90, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    {0x4C6B40, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    {0x4C6CB0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    // The host list's display draws its question's menu (the menu's own
+    // sprite resets and places, unseen natively) between its own calls.
+    {0x4C6390, kScreensRuledCalls, lan_screens_twin_rulings_detail::hosts_asking, kListSprites},
+    // The rooms' display draws the command list between its own calls.
+    {0x4C7FB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
+    {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
 };
 
-// What the rulings let differ for this call (0: nothing).
-inline unsigned lan_screens_twin_ruled(const ScreensRulingInput& input) {
+// What the rulings let differ for this call (0: nothing); the rulings that
+// hold only where the native row refused, in `if_native_refused`, and only
+// where the translation refused, in `if_translation_refused`.
+inline unsigned lan_screens_twin_ruled(const ScreensRulingInput& input, unsigned* if_native_refused = nullptr,
+                                       unsigned* if_translation_refused = nullptr) {
     unsigned what = 0;
-    for (const ScreensTwinRuling& r : kScreensTwinRulings)
-        if (r.routine == input.routine && r.applies(input)) what |= r.what;
+    for (const ScreensTwinRuling& r : kScreensTwinRulings) {
+        if (r.routine != input.routine || !r.applies(input)) continue;
+        if (r.native_refuses) {
+            if (if_native_refused != nullptr) *if_native_refused |= r.what;
+        } else if (r.translation_refuses) {
+            if (if_translation_refused != nullptr) *if_translation_refused |= r.what;
+        } else {
+            what |= r.what;
+        }
+    }
     return what;
 }
 

@@ -1,0 +1,286 @@
+// The LAN screens themselves for the screens' differential target: the host
+// list, the host room and the guest room as their factories make them and
+// their opens set them up, over a session of three players and a search of
+// three hosts, and every slot of each over the screen's bytes, its lists'
+// and menus' rows, the session, the players and the hosts (so that an input
+// may perturb any of them).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_choice_list.h"
+#include "frontend/frontend_list.h"
+#include "lan/lan_screens.h"
+#include "support/lan_screens_twin_rig.h"
+#include "support/network_twin_cases.h"
+
+namespace velora::test_support {
+
+namespace lan_screens_twin_screen_detail {
+
+using u32 = std::uint32_t;
+
+inline constexpr u32 kSessionWord = 0x7D68AC, kPlayers = 0x7D6958, kPlayerBytes = 2160;
+inline constexpr u32 kHosts = 0x7DBDB8, kHostBytes = 144, kHostCount = 0x659930;
+inline constexpr u32 kSetupRecord = 0x65A7A4, kCourseKinds = 0x5E3104, kCourses = 30;
+// The screen base's list, the host list's menu and hosts, the rooms' sizes.
+inline constexpr u32 kBaseList = 1396, kHostsMenu = 7492, kHostsList = 7552;
+inline constexpr u32 kHostsSize = 8704, kHostRoomSize = 12744, kGuestRoomSize = 7952;
+
+// A list's or menu's record and the rows chained from it (at most six).
+inline std::vector<TwinBytes> chain(LanScreensTwinRig& rig, u32 at, u32 size, u32 first, u32 next, u32 row_size) {
+    std::vector<TwinBytes> v{rig.record(at, size)};
+    for (u32 row = rig.memory().u32(at + first); row != 0 && v.size() < 7; row = rig.memory().u32(row + next))
+        v.push_back(rig.record(row, row_size));
+    return v;
+}
+// Whether a case may place bytes at `at`: the image's read-only data is the
+// image's, for both bodies alike.
+inline bool writable(LanScreensTwinRig& rig, u32 at, u32 size) {
+    const auto* region = rig.memory().find(at, size);
+    return region != nullptr && region->writable;
+}
+inline void laid(LanScreensTwinRig& rig, std::vector<TwinBytes>& v, u32 at, u32 size) {
+    if (writable(rig, at, size)) v.push_back(rig.record(at, size));
+}
+
+inline std::vector<TwinBytes> choice_rows(LanScreensTwinRig& rig, u32 list) {
+    namespace vp = platform;
+    std::vector<TwinBytes> v =
+        chain(rig, list, vp::choice_list::kSize, vp::choice_list::kFirst, vp::choice_item::kNext, vp::choice_item::kSize);
+    v.erase(v.begin());  // the record itself is in the screen's bytes
+    return v;
+}
+inline std::vector<TwinBytes> menu_rows(LanScreensTwinRig& rig, u32 menu) {
+    namespace vp = platform;
+    std::vector<TwinBytes> v =
+        chain(rig, menu, vp::frontend_list::kSize, vp::frontend_list::kFirst, vp::list_item::kNext, vp::list_item::kSize);
+    v.erase(v.begin());
+    return v;
+}
+
+}  // namespace lan_screens_twin_screen_detail
+
+// Lays the session, the players, the hosts and the course kinds on the
+// rig's module, builds and opens the three screens, and adds their cases.
+inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<TwinCase>& c) {
+    using namespace lan_screens_twin_screen_detail;
+    namespace vp = platform;
+    constexpr u32 kAll = 0xFFFFFFFF;
+    vp::PcRaceMemory& m = rig.memory();
+
+    // A session of three players, the second the own one; their records
+    // differ in car (one past the first bank), colour, frame, state,
+    // highlight, ready mark and name.
+    const u32 session = rig.alloc(256);
+    m.put8(session + 5, 1);
+    m.put32(session + 20, 3);
+    struct Player {
+        u32 car, colour, frame, state, lit;
+        std::uint8_t ready, styled;
+        const char* name;
+    };
+    const Player players[] = {{3, 2, 1, 3, 0, 1, 0, "Ana"}, {16, 1, 0, 1, 1, 0, 0, "Bo"}, {7, 4, 2, 3, 0, 1, 1, "Cyd"}};
+    for (u32 k = 0; k < 3; ++k) {
+        const u32 p = kPlayers + kPlayerBytes * k;
+        for (u32 i = 0; i < kPlayerBytes; ++i) m.put8(p + i, 0);
+        m.put32(p + 8, players[k].state);
+        m.put32(p + 12, players[k].lit);
+        for (u32 i = 0; players[k].name[i] != 0; ++i) m.put8(p + 32 + i, static_cast<std::uint8_t>(players[k].name[i]));
+        m.put32(p + 148, players[k].car);
+        m.put32(p + 152, players[k].colour);
+        m.put32(p + 156, players[k].frame);
+        m.put8(p + 2140, players[k].ready);
+        m.put32(p + 2144, std::bit_cast<u32>(2.5f + static_cast<float>(k)));
+        m.put8(p + 2148, players[k].styled);
+        m.put32(p + 2152, k);
+        m.put32(session + 24 + 4 * k, p);
+    }
+    m.put32(session + 88, kPlayers + kPlayerBytes);
+    m.put32(kSessionWord, session);
+    // Three hosts found, their names and setting words apart.
+    for (u32 h = 0; h < 3; ++h) {
+        const u32 at = kHosts + kHostBytes * h;
+        for (u32 i = 0; i < kHostBytes; ++i) m.put8(at + i, 0);
+        const std::string name = "Host" + std::to_string(h + 1);
+        for (u32 i = 0; i < name.size(); ++i) m.put8(at + 48 + i, static_cast<std::uint8_t>(name[i]));
+        m.put32(at + 96, h + 1);
+        m.put32(at + 100, 2 * h);
+        m.put32(at + 104, 3 + h);
+        m.put32(at + 116, 1);
+    }
+    m.put32(kHostCount, 3);
+    // The setup record's choices, and the course kinds of the three
+    // groups among the courses (14 for group 1, 15 and 16 for group 2, 17
+    // and 18 for group 3).
+    for (u32 i = 0; i < 16; ++i) m.put8(kSetupRecord + 4 + i, static_cast<std::uint8_t>(i % 3));
+    m.put32(kSetupRecord + 16, 0x00F0F0F5);
+    if (writable(rig, kCourseKinds, 4 * kCourses))
+        for (u32 k = 0; k < kCourses; ++k) m.put32(kCourseKinds + 4 * k, 14 + k % 5);
+
+    const u32 hosts = rig.native(0x441690, 0);
+    rig.native(0x4C6A90, hosts);
+    const u32 host_room = rig.native(0x4416F0, 0);
+    rig.native(0x4C76A0, host_room);
+    const u32 guest_room = rig.native(0x441750, 0);
+    rig.native(0x4C8710, guest_room);
+    for (const u32 screen : {hosts, host_room, guest_room}) rig.keeps_its_object(screen);
+    // The screens' lists and menus keep the objects their set-ups made,
+    // with the sprite table each copied then: their rows come from the
+    // module's heap, which every run puts back, and a run that destroys one
+    // only drops it from the module's map, which the rig lays again.
+
+    std::vector<TwinBytes> world{rig.record(session, 256), rig.record(kSessionWord, 4),
+                                 rig.record(kSetupRecord, 24), rig.record(kHostCount, 4)};
+    laid(rig, world, kCourseKinds, 4 * kCourses);
+    for (u32 k = 0; k < 3; ++k) world.push_back(rig.record(kPlayers + kPlayerBytes * k, kPlayerBytes));
+    for (u32 h = 0; h < 3; ++h) world.push_back(rig.record(kHosts + kHostBytes * h, kHostBytes));
+    auto bytes_of = [&](u32 screen, u32 size) {
+        std::vector<TwinBytes> v{rig.record(screen, size)};
+        for (const TwinBytes& b : choice_rows(rig, screen + kBaseList)) v.push_back(b);
+        if (size == kHostsSize) {
+            for (const TwinBytes& b : choice_rows(rig, screen + kHostsList)) v.push_back(b);
+            for (const TwinBytes& b : menu_rows(rig, screen + kHostsMenu)) v.push_back(b);
+        }
+        v.insert(v.end(), world.begin(), world.end());
+        return v;
+    };
+    const std::vector<TwinBytes> hosts_bytes = bytes_of(hosts, kHostsSize);
+    const std::vector<TwinBytes> host_room_bytes = bytes_of(host_room, kHostRoomSize);
+    const std::vector<TwinBytes> guest_room_bytes = bytes_of(guest_room, kGuestRoomSize);
+    // The slots whose callers read no answer (the game's routine leaves
+    // whatever its last call left in EAX).
+    static constexpr u32 kUnread[] = {
+        0x4C6390, 0x4C63F0, 0x4C6440, 0x4C6540, 0x4C6610, 0x4C6640, 0x4C6660, 0x4C6670, 0x4C6700, 0x4C67C0,
+        0x4C69C0, 0x4C6B40, 0x4C6860, 0x4C70F0, 0x4C8140, 0x4C7360, 0x4C73A0, 0x4C85F0, 0x4C73E0, 0x4C8630, 0x4C7410,
+        0x4C8660, 0x4C7570, 0x4C7630, 0x4C7670, 0x4C7AB0, 0x4C87F0, 0x4C7B20, 0x4C8880, 0x4C7E30, 0x4C8B90,
+        0x4C7FB0, 0x4C8D00, 0x4EE6C0, 0x4EE850, 0x4EE2E0, 0x4EDFC0, 0x4EE090, 0x4EDE00, 0x4EDE10, 0x4EE720,
+        0x4EE7D0, 0x4EE930, 0x51BF50, 0x51BFD0};
+    auto add = [&](const char* name, u32 routine, u32 self, std::vector<u32> args, const std::vector<TwinBytes>& placed,
+                   u32 mask) {
+        for (const u32 unread : kUnread)
+            if (unread == routine) mask = 0;
+        c.push_back(TwinCase{name, routine, self, std::move(args), placed, {}, 0, mask, 0, {}});
+    };
+
+    // ---- The host list
+    for (const u32 slot : {0x4C6390u, 0x4C63F0u, 0x4C6440u, 0x4C6610u, 0x4C6640u, 0x4C6660u, 0x4C6670u, 0x4C6700u,
+                           0x4C67C0u, 0x4C6860u, 0x4C69C0u, 0x4C6A90u, 0x4C6CB0u})
+        add("the host list's slot", slot, hosts, {}, hosts_bytes, kAll);
+    for (const u32 action : {0u, 1u, 2u, 3u, 4u, 12u})
+        add("the host list's dialog answered", 0x4C6540, hosts, {action}, hosts_bytes, kAll);
+    for (const u32 action : {0u, 1u, 2u, 3u, 4u, 5u, 12u})
+        add("the host list's input", 0x4C6B40, hosts, {action}, hosts_bytes, kAll);
+    for (const u32 flags : {0u, 1u}) add("the host list deleted", 0x4C6C90, hosts, {flags}, hosts_bytes, kAll);
+
+    // ---- The host room
+    for (const u32 slot : {0x4C70F0u, 0x4C7360u, 0x4C73A0u, 0x4C73E0u, 0x4C7410u, 0x4C7570u, 0x4C7630u, 0x4C7670u,
+                           0x4C76A0u, 0x4C7770u, 0x4C7AB0u, 0x4C7E30u, 0x4C7F30u, 0x4C7FB0u})
+        add("the host room's slot", slot, host_room, {}, host_room_bytes, kAll);
+    add("the host room's start asked", 0x4C74C0, 0, {}, host_room_bytes, kAll);
+    for (const auto& [row, lit] : {std::pair<u32, u32>{0, 1}, {1, 0}, {2, 1}, {5, 0}})
+        add("the host room's row", 0x4C7B20, host_room, {row, lit}, host_room_bytes, 0);
+    for (const u32 flags : {0u, 1u}) add("the host room deleted", 0x4C7F90, host_room, {flags}, host_room_bytes, kAll);
+
+    // ---- The guest room
+    for (const u32 slot : {0x4C8140u, 0x4C8360u, 0x4C85F0u, 0x4C8630u, 0x4C8660u, 0x4C8710u, 0x4C87F0u, 0x4C8B90u,
+                           0x4C8C80u, 0x4C8D00u})
+        add("the guest room's slot", slot, guest_room, {}, guest_room_bytes, kAll);
+    for (const auto& [row, lit] : {std::pair<u32, u32>{0, 0}, {1, 1}, {2, 0}})
+        add("the guest room's row", 0x4C8880, guest_room, {row, lit}, guest_room_bytes, 0);
+    for (const u32 flags : {0u, 1u}) add("the guest room deleted", 0x4C8CE0, guest_room, {flags}, guest_room_bytes, kAll);
+
+    // ---- The states a frame reaches besides the opened screens: a room
+    // finishing (its finish flag set), a start asked with nobody racing or
+    // one player joining, the host list with its question up (its menu's
+    // two answers) and the host room with its notice panel open.
+    auto with_byte = [](std::vector<TwinBytes> v, u32 offset, std::uint8_t byte) {
+        v[0].bytes[offset] = byte;
+        return v;
+    };
+    auto with_states = [&](std::vector<TwinBytes> v, std::initializer_list<u32> states) {
+        u32 k = 0;
+        for (const u32 state : states) {
+            for (TwinBytes& b : v)
+                if (b.at == kPlayers + kPlayerBytes * k)
+                    for (u32 i = 0; i < 4; ++i) b.bytes[8 + i] = static_cast<std::uint8_t>(state >> (8 * i));
+            ++k;
+        }
+        return v;
+    };
+    constexpr u32 kDone = 2700;
+    add("the host room drawn as it finishes", 0x4C7FB0, host_room, {}, with_byte(host_room_bytes, kDone, 1), 0);
+    add("the guest room drawn as it finishes", 0x4C8D00, guest_room, {}, with_byte(guest_room_bytes, kDone, 1), 0);
+    add("the host room's start asked, nobody racing", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 1}), kAll);
+    add("the host room's start asked, one joining", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 2}), kAll);
+    add("the host room's rows, nobody racing", 0x4C7F30, host_room, {}, with_states(host_room_bytes, {0, 1, 2}), kAll);
+    // A search asked again (the refill byte +8701 set): the list refills
+    // once the lobby's search (state 23) has ended.
+    for (const u32 lobby : {0u, 23u}) {
+        std::vector<TwinBytes> refilling = with_byte(hosts_bytes, 8701, 1);
+        refilling.push_back(TwinBytes::words(0x7D68D8, {lobby}));
+        add("the host list's input, a refill due", 0x4C6B40, hosts, {12}, refilling, kAll);
+        add("the host list's update, a refill due", 0x4C6CB0, hosts, {}, refilling, kAll);
+    }
+    rig.native(0x4C6440, hosts);
+    const std::vector<TwinBytes> asking = bytes_of(hosts, kHostsSize);
+    for (const u32 slot : {0x4C6390u, 0x4C63F0u, 0x4C6610u, 0x4C6670u, 0x4C6CB0u, 0x4C69C0u})
+        add("the host list's slot, its question up", slot, hosts, {}, asking, kAll);
+    for (const u32 action : {0u, 1u, 2u, 4u})
+        add("the host list's question answered", 0x4C6540, hosts, {action}, asking, kAll);
+    rig.native(0x4C7570, host_room);
+    const std::vector<TwinBytes> noticed = bytes_of(host_room, kHostRoomSize);
+    for (const u32 slot : {0x4C7670u, 0x4C7630u, 0x4C7FB0u, 0x4C7770u, 0x4C7AB0u})
+        add("the host room's slot, its notice up", slot, host_room, {}, noticed, kAll);
+
+    // ---- The screen base under each screen
+    for (const auto& [screen, placed] : {std::pair<u32, const std::vector<TwinBytes>*>{hosts, &hosts_bytes},
+                                         {host_room, &host_room_bytes}, {guest_room, &guest_room_bytes}}) {
+        for (const u32 slot : {0x4EDE00u, 0x4EDE10u, 0x4EDF00u, 0x4EDFC0u, 0x4EE090u, 0x4EE2E0u, 0x4EE6C0u, 0x4EE850u})
+            add("the screen base's slot", slot, screen, {}, *placed, kAll);
+        for (const u32 setting : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u})
+            add("the screen base's setting text", 0x4EDE20, screen, {setting}, *placed, kAll);
+        for (const u32 flags : {0u, 1u}) add("the screen base deleted", 0x4EEA50, screen, {flags}, *placed, kAll);
+    }
+    {
+        const u32 fresh = rig.alloc(vp::lan::screen::kSize);
+        add("the screen base built", 0x4EE5D0, fresh, {}, {rig.record(fresh, vp::lan::screen::kSize)}, kAll);
+    }
+
+    // ---- The setup's course and car choices over the course kinds, the
+    // setup record, the unlock table and the profile's unlock bits
+    std::vector<TwinBytes> setup = world;
+    laid(rig, setup, 0x68EAC8, 16 * 8);  // the unlock table's first rows
+    laid(rig, setup, 0x7C2408, 64);      // the profile's unlock bits
+    laid(rig, setup, 0x632E8C, kCourses);
+    laid(rig, setup, 0x655B59, 2);       // the course and car chosen
+    for (const u32 course : {0u, 3u, 14u, 15u, 29u, 30u})
+        add("a course allowed", 0x4EE390, 0, {course}, setup, kAll);
+    add("the courses listed", 0x4EE720, 0, {}, setup, 0);
+    for (const u32 course : {0u, 5u, 16u}) add("the cars listed", 0x4EE7D0, 0, {course}, setup, 0);
+    add("the setup checked", 0x4EE930, 0, {}, setup, 0);
+    for (const auto& [row, column] : {std::pair<u32, u32>{0, 0}, {1, 3}, {7, 7}})
+        add("an unlock read", 0x4C8FC0, 0, {row, column}, setup, kAll);
+    add("a car unlocked", 0x447730, 0, {2, 3}, setup, kAll);
+    // The fixed car's table: the network set holds no body of it, the bulk
+    // set's body runs as the translation half.
+    for (const u32 index : {0u, 5u, 0xFFFFFFFFu}) {
+        add("a fixed car", 0x46BD20, 0, {index}, setup, 0xFF);
+        c.back().bulk = true;
+    }
+
+    // ---- The rooms' parts: the ready marks over the session, a number
+    // placed and drawn
+    for (const auto& [x, y] : {std::pair<u32, u32>{100, 40}, {0xFFFFFFF6u, 7}})
+        add("the ready marks", 0x4465E0, 0, {x, y, 3}, world, kAll);
+    const u32 number = rig.alloc(64);
+    add("a number placed", 0x51BF50, number, {0x00050007, 4, 0, std::bit_cast<u32>(228.0f), std::bit_cast<u32>(-10.7f), kAll},
+        {rig.record(number, 64)}, 0);
+    rig.native(0x51BF50, number, {0x00050007, 4, 0, std::bit_cast<u32>(228.0f), std::bit_cast<u32>(-10.7f), kAll});
+    add("a number drawn", 0x51BFD0, number, {}, {rig.record(number, 64)}, 0);
+}
+
+}  // namespace velora::test_support

@@ -49,6 +49,23 @@ void open_with(Bytes owner, u32 code, const PcRuntimeOpenContext& o) {
 
 u32 state_of(const PcNativeHandleResolver& r, u32 handle) { return native_handle_state_564c90(r, handle); }
 
+// Hands a new overlay to the child slot: kept up when the open services take
+// it, else released and the slot cleared.
+void show_as_child(Bytes owner, u32 h, const PcRuntimeOpenContext& o, const char* where) {
+    owner.put32(ol::kChild, h);
+    std::uint8_t accepted = 0;
+    if (o.open.handle_ready)
+        accepted = o.open.handle_ready(o.open.user, h, 4);
+    else
+        service_hole(where, "open_services.handle_ready");
+    if (accepted != 0) {
+        owner.data[ol::kChildUp] = 1;
+        return;
+    }
+    runtime_release_handle_441200(owner, h, o.control);
+    owner.put32(ol::kChild, 0);
+}
+
 // The overlay of the second view is up and shows state 27.
 bool second_overlay_busy(Bytes second, const PcNativeHandleResolver& r) {
     second.require(ol::kOverlayUp + 1);
@@ -249,18 +266,7 @@ void object_runtime_transition_444530(Bytes owner, PcRuntimeTransitionFlags44453
         if (state == state_of(r, owner.u32(ol::kChild))) return;
         close_child_and_overlay(owner, o.control);
     }
-    owner.put32(ol::kChild, h);
-    std::uint8_t accepted = 0;
-    if (o.open.handle_ready)
-        accepted = o.open.handle_ready(o.open.user, h, 4);
-    else
-        service_hole("pc_common_control.cpp:5700", "open_services.handle_ready");
-    if (accepted != 0) {
-        owner.data[ol::kChildUp] = 1;
-        return;
-    }
-    runtime_release_handle_441200(owner, h, o.control);
-    owner.put32(ol::kChild, 0);
+    show_as_child(owner, h, o, "pc_common_control.cpp:5700");
 }
 
 void object_runtime_second_overlay_444650(Bytes owner, std::uint8_t& loading_request,
@@ -295,18 +301,7 @@ void object_runtime_second_overlay_444650(Bytes owner, std::uint8_t& loading_req
         }
         close_child_and_overlay(owner, o.control);
     }
-    owner.put32(ol::kChild, h);
-    std::uint8_t accepted = 0;
-    if (o.open.handle_ready)
-        accepted = o.open.handle_ready(o.open.user, h, 4);
-    else
-        service_hole("object_runtime_second_overlay_444650", "open_services.handle_ready");
-    if (accepted != 0) {
-        owner.data[ol::kChildUp] = 1;
-        return;
-    }
-    runtime_release_handle_441200(owner, owner.u32(ol::kChild), o.control);
-    owner.put32(ol::kChild, 0);
+    show_as_child(owner, h, o, "object_runtime_second_overlay_444650");
 }
 
 void object_runtime_open_4459f0(Bytes owner, unsigned char flag, const PcRuntimeOpenContext& o,

@@ -140,6 +140,15 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     EXPECT_EQ(last.st.warning_armed, 1);
     EXPECT_EQ(last.licence_bytes[471 + 5 + 2], 3);  // the grade stored where 7 stood
     EXPECT_EQ(last.licence_bytes[1012] & 2, 2);
+    // A licence record that ends just before its flags byte takes no grade.
+    Mission short_licence(1);
+    short_licence.car[3126] = 2;
+    short_licence.st.time = 1;
+    short_licence.st.grade = 3;
+    short_licence.licence = Bytes(short_licence.licence_bytes.data(), 1012);
+    ASSERT_TRUE(short_licence.run()) << std::hex << short_licence.r.fault;
+    EXPECT_EQ(short_licence.licence_bytes[471 + 5 + 2], 7);
+    EXPECT_EQ(short_licence.licence_bytes[1012], 0);
 
     // A rival found with two entrants: over 1 and ended; the rival leaves
     // the ranking and its label names it.
@@ -212,6 +221,14 @@ TEST(MissionControl, GaugeBoundsAndItsFactor) {
         EXPECT_EQ(k.st.gauge, c.want);
         EXPECT_FLOAT_EQ(k.factor(), c.factor);
     }
+    // The last entrant's value counts down one a frame, the others' stay.
+    Mission k(6);
+    k.entrant(1).puti(152, 5);
+    k.entrant(2).puti(152, 5);
+    k.st.time = 50;
+    ASSERT_TRUE(k.run());
+    EXPECT_EQ(k.entrant(2).i32(152), 4);
+    EXPECT_EQ(k.entrant(1).i32(152), 5);
 }
 
 TEST(MissionControl, SpeedScoreAgainstTheReference) {

@@ -126,7 +126,8 @@ TEST_F(NaviControl, InitSupportCheckOfActiveObjects) {
     };
     for (const Case& c : cases) {
         Race r;
-        course(r, 1);
+        course(r, 2);
+        r.memory.put32(0x7F24CC, 0x55);
         r.memory.put32(0x78024C, c.preset);
         r.memory.put8(0x79FB48 + 307, c.state);
         r.memory.put32(0x799B38 + 60 * 307, kWorks);
@@ -135,6 +136,9 @@ TEST_F(NaviControl, InitSupportCheckOfActiveObjects) {
         EXPECT_EQ(r.s.missing, c.missing) << c.what;
         // The reset words before the check stay written.
         EXPECT_EQ(r.memory.u32(0x8447F8), 1u) << c.what;
+        // A refusal stops before the routes are counted (two in the other
+        // presets' table).
+        EXPECT_EQ(r.memory.u32(0x7F24CC), c.missing != 0 ? 0x55u : c.preset == 0 ? 1u : 2u) << c.what;
     }
 }
 

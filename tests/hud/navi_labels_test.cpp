@@ -46,6 +46,24 @@ TEST(NaviLabels, TheRivalsUpToThreePlacesAheadInRankOrder) {
                                              "2b0095 308,207 c9ffffff"}));
 }
 
+// The label shows while the rival lies between 500 in front of the camera and
+// 200 behind it, both bounds included.
+TEST(NaviLabels, TheDepthWindowHoldsBothBounds) {
+    const struct {
+        float z;
+        bool shown;
+    } cases[] = {{-500.0f, true}, {std::nextafter(-500.0f, -1000.0f), false}, {200.0f, true},
+                 {std::nextafter(200.0f, 1000.0f), false}};
+    for (const auto& c : cases) {
+        LabelRace r;
+        r.ranks(5, 4, 9, 9);  // car 1 alone ahead
+        r.memory.putf(Race::car(1) + 0xB0 + 56, c.z);
+        r.memory.putf(Race::car(1) + 0x1C, c.z);
+        EXPECT_TRUE(navi_rival_labels_4bad20(r.s, Race::car(0))) << c.z;
+        EXPECT_EQ(!r.draws.empty(), c.shown) << c.z;
+    }
+}
+
 TEST(NaviLabels, PodiumRanksMissionsAndRefusals) {
     {
         LabelRace r;

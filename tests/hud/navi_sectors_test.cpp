@@ -163,7 +163,7 @@ TEST(NaviSectors, RecordsMissingOrInvalid) {
         Sectors r;
         PcRaceMemory& m = r.memory;
         r.reference(0, {4000}, "ABCD", 1, 1);
-        r.reference(1, {c.time}, "WXYZ", 1, 1, c.tag, c.version);
+        r.reference(1, {c.time}, "WXYZ", 1, 2, c.tag, c.version);
         m.put32(0x7D3748, 3500);
         m.put32(0x844790, 0x55);
         m.put8(0x84479C, 1);
@@ -175,6 +175,7 @@ TEST(NaviSectors, RecordsMissingOrInvalid) {
         EXPECT_EQ(m.u32(0x844798), 0u) << c.what;
         EXPECT_EQ(m.u8(0x84479C), 0) << c.what;
         EXPECT_EQ(m.u8(0x84481C + 19), c.icon) << c.what;
+        EXPECT_EQ(m.u8(0x84481C + 20), c.icon == 0xFF ? 0xFF : 2) << c.what;
         EXPECT_EQ(m.u8(0x84481C + 21), c.icon == 0xFF ? 0 : 'W') << c.what;
         // Slot 0 is slower than the player: green difference; slot 1 undrawn.
         m.put32(0x7D3934, 1);

@@ -276,6 +276,20 @@ TEST(Sprite2dQueue, EdgeCases) {
              EXPECT_EQ(q.s.first_fault_x86, 0x42CFE0u);
              EXPECT_EQ(q.s.first_fault_address, 0x12345678u);
          }},
+        {"a header of exactly 32 bytes holds the table words: its one image lies in the header itself",
+         [](Queue& q) {
+             std::vector<std::uint8_t>& header = q.s.banks[3].header;
+             header.assign(32, 0);
+             pack_put32(header, 0, 0x55);
+             header[20] = 9;
+             pack_put32(header, 24, 1);
+             pack_put32(header, 28, 0);
+             std::uint8_t record[20] = {};
+             pc_image_entry_42c2f0(q.s, record, 0x30000);
+             EXPECT_EQ(le32(record), 0x30055u);
+             EXPECT_EQ(le32(record + 4), 9u);
+             EXPECT_EQ(le32(record + 12), 1u);
+         }},
         {"a locked queue drops the record silently",
          [](Queue& q) {
              q.s.queue_lock = 1;

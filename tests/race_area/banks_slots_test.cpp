@@ -239,6 +239,7 @@ TEST_F(RaceAreaBanks, StartResourceIdsAndReadiness) {
     EXPECT_THROW(call(0x4299A0), PcRaceMissingService);
     EXPECT_EQ(r().first_fault, "PC 4299a0: readiness not owned");
     EXPECT_EQ(call(0x42DEB0, {40}), 0u);  // 42DEB0 binds no animation bank
+    EXPECT_EQ(call(0x42DEB0, {32}), 0u);  // the first animation id
     EXPECT_TRUE(r().start_resources_owned);
     EXPECT_EQ(call(0x4299A0), 1u);
     EXPECT_EQ(call(0x42DF90), 1u);

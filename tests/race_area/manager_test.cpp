@@ -418,6 +418,13 @@ TEST_F(ManagerFixture, MissionRecordFaults) {
     driving::Bytes::store32(pack.bytes.data() + 4 + 68 + 28, 0x40);
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
               "PC 495B30: record +1C pointer not relocated");
+    // Relocated to the pack's last 28 bytes: the word read is the pack's last.
+    driving::Bytes::store32(pack.bytes.data() + 4, 1);  // one relocation, at 8
+    driving::Bytes::store32(pack.bytes.data() + 8, 4 + 68 + 28);
+    driving::Bytes::store32(pack.bytes.data() + 12, 4 + 68 * 2 - 28);
+    driving::Bytes::store32(pack.bytes.data() + 4 + 68 * 2 - 4, 0x5678);
+    with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b30(); });
+    EXPECT_EQ(word, 0x5678u);
     driving::Bytes::store32(m.g_83637c.data(), 2);
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b10(); }),
               "PC 495B10: mission record 83637C outside Races.bin");

@@ -207,8 +207,11 @@ TEST_F(RaceVariant9Events, AFinishedRaceStoresItsRankAndShowsTheGradeMessage) {
     EXPECT_EQ(failure(), "");
     EXPECT_EQ(state(), 3u);
 
-    // The destroy empties the records and the image.
+    // The destroy empties the records and the image; outside a running race
+    // it leaves the racers as they are.
+    context->mission_events.racer_setup.table20.assign(20, 1);
     ASSERT_TRUE(native_race_variant_invoke(*context, 0x4B07A0, stack));
+    EXPECT_EQ(context->mission_events.racer_setup.table20.size(), 20u);
     EXPECT_EQ(state(), 0u);
     EXPECT_EQ(context->race.manager.variant9_known, 1u);
     EXPECT_TRUE(v().image.empty());

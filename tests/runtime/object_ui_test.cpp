@@ -693,13 +693,16 @@ TEST(UiResource, MissingServicesReportAndTakeTheirDefaults) {
              r.view().put32(ur::kHandle, 7);
              EXPECT_TRUE(ui_resource_ready_4652e0(r.view(), {}));
          }},
-        // No sprite call: handle 0, which is not -1, so the record finalizes.
+        // No sprite call: handle 0, which is not -1, so the record finalizes;
+        // both the sprite and its speed go unserved.
         {"r114_resource_call", "s.call",
          [] {
              Block r(64);
              World w;
              PcUiResourceCommitServices465970 s{&w, nullptr, finalize};
+             const auto before = service_hole_count("r114_resource_call", "s.call");
              ui_resource_commit_465970(r.view(), s);
+             EXPECT_EQ(service_hole_count("r114_resource_call", "s.call") - before, 2u);
              EXPECT_EQ(r.view().u32(ur::kHandle), 0u);
              EXPECT_EQ(w.calls, Lines{"finalize 4656b0"});
          }},

@@ -152,6 +152,7 @@ TEST_F(NetcarBoxPairTest, OverlapTestFillsTheBlockInWorldCoordinatesAsTheTwin) {
     } cases[] = {
         {"B's front corners enter A's x max", {3, 0, 0}, {1.5f, 0, 0.25f}, 0, 0, 0, 0, 0, 1},
         {"apart both times", {5, 0, 0}, {4, 0, 0}, 0, 0, 0, 0, 0, 0},
+        {"B's corners end on A's z bounds", {3, 0, 0.125f}, {1.5f, 0, 0.125f}, 0, 0, 0, 0, 0, 1},
         {"turned cars", {3, 0, 0}, {1.5f, 0, 0.25f}, 0x1000, -0x0800, 0, 0, 0, 1},
         {"+744 in both poses", {3, 0, 0}, {1.5f, 0, 0.25f}, 0, 0, 0.25f, 0, 0, 1},
         {"box index 1 of both", {3, 0, 0}, {0.75f, 0, 0.5f}, 0, 0, 0, 1, 1, 1},

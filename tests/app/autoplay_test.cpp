@@ -65,13 +65,13 @@ TEST(AutoplayScript, ButtonNamesMatchExactly) {
 TEST(AutoplayScript, FramesPressesTheExitChordOnceAndHoldsIt) {
     Autoplay a;
     a.active = true;
-    a.frames = 3;
-    a.script = "1-2:A";
+    a.frames = 4;
+    a.script = "1-2:A,2-3:B";  // B pressed on frame 2, A still held
     struct Expected {
         std::uint64_t held, pressed;
     };
-    const Expected expected[] = {{0x1, 0x1}, {0x1, 0}, {0x4C0, 0x4C0}, {0x4C0, 0}, {0x4C0, 0}};
-    for (unsigned i = 0; i < 5; ++i) {
+    const Expected expected[] = {{0x1, 0x1}, {0x3, 0x2}, {0x2, 0}, {0x4C0, 0x4C0}, {0x4C0, 0}, {0x4C0, 0}};
+    for (unsigned i = 0; i < 6; ++i) {
         std::uint64_t held = 0x8000, pressed = 0x8000;  // the live pad's own buttons stay
         EXPECT_EQ(a.step(held, pressed), i + 1);
         EXPECT_EQ(held, expected[i].held | 0x8000) << "frame " << i + 1;

@@ -1,6 +1,7 @@
 // The host's developer switches: parsing of each switch, the stall
 // detector's lines and thresholds, the forced states and the trace block's
 // status line, each over a fresh diagnostics state and a fresh context.
+#include "race/race_sound.h"
 #include "app/host_diagnostics.h"
 
 #include "app/profile.h"
@@ -486,6 +487,18 @@ TEST_F(Diagnostics, PoolZeroPrintsEveryPoll) {
     }
     settings.pool_period = 100;  // the value 1
     EXPECT_EQ(poll(0, true).find("pool:"), std::string::npos);
+}
+
+TEST_F(Diagnostics, TheTracesSoundStatusIsPrintedEverySixtyPollsOfARaceOnly) {
+    settings = settings_of({{"VLR_HOST_TRACE", "1"}, {"VLR_HOST_SOUND", "1"}});
+    const std::string status = platform::native_race_sound_status(*context);
+    ASSERT_FALSE(status.empty());
+    const std::string menus = polls(61);  // mode 32
+    EXPECT_EQ(menus.find(status), std::string::npos) << menus;
+    context->mode.current = 16;
+    const std::string race = polls(61);
+    EXPECT_NE(race.find("[120] " + status + "\n"), std::string::npos) << race;
+    EXPECT_EQ(race.find("[119] " + status), std::string::npos) << race;
 }
 
 TEST_F(Diagnostics, ActiveEventDumpListsOpenSlotsAtMostFourTimesInARace) {

@@ -76,6 +76,10 @@ TEST_F(Profile, OnlyActiveFramesAreCountedAndTheLastOneClosesOnTheNextPoll) {
     EXPECT_EQ(bucket.total, 7 * kMs);
     EXPECT_EQ(bucket.max, 4 * kMs);
     EXPECT_EQ(bucket.calls, 2u);
+    // A profile no frame has started counts nothing.
+    FrameProfile fresh;
+    fresh.add(key, kMs);
+    EXPECT_TRUE(fresh.buckets.empty());
 }
 
 TEST_F(Profile, WaitZonesFeedTheWaitCounterEvenOutsideRaces) {

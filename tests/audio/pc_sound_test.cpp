@@ -292,6 +292,8 @@ TEST(PcSoundTest, MixAddsExactInterpolatedSums) {
         {"half steps hold the last sample", 1, 24000, {0, 500, 1000, 1500, 2000, 2500, 3000, 3000, 0}, 1.0, 1.0, 0},
         {"a loop wraps toward sample 0", 0x801, 24000, {0, 500, 1000, 1500, 2000, 2500, 3000, 1500, 0, 500}, 1.0,
          1.0, 1},
+        {"a loop past N keeps the overshoot", 0x801, 36000, {0, 750, 1500, 2250, 3000, 750, 500, 1250, 2000}, 1.0, 1.0,
+         1},
         {"pan right lowers the left side", 0x1001, 48000, {0, 1000, 2000, 3000}, 1.0, quiet, 1},
         {"pan left lowers the right side", 0x2001, 48000, {0, 1000, 2000, 3000}, quiet, 1.0, 1},
     };

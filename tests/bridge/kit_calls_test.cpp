@@ -152,6 +152,15 @@ TEST_F(KitTest, TypedResults) {
     EXPECT_EQ(translated_call_registers(memory, service, module, 0x402050, r, {5}), 0xAABBCC01u);
     EXPECT_EQ(translated_call(memory, service, module, 0x402060, 0, {9}), 0x55u);
     EXPECT_EQ(translated_call(memory, service, module, 0x402070, 0, {0x40200000}), 2u);  // 2.5 to even
+    // A value outside the 32-bit range stores the integer indefinite, however
+    // far beyond the bound it lies.
+    const struct {
+        u32 bits;
+        u32 stored;
+    } fists[] = {{0x4EFFFFFF, 0x7FFFFF80}, {0x4F000000, 0x80000000}, {0x4F32D05E, 0x80000000},
+                 {0xCF000000, 0x80000000}, {0xCF32D05E, 0x80000000}};
+    for (const auto& f : fists)
+        EXPECT_EQ(translated_call(memory, service, module, 0x402070, 0, {f.bits}), f.stored) << std::hex << f.bits;
 }
 
 TEST_F(KitTest, TruthValueArgumentsTakeOnlyTheLowByte) {

@@ -205,6 +205,16 @@ TEST(DdsReader, MissingLevelsMadeByTheMipFilter) {
         EXPECT_EQ(made.bytes[0], c.red);
         EXPECT_EQ(made.bytes[3], 255);
     }
+    // A level one texel wide: the box averages down its own column only
+    // (red 0, 0, 255, 255 gives 0 and 255).
+    const std::vector<std::uint8_t> column = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    const Read r = read(write_dds(rgba_header(1, 4), column), 0, false, 3);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.texture.faces[0].size(), 3u);
+    const auto& made = r.texture.faces[0][1];
+    ASSERT_EQ(made.bytes.size(), 8u);
+    EXPECT_EQ(made.bytes[0], 0);
+    EXPECT_EQ(made.bytes[4], 255);
 }
 
 TEST(DdsReader, CompressedFileWithFewerLevelsBecomesRgba) {

@@ -111,6 +111,11 @@ TEST(DeviceState, ResetStateDefaults) {
     d.set_stream_source(1, 5, 6, 7);
     const float four[4] = {1, 2, 3, 4};
     d.set_vertex_shader_constant_f(10, four, 1);
+    d.set_pixel_shader_constant_f(3, four, 1);
+    d.set_indices(11);
+    d.set_vertex_declaration(12);
+    d.set_vertex_shader(13);
+    d.set_pixel_shader(14);
     d.reset_state();
     EXPECT_EQ(d.get_render_state(7), 1u);
     EXPECT_EQ(d.get_sampler_state(3, 5), 1u);
@@ -120,6 +125,11 @@ TEST(DeviceState, ResetStateDefaults) {
     EXPECT_EQ(d.vs_constants()[10][0], 0.0f);
     EXPECT_EQ(d.vs_written_low(), 0u);
     EXPECT_EQ(d.vs_written_high(), 256u);
+    EXPECT_EQ(d.ps_constants()[3][2], 0.0f);
+    EXPECT_EQ(d.index_buffer(), 0u);
+    EXPECT_EQ(d.declaration(), 0u);
+    EXPECT_EQ(d.vertex_shader(), 0u);
+    EXPECT_EQ(d.pixel_shader(), 0u);
     EXPECT_EQ(d.fvf(), 0x142u);
     EXPECT_EQ(d.world()[0], 2.0f);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace velora::test_support {
 namespace {
@@ -63,6 +64,10 @@ TEST_F(Debris, GravelFliesFromTheRearWheelsGrassFromAll) {
     }
     EXPECT_EQ(gravel_x, (std::set<int>{2, 3}));
     EXPECT_EQ(m().u32(kGravel + em::kAux), wheel(3));
+    // 0.01 is the least movement that throws gravel.
+    wheels(0.01f, 0x10);
+    pd::gravel_req_41df00(p);
+    EXPECT_EQ(alive(0x8FA340, 256, 80), 4u);
 }
 
 TEST_F(Debris, AStationaryWheelThrowsNothingAndItsSprayWaits) {
@@ -235,6 +240,24 @@ TEST_F(Puffs, TheTestsThatHoldItBack) {
         m().put16(0x7FF80010 + 4, static_cast<std::uint16_t>(k.last));
         request();
         EXPECT_EQ(puffs(), k.emits ? 1u : 0u);
+    }
+    // Unscattered, straight ahead of the camera's point at 25: born at a
+    // range of 25, not at one just short of it.
+    f(0x75003C, 0.0f);
+    w(0x7D2DF4, 7);
+    m().put16(kWork + 100, 20);
+    w(kWork + 92, 0);
+    m().put16(kWork + 0x18C, 0);
+    w(0x750038, 10);
+    m().put16(0x7FF80010 + 4, 100);
+    vec(m().u32(0x79F574) + 212, 0.0f, 1.0f, 0.0f);
+    for (const auto& [range, emits] : {std::pair{25.0f, true}, std::pair{24.999998f, false}}) {
+        SCOPED_TRACE(range);
+        for (std::uint32_t i = 0; i < 64; ++i) w(0x913B10 + 92 * i + 28, 0);
+        platform::particles_source_ctrl_418540(*pc, 0x913B10, kPuffs);
+        f(0x75002C, range);
+        request();
+        EXPECT_EQ(puffs(), emits ? 1u : 0u);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "bridge/pc_race_memory.h"
 #include "frontend/frontend_title_widgets.h"
 #include "input/pc_input_config.h"
+#include "install/embedded_exe_ranges.h"
 #include "input/pc_input_devices.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/frontend/widget_fixture.h"
@@ -415,6 +416,22 @@ TEST_F(ConfigScreen, PadButtonTakesTheRowAndSwapsWithItsOldRow) {
     input.buttons = kDown;
     for (int i = 0; i < 60; ++i) run_ok(0x4D7FB0);
     EXPECT_EQ(owner_i32(kList), 11);
+    // The last button row listens as well.
+    select_row(15);
+    press(kConfirm);
+    EXPECT_EQ(owner32(kState), 1u);
+}
+
+TEST_F(ConfigScreen, AFailedDeviceCreationFailsTheRoutine) {
+    EmbeddedExeRange saved[EmbeddedExeRangeCount];
+    std::memcpy(saved, EmbeddedExeRanges, sizeof saved);
+    for (EmbeddedExeRange& r : EmbeddedExeRanges) r.bytes = nullptr;
+    u32 eax = 7;
+    const bool ok = run(0x4D7FB0, eax);
+    std::memcpy(EmbeddedExeRanges, saved, sizeof saved);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(eax, 0u);
+    EXPECT_EQ(native_pc_input_stats().text, "input 403DE0: 738B48 joystick map not in the EXE ranges");
 }
 
 // Listening on an axis row until the timer runs out, with the pad's axes
@@ -868,6 +885,11 @@ TEST_F(ConfigScreen, FormattingIntoGuestBuffers) {
         << native_pc_input_stats().text;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mem.at(0x84B100, 1, false))), "-12|    x|q  |00ab|%");
     EXPECT_EQ(n, 20u);
+    // A width with a 0 past its first digit.
+    put(0xF4A0100, "%10d");
+    ASSERT_TRUE(pc_input_config_testing::hook(*context, *widgets, 0x5802DD, 0, {0x84B100, 0xF4A0100, 42}, n))
+        << native_pc_input_stats().text;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mem.at(0x84B100, 1, false))), "        42");
 
     // Arguments past the twelfth word.
     put(0xF4A0200, "%d%d%d%d%d%d%d%d%d%d%d");

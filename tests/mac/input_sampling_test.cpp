@@ -193,6 +193,15 @@ TEST(PadUpdate, ReadsTheControllerAndFollowsItsPlugging) {
     v.trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16384);
     padUpdate(&state);
     EXPECT_EQ(state.sample.right_trigger, 127);
+    EXPECT_EQ(padGetButtons(&state), pad::kY);
+
+    // 128 is the least byte that sets a trigger's bit, on either side.
+    v.trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16448);
+    v.trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16448);
+    padUpdate(&state);
+    EXPECT_EQ(state.sample.left_trigger, 128);
+    EXPECT_EQ(state.sample.right_trigger, 128);
+    EXPECT_EQ(padGetButtons(&state), pad::kY | pad::kL2 | pad::kR2);
 }
 
 TEST(PadUpdate, EveryControllerButtonHasItsBit) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velora::mac {
@@ -254,8 +255,17 @@ TEST(MetalDeviceFrame, ResizeKeepsOrDropsTheFrameTargetsAndReadbackFollowsTheSiz
     // The logical target does not change.
     EXPECT_EQ(device.target_width(), kWidth);
 
-    EXPECT_EQ(thrown<std::runtime_error>([&] { device.resize_back_buffer(16385, 24); }),
-              "Invalid Metal back buffer size");
+    // 16384 is the widest and highest back buffer; zero and one past are refused.
+    for (const auto [w, h] : {std::pair{16385u, 24u}, std::pair{32u, 16385u}, std::pair{0u, 24u}, std::pair{32u, 0u}}) {
+        EXPECT_EQ(thrown<std::runtime_error>([&] { device.resize_back_buffer(w, h); }),
+                  "Invalid Metal back buffer size")
+            << w << " x " << h;
+    }
+    for (const auto [w, h] : {std::pair{16384u, 8u}, std::pair{8u, 16384u}}) {
+        device.resize_back_buffer(w, h);
+        EXPECT_EQ(device.presentation_width(), w);
+        EXPECT_EQ(device.presentation_height(), h);
+    }
 }
 
 TEST(MetalDeviceQueries, CountLogicalPixelsAndAnswerOnceTheirCommandBufferFinished) {

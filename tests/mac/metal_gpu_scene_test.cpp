@@ -105,3 +105,48 @@ TEST(MetalGpuSceneObjects, ASteadyFrameMakesAndUploadsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A result saturated by its instruction is held in [0, 1] before the next
+// one reads it: r0 = sat(v0 + v0), then r0 - v0, over a grey of 0.6 gives
+// 0.4 (0.6 unsaturated), with alpha 1 + 1 held at 1 and then 0.
+TEST(MetalGpuPrograms, ASaturatedResultIsHeldForTheNextInstruction) {
+    gpu::require_gpu();
+    namespace sw = velora::test_support::shader_words;
+    const scene::SceneBlobs blobs;
+    std::vector<std::uint32_t> body = {sw::op(sw::ADD), sw::d(sw::kTemp, 0, sw::kAll, true), sw::s(sw::kInput, 0),
+                                       sw::s(sw::kInput, 0), sw::op(sw::SUB), sw::d(sw::kTemp, 0),
+                                       sw::s(sw::kTemp, 0), sw::s(sw::kInput, 0)};
+    body.resize(sw::short_body(velora::platform::kPcPs11, 2).size(), sw::op(sw::NOP));
+    sw::inject(velora::platform::kPcPs11, 2, body);
+    ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u);
+    const gpu::ExecutorSwitch on_gpu("gpu");
+    MetalD3D9Device d(scene::kWidth, scene::kHeight, 1, 1);
+    ASSERT_TRUE(d.on_gpu()) << d.device_name();
+    velora::metal::GlExecutor& executor = *d.metal().device->gl_executor();
+    const velora::metal::GlExecutor::Counts before = executor.counts();
+    d.begin_frame();
+    d.clear(7, 0xFF000000, 1.0f, 0);
+    const auto ps = sw::stream(velora::platform::kPcPs11, {body});
+    const std::uint32_t pixel_shader = d.create_pixel_shader(ps.data());
+    d.set_pixel_shader(pixel_shader);
+    d.set_render_state(7, 0);
+    d.set_render_state(22, 1);
+    const std::uint32_t grey = scene::colour_word(0.6f, 0.6f, 0.6f, 1.0f);
+    auto at = [&](float x, float y) { return scene::ScreenVertex{x, y, 0.5f, 1.0f, grey, 0, 0}; };
+    scene::screen_quad(d, at(0, 0), at(scene::kWidth, 0), at(scene::kWidth, scene::kHeight), at(0, scene::kHeight));
+    d.set_pixel_shader(0);
+    d.release(pixel_shader);
+    d.finish_scene();
+    d.end_frame();
+    ASSERT_TRUE(d.errors().empty()) << d.errors().front();
+    EXPECT_GT(executor.counts().gpu_draws, before.gpu_draws);
+    const std::vector<std::uint8_t>& pixels = d.presentation_pixels();
+    const std::size_t centre = (std::size_t{scene::kHeight / 2} * scene::kWidth + scene::kWidth / 2) * 4;
+    ASSERT_GT(pixels.size(), centre + 3);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixels[centre + c], 102, 1) << c;
+    EXPECT_EQ(pixels[centre + 3], 0);
+}
+
+}  // namespace

@@ -633,3 +633,30 @@ TEST(MetalLibrary, NativeVertexRunsTheProgramAndMovesHalfAPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vertex program holding an instruction the GLSL writer cannot express
+// leaves the stage unwritten with the writer's reason, so the pipeline's
+// draws go to the processor; the programs before it change nothing.
+TEST(MetalLibrary, AVertexInstructionTheGlslWriterLacksRefusesTheStage) {
+    using namespace sw;
+    Blobs blobs;
+    blobs.put(velora::platform::kPcVs11, 10, {op(MOV), d(kRast, 0), s(kInput, 0)});
+    velora::platform::pc_shader::BlobProgram& slot = velora::platform::PcShaderBlobFns_vs.at(11);
+    const velora::platform::pc_shader::BlobProgram saved = slot;
+    slot = {};
+    slot.decoded = true;
+    velora::platform::pc_shader::Instruction texture{};
+    texture.op = velora::platform::pc_shader::Op::tex;
+    slot.code.push_back(texture);
+    velora::metal::GlslStage written;
+    std::string error;
+    const bool wrote = lib::glsl::native_vertex(vertex_programs({10}), written, error);
+    EXPECT_TRUE(wrote) << error;
+    EXPECT_FALSE(lib::glsl::native_vertex(vertex_programs({10, 11}), written, error));
+    EXPECT_EQ(error, "an instruction the GLSL writer does not know");
+    slot = saved;
+}
+
+}  // namespace

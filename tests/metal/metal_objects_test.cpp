@@ -310,6 +310,12 @@ TEST(TextureRegions, EachLevelAndSliceKeepsItsOwnPixels) {
                 << "slice " << slice << " level " << level;
         }
     }
+    // The planes end with the last level and the last face.
+    EXPECT_NE(cube->resident_plane(3, 5).rgba, nullptr);
+    EXPECT_EQ(cube->resident_plane(3, 5).width, 1u);
+    EXPECT_EQ(cube->resident_plane(4, 0).rgba, nullptr);
+    EXPECT_EQ(cube->resident_plane(4, 0).width, 0u);
+    EXPECT_EQ(cube->resident_plane(0, 6).rgba, nullptr);
 }
 
 TEST(TextureRegions, ASubRegionWithAWiderRowPitch) {

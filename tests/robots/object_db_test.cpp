@@ -48,6 +48,10 @@ TEST(ObjectDb, HashFoldsCaseAndRefusesBytesOutsideAscii) {
     EXPECT_EQ(object_db_hash_448a70(""), 0u);
     EXPECT_EQ(object_db_hash_448a70("A"), 65u);
     EXPECT_EQ(object_db_hash_448a70("ab"), 65u * 131u + 66u);
+    // Only a to z fold: z is the last, the bytes beside the run stay.
+    EXPECT_EQ(object_db_hash_448a70("z"), 90u);
+    EXPECT_EQ(object_db_hash_448a70("`"), 96u);
+    EXPECT_EQ(object_db_hash_448a70("{"), 123u);
     EXPECT_EQ(object_db_hash_448a70("hand_l"), object_db_hash_448a70("HAND_L"));
     EXPECT_NE(object_db_hash_448a70("hand_l"), object_db_hash_448a70("hand_r"));
     // Twelve letters run the product past 32 bits: it wraps.

@@ -165,7 +165,11 @@ TEST_F(Chains, SpheresPushJointsOut) {
     w.memory.putf(def + 12, p.x + 0.1f);
     w.memory.putf(def + 16, p.y);
     w.memory.putf(def + 20, p.z);
-    w.memory.put32(def + 32 + 4, 0);  // the end
+    // A sphere on bone 4, one past the robot's four bones, ends the list.
+    w.memory.put32(def + 32, 4);
+    w.memory.put32(def + 32 + 4, 1);
+    w.memory.putf(def + 32 + 8, 0.5f);
+    w.memory.put32(def + 64 + 4, 0);  // the end
     ctrl(0);
     EXPECT_EQ(w.memory.u32(joints(0) + 44 + 40), 0x857900u) << "the joint's list";
     EXPECT_EQ(w.memory.u32(0x857900), 1u);

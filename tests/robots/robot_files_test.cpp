@@ -241,9 +241,22 @@ TEST_F(Files, ATablesLoadOfTheSameLengthsTakesItsBlocksBack) {
     const std::size_t blocks = t.heap.size();
     PcRaceMemory first = tables();
     const u32 table = first.u32(0x84D970);
+    // What the groups held before the load is put back to idle and empty.
+    for (u32 g : {0u, 30u, 62u}) {
+        first.put32(0x84DD68 + 4 * g, 0x70002000);
+        for (u32 o = 0; o < 16; o += 4) first.put32(0x84D978 + 16 * g + o, 7);
+    }
     for (int i = 0; i < 20; ++i) {
         native_rob_motion_tables_init(*c);
         ASSERT_TRUE(t.loaded) << t.status;
+    }
+    const PcRaceMemory after = tables();
+    for (u32 g : {0u, 30u, 62u}) {
+        EXPECT_EQ(after.u32(0x84DD68 + 4 * g), 0u) << g;
+        EXPECT_EQ(after.u32(0x84D978 + 16 * g), 0u) << g;
+        EXPECT_EQ(after.u32(0x84D978 + 16 * g + 4), 2u) << g;
+        EXPECT_EQ(after.u32(0x84D978 + 16 * g + 8), 0u) << g;
+        EXPECT_EQ(after.u32(0x84D978 + 16 * g + 12), 4u) << g;
     }
     EXPECT_EQ(t.next, next);
     EXPECT_EQ(t.heap.size(), blocks);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "object_fixture.h"
 #include "thrill_chase/rigid_body.h"
@@ -205,6 +206,14 @@ TEST_F(Contacts, TouchLastCarWinsAndKindsOfCars) {
     EXPECT_EQ(f.t.touch_near_4aa140(work), 1u);
     EXPECT_EQ(f.memory.u32(work + 0x80), 12u);
     EXPECT_EQ(sounds, (std::vector<u32>{214, 214}));
+    // A car whose box ends exactly at the work touches, on each of the
+    // four edges (x 2 + 1, z 4 + 1).
+    for (const auto& [x, z] : {std::pair{3.0f, 0.0f}, std::pair{-3.0f, 0.0f}, std::pair{0.0f, 5.0f},
+                               std::pair{0.0f, -5.0f}}) {
+        car(14, x, 0, z);
+        EXPECT_EQ(f.t.touch_near_4aa140(work), 1u);
+        EXPECT_EQ(f.memory.u32(work + 0x80), 14u) << x << " " << z;
+    }
     // Player only for this kind: nothing touches.
     f.memory.put32(work + w::kKind, 0x570039);
     f.memory.put32(work + 0x80, 0xFFFFFFFF);

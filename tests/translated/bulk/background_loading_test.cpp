@@ -508,6 +508,11 @@ TEST_F(SlotsTest, OnlyTheLowestBusySlotMovesAndTheIdleTest) {
     EXPECT_EQ(r.ecx, 0x7D3650u);
     f.put32(slot(5), 1), f.put32(slot(5) + 4, 3);
     EXPECT_EQ(f.run(0x44FB60, 0, {}).eax, 1u) << "state 3 is not busy";
+    f.put32(slot(5) + 4, 2);
+    r = f.run(0x44FB60, 0, {});
+    EXPECT_EQ(r.eax, 0u) << "state 2, still to be read, is busy";
+    EXPECT_EQ(r.ecx, slot(5));
+    EXPECT_EQ(r.edx, 2u);
 }
 
 TEST_F(SlotsTest, AllocatorStatesByMemoryKind) {

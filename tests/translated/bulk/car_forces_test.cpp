@@ -193,9 +193,13 @@ TEST_F(CarForcesTest, SlopeAndGroundNormalForces) {
 
     f.calls.clear();
     put_vec(kPhys + 1576, {0.6f, 0.8f, 0});
+    // At the body's position, which the body sees at its origin: no torque.
+    put_vec(kPhys + 64, {1, 2, 3});
+    put_vec(kPhys + 104, {0, 0, 0});
     f.run(0x518010, 0, {kPhys});
     EXPECT_FLOAT_EQ(force()[0], (0.6f * -2.0f) * kGravity);
     EXPECT_EQ(force()[1], 0.0f);
+    EXPECT_EQ(torque(), Vec({0, 0, 0}));
 
     // At rest the projection gives nothing.
     put_vec(kPhys + 116, {0, 0, 0});

@@ -102,6 +102,13 @@ TEST_F(CarLatchStepTest, TheFirstCarLatchesWithOneSoundAndASecondIsIgnored) {
     EXPECT_EQ(hold(kCar), 0) << "not below 0";
 }
 
+TEST_F(CarLatchStepTest, TheSearchReachesTheLastCarSlot) {
+    const std::uint32_t last = car(31, 2.0f);
+    latch_step();
+    EXPECT_EQ(f.u32(kObject + 0x18), last);
+    EXPECT_EQ(hold(last), 1);
+}
+
 TEST_F(CarLatchStepTest, TheReleaseStartsAt31AndRunsFiftyFrames) {
     const std::uint32_t a = car(10, 2.0f);
     f.put32(a + 0xC5C, 0x40000);

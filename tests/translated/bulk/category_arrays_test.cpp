@@ -221,6 +221,14 @@ TEST_F(MotionLoadingTest, GroupsOutsideTheTableOrLoadedEndIdle) {
     EXPECT_EQ(step(62), 0u);
     EXPECT_EQ(state(62), 2u);
     EXPECT_TRUE(f.calls.empty());
+    // The table holds 40: group 40 is the first outside it, 39 the last in.
+    group(40, 0, 9);
+    EXPECT_EQ(step(40), 0u);
+    EXPECT_EQ(state(40), 2u);
+    EXPECT_TRUE(f.calls.empty());
+    group(39, 0, 9);
+    EXPECT_EQ(step(39), 1u);
+    EXPECT_EQ(f.calls_to(kSubmit).size(), 1u);
     group(3, 0, 9);
     f.put32(kData + 12, 0x0C0E0000);
     EXPECT_EQ(step(3), 0u);

@@ -185,8 +185,10 @@ TEST_F(HoldSectionsStepTest, SetUpCountsClearsAndSumsTheSections) {
     EXPECT_EQ(set_up(), 300u);
     // Without the end mark the walk stops there, refused, and writes
     // nothing: the object's count and length, the 300 sections' passed
-    // marks and what follows them stay as they were.
+    // marks and what follows them stay as they were. An end mark one
+    // section past the room is not reached.
     for (std::uint32_t i = 0; i <= 300; ++i) section(i, 2 * i, 2 * i + 1, 0.0f, 0.0f);
+    end_sections(301);
     f.put32(kObject + 0x0C, 7);
     putf(kObject + 0x14, 2.5f);
     const auto object = f.read(kObject, 0x30);

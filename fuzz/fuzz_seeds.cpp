@@ -652,6 +652,14 @@ void twins_modules_seeds(const std::string& folder) {
     for (std::uint8_t pair : {std::uint8_t{28}, std::uint8_t{31}})
         seed("render_" + std::to_string(pair) + "_nan", pair, {0, 0x2D00, 0x15501F, 0, 0x82, 0x7F01, 0x40C0, 0},
              {1, 0xA2, 0x00, 0xC0, 1, 0xA3, 0x00, 0xFF});
+    // The sound stop (pair 32): word 0 the voice (top bit every voice),
+    // word 1 the count, word 2 which voices have a buffer, word 3 their
+    // statuses by nibble (bit 0 playing).
+    for (const std::uint32_t which : {0x80000000u, 0u, 2u, 5u})
+        seed("sound_stop_" + std::to_string(which & 0xFF), 32, {which, 5, 0b10111, 0x51051});
+    seed("sound_stop_none", 32, {0x80000000u, 0, 0, 0});
+    // A voice past a full array of eight: its word lies past the record's.
+    seed("sound_stop_past_the_count", 32, {8, 8, 0xFF, 0x11111111});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -52,6 +52,7 @@
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
 #include "render/pc_flush.h"
+#include "runtime/sound_record.h"
 #include "render/embedded_shader_data.h"
 #include "render/pc_render_globals.h"
 #include "support/null_state_device.h"
@@ -68,7 +69,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80,
+    0x411230, 0x408A80, 0x412880,
 };
 
 struct Block {
@@ -565,6 +566,79 @@ std::array<float, 16> render_matrix(Rig& r) {
     std::array<float, 16> m;
     for (u32 i = 0; i < 16; ++i) m[i] = r.f.memory.f32(kRenderMatrix.at + 4 * i);
     return m;
+}
+
+// A sound record of up to eight voices, each with its buffer object or
+// none; the translation asks each buffer's status and stops it through
+// the buffer's method table, the native body stops its own host voices.
+// What a caller then reads is which voices still play.
+constexpr Block kSoundRecord{0x0C800000, 0x20}, kSoundVoices{0x0C800100, 72 * 8}, kSoundBuffers{0x0C800400, 0x100},
+    kSoundMethods{0x0C800500, 0x100};
+constexpr u32 kSoundGetStatus = 0x400F20, kSoundStop = 0x400F30;
+std::vector<u32> g_sound_stopped;
+
+const TranslatedPops* sound_pops() {
+    static const std::vector<TranslatedPops> table = [] {
+        std::vector<TranslatedPops> t;
+        for (const TranslatedPops* p = bulk_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        t.push_back({kSoundGetStatus, 8});
+        t.push_back({kSoundStop, 4});
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+Rig& sound_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, sound_pops());
+        for (const Block& b : {kSoundRecord, kSoundVoices, kSoundBuffers, kSoundMethods}) r->own_block(b.at, b.size);
+        // A buffer's status word sits at +4 of its object.
+        r->f.stand_in(kSoundGetStatus, 8, [](TranslatedFixture& t, const PcRaceCall& c) {
+            t.memory.put32(c.args[1], t.memory.u32(c.args[0] + 4));
+            return 0u;
+        });
+        r->f.stand_in(kSoundStop, 4, [](TranslatedFixture& t, const PcRaceCall& c) {
+            g_sound_stopped.push_back(c.args[0]);
+            t.memory.put32(c.args[0] + 4, t.memory.u32(c.args[0] + 4) & ~1u);
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+u32 sound_count(const Input& in) { return in.words[1] % 9; }
+u32 sound_buffer(u32 i) { return kSoundBuffers.at + 16 * i; }
+// Word 0: the voice (top bit: every voice); a voice one past the count, whose
+// slot the record's array leaves empty, stops nothing either way.
+u32 sound_which(const Input& in) {
+    return (in.words[0] & 0x80000000u) != 0 ? 0xFFFFFFFFu : in.words[0] % (sound_count(in) + 1);
+}
+
+// Word 2 bit i: voice i has a buffer; word 3's nibble i: its status's low
+// bits (bit 0 playing), words 4 and 5 its higher bits by byte. The buffers'
+// method tables stay as laid: the edits do not reach them.
+void lay_sound(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    const u32 count = sound_count(in);
+    m.put32(kSoundRecord.at + 4, kSoundVoices.at);
+    m.put32(kSoundRecord.at + 16, count);
+    for (u32 i = 0; i < count; ++i)
+        m.put32(kSoundVoices.at + 72 * i, (in.words[2] >> i & 1) != 0 ? sound_buffer(i) : 0);
+    for (u32 i = 0; i < 8; ++i) {
+        m.put32(sound_buffer(i), kSoundMethods.at);
+        m.put32(sound_buffer(i) + 4, (in.words[3] >> (4 * i) & 0xF) | (in.words[4 + i / 4] >> (8 * (i % 4)) & 0xFF) << 4);
+    }
+    m.put32(kSoundMethods.at + 36, kSoundGetStatus);
+    m.put32(kSoundMethods.at + 72, kSoundStop);
+}
+
+// Voice i plays: its buffer is there and its status says so.
+bool sound_playing(Rig& r, u32 i) {
+    const u32 buffer = r.f.memory.u32(kSoundVoices.at + 72 * i);
+    return buffer != 0 && (r.f.memory.u32(buffer + 4) & 1) != 0;
 }
 
 // The quest blocks as the HUD's quest table lays them: nothing cached, the
@@ -1081,6 +1155,30 @@ const Pair kPairs[] = {
     {0x408A80, render_rig, lay_render,
      [](Rig& r, const Input&) { return render_translated(r, 0x408A80, 0, 0, {}); },
      [](Rig& r, const Input&) { return render_native(r, [](PcFlushContext& c) { Flush(c).environment_408a80(); }); }},
+    // The sound stop: which voices still play after it.
+    {0x412880, sound_rig, lay_sound,
+     [](Rig& r, const Input& in) {
+         g_sound_stopped.clear();
+         r.f.registers = {};
+         r.f.registers.esi = kSoundRecord.at;
+         Outcome o = translated_run(r, 0x412880, 0, {}, sound_which(in), {}, false);
+         o.calls.clear();
+         for (u32 i = 0; i < sound_count(in); ++i) o.reads.push_back(sound_playing(r, i) ? 1 : 0);
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         static velora::platform::SoundTables* tables = new velora::platform::SoundTables();
+         static velora::platform::PcSound* sound = new velora::platform::PcSound(*tables);
+         velora::platform::PcSound::Buffer buffer;
+         buffer.voices.resize(sound_count(in));
+         for (u32 i = 0; i < sound_count(in); ++i) buffer.voices[i].state = sound_playing(r, i) ? 1 : 0;
+         Outcome o = guarded([&](Outcome& out) {
+             sound->stop_412880(buffer, static_cast<std::int32_t>(sound_which(in)));
+             out.answer = 0;
+         });
+         for (const auto& v : buffer.voices) o.reads.push_back(v.state);
+         return o;
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {

@@ -636,6 +636,30 @@ void twins_modules_seeds(const std::string& folder) {
     seed("racers_release", 26, {3, 0b101, 0x520, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
     seed("racers_release_past_the_table", 26, {3, 0b111, 0x572, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
     seed("racers_release_none", 26, {0, 0, 0, 0, 0xAAAA0000, 0x1234, 0x55, 0});
+    // The renderer's slots (pairs 28 to 31): word 0 the slot set or the
+    // stage's flags, word 1 the stage and the stages' modes, follow and
+    // flag bits, word 2 the lights' switches and types, words 3 to 7 the
+    // matrix and the blocks' values.
+    for (std::uint8_t pair = 28; pair <= 31; ++pair)
+        for (const std::uint32_t slot : {0u, 3u, 6u, 8u, 11u}) {
+            const std::uint32_t stage = slot & 3;
+            seed("render_" + std::to_string(pair) + "_" + std::to_string(slot), pair,
+                 {slot, stage | 0x2D00u | 0xF0000u * (slot & 1), 0x15501Fu ^ (slot << 9), 0x11 * slot, 0x82, 0x7F01,
+                  0x40C0, slot * 0x1234567u});
+        }
+    // A NaN in the view's copy under the reflection matrix (the camera
+    // record's word at 0x95BFE0), set alone and through slot 0.
+    for (std::uint8_t pair : {std::uint8_t{28}, std::uint8_t{31}})
+        seed("render_" + std::to_string(pair) + "_nan", pair, {0, 0x2D00, 0x15501F, 0, 0x82, 0x7F01, 0x40C0, 0},
+             {1, 0xA2, 0x00, 0xC0, 1, 0xA3, 0x00, 0xFF});
+    // The sound stop (pair 32): word 0 the voice (top bit every voice),
+    // word 1 the count, word 2 which voices have a buffer, word 3 their
+    // statuses by nibble (bit 0 playing).
+    for (const std::uint32_t which : {0x80000000u, 0u, 2u, 5u})
+        seed("sound_stop_" + std::to_string(which & 0xFF), 32, {which, 5, 0b10111, 0x51051});
+    seed("sound_stop_none", 32, {0x80000000u, 0, 0, 0});
+    // A voice past a full array of eight: its word lies past the record's.
+    seed("sound_stop_past_the_count", 32, {8, 8, 0xFF, 0x11111111});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -51,6 +51,11 @@
 #include "race/race_area_manager.h"
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
+#include "render/pc_flush.h"
+#include "runtime/sound_record.h"
+#include "render/embedded_shader_data.h"
+#include "render/pc_render_globals.h"
+#include "support/null_state_device.h"
 #include "twins_modules_states.h"
 
 namespace {
@@ -63,7 +68,8 @@ using u8 = std::uint8_t;
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
-    0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410,
+    0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
+    0x411230, 0x408A80, 0x412880,
 };
 
 struct Block {
@@ -404,6 +410,235 @@ Outcome translated_run(Rig& r, u32 x86, u32 ecx, std::vector<u32> args, u32 eax,
     o.calls = r.f.calls;
     r.f.fpu.clear();
     return o;
+}
+
+// The renderer's transform block (the sixteen slots, the eye, the lights
+// and the texture stages' words) and its camera record (the environment
+// matrices): the translation keeps them in guest memory, the native body in
+// the render globals, laid from the same bytes. The device's calls, the
+// translation's through the method table and the native's to the host
+// device, are gathered into one list of words beside the two blocks' words
+// after the run.
+constexpr Block kTransforms{0x95D860, 1700}, kRenderCamera{0x95BF40, 280}, kRenderMatrix{0x0B500000, 0x40};
+constexpr Block kRenderDevicePointer{0x89BD60, 0x10}, kRenderDevice{0x0B400000, 0x400};
+constexpr u32 kRenderDeviceTable = 0x0B400100, kDeviceSetTransform = 0x400F00, kDeviceSetConstants = 0x400F10;
+constexpr u32 kConstantsCall = 0xC0C0C0C0, kTransformCall = 0x7F7F7F7F;
+std::vector<u32> g_device_calls;
+
+void note_constants(std::uint32_t first, const float* floats, std::uint32_t count) {
+    g_device_calls.push_back(kConstantsCall);
+    g_device_calls.push_back(first);
+    g_device_calls.push_back(count);
+    for (u32 i = 0; i < 4 * count; ++i) g_device_calls.push_back(std::bit_cast<u32>(floats[i]));
+}
+void note_transform(std::uint32_t state, const float* m) {
+    g_device_calls.push_back(kTransformCall);
+    g_device_calls.push_back(state);
+    for (u32 i = 0; i < 16; ++i) g_device_calls.push_back(std::bit_cast<u32>(m[i]));
+}
+
+class CallListDevice : public velora::test_support::NullStateDevice {
+public:
+    void set_vertex_shader_constant_f(std::uint32_t start, const float* floats, std::uint32_t count) override {
+        note_constants(start, floats, count);
+        NullStateDevice::set_vertex_shader_constant_f(start, floats, count);
+    }
+    void set_transform(std::uint32_t kind, const float matrix[16]) override {
+        note_transform(kind, matrix);
+        NullStateDevice::set_transform(kind, matrix);
+    }
+};
+
+const TranslatedPops* render_pops() {
+    static const std::vector<TranslatedPops> table = [] {
+        std::vector<TranslatedPops> t;
+        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        t.push_back({kDeviceSetTransform, 12});
+        t.push_back({kDeviceSetConstants, 16});
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+Rig& render_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(network_functions, render_pops());
+        r->own_block(kTransforms.at, kTransforms.size);
+        r->own_block(kRenderCamera.at, kRenderCamera.size);
+        r->own_block(kRenderMatrix.at, kRenderMatrix.size);
+        r->own_block(kRenderDevicePointer.at, kRenderDevicePointer.size);
+        r->own_block(kRenderDevice.at, kRenderDevice.size);
+        r->f.image32(0x6280C4, {std::bit_cast<u32>(-1.0f)});
+        // The follow-up byte of each settable slot, as the code area holds them.
+        r->f.image(0x410FE0, {0, 3, 3, 3, 3, 3, 1, 2, 2, 2});
+        r->f.stand_in(kDeviceSetTransform, 12, [](TranslatedFixture& t, const PcRaceCall& c) {
+            std::array<float, 16> m;
+            for (u32 i = 0; i < 16; ++i) m[i] = t.memory.f32(c.args[2] + 4 * i);
+            note_transform(c.args[1], m.data());
+            return 0u;
+        });
+        r->f.stand_in(kDeviceSetConstants, 16, [](TranslatedFixture& t, const PcRaceCall& c) {
+            std::vector<float> v(4 * std::min<u32>(c.args[3], 64));
+            for (u32 i = 0; i < v.size(); ++i) v[i] = t.memory.f32(c.args[2] + 4 * i);
+            note_constants(c.args[1], v.data(), static_cast<u32>(v.size() / 4));
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+// A matrix of the input's words, the slots and lights as the words spread
+// them (the light types 1 to 3 and their switches by word 2), then the
+// input's edits over the blocks.
+void lay_render(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    for (u32 i = 0; i < 16; ++i)
+        m.putf(kRenderMatrix.at + 4 * i, i % 5 == 0 ? 1.0f + static_cast<float>(in.words[3 + i % 5] & 0xFF) / 64.0f
+                                                    : static_cast<float>(static_cast<std::int8_t>(in.words[3 + i % 5] >> (i % 4 * 8))) / 16.0f);
+    for (u32 w = 0; w < kTransforms.size / 4; ++w)
+        m.putf(kTransforms.at + 4 * w, static_cast<float>((w * 0x9E3779B1u ^ in.words[7]) & 0x3FF) / 128.0f - 4.0f);
+    for (u32 w = 0; w < kRenderCamera.size / 4; ++w)
+        m.putf(kRenderCamera.at + 4 * w, static_cast<float>((w * 0x85EBCA6Bu ^ in.words[7]) & 0x3FF) / 256.0f - 2.0f);
+    for (u32 n = 0; n < 5; ++n) {
+        m.put32(0x95DC68 + 4 * n, in.words[2] >> n & 1);
+        m.put32(0x95DC7C + 104 * n, 1 + (in.words[2] >> (8 + 2 * n) & 3) % 3);
+    }
+    static constexpr u32 kModes[4] = {0x10000, 0x20000, 0x30000, 0x10001};
+    for (u32 s = 0; s < 4; ++s) {
+        m.put32(0x95DED4 + 4 * s, kModes[in.words[1] >> (8 + 2 * s) & 3]);
+        m.put32(0x95DEF4 + 4 * s, in.words[1] >> (16 + s) & 1);
+        m.put32(0x95DEE4 + 4 * s, in.words[1] >> (20 + s) & 1);
+    }
+    m.put32(kRenderDevicePointer.at, kRenderDevice.at);
+    m.put32(kRenderDevice.at, kRenderDeviceTable);
+    m.put32(kRenderDeviceTable + 176, kDeviceSetTransform);
+    m.put32(kRenderDeviceTable + 376, kDeviceSetConstants);
+    r.edit(in, {kTransforms, kRenderCamera, kRenderMatrix});
+}
+
+// The words of the two blocks as a caller then reads them.
+void render_words_guest(Rig& r, std::vector<u32>& out) {
+    for (const Block& b : {kTransforms, kRenderCamera})
+        for (u32 w = 0; w < b.size / 4; ++w) out.push_back(r.f.memory.u32(b.at + 4 * w));
+}
+
+Outcome render_translated(Rig& r, u32 x86, u32 eax, u32 edx, std::vector<u32> args) {
+    g_device_calls.clear();
+    r.f.registers = {};
+    r.f.registers.edx = edx;
+    Outcome o = translated_run(r, x86, 0, std::move(args), eax, {}, false);
+    o.answers = false;
+    o.calls.clear();
+    o.reads = g_device_calls;
+    render_words_guest(r, o.reads);
+    return o;
+}
+
+template <class F>
+Outcome render_native(Rig& r, F&& body) {
+    static CallListDevice* device = new CallListDevice();
+    static PcRenderGlobals* globals = [] {
+        // The image's words the render globals start from: the shader
+        // switch word, none set.
+        static std::array<u8, 8> image{};
+        for (EmbeddedRenderRange& range : EmbeddedRenderRanges::table)
+            if (range.address == 0x740C98) range.bytes = image.data();
+        return new PcRenderGlobals();
+    }();
+    g_device_calls.clear();
+    for (const Block& b : {kTransforms, kRenderCamera})
+        for (u32 w = 0; w < b.size / 4; ++w) globals->w(b.at + 4 * w) = r.f.memory.u32(b.at + 4 * w);
+    PcFlushContext context;
+    context.device = device;
+    context.globals = globals;
+    Outcome o = guarded([&](Outcome&) { body(context); });
+    o.answers = false;
+    o.reads = g_device_calls;
+    for (const Block& b : {kTransforms, kRenderCamera})
+        for (u32 w = 0; w < b.size / 4; ++w) o.reads.push_back(globals->w(b.at + 4 * w));
+    return o;
+}
+
+std::array<float, 16> render_matrix(Rig& r) {
+    std::array<float, 16> m;
+    for (u32 i = 0; i < 16; ++i) m[i] = r.f.memory.f32(kRenderMatrix.at + 4 * i);
+    return m;
+}
+
+// A sound record of up to eight voices, each with its buffer object or
+// none; the translation asks each buffer's status and stops it through
+// the buffer's method table, the native body stops its own host voices.
+// What a caller then reads is which voices still play.
+constexpr Block kSoundRecord{0x0C800000, 0x20}, kSoundVoices{0x0C800100, 72 * 8}, kSoundBuffers{0x0C800400, 0x100},
+    kSoundMethods{0x0C800500, 0x100};
+constexpr u32 kSoundGetStatus = 0x400F20, kSoundStop = 0x400F30;
+std::vector<u32> g_sound_stopped;
+
+const TranslatedPops* sound_pops() {
+    static const std::vector<TranslatedPops> table = [] {
+        std::vector<TranslatedPops> t;
+        for (const TranslatedPops* p = bulk_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        t.push_back({kSoundGetStatus, 8});
+        t.push_back({kSoundStop, 4});
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+Rig& sound_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, sound_pops());
+        for (const Block& b : {kSoundRecord, kSoundVoices, kSoundBuffers, kSoundMethods}) r->own_block(b.at, b.size);
+        // A buffer's status word sits at +4 of its object.
+        r->f.stand_in(kSoundGetStatus, 8, [](TranslatedFixture& t, const PcRaceCall& c) {
+            t.memory.put32(c.args[1], t.memory.u32(c.args[0] + 4));
+            return 0u;
+        });
+        r->f.stand_in(kSoundStop, 4, [](TranslatedFixture& t, const PcRaceCall& c) {
+            g_sound_stopped.push_back(c.args[0]);
+            t.memory.put32(c.args[0] + 4, t.memory.u32(c.args[0] + 4) & ~1u);
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+u32 sound_count(const Input& in) { return in.words[1] % 9; }
+u32 sound_buffer(u32 i) { return kSoundBuffers.at + 16 * i; }
+// Word 0: the voice (top bit: every voice); a voice one past the count, whose
+// slot the record's array leaves empty, stops nothing either way.
+u32 sound_which(const Input& in) {
+    return (in.words[0] & 0x80000000u) != 0 ? 0xFFFFFFFFu : in.words[0] % (sound_count(in) + 1);
+}
+
+// Word 2 bit i: voice i has a buffer; word 3's nibble i: its status's low
+// bits (bit 0 playing), words 4 and 5 its higher bits by byte. The buffers'
+// method tables stay as laid: the edits do not reach them.
+void lay_sound(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    const u32 count = sound_count(in);
+    m.put32(kSoundRecord.at + 4, kSoundVoices.at);
+    m.put32(kSoundRecord.at + 16, count);
+    for (u32 i = 0; i < count; ++i)
+        m.put32(kSoundVoices.at + 72 * i, (in.words[2] >> i & 1) != 0 ? sound_buffer(i) : 0);
+    for (u32 i = 0; i < 8; ++i) {
+        m.put32(sound_buffer(i), kSoundMethods.at);
+        m.put32(sound_buffer(i) + 4, (in.words[3] >> (4 * i) & 0xF) | (in.words[4 + i / 4] >> (8 * (i % 4)) & 0xFF) << 4);
+    }
+    m.put32(kSoundMethods.at + 36, kSoundGetStatus);
+    m.put32(kSoundMethods.at + 72, kSoundStop);
+}
+
+// Voice i plays: its buffer is there and its status says so.
+bool sound_playing(Rig& r, u32 i) {
+    const u32 buffer = r.f.memory.u32(kSoundVoices.at + 72 * i);
+    return buffer != 0 && (r.f.memory.u32(buffer + 4) & 1) != 0;
 }
 
 // The quest blocks as the HUD's quest table lays them: nothing cached, the
@@ -898,6 +1133,52 @@ const Pair kPairs[] = {
          run.answers = false;
          return run;
      }},
+    // The renderer's slots: a slot set (word 0 the slot) with its
+    // follow-ups, the world matrix's products and constants, a texture
+    // stage's matrix (word 0 its flags, word 1 the stage a caller passes,
+    // 0 to 3) and the environment matrix.
+    {0x410F90, render_rig, lay_render,
+     [](Rig& r, const Input& in) { return render_translated(r, 0x410F90, kRenderMatrix.at, in.words[0] % 16, {}); },
+     [](Rig& r, const Input& in) {
+         return render_native(r, [&](PcFlushContext& c) { render_set_matrix_410f90(c, render_matrix(r), in.words[0] % 16); });
+     }},
+    {0x411060, render_rig, lay_render,
+     [](Rig& r, const Input&) { return render_translated(r, 0x411060, kRenderMatrix.at, 0, {}); },
+     [](Rig& r, const Input&) {
+         return render_native(r, [&](PcFlushContext& c) { Flush(c).world_411060(render_matrix(r)); });
+     }},
+    {0x411230, render_rig, lay_render,
+     [](Rig& r, const Input& in) { return render_translated(r, 0x411230, in.words[0] & 3, 0, {in.words[1] & 3}); },
+     [](Rig& r, const Input& in) {
+         return render_native(r, [&](PcFlushContext& c) { Flush(c).texture_matrix_411230(in.words[0] & 3, in.words[1] & 3); });
+     }},
+    {0x408A80, render_rig, lay_render,
+     [](Rig& r, const Input&) { return render_translated(r, 0x408A80, 0, 0, {}); },
+     [](Rig& r, const Input&) { return render_native(r, [](PcFlushContext& c) { Flush(c).environment_408a80(); }); }},
+    // The sound stop: which voices still play after it.
+    {0x412880, sound_rig, lay_sound,
+     [](Rig& r, const Input& in) {
+         g_sound_stopped.clear();
+         r.f.registers = {};
+         r.f.registers.esi = kSoundRecord.at;
+         Outcome o = translated_run(r, 0x412880, 0, {}, sound_which(in), {}, false);
+         o.calls.clear();
+         for (u32 i = 0; i < sound_count(in); ++i) o.reads.push_back(sound_playing(r, i) ? 1 : 0);
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         static velora::platform::SoundTables* tables = new velora::platform::SoundTables();
+         static velora::platform::PcSound* sound = new velora::platform::PcSound(*tables);
+         velora::platform::PcSound::Buffer buffer;
+         buffer.voices.resize(sound_count(in));
+         for (u32 i = 0; i < sound_count(in); ++i) buffer.voices[i].state = sound_playing(r, i) ? 1 : 0;
+         Outcome o = guarded([&](Outcome& out) {
+             sound->stop_412880(buffer, static_cast<std::int32_t>(sound_which(in)));
+             out.answer = 0;
+         });
+         for (const auto& v : buffer.voices) o.reads.push_back(v.state);
+         return o;
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -965,6 +1246,14 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         if (!rulings::fields_of_view_of_a_nan(laid_word(0x740C8C), laid_word(0x740C90),
                                               laid_word(kCameraRecord.at + 0xAC)))
             return false;
+    } else if (pair == 0x408A80 || (pair == 0x410F90 && in.words[0] % 16 == 0)) {
+        // The reflection matrix's third column, in the camera record's
+        // words that close each run's list.
+        if (translated.reads.size() < kRenderCamera.size / 4) return false;
+        const std::size_t reflection = translated.reads.size() - kRenderCamera.size / 4 + (0x95BF98 - kRenderCamera.at) / 4;
+        const std::array<u32, 3> column{translated.reads[reflection + 2], translated.reads[reflection + 6],
+                                        translated.reads[reflection + 10]};
+        if (!rulings::reflection_of_a_nan(column)) return false;
     } else if (pair == 0x404310) {
         std::array<u32, 6> words{};
         for (u32 i = 0; i < 6; ++i) words[i] = std::bit_cast<u32>(projection_word(in, i));
@@ -974,7 +1263,7 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
     }
     const auto as_words = [](const std::vector<u8>& bytes) {
         std::vector<u32> out(bytes.size() / 4);
-        std::memcpy(out.data(), bytes.data(), 4 * out.size());
+        if (!out.empty()) std::memcpy(out.data(), bytes.data(), 4 * out.size());
         return out;
     };
     return rulings::equal_but_for_nans(native.reads, translated.reads) &&

@@ -36,6 +36,21 @@ inline bool fields_of_view_of_a_nan(std::uint32_t width, std::uint32_t height, s
     return is_nan(width) || is_nan(height) || is_nan(base);
 }
 
+// The reflection matrix (0x408A80, and a view set through slot 0 of
+// 0x410F90, which ends in it) with a NaN in its third column: the native
+// negates elements 2, 6 and 10 as its own description has it, where the
+// game's routine multiplies them by the image's -1.0, and the x87 keeps a
+// NaN operand's sign through a product but flips it through a negation.
+// Every other value comes out the same both ways. Nothing reads a NaN's
+// sign: the matrix goes to the texture stages' constants and the
+// environment effect, where a NaN element draws the same either way.
+// `third_column` is elements 2, 6 and 10 as either body stores them.
+inline bool reflection_of_a_nan(std::span<const std::uint32_t> third_column) {
+    for (const std::uint32_t bits : third_column)
+        if (is_nan(bits)) return true;
+    return false;
+}
+
 // What the rulings keep: two runs' words, equal but where both are NaN.
 inline bool equal_but_for_nans(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
     if (a.size() != b.size()) return false;

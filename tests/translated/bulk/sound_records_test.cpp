@@ -153,17 +153,21 @@ TEST_F(SoundRecordsTest, DestructorsStopReleaseAndDeleteWhatTheRecordOwns) {
 TEST_F(SoundRecordsTest, StopTouchesOnlyPlayingSelectedVoices) {
     const u32 a = buffer(64), b = buffer(64), c2 = buffer(64);
     status[a] = 1, status[b] = 0, status[c2] = 5;
-    const u32 array = heap.alloc(4 * 72);
+    // A playing buffer just past the record's four voices, as the next
+    // block of the heap may hold: a voice at or past the count has none.
+    const u32 past = buffer(64);
+    const u32 array = heap.alloc(5 * 72);
     f.put32(array, a), f.put32(array + 72, b), f.put32(array + 216, c2);  // voice 2 has no buffer
+    f.put32(array + 288, past);
     f.put32(kRecord + 4, array), f.put32(kRecord + 16, 4);
     struct Case {
         u32 voice;
         std::vector<u32> stopped;
         u32 statuses;
-    } cases[] = {{0xFFFFFFFF, {a, c2}, 3}, {1, {}, 1}, {0, {a}, 1}, {2, {}, 0}};
+    } cases[] = {{0xFFFFFFFF, {a, c2}, 3}, {1, {}, 1}, {0, {a}, 1}, {2, {}, 0}, {4, {}, 0}};
     for (const Case& c : cases) {
         com.clear();
-        status[a] = 1, status[b] = 0, status[c2] = 5;
+        status[a] = 1, status[b] = 0, status[c2] = 5, status[past] = 1;
         f.registers.esi = kRecord;
         const auto r = f.run(0x412880, 0, {}, c.voice);
         EXPECT_EQ(r.eax, 0u);

@@ -57,8 +57,9 @@ u32 file_call(Ctx<S>& k, u32 file, u32 slot, W... args) {
 inline u32 voice(u32 array, u32 i) { return array + kVoiceBytes * i; }
 }  // namespace sound
 
-// 0x412880: stops every selected voice that plays. eax: the voice, -1 for
-// every voice; esi: the sound record. Nothing without a voice array.
+// 0x412880: stops every selected voice that plays. eax: the voice (one at
+// or past the count stops nothing), -1 for every voice; esi: the sound
+// record. Nothing without a voice array.
 template <class S>
 u32 F_412880(Ctx<S>& k, kit::Esi self, kit::Eax which) {
     using namespace sound;
@@ -74,7 +75,9 @@ u32 F_412880(Ctx<S>& k, kit::Esi self, kit::Eax which) {
         if ((k.r32(local.at(0)) & kPlaying) != 0) com(k, buffer, kStop);
     };
     if (static_cast<i32>(which.value) >= 0) {
-        stop(which);
+        // A voice at or past the count has no buffer of the record's: the
+        // word there belongs to whatever follows the array.
+        if (which.value < count) stop(which);
     } else {
         for (u32 i = 0; i < count; ++i) stop(i);
     }

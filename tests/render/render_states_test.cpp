@@ -116,6 +116,14 @@ TEST_F(RenderStates, StageModeEdges) {
     EXPECT_EQ(globals->w(0x89EDC8), 1u);
     ops.mode_40b800(0, 5);
     EXPECT_EQ(globals->w(0x89EDC8), 0u);
+    // The same colour instruction again is no change; a new modifier alone is.
+    ops.colour_40b710(2, 0x1234, 0x5678);
+    globals->w(0x89BC00) = 0;
+    ops.colour_40b710(2, 0x1234, 0x5678);
+    EXPECT_EQ(W(403), 0u);
+    ops.colour_40b710(2, 0x1234, 0x9ABC);
+    EXPECT_EQ(W(403), 1u);
+    EXPECT_EQ(combiner(2, 0, 1), 0x9ABCu);
 }
 
 TEST_F(RenderStates, MaterialFlagsToStates) {
@@ -318,6 +326,7 @@ TEST_F(RenderStates, StageFourConstantsWriteOnlyC7) {
 TEST_F(RenderStates, PixelStateInitStoresItsHandles) {
     globals->w(0x89B5B4 + 4 * 3) = 0x777;
     device.refuse_pixel_token = 0xB0000002;  // the stream at 0x623DA8
+    for (std::uint32_t n = 17; n <= 31; ++n) globals->w(0x89B5B4 + 4 * n) = 0x55;
     render_pixel_state_init_40ac60(context);
     ASSERT_EQ(device.pixel_shaders.size(), 11u);
     EXPECT_EQ(device.pixel_shaders[0][1], 0xB0000000u);
@@ -330,6 +339,7 @@ TEST_F(RenderStates, PixelStateInitStoresItsHandles) {
     EXPECT_EQ(W(403), 1u);  // 478, 422 and 423 changed after the dirty word was cleared
     EXPECT_EQ(W(28), 1u);
     EXPECT_EQ(W(32), 2u);
+    for (std::uint32_t n : {17u, 27u, 29u, 31u}) EXPECT_EQ(W(n), 0u) << n;
     EXPECT_EQ(combiner(4, 8, 7), 15u);
     EXPECT_EQ(device.log, Log{"ps 0"});
 }

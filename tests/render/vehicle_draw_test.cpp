@@ -20,6 +20,7 @@ using velora::test_support::SyntheticImage;
 
 constexpr std::uint8_t kModel = 3;
 constexpr std::uint8_t kTiltModel = 5;
+constexpr std::uint8_t kNoRearOther = 9;  // its rear-switch object is absent
 
 class VehicleDraw : public ::testing::Test {
 protected:
@@ -29,6 +30,8 @@ protected:
         // Without a raising lamp, whose angle shares +764 with the tilt.
         velora::test_support::place_full_layout(image, kTiltModel, false);
         velora::test_support::place_full_layout(image, 7, false);
+        velora::test_support::place_full_layout(image, kNoRearOther, false);
+        image.put32(kVehicleLayouts + kVehicleLayoutBytes * kNoRearOther + 132, 0xFFFFFFFFu);
         std::string error;
         ASSERT_TRUE(velora::test_support::install_image(image, &error)) << error;
     }
@@ -178,6 +181,31 @@ TEST_F(VehicleDraw, TiltOfModelFiveFollowsSpeed) {
         }
         EXPECT_TRUE(painted);
         EXPECT_TRUE(extra);
+    }
+}
+
+// With the rear switch on and no object for it, the model and select
+// builders still draw the absent id while the race builder skips it.
+TEST_F(VehicleDraw, AnAbsentRearSwitchObjectIsSkippedOnlyInTheRace) {
+    struct Case {
+        int builder;
+        bool draws_absent;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        CarWork work(kNoRearOther, flags_for(1, false));
+        work.view().puti(56, 1);
+        MatrixArena m;
+        PcVehicleDrawList list;
+        if (c.builder == 0)
+            vehicle_model_draw_46ae70({work.view(), kNoRearOther, 0, work.physical_view(), 0}, m.stack, list);
+        else if (c.builder == 1)
+            vehicle_select_model_draw_46a560({work.view(), kNoRearOther, 0, work.physical_view(), 0}, m.stack, list);
+        else
+            vehicle_race_model_draw_469600({work.view(), kNoRearOther, 0, work.physical_view()}, m.stack, list);
+        const bool absent = std::any_of(list.begin(), list.end(), [](const PcVehicleDrawCall& call) {
+            return call.routine == kDrawObject && call.args[0] == 0xFFFFFFFFu;
+        });
+        EXPECT_EQ(absent, c.draws_absent) << "builder " << c.builder;
     }
 }
 

@@ -255,6 +255,17 @@ TEST(RaceCameraEyeLook, EyeIsLiftedToThreeQuartersAboveTheCourse) {
     }
 }
 
+TEST(RaceCameraEyeLook, HeadingHistoryShiftsDownOneAndTakesTheNewest) {
+    Rig r;
+    r.cam().sub(0x34A, 1).data[0] = 30;
+    for (int i = 0; i < 30; ++i) r.camera[0x300 + 2 * i] = static_cast<std::uint8_t>(100 + i);  // high bytes 0
+    r.car[0x1FC] = 77;
+    race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes), 30,
+                                r.stack, r.in);
+    EXPECT_EQ(r.cam().i16(0x300), 77);
+    for (int i = 1; i < 30; ++i) EXPECT_EQ(r.cam().i16(0x300 + 2 * i), 99 + i) << i;
+}
+
 TEST(RaceCameraModes, FaultTexts) {
     struct Case {
         const char* text;

@@ -270,6 +270,10 @@ TEST_F(GlowTest, BlurRunsPassesBetweenTheTwoTexturesWithTheFeedbackFromTheSecond
     EXPECT_EQ(count(device.log, "set target 0 101"), 1u);
     EXPECT_EQ(count(device.log, "set target 0 100"), 1u);
     EXPECT_EQ(device.ps_constants()[7], (std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.25f}));
+    // The samplers and stages of the four taps are asked once each, and no fifth unit.
+    EXPECT_EQ(count(device.log, "get ss 3 2"), 1u);
+    EXPECT_EQ(count(device.log, "get tss 3 24"), 1u);
+    for (const char* fifth : {"get ss 4 ", "get tss 4 "}) EXPECT_EQ(count(device.log, fifth), 0u) << fifth;
 }
 
 TEST_F(GlowTest, FeedbackGreyKeepsTheLowByteOfTheTruncatedProduct) {
@@ -340,6 +344,7 @@ TEST_F(GlowTest, DriverRunsTheStagesBetweenTheParticleKeepAndPutBack) {
     EXPECT_EQ(device.PcD3D9StateDevice::get_render_state(137), 1u);
     EXPECT_EQ(device.PcD3D9StateDevice::pixel_shader(), 0u);
     for (std::uint32_t stage = 0; stage < 4; ++stage) EXPECT_EQ(device.PcD3D9StateDevice::textures()[stage], 0u);
+    EXPECT_EQ(count(log, "texture 4 "), 0u) << "four stages only";
     EXPECT_EQ(f.u32(kLatest), f.u32(kBlur1));
 }
 

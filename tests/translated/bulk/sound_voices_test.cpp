@@ -80,6 +80,14 @@ TEST_F(SoundVoicesTest, FindStopAndPlayingTest) {
     EXPECT_EQ(run_esi(0x412930, 0xFFFFFFFF), kOk);
     ASSERT_FALSE(objects(kStop).empty());
     EXPECT_EQ(objects(kStop)[0], v[0]);
+    f.write(platform::kGuestStackBase, std::vector<std::uint8_t>(platform::kGuestStackSize, 0x01));
+    com.clear();
+    EXPECT_EQ(run_esi(0x412930, 1), kOk);
+    EXPECT_EQ(objects(kStop), std::vector<u32>{v[1]}) << "one voice reads the stale word too";
+    // The playing test clears its word first, so the same stack reads as silent.
+    f.write(platform::kGuestStackBase, std::vector<std::uint8_t>(platform::kGuestStackSize, 0x01));
+    EXPECT_EQ(run_esi(0x412AD0, 1), 0u);
+    EXPECT_EQ(run_esi(0x412AD0, 0xFFFFFFFF), 0u);
     answers.clear();
     f.write(platform::kGuestStackBase, std::vector<std::uint8_t>(platform::kGuestStackSize, 0));
 

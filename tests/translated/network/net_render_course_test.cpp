@@ -231,14 +231,15 @@ TEST_F(NetCourseTest, GroundQueryBesideTheNativeQuery) {
         float x, z;
         std::uint32_t method, predicted;
         bool lane0, lane1;
+        bool answers;  // a polygon found, not the height of no road
     };
     const std::vector<Case> cases = {
-        {"lane 0 first", 5, 5, 256, 0, true, true},
-        {"lane 1 predicted", 15, -5, 256, 1, true, true},
-        {"spline", 5, -15, 1024, 0, true, true},
-        {"off the road: the other lane", 500, 5, 256, 0, true, true},
-        {"no lanes loaded", 5, 5, 256, 0, false, false},
-        {"only lane 1", 5, 5, 0, 0, false, true},
+        {"lane 0 first", 5, 5, 256, 0, true, true, true},
+        {"lane 1 predicted", 15, -5, 256, 1, true, true, true},
+        {"spline", 5, -15, 1024, 0, true, true, true},
+        {"off the road: the other lane", 500, 5, 256, 0, true, true, false},
+        {"no lanes loaded", 5, 5, 256, 0, false, false, false},
+        {"only lane 1", 5, 5, 0, 0, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +247,10 @@ TEST_F(NetCourseTest, GroundQueryBesideTheNativeQuery) {
         put_lane(1, 5.0f);
         if (!c.lane0) drop_lane(0);
         if (!c.lane1) drop_lane(1);
-        f.block(0x7801A8, 0x48);
+        // A fresh history, as the native query's: the sixteen slots and the
+        // index, leaving the lane tables that follow the slots.
+        f.block(0x7801A8, 0x40);
+        f.put32(0x780240, 0);
         f.put32(0x78023C, c.predicted);
         set_up_stack();
         const std::uint32_t probe = kRenderData + 0x600, outs = probe + 16;
@@ -272,6 +276,7 @@ TEST_F(NetCourseTest, GroundQueryBesideTheNativeQuery) {
 
         const auto r = f.run(0x43EB60, 0, {c.method, probe, outs, outs + 4, outs + 8});
         EXPECT_EQ(r.eax, lane);
+        EXPECT_EQ(f.u32(outs) != 0xFFFFFFFFu, c.answers);
         EXPECT_EQ(f.u32(probe + 4), bits(p.y));
         EXPECT_EQ(fl(probe), c.x);
         EXPECT_EQ(f.u32(outs), polygon);
@@ -297,7 +302,7 @@ TEST_F(NetCourseTest, GroundQueryBesideTheNativeQuery) {
 TEST_F(NetCourseTest, AnAreaOffsetOfZeroNeverAnswers) {
     for (std::uint32_t lane = 0; lane < 2; ++lane)
         for (std::uint32_t cell = 0; cell < 65536; ++cell) f.memory.put16(lanes[lane].grid() + 2 * cell, 0);
-    f.block(0x7801A8, 0x48);
+    f.block(0x7801A8, 0x40);
     const std::uint32_t probe = kRenderData + 0x600;
     vec(probe, 5, 300, 5);
     EXPECT_EQ(f.run(0x43EB60, 0, {256, probe, 0, 0, 0}).eax, 1u);

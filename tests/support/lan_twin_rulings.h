@@ -177,6 +177,31 @@ inline constexpr const char* kEightEntries = "the native row walks eight entries
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
 inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
+// A record view whose length or read position has its top bit set: the
+// datagram parse makes none (a datagram holds a few hundred bytes), and
+// only there do the sync's two tests for its value part, the bytes left
+// (native) and the signed position below the length (the game's), answer
+// apart.
+inline bool view_past_the_sign_bit(const TwinRulingInput& in) {
+    if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 4, 12) == nullptr) return false;
+    return static_cast<std::int32_t>(in.memory->u32(in.args[0] + 4)) < 0 ||
+           static_cast<std::int32_t>(in.memory->u32(in.args[0] + 12)) < 0;
+}
+// What the value part's read touches: the sync value and the read position.
+inline void sync_value_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                    void* user) {
+    emit(user, in.args[0] + 12, 4);
+    if (in.memory->find(0x7D68AC, 4) == nullptr) return;
+    const std::uint32_t session = in.memory->u32(0x7D68AC);
+    if (session != 0) emit(user, session + 164, 4);
+}
+// What an acknowledgement's ids touch: the sender's four asked-id slots and
+// the read position.
+inline void asked_ids_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                   void* user) {
+    emit(user, in.args[0] + 12, 4);
+    if (in.count > 1) emit(user, in.args[1] + 612, 8);
+}
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
 inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 && in.args[1] == 0; }
 // A player record holds four seats, and the state reader refuses a block
@@ -374,6 +399,26 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the translation faults on a null sender as the game does, the native row takes nothing"},
     {0x4F59F0, kTwinKeptTranslationFaults, lan_twin_rulings_detail::second_word_null,
      "the translation faults on a null sender as the game does, the native row takes nothing"},
+    // The sync's value part behind a view no datagram makes: the native row
+    // reads it while two bytes are left, the translation while the position
+    // is below the length as signed numbers, as the game compares them.
+    {0x515350, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads the sync value, the "
+     "translation stores -1",
+     0, 0, lan_twin_rulings_detail::sync_value_and_position},
+    // The online ids behind such a view: the native row reads entries while
+    // six bytes are left, past the buffer to its refusal; the translation
+    // none, as the game's signed test reads none.
+    {0x5155A0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads entries past the buffer, "
+     "the translation none"},
+    // An acknowledgement behind such a view: the native row reads asked ids
+    // while two bytes are left, past the buffer to its refusal; the
+    // translation none, and clears the four slots.
+    {0x516460, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads asked ids past the buffer, "
+     "the translation none",
+     0, 0, lan_twin_rulings_detail::asked_ids_and_position},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

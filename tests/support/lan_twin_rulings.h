@@ -202,6 +202,12 @@ inline void asked_ids_and_position(const TwinRulingInput& in, void (*emit)(void*
     emit(user, in.args[0] + 12, 4);
     if (in.count > 1) emit(user, in.args[1] + 612, 8);
 }
+// A race state view whose read position is not 1, its record's first
+// payload byte, and long enough for the sum: the parse hands over none.
+inline bool race_state_view_moved(const TwinRulingInput& in) {
+    if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 4, 12) == nullptr) return false;
+    return in.memory->u32(in.args[0] + 12) != 1 && static_cast<std::int32_t>(in.memory->u32(in.args[0] + 4)) >= 62;
+}
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
 inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 && in.args[1] == 0; }
 // A player record holds four seats, and the state reader refuses a block
@@ -419,6 +425,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "behind a view whose length or position has its top bit set the native row reads asked ids past the buffer, "
      "the translation none",
      0, 0, lan_twin_rulings_detail::asked_ids_and_position},
+    // The race state behind a view the parse never makes: the native row
+    // refuses a view not at its record's start; the translation reads the
+    // sum first, as the game does, and drops the record whose sum disagrees.
+    {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_view_moved,
+     "the native row refuses a race state view not at its record's start, the translation reads its sum first"},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

@@ -208,6 +208,17 @@ inline bool race_state_view_moved(const TwinRulingInput& in) {
     if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 4, 12) == nullptr) return false;
     return in.memory->u32(in.args[0] + 12) != 1 && static_cast<std::int32_t>(in.memory->u32(in.args[0] + 4)) >= 62;
 }
+// A session whose own or host player word names no mapped record, which
+// the session never holds: the player list's merge reads the two ids at
+// once (native) or only for an id it lacks (the translation, as the game).
+inline bool own_or_host_unmapped(const TwinRulingInput& in) {
+    if (in.memory == nullptr || in.memory->find(0x7D68AC, 4) == nullptr) return false;
+    const std::uint32_t session = in.memory->u32(0x7D68AC);
+    if (session == 0 || in.memory->find(session + 88, 8) == nullptr) return false;
+    for (const std::uint32_t p : {in.memory->u32(session + 88), in.memory->u32(session + 92)})
+        if (p != 0 && in.memory->find(p, 2) == nullptr) return true;
+    return false;
+}
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
 inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 && in.args[1] == 0; }
 // A player record holds four seats, and the state reader refuses a block
@@ -430,6 +441,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // sum first, as the game does, and drops the record whose sum disagrees.
     {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_view_moved,
      "the native row refuses a race state view not at its record's start, the translation reads its sum first"},
+    // The player list under an own or host word that names no record: the
+    // native row refuses it before the first pair, the translation reads
+    // those ids only for a pair the session lacks.
+    {0x515440, kTwinRuledRefusal, lan_twin_rulings_detail::own_or_host_unmapped,
+     "the native row reads the own and host ids before the list, the translation only for an id it lacks"},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

@@ -271,6 +271,23 @@ void players_and_online_ids(bool translated) {
     EXPECT_EQ(r.m.u32(s + 84), 0u);
     EXPECT_EQ(r.m.u32(s + 24), host);
     EXPECT_EQ(r.m.u32(s + 28), own);
+    // An own word that names no record, which the session never holds: the
+    // ruling names it and not the session as made; over an empty list the
+    // native row refuses before it, the translation reads no id.
+    s = r.make_session({host, own}, own, host, false);
+    auto list_ruled = [&] {
+        const u32 words[1] = {0};
+        return (test_support::lan_twin_ruled({0x515440, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
+    EXPECT_FALSE(list_ruled());
+    r.m.put32(s + 88, 0x10);
+    EXPECT_TRUE(list_ruled());
+    if (translated) {
+        EXPECT_EQ(call(0x515440, 0, {reader(r, {2})}) & 0xFF, 1u);
+    } else {
+        // Asked directly: a refused row counts a fault the table checks.
+        EXPECT_ANY_THROW(r.n.players_in_515440(reader(r, {2})));
+    }
 }
 
 // ---- The host's other records on a guest ------------------------------------------------------

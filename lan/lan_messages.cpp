@@ -685,7 +685,11 @@ u32 N::guest_in_516c10(u32 type, u32 reader, u32 player, u32 address) {
     case 17:
         if (r.take(1) == 0) memory.put32(player + 8, 7);
         return 1;
-    case 18: return where_516b10(address, reader);
+    case 18:
+        // Taken whether or not the answer went out: a refused record would
+        // drop the rest of the guest's datagram with it.
+        where_516b10(address, reader);
+        return 1;
     default: return 0;
     }
 }

@@ -177,6 +177,48 @@ inline constexpr const char* kEightEntries = "the native row walks eight entries
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
 inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
+// A record view whose length or read position has its top bit set: the
+// datagram parse makes none (a datagram holds a few hundred bytes), and
+// only there do the sync's two tests for its value part, the bytes left
+// (native) and the signed position below the length (the game's), answer
+// apart.
+inline bool view_past_the_sign_bit(const TwinRulingInput& in) {
+    if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 4, 12) == nullptr) return false;
+    return static_cast<std::int32_t>(in.memory->u32(in.args[0] + 4)) < 0 ||
+           static_cast<std::int32_t>(in.memory->u32(in.args[0] + 12)) < 0;
+}
+// What the value part's read touches: the sync value and the read position.
+inline void sync_value_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                    void* user) {
+    emit(user, in.args[0] + 12, 4);
+    if (in.memory->find(0x7D68AC, 4) == nullptr) return;
+    const std::uint32_t session = in.memory->u32(0x7D68AC);
+    if (session != 0) emit(user, session + 164, 4);
+}
+// What an acknowledgement's ids touch: the sender's four asked-id slots and
+// the read position.
+inline void asked_ids_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                   void* user) {
+    emit(user, in.args[0] + 12, 4);
+    if (in.count > 1) emit(user, in.args[1] + 612, 8);
+}
+// A race state view whose read position is not 1, its record's first
+// payload byte, and long enough for the sum: the parse hands over none.
+inline bool race_state_view_moved(const TwinRulingInput& in) {
+    if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 4, 12) == nullptr) return false;
+    return in.memory->u32(in.args[0] + 12) != 1 && static_cast<std::int32_t>(in.memory->u32(in.args[0] + 4)) >= 62;
+}
+// A session whose own or host player word names no mapped record, which
+// the session never holds: the player list's merge reads the two ids at
+// once (native) or only for an id it lacks (the translation, as the game).
+inline bool own_or_host_unmapped(const TwinRulingInput& in) {
+    if (in.memory == nullptr || in.memory->find(0x7D68AC, 4) == nullptr) return false;
+    const std::uint32_t session = in.memory->u32(0x7D68AC);
+    if (session == 0 || in.memory->find(session + 88, 8) == nullptr) return false;
+    for (const std::uint32_t p : {in.memory->u32(session + 88), in.memory->u32(session + 92)})
+        if (p != 0 && in.memory->find(p, 2) == nullptr) return true;
+    return false;
+}
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
 inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 && in.args[1] == 0; }
 // A player record holds four seats, and the state reader refuses a block
@@ -374,6 +416,36 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the translation faults on a null sender as the game does, the native row takes nothing"},
     {0x4F59F0, kTwinKeptTranslationFaults, lan_twin_rulings_detail::second_word_null,
      "the translation faults on a null sender as the game does, the native row takes nothing"},
+    // The sync's value part behind a view no datagram makes: the native row
+    // reads it while two bytes are left, the translation while the position
+    // is below the length as signed numbers, as the game compares them.
+    {0x515350, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads the sync value, the "
+     "translation stores -1",
+     0, 0, lan_twin_rulings_detail::sync_value_and_position},
+    // The online ids behind such a view: the native row reads entries while
+    // six bytes are left, past the buffer to its refusal; the translation
+    // none, as the game's signed test reads none.
+    {0x5155A0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads entries past the buffer, "
+     "the translation none"},
+    // An acknowledgement behind such a view: the native row reads asked ids
+    // while two bytes are left, past the buffer to its refusal; the
+    // translation none, and clears the four slots.
+    {0x516460, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads asked ids past the buffer, "
+     "the translation none",
+     0, 0, lan_twin_rulings_detail::asked_ids_and_position},
+    // The race state behind a view the parse never makes: the native row
+    // refuses a view not at its record's start; the translation reads the
+    // sum first, as the game does, and drops the record whose sum disagrees.
+    {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_view_moved,
+     "the native row refuses a race state view not at its record's start, the translation reads its sum first"},
+    // The player list under an own or host word that names no record: the
+    // native row refuses it before the first pair, the translation reads
+    // those ids only for a pair the session lacks.
+    {0x515440, kTwinRuledRefusal, lan_twin_rulings_detail::own_or_host_unmapped,
+     "the native row reads the own and host ids before the list, the translation only for an id it lacks"},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

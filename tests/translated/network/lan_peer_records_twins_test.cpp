@@ -15,6 +15,7 @@
 
 #include "../../lan/transport_rig.h"
 #include "support/lan_race_harness.h"
+#include "support/lan_twin_rulings.h"
 
 namespace velora::test {
 namespace {
@@ -198,7 +199,7 @@ void sequenced_updates(bool) {
     r.m.put32(kLineUpTable, table);
 }
 
-void players_and_online_ids(bool) {
+void players_and_online_ids(bool translated) {
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
@@ -229,6 +230,28 @@ void players_and_online_ids(bool) {
     EXPECT_EQ(r.m.u32(s + 104 + 12), 2u);
     call(0x515C30, 0, {3, reader(r, update(3, 3, cat({le(0x19, 2), le(5, 4)})))});
     EXPECT_EQ(r.m.u32(s + 104 + 12), 2u);
+    // A view whose length word has its top bit set, which no datagram
+    // makes, the bytes left whole entries: the ruling names it and not the
+    // same record held whole; the native row reads entries while six bytes
+    // are left and is refused where the buffer ends, the translation reads
+    // none while the position is not below the length as signed numbers.
+    const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4), le(0x09, 2), le(7, 4)});
+    auto ids_ruled = [&](u32 view) {
+        const u32 words[1] = {view};
+        return (test_support::lan_twin_ruled({0x5155A0, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
+    EXPECT_FALSE(ids_ruled(reader(r, ids)));
+    const u32 wide = reader(r, ids);
+    r.m.put32(wide + 4, 0x8000000Bu);
+    EXPECT_TRUE(ids_ruled(wide));
+    if (translated) {
+        EXPECT_EQ(call(0x5155A0, 0, {wide}) & 0xFF, 1u);
+        EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x11223344u);
+    } else {
+        // Asked directly: a refused row counts a fault the table checks.
+        EXPECT_ANY_THROW(r.n.online_ids_in_5155a0(wide));
+        EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x55667788u);
+    }
     // Five strangers: four asked for, the fifth dropped.
     s = r.make_session({host, own}, own, host, false);
     Bytes five;
@@ -248,11 +271,28 @@ void players_and_online_ids(bool) {
     EXPECT_EQ(r.m.u32(s + 84), 0u);
     EXPECT_EQ(r.m.u32(s + 24), host);
     EXPECT_EQ(r.m.u32(s + 28), own);
+    // An own word that names no record, which the session never holds: the
+    // ruling names it and not the session as made; over an empty list the
+    // native row refuses before it, the translation reads no id.
+    s = r.make_session({host, own}, own, host, false);
+    auto list_ruled = [&] {
+        const u32 words[1] = {0};
+        return (test_support::lan_twin_ruled({0x515440, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
+    EXPECT_FALSE(list_ruled());
+    r.m.put32(s + 88, 0x10);
+    EXPECT_TRUE(list_ruled());
+    if (translated) {
+        EXPECT_EQ(call(0x515440, 0, {reader(r, {2})}) & 0xFF, 1u);
+    } else {
+        // Asked directly: a refused row counts a fault the table checks.
+        EXPECT_ANY_THROW(r.n.players_in_515440(reader(r, {2})));
+    }
 }
 
 // ---- The host's other records on a guest ------------------------------------------------------
 
-void welcome_start_other_sync(bool) {
+void welcome_start_other_sync(bool translated) {
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0, "10.0.0.2", 0);
@@ -325,6 +365,22 @@ void welcome_start_other_sync(bool) {
         EXPECT_EQ(r.m.u32(s + 164), c.stored) << c.sum;
         EXPECT_EQ(r.m.u8(s + 132), c.resync) << c.sum;
     }
+    // A view whose length word has its top bit set, which no datagram
+    // makes: the ruling names it and not the same record held whole; the
+    // native row reads the value while two bytes are left, the translation
+    // stores -1 as the game's signed test does.
+    auto sync_ruled = [&](u32 view) {
+        const u32 words[1] = {view};
+        return (test_support::lan_twin_ruled({0x515350, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
+    const Bytes held = cat({{15}, le(9, 4), {0x10, 0x00}});
+    EXPECT_FALSE(sync_ruled(reader(r, held)));
+    const u32 wide = reader(r, held);
+    r.m.put32(wide + 4, 0x80000007u);
+    EXPECT_TRUE(sync_ruled(wide));
+    EXPECT_EQ(call(0x515C30, 0, {15, wide}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(s + 164), translated ? 0xFFFFFFFFu : 0x10u);
+    EXPECT_EQ(r.m.u32(wide + 12), translated ? 5u : 7u);
     // Without a session (its dispatcher never calls it so, the native
     // member is asked directly) the record is read and nothing written.
     r.m.put32(platform::lan::kSessionWord, 0);
@@ -417,7 +473,7 @@ void joins(bool) {
     EXPECT_EQ(r.m.u32(g2 + 8), 7u) << "4 players, 2 + 2 - 1 slots free";
 }
 
-void where_ack_state(bool) {
+void where_ack_state(bool translated) {
     TransportRig r;
     const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
     const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 2);
@@ -428,6 +484,14 @@ void where_ack_state(bool) {
     r.peer("10.0.0.9");
     r.peer("10.0.0.7");
     const Bytes where = cat({{18}, le(MemoryLan::ip("10.0.0.7"), 4), le(41455, 2), le(0, 4)});
+    // A guest's where record is taken whether or not its answer could be
+    // sent: a refused record would drop the whole datagram it came in.
+    for (const bool sent : {false, true}) {
+        r.net.fail_open = !sent;
+        EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, address(r, "10.0.0.9")}) & 0xFF, 1u) << sent;
+        EXPECT_EQ(r.at("10.0.0.9").size(), sent ? 1u : 0u) << sent;
+    }
+    r.net.fail_open = false;
     call(0x516CF0, 0, {18, reader(r, where), address(r, "10.0.0.9")});
     EXPECT_TRUE(r.at("10.0.0.7").empty());
     const std::vector<MemoryLan::Datagram> answers = r.at("10.0.0.9");
@@ -456,6 +520,29 @@ void where_ack_state(bool) {
         for (u32 t = 0; t < 7; ++t) EXPECT_EQ(r.m.u8(g + 600 + t), t == a.behind ? 1 : 0) << a.what << t;
         for (u32 u = 0; u < 4; ++u)
             EXPECT_EQ(r.m.u16(g + 612 + 2 * u), u < a.ids.size() ? a.ids[u] : 0u) << a.what << u;
+    }
+    // An acknowledgement behind a view whose length word has its top bit
+    // set, which no datagram makes: the ruling names it and not the same
+    // record held whole; the native row reads ids while two bytes are left
+    // and is refused where the buffer ends, the translation reads none
+    // while the position is not below the length as signed numbers.
+    const Bytes acked = cat({{8}, Bytes(28, 0), le(0x0C, 2)});
+    auto ack_ruled = [&](u32 view) {
+        const u32 words[2] = {view, g};
+        return (test_support::lan_twin_ruled({0x516460, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
+    EXPECT_FALSE(ack_ruled(reader(r, acked)));
+    const u32 wide = reader(r, acked);
+    r.m.put32(wide + 4, 0x8000001Fu);
+    EXPECT_TRUE(ack_ruled(wide));
+    for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
+    if (translated) {
+        EXPECT_EQ(call(0x516C10, 0, {8, wide, g, 0}) & 0xFF, 1u);
+        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0u) << u;
+    } else {
+        // Asked directly: a refused row counts a fault the table checks.
+        EXPECT_ANY_THROW(r.n.acknowledgement_516460(wide, g));
+        EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
     }
     // Guest state: answered with the start each time; the race number less
     // one under LAN mode 4, as it is under 0.

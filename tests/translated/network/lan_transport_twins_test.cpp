@@ -412,6 +412,29 @@ void in_race(bool translated) {
     call(0x4F5910, 0, {good, a});
     EXPECT_EQ(r.m.u32(entry + 36), 0x1234u);
     EXPECT_EQ(r.m.u32(good + 12), 1u);
+    // A view not at its record's first payload byte, which the parse never
+    // hands over: the ruling names it and not the view at its start; the
+    // native row refuses it before the sum, the translation reads the sum
+    // first and drops the record whose sum disagrees.
+    state[61] = static_cast<std::uint8_t>(sum + 1);
+    auto state_ruled = [&](u32 view) {
+        const u32 words[2] = {view, a};
+        return (test_support::lan_twin_ruled({0x4F5910, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
+    EXPECT_FALSE(state_ruled(reader(r, state)));
+    const u32 moved = reader(r, state, 5);
+    EXPECT_TRUE(state_ruled(moved));
+    r.m.put32(entry + 36, 0);
+    if (translated) {
+        const std::uint32_t dropped = platform::native_network_stats().dropped;
+        call(0x4F5910, 0, {moved, a});
+        EXPECT_EQ(platform::native_network_stats().dropped, dropped + 1);
+    } else {
+        // Asked directly: a refused row counts a fault the table checks.
+        EXPECT_ANY_THROW(r.n.race_state_in_4f5910(moved, a));
+    }
+    EXPECT_EQ(r.m.u32(entry + 36), 0u);
+    r.m.put32(entry + 36, 0x1234);
     // Result and finish records reach the sender's entry.
     call(0x4F5970, 0, {reader(r, cat({{28}, {0x00, 0x20}, {0x01, 0x00}, {0x02, 0x00}, le32(9), le32(77)})), a});
     EXPECT_EQ(r.m.u32(entry + 36), 0x2000u);

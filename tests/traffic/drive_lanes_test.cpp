@@ -294,6 +294,10 @@ TEST_F(DriveLanes, SafetyOfAClosedCurrentLaneLooksOnlyTowardTheTarget) {
     EXPECT_TRUE(c.t.safe_471010(car, 1, DriveCourse::kSection, DriveCourse::kSpeed));
     c.close_lanes(0x08);  // own lane open, target closed
     EXPECT_FALSE(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed));
+    c.close_lanes(0x1C);  // 2..4 closed: the top lane is the one open above
+    EXPECT_TRUE(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed));
+    c.close_lanes(0x3E);  // 1..5 closed: the bottom lane is the one open below
+    EXPECT_TRUE(c.t.safe_471010(car, 1, DriveCourse::kSection, DriveCourse::kSpeed));
 }
 
 TEST_F(DriveLanes, AChainLoopingThroughStaleLinksEndsAfter24Cars) {

@@ -519,6 +519,15 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     control(0);
     EXPECT_EQ(f.u32(kTop), 10u);
     EXPECT_TRUE(requests().empty());
+    // Network mode 1 pages as the local table: to 5, no request.
+    f.put8(kMode, 1);
+    f.put32(kTop, 0);
+    f.put8(kState, 1);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 5u);
+    EXPECT_TRUE(requests().empty());
+    f.put8(kMode, 0);
+    f.put32(kTop, 10);
     // A row confirm opens event 46; mode 3 does nothing.
     f.put8(kState, 4);
     f.put32(kRecordManager + 0x30 + 0x40 * 2, 1);

@@ -495,6 +495,8 @@ TEST(MusicSelect, FailuresCarryTheirAddresses) {
          0x51BE30},
         {"title refused", [](Rig& r) { r.refuse(ui_routine::kConfigure, r.res(mo::kTitle)); }, buttons(fx::kRight),
          ui_routine::kConfigure},
+        {"title reset refused", [](Rig& r) { r.refuse(ui_routine::kReset, r.res(mo::kTitle)); }, buttons(fx::kRight),
+         ui_routine::kReset},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

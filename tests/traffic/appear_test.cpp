@@ -100,6 +100,17 @@ TEST_F(AppearTest, WindowOpensAt59AheadAnd10Behind) {
     EXPECT_EQ(c.t.scratch, velora::platform::traffic_module::kScratchTop);
 }
 
+TEST_F(AppearTest, AReachPastTheRoadsEndOpensOnTheBranchByTheOverrun) {
+    c.main_end = 70;  // the record's reach, 20 + 59, runs 9 past the main road's last index
+    c.answer(0x44BEC0, LaneCourse::kBranchMatrix);
+    const u32 r = place(0, 159, 1);
+    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+    ASSERT_TRUE(opened(r));
+    const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
+    EXPECT_EQ(c.memory.u32(w + 92), 1u);
+    EXPECT_EQ(c.memory.u16(w + 100), 8u);  // the last index counts as the first of the 9
+}
+
 TEST_F(AppearTest, AWrappingCourseMeasuresTheShortWayRound) {
     c.memory.put16(0x804388, 1000);
     c.memory.put16(kPlayer + 608, 10);

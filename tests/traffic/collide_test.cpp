@@ -152,6 +152,27 @@ TEST(CollideSideways, PlayersCountdown) {
     }
 }
 
+// A slow touch exchanges the pair's velocities, which renews e's speed,
+// except in a LAN session whose word is set and in the chase.
+TEST(CollideExchange, SkippedOnlyInALanSessionWithItsWordAndInTheChase) {
+    struct Row {
+        u32 session, word, variant;
+        bool exchanged;
+    } rows[] = {{0, 1, 0, true}, {1, 0, 0, true}, {1, 1, 0, false}, {0, 0, 2, false}};
+    for (const Row& row : rows) {
+        PairCourse fresh;
+        ContactCourse& f = fresh.c;
+        f.answer(0x55A930, row.session);
+        f.memory.put32(0x7F95F4, row.word);
+        f.memory.put32(0x780258, row.variant);
+        f.answer(0x45C440, 20);  // the chase's mode
+        f.memory.putf(fresh.e + 452, -1.0f);
+        f.t.collide_4f9450();
+        ASSERT_TRUE(fresh.touched());
+        EXPECT_EQ(f.memory.f32(fresh.e + 452) != -1.0f, row.exchanged) << row.session << " " << row.word << " " << row.variant;
+    }
+}
+
 TEST_F(Collide, SectionWindowIsMinus2To59InBothPasses) {
     struct Row {
         std::int16_t apart;

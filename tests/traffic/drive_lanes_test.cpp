@@ -172,6 +172,23 @@ TEST_F(DriveLanes, AChangeLasts180FramesAndSwitchesLaneOnTheLast) {
     EXPECT_EQ(c.memory.f32(car + kSide), 1.0f);
 }
 
+// The player on the target lane's line, 5 behind: the change waits a frame,
+// from the bottom lane up; a player lane of -1 holds nothing.
+TEST_F(DriveLanes, APlayerNearTheTargetLineHoldsTheChange) {
+    for (const std::uint8_t player_lane : {0x00, 0x01, 0xFF}) {
+        DriveCourse fresh;
+        const u32 p = DriveCourse::kPlayer;
+        fresh.speed_word(8, 10);
+        fresh.place(car, 2, 4.0f, 10.0f, 10.0f);
+        fresh.memory.put8(p + kLane, player_lane);
+        fresh.memory.putf(p + 616, 6.0f);
+        fresh.putv(p + 20, 4.0f, 0.0f, 5.0f);
+        fresh.t.lane_right_470ab0(car, DriveCourse::kSection);
+        fresh.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(fresh.memory.i32(car + kRest), player_lane == 0xFF ? 179 : 180) << int(player_lane);
+    }
+}
+
 TEST_F(DriveLanes, TheLastFrameKeepsTheOuterLanes) {
     c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);
     struct Row {
@@ -294,6 +311,10 @@ TEST_F(DriveLanes, SafetyOfAClosedCurrentLaneLooksOnlyTowardTheTarget) {
     EXPECT_TRUE(c.t.safe_471010(car, 1, DriveCourse::kSection, DriveCourse::kSpeed));
     c.close_lanes(0x08);  // own lane open, target closed
     EXPECT_FALSE(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed));
+    c.close_lanes(0x1C);  // 2..4 closed: the top lane is the one open above
+    EXPECT_TRUE(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed));
+    c.close_lanes(0x3E);  // 1..5 closed: the bottom lane is the one open below
+    EXPECT_TRUE(c.t.safe_471010(car, 1, DriveCourse::kSection, DriveCourse::kSpeed));
 }
 
 TEST_F(DriveLanes, AChainLoopingThroughStaleLinksEndsAfter24Cars) {

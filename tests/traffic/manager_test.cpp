@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "manager_fixture.h"
 #include "traffic/traffic_wrappers.h"
@@ -22,9 +23,14 @@ TEST(TrafficManager, InitClearsCopiesAndStopsInRaceState3) {
     f.memory.put32(0x80FB14, 1);
     f.memory.put32(0x6A5DF8, 0x1234);  // row 0's first word
     f.memory.put32(0x6A6C78 + 4 * 24, 0x5678);  // row 29's last
+    // The manager's single bytes, each left dirty by a race before.
+    const std::pair<u32, u32> bytes[] = {{0x803739, 0}, {0x80373B, 0}, {0x800D28, 0},  {0x800D41, 44},
+                                         {0x800D4C, 255}, {0x803744, 0}, {0x800D52, 0}};
+    for (const auto& [at, want] : bytes) f.memory.put8(at, 0xAA);
     f.answer(0x456D60, 0x103);
     f.answer(0x499BA0, 1);
     velora::platform::traffic_init_47dac0(f.race);
+    for (const auto& [at, want] : bytes) EXPECT_EQ(f.memory.u8(at), want) << std::hex << at;
     EXPECT_EQ(f.memory.u32(0x802E10), 0u);
     EXPECT_EQ(f.memory.u32(0x80370C), 0u);
     EXPECT_EQ(f.memory.u32(0x84C380), 0x1234u);

@@ -130,6 +130,8 @@ TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
         {0x51B9F0, 0xBC, 0x104, 0, 9, 2, 9, 9, 0, false},   // x still below its target
         {0x51B9F0, 0xBC, 0x104, 8, 9, 2, 0, 9, 0, true},    // x passes its target
         {0x51B8D0, 0xE0, 0x108, 2, 1, -2, 2, 1, -2, true},  // both come down past their targets
+        {0x51B8D0, 0xE0, 0x108, 3, 1, -2, 3, 1, -2, true},  // both come down onto their targets
+        {0x51B9F0, 0xBC, 0x104, 7, 9, 2, 7, 9, 2, true},    // both go up onto their targets
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.cx);
@@ -517,6 +519,15 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     control(0);
     EXPECT_EQ(f.u32(kTop), 10u);
     EXPECT_TRUE(requests().empty());
+    // Network mode 1 pages as the local table: to 5, no request.
+    f.put8(kMode, 1);
+    f.put32(kTop, 0);
+    f.put8(kState, 1);
+    control(0);
+    EXPECT_EQ(f.u32(kTop), 5u);
+    EXPECT_TRUE(requests().empty());
+    f.put8(kMode, 0);
+    f.put32(kTop, 10);
     // A row confirm opens event 46; mode 3 does nothing.
     f.put8(kState, 4);
     f.put32(kRecordManager + 0x30 + 0x40 * 2, 1);

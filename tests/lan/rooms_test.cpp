@@ -242,6 +242,15 @@ struct RefusedRecord {
     ~RefusedRecord() { velora::platform::frontend_set_service_calls(&before); }
 };
 
+// The frontend bank 68 that holds the rows' picture scenes, each of eight
+// frames.
+bool bind_picture_bank() {
+    velora::platform::FrontendSpriteTiming timing;
+    timing.frames = 8;
+    const std::vector<velora::platform::FrontendSpriteTiming> scenes(256, timing);
+    return context().frontend.sprites.bind_timing(68, scenes);
+}
+
 // A row whose car picture or small picture the frontend refuses to
 // configure (the row's second request on that record, after its reset) or
 // to commit (the third): that picture is left without a sprite for the
@@ -251,10 +260,7 @@ struct RefusedRecord {
 TEST(LanRooms, ARefusedRowPictureStaysEmpty) {
     constexpr u32 kCars = 3668, kThirds = 4628, kHandle = 8;
     constexpr u32 kNoSprite = 0xFFFFFFFF;
-    velora::platform::FrontendSpriteTiming timing;
-    timing.frames = 8;
-    const std::vector<velora::platform::FrontendSpriteTiming> scenes(256, timing);
-    ASSERT_TRUE(context().frontend.sprites.bind_timing(68, scenes));
+    ASSERT_TRUE(bind_picture_bank());
     struct Case {
         const char* what;
         u32 record;  // offset of row 1's record in the screen, 0 for none
@@ -304,10 +310,7 @@ TEST(LanRooms, ARefusedRowPictureStaysEmptyTranslated) {
 // player's unset choice (-1) takes frame (within - 9) of it.
 TEST(LanRooms, ARowsBarAndPictureAsPlaced) {
     constexpr u32 kBars = 0xA94, kCars = 3668, kHandle = 8, kScene = 0, kFirst = 12;
-    velora::platform::FrontendSpriteTiming timing;
-    timing.frames = 8;
-    const std::vector<velora::platform::FrontendSpriteTiming> scenes(256, timing);
-    ASSERT_TRUE(context().frontend.sprites.bind_timing(68, scenes));
+    ASSERT_TRUE(bind_picture_bank());
     struct Case {
         const char* what;
         std::int32_t picture, within;

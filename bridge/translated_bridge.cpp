@@ -198,6 +198,7 @@ void fresh(Cpu& c) {
     c.fault = nullptr;
     c.memory_user = nullptr;
     c.memory_access = nullptr;
+    c.call_depth = 0;
 }
 
 // The stack window of a call once its mappings are made: only when one
@@ -664,6 +665,9 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         cpu.ebp = 0;
         cpu.fs_base = module.tib;
 
+        // A call back into the set from a native row it called continues
+        // the caller's chain: the nesting bound counts the whole of it.
+        if (ts.innermost != nullptr) cpu.call_depth = ts.innermost->call_depth;
         ts.innermost = &cpu;
         ++ts.active;
         pushed = true;

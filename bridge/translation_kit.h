@@ -243,6 +243,9 @@ struct Locals {
     u32 at(u32 offset) const { return base + offset; }
 };
 
+// Translated calls nested inside each other before the chain is refused.
+inline constexpr u32 kCallNestingBound = 512;
+
 // What a call verb expects of the callee.
 enum class Removes { nothing, arguments };
 
@@ -358,10 +361,13 @@ struct Ctx {
         const u32 ordinal = site++;
         const u32 at = x86 + ordinal;
         const u32 bytes = push_frame(at, args...);
-        if (r)
-            r(c);
-        else
-            leave_from(target, ordinal, reads_of<W...>(), Fpu == -1);
+        {
+            Nesting inside(*this);
+            if (r)
+                r(c);
+            else
+                leave_from(target, ordinal, reads_of<W...>(), Fpu == -1);
+        }
         if constexpr (saves) c.ebx = kept[0], c.esi = kept[1], c.edi = kept[2];
         const u32 removed = c.esp - (before - bytes);
         const u32 expected = E == Removes::arguments ? bytes : 0;
@@ -375,6 +381,23 @@ struct Ctx {
         if constexpr (E == Removes::nothing) c.esp += bytes;
         return c.eax;
     }
+
+    // A routine that reaches itself through a guest class table recurses on
+    // the host stack as well as the guest's: the chain is refused at a depth
+    // no call chain of the game comes near, before the host stack runs out
+    // (its frames are larger than the guest's, much larger under a sanitizer).
+    struct Nesting {
+        Cpu& c;
+        explicit Nesting(Ctx& k) : c(k.c) {
+            if (++c.call_depth > kCallNestingBound) [[unlikely]] {
+                --c.call_depth;
+                k.fail("translated calls nested too deep");
+            }
+        }
+        ~Nesting() { --c.call_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
 
     // Registers a call passes that a callee's second-list line must read.
     template <class... W>

@@ -48,6 +48,7 @@ struct Cpu {
     FaultHook fault = nullptr;
     void* memory_user = nullptr;
     MemoryHook memory_access = nullptr;
+    u32 call_depth = 0;  // translated calls running inside each other
 };
 
 // The flags of one operation: CF, ZF, SF, OF, PF, each 0 or 1.

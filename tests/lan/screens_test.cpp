@@ -198,10 +198,10 @@ TEST(LanScreenBase, LabelRefresh) {
 }
 
 // A class table whose settings slot (+32) names the label refresh itself:
-// the refresh calls itself through the screen; the native rows refuse the
-// chain at their nesting bound, with a clear error, and leave the host's
-// stack whole. A translated refresh recurses on the guest stack instead,
-// and is refused where that stack ends.
+// the refresh calls itself through the screen; the native rows and the
+// translation each refuse the chain at their nesting bound, with a clear
+// error, and leave the host's stack whole (a sanitizer's larger frames
+// included).
 TEST(LanScreenBase, ARefreshThatCallsItselfIsRefused) {
     ScreenRig r;
     const u32 screen = base_screen(r);
@@ -211,8 +211,7 @@ TEST(LanScreenBase, ARefreshThatCallsItselfIsRefused) {
         r.n.call(0x4EDFC0, {}, screen);
         ADD_FAILURE() << "the refresh ran";
     } catch (const std::exception& e) {
-        const char* why = lan_test::runs_translated(0x4EDFC0) ? "is not mapped" : "nested too deep";
-        EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nested too deep"), std::string::npos) << e.what();
     }
     // The bound is left as it was: the next call runs.
     r.m.put32(table + 32, 0x47F110);

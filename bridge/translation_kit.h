@@ -21,6 +21,9 @@
 // - after every call, that the callee removed the bytes the verb expects
 //   (`call` where the callee pops, a wrong `Pops`) and left the x87 stack as
 //   the verb expects (a float result left in ST(0) while EAX is read);
+// - on every call, that no more than `kCallNestingBound` calls run inside
+//   each other (a routine reaching itself through a guest class table),
+//   counted across the native rows a chain passes through;
 // - at compile time, that a binder's `Pops` is 0 or 4 x its stack words
 //   (`plain_any_pops` and `method_any_pops` opt out, for variadic routines
 //   and routines that read their own stack words);

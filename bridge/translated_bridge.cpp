@@ -639,6 +639,9 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         if (ts.innermost != nullptr) {
             const std::uint32_t outer = ts.innermost->esp;
             top = outer >= kNestedMargin ? outer - kNestedMargin : 0;
+            // A call back into the set from a native row it called continues
+            // the caller's chain: the nesting bound counts the whole of it.
+            cpu.call_depth = ts.innermost->call_depth;
         }
         if (top < kGuestStackFloor) throw std::runtime_error("translated call " + hex(x86) + ": guest stack exhausted");
         // The arguments, last first, then the return sentinel; straight into
@@ -665,9 +668,6 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         cpu.ebp = 0;
         cpu.fs_base = module.tib;
 
-        // A call back into the set from a native row it called continues
-        // the caller's chain: the nesting bound counts the whole of it.
-        if (ts.innermost != nullptr) cpu.call_depth = ts.innermost->call_depth;
         ts.innermost = &cpu;
         ++ts.active;
         pushed = true;

@@ -176,6 +176,11 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("word +4 set", 0x440DF0, rec, {5}, {zeros(rec, 64)}, kAll);
     add("flag bit read", 0x4474E0, rec, {13}, {pattern(rec, 80)}, kAl);
     add("flag bit past the bytes", 0x4474E0, rec, {300}, {pattern(rec, 80)}, kAl);
+    // An unlock cell below the two it tests for (never, always) is a
+    // negative bit number: its byte is the signed eighth, its bit the low
+    // three bits.
+    add("flag bit -3, in the first byte", 0x4474E0, rec, {static_cast<u32>(-3)}, {pattern(rec, 80)}, kAl);
+    add("flag bit -9, in the byte before", 0x4474E0, rec, {static_cast<u32>(-9)}, {pattern(rec, 80)}, kAl);
     add("word +32 set", 0x48E250, rec, {7}, {zeros(rec, 64)}, 0);
     add("words +36 +40 set", 0x48E260, rec, {7, 9}, {zeros(rec, 64)}, 0);
     add("words +1116 +1120 set", 0x48E280, rec, {7, 9}, {zeros(rec, 1200)}, 0);

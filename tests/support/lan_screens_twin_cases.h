@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "frontend/frontend_choice_list.h"
@@ -267,6 +269,18 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("message box taken down, kept", 0x492B70, box, {0}, box_bytes(box, 3), kAll);
     add("message box controlled", 0x492B90, box, {}, box_bytes(box, 3), kAll);
     add("message box controlled over a long notice", 0x492B90, long_box, {}, box_bytes(long_box, 24), kAll);
+    // Closing (+4896) with an answer given: ready outside the variants 3
+    // and 4 when no answer is kept (+4897), back to the title; in variant
+    // 3 with the answer kept, ready when the owner shows nothing over it,
+    // the answer state set.
+    for (const auto& [kept, variant] : {std::pair<std::uint8_t, u32>{0, 0}, {1, 3}, {1, 0}}) {
+        std::vector<TwinBytes> closing = box_bytes(box, 3);
+        closing.push_back(TwinBytes::raw(box + 4896, {1, kept}));
+        closing.push_back(TwinBytes::words(0x65994C, {1}));
+        closing.push_back(TwinBytes::words(0x780258, {variant}));
+        closing.push_back(TwinBytes::raw(0x830C00, {0}));
+        add("message box closing with an answer", 0x492B90, box, {}, closing, kAll);
+    }
     {
         std::vector<TwinBytes> question = box_bytes(box, 3);
         question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
@@ -291,11 +305,38 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         for (const u32 slot : {0x4DC0E0u, 0x4DC140u, 0x4DC1A0u, 0x4DCBC0u})
             add("the wait screen's slot", slot, wait, {}, wait_bytes, kAll);
         for (const u32 flags : {0u, 1u}) add("the wait screen deleted", 0x4DCBE0, wait, {flags}, wait_bytes, kAll);
+        // Its animation held for a few frames (the resource's keep word):
+        // not ready, though it has no sprite yet.
+        std::vector<TwinBytes> held = wait_bytes;
+        held.push_back(TwinBytes::words(wait + 0x38 + 8, {0xFFFFFFFF}));
+        held.push_back(TwinBytes::words(wait + 0x38 + 36, {5}));
+        add("the wait screen's frame, its animation held", 0x4DC1A0, wait, {}, held, kAll);
+        // A session closing (0x7D68BF) with no session left: its close
+        // ready or not (0x7D68BE), the frontend busy or not (0x830C00), in
+        // a lobby state that waits (5), one of the closing ones (10) or
+        // the one that holds the close (19).
+        for (const auto& [ready, busy, state] : {std::tuple<std::uint8_t, std::uint8_t, u32>{1, 0, 5}, {1, 1, 5},
+                                                 {0, 0, 10}, {1, 1, 10}, {1, 0, 19}}) {
+            std::vector<TwinBytes> closing = wait_bytes;
+            closing.push_back(TwinBytes::raw(0x7D68BC, {0, 0, ready, 1}));
+            closing.push_back(TwinBytes::raw(0x830C00, {busy}));
+            closing.push_back(TwinBytes::words(0x7D68D8, {state}));
+            closing.push_back(TwinBytes::words(0x7D68AC, {0}));
+            add("the wait screen's frame, a session closing", 0x4DC1A0, wait, {}, closing, kAll);
+        }
         for (const u32 slot : {0x4DCC60u, 0x4DCCC0u, 0x4DCD60u, 0x4DD190u, 0x4DD1B0u})
             add("the error screen's slot", slot, error, {}, error_bytes, kAll);
         for (const u32 flags : {0u, 1u}) add("the error screen deleted", 0x4DD1C0, error, {flags}, error_bytes, kAll);
     }
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
+    // With its scroll arrows on (+29), the cursor (+0) past the rows shown
+    // first: an arrow up, and one down while rows lie below.
+    for (const u32 selected : {3u, 4u}) {
+        std::vector<TwinBytes> scrolled = list_bytes;
+        scrolled.push_back(TwinBytes::raw(list + 29, {1}));
+        scrolled.push_back(TwinBytes::words(list, {selected}));
+        add("host list drawn with its arrows, scrolled", 0x48DDA0, list, {}, scrolled, 0);
+    }
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);
     // The network-race flag: the network set holds no body of it, the bulk

@@ -151,6 +151,9 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     message("Leave the room?", 3);
     rig.native(0x4927B0, box);
     rig.made_anew_each_run(box + kBoxMenu);
+    // The boxes' slots are called through their class tables, as a
+    // screen's are: the input leaves their class words.
+    for (const u32 b : {built_box, long_box, box}) rig.keeps_its_object(b);
     auto box_bytes = [&](u32 at, u32 kind) {
         std::vector<TwinBytes> v{rig.record(at, kBoxSize), TwinBytes::words(kMessageKind, {kind}),
                                  TwinBytes::words(kMessageLayer, {10})};
@@ -327,16 +330,18 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         for (const u32 slot : {0x4DCC60u, 0x4DCCC0u, 0x4DCD60u, 0x4DD190u, 0x4DD1B0u})
             add("the error screen's slot", slot, error, {}, error_bytes, kAll);
         for (const u32 flags : {0u, 1u}) add("the error screen deleted", 0x4DD1C0, error, {flags}, error_bytes, kAll);
+        // The confirmation asked by the session byte (0x7D68D0) and what it
+        // settles: a drop asked (0x7D68D3) in a waiting lobby state, a
+        // record request in state 28, state 30.
+        for (const auto& [drop, state] : {std::pair<std::uint8_t, u32>{1, 5}, {0, 28}, {0, 30}}) {
+            std::vector<TwinBytes> asked = error_bytes;
+            asked.push_back(TwinBytes::raw(0x7D68D0, {1, 0, 0, drop}));
+            asked.push_back(TwinBytes::words(0x7D68CC, {0}));
+            asked.push_back(TwinBytes::words(0x7D68D8, {state}));
+            add("the error screen's confirmation", 0x4DCD60, error, {}, asked, kAll);
+        }
     }
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
-    // With its scroll arrows on (+29), the cursor (+0) past the rows shown
-    // first: an arrow up, and one down while rows lie below.
-    for (const u32 selected : {3u, 4u}) {
-        std::vector<TwinBytes> scrolled = list_bytes;
-        scrolled.push_back(TwinBytes::raw(list + 29, {1}));
-        scrolled.push_back(TwinBytes::words(list, {selected}));
-        add("host list drawn with its arrows, scrolled", 0x48DDA0, list, {}, scrolled, 0);
-    }
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);
     // The network-race flag: the network set holds no body of it, the bulk

@@ -27,6 +27,7 @@ inline constexpr u32 kSessionWord = 0x7D68AC, kPlayers = 0x7D6958, kPlayerBytes 
 inline constexpr u32 kHosts = 0x7DBDB8, kHostBytes = 144, kHostCount = 0x659930;
 inline constexpr u32 kSetupRecord = 0x65A7A4, kCourseKinds = 0x5E3104, kCourses = 30;
 inline constexpr u32 kUnlockTable = 0x68EAC8, kUnlockRows = 8, kCourseRows = 0x632E8C, kProfileUnlocks = 0x7C2408;
+inline constexpr u32 kChosen = 0x655B59;  // the room's course and car
 // The screen base's list, the host list's menu and hosts, the rooms' sizes.
 inline constexpr u32 kBaseList = 1396, kHostsMenu = 7492, kHostsList = 7552;
 inline constexpr u32 kHostsSize = 8704, kHostRoomSize = 12744, kGuestRoomSize = 7952;
@@ -120,7 +121,7 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     for (u32 i = 0; i < 16; ++i) m.put8(kSetupRecord + 4 + i, static_cast<std::uint8_t>(i % 3));
     m.put32(kSetupRecord + 16, 0x00F0F0F5);
     for (const auto& [at, size] : {std::pair<u32, u32>{kCourseKinds, 4 * kCourses}, {kUnlockTable, 16 * kUnlockRows},
-                                   {kCourseRows, kCourses}, {kProfileUnlocks, 64}})
+                                   {kCourseRows, kCourses}, {kProfileUnlocks, 64}, {kChosen, 2}})
         if (!writable(rig, at, size)) rig.lays_its_own(at, size);
     for (u32 k = 0; k < kCourses; ++k) m.put32(kCourseKinds + 4 * k, 14 + k % 5);
     // The unlock cells: never (-2), always (-1), bit numbers from the
@@ -266,7 +267,7 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     laid(rig, setup, kUnlockTable, 16 * kUnlockRows);  // the unlock table's first rows
     laid(rig, setup, kProfileUnlocks, 64);             // the profile's unlock bits
     laid(rig, setup, kCourseRows, kCourses);
-    laid(rig, setup, 0x655B59, 2);       // the course and car chosen
+    laid(rig, setup, kChosen, 2);
     for (const u32 course : {0u, 3u, 14u, 15u, 29u, 30u})
         add("a course allowed", 0x4EE390, 0, {course}, setup, kAll);
     add("the courses listed", 0x4EE720, 0, {}, setup, 0);
@@ -281,10 +282,8 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
             add("a course allowed by group", 0x4EE390, 0, {course}, grouped, kAll);
         // The room's course 7 (kind 16) and car 3: kept in group 2, out
         // of the others' lists, which take their first course and car 1.
-        if (writable(rig, 0x655B59, 2)) {
-            grouped.push_back(TwinBytes::raw(0x655B59, {7, 3}));
-            add("the setup checked by group", 0x4EE930, 0, {}, grouped, 0);
-        }
+        grouped.push_back(TwinBytes::raw(kChosen, {7, 3}));
+        add("the setup checked by group", 0x4EE930, 0, {}, grouped, 0);
     }
     for (const u32 course : {0u, 5u, 16u}) add("the cars listed", 0x4EE7D0, 0, {course}, setup, 0);
     add("the setup checked", 0x4EE930, 0, {}, setup, 0);

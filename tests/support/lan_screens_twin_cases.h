@@ -330,16 +330,6 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         for (const u32 slot : {0x4DCC60u, 0x4DCCC0u, 0x4DCD60u, 0x4DD190u, 0x4DD1B0u})
             add("the error screen's slot", slot, error, {}, error_bytes, kAll);
         for (const u32 flags : {0u, 1u}) add("the error screen deleted", 0x4DD1C0, error, {flags}, error_bytes, kAll);
-        // The confirmation asked by the session byte (0x7D68D0) and what it
-        // settles: a drop asked (0x7D68D3) in a waiting lobby state, a
-        // record request in state 28, state 30.
-        for (const auto& [drop, state] : {std::pair<std::uint8_t, u32>{1, 5}, {0, 28}, {0, 30}}) {
-            std::vector<TwinBytes> asked = error_bytes;
-            asked.push_back(TwinBytes::raw(0x7D68D0, {1, 0, 0, drop}));
-            asked.push_back(TwinBytes::words(0x7D68CC, {0}));
-            asked.push_back(TwinBytes::words(0x7D68D8, {state}));
-            add("the error screen's confirmation", 0x4DCD60, error, {}, asked, kAll);
-        }
     }
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);

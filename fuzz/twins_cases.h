@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/network_twin_cases.h"
@@ -106,6 +107,9 @@ inline TwinCase shaped_case(const TwinShape& shape) {
 namespace twin_state {
 inline constexpr std::uint32_t kHostPlayer = 0x0C00, kGuestPlayer = 0x1480, kSession = 0x1D00, kAddress = 0x1E00;
 inline constexpr std::uint32_t kPlayerSize = 2160, kWriterTable = 0x627C48, kCourseKinds = 0x5E3104;
+inline constexpr std::uint32_t kEntryTable = 0x7DE418, kEntrySize = 108, kRaceClock = 0x7F1938, kClockNow = 1000;
+// A player's frames since its last send, and its extra record waiting.
+inline constexpr std::uint32_t kFramesUnsent = 652, kExtraPayload = 2028, kExtraType = 2132, kExtraLength = 2136;
 
 inline void put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int n = 4) {
     for (int k = 0; k < n; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
@@ -135,6 +139,16 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
     c.name = host ? "laid by its state, on the host" : "laid by its state, on a guest";
     const std::uint32_t own = host ? ts::kHostPlayer : ts::kGuestPlayer;
     const std::uint32_t other = host ? ts::kGuestPlayer : ts::kHostPlayer;
+    // A global record the state lays whole, in the place of the empty one
+    // the shape laid.
+    auto global = [&c](TwinBytes record) {
+        for (TwinBytes& b : c.placed)
+            if (b.at == record.at) {
+                b = std::move(record);
+                return;
+            }
+        c.placed.push_back(std::move(record));
+    };
     auto lay = [&](TwinLay how, TwinBytes& record, std::uint32_t& word) {
         const std::uint32_t at = record.at - test_support::kTwinScratch;
         std::vector<std::uint8_t>& b = record.bytes;
@@ -168,6 +182,30 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
             c.placed.push_back(TwinBytes::raw(ts::kCourseKinds, kinds));
             break;
         }
+        case TwinLay::Entries: {
+            // The host's entry and the guest's, each naming its player of
+            // the session, heard and stamped at the race clock.
+            std::vector<std::uint8_t> table(888, 0);  // with the words after the entries
+            ts::put(table, 0, 2);
+            const std::uint32_t players[2][2] = {{ts::kHostPlayer, 4}, {ts::kGuestPlayer, 8}};
+            for (std::size_t i = 0; i < 2; ++i) {
+                const std::size_t e = 4 + ts::kEntrySize * i;
+                ts::put(table, e, twin(players[i][0]));
+                ts::put(table, e + 4, players[i][1]);
+                ts::put(table, e + 8, 1);
+                ts::put(table, e + 36, ts::kClockNow);
+                ts::put(table, e + 44, ts::kClockNow);
+                ts::put(table, e + 84, ts::kClockNow);
+            }
+            TwinBytes t = TwinBytes::raw(ts::kEntryTable, table);
+            t.resolved = true;
+            global(std::move(t));
+            global(TwinBytes::words(ts::kRaceClock, {ts::kClockNow}));
+            word = ts::kEntryTable;
+            break;
+        }
+        case TwinLay::Clock: word = ts::kClockNow; break;
+        case TwinLay::Waiting: word = twin(own); break;
         }
     };
     const std::size_t first = shape.method ? 1 : 0;
@@ -178,6 +216,13 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
     }
     c.placed.push_back(ts::player(ts::kHostPlayer, 4, 3));
     c.placed.push_back(ts::player(ts::kGuestPlayer, 8, 2));
+    if (state.self == TwinLay::Waiting) {
+        std::vector<std::uint8_t>& p = c.placed[c.placed.size() - (host ? 2 : 1)].bytes;
+        ts::put(p, ts::kFramesUnsent, 8);
+        for (std::uint32_t i = 0; i < 3; ++i) p[ts::kExtraPayload + i] = static_cast<std::uint8_t>(0x31 + i);
+        p[ts::kExtraType] = 9;
+        ts::put(p, ts::kExtraLength, 3);
+    }
     TwinBytes session = TwinBytes::raw(twin(ts::kSession), std::vector<std::uint8_t>(0x100, 0));
     ts::put(session.bytes, 20, 2);
     ts::put(session.bytes, 24, twin(ts::kHostPlayer));

@@ -270,10 +270,14 @@ inline constexpr TwinShape kTwinShapes[] = {
 // room, a player of the laid session, a peer's address, a small value (a
 // record type a dispatcher passes, a reason), a race setup record at a
 // high level with courses enabled (with the course kind table, kinds 14 to
-// 18 in turn, laid for the input to change). A routine listed here is laid
+// 18 in turn, laid for the input to change), the race entry table with an
+// entry for each player, each stamped at the race clock, and a frame of
+// that clock (a status or state heard again at the stamp it has), the own
+// player with an extra record waiting eight frames after its last send
+// (the send test's one frame past its wait). A routine listed here is laid
 // with a session of two players (the host and the own guest, each with its
 // writer and two seats) as the current session.
-enum class TwinLay : std::uint8_t { Record, Reader, Writer, Player, Address, Value, Setup };
+enum class TwinLay : std::uint8_t { Record, Reader, Writer, Player, Address, Value, Setup, Entries, Clock, Waiting };
 
 struct TwinShapeState {
     std::uint32_t routine;
@@ -283,7 +287,8 @@ struct TwinShapeState {
 
 namespace twin_lay {
 inline constexpr TwinLay R = TwinLay::Reader, W = TwinLay::Writer, P = TwinLay::Player, A = TwinLay::Address,
-                         V = TwinLay::Value, O = TwinLay::Record, S = TwinLay::Setup;
+                         V = TwinLay::Value, O = TwinLay::Record, S = TwinLay::Setup, E = TwinLay::Entries,
+                         C = TwinLay::Clock, X = TwinLay::Waiting;
 
 inline constexpr TwinShapeState kStates[] = {
     // The host's updates and records on a guest, by their reader.
@@ -297,13 +302,16 @@ inline constexpr TwinShapeState kStates[] = {
     // The race records, by their reader and sender.
     {0x4F5910, O, {R, P}}, {0x4F5970, O, {R, P}}, {0x4F59F0, O, {R, P}}, {0x4F6020, O, {R, P}},
     // A player's state, queue and send test.
-    {0x4F4950, P, {R}}, {0x4F4790, P, {W}}, {0x4F4ED0, P, {W}}, {0x4F4D80, P, {}}, {0x4F4B90, P, {}},
+    {0x4F4950, P, {R}}, {0x4F4790, P, {W}}, {0x4F4ED0, P, {W}}, {0x4F4D80, P, {}}, {0x4F4B90, X, {}},
     {0x4F4CD0, P, {V}}, {0x4F4700, P, {}}, {0x4F4740, P, {V}},
     // The host's update writers.
     {0x515EC0, O, {W}}, {0x515EE0, O, {W}}, {0x515EF0, O, {W}}, {0x515F70, O, {W}}, {0x5162F0, O, {V, W}},
     {0x5165F0, O, {P, V}}, {0x516440, O, {}}, {0x516550, O, {}}, {0x515800, O, {}},
     // The race setup's level against the courses it holds.
     {0x491280, S, {}},
+    // A peer's status word into its entry, as the race progress reader
+    // hands it on: the entry's index, the word, the frame it was sent at.
+    {0x4567D0, E, {V, V, C}},
 };
 }  // namespace twin_lay
 

@@ -223,7 +223,9 @@ void N::room_row(u32 screen, u32 r, u32 highlight, u32 rows) {
     if (!third_shown || !try_frontend(*this, 0x465970, {}, third(screen, r))) call(0x465250, {}, third(screen, r));
     number_draw_51bfd0(mark(screen, r));
     const u32 label = name(screen, r);
-    call(0x4EDCF0, {p + 32}, label);
+    // The text is set every frame: a name wider than the label runs on
+    // from where the last frame left its scroll.
+    call(0x4EDD50, {p + 32}, label);
     memory.put32(label + 4, 71);
     const float label_y = y - memory.f32(0x628248) + memory.f32(0x6281CC);
     memory.put32(label + 8, static_cast<u32>(driving::truncate_or(label_y)));

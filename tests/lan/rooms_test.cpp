@@ -348,6 +348,38 @@ TEST(LanRooms, ARowsBarAndPictureAsPlacedTranslated) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
+// A name wider than its label's window runs on from frame to frame: the row
+// sets the label's text each frame and keeps its scroll where the last
+// frame left it.
+TEST(LanRooms, ALongNameRunsOnAcrossFrames) {
+    constexpr u32 kLabel = 5948 + 140, kOffset = 0x0C, kWidth = 0x10, kWindow = 0x14, kRestart = 0x20;
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host room" : "guest room");
+        RoomRig r(host, 2, 0);
+        r.open();
+        const std::string name = "a_long_racer_nm";
+        std::memcpy(r.m.at(r.players[1] + 32, 16, true), name.c_str(), name.size() + 1);
+        r.m.put32(r.screen + kLabel + kRestart, 3);
+        // The test font's letters are 10 wide: the window is narrowed below
+        // the name's 150, as the game's wider letters overrun its 152.
+        r.m.put32(r.screen + kLabel + kWindow, 100);
+        for (const std::int32_t offset : {-1, -2, -3}) {
+            ASSERT_TRUE(invoke(host ? 0x4C7B20 : 0x4C8880, r.screen, {1, 0}).first) << native_network_stats().last_fault;
+            ASSERT_GT(r.m.i32(r.screen + kLabel + kWidth), r.m.i32(r.screen + kLabel + kWindow));
+            EXPECT_EQ(r.m.i32(r.screen + kLabel + kOffset), offset);
+        }
+        EXPECT_EQ(r.m.u32(r.screen + kLabel + kRestart), 3u);
+        EXPECT_EQ(velora::platform::guest_string(r.m, r.screen + kLabel + 0x24), name);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// The same with both rows translated.
+TEST(LanRooms, ALongNameRunsOnAcrossFramesTranslated) {
+    const auto r = child("LanRooms.ALongNameRunsOnAcrossFrames", {"VLR_NET_TR=4c7b20,4c8880"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
 // A banned room name is cleared before the host room is shown.
 TEST(LanRooms, BannedRoomNameCleared) {
     RoomRig r(true, 1, 0);

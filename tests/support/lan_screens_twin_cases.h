@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "frontend/frontend_choice_list.h"
@@ -149,6 +151,9 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     message("Leave the room?", 3);
     rig.native(0x4927B0, box);
     rig.made_anew_each_run(box + kBoxMenu);
+    // The boxes' slots are called through their class tables, as a
+    // screen's are: the input leaves their class words.
+    for (const u32 b : {built_box, long_box, box}) rig.keeps_its_object(b);
     auto box_bytes = [&](u32 at, u32 kind) {
         std::vector<TwinBytes> v{rig.record(at, kBoxSize), TwinBytes::words(kMessageKind, {kind}),
                                  TwinBytes::words(kMessageLayer, {10})};
@@ -176,6 +181,11 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("word +4 set", 0x440DF0, rec, {5}, {zeros(rec, 64)}, kAll);
     add("flag bit read", 0x4474E0, rec, {13}, {pattern(rec, 80)}, kAl);
     add("flag bit past the bytes", 0x4474E0, rec, {300}, {pattern(rec, 80)}, kAl);
+    // An unlock cell below the two it tests for (never, always) is a
+    // negative bit number: its byte is the signed eighth, its bit the low
+    // three bits.
+    add("flag bit -3, in the first byte", 0x4474E0, rec, {static_cast<u32>(-3)}, {pattern(rec, 80)}, kAl);
+    add("flag bit -9, in the byte before", 0x4474E0, rec, {static_cast<u32>(-9)}, {pattern(rec, 80)}, kAl);
     add("word +32 set", 0x48E250, rec, {7}, {zeros(rec, 64)}, 0);
     add("words +36 +40 set", 0x48E260, rec, {7, 9}, {zeros(rec, 64)}, 0);
     add("words +1116 +1120 set", 0x48E280, rec, {7, 9}, {zeros(rec, 1200)}, 0);
@@ -262,6 +272,18 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("message box taken down, kept", 0x492B70, box, {0}, box_bytes(box, 3), kAll);
     add("message box controlled", 0x492B90, box, {}, box_bytes(box, 3), kAll);
     add("message box controlled over a long notice", 0x492B90, long_box, {}, box_bytes(long_box, 24), kAll);
+    // Closing (+4896) with an answer given: ready outside the variants 3
+    // and 4 when no answer is kept (+4897), back to the title; in variant
+    // 3 with the answer kept, ready when the owner shows nothing over it,
+    // the answer state set.
+    for (const auto& [kept, variant] : {std::pair<std::uint8_t, u32>{0, 0}, {1, 3}, {1, 0}}) {
+        std::vector<TwinBytes> closing = box_bytes(box, 3);
+        closing.push_back(TwinBytes::raw(box + 4896, {1, kept}));
+        closing.push_back(TwinBytes::words(0x65994C, {1}));
+        closing.push_back(TwinBytes::words(0x780258, {variant}));
+        closing.push_back(TwinBytes::raw(0x830C00, {0}));
+        add("message box closing with an answer", 0x492B90, box, {}, closing, kAll);
+    }
     {
         std::vector<TwinBytes> question = box_bytes(box, 3);
         question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
@@ -286,6 +308,25 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         for (const u32 slot : {0x4DC0E0u, 0x4DC140u, 0x4DC1A0u, 0x4DCBC0u})
             add("the wait screen's slot", slot, wait, {}, wait_bytes, kAll);
         for (const u32 flags : {0u, 1u}) add("the wait screen deleted", 0x4DCBE0, wait, {flags}, wait_bytes, kAll);
+        // Its animation held for a few frames (the resource's keep word):
+        // not ready, though it has no sprite yet.
+        std::vector<TwinBytes> held = wait_bytes;
+        held.push_back(TwinBytes::words(wait + 0x38 + 8, {0xFFFFFFFF}));
+        held.push_back(TwinBytes::words(wait + 0x38 + 36, {5}));
+        add("the wait screen's frame, its animation held", 0x4DC1A0, wait, {}, held, kAll);
+        // A session closing (0x7D68BF) with no session left: its close
+        // ready or not (0x7D68BE), the frontend busy or not (0x830C00), in
+        // a lobby state that waits (5), one of the closing ones (10) or
+        // the one that holds the close (19).
+        for (const auto& [ready, busy, state] : {std::tuple<std::uint8_t, std::uint8_t, u32>{1, 0, 5}, {1, 1, 5},
+                                                 {0, 0, 10}, {1, 1, 10}, {1, 0, 19}}) {
+            std::vector<TwinBytes> closing = wait_bytes;
+            closing.push_back(TwinBytes::raw(0x7D68BC, {0, 0, ready, 1}));
+            closing.push_back(TwinBytes::raw(0x830C00, {busy}));
+            closing.push_back(TwinBytes::words(0x7D68D8, {state}));
+            closing.push_back(TwinBytes::words(0x7D68AC, {0}));
+            add("the wait screen's frame, a session closing", 0x4DC1A0, wait, {}, closing, kAll);
+        }
         for (const u32 slot : {0x4DCC60u, 0x4DCCC0u, 0x4DCD60u, 0x4DD190u, 0x4DD1B0u})
             add("the error screen's slot", slot, error, {}, error_bytes, kAll);
         for (const u32 flags : {0u, 1u}) add("the error screen deleted", 0x4DD1C0, error, {flags}, error_bytes, kAll);

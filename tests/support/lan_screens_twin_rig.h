@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
@@ -138,6 +139,22 @@ public:
     // itself. One object shared by every run would carry a run's work (a
     // release, a destruction) into the next.
     void made_anew_each_run(u32 list) { anew_.push_back(list); }
+    // A table of the installed image that the module maps read-only and
+    // the default image leaves zero (the course kinds, the unlock table),
+    // mapped instead as a writable copy of what it held, so that a fixture
+    // can fill it and a case can place its bytes. It goes among the
+    // module's own windows, which every call maps again after them.
+    void lays_its_own(u32 at, u32 size) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state(*context_);
+        std::vector<std::uint8_t>& copy = copies_.emplace_back(size, 0);
+        for (u32 i = 0; i < size; ++i)
+            if (s.memory.find(at + i, 1) != nullptr) copy[i] = s.memory.u8(at + i);
+        s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
+        s.memory.map(at, copy.data(), copy.size());
+        s.base_mappings = s.memory.count();
+        lan::map_state(*context_, s);
+    }
     // An object the input never moves: a screen as its factory made it,
     // whose slots the frontend calls through the screen's own class table
     // on the screen itself (its bytes are still perturbed, but for that
@@ -462,6 +479,7 @@ private:
     std::vector<u32> kept_;
     std::map<u32, u32> copied_;
     std::vector<std::uint8_t> stack_ = std::vector<std::uint8_t>(platform::kGuestStackSize);
+    std::deque<std::vector<std::uint8_t>> copies_;
     decltype(platform::lan::State::text_used) text_used_{};
     std::vector<std::shared_ptr<platform::FrontendChoiceList>> parked_lists_;
     std::vector<std::shared_ptr<platform::FrontendList>> parked_menus_;

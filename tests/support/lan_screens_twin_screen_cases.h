@@ -26,6 +26,8 @@ using u32 = std::uint32_t;
 inline constexpr u32 kSessionWord = 0x7D68AC, kPlayers = 0x7D6958, kPlayerBytes = 2160;
 inline constexpr u32 kHosts = 0x7DBDB8, kHostBytes = 144, kHostCount = 0x659930;
 inline constexpr u32 kSetupRecord = 0x65A7A4, kCourseKinds = 0x5E3104, kCourses = 30;
+inline constexpr u32 kUnlockTable = 0x68EAC8, kUnlockRows = 8, kCourseRows = 0x632E8C, kProfileUnlocks = 0x7C2408;
+inline constexpr u32 kChosen = 0x655B59;  // the room's course and car
 // The screen base's list, the host list's menu and hosts, the rooms' sizes.
 inline constexpr u32 kBaseList = 1396, kHostsMenu = 7492, kHostsList = 7552;
 inline constexpr u32 kHostsSize = 8704, kHostRoomSize = 12744, kGuestRoomSize = 7952;
@@ -118,8 +120,17 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     // and 18 for group 3).
     for (u32 i = 0; i < 16; ++i) m.put8(kSetupRecord + 4 + i, static_cast<std::uint8_t>(i % 3));
     m.put32(kSetupRecord + 16, 0x00F0F0F5);
-    if (writable(rig, kCourseKinds, 4 * kCourses))
-        for (u32 k = 0; k < kCourses; ++k) m.put32(kCourseKinds + 4 * k, 14 + k % 5);
+    for (const auto& [at, size] : {std::pair<u32, u32>{kCourseKinds, 4 * kCourses}, {kUnlockTable, 16 * kUnlockRows},
+                                   {kCourseRows, kCourses}, {kProfileUnlocks, 64}, {kChosen, 2}})
+        if (!writable(rig, at, size)) rig.lays_its_own(at, size);
+    for (u32 k = 0; k < kCourses; ++k) m.put32(kCourseKinds + 4 * k, 14 + k % 5);
+    // The unlock cells: never (-2), always (-1), bit numbers from the
+    // first byte to the last, and one below the two the test knows.
+    static constexpr std::uint16_t kCells[] = {0xFFFE, 0xFFFF, 3, 17, 40, 63, 0xFFFD, 9, 28};
+    for (u32 r = 0; r < kUnlockRows; ++r)
+        for (u32 col = 0; col < 8; ++col) m.put16(kUnlockTable + 16 * r + 2 * col, kCells[(3 * r + col) % 9]);
+    for (u32 k = 0; k < kCourses; ++k) m.put8(kCourseRows + k, static_cast<std::uint8_t>((5 * k) % kUnlockRows));
+    for (u32 i = 0; i < 64; ++i) m.put8(kProfileUnlocks + i, static_cast<std::uint8_t>(0x5A ^ (i * 37)));
 
     const u32 hosts = rig.native(0x441690, 0);
     rig.native(0x4C6A90, hosts);
@@ -253,13 +264,27 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     // ---- The setup's course and car choices over the course kinds, the
     // setup record, the unlock table and the profile's unlock bits
     std::vector<TwinBytes> setup = world;
-    laid(rig, setup, 0x68EAC8, 16 * 8);  // the unlock table's first rows
-    laid(rig, setup, 0x7C2408, 64);      // the profile's unlock bits
-    laid(rig, setup, 0x632E8C, kCourses);
-    laid(rig, setup, 0x655B59, 2);       // the course and car chosen
+    laid(rig, setup, kUnlockTable, 16 * kUnlockRows);  // the unlock table's first rows
+    laid(rig, setup, kProfileUnlocks, 64);             // the profile's unlock bits
+    laid(rig, setup, kCourseRows, kCourses);
+    laid(rig, setup, kChosen, 2);
     for (const u32 course : {0u, 3u, 14u, 15u, 29u, 30u})
         add("a course allowed", 0x4EE390, 0, {course}, setup, kAll);
     add("the courses listed", 0x4EE720, 0, {}, setup, 0);
+    // The setup's course group (+7) over the kinds, its fixed list (+8)
+    // off: group 1 takes kind 14, 2 kinds 15 and 16, 3 kinds 17 and 18, 4
+    // the courses from 15.
+    for (const std::uint8_t group : {1, 2, 3, 4}) {
+        std::vector<TwinBytes> grouped = setup;
+        grouped.push_back(TwinBytes::raw(kSetupRecord + 7, {group, 0}));
+        add("the courses listed by group", 0x4EE720, 0, {}, grouped, 0);
+        for (const u32 course : {6u, 7u, 13u, 14u, 15u})
+            add("a course allowed by group", 0x4EE390, 0, {course}, grouped, kAll);
+        // The room's course 7 (kind 16) and car 3: kept in group 2, out
+        // of the others' lists, which take their first course and car 1.
+        grouped.push_back(TwinBytes::raw(kChosen, {7, 3}));
+        add("the setup checked by group", 0x4EE930, 0, {}, grouped, 0);
+    }
     for (const u32 course : {0u, 5u, 16u}) add("the cars listed", 0x4EE7D0, 0, {course}, setup, 0);
     add("the setup checked", 0x4EE930, 0, {}, setup, 0);
     for (const auto& [row, column] : {std::pair<u32, u32>{0, 0}, {1, 3}, {7, 7}})

@@ -186,7 +186,7 @@ TEST(CollideExchange, TheSidewaysCountdownOrASpinningOtherTakesTheImpactSound) {
         float e_spin, o_spin;
         Outcome outcome;
     } rows[] = {
-        {"neither", 0, 0, 0, 0.0f, 0.0f, exchange},
+        {"no countdown, not player-driven", 0, 0, 0, 0.0f, 0.0f, exchange},
         {"sideways, not player-driven", 5, 0, 0, 0.0f, 0.0f, impact},
         {"sideways, player-driven, o not spinning", 1, 1, 0, 0.0f, 0.0f, impact},
         {"player-driven, o spinning", 0, 1, 0, 0.0f, 0.5f, impact},

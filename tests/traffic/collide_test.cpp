@@ -173,6 +173,46 @@ TEST(CollideExchange, SkippedOnlyInALanSessionWithItsWordAndInTheChase) {
     }
 }
 
+// Of a slow touch outside those (e's spin at most 0.5), e's sideways
+// countdown, or e player-driven against a spinning o, takes the impact sound
+// on e instead of renewing its speed; e player-driven against a
+// player-driven o exchanges by the other rule.
+TEST(CollideExchange, TheSidewaysCountdownOrASpinningOtherTakesTheImpactSound) {
+    enum Outcome { exchange, impact, neither };
+    struct Row {
+        const char* what;
+        std::int16_t sideways;
+        u32 e_flags, o_flags;
+        float e_spin, o_spin;
+        Outcome outcome;
+    } rows[] = {
+        {"no countdown, not player-driven", 0, 0, 0, 0.0f, 0.0f, exchange},
+        {"sideways, not player-driven", 5, 0, 0, 0.0f, 0.0f, impact},
+        {"sideways, player-driven, o not spinning", 1, 1, 0, 0.0f, 0.0f, impact},
+        {"player-driven, o spinning", 0, 1, 0, 0.0f, 0.5f, impact},
+        {"player-driven, o not spinning", 0, 1, 0, 0.0f, 0.0f, exchange},
+        {"o spinning, e not player-driven", 0, 0, 0, 0.0f, 0.5f, exchange},
+        {"both player-driven, sideways", 5, 1, 3, 0.0f, 0.5f, exchange},
+        {"e's spin at the limit", 5, 0, 0, 0.5f, 0.0f, impact},
+        {"e's spin past the limit", 5, 0, 0, 0.50000006f, 0.0f, neither},
+        {"e's spin past the limit, no countdown", 0, 0, 0, 0.50000006f, 0.0f, neither},
+    };
+    for (const Row& row : rows) {
+        PairCourse fresh;
+        ContactCourse& f = fresh.c;
+        f.memory.put16(fresh.e + 4144, static_cast<std::uint16_t>(row.sideways));
+        f.memory.put32(fresh.e + kFlags, row.e_flags);
+        f.memory.put32(fresh.o + kFlags, row.o_flags);
+        f.memory.putf(fresh.e + 712, row.e_spin);
+        f.memory.putf(fresh.o + 712, row.o_spin);
+        f.memory.putf(fresh.e + 452, -1.0f);
+        f.t.collide_4f9450();
+        ASSERT_TRUE(fresh.touched()) << row.what;
+        EXPECT_EQ(f.memory.f32(fresh.e + 452) == -1.0f, row.outcome != exchange) << row.what;
+        EXPECT_EQ(f.memory.u8(fresh.e + 0xD22) == 60, row.outcome == impact) << row.what;
+    }
+}
+
 TEST_F(Collide, SectionWindowIsMinus2To59InBothPasses) {
     struct Row {
         std::int16_t apart;

@@ -66,6 +66,9 @@ TEST_F(NetcarBoxesTest, EdgeCrossingTakesTheNearestEdgeAndMatchesTheTwin) {
         {"on a corner: slot 0 first", {2, 0, 3}, {0, 0, 1}, {-1, 1, -1}, 0, 0.0f},
         {"a NaN diagonal component passes", {2, 0, 1}, {0.5f, 0, 1}, {NAN, 1, -1}, 0, 0.25f},
         {"a NaN extent: the crossing is on it, outside", {2, 0, 1}, {0.5f, 0, 1}, {-1, 1, -1}, 0, NAN, NAN},
+        {"into x max, ending on it", {2, 0, 1}, {1, 0, 1}, {-1, 1, -1}, 0, 0.25f},
+        {"from on x max through the box and out", {1, 0, 1}, {-1.5f, 0, 1}, {-1, 1, -1}, 0, 0.25f},
+        {"a NaN extent: out through x max, ending on it", {0.5f, 0, 1}, {1, 0, 1}, {-1, 1, -1}, 0, NAN, NAN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -660,6 +660,29 @@ void twins_modules_seeds(const std::string& folder) {
     seed("sound_stop_none", 32, {0x80000000u, 0, 0, 0});
     // A voice past a full array of eight: its word lies past the record's.
     seed("sound_stop_past_the_count", 32, {8, 8, 0xFF, 0x11111111});
+    // The camera's view and projection (pairs 33 and 34): word 0 the
+    // screen, the smoothing (bit 2), the lens (bit 3), the stack's depth
+    // (bits 4 to 8) and limit (bits 9 and 10); word 1 the blend's override,
+    // the automatic scene's state 3 and state byte; word 2 the frame's
+    // weight (bit 0 whole); words 3 to 7 the record's values.
+    struct CameraSeed {
+        const char* name;
+        std::uint32_t screen_and_stack, blend, weight;
+    };
+    const CameraSeed kCameras[] = {
+        {"smoothed", 0x4u | 1u << 4 | 3u << 9, 0, 0x200u << 8},
+        {"jumped", 0u | 3u << 4 | 3u << 9, 0, 0x3FFu << 8},
+        {"overridden", 0x4u | 1u << 4 | 3u << 9, 0x80000007u, 0x100u << 8},
+        {"automatic_scene_state_3", 0x4u | 2u << 4 | 3u << 9, 0x42000000u, 0x155u << 8},
+        {"at_the_stack_limit", 0x4u | 5u << 4 | 1u << 9, 0, 0x80u << 8},
+        {"stack_full", 0x4u | 6u << 4, 0, 0x80u << 8},
+        {"wide_screen", 0x7u | 1u << 4 | 3u << 9 | 1023u << 16 | 9u << 27, 0, 1},
+        {"own_lens", 0xCu | 1u << 4 | 3u << 9, 0, 0x20u << 8},
+    };
+    for (std::uint8_t pair = 33; pair <= 34; ++pair)
+        for (const CameraSeed& c : kCameras)
+            seed("camera_step_" + std::to_string(pair) + "_" + c.name, pair,
+                 {c.screen_and_stack, c.blend, c.weight, 0x1234, 0x5678, single(1.1f), 0x0380197F, 0x0408});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -56,6 +56,7 @@
 #include "render/embedded_shader_data.h"
 #include "render/pc_render_globals.h"
 #include "support/null_state_device.h"
+#include "twins_modules_cameras.h"
 #include "twins_modules_states.h"
 
 namespace {
@@ -69,7 +70,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x484BD0,
 };
 
 struct Block {
@@ -462,29 +463,35 @@ const TranslatedPops* render_pops() {
     return table.data();
 }
 
+// The renderer's blocks, the follow-up bytes and the device's two methods,
+// each call noted in the one list.
+void render_blocks(Rig& r) {
+    r.own_block(kTransforms.at, kTransforms.size);
+    r.own_block(kRenderCamera.at, kRenderCamera.size);
+    r.own_block(kRenderDevicePointer.at, kRenderDevicePointer.size);
+    r.own_block(kRenderDevice.at, kRenderDevice.size);
+    // The follow-up byte of each settable slot, as the code area holds them.
+    r.f.image(0x410FE0, {0, 3, 3, 3, 3, 3, 1, 2, 2, 2});
+    r.f.stand_in(kDeviceSetTransform, 12, [](TranslatedFixture& t, const PcRaceCall& c) {
+        std::array<float, 16> m;
+        for (u32 i = 0; i < 16; ++i) m[i] = t.memory.f32(c.args[2] + 4 * i);
+        note_transform(c.args[1], m.data());
+        return 0u;
+    });
+    r.f.stand_in(kDeviceSetConstants, 16, [](TranslatedFixture& t, const PcRaceCall& c) {
+        std::vector<float> v(4 * std::min<u32>(c.args[3], 64));
+        for (u32 i = 0; i < v.size(); ++i) v[i] = t.memory.f32(c.args[2] + 4 * i);
+        note_constants(c.args[1], v.data(), static_cast<u32>(v.size() / 4));
+        return 0u;
+    });
+}
+
 Rig& render_rig() {
     static Rig* rig = [] {
         auto* r = new Rig(network_functions, render_pops());
-        r->own_block(kTransforms.at, kTransforms.size);
-        r->own_block(kRenderCamera.at, kRenderCamera.size);
+        render_blocks(*r);
         r->own_block(kRenderMatrix.at, kRenderMatrix.size);
-        r->own_block(kRenderDevicePointer.at, kRenderDevicePointer.size);
-        r->own_block(kRenderDevice.at, kRenderDevice.size);
         r->f.image32(0x6280C4, {std::bit_cast<u32>(-1.0f)});
-        // The follow-up byte of each settable slot, as the code area holds them.
-        r->f.image(0x410FE0, {0, 3, 3, 3, 3, 3, 1, 2, 2, 2});
-        r->f.stand_in(kDeviceSetTransform, 12, [](TranslatedFixture& t, const PcRaceCall& c) {
-            std::array<float, 16> m;
-            for (u32 i = 0; i < 16; ++i) m[i] = t.memory.f32(c.args[2] + 4 * i);
-            note_transform(c.args[1], m.data());
-            return 0u;
-        });
-        r->f.stand_in(kDeviceSetConstants, 16, [](TranslatedFixture& t, const PcRaceCall& c) {
-            std::vector<float> v(4 * std::min<u32>(c.args[3], 64));
-            for (u32 i = 0; i < v.size(); ++i) v[i] = t.memory.f32(c.args[2] + 4 * i);
-            note_constants(c.args[1], v.data(), static_cast<u32>(v.size() / 4));
-            return 0u;
-        });
         return r;
     }();
     return *rig;
@@ -493,11 +500,17 @@ Rig& render_rig() {
 // A matrix of the input's words, the slots and lights as the words spread
 // them (the light types 1 to 3 and their switches by word 2), then the
 // input's edits over the blocks.
+void lay_render_blocks(PcRaceMemory& m, const Input& in);
 void lay_render(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     for (u32 i = 0; i < 16; ++i)
         m.putf(kRenderMatrix.at + 4 * i, i % 5 == 0 ? 1.0f + static_cast<float>(in.words[3 + i % 5] & 0xFF) / 64.0f
                                                     : static_cast<float>(static_cast<std::int8_t>(in.words[3 + i % 5] >> (i % 4 * 8))) / 16.0f);
+    lay_render_blocks(m, in);
+    r.edit(in, {kTransforms, kRenderCamera, kRenderMatrix});
+}
+// The slots, the eye, the lights and the stages' words, and the device.
+void lay_render_blocks(PcRaceMemory& m, const Input& in) {
     for (u32 w = 0; w < kTransforms.size / 4; ++w)
         m.putf(kTransforms.at + 4 * w, static_cast<float>((w * 0x9E3779B1u ^ in.words[7]) & 0x3FF) / 128.0f - 4.0f);
     for (u32 w = 0; w < kRenderCamera.size / 4; ++w)
@@ -516,7 +529,6 @@ void lay_render(Rig& r, const Input& in) {
     m.put32(kRenderDevice.at, kRenderDeviceTable);
     m.put32(kRenderDeviceTable + 176, kDeviceSetTransform);
     m.put32(kRenderDeviceTable + 376, kDeviceSetConstants);
-    r.edit(in, {kTransforms, kRenderCamera, kRenderMatrix});
 }
 
 // The words of the two blocks as a caller then reads them.
@@ -769,6 +781,90 @@ float projection_word(const Input& in, u32 i) {
 }
 velora::driving::Bytes camera_view(Rig& r) {
     return velora::driving::Bytes(r.f.memory.at(kCameraRecord.at, kCameraBytes, true), kCameraBytes);
+}
+
+// The race camera's view and projection over one laid record, stack and
+// blend (fuzz/twins_modules_cameras.h), with the renderer's blocks and
+// device of the renderer's slots. The translation's slot routine stores into
+// the renderer's slots and its device slot calls the device as the step
+// runs; the native step hands both in its device record, which the scene
+// renderer then gives to the same slot store and the device: the calls are
+// compared as the transforms' list and the constants' list, each in its
+// order (the device's state does not depend on how the two interleave).
+namespace mc = velora::test::modules_cameras;
+
+Rig& camera_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(network_functions, render_pops());
+        render_blocks(*r);
+        for (const mc::GuestBlock& b : mc::kCompared) r->block(b.at, b.size);
+        mc::camera_image(r->f);
+        return r;
+    }();
+    return *rig;
+}
+
+// The edits reach the record, the arena's matrices and the renderer's
+// slots; the stack's record stays a record the bridge could have left.
+void lay_camera_step(Rig& r, const Input& in) {
+    lay_render_blocks(r.f.memory, in);
+    mc::lay_guest(r.f.memory, in.words);
+    r.edit(in, {Block{mc::kRecord, mc::kRecordBytes}, Block{mc::kArena, mc::kArenaBytes}, kTransforms});
+}
+
+std::vector<u32> calls_by_kind(const std::vector<u32>& calls) {
+    std::vector<u32> transforms, constants;
+    for (std::size_t i = 0; i < calls.size();) {
+        const bool transform = calls[i] == kTransformCall;
+        const std::size_t n = transform ? 18 : i + 2 < calls.size() ? 3 + 4 * std::size_t{calls[i + 2]} : calls.size() - i;
+        std::vector<u32>& to = transform ? transforms : constants;
+        to.insert(to.end(), calls.begin() + static_cast<std::ptrdiff_t>(i),
+                  calls.begin() + static_cast<std::ptrdiff_t>(std::min(calls.size(), i + n)));
+        i += n;
+    }
+    transforms.insert(transforms.end(), constants.begin(), constants.end());
+    return transforms;
+}
+
+Outcome camera_translated(Rig& r, u32 x86, std::vector<u32> args) {
+    Outcome o = render_translated(r, x86, 0, 0, std::move(args));
+    const std::vector<u32> split = calls_by_kind(g_device_calls);
+    std::copy(split.begin(), split.end(), o.reads.begin());
+    return o;
+}
+
+// The frustum the projection leaves: the native's device record, which the
+// scene renderer keeps as its view, where the translation keeps it in the
+// renderer's camera words.
+void frustum_words(PcRenderGlobals& g, const velora::driving::PcCameraDevice& device) {
+    for (u32 i = 0; i < 6; ++i) g.w(kFrustum + 4 * i) = std::bit_cast<u32>(device.frustum[i]);
+    for (u32 p = 0; p < 4; ++p)
+        for (u32 j = 0; j < 4; ++j) g.w(kFrustumPlanes + 16 * p + 4 * j) = std::bit_cast<u32>(device.planes[p][j]);
+}
+
+template <class Step>
+Outcome camera_native(Rig& r, bool perspective, Step&& step) {
+    PcRaceMemory& m = r.f.memory;
+    Outcome o = render_native(r, [&](PcFlushContext& c) {
+        velora::driving::PcMatrixStack stack = mc::stack_of(m);
+        velora::driving::PcCameraDevice device;
+        // The stack as far as the step moved it, refused or not.
+        try {
+            step(mc::record_view(m), stack, device);
+        } catch (...) {
+            mc::put_stack(m, stack);
+            throw;
+        }
+        mc::put_stack(m, stack);
+        for (const velora::driving::PcCameraStore& store : device.stores)
+            render_set_matrix_410f90(c, store.matrix, store.slot);
+        for (const u32 index : device.slots)
+            if (index < mc::kSlotStates.size()) c.device->set_transform(mc::kSlotStates[index], device.matrices[index].data());
+        if (perspective) frustum_words(*c.globals, device);
+    });
+    const std::vector<u32> split = calls_by_kind(g_device_calls);
+    std::copy(split.begin(), split.end(), o.reads.begin());
+    return o;
 }
 
 const Pair kPairs[] = {
@@ -1179,6 +1275,22 @@ const Pair kPairs[] = {
          for (const auto& v : buffer.voices) o.reads.push_back(v.state);
          return o;
      }},
+    // The race camera's view (the record the view word names) and its
+    // projection (the record passed).
+    {0x482F20, camera_rig, lay_camera_step, [](Rig& r, const Input&) { return camera_translated(r, 0x482F20, {}); },
+     [](Rig& r, const Input&) {
+         return camera_native(r, false, [&](velora::driving::Bytes c, auto& stack, auto& device) {
+             velora::driving::camera_view_482f20(c, stack, device,
+                                                 velora::driving::camera_blend_4493e0(mc::blend_of(r.f.memory)));
+         });
+     }},
+    {0x484BD0, camera_rig, lay_camera_step,
+     [](Rig& r, const Input&) { return camera_translated(r, 0x484BD0, {mc::kRecord}); },
+     [](Rig& r, const Input&) {
+         return camera_native(r, true, [&](velora::driving::Bytes c, auto& stack, auto& device) {
+             velora::driving::camera_project_484bd0(c, stack, device, mc::screen_of(r.f.memory), mc::blend_of(r.f.memory));
+         });
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -1222,6 +1334,17 @@ bool same_call(const PcRaceCall& translated, const PcRaceCall& native) {
 // as laid.
 u32 laid_word(u32 address) { return network_rig().f.memory.u32(address); }
 
+// The reflection matrix's third column, in the renderer's camera words
+// that close each run's list of a renderer pair.
+bool reflection_ruled(const Outcome& translated) {
+    namespace rulings = velora::test_support::modules_rulings;
+    if (translated.reads.size() < kRenderCamera.size / 4) return false;
+    const std::size_t reflection = translated.reads.size() - kRenderCamera.size / 4 + (0x95BF98 - kRenderCamera.at) / 4;
+    const std::array<u32, 3> column{translated.reads[reflection + 2], translated.reads[reflection + 6],
+                                    translated.reads[reflection + 10]};
+    return rulings::reflection_of_a_nan(column);
+}
+
 // The rulings' inputs (tests/support/twin_rulings_modules.h), where what
 // the ruling keeps still holds.
 bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& translated, const std::vector<u8>& native_bytes,
@@ -1247,13 +1370,25 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
                                               laid_word(kCameraRecord.at + 0xAC)))
             return false;
     } else if (pair == 0x408A80 || (pair == 0x410F90 && in.words[0] % 16 == 0)) {
-        // The reflection matrix's third column, in the camera record's
-        // words that close each run's list.
-        if (translated.reads.size() < kRenderCamera.size / 4) return false;
-        const std::size_t reflection = translated.reads.size() - kRenderCamera.size / 4 + (0x95BF98 - kRenderCamera.at) / 4;
-        const std::array<u32, 3> column{translated.reads[reflection + 2], translated.reads[reflection + 6],
-                                        translated.reads[reflection + 10]};
-        if (!rulings::reflection_of_a_nan(column)) return false;
+        if (!reflection_ruled(translated)) return false;
+    } else if (pair == 0x482F20) {
+        // The view set through slot 0 ends in the reflection matrix.
+        if (!reflection_ruled(translated)) return false;
+    } else if (pair == 0x484BD0) {
+        // The projection runs the fields of view, then the perspective of
+        // the record's words as the fields of view left them (the record
+        // leads the compared bytes), then the view.
+        const auto word = [&](u32 offset) {
+            u32 v = 0;
+            if (offset + 4 <= translated_bytes.size()) std::memcpy(&v, translated_bytes.data() + offset, 4);
+            return v;
+        };
+        const std::array<u32, 6> six{word(0xA0), word(0xB8), word(0xBC), word(0xC0), word(0xC4), word(0xC8)};
+        const PcRaceMemory& m = camera_rig().f.memory;
+        if (!rulings::perspective_of_a_nan(six) &&
+            !rulings::fields_of_view_of_a_nan(m.u32(mc::kWidth), m.u32(mc::kHeight), word(0xAC)) &&
+            !reflection_ruled(translated))
+            return false;
     } else if (pair == 0x404310) {
         std::array<u32, 6> words{};
         for (u32 i = 0; i < 6; ++i) words[i] = std::bit_cast<u32>(projection_word(in, i));

@@ -1,0 +1,158 @@
+// The race camera's view and projection steps laid once for both twins: one
+// camera record, one matrix stack and one blend state from the input. The
+// translation runs over the guest record, the guest stack (its record at
+// 0x89B564 and the arena the record points into) and the blend words its
+// weight routine reads; the native body over a view of the same record
+// bytes, a stack whose arena is the guest arena's own bytes and whose
+// offset and depth are read from the guest record (and written back after,
+// as the bridge mirrors them), and the blend the scene renderer hands it
+// from the same words. Both then leave what a caller reads: the record's
+// and the stack's bytes, the device's calls and the renderer's words (the
+// target gathers those).
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "bridge/pc_matrix_stack.h"
+#include "bridge/pc_race_memory.h"
+#include "support/translated_fixture.h"
+#include "vehicle/camera.h"
+
+namespace velora::test::modules_cameras {
+
+using u32 = std::uint32_t;
+using platform::PcRaceMemory;
+
+// The camera record and the word the view step finds it through.
+inline constexpr u32 kRecord = 0x0C600000, kRecordBlock = 0x400, kRecordBytes = 948;
+inline constexpr u32 kRecordWord = 0x79F574, kRecordWordBlock = 0x79F570;
+// The screen's width and height.
+inline constexpr u32 kScreenBlock = 0x740C80, kWidth = 0x740C8C, kHeight = 0x740C90;
+// The stack: its record (current, depth, limit) and the arena of 64-byte slots.
+inline constexpr u32 kStackRecord = driving::kMatrixStackRecordGuest, kStackRecordBlock = 0x89B560;
+inline constexpr u32 kArena = driving::kMatrixArenaGuest, kArenaSlots = 24, kArenaBytes = 64 * kArenaSlots;
+// The blend's words: the camera override, the scene slot's state byte, the
+// automatic scene's work and its state word, and the frame's weight.
+inline constexpr u32 kOverrideBlock = 0x82E7C0, kOverride = 0x82E7D8;
+inline constexpr u32 kModeBitsBlock = 0x79FB40, kModeBits = 0x79FB4E;
+inline constexpr u32 kSceneWorkBlock = 0x799CA0, kSceneWork = 0x0C680000, kSceneState = 28;
+inline constexpr u32 kWeightBlock = 0x634B30, kWeight = 0x634B34;
+
+struct GuestBlock {
+    u32 at, size;
+};
+// The blocks both twins write or read and a caller reads after.
+inline constexpr GuestBlock kCompared[] = {{kRecord, kRecordBlock},         {kRecordWordBlock, 0x10},
+                                           {kScreenBlock, 0x20},            {kStackRecordBlock, 0x10},
+                                           {kArena, kArenaBytes},           {kOverrideBlock, 0x40},
+                                           {kModeBitsBlock, 0x20},          {kSceneWorkBlock, 0x10},
+                                           {kSceneWork, 0x40},              {kWeightBlock, 0x10}};
+
+inline u32 bits(float v) { return std::bit_cast<u32>(v); }
+
+// The game image's constants the steps read: the halves, ones and threes,
+// the angle unit, the degree, the half screen, the jump of 10 and the turn.
+inline void camera_image(TranslatedFixture& f) {
+    std::vector<u32> consts(0xC0, 0);
+    const auto at = [&](u32 a) -> u32& { return consts[(a - 0x628000) / 4]; };
+    at(0x628064) = bits(0.5f);
+    at(0x62806C) = bits(1.0f);
+    at(0x6280B0) = bits(2.0f);
+    at(0x6280C4) = bits(-1.0f);
+    at(0x6280C8) = bits(3.14159274f);
+    at(0x628254) = 0x38C90FDB;
+    at(0x6281C4) = bits(0.017453292f);
+    at(0x6281C8) = bits(320.0f);
+    at(0x6281CC) = bits(240.0f);
+    at(0x628244) = bits(10.0f);
+    at(0x6282A0) = bits(0.75f);
+    at(0x6282A4) = bits(3.0f);
+    f.image32(0x628000, consts);
+    f.image32(0x5A29D8, {bits(-3.14159274f), bits(6.28318548f)});
+}
+
+// A value of a hundredth between -range and range from the hash's bits.
+inline float spread(u32& h, u32 salt, int range) {
+    h = h * 1664525u + 1013904223u + salt;
+    return static_cast<float>(static_cast<int>((h >> 8) % static_cast<u32>(2 * range * 100 + 1)) - range * 100) / 100.0f;
+}
+
+// The record as a race leaves it, from the input's words: every word a
+// value the hash spreads (matrices and points alike), then the lens a race
+// takes (word 0 bit 3: the input's own bits for the base field of view and
+// the planes); word 0 bit 2 sets the previous frame's angles and points a
+// step from this frame's, so that the view smooths rather than jumps.
+// Word 0's bits 4 to 8 give the stack's depth and bits 9 and 10 its limit
+// (a full stack, a push's last slot, or room); word 1's top bits the
+// blend (the override, the automatic scene in its state 3, its state byte).
+inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
+    u32 h = w[1] * 0x9E3779B1u ^ w[2];
+    for (u32 i = 0; i < kRecordBytes / 4; ++i) m.putf(kRecord + 4 * i, spread(h, w[3 + i % 5], 60));
+    const bool own_lens = (w[0] & 8) != 0;
+    m.putf(kRecord + 0xAC, own_lens ? std::bit_cast<float>(w[5]) : 0.6f + static_cast<float>(w[5] & 0xFF) / 256.0f);
+    m.putf(kRecord + 0xB8, 4.0f / 3.0f + static_cast<float>(static_cast<std::int8_t>(w[6])) / 512.0f);
+    m.putf(kRecord + 0xBC, own_lens ? std::bit_cast<float>(w[6]) : 0.1f + static_cast<float>(w[6] >> 8 & 0xFF) / 256.0f);
+    m.putf(kRecord + 0xC0, 1000.0f + static_cast<float>(w[6] >> 16 & 0xFFF));
+    m.putf(kRecord + 0xC4, static_cast<float>(static_cast<std::int8_t>(w[7])) / 1024.0f);
+    m.putf(kRecord + 0xC8, static_cast<float>(static_cast<std::int8_t>(w[7] >> 8)) / 1024.0f);
+    if ((w[0] & 4) != 0)
+        for (const auto& [now, before] : {std::pair{0x128u, 0x384u}, std::pair{0x0F8u, 0x390u}, std::pair{0x104u, 0x39Cu}})
+            for (u32 i = 0; i < 3; ++i)
+                m.putf(kRecord + before + 4 * i, m.f32(kRecord + now + 4 * i) + spread(h, w[7], 3));
+    m.put32(kRecordWord, kRecord);
+    m.putf(kWidth, (w[0] & 1) != 0 ? static_cast<float>((w[0] >> 16 & 0x7FF) + 1) : 640.0f);
+    m.putf(kHeight, (w[0] & 2) != 0 ? static_cast<float>((w[0] >> 27) * 40 + 1) : 480.0f);
+
+    const u32 depth = (w[0] >> 4 & 0x1F) % (kArenaSlots - 1);
+    static constexpr u32 kRoom[4] = {0, 1, 2, 8};
+    const u32 limit = (w[0] >> 9 & 3) == 3 ? kArenaSlots : depth + kRoom[w[0] >> 9 & 3];
+    m.put32(kStackRecord, kArena + 64 * depth);
+    m.put32(kStackRecord + 4, depth);
+    m.put32(kStackRecord + 8, limit);
+    for (u32 i = 0; i < kArenaBytes / 4; ++i) m.putf(kArena + 4 * i, i % 5 == 0 ? 1.0f : spread(h, w[4], 2));
+
+    m.put32(kOverride, (w[1] & 0x80000000u) != 0 ? (w[1] & 0xFF) | 1 : 0);
+    m.put8(kModeBits, static_cast<std::uint8_t>(w[1] >> 24 & 0x7F));
+    m.put32(kSceneWorkBlock, kSceneWork);
+    m.put32(kSceneWork + kSceneState, (w[1] & 0x40000000u) != 0 ? 3 : w[1] >> 16 & 0xF);
+    m.putf(kWeight, (w[2] & 1) != 0 ? 1.0f : static_cast<float>(w[2] >> 8 & 0x3FF) / 1023.0f);
+}
+
+// The blend the scene renderer hands the native steps from the same words:
+// the override, the scene slot's state byte, the automatic scene's state
+// word while it runs, and the frame's weight.
+inline driving::PcCameraBlend blend_of(const PcRaceMemory& m) {
+    driving::PcCameraBlend blend;
+    blend.fixed = m.u32(kOverride);
+    blend.state = m.u8(kModeBits);
+    blend.mode = (blend.state & 3) == 2 ? m.u32(m.u32(kSceneWorkBlock) + kSceneState) : 0;
+    blend.weight = m.f32(kWeight);
+    return blend;
+}
+
+inline driving::PcCameraScreen screen_of(const PcRaceMemory& m) { return {m.f32(kWidth), m.f32(kHeight)}; }
+
+// The native stack over the guest arena's bytes, at the guest record's
+// current slot and depth; its limit the record's.
+inline driving::PcMatrixStack stack_of(PcRaceMemory& m) {
+    driving::PcMatrixStack stack{m.at(kArena, kArenaBytes, true), kArenaBytes, 0, 0, 0};
+    driving::read_matrix_stack_record(stack, driving::Bytes(m.at(kStackRecord, 12, true), 12));
+    stack.limit = static_cast<std::int32_t>(m.u32(kStackRecord + 8));
+    return stack;
+}
+inline void put_stack(PcRaceMemory& m, const driving::PcMatrixStack& stack) {
+    driving::write_matrix_stack_record(stack, driving::Bytes(m.at(kStackRecord, 12, true), 12));
+}
+
+inline driving::Bytes record_view(PcRaceMemory& m) {
+    return driving::Bytes(m.at(kRecord, kRecordBytes, true), kRecordBytes);
+}
+
+// The device's transform state of each camera slot, as the scene renderer
+// hands the slots to the device.
+inline constexpr std::array<u32, 10> kSlotStates = {2, 3, 16, 17, 18, 19, 256, 257, 258, 259};
+
+}  // namespace velora::test::modules_cameras

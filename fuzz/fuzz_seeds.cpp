@@ -683,6 +683,14 @@ void twins_modules_seeds(const std::string& folder) {
         for (const CameraSeed& c : kCameras)
             seed("camera_step_" + std::to_string(pair) + "_" + c.name, pair,
                  {c.screen_and_stack, c.blend, c.weight, 0x1234, 0x5678, single(1.1f), 0x0380197F, 0x0408});
+    // Race variant 9's model list (pair 35): word 0 the races, word 1
+    // their classes by nibble, word 2 which have rivals and how many,
+    // words 3 to 5 the rivals' code bytes (30 is model 29's, 37 pairs past
+    // the flags), word 6 the codes' upper bytes.
+    seed("models_three_races", 35, {3, 0x420, 0x3F07, 0x1E0201, 0x0A0B0C, 0x282726, 0x1234500, 7});
+    seed("models_past_the_flags", 35, {2, 0x03, 0x0D03, 0x25, 0x25, 0, 0, 0});
+    seed("models_rival_past_the_flags", 35, {1, 0x5, 0x0301, 0x250201, 0, 0, 0x100, 0});
+    seed("models_none", 35, {0, 0, 0, 0, 0, 0, 0, 0});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

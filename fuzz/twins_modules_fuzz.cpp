@@ -49,6 +49,8 @@
 #include "vehicle/race_camera.h"
 #include "vehicle/vehicle_construction.h"
 #include "race/race_area_manager.h"
+#include "race/race_attack_models.h"
+#include "race_core/race_variants.h"
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
 #include "render/pc_flush.h"
@@ -57,6 +59,7 @@
 #include "render/pc_render_globals.h"
 #include "support/null_state_device.h"
 #include "twins_modules_cameras.h"
+#include "twins_modules_models.h"
 #include "twins_modules_states.h"
 
 namespace {
@@ -70,7 +73,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880, 0x482F20, 0x484BD0,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0,
 };
 
 struct Block {
@@ -867,6 +870,22 @@ Outcome camera_native(Rig& r, bool perspective, Step&& step) {
     return o;
 }
 
+// Race variant 9's model list over one laid race file and one pair of
+// tables (fuzz/twins_modules_models.h).
+namespace mm = velora::test::modules_models;
+
+Rig& models_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        r->block(mm::kFlags, mm::kFlagCount);
+        r->own_block(mm::kImageBase, mm::kImageBytes);
+        r->own_block(mm::kVariantBlock, 0x200);
+        mm::tables_image(r->f);
+        return r;
+    }();
+    return *rig;
+}
+
 const Pair kPairs[] = {
     {0x582194, bulk_rig, [](Rig&, const Input&) {},
      [](Rig& r, const Input& in) { return translated_run(r, 0x582194, 0, {}, 0, {in.real(0)}, false); },
@@ -1289,6 +1308,30 @@ const Pair kPairs[] = {
      [](Rig& r, const Input&) {
          return camera_native(r, true, [&](velora::driving::Bytes c, auto& stack, auto& device) {
              velora::driving::camera_project_484bd0(c, stack, device, mc::screen_of(r.f.memory), mc::blend_of(r.f.memory));
+         });
+     }},
+    // The model list: the flags of the races' models (the translation's
+    // answer, the record count, is read by no caller).
+    {0x4B0390, models_rig, [](Rig& r, const Input& in) { mm::lay_guest(r.f.memory, in.words); },
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x4B0390, 0, {mm::kFlags}, 0, {}, false);
+         o.answers = false;
+         o.calls.clear();
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         static NativeRuntimeContext* context = new NativeRuntimeContext();
+         velora::platform::Variant9& v = velora::platform::variant9(*context);
+         const u8* image = r.f.memory.at(mm::kImageBase, mm::kImageBytes, false);
+         v.image.assign(image, image + mm::kImageBytes);
+         v.records = r.f.memory.u32(mm::kFirst);
+         v.count = r.f.memory.u32(mm::kRecordCount);
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             const mm::BoundTables tables;
+             if (!velora::platform::native_race_attack_models_4b0390(*context, r.f.memory.at(mm::kFlags, mm::kFlagCount, true),
+                                                                     mm::kFlagCount))
+                 throw std::runtime_error("4B0390 model outside the tables");
          });
      }},
 };

@@ -691,6 +691,11 @@ void twins_modules_seeds(const std::string& folder) {
     seed("models_past_the_flags", 35, {2, 0x03, 0x0D03, 0x25, 0x25, 0, 0, 0});
     seed("models_rival_past_the_flags", 35, {1, 0x5, 0x0301, 0x250201, 0, 0, 0x100, 0});
     seed("models_none", 35, {0, 0, 0, 0, 0, 0, 0, 0});
+    // The sun's depth restore (pair 36): word 0 bit 0 the device already
+    // holds the kept value, word 1 the kept value, word 2 the device's.
+    seed("depth_restore_kept", 36, {1, 1, 0, 0x11});
+    seed("depth_restore_changed", 36, {0, 1, 0, 0x11});
+    seed("depth_restore_off", 36, {0, 0, 1, 0x11});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

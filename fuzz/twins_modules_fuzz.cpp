@@ -58,6 +58,12 @@
 #include "render/embedded_shader_data.h"
 #include "render/pc_render_globals.h"
 #include "support/null_state_device.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
+#include "race/race_hud_sprites.h"
+#include "race_core/course_passes.h"
+#include "race_core/sun_flare.h"
+#include "render/pc_scene_renderer.h"
 #include "twins_modules_cameras.h"
 #include "twins_modules_models.h"
 #include "twins_modules_states.h"
@@ -73,7 +79,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870,
 };
 
 struct Block {
@@ -552,15 +558,20 @@ Outcome render_translated(Rig& r, u32 x86, u32 eax, u32 edx, std::vector<u32> ar
     return o;
 }
 
+// The image's words the render globals start from: the shader switch
+// word, none set. Bound again after the sun's renderer is built over an
+// installed image, whose removal unbinds every range.
+void bind_render_image() {
+    static std::array<u8, 8> image{};
+    for (EmbeddedRenderRange& range : EmbeddedRenderRanges::table)
+        if (range.address == 0x740C98) range.bytes = image.data();
+}
+
 template <class F>
 Outcome render_native(Rig& r, F&& body) {
     static CallListDevice* device = new CallListDevice();
     static PcRenderGlobals* globals = [] {
-        // The image's words the render globals start from: the shader
-        // switch word, none set.
-        static std::array<u8, 8> image{};
-        for (EmbeddedRenderRange& range : EmbeddedRenderRanges::table)
-            if (range.address == 0x740C98) range.bytes = image.data();
+        bind_render_image();
         return new PcRenderGlobals();
     }();
     g_device_calls.clear();
@@ -884,6 +895,89 @@ Rig& models_rig() {
         return r;
     }();
     return *rig;
+}
+
+// The sun's depth restore: the depth-test value the sun's save kept, put
+// back when the device's differs, and its flag cleared. The translation
+// keeps the value and flag in the render-state save record and reaches the
+// device through its method table (the state in ESI: the sun's is the
+// depth test, the one state the native body restores); the native body
+// keeps them in the sprite layer's flush work and asks the host device.
+// One laid state: the kept value and the device's value (word 0 whether
+// they differ); a caller then reads the device calls, the device's value
+// and the flag.
+constexpr u32 kSaveRecordWord = 0x893D20, kSaveRecord = 0x0CA00000, kSaveRecordBytes = 0x800;
+constexpr u32 kDepthTest = 7, kDepthFlag = 1592 + kDepthTest;
+constexpr u32 kDeviceSetState = 0x400F40, kDeviceGetState = 0x400F50;
+constexpr u32 kGetCall = 0x6E6E6E6E, kSetCall = 0x5E5E5E5E;
+struct DepthState {
+    u32 value = 0;
+    std::vector<u32> calls;
+} g_depth;
+
+const TranslatedPops* depth_pops() {
+    static const std::vector<TranslatedPops> table = [] {
+        std::vector<TranslatedPops> t;
+        for (const TranslatedPops* p = bulk_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        t.push_back({kDeviceSetState, 12});
+        t.push_back({kDeviceGetState, 12});
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+u32 depth_get(u32 state) {
+    g_depth.calls.insert(g_depth.calls.end(), {kGetCall, state});
+    return state == kDepthTest ? g_depth.value : 0;
+}
+void depth_set(u32 state, u32 value) {
+    g_depth.calls.insert(g_depth.calls.end(), {kSetCall, state, value});
+    if (state == kDepthTest) g_depth.value = value;
+}
+
+class DepthStateDevice : public velora::test_support::NullStateDevice {
+public:
+    std::uint32_t get_render_state(std::uint32_t state) override { return depth_get(state); }
+    void set_render_state(std::uint32_t state, std::uint32_t value) override { depth_set(state, value); }
+};
+
+Rig& depth_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, depth_pops());
+        r->own_block(kSaveRecordWord, 0x10);
+        r->own_block(kSaveRecord, kSaveRecordBytes);
+        r->own_block(kRenderDevicePointer.at, kRenderDevicePointer.size);
+        r->own_block(kRenderDevice.at, kRenderDevice.size);
+        r->f.stand_in(kDeviceSetState, 12, [](TranslatedFixture&, const PcRaceCall& c) {
+            depth_set(c.args[1], c.args[2]);
+            return 0u;
+        });
+        r->f.stand_in(kDeviceGetState, 12, [](TranslatedFixture& t, const PcRaceCall& c) {
+            t.memory.put32(c.args[2], depth_get(c.args[1]));
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+// Word 0's bit 0: the device's value is the kept one; words 1 and 2 the
+// kept and the device's values otherwise; the record's other words from
+// word 3 and its flag raised as the sun's save leaves it.
+void lay_depth(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    for (u32 i = 0; i < kSaveRecordBytes / 4; ++i) m.put32(kSaveRecord + 4 * i, in.words[3] * (i + 1));
+    m.put32(kSaveRecordWord, kSaveRecord);
+    const u32 kept = in.words[1];
+    m.put32(kSaveRecord + 4 * kDepthTest, kept);
+    m.put8(kSaveRecord + kDepthFlag, 1);
+    g_depth.value = (in.words[0] & 1) != 0 ? kept : in.words[2];
+    m.put32(kRenderDevicePointer.at, kRenderDevice.at);
+    m.put32(kRenderDevice.at, kRenderDeviceTable);
+    m.put32(kRenderDeviceTable + 228, kDeviceSetState);
+    m.put32(kRenderDeviceTable + 232, kDeviceGetState);
 }
 
 const Pair kPairs[] = {
@@ -1333,6 +1427,59 @@ const Pair kPairs[] = {
                                                                      mm::kFlagCount))
                  throw std::runtime_error("4B0390 model outside the tables");
          });
+     }},
+    {0x406870, depth_rig, lay_depth,
+     [](Rig& r, const Input&) {
+         const u32 device_value = g_depth.value;
+         g_depth.calls.clear();
+         r.f.registers = {};
+         r.f.registers.esi = kDepthTest;
+         Outcome o = translated_run(r, 0x406870, 0, {}, 0, {}, false);
+         o.answers = false;
+         o.calls.clear();
+         o.reads = g_depth.calls;
+         o.reads.push_back(g_depth.value);
+         o.reads.push_back(r.f.memory.u8(kSaveRecord + kDepthFlag));
+         g_depth.value = device_value;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         static DepthStateDevice* device = new DepthStateDevice();
+         static NativeRuntimeContext* context = new NativeRuntimeContext();
+         static PcSceneRenderer* renderer = [] {
+             // The renderer's start-up reads the executable's shader and
+             // constant words: built over the synthetic image's, which go
+             // again once it stands.
+             PcSceneRenderer* built = nullptr;
+             {
+                 const velora::test_support::ImageStateScope scope;
+                 velora::test_support::SyntheticImage image;
+                 velora::test_support::place_scene_render_words(image);
+                 std::string error;
+                 if (!velora::test_support::install_synthetic_image(
+                         image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
+                     std::fprintf(stderr, "twins_modules: the synthetic image: %s\n", error.c_str());
+                     std::abort();
+                 }
+                 built = new PcSceneRenderer(*device);
+             }
+             bind_render_image();
+             return built;
+         }();
+         g_depth.calls.clear();
+         PcSprite2dFlushWork& work = native_sprite2d(*context).sprite_state.flush_work;
+         work.saved_depth_test = r.f.memory.u32(kSaveRecord + 4 * kDepthTest);
+         work.depth_saved = r.f.memory.u8(kSaveRecord + kDepthFlag);
+         Outcome o = guarded([&](Outcome& out) {
+             out.answers = false;
+             CoursePass pass(*context, *renderer);
+             const Sun sun(pass, velora::driving::Bytes(), 1.0f, 0);
+             sun.z_restore_406870();
+         });
+         o.reads = g_depth.calls;
+         o.reads.push_back(g_depth.value);
+         o.reads.push_back(work.depth_saved);
+         return o;
      }},
 };
 

@@ -1444,6 +1444,9 @@ const Pair kPairs[] = {
          return o;
      },
      [](Rig& r, const Input&) {
+         // The renderer's start-up sets the device's states once: the
+         // laid value is put back after it.
+         const u32 device_value = g_depth.value;
          static DepthStateDevice* device = new DepthStateDevice();
          static NativeRuntimeContext* context = new NativeRuntimeContext();
          static PcSceneRenderer* renderer = [] {
@@ -1466,6 +1469,7 @@ const Pair kPairs[] = {
              bind_render_image();
              return built;
          }();
+         g_depth.value = device_value;
          g_depth.calls.clear();
          PcSprite2dFlushWork& work = native_sprite2d(*context).sprite_state.flush_work;
          work.saved_depth_test = r.f.memory.u32(kSaveRecord + 4 * kDepthTest);

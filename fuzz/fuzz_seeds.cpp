@@ -696,6 +696,16 @@ void twins_modules_seeds(const std::string& folder) {
     seed("depth_restore_kept", 36, {1, 1, 0, 0x11});
     seed("depth_restore_changed", 36, {0, 1, 0, 0x11});
     seed("depth_restore_off", 36, {0, 0, 1, 0x11});
+    // The LAN ends' controls (pairs 37 and 38): word 0 LAN play (bit 0),
+    // word 1 the own entry, word 2 the count and goal stamps, word 3 the
+    // callees' answers, word 4 the clock, word 5 the finish counted (bit 0)
+    // and the finish times, word 6 the wins.
+    for (std::uint8_t pair = 37; pair <= 38; ++pair)
+        for (const std::uint32_t answers : {1u, 0x12345u, 0x9ABCDEFu})
+            for (const std::uint32_t lan : {1u, 0x300u}) {
+                seed("lan_control_" + std::to_string(pair) + "_" + std::to_string(answers % 97) + (lan == 1 ? "_lan" : ""),
+                     pair, {lan, 2, 0x3F03 | 0x700u << 8, answers, 5000, 0x64002, single(3.0f), 0});
+            }
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

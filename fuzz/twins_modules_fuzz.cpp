@@ -79,7 +79,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210,
 };
 
 struct Block {
@@ -760,6 +760,79 @@ Outcome native_variant(const Input& in, bool nine, Body&& body) {
     o.answers = false;
     o.reads = nine ? ms::variant9_reads_native(*n.context, s.racer_word) : ms::variant8_reads_native(*n.context);
     return o;
+}
+
+// The LAN ends' controls (modes 21 and 22) each frame: their callees
+// answered with words of the input, and the own car's finish (0x457940)
+// where LAN play runs. The translation runs the set's own body of the
+// finish; the native control asks its service for it, which here runs that
+// same body over the same memory, its calls out taking the finish call's
+// place in the list (the finish is a pair of its own).
+constexpr Block kLanMode{0x780200, 0x100}, kLanTable{0x7DE400, 0x400}, kLanOwn{0x7DD100, 0x100},
+    kLanClock{0x7F1900, 0x100}, kLanSession{0x7D6800, 0x100}, kLanWinsBlock{0x7C24C0, 0x40};
+constexpr u32 kLanControlCallees[] = {0x456D40, 0x456D70, 0x428600, 0x43F8C0, 0x43F980, 0x43F990, 0x43FA90,
+                                      0x456D60, 0x580F92, 0x455AD0, 0x45A0B0, 0x456E10, 0x4505D0};
+
+Rig& lan_control_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {kPlayerCarWord, kEndFlags, kEndCar, kLanMode, kLanTable, kLanOwn, kLanClock, kLanSession,
+                               kLanWinsBlock})
+            r->block(b.at, b.size);
+        r->f.image32(0x62806C, {std::bit_cast<u32>(1.0f)});
+        for (const u32 callee : kLanControlCallees)
+            r->f.stand_in(callee, 0, [](TranslatedFixture&, const PcRaceCall& c) { return end_answer(c.address); });
+        return r;
+    }();
+    return *rig;
+}
+
+// Word 0: LAN play (bit 0) or the mode's other values; word 1 the own
+// entry, word 2 the table's count and goal stamps, word 3 the callees'
+// answers, word 4 the clock, word 5 whether the finish was counted (bit 0)
+// and the entries' finish times, word 6 the wins.
+void lay_lan_control(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    g_end_answer_seed = in.words[3];
+    m.put32(0x780258, (in.words[0] & 1) != 0 ? 4 : in.words[0] >> 8 & 7);
+    m.put8(0x7DD138, static_cast<u8>(in.words[1] % 8));
+    m.put32(0x7DE418, in.words[2] % 9);
+    for (u32 i = 0; i < 8; ++i) {
+        const u32 e = 0x7DE41C + 108 * i;
+        m.put32(e + 4, 100 + i);
+        m.put32(e + 56, (in.words[2] >> (8 + i) & 1) != 0 ? in.words[4] + (in.words[2] >> (4 * (i % 4)) & 0xFFF) : 0);
+        m.put32(e + 60, (in.words[5] >> (i + 1) & 1) != 0 ? in.words[5] >> 12 : 0);
+        m.put32(e + 64, 7 + i);
+    }
+    m.put32(0x7F1938, in.words[4]);
+    m.put8(0x836CE1, static_cast<u8>(in.words[5] & 1));
+    m.put32(0x7C24E4, in.words[6]);
+    r.edit(in, {kLanTable, kEndFlags, kLanWinsBlock});
+}
+
+Outcome native_lan_control(Rig& r, void (*body)(PcRaceContext&)) {
+    static std::array<u8, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    Outcome o;
+    PcRaceContext race{r.f.memory, stack, [&](const PcRaceCall& c) -> u32 {
+                           if (c.address != 0x457940) {
+                               o.calls.push_back(c);
+                               return end_answer(c.address);
+                           }
+                           r.f.calls.clear();
+                           const u32 eax = r.f.run(0x457940, 0, {}).eax;
+                           // The finish's calls by address alone: their words
+                           // are its own frame's, which is not the control's.
+                           for (PcRaceCall call : r.f.calls) {
+                               call.count = 0;
+                               o.calls.push_back(call);
+                           }
+                           return eax;
+                       }};
+    Outcome run = guarded([&](Outcome&) { body(race); });
+    run.calls = std::move(o.calls);
+    run.answers = false;
+    return run;
 }
 
 // One row of the race end's call hook, over the rig's memory.
@@ -1485,6 +1558,20 @@ const Pair kPairs[] = {
          o.reads.push_back(work.depth_saved);
          return o;
      }},
+    {0x49A400, lan_control_rig, lay_lan_control,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x49A400, 0, {}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) { return native_lan_control(r, mode22_control_49a400); }},
+    {0x49D210, lan_control_rig, lay_lan_control,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x49D210, 0, {}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) { return native_lan_control(r, mode21_control_49d210); }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {

@@ -662,7 +662,7 @@ void twins_modules_seeds(const std::string& folder) {
     seed("sound_stop_past_the_count", 32, {8, 8, 0xFF, 0x11111111});
     // The camera's view and projection (pairs 33 and 34): word 0 the
     // screen, the smoothing (bit 2), the lens (bit 3), the stack's depth
-    // (bits 4 to 8) and limit (bits 9 and 10); word 1 the blend's override,
+    // (bits 4 to 8, its last slot 23); word 1 the blend's override,
     // the automatic scene's state 3 and state byte; word 2 the frame's
     // weight (bit 0 whole); words 3 to 7 the record's values.
     struct CameraSeed {
@@ -674,8 +674,8 @@ void twins_modules_seeds(const std::string& folder) {
         {"jumped", 0u | 3u << 4 | 3u << 9, 0, 0x3FFu << 8},
         {"overridden", 0x4u | 1u << 4 | 3u << 9, 0x80000007u, 0x100u << 8},
         {"automatic_scene_state_3", 0x4u | 2u << 4 | 3u << 9, 0x42000000u, 0x155u << 8},
-        {"at_the_stack_limit", 0x4u | 5u << 4 | 1u << 9, 0, 0x80u << 8},
-        {"stack_full", 0x4u | 6u << 4, 0, 0x80u << 8},
+        {"at_the_stack_limit", 0x4u | 22u << 4 | 3u << 9, 0, 0x80u << 8},
+        {"stack_pushed_past_its_end", 0x4u | 27u << 4, 0, 0x80u << 8},
         {"wide_screen", 0x7u | 1u << 4 | 3u << 9 | 1023u << 16 | 9u << 27, 0, 1},
         {"own_lens", 0xCu | 1u << 4 | 3u << 9, 0, 0x20u << 8},
     };
@@ -705,6 +705,19 @@ void twins_modules_seeds(const std::string& folder) {
             for (const std::uint32_t lan : {1u, 0x300u}) {
                 seed("lan_control_" + std::to_string(pair) + "_" + std::to_string(answers % 97) + (lan == 1 ? "_lan" : ""),
                      pair, {lan, 2, 0x3F03 | 0x700u << 8, answers, 5000, 0x64002, single(3.0f), 0});
+            }
+    // The eye and look-at step (pair 39): word 0's bits 11 to 15 the mode
+    // (0, 1, the tables' 2 to 21, 27 with its lift, 30 past them) and bits
+    // 16 to 18 the blend's frames left; word 1's top byte the model; word
+    // 2's top byte the blend's total (0: no total); word 4 the presets'
+    // selectors, word 7 the pitch sample and bank.
+    for (const std::uint32_t mode : {0u, 1u, 2u, 9u, 21u, 27u, 30u})
+        for (const std::uint32_t frames : {0u, 3u})
+            for (const std::uint32_t total : {30u, 0u}) {
+                if (frames == 0 && total == 0) continue;
+                seed("eye_look_" + std::to_string(mode) + "_" + std::to_string(frames) + "_" + std::to_string(total), 39,
+                     {mode << 11 | frames << 16 | 1u << 4 | 3u << 9, 5u << 24, total << 24, 0x1234, 0x55AA55AAu ^ mode,
+                      0x777, 0x999, 0x01F40FFFu});
             }
 }
 

@@ -11,6 +11,7 @@
 // target gathers those).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "bridge/pc_race_memory.h"
 #include "support/translated_fixture.h"
 #include "vehicle/camera.h"
+#include "vehicle/course_surface.h"
 
 namespace velora::test::modules_cameras {
 
@@ -70,6 +72,8 @@ inline void camera_image(TranslatedFixture& f) {
     at(0x628244) = bits(10.0f);
     at(0x6282A0) = bits(0.75f);
     at(0x6282A4) = bits(3.0f);
+    at(0x6281E8) = bits(0.5f);
+    at(0x6281F0) = bits(1.1920929e-7f);
     f.image32(0x628000, consts);
     f.image32(0x5A29D8, {bits(-3.14159274f), bits(6.28318548f)});
 }
@@ -85,9 +89,9 @@ inline float spread(u32& h, u32 salt, int range) {
 // takes (word 0 bit 3: the input's own bits for the base field of view and
 // the planes); word 0 bit 2 sets the previous frame's angles and points a
 // step from this frame's, so that the view smooths rather than jumps.
-// Word 0's bits 4 to 8 give the stack's depth and bits 9 and 10 its limit
-// (a full stack, a push's last slot, or room); word 1's top bits the
-// blend (the override, the automatic scene in its state 3, its state byte).
+// Word 0's bits 4 to 8 give the stack's depth (from 23 on at or past its
+// last slot); word 1's top bits the blend (the override, the automatic
+// scene in its state 3, its state byte).
 inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
     u32 h = w[1] * 0x9E3779B1u ^ w[2];
     for (u32 i = 0; i < kRecordBytes / 4; ++i) m.putf(kRecord + 4 * i, spread(h, w[3 + i % 5], 60));
@@ -106,12 +110,12 @@ inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
     m.putf(kWidth, (w[0] & 1) != 0 ? static_cast<float>((w[0] >> 16 & 0x7FF) + 1) : 640.0f);
     m.putf(kHeight, (w[0] & 2) != 0 ? static_cast<float>((w[0] >> 27) * 40 + 1) : 480.0f);
 
-    const u32 depth = (w[0] >> 4 & 0x1F) % (kArenaSlots - 1);
-    static constexpr u32 kRoom[4] = {0, 1, 2, 8};
-    const u32 limit = (w[0] >> 9 & 3) == 3 ? kArenaSlots : depth + kRoom[w[0] >> 9 & 3];
-    m.put32(kStackRecord, kArena + 64 * depth);
+    // The limit is the arena's; a depth at or past it is the stack pushed
+    // past its last slot, the current matrix still the last.
+    const u32 depth = w[0] >> 4 & 0x1F;
+    m.put32(kStackRecord, kArena + 64 * std::min(depth, kArenaSlots - 1));
     m.put32(kStackRecord + 4, depth);
-    m.put32(kStackRecord + 8, limit);
+    m.put32(kStackRecord + 8, kArenaSlots);
     for (u32 i = 0; i < kArenaBytes / 4; ++i) m.putf(kArena + 4 * i, i % 5 == 0 ? 1.0f : spread(h, w[4], 2));
 
     m.put32(kOverride, (w[1] & 0x80000000u) != 0 ? (w[1] & 0xFF) | 1 : 0);
@@ -150,6 +154,66 @@ inline void put_stack(PcRaceMemory& m, const driving::PcMatrixStack& stack) {
 inline driving::Bytes record_view(PcRaceMemory& m) {
     return driving::Bytes(m.at(kRecord, kRecordBytes, true), kRecordBytes);
 }
+
+// The eye and look-at step's car work, its preset and mode tables (the
+// views by mode and model, the drivers' of mode 1, the presets by mode: one
+// block), and the course's lane words, none loaded: the ground under the
+// eye is the height of no road both ways.
+inline constexpr u32 kCar = 0x0C6A0000, kCarBytes = 0x1100;
+inline constexpr u32 kViews = 0x813750, kDrivers = 0x818BB0, kPresets = 0x818FE8;
+inline constexpr u32 kTablesBytes = 21600 + 1080 + 1612;
+inline constexpr GuestBlock kEyeLookBlocks[] = {{kCar, kCarBytes}, {kViews, kTablesBytes}, {0x780100, 0x160},
+                                               {0x7D2D00, 0x600}};
+
+// The course constants the ground query reads.
+inline void course_image(TranslatedFixture& f) {
+    std::vector<u32> words(0x10, 0);
+    words[0] = bits(3072.0f);
+    words[(0x59943C - 0x599420) / 4] = bits(3.4028235e38f);
+    words[(0x599440 - 0x599420) / 4] = 0xBDCCCCCDu;  // the height of no road
+    f.image32(0x599420, words);
+    f.image32(0x5A91BC, {bits(0.033333335f)});
+}
+
+// Word 0's bits 11 to 15 the mode (0 to 29, 30 and 31 the presets past
+// them), bits 16 to 18 the blend's frames left (+828); word 1's byte 3 the
+// car's model (0 to 29); word 2's top byte the blend's total; the car's and
+// tables' words the hash spreads (the tables' pitch scales and limits
+// within a turn), the car's pitch sample and bank from word 7.
+inline u32 eye_look_preset(const u32 (&w)[8]) { return kPresets + 52 * ((w[0] >> 11 & 0x1F) % 31); }
+inline u32 eye_look_total(const u32 (&w)[8]) { return (w[2] >> 24) % 61; }
+inline void lay_eye_look(PcRaceMemory& m, const u32 (&w)[8]) {
+    u32 h = w[3] ^ w[4] * 0x85EBCA6Bu;
+    for (u32 i = 0; i < kCarBytes / 4; ++i) m.putf(kCar + 4 * i, spread(h, w[5], 40));
+    for (u32 i = 0; i < kTablesBytes / 4; ++i) m.putf(kViews + 4 * i, spread(h, w[6], 20));
+    for (u32 e = 0; e < 600; ++e) {
+        m.putf(kViews + 36 * e + 24, 1.0f + static_cast<float>(e % 5) / 100.0f);
+        m.putf(kViews + 36 * e + 28, 60.0f);
+        m.putf(kViews + 36 * e + 32, -60.0f);
+    }
+    for (u32 mode = 0; mode < 31; ++mode) m.put32(kPresets + 52 * mode + 48, (w[4] >> mode) & 1);
+    const u32 mode = (w[0] >> 11 & 0x1F) % 31;
+    m.put8(kRecord + 842, static_cast<std::uint8_t>(mode));
+    m.put16(kRecord + 828, static_cast<std::uint16_t>(w[0] >> 16 & 7));
+    m.put32(kRecord + 848, w[4] >> 31);
+    m.put8(kCar + 17, static_cast<std::uint8_t>((w[1] >> 24) % 30));
+    m.put16(kCar + 508, static_cast<std::uint16_t>(w[7]));
+    m.put16(kCar + 512, static_cast<std::uint16_t>(w[7] >> 16));
+    for (u32 i = 0; i < 30; ++i) m.put16(kRecord + 0x300 + 2 * i, static_cast<std::uint16_t>((w[7] >> (i % 16)) & 0x3FF));
+}
+
+// The ground under a point as the runtime's course query answers it: the
+// plane heights of the course world's lanes, none loaded here.
+struct NoLanes {
+    driving::PcMatrixStack* stack = nullptr;
+    static void query(void* user, driving::CourseProbe& probe) {
+        NoLanes& self = *static_cast<NoLanes*>(user);
+        const driving::CourseWorldTables tables{};
+        driving::EasyLctPredictionState prediction;
+        driving::CourseWorldQuery course{tables, *self.stack, prediction};
+        driving::get_y_position_prog(course, driving::kRoadModePlane, probe, nullptr, nullptr, nullptr);
+    }
+};
 
 // The device's transform state of each camera slot, as the scene renderer
 // hands the slots to the device.

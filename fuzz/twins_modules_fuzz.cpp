@@ -79,7 +79,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590,
 };
 
 struct Block {
@@ -885,7 +885,9 @@ Rig& camera_rig() {
         auto* r = new Rig(network_functions, render_pops());
         render_blocks(*r);
         for (const mc::GuestBlock& b : mc::kCompared) r->block(b.at, b.size);
+        for (const mc::GuestBlock& b : mc::kEyeLookBlocks) r->block(b.at, b.size);
         mc::camera_image(r->f);
+        mc::course_image(r->f);
         return r;
     }();
     return *rig;
@@ -1572,6 +1574,44 @@ const Pair kPairs[] = {
          return o;
      },
      [](Rig& r, const Input&) { return native_lan_control(r, mode21_control_49d210); }},
+    // The eye and look-at points of the camera's mode, the eye kept above
+    // the ground.
+    {0x485590, camera_rig,
+     [](Rig& r, const Input& in) {
+         lay_camera_step(r, in);
+         mc::lay_eye_look(r.f.memory, in.words);
+     },
+     [](Rig& r, const Input& in) {
+         r.f.registers = {};
+         Outcome o = translated_run(r, 0x485590, 0, {mc::kRecord, mc::eye_look_preset(in.words), mc::eye_look_total(in.words)},
+                                    mc::kCar, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         PcRaceMemory& m = r.f.memory;
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             velora::driving::PcMatrixStack stack = mc::stack_of(m);
+             mc::NoLanes ground{&stack};
+             velora::driving::PcRaceCameraInputs inputs;
+             const auto view = [&](u32 at, u32 size) { return velora::driving::Bytes(m.at(at, size, true), size); };
+             inputs.car = view(mc::kCar, mc::kCarBytes);
+             inputs.drivers = view(mc::kDrivers, velora::driving::kDriverTableBytes);
+             inputs.views = view(mc::kViews, velora::driving::kViewTableBytes);
+             inputs.course_query = &mc::NoLanes::query;
+             inputs.course_context = &ground;
+             try {
+                 velora::driving::race_camera_eye_look_485590(inputs.car, mc::record_view(m),
+                                                              view(mc::eye_look_preset(in.words), 52),
+                                                              static_cast<int>(mc::eye_look_total(in.words)), stack, inputs);
+             } catch (...) {
+                 mc::put_stack(m, stack);
+                 throw;
+             }
+             mc::put_stack(m, stack);
+         });
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -1645,6 +1685,22 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
     }
     if (native.refused || translated.refused) return false;
+    if (pair == 0x485590) {
+        // The camera record leads the compared bytes; the eye's height at +252.
+        constexpr std::size_t kEyeY = 252;
+        if (native_bytes.size() != translated_bytes.size() || native_bytes.size() < kEyeY + 4) return false;
+        u32 translated_eye = 0, native_eye = 0;
+        std::memcpy(&translated_eye, translated_bytes.data() + kEyeY, 4);
+        std::memcpy(&native_eye, native_bytes.data() + kEyeY, 4);
+        if (!rulings::eye_of_a_nan(translated_eye)) return false;
+        // The clearance over the height of no road, the only ground here.
+        const float clearance = std::bit_cast<float>(0xBDCCCCCDu) + 0.75f;
+        if (native_eye != std::bit_cast<u32>(clearance)) return false;
+        std::vector<u8> a = native_bytes, b = translated_bytes;
+        std::fill(a.begin() + kEyeY, a.begin() + kEyeY + 4, 0);
+        std::fill(b.begin() + kEyeY, b.begin() + kEyeY + 4, 0);
+        return a == b && native.reads == translated.reads;
+    }
     if (pair == 0x483C10) {
         // The screen and the record as laid: the native run starts from them too.
         if (!rulings::fields_of_view_of_a_nan(laid_word(0x740C8C), laid_word(0x740C90),
@@ -1736,5 +1792,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (calls_differ) report(pair.address, in, native, translated, "calls out");
     std::size_t first = 0;
     while (first < after_native.size() && after_native[first] == after_translated[first]) ++first;
+    const std::size_t word = first & ~std::size_t{3};
+    if (word + 4 <= after_native.size()) {
+        u32 n = 0, t = 0;
+        std::memcpy(&n, after_native.data() + word, 4);
+        std::memcpy(&t, after_translated.data() + word, 4);
+        std::fprintf(stderr, "twins_modules: the word at byte %zu: native %08X, translation %08X\n", word, n, t);
+    }
     report(pair.address, in, native, translated, "guest bytes", first);
 }

@@ -719,6 +719,12 @@ void twins_modules_seeds(const std::string& folder) {
                      {mode << 11 | frames << 16 | 1u << 4 | 3u << 9, 5u << 24, total << 24, 0x1234, 0x55AA55AAu ^ mode,
                       0x777, 0x999, 0x01F40FFFu});
             }
+    // The race close after the continue mode (pair 40): word 0 bit 1 the
+    // close runs (bit 0 LAN play, bits 8 to 10 the variant), words 1 and 2
+    // the caller's words, word 3 the callees' answers.
+    for (const std::uint32_t variant : {0u, 4u, 6u, 7u, 8u, 9u})
+        seed("race_close_" + std::to_string(variant), 40, {2u | variant << 8, 3, 4, 0x2468ACE0u + variant});
+    seed("race_close_not_now", 40, {0x1900u, 3, 4, 1});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

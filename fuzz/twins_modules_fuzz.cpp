@@ -79,7 +79,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0,
 };
 
 struct Block {
@@ -833,6 +833,39 @@ Outcome native_lan_control(Rig& r, void (*body)(PcRaceContext&)) {
     run.calls = std::move(o.calls);
     run.answers = false;
     return run;
+}
+
+// The race close after the continue mode (0x49D2E0): the translation goes
+// on into the game's race close 0x49A4F0 with its caller's stack, the
+// native body is the race close. The race close has no translation: both
+// sides run its one native body, over the same memory and answers (the
+// mode state word 25 where word 0's bit 1 says so), so that what differs
+// is only how each reaches it: the translation once, with the caller's two
+// words as it found them, and nothing else before or after.
+std::vector<PcRaceCall> g_close_calls;
+u32 g_close_mode = 0;
+u32 close_answer(const PcRaceCall& c) { return c.address == 0x43F8E0 ? g_close_mode : end_answer(c.address); }
+
+void run_race_close(Rig& r) {
+    static std::array<u8, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    PcRaceContext race{r.f.memory, stack, [](const PcRaceCall& c) -> u32 {
+                           g_close_calls.push_back(c);
+                           return close_answer(c);
+                       }};
+    race_close_49a4f0(race);
+}
+
+Rig& close_rig() {
+    static Rig* rig = [] {
+        auto* r = &lan_control_rig();
+        r->f.stand_in(0x49A4F0, 0, [r](TranslatedFixture&, const PcRaceCall&) {
+            run_race_close(*r);
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
 }
 
 // One row of the race end's call hook, over the rig's memory.
@@ -1611,6 +1644,39 @@ const Pair kPairs[] = {
              }
              mc::put_stack(m, stack);
          });
+     }},
+    // Word 0's bit 1: the mode state is 25 (the close runs); words 1 and 2
+    // the caller's words.
+    {0x49D2E0, close_rig,
+     [](Rig& r, const Input& in) {
+         lay_lan_control(r, in);
+         g_close_mode = (in.words[0] & 2) != 0 ? 25 : in.words[0] >> 8;
+     },
+     [](Rig& r, const Input& in) {
+         g_close_calls.clear();
+         Outcome o = translated_run(r, 0x49D2E0, 0, {in.words[1], in.words[2]}, 0, {}, false);
+         o.answers = false;
+         std::vector<PcRaceCall> calls;
+         for (const PcRaceCall& c : o.calls) {
+             if (c.address != 0x49A4F0) {
+                 calls.push_back(c);
+                 continue;
+             }
+             o.reads.insert(o.reads.end(), {c.args[0], c.args[1]});
+             calls.insert(calls.end(), g_close_calls.begin(), g_close_calls.end());
+         }
+         o.calls = std::move(calls);
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         g_close_calls.clear();
+         Outcome o = guarded([&](Outcome& out) {
+             out.answers = false;
+             run_race_close(r);
+         });
+         o.calls = g_close_calls;
+         o.reads = {in.words[1], in.words[2]};
+         return o;
      }},
 };
 

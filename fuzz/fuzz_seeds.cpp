@@ -725,6 +725,15 @@ void twins_modules_seeds(const std::string& folder) {
     for (const std::uint32_t variant : {0u, 4u, 6u, 7u, 8u, 9u})
         seed("race_close_" + std::to_string(variant), 40, {2u | variant << 8, 3, 4, 0x2468ACE0u + variant});
     seed("race_close_not_now", 40, {0x1900u, 3, 4, 1});
+    // The demo camera (pair 41): word 1's low bits no record (0), a fixed
+    // point (1) or a preset on the car (2), bit 4 the car's lane, bits 5
+    // and 6 the view timer, bits 16 to 23 the preset, bits 24 to 29 the
+    // zoom; word 5 the view timers' and switch's inputs, word 6 the seed.
+    for (const std::uint32_t kind : {0u, 1u, 2u})
+        for (const std::uint32_t lane_and_timer : {0u, 0x30u})
+            seed("demo_" + std::to_string(kind) + (lane_and_timer != 0 ? "_lane_timer" : ""), 41,
+                 {0x4u | 1u << 4 | 3u << 9, kind | lane_and_timer | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234,
+                  0x55AA55AAu, 0x00030107u, 77, 0x01F40FFFu});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -55,6 +55,8 @@ inline constexpr GuestBlock kCompared[] = {{kRecord, kRecordBlock},         {kRe
 
 inline u32 bits(float v) { return std::bit_cast<u32>(v); }
 
+inline void demo_constants(std::vector<u32>& consts);
+
 // The game image's constants the steps read: the halves, ones and threes,
 // the angle unit, the degree, the half screen, the jump of 10 and the turn.
 inline void camera_image(TranslatedFixture& f) {
@@ -74,6 +76,7 @@ inline void camera_image(TranslatedFixture& f) {
     at(0x6282A4) = bits(3.0f);
     at(0x6281E8) = bits(0.5f);
     at(0x6281F0) = bits(1.1920929e-7f);
+    demo_constants(consts);
     f.image32(0x628000, consts);
     f.image32(0x5A29D8, {bits(-3.14159274f), bits(6.28318548f)});
 }
@@ -200,6 +203,63 @@ inline void lay_eye_look(PcRaceMemory& m, const u32 (&w)[8]) {
     m.put16(kCar + 508, static_cast<std::uint16_t>(w[7]));
     m.put16(kCar + 512, static_cast<std::uint16_t>(w[7] >> 16));
     for (u32 i = 0; i < 30; ++i) m.put16(kRecord + 0x300 + 2 * i, static_cast<std::uint16_t>((w[7] >> (i % 16)) & 0x3FF));
+}
+
+// The demo camera's scene record (68 bytes, its kind at +4: 0 a fixed
+// point, 1 a preset on the car, or none at all) and the player's car word.
+inline constexpr u32 kScene = 0x0C6C0000, kSceneBytes = 0x100, kPlayerCarWord = 0x799D18, kPlayerCarBlock = 0x799D00;
+inline constexpr GuestBlock kDemoBlocks[] = {{kScene, kSceneBytes}, {kPlayerCarBlock, 0x40}};
+
+// The demo's image constants besides the camera's (already in the block
+// at 0x628000): the tenth, the shake's 4.5, the random unit, the zero of
+// the near plane's test and its fallbacks.
+inline void demo_image(TranslatedFixture& f) {
+    f.image32(0x619A30, {0, bits(0.0f), 0, 0});
+    f.image32(0x5B0058, {bits(0.25f), 0, 0, 0, bits(3.0f)});
+}
+inline void demo_constants(std::vector<u32>& consts) {
+    const auto at = [&](u32 a) -> u32& { return consts[(a - 0x628000) / 4]; };
+    at(0x62813C) = bits(0.1f);
+    at(0x62814C) = bits(4.5f);
+    at(0x628150) = bits(0.0f);
+    at(0x628154) = bits(1.0f / 32768);
+    at(0x6281C0) = bits(0.5f);
+    at(0x62827C) = bits(1.0f / 1024);
+    at(0x628120) = bits(-0.25f);
+    at(0x6280E4) = bits(2.0f);
+}
+
+// What the demo's callees outside the sets read besides the record and the
+// car: the race flag and mode word of the view timers, the input bits and
+// block of the view switch (from word 5), and the random seed (word 6).
+struct DemoInputs {
+    u32 watch = 0, hold = 0, input_bits = 0, seed = 0;
+    std::uint8_t block = 0;
+};
+inline DemoInputs demo_inputs(const u32 (&w)[8]) {
+    DemoInputs d;
+    d.watch = w[5] & 1;
+    d.hold = w[5] >> 1 & 3;
+    d.input_bits = w[5] >> 8 & 0xFFFF;
+    d.block = static_cast<std::uint8_t>(w[5] >> 24 & 1);
+    d.seed = w[6];
+    return d;
+}
+// Word 1's low two bits: no record, a fixed point or a preset on the car;
+// the record's words the hash spreads, its preset byte (+48) 1 to 31, its
+// lane word the car's (+0x5C: 0 or 1).
+inline u32 lay_demo(PcRaceMemory& m, const u32 (&w)[8]) {
+    u32 h = w[7] * 0x27D4EB2Fu ^ w[3];
+    for (u32 i = 0; i < kSceneBytes / 4; ++i) m.putf(kScene + 4 * i, spread(h, w[4], 30));
+    const u32 kind = w[1] & 3;
+    m.put32(kScene + 4, kind == 2 ? 1 : kind == 1 ? 0 : w[1] >> 8 & 7);
+    m.put8(kScene + 48, static_cast<std::uint8_t>(1 + (w[1] >> 16 & 0xFF) % 31));
+    m.putf(kScene + 36, 60.0f), m.putf(kScene + 40, 20.0f);
+    m.putf(kScene + 44, static_cast<float>(w[1] >> 24 & 0x3F));
+    m.put32(kPlayerCarWord, kCar);
+    m.put32(kCar + 0x5C, w[1] >> 4 & 1);
+    m.put16(kRecord + 0x340, static_cast<std::uint16_t>(w[1] >> 5 & 3));
+    return kind == 0 ? 0 : kScene;
 }
 
 // The ground under a point as the runtime's course query answers it: the

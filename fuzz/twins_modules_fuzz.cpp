@@ -79,7 +79,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40,
 };
 
 struct Block {
@@ -948,8 +948,8 @@ std::vector<u32> calls_by_kind(const std::vector<u32>& calls) {
     return transforms;
 }
 
-Outcome camera_translated(Rig& r, u32 x86, std::vector<u32> args) {
-    Outcome o = render_translated(r, x86, 0, 0, std::move(args));
+Outcome camera_translated(Rig& r, u32 x86, std::vector<u32> args, u32 eax = 0) {
+    Outcome o = render_translated(r, x86, eax, 0, std::move(args));
     const std::vector<u32> split = calls_by_kind(g_device_calls);
     std::copy(split.begin(), split.end(), o.reads.begin());
     return o;
@@ -987,6 +987,106 @@ Outcome camera_native(Rig& r, bool perspective, Step&& step) {
     const std::vector<u32> split = calls_by_kind(g_device_calls);
     std::copy(split.begin(), split.end(), o.reads.begin());
     return o;
+}
+
+// The demo camera: the bulk set's body with the network set behind it (the
+// eye and look-at step, the angles, the projection and the matrix stack's
+// routines), over the camera rig's state and the scene record. The game
+// routines it calls that no set translates (the scene's record, the car
+// matrices, the view timers and switch, the stack's identity and
+// translation) are answered on both sides by their native bodies over the
+// same guest bytes and stack, the native demo calling them itself.
+const TranslatedPops* demo_pops() {
+    static const std::vector<TranslatedPops> table = [] {
+        std::vector<TranslatedPops> t;
+        for (const TranslatedPops* p = bulk_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p)
+            if (std::none_of(t.begin(), t.end(), [&](const TranslatedPops& q) { return q.x86 == p->x86; })) t.push_back(*p);
+        t.push_back({kDeviceSetTransform, 12});
+        t.push_back({kDeviceSetConstants, 16});
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+mc::DemoInputs g_demo;
+u32 g_demo_scene = 0;
+
+// A native stack routine over the guest stack, as the bridge mirrors it.
+template <class F>
+void on_guest_stack(PcRaceMemory& m, F&& f) {
+    velora::driving::PcMatrixStack stack = mc::stack_of(m);
+    try {
+        f(stack);
+    } catch (...) {
+        mc::put_stack(m, stack);
+        throw;
+    }
+    mc::put_stack(m, stack);
+}
+
+Rig& demo_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, demo_pops());
+        r->f.chain(network_functions);
+        render_blocks(*r);
+        for (const mc::GuestBlock& b : mc::kCompared) r->block(b.at, b.size);
+        for (const mc::GuestBlock& b : mc::kEyeLookBlocks) r->block(b.at, b.size);
+        for (const mc::GuestBlock& b : mc::kDemoBlocks) r->block(b.at, b.size);
+        mc::camera_image(r->f);
+        mc::course_image(r->f);
+        mc::demo_image(r->f);
+        r->f.module.rand_seed = &g_demo.seed;
+        PcRaceMemory& m = r->f.memory;
+        const auto view = [&m](u32 at, u32 size) { return velora::driving::Bytes(m.at(at, size, true), size); };
+        r->f.stand_in(0x4B6F40, 0, [](TranslatedFixture&, const PcRaceCall&) { return g_demo_scene; });
+        r->f.stand_in(0x4832F0, 0, [view](TranslatedFixture&, const PcRaceCall& c) {
+            velora::driving::race_camera_view_timers_4832f0(view(c.esi, mc::kRecordBytes), view(c.edi, mc::kCarBytes),
+                                                           g_demo.watch, static_cast<int>(g_demo.hold));
+            return 0u;
+        });
+        r->f.stand_in(0x484A40, 0, [view](TranslatedFixture&, const PcRaceCall& c) {
+            velora::driving::race_camera_view_switch_484a40(view(c.esi, mc::kRecordBytes), g_demo.input_bits, g_demo.block);
+            return 0u;
+        });
+        r->f.stand_in(0x484810, 0, [view, &m](TranslatedFixture&, const PcRaceCall& c) {
+            on_guest_stack(m, [&](velora::driving::PcMatrixStack& stack) {
+                velora::driving::race_camera_car_matrices_484810(view(c.esi, mc::kRecordBytes), view(c.edi, mc::kCarBytes),
+                                                                stack, view(mc::kPresets, velora::driving::kCameraEntriesBytes));
+            });
+            return 0u;
+        });
+        r->f.stand_in(0x40A020, 0, [&m](TranslatedFixture&, const PcRaceCall&) {
+            on_guest_stack(m, [](velora::driving::PcMatrixStack& stack) { velora::driving::pc_matrix_identity(stack); });
+            return 0u;
+        });
+        r->f.stand_in(0x40A2D0, 0, [&m](TranslatedFixture&, const PcRaceCall& c) {
+            on_guest_stack(m, [&](velora::driving::PcMatrixStack& stack) {
+                velora::driving::pc_matrix_translate_vector(stack, {m.f32(c.args[0]), m.f32(c.args[0] + 4), m.f32(c.args[0] + 8)});
+            });
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+// The demo's fixed point takes its two points through pushed matrices in
+// the game's routine and straight through the matrices in the native body:
+// the two agree while a push has room, as it has for every caller (the
+// camera runs near the stack's foot), so the demo's stack keeps two free
+// slots; the other camera steps take the stack to its end.
+void lay_demo_step(Rig& r, const Input& in) {
+    lay_camera_step(r, in);
+    PcRaceMemory& m = r.f.memory;
+    const u32 depth = m.u32(mc::kStackRecord + 4) % (mc::kArenaSlots - 2);
+    m.put32(mc::kStackRecord, mc::kArena + 64 * depth);
+    m.put32(mc::kStackRecord + 4, depth);
+    mc::lay_eye_look(r.f.memory, in.words);
+    g_demo_scene = mc::lay_demo(r.f.memory, in.words);
+    g_demo = mc::demo_inputs(in.words);
 }
 
 // Race variant 9's model list over one laid race file and one pair of
@@ -1678,6 +1778,41 @@ const Pair kPairs[] = {
          o.reads = {in.words[1], in.words[2]};
          return o;
      }},
+    // The demo camera, over no scene record, a fixed point or a preset on
+    // the car.
+    {0x485B40, demo_rig, lay_demo_step,
+     [](Rig& r, const Input& in) {
+         g_demo.seed = mc::demo_inputs(in.words).seed;
+         Outcome o = camera_translated(r, 0x485B40, {}, mc::kRecord);
+         o.reads.push_back(g_demo.seed);
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         PcRaceMemory& m = r.f.memory;
+         const auto view = [&](u32 at, u32 size) { return velora::driving::Bytes(m.at(at, size, true), size); };
+         std::uint32_t seed = mc::demo_inputs(in.words).seed;
+         Outcome o = camera_native(r, true, [&](velora::driving::Bytes c, auto& stack, auto& device) {
+             mc::NoLanes ground{&stack};
+             velora::driving::PcRaceCameraInputs inputs;
+             inputs.car = view(mc::kCar, mc::kCarBytes);
+             inputs.entries = view(mc::kPresets, velora::driving::kCameraEntriesBytes);
+             inputs.drivers = view(mc::kDrivers, velora::driving::kDriverTableBytes);
+             inputs.views = view(mc::kViews, velora::driving::kViewTableBytes);
+             inputs.course_query = &mc::NoLanes::query;
+             inputs.course_context = &ground;
+             inputs.race_flag = g_demo.watch;
+             inputs.mode_word = g_demo.hold;
+             inputs.input_bits = g_demo.input_bits;
+             inputs.switch_block = g_demo.block;
+             inputs.random_state = &seed;
+             if (g_demo_scene != 0) inputs.demo = view(mc::kScene, 68);
+             inputs.anchor0 = view(0x7D2DA0, 64);
+             inputs.anchor1 = view(0x7D3190, 64);
+             velora::driving::race_camera_demo_485b40(c, stack, device, mc::screen_of(m), mc::blend_of(m), inputs);
+         });
+         o.reads.push_back(seed);
+         return o;
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -1751,21 +1886,27 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
     }
     if (native.refused || translated.refused) return false;
-    if (pair == 0x485590) {
+    if (pair == 0x485590 || pair == 0x485B40) {
         // The camera record leads the compared bytes; the eye's height at +252.
         constexpr std::size_t kEyeY = 252;
-        if (native_bytes.size() != translated_bytes.size() || native_bytes.size() < kEyeY + 4) return false;
         u32 translated_eye = 0, native_eye = 0;
-        std::memcpy(&translated_eye, translated_bytes.data() + kEyeY, 4);
-        std::memcpy(&native_eye, native_bytes.data() + kEyeY, 4);
-        if (!rulings::eye_of_a_nan(translated_eye)) return false;
+        if (native_bytes.size() == translated_bytes.size() && native_bytes.size() >= kEyeY + 4) {
+            std::memcpy(&translated_eye, translated_bytes.data() + kEyeY, 4);
+            std::memcpy(&native_eye, native_bytes.data() + kEyeY, 4);
+        }
         // The clearance over the height of no road, the only ground here.
         const float clearance = std::bit_cast<float>(0xBDCCCCCDu) + 0.75f;
-        if (native_eye != std::bit_cast<u32>(clearance)) return false;
-        std::vector<u8> a = native_bytes, b = translated_bytes;
-        std::fill(a.begin() + kEyeY, a.begin() + kEyeY + 4, 0);
-        std::fill(b.begin() + kEyeY, b.begin() + kEyeY + 4, 0);
-        return a == b && native.reads == translated.reads;
+        const bool eye = rulings::eye_of_a_nan(translated_eye) && native_eye == std::bit_cast<u32>(clearance);
+        // The demo goes on from the eye into its angles and projection,
+        // where the NaN eye and the clearance part every word after.
+        if (pair == 0x485B40 && eye) return true;
+        if (pair == 0x485590) {
+            if (!eye) return false;
+            std::vector<u8> a = native_bytes, b = translated_bytes;
+            std::fill(a.begin() + kEyeY, a.begin() + kEyeY + 4, 0);
+            std::fill(b.begin() + kEyeY, b.begin() + kEyeY + 4, 0);
+            return a == b && native.reads == translated.reads;
+        }
     }
     if (pair == 0x483C10) {
         // The screen and the record as laid: the native run starts from them too.
@@ -1777,8 +1918,8 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
     } else if (pair == 0x482F20) {
         // The view set through slot 0 ends in the reflection matrix.
         if (!reflection_ruled(translated)) return false;
-    } else if (pair == 0x484BD0) {
-        // The projection runs the fields of view, then the perspective of
+    } else if (pair == 0x484BD0 || pair == 0x485B40) {
+        // The projection (the demo's last step) runs the fields of view, then the perspective of
         // the record's words as the fields of view left them (the record
         // leads the compared bytes), then the view.
         const auto word = [&](u32 offset) {
@@ -1787,7 +1928,7 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
             return v;
         };
         const std::array<u32, 6> six{word(0xA0), word(0xB8), word(0xBC), word(0xC0), word(0xC4), word(0xC8)};
-        const PcRaceMemory& m = camera_rig().f.memory;
+        const PcRaceMemory& m = (pair == 0x485B40 ? demo_rig() : camera_rig()).f.memory;
         if (!rulings::perspective_of_a_nan(six) &&
             !rulings::fields_of_view_of_a_nan(m.u32(mc::kWidth), m.u32(mc::kHeight), word(0xAC)) &&
             !reflection_ruled(translated))

@@ -699,13 +699,19 @@ void twins_modules_seeds(const std::string& folder) {
     // The LAN ends' controls (pairs 37 and 38): word 0 LAN play (bit 0),
     // word 1 the own entry, word 2 the count and goal stamps, word 3 the
     // callees' answers, word 4 the clock, word 5 the finish counted (bit 0)
-    // and the finish times, word 6 the wins.
+    // and the finish times, word 6 the wins, word 7 the least stamp.
     for (std::uint8_t pair = 37; pair <= 38; ++pair)
         for (const std::uint32_t answers : {1u, 0x12345u, 0x9ABCDEFu})
             for (const std::uint32_t lan : {1u, 0x300u}) {
                 seed("lan_control_" + std::to_string(pair) + "_" + std::to_string(answers % 97) + (lan == 1 ? "_lan" : ""),
                      pair, {lan, 2, 0x3F03 | 0x700u << 8, answers, 5000, 0x64002, single(3.0f), 0});
             }
+    // Mode 22 at its edge: the least stamp 660 ticks back and one more
+    // (word 7), with the goal met (word 3's answers).
+    for (const std::uint32_t stamp : {0xFFFFFD6Cu, 0xFFFFFD6Bu})
+        for (const std::uint32_t answers : {1u, 2u, 3u, 5u})
+            seed("lan_control_37_edge_" + std::to_string(stamp & 0xF) + "_" + std::to_string(answers), 37,
+                 {1, 2, 0x3F03, answers, 5000, 0x64002, single(3.0f), stamp});
     // The eye and look-at step (pair 39): word 0's bits 11 to 15 the mode
     // (0, 1, the tables' 2 to 21, 27 with its lift, 30 past them) and bits
     // 16 to 18 the blend's frames left; word 1's top byte the model; word

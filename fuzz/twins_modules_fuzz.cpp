@@ -773,6 +773,12 @@ constexpr Block kLanMode{0x780200, 0x100}, kLanTable{0x7DE400, 0x400}, kLanOwn{0
 constexpr u32 kLanControlCallees[] = {0x456D40, 0x456D70, 0x428600, 0x43F8C0, 0x43F980, 0x43F990, 0x43FA90,
                                       0x456D60, 0x580F92, 0x455AD0, 0x45A0B0, 0x456E10, 0x4505D0};
 
+// The least goal stamp (0x456D40) from word 7 itself, so that a seed can
+// stand at mode 22's edge (660 ticks past it); the other callees' answers
+// from word 3.
+u32 g_least_stamp = 0;
+u32 lan_control_answer(const PcRaceCall& c) { return c.address == 0x456D40 ? g_least_stamp : end_answer(c.address); }
+
 Rig& lan_control_rig() {
     static Rig* rig = [] {
         auto* r = new Rig(bulk_functions, bulk_pops_table());
@@ -781,7 +787,7 @@ Rig& lan_control_rig() {
             r->block(b.at, b.size);
         r->f.image32(0x62806C, {std::bit_cast<u32>(1.0f)});
         for (const u32 callee : kLanControlCallees)
-            r->f.stand_in(callee, 0, [](TranslatedFixture&, const PcRaceCall& c) { return end_answer(c.address); });
+            r->f.stand_in(callee, 0, [](TranslatedFixture&, const PcRaceCall& c) { return lan_control_answer(c); });
         return r;
     }();
     return *rig;
@@ -790,10 +796,11 @@ Rig& lan_control_rig() {
 // Word 0: LAN play (bit 0) or the mode's other values; word 1 the own
 // entry, word 2 the table's count and goal stamps, word 3 the callees'
 // answers, word 4 the clock, word 5 whether the finish was counted (bit 0)
-// and the entries' finish times, word 6 the wins.
+// and the entries' finish times, word 6 the wins, word 7 the least stamp.
 void lay_lan_control(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     g_end_answer_seed = in.words[3];
+    g_least_stamp = in.words[7];
     m.put32(0x780258, (in.words[0] & 1) != 0 ? 4 : in.words[0] >> 8 & 7);
     m.put8(0x7DD138, static_cast<u8>(in.words[1] % 8));
     m.put32(0x7DE418, in.words[2] % 9);
@@ -817,7 +824,7 @@ Outcome native_lan_control(Rig& r, void (*body)(PcRaceContext&)) {
     PcRaceContext race{r.f.memory, stack, [&](const PcRaceCall& c) -> u32 {
                            if (c.address != 0x457940) {
                                o.calls.push_back(c);
-                               return end_answer(c.address);
+                               return lan_control_answer(c);
                            }
                            r.f.calls.clear();
                            const u32 eax = r.f.run(0x457940, 0, {}).eax;

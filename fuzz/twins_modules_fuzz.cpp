@@ -1926,9 +1926,9 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         // The view set through slot 0 ends in the reflection matrix.
         if (!reflection_ruled(translated)) return false;
     } else if (pair == 0x484BD0 || pair == 0x485B40) {
-        // The projection (the demo's last step) runs the fields of view, then the perspective of
-        // the record's words as the fields of view left them (the record
-        // leads the compared bytes), then the view.
+        // The projection (the demo's last step) runs the fields of view,
+        // then the perspective of the record's words as the fields of view
+        // left them (the record leads the compared bytes), then the view.
         const auto word = [&](u32 offset) {
             u32 v = 0;
             if (offset + 4 <= translated_bytes.size()) std::memcpy(&v, translated_bytes.data() + offset, 4);

@@ -740,6 +740,13 @@ void twins_modules_seeds(const std::string& folder) {
             seed("demo_" + std::to_string(kind) + (lane_and_timer != 0 ? "_lane_timer" : ""), 41,
                  {0x4u | 1u << 4 | 3u << 9, kind | lane_and_timer | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234,
                   0x55AA55AAu, 0x00030107u, 77, 0x01F40FFFu});
+    // The robots' reset (pair 42): word 0 the race mode (3, 4 or the
+    // byte at bits 8 to 15), word 1 the local player's byte (0, 3 and the
+    // 0xFF of none), word 2 the traffic count, words 3 and 4 the globals.
+    for (const std::uint32_t mode : {0u, 1u, 0x202u})
+        for (const std::uint32_t local : {0u, 3u, 0xFFu})
+            seed("robots_reset_" + std::to_string(mode) + "_" + std::to_string(local), 42,
+                 {mode, local, 5 + local % 7, 0x1234567, 0x89ABCDEF});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

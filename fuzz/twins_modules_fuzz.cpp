@@ -50,6 +50,7 @@
 #include "vehicle/vehicle_construction.h"
 #include "race/race_area_manager.h"
 #include "race/race_attack_models.h"
+#include "race/race_robots.h"
 #include "race_core/race_variants.h"
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
@@ -79,7 +80,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40, 0x488340,
 };
 
 struct Block {
@@ -1096,6 +1097,51 @@ void lay_demo_step(Rig& r, const Input& in) {
     g_demo = mc::demo_inputs(in.words);
 }
 
+// The robots' reset of their globals at a race's start: the translation
+// over the guest globals, the native body over the robots runtime's copy
+// of them, both laid from the same bytes, with the race mode, the local
+// player's byte and the traffic count beside them. A caller then reads the
+// globals.
+constexpr Block kRobotGlobals{0x82F0F0, 2592}, kRobotMode{0x780200, 0x100}, kRobotTraffic{0x680A00, 0x100};
+u32 g_robot_local = 0;
+
+Rig& robots_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {kRobotGlobals, kRobotMode, kRobotTraffic}) r->own_block(b.at, b.size);
+        // The two limits the reset writes, as the native body holds them.
+        r->f.image32(0x5B3A1C, {std::bit_cast<u32>(300.0f)});
+        r->f.image32(0x628150, {std::bit_cast<u32>(-10.0f)});
+        r->f.stand_in(0x455C10, 0, [](TranslatedFixture&, const PcRaceCall&) {
+            return static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(g_robot_local)) + 1);
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+// Word 0: the race mode (bits 0 and 1: 3, 4 or another, bits 8 to 15 that
+// other); word 1 the local player's byte; word 2 the traffic count (0 to
+// 12); words 3 and 4 the globals' bytes before.
+u32 robot_mode(const Input& in) {
+    const u32 pick = in.words[0] & 3;
+    return pick == 0 ? 3 : pick == 1 ? 4 : in.words[0] >> 8 & 0xFF;
+}
+void lay_robots(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    for (u32 i = 0; i < kRobotGlobals.size; ++i) m.put8(kRobotGlobals.at + i, static_cast<u8>(i * 0x45 + in.words[3] + (in.words[4] >> (i % 29))));
+    m.put32(0x780258, robot_mode(in));
+    m.put32(0x680AD4, in.words[2] % 13);
+    g_robot_local = in.words[1] & 0xFF;
+    r.edit(in, {kRobotGlobals});
+}
+
+std::vector<u32> words_of(const u8* bytes, std::size_t size) {
+    std::vector<u32> out(size / 4);
+    std::memcpy(out.data(), bytes, 4 * out.size());
+    return out;
+}
+
 // Race variant 9's model list over one laid race file and one pair of
 // tables (fuzz/twins_modules_models.h).
 namespace mm = velora::test::modules_models;
@@ -1818,6 +1864,41 @@ const Pair kPairs[] = {
              velora::driving::race_camera_demo_485b40(c, stack, device, mc::screen_of(m), mc::blend_of(m), inputs);
          });
          o.reads.push_back(seed);
+         return o;
+     }},
+    {0x488340, robots_rig, lay_robots,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x488340, 0, {}, 0, {}, false);
+         o.answers = false;
+         o.calls.clear();
+         o.reads = words_of(r.f.memory.at(kRobotGlobals.at, kRobotGlobals.size, false), kRobotGlobals.size);
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         static std::array<u8, 1024> arena{};
+         velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+         // The robots' display table is built at their memory's first map,
+         // from an object table empty here, and says so once: built before.
+         static NativeRuntimeContext* context = [&stack] {
+             auto* c = new NativeRuntimeContext();
+             c->frontend.event.race_variant = 3;
+             (void)native_race_robots_invoke(*c, 0x488340, stack);
+             return c;
+         }();
+         NativeRaceRobots& robots = context->race.robots;
+         const u8* laid = r.f.memory.at(kRobotGlobals.at, kRobotGlobals.size, false);
+         robots.robot.globals.assign(laid, laid + kRobotGlobals.size);
+         robots.fault_text.clear();
+         context->frontend.event.race_variant = r.f.memory.u32(0x780258);
+         context->race.car_world.car_block_7de418[0x7DF10B - 0x7DE418] = static_cast<u8>(g_robot_local);
+         set_guest_word(context->mission.g_680ad4, r.f.memory.u32(0x680AD4));
+         (void)in;
+         Outcome o = guarded([&](Outcome& out) {
+             out.answers = false;
+             if (!native_race_robots_invoke(*context, 0x488340, stack)) throw std::runtime_error("488340 not a robots routine");
+             if (!robots.fault_text.empty()) throw std::runtime_error(robots.fault_text);
+         });
+         o.reads = words_of(robots.robot.globals.data(), robots.robot.globals.size());
          return o;
      }},
 };

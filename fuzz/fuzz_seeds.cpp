@@ -740,6 +740,13 @@ void twins_modules_seeds(const std::string& folder) {
             seed("demo_" + std::to_string(kind) + (lane_and_timer != 0 ? "_lane_timer" : ""), 41,
                  {0x4u | 1u << 4 | 3u << 9, kind | lane_and_timer | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234,
                   0x55AA55AAu, 0x00030107u, 77, 0x01F40FFFu});
+    // A record's near plane of 0.0 and -0.0 (word 1 bits 7 and 11), where
+    // the fallback of 0.1 takes over, for each kind of record.
+    for (const std::uint32_t kind : {1u, 2u, 3u})
+        for (const std::uint32_t zero : {0x80u, 0x880u})
+            seed("demo_near_" + std::to_string(kind) + (zero == 0x80 ? "_zero" : "_minus_zero"), 41,
+                 {0x4u | 1u << 4 | 3u << 9, kind | zero | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
+                  0x00030107u, 77, 0x01F40FFFu});
     // The robots' reset (pair 42): word 0 the race mode (3, 4 or the
     // byte at bits 8 to 15), word 1 the local player's byte (0, 3 and the
     // 0xFF of none), word 2 the traffic count, words 3 and 4 the globals.

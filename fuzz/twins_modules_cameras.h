@@ -245,15 +245,18 @@ inline DemoInputs demo_inputs(const u32 (&w)[8]) {
     d.seed = w[6];
     return d;
 }
-// Word 1's low two bits: no record, a fixed point or a preset on the car;
-// the record's words the hash spreads, its preset byte (+48) 1 to 31, its
-// lane word the car's (+0x5C: 0 or 1).
+// Word 1's low two bits: no record, a fixed point or a preset on the car
+// (3: another kind, bits 8 to 10); the record's words the hash spreads,
+// its preset byte (+48) 1 to 31, its lane word the car's (+0x5C: 0 or 1).
 inline u32 lay_demo(PcRaceMemory& m, const u32 (&w)[8]) {
     u32 h = w[7] * 0x27D4EB2Fu ^ w[3];
     for (u32 i = 0; i < kSceneBytes / 4; ++i) m.putf(kScene + 4 * i, spread(h, w[4], 30));
     const u32 kind = w[1] & 3;
     m.put32(kScene + 4, kind == 2 ? 1 : kind == 1 ? 0 : w[1] >> 8 & 7);
     m.put8(kScene + 48, static_cast<std::uint8_t>(1 + (w[1] >> 16 & 0xFF) % 31));
+    // Bit 7 a near plane of 0.0 and bit 11 of -0.0, where the fallback
+    // takes over.
+    if ((w[1] & 0x80) != 0) m.put32(kScene + 64, (w[1] & 0x800) != 0 ? 0x80000000u : 0);
     m.putf(kScene + 36, 60.0f), m.putf(kScene + 40, 20.0f);
     m.putf(kScene + 44, static_cast<float>(w[1] >> 24 & 0x3F));
     m.put32(kPlayerCarWord, kCar);

@@ -660,6 +660,100 @@ void twins_modules_seeds(const std::string& folder) {
     seed("sound_stop_none", 32, {0x80000000u, 0, 0, 0});
     // A voice past a full array of eight: its word lies past the record's.
     seed("sound_stop_past_the_count", 32, {8, 8, 0xFF, 0x11111111});
+    // The camera's view and projection (pairs 33 and 34): word 0 the
+    // screen, the smoothing (bit 2), the lens (bit 3), the stack's depth
+    // (bits 4 to 8, its last slot 23); word 1 the blend's override,
+    // the automatic scene's state 3 and state byte; word 2 the frame's
+    // weight (bit 0 whole); words 3 to 7 the record's values.
+    struct CameraSeed {
+        const char* name;
+        std::uint32_t screen_and_stack, blend, weight;
+    };
+    const CameraSeed kCameras[] = {
+        {"smoothed", 0x4u | 1u << 4 | 3u << 9, 0, 0x200u << 8},
+        {"jumped", 0u | 3u << 4 | 3u << 9, 0, 0x3FFu << 8},
+        {"overridden", 0x4u | 1u << 4 | 3u << 9, 0x80000007u, 0x100u << 8},
+        {"automatic_scene_state_3", 0x4u | 2u << 4 | 3u << 9, 0x42000000u, 0x155u << 8},
+        {"at_the_stack_limit", 0x4u | 22u << 4 | 3u << 9, 0, 0x80u << 8},
+        {"stack_pushed_past_its_end", 0x4u | 27u << 4, 0, 0x80u << 8},
+        {"wide_screen", 0x7u | 1u << 4 | 3u << 9 | 1023u << 16 | 9u << 27, 0, 1},
+        {"own_lens", 0xCu | 1u << 4 | 3u << 9, 0, 0x20u << 8},
+    };
+    for (std::uint8_t pair = 33; pair <= 34; ++pair)
+        for (const CameraSeed& c : kCameras)
+            seed("camera_step_" + std::to_string(pair) + "_" + c.name, pair,
+                 {c.screen_and_stack, c.blend, c.weight, 0x1234, 0x5678, single(1.1f), 0x0380197F, 0x0408});
+    // Race variant 9's model list (pair 35): word 0 the races, word 1
+    // their classes by nibble, word 2 which have rivals and how many,
+    // words 3 to 5 the rivals' code bytes (30 is model 29's, 37 pairs past
+    // the flags), word 6 the codes' upper bytes.
+    seed("models_three_races", 35, {3, 0x420, 0x3F07, 0x1E0201, 0x0A0B0C, 0x282726, 0x1234500, 7});
+    seed("models_past_the_flags", 35, {2, 0x03, 0x0D03, 0x25, 0x25, 0, 0, 0});
+    seed("models_rival_past_the_flags", 35, {1, 0x5, 0x0301, 0x250201, 0, 0, 0x100, 0});
+    seed("models_none", 35, {0, 0, 0, 0, 0, 0, 0, 0});
+    // The sun's depth restore (pair 36): word 0 bit 0 the device already
+    // holds the kept value, word 1 the kept value, word 2 the device's.
+    seed("depth_restore_kept", 36, {1, 1, 0, 0x11});
+    seed("depth_restore_changed", 36, {0, 1, 0, 0x11});
+    seed("depth_restore_off", 36, {0, 0, 1, 0x11});
+    // The LAN ends' controls (pairs 37 and 38): word 0 LAN play (bit 0),
+    // word 1 the own entry, word 2 the count and goal stamps, word 3 the
+    // callees' answers, word 4 the clock, word 5 the finish counted (bit 0)
+    // and the finish times, word 6 the wins, word 7 the least stamp.
+    for (std::uint8_t pair = 37; pair <= 38; ++pair)
+        for (const std::uint32_t answers : {1u, 0x12345u, 0x9ABCDEFu})
+            for (const std::uint32_t lan : {1u, 0x300u}) {
+                seed("lan_control_" + std::to_string(pair) + "_" + std::to_string(answers % 97) + (lan == 1 ? "_lan" : ""),
+                     pair, {lan, 2, 0x3F03 | 0x700u << 8, answers, 5000, 0x64002, single(3.0f), 0});
+            }
+    // Mode 22 at its edge: the least stamp 660 ticks back and one more
+    // (word 7), with the goal met (word 3's answers).
+    for (const std::uint32_t stamp : {0xFFFFFD6Cu, 0xFFFFFD6Bu})
+        for (const std::uint32_t answers : {1u, 2u, 3u, 5u})
+            seed("lan_control_37_edge_" + std::to_string(stamp & 0xF) + "_" + std::to_string(answers), 37,
+                 {1, 2, 0x3F03, answers, 5000, 0x64002, single(3.0f), stamp});
+    // The eye and look-at step (pair 39): word 0's bits 11 to 15 the mode
+    // (0, 1, the tables' 2 to 21, 27 with its lift, 30 past them) and bits
+    // 16 to 18 the blend's frames left; word 1's top byte the model; word
+    // 2's top byte the blend's total (0: no total); word 4 the presets'
+    // selectors, word 7 the pitch sample and bank.
+    for (const std::uint32_t mode : {0u, 1u, 2u, 9u, 21u, 27u, 30u})
+        for (const std::uint32_t frames : {0u, 3u})
+            for (const std::uint32_t total : {30u, 0u}) {
+                if (frames == 0 && total == 0) continue;
+                seed("eye_look_" + std::to_string(mode) + "_" + std::to_string(frames) + "_" + std::to_string(total), 39,
+                     {mode << 11 | frames << 16 | 1u << 4 | 3u << 9, 5u << 24, total << 24, 0x1234, 0x55AA55AAu ^ mode,
+                      0x777, 0x999, 0x01F40FFFu});
+            }
+    // The race close after the continue mode (pair 40): word 0 bit 1 the
+    // close runs (bit 0 LAN play, bits 8 to 10 the variant), words 1 and 2
+    // the caller's words, word 3 the callees' answers.
+    for (const std::uint32_t variant : {0u, 4u, 6u, 7u, 8u, 9u})
+        seed("race_close_" + std::to_string(variant), 40, {2u | variant << 8, 3, 4, 0x2468ACE0u + variant});
+    seed("race_close_not_now", 40, {0x1900u, 3, 4, 1});
+    // The demo camera (pair 41): word 1's low bits no record (0), a fixed
+    // point (1) or a preset on the car (2), bit 4 the car's lane, bits 5
+    // and 6 the view timer, bits 16 to 23 the preset, bits 24 to 29 the
+    // zoom; word 5 the view timers' and switch's inputs, word 6 the seed.
+    for (const std::uint32_t kind : {0u, 1u, 2u})
+        for (const std::uint32_t lane_and_timer : {0u, 0x30u})
+            seed("demo_" + std::to_string(kind) + (lane_and_timer != 0 ? "_lane_timer" : ""), 41,
+                 {0x4u | 1u << 4 | 3u << 9, kind | lane_and_timer | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234,
+                  0x55AA55AAu, 0x00030107u, 77, 0x01F40FFFu});
+    // A record's near plane of 0.0 and -0.0 (word 1 bits 7 and 11), where
+    // the fallback of 0.1 takes over, for each kind of record.
+    for (const std::uint32_t kind : {1u, 2u, 3u})
+        for (const std::uint32_t zero : {0x80u, 0x880u})
+            seed("demo_near_" + std::to_string(kind) + (zero == 0x80 ? "_zero" : "_minus_zero"), 41,
+                 {0x4u | 1u << 4 | 3u << 9, kind | zero | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
+                  0x00030107u, 77, 0x01F40FFFu});
+    // The robots' reset (pair 42): word 0 the race mode (3, 4 or the
+    // byte at bits 8 to 15), word 1 the local player's byte (0, 3 and the
+    // 0xFF of none), word 2 the traffic count, words 3 and 4 the globals.
+    for (const std::uint32_t mode : {0u, 1u, 0x202u})
+        for (const std::uint32_t local : {0u, 3u, 0xFFu})
+            seed("robots_reset_" + std::to_string(mode) + "_" + std::to_string(local), 42,
+                 {mode, local, 5 + local % 7, 0x1234567, 0x89ABCDEF});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -49,6 +49,9 @@
 #include "vehicle/race_camera.h"
 #include "vehicle/vehicle_construction.h"
 #include "race/race_area_manager.h"
+#include "race/race_attack_models.h"
+#include "race/race_robots.h"
+#include "race_core/race_variants.h"
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
 #include "render/pc_flush.h"
@@ -56,6 +59,14 @@
 #include "render/embedded_shader_data.h"
 #include "render/pc_render_globals.h"
 #include "support/null_state_device.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
+#include "race/race_hud_sprites.h"
+#include "race_core/course_passes.h"
+#include "race_core/sun_flare.h"
+#include "render/pc_scene_renderer.h"
+#include "twins_modules_cameras.h"
+#include "twins_modules_models.h"
 #include "twins_modules_states.h"
 
 namespace {
@@ -69,7 +80,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
-    0x411230, 0x408A80, 0x412880,
+    0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40, 0x488340,
 };
 
 struct Block {
@@ -462,29 +473,35 @@ const TranslatedPops* render_pops() {
     return table.data();
 }
 
+// The renderer's blocks, the follow-up bytes and the device's two methods,
+// each call noted in the one list.
+void render_blocks(Rig& r) {
+    r.own_block(kTransforms.at, kTransforms.size);
+    r.own_block(kRenderCamera.at, kRenderCamera.size);
+    r.own_block(kRenderDevicePointer.at, kRenderDevicePointer.size);
+    r.own_block(kRenderDevice.at, kRenderDevice.size);
+    // The follow-up byte of each settable slot, as the code area holds them.
+    r.f.image(0x410FE0, {0, 3, 3, 3, 3, 3, 1, 2, 2, 2});
+    r.f.stand_in(kDeviceSetTransform, 12, [](TranslatedFixture& t, const PcRaceCall& c) {
+        std::array<float, 16> m;
+        for (u32 i = 0; i < 16; ++i) m[i] = t.memory.f32(c.args[2] + 4 * i);
+        note_transform(c.args[1], m.data());
+        return 0u;
+    });
+    r.f.stand_in(kDeviceSetConstants, 16, [](TranslatedFixture& t, const PcRaceCall& c) {
+        std::vector<float> v(4 * std::min<u32>(c.args[3], 64));
+        for (u32 i = 0; i < v.size(); ++i) v[i] = t.memory.f32(c.args[2] + 4 * i);
+        note_constants(c.args[1], v.data(), static_cast<u32>(v.size() / 4));
+        return 0u;
+    });
+}
+
 Rig& render_rig() {
     static Rig* rig = [] {
         auto* r = new Rig(network_functions, render_pops());
-        r->own_block(kTransforms.at, kTransforms.size);
-        r->own_block(kRenderCamera.at, kRenderCamera.size);
+        render_blocks(*r);
         r->own_block(kRenderMatrix.at, kRenderMatrix.size);
-        r->own_block(kRenderDevicePointer.at, kRenderDevicePointer.size);
-        r->own_block(kRenderDevice.at, kRenderDevice.size);
         r->f.image32(0x6280C4, {std::bit_cast<u32>(-1.0f)});
-        // The follow-up byte of each settable slot, as the code area holds them.
-        r->f.image(0x410FE0, {0, 3, 3, 3, 3, 3, 1, 2, 2, 2});
-        r->f.stand_in(kDeviceSetTransform, 12, [](TranslatedFixture& t, const PcRaceCall& c) {
-            std::array<float, 16> m;
-            for (u32 i = 0; i < 16; ++i) m[i] = t.memory.f32(c.args[2] + 4 * i);
-            note_transform(c.args[1], m.data());
-            return 0u;
-        });
-        r->f.stand_in(kDeviceSetConstants, 16, [](TranslatedFixture& t, const PcRaceCall& c) {
-            std::vector<float> v(4 * std::min<u32>(c.args[3], 64));
-            for (u32 i = 0; i < v.size(); ++i) v[i] = t.memory.f32(c.args[2] + 4 * i);
-            note_constants(c.args[1], v.data(), static_cast<u32>(v.size() / 4));
-            return 0u;
-        });
         return r;
     }();
     return *rig;
@@ -493,11 +510,17 @@ Rig& render_rig() {
 // A matrix of the input's words, the slots and lights as the words spread
 // them (the light types 1 to 3 and their switches by word 2), then the
 // input's edits over the blocks.
+void lay_render_blocks(PcRaceMemory& m, const Input& in);
 void lay_render(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     for (u32 i = 0; i < 16; ++i)
         m.putf(kRenderMatrix.at + 4 * i, i % 5 == 0 ? 1.0f + static_cast<float>(in.words[3 + i % 5] & 0xFF) / 64.0f
                                                     : static_cast<float>(static_cast<std::int8_t>(in.words[3 + i % 5] >> (i % 4 * 8))) / 16.0f);
+    lay_render_blocks(m, in);
+    r.edit(in, {kTransforms, kRenderCamera, kRenderMatrix});
+}
+// The slots, the eye, the lights and the stages' words, and the device.
+void lay_render_blocks(PcRaceMemory& m, const Input& in) {
     for (u32 w = 0; w < kTransforms.size / 4; ++w)
         m.putf(kTransforms.at + 4 * w, static_cast<float>((w * 0x9E3779B1u ^ in.words[7]) & 0x3FF) / 128.0f - 4.0f);
     for (u32 w = 0; w < kRenderCamera.size / 4; ++w)
@@ -516,7 +539,6 @@ void lay_render(Rig& r, const Input& in) {
     m.put32(kRenderDevice.at, kRenderDeviceTable);
     m.put32(kRenderDeviceTable + 176, kDeviceSetTransform);
     m.put32(kRenderDeviceTable + 376, kDeviceSetConstants);
-    r.edit(in, {kTransforms, kRenderCamera, kRenderMatrix});
 }
 
 // The words of the two blocks as a caller then reads them.
@@ -537,15 +559,20 @@ Outcome render_translated(Rig& r, u32 x86, u32 eax, u32 edx, std::vector<u32> ar
     return o;
 }
 
+// The image's words the render globals start from: the shader switch
+// word, none set. Bound again after the sun's renderer is built over an
+// installed image, whose removal unbinds every range.
+void bind_render_image() {
+    static std::array<u8, 8> image{};
+    for (EmbeddedRenderRange& range : EmbeddedRenderRanges::table)
+        if (range.address == 0x740C98) range.bytes = image.data();
+}
+
 template <class F>
 Outcome render_native(Rig& r, F&& body) {
     static CallListDevice* device = new CallListDevice();
     static PcRenderGlobals* globals = [] {
-        // The image's words the render globals start from: the shader
-        // switch word, none set.
-        static std::array<u8, 8> image{};
-        for (EmbeddedRenderRange& range : EmbeddedRenderRanges::table)
-            if (range.address == 0x740C98) range.bytes = image.data();
+        bind_render_image();
         return new PcRenderGlobals();
     }();
     g_device_calls.clear();
@@ -736,6 +763,119 @@ Outcome native_variant(const Input& in, bool nine, Body&& body) {
     return o;
 }
 
+// The LAN ends' controls (modes 21 and 22) each frame: their callees
+// answered with words of the input, and the own car's finish (0x457940)
+// where LAN play runs. The translation runs the set's own body of the
+// finish; the native control asks its service for it, which here runs that
+// same body over the same memory, its calls out taking the finish call's
+// place in the list (the finish is a pair of its own).
+constexpr Block kLanMode{0x780200, 0x100}, kLanTable{0x7DE400, 0x400}, kLanOwn{0x7DD100, 0x100},
+    kLanClock{0x7F1900, 0x100}, kLanSession{0x7D6800, 0x100}, kLanWinsBlock{0x7C24C0, 0x40};
+constexpr u32 kLanControlCallees[] = {0x456D40, 0x456D70, 0x428600, 0x43F8C0, 0x43F980, 0x43F990, 0x43FA90,
+                                      0x456D60, 0x580F92, 0x455AD0, 0x45A0B0, 0x456E10, 0x4505D0};
+
+// The least goal stamp (0x456D40) from word 7 itself, so that a seed can
+// stand at mode 22's edge (660 ticks past it); the other callees' answers
+// from word 3.
+u32 g_least_stamp = 0;
+u32 lan_control_answer(const PcRaceCall& c) { return c.address == 0x456D40 ? g_least_stamp : end_answer(c.address); }
+
+Rig& lan_control_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {kPlayerCarWord, kEndFlags, kEndCar, kLanMode, kLanTable, kLanOwn, kLanClock, kLanSession,
+                               kLanWinsBlock})
+            r->block(b.at, b.size);
+        r->f.image32(0x62806C, {std::bit_cast<u32>(1.0f)});
+        for (const u32 callee : kLanControlCallees)
+            r->f.stand_in(callee, 0, [](TranslatedFixture&, const PcRaceCall& c) { return lan_control_answer(c); });
+        return r;
+    }();
+    return *rig;
+}
+
+// Word 0: LAN play (bit 0) or the mode's other values; word 1 the own
+// entry, word 2 the table's count and goal stamps, word 3 the callees'
+// answers, word 4 the clock, word 5 whether the finish was counted (bit 0)
+// and the entries' finish times, word 6 the wins, word 7 the least stamp.
+void lay_lan_control(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    g_end_answer_seed = in.words[3];
+    g_least_stamp = in.words[7];
+    m.put32(0x780258, (in.words[0] & 1) != 0 ? 4 : in.words[0] >> 8 & 7);
+    m.put8(0x7DD138, static_cast<u8>(in.words[1] % 8));
+    m.put32(0x7DE418, in.words[2] % 9);
+    for (u32 i = 0; i < 8; ++i) {
+        const u32 e = 0x7DE41C + 108 * i;
+        m.put32(e + 4, 100 + i);
+        m.put32(e + 56, (in.words[2] >> (8 + i) & 1) != 0 ? in.words[4] + (in.words[2] >> (4 * (i % 4)) & 0xFFF) : 0);
+        m.put32(e + 60, (in.words[5] >> (i + 1) & 1) != 0 ? in.words[5] >> 12 : 0);
+        m.put32(e + 64, 7 + i);
+    }
+    m.put32(0x7F1938, in.words[4]);
+    m.put8(0x836CE1, static_cast<u8>(in.words[5] & 1));
+    m.put32(0x7C24E4, in.words[6]);
+    r.edit(in, {kLanTable, kEndFlags, kLanWinsBlock});
+}
+
+Outcome native_lan_control(Rig& r, void (*body)(PcRaceContext&)) {
+    static std::array<u8, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    Outcome o;
+    PcRaceContext race{r.f.memory, stack, [&](const PcRaceCall& c) -> u32 {
+                           if (c.address != 0x457940) {
+                               o.calls.push_back(c);
+                               return lan_control_answer(c);
+                           }
+                           r.f.calls.clear();
+                           const u32 eax = r.f.run(0x457940, 0, {}).eax;
+                           // The finish's calls by address alone: their words
+                           // are its own frame's, which is not the control's.
+                           for (PcRaceCall call : r.f.calls) {
+                               call.count = 0;
+                               o.calls.push_back(call);
+                           }
+                           return eax;
+                       }};
+    Outcome run = guarded([&](Outcome&) { body(race); });
+    run.calls = std::move(o.calls);
+    run.answers = false;
+    return run;
+}
+
+// The race close after the continue mode (0x49D2E0): the translation goes
+// on into the game's race close 0x49A4F0 with its caller's stack, the
+// native body is the race close. The race close has no translation: both
+// sides run its one native body, over the same memory and answers (the
+// mode state word 25 where word 0's bit 1 says so), so that what differs
+// is only how each reaches it: the translation once, with the caller's two
+// words as it found them, and nothing else before or after.
+std::vector<PcRaceCall> g_close_calls;
+u32 g_close_mode = 0;
+u32 close_answer(const PcRaceCall& c) { return c.address == 0x43F8E0 ? g_close_mode : end_answer(c.address); }
+
+void run_race_close(Rig& r) {
+    static std::array<u8, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    PcRaceContext race{r.f.memory, stack, [](const PcRaceCall& c) -> u32 {
+                           g_close_calls.push_back(c);
+                           return close_answer(c);
+                       }};
+    race_close_49a4f0(race);
+}
+
+Rig& close_rig() {
+    static Rig* rig = [] {
+        auto* r = &lan_control_rig();
+        r->f.stand_in(0x49A4F0, 0, [r](TranslatedFixture&, const PcRaceCall&) {
+            run_race_close(*r);
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
+}
+
 // One row of the race end's call hook, over the rig's memory.
 u32 race_end_row(Rig& r, u32 x86) {
     static NativeRuntimeContext* context = new NativeRuntimeContext();
@@ -769,6 +909,336 @@ float projection_word(const Input& in, u32 i) {
 }
 velora::driving::Bytes camera_view(Rig& r) {
     return velora::driving::Bytes(r.f.memory.at(kCameraRecord.at, kCameraBytes, true), kCameraBytes);
+}
+
+// The race camera's view and projection over one laid record, stack and
+// blend (fuzz/twins_modules_cameras.h), with the renderer's blocks and
+// device of the renderer's slots. The translation's slot routine stores into
+// the renderer's slots and its device slot calls the device as the step
+// runs; the native step hands both in its device record, which the scene
+// renderer then gives to the same slot store and the device: the calls are
+// compared as the transforms' list and the constants' list, each in its
+// order (the device's state does not depend on how the two interleave).
+namespace mc = velora::test::modules_cameras;
+
+Rig& camera_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(network_functions, render_pops());
+        render_blocks(*r);
+        for (const mc::GuestBlock& b : mc::kCompared) r->block(b.at, b.size);
+        for (const mc::GuestBlock& b : mc::kEyeLookBlocks) r->block(b.at, b.size);
+        mc::camera_image(r->f);
+        mc::course_image(r->f);
+        return r;
+    }();
+    return *rig;
+}
+
+// The edits reach the record, the arena's matrices and the renderer's
+// slots; the stack's record stays a record the bridge could have left.
+void lay_camera_step(Rig& r, const Input& in) {
+    lay_render_blocks(r.f.memory, in);
+    mc::lay_guest(r.f.memory, in.words);
+    r.edit(in, {Block{mc::kRecord, mc::kRecordBytes}, Block{mc::kArena, mc::kArenaBytes}, kTransforms});
+}
+
+std::vector<u32> calls_by_kind(const std::vector<u32>& calls) {
+    std::vector<u32> transforms, constants;
+    for (std::size_t i = 0; i < calls.size();) {
+        const bool transform = calls[i] == kTransformCall;
+        const std::size_t n = transform ? 18 : i + 2 < calls.size() ? 3 + 4 * std::size_t{calls[i + 2]} : calls.size() - i;
+        std::vector<u32>& to = transform ? transforms : constants;
+        to.insert(to.end(), calls.begin() + static_cast<std::ptrdiff_t>(i),
+                  calls.begin() + static_cast<std::ptrdiff_t>(std::min(calls.size(), i + n)));
+        i += n;
+    }
+    transforms.insert(transforms.end(), constants.begin(), constants.end());
+    return transforms;
+}
+
+Outcome camera_translated(Rig& r, u32 x86, std::vector<u32> args, u32 eax = 0) {
+    Outcome o = render_translated(r, x86, eax, 0, std::move(args));
+    const std::vector<u32> split = calls_by_kind(g_device_calls);
+    std::copy(split.begin(), split.end(), o.reads.begin());
+    return o;
+}
+
+// The frustum the projection leaves: the native's device record, which the
+// scene renderer keeps as its view, where the translation keeps it in the
+// renderer's camera words.
+void frustum_words(PcRenderGlobals& g, const velora::driving::PcCameraDevice& device) {
+    for (u32 i = 0; i < 6; ++i) g.w(kFrustum + 4 * i) = std::bit_cast<u32>(device.frustum[i]);
+    for (u32 p = 0; p < 4; ++p)
+        for (u32 j = 0; j < 4; ++j) g.w(kFrustumPlanes + 16 * p + 4 * j) = std::bit_cast<u32>(device.planes[p][j]);
+}
+
+template <class Step>
+Outcome camera_native(Rig& r, bool perspective, Step&& step) {
+    PcRaceMemory& m = r.f.memory;
+    Outcome o = render_native(r, [&](PcFlushContext& c) {
+        velora::driving::PcMatrixStack stack = mc::stack_of(m);
+        velora::driving::PcCameraDevice device;
+        // The stack as far as the step moved it, refused or not.
+        try {
+            step(mc::record_view(m), stack, device);
+        } catch (...) {
+            mc::put_stack(m, stack);
+            throw;
+        }
+        mc::put_stack(m, stack);
+        for (const velora::driving::PcCameraStore& store : device.stores)
+            render_set_matrix_410f90(c, store.matrix, store.slot);
+        for (const u32 index : device.slots)
+            if (index < mc::kSlotStates.size()) c.device->set_transform(mc::kSlotStates[index], device.matrices[index].data());
+        if (perspective) frustum_words(*c.globals, device);
+    });
+    const std::vector<u32> split = calls_by_kind(g_device_calls);
+    std::copy(split.begin(), split.end(), o.reads.begin());
+    return o;
+}
+
+// The demo camera: the bulk set's body with the network set behind it (the
+// eye and look-at step, the angles, the projection and the matrix stack's
+// routines), over the camera rig's state and the scene record. The game
+// routines it calls that no set translates (the scene's record, the car
+// matrices, the view timers and switch, the stack's identity and
+// translation) are answered on both sides by their native bodies over the
+// same guest bytes and stack, the native demo calling them itself.
+const TranslatedPops* demo_pops() {
+    static const std::vector<TranslatedPops> table = [] {
+        std::vector<TranslatedPops> t;
+        for (const TranslatedPops* p = bulk_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        for (const TranslatedPops* p = network_pops_table(); p->x86 != 0; ++p)
+            if (std::none_of(t.begin(), t.end(), [&](const TranslatedPops& q) { return q.x86 == p->x86; })) t.push_back(*p);
+        t.push_back({kDeviceSetTransform, 12});
+        t.push_back({kDeviceSetConstants, 16});
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+mc::DemoInputs g_demo;
+u32 g_demo_scene = 0;
+
+// A native stack routine over the guest stack, as the bridge mirrors it.
+template <class F>
+void on_guest_stack(PcRaceMemory& m, F&& f) {
+    velora::driving::PcMatrixStack stack = mc::stack_of(m);
+    try {
+        f(stack);
+    } catch (...) {
+        mc::put_stack(m, stack);
+        throw;
+    }
+    mc::put_stack(m, stack);
+}
+
+Rig& demo_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, demo_pops());
+        r->f.chain(network_functions);
+        render_blocks(*r);
+        for (const mc::GuestBlock& b : mc::kCompared) r->block(b.at, b.size);
+        for (const mc::GuestBlock& b : mc::kEyeLookBlocks) r->block(b.at, b.size);
+        for (const mc::GuestBlock& b : mc::kDemoBlocks) r->block(b.at, b.size);
+        mc::camera_image(r->f);
+        mc::course_image(r->f);
+        mc::demo_image(r->f);
+        r->f.module.rand_seed = &g_demo.seed;
+        PcRaceMemory& m = r->f.memory;
+        const auto view = [&m](u32 at, u32 size) { return velora::driving::Bytes(m.at(at, size, true), size); };
+        r->f.stand_in(0x4B6F40, 0, [](TranslatedFixture&, const PcRaceCall&) { return g_demo_scene; });
+        r->f.stand_in(0x4832F0, 0, [view](TranslatedFixture&, const PcRaceCall& c) {
+            velora::driving::race_camera_view_timers_4832f0(view(c.esi, mc::kRecordBytes), view(c.edi, mc::kCarBytes),
+                                                           g_demo.watch, static_cast<int>(g_demo.hold));
+            return 0u;
+        });
+        r->f.stand_in(0x484A40, 0, [view](TranslatedFixture&, const PcRaceCall& c) {
+            velora::driving::race_camera_view_switch_484a40(view(c.esi, mc::kRecordBytes), g_demo.input_bits, g_demo.block);
+            return 0u;
+        });
+        r->f.stand_in(0x484810, 0, [view, &m](TranslatedFixture&, const PcRaceCall& c) {
+            on_guest_stack(m, [&](velora::driving::PcMatrixStack& stack) {
+                velora::driving::race_camera_car_matrices_484810(view(c.esi, mc::kRecordBytes), view(c.edi, mc::kCarBytes),
+                                                                stack, view(mc::kPresets, velora::driving::kCameraEntriesBytes));
+            });
+            return 0u;
+        });
+        r->f.stand_in(0x40A020, 0, [&m](TranslatedFixture&, const PcRaceCall&) {
+            on_guest_stack(m, [](velora::driving::PcMatrixStack& stack) { velora::driving::pc_matrix_identity(stack); });
+            return 0u;
+        });
+        r->f.stand_in(0x40A2D0, 0, [&m](TranslatedFixture&, const PcRaceCall& c) {
+            on_guest_stack(m, [&](velora::driving::PcMatrixStack& stack) {
+                velora::driving::pc_matrix_translate_vector(stack, {m.f32(c.args[0]), m.f32(c.args[0] + 4), m.f32(c.args[0] + 8)});
+            });
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+// The demo's fixed point takes its two points through pushed matrices in
+// the game's routine and straight through the matrices in the native body:
+// the two agree while a push has room, as it has for every caller (the
+// camera runs near the stack's foot), so the demo's stack keeps two free
+// slots; the other camera steps take the stack to its end.
+void lay_demo_step(Rig& r, const Input& in) {
+    lay_camera_step(r, in);
+    PcRaceMemory& m = r.f.memory;
+    const u32 depth = m.u32(mc::kStackRecord + 4) % (mc::kArenaSlots - 2);
+    m.put32(mc::kStackRecord, mc::kArena + 64 * depth);
+    m.put32(mc::kStackRecord + 4, depth);
+    mc::lay_eye_look(r.f.memory, in.words);
+    g_demo_scene = mc::lay_demo(r.f.memory, in.words);
+    g_demo = mc::demo_inputs(in.words);
+}
+
+// The robots' reset of their globals at a race's start: the translation
+// over the guest globals, the native body over the robots runtime's copy
+// of them, both laid from the same bytes, with the race mode, the local
+// player's byte and the traffic count beside them. A caller then reads the
+// globals.
+constexpr Block kRobotGlobals{0x82F0F0, 2592}, kRobotMode{0x780200, 0x100}, kRobotTraffic{0x680A00, 0x100};
+u32 g_robot_local = 0;
+
+Rig& robots_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {kRobotGlobals, kRobotMode, kRobotTraffic}) r->own_block(b.at, b.size);
+        // The two limits the reset writes, as the native body holds them.
+        r->f.image32(0x5B3A1C, {std::bit_cast<u32>(300.0f)});
+        r->f.image32(0x628150, {std::bit_cast<u32>(-10.0f)});
+        r->f.stand_in(0x455C10, 0, [](TranslatedFixture&, const PcRaceCall&) {
+            return static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(g_robot_local)) + 1);
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+// Word 0: the race mode (bits 0 and 1: 3, 4 or another, bits 8 to 15 that
+// other); word 1 the local player's byte; word 2 the traffic count (0 to
+// 12); words 3 and 4 the globals' bytes before.
+u32 robot_mode(const Input& in) {
+    const u32 pick = in.words[0] & 3;
+    return pick == 0 ? 3 : pick == 1 ? 4 : in.words[0] >> 8 & 0xFF;
+}
+void lay_robots(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    for (u32 i = 0; i < kRobotGlobals.size; ++i) m.put8(kRobotGlobals.at + i, static_cast<u8>(i * 0x45 + in.words[3] + (in.words[4] >> (i % 29))));
+    m.put32(0x780258, robot_mode(in));
+    m.put32(0x680AD4, in.words[2] % 13);
+    g_robot_local = in.words[1] & 0xFF;
+    r.edit(in, {kRobotGlobals});
+}
+
+std::vector<u32> words_of(const u8* bytes, std::size_t size) {
+    std::vector<u32> out(size / 4);
+    std::memcpy(out.data(), bytes, 4 * out.size());
+    return out;
+}
+
+// Race variant 9's model list over one laid race file and one pair of
+// tables (fuzz/twins_modules_models.h).
+namespace mm = velora::test::modules_models;
+
+Rig& models_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        r->block(mm::kFlags, mm::kFlagCount);
+        r->own_block(mm::kImageBase, mm::kImageBytes);
+        r->own_block(mm::kVariantBlock, 0x200);
+        mm::tables_image(r->f);
+        return r;
+    }();
+    return *rig;
+}
+
+// The sun's depth restore: the depth-test value the sun's save kept, put
+// back when the device's differs, and its flag cleared. The translation
+// keeps the value and flag in the render-state save record and reaches the
+// device through its method table (the state in ESI: the sun's is the
+// depth test, the one state the native body restores); the native body
+// keeps them in the sprite layer's flush work and asks the host device.
+// One laid state: the kept value and the device's value (word 0 whether
+// they differ); a caller then reads the device calls, the device's value
+// and the flag.
+constexpr u32 kSaveRecordWord = 0x893D20, kSaveRecord = 0x0CA00000, kSaveRecordBytes = 0x800;
+constexpr u32 kDepthTest = 7, kDepthFlag = 1592 + kDepthTest;
+constexpr u32 kDeviceSetState = 0x400F40, kDeviceGetState = 0x400F50;
+constexpr u32 kGetCall = 0x6E6E6E6E, kSetCall = 0x5E5E5E5E;
+struct DepthState {
+    u32 value = 0;
+    std::vector<u32> calls;
+} g_depth;
+
+const TranslatedPops* depth_pops() {
+    static const std::vector<TranslatedPops> table = [] {
+        std::vector<TranslatedPops> t;
+        for (const TranslatedPops* p = bulk_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        t.push_back({kDeviceSetState, 12});
+        t.push_back({kDeviceGetState, 12});
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+u32 depth_get(u32 state) {
+    g_depth.calls.insert(g_depth.calls.end(), {kGetCall, state});
+    return state == kDepthTest ? g_depth.value : 0;
+}
+void depth_set(u32 state, u32 value) {
+    g_depth.calls.insert(g_depth.calls.end(), {kSetCall, state, value});
+    if (state == kDepthTest) g_depth.value = value;
+}
+
+class DepthStateDevice : public velora::test_support::NullStateDevice {
+public:
+    std::uint32_t get_render_state(std::uint32_t state) override { return depth_get(state); }
+    void set_render_state(std::uint32_t state, std::uint32_t value) override { depth_set(state, value); }
+};
+
+Rig& depth_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, depth_pops());
+        r->own_block(kSaveRecordWord, 0x10);
+        r->own_block(kSaveRecord, kSaveRecordBytes);
+        r->own_block(kRenderDevicePointer.at, kRenderDevicePointer.size);
+        r->own_block(kRenderDevice.at, kRenderDevice.size);
+        r->f.stand_in(kDeviceSetState, 12, [](TranslatedFixture&, const PcRaceCall& c) {
+            depth_set(c.args[1], c.args[2]);
+            return 0u;
+        });
+        r->f.stand_in(kDeviceGetState, 12, [](TranslatedFixture& t, const PcRaceCall& c) {
+            t.memory.put32(c.args[2], depth_get(c.args[1]));
+            return 0u;
+        });
+        return r;
+    }();
+    return *rig;
+}
+
+// Word 0's bit 0: the device's value is the kept one; words 1 and 2 the
+// kept and the device's values otherwise; the record's other words from
+// word 3 and its flag raised as the sun's save leaves it.
+void lay_depth(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    for (u32 i = 0; i < kSaveRecordBytes / 4; ++i) m.put32(kSaveRecord + 4 * i, in.words[3] * (i + 1));
+    m.put32(kSaveRecordWord, kSaveRecord);
+    const u32 kept = in.words[1];
+    m.put32(kSaveRecord + 4 * kDepthTest, kept);
+    m.put8(kSaveRecord + kDepthFlag, 1);
+    g_depth.value = (in.words[0] & 1) != 0 ? kept : in.words[2];
+    m.put32(kRenderDevicePointer.at, kRenderDevice.at);
+    m.put32(kRenderDevice.at, kRenderDeviceTable);
+    m.put32(kRenderDeviceTable + 228, kDeviceSetState);
+    m.put32(kRenderDeviceTable + 232, kDeviceGetState);
 }
 
 const Pair kPairs[] = {
@@ -1179,6 +1649,258 @@ const Pair kPairs[] = {
          for (const auto& v : buffer.voices) o.reads.push_back(v.state);
          return o;
      }},
+    // The race camera's view (the record the view word names) and its
+    // projection (the record passed).
+    {0x482F20, camera_rig, lay_camera_step, [](Rig& r, const Input&) { return camera_translated(r, 0x482F20, {}); },
+     [](Rig& r, const Input&) {
+         return camera_native(r, false, [&](velora::driving::Bytes c, auto& stack, auto& device) {
+             velora::driving::camera_view_482f20(c, stack, device,
+                                                 velora::driving::camera_blend_4493e0(mc::blend_of(r.f.memory)));
+         });
+     }},
+    {0x484BD0, camera_rig, lay_camera_step,
+     [](Rig& r, const Input&) { return camera_translated(r, 0x484BD0, {mc::kRecord}); },
+     [](Rig& r, const Input&) {
+         return camera_native(r, true, [&](velora::driving::Bytes c, auto& stack, auto& device) {
+             velora::driving::camera_project_484bd0(c, stack, device, mc::screen_of(r.f.memory), mc::blend_of(r.f.memory));
+         });
+     }},
+    // The model list: the flags of the races' models (the translation's
+    // answer, the record count, is read by no caller).
+    {0x4B0390, models_rig, [](Rig& r, const Input& in) { mm::lay_guest(r.f.memory, in.words); },
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x4B0390, 0, {mm::kFlags}, 0, {}, false);
+         o.answers = false;
+         o.calls.clear();
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         static NativeRuntimeContext* context = new NativeRuntimeContext();
+         velora::platform::Variant9& v = velora::platform::variant9(*context);
+         const u8* image = r.f.memory.at(mm::kImageBase, mm::kImageBytes, false);
+         v.image.assign(image, image + mm::kImageBytes);
+         v.records = r.f.memory.u32(mm::kFirst);
+         v.count = r.f.memory.u32(mm::kRecordCount);
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             const mm::BoundTables tables;
+             if (!velora::platform::native_race_attack_models_4b0390(*context, r.f.memory.at(mm::kFlags, mm::kFlagCount, true),
+                                                                     mm::kFlagCount))
+                 throw std::runtime_error("4B0390 model outside the tables");
+         });
+     }},
+    {0x406870, depth_rig, lay_depth,
+     [](Rig& r, const Input&) {
+         const u32 device_value = g_depth.value;
+         g_depth.calls.clear();
+         r.f.registers = {};
+         r.f.registers.esi = kDepthTest;
+         Outcome o = translated_run(r, 0x406870, 0, {}, 0, {}, false);
+         o.answers = false;
+         o.calls.clear();
+         o.reads = g_depth.calls;
+         o.reads.push_back(g_depth.value);
+         o.reads.push_back(r.f.memory.u8(kSaveRecord + kDepthFlag));
+         g_depth.value = device_value;
+         return o;
+     },
+     [](Rig& r, const Input&) {
+         // The renderer's start-up sets the device's states once: the
+         // laid value is put back after it.
+         const u32 device_value = g_depth.value;
+         static DepthStateDevice* device = new DepthStateDevice();
+         static NativeRuntimeContext* context = new NativeRuntimeContext();
+         static PcSceneRenderer* renderer = [] {
+             // The renderer's start-up reads the executable's shader and
+             // constant words: built over the synthetic image's, which go
+             // again once it stands.
+             PcSceneRenderer* built = nullptr;
+             {
+                 const velora::test_support::ImageStateScope scope;
+                 velora::test_support::SyntheticImage image;
+                 velora::test_support::place_scene_render_words(image);
+                 std::string error;
+                 if (!velora::test_support::install_synthetic_image(
+                         image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
+                     std::fprintf(stderr, "twins_modules: the synthetic image: %s\n", error.c_str());
+                     std::abort();
+                 }
+                 built = new PcSceneRenderer(*device);
+             }
+             bind_render_image();
+             return built;
+         }();
+         g_depth.value = device_value;
+         g_depth.calls.clear();
+         PcSprite2dFlushWork& work = native_sprite2d(*context).sprite_state.flush_work;
+         work.saved_depth_test = r.f.memory.u32(kSaveRecord + 4 * kDepthTest);
+         work.depth_saved = r.f.memory.u8(kSaveRecord + kDepthFlag);
+         Outcome o = guarded([&](Outcome& out) {
+             out.answers = false;
+             CoursePass pass(*context, *renderer);
+             const Sun sun(pass, velora::driving::Bytes(), 1.0f, 0);
+             sun.z_restore_406870();
+         });
+         o.reads = g_depth.calls;
+         o.reads.push_back(g_depth.value);
+         o.reads.push_back(work.depth_saved);
+         return o;
+     }},
+    {0x49A400, lan_control_rig, lay_lan_control,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x49A400, 0, {}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) { return native_lan_control(r, mode22_control_49a400); }},
+    {0x49D210, lan_control_rig, lay_lan_control,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x49D210, 0, {}, 0, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input&) { return native_lan_control(r, mode21_control_49d210); }},
+    // The eye and look-at points of the camera's mode, the eye kept above
+    // the ground.
+    {0x485590, camera_rig,
+     [](Rig& r, const Input& in) {
+         lay_camera_step(r, in);
+         mc::lay_eye_look(r.f.memory, in.words);
+     },
+     [](Rig& r, const Input& in) {
+         r.f.registers = {};
+         Outcome o = translated_run(r, 0x485590, 0, {mc::kRecord, mc::eye_look_preset(in.words), mc::eye_look_total(in.words)},
+                                    mc::kCar, {}, false);
+         o.answers = false;
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         PcRaceMemory& m = r.f.memory;
+         return guarded([&](Outcome& o) {
+             o.answers = false;
+             velora::driving::PcMatrixStack stack = mc::stack_of(m);
+             mc::NoLanes ground{&stack};
+             velora::driving::PcRaceCameraInputs inputs;
+             const auto view = [&](u32 at, u32 size) { return velora::driving::Bytes(m.at(at, size, true), size); };
+             inputs.car = view(mc::kCar, mc::kCarBytes);
+             inputs.drivers = view(mc::kDrivers, velora::driving::kDriverTableBytes);
+             inputs.views = view(mc::kViews, velora::driving::kViewTableBytes);
+             inputs.course_query = &mc::NoLanes::query;
+             inputs.course_context = &ground;
+             try {
+                 velora::driving::race_camera_eye_look_485590(inputs.car, mc::record_view(m),
+                                                              view(mc::eye_look_preset(in.words), 52),
+                                                              static_cast<int>(mc::eye_look_total(in.words)), stack, inputs);
+             } catch (...) {
+                 mc::put_stack(m, stack);
+                 throw;
+             }
+             mc::put_stack(m, stack);
+         });
+     }},
+    // Word 0's bit 1: the mode state is 25 (the close runs); words 1 and 2
+    // the caller's words.
+    {0x49D2E0, close_rig,
+     [](Rig& r, const Input& in) {
+         lay_lan_control(r, in);
+         g_close_mode = (in.words[0] & 2) != 0 ? 25 : in.words[0] >> 8;
+     },
+     [](Rig& r, const Input& in) {
+         g_close_calls.clear();
+         Outcome o = translated_run(r, 0x49D2E0, 0, {in.words[1], in.words[2]}, 0, {}, false);
+         o.answers = false;
+         std::vector<PcRaceCall> calls;
+         for (const PcRaceCall& c : o.calls) {
+             if (c.address != 0x49A4F0) {
+                 calls.push_back(c);
+                 continue;
+             }
+             o.reads.insert(o.reads.end(), {c.args[0], c.args[1]});
+             calls.insert(calls.end(), g_close_calls.begin(), g_close_calls.end());
+         }
+         o.calls = std::move(calls);
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         g_close_calls.clear();
+         Outcome o = guarded([&](Outcome& out) {
+             out.answers = false;
+             run_race_close(r);
+         });
+         o.calls = g_close_calls;
+         o.reads = {in.words[1], in.words[2]};
+         return o;
+     }},
+    // The demo camera, over no scene record, a fixed point or a preset on
+    // the car.
+    {0x485B40, demo_rig, lay_demo_step,
+     [](Rig& r, const Input& in) {
+         g_demo.seed = mc::demo_inputs(in.words).seed;
+         Outcome o = camera_translated(r, 0x485B40, {}, mc::kRecord);
+         o.reads.push_back(g_demo.seed);
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         PcRaceMemory& m = r.f.memory;
+         const auto view = [&](u32 at, u32 size) { return velora::driving::Bytes(m.at(at, size, true), size); };
+         std::uint32_t seed = mc::demo_inputs(in.words).seed;
+         Outcome o = camera_native(r, true, [&](velora::driving::Bytes c, auto& stack, auto& device) {
+             mc::NoLanes ground{&stack};
+             velora::driving::PcRaceCameraInputs inputs;
+             inputs.car = view(mc::kCar, mc::kCarBytes);
+             inputs.entries = view(mc::kPresets, velora::driving::kCameraEntriesBytes);
+             inputs.drivers = view(mc::kDrivers, velora::driving::kDriverTableBytes);
+             inputs.views = view(mc::kViews, velora::driving::kViewTableBytes);
+             inputs.course_query = &mc::NoLanes::query;
+             inputs.course_context = &ground;
+             inputs.race_flag = g_demo.watch;
+             inputs.mode_word = g_demo.hold;
+             inputs.input_bits = g_demo.input_bits;
+             inputs.switch_block = g_demo.block;
+             inputs.random_state = &seed;
+             if (g_demo_scene != 0) inputs.demo = view(mc::kScene, 68);
+             inputs.anchor0 = view(0x7D2DA0, 64);
+             inputs.anchor1 = view(0x7D3190, 64);
+             velora::driving::race_camera_demo_485b40(c, stack, device, mc::screen_of(m), mc::blend_of(m), inputs);
+         });
+         o.reads.push_back(seed);
+         return o;
+     }},
+    {0x488340, robots_rig, lay_robots,
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x488340, 0, {}, 0, {}, false);
+         o.answers = false;
+         o.calls.clear();
+         o.reads = words_of(r.f.memory.at(kRobotGlobals.at, kRobotGlobals.size, false), kRobotGlobals.size);
+         return o;
+     },
+     [](Rig& r, const Input& in) {
+         static std::array<u8, 1024> arena{};
+         velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+         // The robots' display table is built at their memory's first map,
+         // from an object table empty here, and says so once: built before.
+         static NativeRuntimeContext* context = [&stack] {
+             auto* c = new NativeRuntimeContext();
+             c->frontend.event.race_variant = 3;
+             (void)native_race_robots_invoke(*c, 0x488340, stack);
+             return c;
+         }();
+         NativeRaceRobots& robots = context->race.robots;
+         const u8* laid = r.f.memory.at(kRobotGlobals.at, kRobotGlobals.size, false);
+         robots.robot.globals.assign(laid, laid + kRobotGlobals.size);
+         robots.fault_text.clear();
+         context->frontend.event.race_variant = r.f.memory.u32(0x780258);
+         context->race.car_world.car_block_7de418[0x7DF10B - 0x7DE418] = static_cast<u8>(g_robot_local);
+         set_guest_word(context->mission.g_680ad4, r.f.memory.u32(0x680AD4));
+         (void)in;
+         Outcome o = guarded([&](Outcome& out) {
+             out.answers = false;
+             if (!native_race_robots_invoke(*context, 0x488340, stack)) throw std::runtime_error("488340 not a robots routine");
+             if (!robots.fault_text.empty()) throw std::runtime_error(robots.fault_text);
+         });
+         o.reads = words_of(robots.robot.globals.data(), robots.robot.globals.size());
+         return o;
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -1222,6 +1944,17 @@ bool same_call(const PcRaceCall& translated, const PcRaceCall& native) {
 // as laid.
 u32 laid_word(u32 address) { return network_rig().f.memory.u32(address); }
 
+// The reflection matrix's third column, in the renderer's camera words
+// that close each run's list of a renderer pair.
+bool reflection_ruled(const Outcome& translated) {
+    namespace rulings = velora::test_support::modules_rulings;
+    if (translated.reads.size() < kRenderCamera.size / 4) return false;
+    const std::size_t reflection = translated.reads.size() - kRenderCamera.size / 4 + (0x95BF98 - kRenderCamera.at) / 4;
+    const std::array<u32, 3> column{translated.reads[reflection + 2], translated.reads[reflection + 6],
+                                    translated.reads[reflection + 10]};
+    return rulings::reflection_of_a_nan(column);
+}
+
 // The rulings' inputs (tests/support/twin_rulings_modules.h), where what
 // the ruling keeps still holds.
 bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& translated, const std::vector<u8>& native_bytes,
@@ -1241,19 +1974,53 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
     }
     if (native.refused || translated.refused) return false;
+    if (pair == 0x485590 || pair == 0x485B40) {
+        // The camera record leads the compared bytes; the eye's height at +252.
+        constexpr std::size_t kEyeY = 252;
+        u32 translated_eye = 0, native_eye = 0;
+        if (native_bytes.size() == translated_bytes.size() && native_bytes.size() >= kEyeY + 4) {
+            std::memcpy(&translated_eye, translated_bytes.data() + kEyeY, 4);
+            std::memcpy(&native_eye, native_bytes.data() + kEyeY, 4);
+        }
+        // The clearance over the height of no road, the only ground here.
+        const float clearance = std::bit_cast<float>(0xBDCCCCCDu) + 0.75f;
+        const bool eye = rulings::eye_of_a_nan(translated_eye) && native_eye == std::bit_cast<u32>(clearance);
+        // The demo goes on from the eye into its angles and projection,
+        // where the NaN eye and the clearance part every word after.
+        if (pair == 0x485B40 && eye) return true;
+        if (pair == 0x485590) {
+            if (!eye) return false;
+            std::vector<u8> a = native_bytes, b = translated_bytes;
+            std::fill(a.begin() + kEyeY, a.begin() + kEyeY + 4, 0);
+            std::fill(b.begin() + kEyeY, b.begin() + kEyeY + 4, 0);
+            return a == b && native.reads == translated.reads;
+        }
+    }
     if (pair == 0x483C10) {
         // The screen and the record as laid: the native run starts from them too.
         if (!rulings::fields_of_view_of_a_nan(laid_word(0x740C8C), laid_word(0x740C90),
                                               laid_word(kCameraRecord.at + 0xAC)))
             return false;
     } else if (pair == 0x408A80 || (pair == 0x410F90 && in.words[0] % 16 == 0)) {
-        // The reflection matrix's third column, in the camera record's
-        // words that close each run's list.
-        if (translated.reads.size() < kRenderCamera.size / 4) return false;
-        const std::size_t reflection = translated.reads.size() - kRenderCamera.size / 4 + (0x95BF98 - kRenderCamera.at) / 4;
-        const std::array<u32, 3> column{translated.reads[reflection + 2], translated.reads[reflection + 6],
-                                        translated.reads[reflection + 10]};
-        if (!rulings::reflection_of_a_nan(column)) return false;
+        if (!reflection_ruled(translated)) return false;
+    } else if (pair == 0x482F20) {
+        // The view set through slot 0 ends in the reflection matrix.
+        if (!reflection_ruled(translated)) return false;
+    } else if (pair == 0x484BD0 || pair == 0x485B40) {
+        // The projection (the demo's last step) runs the fields of view,
+        // then the perspective of the record's words as the fields of view
+        // left them (the record leads the compared bytes), then the view.
+        const auto word = [&](u32 offset) {
+            u32 v = 0;
+            if (offset + 4 <= translated_bytes.size()) std::memcpy(&v, translated_bytes.data() + offset, 4);
+            return v;
+        };
+        const std::array<u32, 6> six{word(0xA0), word(0xB8), word(0xBC), word(0xC0), word(0xC4), word(0xC8)};
+        const PcRaceMemory& m = (pair == 0x485B40 ? demo_rig() : camera_rig()).f.memory;
+        if (!rulings::perspective_of_a_nan(six) &&
+            !rulings::fields_of_view_of_a_nan(m.u32(mc::kWidth), m.u32(mc::kHeight), word(0xAC)) &&
+            !reflection_ruled(translated))
+            return false;
     } else if (pair == 0x404310) {
         std::array<u32, 6> words{};
         for (u32 i = 0; i < 6; ++i) words[i] = std::bit_cast<u32>(projection_word(in, i));
@@ -1320,5 +2087,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (calls_differ) report(pair.address, in, native, translated, "calls out");
     std::size_t first = 0;
     while (first < after_native.size() && after_native[first] == after_translated[first]) ++first;
+    const std::size_t word = first & ~std::size_t{3};
+    if (word + 4 <= after_native.size()) {
+        u32 n = 0, t = 0;
+        std::memcpy(&n, after_native.data() + word, 4);
+        std::memcpy(&t, after_translated.data() + word, 4);
+        std::fprintf(stderr, "twins_modules: the word at byte %zu: native %08X, translation %08X\n", word, n, t);
+    }
     report(pair.address, in, native, translated, "guest bytes", first);
 }

@@ -51,6 +51,18 @@ inline bool reflection_of_a_nan(std::span<const std::uint32_t> third_column) {
     return false;
 }
 
+// The eye and look-at step (0x485590) with an eye height the placement
+// leaves NaN: its last step raises the eye to the ground's clearance (the
+// ground's height + 0.75), the native body when the clearance is not below
+// the eye, as its own description has it, the game's routine when the
+// clearance is at or above the eye, so of a NaN eye the native keeps the
+// clearance and the game's routine the NaN. A NaN eye comes only from NaN
+// or infinite words of the camera record, the car or the camera tables,
+// which no race holds, and the native's is the sounder end (a number). The
+// target checks on these inputs that the native eye is the clearance and
+// every other byte the same. `eye_y` is the game routine's eye height.
+inline bool eye_of_a_nan(std::uint32_t eye_y) { return is_nan(eye_y); }
+
 // What the rulings keep: two runs' words, equal but where both are NaN.
 inline bool equal_but_for_nans(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
     if (a.size() != b.size()) return false;

@@ -1,0 +1,126 @@
+// Race variant 9's model list laid once for both twins: the executable's
+// model lists (by a race's class word) and its rival pairs (code byte,
+// model), and a relocated race file of up to three races with their rival
+// lists. The translation reads the file and the variant's words in guest
+// memory and the tables as image bytes, through the game's own list and
+// pair routines; the native body reads the file as the variant's host
+// image and the tables through the installed image's ranges, here bound
+// to one buffer holding the same bytes for the length of its run. Both
+// leave the flags of the models the races need.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bridge/pc_race_memory.h"
+#include "install/embedded_exe_ranges.h"
+#include "support/translated_fixture.h"
+
+namespace velora::test::modules_models {
+
+using u8 = std::uint8_t;
+using u32 = std::uint32_t;
+using platform::PcRaceMemory;
+
+inline constexpr u32 kModelLists = 0x64E090, kListBytes = 0x64E200, kPairs = 0x5B3C74;
+inline constexpr u32 kClasses = 6, kPairCount = 41;
+// The race file at its relocated base, the variant's record count and first
+// record, and the caller's 40 flags.
+inline constexpr u32 kImageBase = 0x31000000, kImageBytes = 0x800;
+inline constexpr u32 kVariantBlock = 0x842100, kRecordCount = 0x8421CC, kFirst = 0x8421D0;
+inline constexpr u32 kFlags = 0x0C900000, kFlagCount = 40;
+inline constexpr u32 kRaceBytes = 76, kClassWord = 36, kRivalsWord = 52, kRivalBytes = 40;
+
+// Each class's list: one of three models, an empty one, the first and last
+// flags, one past the flags, a long one with a model twice, and model 29.
+inline const std::vector<std::vector<u8>>& class_lists() {
+    static const std::vector<std::vector<u8>> lists = {{3, 9, 17}, {}, {0, 39}, {12, 45}, {5, 5, 6, 7, 8, 1, 2}, {29}};
+    return lists;
+}
+// The model of each code byte 0 to 40; code 37's lies past the flags.
+inline u8 paired_model(u32 key) { return key == 37 ? 44 : static_cast<u8>((key * 7 + 3) % kFlagCount); }
+
+// The tables' bytes from 0x64E090 (lists and their bytes) and from 0x5B3C74.
+inline std::vector<u8> list_table() {
+    std::vector<u8> t(kListBytes + 16 * kClasses - kModelLists, 0);
+    const auto& lists = class_lists();
+    for (u32 c = 0; c < kClasses; ++c) {
+        const u32 at = kListBytes + 16 * c, count = static_cast<u32>(lists[c].size());
+        std::memcpy(t.data() + 8 * c, &at, 4);
+        std::memcpy(t.data() + 8 * c + 4, &count, 4);
+        if (count != 0) std::memcpy(t.data() + (at - kModelLists), lists[c].data(), count);
+    }
+    return t;
+}
+inline std::vector<u8> pair_table() {
+    std::vector<u8> t;
+    for (u32 k = 0; k < kPairCount; ++k) {
+        t.push_back(static_cast<u8>(k));
+        t.push_back(paired_model(k));
+    }
+    return t;
+}
+
+inline void tables_image(TranslatedFixture& f) {
+    f.image(kModelLists, list_table());
+    f.image(kPairs, pair_table());
+}
+
+// The installed image's ranges bound to one buffer of the executable's
+// span holding the two tables, for one native run; put back after.
+class BoundTables {
+public:
+    static constexpr u32 kSpanBase = 0x596000, kSpanEnd = 0x780100;
+    BoundTables() {
+        static std::vector<u8> span = [] {
+            std::vector<u8> s(kSpanEnd - kSpanBase, 0);
+            const std::vector<u8> lists = list_table(), pairs = pair_table();
+            std::memcpy(s.data() + (kModelLists - kSpanBase), lists.data(), lists.size());
+            std::memcpy(s.data() + (kPairs - kSpanBase), pairs.data(), pairs.size());
+            return s;
+        }();
+        for (std::size_t i = 0; i < platform::EmbeddedExeRangeCount; ++i) {
+            platform::EmbeddedExeRange& r = platform::EmbeddedExeRanges[i];
+            saved_[i] = r.bytes;
+            r.bytes = r.address >= kSpanBase && r.address + r.length <= kSpanEnd ? span.data() + (r.address - kSpanBase)
+                                                                                  : nullptr;
+        }
+    }
+    ~BoundTables() {
+        for (std::size_t i = 0; i < platform::EmbeddedExeRangeCount; ++i) platform::EmbeddedExeRanges[i].bytes = saved_[i];
+    }
+    BoundTables(const BoundTables&) = delete;
+    BoundTables& operator=(const BoundTables&) = delete;
+
+private:
+    std::array<u8*, platform::EmbeddedExeRangeCount> saved_{};
+};
+
+// Word 0's low two bits the races (0 to 3); word 1's nibbles their classes;
+// word 2's bit i whether race i has rivals and its bits 8 + 2i their
+// number (0 to 3, all three races' lists one after the other in the file);
+// words 3 to 5 the rivals' code bytes (each of 0 to 40: 30 is model 29's)
+// and word 6 the codes' upper bytes; word 7 the file's other bytes.
+inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
+    for (u32 i = 0; i < kImageBytes; ++i) m.put8(kImageBase + i, static_cast<u8>(i * 0x3B + w[7]));
+    const u32 races = w[0] & 3, first = kImageBase + 0x40;
+    m.put32(kRecordCount, races);
+    m.put32(kFirst, first);
+    for (u32 i = 0; i < races; ++i) {
+        const u32 race = first + kRaceBytes * i;
+        m.put32(race + kClassWord, (w[1] >> (4 * i) & 0xF) % kClasses);
+        if ((w[2] >> i & 1) == 0) {
+            m.put32(race + kRivalsWord, 0);
+            continue;
+        }
+        const u32 list = kImageBase + 0x200 + 0x100 * i, rivals = w[2] >> (8 + 2 * i) & 3;
+        m.put32(race + kRivalsWord, list);
+        for (u32 r = 0; r < rivals; ++r)
+            m.put32(list + kRivalBytes * r, (w[3 + i] >> (8 * r) & 0xFF) % kPairCount | (w[6] & 0x7FFFFF00u));
+        m.put32(list + kRivalBytes * rivals, 0x80000000u | w[6]);
+    }
+}
+
+}  // namespace velora::test::modules_models

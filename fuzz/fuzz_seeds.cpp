@@ -2522,25 +2522,32 @@ int main(int argc, char** argv) {
     // The traffic twins' LAN car rows (byte 0 0x90 the parameter column,
     // 0x91 the construction; fuzz/twins_traffic_cars.h): a LAN race and a
     // race outside it, the settings record's car mode byte at 1, the last
-    // entry of a full queue, six and seven gears, an idle speed past the
-    // 32-bit engine speed, a column past the table.
+    // entry of a full queue, the models on each side of the pairs' split and
+    // one past the tables, six and seven gears, an idle speed past the
+    // 32-bit engine speed, a column past the table, a latched queue fault.
     {
         struct Car {
             const char* name;
             std::uint8_t pick, cls, mode, variant, word, model, next, filled, g0, g1, past, idle;
             float speed;
+            std::uint8_t fault = 0;
         };
         for (const Car& c : {Car{"lan_car_column_lan", 0x90, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0},
                              Car{"lan_car_column_outside_word", 0x90, 1, 2, 0, 7, 20, 1, 3, 4, 0, 0, 0, 0},
                              Car{"lan_car_column_settings_byte", 0x90, 0, 4, 1, 0, 5, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_column_model_14", 0x90, 0, 2, 0, 0, 14, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_column_model_15", 0x90, 0, 2, 0, 0, 15, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_column_model_30", 0x90, 0, 2, 0, 0, 30, 1, 3, 4, 0, 0, 0, 0},
                              Car{"lan_car_build_lan", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 1, 0, 0, 0},
                              Car{"lan_car_build_outside", 0x91, 1, 2, 0, 7, 20, 1, 3, 2, 1, 0, 0, 0},
+                             Car{"lan_car_build_model_15", 0x91, 0, 2, 0, 0, 15, 1, 3, 4, 1, 0, 0, 0},
                              Car{"lan_car_build_last_entry", 0x91, 0, 4, 0, 0, 29, 15, 16, 6, 0, 0, 0, 0},
                              Car{"lan_car_build_seven_gears", 0x91, 0, 4, 0, 0, 5, 1, 3, 7, 0, 0, 0, 0},
                              Car{"lan_car_build_engine_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 1, 3.0e8f},
-                             Car{"lan_car_build_column_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0xB9, 0, 0}}) {
+                             Car{"lan_car_build_column_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0xB9, 0, 0},
+                             Car{"lan_car_build_fault_latched", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0, 1}}) {
             std::vector<std::uint8_t> v{c.pick, c.cls, c.mode, c.variant, c.word, 0, c.model, c.next, c.filled,
-                                        c.g0, c.g1, 0, c.past, 0x11, c.idle, 0};
+                                        c.g0, c.g1, 0, c.past, 0x11, c.idle, c.fault};
             v.resize(20);
             std::memcpy(v.data() + 16, &c.speed, 4);
             write(folder, "twins_traffic_fuzz", c.name, v, false);

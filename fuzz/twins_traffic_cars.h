@@ -15,8 +15,9 @@
 // past the six the tables hold), byte 11 the column table's pattern, byte
 // 12 a column past the parameter table now and then (bit 7), byte 13 the
 // car work's first bytes, byte 14 bit 0 an idle speed for every column
-// from the word at 16; from byte 20 six-byte ops on the parameter table (a
-// word index, little-endian, of two bytes; the word).
+// from the word at 16, byte 15 bit 0 a fault latched in the native queue;
+// from byte 20 six-byte ops on the parameter table (a word index,
+// little-endian, of two bytes; the word).
 #pragma once
 
 #include <bit>
@@ -64,6 +65,7 @@ inline State state_of(const u8* data, std::size_t size) {
     if (next < 16) s.entry(next, static_cast<u8>(s.model));
     s.queue[264] = next;
     s.queue[265] = byte_of(data, size, 8);
+    if ((byte_of(data, size, 15) & 1) != 0) s.fault = 0x49FA80;
     const u8 seed = byte_of(data, size, 13);
     for (u32 i = 0; i < kCarBytes; ++i) s.car[i] = static_cast<u8>(seed + 5 * i);
     return s;
@@ -105,9 +107,11 @@ inline int cars_input(const u8* data, std::size_t size, u8 pick) {
     // the native row refuses and writes nothing.
     if (t.car != s.car) {
         const u32 window = m.u32(kCar + kColumnWord);
+        const u32 model = x86 == 0x5051D0 ? s.model : t.car[17];
         const bool ruled =
-            (x86 == 0x4A5830 && rulings::queue_count_past_its_entries(s.queue[264], s.queue[265])) ||
-            rulings::column_past_the_table(m, kCar) ||
+            (x86 == 0x4A5830 && (rulings::queue_fault_latched(s.fault) ||
+                                 rulings::queue_count_past_its_entries(s.queue[264], s.queue[265]))) ||
+            rulings::column_past_the_table(m, kCar, model) ||
             (x86 == 0x4A5830 && (velora::test_support::traffic_rulings::gear_count_past_tables(m.u32(window + kGearRow)) ||
                                  rulings::engine_speed_outside_int32(m.f32(window + kIdleRow))));
         if (ruled) {

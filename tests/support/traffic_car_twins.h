@@ -47,6 +47,9 @@ struct State {
     u32 mode = 0;
     std::uint16_t word = 0;
     u32 model = 0;
+    // The native queue's fault word (0, or the routine of an earlier
+    // refused step), which the game's queue has no counterpart of.
+    u32 fault = 0;
     std::vector<u8> car = std::vector<u8>(kCarBytes);
 
     // Every word of the table distinct, each a float a column is told by;
@@ -177,7 +180,7 @@ struct Native {
         std::memcpy(q.requests.data(), s.queue.data(), 256);
         q.next_request = s.queue[264];
         q.request_count = s.queue[265];
-        q.fault = 0;
+        q.fault = s.fault;
         rig.context.car_events.parameter_choice.fill(0xEE);
         rig.context.car_events.option_bytes[1] = s.cls;
         rig.context.frontend.event.race_variant = s.mode;

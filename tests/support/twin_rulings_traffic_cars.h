@@ -50,11 +50,21 @@ inline std::uint32_t column_of(const platform::PcRaceMemory& m, std::uint32_t ca
 // routine names a window into the next rows of the table and builds the
 // car from it, which its translation keeps on guest memory. Kept: the
 // installed pack's tables name columns 0 to 18 only, and the router builds
-// no car from a window that is no column. Holds when the column the
-// translation wrote is above 18; the native rows refuse there.
-inline bool column_past_the_table(const platform::PcRaceMemory& m, std::uint32_t car) {
-    return m.u32(car + 692) >= 0x5E3140u && column_of(m, car) > 18;
+// no car from a window that is no column. Holds for a model kind of the
+// tables (29 or below) when the column the translation wrote is above 18;
+// the native rows refuse there.
+inline bool column_past_the_table(const platform::PcRaceMemory& m, std::uint32_t car, std::uint32_t model) {
+    return (model & 0xFF) <= 29 && m.u32(car + 692) >= 0x5E3140u && column_of(m, car) > 18;
 }
+
+// A creation queue whose fault word is set: an earlier step of the router's
+// queue (an append past sixteen entries, a refused construction) latched
+// it, and every later step refuses, so that the race reports the routine
+// that failed first; the game's queue keeps no such word and its routine
+// builds the car. Kept: the latch is the native queue's own record of a
+// failure, and no step after one builds from a queue it refused. Holds when
+// the word is not 0; the native row refuses there and writes nothing.
+inline bool queue_fault_latched(std::uint32_t fault) { return fault != 0; }
 
 // The construction of a car whose idle engine speed (parameter row 74)
 // gives an engine speed in revolutions per minute outside a 32-bit integer

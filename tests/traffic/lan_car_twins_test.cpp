@@ -33,8 +33,10 @@ struct Case {
 // Whether a ruling names the translation's run of the state.
 bool ruled(std::uint32_t x86, const State& s, const velora::platform::PcRaceMemory& m) {
     const std::uint32_t window = m.u32(kCar + kColumnWord);
-    return (x86 == 0x4A5830 && rulings::queue_count_past_its_entries(s.queue[264], s.queue[265])) ||
-           rulings::column_past_the_table(m, kCar) ||
+    const std::uint32_t model = x86 == 0x5051D0 ? s.model : m.u8(kCar + 17);
+    return (x86 == 0x4A5830 && (rulings::queue_fault_latched(s.fault) ||
+                                rulings::queue_count_past_its_entries(s.queue[264], s.queue[265]))) ||
+           rulings::column_past_the_table(m, kCar, model) ||
            (x86 == 0x4A5830 && (velora::test_support::traffic_rulings::gear_count_past_tables(m.u32(window + kGearRow)) ||
                                 rulings::engine_speed_outside_int32(m.f32(window + kIdleRow))));
 }
@@ -74,6 +76,8 @@ TEST(LanCarTwins, ParameterColumnByClassModeAndVariantAndItsRulings) {
         {"outside a LAN race, the variant word set", [](State& s) { s.mode = 2, s.word = 7, model(s, 5); }, Kept::same},
         {"outside a LAN race, the variant byte 1 unread", [](State& s) { s.mode = 2, s.variant = 1, model(s, 20); },
          Kept::same},
+        {"model 14, the last of the lower pair", [](State& s) { s.mode = 2, model(s, 14); }, Kept::same},
+        {"model 15, the first of the upper pair", [](State& s) { s.mode = 2, model(s, 15); }, Kept::same},
         {"model 29, column 18 the last", [](State& s) { s.mode = 4, model(s, 29), s.columns[45 + 14] = 18; }, Kept::same},
         {"column 19, one past the table", [](State& s) { s.mode = 4, model(s, 29), s.columns[45 + 14] = 19; },
          Kept::native_refuses},
@@ -91,6 +95,8 @@ TEST(LanCarTwins, ConstructionAndItsRulings) {
         {"the last entry of a full queue", [](State& s) { s.queue[264] = 15, s.queue[265] = 16, s.entry(15, 29); },
          Kept::same},
         {"a filled count of 17", [](State& s) { s.queue[265] = 17; }, Kept::native_refuses},
+        {"a fault latched by an earlier append", [](State& s) { s.mode = 4, model(s, 5), s.fault = 0x49FA80; },
+         Kept::native_refuses},
         {"six gears", [](State& s) { s.mode = 4, model(s, 5), s.set_gears(0, 6); }, Kept::same},
         {"seven gears", [](State& s) { s.mode = 4, model(s, 5), s.set_gears(0, 7); }, Kept::native_refuses},
         {"an idle speed of 200", [](State& s) { s.mode = 4, model(s, 5), s.set_idle(0, 200.0f); }, Kept::same},

@@ -533,6 +533,87 @@ void pmt_seeds(const std::string& folder) {
 
 // The modules twins: byte 0 the pair, eight argument words, then byte edits
 // of the laid state; the cases the twin tables run.
+// The modules twins' HUD draws (byte 0 from 0xF8; fuzz/twins_modules_hud.h):
+// the ticker over its fade bounds, one and two lines and the last tick, a
+// text past the table and a full name; the rank marks by bar kind, racer
+// count and a race record past the six; the LAN markers by depth (tag,
+// fading tag, marker, the nearest depth, behind), the ground, the route
+// window, two tags and a record past the name colours.
+void twins_modules_hud_seeds(const std::string& folder) {
+    const auto put16 = [](std::vector<std::uint8_t>& v, std::int16_t x) {
+        v.push_back(static_cast<std::uint8_t>(x)), v.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(x) >> 8));
+    };
+    struct Tick {
+        const char* name;
+        std::uint8_t waiting, shown;
+        std::int16_t timer, name_width, text_width;
+        std::uint8_t step, text;
+        const char* who;
+    };
+    for (const Tick& t : {Tick{"fade_in_start", 2, 3, 240, 60, 68, 1, 1, "ANNA"}, Tick{"fade_in_end", 2, 3, 211, 60, 68, 1, 1, "ANNA"},
+                          Tick{"full", 2, 3, 210, 60, 69, 1, 1, "ANNA"}, Tick{"fade_out_start", 2, 3, 30, 100, 28, 1, 0, "B"},
+                          Tick{"fade_out_before", 2, 3, 31, 100, 29, 1, 2, "B"}, Tick{"last_tick", 2, 15, 1, 60, 68, 9, 1, "C"},
+                          Tick{"text_past_the_table", 1, 3, 120, 60, 68, 1, 3, "ANNA"},
+                          Tick{"full_name", 1, 3, 120, 60, 68, 1, 1, "ABCDEFGHIJKLMNOP"},
+                          Tick{"nothing_waiting", 0, 3, 120, 60, 68, 1, 1, "ANNA"}}) {
+        std::vector<std::uint8_t> v{0xF8, t.waiting, t.shown};
+        for (const std::int16_t x : {t.timer, t.name_width, t.text_width, std::int16_t{600}, std::int16_t{400}}) put16(v, x);
+        v.push_back(t.step), v.push_back(t.text);
+        for (std::size_t i = 0; i < 16; ++i) v.push_back(i < std::strlen(t.who) ? static_cast<std::uint8_t>(t.who[i]) : 0);
+        write(folder, "twins_modules_fuzz", std::string("hud_ticker_") + t.name, v, false);
+    }
+    struct Ranks {
+        const char* name;
+        std::uint8_t count, kind, last_record;
+    };
+    for (const Ranks& r : {Ranks{"short_bar", 3, 2, 5}, Ranks{"long_bar", 3, 4, 5}, Ranks{"no_bar", 3, 5, 5},
+                           Ranks{"alone", 1, 2, 5}, Ranks{"record_past", 6, 1, 8}}) {
+        std::vector<std::uint8_t> v{0xF9, r.count, r.kind, 2, 2, 0, 2, 2, 0xFF, 0, 1, 2, 3, 4, r.last_record};
+        for (std::uint8_t i = 0; i < 9; ++i) v.push_back(static_cast<std::uint8_t>(1 + i));
+        write(folder, "twins_modules_fuzz", std::string("hud_ranks_") + r.name, v, false);
+    }
+    struct Racer {
+        float z;
+        std::uint8_t record;
+        std::int16_t index;
+        bool skipped;
+    };
+    struct Markers {
+        const char* name;
+        std::uint8_t ground;
+        std::int16_t player;
+        std::vector<Racer> racers;
+    };
+    const std::vector<Markers> markers = {
+        {"tag", 0, 0, {{-20.0f, 1, 0, false}}},
+        {"tag_at_full_distance", 0, 0, {{-99.5f, 2, 0, false}}},
+        {"fading_tag", 0, 0, {{-125.0f, 3, 0, false}}},
+        {"band_end", 0, 0, {{-150.0f, 4, 0, false}}},
+        {"marker_fading", 0, 0, {{-450.0f, 0, 0, false}}},
+        {"nearest_depth", 0, 0, {{-500.0f, 1, 0, false}}},
+        {"behind", 0, 0, {{30.0f, 1, 0, false}}},
+        {"under_the_ground", 1, 0, {{-200.0f, 1, 0, false}}},
+        {"route_window", 0, 100, {{-200.0f, 1, 150, false}, {-220.0f, 2, 151, false}, {-240.0f, 3, 50, false}, {-260.0f, 4, 49, false}}},
+        {"order_flag", 0, 0, {{-200.0f, 1, 0, false}, {-300.0f, 2, 0, true}, {-120.0f, 4, 0, false}}},
+        {"two_tags", 0, 0, {{-30.0f, 0, 0, false}, {-60.0f, 5, 0, false}}},
+        {"record_6_tag", 0, 0, {{-50.0f, 6, 0, false}}},
+    };
+    for (const Markers& mk : markers) {
+        std::vector<std::uint8_t> v{0xFA, mk.ground};
+        put16(v, mk.player);
+        for (std::size_t k = 0; k < 5; ++k) {
+            const Racer r = k < mk.racers.size() ? mk.racers[k] : Racer{0.0f, 0, 0, false};
+            v.push_back(k < mk.racers.size() ? static_cast<std::uint8_t>(r.skipped ? 0x40 : 0) : 0x80);
+            v.push_back(r.record);
+            put16(v, r.index);
+            std::uint32_t bits;
+            std::memcpy(&bits, &r.z, 4);
+            for (int b = 0; b < 4; ++b) v.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
+        }
+        write(folder, "twins_modules_fuzz", "hud_markers_" + std::string(mk.name), v, false);
+    }
+}
+
 void twins_modules_seeds(const std::string& folder) {
     const auto seed = [&](const std::string& name, std::uint8_t pair, std::initializer_list<std::uint32_t> words,
                           std::initializer_list<std::uint8_t> edits = {}) {
@@ -1473,6 +1554,7 @@ int main(int argc, char** argv) {
     scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);
     twins_modules_seeds(folder);
+    twins_modules_hud_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})
@@ -2529,6 +2611,41 @@ int main(int argc, char** argv) {
         put32(8 + 224 + 8, 8);
         write(folder, "network_cars_collision_fuzz", "participant_8", pass, false);
         write(folder, "twins_traffic_fuzz", "participant_8", twin_pass(), false);
+    }
+
+    // The traffic twins' LAN car rows (byte 0 0x90 the parameter column,
+    // 0x91 the construction; fuzz/twins_traffic_cars.h): a LAN race and a
+    // race outside it, the settings record's car mode byte at 1, the last
+    // entry of a full queue, the models on each side of the pairs' split and
+    // one past the tables, six and seven gears, an idle speed past the
+    // 32-bit engine speed, a column past the table, a latched queue fault.
+    {
+        struct Car {
+            const char* name;
+            std::uint8_t pick, cls, mode, variant, word, model, next, filled, g0, g1, past, idle;
+            float speed;
+            std::uint8_t fault = 0;
+        };
+        for (const Car& c : {Car{"lan_car_column_lan", 0x90, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_column_outside_word", 0x90, 1, 2, 0, 7, 20, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_column_settings_byte", 0x90, 0, 4, 1, 0, 5, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_column_model_14", 0x90, 0, 2, 0, 0, 14, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_column_model_15", 0x90, 0, 2, 0, 0, 15, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_column_model_30", 0x90, 0, 2, 0, 0, 30, 1, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_build_lan", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 1, 0, 0, 0},
+                             Car{"lan_car_build_outside", 0x91, 1, 2, 0, 7, 20, 1, 3, 2, 1, 0, 0, 0},
+                             Car{"lan_car_build_model_15", 0x91, 0, 2, 0, 0, 15, 1, 3, 4, 1, 0, 0, 0},
+                             Car{"lan_car_build_last_entry", 0x91, 0, 4, 0, 0, 29, 15, 16, 6, 0, 0, 0, 0},
+                             Car{"lan_car_build_seven_gears", 0x91, 0, 4, 0, 0, 5, 1, 3, 7, 0, 0, 0, 0},
+                             Car{"lan_car_build_engine_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 1, 3.0e8f},
+                             Car{"lan_car_build_column_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0xB9, 0, 0},
+                             Car{"lan_car_build_fault_latched", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0, 1}}) {
+            std::vector<std::uint8_t> v{c.pick, c.cls, c.mode, c.variant, c.word, 0, c.model, c.next, c.filled,
+                                        c.g0, c.g1, 0, c.past, 0x11, c.idle, c.fault};
+            v.resize(20);
+            std::memcpy(v.data() + 16, &c.speed, 4);
+            write(folder, "twins_traffic_fuzz", c.name, v, false);
+        }
     }
 
     // The course twin table's lane: six polygons in three runs of two

@@ -67,6 +67,7 @@
 #include "render/pc_scene_renderer.h"
 #include "twins_modules_cameras.h"
 #include "twins_modules_models.h"
+#include "twins_modules_hud.h"
 #include "twins_modules_states.h"
 
 namespace {
@@ -77,6 +78,7 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
+    0x456540, 0x4B99E0, 0x4BB300,  // the HUD draws (twins_modules_hud.h)
     0x582194, 0x5826D0, 0x4C50C0, 0x4C50E0, 0x44BE80, 0x45DFB0, 0x45E000, 0x4EF1E0, 0x48F4E0, 0x455A90,
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
@@ -2041,6 +2043,8 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     (void)kTwinPairsReached;
+    // Byte 0 from 0xF8 up: a HUD draw, compared as draw lists.
+    if (size > 0 && data[0] >= 0xF8) return twins_modules_hud::hud_input(data, size, 0xF8);
     const Input in = read_input(data, size);
     const Pair& pair = kPairs[in.pair % (sizeof kPairs / sizeof kPairs[0])];
     Rig& rig = pair.rig();

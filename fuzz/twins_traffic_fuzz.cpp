@@ -7,7 +7,8 @@
 // (order, address, arguments) is printed and trapped.
 //
 // Byte 0 picks the pair: 0 the LAN race's car-to-car collision pass
-// 0x4F9EA0, 0xA0 to 0xBF one of the pass's contact helpers (kContactRows),
+// 0x4F9EA0, 0x90 to 0x9F a LAN car's parameter column or construction
+// (twins_traffic_cars.h), 0xA0 to 0xBF one of the pass's contact helpers (kContactRows),
 // 0xC0 to 0xEF one of the LAN race-entry and motion-channel rows
 // (kEntryRows), 0xF0 and above a router row over the race's host records
 // (twins_traffic_router.h), any other value one of the router's library rows (matrix
@@ -68,6 +69,7 @@
 #include "vehicle/vehicle_construction.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
+#include "twins_traffic_cars.h"
 #include "twins_traffic_router.h"
 
 namespace {
@@ -86,6 +88,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
     0x4F9000, 0x4F6FE0, 0x4F76E0, 0x475F70, 0x4F65B0, 0x4F68F0, 0x46F990, 0x4F86C0,
     0x455670, 0x4B00F0, 0x4B01A0, 0x4874F0, 0x487570, 0x4F1A90, 0x4F1BA0,
+    0x5051D0, 0x4A5830,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -760,8 +763,10 @@ constexpr ContactRow kContactRows[] = {
     {0x4F86C0, Helper::edge_hit, 'v'},      {0x4874F0, Helper::clear_work, 'v'},    {0x487570, Helper::gear_speeds, 'v'},
 };
 constexpr std::size_t kContactRowCount = sizeof kContactRows / sizeof kContactRows[0];
-// Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper.
-constexpr u8 kContactPick = 0xA0;
+// Byte 0 from kContactPick to kEntryPick - 1 picks a contact helper, from
+// kCarsPick to kContactPick - 1 a LAN car's construction row
+// (twins_traffic_cars.h).
+constexpr u8 kContactPick = 0xA0, kCarsPick = 0x90;
 constexpr u32 kBox0 = 0x338, kBoxBytes = 492, kGroup0 = 52, kGroupBytes = 212;
 // A car's road probe (course type, position, stage key), which the course
 // position difference compares.
@@ -1039,6 +1044,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     if (input[0] >= kEntryPick) return entry_input(input, input_size);
     static Rig r;
     if (input[0] >= kContactPick) return contact_input(r, input, input_size);
+    if (input[0] >= kCarsPick) return twins_traffic_cars::cars_input(input, input_size, kCarsPick);
     if (input[0] != 0) return library_input(input, input_size);
     const u8* data = input + 1;
     const std::size_t size = input_size - 1;

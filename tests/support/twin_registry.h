@@ -401,8 +401,6 @@ struct Pair {
     X(0x49D2E0, modules)                 \
     X(0x49E4D0, lan_session)             \
     X(0x4A5830, traffic)                 \
-    X(0x4A5B90, traffic)                 \
-    X(0x4A5C70, traffic)                 \
     X(0x4A5F10, traffic)                 \
     X(0x4A60D0, traffic)                 \
     X(0x4B00F0, traffic)                 \
@@ -707,6 +705,9 @@ inline constexpr const char* kRequestRunsTheTranslation =
 inline constexpr const char* kManagerMethodRunsTheTranslation =
     "the race end hook's row runs the bulk set's 0x481760 with ECX = 0x7F9460, and the translation jumps to that "
     "same routine: one body";
+inline constexpr const char* kNetworkCarRunsTheTranslation =
+    "the traffic runtime's network-car entry names the callback only to run the network-car set's body of it, "
+    "which has no native rewrite: one body";
 inline constexpr const char* kLibraryStart =
     "the row answers only while the network set lacks a library routine that the start-up or the service "
     "update calls; the set holds them all, so the translation always answers";
@@ -725,6 +726,8 @@ inline constexpr NotATwin kNotTwins[] = {
     {0x46C2C0, kRequestRunsTheTranslation},
     // The race end hook's manager call.
     {0x46C440, kManagerMethodRunsTheTranslation},
+    // The second network-car kind's init and control.
+    {0x4A5B90, kNetworkCarRunsTheTranslation}, {0x4A5C70, kNetworkCarRunsTheTranslation},
     {0x5308F0, kLibraryStart}, {0x531300, kLibraryStart},
 };
 

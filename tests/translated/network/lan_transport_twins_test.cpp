@@ -857,7 +857,14 @@ void host_frame(bool translated) {
     r.m.put32(me + 8, 2);
     r.m.put32(p + 0x254, 300);
     EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
+    // Each limit ends the player on the frame that reaches it.
+    const u32 ticks = r.m.u32(p + 0x254) - 300;
+    ASSERT_LT(ticks, 240u);
+    r.m.put32(p + 0x254, 360 - ticks);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u) << "360 while the host waits";
     r.m.put32(me + 8, 3);
+    r.m.put32(p + 0x254, 240 - ticks);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u) << "240 while both race";
     // Seven frames since the last: nothing; at eight the forward slot first.
     r.m.put32(p + 0x254, 0);
     r.m.put8(p + 0x258 + 1, 1);

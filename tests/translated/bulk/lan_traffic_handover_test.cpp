@@ -433,7 +433,8 @@ TEST_F(LanTrafficTwinTest, ReleaseTimerAndControllersMatchTheTrafficStep) {
     f.put8(kEntryFlags, 0);  // car 3 released
     f.put32(car_work(3) + kStatus, 0x11);
     f.put8(car_work(4) + kDriver, 255);  // another machine's
-    f.put8(car_work(5) + 2924, 1);       // its timer ran out
+    f.put8(car_work(5) + 2924, 1);            // its timer ran out at 0,
+    f.memory.put16(car_work(5) + 100, 3005);  // though near the local player
     f.memory.put16(car_work(6) + 100, 3010);  // near the local player
     f.memory.put16(car_work(7) + 100, 110);   // near racer 1, who has no player
     // Controllers: unchanged here, moved here, moved away, unchanged elsewhere.

@@ -213,6 +213,16 @@ TEST_F(LanRaceStateTest, SettingCheck) {
         if (c.notice) {
             EXPECT_EQ(prints[0].args[0], 0x5A9194u);
         }
+        // With the checks on, the empty routine is called twice, the second
+        // time with 2, before anything else; a service must answer both.
+        std::vector<std::uint32_t> order, want;
+        for (const PcRaceCall& call : f.calls) order.push_back(call.address);
+        if (c.off == 0) want = {kNothing, kNothing};
+        if (c.notice) want.insert(want.end(), {kFont, kTextMode, kTextPair, kPrint});
+        EXPECT_EQ(order, want) << int{c.players};
+        if (c.off == 0 && order.size() >= 2) {
+            EXPECT_EQ(f.calls[1].args[0], 2u);
+        }
     }
 }
 

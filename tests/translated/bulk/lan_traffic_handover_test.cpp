@@ -195,20 +195,25 @@ TEST_F(LanTrafficTest, HandOverSteps) {
     racer(0, 0, 100, 0, 0, 0);
     racer(1, 0, 100, 0, 0, 255);
     racer(2, 0, 100, 0, 0, 9);
-    // 3: released (entry bit clear); 4: another machine's; 5: its timer ran out;
-    // 6: near the local player's car; 7: near racer 1 without a player, though racer 2 is near too;
-    // 8: near racer 2 only; 9: near no one.
-    for (u32 i = 3; i <= 9; ++i) traffic(i, 3);
+    // 3: released (entry bit clear); 4: another machine's; 5: its timer ran out at 0,
+    // though near the local player's car; 6: near the local player's car; 7: near racer 1
+    // without a player, though racer 2 is near too; 8: near racer 2 only; 9: near no one;
+    // 10: its timer at 1, still running, near the local player's car.
+    for (u32 i = 3; i <= 10; ++i) traffic(i, 3);
     f.put8(kEntryFlags, 0);
     f.put32(car_work(3) + kStatus, 0x11);
     f.put8(car_work(4) + kDriver, 255);
     f.put8(car_work(5) + 2924, 1);
     f.memory.put16(car_work(5) + 2916, 0);
+    diff[{car_work(5), car_work(0)}] = 0;
     diff[{car_work(6), car_work(0)}] = 0;
     diff[{car_work(7), car_work(1)}] = 0;
     diff[{car_work(7), car_work(2)}] = 0;
     diff[{car_work(8), car_work(2)}] = 0;
-    for (u32 i = 10; i <= 23; ++i) f.put8(kSlotStates + 8 + i, 0);
+    f.put8(car_work(10) + 2924, 1);
+    f.memory.put16(car_work(10) + 2916, 1);
+    diff[{car_work(10), car_work(0)}] = 0;
+    for (u32 i = 11; i <= 23; ++i) f.put8(kSlotStates + 8 + i, 0);
     f.run(0x4780D0, 0, {});
     EXPECT_EQ(f.u32(car_work(3) + kStatus), 0x10u);
     EXPECT_EQ(f.u8(car_work(3) + kHandOver), 7u);
@@ -222,6 +227,7 @@ TEST_F(LanTrafficTest, HandOverSteps) {
     EXPECT_EQ(f.u8(car_work(8) + kHandOver), 0x49u);
     EXPECT_EQ(f.u32(car_work(8) + kStatus), 0u);
     EXPECT_EQ(f.u32(car_work(9) + kStatus), 1u);
+    EXPECT_EQ(f.u32(car_work(10) + kStatus), 0u) << "a running timer keeps the car near the local player";
 
     // The race manager's bit skips the local player's test; one racing car gives every car to no one.
     manager_bit = 4;
@@ -427,7 +433,8 @@ TEST_F(LanTrafficTwinTest, ReleaseTimerAndControllersMatchTheTrafficStep) {
     f.put8(kEntryFlags, 0);  // car 3 released
     f.put32(car_work(3) + kStatus, 0x11);
     f.put8(car_work(4) + kDriver, 255);  // another machine's
-    f.put8(car_work(5) + 2924, 1);       // its timer ran out
+    f.put8(car_work(5) + 2924, 1);            // its timer ran out at 0,
+    f.memory.put16(car_work(5) + 100, 3005);  // though near the local player
     f.memory.put16(car_work(6) + 100, 3010);  // near the local player
     f.memory.put16(car_work(7) + 100, 110);   // near racer 1, who has no player
     // Controllers: unchanged here, moved here, moved away, unchanged elsewhere.

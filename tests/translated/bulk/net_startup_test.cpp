@@ -405,7 +405,38 @@ TEST_F(CommStartTest, States) {
     EXPECT_EQ(f.u32(0x7DD13C), 0x1234u);
     EXPECT_EQ(f.u32(0x7F1888), 0x1234u);
     EXPECT_EQ(f.u8(0x7DF10D), 1u);
+    // The unit check: an agreeing pass counts one of the ten down and the one
+    // that leaves none (or fewer) moves to the last check; a pass where a
+    // unit holds other settings counts nothing.
+    f.block(0x7C2400, 0x100);
+    f.block(0x7D6700, 0x100);
+    f.stand_in(0x49A650, 0);  // the check calls it bare: no status buffer to fill
+    const std::uint32_t own = 0x7DD800, other = 0x7DD900;
+    f.put32(0x7DF34C, 1);
+    f.put8(0x7DF10A, 2);
+    f.put32(0x7F1888, own);
+    f.put32(0x957A6C, own);
+    f.put32(0x957A70, other);
+    f.put32(0x7C24C0, 3);
+    const struct {
+        const char* what;
+        std::uint8_t others;
+        std::uint32_t passes, passes_after, state_after;
+    } passes[] = {{"an agreeing pass", 3, 2, 1, 5},
+                  {"the pass that leaves none", 3, 1, 0, 6},
+                  {"a unit holding other settings", 4, 1, 1, 5},
+                  {"a pass past none", 3, 0, 0xFFFFFFFFu, 6}};
+    for (const auto& c : passes) {
+        f.put32(0x7EDF98, 5);
+        f.put32(0x7EDFAC, c.passes);
+        f.put8(other + 0x52, c.others);
+        EXPECT_EQ(step(), 0u) << c.what;
+        EXPECT_EQ(f.u8(own + 0x52), 3u) << c.what << ": the own settings published";
+        EXPECT_EQ(f.u32(0x7EDFAC), c.passes_after) << c.what;
+        EXPECT_EQ(state(), c.state_after) << c.what;
+    }
     // The last check: 1 once the group checks are off.
+    f.put32(0x7DF34C, 2);
     f.put32(0x7EDF98, 6);
     f.put8(0x7DF108, 1);
     EXPECT_EQ(step(), 1u);

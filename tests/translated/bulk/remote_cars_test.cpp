@@ -324,6 +324,13 @@ TEST_F(RemoteTick, CountersTimersAndTheGroundCalls) {
     EXPECT_EQ(f.u32(w + 3164), 0u);
     tick(0x4758C0, w);
     EXPECT_EQ(f.u8(w + 3363), 0u);
+    // 127 is the last count that runs down; 128 is left.
+    f.put8(w + 3363, 127);
+    tick(0x4758C0, w);
+    EXPECT_EQ(f.u8(w + 3363), 126u);
+    f.put8(w + 3363, 128);
+    tick(0x4758C0, w);
+    EXPECT_EQ(f.u8(w + 3363), 128u);
 
     // The callees in order; the shadow only with a record at its chain's end.
     const auto outside = [&] {

@@ -130,10 +130,12 @@ TEST_F(LanCourseTablesTest, TheTableControlByRowButtonAndTables) {
              {59, 0, 0, 0, 0, 1, 59, 0, 59, 0, 0},                  // row 59 is entry 59
              {60, 0, 0, 0, 0, 1, 60, 0, 60, 0, 0},                  // row 60 is entry 60
              {8, 0x10, 0, 0, 0, 1, 8, 0, 4, 0, 0},                  // entry 4: button ignored
+             {18, 0x10, 0, 0, 0, 1, 18, 0, 9, 0, 0},                // entry 9: below 10
              {59, 0x10, 0, 0, 0, 1, 59, 0, 59, 0, 0},               // entry 59: button ignored
              {20, 0x10, 0, 0, 0, 1, 20, 1, 10, 10, 1},              // entry 10: the variant
              {39, 0x10, 0, 0, 0, 1, 39, 0, 49, 0, 0},               // entry 49: above 29
              {38, 0x10, 0, 0, 0, 1, 38, 1, 19, 19, 1},              // entry 19: the variant
+             {58, 0x10, 0, 0, 0, 1, 58, 1, 29, 29, 1},              // entry 29, the last with one
              {38, 0x10, 0, 0, 1, 1, 38, 1, 19, 0, 0},               // table 2 says no
              {38, 0x10, 4, 1, 0, 0, 39, 0, kUntouched, kUntouched, kUntouched},  // table 1 says no
              {38, 0x01, 0, 0, 0, 1, 38, 0, 19, 0, 0},               // another button

@@ -586,10 +586,13 @@ TEST_P(LanRaceSettingsSetsTest, ControlCases) {
     }
     open(13, 1);
     for (const std::uint32_t a : {2u, 4u, 3u, 5u}) {
+        f.calls.clear();
         input = a;
         control();
         EXPECT_EQ(flag(8161), 1u) << a;
+        EXPECT_EQ(flag(71), 1u) << a;
         EXPECT_EQ(flag(9968), 0u);
+        EXPECT_TRUE(f.calls_to(0x4249F0).empty()) << a << ": a guest moves silently";
     }
     EXPECT_EQ(published, 0u);
     // A host: up from the button takes the last of the twelve rows, down

@@ -104,6 +104,22 @@ void packet_fields(bool translated) {
     // bytes above the ones read.
     EXPECT_EQ(r.m.u32(cells + 4), translated ? 0x030201u : 0xEE030201u);
     EXPECT_EQ(r.m.u32(rd + 12), 4u);
+    // A reader at its end is refused before its header byte is taken: the
+    // tag word and the read position stay as they were.
+    {
+        const u32 spent = reader(r, {0x41, 0x02, 0x03}, 3);
+        r.m.put32(spent + 4, 2);
+        r.m.put32(spent + 12, 2);
+        r.m.put32(cells, 0xEEEEEEEE);
+        r.m.put32(cells + 4, 0xEEEEEEEE);
+        const u32 faults = r.s.stats.faults;
+        EXPECT_FALSE(lan_test::invoke(0x491C50, spent, {cells, cells + 4}).first);
+        EXPECT_EQ(r.s.stats.faults, faults + 1);
+        r.s.stats.faults = faults;
+        EXPECT_EQ(r.m.u32(cells), 0xEEEEEEEEu);
+        EXPECT_EQ(r.m.u32(cells + 4), 0xEEEEEEEEu);
+        EXPECT_EQ(r.m.u32(spent + 12), 2u);
+    }
     // Sums: 0x80 + 0x80 wraps to 0; counts of 0 and -1 sum nothing.
     const u32 sums = reader(r, {0x80, 0x80, 0x05}, 0);
     EXPECT_EQ(call(0x491840, sums, {0, 2}) & 0xFF, 0u);
@@ -841,7 +857,14 @@ void host_frame(bool translated) {
     r.m.put32(me + 8, 2);
     r.m.put32(p + 0x254, 300);
     EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
+    // Each limit ends the player on the frame that reaches it.
+    const u32 ticks = r.m.u32(p + 0x254) - 300;
+    ASSERT_LT(ticks, 240u);
+    r.m.put32(p + 0x254, 360 - ticks);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u) << "360 while the host waits";
     r.m.put32(me + 8, 3);
+    r.m.put32(p + 0x254, 240 - ticks);
+    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u) << "240 while both race";
     // Seven frames since the last: nothing; at eight the forward slot first.
     r.m.put32(p + 0x254, 0);
     r.m.put8(p + 0x258 + 1, 1);

@@ -194,6 +194,8 @@ TEST_P(SessionsSetsTest, ExportedKeyFieldCases) {
     const Case cases[] = {
         {"138 bytes", 140, 0, 138, 1, 140, 0},
         {"y with leading zero bytes: 136", 140, 0, 136, 1, 140, 0},
+        {"139 bytes: the last byte zeroed", 140, 0, 139, 1, 140, 0},
+        {"the whole field", 140, 0, 140, 1, 140, 0},
         {"*len below 6", 5, 6, 0, 0, 5, 119},
         {"an export past 140 bytes", 200, 0, 141, 1, 140, 131},
     };

@@ -29,6 +29,10 @@ struct Constants {
 constexpr Constants kPlain{0.5f, 1.0f, 2.0f, 2.0f, 2.0f, 64.0f, 1.0f, 2.0f, 1.0f, -1.0f, 3, 5};
 // Fractions whose sums round differently in another order.
 constexpr Constants kFractions{0.5f, 0.97f, 2.03f, 1.93f, 2.17f, 60.0f, 1.13f, 2.1f, 0.9f, -0.9f, 4, 7};
+// Whole numbers again, with a move step wider than the edge band (a glide
+// can step from class 0 straight onto a row's loop) and an idle creep band
+// wider than a row (the creep runs while a glide is under way).
+constexpr Constants kQuick{0.5f, 1.0f, 2.0f, 2.0f, 2.0f, 64.0f, 1.0f, 3.0f, 40.0f, -40.0f, 3, 5};
 
 // One frame's script: the stick step, analogue channels 0 and 2.
 struct Input {
@@ -249,6 +253,7 @@ struct ArcadeListTest : ::testing::Test {
         bool exceeds;  // a hold went past its limit
         bool snaps;    // a release snapped to the loop end
         u32 use_alt = 0, check = 0;
+        const Constants* shows = &kPlain;  // the set whose outcome the row states
     };
     // Runs a scenario on a fresh four-row list beside the model, frame by frame.
     Model trace(const Constants& k, const Scenario& sc) {
@@ -349,15 +354,25 @@ TEST_F(ArcadeListTest, TracesFollowTheWrittenOrder) {
         {"alternative offset", {{10, {}}, {20, {1}}}, 3, true, false, 1},
         {"hold flag channel", {{10, {}}, {5, {0, 0, 200}}, {5, {}}}, 0, false, false, 0, 1},
         {"release before the limit snaps to the loop end", {{10, {}}, {8, {1, 120}}, {4, {}}}, 1, false, true},
+        // A forward glide stepping from class 0 onto the loop's start with
+        // exactly its travel left settles there.
+        {"a quick step lands on the loop and settles",
+         {{10, {}}, {4, {1, 10}}, {1, {}}, {2, {1, 10}}, {1, {}}, {1, {-1, 10}}, {3, {1, 10}}, {1, {}}, {5, {1, 10}}},
+         1, false, true, 0, 0, &kQuick},
+        // A hold back that begins on a frame the idle creep has moved the
+        // shown frame: the hold's first frame steps on from the crept frame.
+        {"a hold back begins after the creep",
+         {{10, {}}, {10, {1, 10}}, {1, {-1, 10}}, {2, {}}, {1, {1, 10}}, {3, {}}, {1, {-1, 10}}, {3, {}}},
+         2, false, true, 0, 0, &kQuick},
     };
-    for (const Constants& k : {kPlain, kFractions})
+    for (const Constants* k : {&kPlain, &kFractions, &kQuick})
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(sc.name);
-            const Model model = trace(k, sc);
+            const Model model = trace(*k, sc);
             if (HasFailure()) return;
-            // What each scenario shows, on the whole-number rows; the
-            // fractions only follow the written order.
-            if (k.scale != kPlain.scale) continue;
+            // What each scenario shows, on the set it names; elsewhere it
+            // only follows the written order.
+            if (k != sc.shows) continue;
             EXPECT_EQ(model.cursor, sc.final_cursor);
             EXPECT_EQ(model.exceeded > 0, sc.exceeds);
             EXPECT_EQ(model.snaps > 0, sc.snaps);

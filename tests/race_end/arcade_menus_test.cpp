@@ -33,6 +33,9 @@ constexpr Constants kFractions{0.5f, 0.97f, 2.03f, 1.93f, 2.17f, 60.0f, 1.13f, 2
 // can step from class 0 straight onto a row's loop) and an idle creep band
 // wider than a row (the creep runs while a glide is under way).
 constexpr Constants kQuick{0.5f, 1.0f, 2.0f, 2.0f, 2.0f, 64.0f, 1.0f, 3.0f, 40.0f, -40.0f, 3, 5};
+// Rows centred a whole pitch on at a scale of 3: a glide back can stop on
+// the lower edge of a row's hold window exactly.
+constexpr Constants kTall{1.0f, 1.0f, 3.0f, 2.0f, 2.0f, 64.0f, 1.0f, 3.0f, 1.0f, -1.0f, 3, 5};
 
 // One frame's script: the stick step, analogue channels 0 and 2.
 struct Input {
@@ -254,15 +257,16 @@ struct ArcadeListTest : ::testing::Test {
         bool snaps;    // a release snapped to the loop end
         u32 use_alt = 0, check = 0;
         const Constants* shows = &kPlain;  // the set whose outcome the row states
+        float half_width = 4.3f;
     };
     // Runs a scenario on a fresh four-row list beside the model, frame by frame.
     Model trace(const Constants& k, const Scenario& sc) {
         rig.calls.clear();
         frames.clear();
         place(k);
-        arcade_list_4bee90(rig.race, 0x2E0028, 4, kEvent, 4.3f, 250.0f, 1080.0f, 7);
+        arcade_list_4bee90(rig.race, 0x2E0028, 4, kEvent, sc.half_width, 250.0f, 1080.0f, 7);
         Model model{k};
-        model.start(4, 4.3f, 250.0f, 1080.0f);
+        model.start(4, sc.half_width, 250.0f, 1080.0f);
         int frame = 0;
         for (const auto& [count, in] : sc.runs) {
             for (int i = 0; i < count; ++i, ++frame) {
@@ -364,8 +368,14 @@ TEST_F(ArcadeListTest, TracesFollowTheWrittenOrder) {
         {"a hold back begins after the creep",
          {{10, {}}, {10, {1, 10}}, {1, {-1, 10}}, {2, {}}, {1, {1, 10}}, {3, {}}, {1, {-1, 10}}, {3, {}}},
          2, false, true, 0, 0, &kQuick},
+        // Forward, a tap back, forward again and back: the glide back stops
+        // on the window's lower edge, the hold begins there and runs past
+        // its limit.
+        {"a hold back begins on the window's lower edge",
+         {{10, {}}, {25, {1, 10}}, {1, {-1, 10}}, {13, {1, 10}}, {1, {}}, {1, {-1, 10}}, {3, {-1, 10}}},
+         1, true, false, 0, 0, &kTall, 3.0f},
     };
-    for (const Constants* k : {&kPlain, &kFractions, &kQuick})
+    for (const Constants* k : {&kPlain, &kFractions, &kQuick, &kTall})
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(sc.name);
             const Model model = trace(*k, sc);

@@ -36,6 +36,9 @@ constexpr Constants kQuick{0.5f, 1.0f, 2.0f, 2.0f, 2.0f, 64.0f, 1.0f, 3.0f, 40.0
 // Rows centred a whole pitch on at a scale of 3: a glide back can stop on
 // the lower edge of a row's hold window exactly.
 constexpr Constants kTall{1.0f, 1.0f, 3.0f, 2.0f, 2.0f, 64.0f, 1.0f, 3.0f, 1.0f, -1.0f, 3, 5};
+// Rows centred three quarters on: a push from the start meets the lower
+// edge of the next row's hold window exactly.
+constexpr Constants kOffCentre{0.75f, 1.0f, 2.0f, 2.0f, 2.0f, 64.0f, 1.0f, 2.0f, 1.0f, -1.0f, 3, 5};
 
 // One frame's script: the stick step, analogue channels 0 and 2.
 struct Input {
@@ -374,8 +377,12 @@ TEST_F(ArcadeListTest, TracesFollowTheWrittenOrder) {
         {"a hold back begins on the window's lower edge",
          {{10, {}}, {25, {1, 10}}, {1, {-1, 10}}, {13, {1, 10}}, {1, {}}, {1, {-1, 10}}, {3, {-1, 10}}},
          1, true, false, 0, 0, &kTall, 3.0f},
+        // A held push: the hold forward begins on the window's lower edge
+        // and runs past its limit.
+        {"a hold forward begins on the window's lower edge", {{10, {}}, {8, {1, 10}}, {3, {}}}, 2, true, false,
+         0, 0, &kOffCentre, 3.0f},
     };
-    for (const Constants* k : {&kPlain, &kFractions, &kQuick, &kTall})
+    for (const Constants* k : {&kPlain, &kFractions, &kQuick, &kTall, &kOffCentre})
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(sc.name);
             const Model model = trace(*k, sc);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lan/lan_crypt.h"
 #include "lan/lan_crypt_keys.h"
 
 namespace {
@@ -114,6 +115,16 @@ TEST(CryptKeys, DescriptorTablesRegisterOnceAndFindByName) {
     EXPECT_EQ(r.keys.register_cipher_5729f0(b), 0u);
     EXPECT_EQ(r.keys.register_cipher_5729f0(c), 1u);
     EXPECT_EQ(r.keys.find_cipher_572800(r.text("des3")), 1u);
+    // A hash is the same one by all its bytes: the same descriptor again
+    // keeps its slot, one that differs in its last byte takes the next.
+    const u32 sha1 = r.descriptor(lan::kHashDescriptorSize, "sha1");
+    const u32 altered = r.descriptor(lan::kHashDescriptorSize, "");
+    for (u32 i = 0; i < lan::kHashDescriptorSize; ++i) r.memory.put8(altered + i, r.memory.u8(sha1 + i));
+    r.memory.put8(altered + lan::kHashDescriptorSize - 1, 1);
+    EXPECT_EQ(lan::crypt_register_hash_5361c0(r.memory, sha1), 0u);
+    EXPECT_EQ(lan::crypt_register_hash_5361c0(r.memory, sha1), 0u) << "an identical slot";
+    EXPECT_EQ(lan::crypt_register_hash_5361c0(r.memory, altered), 1u);
+    EXPECT_EQ(lan::crypt_find_hash_536140(r.memory, r.text("sha1")), 0u);
     // The error text is the host library's, in a guest block of the module.
     const u32 text = r.keys.error_to_string_5720e0(9);
     std::string got;

@@ -153,6 +153,31 @@ TEST(CryptWrappersCbc, EveryRefusalComesBeforeAnyWrite) {
     EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, 0x00001000u, 8, state), 16u) << "an unmapped output";
 }
 
+// Keys, IVs and the data to encrypt or digest are only read: each is taken
+// from read-only memory (the image's own data), and the results match.
+TEST(CryptWrappers, ReadOnlyInputsAreTaken) {
+    WrapRig r;
+    r.cipher_slot(0, "3des");
+    r.hash_slot(2, "sha1");
+    const Bytes key = pattern(24, 5), iv = pattern(8, 77), plain = pattern(16, 11), mac_key = pattern(20, 3),
+                data = pattern(12, 8);
+    Bytes image;
+    for (const Bytes* b : {&key, &iv, &plain, &mac_key, &data}) image.insert(image.end(), b->begin(), b->end());
+    constexpr u32 kImage = 0x700000;
+    r.memory.map_const(kImage, image.data(), image.size());
+    const u32 k = kImage, v = k + 24, in = v + 8, mk = in + 16, d = mk + 20;
+    const u32 state = r.fill(lan::kCbcStateBytes, 0), out = r.fill(16, 0);
+    ASSERT_EQ(r.wrappers.cbc_start_572740(0, v, k, 24, 0, state), 0u);
+    ASSERT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 16, state), 0u);
+    EXPECT_EQ(r.get(out, 16), host_cbc("3des", key, iv, plain));
+    const u32 mac_state = r.fill(lan::kHmacStateBytes, 0), mac = r.fill(20, 0), room = r.fill(4, 0);
+    r.memory.put32(room, 20);
+    ASSERT_EQ(r.wrappers.hmac_init_573ca0(mac_state, 2, mk, 20), 0u);
+    ASSERT_EQ(r.wrappers.hmac_process_573a90(mac_state, d, 12), 0u);
+    ASSERT_EQ(r.wrappers.hmac_done_573b00(mac_state, mac, room), 0u);
+    EXPECT_EQ(r.get(mac, 20), host_hmac("sha1", mac_key, data));
+}
+
 TEST(CryptWrappersCbc, AtMostFourHostStatesTheOldestGivesWay) {
     WrapRig r;
     r.cipher_slot(0, "3des");

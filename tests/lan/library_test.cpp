@@ -141,6 +141,11 @@ TEST(LanLibrary, HashMapsAndTheLoadWarning) {
     l.n.ptr_push_534090(root + 28, sink);
     l.n.hashmap_5255a0(map, 4, Library::bits(0.75f));
     EXPECT_FALSE(l.heard(sink));
+    // A load at the limit itself is kept.
+    l.n.hashmap_5255a0(map, 4, Library::bits(1.0f));
+    EXPECT_FALSE(l.heard(sink));
+    EXPECT_EQ(l.m.u32(map + 8), Library::bits(1.0f));
+    EXPECT_EQ(l.m.u32(map + 12), 4u);
     l.n.hashmap_5255a0(map, 4, Library::bits(1.5f));
     EXPECT_EQ(l.m.u32(map + 4), 4u);
     EXPECT_EQ(l.m.u32(map + 8), Library::bits(0.75f));
@@ -158,6 +163,9 @@ TEST(LanLibrary, HashMapsAndTheLoadWarning) {
     EXPECT_EQ(l.m.u32(map + 12), 0u);
     l.n.hashmap(map, 4, Library::bits(0.75f), 0x5EC4F8);
     EXPECT_EQ(l.m.u32(map + 12), 3u);
+    l.n.hashmap(map, 4, Library::bits(1.0f), 0x5EC4F8);
+    EXPECT_EQ(l.m.u32(map + 8), Library::bits(1.0f));
+    EXPECT_EQ(l.m.u32(map + 12), 4u);
     // A node found by its key's text; an empty map finds nothing.
     EXPECT_EQ(l.n.hashmap_find_5254e0(map, l.string("alpha")), 0u);
     const u32 key = l.string("alpha");

@@ -119,6 +119,9 @@ void run_table() {
             if (r.open(c.kind, false)) {
                 const u32 items = r.m.u32(r.box + 0x34 + 4);
                 expect(r, at, "items", static_cast<std::int32_t>(c.kind) < 24 ? 2 : 1, items);
+                // The window grows by 30 for the two-answer kinds, by 12 for one.
+                expect(r, at, "the window's extra height", static_cast<std::int32_t>(c.kind) < 24 ? 30 : 12,
+                       r.m.u32(r.box + kWindow + 0x12A8));
                 expect(r, at, "selected", c.kind == 13 ? 1 : 0, r.m.u32(r.box + 0x34));
                 r.screens.sounds.clear();
                 r.m.put32(r.box + 0x34, 0);
@@ -146,10 +149,31 @@ void run_table() {
         delete context_holder();
         context_holder() = new velora::platform::NativeRuntimeContext();
     }
+    // The answers' line under a long text: kinds up to 23 stand it the
+    // message's left inset above the text's foot, the kinds after them by
+    // another word of the image, so kind 23 lines up with kind 4 and kind
+    // 24 does not.
+    std::string faults;
+    {
+        float line[3] = {};
+        const u32 kinds[3] = {4, 23, 24};
+        for (int i = 0; i < 3; ++i) {
+            Rig r;
+            if (r.open(kinds[i], true)) {
+                line[i] = r.m.f32(r.box + 88);
+                r.close();
+            }
+            if (native_network_stats().faults != 0) r.fault("answers' line: fault " + native_network_stats().last_fault);
+            faults += r.faults;
+        }
+        if (line[1] != line[0]) faults += "answers' line: kind 23 differs from kind 4\n";
+        if (line[2] == line[0]) faults += "answers' line: kind 24 lines up with kind 4\n";
+        delete context_holder();
+        context_holder() = new velora::platform::NativeRuntimeContext();
+    }
     // A long text: up on the first item at line 0 stays, down scrolls while
     // text lies below, up scrolls back, and with the cursor on the second
     // item the menu moves instead.
-    std::string faults;
     {
         Rig r;
         if (r.open(4, true)) {
@@ -187,7 +211,7 @@ void run_table() {
             r.close();
         }
         if (native_network_stats().faults != 0) r.fault("long text: fault " + native_network_stats().last_fault);
-        faults = r.faults;
+        faults += r.faults;
     }
     if (!faults.empty()) ADD_FAILURE() << faults;
 }

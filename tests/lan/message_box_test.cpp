@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "race/race_core.h"
 #include "race_rig.h"
+#include "runtime/race_services.h"
 
 namespace {
 
@@ -156,6 +158,16 @@ TEST(LanMessageBox, NameCheck) {
     EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 0u);
     r.m.put8(r.box + 4897, 0);
     EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 5u);
+    // Nothing holding it, the closing box goes back to the title: the race
+    // manager's race-over state 7 and the menu record's page 8.
+    r.m.put8(0x830C00, 0);
+    r.m.put8(r.box + 4896, 1);
+    r.m.put32(0x659944, 0);
+    vp::race_set_over_state_450230(context().race.manager, 0);
+    EXPECT_EQ(r.control(9, 0, 24), 2u);
+    EXPECT_EQ(vp::race_over_state_450240(context().race.manager), 7u);
+    EXPECT_EQ(r.m.u32(0x659944), 8u);
+    EXPECT_EQ(r.m.u8(r.box + 4896), 0);
 }
 
 // Error codes 1 to 7 fill the buffer with their text (codes 3 and 4 with

@@ -29,6 +29,16 @@ struct Constants {
 constexpr Constants kPlain{0.5f, 1.0f, 2.0f, 2.0f, 2.0f, 64.0f, 1.0f, 2.0f, 1.0f, -1.0f, 3, 5};
 // Fractions whose sums round differently in another order.
 constexpr Constants kFractions{0.5f, 0.97f, 2.03f, 1.93f, 2.17f, 60.0f, 1.13f, 2.1f, 0.9f, -0.9f, 4, 7};
+// Whole numbers again, with a move step wider than the edge band (a glide
+// can step from class 0 straight onto a row's loop) and an idle creep band
+// wider than a row (the creep runs while a glide is under way).
+constexpr Constants kQuick{0.5f, 1.0f, 2.0f, 2.0f, 2.0f, 64.0f, 1.0f, 3.0f, 40.0f, -40.0f, 3, 5};
+// Rows centred a whole pitch on at a scale of 3: a glide back can stop on
+// the lower edge of a row's hold window exactly.
+constexpr Constants kTall{1.0f, 1.0f, 3.0f, 2.0f, 2.0f, 64.0f, 1.0f, 3.0f, 1.0f, -1.0f, 3, 5};
+// Rows centred three quarters on: a push from the start meets the lower
+// edge of the next row's hold window exactly.
+constexpr Constants kOffCentre{0.75f, 1.0f, 2.0f, 2.0f, 2.0f, 64.0f, 1.0f, 2.0f, 1.0f, -1.0f, 3, 5};
 
 // One frame's script: the stick step, analogue channels 0 and 2.
 struct Input {
@@ -249,15 +259,17 @@ struct ArcadeListTest : ::testing::Test {
         bool exceeds;  // a hold went past its limit
         bool snaps;    // a release snapped to the loop end
         u32 use_alt = 0, check = 0;
+        const Constants* shows = &kPlain;  // the set whose outcome the row states
+        float half_width = 4.3f;
     };
     // Runs a scenario on a fresh four-row list beside the model, frame by frame.
     Model trace(const Constants& k, const Scenario& sc) {
         rig.calls.clear();
         frames.clear();
         place(k);
-        arcade_list_4bee90(rig.race, 0x2E0028, 4, kEvent, 4.3f, 250.0f, 1080.0f, 7);
+        arcade_list_4bee90(rig.race, 0x2E0028, 4, kEvent, sc.half_width, 250.0f, 1080.0f, 7);
         Model model{k};
-        model.start(4, 4.3f, 250.0f, 1080.0f);
+        model.start(4, sc.half_width, 250.0f, 1080.0f);
         int frame = 0;
         for (const auto& [count, in] : sc.runs) {
             for (int i = 0; i < count; ++i, ++frame) {
@@ -349,15 +361,35 @@ TEST_F(ArcadeListTest, TracesFollowTheWrittenOrder) {
         {"alternative offset", {{10, {}}, {20, {1}}}, 3, true, false, 1},
         {"hold flag channel", {{10, {}}, {5, {0, 0, 200}}, {5, {}}}, 0, false, false, 0, 1},
         {"release before the limit snaps to the loop end", {{10, {}}, {8, {1, 120}}, {4, {}}}, 1, false, true},
+        // A forward glide stepping from class 0 onto the loop's start with
+        // exactly its travel left settles there.
+        {"a quick step lands on the loop and settles",
+         {{10, {}}, {4, {1, 10}}, {1, {}}, {2, {1, 10}}, {1, {}}, {1, {-1, 10}}, {3, {1, 10}}, {1, {}}, {5, {1, 10}}},
+         1, false, true, 0, 0, &kQuick},
+        // A hold back that begins on a frame the idle creep has moved the
+        // shown frame: the hold's first frame steps on from the crept frame.
+        {"a hold back begins after the creep",
+         {{10, {}}, {10, {1, 10}}, {1, {-1, 10}}, {2, {}}, {1, {1, 10}}, {3, {}}, {1, {-1, 10}}, {3, {}}},
+         2, false, true, 0, 0, &kQuick},
+        // Forward, a tap back, forward again and back: the glide back stops
+        // on the window's lower edge, the hold begins there and runs past
+        // its limit.
+        {"a hold back begins on the window's lower edge",
+         {{10, {}}, {25, {1, 10}}, {1, {-1, 10}}, {13, {1, 10}}, {1, {}}, {1, {-1, 10}}, {3, {-1, 10}}},
+         1, true, false, 0, 0, &kTall, 3.0f},
+        // A held push: the hold forward begins on the window's lower edge
+        // and runs past its limit.
+        {"a hold forward begins on the window's lower edge", {{10, {}}, {8, {1, 10}}, {3, {}}}, 2, true, false,
+         0, 0, &kOffCentre, 3.0f},
     };
-    for (const Constants& k : {kPlain, kFractions})
+    for (const Constants* k : {&kPlain, &kFractions, &kQuick, &kTall, &kOffCentre})
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(sc.name);
-            const Model model = trace(k, sc);
+            const Model model = trace(*k, sc);
             if (HasFailure()) return;
-            // What each scenario shows, on the whole-number rows; the
-            // fractions only follow the written order.
-            if (k.scale != kPlain.scale) continue;
+            // What each scenario shows, on the set it names; elsewhere it
+            // only follows the written order.
+            if (k != sc.shows) continue;
             EXPECT_EQ(model.cursor, sc.final_cursor);
             EXPECT_EQ(model.exceeded > 0, sc.exceeds);
             EXPECT_EQ(model.snaps > 0, sc.snaps);

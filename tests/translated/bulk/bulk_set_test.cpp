@@ -12,6 +12,7 @@
 #include <vector>
 #include <sstream>
 
+#include "bridge/pc_matrix_stack.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -219,6 +220,30 @@ TEST_F(BulkCall, FaultsAreCountedAndTheMapRestored) {
               "[bulk] 523190 faulted\n");
     EXPECT_EQ(bulk_stats().faults[0x523190], 2u);
     EXPECT_EQ(bulk_stats().calls[0x523190], 2u);
+}
+
+// The caller's matrix stack is what a translated routine changes: the unit
+// rotation lands in the current slot of the caller's own arena, and the
+// arena and the record are unmapped again after the call.
+TEST_F(BulkCall, TheCallersMatrixStackIsLentForTheCall) {
+    std::vector<std::uint8_t> constants(0x100);
+    memory.map(0x628000, constants.data(), constants.size());
+    memory.putf(0x62806C, 1.0f);
+    std::vector<float> arena(32);
+    for (std::size_t i = 0; i < arena.size(); ++i) arena[i] = i < 16 ? 3.0f : 7.0f;
+    velora::driving::PcMatrixStack stack{reinterpret_cast<std::uint8_t*>(arena.data()), arena.size() * 4, 64, 1, 4};
+    const std::size_t mapped = memory.count();
+    EXPECT_EQ(bulk_call(memory, service, call(0x40A0A0, 0), &stack, nullptr, nullptr), velora::driving::kMatrixArenaGuest + 64);
+    // The upper-left 3 x 3 is the identity; the projective column and the
+    // translation row keep their 7s; the slot below is not touched.
+    const float current[16] = {1, 0, 0, 7, 0, 1, 0, 7, 0, 0, 1, 7, 7, 7, 7, 7};
+    for (std::size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(arena[16 + i], current[i]) << i;
+        EXPECT_EQ(arena[i], 3.0f) << i;
+    }
+    EXPECT_EQ(stack.offset, 64);
+    EXPECT_EQ(stack.depth, 1);
+    EXPECT_EQ(memory.count(), mapped);
 }
 
 TEST_F(BulkCall, ACallersThreadBlockIsUsedAndKept) {

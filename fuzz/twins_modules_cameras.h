@@ -19,6 +19,7 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
+#include "support/render_image_constants.h"
 #include "support/translated_fixture.h"
 #include "vehicle/camera.h"
 #include "vehicle/course_surface.h"
@@ -57,23 +58,11 @@ inline u32 bits(float v) { return std::bit_cast<u32>(v); }
 
 inline void demo_constants(std::vector<u32>& consts);
 
-// The game image's constants the steps read: the halves, ones and threes,
-// the angle unit, the degree, the half screen, the jump of 10 and the turn.
+// The game image's constants the steps read: the render core's, and besides
+// them the half and the epsilon at 0x6281E8 / 0x6281F0 and the demo camera's.
 inline void camera_image(TranslatedFixture& f) {
-    std::vector<u32> consts(0xC0, 0);
+    std::vector<u32> consts = velora::test_support::render_image_constants();
     const auto at = [&](u32 a) -> u32& { return consts[(a - 0x628000) / 4]; };
-    at(0x628064) = bits(0.5f);
-    at(0x62806C) = bits(1.0f);
-    at(0x6280B0) = bits(2.0f);
-    at(0x6280C4) = bits(-1.0f);
-    at(0x6280C8) = bits(3.14159274f);
-    at(0x628254) = 0x38C90FDB;
-    at(0x6281C4) = bits(0.017453292f);
-    at(0x6281C8) = bits(320.0f);
-    at(0x6281CC) = bits(240.0f);
-    at(0x628244) = bits(10.0f);
-    at(0x6282A0) = bits(0.75f);
-    at(0x6282A4) = bits(3.0f);
     at(0x6281E8) = bits(0.5f);
     at(0x6281F0) = bits(1.1920929e-7f);
     demo_constants(consts);

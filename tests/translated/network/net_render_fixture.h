@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "network_fixture.h"
+#include "support/render_image_constants.h"
 
 namespace velora::test {
 
@@ -64,21 +65,7 @@ protected:
         f.registers.ebx = 0xB0B0B0B0;
         f.registers.esi = 0x51515151;
         f.registers.edi = 0xD1D1D1D1;
-        std::vector<std::uint32_t> consts(0xC0, 0);
-        const auto at = [&](std::uint32_t a) -> std::uint32_t& { return consts[(a - 0x628000) / 4]; };
-        at(0x628064) = bits(0.5f);
-        at(0x62806C) = bits(1.0f);
-        at(0x6280B0) = bits(2.0f);
-        at(0x6280C4) = bits(-1.0f);
-        at(0x6280C8) = bits(3.14159274f);
-        at(0x628254) = 0x38C90FDB;
-        at(0x6281C4) = bits(0.017453292f);
-        at(0x6281C8) = bits(320.0f);
-        at(0x6281CC) = bits(240.0f);
-        at(0x628244) = bits(10.0f);
-        at(0x6282A0) = bits(0.75f);
-        at(0x6282A4) = bits(3.0f);
-        f.image32(0x628000, consts);
+        f.image32(0x628000, test_support::render_image_constants());
         f.image32(0x5A29D8, {bits(-3.14159274f), bits(6.28318548f)});
         // The follow-up byte of each settable slot (slot 9's out of the
         // jump's four targets when the test asks for a damaged table).

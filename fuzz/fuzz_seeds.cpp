@@ -2947,6 +2947,22 @@ int main(int argc, char** argv) {
             for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
             write(folder, "twins_traffic_fuzz", name, in, false);
         }
+        // The camera blend weight (0xF5): a frame weight of a quarter with
+        // nothing holding the whole weight, the override up, the automatic
+        // scene's slot stopped in its state 3 and idle in a state of bit 2,
+        // and the weight 1.0.
+        for (const auto& [name, override_word, flags, state, one] :
+             {std::tuple<const char*, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t>{"camera_blend_frame", 0, 0, 0, 0},
+              {"camera_blend_override", 1, 0, 0, 0}, {"camera_blend_scene_stopped", 0, 3, 3, 0},
+              {"camera_blend_scene_bit_2", 0, 4, 1, 0}, {"camera_blend_whole_frame", 0, 1, 0, 1}}) {
+            std::vector<std::uint8_t> in(16, 0);
+            in[0] = 0xF5;
+            const float weight = 0.25f;
+            std::memcpy(in.data() + 1, &override_word, 4);
+            std::memcpy(in.data() + 5, &weight, 4);
+            in[9] = flags, in[10] = state, in[11] = one;
+            write(folder, "twins_traffic_fuzz", name, in, false);
+        }
     }
     return all_accepted ? 0 : 1;
 }

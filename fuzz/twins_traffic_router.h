@@ -12,6 +12,12 @@
 // table), byte 10 the variant's state (0 to 7: 5 is a race running), byte
 // 11 the start flag, word C (12) the player car's speed per frame.
 //
+// The camera blend weight 0x4493E0: the override word (word A) and the
+// automatic scene's slot flags (byte 9) as the router's context holds them
+// and as the guest words the network set reads, the scene work's state
+// (byte 10) and the frame weight (word B, or 1.0 where byte 11's bit 0 is
+// set); the caller reads the weight the translation leaves in ST0.
+//
 // The category search by name 0x4F1A90 and its record count 0x4F1BA0 run
 // over one loaded file laid in guest memory (lay_category gives the layout)
 // on both sides: the router's row opens the block as a category file, the
@@ -39,7 +45,7 @@ namespace twins_traffic_router {
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 
-inline constexpr u32 kRows[] = {0x455670, 0x4B00F0, 0x4B01A0, 0x4F1A90, 0x4F1BA0};
+inline constexpr u32 kRows[] = {0x455670, 0x4B00F0, 0x4B01A0, 0x4F1A90, 0x4F1BA0, 0x4493E0};
 inline constexpr u32 kFlagBAll = 0x7DF1A4, kCarBlock = 0x7DE418, kLastRank = 0x68625C, kState = 0x8421C0,
                      kStartFlag = 0x8421C4, kRankFactors = 0x686274, kPlayerTable = 0x799D18, kPlayerCar = 0x0C100000,
                      kCarSpeed = 452, kBaseFactor = 0x5B43C8, kIdleSpeed = 0x619A34;
@@ -201,11 +207,77 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
     return 0;
 }
 
+inline constexpr u32 kCameraOverride = 0x82E7D8, kSceneFlags = 0x79FB4E, kSceneWorkWord = 0x799CA0,
+                     kSceneWork = 0x0C600000, kFrameWeight = 0x634B34, kOneImage = 0x62806C;
+
+inline int camera_blend_input(const u8* data, std::size_t size) {
+    struct Network {
+        velora::test::TranslatedFixture f{velora::platform::network_functions, velora::platform::network_pops_table()};
+        Network() {
+            f.block(kCameraOverride, 4);
+            f.block(kSceneFlags, 2);
+            f.block(kSceneWorkWord, 4);
+            f.block(kSceneWork, 64);
+            f.block(kFrameWeight, 4);
+            f.image32(kOneImage, {0x3F800000u});
+            f.put32(kSceneWorkWord, kSceneWork);
+        }
+    };
+    static Network network;
+    static velora::test_support::TrafficRig rig;
+    velora::test::TranslatedFixture& f = network.f;
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    const u32 override_word = word_of(data, size, 1), state = byte(10) % 8;
+    const u32 weight = (byte(11) & 1) != 0 ? 0x3F800000u : word_of(data, size, 5);
+    const u8 flags = byte(9);
+    velora::driving::Bytes::store32(rig.context.mission_events.camera_override.bytes.data() + 24, override_word);
+    rig.context.events.slots[6].flags = flags;
+    f.put32(kCameraOverride, override_word);
+    f.put8(kSceneFlags, flags);
+    f.put32(kSceneWork + 28, state);
+    f.put32(kFrameWeight, weight);
+    f.calls.clear();
+    Answer n, t;
+    try {
+        n.value = rig.call(0x4493E0, {});
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    try {
+        const velora::test::TranslatedFixture::Result r = f.run(0x4493E0, 0, {});
+        t.value = std::bit_cast<u32>(static_cast<float>(r.st0));
+        if (r.fpu_top != 7) throw std::runtime_error("the blend weight left no value in ST0");
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    if (!f.calls.empty()) {
+        t.refused = true;
+        t.why = "called out";
+    }
+    // While the automatic scene runs, the native row asks for its state,
+    // which is unported (0x4B5FD0's line in fuzz/twins_unreached.txt): no
+    // native answer to compare.
+    if ((flags & 3) == 2 && n.refused && n.why.find("4B5FD0") != std::string::npos) return 0;
+    if (velora::test_support::traffic_rulings::camera_blend_frame_weight(f.memory, 0x4493E0)) {
+        // The native row's whole weight against the frame weight read (a
+        // signalling NaN comes out of the load quiet, as the host widens it).
+        const u32 read = std::bit_cast<u32>(static_cast<float>(static_cast<double>(std::bit_cast<float>(weight))));
+        if (n.refused || t.refused || n.value != 0x3F800000u || t.value != read)
+            report(0x4493E0, n, t, 0, state, flags);
+        return 0;
+    }
+    if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(0x4493E0, n, t, 0, state, flags);
+    return 0;
+}
+
 inline int router_input(const u8* data, std::size_t size, u8 pick) {
     static Guest guest;
     static velora::test_support::TrafficRig rig;
     const u32 x86 = kRows[(data[0] - pick) % (sizeof kRows / sizeof kRows[0])];
     if (x86 == 0x4F1A90 || x86 == 0x4F1BA0) return category_input(data, size, x86);
+    if (x86 == 0x4493E0) return camera_blend_input(data, size);
     const u32 a = word_of(data, size, 1), speed = word_of(data, size, 5), car_speed = word_of(data, size, 12);
     const u32 rank = (size > 9 ? data[9] : 0) % 8, state = (size > 10 ? data[10] : 0) % 8;
     const u8 flag = size > 11 ? data[11] : 0;

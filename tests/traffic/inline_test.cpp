@@ -24,6 +24,7 @@
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_traffic.h"
 #include "race/race_area_manager.h"
+#include "race_core/race_variants.h"
 #include "race_core/player_car_runner.h"
 #include "render/pc_car_reflection.h"
 #include "render/pc_scene_renderer.h"
@@ -453,6 +454,80 @@ TEST(TrafficInline, CategoryLookupReadsTheFurtherEntry) {
     std::memcpy(cut.rig.memory().at(0x900500, 8, true), cut.rig.memory().at(LoadedCategories::kRecord, 8, false), 8);
     std::memcpy(cut.rig.memory().at(LoadedCategories::kName, 4, true), "ABC", 4);
     EXPECT_THROW(cut.rig.call(0x4F1A90, {LoadedCategories::kName, 0x900500}), PcRaceUnmapped);
+}
+
+// The same loaded file and name on both twins: the router's row as above
+// and the network set's search over a copy of the guest blocks, the name's
+// hash answered as the router answers the set's call for it.
+struct TwinCategories {
+    LoadedCategories native;
+    velora::test::TranslatedFixture f{velora::platform::network_functions, velora::platform::network_pops_table()};
+    TwinCategories(std::uint32_t count, std::vector<LoadedCategories::Entry> entries, std::uint32_t extra = 16,
+                   std::vector<LoadedCategories::Entry> past = {})
+        : native(count, std::move(entries), extra, std::move(past)) {
+        for (const auto& [at, n] : {std::pair{LoadedCategories::kName, 32u}, std::pair{LoadedCategories::kRecord, 16u},
+                                    std::pair{LoadedCategories::kBlock, native.bytes + 64}}) {
+            f.block(at, n);
+            for (std::uint32_t i = 0; i < n; ++i) f.put8(at + i, native.rig.memory().u8(at + i));
+        }
+        f.stand_in(0x4F1260, 0, [](velora::test::TranslatedFixture& g, const velora::platform::PcRaceCall& c) {
+            std::string name;
+            for (std::uint32_t a = c.eax; g.memory.u8(a) != 0; ++a) name.push_back(static_cast<char>(g.memory.u8(a)));
+            return velora::driving::runtime_category_hash_4f1260(name.c_str());
+        });
+    }
+    std::uint32_t translated(std::uint32_t routine, const char* name) {
+        for (std::size_t i = 0; i <= std::strlen(name); ++i) f.put8(LoadedCategories::kName + static_cast<std::uint32_t>(i), name[i]);
+        return f.run(routine, 0, {LoadedCategories::kName, LoadedCategories::kRecord}).eax;
+    }
+    bool ruled() const {
+        return velora::test_support::traffic_rulings::category_file_refused(f.memory, LoadedCategories::kBlock,
+                                                                           f.memory.u32(LoadedCategories::kRecord + 12));
+    }
+};
+
+// Where the name's hash lies above every entry, both twins look at the
+// further entry after the table, which the file holds for that lookup (an
+// empty index's entry 0 is the same entry). A file the category file check
+// refuses is ruled (category_file_refused): the router's row answers none,
+// the game's search bisects the index all the same.
+TEST(TrafficInline, CategorySearchTwinsOverOneFileAndTheirRuling) {
+    const std::uint32_t h = velora::driving::runtime_category_hash_4f1260("ABC");
+    struct Case {
+        const char* what;
+        std::uint32_t count;
+        std::vector<LoadedCategories::Entry> entries;
+        std::uint32_t extra;
+        std::vector<LoadedCategories::Entry> past;
+        bool ruled;
+        std::uint32_t records, found;  // each twin's offset in the block (0: none) and count
+        std::uint32_t translated_records, translated_found;  // where ruled
+    };
+    const Case cases[] = {
+        {"above every entry: the further entry holds it", 1, {{h - 1, 9, 0x20}, {h, 4, 0x24}}, 8, {}, false, 0x24, 4, 0, 0},
+        {"above every entry: the further entry another", 1, {{h - 1, 9, 0x20}, {h + 1, 4, 0x24}}, 8, {}, false, 0, 0, 0, 0},
+        {"above two entries: the further entry holds it", 2, {{h - 2, 9, 0x20}, {h - 1, 3, 0x28}, {h, 4, 0x24}}, 8, {},
+         false, 0x24, 4, 0, 0},
+        {"an empty index: its further entry holds it", 0, {{h, 7, 0x14}}, 8, {}, false, 0x14, 7, 0, 0},
+        {"the first of two", 2, {{h, 5, 0x30}, {h + 1, 6, 0x34}, {0, 0, 0}}, 16, {}, false, 0x30, 5, 0, 0},
+        {"a file out of order", 2, {{h, 5, 0x30}, {h - 1, 6, 0x34}, {0, 0, 0}}, 16, {}, true, 0, 0, 0x30, 5},
+        {"a count past the file", 3, {{h - 2, 4, 0x20}, {h - 1, 5, 0x24}}, 0, {{h, 6, 0x10}}, true, 0, 0, 0x10, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwinCategories file(c.count, c.entries, c.extra, c.past);
+        EXPECT_EQ(file.ruled(), c.ruled);
+        const std::uint32_t none_or = c.records == 0 ? 0u : LoadedCategories::kBlock + c.records;
+        EXPECT_EQ(file.native.ask(0x4F1A90, "ABC"), none_or);
+        EXPECT_EQ(file.native.ask(0x4F1BA0, "ABC"), c.found);
+        if (c.ruled) {
+            EXPECT_EQ(file.translated(0x4F1A90, "ABC"), LoadedCategories::kBlock + c.translated_records);
+            EXPECT_EQ(file.translated(0x4F1BA0, "ABC"), c.translated_found);
+        } else {
+            EXPECT_EQ(file.translated(0x4F1A90, "ABC"), none_or);
+            EXPECT_EQ(file.translated(0x4F1BA0, "ABC"), c.found);
+        }
+    }
 }
 
 TEST(TrafficInline, CategoryLookupFallsThroughWithoutItsTable) {

@@ -680,6 +680,77 @@ TEST(TrafficInline, VariantNineRowsAndTheRacesWindow) {
     EXPECT_EQ(rig.missing(0x4B00F0) + rig.missing(0x4B01A0), 0u);
 }
 
+// 0x4B01A0 over one laid race: variant 9's state and start flag, the
+// player car's speed and the rank, as the router's context holds them and
+// as the bulk set reads them. A rank past the seven-entry factor table
+// while a race runs with its start flag up is ruled
+// (start_speed_rank_past_table): the native row refuses, the game's routine
+// takes the word past the table as the factor. Outside a race, or with the
+// flag down, the rank is never read and both answer alike.
+TEST(TrafficInline, StartSpeedTwinsAndTheirRuling) {
+    using velora::driving::X87;
+    struct Case {
+        const char* what;
+        std::uint32_t state;
+        std::uint8_t flag;
+        std::uint32_t rank;
+        bool ruled;
+    };
+    const Case cases[] = {
+        {"the last rank of the table", 5, 1, 6, false},
+        {"one past the table", 5, 1, 7, true},
+        {"far past the table, its low byte past it", 5, 2, 0x107, true},
+        {"past the table, the flag down", 5, 0, 7, false},
+        {"past the table, no race", 1, 1, 7, false},
+    };
+    const float speed = 1.5f, car_speed = 2.75f, past_factor = 0.0625f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(velora::test_support::traffic_rulings::start_speed_rank_past_table(0x4B01A0, c.state, c.flag, c.rank),
+                  c.ruled);
+        TrafficRig rig;
+        velora::platform::variant9(rig.context).active = c.flag;
+        rig.context.race.manager.variant9_state = c.state;
+        velora::driving::Bytes::store32(rig.context.frontend.g_7804b0.data() + 452, std::bit_cast<std::uint32_t>(car_speed));
+        bool native_refused = false;
+        std::uint32_t native = 0;
+        try {
+            native = rig.call(0x4B01A0, {std::bit_cast<std::uint32_t>(speed), c.rank});
+        } catch (const std::exception&) {
+            native_refused = true;
+        }
+
+        velora::test::TranslatedFixture f(velora::platform::bulk_functions, velora::platform::bulk_pops_table());
+        f.block(0x686000, 0x1000);
+        f.block(0x842000, 0x1000);
+        f.block(0x799000, 0x1000);
+        f.block(0x0C100000, 0x1000);
+        const float factors[] = {0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
+        for (std::uint32_t i = 0; i < 7; ++i) f.memory.putf(0x686274 + 4 * i, factors[i]);
+        // The word the game's routine reads as the factor of a rank past
+        // the table: the whole rank's, not its low byte's.
+        if (c.rank > 6) f.memory.putf(0x686274 + 4 * c.rank, past_factor);
+        f.image32(0x5B43C8, {std::bit_cast<std::uint32_t>(0.95f)});
+        f.image32(0x619A34, {0});
+        f.put32(0x799D18, 0x0C100000);
+        f.put32(0x8421C0, c.state);
+        f.put8(0x8421C4, c.flag);
+        f.memory.putf(0x0C100000 + 452, car_speed);
+        const auto r = f.run(0x4B01A0, 0, {std::bit_cast<std::uint32_t>(speed), c.rank});
+        const std::uint32_t translated = std::bit_cast<std::uint32_t>(static_cast<float>(r.st0));
+        EXPECT_TRUE(f.calls.empty());
+        if (c.ruled) {
+            EXPECT_TRUE(native_refused);
+            const float factor = (X87(past_factor) + X87(0.95f)).stored();
+            EXPECT_EQ(translated, std::bit_cast<std::uint32_t>((X87(factor) * X87(car_speed)).stored()))
+                << "the word past the table as the factor";
+        } else {
+            ASSERT_FALSE(native_refused);
+            EXPECT_EQ(translated, native);
+        }
+    }
+}
+
 TEST(TrafficInline, DisplayBlendIsOneWhileTheCameraBlendWordHoldsIt) {
     TrafficRig rig;
     const float free = std::bit_cast<float>(rig.call(0x4493E0, {}));

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "support/thrown.h"
+#include "support/twin_rulings_traffic.h"
 #include "traffic/frame_fixture.h"
 #include "vehicle/route_progress.h"
 #include "vehicle/vehicle_construction.h"
@@ -197,6 +198,40 @@ TEST_F(NetworkCarsVehicleTest, ClearAndGearSpeedsMatchTheVehicleCode) {
             EXPECT_EQ(f.u32(lc::kCar + 3620), nc_bits(9999.0f));
             EXPECT_EQ(f.u32(lc::kCar + 3624), nc_bits(9999.0f));
             EXPECT_NE(f.u32(lc::kCar + 3684), 0u);
+        }
+    }
+}
+
+// gear_count_past_tables: a column of more than six gears. The native twin
+// refuses before it writes a word; the game's routine runs on, and its
+// seventh gear's upshift speed lands on the upshift table's open end. Six
+// gears is no part of the ruling, and there both write the same work.
+TEST_F(NetworkCarsVehicleTest, GearCountPastTheTablesRefusesOnlyNatively) {
+    for (const std::uint32_t gears : {6u, 7u, 8u}) {
+        SCOPED_TRACE(gears);
+        const bool ruled = gears > 6;
+        EXPECT_EQ(test_support::traffic_rulings::gear_count_past_tables(gears), ruled);
+        const std::uint32_t column = 4, window = lc::kParams + 4 * column;
+        set_gears(column, gears);
+        std::vector<std::uint8_t> work(lc::kCarBytes, 0);
+        std::memcpy(&work[692], &window, 4);
+        f.write(lc::kCar, work);
+        f.calls.clear();
+        EXPECT_EQ(f.run(0x487570, 0, {lc::kCar}).removed, 0u);
+        EXPECT_TRUE(f.calls.empty());
+        std::vector<std::uint8_t> view = column_view(window);
+        const std::vector<std::uint8_t> before = work;
+        EXPECT_EQ(platform::vehicle_gear_thresholds_487570(driving::Bytes(work.data(), work.size()),
+                                                           driving::Bytes(view.data(), view.size())),
+                  !ruled);
+        if (ruled) {
+            EXPECT_EQ(work, before) << "the native twin writes nothing";
+            const std::uint32_t end = f.u32(lc::kCar + driving::car::upshift_speeds + 24);
+            EXPECT_NE(end, nc_bits(9999.0f)) << "the translation's seventh upshift over the open end";
+            EXPECT_NE(end, 0u);
+        } else {
+            EXPECT_EQ(car(), work);
+            EXPECT_EQ(f.u32(lc::kCar + driving::car::upshift_speeds + 24), nc_bits(9999.0f));
         }
     }
 }

@@ -2937,13 +2937,30 @@ int main(int argc, char** argv) {
         }
         // The category search by name (0xF3) and its count (0xF4) over a
         // loaded file of three categories and one relocation: a name of the
-        // file, one it does not hold, and the file cut short of its table.
+        // file, one it does not hold, the file cut short of its table, and a
+        // name above every entry that the further entry holds.
         for (const auto& [name, pick, which, change] :
              {std::tuple<const char*, std::uint8_t, std::uint8_t, std::uint8_t>{"category_records_found", 0xF3, 1, 0},
               {"category_count_found", 0xF4, 2, 0}, {"category_records_absent", 0xF3, 8, 0},
-              {"category_file_cut_short", 0xF3, 1, 0xC0}}) {
-            std::vector<std::uint8_t> in{pick, 3, 1, which, change};
+              {"category_file_cut_short", 0xF3, 1, 0xC0}, {"category_records_further", 0xF3, 8, 0x80},
+              {"category_count_further", 0xF4, 8, 0x80}}) {
+            // The further entry seeds (change 0x80 here) hold the ninth
+            // name's hash after the table, with the byte count the file's;
+            // the ninth name's first letter is the first whose hash lies
+            // above the three categories' (the router's name hash, unsigned).
+            const bool further = change == 0x80;
+            std::vector<std::uint8_t> in{pick, 3, static_cast<std::uint8_t>(further ? 0x81 : 1), which,
+                                         static_cast<std::uint8_t>(further ? 0 : change)};
             for (std::uint8_t i = 0; i < 54; ++i) in.push_back(static_cast<std::uint8_t>(5 + 7 * i));
+            const auto hash_of = [&](std::size_t name) {
+                std::uint32_t h = 0;
+                for (std::size_t c = 0; c < 6; ++c) h = h * 131u + static_cast<std::uint32_t>('A' + in[5 + 6 * name + c] % 26);
+                return h;
+            };
+            if (further) {
+                const std::uint32_t top = std::max({hash_of(0), hash_of(1), hash_of(2)});
+                for (std::uint8_t letter = 0; letter < 26 && hash_of(8) <= top; ++letter) in[5 + 48] = letter;
+            }
             for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
             write(folder, "twins_traffic_fuzz", name, in, false);
         }

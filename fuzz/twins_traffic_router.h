@@ -95,7 +95,8 @@ struct Guest {
 }
 
 // A loaded category file and the name looked up: byte 1 the category
-// count (0 to 7), byte 2 the relocation count (0 to 3), byte 3 the name
+// count (0 to 7), byte 2 the relocation count (0 to 3; bit 7 lays the
+// looked-up name's hash in the further entry after the table), byte 3 the name
 // (0 to 7 one of the file's, else one of its own), byte 4 a change to the
 // byte count (bits 0-6 signed by bit 7, eight bytes a step upward), then eight six-letter names (from
 // 5), the relocation pairs and each entry's record count and offset (words
@@ -135,7 +136,12 @@ inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std:
     for (u32 i = 0; i <= n; ++i) {
         const u32 e = kCategoryBlock + table + 12 * i;
         const u32 count = word_of(data, size, words + 32 + 8 * i), offset = word_of(data, size, words + 36 + 8 * i);
-        m.put32(e, i < n ? hashes[i] : word_of(data, size, words + 32 + 8 * i + 2));
+        // The further entry after the table: the hash of the name looked up
+        // where byte 2's bit 7 is set (a name above every entry then finds
+        // it), else any word.
+        const u32 further =
+            (byte(2) & 0x80) != 0 ? name_hash(names[byte(3) % 9]) : word_of(data, size, words + 32 + 8 * i + 2);
+        m.put32(e, i < n ? hashes[i] : further);
         m.put32(e + 4, count % 64);
         // An offset within the file, or now and then anywhere in the block.
         m.put32(e + 8, (offset & 0x80000000u) != 0 ? offset % kCategoryBytes : offset % (length + 1));

@@ -209,6 +209,14 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
         if (n.refused || n.value != 0) report(x86, n, t, 0, 0, 0);
         return 0;
     }
+    std::string name;
+    for (u32 c = 0; c < 8 && f.memory.u8(kCategoryName + c) != 0; ++c)
+        name.push_back(static_cast<char>(f.memory.u8(kCategoryName + c)));
+    if (rulings::further_entry_offset_past_file(f.memory, x86, kCategoryBlock, bytes, name_hash(name.c_str()))) {
+        const u32 further = kCategoryBlock + 8 + 8 * f.memory.u32(kCategoryBlock + 4) + 12 * f.memory.u32(kCategoryBlock);
+        if (!n.refused || t.refused || t.value != kCategoryBlock + f.memory.u32(further + 8)) report(x86, n, t, 0, 0, 0);
+        return 0;
+    }
     if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(x86, n, t, 0, 0, 0);
     return 0;
 }

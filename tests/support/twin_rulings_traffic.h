@@ -159,6 +159,29 @@ inline bool category_file_refused(const platform::PcRaceMemory& m, std::uint32_t
     return false;
 }
 
+// 0x4F1A90 (a category's records by name) over a file the check passes,
+// for a name whose hash lies above every entry's and equals the further
+// entry's after the table, where that entry's record offset lies past the
+// file: the router's row refuses with a clear error, as an offset past the
+// file is the file's fault and the file check does not cover that entry;
+// the game's search answers the data base plus the offset, which its
+// translation keeps on guest memory. Kept: the native row never hands a
+// pointer past the file it checked, and the game's own files end their
+// table with an entry no name's hash meets. Holds for that routine when the
+// block's bytes [block, block + byte count) are mapped and pass the check,
+// the record's hash name is given as `hash`, and the further entry's hash
+// is `hash` with every entry's below it and its offset above the byte
+// count; the native row refuses there and the translation answers.
+inline bool further_entry_offset_past_file(const platform::PcRaceMemory& m, std::uint32_t routine, std::uint32_t block,
+                                           std::uint32_t bytes, std::uint32_t hash) {
+    if (routine != 0x4F1A90 || category_file_refused(m, block, bytes)) return false;
+    const std::uint32_t categories = m.u32(block), table = block + 8 + 8 * m.u32(block + 4);
+    for (std::uint32_t i = 0; i < categories; ++i)
+        if (m.u32(table + 12 * i) >= hash) return false;
+    const std::uint32_t further = table + 12 * categories;
+    return m.u32(further) == hash && m.u32(further + 8) > bytes;
+}
+
 // Two runs' float words that differ only where both hold a NaN: the x87
 // model both twins compute with (bridge/x87.h) passes a NaN on by the host's
 // operand order, not by the x87's rule of the larger significand, so which

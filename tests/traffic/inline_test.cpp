@@ -527,6 +527,29 @@ TEST(TrafficInline, CategorySearchTwinsOverOneFileAndTheirRuling) {
             EXPECT_EQ(file.translated(0x4F1A90, "ABC"), none_or);
             EXPECT_EQ(file.translated(0x4F1BA0, "ABC"), c.found);
         }
+        EXPECT_FALSE(velora::test_support::traffic_rulings::further_entry_offset_past_file(
+            file.f.memory, 0x4F1A90, LoadedCategories::kBlock, file.native.bytes, h));
+    }
+    // further_entry_offset_past_file: the further entry holds the name with
+    // an offset past the file. The router's row refuses the records with a
+    // clear error and still answers the count; the game's search answers the
+    // data base plus the offset. One at the file's end is no part of it.
+    for (const std::uint32_t offset : {0x29u, 0x100u, 0x28u}) {
+        SCOPED_TRACE(offset);
+        TwinCategories file(1, {{h - 1, 9, 0x10}, {h, 4, offset}}, 8);
+        const bool ruled = offset > file.native.bytes;
+        EXPECT_EQ(velora::test_support::traffic_rulings::further_entry_offset_past_file(
+                      file.f.memory, 0x4F1A90, LoadedCategories::kBlock, file.native.bytes, h),
+                  ruled);
+        EXPECT_FALSE(file.ruled());
+        EXPECT_EQ(file.translated(0x4F1A90, "ABC"), LoadedCategories::kBlock + offset);
+        if (ruled)
+            EXPECT_EQ(thrown<TrafficUnported>([&] { file.native.ask(0x4F1A90, "ABC"); }),
+                      "PC 4F1A90: ABC: category record offset past the file");
+        else
+            EXPECT_EQ(file.native.ask(0x4F1A90, "ABC"), LoadedCategories::kBlock + offset);
+        EXPECT_EQ(file.native.ask(0x4F1BA0, "ABC"), 4u);
+        EXPECT_EQ(file.translated(0x4F1BA0, "ABC"), 4u);
     }
 }
 

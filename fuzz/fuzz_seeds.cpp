@@ -2551,6 +2551,33 @@ int main(int argc, char** argv) {
             for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
             write(folder, "twins_course_fuzz", i.name, in, false);
         }
+        // The road placement over the context's course world (byte 0 0xC3):
+        // six runs of three kind-1 quads, four units long, flat then
+        // climbing, keys 0 to 5; a position on a flat run and on a climbing
+        // one without a hint, one from a hint, one past the last key, and
+        // one over corners lifted apart (a banked run).
+        struct Place {
+            const char* name;
+            std::int16_t position;
+            std::uint8_t hint;
+            bool banked;
+        };
+        for (const Place& p : {Place{"placement_flat", 1, 0x80, false}, Place{"placement_climbing", 3, 0x80, false},
+                               Place{"placement_from_a_hint", 4, 9, false}, Place{"placement_past_the_keys", 9, 0x80, false},
+                               Place{"placement_banked", 2, 0x80, true}}) {
+            std::vector<std::uint8_t> in(40 + 2 * 18, 0);
+            in[0] = 0xC3, in[1] = 5, in[2] = 2;
+            std::memcpy(in.data() + 3, &p.position, 2);
+            in[5] = p.hint;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            if (p.banked)
+                for (std::size_t q = 6; q < 9; ++q) in[40 + 2 * q] = 16, in[41 + 2 * q] = static_cast<std::uint8_t>(-8);
+            write(folder, "twins_course_fuzz", p.name, in, false);
+        }
     }
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap

@@ -672,6 +672,36 @@ TEST_F(NetworkCarsCourseRulingsTest, RoadInfoOfALaneNotLoadedRefusesOnlyNatively
     }
 }
 
+// road_info_run_past_polygons: a grouped branch placement whose key the
+// lane does not hold. The lookup answers one polygon at the keyed count,
+// one past the lane's six; the translation reads its corners from the
+// bytes after the table (zeros here, lifted by the lane matrix), the native
+// body refuses. A key the lane holds is no part of the ruling.
+TEST_F(NetworkCarsCourseRulingsTest, RoadInfoOfARunPastThePolygonsRefusesOnlyNatively) {
+    struct Case {
+        const char* what;
+        std::int16_t key;
+        bool ruled;
+    };
+    for (const Case& c : {Case{"a key the lane does not hold", 7, true}, Case{"a key it holds", 1, false}}) {
+        SCOPED_TRACE(c.what);
+        place(2, 101, c.key);
+        const Twins t = road_info();
+        EXPECT_EQ(test_support::course_rulings::road_info_run_past_polygons(f.memory, kPlace, kInfo), c.ruled);
+        ASSERT_FALSE(t.translated_refused);
+        EXPECT_EQ(t.translated, 1u);
+        if (c.ruled) {
+            EXPECT_TRUE(t.native_refused);
+            EXPECT_EQ(word(t.translated_record, 0), kPolygonCount);
+            EXPECT_EQ(word(t.translated_record, 4), kPolygonCount);
+            EXPECT_EQ(std::bit_cast<float>(word(t.translated_record, 40)), 200.0f) << "a zero corner, lifted";
+        } else {
+            EXPECT_FALSE(t.native_refused);
+            EXPECT_EQ(t.translated_record, t.native_record);
+        }
+    }
+}
+
 // road_centre_sum_leaves_floats: corners high enough that the sum of four
 // passes the largest float. The native body sums in the x87's exponent
 // range and keeps the quarter (the corners' height); the game's vector sum

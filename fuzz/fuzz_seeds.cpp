@@ -2991,6 +2991,31 @@ int main(int argc, char** argv) {
             for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
             write(folder, "twins_traffic_fuzz", name, in, false);
         }
+        // The LAN traffic hand-over (0xF6): two racing cars (slots 8 and 9)
+        // and four traffic cars driven here (own machine 1, driver 0), all
+        // on the main course at positions 100 on; a car whose entry left
+        // (released), one beside the local player (kept), one beside the
+        // second racer with the manager bit up (handed to its machine), one
+        // far from both (no one); and a racing count past the table.
+        for (const auto& [name, count, manager] :
+             {std::tuple<const char*, std::uint8_t, std::uint8_t>{"handover_two_racers", 2, 0},
+              {"handover_manager_bit", 2, 1}, {"handover_one_racer", 1, 0}, {"handover_racing_count_7", 7, 0}}) {
+            std::vector<std::uint8_t> in(280, 0);
+            in[0] = 0xF6, in[1] = count;
+            const std::uint32_t states = 0xAAAu;  // slots 8 to 13 running
+            std::memcpy(in.data() + 2, &states, 4);
+            in[6] = 1, in[7] = manager;
+            in[8] = 0x0E;  // records 1 to 3 take part, record 0 left
+            in[11] = 8;    // lane ends from 0x200
+            const std::int16_t positions[6] = {100, 300, 110, 104, 305, 700};
+            for (std::size_t i = 0; i < 6; ++i) {
+                const std::size_t c = 16 + 16 * i;
+                std::memcpy(in.data() + c + 2, &positions[i], 2);
+                in[c + 9] = static_cast<std::uint8_t>(i);
+            }
+            for (std::size_t p = 0; p < 8; ++p) in[272 + p] = static_cast<std::uint8_t>(0x30 + p);
+            write(folder, "twins_traffic_fuzz", name, in, false);
+        }
         // The camera blend weight (0xF5): a frame weight of a quarter with
         // nothing holding the whole weight, the override up, the automatic
         // scene's slot stopped in its state 3 and idle in a state of bit 2,

@@ -2578,6 +2578,42 @@ int main(int argc, char** argv) {
                 for (std::size_t q = 6; q < 9; ++q) in[40 + 2 * q] = 16, in[41 + 2 * q] = static_cast<std::uint8_t>(-8);
             write(folder, "twins_course_fuzz", p.name, in, false);
         }
+        // The route progress (0xC4) and the local player's (0xC5) over the
+        // same course: a car a quarter into the first run, one midway along
+        // a climbing run, one on a banked run, and a length index past the
+        // keys.
+        struct Progress {
+            const char* name;
+            std::uint8_t pick;
+            float x, z;
+            std::int16_t length;
+            bool banked;
+        };
+        for (const Progress& g : {Progress{"progress_first_run", 0xC4, 0, -1, 0, false},
+                                  Progress{"progress_climbing", 0xC4, 2, -14, 3, false},
+                                  Progress{"progress_banked", 0xC4, -1, -10, 2, true},
+                                  Progress{"progress_past_the_keys", 0xC4, 0, -1, 9, false},
+                                  Progress{"progress_local_player", 0xC5, 1, -6, 1, false},
+                                  Progress{"progress_local_banked", 0xC5, -1, -10, 2, true}}) {
+            std::vector<std::uint8_t> in(96, 0);
+            in[0] = g.pick, in[1] = 5, in[2] = 2;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            if (g.banked)
+                for (std::size_t q = 6; q < 9; ++q) in[40 + 2 * q] = 16, in[41 + 2 * q] = static_cast<std::uint8_t>(-8);
+            const float y = 0.5f;
+            std::memcpy(in.data() + 76, &g.x, 4);
+            std::memcpy(in.data() + 80, &y, 4);
+            std::memcpy(in.data() + 84, &g.z, 4);
+            std::memcpy(in.data() + 89, &g.length, 2);
+            const std::uint16_t course = static_cast<std::uint16_t>(g.length * 4);
+            std::memcpy(in.data() + 91, &course, 2);
+            in[93] = 2;
+            write(folder, "twins_course_fuzz", g.name, in, false);
+        }
     }
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap

@@ -182,6 +182,25 @@ inline bool further_entry_offset_past_file(const platform::PcRaceMemory& m, std:
     return m.u32(further) == hash && m.u32(further + 8) > bytes;
 }
 
+// 0x457480 (a car's route progress) and 0x457770 (the local player's,
+// stored in its race record) where a course run lies under the car: the
+// native rewrite computes the progress as its own description gives it,
+// the differences in single precision and the products, sums and
+// quotients in double with the cross products, the lengths and the first
+// distance rounded to single; the game's routine keeps every x87 step in
+// single precision, which its translation keeps. The float a caller stores
+// may then differ in its last bits. Kept: each twin follows the rule given
+// for it, and no caller compares one body's progress with the other's (a
+// machine's cars all take the one body of its build). Holds for those
+// routines when the road info found a run; there the progress word alone
+// is kept apart (refusal, EAX and every other byte agree; where the native
+// progress is a course position, below 2^16, the two stay within a
+// ten-thousandth of it), and where no run is found both answer the image's
+// word.
+inline bool route_progress_precision(std::uint32_t routine, bool run_found) {
+    return (routine == 0x457480 || routine == 0x457770) && run_found;
+}
+
 // Two runs' float words that differ only where both hold a NaN: the x87
 // model both twins compute with (bridge/x87.h) passes a NaN on by the host's
 // operand order, not by the x87's rule of the larger significand, so which

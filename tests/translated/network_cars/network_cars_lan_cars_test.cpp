@@ -580,6 +580,44 @@ TEST_F(NetworkCarsProgressTest, RouteProgressBesideTheTrafficRewrite) {
     compare({"no run under the car", 5, -5, 1, 12}, 0);
 }
 
+// route_progress_precision: a run whose quads are skewed and tilted, so that
+// no product or quotient is exact. The native rewrite keeps its double
+// steps, the game's routine its single-precision x87 steps: the stored
+// floats stay within a ten-thousandth of each other, and for the positions
+// here at least one differs in its last bits. Without a run both answer
+// the image's word and are no part of the ruling.
+TEST_F(NetworkCarsProgressTest, RouteProgressOnASkewedRunKeepsEachTwinsRounding) {
+    put_quad(0, 2, {{{0.1f, 0.37f, -10.3f}, {10.7f, 1.91f, -9.1f}, {9.3f, 0.13f, 0.7f}, {-0.9f, 2.77f, -0.2f}}});
+    put_quad(0, 3, {{{10.7f, 1.91f, -9.1f}, {20.2f, 0.55f, -10.9f}, {19.6f, 1.3f, 0.4f}, {9.3f, 0.13f, 0.7f}}});
+    EXPECT_TRUE(test_support::traffic_rulings::route_progress_precision(0x457480, true));
+    EXPECT_FALSE(test_support::traffic_rulings::route_progress_precision(0x457480, false));
+    EXPECT_FALSE(test_support::traffic_rulings::route_progress_precision(0x4A60D0, true));
+    int differing = 0;
+    for (int i = 0; i < 64; ++i) {
+        // Positions over the skewed run, none on a grid line.
+        const float x = 0.7f + 0.29f * static_cast<float>(i % 8) * 2.3f, z = -0.9f - 0.17f * static_cast<float>(i / 8) * 4.9f;
+        SCOPED_TRACE(::testing::Message() << x << " " << z);
+        put_vec(kCar + 20, x, 1.1f, z);
+        f.put32(kCar + 92, 0);
+        f.put32(kCar + 96, 0);
+        f.memory.put16(kCar + 100, 1);
+        f.memory.put16(kCar + 608, 7);
+        ASSERT_EQ(f.run(0x43E3B0, 0, {kInfo, kCar + 92, 0xFFFFFFFF}).eax, 1u);
+        std::vector<std::uint8_t> info = f.read(kInfo, 100);
+        f.registers.edi = kCar;
+        const auto r = f.run(0x457480, 0, {});
+        f.registers.edi = 0xD1D1D1D1;
+        EXPECT_EQ(r.eax, 7u);
+        std::vector<std::uint8_t> car = f.read(kCar, 4336);
+        const float native = static_cast<float>(driving::pc_route_progress_457480(
+            driving::Bytes(car.data(), car.size()), driving::PcRoadInfoResult{true, info.data(), info.size()}));
+        const float translated = static_cast<float>(r.st0);
+        EXPECT_NEAR(translated, native, 1e-4 * std::max(1.0f, std::fabs(native)));
+        if (std::bit_cast<std::uint32_t>(translated) != std::bit_cast<std::uint32_t>(native)) ++differing;
+    }
+    EXPECT_GT(differing, 0) << "the two rules' roundings part somewhere on this run";
+}
+
 TEST_F(NetworkCarsProgressTest, LocalPlayersProgressGoesToTheOwnIndexRecord) {
     f.block(0x799D10, 0x10);
     f.block(0x7DD130, 0x10);

@@ -357,11 +357,15 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
     } catch (const std::exception&) {
     }
     if (velora::test_support::traffic_rulings::route_progress_precision(local ? 0x457770 : 0x457480, found)) {
-        // Where the native progress is a course position (below 2^16, the
-        // car between or near the run's edges) the two rules stay within a
-        // ten-thousandth of it; past that the sum of the two distances has
-        // cancelled and either rule's quotient is any value.
-        if (!local) {
+        // Where the car stands within a million units of the origin and the
+        // native progress is a course position (below 2^16, the car between
+        // or near the run's edges) the two rules stay within a ten-thousandth
+        // of it; past that a single-precision product may leave the float
+        // range, or the sum of the two distances has cancelled, and either
+        // rule's quotient is any value.
+        bool near = true;
+        for (u32 i = 0; i < 3; ++i) near = near && std::fabs(std::bit_cast<float>(word_of(data, size, 76 + 4 * i))) < 1e6f;
+        if (!local && near) {
             const double a = std::bit_cast<float>(n.words[0]), b = std::bit_cast<float>(t.words[0]);
             if (std::isfinite(a) && std::fabs(a) < 65536.0 && !(std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a))))
                 report("0x457480 progress past the rules' rounding", n, t, length, 0);

@@ -193,10 +193,10 @@ inline bool further_entry_offset_past_file(const platform::PcRaceMemory& m, std:
 // for it, and no caller compares one body's progress with the other's (a
 // machine's cars all take the one body of its build). Holds for those
 // routines when the road info found a run; there the progress word alone
-// is kept apart (refusal, EAX and every other byte agree; where the native
-// progress is a course position, below 2^16, the two stay within a
-// ten-thousandth of it), and where no run is found both answer the image's
-// word.
+// is kept apart (refusal, EAX and every other byte agree; where the car
+// stands within a million units of the origin and the native progress is a
+// course position, below 2^16, the two stay within a ten-thousandth of it),
+// and where no run is found both answer the image's word.
 inline bool route_progress_precision(std::uint32_t routine, bool run_found) {
     return (routine == 0x457480 || routine == 0x457770) && run_found;
 }

@@ -169,8 +169,15 @@ inline bool admit(const u8* data, std::size_t size) {
     return laid;
 }
 
+// The router's matrix stack as a run starts it: a body refused midway
+// leaves its pushes, which the next input must not inherit.
+inline void fresh_stack(velora::test_support::TrafficRig& rig) {
+    rig.stack = velora::driving::PcMatrixStack{rig.arena.data(), rig.arena.size(), 0, 0, 16};
+}
+
 inline int placement_input(const u8* data, std::size_t size) {
     velora::test_support::TrafficRig& rig = twins_course_placement::rig();
+    fresh_stack(rig);
     const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
     if (!admit(data, size)) return 0;
     velora::platform::CourseWorldRuntime& world = rig.context.game_mode.world;
@@ -190,6 +197,7 @@ inline int placement_input(const u8* data, std::size_t size) {
         n.why = e.what();
     }
     velora::platform::PcRaceMemory& m = rig.memory();
+    fresh_stack(rig);
     for (u32 o = 0; o < 0x100; o += 4) m.put32(kOut + o, kUnwritten);
     static const velora::platform::TranslatedModule bulk{velora::platform::bulk_functions,
                                                          velora::platform::bulk_pops_table()};
@@ -256,6 +264,7 @@ inline void st0_driver(vlrx86::Cpu& c) {
 
 inline int progress_input(const u8* data, std::size_t size, bool local) {
     velora::test_support::TrafficRig& rig = twins_course_placement::rig();
+    fresh_stack(rig);
     if (!admit(data, size)) return 0;
     const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
     velora::platform::PcRaceMemory& m = rig.memory();
@@ -305,6 +314,7 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
         n.why = e.what();
     }
     native_records = records();
+    fresh_stack(rig);
     for (u32 o = 0; o < 0x400; ++o) m.put8(kWork + o, laid_work[o]);
     for (u32 o = 0; o < 0x400; o += 4) m.put32(0x7DE400 + o, kUnwritten);
     m.put32(kRecord, kSlots), m.put32(kRecord + 4, 0);
@@ -345,6 +355,7 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
     // Where a run lies under the car the progress follows each twin's own
     // precision rule (the traffic family's ruling): the rest must agree.
     std::array<u8, 100> info{};
+    fresh_stack(rig);
     const velora::driving::PcRoadInfoContext road_context{&tables, &rig.stack, 0.0f, 0.0f};
     bool found = false;
     try {

@@ -71,11 +71,12 @@ inline bool plain_branch_run_end_differs(const platform::PcRaceMemory& m, std::u
 // A lane whose area grid is set while its polygon table word is 0 (a lane
 // the installed world never holds: its loader sets both or neither): the
 // game's surface search reads the polygon records from address 0 and
-// faults there, which the translation keeps on guest memory (the game's
-// own walk); the native course world views such a lane without its
-// polygon part and finds no polygon in it. Holds when any lane has a grid
-// and no polygon table; there the two agree, or the translation faults
-// while the native body runs.
+// faults there, even under a cell whose area entry is 0 (it walks list 0),
+// which the translation keeps on guest memory (the game's own walk); the
+// native course world views such a lane without its polygon part, never
+// searches a zero cell, and refuses a listed one. Holds when any lane has
+// a grid and no polygon table; there the two agree, or the translation
+// faults while the native body runs.
 inline bool lane_grid_without_polygons(const platform::PcRaceMemory& m) {
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
         const auto grid = word(m, 0x7801E8 + 4 * lane, 4), polygons = word(m, 0x780110 + 4 * lane, 4);

@@ -2762,6 +2762,69 @@ int main(int argc, char** argv) {
             for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
             write(folder, "twins_course_fuzz", i.name, in, false);
         }
+        // The road placement over the context's course world (byte 0 0xC3):
+        // six runs of three kind-1 quads, four units long, flat then
+        // climbing, keys 0 to 5; a position on a flat run and on a climbing
+        // one without a hint, one from a hint, one past the last key, and
+        // one over corners lifted apart (a banked run).
+        struct Place {
+            const char* name;
+            std::int16_t position;
+            std::uint8_t hint;
+            bool banked;
+        };
+        for (const Place& p : {Place{"placement_flat", 1, 0x80, false}, Place{"placement_climbing", 3, 0x80, false},
+                               Place{"placement_from_a_hint", 4, 9, false}, Place{"placement_past_the_keys", 9, 0x80, false},
+                               Place{"placement_banked", 2, 0x80, true}}) {
+            std::vector<std::uint8_t> in(40 + 2 * 18, 0);
+            in[0] = 0xC3, in[1] = 5, in[2] = 2;
+            std::memcpy(in.data() + 3, &p.position, 2);
+            in[5] = p.hint;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            if (p.banked)
+                for (std::size_t q = 6; q < 9; ++q) in[40 + 2 * q] = 16, in[41 + 2 * q] = static_cast<std::uint8_t>(-8);
+            write(folder, "twins_course_fuzz", p.name, in, false);
+        }
+        // The route progress (0xC4) and the local player's (0xC5) over the
+        // same course: a car a quarter into the first run, one midway along
+        // a climbing run, one on a banked run, and a length index past the
+        // keys.
+        struct Progress {
+            const char* name;
+            std::uint8_t pick;
+            float x, z;
+            std::int16_t length;
+            bool banked;
+        };
+        for (const Progress& g : {Progress{"progress_first_run", 0xC4, 0, -1, 0, false},
+                                  Progress{"progress_climbing", 0xC4, 2, -14, 3, false},
+                                  Progress{"progress_banked", 0xC4, -1, -10, 2, true},
+                                  Progress{"progress_past_the_keys", 0xC4, 0, -1, 9, false},
+                                  Progress{"progress_local_player", 0xC5, 1, -6, 1, false},
+                                  Progress{"progress_local_banked", 0xC5, -1, -10, 2, true}}) {
+            std::vector<std::uint8_t> in(96, 0);
+            in[0] = g.pick, in[1] = 5, in[2] = 2;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            if (g.banked)
+                for (std::size_t q = 6; q < 9; ++q) in[40 + 2 * q] = 16, in[41 + 2 * q] = static_cast<std::uint8_t>(-8);
+            const float y = 0.5f;
+            std::memcpy(in.data() + 76, &g.x, 4);
+            std::memcpy(in.data() + 80, &y, 4);
+            std::memcpy(in.data() + 84, &g.z, 4);
+            std::memcpy(in.data() + 89, &g.length, 2);
+            const std::uint16_t course = static_cast<std::uint16_t>(g.length * 4);
+            std::memcpy(in.data() + 91, &course, 2);
+            in[93] = 2;
+            write(folder, "twins_course_fuzz", g.name, in, false);
+        }
     }
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap
@@ -3148,14 +3211,72 @@ int main(int argc, char** argv) {
         }
         // The category search by name (0xF3) and its count (0xF4) over a
         // loaded file of three categories and one relocation: a name of the
-        // file, one it does not hold, and the file cut short of its table.
+        // file, one it does not hold, the file cut short of its table, and a
+        // name above every entry that the further entry holds.
         for (const auto& [name, pick, which, change] :
              {std::tuple<const char*, std::uint8_t, std::uint8_t, std::uint8_t>{"category_records_found", 0xF3, 1, 0},
               {"category_count_found", 0xF4, 2, 0}, {"category_records_absent", 0xF3, 8, 0},
-              {"category_file_cut_short", 0xF3, 1, 0xC0}}) {
-            std::vector<std::uint8_t> in{pick, 3, 1, which, change};
+              {"category_file_cut_short", 0xF3, 1, 0xC0}, {"category_records_further", 0xF3, 8, 0x80},
+              {"category_count_further", 0xF4, 8, 0x80}}) {
+            // The further entry seeds (change 0x80 here) hold the ninth
+            // name's hash after the table, with the byte count the file's;
+            // the ninth name's first letter is the first whose hash lies
+            // above the three categories' (the router's name hash, unsigned).
+            const bool further = change == 0x80;
+            std::vector<std::uint8_t> in{pick, 3, static_cast<std::uint8_t>(further ? 0x81 : 1), which,
+                                         static_cast<std::uint8_t>(further ? 0 : change)};
             for (std::uint8_t i = 0; i < 54; ++i) in.push_back(static_cast<std::uint8_t>(5 + 7 * i));
+            const auto hash_of = [&](std::size_t name) {
+                std::uint32_t h = 0;
+                for (std::size_t c = 0; c < 6; ++c) h = h * 131u + static_cast<std::uint32_t>('A' + in[5 + 6 * name + c] % 26);
+                return h;
+            };
+            if (further) {
+                const std::uint32_t top = std::max({hash_of(0), hash_of(1), hash_of(2)});
+                for (std::uint8_t letter = 0; letter < 26 && hash_of(8) <= top; ++letter) in[5 + 48] = letter;
+            }
             for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
+            write(folder, "twins_traffic_fuzz", name, in, false);
+        }
+        // The LAN traffic hand-over (0xF6): two racing cars (slots 8 and 9)
+        // and four traffic cars driven here (own machine 1, driver 0), all
+        // on the main course at positions 100 on; a car whose entry left
+        // (released), one beside the local player (kept), one beside the
+        // second racer with the manager bit up (handed to its machine), one
+        // far from both (no one); and a racing count past the table.
+        for (const auto& [name, count, manager] :
+             {std::tuple<const char*, std::uint8_t, std::uint8_t>{"handover_two_racers", 2, 0},
+              {"handover_manager_bit", 2, 1}, {"handover_one_racer", 1, 0}, {"handover_racing_count_7", 7, 0}}) {
+            std::vector<std::uint8_t> in(280, 0);
+            in[0] = 0xF6, in[1] = count;
+            const std::uint32_t states = 0xAAAu;  // slots 8 to 13 running
+            std::memcpy(in.data() + 2, &states, 4);
+            in[6] = 1, in[7] = manager;
+            in[8] = 0x0E;  // records 1 to 3 take part, record 0 left
+            in[11] = 8;    // lane ends from 0x200
+            const std::int16_t positions[6] = {100, 300, 110, 104, 305, 700};
+            for (std::size_t i = 0; i < 6; ++i) {
+                const std::size_t c = 16 + 16 * i;
+                std::memcpy(in.data() + c + 2, &positions[i], 2);
+                in[c + 9] = static_cast<std::uint8_t>(i);
+            }
+            for (std::size_t p = 0; p < 8; ++p) in[272 + p] = static_cast<std::uint8_t>(0x30 + p);
+            write(folder, "twins_traffic_fuzz", name, in, false);
+        }
+        // The camera blend weight (0xF5): a frame weight of a quarter with
+        // nothing holding the whole weight, the override up, the automatic
+        // scene's slot stopped in its state 3 and idle in a state of bit 2,
+        // and the weight 1.0.
+        for (const auto& [name, override_word, flags, state, one] :
+             {std::tuple<const char*, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t>{"camera_blend_frame", 0, 0, 0, 0},
+              {"camera_blend_override", 1, 0, 0, 0}, {"camera_blend_scene_stopped", 0, 3, 3, 0},
+              {"camera_blend_scene_bit_2", 0, 4, 1, 0}, {"camera_blend_whole_frame", 0, 1, 0, 1}}) {
+            std::vector<std::uint8_t> in(16, 0);
+            in[0] = 0xF5;
+            const float weight = 0.25f;
+            std::memcpy(in.data() + 1, &override_word, 4);
+            std::memcpy(in.data() + 5, &weight, 4);
+            in[9] = flags, in[10] = state, in[11] = one;
             write(folder, "twins_traffic_fuzz", name, in, false);
         }
     }

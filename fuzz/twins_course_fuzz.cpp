@@ -34,6 +34,7 @@
 #include "support/twin_rulings_course.h"
 #include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_rig.h"
+#include "twins_course_placement.h"
 #include "twins_course_world.h"
 #include "vehicle/road_info.h"
 #include "translated/network/network_set.h"
@@ -47,7 +48,7 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
-    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0, 0x43EB60, 0x44BC60,
+    0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0, 0x43EB60, 0x44BC60, 0x4FB090, 0x457480, 0x457770,
 };
 
 constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
@@ -336,6 +337,11 @@ int area_input(const u8* data, std::size_t size) {
 
 // ---- The surface queries over one course world ---------------------------------------
 
+// Byte 0 from 0xC0, by its remainder by 6: the road height at a course
+// type 0x43ED20, the road info 0x43E3B0, the ground by the predicted lane
+// 0x43EB60, or over the context's course world (twins_course_placement.h)
+// the road placement 0x4FB090, the route progress 0x457480 or the local
+// player's 0x457770.
 constexpr u8 kWorldPick = 0xC0;
 
 // The calls a course query makes out, as the traffic router answers them
@@ -387,10 +393,12 @@ void put_prediction(twins_course_world::World& w, const velora::driving::EasyLct
 
 int world_input(const u8* data, std::size_t size) {
     using namespace twins_course_world;
+    const u32 row = (data[0] - kWorldPick) % 6;
+    if (row == 3) return twins_course_placement::placement_input(data, size);
+    if (row >= 4) return twins_course_placement::progress_input(data, size, row == 5);
     static World native_world, translated_world;
     native_world.lay(data, size);
     translated_world.lay(data, size);
-    const u32 row = (data[0] - kWorldPick) % 3;
     const bool road_info = row == 1, ground = row == 2;
     const u32 first = (size > 1 ? data[1] : 0) % 4;
     const u32 mode = size > 2 && data[2] != 0 ? data[2] : 256;
@@ -501,6 +509,9 @@ int world_input(const u8* data, std::size_t size) {
     if (rulings::lane_grid_without_polygons(translated_world.memory) && translated.refused && !native.refused) return 0;
     if (road_info && rulings::road_info_lane_not_loaded(translated_world.memory, kRoadPlace) && native.refused &&
         !translated.refused && translated.answer == 0)
+        return 0;
+    if (road_info && rulings::road_info_run_past_polygons(translated_world.memory, kRoadPlace, kInfo) &&
+        native.refused && !translated.refused)
         return 0;
     // The centre where a partial sum leaves the float range: every other
     // byte agrees.

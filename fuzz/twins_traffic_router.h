@@ -12,6 +12,12 @@
 // table), byte 10 the variant's state (0 to 7: 5 is a race running), byte
 // 11 the start flag, word C (12) the player car's speed per frame.
 //
+// The camera blend weight 0x4493E0: the override word (word A) and the
+// automatic scene's slot flags (byte 9) as the router's context holds them
+// and as the guest words the network set reads, the scene work's state
+// (byte 10) and the frame weight (word B, or 1.0 where byte 11's bit 0 is
+// set); the caller reads the weight the translation leaves in ST0.
+//
 // The category search by name 0x4F1A90 and its record count 0x4F1BA0 run
 // over one loaded file laid in guest memory (lay_category gives the layout)
 // on both sides: the router's row opens the block as a category file, the
@@ -30,6 +36,7 @@
 #include "race_core/race_variants.h"
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_traffic.h"
+#include "traffic/traffic_frame.h"
 #include "traffic/traffic_rig.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
@@ -39,7 +46,7 @@ namespace twins_traffic_router {
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 
-inline constexpr u32 kRows[] = {0x455670, 0x4B00F0, 0x4B01A0, 0x4F1A90, 0x4F1BA0};
+inline constexpr u32 kRows[] = {0x455670, 0x4B00F0, 0x4B01A0, 0x4F1A90, 0x4F1BA0, 0x4493E0, 0x4780D0};
 inline constexpr u32 kFlagBAll = 0x7DF1A4, kCarBlock = 0x7DE418, kLastRank = 0x68625C, kState = 0x8421C0,
                      kStartFlag = 0x8421C4, kRankFactors = 0x686274, kPlayerTable = 0x799D18, kPlayerCar = 0x0C100000,
                      kCarSpeed = 452, kBaseFactor = 0x5B43C8, kIdleSpeed = 0x619A34;
@@ -89,7 +96,8 @@ struct Guest {
 }
 
 // A loaded category file and the name looked up: byte 1 the category
-// count (0 to 7), byte 2 the relocation count (0 to 3), byte 3 the name
+// count (0 to 7), byte 2 the relocation count (0 to 3; bit 7 lays the
+// looked-up name's hash in the further entry after the table), byte 3 the name
 // (0 to 7 one of the file's, else one of its own), byte 4 a change to the
 // byte count (bits 0-6 signed by bit 7, eight bytes a step upward), then eight six-letter names (from
 // 5), the relocation pairs and each entry's record count and offset (words
@@ -129,7 +137,12 @@ inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std:
     for (u32 i = 0; i <= n; ++i) {
         const u32 e = kCategoryBlock + table + 12 * i;
         const u32 count = word_of(data, size, words + 32 + 8 * i), offset = word_of(data, size, words + 36 + 8 * i);
-        m.put32(e, i < n ? hashes[i] : word_of(data, size, words + 32 + 8 * i + 2));
+        // The further entry after the table: the hash of the name looked up
+        // where byte 2's bit 7 is set (a name above every entry then finds
+        // it), else any word.
+        const u32 further =
+            (byte(2) & 0x80) != 0 ? name_hash(names[byte(3) % 9]) : word_of(data, size, words + 32 + 8 * i + 2);
+        m.put32(e, i < n ? hashes[i] : further);
         m.put32(e + 4, count % 64);
         // An offset within the file, or now and then anywhere in the block.
         m.put32(e + 8, (offset & 0x80000000u) != 0 ? offset % kCategoryBytes : offset % (length + 1));
@@ -197,8 +210,230 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
         if (n.refused || n.value != 0) report(x86, n, t, 0, 0, 0);
         return 0;
     }
+    std::string name;
+    for (u32 c = 0; c < 8 && f.memory.u8(kCategoryName + c) != 0; ++c)
+        name.push_back(static_cast<char>(f.memory.u8(kCategoryName + c)));
+    if (rulings::further_entry_offset_past_file(f.memory, x86, kCategoryBlock, bytes, name_hash(name.c_str()))) {
+        const u32 further = kCategoryBlock + 8 + 8 * f.memory.u32(kCategoryBlock + 4) + 12 * f.memory.u32(kCategoryBlock);
+        if (!n.refused || t.refused || t.value != kCategoryBlock + f.memory.u32(further + 8)) report(x86, n, t, 0, 0, 0);
+        return 0;
+    }
     if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(x86, n, t, 0, 0, 0);
     return 0;
+}
+
+inline constexpr u32 kCameraOverride = 0x82E7D8, kSceneFlags = 0x79FB4E, kSceneWorkWord = 0x799CA0,
+                     kSceneWork = 0x0C600000, kFrameWeight = 0x634B34, kOneImage = 0x62806C;
+
+inline int camera_blend_input(const u8* data, std::size_t size) {
+    struct Network {
+        velora::test::TranslatedFixture f{velora::platform::network_functions, velora::platform::network_pops_table()};
+        Network() {
+            f.block(kCameraOverride, 4);
+            f.block(kSceneFlags, 2);
+            f.block(kSceneWorkWord, 4);
+            f.block(kSceneWork, 64);
+            f.block(kFrameWeight, 4);
+            f.image32(kOneImage, {0x3F800000u});
+            f.put32(kSceneWorkWord, kSceneWork);
+        }
+    };
+    static Network network;
+    static velora::test_support::TrafficRig rig;
+    velora::test::TranslatedFixture& f = network.f;
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    const u32 override_word = word_of(data, size, 1), state = byte(10) % 8;
+    const u32 weight = (byte(11) & 1) != 0 ? 0x3F800000u : word_of(data, size, 5);
+    const u8 flags = byte(9);
+    velora::driving::Bytes::store32(rig.context.mission_events.camera_override.bytes.data() + 24, override_word);
+    rig.context.events.slots[6].flags = flags;
+    f.put32(kCameraOverride, override_word);
+    f.put8(kSceneFlags, flags);
+    f.put32(kSceneWork + 28, state);
+    f.put32(kFrameWeight, weight);
+    f.calls.clear();
+    Answer n, t;
+    try {
+        n.value = rig.call(0x4493E0, {});
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    try {
+        const velora::test::TranslatedFixture::Result r = f.run(0x4493E0, 0, {});
+        t.value = std::bit_cast<u32>(static_cast<float>(r.st0));
+        if (r.fpu_top != 7) throw std::runtime_error("the blend weight left no value in ST0");
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    if (!f.calls.empty()) {
+        t.refused = true;
+        t.why = "called out";
+    }
+    // While the automatic scene runs, the native row asks for its state,
+    // which is unported (0x4B5FD0's line in fuzz/twins_unreached.txt): no
+    // native answer to compare.
+    if ((flags & 3) == 2 && n.refused && n.why.find("4B5FD0") != std::string::npos) return 0;
+    if (velora::test_support::traffic_rulings::camera_blend_frame_weight(f.memory, 0x4493E0)) {
+        // The native row's whole weight against the frame weight read (a
+        // signalling NaN comes out of the load quiet, as the host widens it).
+        const u32 read = std::bit_cast<u32>(static_cast<float>(static_cast<double>(std::bit_cast<float>(weight))));
+        if (n.refused || t.refused || n.value != 0x3F800000u || t.value != read)
+            report(0x4493E0, n, t, 0, state, flags);
+        return 0;
+    }
+    if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(0x4493E0, n, t, 0, state, flags);
+    return 0;
+}
+
+// The LAN traffic hand-over 0x4780D0 over one laid race: the racing count,
+// the event slots' states and car works, the LAN net records' take-part
+// bits and the owner table, the traffic runtime's native step
+// (T::lan_owners_4780d0) on one copy of the blocks and the bulk set's
+// routine on a second. Both ask the same answers of the service: the own
+// machine's number, the manager bit, a lane's end and a stage key's level
+// as the router gives them, and the course position difference through the
+// native row (a pair of its own); the translation's hand-over code is the
+// owner table's byte, as the native step reads it. Compared: refusal, the
+// slots each closes (0x4401D0) and every byte of the blocks.
+//
+// Input after byte 0: byte 1 the racing count (0 to 7: one past the
+// table), word 2 the slot states (two bits a slot, slots 8 to 23), byte 6
+// the own machine's number, byte 7 the manager bit (bit 0), u16 at 8 the
+// net records' take-part bits, byte 10 the spawned word, byte 11 a lane
+// end's base; then per car of slots 8 to 23 sixteen bytes from 16: the
+// course type (0 to 3), the way (0, 100, 101 or the byte), the position
+// (s16), the stage key (0 to 3), the driver, the timer flag, the timer
+// (s16), the player number, the status byte, the hand-over byte; the owner
+// table's eight bytes at 272.
+namespace handover {
+inline constexpr u32 kSlotWorks = 0x799B38, kSlotSize = 60, kSlotStates = 0x79FB48, kRacingCount = 0x680AD4,
+                     kNetRecords = 0x7E16FC, kNetRecordBytes = 2140, kOwnerTable = 0x7DF110, kSpawned = 0x80FB14,
+                     kWorks = 0x0C000000, kWorkBytes = 0x1200, kCars = 16;
+struct Blocks {
+    std::vector<std::pair<u32, u32>> at = {{0x799000, 0x7000},  {0x680000, 0x1000},  {0x7DF000, 0x1000},
+                                            {0x7E1000, 0x9000},  {0x7F9000, 0x1000},  {0x804000, 0x1000},
+                                            {0x80F000, 0x1000},  {kWorks, kCars * kWorkBytes}};
+};
+inline void lay(velora::platform::PcRaceMemory& m, const u8* data, std::size_t size) {
+    const auto byte = [&](std::size_t i) -> u8 { return i < size ? data[i] : 0; };
+    for (const auto& [a, n] : Blocks{}.at)
+        for (u32 o = 0; o < n; o += 4) m.put32(a + o, 0);
+    m.put32(kRacingCount, byte(1) % 8);
+    const u32 states = word_of(data, size, 2);
+    const u32 records = byte(8) | u32{byte(9)} << 8;
+    m.put32(kSpawned, byte(10) & 1);
+    for (u32 i = 0; i < kCars; ++i) {
+        const u32 slot = 8 + i, w = kWorks + kWorkBytes * i;
+        m.put8(kSlotStates + slot, static_cast<u8>(states >> (2 * i) & 3));
+        m.put32(kSlotWorks + kSlotSize * slot, w);
+        m.put8(kNetRecords + kNetRecordBytes * i, static_cast<u8>(records >> i & 1));
+        const std::size_t c = 16 + 16 * i;
+        const u8 way = byte(c + 1);
+        m.put32(w + 92, byte(c) % 4);
+        m.put32(w + 96, way % 4 == 0 ? 0u : way % 4 == 1 ? 100u : way % 4 == 2 ? 101u : way);
+        m.put16(w + 100, static_cast<std::uint16_t>(byte(c + 2) | byte(c + 3) << 8));
+        m.put32(w + 104, byte(c + 4) % 4);
+        m.put8(w + 3528, byte(c + 5));
+        m.put8(w + 2924, byte(c + 6));
+        m.put16(w + 2916, static_cast<std::uint16_t>(byte(c + 7) | byte(c + 8) << 8));
+        m.put8(w + 16, byte(c + 9));
+        m.put32(w + 3164, byte(c + 10));
+        m.put8(w + 3529, byte(c + 11));
+    }
+    for (u32 p = 0; p < 8; ++p) m.put8(kOwnerTable + p, byte(272 + p));
+}
+// The answers both bodies get for what they ask outside: `closed` records
+// the slots closed.
+inline u32 answer(const velora::platform::PcRaceCall& c, const u8* data, std::size_t size, velora::platform::PcRaceMemory& m,
+                  velora::platform::PcRaceContext& race, std::vector<u32>& closed) {
+    const auto byte = [&](std::size_t i) -> u8 { return i < size ? data[i] : 0; };
+    switch (c.address) {
+    case 0x455C10: return byte(6);
+    case 0x44FF10: return byte(7) & 1u;
+    case 0x4401D0: closed.push_back(c.args[0]); return 0;
+    case 0x43D470: return 0x40u * byte(11) + 0x11u * (c.args[0] & 3);
+    case 0x44C940: return c.args[0] % 5;
+    case 0x55A930: return 0;
+    case 0x455B00: return m.u8(kOwnerTable + (c.args[0] & 0xFF));
+    case 0x46F990: {
+        velora::platform::traffic_module::T t(race);
+        return static_cast<u32>(t.diff_46f990(c.args[0], c.args[1]));
+    }
+    default: throw std::runtime_error("no routine outside answers here");
+    }
+}
+}  // namespace handover
+
+inline int handover_input(const u8* data, std::size_t size) {
+    using namespace handover;
+    struct Side {
+        velora::platform::PcRaceMemory memory;
+        std::vector<std::vector<u8>> blocks;
+        std::array<u8, 64 * 16> arena{};
+        velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+        std::vector<u32> closed;
+        std::vector<u32> outside;
+        const u8* data = nullptr;
+        std::size_t size = 0;
+        velora::platform::PcRaceContext race{memory, stack, {}, nullptr};
+        Side() {
+            blocks.reserve(16);
+            for (const auto& [a, n] : Blocks{}.at) {
+                blocks.emplace_back(n);
+                memory.map(a, blocks.back().data(), n);
+            }
+            blocks.emplace_back(velora::platform::kGuestStackSize);
+            memory.map(velora::platform::kGuestStackBase, blocks.back().data(), blocks.back().size());
+            blocks.emplace_back(velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
+            memory.map(velora::platform::traffic_module::kScratchFloor, blocks.back().data(), blocks.back().size());
+            race.service = [this](const velora::platform::PcRaceCall& c) {
+                outside.push_back(c.address);
+                return answer(c, this->data, this->size, memory, race, closed);
+            };
+        }
+        std::vector<u8> bytes() const {
+            std::vector<u8> out;
+            for (std::size_t b = 0; b + 2 < blocks.size(); ++b) out.insert(out.end(), blocks[b].begin(), blocks[b].end());
+            return out;
+        }
+    };
+    static Side native, translated;
+    for (Side* s : {&native, &translated}) {
+        s->data = data, s->size = size;
+        s->closed.clear();
+        s->outside.clear();
+        lay(s->memory, data, size);
+    }
+    Answer n, t;
+    try {
+        velora::platform::traffic_module::T body(native.race);
+        body.lan_owners_4780d0(native.memory.u32(kRacingCount));
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    static const velora::platform::TranslatedModule bulk{velora::platform::bulk_functions,
+                                                         velora::platform::bulk_pops_table()};
+    try {
+        velora::platform::translated_call_list(translated.memory, translated.race.service, bulk, 0x4780D0, {}, {});
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    const u32 d = native.memory.u32(kRacingCount);
+    const char* what = nullptr;
+    if (n.refused != t.refused)
+        what = "refusal";
+    else if (!n.refused && native.closed != translated.closed)
+        what = "slots closed";
+    else if (!n.refused && native.bytes() != translated.bytes())
+        what = "guest bytes";
+    if (what == nullptr) return 0;
+    std::fprintf(stderr, "twins_traffic: 0x4780D0 differs (%s): native %s %s, translation %s %s; racing count %u\n", what,
+                 n.refused ? "refused" : "ran", n.why.c_str(), t.refused ? "refused" : "ran", t.why.c_str(), d);
+    __builtin_trap();
 }
 
 inline int router_input(const u8* data, std::size_t size, u8 pick) {
@@ -206,6 +441,8 @@ inline int router_input(const u8* data, std::size_t size, u8 pick) {
     static velora::test_support::TrafficRig rig;
     const u32 x86 = kRows[(data[0] - pick) % (sizeof kRows / sizeof kRows[0])];
     if (x86 == 0x4F1A90 || x86 == 0x4F1BA0) return category_input(data, size, x86);
+    if (x86 == 0x4493E0) return camera_blend_input(data, size);
+    if (x86 == 0x4780D0) return handover_input(data, size);
     const u32 a = word_of(data, size, 1), speed = word_of(data, size, 5), car_speed = word_of(data, size, 12);
     const u32 rank = (size > 9 ? data[9] : 0) % 8, state = (size > 10 ? data[10] : 0) % 8;
     const u8 flag = size > 11 ? data[11] : 0;

@@ -56,7 +56,8 @@ std::uint32_t course_grid_cell(float x, float z) {
 }
 
 void fill_course_grid(ColiPlan& plan) {
-    std::vector<std::vector<std::uint16_t>> cells(65536);
+    // Only the cells some polygon covers, in cell order.
+    std::map<std::uint32_t, std::vector<std::uint16_t>> cells;
     for (std::size_t j = 0; j < plan.polygons.size(); ++j) {
         const ColiPolygon& p = plan.polygons[j];
         float x0 = p.vertices[0], x1 = p.vertices[0], z0 = p.vertices[2], z1 = p.vertices[2];
@@ -74,16 +75,15 @@ void fill_course_grid(ColiPlan& plan) {
     plan.area_lists.assign(1, 0);
     plan.grid.assign(65536, 0);
     std::map<std::vector<std::uint16_t>, std::uint16_t> placed;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        if (cells[c].empty()) continue;
-        auto found = placed.find(cells[c]);
+    for (const auto& [c, list] : cells) {
+        auto found = placed.find(list);
         if (found == placed.end()) {
-            if (plan.area_lists.size() + cells[c].size() + 1 > 0xFFFF)
+            if (plan.area_lists.size() + list.size() + 1 > 0xFFFF)
                 throw std::length_error("course area lists outgrow 16-bit offsets");
             const auto at = static_cast<std::uint16_t>(plan.area_lists.size());
-            plan.area_lists.push_back(static_cast<std::uint16_t>(cells[c].size()));
-            plan.area_lists.insert(plan.area_lists.end(), cells[c].begin(), cells[c].end());
-            found = placed.emplace(cells[c], at).first;
+            plan.area_lists.push_back(static_cast<std::uint16_t>(list.size()));
+            plan.area_lists.insert(plan.area_lists.end(), list.begin(), list.end());
+            found = placed.emplace(list, at).first;
         }
         plan.grid[c] = found->second;
     }

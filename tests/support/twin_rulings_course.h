@@ -6,11 +6,13 @@
 // pass exactly the inputs named here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "bridge/pc_race_memory.h"
 #include "bridge/x87.h"
+#include "vehicle/course_surface.h"
 
 namespace velora::test_support::course_rulings {
 
@@ -69,11 +71,12 @@ inline bool plain_branch_run_end_differs(const platform::PcRaceMemory& m, std::u
 // A lane whose area grid is set while its polygon table word is 0 (a lane
 // the installed world never holds: its loader sets both or neither): the
 // game's surface search reads the polygon records from address 0 and
-// faults there, which the translation keeps on guest memory (the game's
-// own walk); the native course world views such a lane without its
-// polygon part and finds no polygon in it. Holds when any lane has a grid
-// and no polygon table; there the two agree, or the translation faults
-// while the native body runs.
+// faults there, even under a cell whose area entry is 0 (it walks list 0),
+// which the translation keeps on guest memory (the game's own walk); the
+// native course world views such a lane without its polygon part, never
+// searches a zero cell, and refuses a listed one. Holds when any lane has
+// a grid and no polygon table; there the two agree, or the translation
+// faults while the native body runs.
 inline bool lane_grid_without_polygons(const platform::PcRaceMemory& m) {
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
         const auto grid = word(m, 0x7801E8 + 4 * lane, 4), polygons = word(m, 0x780110 + 4 * lane, 4);
@@ -119,6 +122,49 @@ inline bool road_centre_sum_leaves_floats(const platform::PcRaceMemory& m, std::
         }
     }
     return false;
+}
+
+// The road info 0x43E3B0 of a branch placement whose run lookup meets the
+// table's end without the key: the game's lookup then answers one polygon
+// at the keyed count, one past the lane's polygons, and its routine reads
+// that polygon's corners from the guest bytes after the polygon table,
+// which the translation keeps (the game's own reading); the native body
+// views the installed polygon table and refuses the read past it. Holds
+// when the record's first or last polygon, as the lookup wrote it, is not
+// below the lane's polygon count (its header's word at +8); there the
+// native body refuses and the translation answers.
+inline bool road_info_run_past_polygons(const platform::PcRaceMemory& m, std::uint32_t place, std::uint32_t info) {
+    const auto lane = word(m, place + kPlaceLane, 4);
+    if (!lane || *lane > 3) return false;
+    const auto header = word(m, kHeaders + 4 * *lane, 4);
+    if (!header || *header == 0) return false;
+    const auto count = word(m, *header + 8, 4), first = word(m, info, 4), last = word(m, info + 4, 4);
+    if (!count || !first || !last) return false;
+    const std::int64_t n = static_cast<std::int32_t>(*count);
+    return static_cast<std::int32_t>(*first) >= n || static_cast<std::int32_t>(*last) >= n;
+}
+
+// 0x4FB090 (the road placement of a course position) where the primary
+// course holds no run at the position (from the hint): the run geometry
+// query zeroes the record's point and writes no corner, and the game's
+// routine takes the corners from its own frame's leftovers, which its
+// translation keeps on guest memory; the native body reads corners it
+// zeroed, so its angles are those of empty rows. Kept: the game's callers
+// place on runs the course holds, and the native body never hands on a
+// stale value. Holds when the geometry query over the lane answers 0 for
+// the position and hint; the point agrees there, the angles are kept apart.
+inline bool placement_without_a_run(const driving::CourseCollisionTables& lane, std::int16_t position,
+                                    std::uint32_t hint) {
+    std::array<std::uint8_t, 12> selector{};
+    std::array<std::uint8_t, 88> record{};
+    selector[8] = static_cast<std::uint8_t>(position), selector[9] = static_cast<std::uint8_t>(position >> 8);
+    try {
+        return driving::course_run_geometry_43e570(lane, driving::Bytes(selector.data(), selector.size()),
+                                                   driving::Bytes(record.data(), record.size()),
+                                                   static_cast<std::int32_t>(hint)) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace velora::test_support::course_rulings

@@ -159,6 +159,48 @@ inline bool category_file_refused(const platform::PcRaceMemory& m, std::uint32_t
     return false;
 }
 
+// 0x4F1A90 (a category's records by name) over a file the check passes,
+// for a name whose hash lies above every entry's and equals the further
+// entry's after the table, where that entry's record offset lies past the
+// file: the router's row refuses with a clear error, as an offset past the
+// file is the file's fault and the file check does not cover that entry;
+// the game's search answers the data base plus the offset, which its
+// translation keeps on guest memory. Kept: the native row never hands a
+// pointer past the file it checked, and the game's own files end their
+// table with an entry no name's hash meets. Holds for that routine when the
+// block's bytes [block, block + byte count) are mapped and pass the check,
+// the record's hash name is given as `hash`, and the further entry's hash
+// is `hash` with every entry's below it and its offset above the byte
+// count; the native row refuses there and the translation answers.
+inline bool further_entry_offset_past_file(const platform::PcRaceMemory& m, std::uint32_t routine, std::uint32_t block,
+                                           std::uint32_t bytes, std::uint32_t hash) {
+    if (routine != 0x4F1A90 || category_file_refused(m, block, bytes)) return false;
+    const std::uint32_t categories = m.u32(block), table = block + 8 + 8 * m.u32(block + 4);
+    for (std::uint32_t i = 0; i < categories; ++i)
+        if (m.u32(table + 12 * i) >= hash) return false;
+    const std::uint32_t further = table + 12 * categories;
+    return m.u32(further) == hash && m.u32(further + 8) > bytes;
+}
+
+// 0x457480 (a car's route progress) and 0x457770 (the local player's,
+// stored in its race record) where a course run lies under the car: the
+// native rewrite computes the progress as its own description gives it,
+// the differences in single precision and the products, sums and
+// quotients in double with the cross products, the lengths and the first
+// distance rounded to single; the game's routine keeps every x87 step in
+// single precision, which its translation keeps. The float a caller stores
+// may then differ in its last bits. Kept: each twin follows the rule given
+// for it, and no caller compares one body's progress with the other's (a
+// machine's cars all take the one body of its build). Holds for those
+// routines when the road info found a run; there the progress word alone
+// is kept apart (refusal, EAX and every other byte agree; where the car
+// stands within a million units of the origin and the native progress is a
+// course position, below 2^16, the two stay within a ten-thousandth of it),
+// and where no run is found both answer the image's word.
+inline bool route_progress_precision(std::uint32_t routine, bool run_found) {
+    return (routine == 0x457480 || routine == 0x457770) && run_found;
+}
+
 // Two runs' float words that differ only where both hold a NaN: the x87
 // model both twins compute with (bridge/x87.h) passes a NaN on by the host's
 // operand order, not by the x87's rule of the larger significand, so which

@@ -24,6 +24,7 @@
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_traffic.h"
 #include "race/race_area_manager.h"
+#include "race_core/race_variants.h"
 #include "race_core/player_car_runner.h"
 #include "render/pc_car_reflection.h"
 #include "render/pc_scene_renderer.h"
@@ -455,6 +456,103 @@ TEST(TrafficInline, CategoryLookupReadsTheFurtherEntry) {
     EXPECT_THROW(cut.rig.call(0x4F1A90, {LoadedCategories::kName, 0x900500}), PcRaceUnmapped);
 }
 
+// The same loaded file and name on both twins: the router's row as above
+// and the network set's search over a copy of the guest blocks, the name's
+// hash answered as the router answers the set's call for it.
+struct TwinCategories {
+    LoadedCategories native;
+    velora::test::TranslatedFixture f{velora::platform::network_functions, velora::platform::network_pops_table()};
+    TwinCategories(std::uint32_t count, std::vector<LoadedCategories::Entry> entries, std::uint32_t extra = 16,
+                   std::vector<LoadedCategories::Entry> past = {})
+        : native(count, std::move(entries), extra, std::move(past)) {
+        for (const auto& [at, n] : {std::pair{LoadedCategories::kName, 32u}, std::pair{LoadedCategories::kRecord, 16u},
+                                    std::pair{LoadedCategories::kBlock, native.bytes + 64}}) {
+            f.block(at, n);
+            for (std::uint32_t i = 0; i < n; ++i) f.put8(at + i, native.rig.memory().u8(at + i));
+        }
+        f.stand_in(0x4F1260, 0, [](velora::test::TranslatedFixture& g, const velora::platform::PcRaceCall& c) {
+            std::string name;
+            for (std::uint32_t a = c.eax; g.memory.u8(a) != 0; ++a) name.push_back(static_cast<char>(g.memory.u8(a)));
+            return velora::driving::runtime_category_hash_4f1260(name.c_str());
+        });
+    }
+    std::uint32_t translated(std::uint32_t routine, const char* name) {
+        for (std::size_t i = 0; i <= std::strlen(name); ++i) f.put8(LoadedCategories::kName + static_cast<std::uint32_t>(i), name[i]);
+        return f.run(routine, 0, {LoadedCategories::kName, LoadedCategories::kRecord}).eax;
+    }
+    bool ruled() const {
+        return velora::test_support::traffic_rulings::category_file_refused(f.memory, LoadedCategories::kBlock,
+                                                                           f.memory.u32(LoadedCategories::kRecord + 12));
+    }
+};
+
+// Where the name's hash lies above every entry, both twins look at the
+// further entry after the table, which the file holds for that lookup (an
+// empty index's entry 0 is the same entry). A file the category file check
+// refuses is ruled (category_file_refused): the router's row answers none,
+// the game's search bisects the index all the same.
+TEST(TrafficInline, CategorySearchTwinsOverOneFileAndTheirRuling) {
+    const std::uint32_t h = velora::driving::runtime_category_hash_4f1260("ABC");
+    struct Case {
+        const char* what;
+        std::uint32_t count;
+        std::vector<LoadedCategories::Entry> entries;
+        std::uint32_t extra;
+        std::vector<LoadedCategories::Entry> past;
+        bool ruled;
+        std::uint32_t records, found;  // each twin's offset in the block (0: none) and count
+        std::uint32_t translated_records, translated_found;  // where ruled
+    };
+    const Case cases[] = {
+        {"above every entry: the further entry holds it", 1, {{h - 1, 9, 0x20}, {h, 4, 0x24}}, 8, {}, false, 0x24, 4, 0, 0},
+        {"above every entry: the further entry another", 1, {{h - 1, 9, 0x20}, {h + 1, 4, 0x24}}, 8, {}, false, 0, 0, 0, 0},
+        {"above two entries: the further entry holds it", 2, {{h - 2, 9, 0x20}, {h - 1, 3, 0x28}, {h, 4, 0x24}}, 8, {},
+         false, 0x24, 4, 0, 0},
+        {"an empty index: its further entry holds it", 0, {{h, 7, 0x14}}, 8, {}, false, 0x14, 7, 0, 0},
+        {"the first of two", 2, {{h, 5, 0x30}, {h + 1, 6, 0x34}, {0, 0, 0}}, 16, {}, false, 0x30, 5, 0, 0},
+        {"a file out of order", 2, {{h, 5, 0x30}, {h - 1, 6, 0x34}, {0, 0, 0}}, 16, {}, true, 0, 0, 0x30, 5},
+        {"a count past the file", 3, {{h - 2, 4, 0x20}, {h - 1, 5, 0x24}}, 0, {{h, 6, 0x10}}, true, 0, 0, 0x10, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwinCategories file(c.count, c.entries, c.extra, c.past);
+        EXPECT_EQ(file.ruled(), c.ruled);
+        const std::uint32_t none_or = c.records == 0 ? 0u : LoadedCategories::kBlock + c.records;
+        EXPECT_EQ(file.native.ask(0x4F1A90, "ABC"), none_or);
+        EXPECT_EQ(file.native.ask(0x4F1BA0, "ABC"), c.found);
+        if (c.ruled) {
+            EXPECT_EQ(file.translated(0x4F1A90, "ABC"), LoadedCategories::kBlock + c.translated_records);
+            EXPECT_EQ(file.translated(0x4F1BA0, "ABC"), c.translated_found);
+        } else {
+            EXPECT_EQ(file.translated(0x4F1A90, "ABC"), none_or);
+            EXPECT_EQ(file.translated(0x4F1BA0, "ABC"), c.found);
+        }
+        EXPECT_FALSE(velora::test_support::traffic_rulings::further_entry_offset_past_file(
+            file.f.memory, 0x4F1A90, LoadedCategories::kBlock, file.native.bytes, h));
+    }
+    // further_entry_offset_past_file: the further entry holds the name with
+    // an offset past the file. The router's row refuses the records with a
+    // clear error and still answers the count; the game's search answers the
+    // data base plus the offset. One at the file's end is no part of it.
+    for (const std::uint32_t offset : {0x29u, 0x100u, 0x28u}) {
+        SCOPED_TRACE(offset);
+        TwinCategories file(1, {{h - 1, 9, 0x10}, {h, 4, offset}}, 8);
+        const bool ruled = offset > file.native.bytes;
+        EXPECT_EQ(velora::test_support::traffic_rulings::further_entry_offset_past_file(
+                      file.f.memory, 0x4F1A90, LoadedCategories::kBlock, file.native.bytes, h),
+                  ruled);
+        EXPECT_FALSE(file.ruled());
+        EXPECT_EQ(file.translated(0x4F1A90, "ABC"), LoadedCategories::kBlock + offset);
+        if (ruled)
+            EXPECT_EQ(thrown<TrafficUnported>([&] { file.native.ask(0x4F1A90, "ABC"); }),
+                      "PC 4F1A90: ABC: category record offset past the file");
+        else
+            EXPECT_EQ(file.native.ask(0x4F1A90, "ABC"), LoadedCategories::kBlock + offset);
+        EXPECT_EQ(file.native.ask(0x4F1BA0, "ABC"), 4u);
+        EXPECT_EQ(file.translated(0x4F1BA0, "ABC"), 4u);
+    }
+}
+
 TEST(TrafficInline, CategoryLookupFallsThroughWithoutItsTable) {
     TrafficRig rig;
     std::uint8_t* name = rig.block(0x900000, 16);
@@ -603,6 +701,77 @@ TEST(TrafficInline, VariantNineRowsAndTheRacesWindow) {
     EXPECT_EQ(rig.routed(0x4B00F0), 1u);
     EXPECT_EQ(rig.routed(0x4B01A0), 2u);
     EXPECT_EQ(rig.missing(0x4B00F0) + rig.missing(0x4B01A0), 0u);
+}
+
+// 0x4B01A0 over one laid race: variant 9's state and start flag, the
+// player car's speed and the rank, as the router's context holds them and
+// as the bulk set reads them. A rank past the seven-entry factor table
+// while a race runs with its start flag up is ruled
+// (start_speed_rank_past_table): the native row refuses, the game's routine
+// takes the word past the table as the factor. Outside a race, or with the
+// flag down, the rank is never read and both answer alike.
+TEST(TrafficInline, StartSpeedTwinsAndTheirRuling) {
+    using velora::driving::X87;
+    struct Case {
+        const char* what;
+        std::uint32_t state;
+        std::uint8_t flag;
+        std::uint32_t rank;
+        bool ruled;
+    };
+    const Case cases[] = {
+        {"the last rank of the table", 5, 1, 6, false},
+        {"one past the table", 5, 1, 7, true},
+        {"far past the table, its low byte past it", 5, 2, 0x107, true},
+        {"past the table, the flag down", 5, 0, 7, false},
+        {"past the table, no race", 1, 1, 7, false},
+    };
+    const float speed = 1.5f, car_speed = 2.75f, past_factor = 0.0625f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(velora::test_support::traffic_rulings::start_speed_rank_past_table(0x4B01A0, c.state, c.flag, c.rank),
+                  c.ruled);
+        TrafficRig rig;
+        velora::platform::variant9(rig.context).active = c.flag;
+        rig.context.race.manager.variant9_state = c.state;
+        velora::driving::Bytes::store32(rig.context.frontend.g_7804b0.data() + 452, std::bit_cast<std::uint32_t>(car_speed));
+        bool native_refused = false;
+        std::uint32_t native = 0;
+        try {
+            native = rig.call(0x4B01A0, {std::bit_cast<std::uint32_t>(speed), c.rank});
+        } catch (const std::exception&) {
+            native_refused = true;
+        }
+
+        velora::test::TranslatedFixture f(velora::platform::bulk_functions, velora::platform::bulk_pops_table());
+        f.block(0x686000, 0x1000);
+        f.block(0x842000, 0x1000);
+        f.block(0x799000, 0x1000);
+        f.block(0x0C100000, 0x1000);
+        const float factors[] = {0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
+        for (std::uint32_t i = 0; i < 7; ++i) f.memory.putf(0x686274 + 4 * i, factors[i]);
+        // The word the game's routine reads as the factor of a rank past
+        // the table: the whole rank's, not its low byte's.
+        if (c.rank > 6) f.memory.putf(0x686274 + 4 * c.rank, past_factor);
+        f.image32(0x5B43C8, {std::bit_cast<std::uint32_t>(0.95f)});
+        f.image32(0x619A34, {0});
+        f.put32(0x799D18, 0x0C100000);
+        f.put32(0x8421C0, c.state);
+        f.put8(0x8421C4, c.flag);
+        f.memory.putf(0x0C100000 + 452, car_speed);
+        const auto r = f.run(0x4B01A0, 0, {std::bit_cast<std::uint32_t>(speed), c.rank});
+        const std::uint32_t translated = std::bit_cast<std::uint32_t>(static_cast<float>(r.st0));
+        EXPECT_TRUE(f.calls.empty());
+        if (c.ruled) {
+            EXPECT_TRUE(native_refused);
+            const float factor = (X87(past_factor) + X87(0.95f)).stored();
+            EXPECT_EQ(translated, std::bit_cast<std::uint32_t>((X87(factor) * X87(car_speed)).stored()))
+                << "the word past the table as the factor";
+        } else {
+            ASSERT_FALSE(native_refused);
+            EXPECT_EQ(translated, native);
+        }
+    }
 }
 
 TEST(TrafficInline, DisplayBlendIsOneWhileTheCameraBlendWordHoldsIt) {

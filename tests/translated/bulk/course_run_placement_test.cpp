@@ -14,6 +14,7 @@
 #include "race_setup_fixture.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/support/course_builder.h"
+#include "tests/support/twin_rulings_course.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/display_matrix.h"
 
@@ -145,6 +146,62 @@ TEST_F(CourseRunPlacementTest, PointAndAnglesMatchTheNativePlacement) {
     corners({});
     f.run(0x4FB090, 0, {2, 7, kOut, kOut + 16, 0xFFFFFFFF});
     EXPECT_EQ(queries.at(0), (Query{7, 101, 2}));
+}
+
+// placement_without_a_run: a position the course holds no run at, searched
+// from a hint (the standard lane with its third run's key one further on, so
+// key 2 is missing). The geometry query zeroes the point and writes no
+// corner: the game's routine takes the corners from its own frame's
+// leftovers (two fills of the guest stack give two answers), the native
+// body from its zeroed record (one answer). A key the lane holds is no part
+// of the ruling.
+TEST_F(CourseRunPlacementTest, APositionWithoutARunKeepsEachTwinsRecord) {
+    test_support::CourseLanePlan gapped = test_support::flat_and_sloped_lane();
+    gapped.runs.at(2).key_step = 2;
+    course.admit(0, gapped);
+    tables = course.tables();
+    auto context = std::make_unique<platform::NativeRuntimeContext>();
+    test_support::CourseWorldFixture native_course;
+    native_course.admit(0, gapped);
+    context->game_mode.world = std::move(native_course.world);
+    struct Case {
+        std::uint32_t run, hint;
+        bool ruled;
+    };
+    for (const Case& c : {Case{2, 0, true}, Case{2, 1, true}, Case{3, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.run << " from " << c.hint);
+        EXPECT_EQ(test_support::course_rulings::placement_without_a_run(tables.lanes[0], static_cast<std::int16_t>(c.run),
+                                                                        c.hint),
+                  c.ruled);
+        CourseProbe point{9, 9, 9};
+        std::array<float, 3> angles{};
+        platform::road_place_4fb090(*context, static_cast<std::int16_t>(c.run), c.hint, point, angles);
+        // The translation over two fills of its stack: a ramp, then its
+        // reverse.
+        std::array<std::array<std::uint32_t, 6>, 2> answers{};
+        for (std::uint32_t fill = 0; fill < 2; ++fill) {
+            for (std::uint32_t a = kStackBase, i = 0; a < kStackBase + platform::kGuestStackSize; a += 4, ++i)
+                putf(a, static_cast<float>(fill == 0 ? i % 97 : 97 - i % 97));
+            for (std::uint32_t o = 0; o < 28; o += 4) f.put32(kOut + o, 0xEEEEEEEEu);
+            f.run(0x4FB090, 0, {c.run, 0, kOut, kOut + 16, c.hint});
+            for (std::uint32_t i = 0; i < 3; ++i) answers[fill][i] = f.u32(kOut + 4 * i), answers[fill][3 + i] = f.u32(kOut + 16 + 4 * i);
+        }
+        const std::array<std::uint32_t, 6> native = {
+            std::bit_cast<std::uint32_t>(point.x),   std::bit_cast<std::uint32_t>(point.y),
+            std::bit_cast<std::uint32_t>(point.z),   std::bit_cast<std::uint32_t>(angles[0]),
+            std::bit_cast<std::uint32_t>(angles[1]), std::bit_cast<std::uint32_t>(angles[2])};
+        for (const auto& answer : answers)
+            for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(answer[i], native[i]) << "the point, word " << i;
+        if (c.ruled) {
+            EXPECT_EQ(point.x, 0.0f) << "the zeroed point";
+            EXPECT_EQ(point.y, 0.0f);
+            EXPECT_EQ(point.z, 0.0f);
+            EXPECT_NE(answers[0], answers[1]) << "the angles of the frame's leftovers";
+        } else {
+            EXPECT_EQ(answers[0], native);
+            EXPECT_EQ(answers[1], native);
+        }
+    }
 }
 
 // The road direction at a run: the geometry's corners, the course's matrix

@@ -9,6 +9,7 @@
 #include "bridge/x87.h"
 #include "network_cars_course_fixture.h"
 #include "support/twin_rulings_course.h"
+#include "vehicle/road_info.h"
 
 namespace velora::test {
 namespace {
@@ -529,6 +530,211 @@ TEST_F(NetworkCarsCourseRoutinesTest, RoadInfoOfARunThroughTheLaneMatrix) {
     EXPECT_EQ(f.run(0x43E3B0, 0, {kInfo, kPlace, 0xFFFFFFFF}).eax, 0u);
     EXPECT_EQ(vec_bits(kInfo + 8), (std::array<std::uint32_t, 3>{0, 0, 0}));
     EXPECT_TRUE(f.calls.empty());
+}
+
+// The course target's rulings, each on the case it names and on a case
+// beside it that it does not: each twin's kept outcome asserted there.
+class NetworkCarsCourseRulingsTest : public NetworkCarsCourseRoutinesTest {
+protected:
+    struct Twins {
+        bool native_refused = false, translated_refused = false;
+        std::uint32_t native = 0, translated = 0;
+        std::array<std::uint8_t, driving::kRoadInfoBytes> native_record{}, translated_record{};
+    };
+    // The road info of the laid placement on both sides, each record
+    // starting from the same unwritten bytes.
+    Twins road_info() {
+        Twins t;
+        const auto unwritten = [this] {
+            for (std::uint32_t o = 0; o < driving::kRoadInfoBytes; o += 4) f.put32(kInfo + o, 0xEEEEEEEEu);
+        };
+        unwritten();
+        std::vector<std::uint8_t> arena(64 * 64);
+        driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+        const driving::CourseWorldTables world = native_world();
+        driving::PcRoadInfoContext road{&world, &stack, 0.0f, 0.0f};
+        try {
+            t.native = static_cast<std::uint32_t>(driving::pc_get_cs_road_info_by_cs_len(
+                f.memory.bytes(kInfo, driving::kRoadInfoBytes), f.memory.bytes(kPlace, driving::kRoadPlaceBytes), -1, road));
+        } catch (const std::exception&) {
+            t.native_refused = true;
+        }
+        std::memcpy(t.native_record.data(), f.memory.at(kInfo, driving::kRoadInfoBytes, false), driving::kRoadInfoBytes);
+        unwritten();
+        f.calls.clear();
+        try {
+            t.translated = f.run(0x43E3B0, 0, {kInfo, kPlace, 0xFFFFFFFF}).eax;
+        } catch (const std::exception&) {
+            t.translated_refused = true;
+        }
+        std::memcpy(t.translated_record.data(), f.memory.at(kInfo, driving::kRoadInfoBytes, false),
+                    driving::kRoadInfoBytes);
+        return t;
+    }
+    static std::uint32_t word(const std::array<std::uint8_t, driving::kRoadInfoBytes>& r, std::size_t at) {
+        std::uint32_t w;
+        std::memcpy(&w, r.data() + at, 4);
+        return w;
+    }
+};
+
+// lane_grid_without_polygons: a lane whose grid stands without its polygon
+// table. Under a cell whose area entry is 0 the translation still walks
+// list 0 and reads its polygons from address 0, where it faults; the
+// native query never searches such a cell and answers as for nothing found
+// (the other type, lane 1, is not loaded: the default height). Under a
+// cell naming a list both read the missing table and refuse, and a query
+// of another lane agrees under the same ruling.
+TEST_F(NetworkCarsCourseRulingsTest, ALaneGridWithoutPolygonsFaultsOnlyInTheTranslation) {
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        float x, z;
+        bool zero_cell, translation_faults, native_refuses;
+        std::uint32_t answered;
+        float y;
+        std::uint32_t polygon, mask;
+    };
+    const std::vector<Case> cases = {
+        {"a zero cell of the lane without polygons", 0, 5, 5, true, true, false, 1, -123.5f, 0xFFFFFFFF, 1},
+        {"a listed cell of the lane without polygons", 0, 5, 5, false, true, true, 0, 0, 0, 0},
+        {"the branch lane, whole", 2, 5, -15, false, false, false, 2, 205.0f, 4, 2},
+    };
+    EXPECT_FALSE(test_support::course_rulings::lane_grid_without_polygons(f.memory));
+    f.put32(0x780110, 0);
+    EXPECT_TRUE(test_support::course_rulings::lane_grid_without_polygons(f.memory));
+    driving::EasyLctPredictionState prediction;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t cell = driving::calc_collision_area(c.x, c.z);
+        f.memory.put16(lanes[0].grid() + 2 * cell, c.zero_cell ? 0 : 8);
+        std::vector<std::uint8_t> arena(64 * 64);
+        driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+        const driving::CourseWorldTables world = native_world();
+        driving::CourseWorldQuery query{world, stack, prediction};
+        driving::CourseProbe probe{c.x, 150.0f, c.z};
+        std::uint32_t polygon = 0xEEEE, road = 0xEEEE, mask = 0xEEEE, lane = 0;
+        bool refused = false;
+        try {
+            lane = driving::get_y_position_43ed20(query, c.type, 256, probe, &polygon, &road, &mask, -123.5f);
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.native_refuses);
+        if (!refused) {
+            EXPECT_EQ(lane, c.answered);
+            EXPECT_EQ(probe.y, c.y);
+            EXPECT_EQ(polygon, c.polygon);
+            EXPECT_EQ(mask, c.mask);
+        }
+
+        put_vec(kProbe, c.x, 150.0f, c.z);
+        f.put32(kOuts, 0xEEEE), f.put32(kOuts + 4, 0xEEEE), f.put32(kOuts + 8, 0xEEEE);
+        f.calls.clear();
+        if (c.translation_faults) {
+            EXPECT_THROW(f.run(0x43ED20, 0, {c.type, 256, kProbe, kOuts, kOuts + 4, kOuts + 8}), std::exception);
+            continue;
+        }
+        const auto r = f.run(0x43ED20, 0, {c.type, 256, kProbe, kOuts, kOuts + 4, kOuts + 8});
+        EXPECT_EQ(r.eax, lane);
+        EXPECT_EQ(fl(kProbe + 4), probe.y);
+        EXPECT_EQ(f.u32(kOuts), polygon);
+        EXPECT_EQ(f.u32(kOuts + 8), mask);
+    }
+}
+
+// road_info_lane_not_loaded: the native body refuses a lane the world does
+// not hold, the translation answers 0 with the centre zeroed; a loaded lane
+// is no part of the ruling, and there both answer the same record.
+TEST_F(NetworkCarsCourseRulingsTest, RoadInfoOfALaneNotLoadedRefusesOnlyNatively) {
+    struct Case {
+        const char* what;
+        std::uint32_t lane;
+        bool ruled;
+    };
+    for (const Case& c : {Case{"lane 3, no header", 3, true}, Case{"lane 1, no header", 1, true},
+                          Case{"lane 0, loaded", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        place(c.lane, 0, 1);
+        EXPECT_EQ(test_support::course_rulings::road_info_lane_not_loaded(f.memory, kPlace), c.ruled);
+        const Twins t = road_info();
+        EXPECT_FALSE(t.translated_refused);
+        if (c.ruled) {
+            EXPECT_TRUE(t.native_refused);
+            EXPECT_EQ(t.translated, 0u);
+            for (std::size_t at = 8; at < 20; at += 4) EXPECT_EQ(word(t.translated_record, at), 0u) << at;
+        } else {
+            EXPECT_FALSE(t.native_refused);
+            EXPECT_EQ(t.native, 1u);
+            EXPECT_EQ(t.translated, t.native);
+            EXPECT_EQ(t.translated_record, t.native_record);
+        }
+    }
+}
+
+// road_info_run_past_polygons: a grouped branch placement whose key the
+// lane does not hold. The lookup answers one polygon at the keyed count,
+// one past the lane's six; the translation reads its corners from the
+// bytes after the table (zeros here, lifted by the lane matrix), the native
+// body refuses. A key the lane holds is no part of the ruling.
+TEST_F(NetworkCarsCourseRulingsTest, RoadInfoOfARunPastThePolygonsRefusesOnlyNatively) {
+    struct Case {
+        const char* what;
+        std::int16_t key;
+        bool ruled;
+    };
+    for (const Case& c : {Case{"a key the lane does not hold", 7, true}, Case{"a key it holds", 1, false}}) {
+        SCOPED_TRACE(c.what);
+        place(2, 101, c.key);
+        const Twins t = road_info();
+        EXPECT_EQ(test_support::course_rulings::road_info_run_past_polygons(f.memory, kPlace, kInfo), c.ruled);
+        ASSERT_FALSE(t.translated_refused);
+        EXPECT_EQ(t.translated, 1u);
+        if (c.ruled) {
+            EXPECT_TRUE(t.native_refused);
+            EXPECT_EQ(word(t.translated_record, 0), kPolygonCount);
+            EXPECT_EQ(word(t.translated_record, 4), kPolygonCount);
+            EXPECT_EQ(std::bit_cast<float>(word(t.translated_record, 40)), 200.0f) << "a zero corner, lifted";
+        } else {
+            EXPECT_FALSE(t.native_refused);
+            EXPECT_EQ(t.translated_record, t.native_record);
+        }
+    }
+}
+
+// road_centre_sum_leaves_floats: corners high enough that the sum of four
+// passes the largest float. The native body sums in the x87's exponent
+// range and keeps the quarter (the corners' height); the game's vector sum
+// stores each partial sum as a float and ends infinite. Every other word of
+// the record agrees; below the range nothing differs.
+TEST_F(NetworkCarsCourseRulingsTest, RoadCentrePastTheFloatRangeIsInfiniteOnlyInTheTranslation) {
+    struct Case {
+        const char* what;
+        float height;
+        bool ruled;
+    };
+    for (const Case& c : {Case{"a sum past the largest float", 2e38f, true},
+                          Case{"every partial sum a normal float", 5e37f, false}}) {
+        SCOPED_TRACE(c.what);
+        put_course(0, c.height);
+        place(0, 0, 1);
+        // The ruling reads the corners the translation left in the record.
+        const Twins t = road_info();
+        EXPECT_EQ(test_support::course_rulings::road_centre_sum_leaves_floats(f.memory, kInfo), c.ruled);
+        ASSERT_FALSE(t.native_refused);
+        ASSERT_FALSE(t.translated_refused);
+        EXPECT_EQ(t.native, 1u);
+        EXPECT_EQ(t.translated, 1u);
+        const float y = std::bit_cast<float>(word(t.native_record, 40));
+        if (c.ruled) {
+            EXPECT_EQ(std::bit_cast<float>(word(t.native_record, 12)), y) << "the quarter of the four corners";
+            EXPECT_EQ(std::bit_cast<float>(word(t.translated_record, 12)), std::numeric_limits<float>::infinity());
+            for (std::size_t at = 0; at < driving::kRoadInfoBytes; at += 4)
+                if (at < 8 || at >= 20) EXPECT_EQ(word(t.translated_record, at), word(t.native_record, at)) << at;
+        } else {
+            EXPECT_EQ(t.translated_record, t.native_record);
+        }
+    }
 }
 
 TEST_F(NetworkCarsCourseRoutinesTest, AreaAnglesAndTheHeadingOfAPolygon) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "support/thrown.h"
+#include "support/twin_rulings_traffic.h"
 #include "traffic/frame_fixture.h"
 #include "vehicle/route_progress.h"
 #include "vehicle/vehicle_construction.h"
@@ -197,6 +198,40 @@ TEST_F(NetworkCarsVehicleTest, ClearAndGearSpeedsMatchTheVehicleCode) {
             EXPECT_EQ(f.u32(lc::kCar + 3620), nc_bits(9999.0f));
             EXPECT_EQ(f.u32(lc::kCar + 3624), nc_bits(9999.0f));
             EXPECT_NE(f.u32(lc::kCar + 3684), 0u);
+        }
+    }
+}
+
+// gear_count_past_tables: a column of more than six gears. The native twin
+// refuses before it writes a word; the game's routine runs on, and its
+// seventh gear's upshift speed lands on the upshift table's open end. Six
+// gears is no part of the ruling, and there both write the same work.
+TEST_F(NetworkCarsVehicleTest, GearCountPastTheTablesRefusesOnlyNatively) {
+    for (const std::uint32_t gears : {6u, 7u, 8u}) {
+        SCOPED_TRACE(gears);
+        const bool ruled = gears > 6;
+        EXPECT_EQ(test_support::traffic_rulings::gear_count_past_tables(gears), ruled);
+        const std::uint32_t column = 4, window = lc::kParams + 4 * column;
+        set_gears(column, gears);
+        std::vector<std::uint8_t> work(lc::kCarBytes, 0);
+        std::memcpy(&work[692], &window, 4);
+        f.write(lc::kCar, work);
+        f.calls.clear();
+        EXPECT_EQ(f.run(0x487570, 0, {lc::kCar}).removed, 0u);
+        EXPECT_TRUE(f.calls.empty());
+        std::vector<std::uint8_t> view = column_view(window);
+        const std::vector<std::uint8_t> before = work;
+        EXPECT_EQ(platform::vehicle_gear_thresholds_487570(driving::Bytes(work.data(), work.size()),
+                                                           driving::Bytes(view.data(), view.size())),
+                  !ruled);
+        if (ruled) {
+            EXPECT_EQ(work, before) << "the native twin writes nothing";
+            const std::uint32_t end = f.u32(lc::kCar + driving::car::upshift_speeds + 24);
+            EXPECT_NE(end, nc_bits(9999.0f)) << "the translation's seventh upshift over the open end";
+            EXPECT_NE(end, 0u);
+        } else {
+            EXPECT_EQ(car(), work);
+            EXPECT_EQ(f.u32(lc::kCar + driving::car::upshift_speeds + 24), nc_bits(9999.0f));
         }
     }
 }
@@ -543,6 +578,44 @@ TEST_F(NetworkCarsProgressTest, RouteProgressBesideTheTrafficRewrite) {
     for (const Case& c : cases) compare(c, 1);
     drop_lane(0);
     compare({"no run under the car", 5, -5, 1, 12}, 0);
+}
+
+// route_progress_precision: a run whose quads are skewed and tilted, so that
+// no product or quotient is exact. The native rewrite keeps its double
+// steps, the game's routine its single-precision x87 steps: the stored
+// floats stay within a ten-thousandth of each other, and for the positions
+// here at least one differs in its last bits. Without a run both answer
+// the image's word and are no part of the ruling.
+TEST_F(NetworkCarsProgressTest, RouteProgressOnASkewedRunKeepsEachTwinsRounding) {
+    put_quad(0, 2, {{{0.1f, 0.37f, -10.3f}, {10.7f, 1.91f, -9.1f}, {9.3f, 0.13f, 0.7f}, {-0.9f, 2.77f, -0.2f}}});
+    put_quad(0, 3, {{{10.7f, 1.91f, -9.1f}, {20.2f, 0.55f, -10.9f}, {19.6f, 1.3f, 0.4f}, {9.3f, 0.13f, 0.7f}}});
+    EXPECT_TRUE(test_support::traffic_rulings::route_progress_precision(0x457480, true));
+    EXPECT_FALSE(test_support::traffic_rulings::route_progress_precision(0x457480, false));
+    EXPECT_FALSE(test_support::traffic_rulings::route_progress_precision(0x4A60D0, true));
+    int differing = 0;
+    for (int i = 0; i < 64; ++i) {
+        // Positions over the skewed run, none on a grid line.
+        const float x = 0.7f + 0.29f * static_cast<float>(i % 8) * 2.3f, z = -0.9f - 0.17f * static_cast<float>(i / 8) * 4.9f;
+        SCOPED_TRACE(::testing::Message() << x << " " << z);
+        put_vec(kCar + 20, x, 1.1f, z);
+        f.put32(kCar + 92, 0);
+        f.put32(kCar + 96, 0);
+        f.memory.put16(kCar + 100, 1);
+        f.memory.put16(kCar + 608, 7);
+        ASSERT_EQ(f.run(0x43E3B0, 0, {kInfo, kCar + 92, 0xFFFFFFFF}).eax, 1u);
+        std::vector<std::uint8_t> info = f.read(kInfo, 100);
+        f.registers.edi = kCar;
+        const auto r = f.run(0x457480, 0, {});
+        f.registers.edi = 0xD1D1D1D1;
+        EXPECT_EQ(r.eax, 7u);
+        std::vector<std::uint8_t> car = f.read(kCar, 4336);
+        const float native = static_cast<float>(driving::pc_route_progress_457480(
+            driving::Bytes(car.data(), car.size()), driving::PcRoadInfoResult{true, info.data(), info.size()}));
+        const float translated = static_cast<float>(r.st0);
+        EXPECT_NEAR(translated, native, 1e-4 * std::max(1.0f, std::fabs(native)));
+        if (std::bit_cast<std::uint32_t>(translated) != std::bit_cast<std::uint32_t>(native)) ++differing;
+    }
+    EXPECT_GT(differing, 0) << "the two rules' roundings part somewhere on this run";
 }
 
 TEST_F(NetworkCarsProgressTest, LocalPlayersProgressGoesToTheOwnIndexRecord) {

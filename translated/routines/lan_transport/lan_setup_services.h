@@ -345,9 +345,10 @@ CategoryFound find_category(Ctx<S>& k, u32 name, u32 category) {
             else
                 hi = mid;
         }
-        // With no entries, entry 0 is still looked at.
+        // A hash above every entry's stops at the further entry after the
+        // table, which the file holds for that lookup (after an empty table
+        // it is entry 0): its hash alone decides.
         const i32 at = n <= 0 ? 0 : hi;
-        if (n > 0 && at >= n) return {};
         const u32 entry = index + 12 * static_cast<u32>(at);
         if (k.r32(entry) != hash) return {};
         return {base + k.r32(entry + 8), k.r32(entry + 4)};

@@ -1,0 +1,404 @@
+// The road placement of a course position 0x4FB090 over one course world in
+// the runtime context, for the course differential target: the native body
+// reads the context's course world itself, the bulk set's routine asks the
+// traffic router for the run's geometry (0x43E570, answered from the same
+// world) and the vector, unit and angle rows it calls. What the caller reads
+// is compared: the point and the three angles written.
+//
+// The world is one primary lane written as a collision block from the
+// input and admitted into the context's course world, its group transform
+// the identity: byte 1 the run count (1 to 6), byte 2 the quads across (1
+// to 3), then per run five bytes from 8: its kind (a run kind, or the byte
+// itself now and then), its length (1 to 16 in quarters), its rise (signed,
+// in eighths), its key step (0 to 2) and its polygon flags; per polygon a
+// lift of its first and third corners (signed bytes in sixteenths, from
+// 40). The position (s16 at 3) and the hint (byte 5: -1 where bit 7 is set,
+// else a polygon index up to two past the last).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "bridge/translated_bridge.h"
+#include "race_core/race_variants.h"
+#include "support/course_builder.h"
+#include "support/pack_writers_world.h"
+#include "support/twin_rulings_course.h"
+#include "support/twin_rulings_traffic.h"
+#include "traffic/traffic_rig.h"
+#include "race/race_traffic.h"
+#include "traffic/traffic_frame.h"
+#include "traffic/traffic_wrappers.h"
+#include "vehicle/road_info.h"
+#include "translated/bulk/bulk_set.h"
+#include "translated/network_cars/network_cars_set.h"
+
+namespace twins_course_placement {
+
+using u8 = std::uint8_t;
+using u32 = std::uint32_t;
+
+inline constexpr u32 kOut = 0x0C000000, kPoint = kOut, kAngles = kOut + 0x10, kUnwritten = 0xEEEEEEEEu;
+
+inline u32 word_of(const u8* data, std::size_t size, std::size_t at) {
+    u32 v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (at + i < size) v |= u32{data[at + i]} << (8 * i);
+    return v;
+}
+
+// The lane the input describes, or nothing where the builder refuses it.
+inline bool lay_lane(const u8* data, std::size_t size, std::vector<u8>& block) {
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    velora::test_support::CourseLanePlan plan;
+    plan.left_x = -6.0f;
+    plan.start_z = 0.0f;
+    plan.start_y = 0.0f;
+    plan.quad_width = 4.0f;
+    const int runs = 1 + byte(1) % 6, quads = 1 + byte(2) % 3;
+    constexpr u8 kKinds[] = {1, 20, 21, 22, 23, 1, 20};
+    for (int r = 0; r < runs; ++r) {
+        const std::size_t at = 8 + 5 * static_cast<std::size_t>(r);
+        velora::test_support::CourseRunPlan run;
+        run.kind = byte(at) % 8 == 7 ? byte(at) : kKinds[byte(at) % 7];
+        run.quads = quads;
+        run.length = 0.25f * static_cast<float>(4 + byte(at + 1) % 61);
+        run.rise = 0.125f * static_cast<float>(static_cast<std::int8_t>(byte(at + 2)));
+        run.key_step = byte(at + 3) % 3;
+        run.flags = byte(at + 4);
+        plan.runs.push_back(run);
+    }
+    try {
+        velora::test_support::BuiltCourseLane built = velora::test_support::build_course_lane(plan);
+        for (std::size_t p = 0; p < built.plan.polygons.size(); ++p) {
+            const float lift0 = static_cast<float>(static_cast<std::int8_t>(byte(40 + 2 * p))) / 16.0f;
+            const float lift2 = static_cast<float>(static_cast<std::int8_t>(byte(41 + 2 * p))) / 16.0f;
+            built.plan.polygons[p].vertices[1] += lift0;
+            built.plan.polygons[p].vertices[7] += lift2;
+        }
+        velora::test_support::fill_vertex_normals(built.plan);
+        block = velora::test_support::write_coli0200(built.plan);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+struct Placed {
+    bool refused = false;
+    std::string why;
+    std::array<u32, 6> words{};  // the point, then the angles
+};
+
+[[noreturn]] inline void report(const char* what, const Placed& n, const Placed& t, std::int16_t position, u32 hint) {
+    std::fprintf(stderr,
+                 "twins_course: %s differs: native %s %s, translation %s %s; position %d hint %d\n"
+                 "  native     %08x %08x %08x | %08x %08x %08x\n  translated %08x %08x %08x | %08x %08x %08x\n",
+                 what, n.refused ? "refused" : "ran", n.why.c_str(), t.refused ? "refused" : "ran", t.why.c_str(),
+                 position, static_cast<int>(hint), n.words[0], n.words[1], n.words[2], n.words[3], n.words[4],
+                 n.words[5], t.words[0], t.words[1], t.words[2], t.words[3], t.words[4], t.words[5]);
+    __builtin_trap();
+}
+
+// The router's rig both rows run in, with the guest blocks the game's
+// routines use mapped where the runtime context maps nothing: the guest
+// stack, the out words, the lanes' guest tables and the course globals, the
+// race area's matrices and angles, the matrix-stack record and its slots.
+inline constexpr u32 kGuestLanes = 0x0E000000, kSlots = 0x0D000000, kRecord = 0x89B564;
+inline velora::test_support::TrafficRig& rig() {
+    static velora::test_support::TrafficRig r;
+    static const bool mapped = [] {
+        velora::platform::PcRaceMemory& m = r.memory();
+        const auto map = [&](u32 at, u32 n) {
+            if (m.find(at, n) == nullptr) r.block(at, n);
+        };
+        map(velora::platform::kGuestStackBase, velora::platform::kGuestStackSize);
+        map(kOut, 0x100);
+        map(kGuestLanes, 4 * velora::test_support::kGuestCourseLaneBytes);
+        map(0x780100, 0x160);
+        map(0x7D2D00, 0x600);
+        map(0x89B560, 0x20);
+        map(kSlots, 64 * 64);
+        map(0x7DD000, 0x200);
+        map(0x7DE400, 0x400);
+        // The game image's constants the network-car set's routines read, at
+        // the game's values (the word at 0x619A34, no run's progress, is 0).
+        map(0x628000, 0x400);
+        map(0x619000, 0x1000);
+        m.putf(0x628064, 0.5f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x6281E8, 0.5f);
+        m.putf(0x6281F0, 1.1920929e-7f);
+        m.putf(0x628254, 9.58738e-5f);
+        m.putf(0x6282C0, 10430.378f);
+        const double floor = 0.0001;
+        m.put32(0x6282A8, static_cast<u32>(std::bit_cast<std::uint64_t>(floor)));
+        m.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(floor) >> 32));
+        return true;
+    }();
+    (void)mapped;
+    return r;
+}
+
+// The lane the input describes admitted into the context's course world,
+// again only where its bytes changed; false where the builder or the world
+// refuses it.
+inline bool admit(const u8* data, std::size_t size) {
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    static std::vector<u8> laid_key;
+    static bool laid = false;
+    std::vector<u8> key{byte(1), byte(2)};
+    for (std::size_t at = 8; at < 40 + 2 * 18; ++at) key.push_back(byte(at));
+    velora::platform::CourseWorldRuntime& world = rig().context.game_mode.world;
+    if (key != laid_key) {
+        laid_key = key;
+        std::vector<u8> block;
+        world.reset();
+        laid = lay_lane(data, size, block) &&
+               world.admit_lane(0, block.data(), block.size(), velora::platform::CourseWorldSourceIdentity{}) &&
+               world.set_transform(0, velora::platform::course_world_identity_transform());
+    }
+    return laid;
+}
+
+// The router's matrix stack as a run starts it: a body refused midway
+// leaves its pushes, which the next input must not inherit.
+inline void fresh_stack(velora::test_support::TrafficRig& rig) {
+    rig.stack = velora::driving::PcMatrixStack{rig.arena.data(), rig.arena.size(), 0, 0, 16};
+}
+
+inline int placement_input(const u8* data, std::size_t size) {
+    velora::test_support::TrafficRig& rig = twins_course_placement::rig();
+    fresh_stack(rig);
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    if (!admit(data, size)) return 0;
+    velora::platform::CourseWorldRuntime& world = rig.context.game_mode.world;
+    const std::int16_t position = static_cast<std::int16_t>(byte(3) | byte(4) << 8);
+    const u32 polygons = world.tables().lanes[0].header.u32(8);
+    const u32 hint = (byte(5) & 0x80) != 0 ? 0xFFFFFFFFu : byte(5) % (polygons + 3);
+
+    Placed n, t;
+    try {
+        velora::driving::CourseProbe point{};
+        std::array<float, 3> angles{};
+        velora::platform::road_place_4fb090(rig.context, position, hint, point, angles);
+        const float values[6] = {point.x, point.y, point.z, angles[0], angles[1], angles[2]};
+        for (u32 i = 0; i < 6; ++i) n.words[i] = std::bit_cast<u32>(values[i]);
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    velora::platform::PcRaceMemory& m = rig.memory();
+    fresh_stack(rig);
+    for (u32 o = 0; o < 0x100; o += 4) m.put32(kOut + o, kUnwritten);
+    static const velora::platform::TranslatedModule bulk{velora::platform::bulk_functions,
+                                                         velora::platform::bulk_pops_table()};
+    // The set's calls out, answered as the router answers them in a race.
+    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
+        return rig.run(call);
+    };
+    try {
+        const u32 args[5] = {static_cast<u32>(static_cast<std::uint16_t>(position)), 0, kPoint, kAngles, hint};
+        velora::platform::translated_call_list(m, service, bulk, 0x4FB090, {}, args);
+        for (u32 i = 0; i < 3; ++i) t.words[i] = m.u32(kPoint + 4 * i), t.words[3 + i] = m.u32(kAngles + 4 * i);
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    if (n.refused != t.refused) report("0x4FB090 refusal", n, t, position, hint);
+    if (n.refused) return 0;
+    // No run at the position: the point agrees, the angles are each
+    // body's own (the course family's ruling).
+    if (velora::test_support::course_rulings::placement_without_a_run(world.tables().lanes[0], position, hint)) {
+        if (!std::equal(n.words.begin(), n.words.begin() + 3, t.words.begin())) report("0x4FB090 point", n, t, position, hint);
+        return 0;
+    }
+    // Words that differ only where both hold a NaN are kept (the traffic
+    // family's ruling: which NaN comes out follows each body's operand order).
+    if (n.words != t.words &&
+        !velora::test_support::traffic_rulings::nan_words_only(reinterpret_cast<const u8*>(n.words.data()),
+                                                               reinterpret_cast<const u8*>(t.words.data()), 24))
+        report("0x4FB090 point or angles", n, t, position, hint);
+    return 0;
+}
+
+// The route progress 0x457480 of a car work on the same course, and the
+// local player's 0x457770 stored in its race record. The native twin asks
+// the router for the road info over the context's world; the network-car
+// set's routine runs its own road info over the lanes' guest tables, laid
+// from the same world (the lane matrices the identity, as the world's
+// transform). The car work: its position (three floats at 76), its
+// placement's route (byte 88: 0, 100, 101 or the byte) and length index
+// (s16 at 89), its course position (u16 at 91); the own entry's index (byte
+// 93, 0 to 5). The caller reads the progress in ST0 (0x457480) or the race
+// record's word and EAX (0x457770).
+inline constexpr u32 kWork = 0x0C000100, kLocalCarWord = 0x799D18, kOwnIndex = 0x7DD138;
+
+// A driver below every game routine that runs the routine with the
+// caller's registers and keeps what it leaves in ST0 (NaN when it leaves
+// no value).
+struct St0Run {
+    u32 target = 0;
+    double st0 = 0;
+};
+inline St0Run g_st0;
+inline constexpr u32 kSt0Driver = 0x400100;
+inline void st0_driver(vlrx86::Cpu& c) {
+    const u32 entry = c.esp;
+    const u32 top = c.fpu_top;
+    vlrx86::push32(c, kSt0Driver + 0x80);
+    vlrx86::Routine routine = c.find_routine(g_st0.target);
+    if (routine == nullptr) throw std::runtime_error("no translation answers in ST0 here");
+    routine(c);
+    g_st0.st0 = ((top - c.fpu_top) & 7u) == 1 ? vlrx86::st(c, 0) : std::nan("");
+    c.esp = entry + 4;
+}
+
+inline int progress_input(const u8* data, std::size_t size, bool local) {
+    velora::test_support::TrafficRig& rig = twins_course_placement::rig();
+    fresh_stack(rig);
+    if (!admit(data, size)) return 0;
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    velora::platform::PcRaceMemory& m = rig.memory();
+    static const bool arena = (rig.block(kWork, 0x400), true);
+    (void)arena;
+    const velora::driving::CourseWorldTables tables = rig.context.game_mode.world.tables();
+    velora::test_support::lay_course_in_guest(tables, m, kGuestLanes);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (u32 i = 0; i < 16; ++i) m.putf(0x7D2DA0 + 4 * i, identity[i]), m.putf(0x7D3190 + 4 * i, identity[i]);
+    m.put32(kRecord, kSlots), m.put32(kRecord + 4, 0), m.put32(kRecord + 8, 64);
+    for (u32 o = 0; o < 0x400; o += 4) m.put32(kWork + o, 0);
+    for (u32 i = 0; i < 3; ++i) m.put32(kWork + 20 + 4 * i, word_of(data, size, 76 + 4 * i));
+    const u8 route = byte(88);
+    m.put32(kWork + 92, 0);
+    m.put32(kWork + 96, route % 4 == 0 ? 0u : route % 4 == 1 ? 100u : route % 4 == 2 ? 101u : route);
+    m.put16(kWork + 100, static_cast<std::uint16_t>(byte(89) | byte(90) << 8));
+    m.put16(kWork + 608, static_cast<std::uint16_t>(byte(91) | byte(92) << 8));
+    const u32 own = byte(93) % 6;
+    m.put32(kLocalCarWord, kWork);
+    m.put8(kOwnIndex, static_cast<u8>(own));
+    for (u32 o = 0; o < 0x400; o += 4) m.put32(0x7DE400 + o, kUnwritten);
+    const std::vector<u8> laid_work = [&] {
+        std::vector<u8> w(0x400);
+        for (u32 o = 0; o < 0x400; ++o) w[o] = m.u8(kWork + o);
+        return w;
+    }();
+    const auto records = [&] {
+        std::vector<u8> w(0x400);
+        for (u32 o = 0; o < 0x400; ++o) w[o] = m.u8(0x7DE400 + o);
+        return w;
+    };
+
+    Placed n, t;
+    std::vector<u8> native_records;
+    try {
+        if (local) {
+            u32 result = 0;
+            if (!velora::platform::traffic_network_call(*rig.race, 0x457770, 0, nullptr, 0, result))
+                throw std::runtime_error("no native row");
+            n.words[0] = result;
+        } else {
+            velora::platform::traffic_module::T body(*rig.race);
+            n.words[0] = std::bit_cast<u32>(static_cast<float>(body.progress_457480(kWork).value));
+        }
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    native_records = records();
+    fresh_stack(rig);
+    for (u32 o = 0; o < 0x400; ++o) m.put8(kWork + o, laid_work[o]);
+    for (u32 o = 0; o < 0x400; o += 4) m.put32(0x7DE400 + o, kUnwritten);
+    m.put32(kRecord, kSlots), m.put32(kRecord + 4, 0);
+    static const velora::platform::TranslatedModule cars = [] {
+        velora::platform::TranslatedModule c = velora::platform::network_cars_module(nullptr, nullptr);
+        c.code_data = nullptr;
+        return c;
+    }();
+    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
+        return rig.run(call);
+    };
+    try {
+        velora::platform::TranslatedRegisters regs;
+        regs.edi = kWork;
+        if (local) {
+            t.words[0] = velora::platform::translated_call_list(m, service, cars, 0x457770, regs, {});
+        } else {
+            static const std::vector<velora::platform::TranslatedFunction> table = [] {
+                std::vector<velora::platform::TranslatedFunction> d{{kSt0Driver, &st0_driver}};
+                for (const velora::platform::TranslatedFunction* f = cars.functions; f->routine != nullptr; ++f)
+                    d.push_back(*f);
+                d.push_back({0, nullptr});
+                return d;
+            }();
+            velora::platform::TranslatedModule outer = cars;
+            outer.functions = table.data();
+            g_st0 = {0x457480, 0};
+            velora::platform::translated_call_list(m, service, outer, kSt0Driver, regs, {});
+            t.words[0] = std::bit_cast<u32>(static_cast<float>(g_st0.st0));
+        }
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    const std::int16_t length = static_cast<std::int16_t>(byte(89) | byte(90) << 8);
+    if (n.refused != t.refused) report(local ? "0x457770 refusal" : "0x457480 refusal", n, t, length, 0);
+    if (n.refused) return 0;
+    // Where a run lies under the car the progress follows each twin's own
+    // precision rule (the traffic family's ruling): the rest must agree.
+    std::array<u8, 100> info{};
+    fresh_stack(rig);
+    const velora::driving::PcRoadInfoContext road_context{&tables, &rig.stack, 0.0f, 0.0f};
+    bool found = false;
+    try {
+        velora::driving::PcRoadInfoContext road = road_context;
+        std::array<u8, 16> place{};
+        for (u32 i = 0; i < 16; ++i) place[i] = laid_work[92 + i];
+        found = velora::driving::pc_get_cs_road_info_by_cs_len(velora::driving::Bytes(info.data(), info.size()),
+                                                               velora::driving::Bytes(place.data(), place.size()), -1,
+                                                               road) == 1;
+    } catch (const std::exception&) {
+    }
+    if (velora::test_support::traffic_rulings::route_progress_precision(local ? 0x457770 : 0x457480, found)) {
+        // Where the car stands within a million units of the origin and the
+        // native progress is a course position (below 2^16, the car between
+        // or near the run's edges) the two rules stay within a ten-thousandth
+        // of it; past that a single-precision product may leave the float
+        // range, or the sum of the two distances has cancelled, and either
+        // rule's quotient is any value.
+        bool near = true;
+        for (u32 i = 0; i < 3; ++i) near = near && std::fabs(std::bit_cast<float>(word_of(data, size, 76 + 4 * i))) < 1e6f;
+        if (!local && near) {
+            const double a = std::bit_cast<float>(n.words[0]), b = std::bit_cast<float>(t.words[0]);
+            if (std::isfinite(a) && std::fabs(a) < 65536.0 && !(std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a))))
+                report("0x457480 progress past the rules' rounding", n, t, length, 0);
+        }
+        if (local) {
+            const u32 at = 0x7DE480 + 108 * own - 0x7DE400;
+            std::vector<u8> nr = native_records, tr = records();
+            for (u32 i = 0; i < 4; ++i) nr[at + i] = tr[at + i] = 0;
+            if (n.words[0] != t.words[0] || nr != tr) report("0x457770 beside the progress", n, t, length, 0);
+        }
+        return 0;
+    }
+    // The progress as its callers store it (a float), or EAX.
+    const bool nan = !local && std::isnan(std::bit_cast<float>(n.words[0])) && std::isnan(std::bit_cast<float>(t.words[0]));
+    if (n.words[0] != t.words[0] && !nan)
+        report(local ? "0x457770 eax" : "0x457480 progress", n, t, length, 0);
+    if (local && native_records != records()) {
+        const std::vector<u8> tr = records();
+        if (!velora::test_support::traffic_rulings::nan_words_only(native_records.data(), tr.data(), tr.size()))
+            report("0x457770 race record", n, t, length, 0);
+    }
+    return 0;
+}
+
+}  // namespace twins_course_placement

@@ -754,6 +754,17 @@ void twins_modules_seeds(const std::string& folder) {
         for (const std::uint32_t local : {0u, 3u, 0xFFu})
             seed("robots_reset_" + std::to_string(mode) + "_" + std::to_string(local), 42,
                  {mode, local, 5 + local % 7, 0x1234567, 0x89ABCDEF});
+    // The configuration screen hides a row (pair 43): word 0 the rows less
+    // one, word 1 each row's shown and choosable bits, word 2 the selected
+    // row plus one, word 3 the row hidden. The selection on the row with
+    // the next one free, hidden or past the rows, and elsewhere.
+    struct HideSeed {
+        const char* name;
+        std::uint32_t rows, flags, selected, row;
+    } const kHides[] = {{"next_free", 2, 0x3F, 2, 1},   {"next_hidden", 2, 0x0F, 2, 1}, {"last_row", 2, 0x3F, 3, 2},
+                        {"next_disabled", 3, 0xDF, 2, 1}, {"elsewhere", 4, 0x3FF, 1, 3}, {"none", 0, 3, 0, 0},
+                        {"past_the_rows", 7, 0xFFFF, 9, 7}};
+    for (const HideSeed& h : kHides) seed("config_hide_" + std::string(h.name), 43, {h.rows, h.flags, h.selected, h.row});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -67,6 +67,7 @@
 #include "render/pc_scene_renderer.h"
 #include "twins_modules_cameras.h"
 #include "twins_modules_models.h"
+#include "twins_modules_startup.h"
 #include "twins_modules_states.h"
 
 namespace {
@@ -81,6 +82,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
     0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40, 0x488340,
+    0x4ED360,
 };
 
 struct Block {
@@ -1241,6 +1243,20 @@ void lay_depth(Rig& r, const Input& in) {
     m.put32(kRenderDeviceTable + 232, kDeviceGetState);
 }
 
+// The configuration screen's row list (fuzz/twins_modules_startup.h): the
+// network set's list routines over the guest record and items.
+namespace mst = velora::test::modules_startup;
+
+Rig& config_list_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(network_functions, network_pops_table());
+        r->own_block(mst::kList, 0x40);
+        r->own_block(mst::kItems, mst::kItemBytes);
+        return r;
+    }();
+    return *rig;
+}
+
 const Pair kPairs[] = {
     {0x582194, bulk_rig, [](Rig&, const Input&) {},
      [](Rig& r, const Input& in) { return translated_run(r, 0x582194, 0, {}, 0, {in.real(0)}, false); },
@@ -1899,6 +1915,35 @@ const Pair kPairs[] = {
              if (!robots.fault_text.empty()) throw std::runtime_error(robots.fault_text);
          });
          o.reads = words_of(robots.robot.globals.data(), robots.robot.globals.size());
+         return o;
+     }},
+    // The configuration screen hides a row: the screen's dispatch over the
+    // widgets' list against the list routine over the guest list.
+    {0x4ED360, config_list_rig,
+     [](Rig& r, const Input& in) {
+         if (!mst::lay(r.f.memory, in.words)) {
+             std::fprintf(stderr, "twins_modules: the configuration rows were not laid\n");
+             std::abort();
+         }
+     },
+     [](Rig& r, const Input& in) {
+         const mst::Rows rows = mst::rows_of(in.words);
+         Outcome o = translated_run(r, 0x4ED360, mst::kList, {static_cast<u32>(rows.hidden)}, 0, {}, false);
+         o.answers = false;
+         o.reads = mst::guest_reads(r.f.memory, rows.count);
+         return o;
+     },
+     [](Rig&, const Input& in) {
+         const mst::Rows rows = mst::rows_of(in.words);
+         mst::Screen& s = mst::screen();
+         Outcome o = guarded([&](Outcome& out) {
+             out.answers = false;
+             u32 result = 0;
+             if (!velora::platform::pc_input_config_testing::hook(*s.context, *s.widgets, 0x4ED360, mst::kList,
+                                                                 {static_cast<u32>(rows.hidden)}, result))
+                 throw std::runtime_error(velora::platform::native_pc_input_stats().text);
+         });
+         o.reads = mst::native_reads(rows.count);
          return o;
      }},
 };

@@ -225,16 +225,21 @@ bool FrontendTitleWidgets::list_call(std::uint32_t routine, unsigned long offset
         return true;
     }
     case tr::kListHide: {
-        // The row is neither shown nor chosen; a selection on it moves to the
-        // first row that can be chosen.
+        // The row can no longer be chosen, then is no longer shown. A
+        // selection on it steps to the next row when that one can be chosen
+        // and stays put otherwise, never going back to an earlier row.
         if (count < 1) return refuse(routine);
         const auto index = static_cast<std::int32_t>(words[0]);
         Bytes item = list->item(index);
         if (item.data == nullptr) return true;
-        item.puti(list_item::kShown, 0);
         item.puti(list_item::kSelectable, 0);
-        if (list->list().i32(frontend_list::kSelected) == index && !list->reset_selection_4ed8d0())
-            return refuse(routine);
+        const Bytes record = list->list();
+        if (record.i32(frontend_list::kSelected) == index &&
+            std::int64_t{index} + 1 < std::int64_t{record.i32(frontend_list::kCount)}) {
+            const Bytes next = list->item(index + 1);
+            if (next.data != nullptr && next.i32(list_item::kSelectable) != 0) record.puti(frontend_list::kSelected, index + 1);
+        }
+        item.puti(list_item::kShown, 0);
         return true;
     }
     case tr::kListDisplay:

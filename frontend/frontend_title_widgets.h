@@ -188,6 +188,9 @@ public:
     const FrontendTextTable& texts() const { return *texts_; }
     const FrontendFontPack& fonts() const { return *fonts_; }
     FrontendChoiceList* choice_list() { return choice_.get(); }
+    // The menu list whose record lies at `offset` of the state block, made
+    // on first use; null when the record does not fit the block.
+    FrontendList* list(unsigned long offset) { return list_at(offset); }
     std::size_t item_count() const;
     std::uint32_t layer() const { return layer_; }
     void set_layer(std::uint32_t layer) { layer_ = layer; }

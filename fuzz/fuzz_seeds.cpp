@@ -835,6 +835,35 @@ void twins_modules_seeds(const std::string& folder) {
         for (const std::uint32_t local : {0u, 3u, 0xFFu})
             seed("robots_reset_" + std::to_string(mode) + "_" + std::to_string(local), 42,
                  {mode, local, 5 + local % 7, 0x1234567, 0x89ABCDEF});
+    // The configuration screen hides a row (pair 43): word 0 the rows less
+    // one, word 1 each row's shown and choosable bits, word 2 the selected
+    // row plus one, word 3 the row hidden. The selection on the row with
+    // the next one free, hidden or past the rows, and elsewhere.
+    struct HideSeed {
+        const char* name;
+        std::uint32_t rows, flags, selected, row;
+    } const kHides[] = {{"next_free", 2, 0x3F, 2, 1},   {"next_hidden", 2, 0x0F, 2, 1}, {"last_row", 2, 0x3F, 3, 2},
+                        {"next_disabled", 3, 0xDF, 2, 1}, {"elsewhere", 4, 0x3FF, 1, 3}, {"none", 0, 3, 0, 0},
+                        {"past_the_rows", 7, 0xFFFF, 9, 7}};
+    for (const HideSeed& h : kHides) seed("config_hide_" + std::string(h.name), 43, {h.rows, h.flags, h.selected, h.row});
+    // The LAN finish (pair 44): the count, the own car, the clock, the
+    // race's frames, three goal stamps and the earlier finish time; the
+    // twin table's rows, a full table with the last car, and a countdown
+    // and frames that wrap.
+    struct FinishSeed {
+        const char* name;
+        std::uint32_t words[8];
+    } const kFinishes[] = {
+        {"frames_alone", {3, 0, 400, 5000, 0, 0, 0, 0}},       {"earliest_goal", {3, 1, 400, 5000, 500, 300, 0, 0}},
+        {"countdown_below_0", {3, 2, 1000, 5000, 0, 300, 0, 0}}, {"first_time_kept", {3, 1, 400, 5000, 500, 300, 0, 77}},
+        {"empty_table", {0, 0, 400, 6000, 500, 300, 0, 0}},      {"past_the_count", {1, 0, 400, 6000, 0, 300, 0, 0}},
+        {"frames_wrap", {3, 0, 400, 0xFFFFFFF0u, 0, 500, 0, 0}}, {"last_car", {8, 7, 5, 9, 1, 2, 3, 0}},
+        {"stamps_wrap", {5, 6, 0xFFFFFFFFu, 1, 0xFFFFFFFFu, 0x80000000u, 7, 0}},
+    };
+    for (const FinishSeed& f : kFinishes) {
+        const std::uint32_t* w = f.words;
+        seed("lan_finish_" + std::string(f.name), 44, {w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]});
+    }
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -68,6 +68,10 @@
 #include "twins_modules_cameras.h"
 #include "twins_modules_models.h"
 #include "twins_modules_hud.h"
+#include "twins_modules_startup.h"
+#include "network/pc_network.h"
+#include "network/pc_network_services.h"
+#include "tests/race_end/lan_finish_fixture.h"
 #include "twins_modules_states.h"
 
 namespace {
@@ -83,6 +87,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
     0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40, 0x488340,
+    0x4ED360, 0x457940,
 };
 
 struct Block {
@@ -1243,6 +1248,63 @@ void lay_depth(Rig& r, const Input& in) {
     m.put32(kRenderDeviceTable + 232, kDeviceGetState);
 }
 
+// The configuration screen's row list (fuzz/twins_modules_startup.h): the
+// network set's list routines over the guest record and items.
+namespace mst = velora::test::modules_startup;
+
+Rig& config_list_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(network_functions, network_pops_table());
+        r->own_block(mst::kList, 0x40);
+        r->own_block(mst::kItems, mst::kItemBytes);
+        return r;
+    }();
+    return *rig;
+}
+
+// The LAN finish of the own car (tests/race_end/lan_finish_fixture.h): the
+// race end's row over a context with a course world and the network module
+// set up, the bulk body over the same table in guest memory. Words 0 to 7:
+// the count (0 to 8), the own car (0 to 7), the clock, the race's frames,
+// the first three entries' goal stamps and the own entry's earlier finish
+// time. A caller reads the table and the frames asked for.
+namespace lf = velora::test_support::lan_finish;
+lf::Finish g_finish{};
+
+lf::Finish finish_of(const Input& in) {
+    const u32* w = in.words;
+    return {w[0] % 9, w[1] % lf::kEntries, w[2], w[3], {w[4], w[5], w[6]}, w[7]};
+}
+
+Rig& lan_finish_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {Block{0x7DE400, 0x400}, Block{0x7DD100, 0x100}, Block{0x7F1900, 0x100}, Block{0x7D6800, 0x100}})
+            r->own_block(b.at, b.size);
+        r->f.stand_in(lf::kFrameCount, 0, [](TranslatedFixture&, const PcRaceCall&) { return g_finish.frames; });
+        return r;
+    }();
+    return *rig;
+}
+
+NativeRuntimeContext& lan_finish_context() {
+    static NativeRuntimeContext* context = [] {
+        auto* c = new NativeRuntimeContext();
+        const velora::test_support::ImageStateScope scope;
+        velora::test_support::SyntheticImage image;
+        std::string error;
+        if (!velora::test_support::install_synthetic_image(image.bytes, velora::test_support::synthetic_identity(image.bytes),
+                                                           &error) ||
+            !lf::course_world(*c, error) || !native_network_tick_454670(*c)) {
+            if (error.empty()) error = native_network_stats().last_fault;
+            std::fprintf(stderr, "twins_modules: the LAN finish's context: %s\n", error.c_str());
+            std::abort();
+        }
+        return c;
+    }();
+    return *context;
+}
+
 const Pair kPairs[] = {
     {0x582194, bulk_rig, [](Rig&, const Input&) {},
      [](Rig& r, const Input& in) { return translated_run(r, 0x582194, 0, {}, 0, {in.real(0)}, false); },
@@ -1901,6 +1963,64 @@ const Pair kPairs[] = {
              if (!robots.fault_text.empty()) throw std::runtime_error(robots.fault_text);
          });
          o.reads = words_of(robots.robot.globals.data(), robots.robot.globals.size());
+         return o;
+     }},
+    // The configuration screen hides a row: the screen's dispatch over the
+    // widgets' list against the list routine over the guest list.
+    {0x4ED360, config_list_rig,
+     [](Rig& r, const Input& in) {
+         if (!mst::lay(r.f.memory, in.words)) {
+             std::fprintf(stderr, "twins_modules: the configuration rows were not laid\n");
+             std::abort();
+         }
+         // Making the screen's devices put an image in and took it out again.
+         bind_render_image();
+     },
+     [](Rig& r, const Input& in) {
+         const mst::Rows rows = mst::rows_of(in.words);
+         Outcome o = translated_run(r, 0x4ED360, mst::kList, {static_cast<u32>(rows.hidden)}, 0, {}, false);
+         o.answers = false;
+         o.reads = mst::guest_reads(r.f.memory, rows.count);
+         return o;
+     },
+     [](Rig&, const Input& in) {
+         const mst::Rows rows = mst::rows_of(in.words);
+         mst::Screen& s = mst::screen();
+         Outcome o = guarded([&](Outcome& out) {
+             out.answers = false;
+             u32 result = 0;
+             if (!velora::platform::pc_input_config_testing::hook(*s.context, *s.widgets, 0x4ED360, mst::kList,
+                                                                 {static_cast<u32>(rows.hidden)}, result))
+                 throw std::runtime_error(velora::platform::native_pc_input_stats().text);
+         });
+         o.reads = mst::native_reads(rows.count);
+         return o;
+     }},
+    {0x457940, lan_finish_rig,
+     [](Rig& r, const Input& in) {
+         g_finish = finish_of(in);
+         lf::bulk_lay(r.f, g_finish);
+     },
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x457940, 0, {}, 0, {}, false);
+         o.answers = false;
+         const std::vector<u8> table = r.f.read(lf::kTable, lf::kTableBytes);
+         o.reads = words_of(table.data(), table.size());
+         o.reads.push_back(static_cast<u32>(r.f.calls_to(lf::kFrameCount).size()));
+         o.calls.clear();
+         return o;
+     },
+     [](Rig&, const Input&) {
+         NativeRuntimeContext& context = lan_finish_context();
+         Outcome o;
+         o.answers = false;
+         std::string fault;
+         u32 frame_calls = 0;
+         const std::vector<u8> table = lf::race_end(context, g_finish, fault, &frame_calls);
+         o.refused = !fault.empty();
+         o.why = fault;
+         o.reads = words_of(table.data(), table.size());
+         o.reads.push_back(frame_calls);
          return o;
      }},
 };

@@ -203,6 +203,41 @@ TEST_F(Widgets, ConfigurationRowListHidesARowAndMovesTheSelectionOffIt) {
     EXPECT_EQ(widget_fixture::int_at(state, list + platform::frontend_list::kCount), 2);
 }
 
+// Hiding a row disables it first: a selection on it steps to the next row
+// when that row can be chosen, and never back to an earlier one.
+TEST_F(Widgets, ConfigurationRowListHideStepsTheSelectionOnlyForward) {
+    const unsigned long list = ts::kMenuList;
+    struct Case {
+        const char* name;
+        std::int32_t selected;
+        std::vector<std::uint32_t> hidden_first;  // rows hidden before the selection is set
+        std::uint32_t row;
+        std::int32_t after;
+    } cases[] = {
+        {"on the row, the next one free", 1, {}, 1, 2},
+        {"on the row, the next one hidden", 1, {2}, 1, 1},
+        {"on the last row", 2, {}, 2, 2},
+        {"on the first row, the next one free", 0, {}, 0, 1},
+        {"on another row", 0, {}, 1, 0},
+        {"past the rows", 3, {}, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(call(0x4EDA60, list));
+        ASSERT_TRUE(call(tr::kListInit, list, {0, std::bit_cast<std::uint32_t>(160.0f), 1, 0, 17}));
+        std::uint32_t index = 0;
+        for (const char* text : {"DEVICE", "AXIS X", "AXIS Y"}) ASSERT_TRUE(call(tr::kListAddText, list, {0, 0}, {text}, index));
+        for (const std::uint32_t row : c.hidden_first) ASSERT_TRUE(call(tr::kListHide, list, {row}));
+        std::memcpy(state.data() + list + platform::frontend_list::kSelected, &c.selected, 4);
+        ASSERT_TRUE(call(tr::kListHide, list, {c.row}));
+        EXPECT_EQ(widget_fixture::int_at(state, list + platform::frontend_list::kSelected), c.after);
+        const driving::Bytes item = widgets->list(list)->item(static_cast<std::int32_t>(c.row));
+        ASSERT_NE(item.data, nullptr);
+        EXPECT_EQ(item.i32(platform::list_item::kShown), 0);
+        EXPECT_EQ(item.i32(platform::list_item::kSelectable), 0);
+    }
+}
+
 TEST_F(Widgets, OwnerServicesPlayTheMenuSoundAndReadTheInputAction) {
     EXPECT_FALSE(call(tr::kSound, 0, {1}));
     EXPECT_EQ(widgets->failing_routine(), tr::kSound);

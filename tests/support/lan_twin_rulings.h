@@ -202,6 +202,18 @@ inline void asked_ids_and_position(const TwinRulingInput& in, void (*emit)(void*
     emit(user, in.args[0] + 12, 4);
     if (in.count > 1) emit(user, in.args[1] + 612, 8);
 }
+// An acknowledgement whose sender's asked-id words lie over the view's
+// length or read position, which the parse never hands over (a player
+// record is the session's, the view the datagram's): an id stored there
+// moves the view under the loop, and only then do its two tests, two bytes
+// left (native) and the signed position below the length (the game's),
+// answer apart.
+inline bool asked_ids_over_the_view(const TwinRulingInput& in) {
+    if (in.count < 2) return false;
+    const std::uint64_t ids = in.args[1] + std::uint64_t{612}, view = in.args[0];
+    auto over = [&](std::uint64_t at, std::uint64_t n) { return ids < at + n && at < ids + 8; };
+    return over(view + 4, 4) || over(view + 12, 4);
+}
 // A race state view whose read position is not 1, its record's first
 // payload byte, and long enough for the sum: the parse hands over none.
 inline bool race_state_view_moved(const TwinRulingInput& in) {
@@ -441,6 +453,20 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // sum first, as the game does, and drops the record whose sum disagrees.
     {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_view_moved,
      "the native row refuses a race state view not at its record's start, the translation reads its sum first"},
+    // An acknowledgement whose sender record lies over its own view: the
+    // native row stops with fewer than two bytes left, the translation
+    // reads on while the position is below the length and is refused past
+    // the bytes held.
+    {0x516460, kTwinRuledRefusal, lan_twin_rulings_detail::asked_ids_over_the_view,
+     "with the asked-id words over the view's length or position the native row stops with a byte left, the "
+     "translation reads on to its refusal"},
+    // The player list behind a view whose length or position has its top
+    // bit set: the native row reads pairs while three bytes are left, the
+    // translation while the position is below the length as signed
+    // numbers, past the bytes held to its refusal.
+    {0x515440, kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads no pair, the translation "
+     "reads past the bytes held"},
     // The player list under an own or host word that names no record: the
     // native row refuses it before the first pair, the translation reads
     // those ids only for a pair the session lacks.

@@ -288,6 +288,30 @@ void players_and_online_ids(bool translated) {
         // Asked directly: a refused row counts a fault the table checks.
         EXPECT_ANY_THROW(r.n.players_in_515440(reader(r, {2})));
     }
+    // A player list behind a view whose read position has its top bit set,
+    // which no datagram makes: the ruling names it and not the same record
+    // read from its start; the native row reads no pair and answers as over
+    // an empty list, the translation reads while the position is below the
+    // length as signed numbers and is refused past the bytes held.
+    s = r.make_session({host, own, p12}, own, host, false);
+    const Bytes pairs = {2, 12, 0, 0x02};
+    auto pairs_ruled = [&](u32 view) {
+        const u32 words[1] = {view};
+        return (test_support::lan_twin_ruled({0x515440, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
+    EXPECT_FALSE(pairs_ruled(reader(r, pairs)));
+    const u32 moved = reader(r, pairs);
+    r.m.put32(moved + 12, 0x80000001u);
+    EXPECT_TRUE(pairs_ruled(moved));
+    if (translated) {
+        const u32 faults = r.s.stats.faults;
+        EXPECT_FALSE(lan_test::invoke(0x515440, 0, {moved}).first);
+        r.s.stats.faults = faults;
+    } else {
+        EXPECT_EQ(call(0x515440, 0, {moved}) & 0xFF, 1u);
+        EXPECT_EQ(r.m.u32(s + 20), 2u);
+        EXPECT_EQ(r.m.u32(s + 84), 0u);
+    }
 }
 
 // ---- The host's other records on a guest ------------------------------------------------------
@@ -501,6 +525,12 @@ void where_ack_state(bool translated) {
     EXPECT_EQ(Bytes(answers[0].bytes.begin() + 3, answers[0].bytes.begin() + 7), le(MemoryLan::ip("10.0.0.2"), 4));
     EXPECT_EQ(answers[0].bytes[7] | answers[0].bytes[8] << 8, 41455);
     EXPECT_EQ(Bytes(answers[0].bytes.begin() + 9, answers[0].bytes.end()), Bytes(4, 0));
+    // With no source known the record is taken and nobody is answered, not
+    // even the address the request names.
+    EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
+    EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, 0}) & 0xFF, 1u);
+    EXPECT_TRUE(r.at("10.0.0.7").empty());
+    EXPECT_TRUE(r.at("10.0.0.9").empty());
     // Acknowledgements: all held marks nothing, type 3 behind alone marks
     // +603; ids kept four at most, the rest cleared.
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 3);
@@ -543,6 +573,44 @@ void where_ack_state(bool translated) {
         // Asked directly: a refused row counts a fault the table checks.
         EXPECT_ANY_THROW(r.n.acknowledgement_516460(wide, g));
         EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
+    }
+    // An acknowledgement whose sender record lies over its own view, which
+    // the parse never hands over: the second asked id lands on the view's
+    // read position and moves it to the last byte. The ruling names it and
+    // not the sender as made; the native row stops with one byte left, the
+    // translation reads on and is refused past the bytes held.
+    {
+        const u32 block = r.s.heap->alloc(1024);
+        fill(r, block, 1024, 0);
+        const u32 over = block, view = block + 602;
+        r.m.put32(over + 8, 1);
+        Bytes b = {8};
+        for (u32 t = 0; t < 7; ++t) b = cat({b, le(3, 4)});
+        b = cat({b, le(0x0C, 2), le(32, 2)});
+        const u32 buffer = r.s.heap->alloc(40);
+        std::memcpy(r.m.at(buffer, b.size(), true), b.data(), b.size());
+        r.m.put32(view, buffer);
+        r.m.put32(view + 4, static_cast<u32>(b.size()));
+        r.m.put32(view + 8, static_cast<u32>(b.size()));
+        r.m.put32(view + 12, 1);
+        auto over_ruled = [&](u32 v, u32 sender) {
+            const u32 words[2] = {v, sender};
+            return (test_support::lan_twin_ruled({0x516460, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) !=
+                   0;
+        };
+        EXPECT_FALSE(over_ruled(view, g));
+        EXPECT_FALSE(over_ruled(reader(r, b), over));
+        EXPECT_TRUE(over_ruled(view, over));
+        if (translated) {
+            const u32 faults = r.s.stats.faults;
+            EXPECT_FALSE(lan_test::invoke(0x516C10, 0, {8, view, over, 0}).first);
+            r.s.stats.faults = faults;
+        } else {
+            EXPECT_NO_THROW(r.n.acknowledgement_516460(view, over));
+            EXPECT_EQ(r.m.u32(view + 12), 32u);
+            EXPECT_EQ(r.m.u16(over + 612), 0x0Cu);
+            EXPECT_EQ(r.m.u32(view), buffer);
+        }
     }
     // Guest state: answered with the start each time; the race number less
     // one under LAN mode 4, as it is under 0.

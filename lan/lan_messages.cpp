@@ -710,8 +710,6 @@ u32 N::stranger_join_516ac0(u32 type, u32 reader, u32 address) {
 u32 N::where_516b10(u32 address, u32 reader) {
     Reader r(memory, reader);
     r.need(10, "host-location request shorter than its address");
-    const u32 session = memory.u32(kSessionWord);
-    const u32 host = session != 0 ? memory.u32(session + 92) : 0;
     Frame area(*this, 4352);
     const u32 requester = area.address();
     r.copy(requester + 580, 4);
@@ -721,6 +719,8 @@ u32 N::where_516b10(u32 address, u32 reader) {
     // the request names (else one datagram aims replies at anyone); without
     // a known source there is nobody to answer.
     if (address == 0) return 0;
+    const u32 session = memory.u32(kSessionWord);
+    const u32 host = session != 0 ? memory.u32(session + 92) : 0;
     memory.put32(requester + 580, memory.u32(address));
     memory.put16(requester + 584, memory.u16(address + 4));
     memory.put32(requester + 588, memory.u32(address));

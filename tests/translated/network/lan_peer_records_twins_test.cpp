@@ -529,6 +529,11 @@ void where_ack_state(bool translated) {
     // even the address the request names.
     EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
     EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, 0}) & 0xFF, 1u);
+    // Nor is the session asked for the host's address: a session word that
+    // names no record is never read.
+    r.m.put32(platform::lan::kSessionWord, 0x10);
+    EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
+    r.m.put32(platform::lan::kSessionWord, s);
     EXPECT_TRUE(r.at("10.0.0.7").empty());
     EXPECT_TRUE(r.at("10.0.0.9").empty());
     // Acknowledgements: all held marks nothing, type 3 behind alone marks

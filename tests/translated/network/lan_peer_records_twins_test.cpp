@@ -308,7 +308,8 @@ void players_and_online_ids(bool translated) {
         EXPECT_FALSE(lan_test::invoke(0x515440, 0, {moved}).first);
         r.s.stats.faults = faults;
     } else {
-        EXPECT_EQ(call(0x515440, 0, {moved}) & 0xFF, 1u);
+        // Asked directly, as the ruled rows above are.
+        EXPECT_EQ(r.n.players_in_515440(moved), 1u);
         EXPECT_EQ(r.m.u32(s + 20), 2u);
         EXPECT_EQ(r.m.u32(s + 84), 0u);
     }

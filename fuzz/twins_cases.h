@@ -13,6 +13,7 @@
 #include "support/network_twin_cases.h"
 #include "fuzz/twins_shapes.h"
 #include "translated/network/lan_lobby_cases.h"
+#include "translated/network/lan_peer_records_cases.h"
 #include "translated/network/lan_query_cases.h"
 #include "translated/network/lan_record_rows_cases.h"
 #include "translated/network/lan_records_cases.h"
@@ -61,7 +62,8 @@ inline const std::vector<TwinCase>& all_twin_cases() {
                              test::lan_records_cases::with_native_rows(test::lan_records_cases::lan_records_twin_cases()),
                              test::lan_query_cases::query_twin_cases(), netlib_record_twin_cases(),
                              race_twin_cases(), test::lan_record_rows_cases::record_rows_cases(),
-                             test::lan_transport_cases::transport_cases()})
+                             test::lan_transport_cases::transport_cases(),
+                             test::lan_peer_records_cases::peer_records_cases()})
             v.insert(v.end(), table.begin(), table.end());
         return v;
     }();

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "../../lan/transport_rig.h"
+#include "lan_peer_records_cases.h"
+#include "lan_twins_module.h"
 #include "support/lan_race_harness.h"
 #include "support/lan_twin_rulings.h"
 
@@ -112,43 +114,12 @@ bool dropped(TransportRig& r, const Bytes& record, u32 from_id, const char* from
 // ---- Host updates on a guest ---------------------------------------------------------------
 
 void sequenced_updates(bool) {
+    // The race settings, lobby counters and ready cases are the table's
+    // (lan_peer_records_cases.h); the stored line-up's follow.
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
-    const u32 s = r.make_session({host, own}, own, host, false);
-    const u32 held1 = s + 104 + 4;
-    // Race settings (type 1): equal and lower sequences are not applied.
-    struct Step {
-        u32 sequence;
-        std::uint8_t fill;
-        bool applied;
-    };
-    r.m.put32(held1, 5);
-    const Step steps[] = {{5, 0x11, false}, {4, 0x22, false}, {0x80000000u, 0x33, false}, {6, 0x44, true}};
-    for (const Step& st : steps) {
-        fill(r, 0x65A7A4, 40, 0xEE);
-        EXPECT_EQ(call(0x515C30, 0, {1, reader(r, update(1, st.sequence, Bytes(40, st.fill)))}) & 0xFF, 1u);
-        EXPECT_EQ(r.m.u8(0x65A7A4 + 39), st.applied ? st.fill : 0xEE) << st.sequence;
-        EXPECT_EQ(r.m.u32(held1), st.applied ? st.sequence : 5u) << st.sequence;
-    }
-    // Type 0 on another session than the LAN session object reads nothing
-    // and is taken.
-    fill(r, kLobby, 20, 0x5A);
-    call(0x515C30, 0, {0, reader(r, update(0, 1, Bytes(20, 0x01)))});
-    EXPECT_EQ(r.m.u32(kLobby + 8), 0x5A5A5A5Au);
-    EXPECT_EQ(r.m.u32(s + 104), 1u);
-    // While the own player is not active nothing is applied.
-    r.m.put32(own + 8, 0);
-    call(0x515C30, 0, {1, reader(r, update(1, 9, Bytes(40, 0x66)))});
-    EXPECT_EQ(r.m.u32(held1), 6u);
-    r.m.put32(own + 8, 1);
-    // Ready (type 6): the race number's low byte, past race 255 too.
-    r.m.put32(0x7D68A4, 0x105);
-    for (const auto& [byte, ready] : {std::pair<u32, int>{6, 0}, {5, 1}}) {
-        r.m.put8(0x850B24, 0);
-        EXPECT_EQ(call(0x515780, 0, {reader(r, {6, static_cast<std::uint8_t>(byte)})}) & 0xFF, 1u);
-        EXPECT_EQ(r.m.u8(0x850B24), ready) << byte;
-    }
+    r.make_session({host, own}, own, host, false);
     // The stored line-up (type 4), kept whole from its type byte on; the
     // record is copied, not read through its view, whose read position stays.
     const u32 buffer = r.s.heap->alloc(256);
@@ -209,27 +180,11 @@ void players_and_online_ids(bool translated) {
     r.m.put32(own + 24, 1);
     r.m.put32(host + 24, 1);
     r.m.put32(p12 + 24, 2);
-    // The host names itself, the own player, 12 and a stranger 20: 16 leaves,
-    // 20 is asked for, and the sequence stays for the next copy.
-    const Bytes list = {4, 0, 0x03, 8, 0, 0x05, 12, 0, 0x02, 20, 0, 0x01};
-    call(0x515C30, 0, {2, reader(r, update(2, 1, list))});
-    EXPECT_EQ(r.m.u32(s + 20), 3u);
-    EXPECT_EQ(r.m.u32(s + 32), p12);
-    EXPECT_EQ(r.m.u32(s + 84), 4u);
-    EXPECT_EQ(r.m.u16(s + 64 + 6), 20u);
-    EXPECT_EQ(r.m.u16(s + 134), 20u);
-    EXPECT_EQ(r.m.u32(host + 8), 3u);
-    EXPECT_EQ(r.m.u32(own + 8), 1u) << "the own state byte is the guest's own";
-    EXPECT_EQ(r.m.u32(s + 104 + 8), 0u);
-    // Online ids: 12's second slot; the own player's slot keeps its id; a
-    // slot of an unknown player keeps the sequence.
-    r.m.put32(own + 88, 0x99);
-    call(0x515C30, 0, {3, reader(r, update(3, 2, cat({le(0x09, 2), le(7, 4), le(0x0D, 2), le(0x11223344, 4)})))});
-    EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x11223344u);
-    EXPECT_EQ(r.m.u32(own + 88), 0x99u);
-    EXPECT_EQ(r.m.u32(s + 104 + 12), 2u);
-    call(0x515C30, 0, {3, reader(r, update(3, 3, cat({le(0x19, 2), le(5, 4)})))});
-    EXPECT_EQ(r.m.u32(s + 104 + 12), 2u);
+    // The list's and the online ids' own cases are the table's
+    // (lan_peer_records_cases.h); here the ruled ones, over the session as
+    // the list left it: 12's second slot holds its online id.
+    s = r.make_session({host, own, p12}, own, host, false);
+    r.m.put32(p12 + 88 + 136, 0x11223344);
     // A view whose length word has its top bit set, which no datagram
     // makes, the bytes left whole entries: the ruling names it and not the
     // same record held whole; the native row reads entries while six bytes
@@ -252,25 +207,6 @@ void players_and_online_ids(bool translated) {
         EXPECT_ANY_THROW(r.n.online_ids_in_5155a0(wide));
         EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x55667788u);
     }
-    // Five strangers: four asked for, the fifth dropped.
-    s = r.make_session({host, own}, own, host, false);
-    Bytes five;
-    for (u32 id : {20u, 24u, 28u, 32u, 36u}) five = cat({five, le(id, 2), {1}});
-    EXPECT_EQ(call(0x515440, 0, {reader(r, cat({{2}, five}))}) & 0xFF, 0u);
-    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(r.m.u16(s + 134 + 2 * k), 20u + 4 * k) << k;
-    EXPECT_EQ(r.m.u32(s + 20), 2u);
-    // The host named while not in the list: neither mirrored nor asked for.
-    s = r.make_session({own}, own, host, false);
-    EXPECT_EQ(call(0x515440, 0, {reader(r, {2, 4, 0, 0x03, 8, 0, 0x05})}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u16(s + 134), 0u);
-    // An empty list: every player but the own and the host leaves.
-    s = r.make_session({host, own, p12, p16}, own, host, false);
-    r.m.put32(s + 84, 0xFFFFFFFF);
-    EXPECT_EQ(call(0x515440, 0, {reader(r, {2})}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(s + 20), 2u);
-    EXPECT_EQ(r.m.u32(s + 84), 0u);
-    EXPECT_EQ(r.m.u32(s + 24), host);
-    EXPECT_EQ(r.m.u32(s + 28), own);
     // An own word that names no record, which the session never holds: the
     // ruling names it and not the session as made; over an empty list the
     // native row refuses before it, the translation reads no id.
@@ -705,6 +641,8 @@ void refused(bool) {
 
 void records_table(bool translated) {
     const std::uint32_t faults = platform::native_network_stats().faults;
+    for (const std::string& f : run_twins_on_module(lan_peer_records_cases::peer_records_cases(), translated))
+        ADD_FAILURE() << f;
     sequenced_updates(translated);
     players_and_online_ids(translated);
     welcome_start_other_sync(translated);

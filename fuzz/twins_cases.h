@@ -19,6 +19,7 @@
 #include "translated/network/lan_records_cases.h"
 #include "translated/network/lan_session_cases.h"
 #include "translated/network/lan_transport_cases.h"
+#include "translated/network/netlib_core_cases.h"
 #include "translated/network/netlib_records_twin_cases.h"
 #include "translated/network_cars/network_cars_race_cases.h"
 
@@ -63,7 +64,7 @@ inline const std::vector<TwinCase>& all_twin_cases() {
                              test::lan_query_cases::query_twin_cases(), netlib_record_twin_cases(),
                              race_twin_cases(), test::lan_record_rows_cases::record_rows_cases(),
                              test::lan_transport_cases::transport_cases(),
-                             test::lan_peer_records_cases::peer_records_cases()})
+                             test::lan_peer_records_cases::peer_records_cases(), test::netlib_core_cases::core_cases()})
             v.insert(v.end(), table.begin(), table.end());
         return v;
     }();

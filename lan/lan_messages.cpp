@@ -345,8 +345,11 @@ u32 N::players_in_515440(u32 reader) {
     const u32 session = memory.u32(kSessionWord);
     const u32 own = memory.u32(session + 88);
     const u32 host = memory.u32(session + 92);
-    const u32 own_id = own != 0 ? memory.u16(own) : 0;
-    const u32 host_id = host != 0 ? memory.u16(host) : 0;
+    // A session without its own or host record has no such id to match:
+    // an id of 0 is then a player the session lacks like any other.
+    const bool has_own = own != 0, has_host = host != 0;
+    const u32 own_id = has_own ? memory.u16(own) : 0;
+    const u32 host_id = has_host ? memory.u16(host) : 0;
     bool complete = true;
     memory.put32(session + 84, 0);
     u32 cursor = 0;
@@ -374,7 +377,7 @@ u32 N::players_in_515440(u32 reader) {
         if (p != 0 && memory.u16(p) == id) {
             if (p != own) set_state_byte_4f4740(p, byte);
             ++cursor;
-        } else if (id != own_id && id != host_id) {
+        } else if (!(has_own && id == own_id) && !(has_host && id == host_id)) {
             for (u32 slot = 0; slot < 4; ++slot) {
                 const u32 at = session + kWantedIds + 2 * slot;
                 if (memory.u16(at) == 0) {

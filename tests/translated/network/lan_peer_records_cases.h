@@ -1,8 +1,8 @@
-// The lobby records' twin cases that one call settles on a guest: the
+// The lobby records' twin cases that one call settles: on a guest the
 // host's sequenced race settings and lobby counters, the ready mark, the
-// host's player list mirrored and the players' online ids; each over a
-// session of the scratch block with its player records where the game keeps
-// them. Read by the peer records' twin table and the transport family's
+// host's player list mirrored and the players' online ids; on the host a
+// guest's acknowledgements and state byte. Each over a session of the
+// scratch block with its player records where the game keeps them. Read by the peer records' twin table and the transport family's
 // differential target.
 #pragma once
 
@@ -184,6 +184,14 @@ inline std::vector<TwinCase> peer_records_cases() {
                      {TwinBytes::raw(kSession + 134, {0, 0})},
                      1,
                      0xFF});
+    // A session without its own and host records: an id of 0 is no
+    // player's, and is asked for like any the session lacks.
+    {
+        std::vector<TwinBytes> b = session({}, 0, 0);
+        b[0] = TwinBytes::raw(kSession, std::vector<u8>(256, 0));
+        cases.push_back({"player list naming id 0 without own and host records", 0x515440, 0, {kView},
+                         join(b, view({2, 0, 0, 0x01})), {TwinBytes::words(kSession + 84, {1})}, 0, 0xFF});
+    }
     // An empty list: every player but the own and the host leaves.
     {
         std::vector<TwinBytes> b = join(four, session({0, 1, 2, 3}, 1, 0));
@@ -197,6 +205,41 @@ inline std::vector<TwinCase> peer_records_cases() {
                          1,
                          0xFF});
     }
+
+    // On the host, its guest (id 8) the sender: acknowledgements mark the
+    // messages the guest is behind on, of the host's sequence 3 of each;
+    // all held marks nothing, type 3 behind alone marks +603; ids are kept
+    // four at most, the rest cleared.
+    auto on_host = [&](u32 guest_state, u32 seats) {
+        std::vector<TwinBytes> b = {player(0, 0x0004, 3), player(1, 0x0008, guest_state, seats, 3)};
+        std::vector<TwinBytes> s = session({0, 1}, 0, 0, {3, 3, 3, 3, 3, 3, 3});
+        s[0].bytes[7] = 1;
+        return join(b, s);
+    };
+    struct Ack {
+        const char* what;
+        u32 behind;  // the type behind, or 7 for none
+        std::vector<u32> ids;
+    };
+    for (const Ack& a : {Ack{"acknowledgement of all held", 7, {}}, Ack{"acknowledgement of type 3 behind", 3, {0x0C, 0x10}},
+                         Ack{"acknowledgement of five ids", 7, {1, 2, 3, 4, 5}}}) {
+        std::vector<u8> record = {8};
+        for (u32 t = 0; t < 7; ++t)
+            for (int i = 0; i < 4; ++i) record.push_back(static_cast<u8>((t == a.behind ? 2u : 3u) >> (8 * i)));
+        for (const u32 id : a.ids) record.insert(record.end(), {static_cast<u8>(id), static_cast<u8>(id >> 8)});
+        std::vector<TwinBytes> before = join(on_host(2, 0), view(record));
+        before.push_back(TwinBytes::raw(player_at(1) + 612, std::vector<u8>(8, 0xEE)));
+        std::vector<u8> marks(7, 0), ids(8, 0);
+        if (a.behind < 7) marks[a.behind] = 1;
+        for (std::size_t u = 0; u < a.ids.size() && u < 4; ++u) put(ids, 2 * u, a.ids[u], 2);
+        cases.push_back({a.what, 0x516C10, 0, {8, kView, player_at(1), 0}, before,
+                         {TwinBytes::raw(player_at(1) + 600, marks), TwinBytes::raw(player_at(1) + 612, ids)}, 1, 0xFF});
+    }
+    // The guest's state byte alone, and with whole tagged values after it.
+    cases.push_back({"guest status of a state byte", 0x516C10, 0, {16, kView, player_at(1), 0},
+                     join(on_host(2, 1), view({16, 0x03})), {TwinBytes::words(player_at(1) + 8, {3})}});
+    cases.push_back({"guest status with tagged values", 0x516C10, 0, {16, kView, player_at(1), 0},
+                     join(on_host(3, 1), view({16, 0x02, 0x41, 1, 2, 0x05, 7})), {TwinBytes::words(player_at(1) + 8, {2})}});
     return cases;
 }
 

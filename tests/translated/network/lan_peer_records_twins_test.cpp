@@ -473,26 +473,10 @@ void where_ack_state(bool translated) {
     r.m.put32(platform::lan::kSessionWord, s);
     EXPECT_TRUE(r.at("10.0.0.7").empty());
     EXPECT_TRUE(r.at("10.0.0.9").empty());
-    // Acknowledgements: all held marks nothing, type 3 behind alone marks
-    // +603; ids kept four at most, the rest cleared.
+    // The acknowledgements' and the state byte's own cases are the table's
+    // (lan_peer_records_cases.h); here the ruled ones, the host holding
+    // sequence 3 of every message.
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 3);
-    struct Ack {
-        const char* what;
-        u32 behind;  // the type behind, or 7 for none
-        std::vector<u32> ids;
-    };
-    const Ack acks[] = {{"all held", 7, {}}, {"type 3 behind", 3, {0x0C, 0x10}}, {"five ids", 7, {1, 2, 3, 4, 5}}};
-    for (const Ack& a : acks) {
-        for (u32 t = 0; t < 7; ++t) r.m.put8(g + 600 + t, 0);
-        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-        Bytes b = {8};
-        for (u32 t = 0; t < 7; ++t) b = cat({b, le(t == a.behind ? 2 : 3, 4)});
-        for (u32 id : a.ids) b = cat({b, le(id, 2)});
-        EXPECT_EQ(call(0x516C10, 0, {8, reader(r, b), g, 0}) & 0xFF, 1u) << a.what;
-        for (u32 t = 0; t < 7; ++t) EXPECT_EQ(r.m.u8(g + 600 + t), t == a.behind ? 1 : 0) << a.what << t;
-        for (u32 u = 0; u < 4; ++u)
-            EXPECT_EQ(r.m.u16(g + 612 + 2 * u), u < a.ids.size() ? a.ids[u] : 0u) << a.what << u;
-    }
     // An acknowledgement behind a view whose length word has its top bit
     // set, which no datagram makes: the ruling names it and not the same
     // record held whole; the native row reads ids while two bytes are left
@@ -574,12 +558,6 @@ void where_ack_state(bool translated) {
     EXPECT_EQ(r.m.u32(g + 8), 2u);
     EXPECT_EQ(queued_bytes(r, g), 0u);
     r.m.put32(s + 92, me);
-    // The state byte alone, and with whole tagged values.
-    r.m.put32(g + 24, 1);
-    call(0x516C10, 0, {16, reader(r, {16, 0x03}), g, 0});
-    EXPECT_EQ(r.m.u32(g + 8), 3u);
-    call(0x516C10, 0, {16, reader(r, {16, 0x02, 0x41, 1, 2, 0x05, 7}), g, 0});
-    EXPECT_EQ(r.m.u32(g + 8), 2u);
 }
 
 // ---- Refused records ------------------------------------------------------------------------

@@ -360,7 +360,9 @@ u32 N::players_in_515440(u32 reader) {
         }
         remove_player_454bb0(session, p);
     };
-    while (r.left() >= 3) {
+    // Pairs while the position is below the length, as the game's loop
+    // tests: a player record over the view moves it as the merge writes.
+    while (r.more()) {
         const u32 id = r.take(2);
         const u32 byte = r.take(1);
         const u32 listed = memory.u32(session + 84);

@@ -460,13 +460,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x516460, kTwinRuledRefusal, lan_twin_rulings_detail::asked_ids_over_the_view,
      "with the asked-id words over the view's length or position the native row stops with a byte left, the "
      "translation reads on to its refusal"},
-    // The player list behind a view whose length or position has its top
-    // bit set: the native row reads pairs while three bytes are left, the
-    // translation while the position is below the length as signed
-    // numbers, past the bytes held to its refusal.
-    {0x515440, kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
-     "behind a view whose length or position has its top bit set the native row reads no pair, the translation "
-     "reads past the bytes held"},
     // The player list under an own or host word that names no record: the
     // native row refuses it before the first pair, the translation reads
     // those ids only for a pair the session lacks.

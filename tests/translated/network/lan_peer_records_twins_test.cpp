@@ -225,30 +225,21 @@ void players_and_online_ids(bool translated) {
         EXPECT_ANY_THROW(r.n.players_in_515440(reader(r, {2})));
     }
     // A player list behind a view whose read position has its top bit set,
-    // which no datagram makes: the ruling names it and not the same record
-    // read from its start; the native row reads no pair and answers as over
-    // an empty list, the translation reads while the position is below the
-    // length as signed numbers and is refused past the bytes held.
+    // which no datagram makes: both read while the position is below the
+    // length as signed numbers, as the game's loop does, and are refused
+    // past the bytes held, the session's list as it was.
     s = r.make_session({host, own, p12}, own, host, false);
-    const Bytes pairs = {2, 12, 0, 0x02};
-    auto pairs_ruled = [&](u32 view) {
-        const u32 words[1] = {view};
-        return (test_support::lan_twin_ruled({0x515440, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
-    };
-    EXPECT_FALSE(pairs_ruled(reader(r, pairs)));
-    const u32 moved = reader(r, pairs);
+    const u32 moved = reader(r, {2, 12, 0, 0x02});
     r.m.put32(moved + 12, 0x80000001u);
-    EXPECT_TRUE(pairs_ruled(moved));
     if (translated) {
         const u32 faults = r.s.stats.faults;
         EXPECT_FALSE(lan_test::invoke(0x515440, 0, {moved}).first);
         r.s.stats.faults = faults;
     } else {
         // Asked directly, as the ruled rows above are.
-        EXPECT_EQ(r.n.players_in_515440(moved), 1u);
-        EXPECT_EQ(r.m.u32(s + 20), 2u);
-        EXPECT_EQ(r.m.u32(s + 84), 0u);
+        EXPECT_ANY_THROW(r.n.players_in_515440(moved));
     }
+    EXPECT_EQ(r.m.u32(s + 20), 3u);
 }
 
 // ---- The host's other records on a guest ------------------------------------------------------

@@ -232,6 +232,9 @@ inline bool own_or_host_unmapped(const TwinRulingInput& in) {
     return false;
 }
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
+// A host message handed on by the gate (its type the first word) that is
+// the line-up table's.
+inline bool line_up_table_message(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 5; }
 inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 && in.args[1] == 0; }
 // A player record holds four seats, and the state reader refuses a block
 // of more: a seat count past four, which no record the module keeps holds,
@@ -408,6 +411,14 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // stores the low byte of the entry count there, the translation's 1.
     // Nothing reads it but the start's own resets, which clear it.
     {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
+     "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
+     1},
+    // The same byte where the guest's dispatch and the version gate hand
+    // that message on.
+    {0x515C30, kTwinRuledBytes, lan_twin_rulings_detail::line_up_table_message,
+     "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
+     1},
+    {0x5157B0, kTwinRuledBytes, lan_twin_rulings_detail::line_up_table_message,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
     // A null category name: the game's hash reads the byte at 0 and faults,

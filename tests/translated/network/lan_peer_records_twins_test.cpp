@@ -113,7 +113,7 @@ bool dropped(TransportRig& r, const Bytes& record, u32 from_id, const char* from
 
 // ---- Host updates on a guest ---------------------------------------------------------------
 
-void sequenced_updates(bool) {
+void sequenced_updates(bool translated) {
     // The race settings, lobby counters and ready cases are the table's
     // (lan_peer_records_cases.h); the stored line-up's follow.
     TransportRig r;
@@ -168,6 +168,26 @@ void sequenced_updates(bool) {
     EXPECT_EQ(r.m.u32(0x850B30), 4u);
     EXPECT_EQ(r.m.u32(nowhere + 12), 46u);
     r.m.put32(kLineUpTable, table);
+    // Handed on by the gate, the line-up table's received byte is the one
+    // the ruling names, as it is for the handler: the native row's is the
+    // entry count's low byte, the translation's 1. Another message's is not.
+    std::size_t named = 0;
+    for (const u32 routine : {0x515C30u, 0x5157B0u}) {
+        for (const u32 type : {1u, 5u}) {
+            const u32 words[3] = {type, 0, 0};
+            test_support::lan_twin_ruled_bytes({routine, 0, words, 3, &r.m}, [&](u32 at, u32 length) {
+                EXPECT_EQ(type, 5u) << std::hex << routine;
+                EXPECT_EQ(at, 0x850B2Cu);
+                EXPECT_EQ(length, 1u);
+                ++named;
+            });
+        }
+    }
+    EXPECT_EQ(named, 2u);
+    r.m.put8(0x850B2C, 0);
+    EXPECT_EQ(call(0x515C30, 0, {5, reader(r, update(5, 7, cat({{9}, Bytes(64, 0x55)})))}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(0x850B34), 2u);
+    EXPECT_EQ(r.m.u8(0x850B2C), translated ? 1 : 2);
 }
 
 void players_and_online_ids(bool translated) {

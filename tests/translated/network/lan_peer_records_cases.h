@@ -1,12 +1,14 @@
 // The lobby records' twin cases that one call settles: on a guest the
 // host's sequenced race settings and lobby counters, the ready mark, the
-// host's player list mirrored and the players' online ids; on the host a
+// host's player list mirrored, the players' online ids, the start and the
+// sync; on the host a
 // guest's acknowledgements and state byte. Each over a session of the
 // scratch block with its player records where the game keeps them. Read by the peer records' twin table and the transport family's
 // differential target.
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "support/network_twin_cases.h"
@@ -204,6 +206,42 @@ inline std::vector<TwinCase> peer_records_cases() {
                          {TwinBytes::words(kSession + 20, {2, player_at(0), player_at(1)}), TwinBytes::words(kSession + 84, {0})},
                          1,
                          0xFF});
+    }
+
+    // The start: the joined race number, the own player active once; the
+    // host's state block read into its record.
+    std::vector<u8> start = {13, 0, 0, 0, 0, 4, 0};
+    start.resize(5 + 15, 0);
+    for (const auto& [number, state, after] : {std::tuple<u32, u32, u32>{7, 0, 2}, {8, 3, 3}}) {
+        put(start, 1, number);
+        cases.push_back({"start of a joined race",
+                         0x515C30,
+                         0,
+                         {13, kView},
+                         join(join({player(0, 0x0004, 3, 0, 3), player(1, 0x000C, state, 1)}, session({0, 1}, 1, 0)),
+                              view(start)),
+                         {TwinBytes::words(0x7D68A8, {number}), TwinBytes::words(player_at(1) + 8, {after}),
+                          TwinBytes::raw(kSession + 6, {1})}});
+    }
+    // The sync: without its value -1; a greater sum than the held
+    // sequences' asks again, an equal or lower one does not; the value is
+    // zero-extended.
+    struct Sync {
+        u32 sum;
+        std::vector<u8> value;
+        u32 stored;
+        u8 resync;
+    };
+    for (const Sync& c : {Sync{14, {}, 0xFFFFFFFF, 0}, Sync{13, {0xFF, 0xFF}, 0xFFFF, 0}, Sync{15, {0x10, 0x00}, 0x10, 1}}) {
+        std::vector<u8> record = {15, 0, 0, 0, 0};
+        put(record, 1, c.sum);
+        record.insert(record.end(), c.value.begin(), c.value.end());
+        cases.push_back({"sync of a sum",
+                         0x515C30,
+                         0,
+                         {15, kView},
+                         join(join(two, session({0, 1}, 1, 0, {2, 2, 2, 2, 2, 2, 2})), view(record)),
+                         {TwinBytes::words(kSession + 164, {c.stored}), TwinBytes::raw(kSession + 132, {c.resync})}});
     }
 
     // On the host, its guest (id 8) the sender: acknowledgements mark the

@@ -294,17 +294,10 @@ void welcome_start_other_sync(bool translated) {
         EXPECT_EQ(r.m.u32(own + 588), MemoryLan::ip("10.0.0.2")) << c.port;
         EXPECT_EQ(first_queued(r, host), 12u) << c.port;
     }
-    // The start: the joined race number, the own player active once.
+    // The start's cases are the table's (lan_peer_records_cases.h); the
+    // own player active as a start leaves it.
     s = r.make_session({host, own}, own, host, false);
-    r.m.put32(own + 8, 0);
-    call(0x515C30, 0, {13, reader(r, cat({{13}, le(7, 4), block(4)}))});
-    EXPECT_EQ(r.m.u32(0x7D68A8), 7u);
-    EXPECT_EQ(r.m.u32(own + 8), 2u);
-    EXPECT_EQ(r.m.u8(s + 6), 1);
     r.m.put32(own + 8, 3);
-    call(0x515C30, 0, {13, reader(r, cat({{13}, le(8, 4), block(4)}))});
-    EXPECT_EQ(r.m.u32(own + 8), 3u);
-    EXPECT_EQ(r.m.u32(0x7D68A8), 8u);
     // Another player: an id the guest lacks takes a free record; with all
     // ten records in use nothing is read.
     call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x14)}))});
@@ -318,25 +311,11 @@ void welcome_start_other_sync(bool translated) {
     call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x80)}))});
     EXPECT_EQ(r.m.u32(s + 20), 10u);
     for (u32 k = 0; k < 10; ++k) EXPECT_NE(r.m.u16(ten[k]), 0x80u) << k;
-    // The sync: without its value -1; a greater sum asks again; an equal or
-    // lower one does not; the value is zero-extended.
     const u32 host2 = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own2 = r.make_player(1, 0x0008, "10.0.0.2", 1);
     s = r.make_session({host2, own2}, own2, host2, false);
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 2);
-    struct Sync {
-        u32 sum;
-        Bytes value;
-        u32 stored;
-        int resync;
-    };
-    const Sync syncs[] = {{14, {}, 0xFFFFFFFF, 0}, {13, {0xFF, 0xFF}, 0xFFFF, 0}, {15, {0x10, 0x00}, 0x10, 1}};
-    for (const Sync& c : syncs) {
-        r.m.put8(s + 132, 0);
-        call(0x515C30, 0, {15, reader(r, cat({{15}, le(c.sum, 4), c.value}))});
-        EXPECT_EQ(r.m.u32(s + 164), c.stored) << c.sum;
-        EXPECT_EQ(r.m.u8(s + 132), c.resync) << c.sum;
-    }
+    // The sync's own cases are the table's (lan_peer_records_cases.h).
     // A view whose length word has its top bit set, which no datagram
     // makes: the ruling names it and not the same record held whole; the
     // native row reads the value while two bytes are left, the translation

@@ -80,12 +80,13 @@ inline std::vector<TwinCase> transport_cases() {
         const char* name;
         u32 position, from, count;
         u8 changed_before, changed_after;
+        u8 third;  // the buffer's third byte before, a differing write's 9 the third time
         std::vector<u8> after;
     };
     const Marked marked[] = {
-        {"equal bytes written, the flag left", 0, 0, 2, 0, 0, {1, 2, 3}},
-        {"a differing byte written, the flag set", 2, 2, 1, 0, 1, {1, 2, 9}},
-        {"equal bytes written, the flag kept", 0, 0, 2, 1, 1, {1, 2, 3}},
+        {"equal bytes written, the flag left", 0, 0, 2, 0, 0, 3, {1, 2, 3}},
+        {"a differing byte written, the flag set", 2, 2, 1, 0, 1, 3, {1, 2, 9}},
+        {"equal bytes written, the flag kept", 0, 0, 2, 1, 1, 9, {1, 2, 9}},
     };
     for (const Marked& m : marked)
         cases.push_back({m.name,
@@ -93,7 +94,8 @@ inline std::vector<TwinCase> transport_cases() {
                          w,
                          {source + m.from, m.count},
                          {writer(w, buffer, 10, 11, m.position), TwinBytes::raw(w + 22, {m.changed_before}),
-                          TwinBytes::raw(buffer, ten), TwinBytes::raw(source, {1, 2, 9})},
+                          TwinBytes::raw(buffer, ten), TwinBytes::raw(buffer + 2, {m.third}),
+                          TwinBytes::raw(source, {1, 2, 9})},
                          {TwinBytes::words(w + 8, {10}), TwinBytes::words(w + 16, {m.position + m.count}),
                           TwinBytes::raw(w + 22, {m.changed_after}), TwinBytes::raw(buffer, m.after)},
                          m.position + m.count,

@@ -133,7 +133,7 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x491860, true, 2, 0xFFFFFFFF},
     {0x491890, true, 0, 0xFFFFFFFF},
     {0x4918A0, true, 2, 0},
-    {0x491900, true, 2, 0xFFFFFFFF},
+    {0x491900, true, 2, 0},
     {0x491940, true, 2, 0},
     {0x491990, false, 1, 0xFFFFFFFF},
     {0x491A90, true, 3, 0xFF},

@@ -620,6 +620,9 @@ void N::join_516850(u32 reader, u32 join_id, u32 player, u32 address) {
 void N::acknowledgement_516460(u32 reader, u32 player) {
     Reader r(memory, reader);
     r.need(28, "acknowledgement shorter than its seven numbers");
+    // A record lies inside one datagram: a view whose ids would be walked
+    // past a datagram's bytes is no record the parse made.
+    if (r.more() && r.left() > 1304) refuse("acknowledgement longer than a datagram");
     // Ids of two bytes each: a stray byte refuses the record before any of
     // it is stored.
     if ((r.left() - 28) % 2 != 0) refuse("acknowledgement ids of broken entries");

@@ -490,6 +490,22 @@ void where_ack_state(bool translated) {
         EXPECT_ANY_THROW(r.n.acknowledgement_516460(wide, g));
         EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
     }
+    // An acknowledgement longer than a datagram, which the parse never
+    // hands over, is refused by both before anything of it is stored: its
+    // ids are not walked.
+    {
+        Bytes b = cat({{8}, Bytes(28, 0)});
+        b.resize(1401, 0x0C);
+        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
+        const u32 faults = r.s.stats.faults;
+        if (translated) {
+            EXPECT_FALSE(lan_test::invoke(0x516C10, 0, {8, reader(r, b), g, 0}).first);
+        } else {
+            EXPECT_ANY_THROW(r.n.acknowledgement_516460(reader(r, b), g));
+        }
+        r.s.stats.faults = faults;
+        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0xEEEEu) << u;
+    }
     // An acknowledgement whose sender record lies over its own view, which
     // the parse never hands over: the second asked id lands on the view's
     // read position and moves it to the last byte. The ruling names it and

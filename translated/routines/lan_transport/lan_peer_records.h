@@ -445,6 +445,9 @@ void F_516460(Ctx<S>& k, kit::Esi reader, u32 player) {
     using namespace lanmsg;
     const u32 rest = left(k, reader);
     if (rest < 28) lantr::malformed("acknowledgement shorter than its seven sequences");
+    // A record lies inside one datagram: a view whose ids would be walked
+    // past a datagram's bytes is no record the parse made.
+    if (more(k, reader) && rest > kQueueBytes) lantr::malformed("acknowledgement longer than a datagram");
     if ((rest - 28) % 2 != 0) lantr::malformed("acknowledgement ids of broken entries");
     const u32 session = k.r32(lantr::kSession);
     if (session == 0) return;

@@ -232,6 +232,18 @@ inline bool own_or_host_unmapped(const TwinRulingInput& in) {
     return false;
 }
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
+// A tagged value's destination past the bytes its header says are read:
+// the native row's description keeps them, the translation's clears the
+// whole word first. Its callers read the value and drop it.
+inline void value_bytes_past_those_read(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                        void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (in.count < 2 || m == nullptr || m->find(in.self, 16) == nullptr) return;
+    const std::uint32_t at = m->u32(in.self) + m->u32(in.self + 12);
+    if (m->find(at, 1) == nullptr) return;
+    const std::uint32_t n = (m->u8(at) >> 6) + 1u;
+    if (n < 4) emit(user, in.args[1] + n, 4 - n);
+}
 // A host message handed on by the gate (its type the first word) that is
 // the line-up table's.
 inline bool line_up_table_message(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 5; }
@@ -413,6 +425,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
+    // The tagged value's word past its bytes read.
+    {0x491C50, kTwinRuledBytes, lan_twin_rulings_detail::always,
+     "the native row keeps the value word's bytes past those read, the translation clears them", 0, 0,
+     lan_twin_rulings_detail::value_bytes_past_those_read},
     // The same byte where the guest's dispatch and the version gate hand
     // that message on.
     {0x515C30, kTwinRuledBytes, lan_twin_rulings_detail::line_up_table_message,

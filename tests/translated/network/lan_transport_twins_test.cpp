@@ -81,6 +81,14 @@ void packet_fields(bool translated) {
     const u32 cells = r.s.heap->alloc(8);
     r.m.put32(cells, 0xEEEEEEEE);
     r.m.put32(cells + 4, 0xEEEEEEEE);
+    // The ruling lets the value word's byte past the three read differ, and
+    // nothing else; the tag word and the position are compared.
+    std::vector<std::pair<u32, u32>> ruled;
+    const u32 words[2] = {cells, cells + 4};
+    test_support::lan_twin_ruled_bytes({0x491C50, rd, words, 2, &r.m},
+                                       [&](u32 at, u32 length) { ruled.push_back({at, length}); });
+    EXPECT_EQ(ruled, (std::vector<std::pair<u32, u32>>{{cells + 7, 1}}));
+    EXPECT_EQ(test_support::lan_twin_ruled({0x491C50, rd, words, 2, &r.m}), 0u);
     call(0x491C50, rd, {cells, cells + 4});
     EXPECT_EQ(r.m.u32(cells), 5u);
     // The translation clears the value word first; the native row keeps the

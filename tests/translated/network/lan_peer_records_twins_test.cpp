@@ -405,6 +405,32 @@ void joins(bool) {
     EXPECT_EQ(r.m.u16(g), id);
     EXPECT_EQ(r.m.u32(kLobby + 8), 3u);
     EXPECT_GT(queued_bytes(r, g), queued);
+    // A sender's address record that lies over the joining player's own
+    // address words, which the parse never hands over: the ruling names
+    // those two records' bytes alone, and not a sender elsewhere nor another
+    // record type; the join itself is as any repeat join, welcomed with the
+    // same id.
+    {
+        const u32 over = g + 580 + 4;
+        r.m.put32(over, MemoryLan::ip("10.0.0.3"));
+        r.m.put16(over + 4, 41455);
+        const u32 view = join(0x77, 2, 0);
+        auto ruled = [&](u32 type, u32 sender) {
+            std::vector<std::pair<u32, u32>> out;
+            const u32 words[4] = {type, view, g, sender};
+            test_support::lan_twin_ruled_bytes({0x516C10, 0, words, 4, &r.m},
+                                               [&](u32 at, u32 length) { out.push_back({at, length}); });
+            return out;
+        };
+        EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}}));
+        EXPECT_TRUE(ruled(10, source).empty());
+        EXPECT_TRUE(ruled(12, over).empty());
+        const u32 before = queued_bytes(r, g);
+        EXPECT_EQ(call(0x516C10, 0, {10, view, g, over}) & 0xFF, 1u);
+        EXPECT_EQ(r.m.u16(g), id);
+        EXPECT_NE(r.m.u32(g + 8), 7u);
+        EXPECT_GT(queued_bytes(r, g), before);
+    }
     call(0x516C10, 0, {10, join(0x77, 1, 0), g, source});
     EXPECT_EQ(r.m.u32(g + 8), 7u);
     // A key that is not the record's retires it silently.

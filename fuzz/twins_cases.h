@@ -14,10 +14,13 @@
 #include "support/network_twin_cases.h"
 #include "fuzz/twins_shapes.h"
 #include "translated/network/lan_lobby_cases.h"
+#include "translated/network/lan_peer_records_cases.h"
 #include "translated/network/lan_query_cases.h"
 #include "translated/network/lan_record_rows_cases.h"
 #include "translated/network/lan_records_cases.h"
 #include "translated/network/lan_session_cases.h"
+#include "translated/network/lan_transport_cases.h"
+#include "translated/network/netlib_core_cases.h"
 #include "translated/network/netlib_records_twin_cases.h"
 #include "translated/network_cars/network_cars_race_cases.h"
 
@@ -60,7 +63,9 @@ inline const std::vector<TwinCase>& all_twin_cases() {
         for (auto&& table : {test::lan_session_cases::lan_session_twin_cases(), test::lobby_cases::lobby_twin_cases(),
                              test::lan_records_cases::with_native_rows(test::lan_records_cases::lan_records_twin_cases()),
                              test::lan_query_cases::query_twin_cases(), netlib_record_twin_cases(),
-                             race_twin_cases(), test::lan_record_rows_cases::record_rows_cases()})
+                             race_twin_cases(), test::lan_record_rows_cases::record_rows_cases(),
+                             test::lan_transport_cases::transport_cases(),
+                             test::lan_peer_records_cases::peer_records_cases(), test::netlib_core_cases::core_cases()})
             v.insert(v.end(), table.begin(), table.end());
         return v;
     }();

@@ -409,7 +409,12 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x516550: n.start_answer_516550(); return give(0);
     case 0x516AC0: return give(n.stranger_join_516ac0(a0, a1, arg(2)));
     case 0x516C10: return give(n.guest_in_516c10(a0, a1, arg(2), arg(3)));
-    case 0x516CF0: return give(a0 == 18 ? n.where_516b10(arg(2), a1) : 0);
+    // A where record is taken whether or not its answer went out, as the
+    // guest's is: a refused record would drop the stranger's datagram.
+    case 0x516CF0:
+        if (a0 != 18) return give(0);
+        n.where_516b10(arg(2), a1);
+        return give(1);
     // The interface rows take the count word's address in ECX, as the
     // service step passes it; the listing's one stack word is the socket.
     case 0x516D10: return give(n.interfaces_516d10(self, a0));

@@ -345,8 +345,11 @@ u32 N::players_in_515440(u32 reader) {
     const u32 session = memory.u32(kSessionWord);
     const u32 own = memory.u32(session + 88);
     const u32 host = memory.u32(session + 92);
-    const u32 own_id = own != 0 ? memory.u16(own) : 0;
-    const u32 host_id = host != 0 ? memory.u16(host) : 0;
+    // A session without its own or host record has no such id to match:
+    // an id of 0 is then a player the session lacks like any other.
+    const bool has_own = own != 0, has_host = host != 0;
+    const u32 own_id = has_own ? memory.u16(own) : 0;
+    const u32 host_id = has_host ? memory.u16(host) : 0;
     bool complete = true;
     memory.put32(session + 84, 0);
     u32 cursor = 0;
@@ -357,7 +360,9 @@ u32 N::players_in_515440(u32 reader) {
         }
         remove_player_454bb0(session, p);
     };
-    while (r.left() >= 3) {
+    // Pairs while the position is below the length, as the game's loop
+    // tests: a player record over the view moves it as the merge writes.
+    while (r.more()) {
         const u32 id = r.take(2);
         const u32 byte = r.take(1);
         const u32 listed = memory.u32(session + 84);
@@ -374,7 +379,7 @@ u32 N::players_in_515440(u32 reader) {
         if (p != 0 && memory.u16(p) == id) {
             if (p != own) set_state_byte_4f4740(p, byte);
             ++cursor;
-        } else if (id != own_id && id != host_id) {
+        } else if (!(has_own && id == own_id) && !(has_host && id == host_id)) {
             for (u32 slot = 0; slot < 4; ++slot) {
                 const u32 at = session + kWantedIds + 2 * slot;
                 if (memory.u16(at) == 0) {
@@ -615,6 +620,9 @@ void N::join_516850(u32 reader, u32 join_id, u32 player, u32 address) {
 void N::acknowledgement_516460(u32 reader, u32 player) {
     Reader r(memory, reader);
     r.need(28, "acknowledgement shorter than its seven numbers");
+    // A record lies inside one datagram: a view whose ids would be walked
+    // past a datagram's bytes is no record the parse made.
+    if (r.more() && r.left() > 1304) refuse("acknowledgement longer than a datagram");
     // Ids of two bytes each: a stray byte refuses the record before any of
     // it is stored.
     if ((r.left() - 28) % 2 != 0) refuse("acknowledgement ids of broken entries");
@@ -710,8 +718,6 @@ u32 N::stranger_join_516ac0(u32 type, u32 reader, u32 address) {
 u32 N::where_516b10(u32 address, u32 reader) {
     Reader r(memory, reader);
     r.need(10, "host-location request shorter than its address");
-    const u32 session = memory.u32(kSessionWord);
-    const u32 host = session != 0 ? memory.u32(session + 92) : 0;
     Frame area(*this, 4352);
     const u32 requester = area.address();
     r.copy(requester + 580, 4);
@@ -721,6 +727,8 @@ u32 N::where_516b10(u32 address, u32 reader) {
     // the request names (else one datagram aims replies at anyone); without
     // a known source there is nobody to answer.
     if (address == 0) return 0;
+    const u32 session = memory.u32(kSessionWord);
+    const u32 host = session != 0 ? memory.u32(session + 92) : 0;
     memory.put32(requester + 580, memory.u32(address));
     memory.put16(requester + 584, memory.u16(address + 4));
     memory.put32(requester + 588, memory.u32(address));

@@ -93,6 +93,11 @@ public:
         if (left() < bytes) refuse(what);
     }
     u32 position() const { return m_.u32(r_ + 12); }
+    // Whether the position is below the length as signed numbers, the test
+    // the game's record loops make.
+    bool more() const {
+        return static_cast<std::int32_t>(m_.u32(r_ + 12)) < static_cast<std::int32_t>(m_.u32(r_ + 4));
+    }
     void seek(u32 at) { m_.put32(r_ + 12, at); }
     // The byte at `offset` from the read position, not consumed.
     u32 peek(u32 offset) const { return m_.u8(m_.u32(r_) + position() + offset); }

@@ -57,16 +57,18 @@ u32 compact_float_bits(u32 h) {
 }
 
 u32 N::write_state_4f4790(u32 player, u32 writer) {
-    const u32 n = memory.u32(player + 24);
     const u32 head[][2] = {{0, 2}, {24, 1}, {580, 4}, {584, 2}, {588, 4}, {592, 1}, {12, 1}};
     for (const auto& [offset, size] : head) put(writer, player + offset, size);
     const u32 fields[][2] = {{0, 16},  {24, 16},  {42, 1},   {64, 4},   {68, 4},   {72, 4},   {96, 4},  {100, 4},
                              {76, 16}, {104, 1},  {108, 1},  {112, 1},  {116, 1},  {120, 1},  {124, 1}};
-    for (u32 i = 0; i < n; ++i) {
+    // The count is read again before each entry and for the answer, as the
+    // game's loop reads it: a writer whose bytes run over the record changes
+    // it as it writes.
+    for (u32 i = 0; static_cast<std::int32_t>(i) < memory.i32(player + 24); ++i) {
         const u32 entry = player + 32 + kInfoSize * i;
         for (const auto& [offset, size] : fields) put(writer, entry + offset, size);
     }
-    return n;
+    return memory.u32(player + 24);
 }
 
 void N::read_state_4f4950(u32 player, u32 reader) {

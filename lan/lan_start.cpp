@@ -416,11 +416,15 @@ void N::race_work_4f5150() {
 void N::race_records_4f51e0() {
     const u32 session = memory.u32(kSessionWord);
     if (session == 0 || memory.u8(session + 7) == 0) return;
-    if (memory.u32(kRaceOption) == 0 && memory.u32(0x7D68B4) % 60 != 0) return;
-    const u32 own = own_id();
-    const u32 n = memory.u32(session + 96);
-    for (u32 i = 0; i < n && i < kLineUp; ++i) {
+    // The pass counter's remainder and the record count are signed, as the
+    // game's tests are; the own id is looked up for each record, so that a
+    // session without records reads no player.
+    if (memory.u32(kRaceOption) == 0 && memory.i32(0x7D68B4) % 60 != 0) return;
+    for (u32 i = 0; i < kLineUp && static_cast<std::int32_t>(i) < memory.i32(session + 96); ++i) {
         const u32 record = kRaceRecords + 20 * i;
+        const u32 own_record = memory.u32(session + 88);
+        if (own_record == 0) return;
+        const u32 own = memory.u16(own_record);
         const std::int32_t value = memory.i32(record + 4);
         if (low_two_cleared(memory.u16(record + 2)) != own || value < 0) continue;
         call(0x4F4FC0, {i, static_cast<u32>(value), low_two_cleared(memory.u16(record)) == own ? 1u : 0u});

@@ -202,6 +202,18 @@ inline void asked_ids_and_position(const TwinRulingInput& in, void (*emit)(void*
     emit(user, in.args[0] + 12, 4);
     if (in.count > 1) emit(user, in.args[1] + 612, 8);
 }
+// An acknowledgement whose sender's asked-id words lie over the view's
+// length or read position, which the parse never hands over (a player
+// record is the session's, the view the datagram's): an id stored there
+// moves the view under the loop, and only then do its two tests, two bytes
+// left (native) and the signed position below the length (the game's),
+// answer apart.
+inline bool asked_ids_over_the_view(const TwinRulingInput& in) {
+    if (in.count < 2) return false;
+    const std::uint64_t ids = in.args[1] + std::uint64_t{612}, view = in.args[0];
+    auto over = [&](std::uint64_t at, std::uint64_t n) { return ids < at + n && at < ids + 8; };
+    return over(view + 4, 4) || over(view + 12, 4);
+}
 // A race state view whose read position is not 1, its record's first
 // payload byte, and long enough for the sum: the parse hands over none.
 inline bool race_state_view_moved(const TwinRulingInput& in) {
@@ -220,6 +232,40 @@ inline bool own_or_host_unmapped(const TwinRulingInput& in) {
     return false;
 }
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
+// A tagged value's destination past the bytes its header says are read:
+// the native row's description keeps them, the translation's clears the
+// whole word first. Its callers read the value and drop it.
+inline void value_bytes_past_those_read(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                        void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (in.count < 2 || m == nullptr || m->find(in.self, 16) == nullptr) return;
+    const std::uint32_t at = m->u32(in.self) + m->u32(in.self + 12);
+    if (m->find(at, 1) == nullptr) return;
+    const std::uint32_t n = (m->u8(at) >> 6) + 1u;
+    if (n < 4) emit(user, in.args[1] + n, 4 - n);
+}
+// A join whose sender's address record lies over the joining player's
+// address words, which the parse never hands over (the record is the
+// datagram's source, the player the session's): the native row reads the
+// request's fields before it stores any, the translation reads them into
+// the player's words first, as the game does; only those two records'
+// bytes differ.
+inline bool sender_over(std::uint32_t player, std::uint32_t sender) {
+    const std::uint64_t p = std::uint64_t{player} + 580, a = sender;
+    return sender != 0 && a < p + 12 && p < a + 12;
+}
+inline bool join_sender_over_the_player(const TwinRulingInput& in) {
+    if (in.routine == 0x516850) return in.count > 2 && sender_over(in.args[1], in.args[2]);
+    return in.count > 3 && in.args[0] == 10 && sender_over(in.args[2], in.args[3]);
+}
+inline void join_addresses(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    const std::size_t first = in.routine == 0x516850 ? 1 : 2;
+    emit(user, in.args[first] + 580, 12);
+    emit(user, in.args[first + 1], 12);
+}
+// A host message handed on by the gate (its type the first word) that is
+// the line-up table's.
+inline bool line_up_table_message(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 5; }
 inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 && in.args[1] == 0; }
 // A player record holds four seats, and the state reader refuses a block
 // of more: a seat count past four, which no record the module keeps holds,
@@ -398,6 +444,27 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
+    // A join whose sender's address record lies over the player's address.
+    {0x516850, kTwinRuledBytes, lan_twin_rulings_detail::join_sender_over_the_player,
+     "with the sender's address over the player's the native row stores the fields it read first, the "
+     "translation reads them into the player's words",
+     0, 0, lan_twin_rulings_detail::join_addresses},
+    {0x516C10, kTwinRuledBytes, lan_twin_rulings_detail::join_sender_over_the_player,
+     "with the sender's address over the player's the native row stores the fields it read first, the "
+     "translation reads them into the player's words",
+     0, 0, lan_twin_rulings_detail::join_addresses},
+    // The tagged value's word past its bytes read.
+    {0x491C50, kTwinRuledBytes, lan_twin_rulings_detail::always,
+     "the native row keeps the value word's bytes past those read, the translation clears them", 0, 0,
+     lan_twin_rulings_detail::value_bytes_past_those_read},
+    // The same byte where the guest's dispatch and the version gate hand
+    // that message on.
+    {0x515C30, kTwinRuledBytes, lan_twin_rulings_detail::line_up_table_message,
+     "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
+     1},
+    {0x5157B0, kTwinRuledBytes, lan_twin_rulings_detail::line_up_table_message,
+     "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
+     1},
     // A null category name: the game's hash reads the byte at 0 and faults,
     // which the translation keeps (the game's own behaviour on guest
     // memory); the native row hashes no byte. Its callers name a category.
@@ -441,6 +508,13 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // sum first, as the game does, and drops the record whose sum disagrees.
     {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_view_moved,
      "the native row refuses a race state view not at its record's start, the translation reads its sum first"},
+    // An acknowledgement whose sender record lies over its own view: the
+    // native row stops with fewer than two bytes left, the translation
+    // reads on while the position is below the length and is refused past
+    // the bytes held.
+    {0x516460, kTwinRuledRefusal, lan_twin_rulings_detail::asked_ids_over_the_view,
+     "with the asked-id words over the view's length or position the native row stops with a byte left, the "
+     "translation reads on to its refusal"},
     // The player list under an own or host word that names no record: the
     // native row refuses it before the first pair, the translation reads
     // those ids only for a pair the session lacks.

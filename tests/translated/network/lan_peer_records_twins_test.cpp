@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "../../lan/transport_rig.h"
+#include "lan_peer_records_cases.h"
+#include "lan_twins_module.h"
 #include "support/lan_race_harness.h"
 #include "support/lan_twin_rulings.h"
 
@@ -111,44 +113,13 @@ bool dropped(TransportRig& r, const Bytes& record, u32 from_id, const char* from
 
 // ---- Host updates on a guest ---------------------------------------------------------------
 
-void sequenced_updates(bool) {
+void sequenced_updates(bool translated) {
+    // The race settings, lobby counters and ready cases are the table's
+    // (lan_peer_records_cases.h); the stored line-up's follow.
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
-    const u32 s = r.make_session({host, own}, own, host, false);
-    const u32 held1 = s + 104 + 4;
-    // Race settings (type 1): equal and lower sequences are not applied.
-    struct Step {
-        u32 sequence;
-        std::uint8_t fill;
-        bool applied;
-    };
-    r.m.put32(held1, 5);
-    const Step steps[] = {{5, 0x11, false}, {4, 0x22, false}, {0x80000000u, 0x33, false}, {6, 0x44, true}};
-    for (const Step& st : steps) {
-        fill(r, 0x65A7A4, 40, 0xEE);
-        EXPECT_EQ(call(0x515C30, 0, {1, reader(r, update(1, st.sequence, Bytes(40, st.fill)))}) & 0xFF, 1u);
-        EXPECT_EQ(r.m.u8(0x65A7A4 + 39), st.applied ? st.fill : 0xEE) << st.sequence;
-        EXPECT_EQ(r.m.u32(held1), st.applied ? st.sequence : 5u) << st.sequence;
-    }
-    // Type 0 on another session than the LAN session object reads nothing
-    // and is taken.
-    fill(r, kLobby, 20, 0x5A);
-    call(0x515C30, 0, {0, reader(r, update(0, 1, Bytes(20, 0x01)))});
-    EXPECT_EQ(r.m.u32(kLobby + 8), 0x5A5A5A5Au);
-    EXPECT_EQ(r.m.u32(s + 104), 1u);
-    // While the own player is not active nothing is applied.
-    r.m.put32(own + 8, 0);
-    call(0x515C30, 0, {1, reader(r, update(1, 9, Bytes(40, 0x66)))});
-    EXPECT_EQ(r.m.u32(held1), 6u);
-    r.m.put32(own + 8, 1);
-    // Ready (type 6): the race number's low byte, past race 255 too.
-    r.m.put32(0x7D68A4, 0x105);
-    for (const auto& [byte, ready] : {std::pair<u32, int>{6, 0}, {5, 1}}) {
-        r.m.put8(0x850B24, 0);
-        EXPECT_EQ(call(0x515780, 0, {reader(r, {6, static_cast<std::uint8_t>(byte)})}) & 0xFF, 1u);
-        EXPECT_EQ(r.m.u8(0x850B24), ready) << byte;
-    }
+    r.make_session({host, own}, own, host, false);
     // The stored line-up (type 4), kept whole from its type byte on; the
     // record is copied, not read through its view, whose read position stays.
     const u32 buffer = r.s.heap->alloc(256);
@@ -197,6 +168,26 @@ void sequenced_updates(bool) {
     EXPECT_EQ(r.m.u32(0x850B30), 4u);
     EXPECT_EQ(r.m.u32(nowhere + 12), 46u);
     r.m.put32(kLineUpTable, table);
+    // Handed on by the gate, the line-up table's received byte is the one
+    // the ruling names, as it is for the handler: the native row's is the
+    // entry count's low byte, the translation's 1. Another message's is not.
+    std::size_t named = 0;
+    for (const u32 routine : {0x515C30u, 0x5157B0u}) {
+        for (const u32 type : {1u, 5u}) {
+            const u32 words[3] = {type, 0, 0};
+            test_support::lan_twin_ruled_bytes({routine, 0, words, 3, &r.m}, [&](u32 at, u32 length) {
+                EXPECT_EQ(type, 5u) << std::hex << routine;
+                EXPECT_EQ(at, 0x850B2Cu);
+                EXPECT_EQ(length, 1u);
+                ++named;
+            });
+        }
+    }
+    EXPECT_EQ(named, 2u);
+    r.m.put8(0x850B2C, 0);
+    EXPECT_EQ(call(0x515C30, 0, {5, reader(r, update(5, 7, cat({{9}, Bytes(64, 0x55)})))}) & 0xFF, 1u);
+    EXPECT_EQ(r.m.u32(0x850B34), 2u);
+    EXPECT_EQ(r.m.u8(0x850B2C), translated ? 1 : 2);
 }
 
 void players_and_online_ids(bool translated) {
@@ -209,27 +200,11 @@ void players_and_online_ids(bool translated) {
     r.m.put32(own + 24, 1);
     r.m.put32(host + 24, 1);
     r.m.put32(p12 + 24, 2);
-    // The host names itself, the own player, 12 and a stranger 20: 16 leaves,
-    // 20 is asked for, and the sequence stays for the next copy.
-    const Bytes list = {4, 0, 0x03, 8, 0, 0x05, 12, 0, 0x02, 20, 0, 0x01};
-    call(0x515C30, 0, {2, reader(r, update(2, 1, list))});
-    EXPECT_EQ(r.m.u32(s + 20), 3u);
-    EXPECT_EQ(r.m.u32(s + 32), p12);
-    EXPECT_EQ(r.m.u32(s + 84), 4u);
-    EXPECT_EQ(r.m.u16(s + 64 + 6), 20u);
-    EXPECT_EQ(r.m.u16(s + 134), 20u);
-    EXPECT_EQ(r.m.u32(host + 8), 3u);
-    EXPECT_EQ(r.m.u32(own + 8), 1u) << "the own state byte is the guest's own";
-    EXPECT_EQ(r.m.u32(s + 104 + 8), 0u);
-    // Online ids: 12's second slot; the own player's slot keeps its id; a
-    // slot of an unknown player keeps the sequence.
-    r.m.put32(own + 88, 0x99);
-    call(0x515C30, 0, {3, reader(r, update(3, 2, cat({le(0x09, 2), le(7, 4), le(0x0D, 2), le(0x11223344, 4)})))});
-    EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x11223344u);
-    EXPECT_EQ(r.m.u32(own + 88), 0x99u);
-    EXPECT_EQ(r.m.u32(s + 104 + 12), 2u);
-    call(0x515C30, 0, {3, reader(r, update(3, 3, cat({le(0x19, 2), le(5, 4)})))});
-    EXPECT_EQ(r.m.u32(s + 104 + 12), 2u);
+    // The list's and the online ids' own cases are the table's
+    // (lan_peer_records_cases.h); here the ruled ones, over the session as
+    // the list left it: 12's second slot holds its online id.
+    s = r.make_session({host, own, p12}, own, host, false);
+    r.m.put32(p12 + 88 + 136, 0x11223344);
     // A view whose length word has its top bit set, which no datagram
     // makes, the bytes left whole entries: the ruling names it and not the
     // same record held whole; the native row reads entries while six bytes
@@ -252,25 +227,6 @@ void players_and_online_ids(bool translated) {
         EXPECT_ANY_THROW(r.n.online_ids_in_5155a0(wide));
         EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x55667788u);
     }
-    // Five strangers: four asked for, the fifth dropped.
-    s = r.make_session({host, own}, own, host, false);
-    Bytes five;
-    for (u32 id : {20u, 24u, 28u, 32u, 36u}) five = cat({five, le(id, 2), {1}});
-    EXPECT_EQ(call(0x515440, 0, {reader(r, cat({{2}, five}))}) & 0xFF, 0u);
-    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(r.m.u16(s + 134 + 2 * k), 20u + 4 * k) << k;
-    EXPECT_EQ(r.m.u32(s + 20), 2u);
-    // The host named while not in the list: neither mirrored nor asked for.
-    s = r.make_session({own}, own, host, false);
-    EXPECT_EQ(call(0x515440, 0, {reader(r, {2, 4, 0, 0x03, 8, 0, 0x05})}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u16(s + 134), 0u);
-    // An empty list: every player but the own and the host leaves.
-    s = r.make_session({host, own, p12, p16}, own, host, false);
-    r.m.put32(s + 84, 0xFFFFFFFF);
-    EXPECT_EQ(call(0x515440, 0, {reader(r, {2})}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(s + 20), 2u);
-    EXPECT_EQ(r.m.u32(s + 84), 0u);
-    EXPECT_EQ(r.m.u32(s + 24), host);
-    EXPECT_EQ(r.m.u32(s + 28), own);
     // An own word that names no record, which the session never holds: the
     // ruling names it and not the session as made; over an empty list the
     // native row refuses before it, the translation reads no id.
@@ -288,6 +244,22 @@ void players_and_online_ids(bool translated) {
         // Asked directly: a refused row counts a fault the table checks.
         EXPECT_ANY_THROW(r.n.players_in_515440(reader(r, {2})));
     }
+    // A player list behind a view whose read position has its top bit set,
+    // which no datagram makes: both read while the position is below the
+    // length as signed numbers, as the game's loop does, and are refused
+    // past the bytes held, the session's list as it was.
+    s = r.make_session({host, own, p12}, own, host, false);
+    const u32 moved = reader(r, {2, 12, 0, 0x02});
+    r.m.put32(moved + 12, 0x80000001u);
+    if (translated) {
+        const u32 faults = r.s.stats.faults;
+        EXPECT_FALSE(lan_test::invoke(0x515440, 0, {moved}).first);
+        r.s.stats.faults = faults;
+    } else {
+        // Asked directly, as the ruled rows above are.
+        EXPECT_ANY_THROW(r.n.players_in_515440(moved));
+    }
+    EXPECT_EQ(r.m.u32(s + 20), 3u);
 }
 
 // ---- The host's other records on a guest ------------------------------------------------------
@@ -322,17 +294,10 @@ void welcome_start_other_sync(bool translated) {
         EXPECT_EQ(r.m.u32(own + 588), MemoryLan::ip("10.0.0.2")) << c.port;
         EXPECT_EQ(first_queued(r, host), 12u) << c.port;
     }
-    // The start: the joined race number, the own player active once.
+    // The start's cases are the table's (lan_peer_records_cases.h); the
+    // own player active as a start leaves it.
     s = r.make_session({host, own}, own, host, false);
-    r.m.put32(own + 8, 0);
-    call(0x515C30, 0, {13, reader(r, cat({{13}, le(7, 4), block(4)}))});
-    EXPECT_EQ(r.m.u32(0x7D68A8), 7u);
-    EXPECT_EQ(r.m.u32(own + 8), 2u);
-    EXPECT_EQ(r.m.u8(s + 6), 1);
     r.m.put32(own + 8, 3);
-    call(0x515C30, 0, {13, reader(r, cat({{13}, le(8, 4), block(4)}))});
-    EXPECT_EQ(r.m.u32(own + 8), 3u);
-    EXPECT_EQ(r.m.u32(0x7D68A8), 8u);
     // Another player: an id the guest lacks takes a free record; with all
     // ten records in use nothing is read.
     call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x14)}))});
@@ -346,25 +311,11 @@ void welcome_start_other_sync(bool translated) {
     call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x80)}))});
     EXPECT_EQ(r.m.u32(s + 20), 10u);
     for (u32 k = 0; k < 10; ++k) EXPECT_NE(r.m.u16(ten[k]), 0x80u) << k;
-    // The sync: without its value -1; a greater sum asks again; an equal or
-    // lower one does not; the value is zero-extended.
     const u32 host2 = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own2 = r.make_player(1, 0x0008, "10.0.0.2", 1);
     s = r.make_session({host2, own2}, own2, host2, false);
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 2);
-    struct Sync {
-        u32 sum;
-        Bytes value;
-        u32 stored;
-        int resync;
-    };
-    const Sync syncs[] = {{14, {}, 0xFFFFFFFF, 0}, {13, {0xFF, 0xFF}, 0xFFFF, 0}, {15, {0x10, 0x00}, 0x10, 1}};
-    for (const Sync& c : syncs) {
-        r.m.put8(s + 132, 0);
-        call(0x515C30, 0, {15, reader(r, cat({{15}, le(c.sum, 4), c.value}))});
-        EXPECT_EQ(r.m.u32(s + 164), c.stored) << c.sum;
-        EXPECT_EQ(r.m.u8(s + 132), c.resync) << c.sum;
-    }
+    // The sync's own cases are the table's (lan_peer_records_cases.h).
     // A view whose length word has its top bit set, which no datagram
     // makes: the ruling names it and not the same record held whole; the
     // native row reads the value while two bytes are left, the translation
@@ -454,6 +405,32 @@ void joins(bool) {
     EXPECT_EQ(r.m.u16(g), id);
     EXPECT_EQ(r.m.u32(kLobby + 8), 3u);
     EXPECT_GT(queued_bytes(r, g), queued);
+    // A sender's address record that lies over the joining player's own
+    // address words, which the parse never hands over: the ruling names
+    // those two records' bytes alone, and not a sender elsewhere nor another
+    // record type; the join itself is as any repeat join, welcomed with the
+    // same id.
+    {
+        const u32 over = g + 580 + 4;
+        r.m.put32(over, MemoryLan::ip("10.0.0.3"));
+        r.m.put16(over + 4, 41455);
+        const u32 view = join(0x77, 2, 0);
+        auto ruled = [&](u32 type, u32 sender) {
+            std::vector<std::pair<u32, u32>> out;
+            const u32 words[4] = {type, view, g, sender};
+            test_support::lan_twin_ruled_bytes({0x516C10, 0, words, 4, &r.m},
+                                               [&](u32 at, u32 length) { out.push_back({at, length}); });
+            return out;
+        };
+        EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}}));
+        EXPECT_TRUE(ruled(10, source).empty());
+        EXPECT_TRUE(ruled(12, over).empty());
+        const u32 before = queued_bytes(r, g);
+        EXPECT_EQ(call(0x516C10, 0, {10, view, g, over}) & 0xFF, 1u);
+        EXPECT_EQ(r.m.u16(g), id);
+        EXPECT_NE(r.m.u32(g + 8), 7u);
+        EXPECT_GT(queued_bytes(r, g), before);
+    }
     call(0x516C10, 0, {10, join(0x77, 1, 0), g, source});
     EXPECT_EQ(r.m.u32(g + 8), 7u);
     // A key that is not the record's retires it silently.
@@ -501,26 +478,21 @@ void where_ack_state(bool translated) {
     EXPECT_EQ(Bytes(answers[0].bytes.begin() + 3, answers[0].bytes.begin() + 7), le(MemoryLan::ip("10.0.0.2"), 4));
     EXPECT_EQ(answers[0].bytes[7] | answers[0].bytes[8] << 8, 41455);
     EXPECT_EQ(Bytes(answers[0].bytes.begin() + 9, answers[0].bytes.end()), Bytes(4, 0));
-    // Acknowledgements: all held marks nothing, type 3 behind alone marks
-    // +603; ids kept four at most, the rest cleared.
+    // With no source known the record is taken and nobody is answered, not
+    // even the address the request names.
+    EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
+    EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, 0}) & 0xFF, 1u);
+    // Nor is the session asked for the host's address: a session word that
+    // names no record is never read.
+    r.m.put32(platform::lan::kSessionWord, 0x10);
+    EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
+    r.m.put32(platform::lan::kSessionWord, s);
+    EXPECT_TRUE(r.at("10.0.0.7").empty());
+    EXPECT_TRUE(r.at("10.0.0.9").empty());
+    // The acknowledgements' and the state byte's own cases are the table's
+    // (lan_peer_records_cases.h); here the ruled ones, the host holding
+    // sequence 3 of every message.
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 3);
-    struct Ack {
-        const char* what;
-        u32 behind;  // the type behind, or 7 for none
-        std::vector<u32> ids;
-    };
-    const Ack acks[] = {{"all held", 7, {}}, {"type 3 behind", 3, {0x0C, 0x10}}, {"five ids", 7, {1, 2, 3, 4, 5}}};
-    for (const Ack& a : acks) {
-        for (u32 t = 0; t < 7; ++t) r.m.put8(g + 600 + t, 0);
-        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-        Bytes b = {8};
-        for (u32 t = 0; t < 7; ++t) b = cat({b, le(t == a.behind ? 2 : 3, 4)});
-        for (u32 id : a.ids) b = cat({b, le(id, 2)});
-        EXPECT_EQ(call(0x516C10, 0, {8, reader(r, b), g, 0}) & 0xFF, 1u) << a.what;
-        for (u32 t = 0; t < 7; ++t) EXPECT_EQ(r.m.u8(g + 600 + t), t == a.behind ? 1 : 0) << a.what << t;
-        for (u32 u = 0; u < 4; ++u)
-            EXPECT_EQ(r.m.u16(g + 612 + 2 * u), u < a.ids.size() ? a.ids[u] : 0u) << a.what << u;
-    }
     // An acknowledgement behind a view whose length word has its top bit
     // set, which no datagram makes: the ruling names it and not the same
     // record held whole; the native row reads ids while two bytes are left
@@ -544,6 +516,60 @@ void where_ack_state(bool translated) {
         EXPECT_ANY_THROW(r.n.acknowledgement_516460(wide, g));
         EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
     }
+    // An acknowledgement longer than a datagram, which the parse never
+    // hands over, is refused by both before anything of it is stored: its
+    // ids are not walked.
+    {
+        Bytes b = cat({{8}, Bytes(28, 0)});
+        b.resize(1401, 0x0C);
+        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
+        const u32 faults = r.s.stats.faults;
+        if (translated) {
+            EXPECT_FALSE(lan_test::invoke(0x516C10, 0, {8, reader(r, b), g, 0}).first);
+        } else {
+            EXPECT_ANY_THROW(r.n.acknowledgement_516460(reader(r, b), g));
+        }
+        r.s.stats.faults = faults;
+        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0xEEEEu) << u;
+    }
+    // An acknowledgement whose sender record lies over its own view, which
+    // the parse never hands over: the second asked id lands on the view's
+    // read position and moves it to the last byte. The ruling names it and
+    // not the sender as made; the native row stops with one byte left, the
+    // translation reads on and is refused past the bytes held.
+    {
+        const u32 block = r.s.heap->alloc(1024);
+        fill(r, block, 1024, 0);
+        const u32 over = block, view = block + 602;
+        r.m.put32(over + 8, 1);
+        Bytes b = {8};
+        for (u32 t = 0; t < 7; ++t) b = cat({b, le(3, 4)});
+        b = cat({b, le(0x0C, 2), le(32, 2)});
+        const u32 buffer = r.s.heap->alloc(40);
+        std::memcpy(r.m.at(buffer, b.size(), true), b.data(), b.size());
+        r.m.put32(view, buffer);
+        r.m.put32(view + 4, static_cast<u32>(b.size()));
+        r.m.put32(view + 8, static_cast<u32>(b.size()));
+        r.m.put32(view + 12, 1);
+        auto over_ruled = [&](u32 v, u32 sender) {
+            const u32 words[2] = {v, sender};
+            return (test_support::lan_twin_ruled({0x516460, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) !=
+                   0;
+        };
+        EXPECT_FALSE(over_ruled(view, g));
+        EXPECT_FALSE(over_ruled(reader(r, b), over));
+        EXPECT_TRUE(over_ruled(view, over));
+        if (translated) {
+            const u32 faults = r.s.stats.faults;
+            EXPECT_FALSE(lan_test::invoke(0x516C10, 0, {8, view, over, 0}).first);
+            r.s.stats.faults = faults;
+        } else {
+            EXPECT_NO_THROW(r.n.acknowledgement_516460(view, over));
+            EXPECT_EQ(r.m.u32(view + 12), 32u);
+            EXPECT_EQ(r.m.u16(over + 612), 0x0Cu);
+            EXPECT_EQ(r.m.u32(view), buffer);
+        }
+    }
     // Guest state: answered with the start each time; the race number less
     // one under LAN mode 4, as it is under 0.
     r.m.put32(0x7D68A4, 9);
@@ -564,12 +590,6 @@ void where_ack_state(bool translated) {
     EXPECT_EQ(r.m.u32(g + 8), 2u);
     EXPECT_EQ(queued_bytes(r, g), 0u);
     r.m.put32(s + 92, me);
-    // The state byte alone, and with whole tagged values.
-    r.m.put32(g + 24, 1);
-    call(0x516C10, 0, {16, reader(r, {16, 0x03}), g, 0});
-    EXPECT_EQ(r.m.u32(g + 8), 3u);
-    call(0x516C10, 0, {16, reader(r, {16, 0x02, 0x41, 1, 2, 0x05, 7}), g, 0});
-    EXPECT_EQ(r.m.u32(g + 8), 2u);
 }
 
 // ---- Refused records ------------------------------------------------------------------------
@@ -631,6 +651,8 @@ void refused(bool) {
 
 void records_table(bool translated) {
     const std::uint32_t faults = platform::native_network_stats().faults;
+    for (const std::string& f : run_twins_on_module(lan_peer_records_cases::peer_records_cases(), translated))
+        ADD_FAILURE() << f;
     sequenced_updates(translated);
     players_and_online_ids(translated);
     welcome_start_other_sync(translated);

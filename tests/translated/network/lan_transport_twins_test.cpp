@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "../../lan/transport_rig.h"
+#include "lan_transport_cases.h"
+#include "lan_twins_module.h"
 #include "support/lan_race_harness.h"
 #include "support/lan_twin_rulings.h"
 #include "frontend/frontend_text.h"
@@ -74,30 +76,19 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 
 void packet_fields(bool translated) {
     TransportRig r;
-    struct Tagged {
-        u32 tag, value;
-        Bytes bytes;
-    };
-    const Tagged tagged[] = {{3, 0, {0x03, 0x00}},
-                             {1, 0xFF, {0x01, 0xFF}},
-                             {1, 0x100, {0x41, 0x00, 0x01}},
-                             {1, 0xFFFF, {0x41, 0xFF, 0xFF}},
-                             {1, 0x10000, {0x81, 0x00, 0x00, 0x01}},
-                             {1, 0xFFFFFF, {0x81, 0xFF, 0xFF, 0xFF}},
-                             {1, 0x1000000, {0xC1, 0x00, 0x00, 0x00, 0x01}},
-                             {5, 0xFFFFFFFF, {0xC5, 0xFF, 0xFF, 0xFF, 0xFF}}};
-    for (const Tagged& t : tagged) {
-        const u32 w = r.message(Bytes(8, 0xEE));
-        r.m.put32(w + 8, 0);
-        call(0x4918A0, w, {t.tag, t.value});
-        EXPECT_EQ(r.m.u32(w + 8), t.bytes.size()) << t.value;
-        EXPECT_EQ(r.guest(r.m.u32(w + 4), t.bytes.size()), t.bytes) << t.value;
-    }
     // The header 0x85: tag 5, three value bytes, the value's top byte 0.
     const u32 rd = reader(r, {0x85, 0x01, 0x02, 0x03, 0xAA}, 0);
     const u32 cells = r.s.heap->alloc(8);
     r.m.put32(cells, 0xEEEEEEEE);
     r.m.put32(cells + 4, 0xEEEEEEEE);
+    // The ruling lets the value word's byte past the three read differ, and
+    // nothing else; the tag word and the position are compared.
+    std::vector<std::pair<u32, u32>> ruled;
+    const u32 words[2] = {cells, cells + 4};
+    test_support::lan_twin_ruled_bytes({0x491C50, rd, words, 2, &r.m},
+                                       [&](u32 at, u32 length) { ruled.push_back({at, length}); });
+    EXPECT_EQ(ruled, (std::vector<std::pair<u32, u32>>{{cells + 7, 1}}));
+    EXPECT_EQ(test_support::lan_twin_ruled({0x491C50, rd, words, 2, &r.m}), 0u);
     call(0x491C50, rd, {cells, cells + 4});
     EXPECT_EQ(r.m.u32(cells), 5u);
     // The translation clears the value word first; the native row keeps the
@@ -120,35 +111,6 @@ void packet_fields(bool translated) {
         EXPECT_EQ(r.m.u32(cells + 4), 0xEEEEEEEEu);
         EXPECT_EQ(r.m.u32(spent + 12), 2u);
     }
-    // Sums: 0x80 + 0x80 wraps to 0; counts of 0 and -1 sum nothing.
-    const u32 sums = reader(r, {0x80, 0x80, 0x05}, 0);
-    EXPECT_EQ(call(0x491840, sums, {0, 2}) & 0xFF, 0u);
-    EXPECT_EQ(call(0x491840, sums, {0, 3}) & 0xFF, 5u);
-    EXPECT_EQ(call(0x491840, sums, {0, 0}) & 0xFF, 0u);
-    EXPECT_EQ(call(0x491840, sums, {1, 0xFFFFFFFF}) & 0xFF, 0u);
-    // The change flag: equal bytes leave it, one differing byte sets it, and
-    // it stays through later equal writes; a write inside the bytes held
-    // keeps the length.
-    Bytes ten(10);
-    for (u32 i = 0; i < 10; ++i) ten[i] = static_cast<std::uint8_t>(i + 1);
-    const u32 w = r.message(ten);
-    const u32 source = r.s.heap->alloc(4);
-    r.m.put8(source, 1);
-    r.m.put8(source + 1, 2);
-    r.m.put8(source + 2, 9);
-    const u32 written = call(0x491940, w, {source, 2});
-    if (translated) {
-        EXPECT_EQ(written, 2u);  // the native row answers 0
-    }
-    EXPECT_EQ(r.m.u8(w + 22), 0);
-    EXPECT_EQ(r.m.u32(w + 8), 10u);
-    EXPECT_EQ(r.m.u32(w + 16), 2u);
-    call(0x491940, w, {source + 2, 1});
-    EXPECT_EQ(r.m.u8(w + 22), 1);
-    r.m.put32(w + 16, 0);
-    call(0x491940, w, {source, 2});
-    EXPECT_EQ(r.m.u8(w + 22), 1);
-    EXPECT_EQ(r.guest(r.m.u32(w + 4), 3), (Bytes{1, 2, 9}));
     // A source that runs past the end of memory (here the native scratch
     // stack's top, unused between calls): both writes copy byte by byte as
     // the game's loop does, so the bytes before the missing one stand in
@@ -269,53 +231,6 @@ void queue_and_flush(bool) {
     r.m.put32(p + 588, 0);
     call(0x4F4D80, p);
     EXPECT_EQ(out_length(r, p), 0u);
-}
-
-// ---- The state record and the race-record feed ----------------------------------------
-
-void state_and_feed(bool) {
-    TransportRig r;
-    const u32 p = r.make_player(2, 0x0010, "10.0.0.5");
-    const u32 w = r.message(Bytes(400, 0));
-    r.m.put32(w + 8, 0);
-    r.m.put32(p + 24, 0);
-    EXPECT_EQ(call(0x4F4790, p, {w}), 0u);
-    EXPECT_EQ(r.m.u32(w + 8), 15u);
-    r.m.put32(w + 8, 0);
-    r.m.put32(w + 16, 0);
-    r.m.put32(p + 24, 1);
-    for (u32 i = 0; i < 16; ++i) r.m.put8(p + 32 + i, static_cast<std::uint8_t>('A' + i));  // no terminator
-    r.m.put32(p + 32 + 0x68, 0x1234);
-    EXPECT_EQ(call(0x4F4790, p, {w}), 1u);
-    EXPECT_EQ(r.m.u32(w + 8), 90u);
-    const u32 data = r.m.u32(w + 4);
-    EXPECT_EQ(r.guest(data + 15, 16), Bytes({'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P'}));
-    EXPECT_EQ(r.m.u8(data + 84), 0x34);
-    // The feed: 119 ticks feed nothing, 120 every own entry with a value.
-    const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
-    const u32 s = r.make_session({own}, own, own, true);
-    r.m.put32(s + 0x60, 3);
-    const u32 rows[3][3] = {{0x0004, 0x0005, 7}, {0x0005, 0x0008, 9}, {0x0004, 0x0004, 0xFFFFFFFF}};
-    for (u32 i = 0; i < 3; ++i) {
-        r.m.put16(0x7D68E0 + 20 * i, static_cast<std::uint16_t>(rows[i][0]));
-        r.m.put16(0x7D68E0 + 20 * i + 2, static_cast<std::uint16_t>(rows[i][1]));
-        r.m.put32(0x7D68E0 + 20 * i + 4, rows[i][2]);
-        r.m.put32(0x7D68E0 + 20 * i + 8, 0);
-        r.m.put8(0x7D68E0 + 20 * i + 12, 0);
-    }
-    r.m.put32(0x850B00, 0);
-    // What the race record update stores tells which entries were fed.
-    auto stored = [&](u32 i) { return std::pair{r.m.u32(0x7D68E0 + 20 * i + 8), u32{r.m.u8(0x7D68E0 + 20 * i + 12)}}; };
-    r.m.put32(0x7D68B4, 119);
-    call(0x4F51E0, 0);
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(stored(i), (std::pair{0u, 0u})) << "119 ticks feed nothing: " << i;
-    r.m.put32(0x7D68B4, 120);
-    call(0x4F51E0, 0);
-    // Entry 0 (B carries the own id in sub-player slot 1) alone, as this
-    // machine's own: entry 1 matches in A only, entry 2 has no value.
-    EXPECT_EQ(stored(0), (std::pair{7u, 1u}));
-    EXPECT_EQ(stored(1), (std::pair{0u, 0u}));
-    EXPECT_EQ(stored(2), (std::pair{0u, 0u}));
 }
 
 // ---- In-race records ---------------------------------------------------------------------
@@ -1126,9 +1041,9 @@ void closing(bool) {
 }
 
 void transport_table(bool translated) {
+    for (const std::string& f : run_twins_on_module(lan_transport_cases::transport_cases(), translated)) ADD_FAILURE() << f;
     packet_fields(translated);
     queue_and_flush(translated);
-    state_and_feed(translated);
     in_race(translated);
     lobby_records(translated);
     parse(translated);

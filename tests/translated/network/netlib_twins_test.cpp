@@ -1,7 +1,11 @@
 // One table of cases for each pair of a native row of LAN play and its
 // translation: the row runs on the started module's network memory, the
 // translation through the fixture, and both must give the case's answer.
+// The core cases are one list (netlib_core_cases.h), which the library's
+// differential target starts from too.
 #include "../../lan/lan_rig.h"
+#include "lan_twins_module.h"
+#include "netlib_core_cases.h"
 #include "network_fixture.h"
 
 namespace velora::test {
@@ -30,24 +34,6 @@ struct StringCase {
 };
 constexpr StringCase kStrings[] = {{1, 64}, {63, 64}, {64, 128}, {127, 128}};
 
-struct RoundCase {
-    std::uint32_t v, p;
-};
-constexpr RoundCase kRounds[] = {{0, 0}, {1, 1}, {3, 4}, {4, 4}, {5, 8}, {0x80000000, 0x80000000}, {0x80000001, 0}};
-
-struct HashCase {
-    const char* text;
-    std::uint32_t hash;
-};
-constexpr HashCase kHashes[] = {{"ab", 3105}, {"\xE9", 0xFFFFFFE9u}, {"", 0}, {"abc", 96354}};
-
-struct MapCase {
-    std::uint32_t wanted;
-    float load;
-    std::uint32_t buckets, threshold;
-};
-constexpr MapCase kMaps[] = {{4, 0.75f, 4, 3}, {5, 0.75f, 8, 6}, {0, 0.75f, 0, 0}, {4, 0.0f, 4, 3}, {4, -2.0f, 4, 3}};
-
 TEST_F(NetworkTest, TwinCasesThroughTheTranslation) {
     f.image(0x619A34, {0, 0, 0, 0});
     f.image32(0x62806C, {bits(10.0f)});
@@ -57,14 +43,19 @@ TEST_F(NetworkTest, TwinCasesThroughTheTranslation) {
         EXPECT_EQ(f.u32(h - 4), c.capacity);
         EXPECT_EQ(f.u32(h - 12), 1u);
     }
-    for (const RoundCase c : kRounds) EXPECT_EQ(f.run(0x5253D0, 0, {c.v}).eax, c.p);
-    for (const HashCase c : kHashes) EXPECT_EQ(f.run(0x5254A0, 0, {string(c.text)}).eax, c.hash) << c.text;
-    for (const MapCase c : kMaps) {
-        const std::uint32_t map = f.bump(24);
-        f.run(0x5255A0, map, {c.wanted, bits(c.load)});
-        EXPECT_EQ(f.u32(map + 4), c.buckets);
-        EXPECT_EQ(f.u32(map + 12), c.threshold);
-        EXPECT_EQ(f.u32(map + 8), bits(c.load > 0 ? c.load : 0.75f));
+    // The core cases, each on zeroed scratch; equality may free.
+    f.put32(0x85DE90, kNetFreeHook);
+    f.block(test_support::kTwinScratch, test_support::kTwinScratchSize);
+    for (const test_support::TwinCase& c : netlib_core_cases::core_cases()) {
+        for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(test_support::kTwinScratch + i, 0);
+        std::vector<std::string> faults;
+        auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args,
+                        std::uint32_t& result) {
+            result = f.run(routine, self, args).eax;
+            return true;
+        };
+        test_support::run_twin_case(c, test_support::kTwinScratch, f.memory, call, true, faults);
+        for (const std::string& text : faults) ADD_FAILURE() << text;
     }
 }
 
@@ -77,26 +68,8 @@ TEST(NetlibTwins, TwinCasesThroughTheNativeRows) {
         EXPECT_EQ(m.u32(h - 4), c.capacity);
         EXPECT_EQ(m.u32(h - 12), 1u);
     }
-    for (const RoundCase c : kRounds) EXPECT_EQ(l.n.pow2_5253d0(c.v), c.p);
-    for (const HashCase c : kHashes) EXPECT_EQ(l.n.string_hash_5254a0(l.string(c.text)), c.hash) << c.text;
-    for (const MapCase c : kMaps) {
-        const std::uint32_t map = l.s.heap->alloc(24);
-        std::uint32_t b;
-        std::memcpy(&b, &c.load, 4);
-        l.n.hashmap_5255a0(map, c.wanted, b);
-        EXPECT_EQ(m.u32(map + 4), c.buckets);
-        EXPECT_EQ(m.u32(map + 12), c.threshold);
-        const float kept = c.load > 0 ? c.load : 0.75f;
-        std::memcpy(&b, &kept, 4);
-        EXPECT_EQ(m.u32(map + 8), b);
-    }
+    for (const std::string& f : run_twins_on_module(netlib_core_cases::core_cases(), false)) ADD_FAILURE() << f;
 }
-
-struct EqualCase {
-    const char *a, *b;
-    std::uint32_t equal;
-};
-constexpr EqualCase kEquals[] = {{"abc", "abc", 1}, {"abc", "abcd", 0}, {"abcd", "abc", 0}, {"", "", 1}};
 
 // Core set-up with its flag, twice: the hook words after each run.
 struct CoreCase {
@@ -119,8 +92,6 @@ TEST_F(NetworkTest, TwinCoreSetUpAndEqualityThroughTheTranslation) {
         f.run(0x525340, 0, {c.second});
         for (int i = 0; i < 6; ++i) EXPECT_EQ(f.u32(kHookWords[i]), before[i]);
     }
-    f.put32(0x85DE90, kNetFreeHook);
-    for (const EqualCase c : kEquals) EXPECT_EQ(f.run(0x523D00, string(c.a), {string(c.b)}).eax & 0xFF, c.equal);
 }
 
 TEST(NetlibTwins, TwinCoreSetUpAndEqualityThroughTheNativeRows) {
@@ -150,7 +121,6 @@ TEST(NetlibTwins, TwinCoreSetUpAndEqualityThroughTheNativeRows) {
     }
     for (int i = 0; i < 6; ++i) m.put32(kHookWords[i], saved[i]);
     m.put8(0x85DEB4, ready);
-    for (const EqualCase c : kEquals) EXPECT_EQ(l.n.string_equal_523d00(l.string(c.a), l.string(c.b)), c.equal);
 }
 
 // The native root replacement destroys the old tree through the translated

@@ -404,8 +404,9 @@ void F_516850(Ctx<S>& k, kit::Eax key, kit::Ecx reader, kit::Esi player, u32 sen
 }
 
 // 0x516B10: the where-are-you answer, one datagram with the host's address
-// and the session port, sent to where the request came from (to the address
-// it names only when no source is known).
+// and the session port, sent to where the request came from. With no known
+// source nobody is answered: the address the request names is only the
+// sender's word, and answering it would aim replies at anyone.
 template <class S>
 Al F_516b10(Ctx<S>& k, kit::Esi sender, u32 reader) {
     using namespace lanmsg;
@@ -415,10 +416,9 @@ Al F_516b10(Ctx<S>& k, kit::Esi sender, u32 reader) {
     const u32 cell = locals.at(2 * kPlayerBytes + 40);
     k.template method<0x433270>(asker);
     k.template method<0x491800>(asker + 580, reader);
-    if (sender != 0) {
-        k.w32(asker + 580, k.r32(sender));
-        if (k.r16(asker + kPort) != k.r16(sender + 4)) k.w16(asker + kPort, k.r16(sender + 4));
-    }
+    if (sender == 0) return {0};
+    k.w32(asker + 580, k.r32(sender));
+    if (k.r16(asker + kPort) != k.r16(sender + 4)) k.w16(asker + kPort, k.r16(sender + 4));
     k.w32(w, lantr::kWriterVtable);
     k.w32(w + 4, w + 20);
     k.w32(w + 8, 0);
@@ -445,6 +445,9 @@ void F_516460(Ctx<S>& k, kit::Esi reader, u32 player) {
     using namespace lanmsg;
     const u32 rest = left(k, reader);
     if (rest < 28) lantr::malformed("acknowledgement shorter than its seven sequences");
+    // A record lies inside one datagram: a view whose ids would be walked
+    // past a datagram's bytes is no record the parse made.
+    if (more(k, reader) && rest > kQueueBytes) lantr::malformed("acknowledgement longer than a datagram");
     if ((rest - 28) % 2 != 0) lantr::malformed("acknowledgement ids of broken entries");
     const u32 session = k.r32(lantr::kSession);
     if (session == 0) return;

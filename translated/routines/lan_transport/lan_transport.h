@@ -267,15 +267,16 @@ u32 F_4f4790(Ctx<S>& k, u32 player, u32 packet) {
 
 // 0x4F51E0: the host hands the own player's race-record values to the
 // race-record update, every call while the race setting is on, else once
-// per 60 session ticks; a guest walks the table and hands nothing.
+// per 60 session ticks. A guest's walk of the table hands nothing and is
+// left out. The table holds six records: a count past them would hand the
+// player records behind it over as race records.
 template <class S>
 void F_4f51e0(Ctx<S>& k) {
     using namespace lantr;
     const u32 session = k.r32(kSession);
-    if (session == 0) return;
-    if (k.r8(session + 7) != 0 && k.r32(kRaceSettingsCopy) == 0 && static_cast<i32>(k.r32(kTickCounter)) % 60 != 0)
-        return;
-    for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(session + 0x60)); ++i) {
+    if (session == 0 || k.r8(session + 7) == 0) return;
+    if (k.r32(kRaceSettingsCopy) == 0 && static_cast<i32>(k.r32(kTickCounter)) % 60 != 0) return;
+    for (u32 i = 0; i < 6 && static_cast<i32>(i) < static_cast<i32>(k.r32(session + 0x60)); ++i) {
         const u32 entry = kRaceRecords + 20 * i;
         const u32 own = k.r32(session + 0x58);
         if (own == 0) return;

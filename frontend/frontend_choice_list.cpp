@@ -419,7 +419,11 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
                                                        arrow_depth, arrow_colour));
         }
 
-        walk();
+        // The game's draw follows the chain to its end, not the row count:
+        // the rows past a count that fell short still show, and one the
+        // chain lacks is not drawn. The most a list takes still bounds a
+        // chain that loops.
+        store_.walk(list_.u32(cl::kFirst), ci::kNext, cl::kMostRows, rows_);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             const Bytes row = store_.item(rows_[i]);
             const Bytes sprite = row.sub(ci::kSprite, ui_resource::kSize);

@@ -7,7 +7,8 @@
 //
 // The chain is walked from the first row and never past the row count (nor
 // past 4,096 rows, the most a list takes), so a chain that loops or runs
-// longer than the count cannot hold the host.
+// longer than the count cannot hold the host; the draw alone follows the
+// chain to its end, as the game's does, within the 4,096 rows.
 #pragma once
 
 #include <cstddef>
@@ -193,9 +194,10 @@ public:
     // running position; without, its sprite's scene with frames 2, 2 for the
     // selected row and 1, 1 for the others. The position starts at (+36, +40)
     // and advances by the spacing along y (vertical) or x after each row
-    // drawn. False for a step or a position that is not finite, a sprite
-    // entry outside the table, a text that cannot be drawn or a refused
-    // sprite request.
+    // drawn. The rows are the chain's, to its end (at most 4,096), whatever
+    // the row count says; the window steps by the count. False for a step
+    // or a position that is not finite, a sprite entry outside the table, a
+    // text that cannot be drawn or a refused sprite request.
     bool display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs);
 
     // The same, with the scroll arrows (byte +29) appended to `images`: the

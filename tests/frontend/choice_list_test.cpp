@@ -454,6 +454,7 @@ TEST(ChoiceList, ScrollArrows) {
         float clock;
         std::vector<std::pair<u32, std::pair<std::int32_t, std::int32_t>>> arrows;  // frame, (x, y)
         u32 colour;
+        std::int32_t count = -1;  // written over the row count, -1 leaves the rows' own
     };
     // Position (-180, -50), spacing 16, three rows visible; the selected
     // marker's scene is 32 pixels wide: arrows at x ((-180 - 5) - 16) + 320.
@@ -464,6 +465,12 @@ TEST(ChoiceList, ScrollArrows) {
         {"empty chain scrolled", 0, 2, 1, false, kTableAddress, 0.0f, {{0, {119, 177}}}, 0xFFFFFFFF},
         {"no table, no marker width", 8, 5, 0, false, 0, 0.0f, {{0, {135, 177}}, {2, {135, 230}}}, 0xFFFFFFFF},
         {"hidden", 8, 5, 0, true, kTableAddress, 0.0f, {}, 0},
+        // The draw walks the chain, whatever the row count says: the window
+        // still steps by the count, the rows below it still show.
+        {"a count short of the chain", 8, 3, 0, false, kTableAddress, 0.0f, {{0, {119, 177}}, {2, {119, 230}}},
+         0xFFFFFFFF, 4},
+        {"a negative count", 8, 3, 0, false, kTableAddress, 0.0f, {{2, {119, 230}}}, 0xFFFFFFFF,
+         static_cast<std::int32_t>(0xF0000008u)},
     };
     for (const Case& c : cases) {
         Rig r;
@@ -474,6 +481,7 @@ TEST(ChoiceList, ScrollArrows) {
         l.putf(cl::kY, -50.0f);
         l.puti(cl::kSelected, c.selected);
         l.puti(cl::kFirstVisible, c.first);
+        if (c.count != -1) l.puti(cl::kCount, c.count);
         r.bytes[cl::kArrows] = 1;
         r.bytes[cl::kHidden] = c.hidden ? 1 : 0;
         std::vector<FrontendListImage> images;

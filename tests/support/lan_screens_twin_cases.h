@@ -332,6 +332,14 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         for (const u32 flags : {0u, 1u}) add("the error screen deleted", 0x4DD1C0, error, {flags}, error_bytes, kAll);
     }
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
+    // With its scroll arrows on (+29), the cursor (+0) past the rows shown
+    // first: an arrow up, and one down while rows lie below.
+    for (const u32 selected : {3u, 4u}) {
+        std::vector<TwinBytes> scrolled = list_bytes;
+        scrolled.push_back(TwinBytes::raw(list + 29, {1}));
+        scrolled.push_back(TwinBytes::words(list, {selected}));
+        add("host list drawn with its arrows, scrolled", 0x48DDA0, list, {}, scrolled, 0);
+    }
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);
     // The network-race flag: the network set holds no body of it, the bulk

@@ -57,7 +57,7 @@ public:
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         context_->frontend.font_pack = &fonts_;
-        std::vector<std::vector<std::uint16_t>> strings(1200);
+        std::vector<std::vector<std::uint16_t>> strings(lan_screens_twin_rulings_detail::kScreensTwinTexts);
         for (std::size_t i = 0; i < strings.size(); ++i) {
             const std::string t = "T" + std::to_string(i);
             strings[i].assign(t.begin(), t.end());

@@ -134,6 +134,32 @@ inline bool negative_host_count(const ScreensRulingInput& in) {
            static_cast<std::int32_t>(in.memory->u32(0x659930)) < 0;
 }
 
+// The texts of the rigs' table: ids from 0 up to this one less.
+inline constexpr std::uint32_t kScreensTwinTexts = 1200;
+
+// The host list's update while it browses (state 1) or asks (3) refreshes
+// the labels from the chosen host's settings (the record the list's
+// selected row names): a setting word that names a text past the table
+// (a host's own words, as its datagram gave them), for the kind (+100),
+// the choice (+104, over the kind's base), options 8, 9 and 11 (+116,
+// +120, +128).
+inline bool hosts_setting_names_no_text(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self + 7552, 4) == nullptr || m.find(in.self + 8696, 4) == nullptr) return false;
+    const std::uint32_t state = m.u32(in.self + 8696);
+    if (state != 1 && state != 3) return false;
+    const std::uint32_t host = 0x7DBDB8 + 144 * m.u32(in.self + 7552);
+    if (m.find(host, 144) == nullptr) return false;
+    static constexpr std::uint32_t kChoiceBase[] = {105, 108, 190, 195};
+    const std::uint32_t kind = m.u32(host + 100);
+    const std::uint32_t ids[] = {kind + 99, m.u32(host + 104) + (kind < 4 ? kChoiceBase[kind] : 0),
+                                 m.u32(host + 116) + 211, m.u32(host + 120) + 214, m.u32(host + 128) + 220};
+    for (const std::uint32_t id : ids)
+        if (id >= kScreensTwinTexts) return true;
+    return false;
+}
+
 // A choice list placed or spaced off the finite floats: its position, its
 // spacing, or the position after any of its chained rows.
 inline bool placed_off_the_floats(const ScreensRulingInput& in) {
@@ -180,6 +206,9 @@ inline constexpr const char* kNoText =
 inline constexpr const char* kNegativeHosts =
     "the native host list adds one row for a negative host count, as max(1, count), the translation none, as the "
     "game's fill skips its loop";
+inline constexpr const char* kHostNoText =
+    "a host's setting that names a text the installation lacks: the native label shows nothing and looks nothing "
+    "up, the translation looks the text up as the game does";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -353,6 +382,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
     {0x4C6CB0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+    // The host list's update refreshes its labels from the chosen host.
+    {0x4C6CB0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::hosts_setting_names_no_text, kHostNoText},
     // The host list's display draws its question's menu (the menu's own
     // sprite resets and places, unseen natively) between its own calls.
     {0x4C6390, kScreensRuledCalls, lan_screens_twin_rulings_detail::hosts_asking, kListSprites},

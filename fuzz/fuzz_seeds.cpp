@@ -3112,6 +3112,19 @@ int main(int argc, char** argv) {
                               std::to_string(made),
                           o, false);
                 }
+        // The first overlay (pick 70): the status and network classes and one
+        // without a screen factory, over no overlay, an open one and both
+        // open, the factory making a screen or nothing, the init taking it or
+        // not.
+        for (const std::uint8_t cls : {14, 15, 0x59})
+            for (const std::uint8_t bits : {0, 1, 3, 4, 5, 7})
+                for (const std::uint8_t made : {0, 2, 4}) {
+                    std::vector<std::uint8_t> o = {70, cls, bits, 1, 3, made, 14, 15, 27, 44, 2, 3};
+                    write(folder, "twins_frontend_fuzz",
+                          "first_overlay_" + std::to_string(cls) + "_" + std::to_string(bits) + "_" +
+                              std::to_string(made),
+                          o, false);
+                }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -20,9 +20,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <tuple>
 #include <vector>
 
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_stack.h"
+#include "frontend/frontend_stack_services.h"
 #include "runtime/frontend_owner.h"
+#include "runtime/native_runtime_context.h"
 #include "runtime/native_handles.h"
 #include "runtime/object_overlays.h"
 #include "runtime/object_records.h"
@@ -252,6 +258,164 @@ inline void second_overlay_step(Rig& rig, const u8* data, std::size_t size) {
     if (flags.request != f.memory.u8(Rig::kNetworkRequest))
         differs(x86, "network request", flags.request, f.memory.u8(Rig::kNetworkRequest));
     if (flags.done != f.memory.u8(Rig::kNetworkShown)) differs(x86, "network shown", flags.done, f.memory.u8(Rig::kNetworkShown));
+}
+
+// 0x444780: the first overlay opened. The native row runs in the native
+// frontend over its own owner (its screen creation, init and release
+// through the frontend's service calls); the game's routine over the guest
+// owner, its calls out served by the same native rows on a second frontend
+// whose owner is the guest owner copied in and back out around each call.
+struct OverlayRig {
+    static constexpr u32 kOwner = 0x0EE20000, kScreens = 0x0EE30000, kVtable = 0x0EE31000, kInit = 0x0EE32000;
+    static constexpr u32 kScreenCount = 4;
+    TranslatedFixture f{vp::bulk_functions, vp::bulk_pops_table()};
+    std::unique_ptr<vp::NativeRuntimeContext> native = std::make_unique<vp::NativeRuntimeContext>();
+    std::unique_ptr<vp::NativeRuntimeContext> translated = std::make_unique<vp::NativeRuntimeContext>();
+    Calls native_calls, translated_calls;
+    vp::FrontendServiceCalls calls = vp::frontend_default_service_calls();
+    std::array<std::array<u8, 16>, kScreenCount> screens{};
+
+    static u32 handle(u32 i) { return kScreens + 0x40 * i; }
+    static constexpr std::size_t kArena = std::tuple_size_v<decltype(vp::NativeEventFunction36State::object_arena)>;
+
+    static OverlayRig*& current() {
+        static OverlayRig* rig = nullptr;
+        return rig;
+    }
+    static Calls& side(void* state) {
+        OverlayRig& r = *current();
+        return state == &r.native->frontend ? r.native_calls : r.translated_calls;
+    }
+    // The frontend's calls out: the factory answers the laid screen, a
+    // screen's init its laid byte, every other slot nothing.
+    static unsigned handle_virtual(void* state, unsigned h, unsigned slot) {
+        side(state).add(0x10000 + slot, h, 0);
+        return slot == vp::screen_slot::kInit ? side(state).accepts : 0u;
+    }
+    static unsigned callback(void* state, unsigned made_by, unsigned long cls) {
+        side(state).add(0x443EB0, made_by, static_cast<u32>(cls));
+        return side(state).made;
+    }
+    static unsigned embedded_void(void* state, unsigned routine, vd::Bytes, unsigned long offset) {
+        side(state).add(routine, static_cast<u32>(offset), 0);
+        return 0;
+    }
+    static unsigned embedded_u32(void* state, unsigned routine, vd::Bytes, unsigned long offset, unsigned value) {
+        side(state).add(routine, static_cast<u32>(offset), value);
+        return 0;
+    }
+
+    // Runs a native row on the second frontend over the guest owner.
+    template <class Row>
+    u32 over_guest(TranslatedFixture& fx, Row row) {
+        vd::Bytes guest = fx.memory.bytes(kOwner, kArena);
+        std::memcpy(translated->frontend.object_arena.data(), guest.data, kArena);
+        const u32 answer = row();
+        std::memcpy(guest.data, translated->frontend.object_arena.data(), kArena);
+        return answer;
+    }
+
+    OverlayRig() {
+        calls.handle_virtual = handle_virtual;
+        calls.callback = callback;
+        calls.embedded_void = embedded_void;
+        calls.embedded_u32 = embedded_u32;
+        f.block(kOwner, 0x1000);
+        f.block(kScreens, 0x3000);
+        f.image32(kVtable, {0, kInit});
+        for (vp::NativeRuntimeContext* c : {native.get(), translated.get()}) {
+            vp::NativeEventFunction36State& st = c->frontend;
+            for (u32 i = 0; i < st.event.callbacks.size(); ++i) st.event.callbacks[i] = {i, 0x441000 + i};
+            st.screens.handle_count = kScreenCount;
+            for (u32 i = 0; i < kScreenCount; ++i) st.screens.handles[i] = {handle(i), screens[i].data(), 16};
+        }
+        f.stand_in(0x4430B0, 0, [this](TranslatedFixture& fx, const vp::PcRaceCall&) {
+            return over_guest(fx, [this] {
+                vp::native_event36_close_overlays_443ea0(*translated);
+                return 0u;
+            });
+        });
+        f.stand_in(0x443EB0, 4, [this](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            const u32 cls = c.args[0];
+            return over_guest(fx, [this, cls] { return vp::frontend_create_screen(translated->frontend, cls); });
+        });
+        f.stand_in(0x441200, 4, [this](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            const u32 h = c.args[0];
+            return over_guest(fx, [this, h] {
+                vp::native_frontend_release_441200(&translated->frontend, h);
+                return 0u;
+            });
+        });
+        f.stand_in(kInit, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            translated_calls.add(0x10000 + vp::screen_slot::kInit, c.ecx, 0);
+            return u32{translated_calls.accepts};
+        });
+    }
+};
+
+// 0x444780. Byte 1: the class asked for; byte 2: bit 0 the first overlay
+// open, bit 1 the second, bit 2 the init's answer; bytes 3 to 5: the first
+// overlay's screen, the second's, the one the factory makes (a screen or
+// none); bytes 6 to 9 the screens' classes; byte 10 the owner's phase,
+// byte 11 the pair stack depth.
+inline void first_overlay_step(OverlayRig& rig, const u8* data, std::size_t size) {
+    constexpr u32 x86 = 0x444780;
+    const u32 cls = byte(data, size, 1) % 90;
+    const u8 bits = byte(data, size, 2);
+    const auto pick = [](u8 b) {
+        const u32 i = b % 5;
+        return i < OverlayRig::kScreenCount ? OverlayRig::handle(i) : 0u;
+    };
+    for (u32 i = 0; i < OverlayRig::kScreenCount; ++i) {
+        rig.screens[i].fill(0);
+        const u32 c = byte(data, size, 6 + i) % 90;
+        std::memcpy(rig.screens[i].data() + 8, &c, 4);
+        rig.f.put32(OverlayRig::handle(i), OverlayRig::kVtable);
+    }
+    const vd::Bytes host = vp::frontend_owner_bytes(rig.native->frontend);
+    std::memset(host.data, 0, host.size);
+    host.put32(ol::kOverlay, pick(byte(data, size, 3)));
+    host.data[ol::kOverlayUp] = bits & 1;
+    host.put32(ol::kChild, pick(byte(data, size, 4)));
+    host.data[ol::kChildUp] = (bits >> 1) & 1;
+    host.put32(ol::kPhase, byte(data, size, 10) % 5);
+    host.data[ol::kPairDepth] = byte(data, size, 11) % 36;
+    std::memcpy(rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena).data, host.data, OverlayRig::kArena);
+    for (Calls* c : {&rig.native_calls, &rig.translated_calls}) {
+        c->lines.clear();
+        c->made = pick(byte(data, size, 5));
+        c->accepts = (bits >> 2) & 1;
+    }
+    const vp::FrontendServiceCalls& before = vp::frontend_service_calls();
+    vp::FrontendServiceCalls kept = before;
+    OverlayRig::current() = &rig;
+    vp::frontend_set_service_calls(&rig.calls);
+    bool t_refused = false, n_refused = false;
+    try {
+        rig.f.run(x86, OverlayRig::kOwner, {cls});
+    } catch (const std::exception&) {
+        t_refused = true;
+    }
+    try {
+        const u32 args[1] = {cls};
+        u32 out = 0;
+        if (vp::native_frontend_owner_call(*rig.native, x86, 0, args, 1, out) == 0) n_refused = true;
+    } catch (const std::exception&) {
+        n_refused = true;
+    }
+    static vp::FrontendServiceCalls restored;
+    restored = kept;
+    vp::frontend_set_service_calls(&restored);
+    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
+    const std::size_t n = rig.native_calls.lines.size(), t = rig.translated_calls.lines.size();
+    for (std::size_t i = 0; i < n && i < t; ++i)
+        if (rig.native_calls.lines[i] != rig.translated_calls.lines[i])
+            differs(x86, "call out", rig.native_calls.lines[i][0], rig.translated_calls.lines[i][0]);
+    if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
+    if (n_refused) return;
+    const vd::Bytes guest = rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena);
+    for (std::size_t at = 0; at < OverlayRig::kArena; ++at)
+        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
 }
 
 }  // namespace twins_frontend_owner

@@ -477,9 +477,11 @@ u32 frontend_create_screen(State& s, u32 cls) {
 void frontend_open_overlay(State& s, Bytes owner, u32 cls) {
     using namespace VLR_UNITY_ID;
     frontend_close_overlays_4430b0(owner, native_frontend_stack(s));
+    // The word takes what the factory made, nothing included: a closed
+    // overlay's stale handle must not outlive a class without a screen.
     const u32 handle = frontend_create_screen(s, cls);
-    if (handle == 0) return;
     owner.put32(ol::kOverlay, handle);
+    if (handle == 0) return;
     if ((virtual_slot(s, handle, screen_slot::kInit) & 0xFF) != 0) {
         owner.data[ol::kOverlayUp] = 1;
         return;

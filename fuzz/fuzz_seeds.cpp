@@ -3125,6 +3125,35 @@ int main(int argc, char** argv) {
                           "rating_" + std::to_string(owner) + "_" + std::to_string(steps) + "_" + std::to_string(points), r,
                           false);
                 }
+        // The owner's second overlay (pick 69): screens of the status and
+        // network kinds and another, the second overlay empty, showing each
+        // and open or not, the factory making each or nothing, the init
+        // taking it or not, each request alone and together, the first
+        // overlay showing the status kind, in phase 3 and 2.
+        for (const std::uint8_t bits : {0x00, 0x01, 0x04, 0x05, 0x02, 0x06, 0x0C, 0x0E, 0x24, 0x26, 0x2C, 0x2E, 0x3E,
+                                        0x40 | 0x80 | 0x20, 0x10 | 0x20 | 0x04})
+            for (const std::uint8_t child : {4, 0, 1, 2})
+                for (const std::uint8_t made : {0, 1, 2, 4}) {
+                    std::vector<std::uint8_t> o = {69, bits, child, static_cast<std::uint8_t>(bits & 0x10 ? 0 : 4),
+                                                   made, 0, 1, 27, 4, static_cast<std::uint8_t>(bits & 8 ? 2 : 3), 3, 0};
+                    write(folder, "twins_frontend_fuzz",
+                          "second_overlay_" + std::to_string(bits) + "_" + std::to_string(child) + "_" +
+                              std::to_string(made),
+                          o, false);
+                }
+        // The first overlay (pick 70): the status and network classes and one
+        // without a screen factory, over no overlay, an open one and both
+        // open, the factory making a screen or nothing, the init taking it or
+        // not.
+        for (const std::uint8_t cls : {14, 15, 0x59})
+            for (const std::uint8_t bits : {0, 1, 3, 4, 5, 7})
+                for (const std::uint8_t made : {0, 2, 4}) {
+                    std::vector<std::uint8_t> o = {70, cls, bits, 1, 3, made, 14, 15, 27, 44, 2, 3};
+                    write(folder, "twins_frontend_fuzz",
+                          "first_overlay_" + std::to_string(cls) + "_" + std::to_string(bits) + "_" +
+                              std::to_string(made),
+                          o, false);
+                }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -143,6 +143,12 @@ TEST_F(OwnerCall, OwnerRoutinesByAddress) {
              EXPECT_EQ(w.word(ol::kOverlay), kOverlay);
              EXPECT_EQ(w.byte(ol::kOverlayUp), 1);
          }},
+        {"0x444780 whose factory makes nothing leaves the overlay word clear", 0x444780, {49},
+         [](World& w) { w.put(ol::kOverlay, kOverlay); }, 1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.word(ol::kOverlay), 0u);
+             EXPECT_EQ(w.byte(ol::kOverlayUp), 0);
+         }},
         {"0x4459F0 with the low byte set pushes class 46", 0x4459F0, {0x101},
          [](World& w) { w.makes(46, 0x7300012E); }, 1, 0x7300012E,
          [](World& w) { EXPECT_EQ(w.owner().i32(ol::kStackDepth), 1); }},

@@ -1,0 +1,421 @@
+// The frontend owner's services over its screen stack and overlays, each
+// over one laid owner state run twice: the native body over a host owner
+// record, the game's routine (bulk set) over a guest owner record laid from
+// the same bytes. The routines the translation calls out (the status
+// wanted, the screen factory, the class of a screen, the release, the close
+// of both overlays) are served by the native rows over the guest owner,
+// through the same recording services the native body is given, so what
+// differs is the step itself. A screen's init runs through its guest
+// vtable on one side and the open services on the other; both answer the
+// same laid byte.
+//
+// Compared: refusal, the whole owner record (screen stack, pair stack,
+// overlay and child slots with their open flags), the loading, network
+// request and shown bytes, and the calls made out in order (the loading
+// object added, the factory's index, releases, inits, session pairs).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_stack.h"
+#include "frontend/frontend_stack_services.h"
+#include "runtime/frontend_owner.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/native_handles.h"
+#include "runtime/object_overlays.h"
+#include "runtime/object_records.h"
+#include "runtime/object_states.h"
+#include "support/translated_fixture.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace twins_frontend_owner {
+
+using u32 = std::uint32_t;
+using u8 = std::uint8_t;
+using velora::test::TranslatedFixture;
+namespace vp = velora::platform;
+namespace vd = velora::driving;
+namespace ol = vd::owner_layout;
+
+inline u8 byte(const u8* data, std::size_t size, std::size_t at) { return at < size ? data[at] : 0; }
+
+// What one side called out, in order: a routine and its two words.
+struct Calls {
+    std::vector<std::array<u32, 3>> lines;
+    u32 made = 0;        // the handle the screen factory answers
+    u8 accepts = 0;      // the screen's init answer
+    u8 paired = 0;       // the session pair test's answer
+    vd::PcNativeHandleResolver resolver{};
+    void add(u32 routine, u32 a, u32 b) { lines.push_back({routine, a, b}); }
+};
+inline Calls& calls(void* u) { return *static_cast<Calls*>(u); }
+
+inline void release_void(void* u, u32 routine, u32 a) { calls(u).add(routine, a, 0); }
+inline void release_void_arg(void* u, u32 routine, u32 a, u32 b) { calls(u).add(routine, a, b); }
+inline u8 control_u8(void* u, u32 routine, u32 a) {
+    calls(u).add(routine, a, 0);
+    return 0;
+}
+inline u32 control_u32(void* u, u32 routine, u32 a) {
+    calls(u).add(routine, a, 0);
+    return vd::native_handle_state_564c90(calls(u).resolver, a);
+}
+inline bool session_pair(void* u, u32 routine, u32 a, u32 b) {
+    calls(u).add(routine, a, b);
+    return calls(u).paired != 0;
+}
+// The screen's level in the pair stack: none, so the release leaves the
+// pair stack as it is on both sides.
+inline std::int8_t pair_level(void* u, u32 routine, u32 a) {
+    calls(u).add(routine, a, 0);
+    return 0;
+}
+inline void embedded_void(void* u, u32 routine, vd::Bytes, unsigned long offset) {
+    calls(u).add(routine, static_cast<u32>(offset), 0);
+}
+inline u32 embedded_u32(void* u, u32 routine, vd::Bytes, unsigned long offset, u32 value) {
+    calls(u).add(routine, static_cast<u32>(offset), value);
+    return 0;
+}
+inline u32 factory(void* u, u32 made_by, u32 index) {
+    calls(u).add(0x443EB0, made_by, index);
+    return calls(u).made;
+}
+inline void global(void* u, u32 routine, u32 a, u32 b) { calls(u).add(routine, a, b); }
+inline u8 handle_ready(void* u, u32 handle, u32 slot) {
+    calls(u).add(0x10000 + slot, handle, 0);
+    return calls(u).accepts;
+}
+inline void add_loading(void* u, vd::Bytes, u32 kind) { calls(u).add(0x4440F0, kind, 0); }
+
+// One side's services: the callback table, the pair table, the control and
+// open services over its own recorder.
+struct Side {
+    Calls rec;
+    std::array<vd::PcObjectEventCallbackEntry, vd::kCallbackTableSize> table{};
+    vd::PcObjectEventCallbackTable callbacks{table.data(), table.size()};
+    vd::PcObjectStatePairTable pairs{vd::pc_object_state_pair_table_r065(), vd::kStatePairCount};
+    vd::PcObjectEventModeInputs inputs{};
+    vd::PcObjectEventDispatch443eb0Services dispatch{&rec, embedded_void, embedded_u32, factory, global};
+    vd::PcRuntimeControlServices control{&rec, release_void, release_void_arg, control_u8, control_u32, session_pair,
+                                         pair_level};
+    vd::PcObjectOpenCallbackServices open{&rec, handle_ready};
+    Side() {
+        for (u32 i = 0; i < table.size(); ++i) table[i] = {i, 0x441000 + i};
+    }
+    vd::PcRuntimeOpenContext context() const { return {pairs, callbacks, inputs, dispatch, control, open}; }
+};
+
+struct Rig {
+    static constexpr u32 kOwner = 0x0EE00000, kScreens = 0x0EE10000, kVtable = 0x0EE11000, kInit = 0x0EE12000;
+    static constexpr u32 kLoadingRequest = 0x7B17ED, kNetworkRequest = 0x7D68CB, kNetworkShown = 0x7D68D0;
+    static constexpr u32 kScreenCount = 4;
+    TranslatedFixture f{vp::bulk_functions, vp::bulk_pops_table()};
+    Side native, translated;
+    std::vector<u8> host = std::vector<u8>(ol::kSize, 0);
+    std::array<std::array<u8, 16>, kScreenCount> screens{};
+    std::array<vd::PcNativeHandleEntry, kScreenCount> entries{};
+    vd::PcNativeHandleRegistry registry{entries.data(), entries.size(), 0, 0};
+    vd::PcRuntimeControlGlobals globals{};
+
+    static u32 handle(u32 i) { return kScreens + 0x40 * i; }
+    vd::Bytes guest_owner() { return f.memory.bytes(kOwner, ol::kSize); }
+
+    Rig() {
+        f.block(kOwner, 0x1000);
+        f.block(kScreens, 0x3000);
+        f.block(kLoadingRequest & ~0xFFFu, 0x1000);
+        f.block(kNetworkRequest & ~0xFFFu, 0x1000);
+        f.image32(kVtable, {0, kInit});
+        for (u32 i = 0; i < kScreenCount; ++i) vd::native_handle_register(registry, screens[i].data(), 16, handle(i));
+        const vd::PcNativeHandleResolver r = vd::native_handle_resolver(registry);
+        native.rec.resolver = r;
+        translated.rec.resolver = r;
+        // The routines the game's step calls out, as the native rows answer
+        // them over the guest owner.
+        Side& t = translated;
+        f.stand_in(0x4440F0, 4, [this](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            add_loading(&translated.rec, fx.memory.bytes(kOwner, ol::kSize), c.args[0]);
+            return 0u;
+        });
+        f.stand_in(0x441260, 0, [this, &t](TranslatedFixture& fx, const vp::PcRaceCall&) {
+            return vd::runtime_ready_441260(fx.memory.bytes(kOwner, ol::kSize), globals, t.control) ? 1u : 0u;
+        });
+        f.stand_in(0x564C90, 0, [&t](TranslatedFixture&, const vp::PcRaceCall& c) {
+            return vd::native_handle_state_564c90(t.rec.resolver, c.ecx);
+        });
+        f.stand_in(0x443EB0, 4, [&t](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            return vd::object_dispatch_callback_443eb0(fx.memory.bytes(kOwner, ol::kSize), c.args[0], t.pairs,
+                                                       t.callbacks, t.inputs, t.dispatch);
+        });
+        f.stand_in(0x441200, 4, [&t](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            vd::runtime_release_handle_441200(fx.memory.bytes(kOwner, ol::kSize), c.args[0], t.control);
+            return 0u;
+        });
+        f.stand_in(0x4430B0, 0, [&t](TranslatedFixture& fx, const vp::PcRaceCall&) {
+            vd::object_release_flagged_handles_4430b0(fx.memory.bytes(kOwner, ol::kSize), t.control);
+            return 0u;
+        });
+        // The screen's init through its guest vtable (slot 1).
+        f.stand_in(kInit, 0, [&t](TranslatedFixture&, const vp::PcRaceCall& c) {
+            t.rec.add(0x10000 + 4, c.ecx, 0);
+            return u32{t.rec.accepts};
+        });
+    }
+};
+
+[[noreturn]] inline void differs(u32 x86, const char* what, u32 native, u32 translated) {
+    std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %x, translation %x\n", x86, what, native,
+                 translated);
+    __builtin_trap();
+}
+
+// A laid handle: one of the four screens, none, or one the runtime does
+// not hold.
+inline u32 pick_handle(u8 b) {
+    const u32 i = b % 6;
+    if (i < Rig::kScreenCount) return Rig::handle(i);
+    return i == 4 ? 0u : 0x0EE1F000u;
+}
+
+// 0x444650. Byte 1: bit 0 the loading request, bit 1 the network request,
+// bit 2 the status gate, bit 3 the second overlay open, bit 4 the first
+// overlay open, bit 5 the init's answer, bit 6 the session pair's answer,
+// bit 7 a session handle; bytes 2 to 4: the second overlay's screen, the
+// first overlay's, and the one the factory makes; bytes 5 to 8: the four
+// screens' classes (the status and network kinds, or any class); byte 9 the
+// owner's phase, byte 10 the pair stack depth, byte 11 the session mode.
+inline void second_overlay_step(Rig& rig, const u8* data, std::size_t size) {
+    constexpr u32 x86 = 0x444650;
+    const u8 bits = byte(data, size, 1);
+    for (u32 i = 0; i < Rig::kScreenCount; ++i) {
+        const u8 b = byte(data, size, 5 + i);
+        const u32 cls = (b & 3) == 0 ? 14u : (b & 3) == 1 ? 15u : b % 90;
+        rig.screens[i].fill(0);
+        std::memcpy(rig.screens[i].data() + 8, &cls, 4);
+        rig.f.put32(Rig::handle(i), Rig::kVtable);
+    }
+    const vd::Bytes host(rig.host.data(), rig.host.size());
+    std::memset(host.data, 0, host.size);
+    host.put32(ol::kChild, pick_handle(byte(data, size, 2)));
+    host.data[ol::kChildUp] = (bits >> 3) & 1;
+    host.put32(ol::kOverlay, pick_handle(byte(data, size, 3)));
+    host.data[ol::kOverlayUp] = (bits >> 4) & 1;
+    host.put32(ol::kPhase, byte(data, size, 9) % 5);
+    host.data[ol::kPairDepth] = byte(data, size, 10) % 36;
+    std::memcpy(rig.guest_owner().data, host.data, ol::kSize);
+    rig.globals = {};
+    rig.globals.gate = (bits >> 2) & 1;
+    rig.globals.session_handle = (bits & 0x80) != 0 ? 0x0D00u : 0u;
+    rig.globals.session_mode = byte(data, size, 11) % 3;
+    for (Side* side : {&rig.native, &rig.translated}) {
+        side->rec.lines.clear();
+        // A factory makes a screen object or nothing, never a handle the
+        // runtime does not hold.
+        side->rec.made = pick_handle(byte(data, size, 4) % 5);
+        side->rec.accepts = (bits >> 5) & 1;
+        side->rec.paired = (bits >> 6) & 1;
+    }
+    TranslatedFixture& f = rig.f;
+    f.memory.put8(Rig::kLoadingRequest, bits & 1);
+    f.memory.put8(Rig::kNetworkRequest, (bits >> 1) & 1);
+    f.memory.put8(Rig::kNetworkShown, 0);
+    bool t_refused = false;
+    try {
+        f.run(x86, Rig::kOwner, {});
+    } catch (const std::exception&) {
+        t_refused = true;
+    }
+    u8 loading = bits & 1;
+    vd::PcRuntimeTransitionFlags444530 flags{static_cast<u8>((bits >> 1) & 1), 0};
+    bool n_refused = false;
+    try {
+        const vd::PcRuntimeLoadingServices444650 services{&rig.native.rec, add_loading};
+        vd::object_runtime_second_overlay_444650(host, loading, flags, rig.globals, rig.native.rec.resolver,
+                                                 rig.native.context(), services);
+    } catch (const std::exception&) {
+        n_refused = true;
+    }
+    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
+    const std::size_t n = rig.native.rec.lines.size(), t = rig.translated.rec.lines.size();
+    for (std::size_t i = 0; i < n && i < t; ++i)
+        if (rig.native.rec.lines[i] != rig.translated.rec.lines[i])
+            differs(x86, "call out", rig.native.rec.lines[i][0], rig.translated.rec.lines[i][0]);
+    if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
+    if (n_refused) return;
+    const vd::Bytes guest = rig.guest_owner();
+    for (std::size_t at = 0; at < ol::kSize; ++at)
+        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+    if (loading != f.memory.u8(Rig::kLoadingRequest)) differs(x86, "loading request", loading, f.memory.u8(Rig::kLoadingRequest));
+    if (flags.request != f.memory.u8(Rig::kNetworkRequest))
+        differs(x86, "network request", flags.request, f.memory.u8(Rig::kNetworkRequest));
+    if (flags.done != f.memory.u8(Rig::kNetworkShown)) differs(x86, "network shown", flags.done, f.memory.u8(Rig::kNetworkShown));
+}
+
+// 0x444780: the first overlay opened. The native row runs in the native
+// frontend over its own owner (its screen creation, init and release
+// through the frontend's service calls); the game's routine over the guest
+// owner, its calls out served by the same native rows on a second frontend
+// whose owner is the guest owner copied in and back out around each call.
+struct OverlayRig {
+    static constexpr u32 kOwner = 0x0EE20000, kScreens = 0x0EE30000, kVtable = 0x0EE31000, kInit = 0x0EE32000;
+    static constexpr u32 kScreenCount = 4;
+    TranslatedFixture f{vp::bulk_functions, vp::bulk_pops_table()};
+    std::unique_ptr<vp::NativeRuntimeContext> native = std::make_unique<vp::NativeRuntimeContext>();
+    std::unique_ptr<vp::NativeRuntimeContext> translated = std::make_unique<vp::NativeRuntimeContext>();
+    Calls native_calls, translated_calls;
+    vp::FrontendServiceCalls calls = vp::frontend_default_service_calls();
+    std::array<std::array<u8, 16>, kScreenCount> screens{};
+
+    static u32 handle(u32 i) { return kScreens + 0x40 * i; }
+    static constexpr std::size_t kArena = std::tuple_size_v<decltype(vp::NativeEventFunction36State::object_arena)>;
+
+    static OverlayRig*& current() {
+        static OverlayRig* rig = nullptr;
+        return rig;
+    }
+    static Calls& side(void* state) {
+        OverlayRig& r = *current();
+        return state == &r.native->frontend ? r.native_calls : r.translated_calls;
+    }
+    // The frontend's calls out: the factory answers the laid screen, a
+    // screen's init its laid byte, every other slot nothing.
+    static unsigned handle_virtual(void* state, unsigned h, unsigned slot) {
+        side(state).add(0x10000 + slot, h, 0);
+        return slot == vp::screen_slot::kInit ? side(state).accepts : 0u;
+    }
+    static unsigned callback(void* state, unsigned made_by, unsigned long cls) {
+        side(state).add(0x443EB0, made_by, static_cast<u32>(cls));
+        return side(state).made;
+    }
+    static unsigned embedded_void(void* state, unsigned routine, vd::Bytes, unsigned long offset) {
+        side(state).add(routine, static_cast<u32>(offset), 0);
+        return 0;
+    }
+    static unsigned embedded_u32(void* state, unsigned routine, vd::Bytes, unsigned long offset, unsigned value) {
+        side(state).add(routine, static_cast<u32>(offset), value);
+        return 0;
+    }
+
+    // Runs a native row on the second frontend over the guest owner.
+    template <class Row>
+    u32 over_guest(TranslatedFixture& fx, Row row) {
+        vd::Bytes guest = fx.memory.bytes(kOwner, kArena);
+        std::memcpy(translated->frontend.object_arena.data(), guest.data, kArena);
+        const u32 answer = row();
+        std::memcpy(guest.data, translated->frontend.object_arena.data(), kArena);
+        return answer;
+    }
+
+    OverlayRig() {
+        calls.handle_virtual = handle_virtual;
+        calls.callback = callback;
+        calls.embedded_void = embedded_void;
+        calls.embedded_u32 = embedded_u32;
+        f.block(kOwner, 0x1000);
+        f.block(kScreens, 0x3000);
+        f.image32(kVtable, {0, kInit});
+        for (vp::NativeRuntimeContext* c : {native.get(), translated.get()}) {
+            vp::NativeEventFunction36State& st = c->frontend;
+            for (u32 i = 0; i < st.event.callbacks.size(); ++i) st.event.callbacks[i] = {i, 0x441000 + i};
+            st.screens.handle_count = kScreenCount;
+            for (u32 i = 0; i < kScreenCount; ++i) st.screens.handles[i] = {handle(i), screens[i].data(), 16};
+        }
+        f.stand_in(0x4430B0, 0, [this](TranslatedFixture& fx, const vp::PcRaceCall&) {
+            return over_guest(fx, [this] {
+                vp::native_event36_close_overlays_443ea0(*translated);
+                return 0u;
+            });
+        });
+        f.stand_in(0x443EB0, 4, [this](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            const u32 cls = c.args[0];
+            return over_guest(fx, [this, cls] { return vp::frontend_create_screen(translated->frontend, cls); });
+        });
+        f.stand_in(0x441200, 4, [this](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            const u32 h = c.args[0];
+            return over_guest(fx, [this, h] {
+                vp::native_frontend_release_441200(&translated->frontend, h);
+                return 0u;
+            });
+        });
+        f.stand_in(kInit, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            translated_calls.add(0x10000 + vp::screen_slot::kInit, c.ecx, 0);
+            return u32{translated_calls.accepts};
+        });
+    }
+};
+
+// 0x444780. Byte 1: the class asked for; byte 2: bit 0 the first overlay
+// open, bit 1 the second, bit 2 the init's answer; bytes 3 to 5: the first
+// overlay's screen, the second's, the one the factory makes (a screen or
+// none); bytes 6 to 9 the screens' classes; byte 10 the owner's phase,
+// byte 11 the pair stack depth.
+inline void first_overlay_step(OverlayRig& rig, const u8* data, std::size_t size) {
+    constexpr u32 x86 = 0x444780;
+    const u32 cls = byte(data, size, 1) % 90;
+    const u8 bits = byte(data, size, 2);
+    const auto pick = [](u8 b) {
+        const u32 i = b % 5;
+        return i < OverlayRig::kScreenCount ? OverlayRig::handle(i) : 0u;
+    };
+    for (u32 i = 0; i < OverlayRig::kScreenCount; ++i) {
+        rig.screens[i].fill(0);
+        const u32 c = byte(data, size, 6 + i) % 90;
+        std::memcpy(rig.screens[i].data() + 8, &c, 4);
+        rig.f.put32(OverlayRig::handle(i), OverlayRig::kVtable);
+    }
+    const vd::Bytes host = vp::frontend_owner_bytes(rig.native->frontend);
+    std::memset(host.data, 0, host.size);
+    host.put32(ol::kOverlay, pick(byte(data, size, 3)));
+    host.data[ol::kOverlayUp] = bits & 1;
+    host.put32(ol::kChild, pick(byte(data, size, 4)));
+    host.data[ol::kChildUp] = (bits >> 1) & 1;
+    host.put32(ol::kPhase, byte(data, size, 10) % 5);
+    host.data[ol::kPairDepth] = byte(data, size, 11) % 36;
+    std::memcpy(rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena).data, host.data, OverlayRig::kArena);
+    for (Calls* c : {&rig.native_calls, &rig.translated_calls}) {
+        c->lines.clear();
+        c->made = pick(byte(data, size, 5));
+        c->accepts = (bits >> 2) & 1;
+    }
+    const vp::FrontendServiceCalls& before = vp::frontend_service_calls();
+    vp::FrontendServiceCalls kept = before;
+    OverlayRig::current() = &rig;
+    vp::frontend_set_service_calls(&rig.calls);
+    bool t_refused = false, n_refused = false;
+    try {
+        rig.f.run(x86, OverlayRig::kOwner, {cls});
+    } catch (const std::exception&) {
+        t_refused = true;
+    }
+    try {
+        const u32 args[1] = {cls};
+        u32 out = 0;
+        if (vp::native_frontend_owner_call(*rig.native, x86, 0, args, 1, out) == 0) n_refused = true;
+    } catch (const std::exception&) {
+        n_refused = true;
+    }
+    static vp::FrontendServiceCalls restored;
+    restored = kept;
+    vp::frontend_set_service_calls(&restored);
+    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
+    const std::size_t n = rig.native_calls.lines.size(), t = rig.translated_calls.lines.size();
+    for (std::size_t i = 0; i < n && i < t; ++i)
+        if (rig.native_calls.lines[i] != rig.translated_calls.lines[i])
+            differs(x86, "call out", rig.native_calls.lines[i][0], rig.translated_calls.lines[i][0]);
+    if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
+    if (n_refused) return;
+    const vd::Bytes guest = rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena);
+    for (std::size_t at = 0; at < OverlayRig::kArena; ++at)
+        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+}
+
+}  // namespace twins_frontend_owner

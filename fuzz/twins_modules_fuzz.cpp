@@ -2132,7 +2132,8 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         if (!rulings::fields_of_view_of_a_nan(laid_word(0x740C8C), laid_word(0x740C90),
                                               laid_word(kCameraRecord.at + 0xAC)))
             return false;
-    } else if (pair == 0x408A80 || (pair == 0x410F90 && in.words[0] % 16 == 0)) {
+    } else if (pair == 0x408A80 || ((pair == 0x410F90 || pair == 0x409DF0) && in.words[0] % 16 == 0)) {
+        // The recorded leaf plays through the same slot.
         if (!reflection_ruled(translated)) return false;
     } else if (pair == 0x482F20) {
         // The view set through slot 0 ends in the reflection matrix.

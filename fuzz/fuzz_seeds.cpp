@@ -539,6 +539,28 @@ void pmt_seeds(const std::string& folder) {
 // count and a race record past the six; the LAN markers by depth (tag,
 // fading tag, marker, the nearest depth, behind), the ground, the route
 // window, two tags and a record past the name colours.
+// The modules twins' router renderer rows (fuzz/twins_draw_rows.h; pairs
+// 45 and 46 of the target's table): the transform row by each state of its
+// table, the two past it and a word far past, and the draw list's leaf by
+// the view, a world slot, a texture slot and the last; the matrix words
+// (3 to 7) and the renderer's blocks (word 7) differ between seeds.
+void twins_draw_rows_seeds(const std::string& folder) {
+    const auto seed = [&](const std::string& name, std::uint8_t pair, std::uint32_t slot, std::uint32_t spread) {
+        std::vector<std::uint8_t> bytes(33, 0);
+        bytes[0] = pair;
+        const std::uint32_t words[8] = {slot,        0x00550000u ^ spread, 0x0000031Fu, 0x11223344u ^ spread,
+                                        0x40C0F020u, 0x7F01FF80u,          0x08F8E010u ^ spread, spread};
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+        write(folder, "twins_modules_fuzz", name, bytes, false);
+    };
+    for (const std::uint32_t k : {0u, 1u, 2u, 5u, 6u, 9u, 10u, 11u})
+        seed("draw_transform_" + std::to_string(k), 45, k, 0x9E3779B1u * (k + 1));
+    seed("draw_transform_far", 45, 0xFFFFFF00u, 0x2545F491u);
+    for (const std::uint32_t k : {0u, 1u, 2u, 6u, 7u, 15u})
+        seed("draw_leaf_" + std::to_string(k), 46, k, 0x85EBCA6Bu * (k + 1));
+}
+
 void twins_modules_hud_seeds(const std::string& folder) {
     const auto put16 = [](std::vector<std::uint8_t>& v, std::int16_t x) {
         v.push_back(static_cast<std::uint8_t>(x)), v.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(x) >> 8));
@@ -1584,6 +1606,7 @@ int main(int argc, char** argv) {
     vehicle_draw_seeds(folder);
     twins_modules_seeds(folder);
     twins_modules_hud_seeds(folder);
+    twins_draw_rows_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

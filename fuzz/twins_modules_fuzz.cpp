@@ -73,6 +73,9 @@
 #include "network/pc_network_services.h"
 #include "tests/race_end/lan_finish_fixture.h"
 #include "twins_modules_states.h"
+#include "race/race_hud_draws.h"
+#include "render/pc_vehicle_draw.h"
+#include "traffic/traffic_rig.h"
 
 namespace {
 
@@ -87,7 +90,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x4EEE60, 0x49A2E0, 0x49A370, 0x495740, 0x495790, 0x4957A0, 0x4B0400, 0x4B07A0, 0x4B02A0, 0x48F970,
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
     0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40, 0x488340,
-    0x4ED360, 0x457940,
+    0x4ED360, 0x457940, 0x409E00, 0x409DF0,
 };
 
 struct Block {
@@ -601,6 +604,8 @@ std::array<float, 16> render_matrix(Rig& r) {
     for (u32 i = 0; i < 16; ++i) m[i] = r.f.memory.f32(kRenderMatrix.at + 4 * i);
     return m;
 }
+
+#include "twins_draw_rows.h"
 
 // A sound record of up to eight voices, each with its buffer object or
 // none; the translation asks each buffer's status and stops it through
@@ -2023,6 +2028,10 @@ const Pair kPairs[] = {
          o.reads.push_back(frame_calls);
          return o;
      }},
+    {0x409E00, twins_draw_rows::rig, twins_draw_rows::lay, twins_draw_rows::transform_translated,
+     twins_draw_rows::transform_native},
+    {0x409DF0, twins_draw_rows::rig, twins_draw_rows::lay, twins_draw_rows::leaf_translated,
+     twins_draw_rows::leaf_native},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -2123,7 +2132,8 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         if (!rulings::fields_of_view_of_a_nan(laid_word(0x740C8C), laid_word(0x740C90),
                                               laid_word(kCameraRecord.at + 0xAC)))
             return false;
-    } else if (pair == 0x408A80 || (pair == 0x410F90 && in.words[0] % 16 == 0)) {
+    } else if (pair == 0x408A80 || ((pair == 0x410F90 || pair == 0x409DF0) && in.words[0] % 16 == 0)) {
+        // The recorded leaf plays through the same slot.
         if (!reflection_ruled(translated)) return false;
     } else if (pair == 0x482F20) {
         // The view set through slot 0 ends in the reflection matrix.

@@ -1,0 +1,127 @@
+// The race router's two renderer rows for the modules target, over the
+// renderer block and device list the target's renderer pairs use: the
+// current matrix made a device transform (0x409E00) and the current matrix
+// recorded into a display's draw list for a renderer slot (0x409DF0). The
+// native side is the traffic router's own row on a traffic rig whose
+// context links a scene renderer over the call-list device; the
+// translation's side runs the network set over the guest blocks, its
+// current matrix the one the stack record names. A draw list is compared
+// after the race's player has played it, so what is compared is the
+// device's calls and the renderer's words as a caller then reads them.
+//
+// Included by twins_modules_fuzz.cpp inside its own namespace, after the
+// renderer pairs' helpers (Rig, render_blocks, lay_render, render_translated,
+// render_words_guest, CallListDevice, g_device_calls, bind_render_image).
+#pragma once
+
+#include "race/race_hud_draws.h"
+#include "render/pc_vehicle_draw.h"
+#include "traffic/traffic_rig.h"
+
+namespace twins_draw_rows {
+
+// The guest word naming the current matrix of the translation's stack.
+constexpr u32 kCurrentWord = 0x89B564;
+
+Rig& rig() {
+    static Rig* r = [] {
+        auto* made = new Rig(network_functions, render_pops());
+        render_blocks(*made);
+        made->own_block(kRenderMatrix.at, kRenderMatrix.size);
+        made->own_block(kCurrentWord, 4);
+        made->f.image32(0x6280C4, {std::bit_cast<u32>(-1.0f)});
+        return made;
+    }();
+    return *r;
+}
+
+void lay(Rig& r, const Input& in) {
+    lay_render(r, in);
+    r.f.memory.put32(kCurrentWord, kRenderMatrix.at);
+}
+
+// The slot of the transform row: the table's ten, the two past it that
+// make the view, and now and then any word.
+u32 transform_slot(const Input& in) { return (in.words[0] & 0x100) != 0 ? in.words[0] : in.words[0] % 12; }
+// The renderer slot a display records: the sixteen the game's callers name.
+u32 renderer_slot(const Input& in) { return in.words[0] % 16; }
+
+// One scene renderer over the call-list device, built over the synthetic
+// image's render words, which go again once it stands; a traffic rig whose
+// context links it.
+struct Native {
+    CallListDevice device;
+    PcSceneRenderer* renderer = nullptr;
+    velora::test_support::TrafficRig traffic;
+    Native() {
+        {
+            const velora::test_support::ImageStateScope scope;
+            velora::test_support::SyntheticImage image;
+            velora::test_support::place_scene_render_words(image);
+            std::string error;
+            if (!velora::test_support::install_synthetic_image(
+                    image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
+                std::fprintf(stderr, "twins_modules: the synthetic image: %s\n", error.c_str());
+                std::abort();
+            }
+            renderer = new PcSceneRenderer(device);
+        }
+        bind_render_image();
+        traffic.context.renderer_links.renderer = renderer;
+    }
+};
+Native& native() {
+    static Native* n = new Native();
+    return *n;
+}
+
+// The laid matrix as the router's current matrix, and the renderer's words
+// as the guest blocks hold them.
+void lay_native(Native& n, Rig& r) {
+    const std::array<float, 16> m = render_matrix(r);
+    std::memcpy(n.traffic.arena.data() + n.traffic.stack.offset, m.data(), 64);
+    for (const Block& b : {kTransforms, kRenderCamera})
+        for (u32 w = 0; w < b.size / 4; ++w) n.renderer->globals.w(b.at + 4 * w) = r.f.memory.u32(b.at + 4 * w);
+}
+
+// The device calls, then the renderer's words.
+Outcome native_outcome(Native& n, Outcome o) {
+    o.answers = false;
+    o.reads = g_device_calls;
+    for (const Block& b : {kTransforms, kRenderCamera})
+        for (u32 w = 0; w < b.size / 4; ++w) o.reads.push_back(n.renderer->globals.w(b.at + 4 * w));
+    return o;
+}
+
+Outcome transform_translated(Rig& r, const Input& in) {
+    return render_translated(r, 0x409E00, 0, 0, {transform_slot(in)});
+}
+Outcome transform_native(Rig& r, const Input& in) {
+    Native& n = native();
+    lay_native(n, r);
+    g_device_calls.clear();
+    n.traffic.race->draws = nullptr;
+    return native_outcome(n, guarded([&](Outcome&) { n.traffic.call(0x409E00, {transform_slot(in)}); }));
+}
+
+Outcome leaf_translated(Rig& r, const Input& in) {
+    return render_translated(r, 0x409DF0, 0, 0, {renderer_slot(in)});
+}
+// The row records into the display's list; the race's player plays it.
+Outcome leaf_native(Rig& r, const Input& in) {
+    Native& n = native();
+    lay_native(n, r);
+    static std::vector<PcVehicleDrawCall>* list = new std::vector<PcVehicleDrawCall>();
+    list->clear();
+    g_device_calls.clear();
+    n.traffic.race->draws = list;
+    Outcome o = guarded([&](Outcome&) {
+        n.traffic.call(0x409DF0, {renderer_slot(in)});
+        g_device_calls.clear();
+        native_race_draw_list_execute(n.traffic.context, *n.renderer, *list);
+    });
+    n.traffic.race->draws = nullptr;
+    return native_outcome(n, o);
+}
+
+}  // namespace twins_draw_rows

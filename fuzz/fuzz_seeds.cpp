@@ -1223,6 +1223,43 @@ void traffic_appear_seeds(const std::string& folder) {
     write(folder, "traffic_appear_fuzz", "window", input, false);
 }
 
+// The traffic twins' LAN car tick (byte 0 0xFA; fuzz/twins_traffic_lan_cars.h):
+// the car on its prediction, far behind it and past it, a slow car whose
+// step is held, the predicted place off the road, a state taken at once, an
+// older state and none, the car moved off the lane, a second course type,
+// no probe hint, and a zero blend and margin.
+void twins_traffic_lan_car_seeds(const std::string& folder) {
+    struct Tick {
+        const char* name;
+        std::uint8_t flags;
+        std::int8_t x, z, speed;
+        std::uint8_t blend, margin, type, hint;
+    };
+    for (const Tick& t : {Tick{"lan_tick_on_the_road", 0, 0, 0, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_on_the_prediction", 0, 0, 2, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_far_behind", 0, 0, -20, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_prediction_behind", 0, 0, 40, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_slow_car_held", 0, 0, -20, -120, 25, 8, 0, 0},
+                          Tick{"lan_tick_predicted_off_road", 1, 0, 0, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_state_at_once", 2, 0, 0, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_older_state", 4, 0, 0, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_no_state", 8, 0, 0, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_moved_off_lane", 0, 127, 0, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_second_course_type", 0, 0, 0, 0, 25, 8, 1, 0},
+                          Tick{"lan_tick_no_hint", 0, 0, 0, 0, 25, 8, 0, 0xFF},
+                          Tick{"lan_tick_no_blend_no_margin", 0, 0, -20, 0, 0, 0, 0, 0}}) {
+        std::vector<std::uint8_t> v(24, 0);
+        v[0] = 0xFA;
+        v[1] = t.flags;
+        v[2] = static_cast<std::uint8_t>(t.x);
+        v[3] = static_cast<std::uint8_t>(t.z);
+        v[8] = static_cast<std::uint8_t>(t.speed);
+        v[14] = t.blend, v[15] = t.margin, v[16] = 128, v[17] = 32;
+        v[20] = t.type, v[21] = t.hint;
+        write(folder, "twins_traffic_fuzz", t.name, v, false);
+    }
+}
+
 // LAN datagrams: a mode byte (role, sender, session), then the datagram as
 // it arrives (its head the sender's id, big-endian); and sender names of
 // the virtual LAN.
@@ -1586,6 +1623,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     lan_seeds(folder);
     twins_seeds(folder);
+    twins_traffic_lan_car_seeds(folder);
     lobby_query_seeds(folder);
     shader_seeds(folder);
     soft_draw_seeds(folder);

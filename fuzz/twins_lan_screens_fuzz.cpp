@@ -2,7 +2,8 @@
 // input picks one case below (its first two bytes, little-endian, modulo the
 // count) and perturbs the state the case lays (the records its object and
 // arguments point at, the globals it reads, its argument words, the
-// widgets' line table); the native row and the network set's translation
+// widgets' line table, this frame's pad, the classes of the screens on the
+// frontend owner's stack); the native row and the network set's translation
 // run over two copies of that state, and any difference in the answer the
 // caller reads, the guest bytes written, a refusal against an answer, the
 // calls out both make, or what each hands the frontend to draw traps,

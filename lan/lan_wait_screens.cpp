@@ -86,14 +86,13 @@ void session_leave(N& n) {
 // The state that the owner's last state gives the wait screen after a
 // service shutdown.
 u32 after_shutdown(N& n) {
-    const u32 o = n.owner();
-    const u32 last = n.call(0x443040, {}, o);
+    const u32 last = n.call(0x443040, {}, n.owner());
     if (last == 0) return 0;
+    // The screen beneath is asked whatever the newest is, the owner fetched
+    // again for it.
+    const u32 previous = n.call(0x442EC0, {}, n.owner());
     if (last == 7 || last == 8 || last == 11 || last == 12 || last == 13) return 6;
-    if (last == 21) {
-        const u32 previous = n.call(0x442EC0, {}, o);
-        return previous == 12 || previous == 13 ? 6 : 21;
-    }
+    if (last == 21) return previous == 12 || previous == 13 ? 6 : 21;
     return last;
 }
 
@@ -392,14 +391,14 @@ u32 N::neterror_update_4dcd60(u32 screen) {
         m.put8(screen + kActive, 1);
         const u32 w = m.u32(kW);
         if (w != 2) {
-            const u32 o = owner();
+            // The owner is fetched afresh before each of its queries.
             auto request = [&]() {
                 m.put8(kRequest, 0);
                 m.put32(kW, 25);
                 m.put8(screen + kActive, 0);
             };
-            const bool handle = call(0x4412F0, {}, o) != 0;
-            if ((handle || call(0x442EF0, {}, o) == 44) && m.u8(kRequest) != 0 && w != 31) {
+            const bool handle = call(0x4412F0, {}, owner()) != 0;
+            if ((handle || call(0x442EF0, {}, owner()) == 44) && m.u8(kRequest) != 0 && w != 31) {
                 request();
             } else {
                 if (m.u32(kErrorNumber) == 9) {
@@ -409,7 +408,7 @@ u32 N::neterror_update_4dcd60(u32 screen) {
                 if (m.u8(kRequest) != 0 && w != 31) {
                     request();
                 } else if (w == 31) {
-                    const u32 last = call(0x443040, {}, o);
+                    const u32 last = call(0x443040, {}, owner());
                     const bool away = last == 7 || last == 11 || last == 12 || last == 13 || last == 21;
                     m.put32(screen + 4, away ? 6 : last);
                 } else if (w == 30) {
@@ -418,7 +417,7 @@ u32 N::neterror_update_4dcd60(u32 screen) {
                     m.put8(screen + kActive, 0);
                     query_reset_435ff0(0x98A708);
                 } else {
-                    switch (call(0x443040, {}, o)) {
+                    switch (call(0x443040, {}, owner())) {
                     case 0: m.put32(kW, 6); break;
                     case 1: m.put32(kW, 14); break;
                     case 6: m.put32(kW, 7); break;
@@ -427,7 +426,7 @@ u32 N::neterror_update_4dcd60(u32 screen) {
                     case 11:
                     case 12:
                     case 13:
-                    case 21: m.put32(kW, call(0x564C90, {}, o) != 0 ? 17 : 16); break;
+                    case 21: m.put32(kW, call(0x564C90, {}, owner()) != 0 ? 17 : 16); break;
                     default: break;
                     }
                 }

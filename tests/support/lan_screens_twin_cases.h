@@ -18,6 +18,8 @@
 #include "frontend/frontend_window.h"
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_text_widget.h"
+#include "lan/lan_state.h"
+#include "runtime/object_records.h"
 #include "support/lan_screens_twin_rig.h"
 #include "support/lan_screens_twin_screen_cases.h"
 #include "support/network_twin_cases.h"
@@ -272,6 +274,20 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("message box taken down, kept", 0x492B70, box, {0}, box_bytes(box, 3), kAll);
     add("message box controlled", 0x492B90, box, {}, box_bytes(box, 3), kAll);
     add("message box controlled over a long notice", 0x492B90, long_box, {}, box_bytes(long_box, 24), kAll);
+    // The pad's up or down held over a long notice: the notice scrolls
+    // while it has lines above (0x65E018) or more below (0x65E014), the
+    // menu moves otherwise; and over a short box, confirm and back.
+    for (const auto& [buttons, more, first] :
+         {std::tuple<u32, std::uint8_t, u32>{0x800, 1, 3}, {0x800, 0, 3}, {0x400, 1, 3}, {0x400, 1, 0}}) {
+        std::vector<TwinBytes> scrolled = box_bytes(long_box, 24);
+        scrolled.push_back(TwinBytes::raw(0x65E014, {more, 0, 0, 0, static_cast<std::uint8_t>(first), 0, 0, 0}));
+        add("message box scrolled by the pad", 0x492B90, long_box, {}, scrolled, kAll);
+        c.back().buttons = buttons;
+    }
+    for (const u32 buttons : {0x1u, 0x8u, 0x800u}) {
+        add("message box answered by the pad", 0x492B90, box, {}, box_bytes(box, 3), kAll);
+        c.back().buttons = buttons;
+    }
     // Closing (+4896) with an answer given: ready outside the variants 3
     // and 4 when no answer is kept (+4897), back to the title; in variant
     // 3 with the answer kept, ready when the owner shows nothing over it,
@@ -329,6 +345,53 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         }
         for (const u32 slot : {0x4DCC60u, 0x4DCCC0u, 0x4DCD60u, 0x4DD190u, 0x4DD1B0u})
             add("the error screen's slot", slot, error, {}, error_bytes, kAll);
+        // The owner's stack, two screens deep: the one under the top (the
+        // owner's previous state) and the top (its last), whose classes
+        // decide where a screen goes after a shutdown or a lost session.
+        const u32 under = rig.owner_screen(), top = rig.owner_screen();
+        const auto stacked = [&](u32 below, u32 last) {
+            namespace ol = velora::driving::owner_layout;
+            const u32 owner = velora::platform::lan::kOwnerWindow;
+            return std::vector<TwinBytes>{TwinBytes::words(owner + ol::kStack + 4, {under, top}),
+                                          TwinBytes::words(owner + ol::kStackDepth, {2}),
+                                          TwinBytes::words(under, {0, 0, below, 0}),
+                                          TwinBytes::words(top, {0, 0, last, 0})};
+        };
+        // A service shut down while the wait screen is up (event pair B
+        // with its shutdown byte, no session busy): the next screen by the
+        // owner's last and previous classes.
+        for (const auto& [below, last] : {std::pair<u32, u32>{3, 7}, {3, 8}, {3, 11}, {3, 13}, {12, 21}, {3, 21}, {3, 5}}) {
+            std::vector<TwinBytes> shut = wait_bytes;
+            shut.push_back(TwinBytes::raw(wait + 52, {1}));
+            std::vector<std::uint8_t> lobby(32, 0);
+            lobby[2] = lobby[3] = 1;  // 0x7D68BE, 0x7D68BF
+            lobby[0x15] = 1;          // 0x7D68D1
+            lobby[0x1C] = 5;          // the lobby state, 0x7D68D8
+            shut.push_back(TwinBytes::raw(0x7D68BC, lobby));
+            shut.push_back(TwinBytes::words(0x7D68AC, {0, 0}));
+            shut.push_back(TwinBytes::raw(0x830C00, {0}));
+            shut.push_back(TwinBytes::words(0x63AA70, {0xFFFFFFFF}));
+            for (TwinBytes& b : stacked(below, last)) shut.push_back(std::move(b));
+            add("the wait screen's frame after a shutdown", 0x4DC1A0, wait, {}, shut, kAll);
+        }
+        // The error screen confirmed (the pad's confirm held) with a notice
+        // up: a drop requested in a lobby state that takes it (5) or not
+        // (31: the owner's last class decides), the states that reset (28)
+        // or only wait (30), and the error that leaves the session (9).
+        for (const auto& [state, request, code, last] :
+             {std::tuple<u32, std::uint8_t, u32, u32>{5, 1, 0, 3}, {5, 0, 0, 3}, {31, 1, 0, 12}, {31, 0, 0, 8},
+              {28, 0, 0, 3}, {30, 0, 0, 3}, {6, 0, 9, 3}}) {
+            std::vector<TwinBytes> confirmed = error_bytes;
+            std::vector<std::uint8_t> lobby(16, 0);
+            for (std::size_t k = 0; k < 4; ++k) lobby[k] = static_cast<std::uint8_t>(code >> (8 * k));
+            lobby[4] = 1;        // the notice, 0x7D68D0
+            lobby[7] = request;  // 0x7D68D3
+            for (std::size_t k = 0; k < 4; ++k) lobby[12 + k] = static_cast<std::uint8_t>(state >> (8 * k));
+            confirmed.push_back(TwinBytes::raw(0x7D68CC, lobby));
+            for (TwinBytes& b : stacked(3, last)) confirmed.push_back(std::move(b));
+            add("the error screen's frame, confirmed", 0x4DCD60, error, {}, confirmed, kAll);
+            c.back().buttons = 0x1;
+        }
         for (const u32 flags : {0u, 1u}) add("the error screen deleted", 0x4DD1C0, error, {flags}, error_bytes, kAll);
     }
     add("host list drawn", 0x48DDA0, list, {}, list_bytes, 0);
@@ -339,6 +402,30 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         scrolled.push_back(TwinBytes::raw(list + 29, {1}));
         scrolled.push_back(TwinBytes::words(list, {selected}));
         add("host list drawn with its arrows, scrolled", 0x48DDA0, list, {}, scrolled, 0);
+    }
+    // A list of sprite rows without markers, set up with a table of more
+    // entries than the 64 the native list copies (each word its own): a
+    // row naming an entry of the copy, one just past it (64), and one
+    // below the table (-2).
+    {
+        const u32 table = rig.alloc(12 * 66), sprites = rig.alloc(vp::choice_list::kSize);
+        for (u32 i = 0; i < 3 * 66; ++i) rig.memory().put32(table + 4 * i, 0x1000 + i);
+        rig.native(0x48E310, sprites);
+        rig.native(0x48D970, sprites, {table, 0, kAll, kAll, 0, 3, 0, 1});
+        for (u32 i = 0; i < 3; ++i) rig.native(0x48DB30, sprites, {rig.text("Sprite " + std::to_string(i))});
+        std::vector<TwinBytes> drawn{rig.record(sprites, vp::choice_list::kSize)};
+        std::vector<u32> rows;
+        for (u32 row = memory_u32(rig, sprites + vp::choice_list::kFirst); row != 0 && rows.size() < 3;
+             row = memory_u32(rig, row + vp::choice_item::kNext))
+            rows.push_back(row);
+        for (const u32 row : rows) drawn.push_back(rig.record(row, vp::choice_item::kSize));
+        drawn.push_back(rig.record(table, 12 * 66));
+        for (const u32 entry : {5u, 64u, 0xFFFFFFFEu}) {
+            std::vector<TwinBytes> named = drawn;
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                named.push_back(TwinBytes::words(rows[r] + vp::choice_item::kEntry, {r == 1 ? entry : u32{2}}));
+            add("sprite list drawn", 0x48DDA0, sprites, {}, named, 0);
+        }
     }
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);

@@ -92,6 +92,7 @@ public:
             if (s.memory.find(at, platform::choice_list::kSize) != nullptr)
                 copied_[at] = s.memory.u32(at + platform::choice_list::kTable);
         text_used_ = s.text_used;
+        input_word_ = context_->frontend.screens.input_word;
         lines_mapped_ = s.memory.find(kLineTable, kLineBytes * kLines) != nullptr;
         if (lines_mapped_)
             for (u32 i = 0; i < kLines; ++i)
@@ -160,6 +161,21 @@ public:
     // on the screen itself (its bytes are still perturbed, but for that
     // class word).
     void keeps_its_object(u32 object) { kept_.push_back(object); }
+    // A screen for the frontend owner's stack: the owner's queries take a
+    // screen's class from the storage its handle names, here a block of
+    // the module's heap, so that the class word (+8) is a guest word a
+    // case places on both sides and the input moves. The handle is the
+    // block's address.
+    u32 owner_screen() {
+        platform::NativeFrontendScreens& screens = context_->frontend.screens;
+        if (screens.handle_count >= platform::NativeFrontendScreens::kHandles)
+            throw std::runtime_error("no handle left for an owner's screen");
+        const u32 at = alloc(kOwnerScreenBytes);
+        const auto* region = memory().find(at, kOwnerScreenBytes);
+        if (region == nullptr) throw std::runtime_error("an owner's screen outside the heap");
+        screens.handles[screens.handle_count++] = {at, region->host + (at - region->base), kOwnerScreenBytes};
+        return at;
+    }
 
     // The bytes a fixture left at an address, as a case places them.
     TwinBytes record(u32 at, u32 size) {
@@ -176,17 +192,20 @@ public:
         std::vector<u32> args;                               // resolved
         u32 self = 0;                                        // resolved
         std::vector<std::array<std::uint8_t, 3>> lines;      // line, column, byte of the line table
+        platform::FrontendInputSnapshot pad{};               // this frame's pad
     };
 
     // The case's state perturbed by `data`: ops of four bytes each
     // (kind, a, b, v), at most 64, as the shared differential rig reads
     // them (a kind byte below 5 means what it means there); a kind past 3
-    // sets a byte of the widgets' line table.
+    // sets a byte of the widgets' line table, or on an odd page a byte of
+    // this frame's pad (its axes and button words).
     Laid lay(const TwinCase& c, const std::uint8_t* data, std::size_t size) const {
         Laid l;
         l.placed = c.placed;
         for (const u32 a : c.args) l.args.push_back(twin_resolve(a, base_));
         l.self = twin_resolve(c.self, base_);
+        l.pad.buttons = c.buttons;
         for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) {
             const std::uint8_t kind = data[i] % 5, a = data[i + 1], b = data[i + 2], v = data[i + 3];
             // The kind byte's quotient picks a page of 256 bytes (or words)
@@ -230,7 +249,12 @@ public:
             case 2:  // a byte of the scratch block besides the case's
                 l.scratch.push_back({(u32{a} | (u32{b} << 8)) % kTwinScratchSize, v});
                 break;
-            default:  // a byte of the line table, on both of its homes
+            default:  // a byte of the line table, on both of its homes, or of the pad
+                if (page % 2 == 1) {
+                    auto* pad = reinterpret_cast<std::uint8_t*>(&l.pad);
+                    pad[a % sizeof(l.pad)] = v;
+                    break;
+                }
                 l.lines.push_back({static_cast<std::uint8_t>(a % kLines), static_cast<std::uint8_t>(b % kLineBytes), v});
                 break;
             }
@@ -278,6 +302,7 @@ private:
     // The widgets' shared line table: a host table for the native rows, the
     // game's guest table for the translations; laid alike, compared alike.
     static constexpr u32 kLineTable = 0x8303E8, kLineBytes = 128, kLines = 16;
+    static constexpr u32 kOwnerScreenBytes = 16;
     using Lines = std::array<std::array<char, 128>, 16>;
 
     // The screens' rulings name the shared rig's kinds by the same bits.
@@ -435,6 +460,10 @@ private:
             in.copied_table = found->second;
         o.ruled_if_refused = o.ruled_if_translation_refused = 0;
         o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused, &o.ruled_if_translation_refused);
+        // The pad and the menus' previous action as the frame found them:
+        // the input action sounds only when the action changes.
+        context.frontend.event.input = l.pad;
+        context.frontend.screens.input_word = input_word_;
         watched(o, [&] {
             if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
@@ -467,6 +496,8 @@ private:
         // Where the next looked-up text goes in the module's text ring is
         // the host's word: each run starts at the same place.
         s.text_used = text_used_;
+        context_->frontend.event.input = {};
+        context_->frontend.screens.input_word = input_word_;
     }
 
     platform::FrontendFontPack fonts_;
@@ -481,6 +512,7 @@ private:
     std::vector<std::uint8_t> stack_ = std::vector<std::uint8_t>(platform::kGuestStackSize);
     std::deque<std::vector<std::uint8_t>> copies_;
     decltype(platform::lan::State::text_used) text_used_{};
+    std::uint32_t input_word_ = 12;
     std::vector<std::shared_ptr<platform::FrontendChoiceList>> parked_lists_;
     std::vector<std::shared_ptr<platform::FrontendList>> parked_menus_;
     u32 scratch_answer_ = 0;

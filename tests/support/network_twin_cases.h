@@ -76,6 +76,10 @@ struct TwinCase {
     // The translation half is the bulk set's body of the routine, run over
     // the network module's state (the network set holds no body of it).
     bool bulk = false;
+    // The pad's first button word held while the routine runs: a screen's
+    // frame asks its input action of this frame's pad, which is the
+    // host's, not guest bytes. The same for both bodies.
+    std::uint32_t buttons = 0;
 };
 
 // A runner's view of one memory: place, read and call.

@@ -563,12 +563,16 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
         if (host.i32(ol::kStackDepth) != 0) differs(x86, "ruled: native stack", host.u32(ol::kStackDepth), 0);
         const u32 codes[4] = {0, 1, 6, host.u32(ol::kClass) == 0 ? 8u : 7u};
         for (u32 i = 0; i < (keep_top != 0 ? 3u : 4u); ++i)
-            if (host.u32(ol::kStateTable + 4 * i) != codes[i]) differs(x86, "ruled: native code", i, host.u32(ol::kStateTable + 4 * i));
+            if (host.u32(ol::kStateTable + 4 * i) != codes[i])
+                differs(x86, "ruled: native code", i, host.u32(ol::kStateTable + 4 * i));
         const u32 roots = keep_top != 0 ? 3u : 4u;
-        if (guest.u32(ol::kStackDepth) != roots) differs(x86, "ruled: translation stack", guest.u32(ol::kStackDepth), roots);
+        if (guest.u32(ol::kStackDepth) != roots)
+            differs(x86, "ruled: translation stack", guest.u32(ol::kStackDepth), roots);
         for (std::size_t at = 0; at < 512; ++at) {
-            if (snapshot[at] != host.data[ol::kStateTable + at]) differs(x86, "ruled: native snapshot", static_cast<u32>(at), snapshot[at]);
-            if (copy.data[at] != guest.data[ol::kStateTable + at]) differs(x86, "ruled: kind copy", static_cast<u32>(at), copy.data[at]);
+            if (snapshot[at] != host.data[ol::kStateTable + at])
+                differs(x86, "ruled: native snapshot", static_cast<u32>(at), snapshot[at]);
+            if (copy.data[at] != guest.data[ol::kStateTable + at])
+                differs(x86, "ruled: kind copy", static_cast<u32>(at), copy.data[at]);
         }
         return;
     }

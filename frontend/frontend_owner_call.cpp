@@ -186,8 +186,10 @@ unsigned rebuild_stack(State& s, Bytes owner, bool keep_top, bool refresh, bool 
         };
         driving::object_refresh_state_table_442e70(owner, states);
         keep_snapshot(s, owner);
-    } else {
-        const u32 top = owner.u32(ol::kStack + 4 * static_cast<std::size_t>(owner.i32(ol::kStackDepth)));
+    } else if (const u32 top = owner.u32(ol::kStack + 4 * static_cast<std::size_t>(owner.i32(ol::kStackDepth)));
+               top != 0) {
+        // A last root screen the factory could not make leaves no screen
+        // on top, so there is nothing to initialise and no header to open.
         init_slot(s, top);
         const u32 cls = frontend_handle_class(s, top);
         frontend_store_header(s, cls);

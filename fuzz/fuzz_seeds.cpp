@@ -3215,6 +3215,25 @@ int main(int argc, char** argv) {
                               std::to_string(made),
                           o, false);
                 }
+        // Back to the root screens (pick 71): an empty stack, one with a
+        // gap and a full one of six, refreshed or opened, the top kept or
+        // not, the overlay dropped while up; the factory making every root
+        // screen, none of them, or all but the last; pair stack depths 0, 3,
+        // 30, 31 and 32.
+        for (const std::uint8_t bits : {0x00, 0x01, 0x02, 0x03, 0x0C, 0x1C, 0x3E, 0x2D, 0x12})
+            for (const std::uint8_t depth : {0, 2, 6})
+                for (const std::uint8_t pairs : {0, 3, 30, 31, 32}) {
+                    const std::uint8_t makes = static_cast<std::uint8_t>(pairs == 3 ? 4 : pairs == 30 ? 0 : 1);
+                    std::vector<std::uint8_t> o = {71, bits, depth, 0, 4, 1, 2, 3, 0, 2, pairs,
+                                                   makes, static_cast<std::uint8_t>(makes == 4 ? 4 : 2),
+                                                   static_cast<std::uint8_t>(makes == 4 ? 4 : 3),
+                                                   static_cast<std::uint8_t>(makes == 1 ? 4 : makes),
+                                                   14, 15, 27, 44, 5};
+                    write(folder, "twins_frontend_fuzz",
+                          "root_screens_" + std::to_string(bits) + "_" + std::to_string(depth) + "_" +
+                              std::to_string(pairs),
+                          o, false);
+                }
     }
 
     // The traffic twins target's library rows: each row over a data block

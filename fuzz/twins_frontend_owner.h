@@ -21,12 +21,15 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_stack.h"
 #include "frontend/frontend_stack_services.h"
+#include "runtime/event_control.h"
+#include "runtime/float_transition.h"
 #include "runtime/frontend_owner.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/native_handles.h"
@@ -34,6 +37,7 @@
 #include "runtime/object_records.h"
 #include "runtime/object_states.h"
 #include "support/translated_fixture.h"
+#include "support/twin_rulings_frontend.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace twins_frontend_owner {
@@ -53,6 +57,8 @@ struct Calls {
     u32 made = 0;        // the handle the screen factory answers
     u8 accepts = 0;      // the screen's init answer
     u8 paired = 0;       // the session pair test's answer
+    std::vector<u32> makes;  // the factory's answers in turn, `made` after them
+    std::size_t next = 0;
     vd::PcNativeHandleResolver resolver{};
     void add(u32 routine, u32 a, u32 b) { lines.push_back({routine, a, b}); }
 };
@@ -266,8 +272,13 @@ inline void second_overlay_step(Rig& rig, const u8* data, std::size_t size) {
 // owner, its calls out served by the same native rows on a second frontend
 // whose owner is the guest owner copied in and back out around each call.
 struct OverlayRig {
-    static constexpr u32 kOwner = 0x0EE20000, kScreens = 0x0EE30000, kVtable = 0x0EE31000, kInit = 0x0EE32000;
+    static constexpr u32 kOwner = 0x0EE20000, kScreens = 0x0EE30000, kVtable = 0x0EE31000, kInit = 0x0EE32000,
+                         kSuspend = 0x0EE32200;
+    // A screen's deleting destructor (its own argument removed), answered here.
+    static constexpr u32 kDestroy = 0x4C5DA0;
+    static constexpr u32 kKindCopy = 0x7B15E0;
     static constexpr u32 kScreenCount = 4;
+    u32 destroys = 0;  // the game's deleting destructor, each with flags 1
     TranslatedFixture f{vp::bulk_functions, vp::bulk_pops_table()};
     std::unique_ptr<vp::NativeRuntimeContext> native = std::make_unique<vp::NativeRuntimeContext>();
     std::unique_ptr<vp::NativeRuntimeContext> translated = std::make_unique<vp::NativeRuntimeContext>();
@@ -293,8 +304,9 @@ struct OverlayRig {
         return slot == vp::screen_slot::kInit ? side(state).accepts : 0u;
     }
     static unsigned callback(void* state, unsigned made_by, unsigned long cls) {
-        side(state).add(0x443EB0, made_by, static_cast<u32>(cls));
-        return side(state).made;
+        Calls& c = side(state);
+        c.add(0x443EB0, made_by, static_cast<u32>(cls));
+        return c.next < c.makes.size() ? c.makes[c.next++] : c.made;
     }
     static unsigned embedded_void(void* state, unsigned routine, vd::Bytes, unsigned long offset) {
         side(state).add(routine, static_cast<u32>(offset), 0);
@@ -322,7 +334,8 @@ struct OverlayRig {
         calls.embedded_u32 = embedded_u32;
         f.block(kOwner, 0x1000);
         f.block(kScreens, 0x3000);
-        f.image32(kVtable, {0, kInit});
+        f.block(kKindCopy & ~0xFFFu, 0x1000);
+        f.image32(kVtable, {kDestroy, kInit, 0, 0, kSuspend});
         for (vp::NativeRuntimeContext* c : {native.get(), translated.get()}) {
             vp::NativeEventFunction36State& st = c->frontend;
             for (u32 i = 0; i < st.event.callbacks.size(); ++i) st.event.callbacks[i] = {i, 0x441000 + i};
@@ -350,6 +363,58 @@ struct OverlayRig {
             translated_calls.add(0x10000 + vp::screen_slot::kInit, c.ecx, 0);
             return u32{translated_calls.accepts};
         });
+        // A stacked screen released the game's way: suspended, then deleted
+        // (the native release suspends it and frees its handle).
+        f.stand_in(kSuspend, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            translated_calls.add(0x10000 + vp::screen_slot::kSuspend, c.ecx, 0);
+            return 0u;
+        });
+        f.stand_in(kDestroy, 4, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            if (c.args[0] == 1) ++destroys;
+            return 0u;
+        });
+        f.stand_in(0x441130, 0, [this](TranslatedFixture& fx, const vp::PcRaceCall&) {
+            return over_guest(fx, [this] {
+                vd::object_transition_latch_441130(vp::frontend_owner_bytes(translated->frontend));
+                return 0u;
+            });
+        });
+        // The embedded slots' pop and push, at their block in the owner.
+        f.stand_in(0x4464F0, 0, [](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            vd::runtime_child_counter_dec_4464f0(fx.memory.bytes(c.ecx, kOwner + kArena - c.ecx));
+            return 0u;
+        });
+        f.stand_in(0x446FC0, 0, [this](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            const unsigned long offset = c.ecx - kOwner;
+            return over_guest(fx, [this, offset] {
+                unsigned result = 0;
+                if (vp::frontend_command_step(translated->frontend, 0x446FC0, offset, nullptr, 0, result) == 0)
+                    throw std::runtime_error("the embedded slots' push refused");
+                return u32{result};
+            });
+        });
+        f.stand_in(0x442E70, 0, [this](TranslatedFixture& fx, const vp::PcRaceCall&) {
+            return over_guest(fx, [this] {
+                vd::PcObjectStateServices states;
+                states.user = &translated->frontend;
+                states.call_u32 = [](void* user, u32 routine, u32 h) {
+                    return u32{vp::native_state2_runtime_u32(user, routine, h)};
+                };
+                vd::object_refresh_state_table_442e70(vp::frontend_owner_bytes(translated->frontend), states);
+                return 0u;
+            });
+        });
+        f.stand_in(0x564C90, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            return vp::frontend_handle_class(translated->frontend, c.ecx);
+        });
+        for (const u32 routine : {0x4432B0u, 0x4447D0u})
+            f.stand_in(routine, 0, [this, routine](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+                const u32 kind = c.args[0];
+                return over_guest(fx, [this, routine, kind] {
+                    vp::NativeEventFunction36State& st = translated->frontend;
+                    return vp::native_frontend_stack(st).event(&st, routine, kind);
+                });
+            });
     }
 };
 
@@ -416,6 +481,131 @@ inline void first_overlay_step(OverlayRig& rig, const u8* data, std::size_t size
     const vd::Bytes guest = rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena);
     for (std::size_t at = 0; at < OverlayRig::kArena; ++at)
         if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+}
+
+// 0x444B20: back to the root screens, over the first overlay's rig. Byte 1:
+// bit 0 the kept top, bit 1 the refresh, bit 2 the overlay dropped, bit 3
+// the overlay up, bit 4 the init's answer, bit 5 the owner's class word;
+// byte 2 the stack depth (0 to 6); bytes 3 to 8 the stacked screens (a
+// screen or none); byte 9 the overlay's screen; byte 10 the pair stack
+// depth; bytes 11 to 14 what the factory makes in turn; bytes 15 to 18 the
+// screens' classes; byte 19 the kind table's old words.
+inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size) {
+    constexpr u32 x86 = 0x444B20;
+    using OR = OverlayRig;
+    const u8 bits = byte(data, size, 1);
+    const u8 keep_top = bits & 1, refresh = (bits >> 1) & 1, drop = (bits >> 2) & 1;
+    const auto pick = [](u8 b) {
+        const u32 i = b % 5;
+        return i < OR::kScreenCount ? OR::handle(i) : 0u;
+    };
+    for (u32 i = 0; i < OR::kScreenCount; ++i) {
+        rig.screens[i].fill(0);
+        const u32 c = byte(data, size, 15 + i) % 90;
+        std::memcpy(rig.screens[i].data() + 8, &c, 4);
+        rig.f.put32(OR::handle(i), OR::kVtable);
+    }
+    const vd::Bytes host = vp::frontend_owner_bytes(rig.native->frontend);
+    std::memset(host.data, 0, host.size);
+    const std::int32_t depth = byte(data, size, 2) % 7;
+    for (std::int32_t i = 1; i <= depth; ++i)
+        host.put32(ol::kStack + 4 * static_cast<std::size_t>(i), pick(byte(data, size, 2 + i)));
+    host.puti(ol::kStackDepth, depth);
+    host.put32(ol::kOverlay, pick(byte(data, size, 9)));
+    host.data[ol::kOverlayUp] = (bits >> 3) & 1;
+    host.put32(ol::kClass, (bits >> 5) & 1);
+    host.data[ol::kPairDepth] = byte(data, size, 10) % 36;
+    for (std::size_t i = 0; i < ol::kStateTableCount; ++i)
+        host.put32(ol::kStateTable + 4 * i, (byte(data, size, 19) + i) % 90);
+    std::memcpy(rig.f.memory.bytes(OR::kOwner, OR::kArena).data, host.data, OR::kArena);
+    rig.native->frontend.service.runtime_snapshot.fill(0);
+    std::memset(rig.f.memory.bytes(OR::kKindCopy, 512).data, 0, 512);
+    for (Calls* c : {&rig.native_calls, &rig.translated_calls}) {
+        c->lines.clear();
+        c->made = 0;
+        c->makes.clear();
+        for (std::size_t i = 0; i < 4; ++i) c->makes.push_back(pick(byte(data, size, 11 + i)));
+        c->next = 0;
+        c->accepts = (bits >> 4) & 1;
+    }
+    rig.destroys = 0;
+    const vp::FrontendServiceCalls& before = vp::frontend_service_calls();
+    vp::FrontendServiceCalls kept = before;
+    OverlayRig::current() = &rig;
+    vp::frontend_set_service_calls(&rig.calls);
+    bool t_refused = false, n_refused = false;
+    try {
+        rig.f.run(x86, OR::kOwner, {keep_top, refresh, drop});
+    } catch (const std::exception&) {
+        t_refused = true;
+    }
+    try {
+        const u32 args[3] = {keep_top, refresh, drop};
+        u32 out = 0;
+        if (vp::native_frontend_owner_call(*rig.native, x86, 0, args, 3, out) == 0) n_refused = true;
+    } catch (const std::exception&) {
+        n_refused = true;
+    }
+    static vp::FrontendServiceCalls restored;
+    restored = kept;
+    vp::frontend_set_service_calls(&restored);
+    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
+    if (n_refused) return;
+    const vd::Bytes guest = rig.f.memory.bytes(OR::kOwner, OR::kArena);
+    const vd::Bytes copy = rig.f.memory.bytes(OR::kKindCopy, 512);
+    const u8* snapshot = rig.native->frontend.service.runtime_snapshot.data() + (ol::kStateTable - 4);
+    if (velora::test_support::frontend_rulings::root_refresh_over_empty_stack(depth, refresh)) {
+        // Each twin's own outcome: the native writes the callback codes and
+        // makes no screen, the game's routine makes the root screens and
+        // refreshes the kind table from them.
+        for (const auto& line : rig.native_calls.lines)
+            if (line[0] == 0x443EB0) differs(x86, "ruled: native made a screen", line[2], 0);
+        if (host.i32(ol::kStackDepth) != 0) differs(x86, "ruled: native stack", host.u32(ol::kStackDepth), 0);
+        const u32 codes[4] = {0, 1, 6, host.u32(ol::kClass) == 0 ? 8u : 7u};
+        for (u32 i = 0; i < (keep_top != 0 ? 3u : 4u); ++i)
+            if (host.u32(ol::kStateTable + 4 * i) != codes[i])
+                differs(x86, "ruled: native code", i, host.u32(ol::kStateTable + 4 * i));
+        const u32 roots = keep_top != 0 ? 3u : 4u;
+        if (guest.u32(ol::kStackDepth) != roots)
+            differs(x86, "ruled: translation stack", guest.u32(ol::kStackDepth), roots);
+        for (std::size_t at = 0; at < 512; ++at) {
+            if (snapshot[at] != host.data[ol::kStateTable + at])
+                differs(x86, "ruled: native snapshot", static_cast<u32>(at), snapshot[at]);
+            if (copy.data[at] != guest.data[ol::kStateTable + at])
+                differs(x86, "ruled: kind copy", static_cast<u32>(at), copy.data[at]);
+        }
+        return;
+    }
+    namespace rulings = velora::test_support::frontend_rulings;
+    // The last push at depth 31: the native's takes the level and runs the
+    // embedded slots' push, the game's leaves both as they were; the same
+    // push run over the game's owner must then give the native's.
+    if (rulings::root_push_at_depth_31(host.data[0x220], guest.data[0x220]))
+        rig.over_guest(rig.f, [&rig] {
+            vd::PcObjectChildServices services;
+            services.user = &rig.translated->frontend;
+            services.call_void = [](void* user, u32 routine, u32 offset) {
+                unsigned result = 0;
+                auto& st = *static_cast<vp::NativeEventFunction36State*>(user);
+                if (vp::frontend_command_step(st, routine, offset, nullptr, 0, result) == 0)
+                    throw std::runtime_error("the embedded slots' push refused");
+            };
+            vd::object_push_byte_state_440e10(vp::frontend_owner_bytes(rig.translated->frontend), services);
+            return 0u;
+        });
+    const std::size_t n = rig.native_calls.lines.size(), t = rig.translated_calls.lines.size();
+    for (std::size_t i = 0; i < n && i < t; ++i)
+        if (rig.native_calls.lines[i] != rig.translated_calls.lines[i])
+            differs(x86, "call out", rig.native_calls.lines[i][0], rig.translated_calls.lines[i][0]);
+    if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
+    u32 stacked = 0;
+    for (std::int32_t i = 1; i <= depth; ++i) stacked += pick(byte(data, size, 2 + i)) != 0 ? 1 : 0;
+    if (rig.destroys != stacked) differs(x86, "screens deleted", rig.destroys, stacked);
+    for (std::size_t at = 0; at < OR::kArena; ++at)
+        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+    if (refresh != 0)
+        for (std::size_t at = 0; at < 512; ++at)
+            if (snapshot[at] != copy.data[at]) differs(x86, "kind table copy", static_cast<u32>(at), copy.data[at]);
 }
 
 }  // namespace twins_frontend_owner

@@ -286,6 +286,29 @@ TEST_F(OwnerCall, TheRebuildOfAFullStackReleasesItAndPushesTheWelcomeScreens) {
     EXPECT_EQ(w.word(ol::kCommit), 1u);
 }
 
+// A last root screen the factory could not make leaves no screen on top:
+// nothing is initialised and no header is opened for it, the layout words
+// staying as they were; a made one is opened as ever.
+TEST_F(OwnerCall, TheRebuildOpensNoLayoutWhenTheLastRootScreenWasNotMade) {
+    for (const u32 last : {0u, 0x73000016u}) {
+        SCOPED_TRACE(last);
+        World w;
+        w.makes(0, 0x73000001);
+        w.makes(1, 0x73000003);
+        w.makes(6, 0x73000015);
+        if (last != 0) w.makes(8, last);
+        w.put(ol::kHeaderRequested, 0x5A5A5A5A);
+        u32 out = 0;
+        EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, {0, 0, 0}, out), 1u);
+        EXPECT_EQ(w.owner().i32(ol::kStackDepth), 4);
+        EXPECT_EQ(w.word(ol::kStack + 16), last);
+        EXPECT_EQ(w.logged("slot 4 0"), false);
+        EXPECT_EQ(w.logged("slot 4 73000016"), last != 0);
+        if (last == 0) EXPECT_EQ(w.word(ol::kHeaderRequested), 0x5A5A5A5Au);
+        else EXPECT_NE(w.word(ol::kHeaderRequested), 0x5A5A5A5Au);
+    }
+}
+
 // The release of each screen pops its state-pair level; the rebuild pops no
 // further level of its own, so what it leaves is what it left over an empty
 // stack, one level lower per released screen.

@@ -63,4 +63,26 @@ bool group_grade_past_the_points(const Grades& groups) {
     return false;
 }
 
+// Back to the root screens (0x444B20) over an empty stack with the kind
+// table refreshed: the native row writes the root screens' callback codes
+// into the kind table and makes no screen, leaving the stack empty for the
+// frontend's own loader to fill, where the game's routine makes the root
+// screens and refreshes the table from them. Each keeps its own outcome;
+// the callers that pass the refresh (the race's retire overlay, the
+// network dialogs) leave a stacked frontend, so only this case differs.
+inline bool root_refresh_over_empty_stack(std::int32_t depth, std::uint8_t refresh) {
+    return depth == 0 && refresh != 0;
+}
+
+// Back to the root screens (0x444B20) reaching its last pair stack push at
+// depth 31: the native row pushes through the owner's own push (0x440E10),
+// which takes a level at 31 (the 32nd entry of the first stack is the
+// first of the second) and runs the embedded slots' push, where the game's
+// routine pushes only below 31 and leaves the pair stack and the slots as
+// they were. `native_depth` and `game_depth` are the pair stack depths each
+// leaves; the game's outcome with that one push run over it is the native's.
+inline bool root_push_at_depth_31(std::uint8_t native_depth, std::uint8_t game_depth) {
+    return native_depth == 32 && game_depth == 31;
+}
+
 }  // namespace velora::test_support::frontend_rulings

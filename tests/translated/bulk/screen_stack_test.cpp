@@ -104,6 +104,26 @@ TEST_F(ScreenStackTest, EmptyStackGetsTheRootsAndOpensTheTop) {
     }
 }
 
+// An empty stack with the kinds refreshed still gets its root screens (the
+// native row writes only their codes there): the three roots, the refresh
+// and its copy, and the push, with no screen opened.
+TEST_F(ScreenStackTest, EmptyStackRefreshedStillGetsTheRoots) {
+    f.put32(kRecord + 0x484, 0);
+    f.put8(kRecord + 0x220, 0);
+    const auto r = f.run(0x444B20, kRecord, {1, 1, 0});
+    EXPECT_EQ(r.removed, 12u);
+    expect_log({{kCreate, kRecord, {0}},
+                {kCreate, kRecord, {1}},
+                {kCreate, kRecord, {6}},
+                {kRefresh, kRecord, {}},
+                {kSlotsPush, kSlots, {}}});
+    EXPECT_EQ(f.u32(kRecord + 0x484), 3u);
+    for (std::uint32_t level = 0; level < 3; ++level) EXPECT_EQ(stacked(level), screen(std::array{0u, 1u, 6u}[level]));
+    for (std::uint32_t i = 0; i < 128; ++i) EXPECT_EQ(f.u32(kKindCopy + 4 * i), i < 3 ? i * 3 : 83u);
+    EXPECT_EQ(f.u32(kRecord + 0xCE8), 0x5A5A5A5Au);
+    EXPECT_EQ(f.u8(kRecord + 0x220), 1);
+}
+
 TEST_F(ScreenStackTest, UnwindSkipsZeroEntriesClosesTheOverlayAndRefreshesTheKinds) {
     f.put32(kRecord + 0x484, 3);
     f.put32(kRecord + 0x284, screen(20));

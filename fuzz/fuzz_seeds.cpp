@@ -614,6 +614,25 @@ void twins_modules_hud_seeds(const std::string& folder) {
     }
 }
 
+// The modules twins' course data request (pair 45, fuzz/twins_modules_requests.h):
+// word 0 the request index (a file of its own, the pack's course file, one
+// of a single stage, a missing file), word 1 the goal mode (off when its
+// low two bits are clear), word 2 the goal record, word 3 the level (at 3
+// nothing loads).
+void twins_modules_requests_seeds(const std::string& folder) {
+    for (const std::uint32_t index : {0u, 5u, 6u, 11u, 4u})
+        for (const auto& [mode, goal, level] : {std::tuple{0u, 0u, 0u}, std::tuple{1u, 2u, 1u}, std::tuple{0u, 0u, 3u}}) {
+            std::vector<std::uint8_t> bytes(33, 0);
+            bytes[0] = 45;
+            const std::uint32_t words[] = {index, mode, goal, level, 6, 0xE7};
+            for (std::size_t i = 0; i < 6; ++i)
+                for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+            write(folder, "twins_modules_fuzz",
+                  "course_request_" + std::to_string(index) + "_" + std::to_string(mode) + "_" + std::to_string(level),
+                  bytes, false);
+        }
+}
+
 void twins_modules_seeds(const std::string& folder) {
     const auto seed = [&](const std::string& name, std::uint8_t pair, std::initializer_list<std::uint32_t> words,
                           std::initializer_list<std::uint8_t> edits = {}) {
@@ -1584,6 +1603,7 @@ int main(int argc, char** argv) {
     vehicle_draw_seeds(folder);
     twins_modules_seeds(folder);
     twins_modules_hud_seeds(folder);
+    twins_modules_requests_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -631,6 +631,26 @@ void twins_modules_requests_seeds(const std::string& folder) {
                   "course_request_" + std::to_string(index) + "_" + std::to_string(mode) + "_" + std::to_string(level),
                   bytes, false);
         }
+    // The stage script load (pair 46): word 0 the course (3 and 65 with
+    // scripts, 7 without, 9 of too long a name, 70 outside the names), word
+    // 1 the script file's state (1 asked for, 3 loaded), word 2 the load
+    // depth plus one, word 3 the stage key, word 4 the category enabled bit
+    // and index, word 5 the pop after the load.
+    struct Load {
+        const char* name;
+        std::uint32_t course, state, depth, enabled, pop;
+    };
+    const Load kLoads[] = {{"stage3", 0, 1, 0, 0x301, 0}, {"last", 1, 1, 5, 0x301, 1}, {"no_file", 2, 1, 0, 0, 0},
+                           {"long_name", 3, 1, 0, 0, 0},  {"no_name", 4, 1, 0, 0, 0},   {"loaded", 0, 3, 0, 0, 0},
+                           {"not_asked", 1, 0, 0, 0, 0},  {"history_full", 0, 1, 15, 0, 0}, {"last_entry", 1, 1, 14, 0x301, 1}};
+    for (const Load& l : kLoads) {
+        std::vector<std::uint8_t> bytes(33, 0);
+        bytes[0] = 46;
+        const std::uint32_t words[] = {l.course, l.state, l.depth, 0x15, l.enabled, l.pop};
+        for (std::size_t i = 0; i < 6; ++i)
+            for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+        write(folder, "twins_modules_fuzz", std::string("stage_script_") + l.name, bytes, false);
+    }
 }
 
 void twins_modules_seeds(const std::string& folder) {

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,6 +32,8 @@
 #include "runtime/course_loading.h"
 #include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
+#include "race/race_traffic.h"
+#include "support/synthetic_image.h"
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
 #include "support/translated_fixture.h"
@@ -270,5 +274,220 @@ inline std::vector<u32> guest_reads(TranslatedFixture& f) {
     out.push_back(f.memory.u32(kManager + kCourseFile + kFileState));
     return out;
 }
+
+
+// The stage script load. The native request runs in the traffic module
+// over its host copy of the manager, the stage taken from the course
+// state's second copy (its stage key and descriptor token) and the
+// attached pack's descriptor; the translation runs over the guest manager,
+// the current stage answered as none (15) and the default stage record's
+// words laid from the same second copy. The script names lie in the image,
+// the scripts in the installation; the native loads a script into its
+// request heap, the translation's file loader puts the same bytes at the
+// same block. The manager's request list is empty, so the script step
+// both run lists nothing. A caller reads the answer, the manager's load
+// words and the loaded path.
+namespace script {
+inline constexpr u32 kScriptNames = 0x64EF38, kNameBytes = 0x64E100, kFormat = 0x5A4310;
+inline constexpr u32 kFileState = 0x7F9508, kFileBlock = 0x7F9504, kFileBytes = 0x7F950C;
+inline constexpr u32 kStageKey = 0x7D2DE4, kDefaultDescriptor = 0x7D2DF4, kStageWords = 0x7D2D00, kStageBytes = 0x600;
+inline constexpr u32 kCourseWord = 0x7D2E80;  // the default descriptor's first word, where 0x7D2DF4 points
+inline constexpr u32 kHeap = 0xD000000, kHeapBytes = 0x2000, kPath = 0xD7FFF00;
+inline constexpr u32 kToken = 0x7777, kPopAfterLoad = 0x7F9460 + 0x148;
+inline constexpr u32 kCurrentStage = 0x44C830, kLoadFile = 0x4F12A0, kSprintf = 0x5802DD, kPushB = 0x440D50,
+                     kPopB = 0x440D70;
+// Courses 3 and 65 have scripts of their own sizes, 7 a name but no file,
+// 9 a name of 63 characters, one past what the path holds.
+struct Name {
+    u32 course;
+    std::string text;
+};
+inline const std::vector<Name>& names() {
+    static const std::vector<Name> n = {{3, "STAGE3"}, {65, "LAST"}, {7, "NOFILE"}, {9, std::string(63, 'Z')}};
+    return n;
+}
+inline const Bytes& script_bytes(u32 course) {
+    static const Bytes three = {0, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD, 0, 0};
+    static const Bytes last = {0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0, 0, 0, 0};
+    static const Bytes none;
+    return course == 3 ? three : course == 65 ? last : none;
+}
+inline test_support::OpenedInstall& install() {
+    static test_support::OpenedInstall* i = [] {
+        auto* made = new test_support::OpenedInstall();
+        made->install.write("Scripts/bin/STAGE3.bin", script_bytes(3));
+        made->install.write("Scripts/bin/LAST.bin", script_bytes(65));
+        return made;
+    }();
+    return *i;
+}
+
+// Words 0 to 5: the course (3, 65, 7, 9 or 70, outside the names), the
+// script file's state (0 to 4), the load depth (-1 to 14), the stage key,
+// the category enabled word with its index, the pop-after-load word.
+struct Load {
+    u32 course, state, depth, stage_key, enabled, category, pop;
+};
+inline Load load_of(const u32 (&w)[8]) {
+    static const u32 kCourses[] = {3, 65, 7, 9, 70};
+    return {kCourses[w[0] % 5], w[1] % 5, static_cast<u32>(static_cast<std::int32_t>(w[2] % 16) - 1), w[3],
+            w[4] & 1, w[4] >> 8, w[5] & 1};
+}
+inline void lay_manager(const Load& l, const std::function<void(u32, u32)>& put) {
+    put(kPopAfterLoad, l.pop);
+    put(0x7F9460 + 0x168, 0xFFFFFFFF);
+    put(0x7F9460 + 0x170, l.depth);
+    put(kFileState, l.state);
+    put(0x7F9460 + 0x68, l.enabled);
+    put(0x7F9460 + 0x70, l.category);
+}
+// The manager's words a caller reads: the file record's block, state and
+// byte count, the stage token, course id, load depth, the history, the
+// requested token and the active category.
+inline std::vector<u32> manager_reads(const std::function<u32(u32)>& word) {
+    std::vector<u32> out{word(kFileBlock), word(kFileState), word(kFileBytes), word(0x7F9460 + 0x13C),
+                         word(0x7F9460 + 0x140), word(0x7F9460 + 0x170), word(0x7F9460 + 0x168),
+                         word(0x7F9460 + 0x5810), word(kPopAfterLoad)};
+    for (u32 i = 0; i < 15; ++i) out.push_back(word(0x7F9460 + 0x100 + 4 * i));
+    return out;
+}
+
+struct NativeRun {
+    bool refused = false;
+    std::string why;
+    u32 answer = 0;
+    std::vector<u32> reads;
+};
+// The native load over a fresh context with the image's names installed.
+inline NativeRun native_load(const Load& l) {
+    NativeRun out;
+    const test_support::ImageStateScope scope;
+    test_support::SyntheticImage image;
+    u32 at = kNameBytes;
+    for (const Name& n : names()) {
+        image.put(at, n.text.c_str(), static_cast<u32>(n.text.size() + 1));
+        image.put32(kScriptNames + 4 * n.course, at);
+        at += 0x50;
+    }
+    std::string error;
+    if (!test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error)) {
+        std::fprintf(stderr, "twins_modules: the script names' image: %s\n", error.c_str());
+        std::abort();
+    }
+    auto context = std::make_unique<platform::NativeRuntimeContext>();
+    platform::NativeRaceTraffic& t = platform::native_race_traffic(*context);
+    context->game_mode.retail_store = &install().store;
+    platform::CourseAssetPack pack;
+    driving::PcCourseRuntimeState44d720& course = context->game_mode.course;
+    driving::Bytes::store32(course.second_copy + 4, l.stage_key);
+    driving::Bytes::store32(course.second_copy + 20, kToken);
+    pack.descriptors.images[0] = {};
+    driving::Bytes::store32(pack.descriptors.images[0].data(), l.course);
+    pack.descriptors.entries[0] = {kToken, pack.descriptors.images[0].data(), 152};
+    pack.descriptors.descriptor_count = 1;
+    context->game_mode.course_pack = &pack;
+    // The manager's pop-after-load word is the course state's mode word
+    // (0x7F95A8), which the context keeps and maps over the manager's copy.
+    const auto word_at = [&](u32 a) -> u8* {
+        return a == kPopAfterLoad ? reinterpret_cast<u8*>(&course.mode) : t.request_block.data() + (a - 0x7F9460);
+    };
+    lay_manager(l, [&](u32 a, u32 v) { driving::Bytes::store32(word_at(a), v); });
+    std::array<u8, 64 * 16> arena{};
+    const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(arena.data(), unit, 64);
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    try {
+        if (!platform::native_race_requests_call(*context, stack, 0x46C240, nullptr, 0, out.answer)) {
+            out.refused = true;
+            out.why = t.traffic.text;
+        }
+    } catch (const std::exception& e) {
+        out.refused = true;
+        out.why = e.what();
+    }
+    out.reads = manager_reads([&](u32 a) { return driving::Bytes::load32(word_at(a)); });
+    if (!t.request_path.empty()) out.reads.push_back(0x50A7'0000u);
+    for (u8 c : t.request_path) {
+        if (c == 0) break;
+        out.reads.push_back(c);
+    }
+    return out;
+}
+
+// The translation's side: the guest blocks, and the stand-ins of the
+// current stage, the path format, the file loader and the allocation
+// state, the loader putting the script where the native's heap put it.
+inline constexpr u32 kManagerSpan = 0x5820, kNamePageAt = 0x64E000, kNamePageSpan = 0x1100, kFormatPage = 0x5A4300;
+struct Guest {
+    NativeRun native;
+    std::string path;
+};
+inline Guest& guest() {
+    static Guest g;
+    return g;
+}
+inline void stand_ins(TranslatedFixture& f) {
+    f.stand_in(kCurrentStage, 0, [](TranslatedFixture&, const PcRaceCall&) { return 15u; });
+    f.stand_in(kPushB, 0);
+    f.stand_in(kPopB, 0);
+    f.stand_in(kSprintf, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+        const std::string format = platform::guest_string(fx.memory, c.args[1]);
+        const std::string name = platform::guest_string(fx.memory, c.args[2]);
+        std::string text;
+        for (std::size_t i = 0; i < format.size(); ++i) {
+            if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+                text += name;
+                ++i;
+            } else {
+                text += format[i];
+            }
+        }
+        for (std::size_t i = 0; i <= text.size(); ++i) fx.memory.put8(c.args[0] + static_cast<u32>(i), i < text.size() ? static_cast<u8>(text[i]) : 0);
+        return static_cast<u32>(text.size());
+    });
+    f.stand_in(kLoadFile, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+        Guest& g = guest();
+        g.path = platform::guest_string(fx.memory, c.args[0]);
+        u32 course = 0xFFFFFFFF;
+        for (const Name& n : names())
+            if (g.path == "\\Scripts\\bin\\" + n.text + ".bin") course = n.course;
+        const Bytes& bytes = script_bytes(course);
+        // The loader loads only a record asked for (state 1), as the
+        // router's loader does.
+        if (bytes.empty() || fx.memory.u32(c.args[1] + 8) != 1) return 0u;
+        // The block the native's heap gave the same script.
+        const u32 block = g.native.reads[0];
+        if (block < kHeap || block + bytes.size() > kHeap + kHeapBytes)
+            throw std::runtime_error("the native's script block lies outside the laid heap");
+        for (std::size_t i = 0; i < bytes.size(); ++i) fx.memory.put8(block + static_cast<u32>(i), bytes[i]);
+        fx.memory.put32(c.args[1], block + 8);  // the scripts hold no relocations
+        fx.memory.put32(c.args[1] + 4, block);
+        fx.memory.put32(c.args[1] + 8, 3);
+        fx.memory.put32(c.args[1] + 12, static_cast<u32>(bytes.size()));
+        return 1u;
+    });
+}
+inline void lay_guest(TranslatedFixture& f, const Load& l) {
+    u32 at = kNameBytes;
+    for (const Name& n : names()) {
+        for (std::size_t i = 0; i <= n.text.size(); ++i) f.memory.put8(at + static_cast<u32>(i), i < n.text.size() ? static_cast<u8>(n.text[i]) : 0);
+        f.memory.put32(kScriptNames + 4 * n.course, at);
+        at += 0x50;
+    }
+    const std::string format = "\\Scripts\\bin\\%s.bin";
+    for (std::size_t i = 0; i <= format.size(); ++i) f.memory.put8(kFormat + static_cast<u32>(i), i < format.size() ? static_cast<u8>(format[i]) : 0);
+    f.memory.put32(kStageKey, l.stage_key);
+    f.memory.put32(kDefaultDescriptor, kCourseWord);
+    f.memory.put32(kCourseWord, l.course);
+    lay_manager(l, [&](u32 a, u32 v) { f.memory.put32(a, v); });
+    guest().path.clear();
+}
+inline std::vector<u32> guest_reads(TranslatedFixture& f) {
+    std::vector<u32> out = manager_reads([&](u32 a) { return f.memory.u32(a); });
+    out.push_back(0x50A7'0000u);
+    for (const char c : guest().path) out.push_back(static_cast<u8>(c));
+    return out;
+}
+}  // namespace script
 
 }  // namespace velora::test::modules_requests

@@ -361,16 +361,24 @@ struct NativeRun {
 // The native load over a fresh context with the image's names installed.
 inline NativeRun native_load(const Load& l) {
     NativeRun out;
+    // The image and its identity are made once; only the install is per run.
+    struct Image {
+        test_support::SyntheticImage image;
+        platform::ExeIdentity identity;
+        Image() {
+            u32 at = kNameBytes;
+            for (const Name& n : names()) {
+                image.put(at, n.text.c_str(), static_cast<u32>(n.text.size() + 1));
+                image.put32(kScriptNames + 4 * n.course, at);
+                at += 0x50;
+            }
+            identity = test_support::synthetic_identity(image.bytes);
+        }
+    };
+    static const Image* made = new Image();
     const test_support::ImageStateScope scope;
-    test_support::SyntheticImage image;
-    u32 at = kNameBytes;
-    for (const Name& n : names()) {
-        image.put(at, n.text.c_str(), static_cast<u32>(n.text.size() + 1));
-        image.put32(kScriptNames + 4 * n.course, at);
-        at += 0x50;
-    }
     std::string error;
-    if (!test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error)) {
+    if (!test_support::install_synthetic_image(made->image.bytes, made->identity, &error)) {
         std::fprintf(stderr, "twins_modules: the script names' image: %s\n", error.c_str());
         std::abort();
     }

@@ -636,6 +636,45 @@ void twins_modules_hud_seeds(const std::string& folder) {
     }
 }
 
+// The modules twins' course data request (pair 47, fuzz/twins_modules_requests.h):
+// word 0 the request index (a file of its own, the pack's course file, one
+// of a single stage, a missing file), word 1 the goal mode (off when its
+// low two bits are clear), word 2 the goal record, word 3 the level (at 3
+// nothing loads).
+void twins_modules_requests_seeds(const std::string& folder) {
+    for (const std::uint32_t index : {0u, 5u, 6u, 11u, 4u})
+        for (const auto& [mode, goal, level] : {std::tuple{0u, 0u, 0u}, std::tuple{1u, 2u, 1u}, std::tuple{0u, 0u, 3u}}) {
+            std::vector<std::uint8_t> bytes(33, 0);
+            bytes[0] = 47;
+            const std::uint32_t words[] = {index, mode, goal, level, 6, 0xE7};
+            for (std::size_t i = 0; i < 6; ++i)
+                for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+            write(folder, "twins_modules_fuzz",
+                  "course_request_" + std::to_string(index) + "_" + std::to_string(mode) + "_" + std::to_string(level),
+                  bytes, false);
+        }
+    // The stage script load (pair 48): word 0 the course (3 and 65 with
+    // scripts, 7 without, 9 of too long a name, 70 outside the names), word
+    // 1 the script file's state (1 asked for, 3 loaded), word 2 the load
+    // depth plus one, word 3 the stage key, word 4 the category enabled bit
+    // and index, word 5 the pop after the load.
+    struct Load {
+        const char* name;
+        std::uint32_t course, state, depth, enabled, pop;
+    };
+    const Load kLoads[] = {{"stage3", 0, 1, 0, 0x301, 0}, {"last", 1, 1, 5, 0x301, 1}, {"no_file", 2, 1, 0, 0, 0},
+                           {"long_name", 3, 1, 0, 0, 0},  {"no_name", 4, 1, 0, 0, 0},   {"loaded", 0, 3, 0, 0, 0},
+                           {"not_asked", 1, 0, 0, 0, 0},  {"history_full", 0, 1, 15, 0, 0}, {"last_entry", 1, 1, 14, 0x301, 1}};
+    for (const Load& l : kLoads) {
+        std::vector<std::uint8_t> bytes(33, 0);
+        bytes[0] = 48;
+        const std::uint32_t words[] = {l.course, l.state, l.depth, 0x15, l.enabled, l.pop};
+        for (std::size_t i = 0; i < 6; ++i)
+            for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+        write(folder, "twins_modules_fuzz", std::string("stage_script_") + l.name, bytes, false);
+    }
+}
+
 void twins_modules_seeds(const std::string& folder) {
     const auto seed = [&](const std::string& name, std::uint8_t pair, std::initializer_list<std::uint32_t> words,
                           std::initializer_list<std::uint8_t> edits = {}) {
@@ -1645,6 +1684,7 @@ int main(int argc, char** argv) {
     twins_modules_seeds(folder);
     twins_modules_hud_seeds(folder);
     twins_draw_rows_seeds(folder);
+    twins_modules_requests_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -69,6 +69,7 @@
 #include "twins_modules_models.h"
 #include "twins_modules_hud.h"
 #include "twins_modules_startup.h"
+#include "twins_modules_requests.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "tests/race_end/lan_finish_fixture.h"
@@ -91,6 +92,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x4872E0, 0x48B1A0, 0x4833E0, 0x484DF0, 0x483C10, 0x404310, 0x47DA40, 0x498410, 0x410F90, 0x411060,
     0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40, 0x488340,
     0x4ED360, 0x457940, 0x409E00, 0x409DF0,
+    0x46C2F0, 0x46C240,  // the course data request and the stage script load (twins_modules_requests.h)
 };
 
 struct Block {
@@ -1256,6 +1258,7 @@ void lay_depth(Rig& r, const Input& in) {
 // The configuration screen's row list (fuzz/twins_modules_startup.h): the
 // network set's list routines over the guest record and items.
 namespace mst = velora::test::modules_startup;
+namespace mrq = velora::test::modules_requests;
 
 Rig& config_list_rig() {
     static Rig* rig = [] {
@@ -2032,6 +2035,72 @@ const Pair kPairs[] = {
      twins_draw_rows::transform_native},
     {0x409DF0, twins_draw_rows::rig, twins_draw_rows::lay, twins_draw_rows::leaf_translated,
      twins_draw_rows::leaf_native},
+    // The course data request (twins_modules_requests.h): the bulk body over
+    // the manager's words, its course data routine answered by the application.
+    {0x46C2F0,
+     []() -> Rig& {
+         static Rig* rig = [] {
+             auto* r = new Rig(bulk_functions, bulk_pops_table());
+             r->own_block(mrq::kManager, mrq::kManagerBytes);
+             r->own_block(mrq::kNamePage, mrq::kNamePageBytes);
+             r->own_block(mrq::kStrings, mrq::kStringBytes);
+             r->f.stand_in(mrq::kApplyCourseData, 0, mrq::apply_course_data);
+             return r;
+         }();
+         return *rig;
+     },
+     [](Rig& r, const Input& in) { mrq::lay_guest(r.f, mrq::request_of(in.words)); },
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x46C2F0, 0, {}, 0, {}, false);
+         o.calls.clear();  // the course data routine's words are read through what it applied
+         o.reads = mrq::guest_reads(r.f);
+         return o;
+     },
+     [](Rig&, const Input& in) {
+         Outcome o = guarded([&](Outcome& out) {
+             u32 answer = 0;
+             out.reads = mrq::native_run(mrq::request_of(in.words), answer);
+             out.answer = answer;
+         });
+         return o;
+     }},
+    // The stage script load (twins_modules_requests.h): the native runs
+    // first, in the lay, so that the translation's file loader can put the
+    // script at the block the native's heap gave it.
+    {0x46C240,
+     []() -> Rig& {
+         static Rig* rig = [] {
+             auto* r = new Rig(bulk_functions, bulk_pops_table());
+             r->own_block(mrq::kManager, mrq::script::kManagerSpan);
+             r->own_block(mrq::script::kStageWords, mrq::script::kStageBytes);
+             r->own_block(mrq::script::kNamePageAt, mrq::script::kNamePageSpan);
+             r->own_block(mrq::script::kFormatPage, 0x40);
+             r->own_block(mrq::script::kHeap, mrq::script::kHeapBytes);
+             mrq::script::stand_ins(r->f);
+             return r;
+         }();
+         return *rig;
+     },
+     [](Rig& r, const Input& in) {
+         const mrq::script::Load l = mrq::script::load_of(in.words);
+         mrq::script::guest().native = mrq::script::native_load(l);
+         mrq::script::lay_guest(r.f, l);
+     },
+     [](Rig& r, const Input&) {
+         Outcome o = translated_run(r, 0x46C240, 0, {}, 0, {}, false);
+         o.calls.clear();  // the stages, the format and the loader are read through the manager's words
+         o.reads = mrq::script::guest_reads(r.f);
+         return o;
+     },
+     [](Rig&, const Input&) {
+         const mrq::script::NativeRun& n = mrq::script::guest().native;
+         Outcome o;
+         o.refused = n.refused;
+         o.why = n.why;
+         o.answer = n.answer;
+         o.reads = n.reads;
+         return o;
+     }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {

@@ -324,6 +324,103 @@ TEST(LanErrorScreen, VerdictByWaitWord) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The owner calls a screen makes, in order: its fetches (0x4035F0) and the
+// owner queries among `queries`, and nothing else.
+struct OwnerCalls {
+    lan::State& s;
+    std::vector<u32> queries;
+    std::vector<u32> seen;
+    lan::CallWatch watch;
+    OwnerCalls(lan::State& state, std::vector<u32> q) : s(state), queries(std::move(q)) {
+        watch.seen = [](void* user, const velora::platform::PcRaceCall& c) {
+            auto* self = static_cast<OwnerCalls*>(user);
+            for (const u32 a : self->queries)
+                if (c.address == a || c.address == 0x4035F0) {
+                    self->seen.push_back(c.address);
+                    return;
+                }
+        };
+        watch.user = this;
+        s.call_watch = &watch;
+    }
+    ~OwnerCalls() { s.call_watch = nullptr; }
+    OwnerCalls(const OwnerCalls&) = delete;
+    OwnerCalls& operator=(const OwnerCalls&) = delete;
+};
+
+// The error screen fetches the owner afresh before each of its queries:
+// the handle and top-class pair, then the last state, and for a state that
+// leaves the lobby once more for the question that picks W (the question
+// itself answers inside the module).
+TEST(LanErrorScreen, FetchesTheOwnerBeforeEachQuery) {
+    constexpr u32 kGet = 0x4035F0;
+    const std::vector<u32> last = {kGet, 0x4412F0, kGet, 0x442EF0, kGet, 0x443040};
+    std::vector<u32> leaving = last;
+    leaving.push_back(kGet);
+    struct Case {
+        u32 w, top;
+        u32 state, w_after;
+        std::vector<u32> calls;
+    };
+    const Case cases[] = {
+        {31, 12, 6, 31, last},
+        {31, 5, 5, 31, last},
+        {6, 12, 0xAB, 16, leaving},
+        {6, 6, 0xAB, 7, last},
+    };
+    for (const Case& c : cases) {
+        WaitRig r(0x441DB0);
+        r.open();
+        owner_screens(r.m, {3, c.top});
+        r.m.put32(r.screen + 4, 0xAB);
+        r.m.put32(0x63AA6C, 9);
+        r.m.put32(kW, c.w);
+        r.m.put8(kNotice, 1);
+        OwnerCalls calls(r.s, {0x4412F0, 0x442EF0, 0x443040});
+        EXPECT_EQ(r.control(0), 0u) << c.w << " " << c.top;
+        r.s.call_watch = nullptr;
+        EXPECT_EQ(calls.seen, c.calls) << c.w << " " << c.top;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w << " " << c.top;
+        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.w << " " << c.top;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A service shutdown on event pair B: the wait screen asks the owner for
+// the screen beneath whenever the newest is a screen, the owner fetched
+// again for it, and that screen decides only after class 21; a newest of
+// 0 ends the question.
+TEST(LanWaitScreen, ShutdownAsksTheScreenBeneath) {
+    constexpr u32 kGet = 0x4035F0;
+    struct Case {
+        u32 beneath, newest;
+        u32 state;
+        bool asks_beneath;
+    };
+    const Case cases[] = {
+        {12, 5, 5, true}, {13, 8, 6, true}, {12, 21, 6, true}, {3, 21, 21, true}, {12, 3, 3, true},
+        {12, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        WaitRig r(0x441D50);
+        r.open();
+        owner_screens(r.m, {c.beneath, c.newest});
+        r.m.put32(r.screen + 4, 0xAB);
+        r.m.put32(kW, 0);
+        r.m.put8(0x7D68BE, 1);
+        r.m.put8(0x7D68BF, 1);
+        r.m.put8(0x7D68D1, 1);
+        OwnerCalls calls(r.s, {0x443040, 0x442EC0});
+        EXPECT_EQ(r.control(), 3u) << c.newest;
+        r.s.call_watch = nullptr;
+        const std::vector<u32> want = c.asks_beneath ? std::vector<u32>{kGet, 0x443040, kGet, 0x442EC0}
+                                                     : std::vector<u32>{kGet, 0x443040};
+        EXPECT_EQ(calls.seen, want) << c.beneath << " " << c.newest;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.beneath << " " << c.newest;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 }  // namespace
 
 #include "frontend/frontend_glue.h"
@@ -438,7 +535,9 @@ TEST(LanWaitScreenTranslated, TheCasesRunTranslated) {
     // every slot with a routine that removes one word, the join's slot two.
     for (const char* name : {"LanWaitScreen.VerdictByWaitWord", "LanWaitScreen.JoinAndSearchWithASession",
                              "LanWaitScreen.EventPairs",
-                             "LanErrorScreen.TextBoundedAndByNumber", "LanErrorScreen.DisplayAnswersThePanelsDraw"}) {
+                             "LanErrorScreen.TextBoundedAndByNumber", "LanErrorScreen.DisplayAnswersThePanelsDraw",
+                             "LanErrorScreen.FetchesTheOwnerBeforeEachQuery",
+                             "LanWaitScreen.ShutdownAsksTheScreenBeneath"}) {
         const auto r = lan_test::child(name, {wait});
         EXPECT_EQ(r.exit_code, 0) << name << "\n" << r.output;
     }

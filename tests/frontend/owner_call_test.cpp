@@ -309,6 +309,39 @@ TEST_F(OwnerCall, TheRebuildOpensNoLayoutWhenTheLastRootScreenWasNotMade) {
     }
 }
 
+// The rebuild's last push of the state-pair stack runs up to depth 31: the
+// level it raises to takes the old top's flags (at 31 the 33rd first flag,
+// which is the second stack's level 0) and the embedded slots are pushed;
+// at 32 neither happens. Each of the four root screens made pushes a level
+// of its own first, so the rebuild starts four below the depth of its last
+// push. The target level starts at 7 so that a copy shows.
+TEST_F(OwnerCall, TheRebuildPushesTheStatePairStackUpToDepth31) {
+    struct Case {
+        std::int8_t at_last_push;
+        std::uint8_t after;
+        bool pushed;
+    };
+    for (const Case c : {Case{30, 31, true}, Case{31, 32, true}, Case{32, 32, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.at_last_push));
+        World w;
+        pair_depth(w, static_cast<std::int8_t>(c.at_last_push - 4));
+        const std::size_t first = ol::kPairFirst + static_cast<std::size_t>(c.at_last_push) + 1;
+        const std::size_t second = ol::kPairSecond + static_cast<std::size_t>(c.at_last_push) + 1;
+        if (c.pushed) w.byte(first) = w.byte(second) = 7;
+        w.makes(0, 0x73000001);
+        w.makes(1, 0x73000003);
+        w.makes(6, 0x73000015);
+        w.makes(8, 0x73000016);
+        u32 out = 0;
+        EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, {0, 0, 0}, out), 1u);
+        EXPECT_EQ(w.byte(ol::kPairDepth), c.after);
+        EXPECT_EQ(w.logged("command 446FC0 @1308"), c.pushed);
+        if (!c.pushed) continue;
+        EXPECT_EQ(w.byte(first), 1);
+        EXPECT_EQ(w.byte(second), 1);
+    }
+}
+
 // The release of each screen pops its state-pair level; the rebuild pops no
 // further level of its own, so what it leaves is what it left over an empty
 // stack, one level lower per released screen.

@@ -405,6 +405,9 @@ u32 N::neterror_update_4dcd60(u32 screen) {
                     m.put8(screen + kActive, 0);
                     session_leave(*this);
                 }
+                // The leave runs game code that may move W: settle by W as
+                // it stands now.
+                const u32 w = m.u32(kW);
                 if (m.u8(kRequest) != 0 && w != 31) {
                     request();
                 } else if (w == 31) {

@@ -386,6 +386,43 @@ TEST(LanErrorScreen, FetchesTheOwnerBeforeEachQuery) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// Error 9's leave may move W itself: the outcome is settled by W as the
+// leave left it. The session sits so that its word +4, where its leave
+// stores 0, is W (and its vtable word holds the latch).
+TEST(LanErrorScreen, Error9LeaveMovesTheWaitWord) {
+    constexpr u32 kSession = kLatch;
+    static_assert(kSession + 4 == kW);
+    struct Case {
+        u32 w, top;
+        u32 state, w_after;
+    };
+    const Case cases[] = {
+        {31, 1, 0xAB, 14},  // 0 after the leave: W picked by the newest screen
+        {30, 6, 0xAB, 7},
+        {28, 8, 0xAB, 16},
+    };
+    for (const Case& c : cases) {
+        WaitRig r(0x441DB0);
+        r.open();
+        owner_screens(r.m, {3, c.top});
+        const u32 t = r.block(32);
+        for (u32 k = 0; k < 8; ++k) r.m.put32(t + 4 * k, 0x440DF0);
+        r.m.put32(kSession, t);
+        r.m.put32(kSession + 12, 0);  // no listeners
+        r.m.put32(lan::kSessionWord, kSession);
+        r.m.put32(r.screen + 4, 0xAB);
+        r.m.put32(kErrorNumber, 9);
+        r.m.put32(kW, c.w);
+        r.m.put8(kNotice, 1);
+        EXPECT_EQ(r.control(0), 0u) << c.w;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
+        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.w;
+        EXPECT_EQ(r.m.u8(r.screen + 52), 0u) << c.w;
+        r.m.put32(lan::kSessionWord, 0);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // A service shutdown on event pair B: the wait screen asks the owner for
 // the screen beneath whenever the newest is a screen, the owner fetched
 // again for it, and that screen decides only after class 21; a newest of
@@ -537,6 +574,7 @@ TEST(LanWaitScreenTranslated, TheCasesRunTranslated) {
                              "LanWaitScreen.EventPairs",
                              "LanErrorScreen.TextBoundedAndByNumber", "LanErrorScreen.DisplayAnswersThePanelsDraw",
                              "LanErrorScreen.FetchesTheOwnerBeforeEachQuery",
+                             "LanErrorScreen.Error9LeaveMovesTheWaitWord",
                              "LanWaitScreen.ShutdownAsksTheScreenBeneath"}) {
         const auto r = lan_test::child(name, {wait});
         EXPECT_EQ(r.exit_code, 0) << name << "\n" << r.output;

@@ -184,6 +184,14 @@ struct Rig {
     __builtin_trap();
 }
 
+// The calls out, compared in order: the first that differs, then the count.
+inline void same_calls(u32 x86, const Calls& native, const Calls& translated) {
+    const std::size_t n = native.lines.size(), t = translated.lines.size();
+    for (std::size_t i = 0; i < n && i < t; ++i)
+        if (native.lines[i] != translated.lines[i]) differs(x86, "call out", native.lines[i][0], translated.lines[i][0]);
+    if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
+}
+
 // A laid handle: one of the four screens, none, or one the runtime does
 // not hold.
 inline u32 pick_handle(u8 b) {
@@ -251,11 +259,7 @@ inline void second_overlay_step(Rig& rig, const u8* data, std::size_t size) {
         n_refused = true;
     }
     if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
-    const std::size_t n = rig.native.rec.lines.size(), t = rig.translated.rec.lines.size();
-    for (std::size_t i = 0; i < n && i < t; ++i)
-        if (rig.native.rec.lines[i] != rig.translated.rec.lines[i])
-            differs(x86, "call out", rig.native.rec.lines[i][0], rig.translated.rec.lines[i][0]);
-    if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
+    same_calls(x86, rig.native.rec, rig.translated.rec);
     if (n_refused) return;
     const vd::Bytes guest = rig.guest_owner();
     for (std::size_t at = 0; at < ol::kSize; ++at)
@@ -287,6 +291,21 @@ struct OverlayRig {
     std::array<std::array<u8, 16>, kScreenCount> screens{};
 
     static u32 handle(u32 i) { return kScreens + 0x40 * i; }
+    // A laid handle: one of the four screens or none.
+    static u32 pick(u8 b) {
+        const u32 i = b % 5;
+        return i < kScreenCount ? handle(i) : 0u;
+    }
+    // Each screen's class from its input byte (from `first` on), the
+    // screens bound to the class table.
+    void lay_screens(const u8* data, std::size_t size, std::size_t first) {
+        for (u32 i = 0; i < kScreenCount; ++i) {
+            screens[i].fill(0);
+            const u32 c = byte(data, size, first + i) % 90;
+            std::memcpy(screens[i].data() + 8, &c, 4);
+            f.put32(handle(i), kVtable);
+        }
+    }
     static constexpr std::size_t kArena = std::tuple_size_v<decltype(vp::NativeEventFunction36State::object_arena)>;
 
     static OverlayRig*& current() {
@@ -427,28 +446,19 @@ inline void first_overlay_step(OverlayRig& rig, const u8* data, std::size_t size
     constexpr u32 x86 = 0x444780;
     const u32 cls = byte(data, size, 1) % 90;
     const u8 bits = byte(data, size, 2);
-    const auto pick = [](u8 b) {
-        const u32 i = b % 5;
-        return i < OverlayRig::kScreenCount ? OverlayRig::handle(i) : 0u;
-    };
-    for (u32 i = 0; i < OverlayRig::kScreenCount; ++i) {
-        rig.screens[i].fill(0);
-        const u32 c = byte(data, size, 6 + i) % 90;
-        std::memcpy(rig.screens[i].data() + 8, &c, 4);
-        rig.f.put32(OverlayRig::handle(i), OverlayRig::kVtable);
-    }
+    rig.lay_screens(data, size, 6);
     const vd::Bytes host = vp::frontend_owner_bytes(rig.native->frontend);
     std::memset(host.data, 0, host.size);
-    host.put32(ol::kOverlay, pick(byte(data, size, 3)));
+    host.put32(ol::kOverlay, OverlayRig::pick(byte(data, size, 3)));
     host.data[ol::kOverlayUp] = bits & 1;
-    host.put32(ol::kChild, pick(byte(data, size, 4)));
+    host.put32(ol::kChild, OverlayRig::pick(byte(data, size, 4)));
     host.data[ol::kChildUp] = (bits >> 1) & 1;
     host.put32(ol::kPhase, byte(data, size, 10) % 5);
     host.data[ol::kPairDepth] = byte(data, size, 11) % 36;
     std::memcpy(rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena).data, host.data, OverlayRig::kArena);
     for (Calls* c : {&rig.native_calls, &rig.translated_calls}) {
         c->lines.clear();
-        c->made = pick(byte(data, size, 5));
+        c->made = OverlayRig::pick(byte(data, size, 5));
         c->accepts = (bits >> 2) & 1;
     }
     const vp::FrontendServiceCalls& before = vp::frontend_service_calls();
@@ -472,11 +482,7 @@ inline void first_overlay_step(OverlayRig& rig, const u8* data, std::size_t size
     restored = kept;
     vp::frontend_set_service_calls(&restored);
     if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
-    const std::size_t n = rig.native_calls.lines.size(), t = rig.translated_calls.lines.size();
-    for (std::size_t i = 0; i < n && i < t; ++i)
-        if (rig.native_calls.lines[i] != rig.translated_calls.lines[i])
-            differs(x86, "call out", rig.native_calls.lines[i][0], rig.translated_calls.lines[i][0]);
-    if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
+    same_calls(x86, rig.native_calls, rig.translated_calls);
     if (n_refused) return;
     const vd::Bytes guest = rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena);
     for (std::size_t at = 0; at < OverlayRig::kArena; ++at)
@@ -495,23 +501,14 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
     using OR = OverlayRig;
     const u8 bits = byte(data, size, 1);
     const u8 keep_top = bits & 1, refresh = (bits >> 1) & 1, drop = (bits >> 2) & 1;
-    const auto pick = [](u8 b) {
-        const u32 i = b % 5;
-        return i < OR::kScreenCount ? OR::handle(i) : 0u;
-    };
-    for (u32 i = 0; i < OR::kScreenCount; ++i) {
-        rig.screens[i].fill(0);
-        const u32 c = byte(data, size, 15 + i) % 90;
-        std::memcpy(rig.screens[i].data() + 8, &c, 4);
-        rig.f.put32(OR::handle(i), OR::kVtable);
-    }
+    rig.lay_screens(data, size, 15);
     const vd::Bytes host = vp::frontend_owner_bytes(rig.native->frontend);
     std::memset(host.data, 0, host.size);
     const std::int32_t depth = byte(data, size, 2) % 7;
     for (std::int32_t i = 1; i <= depth; ++i)
-        host.put32(ol::kStack + 4 * static_cast<std::size_t>(i), pick(byte(data, size, 2 + i)));
+        host.put32(ol::kStack + 4 * static_cast<std::size_t>(i), OverlayRig::pick(byte(data, size, 2 + i)));
     host.puti(ol::kStackDepth, depth);
-    host.put32(ol::kOverlay, pick(byte(data, size, 9)));
+    host.put32(ol::kOverlay, OverlayRig::pick(byte(data, size, 9)));
     host.data[ol::kOverlayUp] = (bits >> 3) & 1;
     host.put32(ol::kClass, (bits >> 5) & 1);
     host.data[ol::kPairDepth] = byte(data, size, 10) % 36;
@@ -524,7 +521,7 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
         c->lines.clear();
         c->made = 0;
         c->makes.clear();
-        for (std::size_t i = 0; i < 4; ++i) c->makes.push_back(pick(byte(data, size, 11 + i)));
+        for (std::size_t i = 0; i < 4; ++i) c->makes.push_back(OverlayRig::pick(byte(data, size, 11 + i)));
         c->next = 0;
         c->accepts = (bits >> 4) & 1;
     }
@@ -593,13 +590,9 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
             vd::object_push_byte_state_440e10(vp::frontend_owner_bytes(rig.translated->frontend), services);
             return 0u;
         });
-    const std::size_t n = rig.native_calls.lines.size(), t = rig.translated_calls.lines.size();
-    for (std::size_t i = 0; i < n && i < t; ++i)
-        if (rig.native_calls.lines[i] != rig.translated_calls.lines[i])
-            differs(x86, "call out", rig.native_calls.lines[i][0], rig.translated_calls.lines[i][0]);
-    if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
+    same_calls(x86, rig.native_calls, rig.translated_calls);
     u32 stacked = 0;
-    for (std::int32_t i = 1; i <= depth; ++i) stacked += pick(byte(data, size, 2 + i)) != 0 ? 1 : 0;
+    for (std::int32_t i = 1; i <= depth; ++i) stacked += OverlayRig::pick(byte(data, size, 2 + i)) != 0 ? 1 : 0;
     if (rig.destroys != stacked) differs(x86, "screens deleted", rig.destroys, stacked);
     for (std::size_t at = 0; at < OR::kArena; ++at)
         if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);

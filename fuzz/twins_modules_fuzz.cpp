@@ -1474,7 +1474,8 @@ const Pair kPairs[] = {
          o.answers = false;
          return o;
      },
-     [](Rig& r, const Input&) { return native_lan_end(r, mode22_init_49a370); }},    // Race variant 8's start, frame and end, and variant 9's start, end
+     [](Rig& r, const Input&) { return native_lan_end(r, mode22_init_49a370); }},
+    // Race variant 8's start, frame and end, and variant 9's start, end
     // and goal word.
     {0x495740, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x495740, false); },
      [](Rig&, const Input& in) {

@@ -40,6 +40,7 @@
 #include "vehicle/road_info.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network_cars/network_cars_set.h"
+#include "twins_st0_driver.h"
 
 namespace twins_course_placement {
 
@@ -242,25 +243,10 @@ inline int placement_input(const u8* data, std::size_t size) {
 // record's word and EAX (0x457770).
 inline constexpr u32 kWork = 0x0C000100, kLocalCarWord = 0x799D18, kOwnIndex = 0x7DD138;
 
-// A driver below every game routine that runs the routine with the
-// caller's registers and keeps what it leaves in ST0 (NaN when it leaves
-// no value).
-struct St0Run {
-    u32 target = 0;
-    double st0 = 0;
-};
-inline St0Run g_st0;
-inline constexpr u32 kSt0Driver = 0x400100;
-inline void st0_driver(vlrx86::Cpu& c) {
-    const u32 entry = c.esp;
-    const u32 top = c.fpu_top;
-    vlrx86::push32(c, kSt0Driver + 0x80);
-    vlrx86::Routine routine = c.find_routine(g_st0.target);
-    if (routine == nullptr) throw std::runtime_error("no translation answers in ST0 here");
-    routine(c);
-    g_st0.st0 = ((top - c.fpu_top) & 7u) == 1 ? vlrx86::st(c, 0) : std::nan("");
-    c.esp = entry + 4;
-}
+// The ST0 driver (twins_st0_driver.h).
+using twins_st0::g_st0;
+using twins_st0::kSt0Driver;
+using twins_st0::st0_driver;
 
 inline int progress_input(const u8* data, std::size_t size, bool local) {
     velora::test_support::TrafficRig& rig = twins_course_placement::rig();

@@ -47,26 +47,13 @@ u32 transform_slot(const Input& in) { return (in.words[0] & 0x100) != 0 ? in.wor
 u32 renderer_slot(const Input& in) { return in.words[0] % 16; }
 
 // One scene renderer over the call-list device, built over the synthetic
-// image's render words, which go again once it stands; a traffic rig whose
-// context links it.
+// image's render words; a traffic rig whose context links it.
 struct Native {
     CallListDevice device;
     PcSceneRenderer* renderer = nullptr;
     velora::test_support::TrafficRig traffic;
     Native() {
-        {
-            const velora::test_support::ImageStateScope scope;
-            velora::test_support::SyntheticImage image;
-            velora::test_support::place_scene_render_words(image);
-            std::string error;
-            if (!velora::test_support::install_synthetic_image(
-                    image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
-                std::fprintf(stderr, "twins_modules: the synthetic image: %s\n", error.c_str());
-                std::abort();
-            }
-            renderer = new PcSceneRenderer(device);
-        }
-        bind_render_image();
+        renderer = renderer_over_the_synthetic_image(device);
         traffic.context.renderer_links.renderer = renderer;
     }
 };

@@ -580,6 +580,28 @@ void bind_render_image() {
         if (range.address == 0x740C98) range.bytes = image.data();
 }
 
+// A scene renderer over `device`: its start-up reads the executable's
+// shader and constant words, so it is built over the synthetic image's,
+// which go again once it stands; the render globals' range is bound again.
+template <class Device>
+PcSceneRenderer* renderer_over_the_synthetic_image(Device& device) {
+    PcSceneRenderer* built = nullptr;
+    {
+        const velora::test_support::ImageStateScope scope;
+        velora::test_support::SyntheticImage image;
+        velora::test_support::place_scene_render_words(image);
+        std::string error;
+        if (!velora::test_support::install_synthetic_image(
+                image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
+            std::fprintf(stderr, "twins_modules: the synthetic image: %s\n", error.c_str());
+            std::abort();
+        }
+        built = new PcSceneRenderer(device);
+    }
+    bind_render_image();
+    return built;
+}
+
 template <class F>
 Outcome render_native(Rig& r, F&& body) {
     static CallListDevice* device = new CallListDevice();
@@ -1783,26 +1805,7 @@ const Pair kPairs[] = {
          const u32 device_value = g_depth.value;
          static DepthStateDevice* device = new DepthStateDevice();
          static NativeRuntimeContext* context = new NativeRuntimeContext();
-         static PcSceneRenderer* renderer = [] {
-             // The renderer's start-up reads the executable's shader and
-             // constant words: built over the synthetic image's, which go
-             // again once it stands.
-             PcSceneRenderer* built = nullptr;
-             {
-                 const velora::test_support::ImageStateScope scope;
-                 velora::test_support::SyntheticImage image;
-                 velora::test_support::place_scene_render_words(image);
-                 std::string error;
-                 if (!velora::test_support::install_synthetic_image(
-                         image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
-                     std::fprintf(stderr, "twins_modules: the synthetic image: %s\n", error.c_str());
-                     std::abort();
-                 }
-                 built = new PcSceneRenderer(*device);
-             }
-             bind_render_image();
-             return built;
-         }();
+         static PcSceneRenderer* renderer = renderer_over_the_synthetic_image(*device);
          g_depth.value = device_value;
          g_depth.calls.clear();
          PcSprite2dFlushWork& work = native_sprite2d(*context).sprite_state.flush_work;

@@ -73,6 +73,7 @@
 #include "twins_traffic_cars.h"
 #include "twins_traffic_lan_cars.h"
 #include "twins_traffic_router.h"
+#include "twins_st0_driver.h"
 
 namespace {
 
@@ -854,26 +855,10 @@ void lay_parameter_column(Rig& r, const u8* input, std::size_t size, u32 a, u32 
     m.put32(kParameterColumn + 76 * 56, byte_at(input, size, 3) % 8);
 }
 
-// The x87 answer of a translation that answers in ST0, as its caller reads
-// it (translated_call_list gives back EAX alone): a driver below the game's
-// code calls the routine with the registers given and keeps ST0, or a NaN
-// where the routine leaves no value pushed.
-struct St0Run {
-    u32 target = 0;
-    double st0 = 0;
-};
-St0Run g_st0;
-constexpr u32 kSt0Driver = 0x400100;
-void st0_driver(vlrx86::Cpu& c) {
-    const u32 entry = c.esp;
-    const u32 top = c.fpu_top;
-    vlrx86::push32(c, kSt0Driver + 0x80);
-    vlrx86::Routine routine = c.find_routine(g_st0.target);
-    if (routine == nullptr) throw std::runtime_error("no translation answers in ST0 here");
-    routine(c);
-    g_st0.st0 = ((top - c.fpu_top) & 7u) == 1 ? vlrx86::st(c, 0) : std::nan("");
-    c.esp = entry + 4;
-}
+// The ST0 driver (twins_st0_driver.h).
+using twins_st0::g_st0;
+using twins_st0::kSt0Driver;
+using twins_st0::st0_driver;
 double st0_of(Rig& r, u32 x86, const TranslatedRegisters& regs) {
     // The set's own table behind the driver, which lies below every game
     // routine: the routine and the calls it binds look up as they do alone.

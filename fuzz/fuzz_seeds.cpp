@@ -675,6 +675,52 @@ void twins_modules_requests_seeds(const std::string& folder) {
     }
 }
 
+// The modules twins' race variant 9 display (pairs 49 and 50, the routine
+// and its event entry; fuzz/twins_modules_attack.h): word 0 the state, the
+// race state, the language, the records and the current one; word 1 the
+// start and goal offsets from the player's course position (word 2);
+// words 3 to 6 the places of cars 1 to 15 and the player's; word 7 the
+// cars' depths and gaps. Racing with three leading rivals, with fewer
+// (a place no car holds), with two cars at one place, with a rival at the
+// player's own place; the markers out of the player's window, no current
+// record, waiting and started, outside the race and a language past the
+// marker tables.
+void twins_modules_attack_seeds(const std::string& folder) {
+    struct Attack {
+        const char* name;
+        std::uint32_t state, race, language, records, current;
+        std::uint32_t offsets;
+        std::array<std::uint32_t, 4> places;
+    };
+    constexpr std::array<std::uint32_t, 4> kLeading = {0x03020100, 0x03030303, 0x03030303, 0x03030303};
+    const Attack kAttacks[] = {
+        {"racing", 5, 0, 1, 3, 1, 0x1E00140A, {0x03020100, 0x03030303, 0x03030303, 0x03030303}},
+        {"fewer_rivals", 5, 0, 0, 2, 2, 0x1E00140A, {0x03030200, 0x03030303, 0x03030303, 0x03030303}},
+        {"one_place_twice", 5, 0, 2, 3, 3, 0x1E0A0514, {0x03000100, 0x02030303, 0x03030303, 0x03030303}},
+        {"rival_at_the_players_place", 5, 0, 3, 1, 1, 0x1E00140A, {0x03020100, 0x03030303, 0x03030303, 0x01030303}},
+        {"no_places", 5, 0, 4, 1, 1, 0x1E00140A, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x03FFFFFF}},
+        {"out_of_the_window", 5, 0, 5, 3, 1, 0x80009CC4, kLeading},
+        {"no_record", 5, 0, 1, 0, 1, 0x1E00140A, kLeading},
+        {"waiting", 3, 0, 1, 3, 2, 0x1E00140A, kLeading},
+        {"started", 4, 0, 1, 3, 3, 0x1E00140A, kLeading},
+        {"finished", 6, 0, 1, 3, 1, 0x1E00140A, kLeading},
+        {"outside_the_race", 5, 1, 1, 3, 1, 0x1E00140A, kLeading},
+        {"language_past_the_tables", 4, 0, 6, 3, 1, 0x1E00140A, kLeading},
+    };
+    for (const std::uint8_t pair : {std::uint8_t{49}, std::uint8_t{50}})
+        for (const Attack& a : kAttacks) {
+            std::vector<std::uint8_t> bytes(33, 0);
+            bytes[0] = pair;
+            const std::uint32_t words[8] = {a.state | a.race << 3 | a.language << 6 | a.records << 9 | a.current << 11,
+                                            a.offsets, 200, a.places[0], a.places[1], a.places[2], a.places[3],
+                                            0x10F0E0C0};
+            for (std::size_t i = 0; i < 8; ++i)
+                for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+            write(folder, "twins_modules_fuzz", std::string(pair == 49 ? "attack_" : "attack_entry_") + a.name, bytes,
+                  false);
+        }
+}
+
 void twins_modules_seeds(const std::string& folder) {
     const auto seed = [&](const std::string& name, std::uint8_t pair, std::initializer_list<std::uint32_t> words,
                           std::initializer_list<std::uint8_t> edits = {}) {
@@ -1684,6 +1730,7 @@ int main(int argc, char** argv) {
     twins_modules_hud_seeds(folder);
     twins_draw_rows_seeds(folder);
     twins_modules_requests_seeds(folder);
+    twins_modules_attack_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

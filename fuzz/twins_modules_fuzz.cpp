@@ -77,6 +77,9 @@
 #include "race/race_hud_draws.h"
 #include "render/pc_vehicle_draw.h"
 #include "traffic/traffic_rig.h"
+#include "hud/navi_viewed_race.h"
+#include "race/race_end.h"
+#include "support/pmt_bank_writer.h"
 
 namespace {
 
@@ -93,6 +96,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40, 0x488340,
     0x4ED360, 0x457940, 0x409E00, 0x409DF0,
     0x46C2F0, 0x46C240,  // the course data request and the stage script load (twins_modules_requests.h)
+    0x4B0490, 0x4B0790,  // race variant 9's display and its event entry (twins_modules_attack.h)
 };
 
 struct Block {
@@ -582,9 +586,10 @@ void bind_render_image() {
 
 // A scene renderer over `device`: its start-up reads the executable's
 // shader and constant words, so it is built over the synthetic image's,
-// which go again once it stands; the render globals' range is bound again.
-template <class Device>
-PcSceneRenderer* renderer_over_the_synthetic_image(Device& device) {
+// which go again once it stands (after `then`, given the renderer, did what
+// else needs them); the render globals' range is bound again.
+template <class Device, class Then>
+PcSceneRenderer* renderer_over_the_synthetic_image(Device& device, Then&& then) {
     PcSceneRenderer* built = nullptr;
     {
         const velora::test_support::ImageStateScope scope;
@@ -597,9 +602,14 @@ PcSceneRenderer* renderer_over_the_synthetic_image(Device& device) {
             std::abort();
         }
         built = new PcSceneRenderer(device);
+        then(*built);
     }
     bind_render_image();
     return built;
+}
+template <class Device>
+PcSceneRenderer* renderer_over_the_synthetic_image(Device& device) {
+    return renderer_over_the_synthetic_image(device, [](PcSceneRenderer&) {});
 }
 
 template <class F>
@@ -630,6 +640,7 @@ std::array<float, 16> render_matrix(Rig& r) {
 }
 
 #include "twins_draw_rows.h"
+#include "twins_modules_attack.h"
 
 // A sound record of up to eight voices, each with its buffer object or
 // none; the translation asks each buffer's status and stops it through
@@ -2105,6 +2116,14 @@ const Pair kPairs[] = {
          o.reads = n.reads;
          return o;
      }},
+    // Race variant 9's display and its event entry, over one race laid both
+    // ways (twins_modules_attack.h).
+    {0x4B0490, twins_modules_attack::rig, twins_modules_attack::lay,
+     [](Rig& r, const Input& in) { return twins_modules_attack::translated(r, in, 0x4B0490); },
+     twins_modules_attack::native},
+    {0x4B0790, twins_modules_attack::rig, twins_modules_attack::lay,
+     [](Rig& r, const Input& in) { return twins_modules_attack::translated(r, in, 0x4B0790); },
+     twins_modules_attack::native},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -2177,6 +2196,7 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
             return false;
         return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
     }
+    if (pair == 0x4B0490 || pair == 0x4B0790) return twins_modules_attack::language_ruled(native, translated);
     if (native.refused || translated.refused) return false;
     if (pair == 0x485590 || pair == 0x485B40) {
         // The camera record leads the compared bytes; the eye's height at +252.

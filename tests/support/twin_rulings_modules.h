@@ -85,4 +85,15 @@ inline bool rival_past_the_table(std::span<const std::uint32_t> keeps, std::span
     return false;
 }
 
+// Race variant 9's display (0x4B0490 and its event entry 0x4B0790) with a
+// language index above 5: the native display refuses, as its own
+// description has it ("4B0490: language outside the marker tables"),
+// where the game's marker model lookups (0x45AF80, 0x45AF90) do not test
+// the index and take the words that follow their tables, so the
+// translation draws its road markers with those. The race end keeps the
+// index of the installation's language, 0 to 5, and no race gives another.
+// The target checks on these inputs that the native refused with that text
+// after the same rival markers and that the translation ran.
+inline bool language_past_the_marker_tables(std::uint32_t language) { return language > 5; }
+
 }  // namespace velora::test_support::modules_rulings

@@ -537,6 +537,18 @@ TEST_F(VariantNineTest, DisplayDrawsRivalAndRoadMarkers) {
         run(0x4B0490);
         EXPECT_TRUE(f.calls.empty());
     }
+    // A language past the six: the lookups read on, the start's model from
+    // the goal table's first word and the goal's from the word after that
+    // table (the native display refuses this index).
+    f.put32(0x78026C, 16);
+    f.put32(kState, 5);
+    f.image32(0x64AA18, {0x70});
+    answers[0x4493C0] = 6;
+    run(0x4B0790);
+    m = markers();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0][2], 0x60u);
+    EXPECT_EQ(m[1][2], 0x70u);
 }
 
 TEST_F(VariantNineTest, DestroyReleasesARunningRace) {

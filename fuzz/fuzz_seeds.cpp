@@ -683,8 +683,8 @@ void twins_modules_requests_seeds(const std::string& folder) {
 // cars' depths and gaps. Racing with three leading rivals, with fewer
 // (a place no car holds), with two cars at one place, with a rival at the
 // player's own place; the markers out of the player's window, no current
-// record, waiting and started, outside the race and a language past the
-// marker tables.
+// record, waiting and started, outside the race, a language past the
+// marker tables, and a car slot without a car before and past the rivals.
 void twins_modules_attack_seeds(const std::string& folder) {
     struct Attack {
         const char* name;
@@ -706,6 +706,10 @@ void twins_modules_attack_seeds(const std::string& folder) {
         {"finished", 6, 0, 1, 3, 1, 0x1E00140A, kLeading},
         {"outside_the_race", 5, 1, 1, 3, 1, 0x1E00140A, kLeading},
         {"language_past_the_tables", 4, 0, 6, 3, 1, 0x1E00140A, kLeading},
+        // Word 0 bit 14: slot 1 without a car (the search stops there), and
+        // slot 11 (bits 15-18 at 10) past the three leading rivals.
+        {"a_slot_without_a_car", 5 | 1u << 14, 0, 1, 3, 1, 0x1E00140A, kLeading},
+        {"a_later_slot_without_a_car", 5 | 1u << 14 | 10u << 15, 0, 1, 3, 1, 0x1E00140A, kLeading},
     };
     for (const std::uint8_t pair : {std::uint8_t{49}, std::uint8_t{50}})
         for (const Attack& a : kAttacks) {

@@ -22,12 +22,15 @@
 // state other than 16 (13 plus bits 4-5), bits 6-8 the language (6 and 7
 // past the marker tables), bits 9-10 the race file's records (0 to 3),
 // bits 11-12 the current one (0 none, else the record one below, none
-// past the count), bit 13 the goal far from the player; word 1 the three
-// records' start offsets from the player's course position and the
-// goal's (signed bytes); word 2 the player's course position (signed, low
-// half); words 3 to 6 the race places of cars 1 to 15 and, last, the
-// player's (below 0xC0: modulo 4; above: kept, 255 no place); word 7 the
-// cars' depths before the camera and their gaps to the player.
+// past the count), bit 13 the goal far from the player, bit 14 a car slot
+// without a car (slot 1 plus bits 15-18 modulo 15: the rank markers and
+// the translation's rival search both stop at its unmapped record if they
+// reach it); word 1 the three records' start offsets from the player's
+// course position and the goal's (signed bytes); word 2 the player's
+// course position (signed, low half); words 3 to 6 the race places of cars
+// 1 to 15 and, last, the player's (below 0xC0: modulo 4; above: kept, 255
+// no place); word 7 the cars' depths before the camera and their gaps to
+// the player.
 #pragma once
 
 #include <cstdio>
@@ -48,7 +51,7 @@ namespace twins_modules_attack {
 using navi_test::Race;
 
 constexpr u32 kState = 0x8421C0, kRecordCount = 0x8421CC, kFirst = 0x8421D0, kCurrent = 0x8421D4, kGoal = 0x686258;
-constexpr u32 kRaceState = 0x78026C, kVariant = 0x780258;
+constexpr u32 kRaceState = 0x78026C, kVariant = 0x780258, kCarTable = 0x799D18, kCarEntry = 60;
 constexpr u32 kImage = velora::platform::Variant9::kImageBase, kImageBytes = 0x180, kRecords = kImage + 0x40;
 constexpr u32 kRecordBytes = 76, kStart = 20, kCarPlace = 0xC36, kCarRoute = 0x260, kCarPosition = 100;
 // The game image's marker models by language: start, then goal.
@@ -188,6 +191,7 @@ void lay(Rig&, const Input& in) {
         m.putf(c + 0x1C, z);
         // Within about 30 behind or ahead: a marker drawn or not by its gap.
         m.put16(c + kCarRoute, static_cast<std::uint16_t>(player + static_cast<std::int8_t>(spread ^ (k * 0x25)) / 4));
+        m.put32(kCarTable + kCarEntry * k, (w0 & 0x4000) != 0 && k == 1 + ((w0 >> 15) & 0xF) % 15 ? 0 : c);
     }
     w.laid = r.bytes();
 

@@ -20,6 +20,7 @@
 #include "translated/network/lan_records_cases.h"
 #include "translated/network/lan_session_cases.h"
 #include "translated/network/lan_transport_cases.h"
+#include "translated/network/lan_transport_steps.h"
 #include "translated/network/netlib_core_cases.h"
 #include "translated/network/netlib_records_twin_cases.h"
 #include "translated/network_cars/network_cars_race_cases.h"
@@ -28,6 +29,7 @@ namespace velora::fuzz {
 
 using test_support::TwinBytes;
 using test_support::TwinCase;
+using test_support::TwinSteps;
 
 // The record routines' cases as twin cases: the object's words at the
 // scratch block's start.
@@ -279,6 +281,28 @@ std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
         }
     }
     return out;
+}
+
+// A family's cases of several calls, each call compared under what its
+// routine's callers read (as `family_cases` masks a table's case): the
+// step's mask within its shape's, or the shape's where the table leaves
+// the answer unchecked. A call of a routine the family does not list is a
+// fault of the list.
+template <std::size_t N>
+std::vector<TwinSteps> family_steps(const std::uint32_t (&reached)[N], std::vector<TwinSteps> cases) {
+    for (TwinSteps& c : cases)
+        for (test_support::TwinStep& s : c.steps) {
+            bool listed = false;
+            for (const std::uint32_t a : reached) listed = listed || a == s.call.routine;
+            if (!listed) {
+                std::fprintf(stderr, "twins: \"%s\" calls %06X, which its family does not list\n", c.name,
+                             s.call.routine);
+                __builtin_trap();
+            }
+            for (const TwinShape& shape : kTwinShapes)
+                if (shape.routine == s.call.routine) s.call.mask = s.call.mask != 0 ? s.call.mask & shape.mask : shape.mask;
+        }
+    return cases;
 }
 
 }  // namespace velora::fuzz

@@ -220,6 +220,13 @@ inline bool race_state_view_moved(const TwinRulingInput& in) {
     if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 4, 12) == nullptr) return false;
     return in.memory->u32(in.args[0] + 12) != 1 && static_cast<std::int32_t>(in.memory->u32(in.args[0] + 4)) >= 62;
 }
+// A receive record moved on from its first byte, which the receive loop
+// never hands the parse (it sets the read position to 0 before each
+// datagram).
+inline bool receive_record_moved(const TwinRulingInput& in) {
+    if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 12, 4) == nullptr) return false;
+    return in.memory->u32(in.args[0] + 12) != 0;
+}
 // A session whose own or host player word names no mapped record, which
 // the session never holds: the player list's merge reads the two ids at
 // once (native) or only for an id it lacks (the translation, as the game).
@@ -508,6 +515,14 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // sum first, as the game does, and drops the record whose sum disagrees.
     {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_view_moved,
      "the native row refuses a race state view not at its record's start, the translation reads its sum first"},
+    // The parse behind a receive record the receive loop never makes: the
+    // native row reads the head word at the datagram's start, the
+    // translation from the read position, as the game does, and the walk
+    // goes on from what each read.
+    {0x490030, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::receive_record_moved,
+     "behind a receive record not at its first byte the native row reads the head at the datagram's start, the "
+     "translation from the read position"},
     // An acknowledgement whose sender record lies over its own view: the
     // native row stops with fewer than two bytes left, the translation
     // reads on while the position is below the length and is refused past

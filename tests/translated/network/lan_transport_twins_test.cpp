@@ -204,6 +204,38 @@ void in_race_rulings(bool translated) {
     EXPECT_EQ(r.m.u32(entry + 36), 0u);
 }
 
+// The receive record the parse is handed starts at its first byte (the
+// receive loop sets its position to 0): the ruling names a record moved on
+// and not one at its start. The native row reads the head word at the
+// datagram's start whatever the position; the translation reads it from
+// the position, as the game does, and is refused past the bytes held.
+void parse_rulings(bool translated) {
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
+    r.make_session({own, p}, own, own, true);
+    auto ruled = [&](u32 view) {
+        const u32 words[2] = {view, p};
+        return test_support::lan_twin_ruled({0x490030, 0x830BEC, words, 2, &r.m});
+    };
+    EXPECT_EQ(ruled(reader(r, {0x02, 0x00, 19, 1}, 0)), 0u);
+    const u32 moved = reader(r, {0x02, 0x00, 19, 1}, 3);
+    EXPECT_EQ(ruled(moved), test_support::kTwinRuledAnswer | test_support::kTwinRuledBytes |
+                                test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
+    r.m.put8(p + 0x11, 0);
+    if (translated) {
+        const u32 faults = r.s.stats.faults;
+        EXPECT_FALSE(lan_test::invoke(0x490030, 0x830BEC, {moved, p}).first);
+        EXPECT_EQ(r.s.stats.faults, faults + 1);
+        r.s.stats.faults = faults;
+        EXPECT_EQ(r.m.u8(p + 0x11), 0);
+    } else {
+        EXPECT_EQ(r.n.parse_490030(moved, p) & 0xFF, 1u);
+        EXPECT_EQ(r.m.u8(p + 0x11), 1);
+        EXPECT_EQ(r.m.u32(moved + 12), 4u);
+    }
+}
+
 // ---- Lobby records -----------------------------------------------------------------------
 
 void lobby_records(bool) {
@@ -660,6 +692,7 @@ void transport_table(bool translated) {
         ADD_FAILURE() << f;
     packet_fields(translated);
     in_race_rulings(translated);
+    parse_rulings(translated);
     lobby_records(translated);
     receive_loop(translated);
     hostile(translated);

@@ -172,6 +172,30 @@ inline bool mark_from_a_waiting_sender(const TwinRulingInput& in) {
     const std::uint32_t state = m->u32(sender + 8);
     return state == 1 || state == 2;
 }
+// A start sync record on a guest of 8 or 9 bytes after its sub-type, as
+// a guest's ask is and no host's answer (10) is: a guest sends its asks to
+// the host alone, so a guest never hears one. The translation checks the
+// answer's 10 bytes before the sync step; the native row checks them where
+// the step reads the countdown, and ignores a record from another than the
+// host, outside state 9 or of another race, as the game does without
+// reading past its first word.
+inline bool ask_heard_on_a_guest(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || in.count < 2 || m->find(0x7D68AC, 4) == nullptr) return false;
+    const std::uint32_t view = in.args[0], sender = in.args[1], session = m->u32(0x7D68AC);
+    if (session == 0 || m->find(session, 96) == nullptr || m->u8(session + 7) != 0) return false;
+    if (m->find(view, 16) == nullptr) return false;
+    const std::uint32_t position = m->u32(view + 12);
+    const std::uint32_t at = m->u32(view) + position;
+    if (m->find(at, 1) == nullptr || m->u8(at) != 2) return false;
+    const std::uint64_t end = std::uint64_t{position} + 1, held = m->u32(view + 4);
+    if (end + 8 > held || end + 10 <= held) return false;
+    // The host's answer awaited: both refuse it short of the countdown.
+    const bool awaited = sender != 0 && sender == m->u32(session + 92) && m->find(0x850B10, 4) != nullptr &&
+                         m->u32(0x850B10) == 9 && m->find(at + 1, 4) != nullptr && m->find(0x7D68A4, 4) != nullptr &&
+                         m->u32(at + 1) == m->u32(0x7D68A4);
+    return !awaited;
+}
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
@@ -445,6 +469,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F6020, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::mark_from_a_waiting_sender,
      "the translation relays a waiting sender's mark back to it, the native row to the others only"},
+    // A guest's ask heard on a guest.
+    {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::ask_heard_on_a_guest,
+     "a start sync record of a guest's ask's length on a guest: the translation drops it, the native row ignores it "
+     "unless it is the host's awaited answer"},
     // The line-up table's received byte: the native row's description
     // stores the low byte of the entry count there, the translation's 1.
     // Nothing reads it but the start's own resets, which clear it.

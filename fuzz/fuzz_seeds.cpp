@@ -1313,7 +1313,7 @@ void twins_seeds(const std::string& folder) {
         for (std::size_t i = 0; i < most; ++i)
             write(folder, target, "case_" + std::to_string(i),
                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}, false);
-    const std::vector<velora::test_support::TwinSteps> transport = velora::test::lan_transport_steps::transport_steps();
+    const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
         for (std::size_t k = 0; k < transport[i].steps.size() && k < 64; ++k)

@@ -15,6 +15,7 @@
 #include "fuzz/twins_shapes.h"
 #include "translated/network/lan_lobby_cases.h"
 #include "translated/network/lan_peer_records_cases.h"
+#include "translated/network/lan_peer_records_steps.h"
 #include "translated/network/lan_query_cases.h"
 #include "translated/network/lan_record_rows_cases.h"
 #include "translated/network/lan_records_cases.h"
@@ -280,6 +281,14 @@ std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
             __builtin_trap();
         }
     }
+    return out;
+}
+
+// The transport family's cases of several calls, the transport table's and
+// the peer records table's, in one order for the target and its seeds.
+inline std::vector<TwinSteps> transport_family_steps() {
+    std::vector<TwinSteps> out = test::lan_transport_steps::transport_steps();
+    for (TwinSteps& c : test::lan_peer_records_steps::peer_records_steps()) out.push_back(std::move(c));
     return out;
 }
 

@@ -30,5 +30,5 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     return velora::fuzz::twin_family_fuzz(kTwinPairsReached, data, size,
-                                          velora::test::lan_transport_steps::transport_steps);
+                                          velora::fuzz::transport_family_steps);
 }

@@ -35,9 +35,11 @@ struct TwinStep {
     // expected after it (`expected`, `result` under `mask`, the ruling that
     // checks the answer for the translation only).
     TwinCase call;
-    // Datagrams that reach the own socket before the call, from `from`.
+    // Datagrams that reach the own socket before the call, from `from`, and
+    // how many datagrams the call drops (-1: not checked).
     std::vector<std::vector<std::uint8_t>> delivered{};
     const char* from = "10.0.0.3";
+    int dropped = -1;
     std::vector<TwinSent> sent{};
     // Bytes where the twins part by a ruling: checked for that side only.
     std::vector<TwinBytes> native_expected{}, translated_expected{};

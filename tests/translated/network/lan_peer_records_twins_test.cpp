@@ -15,6 +15,8 @@
 
 #include "../../lan/transport_rig.h"
 #include "lan_peer_records_cases.h"
+#include "lan_peer_records_steps.h"
+#include "lan_twin_steps_runner.h"
 #include "lan_twins_module.h"
 #include "support/lan_race_harness.h"
 #include "support/lan_twin_rulings.h"
@@ -277,23 +279,14 @@ void welcome_start_other_sync(bool translated) {
     r.n.welcome_515b60(early);
     EXPECT_EQ(r.m.u32(early + 12), 3u);
     r.m.put32(s + 88, own);
-    // The welcome: the id, the host's port, the own addresses kept; the
-    // answer is the own state block.
-    struct Port {
-        u32 port;
-    };
-    for (const Port& c : {Port{41460}, Port{0}}) {
-        r.make_player(1, 0, "10.0.0.2", 0);
-        r.m.put32(own + 24, 1);
-        r.make_player(0, 0x0004, "10.0.0.3", 3);
-        call(0x515C30, 0, {11, reader(r, cat({{11}, le(0x0C, 2), le(MemoryLan::ip("10.9.9.9"), 4), le(c.port, 2),
-                                               le(MemoryLan::ip("10.8.8.8"), 4)}))});
-        EXPECT_EQ(r.m.u16(own), 0x0Cu) << c.port;
-        EXPECT_EQ(r.m.u16(own + 584), c.port) << c.port;
-        EXPECT_EQ(r.m.u32(own + 580), MemoryLan::ip("10.0.0.2")) << c.port;
-        EXPECT_EQ(r.m.u32(own + 588), MemoryLan::ip("10.0.0.2")) << c.port;
-        EXPECT_EQ(first_queued(r, host), 12u) << c.port;
-    }
+    // The welcome itself is a case of several calls
+    // (lan_peer_records_steps.h); here the own player is as the last of
+    // them leaves it, welcomed with port 0.
+    r.make_player(1, 0, "10.0.0.2", 0);
+    r.m.put32(own + 24, 1);
+    r.make_player(0, 0x0004, "10.0.0.3", 3);
+    r.m.put16(own, 0x0C);
+    r.m.put16(own + 584, 0);
     // The start's cases are the table's (lan_peer_records_cases.h); the
     // own player active as a start leaves it.
     s = r.make_session({host, own}, own, host, false);
@@ -592,63 +585,6 @@ void where_ack_state(bool translated) {
     r.m.put32(s + 92, me);
 }
 
-// ---- Refused records ------------------------------------------------------------------------
-
-void refused(bool) {
-    TransportRig r;
-    const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
-    const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
-    const u32 s = r.make_session({host, own}, own, host, false);
-    const u32 buffer = r.s.heap->alloc(64);
-    r.m.put32(kStored, buffer);
-    r.m.put32(kStored + 4, 0);
-    r.m.put32(kStored + 8, 64);
-    Bytes eleven;
-    for (u32 i = 0; i < 11; ++i) eleven = cat({eleven, le(40 + 4 * i, 2), {1}});
-    const Bytes guest_side[] = {
-        update(2, 1, {4, 0, 3, 8}),     // a broken players entry
-        update(2, 1, eleven),           // more players than the id list holds
-        update(3, 1, {0x0D, 0, 1, 2}),  // a broken online id
-        update(4, 1, Bytes(80, 1)),     // a line-up longer than its buffer
-        update(1, 1, Bytes(39, 1)),     // race settings short of one byte
-        {11, 0x0C, 0, 1, 2, 3},         // a welcome without its address
-        {13, 1, 0, 0, 0, 4, 0},         // a start without the host's state block
-    };
-    for (const Bytes& b : guest_side) {
-        r.m.put32(s + 84, 0xFFFFFFFF);
-        EXPECT_TRUE(dropped(r, b, 0x0004)) << int{b[0]} << " of " << b.size();
-        EXPECT_EQ(r.m.u32(s + 104 + 4 * (b[0] <= 6 ? b[0] : 0)), 0u) << int{b[0]};
-        EXPECT_EQ(r.m.u32(s + 84), 0xFFFFFFFFu) << int{b[0]};
-        EXPECT_EQ(r.m.u32(s + 20), 2u) << int{b[0]};
-        EXPECT_EQ(r.m.u32(kStored + 4), 0u) << int{b[0]};
-    }
-    EXPECT_EQ(r.m.u16(own), 0x08u);
-    // On the host: acknowledgements short of their sequences or with a
-    // stray byte after them, and a state record whose tagged value runs past
-    // it, change nothing. The host holds sequence 3 of every type, so an
-    // acknowledgement read in part before its refusal would mark the types
-    // its zeros are behind on.
-    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
-    const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 2);
-    const u32 hs = r.make_session({me, g}, me, me, true);
-    for (u32 t = 0; t < 7; ++t) r.m.put32(hs + 104 + 4 * t, 3);
-    const Bytes host_side[] = {
-        cat({{8}, Bytes(27, 0)}),                       // one byte short of seven sequences
-        cat({{8}, Bytes(26, 0)}),                       // two short, of an even length
-        cat({{8}, Bytes(28, 0), {0x0C}}),               // a stray byte where an id would start
-        cat({{8}, Bytes(28, 0), le(0x0C, 2), {0x10}}),  // an id, then a stray byte
-    };
-    for (const Bytes& b : host_side) {
-        for (u32 t = 0; t < 7; ++t) r.m.put8(g + 600 + t, 0);
-        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-        EXPECT_TRUE(dropped(r, b, 0x0008)) << "acknowledgement of " << b.size();
-        for (u32 t = 0; t < 7; ++t) EXPECT_EQ(r.m.u8(g + 600 + t), 0) << b.size() << ", type " << t;
-        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0xEEEEu) << b.size() << ", id " << u;
-    }
-    EXPECT_TRUE(dropped(r, {16, 0x03, 0x81, 1}, 0x0008));
-    EXPECT_EQ(r.m.u32(g + 8), 2u);
-}
-
 void records_table(bool translated) {
     const std::uint32_t faults = platform::native_network_stats().faults;
     for (const std::string& f : run_twins_on_module(lan_peer_records_cases::peer_records_cases(), translated))
@@ -658,7 +594,8 @@ void records_table(bool translated) {
     welcome_start_other_sync(translated);
     joins(translated);
     where_ack_state(translated);
-    refused(translated);
+    for (const std::string& f : run_twin_steps_on_module(lan_peer_records_steps::peer_records_steps(), translated))
+        ADD_FAILURE() << f;
     EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
 }
 

@@ -68,6 +68,7 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
             std::vector<std::uint32_t> args;
             for (const std::uint32_t a : s.call.args) args.push_back(ts::twin_resolve(a, base));
             std::uint32_t eax = 0;
+            const std::uint32_t dropped = platform::native_network_stats().dropped;
             if (platform::native_network_invoke(lan_test::context(), s.call.routine, ts::twin_resolve(s.call.self, base),
                                                 args.data(), args.size(), eax) == 0) {
                 faults.push_back(at + ": the call failed: " + platform::native_network_stats().last_fault);
@@ -79,6 +80,9 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
                     faults.push_back(at + ": result " + std::to_string(eax & s.call.mask) + ", expected " +
                                      std::to_string(want));
             }
+            if (s.dropped >= 0 && platform::native_network_stats().dropped != dropped + static_cast<std::uint32_t>(s.dropped))
+                faults.push_back(at + ": " + std::to_string(platform::native_network_stats().dropped - dropped) +
+                                 " datagrams dropped, expected " + std::to_string(s.dropped));
             twin_steps_detail::check_bytes(s.call.expected, base, r.m, at, faults);
             twin_steps_detail::check_bytes(translated ? s.translated_expected : s.native_expected, base, r.m, at, faults);
             // Every peer's datagrams are taken after each call, checked

@@ -104,15 +104,6 @@ void lobby_counts(TransportRig& r, u32 most, u32 reserved, u32 taken, u32 reserv
     r.m.put32(kLobby + 8, taken);
     r.m.put32(kLobby + 12, reserved_taken);
 }
-// A record delivered from `from` (its head the sender's id) and the
-// receive loop run once: whether the datagram was dropped.
-bool dropped(TransportRig& r, const Bytes& record, u32 from_id, const char* from = "10.0.0.3") {
-    const std::uint32_t before = platform::native_network_stats().dropped;
-    r.deliver(cat({{static_cast<std::uint8_t>(from_id >> 8), static_cast<std::uint8_t>(from_id)}, record}), from);
-    call(0x490690, 0x830BEC, {0});
-    return platform::native_network_stats().dropped == before + 1;
-}
-
 // ---- Host updates on a guest ---------------------------------------------------------------
 
 void sequenced_updates(bool translated) {

@@ -1,5 +1,7 @@
 // The LAN transport's twin cases of several calls: records queued into a
-// player's packet and flushed, datagrams parsed, the guest's frames. Each
+// player's packet and flushed, datagrams parsed and received, the host's
+// and the guest's frames, the session closed, the in-race records and the
+// lobby records on a guest and on the host. Each
 // lays players at their game addresses and a session in the scratch block,
 // then drives the calls in order, each call's record or changed counters
 // laid before it. Read by the transport twin table and the transport
@@ -677,8 +679,115 @@ inline TwinSteps in_race() {
     return c;
 }
 
+// ---- Lobby records ------------------------------------------------------------------------
+
+inline TwinSteps lobby_on_a_guest() {
+    const u32 own = player_at(0), host = player_at(1);
+    // A host message not newer than the one held is taken unhandled; a
+    // newer one is handled and kept. The set-up message shows which: its
+    // handler copies its 40 bytes over the race set-up record.
+    constexpr u32 kSetupRecord = 0x65A7A4;
+    const Bytes setup_bytes(40, 0x21);
+    TwinSteps c{"lobby records on a guest",
+                ground({player(0, 0x0008, ip(10, 0, 0, 2), 1), player(1, 0x0004, ip(10, 0, 0, 3), 3),
+                        session({host, own}, own, host, false), w32(kSession + 0x6C, 5),
+                        TwinBytes::raw(kSetupRecord, Bytes(40, 0x5A))}),
+                {},
+                {}};
+    auto host_in = [&](const char* note, u32 type, const Bytes& r, std::vector<TwinBytes> placed,
+                       std::vector<TwinBytes> expected, int al = -1) {
+        return step(note, 0x515C30, 0, {type, kView}, join(std::move(placed), reader(r, 1)), std::move(expected), al);
+    };
+    c.steps.push_back(host_in("a set-up message not newer", 1, cat({{1}, le32(5), setup_bytes}), {},
+                              {w32(kSession + 0x6C, 5), TwinBytes::raw(kSetupRecord, Bytes(40, 0x5A))}, 1));
+    c.steps.push_back(host_in("a newer set-up message", 1, cat({{1}, le32(6), setup_bytes}), {},
+                              {w32(kSession + 0x6C, 6), TwinBytes::raw(kSetupRecord, setup_bytes)}, 1));
+    c.steps.push_back(host_in("a message 0 not newer", 0, cat({{0}, le32(5)}), {w32(kSession + 0x68, 5)},
+                              {w32(kSession + 0x68, 5)}, 1));
+    c.steps.push_back(host_in("a newer message 0", 0, cat({{0}, le32(6)}), {}, {w32(kSession + 0x68, 6)}, 1));
+    // While the own player does not take part nothing is handled.
+    c.steps.push_back(host_in("the own player not taking part", 0, cat({{0}, le32(9)}), {w32(own + kState, 0)},
+                              {w32(kSession + 0x68, 6)}));
+    // The host status record: a higher sum asks for the missing messages.
+    c.steps.push_back(host_in("a host status of a higher sum", 15, cat({{15}, le32(100), {0x64, 0x00}}),
+                              {w32(own + kState, 1), b8(kSession + 0x84, 0)},
+                              {b8(kSession + 0x84, 1), w32(kSession + 0xA4, 100)}));
+    // Type 20 is taken on a guest; type 8 is not.
+    c.steps.push_back(host_in("type 20", 20, {20}, {}, {}, 1));
+    c.steps.push_back(host_in("type 8", 8, {8}, {}, {}, 0));
+    // A leave with reason 2: the host gone, event 7 with value 6 ...
+    c.steps.push_back(host_in("a leave with reason 2", 17, {17, 2}, {w32(0x830BF0, 3), w32(0x830BF8, 4)},
+                              {w32(host + kState, 7), w32(0x830BF0, 7), w32(0x830BF4, 6), w32(0x830BF8, 0xFFFFFFFF)},
+                              1));
+    // ... after which the gone host is refused.
+    c.steps.push_back(host_in("type 20 from the gone host", 20, {20}, {}, {}, 0));
+    // Reason 0: gone, no event.
+    c.steps.push_back(host_in("a leave with reason 0", 17, {17, 0}, {w32(host + kState, 3), w32(0x830BF0, 0)},
+                              {w32(host + kState, 7), w32(0x830BF0, 0)}));
+    return c;
+}
+
+inline TwinSteps lobby_on_the_host() {
+    const u32 me = player_at(0), g = player_at(1);
+    const u32 stranger = twin(0x500);
+    const char* peer = "10.0.0.9";
+    TwinSteps c{"lobby records on the host",
+                ground({player(0, 0x0004, ip(10, 0, 0, 2), 3), player(1, 0x0008, ip(10, 0, 0, 3), 1),
+                        session({me, g}, me, me, true),
+                        TwinBytes::words(stranger, {ip(10, 0, 0, 9), 41455, ip(10, 0, 0, 9)})}),
+                {peer},
+                {}};
+    auto guest_in = [&](const char* note, u32 type, const Bytes& r, std::vector<TwinBytes> placed,
+                        std::vector<TwinBytes> expected, int al) {
+        return step(note, 0x516C10, 0, {type, kView, g, 0}, join(std::move(placed), reader(r, 1)), std::move(expected),
+                    al);
+    };
+    auto stranger_in = [&](const char* note, u32 routine, u32 type, const Bytes& r, int al) {
+        return step(note, routine, 0, {type, kView, stranger}, reader(r, 1), {}, al);
+    };
+    c.steps.push_back(guest_in("type 9 from a guest", 9, {9}, {}, {}, 1));
+    c.steps.push_back(guest_in("type 20 from a guest", 20, {20}, {}, {}, 0));
+    c.steps.push_back(guest_in("type 9 from a guest in state 0", 9, {9}, {w32(g + kState, 0)}, {}, 0));
+    c.steps.push_back(guest_in("a guest status in state 0", 16, {16, 0x02}, {}, {}, 0));
+    // An acknowledgement marks the messages the guest lacks and the ids it
+    // asks for.
+    {
+        std::vector<TwinBytes> placed = {w32(g + kState, 1)};
+        for (u32 k = 0; k < 7; ++k) placed.push_back(w32(kSession + 0x68 + 4 * k, 3));
+        Bytes ack = {8};
+        for (u32 k = 0; k < 7; ++k) ack = cat({ack, le32(k == 2 ? 1 : 3)});
+        ack = cat({ack, {0x0C, 0x00}});
+        c.steps.push_back(guest_in("an acknowledgement", 8, ack, placed,
+                                   {b8(g + 0x258 + 2, 1), b8(g + 0x258 + 1, 0), w16(g + 0x264, 0x000C)}, 1));
+    }
+    // A guest status record applies the state byte.
+    c.steps.push_back(guest_in("a guest status", 16, {16, 0x02, 0x05, 0x07}, {}, {w32(g + kState, 2)}, 1));
+    // A state offer moves a new guest on and is answered with type 13.
+    {
+        Bytes offer = {12, 0x08, 0x00, 0};
+        offer.resize(16, 0);
+        c.steps.push_back(guest_in("a state offer from a new guest", 12, offer, {w32(g + kState, 0)},
+                                   {w32(g + kState, 2), b8(g + kPacket + 2, 13)}, 1));
+    }
+    // A where record from a stranger is answered; its status record is not
+    // taken by either stranger handler.
+    c.steps.push_back(with_sent(
+        stranger_in("a where record from a stranger", 0x516CF0, 18,
+                    cat({{18}, le32(ip(10, 0, 0, 9)), {0xEF, 0xA1}, le32(0)}), 1),
+        {{peer, 1, 0, 13, {TwinBytes::raw(2, {18})}}}));
+    c.steps.push_back(stranger_in("a stranger's status to the where handler", 0x516CF0, 16, {16, 1}, 0));
+    c.steps.push_back(stranger_in("a stranger's status to the join handler", 0x516AC0, 16, {16, 1}, 0));
+    c.steps.push_back(stranger_in("a stranger's leave to the join handler", 0x516AC0, 17, {17, 0}, 0));
+    // A leave with reason 0 from a guest makes it gone, sending nothing.
+    c.steps.push_back(guest_in("a leave with reason 0 from a guest", 17, {17, 0}, {}, {w32(g + kState, 7)}, 1));
+    c.steps.push_back(guest_in("type 9 from the gone guest", 9, {9}, {}, {}, 0));
+    return c;
+}
+
 inline std::vector<TwinSteps> transport_steps() {
-    return {queue_and_flush(), parse(), guest_frame(), receive_loop(), host_frame(), closing(), in_race()};
+    return {queue_and_flush(), parse(),         guest_frame(),        receive_loop(),
+            host_frame(),      closing(),       in_race(),            lobby_on_a_guest(),
+            lobby_on_the_host()};
 }
 
 }  // namespace velora::test::lan_transport_steps

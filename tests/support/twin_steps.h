@@ -30,6 +30,16 @@ struct TwinSent {
     bool at_least = false;
 };
 
+// A test on a guest word after a call beside the bytes expected: not
+// `value`, or above or the same as the word before the call.
+struct TwinWordTest {
+    enum Kind { NotEqual, Above, Same };
+    std::uint32_t at;
+    Kind kind;
+    std::uint32_t value = 0;
+    std::uint32_t size = 4;  // 2: the low half
+};
+
 struct TwinStep {
     // The call, its bytes laid before it (`placed`), the bytes and answer
     // expected after it (`expected`, `result` under `mask`, the ruling that
@@ -43,6 +53,7 @@ struct TwinStep {
     std::vector<TwinSent> sent{};
     // Bytes where the twins part by a ruling: checked for that side only.
     std::vector<TwinBytes> native_expected{}, translated_expected{};
+    std::vector<TwinWordTest> tests{};
 };
 
 // The differential rigs' op that makes a case's next call (its kind byte;

@@ -67,6 +67,12 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
             place(s.call.placed);
             std::vector<std::uint32_t> args;
             for (const std::uint32_t a : s.call.args) args.push_back(ts::twin_resolve(a, base));
+            const auto word = [&](const ts::TwinWordTest& t) {
+                const std::uint32_t at = ts::twin_resolve(t.at, base);
+                return t.size == 2 ? std::uint32_t{r.m.u16(at)} : r.m.u32(at);
+            };
+            std::vector<std::uint32_t> before;
+            for (const ts::TwinWordTest& t : s.tests) before.push_back(word(t));
             std::uint32_t eax = 0;
             const std::uint32_t dropped = platform::native_network_stats().dropped;
             if (platform::native_network_invoke(lan_test::context(), s.call.routine, ts::twin_resolve(s.call.self, base),
@@ -83,6 +89,19 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
             if (s.dropped >= 0 && platform::native_network_stats().dropped != dropped + static_cast<std::uint32_t>(s.dropped))
                 faults.push_back(at + ": " + std::to_string(platform::native_network_stats().dropped - dropped) +
                                  " datagrams dropped, expected " + std::to_string(s.dropped));
+            for (std::size_t i = 0; i < s.tests.size(); ++i) {
+                const ts::TwinWordTest& t = s.tests[i];
+                const std::uint32_t now = word(t);
+                const bool kept = t.kind == ts::TwinWordTest::NotEqual ? now != t.value
+                                  : t.kind == ts::TwinWordTest::Above  ? now > before[i]
+                                                                       : now == before[i];
+                if (!kept)
+                    faults.push_back(at + ": the word at " + std::to_string(t.at) + " is " + std::to_string(now) +
+                                     (t.kind == ts::TwinWordTest::NotEqual ? ", expected another than "
+                                      : t.kind == ts::TwinWordTest::Above  ? ", expected above "
+                                                                           : ", expected the same as ") +
+                                     std::to_string(t.kind == ts::TwinWordTest::NotEqual ? t.value : before[i]));
+            }
             twin_steps_detail::check_bytes(s.call.expected, base, r.m, at, faults);
             twin_steps_detail::check_bytes(translated ? s.translated_expected : s.native_expected, base, r.m, at, faults);
             // Every peer's datagrams are taken after each call, checked

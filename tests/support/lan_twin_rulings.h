@@ -289,10 +289,17 @@ inline bool join_sender_over_the_player(const TwinRulingInput& in) {
     if (in.routine == 0x516850) return in.count > 2 && sender_over(in.args[1], in.args[2]);
     return in.count > 3 && in.args[0] == 10 && sender_over(in.args[2], in.args[3]);
 }
+// The two address records, and the bytes of the player's packet past
+// those queued before the call: the welcome the join queues carries the
+// address words as each body read them.
 inline void join_addresses(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     const std::size_t first = in.routine == 0x516850 ? 1 : 2;
-    emit(user, in.args[first] + 580, 12);
+    const std::uint32_t player = in.args[first];
+    emit(user, player + 580, 12);
     emit(user, in.args[first + 1], 12);
+    if (in.memory == nullptr || in.memory->find(player + 668, 12) == nullptr) return;
+    const std::uint32_t queued = in.memory->u32(player + 672), capacity = in.memory->u32(player + 676);
+    if (queued < capacity && capacity <= 1304) emit(user, in.memory->u32(player + 668) + queued, capacity - queued);
 }
 // A host message handed on by the gate (its type the first word) that is
 // the line-up table's.

@@ -311,12 +311,12 @@ void welcome_start_other_sync(bool translated) {
 
 // The ruling on a join whose sender's address record lies over the joining
 // player's own address words, which the parse never hands over: it names
-// those two records' bytes alone, and not a sender elsewhere nor another
-// record type. The join itself is a case of several calls
+// those two records' bytes and the packet's bytes not yet queued alone,
+// and not a sender elsewhere nor another record type. The join itself is a case of several calls
 // (lan_peer_records_steps.h).
 void join_rulings(bool) {
     TransportRig r;
-    const u32 g = TransportRig::player(1);
+    const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 3);
     const u32 source = address(r, "10.0.0.3");
     const u32 over = g + 580 + 4;
     r.m.put32(over, MemoryLan::ip("10.0.0.3"));
@@ -330,7 +330,11 @@ void join_rulings(bool) {
                                            [&](u32 at, u32 length) { out.push_back({at, length}); });
         return out;
     };
-    EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}}));
+    // The welcome the join queues carries the address words as each body
+    // read them: the packet's bytes past those queued are named too.
+    EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}, {g + 684, 1304}}));
+    r.m.put32(g + 672, 20);
+    EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}, {g + 704, 1284}}));
     EXPECT_TRUE(ruled(10, source).empty());
     EXPECT_TRUE(ruled(12, over).empty());
 }

@@ -1354,13 +1354,22 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
 // the virtual LAN.
 // The differential targets: one seed a case, its index alone, up to the
 // largest share a family could have (the twin tables' cases and the
-// shapes); a target takes the index modulo its own share.
+// shapes); a target takes the index modulo its own share. A family's cases
+// of several calls: one seed a case, its index with the second byte's top
+// bit, then the op that makes each call in turn.
 void twins_seeds(const std::string& folder) {
     const std::size_t most = velora::fuzz::all_twin_cases().size() + 3 * std::size(velora::fuzz::kTwinShapes);
     for (const char* target : {"twins_lan_session_fuzz", "twins_lan_transport_fuzz", "twins_lan_race_fuzz", "twins_netlib_fuzz"})
         for (std::size_t i = 0; i < most; ++i)
             write(folder, target, "case_" + std::to_string(i),
                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}, false);
+    const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
+    for (std::size_t i = 0; i < transport.size(); ++i) {
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
+        for (std::size_t k = 0; k < transport[i].steps.size() && k < 64; ++k)
+            v.insert(v.end(), {velora::test_support::kTwinCallNow, static_cast<std::uint8_t>(k), 0, 0});
+        write(folder, "twins_lan_transport_fuzz", "steps_" + std::to_string(i), v, false);
+    }
 }
 
 void lan_seeds(const std::string& folder) {

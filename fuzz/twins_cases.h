@@ -15,11 +15,13 @@
 #include "fuzz/twins_shapes.h"
 #include "translated/network/lan_lobby_cases.h"
 #include "translated/network/lan_peer_records_cases.h"
+#include "translated/network/lan_peer_records_steps.h"
 #include "translated/network/lan_query_cases.h"
 #include "translated/network/lan_record_rows_cases.h"
 #include "translated/network/lan_records_cases.h"
 #include "translated/network/lan_session_cases.h"
 #include "translated/network/lan_transport_cases.h"
+#include "translated/network/lan_transport_steps.h"
 #include "translated/network/netlib_core_cases.h"
 #include "translated/network/netlib_records_twin_cases.h"
 #include "translated/network_cars/network_cars_race_cases.h"
@@ -28,6 +30,7 @@ namespace velora::fuzz {
 
 using test_support::TwinBytes;
 using test_support::TwinCase;
+using test_support::TwinSteps;
 
 // The record routines' cases as twin cases: the object's words at the
 // scratch block's start.
@@ -279,6 +282,36 @@ std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
         }
     }
     return out;
+}
+
+// The transport family's cases of several calls, the transport table's and
+// the peer records table's, in one order for the target and its seeds.
+inline std::vector<TwinSteps> transport_family_steps() {
+    std::vector<TwinSteps> out = test::lan_transport_steps::transport_steps();
+    for (TwinSteps& c : test::lan_peer_records_steps::peer_records_steps()) out.push_back(std::move(c));
+    return out;
+}
+
+// A family's cases of several calls, each call compared under what its
+// routine's callers read (as `family_cases` masks a table's case): the
+// step's mask within its shape's, or the shape's where the table leaves
+// the answer unchecked. A call of a routine the family does not list is a
+// fault of the list.
+template <std::size_t N>
+std::vector<TwinSteps> family_steps(const std::uint32_t (&reached)[N], std::vector<TwinSteps> cases) {
+    for (TwinSteps& c : cases)
+        for (test_support::TwinStep& s : c.steps) {
+            bool listed = false;
+            for (const std::uint32_t a : reached) listed = listed || a == s.call.routine;
+            if (!listed) {
+                std::fprintf(stderr, "twins: \"%s\" calls %06X, which its family does not list\n", c.name,
+                             s.call.routine);
+                __builtin_trap();
+            }
+            for (const TwinShape& shape : kTwinShapes)
+                if (shape.routine == s.call.routine) s.call.mask = s.call.mask != 0 ? s.call.mask & shape.mask : shape.mask;
+        }
+    return cases;
 }
 
 }  // namespace velora::fuzz

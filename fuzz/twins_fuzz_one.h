@@ -1,7 +1,10 @@
 // One input of a differential target: its first two bytes pick one of the
 // family's cases (little-endian, modulo their count), the rest perturbs the
-// case's state in ops of four bytes (TwinDiffRig::lay). A difference the
-// rulings do not name is printed with the state and traps.
+// case's state in ops of four bytes (TwinDiffRig::lay). With the second
+// byte's top bit set they pick one of the family's cases of several calls
+// instead (the other fifteen bits modulo their count), the rest laying the
+// state and the calls (TwinDiffRig::lay_steps). A difference the rulings
+// do not name is printed with the state and traps.
 #pragma once
 
 #include <cstddef>
@@ -46,12 +49,38 @@ inline int twin_fuzz_one(test_support::TwinDiffRig& rig, const std::vector<TwinC
     __builtin_trap();
 }
 
+// One input over a family's cases of several calls: a difference is
+// printed with the calls made and traps.
+inline int twin_steps_fuzz_one(test_support::TwinDiffRig& rig, const std::vector<TwinSteps>& cases,
+                               const std::uint8_t* data, std::size_t size) {
+    if (size < 2 || cases.empty()) return 0;
+    const TwinSteps& c = cases[((std::size_t{data[0]} | (std::size_t{data[1]} << 8)) & 0x7FFF) % cases.size()];
+    const test_support::TwinDiffRig::StepsLaid laid = rig.lay_steps(c, data + 2, size - 2);
+    const std::string differences = rig.compare_steps(c, laid);
+    if (differences.empty()) return 0;
+    std::fprintf(stderr, "twins: the case of several calls \"%s\" (scratch block at %08X) differs at %s", c.name,
+                 rig.base(), differences.c_str());
+    std::fprintf(stderr, "twins: the calls made:");
+    for (const auto& [k, call] : laid.calls) {
+        std::fprintf(stderr, " %06X(step %zu, object %08X", c.steps[k].call.routine, k, call.self);
+        for (const std::uint32_t a : call.args) std::fprintf(stderr, ", %08X", a);
+        std::fprintf(stderr, ")");
+    }
+    std::fprintf(stderr, "\n");
+    for (const auto& [offset, v] : laid.state.scratch) std::fprintf(stderr, "twins: scratch +%X = %02X\n", offset, v);
+    __builtin_trap();
+}
+
 // A LAN family's whole target: the rig and the cases of the pairs it
-// reaches, made once.
+// reaches, made once; and its cases of several calls, when it has some.
 template <std::size_t N>
-int twin_family_fuzz(const std::uint32_t (&reached)[N], const std::uint8_t* data, std::size_t size) {
+int twin_family_fuzz(const std::uint32_t (&reached)[N], const std::uint8_t* data, std::size_t size,
+                     std::vector<TwinSteps> (*steps)() = nullptr) {
     static test_support::TwinDiffRig* rig = new test_support::TwinDiffRig();
     static const std::vector<TwinCase>* cases = new std::vector<TwinCase>(family_cases(reached));
+    static const std::vector<TwinSteps>* sequences =
+        new std::vector<TwinSteps>(steps != nullptr ? family_steps(reached, steps()) : std::vector<TwinSteps>{});
+    if (size >= 2 && (data[1] & 0x80) != 0 && !sequences->empty()) return twin_steps_fuzz_one(*rig, *sequences, data, size);
     return twin_fuzz_one(*rig, *cases, data, size);
 }
 

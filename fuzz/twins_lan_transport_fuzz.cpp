@@ -1,6 +1,7 @@
 // The LAN transport and peer record rows against the network set's translations. Each
 // input picks a case of the listed routines (a twin table's, or one laid
-// by the routine's shape) and perturbs the state it lays: the records its
+// by the routine's shape, or a table's case of several calls, made in
+// turn) and perturbs the state it lays: the records its
 // arguments point at, the globals and the session it reads, its argument
 // words. The native row and the translation run over two copies of that
 // state; a difference in the answer the caller reads, the guest bytes
@@ -28,5 +29,6 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return velora::fuzz::twin_family_fuzz(kTwinPairsReached, data, size);
+    return velora::fuzz::twin_family_fuzz(kTwinPairsReached, data, size,
+                                          velora::fuzz::transport_family_steps);
 }

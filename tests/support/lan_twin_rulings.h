@@ -172,6 +172,30 @@ inline bool mark_from_a_waiting_sender(const TwinRulingInput& in) {
     const std::uint32_t state = m->u32(sender + 8);
     return state == 1 || state == 2;
 }
+// A start sync record on a guest of 8 or 9 bytes after its sub-type, as
+// a guest's ask is and no host's answer (10) is: a guest sends its asks to
+// the host alone, so a guest never hears one. The translation checks the
+// answer's 10 bytes before the sync step; the native row checks them where
+// the step reads the countdown, and ignores a record from another than the
+// host, outside state 9 or of another race, as the game does without
+// reading past its first word.
+inline bool ask_heard_on_a_guest(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || in.count < 2 || m->find(0x7D68AC, 4) == nullptr) return false;
+    const std::uint32_t view = in.args[0], sender = in.args[1], session = m->u32(0x7D68AC);
+    if (session == 0 || m->find(session, 96) == nullptr || m->u8(session + 7) != 0) return false;
+    if (m->find(view, 16) == nullptr) return false;
+    const std::uint32_t position = m->u32(view + 12);
+    const std::uint32_t at = m->u32(view) + position;
+    if (m->find(at, 1) == nullptr || m->u8(at) != 2) return false;
+    const std::uint64_t end = std::uint64_t{position} + 1, held = m->u32(view + 4);
+    if (end + 8 > held || end + 10 <= held) return false;
+    // The host's answer awaited: both refuse it short of the countdown.
+    const bool awaited = sender != 0 && sender == m->u32(session + 92) && m->find(0x850B10, 4) != nullptr &&
+                         m->u32(0x850B10) == 9 && m->find(at + 1, 4) != nullptr && m->find(0x7D68A4, 4) != nullptr &&
+                         m->u32(at + 1) == m->u32(0x7D68A4);
+    return !awaited;
+}
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
@@ -220,6 +244,13 @@ inline bool race_state_view_moved(const TwinRulingInput& in) {
     if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 4, 12) == nullptr) return false;
     return in.memory->u32(in.args[0] + 12) != 1 && static_cast<std::int32_t>(in.memory->u32(in.args[0] + 4)) >= 62;
 }
+// A receive record moved on from its first byte, which the receive loop
+// never hands the parse (it sets the read position to 0 before each
+// datagram).
+inline bool receive_record_moved(const TwinRulingInput& in) {
+    if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 12, 4) == nullptr) return false;
+    return in.memory->u32(in.args[0] + 12) != 0;
+}
 // A session whose own or host player word names no mapped record, which
 // the session never holds: the player list's merge reads the two ids at
 // once (native) or only for an id it lacks (the translation, as the game).
@@ -258,10 +289,17 @@ inline bool join_sender_over_the_player(const TwinRulingInput& in) {
     if (in.routine == 0x516850) return in.count > 2 && sender_over(in.args[1], in.args[2]);
     return in.count > 3 && in.args[0] == 10 && sender_over(in.args[2], in.args[3]);
 }
+// The two address records, and the bytes of the player's packet past
+// those queued before the call: the welcome the join queues carries the
+// address words as each body read them.
 inline void join_addresses(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     const std::size_t first = in.routine == 0x516850 ? 1 : 2;
-    emit(user, in.args[first] + 580, 12);
+    const std::uint32_t player = in.args[first];
+    emit(user, player + 580, 12);
     emit(user, in.args[first + 1], 12);
+    if (in.memory == nullptr || in.memory->find(player + 668, 12) == nullptr) return;
+    const std::uint32_t queued = in.memory->u32(player + 672), capacity = in.memory->u32(player + 676);
+    if (queued < capacity && capacity <= 1304) emit(user, in.memory->u32(player + 668) + queued, capacity - queued);
 }
 // A host message handed on by the gate (its type the first word) that is
 // the line-up table's.
@@ -438,6 +476,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F6020, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::mark_from_a_waiting_sender,
      "the translation relays a waiting sender's mark back to it, the native row to the others only"},
+    // A guest's ask heard on a guest.
+    {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::ask_heard_on_a_guest,
+     "a start sync record of a guest's ask's length on a guest: the translation drops it, the native row ignores it "
+     "unless it is the host's awaited answer"},
     // The line-up table's received byte: the native row's description
     // stores the low byte of the entry count there, the translation's 1.
     // Nothing reads it but the start's own resets, which clear it.
@@ -508,6 +550,14 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // sum first, as the game does, and drops the record whose sum disagrees.
     {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_view_moved,
      "the native row refuses a race state view not at its record's start, the translation reads its sum first"},
+    // The parse behind a receive record the receive loop never makes: the
+    // native row reads the head word at the datagram's start, the
+    // translation from the read position, as the game does, and the walk
+    // goes on from what each read.
+    {0x490030, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::receive_record_moved,
+     "behind a receive record not at its first byte the native row reads the head at the datagram's start, the "
+     "translation from the read position"},
     // An acknowledgement whose sender record lies over its own view: the
     // native row stops with fewer than two bytes left, the translation
     // reads on while the position is below the length and is refused past

@@ -21,6 +21,7 @@
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
+#include "support/twin_steps.h"
 #include "support/twin_word_op.h"
 
 namespace velora::test_support {
@@ -45,42 +46,47 @@ public:
     // The case's state perturbed by `data`: ops of four bytes each
     // (kind, a, b, v), at most 64.
     Laid lay(const TwinCase& c, const std::uint8_t* data, std::size_t size) const {
-        Laid l;
-        l.placed = c.placed;
-        for (const u32 a : c.args) l.args.push_back(twin_resolve(a, base_));
-        l.self = twin_resolve(c.self, base_);
-        for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) {
-            const std::uint8_t kind = data[i] & 3, a = data[i + 1], b = data[i + 2], v = data[i + 3];
-            switch (kind) {
-            case 0:  // a byte of a placed entry
-            case 3:  // a whole word of a placed entry (twin_word)
-                if (l.placed.empty()) break;
-                {
-                    TwinBytes& t = l.placed[a % l.placed.size()];
-                    if (t.bytes.empty()) break;
-                    if (kind == 0)
-                        t.bytes[b % t.bytes.size()] = v;
-                    else
-                        twin_set_placed_word(t, b, v);
-                }
-                break;
-            case 1: {  // an argument word, or the object (index = count)
-                const std::size_t n = l.args.size() + 1;
-                u32& w = (a % n) == l.args.size() ? l.self : l.args[a % n];
-                if ((b & 4) != 0) {
-                    // Whole: a count, a small negative word, or a pointer.
-                    w = twin_word_at(v, base_);
-                } else {
-                    // Its low byte: a count stays small, so that a byte loop
-                    // over it ends in a moment, and a pointer stays near.
-                    w = (w & ~0xFFu) | v;
-                }
-                break;
+        Laid l = laid_as_is(c);
+        for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) perturb(l, data + i);
+        return l;
+    }
+
+    // A case of several calls as an input lays it: the state, then the
+    // calls in order, each with its own bytes and words.
+    struct StepsLaid {
+        Laid state;
+        std::vector<std::pair<std::size_t, Laid>> calls;  // the step, its call as laid
+    };
+    // The op that makes the call now: a kind byte of kTwinCallNow, `a` the step
+    // (modulo the case's). The ops before the first call perturb the state,
+    // the ops after a call the next call's bytes and words. An input with no
+    // such op makes every call of the case in order, the ops perturbing the
+    // state; at most 64 calls.
+    StepsLaid lay_steps(const TwinSteps& c, const std::uint8_t* data, std::size_t size) const {
+        StepsLaid l;
+        l.state.placed = c.placed;
+        if (c.steps.empty()) return l;
+        bool any = false;
+        for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) any = any || data[i] == kTwinCallNow;
+        if (!any) {
+            for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) perturb(l.state, data + i);
+            for (std::size_t k = 0; k < c.steps.size() && k < 64; ++k) l.calls.push_back({k, laid_as_is(c.steps[k].call)});
+            return l;
+        }
+        std::vector<const std::uint8_t*> ops;
+        bool first = true;
+        for (std::size_t i = 0; i + 4 <= size && i < 256 && l.calls.size() < 64; i += 4) {
+            if (data[i] != kTwinCallNow) {
+                if (first) perturb(l.state, data + i);
+                else ops.push_back(data + i);
+                continue;
             }
-            case 2:  // a byte of the scratch block besides the case's
-                l.scratch.push_back({(u32{a} | (u32{b} << 8)) % kTwinScratchSize, v});
-                break;
-            }
+            const std::size_t k = data[i + 1] % c.steps.size();
+            Laid call = laid_as_is(c.steps[k].call);
+            for (const std::uint8_t* op : ops) perturb(call, op);
+            ops.clear();
+            l.calls.push_back({k, std::move(call)});
+            first = false;
         }
         return l;
     }
@@ -122,7 +128,132 @@ public:
         return out;
     }
 
+    // Runs a case's calls natively, from its state laid once, keeping what
+    // each call leaves; then the same calls translated from the same state,
+    // each compared as a single call is (its answer under the step's mask,
+    // the bytes as they stand after it, the heap, its calls out, a
+    // refusal, the rulings on the state it met). The sequence ends at the
+    // first call the native side has no row for, or that either side
+    // refuses. Where a ruling lets a call's bytes differ, the translated
+    // run goes on from the native run's state after that call. The
+    // differences found, the call's number first.
+    std::string compare_steps(const TwinSteps& c, const StepsLaid& l) {
+        namespace lan = platform::lan;
+        const std::size_t n = l.calls.size();
+        std::vector<Outcome> native(n);
+        std::vector<std::vector<std::pair<u32, std::uint8_t>>> kept(n);
+        std::size_t made = 0;
+        {
+            lan::map_state(*context_, lan::state(*context_));
+            if (!placed_whole(l.state)) {
+                Outcome spent;
+                restore_module(spent);
+                return {};
+            }
+            for (; made < n; ++made) {
+                const auto& [k, laid] = l.calls[made];
+                Outcome& o = native[made];
+                run(c.steps[k].call, laid, false, o);
+                if (!o.answered) break;
+                for (const auto& [at, length] : ruled_bytes_)
+                    for (u32 i = 0; i < length; ++i)
+                        if (memory().find(at + i, 1) != nullptr) kept[made].push_back({at + i, memory().u8(at + i)});
+                keep(o);
+                take_books(o);
+                if (o.refused) {
+                    ++made;
+                    break;
+                }
+            }
+            Outcome spent;
+            restore_module(spent);
+        }
+        std::string out;
+        lan::map_state(*context_, lan::state(*context_));
+        placed_whole(l.state);
+        for (std::size_t i = 0; i < made && out.empty(); ++i) {
+            const auto& [k, laid] = l.calls[i];
+            const TwinCase& call = c.steps[k].call;
+            Outcome translated;
+            run(call, laid, true, translated);
+            for (const auto& [at, v] : kept[i]) memory().put8(at, v);
+            // Compared as they stand, the translation's bytes read live.
+            dirty(translated);
+            take_books(translated);
+            std::string found;
+            if ((native[i].ruled & kTwinKeptTranslationFaults) != 0) {
+                if (!translated.refused)
+                    found = "the ruled input is not kept as ruled: the translation answered where the game faults\n";
+            } else {
+                found = differences(native[i], translated, twin_mask(call), native[i].ruled);
+            }
+            if (!found.empty()) {
+                out = hex("call %u", static_cast<u32>(i)) + hex(" (step %u", static_cast<u32>(k)) +
+                      hex(", %06X", call.routine) + std::string(", ") + call.name + "):\n" + found;
+            }
+            if (translated.refused) break;
+            if ((native[i].ruled & kTwinRuledBytes) != 0) adopt(native[i]);
+        }
+        Outcome spent;
+        restore_module(spent);
+        return out;
+    }
+
 private:
+    // A case's state placed before its first call; false when an entry the
+    // input moved lies outside the map (the same for both runs).
+    bool placed_whole(const Laid& state) {
+        try {
+            place_bytes(state.placed, state.scratch);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    Laid laid_as_is(const TwinCase& c) const {
+        Laid l;
+        l.placed = c.placed;
+        for (const u32 a : c.args) l.args.push_back(twin_resolve(a, base_));
+        l.self = twin_resolve(c.self, base_);
+        return l;
+    }
+
+    // One op of four bytes (kind, a, b, v) on a laid state.
+    void perturb(Laid& l, const std::uint8_t* op) const {
+        const std::uint8_t kind = op[0] & 3, a = op[1], b = op[2], v = op[3];
+        switch (kind) {
+        case 0:  // a byte of a placed entry
+        case 3:  // a whole word of a placed entry (twin_word)
+            if (l.placed.empty()) break;
+            {
+                TwinBytes& t = l.placed[a % l.placed.size()];
+                if (t.bytes.empty()) break;
+                if (kind == 0)
+                    t.bytes[b % t.bytes.size()] = v;
+                else
+                    twin_set_placed_word(t, b, v);
+            }
+            break;
+        case 1: {  // an argument word, or the object (index = count)
+            const std::size_t n = l.args.size() + 1;
+            u32& w = (a % n) == l.args.size() ? l.self : l.args[a % n];
+            if ((b & 4) != 0) {
+                // Whole: a count, a small negative word, or a pointer.
+                w = twin_word_at(v, base_);
+            } else {
+                // Its low byte: a count stays small, so that a byte loop
+                // over it ends in a moment, and a pointer stays near.
+                w = (w & ~0xFFu) | v;
+            }
+            break;
+        }
+        case 2:  // a byte of the scratch block besides the case's
+            l.scratch.push_back({(u32{a} | (u32{b} << 8)) % kTwinScratchSize, v});
+            break;
+        }
+    }
+
     // The course kind table (a word a course) lies in the installed image,
     // which the module maps read-only and the default image leaves zero:
     // the rig lays a writable copy over it, kinds 14 to 18 in turn, so that

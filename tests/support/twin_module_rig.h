@@ -233,6 +233,27 @@ protected:
         end.fault_text = end_latch_.text;
     }
 
+    // The module's memory and heap made as a kept run left them (its dirty
+    // chunks' bytes, the saved bytes elsewhere): a run of several calls
+    // goes on from the native state where a ruling let the bytes of a call
+    // differ, so that the difference is not met again at every later call.
+    void adopt(const Outcome& kept) {
+        namespace lan = platform::lan;
+        std::size_t next = 0, offset = 0;
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            const Chunk& c = chunks_[i];
+            if (next < kept.dirty.size() && kept.dirty[next] == i) {
+                std::memcpy(c.host, kept.bytes.data() + offset, c.length);
+                offset += c.length;
+                ++next;
+            } else {
+                std::memcpy(c.host, saved_.data() + c.saved, c.length);
+            }
+        }
+        lan::State& s = lan::state(*context_);
+        if (!(s.heap->books() == kept.books)) s.heap->restore_books(kept.books);
+    }
+
     // Runs that the rig's own making sets apart, not the bodies: the
     // translation's stack is mapped while it runs, so a word that points
     // into it reads there where the native row finds nothing; and a code

@@ -15,6 +15,8 @@
 
 #include "../../lan/transport_rig.h"
 #include "lan_peer_records_cases.h"
+#include "lan_peer_records_steps.h"
+#include "lan_twin_steps_runner.h"
 #include "lan_twins_module.h"
 #include "support/lan_race_harness.h"
 #include "support/lan_twin_rulings.h"
@@ -32,7 +34,7 @@ const char* const kTranslatedList =
     "VLR_NET_TR=490030,490690,5152b0,515300,515350,5153e0,515410,515440,5155a0,515660,5156a0,515780,5157b0,"
     "515b60,515c30,516460,516500,516850,516a10,516ac0,516b10,516c10,516cf0";
 
-constexpr u32 kLanObject = 0x98A650, kLobby = 0x77FF90, kLineUpTable = 0x850B1C, kStored = 0x63AA78;
+constexpr u32 kLineUpTable = 0x850B1C, kStored = 0x63AA78;
 
 u32 call(u32 routine, u32 self, std::vector<u32> args = {}) {
     const auto [ran, eax] = lan_test::invoke(routine, self, std::move(args));
@@ -84,33 +86,6 @@ u32 address(TransportRig& r, const char* ip, u32 port = 41455) {
     r.m.put32(a + 8, MemoryLan::ip(ip));
     return a;
 }
-// The LAN session object as the current session, holding `players`.
-u32 object_session(TransportRig& r, const std::vector<u32>& players, u32 own, u32 host) {
-    fill(r, kLanObject + 4, 252, 0);
-    r.m.put32(kLanObject + 20, static_cast<u32>(players.size()));
-    for (std::size_t i = 0; i < players.size(); ++i) r.m.put32(kLanObject + 24 + 4 * static_cast<u32>(i), players[i]);
-    r.m.put32(kLanObject + 88, own);
-    r.m.put32(kLanObject + 92, host);
-    r.m.put8(kLanObject + 7, 1);
-    r.m.put32(kLanObject + 144, 1000);
-    r.m.put32(platform::lan::kSessionWord, kLanObject);
-    return kLanObject;
-}
-void lobby_counts(TransportRig& r, u32 most, u32 reserved, u32 taken, u32 reserved_taken) {
-    r.m.put32(kLobby, most);
-    r.m.put32(kLobby + 4, reserved);
-    r.m.put32(kLobby + 8, taken);
-    r.m.put32(kLobby + 12, reserved_taken);
-}
-// A record delivered from `from` (its head the sender's id) and the
-// receive loop run once: whether the datagram was dropped.
-bool dropped(TransportRig& r, const Bytes& record, u32 from_id, const char* from = "10.0.0.3") {
-    const std::uint32_t before = platform::native_network_stats().dropped;
-    r.deliver(cat({{static_cast<std::uint8_t>(from_id >> 8), static_cast<std::uint8_t>(from_id)}, record}), from);
-    call(0x490690, 0x830BEC, {0});
-    return platform::native_network_stats().dropped == before + 1;
-}
-
 // ---- Host updates on a guest ---------------------------------------------------------------
 
 void sequenced_updates(bool translated) {
@@ -277,23 +252,14 @@ void welcome_start_other_sync(bool translated) {
     r.n.welcome_515b60(early);
     EXPECT_EQ(r.m.u32(early + 12), 3u);
     r.m.put32(s + 88, own);
-    // The welcome: the id, the host's port, the own addresses kept; the
-    // answer is the own state block.
-    struct Port {
-        u32 port;
-    };
-    for (const Port& c : {Port{41460}, Port{0}}) {
-        r.make_player(1, 0, "10.0.0.2", 0);
-        r.m.put32(own + 24, 1);
-        r.make_player(0, 0x0004, "10.0.0.3", 3);
-        call(0x515C30, 0, {11, reader(r, cat({{11}, le(0x0C, 2), le(MemoryLan::ip("10.9.9.9"), 4), le(c.port, 2),
-                                               le(MemoryLan::ip("10.8.8.8"), 4)}))});
-        EXPECT_EQ(r.m.u16(own), 0x0Cu) << c.port;
-        EXPECT_EQ(r.m.u16(own + 584), c.port) << c.port;
-        EXPECT_EQ(r.m.u32(own + 580), MemoryLan::ip("10.0.0.2")) << c.port;
-        EXPECT_EQ(r.m.u32(own + 588), MemoryLan::ip("10.0.0.2")) << c.port;
-        EXPECT_EQ(first_queued(r, host), 12u) << c.port;
-    }
+    // The welcome itself is a case of several calls
+    // (lan_peer_records_steps.h); here the own player is as the last of
+    // them leaves it, welcomed with port 0.
+    r.make_player(1, 0, "10.0.0.2", 0);
+    r.m.put32(own + 24, 1);
+    r.make_player(0, 0x0004, "10.0.0.3", 3);
+    r.m.put16(own, 0x0C);
+    r.m.put16(own + 584, 0);
     // The start's cases are the table's (lan_peer_records_cases.h); the
     // own player active as a start leaves it.
     s = r.make_session({host, own}, own, host, false);
@@ -343,111 +309,34 @@ void welcome_start_other_sync(bool translated) {
 
 // ---- Guests' records on the host --------------------------------------------------------------
 
-void joins(bool) {
+// The ruling on a join whose sender's address record lies over the joining
+// player's own address words, which the parse never hands over: it names
+// those two records' bytes and the packet's bytes not yet queued alone,
+// and not a sender elsewhere nor another record type. The join itself is a case of several calls
+// (lan_peer_records_steps.h).
+void join_rulings(bool) {
     TransportRig r;
-    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
-    r.m.put32(me + 24, 1);
-    r.peer("10.0.0.3");
+    const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 3);
     const u32 source = address(r, "10.0.0.3");
-    auto join = [&](u32 key, u32 players, u32 reserved, u32 port = 41455) {
-        return reader(r, cat({{10}, le(key, 4), {static_cast<std::uint8_t>(players), static_cast<std::uint8_t>(reserved)},
-                              le(MemoryLan::ip("10.0.0.7"), 4), le(port, 2), le(MemoryLan::ip("10.0.0.8"), 4)}));
+    const u32 over = g + 580 + 4;
+    r.m.put32(over, MemoryLan::ip("10.0.0.3"));
+    r.m.put16(over + 4, 41455);
+    const u32 view = reader(r, cat({{10}, le(0x77, 4), {2, 0}, le(MemoryLan::ip("10.0.0.7"), 4), le(41455, 2),
+                                    le(MemoryLan::ip("10.0.0.8"), 4)}));
+    auto ruled = [&](u32 type, u32 sender) {
+        std::vector<std::pair<u32, u32>> out;
+        const u32 words[4] = {type, view, g, sender};
+        test_support::lan_twin_ruled_bytes({0x516C10, 0, words, 4, &r.m},
+                                           [&](u32 at, u32 length) { out.push_back({at, length}); });
+        return out;
     };
-    struct Admission {
-        const char* what;
-        u32 most, reserved, taken, reserved_taken, players, request;
-        bool admitted;
-        u32 taken_after, reserved_taken_after, held;
-    };
-    const Admission cases[] = {
-        {"maximum 6, 5 in, 1 more", 6, 0, 5, 0, 1, 0, true, 6, 0, 0},
-        {"maximum 6, 5 in, 2 more", 6, 0, 5, 0, 2, 0, false, 5, 0, 0},
-        {"reserved slots asked for", 8, 2, 3, 1, 3, 1, true, 5, 2, 1},
-        {"reserved slots not asked for", 8, 2, 3, 1, 3, 0, true, 6, 1, 0},
-        {"reserved slots not asked for, too many", 8, 2, 3, 1, 4, 0, false, 3, 1, 0},
-        {"five players", 16, 0, 0, 0, 5, 0, false, 0, 0, 0},
-    };
-    for (const Admission& c : cases) {
-        object_session(r, {me}, me, me);
-        lobby_counts(r, c.most, c.reserved, c.taken, c.reserved_taken);
-        r.at("10.0.0.3");
-        call(0x516AC0, 0, {10, join(0x1234, c.players, c.request), source});
-        ASSERT_EQ(r.m.u32(kLanObject + 20), 2u) << c.what;
-        const u32 g = r.m.u32(kLanObject + 24 + 4) == me ? r.m.u32(kLanObject + 24) : r.m.u32(kLanObject + 28);
-        EXPECT_EQ(r.m.u32(kLobby + 8), c.taken_after) << c.what;
-        EXPECT_EQ(r.m.u32(kLobby + 12), c.reserved_taken_after) << c.what;
-        const std::vector<MemoryLan::Datagram> sent = r.at("10.0.0.3");
-        if (c.admitted) {
-            EXPECT_EQ(r.m.u32(g + 20), c.held) << c.what;
-            EXPECT_EQ(r.m.u32(g + 24), c.players) << c.what;
-            EXPECT_NE(r.m.u16(g), 0u) << c.what;
-            EXPECT_EQ(first_queued(r, g), 11u) << c.what;
-            EXPECT_TRUE(sent.empty()) << c.what;
-        } else {
-            EXPECT_EQ(r.m.u32(g + 8), 7u) << c.what;
-            ASSERT_EQ(sent.size(), 6u) << c.what;
-            EXPECT_EQ(sent[0].bytes, (Bytes{0, 4, 17, 1})) << c.what;  // the head: the host's id
-        }
-    }
-    // The guest is where its datagram came from: the port it names is not
-    // taken, its second address is; a repeat join is welcomed with the same
-    // id and counts nothing more; another player count retires it.
-    object_session(r, {me}, me, me);
-    lobby_counts(r, 8, 0, 1, 0);
-    call(0x516AC0, 0, {10, join(0x77, 2, 0, 41460), source});
-    const u32 g = r.m.u32(kLanObject + 28) != me ? r.m.u32(kLanObject + 28) : r.m.u32(kLanObject + 24);
-    EXPECT_EQ(r.m.u32(g + 580), MemoryLan::ip("10.0.0.3"));
-    EXPECT_EQ(r.m.u16(g + 584), 41455u);
-    EXPECT_EQ(r.m.u32(g + 588), MemoryLan::ip("10.0.0.8"));
-    const u32 id = r.m.u16(g);
-    const u32 queued = queued_bytes(r, g);
-    call(0x516C10, 0, {10, join(0x77, 2, 0), g, source});
-    EXPECT_EQ(r.m.u16(g), id);
-    EXPECT_EQ(r.m.u32(kLobby + 8), 3u);
-    EXPECT_GT(queued_bytes(r, g), queued);
-    // A sender's address record that lies over the joining player's own
-    // address words, which the parse never hands over: the ruling names
-    // those two records' bytes alone, and not a sender elsewhere nor another
-    // record type; the join itself is as any repeat join, welcomed with the
-    // same id.
-    {
-        const u32 over = g + 580 + 4;
-        r.m.put32(over, MemoryLan::ip("10.0.0.3"));
-        r.m.put16(over + 4, 41455);
-        const u32 view = join(0x77, 2, 0);
-        auto ruled = [&](u32 type, u32 sender) {
-            std::vector<std::pair<u32, u32>> out;
-            const u32 words[4] = {type, view, g, sender};
-            test_support::lan_twin_ruled_bytes({0x516C10, 0, words, 4, &r.m},
-                                               [&](u32 at, u32 length) { out.push_back({at, length}); });
-            return out;
-        };
-        EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}}));
-        EXPECT_TRUE(ruled(10, source).empty());
-        EXPECT_TRUE(ruled(12, over).empty());
-        const u32 before = queued_bytes(r, g);
-        EXPECT_EQ(call(0x516C10, 0, {10, view, g, over}) & 0xFF, 1u);
-        EXPECT_EQ(r.m.u16(g), id);
-        EXPECT_NE(r.m.u32(g + 8), 7u);
-        EXPECT_GT(queued_bytes(r, g), before);
-    }
-    call(0x516C10, 0, {10, join(0x77, 1, 0), g, source});
-    EXPECT_EQ(r.m.u32(g + 8), 7u);
-    // A key that is not the record's retires it silently.
-    r.m.put32(g + 8, 0);
-    r.at("10.0.0.3");
-    call(0x516C10, 0, {10, join(0x78, 2, 0), g, source});
-    EXPECT_EQ(r.m.u32(g + 8), 7u);
-    EXPECT_TRUE(r.at("10.0.0.3").empty());
-    // A session other than the LAN session object counts its free slots.
-    const u32 me2 = r.make_player(0, 0x0004, "10.0.0.2", 3);
-    r.m.put32(me2 + 24, 1);
-    r.make_session({me2}, me2, me2, true);
-    r.m.put8(0x65A7A7, 2);
-    call(0x516AC0, 0, {10, join(0x55, 4, 0), source});
-    const u32 s = r.m.u32(platform::lan::kSessionWord);
-    const u32 g2 = r.m.u32(s + 24) != me2 ? r.m.u32(s + 24) : r.m.u32(s + 28);
-    EXPECT_EQ(r.m.u32(g2 + 8), 7u) << "4 players, 2 + 2 - 1 slots free";
+    // The welcome the join queues carries the address words as each body
+    // read them: the packet's bytes past those queued are named too.
+    EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}, {g + 684, 1304}}));
+    r.m.put32(g + 672, 20);
+    EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}, {g + 704, 1284}}));
+    EXPECT_TRUE(ruled(10, source).empty());
+    EXPECT_TRUE(ruled(12, over).empty());
 }
 
 void where_ack_state(bool translated) {
@@ -592,63 +481,6 @@ void where_ack_state(bool translated) {
     r.m.put32(s + 92, me);
 }
 
-// ---- Refused records ------------------------------------------------------------------------
-
-void refused(bool) {
-    TransportRig r;
-    const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
-    const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
-    const u32 s = r.make_session({host, own}, own, host, false);
-    const u32 buffer = r.s.heap->alloc(64);
-    r.m.put32(kStored, buffer);
-    r.m.put32(kStored + 4, 0);
-    r.m.put32(kStored + 8, 64);
-    Bytes eleven;
-    for (u32 i = 0; i < 11; ++i) eleven = cat({eleven, le(40 + 4 * i, 2), {1}});
-    const Bytes guest_side[] = {
-        update(2, 1, {4, 0, 3, 8}),     // a broken players entry
-        update(2, 1, eleven),           // more players than the id list holds
-        update(3, 1, {0x0D, 0, 1, 2}),  // a broken online id
-        update(4, 1, Bytes(80, 1)),     // a line-up longer than its buffer
-        update(1, 1, Bytes(39, 1)),     // race settings short of one byte
-        {11, 0x0C, 0, 1, 2, 3},         // a welcome without its address
-        {13, 1, 0, 0, 0, 4, 0},         // a start without the host's state block
-    };
-    for (const Bytes& b : guest_side) {
-        r.m.put32(s + 84, 0xFFFFFFFF);
-        EXPECT_TRUE(dropped(r, b, 0x0004)) << int{b[0]} << " of " << b.size();
-        EXPECT_EQ(r.m.u32(s + 104 + 4 * (b[0] <= 6 ? b[0] : 0)), 0u) << int{b[0]};
-        EXPECT_EQ(r.m.u32(s + 84), 0xFFFFFFFFu) << int{b[0]};
-        EXPECT_EQ(r.m.u32(s + 20), 2u) << int{b[0]};
-        EXPECT_EQ(r.m.u32(kStored + 4), 0u) << int{b[0]};
-    }
-    EXPECT_EQ(r.m.u16(own), 0x08u);
-    // On the host: acknowledgements short of their sequences or with a
-    // stray byte after them, and a state record whose tagged value runs past
-    // it, change nothing. The host holds sequence 3 of every type, so an
-    // acknowledgement read in part before its refusal would mark the types
-    // its zeros are behind on.
-    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
-    const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 2);
-    const u32 hs = r.make_session({me, g}, me, me, true);
-    for (u32 t = 0; t < 7; ++t) r.m.put32(hs + 104 + 4 * t, 3);
-    const Bytes host_side[] = {
-        cat({{8}, Bytes(27, 0)}),                       // one byte short of seven sequences
-        cat({{8}, Bytes(26, 0)}),                       // two short, of an even length
-        cat({{8}, Bytes(28, 0), {0x0C}}),               // a stray byte where an id would start
-        cat({{8}, Bytes(28, 0), le(0x0C, 2), {0x10}}),  // an id, then a stray byte
-    };
-    for (const Bytes& b : host_side) {
-        for (u32 t = 0; t < 7; ++t) r.m.put8(g + 600 + t, 0);
-        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-        EXPECT_TRUE(dropped(r, b, 0x0008)) << "acknowledgement of " << b.size();
-        for (u32 t = 0; t < 7; ++t) EXPECT_EQ(r.m.u8(g + 600 + t), 0) << b.size() << ", type " << t;
-        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0xEEEEu) << b.size() << ", id " << u;
-    }
-    EXPECT_TRUE(dropped(r, {16, 0x03, 0x81, 1}, 0x0008));
-    EXPECT_EQ(r.m.u32(g + 8), 2u);
-}
-
 void records_table(bool translated) {
     const std::uint32_t faults = platform::native_network_stats().faults;
     for (const std::string& f : run_twins_on_module(lan_peer_records_cases::peer_records_cases(), translated))
@@ -656,9 +488,10 @@ void records_table(bool translated) {
     sequenced_updates(translated);
     players_and_online_ids(translated);
     welcome_start_other_sync(translated);
-    joins(translated);
+    join_rulings(translated);
     where_ack_state(translated);
-    refused(translated);
+    for (const std::string& f : run_twin_steps_on_module(lan_peer_records_steps::peer_records_steps(), translated))
+        ADD_FAILURE() << f;
     EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
 }
 

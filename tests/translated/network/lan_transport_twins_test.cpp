@@ -16,6 +16,8 @@
 
 #include "../../lan/transport_rig.h"
 #include "lan_transport_cases.h"
+#include "lan_transport_steps.h"
+#include "lan_twin_steps_runner.h"
 #include "lan_twins_module.h"
 #include "support/lan_race_harness.h"
 #include "support/lan_twin_rulings.h"
@@ -54,15 +56,6 @@ u32 reader(TransportRig& r, const Bytes& bytes, u32 at = 1) {
     r.m.put32(rd + 12, at);
     r.m.put16(rd + 20, 41455);
     return rd;
-}
-// An address record of a peer.
-u32 address(TransportRig& r, const char* ip) {
-    const u32 a = r.s.heap->alloc(12);
-    r.m.put32(a, MemoryLan::ip(ip));
-    r.m.put16(a + 4, 41455);
-    r.m.put16(a + 6, 0);
-    r.m.put32(a + 8, MemoryLan::ip(ip));
-    return a;
 }
 u32 out_length(TransportRig& r, u32 player) { return r.m.u32(player + 0x2A0); }
 Bytes le32(u32 v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}; }
@@ -146,208 +139,43 @@ void packet_fields(bool translated) {
     EXPECT_EQ(r.m.u32(0x65B520), 0xFFFFFFFFu);
 }
 
-// ---- The queue and its flush ---------------------------------------------------------
-
-void queue_and_flush(bool) {
-    TransportRig r;
-    const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
-    const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
-    r.make_session({own, p}, own, own, true);
-    r.peer("10.0.0.3");
-    // Records of 10, 300 and 7 bytes: one datagram of 322.
-    call(0x4F4ED0, p, {r.message(TransportRig::record(19, 10))});
-    EXPECT_EQ(r.guest(p + 0x2AC, 3), (Bytes{0, 0, 19}));  // the head's place, the header as queued
-    call(0x4F4ED0, p, {r.message(TransportRig::record(24, 300))});
-    call(0x4F4ED0, p, {r.message(TransportRig::record(28, 7))});
-    r.m.put32(p + 0x28C, 9);
-    call(0x4F4D80, p);
-    std::vector<MemoryLan::Datagram> got = r.at("10.0.0.3");
-    ASSERT_EQ(got.size(), 1u);
-    const Bytes& d = got[0].bytes;
-    ASSERT_EQ(d.size(), 322u);
-    EXPECT_EQ(d[0], 0x00);  // the sender's id, high byte first, while on the wire
-    EXPECT_EQ(d[1], 0x04);
-    EXPECT_EQ(d[2], 19 | 0x20);
-    EXPECT_EQ(d[12], 24 | 0x40);
-    EXPECT_EQ(d[312], 28);
-    EXPECT_EQ((Bytes{d[319], d[320], d[321]}), (Bytes{0x2C, 0x01, 0x0A}));
-    EXPECT_EQ(r.m.u16(p + 0x2AC), 320u);  // the head word put back
-    EXPECT_EQ(out_length(r, p), 0u);
-    EXPECT_EQ(r.m.u32(p + 0x7E8), 0u);
-    EXPECT_EQ(r.m.u32(p + 0x28C), 0u);
-    // 255 and 256 bytes: one trailer byte, then two, low byte first.
-    for (u32 length : {255u, 256u}) {
-        call(0x4F4ED0, p, {r.message(TransportRig::record(24, length))});
-        call(0x4F4ED0, p, {r.message(TransportRig::record(19, 2))});
-        call(0x4F4D80, p);
-        got = r.at("10.0.0.3");
-        ASSERT_EQ(got.size(), 1u);
-        const Bytes& e = got[0].bytes;
-        EXPECT_EQ(e[2], length == 255 ? (24 | 0x20) : (24 | 0x40)) << length;
-        if (length == 255) {
-            EXPECT_EQ(e.size(), 2u + 255 + 2 + 1);
-            EXPECT_EQ(e.back(), 0xFF);
-        } else {
-            EXPECT_EQ(e.size(), 2u + 256 + 2 + 2);
-            EXPECT_EQ((Bytes{e[e.size() - 2], e.back()}), (Bytes{0x00, 0x01}));
-        }
-    }
-    // The ninth record stays open; the tenth flushes nine first.
-    for (int i = 0; i < 9; ++i) call(0x4F4ED0, p, {r.message(TransportRig::record(24, 3))});
-    EXPECT_TRUE(r.at("10.0.0.3").empty());
-    EXPECT_EQ(r.m.u32(p + 0x7E8), 8u);
-    call(0x4F4ED0, p, {r.message(TransportRig::record(19, 3))});
-    got = r.at("10.0.0.3");
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].bytes.size(), 2u + 9 * 3 + 8);
-    EXPECT_EQ(out_length(r, p), 5u);
-    // 1,303 bytes never fit: dropped, nothing flushed.
-    call(0x4F4ED0, p, {r.message(TransportRig::record(24, 1303))});
-    EXPECT_EQ(out_length(r, p), 5u);
-    EXPECT_EQ(r.m.u32(p + 0x7E8), 0u);
-    EXPECT_TRUE(r.at("10.0.0.3").empty());
-    // A record that does not fit behind the others flushes them first.
-    call(0x4F4ED0, p, {r.message(TransportRig::record(24, 1300))});
-    EXPECT_EQ(r.at("10.0.0.3").size(), 1u);
-    EXPECT_EQ(out_length(r, p), 1302u);
-    // The fit tests in 64 bits: a record or tail length near the top of its
-    // word never wraps into a fit.
-    call(0x4F4D80, p);
-    r.at("10.0.0.3");
-    const u32 huge = r.message(TransportRig::record(24, 4));
-    r.m.put32(huge + 8, 0xFFFFFFF0);
-    call(0x4F4ED0, p, {huge});
-    EXPECT_EQ(out_length(r, p), 0u);
-    call(0x4F4ED0, p, {r.message(TransportRig::record(19, 3))});
-    r.m.put32(p + 0x858, 0xFFFFFFFF);
-    call(0x4F4D80, p);
-    got = r.at("10.0.0.3");
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].bytes.size(), 5u);  // no tail block behind the record
-    EXPECT_EQ(r.m.u32(p + 0x858), 0xFFFFFFFFu);
-    r.m.put32(p + 0x858, 0);
-    // The flush empties the packet even when nothing can be sent.
-    r.m.put32(p + 580, 0);
-    r.m.put32(p + 588, 0);
-    call(0x4F4D80, p);
-    EXPECT_EQ(out_length(r, p), 0u);
-}
-
 // ---- In-race records ---------------------------------------------------------------------
 
-void in_race(bool translated) {
+// The rulings the in-race records meet, each on the state the in-race
+// case of several calls (lan_transport_steps.h) has laid when it makes
+// that call: the relay back to a waiting sender, and a race-state view not
+// at its record's first payload byte.
+void in_race_rulings(bool translated) {
     TransportRig r;
-    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 2);
     const u32 a = r.make_player(1, 0x0008, "10.0.0.3", 1);
     const u32 b = r.make_player(2, 0x000C, "10.0.0.4", 2);
-    const u32 s = r.make_session({own, a, b}, own, own, true);
-    // Start-ready: state 10 marks the player whose owner code is 8 (a record
-    // of no known sender, the second argument 0).
+    r.make_session({own, a, b}, own, own, true);
     r.m.put16(a + 0x48, 8);
-    r.m.put32(0x850B10, 7);
-    EXPECT_EQ(call(0x515700, 0, {reader(r, {22, 1, 0x08}), 0}) & 0xFF, 0u);
-    EXPECT_EQ(r.m.u8(a + 0x240), 0);
-    r.m.put32(0x850B10, 10);
-    call(0x515700, 0, {reader(r, {22, 1, 0x08}), 0});
-    EXPECT_EQ(r.m.u8(a + 0x240), 1);
-    // From a known sender, by a ruling: B, whose owner code 0x108 shares A's
-    // low byte, answers for itself alone (the game's walk would mark A, the
-    // first player with that byte); a byte not the sender's marks nobody.
-    r.m.put16(b + 0x48, 0x108);
-    r.m.put8(a + 0x240, 0);
-    EXPECT_EQ(call(0x515700, 0, {reader(r, {22, 1, 0x08}), b}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u8(a + 0x240), 0);
-    EXPECT_EQ(r.m.u8(b + 0x240), 1);
-    r.m.put8(b + 0x240, 0);
-    call(0x515700, 0, {reader(r, {22, 1, 0x0C}), a});
-    EXPECT_EQ(r.m.u8(a + 0x240), 0);
-    EXPECT_EQ(r.m.u8(b + 0x240), 0);
     r.m.put16(b + 0x48, 0x0C);
-    // Progress from A about A, flags 0x81: A's marks, then relayed to the
-    // players in state 1 or 2 other than the own one (waiting here, so only
-    // the own-player rule keeps it out).
-    r.m.put32(own + 8, 2);
-    const Bytes progress = cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}});
     // The ruling that keeps the relay back to a waiting sender names this
     // mark, and not the same mark from a sender that races.
     auto relay_ruled = [&](u32 view, u32 sender) {
         const u32 words[2] = {view, sender};
         return (test_support::lan_twin_ruled({0x4F6020, 0, words, 2, &r.m}) & test_support::kTwinRuledBytes) != 0;
     };
-    const u32 marked = reader(r, progress);
+    const u32 marked = reader(r, cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}}));
     EXPECT_TRUE(relay_ruled(marked, a));
     r.m.put32(a + 8, 3);
     EXPECT_FALSE(relay_ruled(marked, a));
     r.m.put32(a + 8, 1);
     EXPECT_FALSE(relay_ruled(reader(r, cat({{24, 0}, le32(7)})), a));
-    call(0x4F6020, 0, {marked, a});
-    r.m.put32(own + 8, 3);
-    EXPECT_EQ(r.m.u8(a + 0x864), 1);
-    EXPECT_EQ(r.m.u8(a + 0x85C), 1);
-    EXPECT_EQ(r.m.u32(a + 0x860), 0x01020304u);
-    EXPECT_EQ(r.m.u32(a + 0x868), 1u);
-    EXPECT_EQ(out_length(r, b), 2u + 11);
-    EXPECT_EQ(r.guest(b + 0x2AC + 2, 11), progress);
-    EXPECT_EQ(out_length(r, own), 0u);
-    // The sender itself is relayed to while it waits (the native row
-    // leaves it out: it told the others itself).
-    EXPECT_EQ(out_length(r, a), translated ? 13u : 0u);
-    // A guest's start ask (sub-type 2: the race number and its ask counter,
-    // eight bytes) on the host in start state 7: answered to the sender with
-    // both words and the low half of the host's countdown.
-    r.n.new_writer(a + 664, a + 684, 1304);
-    r.m.put32(a + 2024, 0);
-    r.m.put32(0x850B10, 7);
-    r.m.put32(0x7D68A4, 3);
-    r.m.put32(0x850B14, 0x12345);
-    const u32 ask = reader(r, cat({{24, 2}, le32(3), le32(0x77)}));
-    call(0x4F6020, 0, {ask, a});
-    // The fields are read where they lie: only the sub-type byte is taken.
-    EXPECT_EQ(r.m.u32(ask + 12), 2u);
-    EXPECT_EQ(out_length(r, a), 2u + 12);
-    EXPECT_EQ(r.guest(a + 0x2AC + 2, 12), cat({{24, 2}, le32(3), le32(0x77), {0x45, 0x23}}));
-    const u32 ping = reader(r, cat({{24, 0}, le32(0x40)}));
-    call(0x4F6020, 0, {ping, a});
-    EXPECT_EQ(r.m.u32(ping + 12), 2u);
-    // An id of 0x10004 names nobody (ids are 16-bit); sub-type 3 is
-    // nothing. On a guest, from its host, so the native row too reads the
-    // id the record names.
-    r.make_session({own, a, b}, own, a, false);
-    r.m.put8(own + 0x85C, 0);
-    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x10004), le32(5), {0}})), a});
-    // The native row looks the id up on its low 16 bits and marks player 4.
-    EXPECT_EQ(r.m.u8(own + 0x85C), translated ? 0 : 1);
-    r.m.put8(b + 0x85C, 0);
-    call(0x4F6020, 0, {reader(r, {24, 3, 1, 2, 3, 4}), a});
-    EXPECT_EQ(r.m.u8(b + 0x85C), 0);
-    // A race state whose sum matches goes to the sender's race entry.
-    const u32 entry = 0x7DE41C;  // the first race entry, its id at +4
-    r.m.put32(0x7DE418, 1);
-    r.m.put32(entry + 4, 0x0008);
-    r.m.put32(entry + 36, 0);
-    Bytes state(62, 0);
-    state[0] = 23;
-    state[1] = 0x34;
-    state[2] = 0x12;
-    u32 sum = 0;
-    for (int i = 0; i < 61; ++i) sum += state[static_cast<std::size_t>(i)];
-    state[61] = static_cast<std::uint8_t>(sum + 1);
-    const u32 bad = reader(r, state);
-    call(0x4F5910, 0, {bad, a});
-    EXPECT_EQ(r.m.u32(entry + 36), 0u);
-    // The sum is read from the record's end, where a dropped record leaves
-    // the reader; a taken one is left where its payload starts.
-    EXPECT_EQ(r.m.u32(bad + 12), 62u);
-    state[61] = static_cast<std::uint8_t>(sum);
-    const u32 good = reader(r, state);
-    call(0x4F5910, 0, {good, a});
-    EXPECT_EQ(r.m.u32(entry + 36), 0x1234u);
-    EXPECT_EQ(r.m.u32(good + 12), 1u);
     // A view not at its record's first payload byte, which the parse never
     // hands over: the ruling names it and not the view at its start; the
     // native row refuses it before the sum, the translation reads the sum
-    // first and drops the record whose sum disagrees.
-    state[61] = static_cast<std::uint8_t>(sum + 1);
+    // first and drops the record whose sum disagrees. On a guest whose host
+    // is A, A's race entry taken.
+    r.m.put32(own + 8, 3);
+    r.make_session({own, a, b}, own, a, false);
+    const u32 entry = 0x7DE41C;
+    r.m.put32(0x7DE418, 1);
+    r.m.put32(entry + 4, 0x0008);
+    const Bytes state = lan_transport_steps::race_state(1);
     auto state_ruled = [&](u32 view) {
         const u32 words[2] = {view, a};
         return (test_support::lan_twin_ruled({0x4F5910, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) != 0;
@@ -365,269 +193,68 @@ void in_race(bool translated) {
         EXPECT_ANY_THROW(r.n.race_state_in_4f5910(moved, a));
     }
     EXPECT_EQ(r.m.u32(entry + 36), 0u);
-    r.m.put32(entry + 36, 0x1234);
-    // Result and finish records reach the sender's entry.
-    call(0x4F5970, 0, {reader(r, cat({{28}, {0x00, 0x20}, {0x01, 0x00}, {0x02, 0x00}, le32(9), le32(77)})), a});
-    EXPECT_EQ(r.m.u32(entry + 36), 0x2000u);
-    EXPECT_EQ(r.m.u32(entry + 56), 1u);
-    EXPECT_EQ(r.m.u32(entry + 60), 77u);
-    call(0x4F59F0, 0, {reader(r, cat({{29}, {0x00, 0x30}, {0x03, 0x00}, le32(1), le32(88)})), a});
-    EXPECT_EQ(r.m.u32(entry + 36), 0x3000u);
-    EXPECT_EQ(r.m.u32(entry + 56), 0u);
-    EXPECT_EQ(r.m.u32(entry + 60), 88u);
-    EXPECT_EQ(r.m.u32(entry + 64), 3u);
-    // A mark is trusted for what its source backs, by a ruling. On the host
-    // A's mark naming B is A's own: A marked, relayed to B with A's id (the
-    // game would mark B and relay nothing).
-    r.make_session({own, a, b}, own, own, true);
-    for (const u32 p : {own, a, b}) {
-        r.m.put8(p + 0x85C, 0);
-        r.n.new_writer(p + 664, p + 684, 1304);
-        r.m.put32(p + 2024, 0);
-    }
-    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x000C), le32(0x0A0B0C0D), {0x02}})), a});
-    EXPECT_EQ(r.m.u8(a + 0x85C), 1);
-    EXPECT_EQ(r.m.u32(a + 0x860), 0x0A0B0C0Du);
-    EXPECT_EQ(r.m.u8(b + 0x85C), 0);
-    EXPECT_EQ(out_length(r, b), 2u + 11);
-    EXPECT_EQ(r.guest(b + 0x2AC + 2, 11), cat({{24, 1}, le32(0x0008), le32(0x0A0B0C0D), {0x02}}));
-    // On a guest whose host is A, B's mark naming the own player is not
-    // taken (the game would mark it); A's is.
-    r.make_session({own, a, b}, own, a, false);
-    r.m.put8(a + 0x85C, 0);
-    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x0004), le32(9), {0x01}})), b});
-    EXPECT_EQ(r.m.u8(own + 0x85C), 0);
-    EXPECT_EQ(r.m.u8(b + 0x85C), 0);
-    call(0x4F6020, 0, {reader(r, cat({{24, 1}, le32(0x0004), le32(9), {0x01}})), a});
-    EXPECT_EQ(r.m.u8(own + 0x85C), 1);
-    EXPECT_EQ(r.m.u32(own + 0x860), 9u);
-    (void)s;
-}
-
-// ---- Lobby records -----------------------------------------------------------------------
-
-void lobby_records(bool) {
-    TransportRig r;
-    const u32 own = r.make_player(0, 0x0008, "10.0.0.2", 1);
-    const u32 host = r.make_player(1, 0x0004, "10.0.0.3", 3);
-    const u32 s = r.make_session({host, own}, own, host, false);
-    // A host message not newer than the one held is taken unhandled; a
-    // newer one is handled and kept. The set-up message shows which: its
-    // handler copies its 40 bytes over the race set-up record.
-    constexpr u32 kSetupRecord = 0x65A7A4;
-    const auto setup_record = [&r] {
-        Bytes out;
-        for (u32 i = 0; i < 40; ++i) out.push_back(r.m.u8(kSetupRecord + i));
-        return out;
+    // A start sync record of a guest's ask's length heard on a guest, which
+    // no guest sends another: the ruling names it, and not the host's
+    // answer of 10 bytes, nor the host's awaited answer cut short (both
+    // refuse that), nor the ask on the host. The native row ignores it, the
+    // translation drops it.
+    r.m.put32(0x850B10, 9);
+    r.m.put32(0x7D68A4, 3);
+    auto ask_ruled = [&](u32 view, u32 sender) {
+        const u32 words[2] = {view, sender};
+        return (test_support::lan_twin_ruled({0x4F6020, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) != 0;
     };
-    for (u32 i = 0; i < 40; ++i) r.m.put8(kSetupRecord + i, 0x5A);
-    const Bytes setup_bytes(40, 0x21);
-    r.m.put32(s + 0x6C, 5);
-    EXPECT_EQ(call(0x515C30, 0, {1, reader(r, cat({{1}, le32(5), setup_bytes}))}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(s + 0x6C), 5u);
-    EXPECT_EQ(setup_record(), Bytes(40, 0x5A));
-    EXPECT_EQ(call(0x515C30, 0, {1, reader(r, cat({{1}, le32(6), setup_bytes}))}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(s + 0x6C), 6u);
-    EXPECT_EQ(setup_record(), setup_bytes);
-    r.m.put32(s + 0x68, 5);
-    EXPECT_EQ(call(0x515C30, 0, {0, reader(r, cat({{0}, le32(5)}))}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(s + 0x68), 5u);
-    EXPECT_EQ(call(0x515C30, 0, {0, reader(r, cat({{0}, le32(6)}))}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(s + 0x68), 6u);
-    // While the own player does not take part nothing is handled.
-    r.m.put32(own + 8, 0);
-    call(0x515C30, 0, {0, reader(r, cat({{0}, le32(9)}))});
-    EXPECT_EQ(r.m.u32(s + 0x68), 6u);
-    r.m.put32(own + 8, 1);
-    // The host status record: a higher sum asks for the missing messages.
-    r.m.put8(s + 0x84, 0);
-    call(0x515C30, 0, {15, reader(r, cat({{15}, le32(100), {0x64, 0x00}}))});
-    EXPECT_EQ(r.m.u8(s + 0x84), 1);
-    EXPECT_EQ(r.m.u32(s + 0xA4), 100u);
-    // Type 20 is taken on a guest; type 8 is not.
-    EXPECT_EQ(call(0x515C30, 0, {20, reader(r, {20})}) & 0xFF, 1u);
-    EXPECT_EQ(call(0x515C30, 0, {8, reader(r, {8})}) & 0xFF, 0u);
-    // A leave with reason 2: the host gone, event 7 with value 6.
-    r.m.put32(0x830BF0, 3);
-    r.m.put32(0x830BF8, 4);
-    EXPECT_EQ(call(0x515C30, 0, {17, reader(r, {17, 2})}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(host + 8), 7u);
-    EXPECT_EQ(r.m.u32(0x830BF0), 7u);
-    EXPECT_EQ(r.m.u32(0x830BF4), 6u);
-    EXPECT_EQ(r.m.u32(0x830BF8), 0xFFFFFFFFu);
-    // ... after which the gone host is refused.
-    EXPECT_EQ(call(0x515C30, 0, {20, reader(r, {20})}) & 0xFF, 0u);
-    // Reason 0: gone, no event.
-    r.m.put32(host + 8, 3);
-    r.m.put32(0x830BF0, 0);
-    call(0x515C30, 0, {17, reader(r, {17, 0})});
-    EXPECT_EQ(r.m.u32(host + 8), 7u);
-    EXPECT_EQ(r.m.u32(0x830BF0), 0u);
-
-    // The host's side.
-    TransportRig h;
-    const u32 me = h.make_player(0, 0x0004, "10.0.0.2", 3);
-    const u32 g = h.make_player(1, 0x0008, "10.0.0.3", 1);
-    const u32 hs = h.make_session({me, g}, me, me, true);
-    EXPECT_EQ(call(0x516C10, 0, {9, reader(h, {9}), g, 0}) & 0xFF, 1u);
-    EXPECT_EQ(call(0x516C10, 0, {20, reader(h, {20}), g, 0}) & 0xFF, 0u);
-    h.m.put32(g + 8, 0);
-    EXPECT_EQ(call(0x516C10, 0, {9, reader(h, {9}), g, 0}) & 0xFF, 0u);
-    EXPECT_EQ(call(0x516C10, 0, {16, reader(h, {16, 0x02}), g, 0}) & 0xFF, 0u);
-    // An acknowledgement marks the messages the guest lacks and the ids it
-    // asks for.
-    h.m.put32(g + 8, 1);
-    for (u32 k = 0; k < 7; ++k) h.m.put32(hs + 0x68 + 4 * k, 3);
-    Bytes ack = {8};
-    for (u32 k = 0; k < 7; ++k) {
-        const Bytes v = le32(k == 2 ? 1 : 3);
-        ack.insert(ack.end(), v.begin(), v.end());
+    const u32 ask = reader(r, cat({{24, 2}, le32(3), le32(0x77)}));
+    EXPECT_TRUE(ask_ruled(ask, b));
+    EXPECT_FALSE(ask_ruled(ask, a));
+    EXPECT_FALSE(ask_ruled(reader(r, cat({{24, 2}, le32(3), le32(0x77), {0x45, 0x23}})), b));
+    r.make_session({own, a, b}, own, own, true);
+    EXPECT_FALSE(ask_ruled(ask, b));
+    r.make_session({own, a, b}, own, a, false);
+    if (translated) {
+        const u32 faults = r.s.stats.faults;
+        EXPECT_FALSE(lan_test::invoke(0x4F6020, 0, {ask, b}).first);
+        EXPECT_EQ(r.s.stats.faults, faults + 1);
+        r.s.stats.faults = faults;
+    } else {
+        EXPECT_NO_THROW(r.n.control_in_4f6020(ask, b));
+        EXPECT_EQ(r.m.u32(ask + 12), 2u);
     }
-    ack.push_back(0x0C);
-    ack.push_back(0x00);
-    EXPECT_EQ(call(0x516C10, 0, {8, reader(h, ack), g, 0}) & 0xFF, 1u);
-    EXPECT_EQ(h.m.u8(g + 0x258 + 2), 1);
-    EXPECT_EQ(h.m.u8(g + 0x258 + 1), 0);
-    EXPECT_EQ(h.m.u16(g + 0x264), 0x000Cu);
-    // A guest status record applies the state byte.
-    EXPECT_EQ(call(0x516C10, 0, {16, reader(h, {16, 0x02, 0x05, 0x07}), g, 0}) & 0xFF, 1u);
-    EXPECT_EQ(h.m.u32(g + 8), 2u);
-    // A state offer moves a new guest on and is answered with type 13.
-    h.m.put32(g + 8, 0);
-    Bytes offer = {12, 0x08, 0x00, 0};
-    offer.resize(16, 0);
-    EXPECT_EQ(call(0x516C10, 0, {12, reader(h, offer), g, 0}) & 0xFF, 1u);
-    EXPECT_EQ(h.m.u32(g + 8), 2u);
-    EXPECT_EQ(h.m.u8(g + 0x2AC + 2), 13);
-    // A where record from a stranger is answered; its status record is not
-    // taken by either stranger handler.
-    h.peer("10.0.0.9");
-    const u32 stranger = address(h, "10.0.0.9");
-    const Bytes where = cat({{18}, le32(MemoryLan::ip("10.0.0.9")), {0xEF, 0xA1}, le32(0)});
-    EXPECT_EQ(call(0x516CF0, 0, {18, reader(h, where), stranger}) & 0xFF, 1u);
-    const std::vector<MemoryLan::Datagram> answers = h.at("10.0.0.9");
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].bytes.size(), 13u);
-    EXPECT_EQ(answers[0].bytes[2], 18);
-    EXPECT_EQ(call(0x516CF0, 0, {16, reader(h, {16, 1}), stranger}) & 0xFF, 0u);
-    EXPECT_EQ(call(0x516AC0, 0, {16, reader(h, {16, 1}), stranger}) & 0xFF, 0u);
-    EXPECT_EQ(call(0x516AC0, 0, {17, reader(h, {17, 0}), stranger}) & 0xFF, 0u);
-    // A leave with reason 0 from a guest makes it gone, sending nothing.
-    EXPECT_EQ(call(0x516C10, 0, {17, reader(h, {17, 0}), g, 0}) & 0xFF, 1u);
-    EXPECT_EQ(h.m.u32(g + 8), 7u);
-    EXPECT_EQ(call(0x516C10, 0, {9, reader(h, {9}), g, 0}) & 0xFF, 0u);
 }
 
-// ---- The parse ----------------------------------------------------------------------------
-
-void parse(bool) {
+// The receive record the parse is handed starts at its first byte (the
+// receive loop sets its position to 0): the ruling names a record moved on
+// and not one at its start. The native row reads the head word at the
+// datagram's start whatever the position; the translation reads it from
+// the position, as the game does, and is refused past the bytes held.
+void parse_rulings(bool translated) {
     TransportRig r;
     const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
     const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
     r.make_session({own, p}, own, own, true);
-    const u32 listener = 0x830BEC;
-    // 322 bytes: records at 2 (code 0x20), 12 (0x40) and 312 (0), lengths
-    // 10, 300 and 7 from the trailer.
-    Bytes d(322, 0);
-    d[0] = 0x40;
-    d[1] = 0x01;
-    d[2] = 19 | 0x20;
-    d[3] = 1;
-    d[12] = 24 | 0x40;
-    d[13] = 3;
-    d[312] = 24;
-    d[313] = 3;
-    d[319] = 0x2C;
-    d[320] = 0x01;
-    d[321] = 0x0A;
-    const u32 rd = reader(r, d, 0);
-    EXPECT_EQ(call(0x490030, listener, {rd, p}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u8(p + 0x11), 1);
-    EXPECT_EQ(r.m.u32(rd + 12), 319u);
-    const u32 buffer = r.m.u32(rd);
-    EXPECT_EQ((Bytes{r.m.u8(buffer + 2), r.m.u8(buffer + 12), r.m.u8(buffer + 312)}), (Bytes{19, 24, 24}));
-    // Head 0: taken when the datagram is exactly the head, refused when longer.
-    EXPECT_EQ(call(0x490030, listener, {reader(r, {0, 0}, 0), p}) & 0xFF, 1u);
-    EXPECT_EQ(call(0x490030, listener, {reader(r, {0, 0, 0}, 0), p}) & 0xFF, 0u);
-    // 0x37 is type 23 (refused from a sender outside the session), written
-    // back plain; 0xB8 is 0x98 on the session path, which no stranger
-    // handler takes.
-    const u32 r37 = reader(r, {0x02, 0x00, 0x37, 0x01}, 0);
-    EXPECT_EQ(call(0x490030, listener, {r37, 0}) & 0xFF, 0u);
-    EXPECT_EQ(r.m.u8(r.m.u32(r37) + 2), 0x17);
-    const u32 rb8 = reader(r, {0x02, 0x00, 0xB8, 0x01}, 0);
-    EXPECT_EQ(call(0x490030, listener, {rb8, 0}) & 0xFF, 0u);
-    EXPECT_EQ(r.m.u8(r.m.u32(rb8) + 2), 0x98);
-    // Type 22 ends the datagram taken; the record behind it is not read.
+    auto ruled = [&](u32 view) {
+        const u32 words[2] = {view, p};
+        return test_support::lan_twin_ruled({0x490030, 0x830BEC, words, 2, &r.m});
+    };
+    EXPECT_EQ(ruled(reader(r, {0x02, 0x00, 19, 1}, 0)), 0u);
+    const u32 moved = reader(r, {0x02, 0x00, 19, 1}, 3);
+    EXPECT_EQ(ruled(moved), test_support::kTwinRuledAnswer | test_support::kTwinRuledBytes |
+                                test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
     r.m.put8(p + 0x11, 0);
-    r.m.put32(0x850B10, 0);
-    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x06, 0x00, 22 | 0x20, 1, 2, 19, 1, 3}, 0), p}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u8(p + 0x11), 0);
-    // Type 21 refuses it wherever it stands.
-    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x04, 0x00, 19 | 0x20, 1, 21, 2}, 0), p}) & 0xFF, 0u);
-    EXPECT_EQ(r.m.u8(p + 0x11), 1);
-    // Type 19 with 2 leaves the flag; surplus bytes refuse the datagram
-    // after its records were handled.
-    r.m.put8(p + 0x11, 0);
-    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x02, 0x00, 19, 2}, 0), p}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u8(p + 0x11), 0);
-    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x02, 0x00, 19, 1, 0xAA}, 0), p}) & 0xFF, 0u);
-    EXPECT_EQ(r.m.u8(p + 0x11), 1);
-    // On a guest, a player other than the host: type 11 is skipped, the
-    // datagram still taken.
-    const u32 other = r.make_player(2, 0x000C, "10.0.0.4", 3);
-    r.make_session({own, p, other}, own, p, false);
-    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x01, 0x00, 11}, 0), other}) & 0xFF, 1u);
-    // Before the guest knows its host, a sender outside the session is not it.
-    r.make_session({own}, own, 0, false);
-    EXPECT_EQ(call(0x490030, listener, {reader(r, {0x02, 0x00, 15, 1}, 0), 0}) & 0xFF, 1u);
+    if (translated) {
+        const u32 faults = r.s.stats.faults;
+        EXPECT_FALSE(lan_test::invoke(0x490030, 0x830BEC, {moved, p}).first);
+        EXPECT_EQ(r.s.stats.faults, faults + 1);
+        r.s.stats.faults = faults;
+        EXPECT_EQ(r.m.u8(p + 0x11), 0);
+    } else {
+        EXPECT_EQ(r.n.parse_490030(moved, p) & 0xFF, 1u);
+        EXPECT_EQ(r.m.u8(p + 0x11), 1);
+        EXPECT_EQ(r.m.u32(moved + 12), 4u);
+    }
 }
 
 // ---- The receive loop ---------------------------------------------------------------------
-
-void receive_loop(bool) {
-    TransportRig r;
-    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
-    const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
-    r.make_session({own, p}, own, own, true);
-    r.peer("10.0.0.3");
-    const u32 listener = 0x830BEC;
-    // Draining: a datagram is refused with one leave; a leave is not answered.
-    r.deliver({0x00, 0x08, 19, 1});
-    r.deliver({0x00, 0x08, 17, 1});
-    call(0x490690, listener, {1});
-    std::vector<MemoryLan::Datagram> got = r.at("10.0.0.3");
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].bytes, (Bytes{0x00, 0x04, 17, 0}));
-    EXPECT_EQ(r.m.u8(p + 0x11), 0);
-    // A player heard: silence 0 and confirmed, then parsed.
-    r.m.put32(p + 0x254, 55);
-    r.deliver({0x00, 0x08, 19, 1});
-    call(0x490690, listener, {0});
-    EXPECT_EQ(r.m.u32(p + 0x254), 0u);
-    EXPECT_EQ(r.m.u8(p + 0x10), 1);
-    EXPECT_EQ(r.m.u8(p + 0x11), 1);
-    EXPECT_TRUE(r.at("10.0.0.3").empty());
-    // The own player's datagram is parsed as from no player.
-    r.m.put32(own + 0x254, 77);
-    r.deliver({0x00, 0x04, 19, 1}, "10.0.0.2");
-    call(0x490690, listener, {0});
-    EXPECT_EQ(r.m.u32(own + 0x254), 77u);
-    EXPECT_EQ(r.m.u8(own + 0x11), 0);
-    // A hosting lobby answers a search even while draining: no leave.
-    r.m.put32(platform::lan::kSessionWord, 0x988DC8);
-    r.m.put32(0x988DC8 + 0x58, own);
-    r.m.put8(0x988DCD, 1);
-    r.m.put8(0x988DCF, 1);
-    r.deliver({0x00, 0x08, 26});
-    call(0x490690, listener, {1});
-    got = r.at("10.0.0.3");
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].bytes[2], 27);
-    r.m.put8(0x988DCD, 0);
-    r.m.put8(0x988DCF, 0);
-    r.m.put32(0x988DC8 + 0x58, 0);
-}
 
 // Hostile datagrams through the loop: each dropped and counted, no fault,
 // no leave, the guest stack where it was; a flood waits for later calls.
@@ -730,328 +357,14 @@ void hostile(bool) {
     EXPECT_EQ(platform::native_network_stats().faults, faults);
 }
 
-// ---- The frames -------------------------------------------------------------------------
-
-void host_frame(bool translated) {
-    TransportRig r;
-    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
-    const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
-    const u32 o = r.make_player(2, 0x000C, "10.0.0.4", 3);
-    const u32 s = r.make_session({me, p, o}, me, me, true);
-    r.peer("10.0.0.3");
-    r.m.put32(s + 0x98, 100);
-    r.m.put32(s + 0x90, 0xFFFFFFFF);  // every player may be sent to
-    // Host message k: its type byte and a version of 0.
-    for (u32 k = 0; k < 7; ++k) {
-        const u32 message = 0x63AFB0 + 0x530 * k;
-        const u32 data = r.m.u32(message + 4);
-        r.m.put8(data, static_cast<std::uint8_t>(k));
-        r.m.put32(data + 1, 0);
-        r.m.put32(message + 8, 5);
-        r.m.put32(message + 16, 5);
-    }
-    // Gone: 0, its silence untouched.
-    r.m.put32(p + 8, 7);
-    r.m.put32(p + 0x254, 5);
-    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u);
-    EXPECT_EQ(r.m.u32(p + 0x254), 5u);
-    // A removal request on a player in state 0 still says goodbye (reason 3).
-    r.m.put32(p + 8, 0);
-    r.m.put8(p + 0x26C, 1);
-    r.m.put8(p + 0x26D, 1);
-    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
-    std::vector<MemoryLan::Datagram> got = r.at("10.0.0.3");
-    ASSERT_EQ(got.size(), 6u);
-    EXPECT_EQ(got[0].bytes, (Bytes{0x00, 0x04, 17, 3}));
-    EXPECT_EQ(r.m.u32(p + 8), 7u);
-    r.m.put8(p + 0x26C, 0);
-    // 240 ticks of silence while both race, 360 otherwise.
-    r.m.put32(p + 8, 3);
-    r.m.put32(p + 0x254, 300);
-    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u);
-    r.m.put32(me + 8, 2);
-    r.m.put32(p + 0x254, 300);
-    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
-    // Each limit ends the player on the frame that reaches it.
-    const u32 ticks = r.m.u32(p + 0x254) - 300;
-    ASSERT_LT(ticks, 240u);
-    r.m.put32(p + 0x254, 360 - ticks);
-    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u) << "360 while the host waits";
-    r.m.put32(me + 8, 3);
-    r.m.put32(p + 0x254, 240 - ticks);
-    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 0u) << "240 while both race";
-    // Seven frames since the last: nothing; at eight the forward slot first.
-    r.m.put32(p + 0x254, 0);
-    r.m.put8(p + 0x258 + 1, 1);
-    r.m.put16(p + 0x264, 0x000C);
-    r.m.put32(p + 0x288, 7);
-    r.m.put32(p + 0x290, 0);
-    call(0x5165F0, 0, {p, 1});
-    EXPECT_EQ(out_length(r, p), 0u);
-    r.m.put32(p + 0x288, 8);
-    call(0x5165F0, 0, {p, 1});
-    EXPECT_EQ(r.m.u8(p + 0x2AC + 2), 14);
-    EXPECT_EQ(r.m.u16(p + 0x264), 0u);
-    EXPECT_EQ(r.m.u8(p + 0x258 + 1), 1);
-    EXPECT_EQ(r.m.u32(p + 0x288), 0u);
-    call(0x4F4D80, p);
-    // Then the lowest pending message.
-    r.m.put8(p + 0x258 + 3, 1);
-    r.m.put32(p + 0x288, 8);
-    call(0x5165F0, 0, {p, 1});
-    EXPECT_EQ(r.m.u8(p + 0x258 + 1), 0);
-    EXPECT_EQ(r.m.u8(p + 0x258 + 3), 1);
-    call(0x4F4D80, p);
-    r.at("10.0.0.3");
-    // Host message 2 every frame while the own state is new.
-    r.m.put32(s + 0x98, 3);
-    r.m.put32(s + 0x90, 1000);
-    r.m.put32(p + 0x288, 0);
-    call(0x5165F0, 0, {p, 1});
-    EXPECT_EQ(r.m.u8(p + 0x2AC + 2), 2);
-    call(0x4F4D80, p);
-    r.m.put32(s + 0x98, 100);
-    // Status records: 5 bytes to a racing player, 7 to a waiting one; the
-    // sum wraps at 32 bits.
-    r.m.put32(s + 0x90, 0xFFFFFFFF);
-    r.m.put8(p + 0x258 + 3, 0);
-    for (u32 k = 0; k < 7; ++k) r.m.put32(s + 0x68 + 4 * k, k == 0 ? 0xFFFFFFFF : 1);
-    for (u32 state : {3u, 1u}) {
-        r.m.put32(p + 8, state);
-        r.m.put32(p + 0x290, 11);
-        r.m.put32(p + 0x288, 0);
-        r.m.put32(p + 0x254, 0);
-        call(0x5165F0, 0, {p, 1});
-        EXPECT_EQ(out_length(r, p), 2u + (state == 3 ? 5 : 7)) << state;
-        EXPECT_EQ(r.guest(p + 0x2AC + 2, 5), (Bytes{15, 5, 0, 0, 0})) << state;
-        EXPECT_EQ(r.m.u32(p + 0x290), 0u);
-        call(0x4F4D80, p);
-    }
-    r.at("10.0.0.3");
-    // Message 2 while the own state is new goes in its turn: a pending
-    // message after it waits for the frame counter it cleared.
-    r.m.put32(p + 8, 3);
-    r.m.put32(s + 0x98, 3);
-    r.m.put32(p + 0x288, 8);
-    r.m.put8(p + 0x258 + 3, 1);
-    call(0x5165F0, 0, {p, 1});
-    EXPECT_EQ(out_length(r, p), 2u + 5);
-    EXPECT_EQ(r.m.u8(p + 0x2AC + 2), 2);
-    EXPECT_EQ(r.m.u8(p + 0x258 + 3), 1);
-    call(0x4F4D80, p);
-    r.at("10.0.0.3");
-    r.m.put32(s + 0x98, 100);
-    r.m.put8(p + 0x258 + 3, 0);
-    // The silence compares signed: a negative count is not past the limit.
-    r.m.put32(p + 0x254, 0x80000000);
-    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
-    // The host's record is read only for a racing player: one off the map
-    // does not stop the frame of a waiting player.
-    r.m.put32(p + 8, 1);
-    r.m.put32(p + 0x254, 0);
-    r.m.put32(s + 0x5C, 0x10);
-    EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, 1u);
-    r.m.put32(s + 0x5C, me);
-    // A join never finished times out on the silence that ends any other
-    // player.
-    r.m.put32(p + 8, 0);
-    for (const u32 silent : {300u, 360u}) {
-        r.m.put32(p + 0x254, silent);
-        EXPECT_EQ(call(0x5165F0, 0, {p, 1}) & 0xFF, silent < 360 ? 1u : 0u) << silent;
-    }
-    (void)o;
-    (void)translated;
-}
-
-void guest_frame(bool) {
-    TransportRig r;
-    const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 0);
-    const u32 h = r.make_player(1, 0x0008, "10.0.0.3", 3);
-    const u32 s = r.make_session({h, own}, own, h, false);
-    r.peer("10.0.0.3");
-    r.m.put32(s + 0x98, 100);
-    // Joining: at 4 nothing, at 5 a 17-byte join record.
-    for (const u32 frames : {4u, 0x80000000u}) {
-        r.m.put32(h + 0x290, frames);
-        EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
-        EXPECT_EQ(out_length(r, h), 0u) << frames;
-    }
-    r.m.put32(h + 0x290, 5);
-    r.m.put32(h + 0x254, 1000);  // a joining guest does not watch the silence
-    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
-    EXPECT_EQ(out_length(r, h), 2u + 17);
-    EXPECT_EQ(r.m.u8(h + 0x2AC + 2), 10);
-    EXPECT_EQ(r.m.u32(h + 0x290), 0u);
-    call(0x4F4D80, h);
-    r.at("10.0.0.3");
-    // A negative silence is not past the limit.
-    r.m.put32(own + 8, 1);
-    r.m.put32(s + 0x98, 100);
-    r.m.put32(h + 0x254, 0x80000000u);
-    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(h + 8), 3u);
-    EXPECT_EQ(out_length(r, h), 0u);
-    // 300 ticks of silence: a leave with reason 0, and the link is lost.
-    r.m.put32(h + 0x254, 300);
-    EXPECT_EQ(call(0x515800, 0) & 0xFF, 0u);
-    EXPECT_EQ(r.m.u32(h + 8), 7u);
-    std::vector<MemoryLan::Datagram> got = r.at("10.0.0.3");
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got[0].bytes, (Bytes{0x00, 0x04, 17, 0}));
-    // An acknowledgement with only +0x8C: the seven versions and one word.
-    r.m.put32(h + 8, 3);
-    r.m.put32(h + 0x254, 0);
-    r.m.put32(s + 0x90, 0xFFFFFFFF);
-    r.m.put32(h + 0x288, 8);
-    r.m.put32(h + 0x290, 0);
-    r.m.put16(s + 0x8C, 0x0010);
-    // A negative count of frames since the last acknowledgement is not
-    // past seven.
-    r.m.put32(h + 0x288, 0x80000000u);
-    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
-    EXPECT_EQ(out_length(r, h), 0u);
-    EXPECT_EQ(r.m.u16(s + 0x8C), 0x0010u);
-    r.m.put32(h + 0x288, 8);
-    EXPECT_EQ(call(0x515800, 0) & 0xFF, 1u);
-    EXPECT_EQ(out_length(r, h), 2u + 31);
-    EXPECT_EQ(r.m.u8(h + 0x2AC + 2), 8);
-    EXPECT_EQ(r.m.u16(s + 0x8C), 0u);
-    call(0x4F4D80, h);
-    // A new own state sends the status record every frame, may-send or
-    // not.
-    r.m.put32(s + 0x90, 1000);
-    r.m.put32(s + 0x98, 3);
-    r.m.put32(h + 0x288, 0);
-    call(0x515800, 0);
-    EXPECT_EQ(out_length(r, h), 2u + 2);
-    call(0x4F4D80, h);
-    // The counters compare signed: a negative count of frames since the
-    // last status is not past ten, and a negative count of frames of an
-    // unchanged state is below six.
-    r.m.put32(s + 0x90, 0xFFFFFFFF);
-    r.m.put32(s + 0x98, 100);
-    r.m.put32(h + 0x290, 0x80000000u);
-    call(0x515800, 0);
-    EXPECT_EQ(out_length(r, h), 0u);
-    r.m.put32(s + 0x98, 0xFFFFFFF0u);
-    r.m.put32(h + 0x290, 0);
-    call(0x515800, 0);
-    EXPECT_EQ(out_length(r, h), 2u + 2);
-    call(0x4F4D80, h);
-    r.m.put32(s + 0x98, 100);
-    // The race records: 0x12345 as a 3-byte value, the tag of entry 2 at
-    // generation 4 being 22; a negative value is skipped.
-    r.m.put32(s + 0x90, 0xFFFFFFFF);
-    r.m.put32(s + 0x98, 100);
-    r.m.put32(h + 0x290, 11);
-    r.m.put32(s + 0x60, 3);
-    r.m.put32(0x7D68A4, 4);
-    for (u32 i = 0; i < 3; ++i) {
-        r.m.put16(0x7D68E0 + 20 * i, 0x0004);
-        r.m.put16(0x7D68E0 + 20 * i + 2, 0x0004);
-        r.m.put32(0x7D68E0 + 20 * i + 4, i == 2 ? 0x12345 : 0xFFFFFFFF);
-    }
-    call(0x515800, 0);
-    EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
-    EXPECT_EQ(r.guest(h + 0x2AC + 4, 4), (Bytes{0x96, 0x45, 0x23, 0x01}));
-    call(0x4F4D80, h);
-    // The generation's remainder is signed: at -1 the tag of entry 2 is
-    // 2 - 20, its low byte with the 3-byte mark 0xEE.
-    r.m.put32(0x7D68A4, 0xFFFFFFFF);
-    r.m.put32(h + 0x290, 11);
-    call(0x515800, 0);
-    EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
-    EXPECT_EQ(r.guest(h + 0x2AC + 4, 4), (Bytes{0xEE, 0x45, 0x23, 0x01}));
-    call(0x4F4D80, h);
-    // The table holds six race records: a count past them walks six.
-    r.m.put32(s + 0x60, 7);
-    for (u32 i = 3; i < 7; ++i) {
-        r.m.put16(0x7D68E0 + 20 * i, 0x0004);
-        r.m.put16(0x7D68E0 + 20 * i + 2, 0x0004);
-        r.m.put32(0x7D68E0 + 20 * i + 4, i == 6 ? 9 : 0xFFFFFFFF);
-    }
-    r.m.put32(h + 0x290, 11);
-    call(0x515800, 0);
-    EXPECT_EQ(out_length(r, h), 2u + 2 + 4);
-    call(0x4F4D80, h);
-    for (u32 i = 3; i < 7; ++i) r.m.put32(0x7D68E0 + 20 * i + 4, 0);
-    // A negative race-record count holds no entry.
-    r.m.put32(s + 0x60, 0xFFFFFFFF);
-    r.m.put32(h + 0x290, 11);
-    call(0x515800, 0);
-    EXPECT_EQ(out_length(r, h), 2u + 2);
-    call(0x4F4D80, h);
-    r.m.put32(0x7D68A4, 0);
-}
-
-// ---- Closing ------------------------------------------------------------------------------
-
-void closing(bool) {
-    TransportRig r;
-    // A listener of its own class whose slot 1 clears its event.
-    const u32 table = r.s.heap->alloc(8);
-    r.m.put32(table, 0);
-    r.m.put32(table + 4, 0x48F900);
-    const u32 listener = r.s.heap->alloc(24);
-    r.m.put32(listener, table);
-    r.m.put32(listener + 4, 5);
-    auto busy = [&] { r.m.put32(listener + 4, 5); };
-    // No session: only slot 1.
-    r.m.put32(platform::lan::kSessionWord, 0);
-    call(0x490530, listener, {1});
-    EXPECT_EQ(r.m.u32(listener + 4), 0u);
-    // The host says goodbye to every player that is not gone nor itself.
-    const u32 me = r.make_player(0, 0x0004, "10.0.0.2", 3);
-    const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
-    const u32 q = r.make_player(2, 0x000C, "10.0.0.4", 7);
-    const u32 s = r.make_session({me, p, q}, me, me, true);
-    r.m.put8(s + 5, 1);
-    r.peer("10.0.0.3");
-    r.peer("10.0.0.4");
-    busy();
-    call(0x490530, listener, {1});
-    EXPECT_EQ(r.at("10.0.0.3").size(), 6u);
-    EXPECT_TRUE(r.at("10.0.0.4").empty());
-    EXPECT_EQ(r.m.u32(s + 20), 0u);
-    EXPECT_EQ(r.m.u32(s + 0x58), 0u);
-    EXPECT_EQ(r.m.u8(s + 5), 0);
-    EXPECT_EQ(r.m.u32(listener + 4), 0u);
-    // The flag 0: nothing sent.
-    const u32 p2 = r.make_player(1, 0x0008, "10.0.0.3", 3);
-    r.make_session({me, p2}, me, me, true);
-    r.m.put8(s + 5, 1);
-    call(0x490530, listener, {0});
-    EXPECT_TRUE(r.at("10.0.0.3").empty());
-    EXPECT_EQ(r.m.u32(s + 20), 0u);
-    // A player count of 0 or less removes nobody.
-    r.make_session({me, p2}, me, me, true);
-    r.m.put8(s + 5, 1);
-    r.m.put32(s + 20, 0xFFFFFFFB);
-    call(0x490530, listener, {0});
-    EXPECT_EQ(r.m.u32(s + 20), 0xFFFFFFFBu);
-    EXPECT_EQ(r.m.u8(s + 5), 0);
-    // A guest does not say goodbye to a host already gone.
-    const u32 g = r.make_player(0, 0x0008, "10.0.0.2", 3);
-    const u32 host = r.make_player(1, 0x0004, "10.0.0.3", 7);
-    r.make_session({host, g}, g, host, false);
-    r.m.put8(s + 5, 1);
-    call(0x490530, listener, {1});
-    EXPECT_TRUE(r.at("10.0.0.3").empty());
-    EXPECT_EQ(r.m.u32(s + 20), 0u);
-}
-
 void transport_table(bool translated) {
     for (const std::string& f : run_twins_on_module(lan_transport_cases::transport_cases(), translated)) ADD_FAILURE() << f;
+    for (const std::string& f : run_twin_steps_on_module(lan_transport_steps::transport_steps(), translated))
+        ADD_FAILURE() << f;
     packet_fields(translated);
-    queue_and_flush(translated);
-    in_race(translated);
-    lobby_records(translated);
-    parse(translated);
-    receive_loop(translated);
+    in_race_rulings(translated);
+    parse_rulings(translated);
     hostile(translated);
-    host_frame(translated);
-    guest_frame(translated);
-    closing(translated);
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }
 

@@ -1,0 +1,250 @@
+// The lobby records' twin cases of several calls: the host's welcome on a
+// guest, once a port, and the records a guest or the host refuses, each
+// delivered and dropped by the receive loop. Read by the peer records twin
+// table and the transport family's differential target.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "lan_transport_steps.h"
+
+namespace velora::test::lan_peer_records_steps {
+
+using namespace lan_transport_steps;
+
+inline constexpr u32 kStored = 0x63AA78;
+
+inline Bytes le(u32 v, int n) {
+    Bytes b;
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<u8>(v >> (8 * i)));
+    return b;
+}
+// A host update record: type, sequence, payload.
+inline Bytes update(u8 type, u32 sequence, const Bytes& payload) { return cat({{type}, le(sequence, 4), payload}); }
+
+// A record view over `bytes` as the lobby handlers are handed it, read
+// from 1, no sender laid behind it.
+inline std::vector<TwinBytes> view(const Bytes& bytes) {
+    const u32 n = static_cast<u32>(bytes.size());
+    return {TwinBytes::words(kView, {kViewBytes, n, n, 1, 0, 0}), TwinBytes::raw(kViewBytes, bytes)};
+}
+
+// ---- The welcome ----------------------------------------------------------------------------
+
+inline TwinSteps welcome() {
+    const u32 host = player_at(0), own = player_at(1);
+    TwinSteps c{"the welcome on a guest",
+                ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0, ip(10, 0, 0, 2), 0),
+                        session({host, own}, own, host, false)}),
+                {},
+                {}};
+    // The welcome: the id, the host's port, the own addresses kept; the
+    // answer is the own state block.
+    for (const u32 port : {41460u, 0u}) {
+        const Bytes record =
+            cat({{11}, le(0x0C, 2), le(ip(10, 9, 9, 9), 4), le(port, 2), le(ip(10, 8, 8, 8), 4)});
+        c.steps.push_back(step(port != 0 ? "a welcome naming the host's port" : "a welcome naming port 0", 0x515C30, 0,
+                               {11, kView},
+                               join({player(1, 0, ip(10, 0, 0, 2), 0), w32(own + 24, 1),
+                                     player(0, 0x0004, ip(10, 0, 0, 3), 3)},
+                                    view(record)),
+                               {w16(own, 0x0C), w16(own + 584, port), w32(own + 580, ip(10, 0, 0, 2)),
+                                w32(own + 588, ip(10, 0, 0, 2)), b8(host + kPacket + 2, 12)}));
+    }
+    return c;
+}
+
+// ---- Refused records ------------------------------------------------------------------------
+
+inline TwinSteps refused() {
+    const u32 host = player_at(0), own = player_at(1);
+    const u32 stored = twin(0x400);
+    TwinSteps c{"refused records",
+                ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                        session({host, own}, own, host, false), TwinBytes::words(kStored, {stored, 0, 64})}),
+                {},
+                {}};
+    // A record delivered from `from_id` and the receive loop run once: the
+    // datagram dropped.
+    auto dropped = [](const char* note, const Bytes& record, u32 from_id, std::vector<TwinBytes> placed,
+                      std::vector<TwinBytes> expected) {
+        TwinStep s = step(note, 0x490690, kListener, {0}, std::move(placed), std::move(expected));
+        s.delivered = {cat({{static_cast<u8>(from_id >> 8), static_cast<u8>(from_id)}, record})};
+        s.dropped = 1;
+        return s;
+    };
+    Bytes eleven;
+    for (u32 i = 0; i < 11; ++i) eleven = cat({eleven, le(40 + 4 * i, 2), {1}});
+    struct GuestSide {
+        const char* note;
+        Bytes record;
+    };
+    const GuestSide guest_side[] = {
+        {"a broken players entry", update(2, 1, {4, 0, 3, 8})},
+        {"more players than the id list holds", update(2, 1, eleven)},
+        {"a broken online id", update(3, 1, {0x0D, 0, 1, 2})},
+        {"a line-up longer than its buffer", update(4, 1, Bytes(80, 1))},
+        {"race settings short of one byte", update(1, 1, Bytes(39, 1))},
+        {"a welcome without its address", {11, 0x0C, 0, 1, 2, 3}},
+        {"a start without the host's state block", {13, 1, 0, 0, 0, 4, 0}},
+    };
+    for (const GuestSide& g : guest_side) {
+        const u8 type = g.record[0];
+        std::vector<TwinBytes> expected = {w32(kSession + 104 + 4 * (type <= 6 ? type : 0), 0),
+                                           w32(kSession + 84, 0xFFFFFFFF), w32(kSession + 20, 2), w32(kStored + 4, 0)};
+        if (&g == &guest_side[std::size(guest_side) - 1]) expected.push_back(w16(own, 0x08));
+        c.steps.push_back(dropped(g.note, g.record, 0x0004, {w32(kSession + 84, 0xFFFFFFFF)}, std::move(expected)));
+    }
+    // On the host: acknowledgements short of their sequences or with a
+    // stray byte after them, and a state record whose tagged value runs past
+    // it, change nothing. The host holds sequence 3 of every type, so an
+    // acknowledgement read in part before its refusal would mark the types
+    // its zeros are behind on.
+    const u32 me = player_at(0), g = player_at(1);
+    std::vector<TwinBytes> hosting = {player(0, 0x0004, ip(10, 0, 0, 2), 3), player(1, 0x0008, ip(10, 0, 0, 3), 2),
+                                      session({me, g}, me, me, true)};
+    for (u32 t = 0; t < 7; ++t) hosting.push_back(w32(kSession + 104 + 4 * t, 3));
+    struct HostSide {
+        const char* note;
+        Bytes record;
+    };
+    const HostSide host_side[] = {
+        {"an acknowledgement one byte short of seven sequences", cat({{8}, Bytes(27, 0)})},
+        {"an acknowledgement two short, of an even length", cat({{8}, Bytes(26, 0)})},
+        {"an acknowledgement with a stray byte where an id would start", cat({{8}, Bytes(28, 0), {0x0C}})},
+        {"an acknowledgement with an id, then a stray byte", cat({{8}, Bytes(28, 0), le(0x0C, 2), {0x10}})},
+    };
+    for (const HostSide& h : host_side) {
+        std::vector<TwinBytes> marks = {TwinBytes::raw(g + 600, Bytes(7, 0)),
+                                        TwinBytes::words(g + 612, {0xEEEEEEEE, 0xEEEEEEEE})};
+        std::vector<TwinBytes> placed = &h == &host_side[0] ? join(hosting, marks) : marks;
+        c.steps.push_back(dropped(h.note, h.record, 0x0008, std::move(placed), marks));
+    }
+    c.steps.push_back(dropped("a state record whose tagged value runs past it", {16, 0x03, 0x81, 1}, 0x0008, {},
+                              {w32(g + kState, 2)}));
+    return c;
+}
+
+// ---- Joins on the host ----------------------------------------------------------------------
+
+inline constexpr u32 kLanObject = 0x98A650, kLobby = 0x77FF90;
+
+// The LAN session object as the current session, holding `players`.
+inline std::vector<TwinBytes> object_session(std::initializer_list<u32> players, u32 own, u32 host) {
+    Bytes b(252, 0);  // from +4
+    const auto put = [&b](u32 at, u32 v) {
+        for (int i = 0; i < 4; ++i) b[at - 4 + static_cast<u32>(i)] = static_cast<u8>(v >> (8 * i));
+    };
+    put(20, static_cast<u32>(players.size()));
+    u32 i = 0;
+    for (const u32 p : players) put(24 + 4 * i++, p);
+    put(88, own);
+    put(92, host);
+    b[7 - 4] = 1;
+    put(144, 1000);
+    return {TwinBytes::raw(kLanObject + 4, std::move(b)), w32(kSessionWord, kLanObject)};
+}
+inline TwinBytes lobby_counts(u32 most, u32 reserved, u32 taken, u32 reserved_taken) {
+    return TwinBytes::words(kLobby, {most, reserved, taken, reserved_taken});
+}
+inline Bytes join_record(u32 key, u32 players, u32 reserved, u32 port = 41455) {
+    return cat({{10}, le(key, 4), {static_cast<u8>(players), static_cast<u8>(reserved)}, le(ip(10, 0, 0, 7), 4),
+                le(port, 2), le(ip(10, 0, 0, 8), 4)});
+}
+
+inline TwinSteps joins() {
+    const u32 me = player_at(0), g = player_at(1);
+    const u32 source = twin(0x500);
+    const char* peer = "10.0.0.3";
+    TwinSteps c{"joins on the host",
+                ground({player(0, 0x0004, ip(10, 0, 0, 2), 3), w32(me + 24, 1),
+                        TwinBytes::words(source, {ip(10, 0, 0, 3), 41455, ip(10, 0, 0, 3)})}),
+                {peer},
+                {}};
+    // A stranger's join takes the first player record the session does not
+    // hold, the one after the host's own.
+    struct Admission {
+        const char* what;
+        u32 most, reserved, taken, reserved_taken, players, request;
+        bool admitted;
+        u32 taken_after, reserved_taken_after, held;
+    };
+    const Admission cases[] = {
+        {"maximum 6, 5 in, 1 more", 6, 0, 5, 0, 1, 0, true, 6, 0, 0},
+        {"maximum 6, 5 in, 2 more", 6, 0, 5, 0, 2, 0, false, 5, 0, 0},
+        {"reserved slots asked for", 8, 2, 3, 1, 3, 1, true, 5, 2, 1},
+        {"reserved slots not asked for", 8, 2, 3, 1, 3, 0, true, 6, 1, 0},
+        {"reserved slots not asked for, too many", 8, 2, 3, 1, 4, 0, false, 3, 1, 0},
+        {"five players", 16, 0, 0, 0, 5, 0, false, 0, 0, 0},
+    };
+    for (const Admission& a : cases) {
+        std::vector<TwinBytes> placed = object_session({me}, me, me);
+        placed.push_back(lobby_counts(a.most, a.reserved, a.taken, a.reserved_taken));
+        std::vector<TwinBytes> expected = {w32(kLanObject + 20, 2), w32(kLobby + 8, a.taken_after),
+                                           w32(kLobby + 12, a.reserved_taken_after)};
+        if (a.admitted) {
+            expected.insert(expected.end(), {w32(g + 20, a.held), w32(g + 24, a.players), b8(g + kPacket + 2, 11)});
+        } else {
+            expected.push_back(w32(g + kState, 7));
+        }
+        TwinStep s = step(a.what, 0x516AC0, 0, {10, kView, source},
+                          join(std::move(placed), view(join_record(0x1234, a.players, a.request))), std::move(expected));
+        if (a.admitted) {
+            s.tests.push_back({g, test_support::TwinWordTest::NotEqual, 0, 2});
+            s.sent.push_back({peer, 0});
+        } else {
+            // The head: the host's id.
+            s.sent.push_back({peer, 6, 0, 4, {TwinBytes::raw(0, {0, 4, 17, 1})}});
+        }
+        c.steps.push_back(std::move(s));
+    }
+    // The guest is where its datagram came from: the port it names is not
+    // taken, its second address is; a repeat join is welcomed with the same
+    // id and counts nothing more; another player count retires it.
+    {
+        std::vector<TwinBytes> placed = object_session({me}, me, me);
+        placed.push_back(lobby_counts(8, 0, 1, 0));
+        c.steps.push_back(step("a join naming another port", 0x516AC0, 0, {10, kView, source},
+                               join(std::move(placed), view(join_record(0x77, 2, 0, 41460))),
+                               {w32(g + 580, ip(10, 0, 0, 3)), w16(g + 584, 41455), w32(g + 588, ip(10, 0, 0, 8))}));
+    }
+    {
+        TwinStep s = step("a repeat join", 0x516C10, 0, {10, kView, g, source}, view(join_record(0x77, 2, 0)),
+                          {w32(kLobby + 8, 3)});
+        s.tests = {{g, test_support::TwinWordTest::Same, 0, 2}, {g + kOutLength, test_support::TwinWordTest::Above}};
+        c.steps.push_back(std::move(s));
+    }
+    // A sender's address record that lies over the joining player's own
+    // address words, which the parse never hands over (a ruling names it):
+    // the join itself is as any repeat join, welcomed with the same id.
+    {
+        const u32 over = g + 580 + 4;
+        TwinStep s = step("a repeat join whose sender lies over the player's address", 0x516C10, 0, {10, kView, g, over},
+                          join({w32(over, ip(10, 0, 0, 3)), w16(over + 4, 41455)}, view(join_record(0x77, 2, 0))), {},
+                          1);
+        s.tests = {{g, test_support::TwinWordTest::Same, 0, 2},
+                   {g + kState, test_support::TwinWordTest::NotEqual, 7},
+                   {g + kOutLength, test_support::TwinWordTest::Above}};
+        c.steps.push_back(std::move(s));
+    }
+    c.steps.push_back(step("a repeat join of another player count", 0x516C10, 0, {10, kView, g, source},
+                           view(join_record(0x77, 1, 0)), {w32(g + kState, 7)}));
+    // A key that is not the record's retires it silently.
+    c.steps.push_back(with_sent(step("a join of another key", 0x516C10, 0, {10, kView, g, source},
+                                     join({w32(g + kState, 0)}, view(join_record(0x78, 2, 0))), {w32(g + kState, 7)}),
+                                {{peer, 0}}));
+    // A session other than the LAN session object counts its free slots:
+    // 4 players, 2 + 2 - 1 slots free.
+    c.steps.push_back(step("4 players into a session of its own", 0x516AC0, 0, {10, kView, source},
+                           join({player(0, 0x0004, ip(10, 0, 0, 2), 3), w32(me + 24, 1), session({me}, me, me, true),
+                                 w32(kSessionWord, kSession), b8(0x65A7A7, 2)},
+                                view(join_record(0x55, 4, 0))),
+                           {w32(g + kState, 7)}));
+    return c;
+}
+
+inline std::vector<TwinSteps> peer_records_steps() { return {welcome(), refused(), joins()}; }
+
+}  // namespace velora::test::lan_peer_records_steps

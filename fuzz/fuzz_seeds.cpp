@@ -3273,6 +3273,30 @@ int main(int argc, char** argv) {
                               std::to_string(pairs),
                           o, false);
                 }
+        // The staged loader's step (pick 72), from every stage and one out
+        // of range: nothing listed, one object listed (its control answering
+        // in turn not yet, still loading and finished), the wait byte with
+        // the saved screens or the first screen's init accepted, an active
+        // profile with the save option; the UI bank requests done or the
+        // resources busy; the shared loader at its first step over no races
+        // pack or at its last over a relocated one; the factory making each
+        // screen or none, the loader sprite made (played out or not) or a
+        // handle of none.
+        for (std::uint8_t stage = 0; stage < 17; ++stage)
+            for (const std::uint8_t bits : {0x00, 0x01, 0x28, 0x30, 0xE0, 0x21})
+                for (const std::uint8_t requests : {0x03, 0x40})
+                    for (const std::uint8_t shared : {0x00, 0x1E}) {
+                        std::vector<std::uint8_t> o = {72, stage, bits, static_cast<std::uint8_t>(stage % 3),
+                                                       requests, shared, static_cast<std::uint8_t>(stage % 5), 1, 2,
+                                                       static_cast<std::uint8_t>(stage % 2 == 0 ? 0x07 : 0x05), 9,
+                                                       14, 15, 27, 44, static_cast<std::uint8_t>(stage % 4), 0, 3, 2,
+                                                       0x5A, 0};
+                        for (std::uint8_t i = 0; i < 52; ++i) o.push_back(static_cast<std::uint8_t>(3 * i + stage));
+                        write(folder, "twins_frontend_fuzz",
+                              "staged_loader_" + std::to_string(stage) + "_" + std::to_string(bits) + "_" +
+                                  std::to_string(requests) + "_" + std::to_string(shared),
+                              o, false);
+                    }
     }
 
     // The traffic twins target's library rows: each row over a data block

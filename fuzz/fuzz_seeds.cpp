@@ -3297,6 +3297,24 @@ int main(int argc, char** argv) {
                                   std::to_string(requests) + "_" + std::to_string(shared),
                               o, false);
                     }
+        // Stages 0 to 7 over the loader's assets: the three shared parts,
+        // with the morph table, the sprite records and the shared models
+        // joining in turn; nothing asked yet or the morph table asked; the
+        // shared loader at its first step, at its bank requests or at their
+        // commit over a relocated races pack.
+        for (std::uint8_t stage = 0; stage < 8; ++stage)
+            for (const std::uint8_t assets : {0x07, 0x0F, 0x1F, 0x67, 0x7F})
+                for (const std::uint8_t requests : {0x00, 0x08})
+                    for (const std::uint8_t shared : {0x00, 0x02, 0x1B}) {
+                        std::vector<std::uint8_t> o = {72, stage, 0, 2, requests, shared, 1, 1, 2, 0x07, 9,
+                                                       14, 15, 27, 44, 1, 0, 3, 2, 0x5A, 0};
+                        o.resize(73, 0);
+                        o.push_back(assets);
+                        write(folder, "twins_frontend_fuzz",
+                              "staged_loader_assets_" + std::to_string(stage) + "_" + std::to_string(assets) + "_" +
+                                  std::to_string(requests) + "_" + std::to_string(shared),
+                              o, false);
+                    }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -27,10 +27,13 @@
 #include <exception>
 #include <initializer_list>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_stack.h"
+#include "install/loader_asset_pack.h"
 #include "runtime/float_transition.h"
 #include "runtime/frontend_loader.h"
 #include "runtime/frontend_loader_services.h"
@@ -62,6 +65,7 @@ struct LoaderRig : OverlayRig {
                          kRuntimeFlag = 0x95AF3C, kNetworkSetting = 0x659930;
     static constexpr u32 kLoaderSpriteScene = 0x470000;
     u32 control = 0;                        // the listed object's control answer
+    vp::LoaderAssetPack pack;               // the loader's assets, read by both frontends
     vd::PcFloatTransitionGlobals transition{};  // what the translation's 0x440EF0 leaves
 
     vp::NativeEventFunction36State& t() { return translated->frontend; }
@@ -106,6 +110,7 @@ struct LoaderRig : OverlayRig {
         calls.stage12_call = stage12_call;
         for (vp::NativeRuntimeContext* c : {native.get(), translated.get()}) {
             c->frontend.context = c;
+            c->frontend.loader_pack = &pack;
             c->frontend.sprites.bind_timing(71, {vp::FrontendSpriteTiming{}});
         }
         f.block(kSpriteWait & ~0xFFFu, 0x1000);
@@ -200,7 +205,8 @@ inline void same_loader(u32 x86, const vp::NativeFrontendLoaderState& n, const v
                             {n.morph_waiting, t.morph_waiting}, {n.morph_loaded, t.morph_loaded},
                             {n.morph_unloads, t.morph_unloads}, {n.morph_table_loaded, t.morph_table_loaded},
                             {n.sprite_size, t.sprite_size}, {n.bulk.groups[0], t.bulk.groups[0]},
-                            {n.bulk.items[59], t.bulk.items[59]}};
+                            {n.bulk.items[59], t.bulk.items[59]}, {n.loaded_bytes, t.loaded_bytes},
+                            {n.part_bytes, t.part_bytes},   {n.morph_size, t.morph_size}};
     for (std::size_t i = 0; i < std::size(words); ++i)
         if (words[i][0] != words[i][1]) differs(x86, "loader word", static_cast<u32>(i), words[i][1]);
     for (std::size_t i = 0; i < n.resources.size(); ++i)
@@ -208,6 +214,7 @@ inline void same_loader(u32 x86, const vp::NativeFrontendLoaderState& n, const v
             n.resources[i].value != t.resources[i].value)
             differs(x86, "resource entry", static_cast<u32>(i), t.resources[i].state);
     same_counts(x86, "loader call", n.calls, t.calls);
+    if (n.sprite_block != t.sprite_block) differs(x86, "sprite records", n.sprite_size, t.sprite_size);
 }
 
 // The sprite table, slot by slot.
@@ -235,7 +242,10 @@ inline void same_sprites(u32 x86, const vp::FrontendSprites& n, const vp::Fronte
 // before (else a handle laid from byte 10), bits 1-3 its status; bytes 11
 // to 14 the screens' classes;
 // byte 15 the stack depth (0 to 3) and bytes 16 to 18 its screens; byte 19
-// the runtime flag, byte 20 the loader flag; from byte 21 the loader record.
+// the runtime flag, byte 20 the loader flag; bytes 21 to 72 the loader
+// record; byte 73 the loader's assets (bits 0 to 2 the three shared parts,
+// bit 3 the morph table, bit 4 the sprite records, bits 5 and 6 the two
+// shared models).
 inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
     constexpr u32 x86 = 0x445500;
     using LR = LoaderRig;
@@ -267,6 +277,17 @@ inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
     host.puti(ol::kStackDepth, depth);
     std::memcpy(f.memory.bytes(LR::kOwner, LR::kArena).data, host.data, LR::kArena);
 
+    // The loader's assets, each of its own size and bytes.
+    const u8 assets = byte(data, size, 73);
+    rig.pack.records.clear();
+    const u32 ids[7][3] = {{44, 8, 24}, {51, 8, 40}, {72, 8, 8}, {68, 9, 64}, {0x10000, 0, vp::kSpriteBlockBytes},
+                           {186, 2, 12}, {187, 2, 20}};
+    for (u32 i = 0; i < 7; ++i)
+        if ((assets >> i) & 1) {
+            vp::LoaderAssetRecord r{ids[i][0], ids[i][1], std::vector<u8>(ids[i][2])};
+            for (std::size_t at = 0; at < r.bytes.size(); ++at) r.bytes[at] = static_cast<u8>(at * 7 + i);
+            rig.pack.records.push_back(std::move(r));
+        }
     // One loading state on both frontends; the game's globals from it.
     u32 handle = 0;
     for (vp::NativeRuntimeContext* c : {rig.native.get(), rig.translated.get()}) {

@@ -16,7 +16,8 @@
 // loader record and the shared loader's step; the loader sprite, its wait
 // byte and the sprite table; the two flag bytes stage 2 writes; the words
 // the transition's initialisation leaves. The title's ready word is the
-// native host's own and no twin of the game's.
+// native host's own, set in the call that builds the title's screens: the
+// call in which the game's routine passes stage 12.
 #pragma once
 
 #include <algorithm>
@@ -414,6 +415,8 @@ inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
     if (nc.races.stage != tc.races.stage) differs(x86, "races stage", nc.races.stage, tc.races.stage);
     if (nc.words.loading_sprite != tc.words.loading_sprite)
         differs(x86, "loading sprite", nc.words.loading_sprite, tc.words.loading_sprite);
+    const bool built = stage >= 6 && stage <= 12 && guest.u32(0) == 14;
+    if (nc.session.ready != (built ? 1u : 0u)) differs(x86, "title ready", nc.session.ready, built);
 }
 
 }  // namespace twins_frontend_loader

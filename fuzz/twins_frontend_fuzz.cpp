@@ -35,6 +35,11 @@
 // destroyers of classes 17 and 19) run over one laid guest heap, their
 // native bodies' requests served on the native side's copy as the
 // translation makes them (twins_frontend_screens.h).
+//
+// The staged loader's step (0x445500) runs over one loading state laid on
+// the native frontend's host records and in the game's guest owner and
+// globals, its calls of the game routines answered by the native rows on a
+// second frontend and compared in order (twins_frontend_loader.h).
 #include <array>
 #include <cstdint>
 #include <cstdio>

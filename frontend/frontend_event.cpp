@@ -248,12 +248,18 @@ void take_ui_report(NativeEventFunction36State& s) {
 
 void loader_request(void* s, u32 routine, u32 id, u32 kind) { native_loader_request(s, routine, id, kind); }
 
+// The loader's calls of the game routines go through the frontend's calls
+// out, so that the frontend loader and the stage-12 rows answer them.
+u32 loader_call(NativeEventFunction36State& s, u32 routine, const u32* args, u32 count) {
+    return frontend_service_calls().loader_call(s, routine, args, count);
+}
+
 u32 shared_call(void* s, u32 routine, const u32* args, u32 count) {
-    return native_shared_loader_call(as_state(s), routine, args, count);
+    return loader_call(as_state(s), routine, args, count);
 }
 
 u32 stage12_global(void* s, u32 routine, const u32* args, u32 count) {
-    return native_stage12_global_call(s, routine, args, count);
+    return frontend_service_calls().stage12_call(s, routine, args, count);
 }
 
 u32 stage12_this(void* s, u32 routine, Bytes object, unsigned long offset, const u32* args, u32 count) {
@@ -286,17 +292,17 @@ bool loader_first_stages(NativeEventFunction36State& s, Bytes object, u32 stage)
     switch (stage) {
         case 0:
             slots_visible(s, object);
-            native_shared_loader_call(s, 0x42DEB0, kLoaderBank, 2);
+            loader_call(s, 0x42DEB0, kLoaderBank, 2);
             object.put32(0, 1);
             return false;
         case 1:
             slots_visible(s, object);
-            if (native_shared_loader_call(s, 0x42DF90, nullptr, 0) == 0) return false;
-            native_shared_loader_call(s, 0x429920, kLoaderBank, 2);
+            if (loader_call(s, 0x42DF90, nullptr, 0) == 0) return false;
+            loader_call(s, 0x429920, kLoaderBank, 2);
             object.put32(0, 2);
             return false;
         default:
-            if (native_shared_loader_call(s, 0x4299A0, nullptr, 0) == 0) return false;
+            if (loader_call(s, 0x4299A0, nullptr, 0) == 0) return false;
             e.runtime_flag = 0;
             e.stage12.release_handle = s.sprites.create(kLoaderSprite, 0, 1, -1, -1, false, 0);
             e.loader_flag = 1;
@@ -344,7 +350,7 @@ void staged_loader_445500(NativeEventFunction36State& s, Bytes object) {
             e.shared_result = done ? 1 : 0;
             if (done) {
                 const u32 morph[2] = {68, 9};
-                native_shared_loader_call(s, 0x42DEB0, morph, 2);
+                loader_call(s, 0x42DEB0, morph, 2);
                 object.put32(0, 6);
             }
             break;
@@ -386,7 +392,7 @@ void staged_loader_445500(NativeEventFunction36State& s, Bytes object) {
             // index and the options).
             e.stage12.start_word = static_cast<i32>(e.current_class);
             if (e.stage12.start_word != -1 && (e.stage12.start_flags & 2) != 0) {
-                native_stage12_global_call(&s, 0x416420, nullptr, 0);
+                stage12_global(&s, 0x416420, nullptr, 0);
             }
             object.put32(0, 14);
             break;

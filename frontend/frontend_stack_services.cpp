@@ -23,6 +23,7 @@
 #include "runtime/event_control.h"
 #include "runtime/mode_control.h"
 #include "runtime/frontend_event.h"
+#include "runtime/frontend_loader_services.h"
 #include "runtime/native_handles.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_lifecycle.h"
@@ -444,6 +445,8 @@ FrontendServiceCalls frontend_default_service_calls() {
     calls.commands = native_frontend_commands;
     calls.embedded_void = native_stage12_embedded_void;
     calls.embedded_u32 = native_stage12_embedded_u32;
+    calls.loader_call = native_shared_loader_call;
+    calls.stage12_call = native_stage12_global_call;
     return calls;
 }
 

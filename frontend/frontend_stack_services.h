@@ -39,6 +39,12 @@ struct FrontendServiceCalls {
     unsigned (*embedded_void)(void* state, unsigned routine, driving::Bytes object, unsigned long offset) = nullptr;
     unsigned (*embedded_u32)(void* state, unsigned routine, driving::Bytes object, unsigned long offset,
                              unsigned value) = nullptr;
+    // The staged loader's calls of the game routines the frontend loader
+    // answers (native_shared_loader_call) and of those its stage-12 record
+    // asks for (native_stage12_global_call).
+    unsigned (*loader_call)(NativeEventFunction36State& state, unsigned routine, const unsigned* args,
+                            unsigned long count) = nullptr;
+    unsigned (*stage12_call)(void* state, unsigned routine, const unsigned* args, unsigned long count) = nullptr;
 };
 
 // The calls in use.

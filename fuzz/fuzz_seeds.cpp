@@ -3333,6 +3333,48 @@ int main(int argc, char** argv) {
                               std::to_string(pairs),
                           o, false);
                 }
+        // The staged loader's step (pick 72), from every stage and one out
+        // of range: nothing listed, one object listed (its control answering
+        // in turn not yet, still loading and finished), the wait byte with
+        // the saved screens or the first screen's init accepted, an active
+        // profile with the save option; the UI bank requests done or the
+        // resources busy; the shared loader at its first step over no races
+        // pack or at its last over a relocated one; the factory making each
+        // screen or none, the loader sprite made (played out or not) or a
+        // handle of none.
+        for (std::uint8_t stage = 0; stage < 17; ++stage)
+            for (const std::uint8_t bits : {0x00, 0x01, 0x28, 0x30, 0xE0, 0x21})
+                for (const std::uint8_t requests : {0x03, 0x40})
+                    for (const std::uint8_t shared : {0x00, 0x1E}) {
+                        std::vector<std::uint8_t> o = {72, stage, bits, static_cast<std::uint8_t>(stage % 3),
+                                                       requests, shared, static_cast<std::uint8_t>(stage % 5), 1, 2,
+                                                       static_cast<std::uint8_t>(stage % 2 == 0 ? 0x07 : 0x05), 9,
+                                                       14, 15, 27, 44, static_cast<std::uint8_t>(stage % 4), 0, 3, 2,
+                                                       0x5A, 0};
+                        for (std::uint8_t i = 0; i < 52; ++i) o.push_back(static_cast<std::uint8_t>(3 * i + stage));
+                        write(folder, "twins_frontend_fuzz",
+                              "staged_loader_" + std::to_string(stage) + "_" + std::to_string(bits) + "_" +
+                                  std::to_string(requests) + "_" + std::to_string(shared),
+                              o, false);
+                    }
+        // Stages 0 to 7 over the loader's assets: the three shared parts,
+        // with the morph table, the sprite records and the shared models
+        // joining in turn; nothing asked yet or the morph table asked; the
+        // shared loader at its first step, at its bank requests or at their
+        // commit over a relocated races pack.
+        for (std::uint8_t stage = 0; stage < 8; ++stage)
+            for (const std::uint8_t assets : {0x07, 0x0F, 0x1F, 0x67, 0x7F})
+                for (const std::uint8_t requests : {0x00, 0x08})
+                    for (const std::uint8_t shared : {0x00, 0x02, 0x1B}) {
+                        std::vector<std::uint8_t> o = {72, stage, 0, 2, requests, shared, 1, 1, 2, 0x07, 9,
+                                                       14, 15, 27, 44, 1, 0, 3, 2, 0x5A, 0};
+                        o.resize(73, 0);
+                        o.push_back(assets);
+                        write(folder, "twins_frontend_fuzz",
+                              "staged_loader_assets_" + std::to_string(stage) + "_" + std::to_string(assets) + "_" +
+                                  std::to_string(requests) + "_" + std::to_string(shared),
+                              o, false);
+                    }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -35,6 +35,11 @@
 // destroyers of classes 17 and 19) run over one laid guest heap, their
 // native bodies' requests served on the native side's copy as the
 // translation makes them (twins_frontend_screens.h).
+//
+// The staged loader's step (0x445500) runs over one loading state laid on
+// the native frontend's host records and in the game's guest owner and
+// globals, its calls of the game routines answered by the native rows on a
+// second frontend and compared in order (twins_frontend_loader.h).
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +69,7 @@
 #include "runtime/frontend_records.h"
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_frontend.h"
+#include "twins_frontend_loader.h"
 #include "twins_frontend_owner.h"
 #include "twins_frontend_screens.h"
 #include "twins_frontend_requests.h"
@@ -86,7 +92,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x441ED0, 0x4423B0, 0x442410, 0x442470, 0x4424D0, 0x442530, 0x4426B0, 0x4427D0, 0x442830, 0x442890,
     0x4428F0, 0x442950, 0x4434C0, 0x443520, 0x4429B0, 0x442A60, 0x443580, 0x4435A0, 0x443640, 0x443660,
     0x42C410, 0x48F4D0, 0x465770, 0x442EF0, 0x4ED9B0, 0x4D6510, 0x4EA330, 0x4EA210, 0x4EA3C0, 0x4EA610,
-    0x4EAEB0, 0x4EA070, 0x447400, 0x4EEF20, 0x444650, 0x444780, 0x444B20,
+    0x4EAEB0, 0x4EA070, 0x447400, 0x4EEF20, 0x444650, 0x444780, 0x444B20, 0x445500,
 };
 
 struct Pair {
@@ -117,6 +123,8 @@ constexpr Pair kPairs[] = {
     {0x4EA070, true, 0},  {0x447400, false, 0}, {0x4EEF20, true, 0},
     // The owner's services over its screen stack (twins_frontend_owner.h).
     {0x444650, true, 0},  {0x444780, true, 0},  {0x444B20, true, 0},
+    // The staged loader's step (twins_frontend_loader.h).
+    {0x445500, true, 0},
 };
 constexpr std::size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
@@ -1318,6 +1326,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (p.x86 == 0x444780) {
         static twins_frontend_owner::OverlayRig overlay;
         twins_frontend_owner::first_overlay_step(overlay, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x445500) {
+        static twins_frontend_loader::LoaderRig loader;
+        twins_frontend_loader::loader_step(loader, data, size);
         return 0;
     }
     if (p.x86 == 0x444B20) {

@@ -85,4 +85,15 @@ inline bool root_push_at_depth_31(std::uint8_t native_depth, std::uint8_t game_d
     return native_depth == 32 && game_depth == 31;
 }
 
+// The staged loader (0x445500) falling from stage 2 into stage 3 while the
+// loading list holds objects: the native stage 3 waits until the list is
+// empty whichever way it is entered, where the game's routine looks at the
+// list only before the stages, so it begins the vehicle loader and moves on
+// to stage 4 in the same call. Each keeps its own outcome: the loading
+// that follows is the same, the native's one call later (its next call
+// serves the list first, as the game's does at stage 4).
+inline bool loader_stage_two_into_a_listed_stage_three(std::uint32_t stage, std::int32_t listed) {
+    return stage == 2 && listed > 0;
+}
+
 }  // namespace velora::test_support::frontend_rulings

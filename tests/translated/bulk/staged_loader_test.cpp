@@ -8,6 +8,7 @@
 
 #include "frontend/glue_services_fixture.h"
 #include "frontend_fixture.h"
+#include "support/twin_rulings_frontend.h"
 
 namespace velora::test {
 namespace {
@@ -409,6 +410,9 @@ TEST_F(StagedLoaderTest, TheNativeLoaderEndsEachCaseAlike) {
         w.put(0, c.from);
         platform::native_event36_owner_call(&w.s, 0x445500, w.owner(), 0);
         platform::frontend_set_service_calls(nullptr);
+        // The cases apart are the ones the frontend's twin rulings name.
+        EXPECT_EQ(c.apart != nullptr, test_support::frontend_rulings::loader_stage_two_into_a_listed_stage_three(
+                                          c.from, c.control != 0 ? 1 : 0));
         EXPECT_EQ(w.word(0), c.apart != nullptr ? c.native_to : c.to);
         EXPECT_EQ(static_cast<std::uint32_t>(w.owner().i32(glue_fixture::ol::kStackDepth)), c.depth);
         EXPECT_EQ(w.s.service.calls[0x416420], c.saves);

@@ -60,11 +60,12 @@ inline constexpr u32 kGrid = 0x5C2500, kStartRecords = 9, kStartSide = 0x78024C,
 // What a caller of the start sees it call out.
 inline constexpr u32 kSeen[] = {0x4F6E40, 0x4963B0, 0x43EB60, 0x4A2EE0, twins_traffic_lan_cars::kPrintf};
 // The fields the raw ops reach: the start records' words, the start gain,
-// the half of the course start point, the start side word and the car's
-// racer index.
+// the start side word and the car's racer index. The half the course start
+// point takes (0x628064) is a read-only image constant that the native
+// construction holds as its own: it stays the image's.
 inline constexpr u32 kFields[] = {
     kGrid + 0,  kGrid + 4,  kGrid + 8,  kGrid + 12, kGrid + 16, kGrid + 20, kGrid + 24, kGrid + 28, kGrid + 32,
-    kGrid + 84, kGrid + 88, kGrid + 92, kGrid + 96, kGrid + 100, kGrid + 104, 0x5B005C, 0x628064, kStartSide,
+    kGrid + 84, kGrid + 88, kGrid + 92, kGrid + 96, kGrid + 100, kGrid + 104, 0x5B005C, kStartSide,
     kCar + kLanIndex,
 };
 

@@ -10,8 +10,9 @@
 // service for the construction, which the router answers; the translation
 // builds the car within its set. Both ask the service for the collision
 // set-up 0x4F6E40, the LAN grid flag 0x4963B0 and the lane placement
-// 0x43EB60, which the router answers over the same car work, the image's
-// model collision records, its race record and its installed course.
+// 0x43EB60, which the router answers over the same car work, model
+// collision records it lends read-only, its race record and its installed
+// course.
 //
 // The constructor records at 0x650500 take the place of the contact
 // course's model shape there: the start reads no shape.
@@ -51,7 +52,6 @@ using u32 = std::uint32_t;
 namespace platform = velora::platform;
 namespace car_twins = velora::test_support::car_twins;
 using twins_traffic_lan_cars::byte_of;
-using twins_traffic_lan_cars::Seen;
 using twins_traffic_lan_cars::TickRig;
 
 inline constexpr u32 kCar = twins_traffic_lan_cars::kCar, kLanIndex = 4180;
@@ -106,8 +106,8 @@ struct StartRig {
         }
         ensure(kGrid & ~0xFFFu, 0x1000);
         ensure(kStage, 4);
-        // The router over the same car work, the image's model collision
-        // records lent read-only, one race record and the installed course.
+        // The router over the same car work, the model collision records,
+        // one race record and the installed course.
         const platform::PcRaceMemory::Region* work = lan.memory.find(kCar, LanCars::kWorkBytes);
         router.rig.traffic.memory.map(work->base, work->host, static_cast<std::size_t>(work->length));
         for (u32 model = 0; model < kModels; ++model) {
@@ -137,7 +137,7 @@ struct StartRig {
             lan.answers[x86] = [this](const platform::PcRaceCall& c) { return route(c); };
         // The start records: eight grid slots across and along the lane
         // (slot s at x -6 + 4 (s mod 4), z -4 - 6 (s div 4) from the course
-        // start point), then the fixed start.
+        // start point, a quarter higher each), then the fixed start.
         for (u32 s = 0; s < kStartRecords; ++s)
             lan.putv(kGrid + 12 * s, -6.0f + 4.0f * static_cast<float>(s % 4), 0.25f * static_cast<float>(s),
                      -4.0f - 6.0f * static_cast<float>(s / 4));

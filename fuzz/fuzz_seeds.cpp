@@ -1700,7 +1700,6 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     lan_seeds(folder);
     twins_seeds(folder);
-    twins_traffic_lan_start_seeds(folder);
     lobby_query_seeds(folder);
     shader_seeds(folder);
     soft_draw_seeds(folder);
@@ -1713,6 +1712,7 @@ int main(int argc, char** argv) {
     request_scripts_seeds(folder);
     thrill_chase_body_seeds(folder);
     traffic_appear_seeds(folder);
+    twins_traffic_lan_start_seeds(folder);
     object_db_list_seeds(folder);
     robots_object_db_seeds(folder);
     robot_files_seeds(folder);

@@ -105,7 +105,7 @@ struct StartRig {
             for (std::size_t i = 0; i < words.size(); ++i) lan.memory.put32(at + 4 * static_cast<u32>(i), words[i]);
         }
         ensure(kGrid & ~0xFFFu, 0x1000);
-        ensure(kStage, 4);
+        ensure(kStage, 4);  // the stage course word the set's call filter answers
         // The router over the same car work, the model collision records,
         // one race record and the installed course.
         const platform::PcRaceMemory::Region* work = lan.memory.find(kCar, LanCars::kWorkBytes);
@@ -192,8 +192,9 @@ inline float step(const u8* data, std::size_t size, std::size_t at, float unit) 
 }
 
 // The construction's state from the input: the queue's next entry of the
-// input's model, inside its filled count (a queue past its entries is the
-// construction pair's own ruling, twins_traffic_cars.h).
+// input's model, inside its filled count, and the parameter variant byte
+// left 0 (a queue past its entries and the variant byte in a LAN race are
+// the construction pair's own rulings, twins_traffic_cars.h).
 inline car_twins::State state_of(const u8* data, std::size_t size) {
     car_twins::State s;
     s.mode = byte_of(data, size, 2) % 8;

@@ -1349,6 +1349,44 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
     }
 }
 
+// The traffic twins' LAN car start (byte 0 0xFB; fuzz/twins_traffic_lan_start.h):
+// a LAN race on its grid slot and, without the grid flag, on the first
+// record, mirrored for start sides 0 and 2, a slot past the eight grid
+// records, outside a LAN race on the fixed start, models with one and two
+// collision bodies, the queue's last entry, a class flag and variant word,
+// the player's racer index and the last, and a start off the lane whose
+// placement is refused.
+void twins_traffic_lan_start_seeds(const std::string& folder) {
+    struct Start {
+        const char* name;
+        std::uint8_t grid, mode, side, slot, model, next, filled, cls;
+        std::int8_t x, z;
+        std::uint8_t index;
+    };
+    for (const Start& t : {Start{"lan_start_grid_slot", 1, 4, 1, 2, 5, 1, 3, 0, 0, 0, 1},
+                           Start{"lan_start_no_grid_flag", 0, 4, 1, 2, 5, 1, 3, 0, 0, 0, 1},
+                           Start{"lan_start_mirrored_side_0", 1, 4, 0, 3, 5, 1, 3, 0, 0, 0, 1},
+                           Start{"lan_start_mirrored_side_2", 1, 4, 2, 1, 5, 1, 3, 0, 0, 0, 1},
+                           Start{"lan_start_slot_past_the_grid", 1, 4, 3, 9, 5, 1, 3, 0, 0, 0, 1},
+                           Start{"lan_start_outside_lan_race", 1, 3, 0, 2, 5, 1, 3, 0, 0, 0, 1},
+                           Start{"lan_start_model_one_body", 1, 4, 1, 4, 0, 1, 3, 0, 0, 0, 1},
+                           Start{"lan_start_model_two_bodies", 1, 4, 1, 6, 11, 1, 3, 0, 0, 0, 1},
+                           Start{"lan_start_last_model_last_entry", 1, 4, 1, 7, 29, 15, 0, 1, 0, 0, 1},
+                           Start{"lan_start_player_index", 1, 4, 1, 0, 5, 1, 3, 0, 0, 0, 0},
+                           Start{"lan_start_last_index", 1, 4, 1, 5, 5, 1, 3, 0, 0, -16, 7},
+                           Start{"lan_start_placement_refused", 1, 4, 1, 2, 5, 1, 3, 0, 127, 0, 1},
+                           Start{"lan_start_fixed_off_the_lane", 0, 2, 1, 0, 5, 1, 3, 0, 0, 100, 1}}) {
+        std::vector<std::uint8_t> v(16, 0);
+        v[0] = 0xFB;
+        v[1] = t.grid, v[2] = t.mode, v[3] = t.side, v[4] = t.slot, v[5] = t.model;
+        v[6] = t.next, v[7] = t.filled, v[8] = t.cls;
+        v[9] = t.cls != 0 ? 0x34 : 0, v[10] = t.cls != 0 ? 0x12 : 0;
+        v[11] = static_cast<std::uint8_t>(t.x), v[12] = static_cast<std::uint8_t>(t.z);
+        v[14] = t.index;
+        write(folder, "twins_traffic_fuzz", t.name, v, false);
+    }
+}
+
 // LAN datagrams: a mode byte (role, sender, session), then the datagram as
 // it arrives (its head the sender's id, big-endian); and sender names of
 // the virtual LAN.
@@ -1733,6 +1771,7 @@ int main(int argc, char** argv) {
     request_scripts_seeds(folder);
     thrill_chase_body_seeds(folder);
     traffic_appear_seeds(folder);
+    twins_traffic_lan_start_seeds(folder);
     object_db_list_seeds(folder);
     robots_object_db_seeds(folder);
     robot_files_seeds(folder);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "install/driving_data.h"
@@ -90,50 +91,64 @@ struct Outcome {
 // The network-car set over guest blocks of the values, with the game's
 // image constants and the image's per-model tables as the vehicle code
 // holds them.
+// The image constants and the per-model tables the set's construction reads,
+// as the vehicle code holds them: model m's wheel records at kWheels + 256 m
+// (its record pointer 152 bytes before them), its constructor record at
+// 0x650500 + 68 m.
+inline std::vector<std::pair<u32, std::vector<u32>>> guest_image_words() {
+    const auto bits = [](float v) { return std::bit_cast<u32>(v); };
+    const platform::VehicleConstructorData& d = platform::vehicle_constructor_data();
+    std::vector<u32> pointers(30), wheels(30 * 64, 0), models(30 * 17, 0);
+    for (u32 m = 0; m < 30; ++m) {
+        pointers[m] = kWheels + 256 * m - 152;
+        for (u32 k = 0; k < 4; ++k)
+            for (u32 c = 0; c < 3; ++c) wheels[64 * m + 8 * k + c] = d.records[m][3 * k + c];
+        for (u32 c = 0; c < 3; ++c) models[17 * m + 3 + c] = d.records[m][12 + c];
+        models[17 * m + 7] = d.records[m][15];
+    }
+    return {{0x628064, {bits(0.5f), 0, bits(1.0f)}},
+            {0x6280A0, {bits(10000.0f)}},
+            {0x628110, {bits(60.2f)}},
+            {0x59943C, {0x7F7FFFFFu}},
+            {0x5C370C, {bits(9.549296379089355f)}},
+            {0x5C09C4, {bits(-9999.0f), bits(9999.0f)}},
+            {kPointers, pointers},
+            {kWheels, wheels},
+            {kModels, models}};
+}
+
+// The guest blocks of the construction's records besides the car work, and
+// their bytes from a state: the queue, the choice record (0xEE, unwritten),
+// the parameter and column tables, the class flag, the game mode and the
+// parameter variant byte and word.
+inline constexpr std::pair<u32, u32> kGuestRecords[] = {{kQueue, 0x110},        {kChoice, 0x40},
+                                                        {0x830360, 0x10},       {0x65A7A0, 0x10},
+                                                        {kVariantWord, 4},      {0x780250, 0x20},
+                                                        {kParams, platform::kDrivingArenaBytes}, {kColumns, 240}};
+inline void lay_guest_records(platform::PcRaceMemory& m, const State& s) {
+    for (std::size_t i = 0; i < s.queue.size(); ++i) m.put8(kQueue + static_cast<u32>(i), s.queue[i]);
+    for (u32 i = 0; i < 60; ++i) m.put8(kChoice + i, 0xEE);
+    for (u32 i = 0; i < platform::kDrivingArenaBytes; ++i) m.put8(kParams + i, s.arena[i]);
+    for (u32 i = 0; i < 60; ++i) m.put32(kColumns + 4 * i, s.columns[i]);
+    m.put8(kClass, s.cls);
+    m.put32(kMode, s.mode);
+    m.put8(kVariantByte, s.variant);
+    m.put32(kVariantWord, s.word);
+}
+
+// The network-car set over guest blocks of the values, with the game's
+// image constants and the image's per-model tables as the vehicle code
+// holds them.
 struct Guest {
     test::TranslatedFixture f{platform::network_cars_functions, platform::network_cars_pops_table()};
     Guest() {
         f.block(kCar, kCarBytes);
-        f.block(kQueue, 0x110);
-        f.block(kChoice, 0x40);
-        f.block(0x830360, 0x10);
-        f.block(0x65A7A0, 0x10);
-        f.block(kVariantWord, 4);
-        f.block(0x780250, 0x20);
-        f.block(kParams, platform::kDrivingArenaBytes);
-        f.block(kColumns, 240);
-        const auto bits = [](float v) { return std::bit_cast<u32>(v); };
-        f.image32(0x628064, {bits(0.5f), 0, bits(1.0f)});
-        f.image32(0x6280A0, {bits(10000.0f)});
-        f.image32(0x628110, {bits(60.2f)});
-        f.image32(0x59943C, {0x7F7FFFFFu});
-        f.image32(0x5C370C, {bits(9.549296379089355f)});
-        f.image32(0x5C09C4, {bits(-9999.0f), bits(9999.0f)});
-        // Model m's wheel records at kWheels + 256 m (its record pointer
-        // 152 bytes before them), its constructor record at 0x650500 + 68 m.
-        const platform::VehicleConstructorData& d = platform::vehicle_constructor_data();
-        std::vector<u32> pointers(30), wheels(30 * 64, 0), models(30 * 17, 0);
-        for (u32 m = 0; m < 30; ++m) {
-            pointers[m] = kWheels + 256 * m - 152;
-            for (u32 k = 0; k < 4; ++k)
-                for (u32 c = 0; c < 3; ++c) wheels[64 * m + 8 * k + c] = d.records[m][3 * k + c];
-            for (u32 c = 0; c < 3; ++c) models[17 * m + 3 + c] = d.records[m][12 + c];
-            models[17 * m + 7] = d.records[m][15];
-        }
-        f.image32(kPointers, pointers);
-        f.image32(kWheels, wheels);
-        f.image32(kModels, models);
+        for (const auto& [at, n] : kGuestRecords) f.block(at, n);
+        for (const auto& [at, words] : guest_image_words()) f.image32(at, words);
     }
     void lay(const State& s) {
         f.write(kCar, s.car);
-        f.write(kQueue, std::vector<u8>(s.queue.begin(), s.queue.end()));
-        f.write(kChoice, std::vector<u8>(60, 0xEE));
-        f.write(kParams, s.arena);
-        for (u32 i = 0; i < 60; ++i) f.put32(kColumns + 4 * i, s.columns[i]);
-        f.put8(kClass, s.cls);
-        f.put32(kMode, s.mode);
-        f.put8(kVariantByte, s.variant);
-        f.put32(kVariantWord, s.word);
+        lay_guest_records(f.memory, s);
         f.calls.clear();
     }
     // 0x5051D0 with the car and the state's model, or 0x4A5830 with the

@@ -765,6 +765,17 @@ TEST_F(NetworkCarsCourseRoutinesTest, CourseStartPointAndTheStageOffset) {
     f.run(0x44C190, 0, {kPos, 1});
     EXPECT_EQ(vec_bits(kPos), (std::array<std::uint32_t, 3>{nc_bits(13), nc_bits(97), nc_bits(10)}));
 
+    // The sum of the two corners is rounded to a single before it is
+    // halved: corners whose x sum overflows give an infinite x, as the
+    // native LAN car start computes it; z stays exact.
+    put_vec(lanes[0].polygons() + 12 * 3, 3e38f, 1.0f, 10.0f);
+    put_vec(lanes[0].polygons() + 64 + 12 * 2, 3e38f, 1.0f, 10.0f);
+    f.run(0x44C190, 0, {kPos, 0});
+    EXPECT_EQ(fl(kPos), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(fl(kPos + 8), 10.0f);
+    put_vec(lanes[0].polygons() + 12 * 3, 0.0f, 1.0f, 10.0f);
+    put_vec(lanes[0].polygons() + 64 + 12 * 2, 20.0f, 1.0f, 10.0f);
+
     // Without lane-0 data the road info writes no corner: the midpoint is
     // that of whatever the frame held, here the words left on the stack.
     f.put32(0x780140, 0);

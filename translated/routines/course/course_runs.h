@@ -249,9 +249,10 @@ u32 F_49f3a0(Ctx<S>& k, u32 position, u32 offset) {
 }
 
 // 0x44C190: the course start point: the midpoint of corners C and D of the
-// first run of lane 0, then the stage offset. Without collision data the
-// road info leaves the frame's corners as they were and their midpoint is
-// taken all the same, as the game does.
+// first run of lane 0 (their sum rounded to a single before it is halved),
+// then the stage offset. Without collision data the road info leaves the
+// frame's corners as they were and their midpoint is taken all the same, as
+// the game does.
 template <class S>
 u32 F_44c190(Ctx<S>& k, u32 position, u32 offset) {
     using namespace run_lookups;
@@ -262,8 +263,10 @@ u32 F_44c190(Ctx<S>& k, u32 position, u32 offset) {
     k.w16(place + kPlaceLength, 0);
     k.template call<kRoadInfo>(info, place, 0xFFFFFFFFu);
     const X87 half = k.rf(kHalf);
-    for (const u32 o : {0u, 4u, 8u})
-        k.wf(position + o, ((X87(k.rf(info + kInfoD + o)) + X87(k.rf(info + kInfoC + o))) * half).stored());
+    for (const u32 o : {0u, 4u, 8u}) {
+        const float sum = (X87(k.rf(info + kInfoD + o)) + X87(k.rf(info + kInfoC + o))).stored();
+        k.wf(position + o, (X87(sum) * half).stored());
+    }
     return k.template call<kStageOffset>(position, offset);
 }
 

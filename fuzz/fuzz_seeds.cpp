@@ -662,10 +662,11 @@ void twins_modules_requests_seeds(const std::string& folder) {
     // key, word 4 the category enabled bit, the active category before
     // (bits 4 to 7) and the enabled one (from bit 8: EASY, HARD, a name no
     // script holds, none), word 5 the pop after the load, word 6 the request
-    // list (none, empty, with an earlier item; bit 8 owning).
+    // list (none, empty, with an earlier item; bit 8 owning), word 7 a
+    // requested stage (bit 0, its token from bit 4, its level from bit 8).
     struct Load {
         const char* name;
-        std::uint32_t course, state, depth, enabled, pop, list;
+        std::uint32_t course, state, depth, enabled, pop, list, requested = 0;
         std::vector<std::uint8_t> edits = {};
     };
     const Load kLoads[] = {{"stage3", 0, 1, 0, 0x301, 0, 0},
@@ -691,13 +692,16 @@ void twins_modules_requests_seeds(const std::string& folder) {
                            {"damaged_kind", 8, 1, 0, 0x001, 0, 1},
                            {"damaged_short", 9, 1, 0, 0x001, 0, 1},
                            // The relocation count cleared; the first kind record's kind 7.
-                           {"edited_relocations", 10, 1, 0, 0x001, 0, 1, {0, 4, 0, 0}},
-                           {"edited_kind", 10, 1, 0, 0x001, 0, 1, {0, 0x14, 0x02, 7}}};
+                           {"edited_relocations", 10, 1, 0, 0x001, 0, 1, 0, {0, 4, 0, 0}},
+                           {"edited_kind", 10, 1, 0, 0x001, 0, 1, 0, {0, 0x14, 0x02, 7}},
+                           {"requested_stage", 0, 1, 0, 0x101, 0, 1, 0x931},
+                           {"requested_no_file", 2, 1, 3, 0x001, 0, 2, 0x0F1},
+                           {"requested_no_name", 4, 1, 0, 0x001, 0, 1, 0x101}};
     for (const Load& l : kLoads) {
         std::vector<std::uint8_t> bytes(33, 0);
         bytes[0] = 48;
-        const std::uint32_t words[] = {l.course, l.state, l.depth, 0x15, l.enabled, l.pop, l.list};
-        for (std::size_t i = 0; i < 7; ++i)
+        const std::uint32_t words[] = {l.course, l.state, l.depth, 0x15, l.enabled, l.pop, l.list, l.requested};
+        for (std::size_t i = 0; i < 8; ++i)
             for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
         bytes.insert(bytes.end(), l.edits.begin(), l.edits.end());
         write(folder, "twins_modules_fuzz", std::string("stage_script_") + l.name, bytes, false);

@@ -308,9 +308,10 @@ inline constexpr u32 kCourseWord = 0x7D2E80;  // the default descriptor's first 
 inline constexpr u32 kHeap = 0xD000000, kHeapBytes = 0x800000 - 0x100, kPath = 0xD7FFF00;
 inline constexpr u32 kToken = 0x7777, kPopAfterLoad = 0x7F9460 + 0x148;
 inline constexpr u32 kCurrentStage = 0x44C830, kLoadFile = 0x4F12A0, kSprintf = 0x5802DD, kPushB = 0x440D50,
-                     kPopB = 0x440D70, kRecords = 0x4F1A90, kCount = 0x4F1BA0, kNew = 0x5802CF;
+                     kPopB = 0x440D70, kRecords = 0x4F1A90, kCount = 0x4F1BA0, kNew = 0x5802CF,
+                     kLevelOf = 0x44C940;
 // The routines both twins call, counted on both sides.
-inline constexpr u32 kBothCall[] = {kLoadFile, kRecords, kCount, kNew};
+inline constexpr u32 kBothCall[] = {kLevelOf, kLoadFile, kRecords, kCount, kNew};
 inline constexpr u32 kRequestList = 0x7F9460 + 0x7C, kRequestCount = 0x7F9460 + 0x84, kPrepareFlag = 0x7F9460 + 0xD8,
                      kActiveCategory = 0x7F9460 + 0x5810, kCourseRequests = 0x7F9460 + 0x3A14;
 inline constexpr u32 kRequestSize = 116, kKindSize = 0x70, kKindPointer = 0x58;
@@ -435,22 +436,29 @@ inline void write_edited(const u8* edits, std::size_t count) {
     install().install.write("Scripts/bin/EDITED.bin", file);
 }
 
-// Words 0 to 6: the course (3, 65, 7, 9, 70 outside the names, then 11 to
+// Words 0 to 7: the course (3, 65, 7, 9, 70 outside the names, then 11 to
 // 16), the script file's state (0 to 4), the load depth (-1 to 14), the
 // stage key, the category enabled bit with the active category before (bits
-// 4 to 7) and the enabled one (from bit 8), the pop-after-load word, and
-// the request list (none, empty, one earlier item; bit 8 its owns flag).
+// 4 to 7) and the enabled one (from bit 8), the pop-after-load word, the
+// request list (none, empty, one earlier item; bit 8 its owns flag), and a
+// requested stage (bit 0; its token 0x20 to 0x2F from bit 4, its level
+// from bit 8), whose load keeps the manager's course id, laid as the
+// course. The stage level routine answers the requested stage's level on
+// both sides (the native's from the course state's stage cache).
 struct Load {
-    u32 course, state, depth, stage_key, enabled, category, active, pop, list, owns;
+    u32 course, state, depth, stage_key, enabled, category, active, pop, list, owns, requested, level;
 };
 inline Load load_of(const u32 (&w)[8]) {
     static const u32 kCourses[] = {3, 65, 7, 9, 70, 11, 12, 13, 14, 15, 16};
     return {kCourses[w[0] % 11], w[1] % 5, static_cast<u32>(static_cast<std::int32_t>(w[2] % 16) - 1), w[3],
-            w[4] & 1, (w[4] >> 8) % 5, (w[4] >> 4 & 15) % 5, w[5] & 1, (w[6] & 0xFF) % 3, w[6] >> 8 & 1};
+            w[4] & 1, (w[4] >> 8) % 5, (w[4] >> 4 & 15) % 5, w[5] & 1, (w[6] & 0xFF) % 3, w[6] >> 8 & 1,
+            (w[7] & 1) != 0 ? 0x20 + (w[7] >> 4 & 15) : 0xFFFFFFFF, w[7] >> 8 & 0xFF};
 }
 inline void lay_manager(const Load& l, const std::function<void(u32, u32)>& put) {
     put(kPopAfterLoad, l.pop);
-    put(0x7F9460 + 0x168, 0xFFFFFFFF);
+    put(0x7F9460 + 0x168, l.requested);
+    put(0x7F9460 + 0x140, l.requested != 0xFFFFFFFF ? l.course : 0x3C);
+    put(0x7F9460 + 0x16C, 0x5A5A);
     put(0x7F9460 + 0x170, l.depth);
     put(kFileState, l.state);
     put(0x7F9460 + 0x68, l.enabled);
@@ -482,7 +490,8 @@ inline void lay_list(const Load& l, platform::GuestHeap& heap, const std::functi
 inline std::vector<u32> manager_reads(const std::function<u32(u32)>& word) {
     std::vector<u32> out{word(kFileBlock), word(kFileState), word(kFileBytes), word(0x7F9460 + 0x13C),
                          word(0x7F9460 + 0x140), word(0x7F9460 + 0x170), word(0x7F9460 + 0x168),
-                         word(kActiveCategory), word(kPopAfterLoad), word(kRequestCount), word(kPrepareFlag)};
+                         word(kActiveCategory), word(kPopAfterLoad), word(kRequestCount), word(kPrepareFlag),
+                         word(0x7F9460 + 0x16C)};
     for (u32 i = 0; i < 15; ++i) out.push_back(word(0x7F9460 + 0x100 + 4 * i));
     if (const u32 list = word(kRequestList); list != 0) {
         for (const u32 o : {0x08u, 0x0Cu, 0x10u, 0x14u}) out.push_back(word(list + o));
@@ -546,6 +555,10 @@ inline NativeRun native_load(const Load& l) {
     pack.descriptors.entries[0] = {kToken, pack.descriptors.images[0].data(), 152};
     pack.descriptors.descriptor_count = 1;
     context->game_mode.course_pack = &pack;
+    if (l.requested != 0xFFFFFFFF) {
+        course.word_a = l.requested;
+        course.word_b = l.level;
+    }
     platform::GuestHeap& heap = platform::traffic_module::ensure_request_heap(t);
     // The manager's pop-after-load word is the course state's mode word
     // (0x7F95A8), which the context keeps and maps over the manager's copy.
@@ -589,6 +602,7 @@ inline NativeRun native_load(const Load& l) {
 // loader, the category lookups and operator new.
 inline constexpr u32 kManagerSpan = 0x5820, kNamePageAt = 0x64E000, kNamePageSpan = 0x1100, kFormatPage = 0x5A4300;
 struct Guest {
+    Load load{};
     NativeRun native;
     std::string path;
     platform::GuestHeap* heap = nullptr;
@@ -657,6 +671,10 @@ inline void stand_ins(TranslatedFixture& f) {
     for (u32 kind = 5; kind <= 24; ++kind) cases[0x5054F3 + kind - kCases] = case_byte(kind);
     f.image(kCases, cases);
     f.stand_in(kCurrentStage, 0, [](TranslatedFixture&, const PcRaceCall&) { return 15u; });
+    f.stand_in(kLevelOf, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+        if (c.args[0] != guest().load.requested) throw std::runtime_error("the level of a stage not laid");
+        return guest().load.level;
+    });
     f.stand_in(kPushB, 0);
     f.stand_in(kPopB, 0);
     f.stand_in(kSprintf, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
@@ -705,6 +723,7 @@ inline void lay_guest(TranslatedFixture& f, const Load& l) {
     guest().heap->restore_books(guest().empty);
     lay_list(l, *guest().heap, put);
     guest().path.clear();
+    guest().load = l;
 }
 inline std::vector<u32> guest_reads(TranslatedFixture& f) {
     std::vector<u32> out = manager_reads([&](u32 a) { return f.memory.find(a, 4) != nullptr ? f.memory.u32(a) : 0xFFFFFFFFu; });

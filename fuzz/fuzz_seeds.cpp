@@ -657,7 +657,7 @@ void twins_modules_requests_seeds(const std::string& folder) {
     // scripts, 7 without, 9 of too long a name, 70 outside the names; 11 to
     // 16 at 5 to 10: a relocation past the file, categories out of order, a
     // count past the block, a kind record unrelocated, four bytes, the first
-    // script with the input's edits), word 1 the script file's state (1
+    // script with the input's edits; 66 at 11, the first past the names), word 1 the script file's state (1
     // asked for, 3 loaded), word 2 the load depth plus one, word 3 the stage
     // key, word 4 the category enabled bit, the active category before
     // (bits 4 to 7) and the enabled one (from bit 8: EASY, HARD, a name no
@@ -696,7 +696,9 @@ void twins_modules_requests_seeds(const std::string& folder) {
                            {"edited_kind", 10, 1, 0, 0x001, 0, 1, 0, {0, 0x14, 0x02, 7}},
                            {"requested_stage", 0, 1, 0, 0x101, 0, 1, 0x931},
                            {"requested_no_file", 2, 1, 3, 0x001, 0, 2, 0x0F1},
-                           {"requested_no_name", 4, 1, 0, 0x001, 0, 1, 0x101}};
+                           {"requested_no_name", 4, 1, 0, 0x001, 0, 1, 0x101},
+                           {"past_the_names", 11, 1, 0, 0x001, 0, 1},
+                           {"requested_past_the_names", 11, 1, 0, 0x001, 0, 1, 0x501}};
     for (const Load& l : kLoads) {
         std::vector<std::uint8_t> bytes(33, 0);
         bytes[0] = 48;

@@ -323,6 +323,9 @@ struct CategoryName {
     const char* text;
 };
 inline constexpr CategoryName kCategoryTexts[] = {{0x64F0E0, "EASY"}, {0x64F0F0, "HARD"}, {0x64F0B0, "NONE"}};
+// The course data names' first entry, where a 67th script name would lie.
+inline constexpr CategoryName kCourseDataName{0x64E600, "Request_Course_VLR"};
+inline constexpr u32 kCourseDataNames = 0x64F040;
 inline u8 case_byte(u32 kind) {  // kinds 5 to 24, from 0x5054F3 + kind
     static constexpr u8 kCasesOf[] = {1, 3, 5, 6};
     return kCasesOf[kind % 4];
@@ -332,7 +335,8 @@ inline u8 case_byte(u32 kind) {  // kinds 5 to 24, from 0x5054F3 + kind
 // but no file, 9 a name of 63 characters, one past what the path holds;
 // 11 to 15 damaged scripts (a relocation past the file, categories out of
 // hash order, a count past the block, a kind record left unrelocated, a
-// file of four bytes); 16 the first script with the input's byte edits.
+// file of four bytes); 16 the first script with the input's byte edits;
+// 66, one past the names, where the course data names begin.
 struct Name {
     u32 course;
     std::string text;
@@ -437,7 +441,7 @@ inline void write_edited(const u8* edits, std::size_t count) {
 }
 
 // Words 0 to 7: the course (3, 65, 7, 9, 70 outside the names, then 11 to
-// 16), the script file's state (0 to 4), the load depth (-1 to 14), the
+// 16 and 66, the first past the names), the script file's state (0 to 4), the load depth (-1 to 14), the
 // stage key, the category enabled bit with the active category before (bits
 // 4 to 7) and the enabled one (from bit 8), the pop-after-load word, the
 // request list (none, empty, one earlier item; bit 8 its owns flag), and a
@@ -449,8 +453,8 @@ struct Load {
     u32 course, state, depth, stage_key, enabled, category, active, pop, list, owns, requested, level;
 };
 inline Load load_of(const u32 (&w)[8]) {
-    static const u32 kCourses[] = {3, 65, 7, 9, 70, 11, 12, 13, 14, 15, 16};
-    return {kCourses[w[0] % 11], w[1] % 5, static_cast<u32>(static_cast<std::int32_t>(w[2] % 16) - 1), w[3],
+    static const u32 kCourses[] = {3, 65, 7, 9, 70, 11, 12, 13, 14, 15, 16, 66};
+    return {kCourses[w[0] % 12], w[1] % 5, static_cast<u32>(static_cast<std::int32_t>(w[2] % 16) - 1), w[3],
             w[4] & 1, (w[4] >> 8) % 5, (w[4] >> 4 & 15) % 5, w[5] & 1, (w[6] & 0xFF) % 3, w[6] >> 8 & 1,
             (w[7] & 1) != 0 ? 0x20 + (w[7] >> 4 & 15) : 0xFFFFFFFF, w[7] >> 8 & 0xFF};
 }
@@ -532,6 +536,8 @@ inline NativeRun native_load(const Load& l) {
                           static_cast<u32>(std::strlen(kCategoryTexts[i].text) + 1));
                 image.put32(kCategoryNames + 4 * i, kCategoryTexts[i].at);
             }
+            image.put(kCourseDataName.at, kCourseDataName.text, static_cast<u32>(std::strlen(kCourseDataName.text) + 1));
+            image.put32(kCourseDataNames, kCourseDataName.at);
             for (u32 kind = 5; kind <= 24; ++kind) image.put8(0x5054F3 + kind, case_byte(kind));
             identity = test_support::synthetic_identity(image.bytes);
         }
@@ -550,10 +556,16 @@ inline NativeRun native_load(const Load& l) {
     driving::PcCourseRuntimeState44d720& course = context->game_mode.course;
     driving::Bytes::store32(course.second_copy + 4, l.stage_key);
     driving::Bytes::store32(course.second_copy + 20, kToken);
-    pack.descriptors.images[0] = {};
-    driving::Bytes::store32(pack.descriptors.images[0].data(), l.course);
-    pack.descriptors.entries[0] = {kToken, pack.descriptors.images[0].data(), 152};
-    pack.descriptors.descriptor_count = 1;
+    // The stage's descriptor after one of its token too short to hold a
+    // course and one of another token, each naming another course.
+    const u32 other = l.course == 3 ? 65 : 3;
+    const std::pair<u32, std::uint64_t> laid[] = {{kToken, 3}, {kToken + 1, 152}, {kToken, 152}};
+    for (u32 i = 0; i < 3; ++i) {
+        pack.descriptors.images[i] = {};
+        driving::Bytes::store32(pack.descriptors.images[i].data(), i == 2 ? l.course : other);
+        pack.descriptors.entries[i] = {laid[i].first, pack.descriptors.images[i].data(), laid[i].second};
+    }
+    pack.descriptors.descriptor_count = 3;
     context->game_mode.course_pack = &pack;
     if (l.requested != 0xFFFFFFFF) {
         course.word_a = l.requested;
@@ -713,6 +725,9 @@ inline void lay_guest(TranslatedFixture& f, const Load& l) {
         for (std::size_t j = 0; j <= std::strlen(text); ++j) f.memory.put8(kCategoryTexts[i].at + static_cast<u32>(j), static_cast<u8>(text[j]));
         f.memory.put32(kCategoryNames + 4 * i, kCategoryTexts[i].at);
     }
+    for (std::size_t j = 0; j <= std::strlen(kCourseDataName.text); ++j)
+        f.memory.put8(kCourseDataName.at + static_cast<u32>(j), static_cast<u8>(kCourseDataName.text[j]));
+    f.memory.put32(kCourseDataNames, kCourseDataName.at);
     const std::string format = "\\Scripts\\bin\\%s.bin";
     for (std::size_t i = 0; i <= format.size(); ++i) f.memory.put8(kFormat + static_cast<u32>(i), i < format.size() ? static_cast<u8>(format[i]) : 0);
     f.memory.put32(kStageKey, l.stage_key);

@@ -654,23 +654,58 @@ void twins_modules_requests_seeds(const std::string& folder) {
                   bytes, false);
         }
     // The stage script load (pair 48): word 0 the course (3 and 65 with
-    // scripts, 7 without, 9 of too long a name, 70 outside the names), word
-    // 1 the script file's state (1 asked for, 3 loaded), word 2 the load
-    // depth plus one, word 3 the stage key, word 4 the category enabled bit
-    // and index, word 5 the pop after the load.
+    // scripts, 7 without, 9 of too long a name, 70 outside the names; 11 to
+    // 16 at 5 to 10: a relocation past the file, categories out of order, a
+    // count past the block, a kind record unrelocated, four bytes, the first
+    // script with the input's edits; 66 at 11, the first past the names), word 1 the script file's state (1
+    // asked for, 3 loaded), word 2 the load depth plus one, word 3 the stage
+    // key, word 4 the category enabled bit, the active category before
+    // (bits 4 to 7) and the enabled one (from bit 8: EASY, HARD, a name no
+    // script holds, none), word 5 the pop after the load, word 6 the request
+    // list (none, empty, with an earlier item; bit 8 owning), word 7 a
+    // requested stage (bit 0, its token from bit 4, its level from bit 8).
     struct Load {
         const char* name;
-        std::uint32_t course, state, depth, enabled, pop;
+        std::uint32_t course, state, depth, enabled, pop, list, requested = 0;
+        std::vector<std::uint8_t> edits = {};
     };
-    const Load kLoads[] = {{"stage3", 0, 1, 0, 0x301, 0}, {"last", 1, 1, 5, 0x301, 1}, {"no_file", 2, 1, 0, 0, 0},
-                           {"long_name", 3, 1, 0, 0, 0},  {"no_name", 4, 1, 0, 0, 0},   {"loaded", 0, 3, 0, 0, 0},
-                           {"not_asked", 1, 0, 0, 0, 0},  {"history_full", 0, 1, 15, 0, 0}, {"last_entry", 1, 1, 14, 0x301, 1}};
+    const Load kLoads[] = {{"stage3", 0, 1, 0, 0x301, 0, 0},
+                           {"last", 1, 1, 5, 0x301, 1, 0},
+                           {"no_file", 2, 1, 0, 0, 0, 0},
+                           {"long_name", 3, 1, 0, 0, 0, 0},
+                           {"no_name", 4, 1, 0, 0, 0, 0},
+                           {"loaded", 0, 3, 0, 0, 0, 0},
+                           {"not_asked", 1, 0, 0, 0, 0, 0},
+                           {"history_full", 0, 1, 15, 0, 0, 0},
+                           {"last_entry", 1, 1, 14, 0x301, 1, 0},
+                           {"listed_enabled", 0, 1, 0, 0x001, 0, 1},
+                           {"listed_kept_category", 0, 1, 2, 0x010, 0, 1},
+                           {"listed_after_an_item", 1, 1, 0, 0x101, 0, 0x102},
+                           {"listed_popped_last_entry", 1, 1, 14, 0x101, 1, 2},
+                           {"listed_category_missing", 0, 1, 0, 0x201, 0, 1},
+                           {"listed_category_unnamed", 0, 1, 0, 0x301, 0, 1},
+                           {"listed_no_file", 2, 1, 0, 0x001, 0, 1},
+                           {"listed_loaded", 0, 3, 0, 0x001, 0, 2},
+                           {"damaged_relocation", 5, 1, 0, 0x001, 0, 1},
+                           {"damaged_order", 6, 1, 0, 0x001, 0, 1},
+                           {"damaged_count", 7, 1, 0, 0x001, 0, 1},
+                           {"damaged_kind", 8, 1, 0, 0x001, 0, 1},
+                           {"damaged_short", 9, 1, 0, 0x001, 0, 1},
+                           // The relocation count cleared; the first kind record's kind 7.
+                           {"edited_relocations", 10, 1, 0, 0x001, 0, 1, 0, {0, 4, 0, 0}},
+                           {"edited_kind", 10, 1, 0, 0x001, 0, 1, 0, {0, 0x14, 0x02, 7}},
+                           {"requested_stage", 0, 1, 0, 0x101, 0, 1, 0x931},
+                           {"requested_no_file", 2, 1, 3, 0x001, 0, 2, 0x0F1},
+                           {"requested_no_name", 4, 1, 0, 0x001, 0, 1, 0x101},
+                           {"past_the_names", 11, 1, 0, 0x001, 0, 1},
+                           {"requested_past_the_names", 11, 1, 0, 0x001, 0, 1, 0x501}};
     for (const Load& l : kLoads) {
         std::vector<std::uint8_t> bytes(33, 0);
         bytes[0] = 48;
-        const std::uint32_t words[] = {l.course, l.state, l.depth, 0x15, l.enabled, l.pop};
-        for (std::size_t i = 0; i < 6; ++i)
+        const std::uint32_t words[] = {l.course, l.state, l.depth, 0x15, l.enabled, l.pop, l.list, l.requested};
+        for (std::size_t i = 0; i < 8; ++i)
             for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+        bytes.insert(bytes.end(), l.edits.begin(), l.edits.end());
         write(folder, "twins_modules_fuzz", std::string("stage_script_") + l.name, bytes, false);
     }
 }

@@ -2080,8 +2080,8 @@ const Pair kPairs[] = {
          return o;
      }},
     // The stage script load (twins_modules_requests.h): the native runs
-    // first, in the lay, so that the translation's file loader can put the
-    // script at the block the native's heap gave it.
+    // first, in the lay, over the same installation (the edited script
+    // written before either reads it).
     {0x46C240,
      []() -> Rig& {
          static Rig* rig = [] {
@@ -2090,7 +2090,6 @@ const Pair kPairs[] = {
              r->own_block(mrq::script::kStageWords, mrq::script::kStageBytes);
              r->own_block(mrq::script::kNamePageAt, mrq::script::kNamePageSpan);
              r->own_block(mrq::script::kFormatPage, 0x40);
-             r->own_block(mrq::script::kHeap, mrq::script::kHeapBytes);
              mrq::script::stand_ins(r->f);
              return r;
          }();
@@ -2098,12 +2097,15 @@ const Pair kPairs[] = {
      },
      [](Rig& r, const Input& in) {
          const mrq::script::Load l = mrq::script::load_of(in.words);
+         if (l.course == 16) mrq::script::write_edited(in.edits, in.edit_count);
          mrq::script::guest().native = mrq::script::native_load(l);
          mrq::script::lay_guest(r.f, l);
      },
      [](Rig& r, const Input&) {
          Outcome o = translated_run(r, 0x46C240, 0, {}, 0, {}, false);
-         o.calls.clear();  // the stages, the format and the loader are read through the manager's words
+         // The native's router counts its calls, without their words: the
+         // calls both make are compared as counts among the reads.
+         o.calls.clear();
          o.reads = mrq::script::guest_reads(r.f);
          return o;
      },

@@ -25,7 +25,9 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/guest_heap.h"
 #include "bridge/guest_string.h"
+#include "bridge/translated_crt.h"
 #include "install/category_files.h"
 #include "install/exe_packs.h"
 #include "runtime/course_data.h"
@@ -33,6 +35,8 @@
 #include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
 #include "race/race_traffic.h"
+#include "traffic/request_files.h"
+#include "traffic/traffic_frame.h"
 #include "support/synthetic_image.h"
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
@@ -281,74 +285,229 @@ inline std::vector<u32> guest_reads(TranslatedFixture& f) {
 // state's second copy (its stage key and descriptor token) and the
 // attached pack's descriptor; the translation runs over the guest manager,
 // the current stage answered as none (15) and the default stage record's
-// words laid from the same second copy. The script names lie in the image,
-// the scripts in the installation; the native loads a script into its
-// request heap, the translation's file loader puts the same bytes at the
-// same block. The manager's request list is empty, so the script step
-// both run lists nothing. A caller reads the answer, the manager's load
-// words and the loaded path.
+// words laid from the same second copy. The script names and the category
+// names lie in the image, the scripts in the installation. Both load a
+// script into a heap of the same base and size that already holds the
+// manager's request list (absent, empty, or with an earlier item), so the
+// script step lists the active category's request records on both sides:
+// the native through its router (the file loader, the category lookups
+// over the loaded file and operator new on its request heap), the
+// translation through stand-ins that answer as those routines do over the
+// guest heap. A caller reads the answer, the manager's load words, the
+// list and its nodes, the course's request record, the loaded script's
+// words (its records' cleared areas, bands and kind records' rates), the
+// loaded path, and how often each routine both call was called. The
+// current stage and the path format the native works out itself; the
+// allocation state's push and pop it leaves out (its heap is the request
+// heap whatever the state).
 namespace script {
 inline constexpr u32 kScriptNames = 0x64EF38, kNameBytes = 0x64E100, kFormat = 0x5A4310;
 inline constexpr u32 kFileState = 0x7F9508, kFileBlock = 0x7F9504, kFileBytes = 0x7F950C;
 inline constexpr u32 kStageKey = 0x7D2DE4, kDefaultDescriptor = 0x7D2DF4, kStageWords = 0x7D2D00, kStageBytes = 0x600;
 inline constexpr u32 kCourseWord = 0x7D2E80;  // the default descriptor's first word, where 0x7D2DF4 points
-inline constexpr u32 kHeap = 0xD000000, kHeapBytes = 0x2000, kPath = 0xD7FFF00;
+inline constexpr u32 kHeap = 0xD000000, kHeapBytes = 0x800000 - 0x100, kPath = 0xD7FFF00;
 inline constexpr u32 kToken = 0x7777, kPopAfterLoad = 0x7F9460 + 0x148;
 inline constexpr u32 kCurrentStage = 0x44C830, kLoadFile = 0x4F12A0, kSprintf = 0x5802DD, kPushB = 0x440D50,
-                     kPopB = 0x440D70;
-// Courses 3 and 65 have scripts of their own sizes, 7 a name but no file,
-// 9 a name of 63 characters, one past what the path holds.
+                     kPopB = 0x440D70, kRecords = 0x4F1A90, kCount = 0x4F1BA0, kNew = 0x5802CF,
+                     kLevelOf = 0x44C940;
+// The routines both twins call, counted on both sides.
+inline constexpr u32 kBothCall[] = {kLevelOf, kLoadFile, kRecords, kCount, kNew};
+inline constexpr u32 kRequestList = 0x7F9460 + 0x7C, kRequestCount = 0x7F9460 + 0x84, kPrepareFlag = 0x7F9460 + 0xD8,
+                     kActiveCategory = 0x7F9460 + 0x5810, kCourseRequests = 0x7F9460 + 0x3A14;
+inline constexpr u32 kRequestSize = 116, kKindSize = 0x70, kKindPointer = 0x58;
+// The category name table (four names; the fourth word and the one after
+// the table name none) and the preparation's case bytes in the game's code.
+inline constexpr u32 kPage = 0x64F000, kCategoryNames = 0x64F080, kCases = 0x5054F8, kCasesBytes = 0x100;
+struct CategoryName {
+    u32 at;
+    const char* text;
+};
+inline constexpr CategoryName kCategoryTexts[] = {{0x64F0E0, "EASY"}, {0x64F0F0, "HARD"}, {0x64F0B0, "NONE"}};
+// The course data names' first entry, where a 67th script name would lie.
+inline constexpr CategoryName kCourseDataName{0x64E600, "Request_Course_VLR"};
+inline constexpr u32 kCourseDataNames = 0x64F040;
+inline u8 case_byte(u32 kind) {  // kinds 5 to 24, from 0x5054F3 + kind
+    static constexpr u8 kCasesOf[] = {1, 3, 5, 6};
+    return kCasesOf[kind % 4];
+}
+
+// Courses 3 and 65 have scripts of their own records and kinds, 7 a name
+// but no file, 9 a name of 63 characters, one past what the path holds;
+// 11 to 15 damaged scripts (a relocation past the file, categories out of
+// hash order, a count past the block, a kind record left unrelocated, a
+// file of four bytes); 16 the first script with the input's byte edits;
+// 66, one past the names, where the course data names begin.
 struct Name {
     u32 course;
     std::string text;
 };
 inline const std::vector<Name>& names() {
-    static const std::vector<Name> n = {{3, "STAGE3"}, {65, "LAST"}, {7, "NOFILE"}, {9, std::string(63, 'Z')}};
+    static const std::vector<Name> n = {{3, "STAGE3"},   {65, "LAST"},     {7, "NOFILE"},   {9, std::string(63, 'Z')},
+                                        {11, "BADRELOC"}, {12, "BADORDER"}, {13, "BADCOUNT"}, {14, "BADKIND"},
+                                        {15, "TINY"},     {16, "EDITED"}};
     return n;
 }
-inline const Bytes& script_bytes(u32 course) {
-    static const Bytes three = {0, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD, 0, 0};
-    static const Bytes last = {0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0, 0, 0, 0};
-    static const Bytes none;
-    return course == 3 ? three : course == 65 ? last : none;
+
+// A script: its categories (a name, the kind record of each request, -1
+// for none), the kind records (kind, variant) after the last category's
+// requests, and a damage.
+enum class Damage { none, relocation_past, out_of_order, count_past, kind_unrelocated };
+struct Category {
+    const char* name;
+    std::vector<int> kinds;
+};
+inline Bytes script_file(std::vector<Category> categories, const std::vector<std::pair<u32, u32>>& kinds, Damage damage) {
+    const auto hash = [](const Category& c) { return driving::runtime_category_hash_4f1260(c.name); };
+    std::sort(categories.begin(), categories.end(), [&](const Category& a, const Category& b) {
+        return damage == Damage::out_of_order ? hash(a) > hash(b) : hash(a) < hash(b);
+    });
+    test_support::CategoryFilePlan plan;
+    for (const Category& c : categories) {
+        test_support::CategoryPlan p;
+        p.hash = hash(c);
+        p.count = static_cast<u32>(c.kinds.size()) + (damage == Damage::count_past ? 40 : 0);
+        plan.categories.push_back(p);
+    }
+    std::vector<int> all;
+    for (const Category& c : categories) all.insert(all.end(), c.kinds.begin(), c.kinds.end());
+    // The relocations first: their count places everything after them.
+    for (const int k : all) if (k >= 0) plan.relocations.push_back({0, 0});
+    if (damage == Damage::relocation_past) plan.relocations.push_back({0, 0});
+    if (damage == Damage::kind_unrelocated && !plan.relocations.empty()) plan.relocations.pop_back();
+    const u32 start = static_cast<u32>(test_support::category_records_start(plan));
+    const u32 kinds_at = start + kRequestSize * static_cast<u32>(all.size());
+    Bytes records(kRequestSize * all.size() + kKindSize * kinds.size(), 0);
+    std::size_t relocation = 0, unrelocated = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        u8* r = records.data() + kRequestSize * i;
+        const u32 sections = static_cast<u32>((i + 1) | (i + 0x21) << 16), state = 0x10 + static_cast<u32>(i);
+        std::memcpy(r, &sections, 4);
+        std::memcpy(r + 8, &state, 4);
+        std::memset(r + 0x20, 0xE0 + static_cast<int>(i), 0x38);
+        if (all[i] < 0) continue;
+        const u32 slot = start + kRequestSize * static_cast<u32>(i) + kKindPointer;
+        const u32 target = kinds_at + kKindSize * static_cast<u32>(all[i]);
+        std::memcpy(r + kKindPointer, &target, 4);  // what an unrelocated pointer holds
+        // The damaged script leaves its first listed pointer as the file holds it.
+        if (damage == Damage::kind_unrelocated && unrelocated++ == 0) continue;
+        if (relocation < plan.relocations.size()) plan.relocations[relocation++] = {slot, target};
+    }
+    if (damage == Damage::relocation_past) plan.relocations.back() = {start, static_cast<u32>(start + records.size() + 4)};
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        u8* kr = records.data() + kRequestSize * all.size() + kKindSize * k;
+        const u32 rates = 0xAAAA0000u + static_cast<u32>(k);
+        std::memcpy(kr, &kinds[k].first, 4);
+        std::memcpy(kr + 4, &kinds[k].second, 4);
+        std::memcpy(kr + 0x0C, &rates, 4);
+    }
+    // The records follow the table in file order: all of them in the last
+    // category's bytes, each category's offset its own first record.
+    u32 at = start;
+    for (std::size_t c = 0; c < categories.size(); ++c) {
+        plan.categories[c].offset = at;
+        at += kRequestSize * static_cast<u32>(categories[c].kinds.size());
+    }
+    plan.categories.back().records = records;
+    return test_support::write_category_file(plan);
 }
+inline Bytes stage3(Damage damage = Damage::none) {
+    return script_file({{"EASY", {0, -1, 1}}, {"HARD", {1}}}, {{2, 0}, {16, 3}}, damage);
+}
+inline Bytes last() { return script_file({{"HARD", {0, 1}}}, {{9, 2}, {1, 2}, {22, 0}}, Damage::none); }
+
 inline test_support::OpenedInstall& install() {
     static test_support::OpenedInstall* i = [] {
         auto* made = new test_support::OpenedInstall();
-        made->install.write("Scripts/bin/STAGE3.bin", script_bytes(3));
-        made->install.write("Scripts/bin/LAST.bin", script_bytes(65));
+        made->install.write("Scripts/bin/STAGE3.bin", stage3());
+        made->install.write("Scripts/bin/LAST.bin", last());
+        made->install.write("Scripts/bin/BADRELOC.bin", stage3(Damage::relocation_past));
+        made->install.write("Scripts/bin/BADORDER.bin", stage3(Damage::out_of_order));
+        made->install.write("Scripts/bin/BADCOUNT.bin", stage3(Damage::count_past));
+        made->install.write("Scripts/bin/BADKIND.bin", stage3(Damage::kind_unrelocated));
+        made->install.write("Scripts/bin/TINY.bin", Bytes{1, 0, 0, 0});
         return made;
     }();
     return *i;
 }
+// The edited script: the first one with the input's edits (u16 offset,
+// byte), written before either twin reads it.
+inline void write_edited(const u8* edits, std::size_t count) {
+    Bytes file = stage3();
+    for (std::size_t e = 0; e < count; ++e) {
+        const u8* r = edits + 4 * e;
+        file[(u32{r[1]} | u32{r[2]} << 8) % file.size()] = r[3];
+    }
+    install().install.write("Scripts/bin/EDITED.bin", file);
+}
 
-// Words 0 to 5: the course (3, 65, 7, 9 or 70, outside the names), the
-// script file's state (0 to 4), the load depth (-1 to 14), the stage key,
-// the category enabled word with its index, the pop-after-load word.
+// Words 0 to 7: the course (3, 65, 7, 9, 70 outside the names, then 11 to
+// 16 and 66, the first past the names), the script file's state (0 to 4), the load depth (-1 to 14), the
+// stage key, the category enabled bit with the active category before (bits
+// 4 to 7) and the enabled one (from bit 8), the pop-after-load word, the
+// request list (none, empty, one earlier item; bit 8 its owns flag), and a
+// requested stage (bit 0; its token 0x20 to 0x2F from bit 4, its level
+// from bit 8), whose load keeps the manager's course id, laid as the
+// course. The stage level routine answers the requested stage's level on
+// both sides (the native's from the course state's stage cache).
 struct Load {
-    u32 course, state, depth, stage_key, enabled, category, pop;
+    u32 course, state, depth, stage_key, enabled, category, active, pop, list, owns, requested, level;
 };
 inline Load load_of(const u32 (&w)[8]) {
-    static const u32 kCourses[] = {3, 65, 7, 9, 70};
-    return {kCourses[w[0] % 5], w[1] % 5, static_cast<u32>(static_cast<std::int32_t>(w[2] % 16) - 1), w[3],
-            w[4] & 1, w[4] >> 8, w[5] & 1};
+    static const u32 kCourses[] = {3, 65, 7, 9, 70, 11, 12, 13, 14, 15, 16, 66};
+    return {kCourses[w[0] % 12], w[1] % 5, static_cast<u32>(static_cast<std::int32_t>(w[2] % 16) - 1), w[3],
+            w[4] & 1, (w[4] >> 8) % 5, (w[4] >> 4 & 15) % 5, w[5] & 1, (w[6] & 0xFF) % 3, w[6] >> 8 & 1,
+            (w[7] & 1) != 0 ? 0x20 + (w[7] >> 4 & 15) : 0xFFFFFFFF, w[7] >> 8 & 0xFF};
 }
 inline void lay_manager(const Load& l, const std::function<void(u32, u32)>& put) {
     put(kPopAfterLoad, l.pop);
-    put(0x7F9460 + 0x168, 0xFFFFFFFF);
+    put(0x7F9460 + 0x168, l.requested);
+    put(0x7F9460 + 0x140, l.requested != 0xFFFFFFFF ? l.course : 0x3C);
+    put(0x7F9460 + 0x16C, 0x5A5A);
     put(0x7F9460 + 0x170, l.depth);
     put(kFileState, l.state);
     put(0x7F9460 + 0x68, l.enabled);
     put(0x7F9460 + 0x70, l.category);
+    put(kActiveCategory, l.active);
+    put(kRequestCount, 0x99);
+    if (l.course < 66)
+        for (u32 i = 0; i < 3; ++i) put(kCourseRequests + kRequestSize * l.course + 4 * i, 0x55 + 0x11 * i);
 }
-// The manager's words a caller reads: the file record's block, state and
-// byte count, the stage token, course id, load depth, the history, the
-// requested token and the active category.
+// The list as the restart left it, on a heap (the native's request heap or
+// the guest's), before the load: its block first, then an earlier item's
+// node; the loaded script's block follows them on both.
+inline void lay_list(const Load& l, platform::GuestHeap& heap, const std::function<void(u32, u32)>& put) {
+    if (l.list == 0) return;
+    const u32 list = heap.alloc(28);
+    put(list + 8, l.owns);
+    put(kRequestList, list);
+    if (l.list < 2) return;
+    const u32 node = heap.alloc(12);
+    put(node, 0x0D7E0000);
+    put(node + 8, l.owns);
+    for (const u32 o : {0x0Cu, 0x10u, 0x14u}) put(list + o, node);
+}
+// The words a caller reads: the file record's block, state and byte count,
+// the stage token, course id, load depth, the history, the requested token,
+// the active category, the pop word, the request count and the preparation
+// flag; the list and its nodes; the course's request record; the loaded
+// script's words. A word neither maps reads as 0xFFFFFFFF.
 inline std::vector<u32> manager_reads(const std::function<u32(u32)>& word) {
     std::vector<u32> out{word(kFileBlock), word(kFileState), word(kFileBytes), word(0x7F9460 + 0x13C),
                          word(0x7F9460 + 0x140), word(0x7F9460 + 0x170), word(0x7F9460 + 0x168),
-                         word(0x7F9460 + 0x5810), word(kPopAfterLoad)};
+                         word(kActiveCategory), word(kPopAfterLoad), word(kRequestCount), word(kPrepareFlag),
+                         word(0x7F9460 + 0x16C)};
     for (u32 i = 0; i < 15; ++i) out.push_back(word(0x7F9460 + 0x100 + 4 * i));
+    if (const u32 list = word(kRequestList); list != 0) {
+        for (const u32 o : {0x08u, 0x0Cu, 0x10u, 0x14u}) out.push_back(word(list + o));
+        u32 n = word(list + 0x0C);
+        for (u32 i = 0; n != 0 && n != 0xFFFFFFFF && i < 64; ++i, n = word(n + 4))
+            for (const u32 o : {0u, 4u, 8u}) out.push_back(word(n + o));
+    }
+    if (const u32 course = word(0x7F9460 + 0x140); course < 66)
+        for (u32 i = 0; i < 3; ++i) out.push_back(word(kCourseRequests + kRequestSize * course + 4 * i));
+    const u32 block = word(kFileBlock), bytes = word(kFileBytes);
+    if (block >= kHeap && bytes <= 0x4000)
+        for (u32 i = 0; i + 4 <= bytes; i += 4) out.push_back(word(block + i));
     return out;
 }
 
@@ -372,6 +531,14 @@ inline NativeRun native_load(const Load& l) {
                 image.put32(kScriptNames + 4 * n.course, at);
                 at += 0x50;
             }
+            for (u32 i = 0; i < std::size(kCategoryTexts); ++i) {
+                image.put(kCategoryTexts[i].at, kCategoryTexts[i].text,
+                          static_cast<u32>(std::strlen(kCategoryTexts[i].text) + 1));
+                image.put32(kCategoryNames + 4 * i, kCategoryTexts[i].at);
+            }
+            image.put(kCourseDataName.at, kCourseDataName.text, static_cast<u32>(std::strlen(kCourseDataName.text) + 1));
+            image.put32(kCourseDataNames, kCourseDataName.at);
+            for (u32 kind = 5; kind <= 24; ++kind) image.put8(0x5054F3 + kind, case_byte(kind));
             identity = test_support::synthetic_identity(image.bytes);
         }
     };
@@ -389,17 +556,33 @@ inline NativeRun native_load(const Load& l) {
     driving::PcCourseRuntimeState44d720& course = context->game_mode.course;
     driving::Bytes::store32(course.second_copy + 4, l.stage_key);
     driving::Bytes::store32(course.second_copy + 20, kToken);
-    pack.descriptors.images[0] = {};
-    driving::Bytes::store32(pack.descriptors.images[0].data(), l.course);
-    pack.descriptors.entries[0] = {kToken, pack.descriptors.images[0].data(), 152};
-    pack.descriptors.descriptor_count = 1;
+    // The stage's descriptor after one of its token too short to hold a
+    // course and one of another token, each naming another course.
+    const u32 other = l.course == 3 ? 65 : 3;
+    const std::pair<u32, std::uint64_t> laid[] = {{kToken, 3}, {kToken + 1, 152}, {kToken, 152}};
+    for (u32 i = 0; i < 3; ++i) {
+        pack.descriptors.images[i] = {};
+        driving::Bytes::store32(pack.descriptors.images[i].data(), i == 2 ? l.course : other);
+        pack.descriptors.entries[i] = {laid[i].first, pack.descriptors.images[i].data(), laid[i].second};
+    }
+    pack.descriptors.descriptor_count = 3;
     context->game_mode.course_pack = &pack;
+    if (l.requested != 0xFFFFFFFF) {
+        course.word_a = l.requested;
+        course.word_b = l.level;
+    }
+    platform::GuestHeap& heap = platform::traffic_module::ensure_request_heap(t);
     // The manager's pop-after-load word is the course state's mode word
     // (0x7F95A8), which the context keeps and maps over the manager's copy.
     const auto word_at = [&](u32 a) -> u8* {
-        return a == kPopAfterLoad ? reinterpret_cast<u8*>(&course.mode) : t.request_block.data() + (a - 0x7F9460);
+        if (a == kPopAfterLoad) return reinterpret_cast<u8*>(&course.mode);
+        if (a >= 0x7F9460 && a - 0x7F9460 + 4 <= t.request_block.size()) return t.request_block.data() + (a - 0x7F9460);
+        if (a >= heap.base() && a - heap.base() + 4 <= heap.size()) return heap.data() + (a - heap.base());
+        return nullptr;
     };
-    lay_manager(l, [&](u32 a, u32 v) { driving::Bytes::store32(word_at(a), v); });
+    const auto put = [&](u32 a, u32 v) { driving::Bytes::store32(word_at(a), v); };
+    lay_manager(l, put);
+    lay_list(l, heap, put);
     std::array<u8, 64 * 16> arena{};
     const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(arena.data(), unit, 64);
@@ -413,7 +596,11 @@ inline NativeRun native_load(const Load& l) {
         out.refused = true;
         out.why = e.what();
     }
-    out.reads = manager_reads([&](u32 a) { return driving::Bytes::load32(word_at(a)); });
+    out.reads = manager_reads([&](u32 a) {
+        const u8* p = word_at(a);
+        return p == nullptr ? 0xFFFFFFFFu : driving::Bytes::load32(p);
+    });
+    for (const u32 callee : kBothCall) out.reads.push_back(t.routed.count(callee) != 0 ? t.routed.at(callee) : 0);
     if (!t.request_path.empty()) out.reads.push_back(0x50A7'0000u);
     for (u8 c : t.request_path) {
         if (c == 0) break;
@@ -422,20 +609,84 @@ inline NativeRun native_load(const Load& l) {
     return out;
 }
 
-// The translation's side: the guest blocks, and the stand-ins of the
-// current stage, the path format, the file loader and the allocation
-// state, the loader putting the script where the native's heap put it.
+// The translation's side: the guest blocks and heap, and the stand-ins of
+// the current stage, the path format, the allocation state, the file
+// loader, the category lookups and operator new.
 inline constexpr u32 kManagerSpan = 0x5820, kNamePageAt = 0x64E000, kNamePageSpan = 0x1100, kFormatPage = 0x5A4300;
 struct Guest {
+    Load load{};
     NativeRun native;
     std::string path;
+    platform::GuestHeap* heap = nullptr;
+    platform::GuestHeap::Books empty;
 };
 inline Guest& guest() {
     static Guest g;
     return g;
 }
+// The request file loader as the game's: a record asked for (state 1) gets
+// the file, relocated, in a new block of the heap (the block it held
+// before freed); a file not there keeps it waiting; a relocation table or
+// a relocation outside the file is refused.
+inline u32 load_file(TranslatedFixture& fx, const PcRaceCall& c) {
+    Guest& g = guest();
+    platform::PcRaceMemory& m = fx.memory;
+    g.path = platform::guest_string(m, c.args[0]);
+    const u32 record = c.args[1];
+    if (record == 0 || m.u32(record + 8) != 1) return 0;
+    std::string path = g.path;
+    path.erase(0, std::min(path.find_first_not_of("\\/"), path.size()));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (const u32 old = m.u32(record + 4); old != 0) {
+        g.heap->free(old);
+        m.put32(record + 4, 0);
+    }
+    Bytes bytes;
+    if (!platform::retail_asset_read_relative(install().store, path, bytes, 0x800000) || bytes.size() < 8) {
+        if (c.args[2] != 0) return 0;
+        throw std::runtime_error("the script load does not keep waiting");
+    }
+    const std::uint64_t n = driving::Bytes::load32(bytes.data() + 4);
+    if (8 + 8 * n > bytes.size()) throw std::runtime_error(path + ": relocation outside the file");
+    const u32 p = g.heap->alloc(static_cast<u32>(bytes.size()));
+    if (p == 0) throw std::runtime_error("the script heap is full");
+    if (!platform::request_file_relocate(bytes, p)) {
+        g.heap->free(p);
+        throw std::runtime_error(path + ": relocation outside the file");
+    }
+    std::memcpy(m.at(p, bytes.size(), true), bytes.data(), bytes.size());
+    m.put32(record + 4, p);
+    m.put32(record, static_cast<u32>(p + 8 + 8 * n));
+    m.put32(record + 8, 3);
+    m.put32(record + 12, static_cast<u32>(bytes.size()));
+    return 1;
+}
+// The category lookups over the loaded file record, which the loader left
+// with its data and block.
+inline u32 lookup(TranslatedFixture& fx, const PcRaceCall& c) {
+    const u32 record = c.args[1];
+    if (record == 0 || fx.memory.u32(record) == 0 || fx.memory.u32(record + 4) == 0)
+        throw std::runtime_error("the category lookup has no loaded file");
+    const std::string name = platform::guest_string(fx.memory, c.args[0]);
+    try {
+        return platform::request_category_answer(fx.memory, c.address, record, name.c_str());
+    } catch (const std::out_of_range&) {
+        throw std::runtime_error(name + ": category record offset past the file");
+    }
+}
 inline void stand_ins(TranslatedFixture& f) {
+    Guest& g = guest();
+    g.heap = new platform::GuestHeap(kHeap, kHeapBytes);
+    g.heap->map(f.memory);
+    g.empty = g.heap->books();
+    std::vector<u8> cases(kCasesBytes, 0);
+    for (u32 kind = 5; kind <= 24; ++kind) cases[0x5054F3 + kind - kCases] = case_byte(kind);
+    f.image(kCases, cases);
     f.stand_in(kCurrentStage, 0, [](TranslatedFixture&, const PcRaceCall&) { return 15u; });
+    f.stand_in(kLevelOf, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+        if (c.args[0] != guest().load.requested) throw std::runtime_error("the level of a stage not laid");
+        return guest().load.level;
+    });
     f.stand_in(kPushB, 0);
     f.stand_in(kPopB, 0);
     f.stand_in(kSprintf, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
@@ -453,26 +704,13 @@ inline void stand_ins(TranslatedFixture& f) {
         for (std::size_t i = 0; i <= text.size(); ++i) fx.memory.put8(c.args[0] + static_cast<u32>(i), i < text.size() ? static_cast<u8>(text[i]) : 0);
         return static_cast<u32>(text.size());
     });
-    f.stand_in(kLoadFile, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
-        Guest& g = guest();
-        g.path = platform::guest_string(fx.memory, c.args[0]);
-        u32 course = 0xFFFFFFFF;
-        for (const Name& n : names())
-            if (g.path == "\\Scripts\\bin\\" + n.text + ".bin") course = n.course;
-        const Bytes& bytes = script_bytes(course);
-        // The loader loads only a record asked for (state 1), as the
-        // router's loader does.
-        if (bytes.empty() || fx.memory.u32(c.args[1] + 8) != 1) return 0u;
-        // The block the native's heap gave the same script.
-        const u32 block = g.native.reads[0];
-        if (block < kHeap || block + bytes.size() > kHeap + kHeapBytes)
-            throw std::runtime_error("the native's script block lies outside the laid heap");
-        for (std::size_t i = 0; i < bytes.size(); ++i) fx.memory.put8(block + static_cast<u32>(i), bytes[i]);
-        fx.memory.put32(c.args[1], block + 8);  // the scripts hold no relocations
-        fx.memory.put32(c.args[1] + 4, block);
-        fx.memory.put32(c.args[1] + 8, 3);
-        fx.memory.put32(c.args[1] + 12, static_cast<u32>(bytes.size()));
-        return 1u;
+    f.stand_in(kLoadFile, 0, load_file);
+    f.stand_in(kRecords, 0, lookup);
+    f.stand_in(kCount, 0, lookup);
+    f.stand_in(kNew, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+        u32 r = 0;
+        if (!platform::translated_crt_call(fx.memory, *guest().heap, c, r)) throw std::logic_error("operator new");
+        return r;
     });
 }
 inline void lay_guest(TranslatedFixture& f, const Load& l) {
@@ -482,16 +720,29 @@ inline void lay_guest(TranslatedFixture& f, const Load& l) {
         f.memory.put32(kScriptNames + 4 * n.course, at);
         at += 0x50;
     }
+    for (u32 i = 0; i < std::size(kCategoryTexts); ++i) {
+        const char* text = kCategoryTexts[i].text;
+        for (std::size_t j = 0; j <= std::strlen(text); ++j) f.memory.put8(kCategoryTexts[i].at + static_cast<u32>(j), static_cast<u8>(text[j]));
+        f.memory.put32(kCategoryNames + 4 * i, kCategoryTexts[i].at);
+    }
+    for (std::size_t j = 0; j <= std::strlen(kCourseDataName.text); ++j)
+        f.memory.put8(kCourseDataName.at + static_cast<u32>(j), static_cast<u8>(kCourseDataName.text[j]));
+    f.memory.put32(kCourseDataNames, kCourseDataName.at);
     const std::string format = "\\Scripts\\bin\\%s.bin";
     for (std::size_t i = 0; i <= format.size(); ++i) f.memory.put8(kFormat + static_cast<u32>(i), i < format.size() ? static_cast<u8>(format[i]) : 0);
     f.memory.put32(kStageKey, l.stage_key);
     f.memory.put32(kDefaultDescriptor, kCourseWord);
     f.memory.put32(kCourseWord, l.course);
-    lay_manager(l, [&](u32 a, u32 v) { f.memory.put32(a, v); });
+    const auto put = [&](u32 a, u32 v) { f.memory.put32(a, v); };
+    lay_manager(l, put);
+    guest().heap->restore_books(guest().empty);
+    lay_list(l, *guest().heap, put);
     guest().path.clear();
+    guest().load = l;
 }
 inline std::vector<u32> guest_reads(TranslatedFixture& f) {
-    std::vector<u32> out = manager_reads([&](u32 a) { return f.memory.u32(a); });
+    std::vector<u32> out = manager_reads([&](u32 a) { return f.memory.find(a, 4) != nullptr ? f.memory.u32(a) : 0xFFFFFFFFu; });
+    for (const u32 callee : kBothCall) out.push_back(static_cast<u32>(f.calls_to(callee).size()));
     out.push_back(0x50A7'0000u);
     for (const char c : guest().path) out.push_back(static_cast<u8>(c));
     return out;

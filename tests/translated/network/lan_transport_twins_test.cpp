@@ -376,6 +376,31 @@ void in_race(bool translated) {
     EXPECT_EQ(r.m.u32(entry + 56), 0u);
     EXPECT_EQ(r.m.u32(entry + 60), 88u);
     EXPECT_EQ(r.m.u32(entry + 64), 3u);
+    // A view whose bytes are its own record (its buffer word names it): the
+    // fields are read one after another, so a record's last field reads the
+    // position as the reads before it moved it.
+    auto own_view = [&](u32 held, u32 at) {
+        const u32 v = r.s.heap->alloc(24);
+        std::memset(r.m.at(v, 24, true), 0, 24);
+        r.m.put32(v, v);
+        r.m.put32(v + 4, held);
+        r.m.put32(v + 12, at);
+        return v;
+    };
+    // The finish record from 4: the clock is the held count's low half, the
+    // finish the position after three fields (12), not where it began.
+    const u32 finish = own_view(16, 4);
+    call(0x4F59F0, 0, {finish, a});
+    EXPECT_EQ(r.m.u32(entry + 36), 16u);
+    EXPECT_EQ(r.m.u32(entry + 60), 12u);
+    EXPECT_EQ(r.m.u32(finish + 12), 16u);
+    // The result record from 0: its value's high half is the position after
+    // four fields (10), its low half the +8 word's high half.
+    const u32 result = own_view(24, 0);
+    r.m.put32(result + 8, 0x5555);
+    call(0x4F5970, 0, {result, a});
+    EXPECT_EQ(r.m.u32(entry + 60), 10u << 16);
+    EXPECT_EQ(r.m.u32(result + 12), 14u);
     // A mark is trusted for what its source backs, by a ruling. On the host
     // A's mark naming B is A's own: A marked, relayed to B with A's id (the
     // game would mark B and relay nothing).

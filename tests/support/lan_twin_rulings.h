@@ -484,8 +484,8 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F59F0, kTwinKeptTranslationFaults, lan_twin_rulings_detail::second_word_null,
      "the translation faults on a null sender as the game does, the native row takes nothing"},
     // The sync's value part behind a view no datagram makes: the native row
-    // reads it while two bytes are left, the translation while the position
-    // is below the length as signed numbers, as the game compares them.
+    // reads it while bytes are left, the translation while the position is
+    // below the length as signed numbers, as the game compares them.
     {0x515350, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
      "behind a view whose length or position has its top bit set the native row reads the sync value, the "
      "translation stores -1",

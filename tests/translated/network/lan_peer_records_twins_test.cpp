@@ -318,7 +318,7 @@ void welcome_start_other_sync(bool translated) {
     // The sync's own cases are the table's (lan_peer_records_cases.h).
     // A view whose length word has its top bit set, which no datagram
     // makes: the ruling names it and not the same record held whole; the
-    // native row reads the value while two bytes are left, the translation
+    // native row reads the value while bytes are left, the translation
     // stores -1 as the game's signed test does.
     auto sync_ruled = [&](u32 view) {
         const u32 words[1] = {view};
@@ -332,6 +332,16 @@ void welcome_start_other_sync(bool translated) {
     EXPECT_EQ(call(0x515C30, 0, {15, wide}) & 0xFF, 1u);
     EXPECT_EQ(r.m.u32(s + 164), translated ? 0xFFFFFFFFu : 0x10u);
     EXPECT_EQ(r.m.u32(wide + 12), translated ? 5u : 7u);
+    // A sync holding one byte after its sum: the value is read while bytes
+    // remain, and a value that would run past the record refuses it, on
+    // both sides, with nothing stored.
+    {
+        r.m.put32(s + 164, 0xABCD);
+        const u32 faults = r.s.stats.faults;
+        EXPECT_FALSE(lan_test::invoke(0x515C30, 0, {15, reader(r, cat({{15}, le(9, 4), {0x10}}))}).first);
+        r.s.stats.faults = faults;
+        EXPECT_EQ(r.m.u32(s + 164), 0xABCDu);
+    }
     // Without a session (its dispatcher never calls it so, the native
     // member is asked directly) the record is read and nothing written.
     r.m.put32(platform::lan::kSessionWord, 0);

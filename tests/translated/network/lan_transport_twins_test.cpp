@@ -401,6 +401,27 @@ void in_race(bool translated) {
     call(0x4F5970, 0, {result, a});
     EXPECT_EQ(r.m.u32(entry + 60), 10u << 16);
     EXPECT_EQ(r.m.u32(result + 12), 14u);
+    // A race table whose count runs past eight, which the game never holds,
+    // the sender's entry the ninth: the network set carries no body of the
+    // entry routines, so both twins' records reach the module's own, which
+    // walks eight entries: neither writes the ninth, and no ruling is asked.
+    {
+        const u32 ninth = entry + 108 * 8;
+        for (u32 i = 0; i < 9; ++i) r.m.put32(entry + 108 * i + 4, i == 8 ? 0x0008 : 0x0100 + i);
+        r.m.put32(ninth + 36, 0);
+        r.m.put32(ninth + 60, 0);
+        r.m.put32(0x7DE418, 9);
+        for (const u32 routine : {0x4F59F0u, 0x4F5970u}) {
+            const u32 words[2] = {reader(r, cat({{29}, Bytes(14, 0x07)})), a};
+            EXPECT_EQ(test_support::lan_twin_ruled({routine, 0, words, 2, &r.m}), 0u) << std::hex << routine;
+        }
+        call(0x4F59F0, 0, {reader(r, cat({{29}, {0x00, 0x30}, {0x03, 0x00}, le32(1), le32(88)})), a});
+        call(0x4F5970, 0, {reader(r, cat({{28}, {0x00, 0x20}, {0x01, 0x00}, {0x02, 0x00}, le32(9), le32(77)})), a});
+        EXPECT_EQ(r.m.u32(ninth + 36), 0u);
+        EXPECT_EQ(r.m.u32(ninth + 60), 0u);
+        r.m.put32(0x7DE418, 1);
+        r.m.put32(entry + 4, 0x0008);
+    }
     // A mark is trusted for what its source backs, by a ruling. On the host
     // A's mark naming B is A's own: A marked, relayed to B with A's id (the
     // game would mark B and relay nothing).

@@ -422,14 +422,16 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
         // The game's draw follows the chain to its end, not the row count:
         // the rows past a count that fell short still show, and one the
         // chain lacks is not drawn. The most a list takes still bounds a
-        // chain that loops.
-        store_.walk(list_.u32(cl::kFirst), ci::kNext, cl::kMostRows, rows_);
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const Bytes row = store_.item(rows_[i]);
+        // chain that loops. Each row's link is read once that row is done,
+        // as the game reads it, so a row whose resources lie over a later
+        // row's link changes the chain the draw goes on with.
+        std::int64_t index = 0;
+        for (u32 address = list_.u32(cl::kFirst); address != 0 && index < cl::kMostRows;
+             address = store_.item(address).u32(ci::kNext), ++index) {
+            const Bytes row = store_.item(address);
             const Bytes sprite = row.sub(ci::kSprite, ui_resource::kSize);
             const Bytes marker = row.sub(ci::kMarker, ui_resource::kSize);
             if (!frontend_ui_reset(*ui_, sprite) || !frontend_ui_reset(*ui_, marker)) return false;
-            const auto index = static_cast<std::int64_t>(i);
             if (index < first || index >= first + visible || row.i32(ci::kShown) == 0 || hidden) continue;
             const std::int32_t sprite_entry = row.i32(ci::kEntry);
             const bool chosen = index == selected;
@@ -461,7 +463,7 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
             }
             if (!frontend_list_advance(vertical, spacing, x, y)) return false;
         }
-        if (arrows && static_cast<std::int64_t>(rows_.size()) > first + visible && !hidden)
+        if (arrows && index > first + visible && !hidden)
             images->push_back(frontend_arrow_image(trunc_i32(arrow_x), trunc_i32((y + kHalfHeight) - lift), 2,
                                                    arrow_depth, arrow_colour));
         return true;

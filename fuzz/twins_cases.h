@@ -157,6 +157,26 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
             }
         c.placed.push_back(std::move(record));
     };
+    // The host's entry and the guest's, each naming its player of the
+    // session, heard and stamped at the race clock.
+    auto entries = [&] {
+        std::vector<std::uint8_t> table(888, 0);  // with the words after the entries
+        ts::put(table, 0, 2);
+        const std::uint32_t players[2][2] = {{ts::kHostPlayer, 4}, {ts::kGuestPlayer, 8}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::size_t e = 4 + ts::kEntrySize * i;
+            ts::put(table, e, twin(players[i][0]));
+            ts::put(table, e + 4, players[i][1]);
+            ts::put(table, e + 8, 1);
+            ts::put(table, e + 36, ts::kClockNow);
+            ts::put(table, e + 44, ts::kClockNow);
+            ts::put(table, e + 84, ts::kClockNow);
+        }
+        TwinBytes t = TwinBytes::raw(ts::kEntryTable, table);
+        t.resolved = true;
+        global(std::move(t));
+        global(TwinBytes::words(ts::kRaceClock, {ts::kClockNow}));
+    };
     auto lay = [&](TwinLay how, TwinBytes& record, std::uint32_t& word) {
         const std::uint32_t at = record.at - test_support::kTwinScratch;
         std::vector<std::uint8_t>& b = record.bytes;
@@ -190,28 +210,10 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
             c.placed.push_back(TwinBytes::raw(ts::kCourseKinds, kinds));
             break;
         }
-        case TwinLay::Entries: {
-            // The host's entry and the guest's, each naming its player of
-            // the session, heard and stamped at the race clock.
-            std::vector<std::uint8_t> table(888, 0);  // with the words after the entries
-            ts::put(table, 0, 2);
-            const std::uint32_t players[2][2] = {{ts::kHostPlayer, 4}, {ts::kGuestPlayer, 8}};
-            for (std::size_t i = 0; i < 2; ++i) {
-                const std::size_t e = 4 + ts::kEntrySize * i;
-                ts::put(table, e, twin(players[i][0]));
-                ts::put(table, e + 4, players[i][1]);
-                ts::put(table, e + 8, 1);
-                ts::put(table, e + 36, ts::kClockNow);
-                ts::put(table, e + 44, ts::kClockNow);
-                ts::put(table, e + 84, ts::kClockNow);
-            }
-            TwinBytes t = TwinBytes::raw(ts::kEntryTable, table);
-            t.resolved = true;
-            global(std::move(t));
-            global(TwinBytes::words(ts::kRaceClock, {ts::kClockNow}));
+        case TwinLay::Entries:
+            entries();
             word = ts::kEntryTable;
             break;
-        }
         case TwinLay::Clock: word = ts::kClockNow; break;
         case TwinLay::Waiting: word = twin(own); break;
         }
@@ -222,6 +224,9 @@ inline TwinCase state_case(const TwinShape& shape, const TwinShapeState& state, 
         if (state.self == TwinLay::Player) c.self = twin(own);
         else lay(state.self, c.placed[0], c.self);
     }
+    // A result or finish record goes to its sender's race entry: the table
+    // holds one for each player, so that what the record writes is seen.
+    if (state.routine == 0x4F5970 || state.routine == 0x4F59F0) entries();
     c.placed.push_back(ts::player(ts::kHostPlayer, 4, 3));
     c.placed.push_back(ts::player(ts::kGuestPlayer, 8, 2));
     if (state.self == TwinLay::Waiting) {

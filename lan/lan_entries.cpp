@@ -417,25 +417,24 @@ void N::result_4578d0(u32 clock, u32 section, u32 id, u32 finish) {
     memory.put32(entry + 84, memory.u32(kRaceFrame));
 }
 
+// The result records' fields are taken one after another, each from the
+// reader's position as the one before left it, as the game reads them.
 void N::result_in_4f5970(u32 reader, u32 sender) {
     Reader r(memory, reader);
     r.need(14, "result shorter than its fields");
-    if (sender != 0) {
-        const u32 data = memory.u32(reader) + r.position();
-        result_457790(memory.u16(data), memory.u16(data + 2), memory.u16(data + 4), memory.u16(sender),
-                      memory.u32(data + 10));
-    }
-    r.skip(14);
+    const u32 clock = r.take(2), goal = r.take(2), section = r.take(2);
+    r.skip(4);
+    const u32 value = r.take(4);
+    if (sender != 0) result_457790(clock, goal, section, memory.u16(sender), value);
 }
 
 void N::result_in_4f59f0(u32 reader, u32 sender) {
     Reader r(memory, reader);
     r.need(12, "result shorter than its fields");
-    if (sender != 0) {
-        const u32 data = memory.u32(reader) + r.position();
-        result_4578d0(memory.u16(data), memory.u16(data + 2), memory.u16(sender), memory.u32(data + 8));
-    }
-    r.skip(12);
+    const u32 clock = r.take(2), section = r.take(2);
+    r.skip(4);
+    const u32 finish = r.take(4);
+    if (sender != 0) result_4578d0(clock, section, memory.u16(sender), finish);
 }
 
 void N::finish_send_4f5f00(u32 distance, u32 word, u32 value) {

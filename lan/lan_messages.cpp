@@ -476,7 +476,9 @@ u32 N::sync_in_515350(u32 reader) {
     Reader r(memory, reader);
     const u32 sum = r.take(4);
     const u32 session = memory.u32(kSessionWord);
-    const u32 value = r.left() >= 2 ? r.take(2) : 0xFFFFFFFF;
+    // The value is read while bytes remain: one that would run past the
+    // record refuses it.
+    const u32 value = r.left() != 0 ? r.take(2) : 0xFFFFFFFF;
     // Without a session the record is read and nothing kept.
     if (session == 0) return 0;
     memory.put32(session + 164, value);

@@ -502,6 +502,45 @@ TEST(ChoiceList, ScrollArrows) {
     }
 }
 
+// The draw reads each row's link once that row is done, as the game's draw
+// does. Rows A and C as added; B, a hidden row laid so that its
+// link is the word A's sprite reset clears (the sprite's +40), leads on to
+// C. A's reset ends the chain at B: C's sprite is not reset (its +40 keeps
+// the mark laid there), and two rows, both in the window of two, leave no
+// row below it for the down arrow. With B's link elsewhere, C is reached.
+TEST(ChoiceList, ARowsResetOverALaterLinkEndsTheChainThere) {
+    constexpr u32 kMark = 0x1234, kDropped = velora::driving::ui_record::kDropped;
+    for (const bool over : {true, false}) {
+        Rig r;
+        ASSERT_TRUE(r.init(true, -1, -1, true, 2));
+        r.rows(4);
+        PcRaceMemory& m = r.list->store().memory();
+        const Bytes l = r.view();
+        // The chain starts at the second row added (A), then B, then the
+        // fourth (C); B lies before A, over the first row's bytes, or is the
+        // third row.
+        const u32 r0 = l.u32(cl::kFirst), a = m.u32(r0 + ci::kNext), r2 = m.u32(a + ci::kNext),
+                  c = m.u32(r2 + ci::kNext);
+        l.put32(cl::kFirst, a);
+        const u32 b = over ? a + ci::kSprite + kDropped - ci::kNext : r2;
+        if (over) {
+            for (u32 o = 0; o < ci::kSprite; ++o) m.put8(b + o, 0);
+            for (const u32 resource : {ci::kSprite, ci::kMarker})
+                ASSERT_TRUE(title_ui_resource_construct_465160(m.bytes(b + resource, ur::kSize).data, ur::kSize));
+        }
+        m.put32(b + ci::kShown, 0);
+        m.put32(a + ci::kNext, b);
+        m.put32(b + ci::kNext, c);
+        m.put32(c + ci::kSprite + kDropped, kMark);
+        r.bytes[cl::kArrows] = 1;
+        std::vector<FrontendListImage> images;
+        ASSERT_TRUE(r.list->display_48dda0(1.0f, r.lines, r.glyphs, images, 0.0f)) << over;
+        EXPECT_EQ(m.u32(b + ci::kNext), over ? 0u : c) << over;
+        EXPECT_EQ(m.u32(c + ci::kSprite + kDropped), over ? kMark : 0u) << over;
+        EXPECT_EQ(images.size(), over ? 0u : 1u) << over;
+    }
+}
+
 TEST(ChoiceList, NinetySixRowsWithoutScrolling) {
     Rig r;
     ASSERT_TRUE(r.init(true, -1, -1, false, 5));

@@ -423,6 +423,63 @@ TEST(LanErrorScreen, Error9LeaveMovesTheWaitWord) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The drop test at an accept takes the lobby state the accept began with:
+// only the error-9 leave, which runs the session's own code, has it read
+// again. The owner's queries are reads; here the first of them (0x4412F0)
+// moves W behind the screen's back, so a body that read W again after them
+// would settle the drop by the moved word. The newest screen is 44, so the
+// drop test applies whenever W is not 31 and a drop is asked.
+TEST(LanErrorScreen, TheDropTestTakesTheStateTheAcceptBeganWith) {
+    struct Moves {
+        velora::platform::PcRaceMemory* m;
+        u32 to;
+        lan::CallWatch watch;
+    };
+    struct Case {
+        const char* what;
+        u32 w, moved_to, error;
+        u32 w_after, state;
+        u8 confirmed;
+        u32 session_word;  // 0 once the session was told (its slot 4 with 0)
+    };
+    const Case cases[] = {
+        // 5 at the accept: dropped there, though W reads 31 after the query.
+        {"5 moved to 31", 5, 31, 0, 25, 0xAB, 0, 0xAB},
+        // 31 at the accept: no drop at the test; error 9 leaves the session,
+        // then W as it now reads (5) takes the drop.
+        {"31 moved to 5, error 9", 31, 5, 9, 25, 0xAB, 0, 0},
+        // 31 left alone: the owner's newest screen is the next one.
+        {"31 kept", 31, 31, 0, 31, 44, 1, 0},
+    };
+    for (const Case& c : cases) {
+        WaitRig r(0x441DB0);
+        r.open();
+        owner_screens(r.m, {3, 44});
+        const u32 s = r.session_with(0, 0);
+        r.m.put32(r.screen + 4, 0xAB);
+        r.m.put32(kErrorNumber, c.error);
+        r.m.put32(kW, c.w);
+        r.m.put8(kNotice, 1);
+        r.m.put8(0x7D68D3, 1);
+        Moves moves{&r.m, c.moved_to, {}};
+        moves.watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
+            auto* self = static_cast<Moves*>(user);
+            if (call.address == 0x4412F0) self->m->put32(kW, self->to);
+        };
+        moves.watch.user = &moves;
+        r.s.call_watch = &moves.watch;
+        EXPECT_EQ(r.control(0), 0u) << c.what;
+        r.s.call_watch = nullptr;
+        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.what;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.what;
+        EXPECT_EQ(r.m.u8(r.screen + 52), c.confirmed) << c.what;
+        EXPECT_EQ(r.m.u8(0x7D68D3), c.w_after == 25 ? 0u : 1u) << c.what;
+        EXPECT_EQ(r.m.u32(s + 4), c.session_word) << c.what;
+        r.m.put32(lan::kSessionWord, 0);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // A service shutdown on event pair B: the wait screen asks the owner for
 // the screen beneath whenever the newest is a screen, the owner fetched
 // again for it, and that screen decides only after class 21; a newest of
@@ -575,6 +632,7 @@ TEST(LanWaitScreenTranslated, TheCasesRunTranslated) {
                              "LanErrorScreen.TextBoundedAndByNumber", "LanErrorScreen.DisplayAnswersThePanelsDraw",
                              "LanErrorScreen.FetchesTheOwnerBeforeEachQuery",
                              "LanErrorScreen.Error9LeaveMovesTheWaitWord",
+                             "LanErrorScreen.TheDropTestTakesTheStateTheAcceptBeganWith",
                              "LanWaitScreen.ShutdownAsksTheScreenBeneath"}) {
         const auto r = lan_test::child(name, {wait});
         EXPECT_EQ(r.exit_code, 0) << name << "\n" << r.output;

@@ -403,6 +403,32 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         scrolled.push_back(TwinBytes::words(list, {selected}));
         add("host list drawn with its arrows, scrolled", 0x48DDA0, list, {}, scrolled, 0);
     }
+    // Rows that lie over each other: the chain starts at the second row
+    // (A), whose link names a hidden row B laid before it so that B's link
+    // is the word A's sprite reset clears (its +40); B's link names the
+    // fourth row (C), whose sprite holds a mark in that word. The draw reads
+    // each link once its row is done, so A's reset ends the chain at B and
+    // C keeps its mark; a draw that took the links first would reset C. B
+    // holds a built row's head and resources over the first row's bytes.
+    {
+        constexpr u32 kDropped = velora::driving::ui_record::kDropped;
+        std::vector<u32> rows;
+        for (u32 row = memory_u32(rig, list + vp::choice_list::kFirst); row != 0 && rows.size() < 4;
+             row = memory_u32(rig, row + vp::choice_item::kNext))
+            rows.push_back(row);
+        if (rows.size() == 4) {
+            const u32 a = rows[1], c = rows[3];
+            const u32 b = a + vp::choice_item::kSprite + kDropped - vp::choice_item::kNext;
+            const TwinBytes built = rig.record(choice_row, vp::choice_item::kSize);
+            std::vector<TwinBytes> over = list_bytes;
+            over.push_back(TwinBytes::raw(b, std::vector<std::uint8_t>(built.bytes.begin(), built.bytes.begin() + 336)));
+            over.push_back(TwinBytes::words(list + vp::choice_list::kFirst, {a}));
+            over.push_back(TwinBytes::words(a + vp::choice_item::kNext, {b}));
+            over.push_back(TwinBytes::words(a + vp::choice_item::kSprite + kDropped, {c}));
+            over.push_back(TwinBytes::words(c + vp::choice_item::kSprite + kDropped, {0x1234}));
+            add("host list drawn over rows that lie over each other", 0x48DDA0, list, {}, over, 0);
+        }
+    }
     // A list of sprite rows without markers, set up with a table of more
     // entries than the 64 the native list copies (each word its own): a
     // row naming an entry of the copy, one just past it (64), and one

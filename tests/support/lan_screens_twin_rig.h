@@ -89,8 +89,15 @@ public:
         // The table each kept list object copied at its set-up: the one its
         // record named then.
         for (const auto& [at, list] : lists_)
-            if (s.memory.find(at, platform::choice_list::kSize) != nullptr)
-                copied_[at] = s.memory.u32(at + platform::choice_list::kTable);
+            if (s.memory.find(at, platform::choice_list::kSize) != nullptr) {
+                const u32 table = s.memory.u32(at + platform::choice_list::kTable);
+                copied_[at] = table;
+                // Its entries as far as they are mapped, 64 at most, as the
+                // list copied them.
+                std::vector<u32>& words = copied_words_[at];
+                for (u32 i = 0; table != 0 && i < 64 && s.memory.find(table + 12 * i, 12) != nullptr; ++i)
+                    for (u32 k = 0; k < 3; ++k) words.push_back(s.memory.u32(table + 12 * i + 4 * k));
+            }
         text_used_ = s.text_used;
         input_word_ = context_->frontend.screens.input_word;
         lines_mapped_ = s.memory.find(kLineTable, kLineBytes * kLines) != nullptr;
@@ -456,8 +463,12 @@ private:
             return;
         }
         ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
-        if (const auto found = copied_.find(l.self); found != copied_.end() && s.widgets.lists.count(l.self) != 0)
+        if (const auto found = copied_.find(l.self); found != copied_.end() && s.widgets.lists.count(l.self) != 0) {
             in.copied_table = found->second;
+            const std::vector<u32>& words = copied_words_[l.self];
+            in.copied_words = words.data();
+            in.copied_count = static_cast<u32>(words.size());
+        }
         o.ruled_if_refused = o.ruled_if_translation_refused = 0;
         o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused, &o.ruled_if_translation_refused);
         // The pad and the menus' previous action as the frame found them:
@@ -509,6 +520,7 @@ private:
     std::vector<u32> anew_;
     std::vector<u32> kept_;
     std::map<u32, u32> copied_;
+    std::map<u32, std::vector<u32>> copied_words_;
     std::vector<std::uint8_t> stack_ = std::vector<std::uint8_t>(platform::kGuestStackSize);
     std::deque<std::vector<std::uint8_t>> copies_;
     decltype(platform::lan::State::text_used) text_used_{};

@@ -19,8 +19,11 @@ struct ScreensRulingInput {
     std::uint32_t count = 0;
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
     // For a choice list's draw: the guest sprite table whose entries the
-    // native list object copied at its set-up (0: it copied none).
+    // native list object copied at its set-up (0: it copied none), and the
+    // words of the entries it copied, three an entry.
     std::uint32_t copied_table = 0;
+    const std::uint32_t* copied_words = nullptr;
+    std::uint32_t copied_count = 0;
 };
 
 // What a ruling lets differ: the list images alone (kScreensRuledImages)
@@ -63,22 +66,35 @@ inline bool box_message_measured_otherwise(const ScreensRulingInput& in) {
     return widget_measured_otherwise(in, in.self + 0x70 + 0x4D4);
 }
 // A choice list whose native copy of the sprite table is not the table its
-// record names (the record names another, or the object copied none), and
-// whose draw reads an entry: its markers are on (every shown row's marker),
-// its arrows are on over a table (the selected marker's width), or a
-// chained row shows a sprite (entry other than -1). Over the same table
-// both read the same entries, and everything is compared.
+// record names (the record names another, or the object copied none), or
+// holds other words than that table now does for an entry the draw reads;
+// and whose draw reads an entry: its markers are on (every shown row's
+// marker), its arrows are on over a table (the selected marker's width), or
+// a chained row shows a sprite (entry other than -1). Over the same table
+// with the same words both read the same entries, and everything is
+// compared; an entry past the copy is the next ruling's.
 inline bool tables_differ_for_rows_shown(const ScreensRulingInput& in) {
     if (in.memory == nullptr) return false;
     const platform::PcRaceMemory& m = *in.memory;
     if (m.find(in.self, 1144) == nullptr) return false;
     const std::uint32_t table = m.u32(in.self + 12);
-    if (table == in.copied_table) return false;
-    if (m.u8(in.self + 24) != 0 || (m.u8(in.self + 29) != 0 && table != 0)) return true;
+    const bool same_table = table == in.copied_table;
+    // Whether the draw's reading of `entry` finds other words than the copy.
+    const auto differs = [&](std::uint32_t entry) {
+        if (!same_table) return true;
+        if (entry >= in.copied_count / 3 || m.find(table + 12 * entry, 12) == nullptr) return false;
+        for (std::uint32_t k = 0; k < 3; ++k)
+            if (m.u32(table + 12 * entry + 4 * k) != in.copied_words[3 * entry + k]) return true;
+        return false;
+    };
+    const bool markers = m.u8(in.self + 24) != 0;
+    if (markers && (differs(m.u32(in.self + 16)) || differs(m.u32(in.self + 20)))) return true;
+    if (m.u8(in.self + 29) != 0 && table != 0 && differs(m.u32(in.self + 16))) return true;
     std::uint32_t row = m.u32(in.self + 8);
     for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
         if (m.find(row, 1504) == nullptr) return false;
-        if (m.u32(row + 12) != 0xFFFFFFFFu) return true;
+        const std::uint32_t entry = m.u32(row + 12);
+        if (entry != 0xFFFFFFFFu && differs(entry)) return true;
         row = m.u32(row + 1500);
     }
     return false;

@@ -226,6 +226,32 @@ inline void asked_ids_and_position(const TwinRulingInput& in, void (*emit)(void*
     emit(user, in.args[0] + 12, 4);
     if (in.count > 1) emit(user, in.args[1] + 612, 8);
 }
+// A guest's dispatch of its host's record hands a sync (type 15) on to
+// 0x515350 with its view: that routine's ruling on the view.
+inline TwinRulingInput sync_handed_on(const TwinRulingInput& in) { return {0x515350, in.self, in.args + 1, 1, in.memory}; }
+inline bool sync_view_past_the_sign_bit(const TwinRulingInput& in) {
+    return in.count >= 2 && in.args[0] == 15 && view_past_the_sign_bit(sync_handed_on(in));
+}
+inline void handed_on_sync_value_and_position(const TwinRulingInput& in,
+                                              void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    sync_value_and_position(sync_handed_on(in), emit, user);
+}
+// The host's dispatch of a guest's record hands an acknowledgement (type
+// 8) from a guest that takes part (state neither 0 nor 7) on to 0x516460
+// with its view and sender: that routine's ruling on those two words.
+inline TwinRulingInput acknowledgement_handed_on(const TwinRulingInput& in) {
+    return {0x516460, in.self, in.args + 1, 2, in.memory};
+}
+inline bool acknowledgement_view_past_the_sign_bit(const TwinRulingInput& in) {
+    if (in.count < 3 || in.args[0] != 8 || in.memory == nullptr || in.memory->find(in.args[2] + 8, 4) == nullptr)
+        return false;
+    const std::uint32_t state = in.memory->u32(in.args[2] + 8);
+    return state != 0 && state != 7 && view_past_the_sign_bit(acknowledgement_handed_on(in));
+}
+inline void handed_on_ids_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                       void* user) {
+    asked_ids_and_position(acknowledgement_handed_on(in), emit, user);
+}
 // An acknowledgement whose sender's asked-id words lie over the view's
 // length or read position, which the parse never hands over (a player
 // record is the session's, the view the datagram's): an id stored there
@@ -526,8 +552,8 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F59F0, kTwinKeptTranslationFaults, lan_twin_rulings_detail::second_word_null,
      "the translation faults on a null sender as the game does, the native row takes nothing"},
     // The sync's value part behind a view no datagram makes: the native row
-    // reads it while two bytes are left, the translation while the position
-    // is below the length as signed numbers, as the game compares them.
+    // reads it while bytes are left, the translation while the position is
+    // below the length as signed numbers, as the game compares them.
     {0x515350, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
      "behind a view whose length or position has its top bit set the native row reads the sync value, the "
      "translation stores -1",
@@ -545,6 +571,14 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "behind a view whose length or position has its top bit set the native row reads asked ids past the buffer, "
      "the translation none",
      0, 0, lan_twin_rulings_detail::asked_ids_and_position},
+    {0x515C30, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::sync_view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads the sync value, the "
+     "translation stores -1",
+     0, 0, lan_twin_rulings_detail::handed_on_sync_value_and_position},
+    {0x516C10, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::acknowledgement_view_past_the_sign_bit,
+     "behind a view whose length or position has its top bit set the native row reads asked ids past the buffer, "
+     "the translation none",
+     0, 0, lan_twin_rulings_detail::handed_on_ids_and_position},
     // The race state behind a view the parse never makes: the native row
     // refuses a view not at its record's start; the translation reads the
     // sum first, as the game does, and drops the record whose sum disagrees.

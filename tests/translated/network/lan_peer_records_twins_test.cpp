@@ -284,20 +284,39 @@ void welcome_start_other_sync(bool translated) {
     // The sync's own cases are the table's (lan_peer_records_cases.h).
     // A view whose length word has its top bit set, which no datagram
     // makes: the ruling names it and not the same record held whole; the
-    // native row reads the value while two bytes are left, the translation
+    // native row reads the value while bytes are left, the translation
     // stores -1 as the game's signed test does.
     auto sync_ruled = [&](u32 view) {
         const u32 words[1] = {view};
         return (test_support::lan_twin_ruled({0x515350, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
     };
     const Bytes held = cat({{15}, le(9, 4), {0x10, 0x00}});
+    // The guest's dispatch hands a sync on with the same view: its ruling
+    // names type 15, not another type.
+    auto handed_ruled = [&](u32 type, u32 view) {
+        const u32 words[2] = {type, view};
+        return (test_support::lan_twin_ruled({0x515C30, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
     EXPECT_FALSE(sync_ruled(reader(r, held)));
+    EXPECT_FALSE(handed_ruled(15, reader(r, held)));
     const u32 wide = reader(r, held);
     r.m.put32(wide + 4, 0x80000007u);
     EXPECT_TRUE(sync_ruled(wide));
+    EXPECT_TRUE(handed_ruled(15, wide));
+    EXPECT_FALSE(handed_ruled(14, wide));
     EXPECT_EQ(call(0x515C30, 0, {15, wide}) & 0xFF, 1u);
     EXPECT_EQ(r.m.u32(s + 164), translated ? 0xFFFFFFFFu : 0x10u);
     EXPECT_EQ(r.m.u32(wide + 12), translated ? 5u : 7u);
+    // A sync holding one byte after its sum: the value is read while bytes
+    // remain, and a value that would run past the record refuses it, on
+    // both sides, with nothing stored.
+    {
+        r.m.put32(s + 164, 0xABCD);
+        const u32 faults = r.s.stats.faults;
+        EXPECT_FALSE(lan_test::invoke(0x515C30, 0, {15, reader(r, cat({{15}, le(9, 4), {0x10}}))}).first);
+        r.s.stats.faults = faults;
+        EXPECT_EQ(r.m.u32(s + 164), 0xABCDu);
+    }
     // Without a session (its dispatcher never calls it so, the native
     // member is asked directly) the record is read and nothing written.
     r.m.put32(platform::lan::kSessionWord, 0);
@@ -392,16 +411,37 @@ void where_ack_state(bool translated) {
         const u32 words[2] = {view, g};
         return (test_support::lan_twin_ruled({0x516460, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) != 0;
     };
+    // The host's dispatch of a guest's record hands the acknowledgement on
+    // with the same view: its ruling names type 8 from a guest that takes
+    // part, not another type, nor a guest in state 0.
+    auto handed_ruled = [&](u32 type, u32 view) {
+        const u32 words[4] = {type, view, g, 0};
+        return (test_support::lan_twin_ruled({0x516C10, 0, words, 4, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+    };
     EXPECT_FALSE(ack_ruled(reader(r, acked)));
+    EXPECT_FALSE(handed_ruled(8, reader(r, acked)));
     const u32 wide = reader(r, acked);
     r.m.put32(wide + 4, 0x8000001Fu);
     EXPECT_TRUE(ack_ruled(wide));
+    EXPECT_TRUE(handed_ruled(8, wide));
+    EXPECT_FALSE(handed_ruled(9, wide));
+    {
+        const u32 state = r.m.u32(g + 8);
+        r.m.put32(g + 8, 0);
+        EXPECT_FALSE(handed_ruled(8, wide));
+        r.m.put32(g + 8, state);
+    }
     for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
     if (translated) {
         EXPECT_EQ(call(0x516C10, 0, {8, wide, g, 0}) & 0xFF, 1u);
         for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0u) << u;
     } else {
         // Asked directly: a refused row counts a fault the table checks.
+        // Through the dispatch as on its own.
+        EXPECT_ANY_THROW(r.n.guest_in_516c10(8, wide, g, 0));
+        EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
+        r.m.put32(wide + 12, 1);
+        for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
         EXPECT_ANY_THROW(r.n.acknowledgement_516460(wide, g));
         EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
     }

@@ -193,6 +193,52 @@ void in_race_rulings(bool translated) {
         EXPECT_ANY_THROW(r.n.race_state_in_4f5910(moved, a));
     }
     EXPECT_EQ(r.m.u32(entry + 36), 0u);
+    // A view whose bytes are its own record (its buffer word names it): the
+    // fields are read one after another, so a record's last field reads the
+    // position as the reads before it moved it.
+    auto own_view = [&](u32 held, u32 at) {
+        const u32 v = r.s.heap->alloc(24);
+        std::memset(r.m.at(v, 24, true), 0, 24);
+        r.m.put32(v, v);
+        r.m.put32(v + 4, held);
+        r.m.put32(v + 12, at);
+        return v;
+    };
+    // The finish record from 4: the clock is the held count's low half, the
+    // finish the position after three fields (12), not where it began.
+    const u32 finish = own_view(16, 4);
+    call(0x4F59F0, 0, {finish, a});
+    EXPECT_EQ(r.m.u32(entry + 36), 16u);
+    EXPECT_EQ(r.m.u32(entry + 60), 12u);
+    EXPECT_EQ(r.m.u32(finish + 12), 16u);
+    // The result record from 0: its value's high half is the position after
+    // four fields (10), its low half the +8 word's high half.
+    const u32 result = own_view(24, 0);
+    r.m.put32(result + 8, 0x5555);
+    call(0x4F5970, 0, {result, a});
+    EXPECT_EQ(r.m.u32(entry + 60), 10u << 16);
+    EXPECT_EQ(r.m.u32(result + 12), 14u);
+    // A race table whose count runs past eight, which the game never holds,
+    // the sender's entry the ninth: the network set carries no body of the
+    // entry routines, so both twins' records reach the module's own, which
+    // walks eight entries: neither writes the ninth, and no ruling is asked.
+    {
+        const u32 ninth = entry + 108 * 8;
+        for (u32 i = 0; i < 9; ++i) r.m.put32(entry + 108 * i + 4, i == 8 ? 0x0008 : 0x0100 + i);
+        r.m.put32(ninth + 36, 0);
+        r.m.put32(ninth + 60, 0);
+        r.m.put32(0x7DE418, 9);
+        for (const u32 routine : {0x4F59F0u, 0x4F5970u}) {
+            const u32 words[2] = {reader(r, cat({{29}, Bytes(14, 0x07)})), a};
+            EXPECT_EQ(test_support::lan_twin_ruled({routine, 0, words, 2, &r.m}), 0u) << std::hex << routine;
+        }
+        call(0x4F59F0, 0, {reader(r, cat({{29}, {0x00, 0x30}, {0x03, 0x00}, le32(1), le32(88)})), a});
+        call(0x4F5970, 0, {reader(r, cat({{28}, {0x00, 0x20}, {0x01, 0x00}, {0x02, 0x00}, le32(9), le32(77)})), a});
+        EXPECT_EQ(r.m.u32(ninth + 36), 0u);
+        EXPECT_EQ(r.m.u32(ninth + 60), 0u);
+        r.m.put32(0x7DE418, 1);
+        r.m.put32(entry + 4, 0x0008);
+    }
     // A start sync record of a guest's ask's length heard on a guest, which
     // no guest sends another: the ruling names it, and not the host's
     // answer of 10 bytes, nor the host's awaited answer cut short (both

@@ -447,7 +447,11 @@ u32 F_4dcd60(Ctx<S>& k, u32 self) {
 
     if (k.virtual_call(self, 5, 1u) != 0) return 0;
     k.w8(self + kConfirmed, 1);
-    if (k.r32(kLobbyState) != 2) {
+    // The state the accept began with decides the drop test too: the owner's
+    // queries between are reads. Only the error-9 leave runs code that may
+    // move it, and the state is read again after it.
+    const u32 began = k.r32(kLobbyState);
+    if (began != 2) {
         const auto drop = [&] {
             k.w8(kDropByte, 0);
             k.w32(kLobbyState, 25);
@@ -455,7 +459,7 @@ u32 F_4dcd60(Ctx<S>& k, u32 self) {
         };
         const bool overlay = (owner_call(k, kOverlayOpen) & 0xFF) != 0;
         const bool applies = overlay || owner_call(k, kChildNow) == 44;
-        if (applies && k.r8(kDropByte) != 0 && k.r32(kLobbyState) != 31) {
+        if (applies && k.r8(kDropByte) != 0 && began != 31) {
             drop();
         } else {
             if (k.r32(kErrorCode) == 9) {

@@ -1662,6 +1662,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     lan_seeds(folder);
     twins_seeds(folder);
+    twins_traffic_lan_car_seeds(folder);
     lobby_query_seeds(folder);
     shader_seeds(folder);
     soft_draw_seeds(folder);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -199,6 +200,66 @@ TEST(NetcarFollowTwins, ThePlacedCarStepsTowardItsPrediction) {
             EXPECT_EQ(f(kVel), 0.0f) << which;
             EXPECT_NEAR(f(kVel + 8), dz, 1e-5f) << which;
             EXPECT_NEAR(f(kSpeed), step, 1e-5f) << which;
+        }
+        EXPECT_EQ(translated.car, native.car);
+    }
+}
+
+// The speed limit at the ends of the single range, where the game's own
+// roundings show: the scaling factor of a step cut to a margin below the
+// single range stays on the x87 stack (stored first, half the margin's last
+// unit would round away), and lengths past the single range are compared
+// as the floats they are stored as (infinity less infinity does not limit,
+// so the whole step is taken).
+TEST(NetcarFollowTwins, TheSpeedLimitKeepsTheGameRoundingsAtTheEndsOfTheSingleRange) {
+    struct Case {
+        const char* name;
+        u32 margin;          // the speed margin's bits
+        float blend;         // the along-road blend (the across blend is 1)
+        float x, z;          // the car before its tick
+        float vx, vz;        // its previous velocity
+        float want_x, want_z;  // where it ends, placed
+        float step_x, step_z;  // its new velocity
+    };
+    constexpr float kHuge = 0x1.8p127f;  // the step's parts: their length is past the single range
+    const float tiny = std::bit_cast<float>(u32{3});
+    test_support::ImageStateScope scope;
+    std::string why;
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&why)) << why;
+    const Case cases[] = {
+        // Standing, two units of step wanted (the blend's), cut to the
+        // margin: the factor is half the margin, exact only on the x87.
+        {"cut to a margin below the single range: the margin's bits", 3u, 0.1f, 7.0f, 0.0f, 0.0f, 0.0f, 7.0f, tiny,
+         0.0f, tiny},
+        // The prediction (7, 11) a huge step away on both axes; the previous
+        // speed past the single range too, though less than the step's.
+        {"both lengths past the single range: the whole step", std::bit_cast<u32>(0.125f), 1.0f, 7.0f - kHuge,
+         11.0f - kHuge, kHuge, 0x1.66p127f, 0.0f, 0.0f, kHuge, kHuge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowRig r;
+        const u32 w = r.car();
+        r.lan.memory.put32(0x6280EC, c.margin);
+        r.lan.memory.putf(0x62813C, c.blend);
+        r.lan.memory.putf(0x6280E8, 1.0f);
+        r.lan.putv(w + kPos, c.x, 0.0f, c.z);
+        r.lan.putv(w + kVel, c.vx, 0.0f, c.vz);
+        const auto [translated, native] = r.both();
+        for (const Outcome* o : {&translated, &native}) {
+            const char* which = o == &translated ? "translated" : "native";
+            const auto f = [&](u32 at) {
+                u32 v;
+                std::memcpy(&v, o->car.data() + at, 4);
+                return v;
+            };
+            EXPECT_EQ(o->refused, "") << which;
+            EXPECT_EQ(o->lines, std::vector<u32>{}) << which;
+            EXPECT_EQ(o->car[kFlags] & 1u, 0u) << which;
+            EXPECT_EQ(f(kPos), std::bit_cast<u32>(c.want_x)) << which;
+            EXPECT_EQ(f(kPos + 8), std::bit_cast<u32>(c.want_z)) << which;
+            EXPECT_EQ(f(kVel), std::bit_cast<u32>(c.step_x)) << which;
+            EXPECT_EQ(f(kVel + 8), std::bit_cast<u32>(c.step_z)) << which;
         }
         EXPECT_EQ(translated.car, native.car);
     }

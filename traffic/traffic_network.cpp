@@ -501,15 +501,16 @@ void T::lan_car_control_4a60d0(u32 c) {
             sub_40efa0(VR, V, VN);
             project_40f1f0(DN, D, N);
             sub_40efa0(DR, D, DN);
+            // Each part's limit is formed in plain single precision (the
+            // game's SSE code): a product below the single range rounds once.
             const auto limit = [&](u32 along, u32 part, u32 f1, u32 f2) {
-                const X87 l(len_40f0e0(along).stored());
-                const X87 d(len_40f0e0(part).stored());
+                const float l = len_40f0e0(along).stored();
+                const float d = len_40f0e0(part).stored();
                 unit_40eeb0(part);
-                const float grown = ((d - l) * X87(image_f32(f1)) + l).stored();
-                const float least = (X87(image_f32(f2)) + l).stored();
+                const float grown = (d - l) * image_f32(f1) + l;
+                const float least = image_f32(f2) + l;
                 const float cap = grown > least ? grown : least;
-                const float dd = d.stored();
-                scale_40f050(part, part, cap < dd ? cap : dd);
+                scale_40f050(part, part, cap < d ? cap : d);
             };
             limit(VN, DN, 0x62813C, 0x6280EC);
             limit(VR, DR, 0x6280E8, 0x6281C0);

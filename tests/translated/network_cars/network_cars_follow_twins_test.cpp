@@ -205,44 +205,56 @@ TEST(NetcarFollowTwins, ThePlacedCarStepsTowardItsPrediction) {
     }
 }
 
-// The speed limit at the ends of the single range, where the game's own
-// roundings show: the scaling factor of a step cut to a margin below the
-// single range stays on the x87 stack (stored first, half the margin's last
-// unit would round away), and lengths past the single range are compared
-// as the floats they are stored as (infinity less infinity does not limit,
-// so the whole step is taken).
-TEST(NetcarFollowTwins, TheSpeedLimitKeepsTheGameRoundingsAtTheEndsOfTheSingleRange) {
+// The step at the ends of the single range, where the game's own roundings
+// show. The along-road limit is formed in plain single precision, so a
+// blended length below the single range rounds once; the scaling factor of
+// a step cut to a margin below the single range stays on the x87 stack
+// (stored first, half the margin's last unit would round away); lengths
+// past the single range are compared as the floats they are stored as
+// (infinity less infinity does not limit, so the whole step is taken).
+TEST(NetcarFollowTwins, TheStepKeepsTheGameRoundingsAtTheEndsOfTheSingleRange) {
     struct Case {
         const char* name;
-        u32 margin;          // the speed margin's bits
-        float blend;         // the along-road blend (the across blend is 1)
-        float x, z;          // the car before its tick
-        float vx, vz;        // its previous velocity
-        float want_x, want_z;  // where it ends, placed
-        float step_x, step_z;  // its new velocity
+        u32 margin;            // the speed margin's bits
+        u32 blend;             // the along-road blend's bits (the across blend is 1)
+        float target_z, rate;  // the newest state's z and z rate (its x is 7)
+        float x, z;            // the car before its tick
+        float vx, vz;          // its previous velocity
+        u32 want_x, want_z;    // where it ends, placed
+        u32 step_x, step_z;    // its new velocity
     };
     constexpr float kHuge = 0x1.8p127f;  // the step's parts: their length is past the single range
-    const float tiny = std::bit_cast<float>(u32{3});
+    const u32 k7 = std::bit_cast<u32>(7.0f), kHugeBits = std::bit_cast<u32>(kHuge);
     test_support::ImageStateScope scope;
     std::string why;
     ASSERT_TRUE(test_support::install_default_synthetic_image(&why)) << why;
     const Case cases[] = {
+        // No speed on the road and no margin: the step is the blend's share
+        // of the way, 0x1.965adep0 times a blend below the single range,
+        // whose product rounded to 24 bits first would end one unit higher.
+        {"a blended length below the single range: rounded once", 0u, 0x0045DEE2u, 0x1.965adep0f, 0.0f, 7.0f, 0.0f,
+         0.0f, 0.0f, k7, 0x006EE847u, 0u, 0x006EE847u},
         // Standing, two units of step wanted (the blend's), cut to the
         // margin: the factor is half the margin, exact only on the x87.
-        {"cut to a margin below the single range: the margin's bits", 3u, 0.1f, 7.0f, 0.0f, 0.0f, 0.0f, 7.0f, tiny,
-         0.0f, tiny},
+        {"cut to a margin below the single range: the margin's bits", 3u, std::bit_cast<u32>(0.1f), 11.0f, 1.0f, 7.0f,
+         0.0f, 0.0f, 0.0f, k7, 3u, 0u, 3u},
         // The prediction (7, 11) a huge step away on both axes; the previous
         // speed past the single range too, though less than the step's.
-        {"both lengths past the single range: the whole step", std::bit_cast<u32>(0.125f), 1.0f, 7.0f - kHuge,
-         11.0f - kHuge, kHuge, 0x1.66p127f, 0.0f, 0.0f, kHuge, kHuge},
+        {"both lengths past the single range: the whole step", std::bit_cast<u32>(0.125f), std::bit_cast<u32>(1.0f),
+         11.0f, 1.0f, 7.0f - kHuge, 11.0f - kHuge, kHuge, 0x1.66p127f, 0u, 0u, kHugeBits, kHugeBits},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FollowRig r;
-        const u32 w = r.car();
+        const u32 w = r.car(), state = 0x7EE240 + 2304 * 1 + 36 * 3;
+        // The vector length floor at the game's value.
+        r.lan.memory.put32(0x6282A8, static_cast<u32>(std::bit_cast<std::uint64_t>(0.0001)));
+        r.lan.memory.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(0.0001) >> 32));
         r.lan.memory.put32(0x6280EC, c.margin);
-        r.lan.memory.putf(0x62813C, c.blend);
+        r.lan.memory.put32(0x62813C, c.blend);
         r.lan.memory.putf(0x6280E8, 1.0f);
+        r.lan.memory.putf(state + 8, c.target_z);
+        r.lan.memory.putf(state + 16, c.rate);
         r.lan.putv(w + kPos, c.x, 0.0f, c.z);
         r.lan.putv(w + kVel, c.vx, 0.0f, c.vz);
         const auto [translated, native] = r.both();
@@ -256,10 +268,10 @@ TEST(NetcarFollowTwins, TheSpeedLimitKeepsTheGameRoundingsAtTheEndsOfTheSingleRa
             EXPECT_EQ(o->refused, "") << which;
             EXPECT_EQ(o->lines, std::vector<u32>{}) << which;
             EXPECT_EQ(o->car[kFlags] & 1u, 0u) << which;
-            EXPECT_EQ(f(kPos), std::bit_cast<u32>(c.want_x)) << which;
-            EXPECT_EQ(f(kPos + 8), std::bit_cast<u32>(c.want_z)) << which;
-            EXPECT_EQ(f(kVel), std::bit_cast<u32>(c.step_x)) << which;
-            EXPECT_EQ(f(kVel + 8), std::bit_cast<u32>(c.step_z)) << which;
+            EXPECT_EQ(f(kPos), c.want_x) << which;
+            EXPECT_EQ(f(kPos + 8), c.want_z) << which;
+            EXPECT_EQ(f(kVel), c.step_x) << which;
+            EXPECT_EQ(f(kVel + 8), c.step_z) << which;
         }
         EXPECT_EQ(translated.car, native.car);
     }

@@ -55,12 +55,14 @@ inline constexpr u32 kSeen[] = {0x4A4010, 0x504E70, 0x4A2400, 0x4A2650, 0x4A2910
 // The fields the raw ops reach: the car's place, velocity, speed, flags,
 // model and probe, the state's words and the image constants of the step
 // (not the length floor of the unit vector, which the native body holds as
-// its constant).
+// its constant), then the car's angles and the two vectors whose previous
+// values the tick keeps.
 inline constexpr u32 kFields[] = {
     kCar + 20,     kCar + 24,     kCar + 28,     kCar + 32,     kCar + 36,     kCar + 40,     kCar + 452,
     kCar + 8,      kCar + 16,     kCar + 92,     kCar + 96,     kCar + 100,    kState,        kState + 4,
     kState + 8,    kState + 12,   kState + 16,   kState + 20,   kState + 24,   kState + 28,   kState + 32,
-    0x7F1938,      0x62813C,      0x6280EC,      0x6280E8,      0x6281C0,
+    0x7F1938,      0x62813C,      0x6280EC,      0x6280E8,      0x6281C0,      kCar + 44,     kCar + 48,
+    kCar + 728,    kCar + 736,    kCar + 744,
 };
 
 // The car's placement runs the bulk set's routines, whose code data comes
@@ -105,6 +107,12 @@ struct TickRig {
             return static_cast<u32>(velora::driving::pc_get_cs_road_info_by_cs_len(
                 lan.memory.bytes(c.args[0], 100), lan.memory.bytes(c.args[1], 16), static_cast<int>(c.args[2]), road));
         };
+        // The angles and the two vectors the tick keeps as the previous
+        // tick's, each unlike the kept copies it overwrites.
+        lan.memory.put16(kCar + 44, 0x0123);
+        lan.memory.put16(kCar + 46, 0x4567);
+        lan.memory.put16(kCar + 48, 0x89AB);
+        for (u32 i = 0; i < 24; i += 4) lan.memory.putf(kCar + 728 + i, 1.5f + static_cast<float>(i));
         // The step's margins and the length floor (a double) at the game's
         // kind of values.
         lan.memory.putf(0x62813C, 0.1f);

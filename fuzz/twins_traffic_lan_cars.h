@@ -113,6 +113,9 @@ struct TickRig {
         lan.memory.put16(kCar + 46, 0x4567);
         lan.memory.put16(kCar + 48, 0x89AB);
         for (u32 i = 0; i < 24; i += 4) lan.memory.putf(kCar + 728 + i, 1.5f + static_cast<float>(i));
+        // Models 0 to 7 turn their wheels (a wheel-spin divisor each; the
+        // others, 0, give a spin out of range, which turns nothing).
+        for (u32 i = 0; i < 8; ++i) lan.memory.putf(0x650508 + 68 * i, 0.5f + 0.25f * static_cast<float>(i));
         // The step's margins and the length floor (a double) at the game's
         // kind of values.
         lan.memory.putf(0x62813C, 0.1f);

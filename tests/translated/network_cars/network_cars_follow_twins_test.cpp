@@ -22,6 +22,7 @@
 #include "support/traffic_lan.h"
 #include "traffic/traffic_wrappers.h"
 #include "translated/network_cars/network_cars_set.h"
+#include "vehicle/road_info.h"
 
 namespace velora::test {
 namespace {
@@ -31,6 +32,7 @@ using u32 = std::uint32_t;
 
 constexpr u32 kPrintf = 0x580F92, kUnplacedLine = 0x5A9218;
 constexpr u32 kPos = 20, kVel = 32, kFlags = 8, kSpeed = 452;
+constexpr u32 kProgress = 0x7DE480 + 108 * 1;  // the LAN car's entry's +100
 
 // What one body left: the car work, the printf lines it gave, and its
 // refusal text (empty when it ran through).
@@ -38,6 +40,7 @@ struct Outcome {
     std::vector<std::uint8_t> car;
     std::vector<u32> lines;
     std::string refused;
+    float progress = 0.0f;  // the car's entry's route progress
 };
 
 struct FollowRig {
@@ -79,6 +82,7 @@ struct FollowRig {
         const driving::Bytes b = lan.memory.bytes(car(), LanCars::kWorkBytes);
         o.car.assign(b.data, b.data + LanCars::kWorkBytes);
         o.lines = lines(mark);
+        o.progress = lan.memory.f32(kProgress);
         return o;
     }
     // Both bodies from the same bytes: the translation first, then the
@@ -274,6 +278,57 @@ TEST(NetcarFollowTwins, TheStepKeepsTheGameRoundingsAtTheEndsOfTheSingleRange) {
             EXPECT_EQ(f(kVel + 8), c.step_z) << which;
         }
         EXPECT_EQ(translated.car, native.car);
+    }
+}
+
+// The route progress a placed car stores keeps each twin's own rounding
+// (the family's ruling on 0x457480): with the car on its prediction it
+// stays where it stands, every other byte of the car agrees and the two
+// progress floats stay within a ten-thousandth of each other. The first
+// places, whose coordinates fill their significands, are where the rules
+// part in the last bits; the last ones, on the lane's quarter grid, where
+// both are exact.
+TEST(NetcarFollowTwins, ThePlacedCarsProgressKeepsEachTwinsRounding) {
+    struct Place {
+        float x, z;
+        bool parts;  // the two progress floats differ
+    };
+    test_support::ImageStateScope scope;
+    std::string why;
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&why)) << why;
+    const Place places[] = {
+        {0x1.fa0ec8p+0f, 0x1.371d7ap-2f, true},
+        {0x1.555326p+0f, 0x1.50385ep+0f, true},
+        {0x1.ce0c9ep+1f, 0x1.835efcp-3f, true},
+        {2.5f, 1.25f, false},
+        {7.0f, 11.0f, false},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(::testing::Message() << p.x << " " << p.z);
+        FollowRig r;
+        // The rewrite's road info as the router answers it, from the
+        // installed world's views of the lane the set reads as guest tables.
+        r.lan.answers[0x43E3B0] = [&r](const platform::PcRaceCall& c) -> u32 {
+            const driving::CourseWorldTables tables = r.lan.course.tables();
+            driving::PcRoadInfoContext road{&tables, &r.lan.course.stack, 0.0f, 0.0f};
+            return static_cast<u32>(driving::pc_get_cs_road_info_by_cs_len(
+                r.lan.memory.bytes(c.args[0], 100), r.lan.memory.bytes(c.args[1], 16), static_cast<int>(c.args[2]), road));
+        };
+        const u32 w = r.car(), state = 0x7EE240 + 2304 * 1 + 36 * 3;
+        r.lan.memory.putf(state + 4, p.x);
+        r.lan.memory.putf(state + 8, p.z);
+        r.lan.memory.putf(state + 16, 0.0f);
+        r.lan.putv(w + kPos, p.x, 0.0f, p.z);
+        r.lan.putv(w + kVel, 0.0f, 0.0f, 0.0f);
+        const auto [translated, native] = r.both();
+        ASSERT_EQ(translated.refused, "");
+        ASSERT_EQ(native.refused, "");
+        EXPECT_EQ(translated.car[kFlags] & 1u, 0u);
+        EXPECT_EQ(native.car[kFlags] & 1u, 0u);
+        EXPECT_EQ(translated.car, native.car);
+        EXPECT_NEAR(translated.progress, native.progress, 1e-4f * std::max(1.0f, std::fabs(native.progress)));
+        EXPECT_EQ(std::bit_cast<u32>(translated.progress) != std::bit_cast<u32>(native.progress), p.parts)
+            << translated.progress << " " << native.progress;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "install/category_files.h"
@@ -1358,6 +1359,10 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
         std::uint8_t flags;
         std::int8_t x, z, speed;
         std::uint8_t blend, margin, type, hint;
+        // The car's vertical velocity step, and raw words laid by the ops
+        // (the field's index, the float).
+        std::int8_t vy = 0;
+        std::vector<std::pair<int, float>> ops = {};
     };
     for (const Tick& t : {Tick{"lan_tick_on_the_road", 0, 0, 0, 0, 25, 8, 0, 0},
                           Tick{"lan_tick_on_the_prediction", 0, 0, 2, 0, 25, 8, 0, 0},
@@ -1371,7 +1376,17 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
                           Tick{"lan_tick_moved_off_lane", 0, 127, 0, 0, 25, 8, 0, 0},
                           Tick{"lan_tick_second_course_type", 0, 0, 0, 0, 25, 8, 1, 0},
                           Tick{"lan_tick_no_hint", 0, 0, 0, 0, 25, 8, 0, 0xFF},
-                          Tick{"lan_tick_no_blend_no_margin", 0, 0, -20, 0, 0, 0, 0, 0}}) {
+                          Tick{"lan_tick_no_blend_no_margin", 0, 0, -20, 0, 0, 0, 0, 0},
+                          // Both step limits below zero (blends of 3,
+                          // margins of -2): a part with no length is
+                          // scaled by its negative limit.
+                          Tick{"lan_tick_on_the_prediction_limits_below_zero", 0, 0, 2, 0, 25, 8, 0, 0, 4,
+                               {{22, 3.0f}, {23, -2.0f}, {24, 3.0f}, {25, -2.0f}}},
+                          // A step of 11 + 2^-20 over a previous speed of
+                          // 2^-21 exceeds it by the margin 11 exactly (the
+                          // ties round to even), which does not hold it.
+                          Tick{"lan_tick_step_over_the_speed_by_the_margin", 0, 0, 0, 0, 25, 8, 0, 0, 0,
+                               {{2, 0.0f}, {14, 11.0f + 0x1p-20f}, {5, 0x1p-21f}, {23, 11.0f}}}}) {
         std::vector<std::uint8_t> v(24, 0);
         v[0] = 0xFA;
         v[1] = t.flags;
@@ -1380,6 +1395,12 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
         v[8] = static_cast<std::uint8_t>(t.speed);
         v[14] = t.blend, v[15] = t.margin, v[16] = 128, v[17] = 32;
         v[20] = t.type, v[21] = t.hint;
+        v[7] = static_cast<std::uint8_t>(t.vy);
+        for (const auto& [field, value] : t.ops) {
+            v.push_back(static_cast<std::uint8_t>(field));
+            const std::uint32_t w = std::bit_cast<std::uint32_t>(value);
+            for (int b = 0; b < 4; ++b) v.push_back(static_cast<std::uint8_t>(w >> (8 * b)));
+        }
         write(folder, "twins_traffic_fuzz", t.name, v, false);
     }
 }
@@ -1794,6 +1815,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     lan_seeds(folder);
     twins_seeds(folder);
+    twins_traffic_lan_car_seeds(folder);
     lobby_query_seeds(folder);
     shader_seeds(folder);
     soft_draw_seeds(folder);

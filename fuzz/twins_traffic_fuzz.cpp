@@ -11,7 +11,8 @@
 // (twins_traffic_cars.h), 0xA0 to 0xBF one of the pass's contact helpers (kContactRows),
 // 0xC0 to 0xEF one of the LAN race-entry and motion-channel rows
 // (kEntryRows), 0xF0 and above a router row over the race's host records
-// (twins_traffic_router.h; 0xFB a LAN car's start, twins_traffic_lan_start.h),
+// (twins_traffic_router.h; 0xFA a LAN car's tick, twins_traffic_lan_cars.h;
+// 0xFB a LAN car's start, twins_traffic_lan_start.h),
 // any other value one of the router's library rows (matrix
 // stack, vectors, angle and float helpers; kRows).
 //
@@ -92,7 +93,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x459C30, 0x4F6640, 0x4F6960, 0x4F6AC0, 0x4F8490, 0x4F6820, 0x4F69F0, 0x4F7BF0, 0x4F8210, 0x4F67A0, 0x4F65D0,
     0x4F9000, 0x4F6FE0, 0x4F76E0, 0x475F70, 0x4F65B0, 0x4F68F0, 0x46F990, 0x4F86C0,
     0x455670, 0x4B00F0, 0x4B01A0, 0x4874F0, 0x487570, 0x4F1A90, 0x4F1BA0, 0x4493E0, 0x4780D0,
-    0x5051D0, 0x4A5830, 0x4A5F10,
+    0x5051D0, 0x4A5830, 0x4A5F10, 0x4A60D0,
 };
 
 // A library row: its address, the set that holds its translation (true:
@@ -1028,6 +1029,7 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t input_size) {
     (void)kTwinPairsReached;
     if (input_size == 0) return 0;
+    if (input[0] == 0xFA) return twins_traffic_lan_cars::lan_input(input, input_size);
     if (input[0] == 0xFB) return twins_traffic_lan_start::start_input(input, input_size);
     if (input[0] >= kRouterPick) return twins_traffic_router::router_input(input, input_size, kRouterPick);
     if (input[0] >= kEntryPick) return entry_input(input, input_size);

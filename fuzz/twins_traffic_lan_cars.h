@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -55,12 +57,14 @@ inline constexpr u32 kSeen[] = {0x4A4010, 0x504E70, 0x4A2400, 0x4A2650, 0x4A2910
 // The fields the raw ops reach: the car's place, velocity, speed, flags,
 // model and probe, the state's words and the image constants of the step
 // (not the length floor of the unit vector, which the native body holds as
-// its constant).
+// its constant), then the car's angles and the two vectors whose previous
+// values the tick keeps.
 inline constexpr u32 kFields[] = {
     kCar + 20,     kCar + 24,     kCar + 28,     kCar + 32,     kCar + 36,     kCar + 40,     kCar + 452,
     kCar + 8,      kCar + 16,     kCar + 92,     kCar + 96,     kCar + 100,    kState,        kState + 4,
     kState + 8,    kState + 12,   kState + 16,   kState + 20,   kState + 24,   kState + 28,   kState + 32,
-    0x7F1938,      0x62813C,      0x6280EC,      0x6280E8,      0x6281C0,
+    0x7F1938,      0x62813C,      0x6280EC,      0x6280E8,      0x6281C0,      kCar + 44,     kCar + 48,
+    kCar + 728,    kCar + 736,    kCar + 744,
 };
 
 // The car's placement runs the bulk set's routines, whose code data comes
@@ -105,6 +109,15 @@ struct TickRig {
             return static_cast<u32>(velora::driving::pc_get_cs_road_info_by_cs_len(
                 lan.memory.bytes(c.args[0], 100), lan.memory.bytes(c.args[1], 16), static_cast<int>(c.args[2]), road));
         };
+        // The angles and the two vectors the tick keeps as the previous
+        // tick's, each unlike the kept copies it overwrites.
+        lan.memory.put16(kCar + 44, 0x0123);
+        lan.memory.put16(kCar + 46, 0x4567);
+        lan.memory.put16(kCar + 48, 0x89AB);
+        for (u32 i = 0; i < 24; i += 4) lan.memory.putf(kCar + 728 + i, 1.5f + static_cast<float>(i));
+        // Models 0 to 7 turn their wheels (a wheel-spin divisor each; the
+        // others, 0, give a spin out of range, which turns nothing).
+        for (u32 i = 0; i < 8; ++i) lan.memory.putf(0x650508 + 68 * i, 0.5f + 0.25f * static_cast<float>(i));
         // The step's margins and the length floor (a double) at the game's
         // kind of values.
         lan.memory.putf(0x62813C, 0.1f);
@@ -220,6 +233,24 @@ inline u32 guest_of(const TickRig& r, std::size_t block, std::size_t at) {
     return 0;
 }
 
+// The compared block and offset of a guest word, when one holds it.
+inline bool locate(const TickRig& r, u32 guest, std::size_t& block, std::size_t& at) {
+    for (std::size_t b = 0; b < r.compared.size(); ++b)
+        for (const platform::PcRaceMemory::Region& g : r.lan.memory.regions())
+            if (g.host == r.compared[b]->data() && guest >= g.base && guest - g.base + 4 <= r.compared[b]->size()) {
+                block = b;
+                at = guest - g.base;
+                return true;
+            }
+    return false;
+}
+
+inline u32 word_at(const Outcome& o, std::size_t block, std::size_t at) {
+    u32 w;
+    std::memcpy(&w, o.bytes[block].data() + at, 4);
+    return w;
+}
+
 [[noreturn]] inline void report(const TickRig& r, const Outcome& n, const Outcome& t, const char* what) {
     std::fprintf(stderr, "twins_traffic: LAN car tick 0x4A60D0 differs (%s): native %s %s, translation %s %s\n", what,
                  n.refused ? "refused" : "ran", n.why.c_str(), t.refused ? "refused" : "ran", t.why.c_str());
@@ -244,13 +275,13 @@ inline int lan_input(const u8* data, std::size_t size) {
     r.put(r.base);
     lay(r, data, size);
     const std::vector<std::vector<u8>> before = r.take();
-    const Outcome t = run(r, [&] {
+    Outcome t = run(r, [&] {
         platform::TranslatedRegisters registers{};
         const u32 args[1] = {kCar};
         platform::translated_call_list(r.lan.memory, r.service, r.module, 0x4A60D0, registers, args);
     });
     r.put(before);
-    const Outcome n = run(r, [&] {
+    Outcome n = run(r, [&] {
         u32 result = 0;
         const u32 args[1] = {kCar};
         platform::traffic_network_call(r.lan.race, 0x4A60D0, 0, args, 1, result);
@@ -258,6 +289,26 @@ inline int lan_input(const u8* data, std::size_t size) {
     if (n.refused != t.refused) report(r, n, t, "refusal");
     if (n.refused) return 0;  // both refused: compared no further
     if (n.calls != t.calls) report(r, n, t, "calls out");
+    // A car placed by both stores its route progress (its entry's +100),
+    // which follows each twin's own precision rule (the family's ruling on
+    // 0x457480): that word is compared within the rules' rounding, the
+    // rest exactly.
+    std::size_t fb = 0, fa = 0, pb = 0, pa = 0;
+    const bool laid = locate(r, kCar + 8, fb, fa) && locate(r, 0x7DE480 + 108 * r.lan.memory.u32(kCar + 4180), pb, pa);
+    const bool placed = laid && (word_at(n, fb, fa) & 1u) == 0 && (word_at(t, fb, fa) & 1u) == 0;
+    if (velora::test_support::traffic_rulings::route_progress_precision(0x457480, placed)) {
+        // Within a million units of the origin, and for a native progress
+        // that is a course position (below 2^16), the rules stay within a
+        // ten-thousandth of it; past that either quotient is any value.
+        std::size_t cb = 0, ca = 0;
+        bool near = locate(r, kCar + 20, cb, ca);
+        for (u32 i = 0; near && i < 3; ++i) near = std::fabs(std::bit_cast<float>(word_at(n, cb, ca + 4 * i))) < 1e6f;
+        const double a = std::bit_cast<float>(word_at(n, pb, pa)), b = std::bit_cast<float>(word_at(t, pb, pa));
+        if (near && std::isfinite(a) && std::fabs(a) < 65536.0 && !(std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a))))
+            report(r, n, t, "progress past the rules' rounding");
+        std::memset(n.bytes[pb].data() + pa, 0, 4);
+        std::memset(t.bytes[pb].data() + pa, 0, 4);
+    }
     for (std::size_t b = 0; b < n.bytes.size(); ++b)
         if (n.bytes[b] != t.bytes[b] &&
             !velora::test_support::traffic_rulings::nan_words_only(n.bytes[b].data(), t.bytes[b].data(),

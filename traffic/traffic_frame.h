@@ -80,6 +80,8 @@ public:
     void sub_40ef70(u32 a, u32 b);
     void sub_40efa0(u32 dst, u32 a, u32 b);
     void scale_40f050(u32 dst, u32 v, float s);
+    // False (dst untouched) when v's length is not above the floor.
+    bool scale_to_40f080(u32 dst, u32 v, float s, double floor = 0.0001);
     void blend_40f180(u32 dst, u32 a, u32 b, float s, float t);
     driving::X87 dot_40efd0(u32 a, u32 b);
     driving::X87 dot2_40f110(u32 v);

@@ -318,15 +318,10 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         t.scale_40f050(a[0], a[1], as_float(a[2]));
         result = a[1];
         return true;
-    case 0x40F080: {
+    case 0x40F080:
         routed(y);
-        const CourseProbe v = get_vec(a[1]);
-        if (driving::vector_length_ext(v).value > 0.0001) {
-            put_vec(a[0], driving::r032_normalize_scale(v, as_float(a[2])));
-            result = a[0];
-        }
+        if (t.scale_to_40f080(a[0], a[1], as_float(a[2]))) result = a[0];
         return true;
-    }
     case 0x40F0E0:
         routed(y);
         st0(t.len_40f0e0(a[0]).value);

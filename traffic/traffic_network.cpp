@@ -501,26 +501,30 @@ void T::lan_car_control_4a60d0(u32 c) {
             sub_40efa0(VR, V, VN);
             project_40f1f0(DN, D, N);
             sub_40efa0(DR, D, DN);
+            // Each part's limit is formed in plain single precision (the
+            // game's SSE code): a product below the single range rounds once.
             const auto limit = [&](u32 along, u32 part, u32 f1, u32 f2) {
-                const X87 l(len_40f0e0(along).stored());
-                const X87 d(len_40f0e0(part).stored());
+                const float l = len_40f0e0(along).stored();
+                const float d = len_40f0e0(part).stored();
                 unit_40eeb0(part);
-                const float grown = ((d - l) * X87(image_f32(f1)) + l).stored();
-                const float least = (X87(image_f32(f2)) + l).stored();
+                const float grown = (d - l) * image_f32(f1) + l;
+                const float least = image_f32(f2) + l;
                 const float cap = grown > least ? grown : least;
-                const float dd = d.stored();
-                scale_40f050(part, part, cap < dd ? cap : dd);
+                scale_40f050(part, part, cap < d ? cap : d);
             };
             limit(VN, DN, 0x62813C, 0x6280EC);
             limit(VR, DR, 0x6280E8, 0x6281C0);
             add3_40ef40(W, DN, DR);
-            const X87 w = len_40f0e0(W);
-            const X87 o(len_40f0e0(old).stored());
-            const double ceiling = std::bit_cast<double>(std::uint64_t{image_u32(0x6282A8)} |
-                                                         std::uint64_t{image_u32(0x6282AC)} << 32);
-            const X87 ws(w.stored());
-            if ((ws - o).stored() > image_f32(0x6280EC) && w.value > ceiling)
-                scale_40f050(W, W, ((X87(image_f32(0x6280EC)) + o) / ws).stored());
+            // The step held to the previous speed plus the margin: the two
+            // lengths compared as stored floats, the step then given its new
+            // length by the game's own scaling, whose factor stays on the x87
+            // stack (a factor below the single range keeps its bits).
+            const float ws = len_40f0e0(W).stored();
+            const float o = len_40f0e0(old).stored();
+            const float margin = image_f32(0x6280EC);
+            const double floor = std::bit_cast<double>(std::uint64_t{image_u32(0x6282A8)} |
+                                                       std::uint64_t{image_u32(0x6282AC)} << 32);
+            if ((X87(ws) - X87(o)).value > margin) scale_to_40f080(W, W, o + margin, floor);
             copy(c + 32, W, 12);
             add_40ef10(c + 20, W);
             m.put16(c + rec::car::kYaw, yaw_word());

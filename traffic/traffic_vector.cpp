@@ -116,6 +116,17 @@ void T::scale_40f050(u32 dst, u32 v, float s) {
     put_vec(*memory, dst, driving::scale_vec_x87(vec(v), s));
 }
 
+bool T::scale_to_40f080(u32 dst, u32 v, float s, double floor) {
+    using namespace VLR_UNITY_ID;
+    const CourseProbe w = vec(v);
+    const X87 length = driving::vector_length_ext(w);
+    if (!(length.value > floor)) return false;
+    // The factor stays on the x87 stack: it is never narrowed to a float.
+    const X87 k = X87(s) / length;
+    put_vec(*memory, dst, {(k * X87(w.x)).stored(), (k * X87(w.y)).stored(), (k * X87(w.z)).stored()});
+    return true;
+}
+
 void T::blend_40f180(u32 dst, u32 a, u32 b, float s, float t) {
     using namespace VLR_UNITY_ID;
     const CourseProbe va = vec(a), vb = vec(b);

@@ -196,7 +196,9 @@ inline bool further_entry_offset_past_file(const platform::PcRaceMemory& m, std:
 // is kept apart (refusal, EAX and every other byte agree; where the car
 // stands within a million units of the origin and the native progress is a
 // course position, below 2^16, the two stay within a ten-thousandth of it),
-// and where no run is found both answer the image's word.
+// and where no run is found both answer the image's word. A caller's copy
+// of the progress is kept apart the same way: the LAN car's tick 0x4A60D0
+// stores it in its entry's +100 once both twins have placed the car.
 inline bool route_progress_precision(std::uint32_t routine, bool run_found) {
     return (routine == 0x457480 || routine == 0x457770) && run_found;
 }

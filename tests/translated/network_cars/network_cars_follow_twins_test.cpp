@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "support/traffic_lan.h"
 #include "traffic/traffic_wrappers.h"
 #include "translated/network_cars/network_cars_set.h"
+#include "vehicle/road_info.h"
 
 namespace velora::test {
 namespace {
@@ -30,6 +32,7 @@ using u32 = std::uint32_t;
 
 constexpr u32 kPrintf = 0x580F92, kUnplacedLine = 0x5A9218;
 constexpr u32 kPos = 20, kVel = 32, kFlags = 8, kSpeed = 452;
+constexpr u32 kProgress = 0x7DE480 + 108 * 1;  // the LAN car's entry's +100
 
 // What one body left: the car work, the printf lines it gave, and its
 // refusal text (empty when it ran through).
@@ -37,6 +40,7 @@ struct Outcome {
     std::vector<std::uint8_t> car;
     std::vector<u32> lines;
     std::string refused;
+    float progress = 0.0f;  // the car's entry's route progress
 };
 
 struct FollowRig {
@@ -78,6 +82,7 @@ struct FollowRig {
         const driving::Bytes b = lan.memory.bytes(car(), LanCars::kWorkBytes);
         o.car.assign(b.data, b.data + LanCars::kWorkBytes);
         o.lines = lines(mark);
+        o.progress = lan.memory.f32(kProgress);
         return o;
     }
     // Both bodies from the same bytes: the translation first, then the
@@ -201,6 +206,129 @@ TEST(NetcarFollowTwins, ThePlacedCarStepsTowardItsPrediction) {
             EXPECT_NEAR(f(kSpeed), step, 1e-5f) << which;
         }
         EXPECT_EQ(translated.car, native.car);
+    }
+}
+
+// The step at the ends of the single range, where the game's own roundings
+// show. The along-road limit is formed in plain single precision, so a
+// blended length below the single range rounds once; the scaling factor of
+// a step cut to a margin below the single range stays on the x87 stack
+// (stored first, half the margin's last unit would round away); lengths
+// past the single range are compared as the floats they are stored as
+// (infinity less infinity does not limit, so the whole step is taken).
+TEST(NetcarFollowTwins, TheStepKeepsTheGameRoundingsAtTheEndsOfTheSingleRange) {
+    struct Case {
+        const char* name;
+        u32 margin;            // the speed margin's bits
+        u32 blend;             // the along-road blend's bits (the across blend is 1)
+        float target_z, rate;  // the newest state's z and z rate (its x is 7)
+        float x, z;            // the car before its tick
+        float vx, vz;          // its previous velocity
+        u32 want_x, want_z;    // where it ends, placed
+        u32 step_x, step_z;    // its new velocity
+    };
+    constexpr float kHuge = 0x1.8p127f;  // the step's parts: their length is past the single range
+    const u32 k7 = std::bit_cast<u32>(7.0f), kHugeBits = std::bit_cast<u32>(kHuge);
+    test_support::ImageStateScope scope;
+    std::string why;
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&why)) << why;
+    const Case cases[] = {
+        // No speed on the road and no margin: the step is the blend's share
+        // of the way, 0x1.965adep0 times a blend below the single range,
+        // whose product rounded to 24 bits first would end one unit higher.
+        {"a blended length below the single range: rounded once", 0u, 0x0045DEE2u, 0x1.965adep0f, 0.0f, 7.0f, 0.0f,
+         0.0f, 0.0f, k7, 0x006EE847u, 0u, 0x006EE847u},
+        // Standing, two units of step wanted (the blend's), cut to the
+        // margin: the factor is half the margin, exact only on the x87.
+        {"cut to a margin below the single range: the margin's bits", 3u, std::bit_cast<u32>(0.1f), 11.0f, 1.0f, 7.0f,
+         0.0f, 0.0f, 0.0f, k7, 3u, 0u, 3u},
+        // The prediction (7, 11) a huge step away on both axes; the previous
+        // speed past the single range too, though less than the step's.
+        {"both lengths past the single range: the whole step", std::bit_cast<u32>(0.125f), std::bit_cast<u32>(1.0f),
+         11.0f, 1.0f, 7.0f - kHuge, 11.0f - kHuge, kHuge, 0x1.66p127f, 0u, 0u, kHugeBits, kHugeBits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowRig r;
+        const u32 w = r.car(), state = 0x7EE240 + 2304 * 1 + 36 * 3;
+        // The vector length floor at the game's value.
+        r.lan.memory.put32(0x6282A8, static_cast<u32>(std::bit_cast<std::uint64_t>(0.0001)));
+        r.lan.memory.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(0.0001) >> 32));
+        r.lan.memory.put32(0x6280EC, c.margin);
+        r.lan.memory.put32(0x62813C, c.blend);
+        r.lan.memory.putf(0x6280E8, 1.0f);
+        r.lan.memory.putf(state + 8, c.target_z);
+        r.lan.memory.putf(state + 16, c.rate);
+        r.lan.putv(w + kPos, c.x, 0.0f, c.z);
+        r.lan.putv(w + kVel, c.vx, 0.0f, c.vz);
+        const auto [translated, native] = r.both();
+        for (const Outcome* o : {&translated, &native}) {
+            const char* which = o == &translated ? "translated" : "native";
+            const auto f = [&](u32 at) {
+                u32 v;
+                std::memcpy(&v, o->car.data() + at, 4);
+                return v;
+            };
+            EXPECT_EQ(o->refused, "") << which;
+            EXPECT_EQ(o->lines, std::vector<u32>{}) << which;
+            EXPECT_EQ(o->car[kFlags] & 1u, 0u) << which;
+            EXPECT_EQ(f(kPos), c.want_x) << which;
+            EXPECT_EQ(f(kPos + 8), c.want_z) << which;
+            EXPECT_EQ(f(kVel), c.step_x) << which;
+            EXPECT_EQ(f(kVel + 8), c.step_z) << which;
+        }
+        EXPECT_EQ(translated.car, native.car);
+    }
+}
+
+// The route progress a placed car stores keeps each twin's own rounding
+// (the family's ruling on 0x457480): with the car on its prediction it
+// stays where it stands, every other byte of the car agrees and the two
+// progress floats stay within a ten-thousandth of each other. The first
+// places, whose coordinates fill their significands, are where the rules
+// part in the last bits; the last ones, on the lane's quarter grid, where
+// both are exact.
+TEST(NetcarFollowTwins, ThePlacedCarsProgressKeepsEachTwinsRounding) {
+    struct Place {
+        float x, z;
+        bool parts;  // the two progress floats differ
+    };
+    test_support::ImageStateScope scope;
+    std::string why;
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&why)) << why;
+    const Place places[] = {
+        {0x1.fa0ec8p+0f, 0x1.371d7ap-2f, true},
+        {0x1.555326p+0f, 0x1.50385ep+0f, true},
+        {0x1.ce0c9ep+1f, 0x1.835efcp-3f, true},
+        {2.5f, 1.25f, false},
+        {7.0f, 11.0f, false},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(::testing::Message() << p.x << " " << p.z);
+        FollowRig r;
+        // The rewrite's road info as the router answers it, from the
+        // installed world's views of the lane the set reads as guest tables.
+        r.lan.answers[0x43E3B0] = [&r](const platform::PcRaceCall& c) -> u32 {
+            const driving::CourseWorldTables tables = r.lan.course.tables();
+            driving::PcRoadInfoContext road{&tables, &r.lan.course.stack, 0.0f, 0.0f};
+            return static_cast<u32>(driving::pc_get_cs_road_info_by_cs_len(
+                r.lan.memory.bytes(c.args[0], 100), r.lan.memory.bytes(c.args[1], 16), static_cast<int>(c.args[2]), road));
+        };
+        const u32 w = r.car(), state = 0x7EE240 + 2304 * 1 + 36 * 3;
+        r.lan.memory.putf(state + 4, p.x);
+        r.lan.memory.putf(state + 8, p.z);
+        r.lan.memory.putf(state + 16, 0.0f);
+        r.lan.putv(w + kPos, p.x, 0.0f, p.z);
+        r.lan.putv(w + kVel, 0.0f, 0.0f, 0.0f);
+        const auto [translated, native] = r.both();
+        ASSERT_EQ(translated.refused, "");
+        ASSERT_EQ(native.refused, "");
+        EXPECT_EQ(translated.car[kFlags] & 1u, 0u);
+        EXPECT_EQ(native.car[kFlags] & 1u, 0u);
+        EXPECT_EQ(translated.car, native.car);
+        EXPECT_NEAR(translated.progress, native.progress, 1e-4f * std::max(1.0f, std::fabs(native.progress)));
+        EXPECT_EQ(std::bit_cast<u32>(translated.progress) != std::bit_cast<u32>(native.progress), p.parts)
+            << translated.progress << " " << native.progress;
     }
 }
 

@@ -333,11 +333,14 @@ u32 F_457db0(Ctx<S>& k, u32 car) {
     limit(vf, df, kAlongMargin, kAlongBlend);
     limit(vl, dl, kAcrossMargin, kAcrossBlend);
     k.template call<0x40EF40>(dd, df, dl);
+    // The step held to the previous speed plus the margin: both lengths are
+    // stored as floats before the x87 difference (a length past the single
+    // range is infinite there, and infinity less infinity does not limit).
     using X87 = velora::driving::X87;
-    const X87 moved = X87(k.template call_st0<0x40F0E0>(dd));
-    const X87 was = X87(k.template call_st0<0x40F0E0>(u));
-    const X87 margin = X87(k.rf(kAlongMargin));
-    if ((moved - was).value > margin.value) k.template call<0x40F080>(dd, dd, (was + margin).stored());
+    const float moved = static_cast<float>(k.template call_st0<0x40F0E0>(dd));
+    const float was = static_cast<float>(k.template call_st0<0x40F0E0>(u));
+    const float margin = k.rf(kAlongMargin);
+    if ((X87(moved) - X87(was)).value > margin) k.template call<0x40F080>(dd, dd, was + margin);
     for (u32 o = 0; o < 12; o += 4) k.w32(car + kVel + o, k.r32(dd + o));
     k.template call<0x40EF10>(car + kPosX, dd);
     heading_and_motion(k, car, t, scratch);

@@ -281,7 +281,8 @@ inline bool sender_packet_not_a_writer(const TwinRulingInput& in) {
 // not mapped, a count of closed records past the eight slots, a tail past
 // its block, or the buffer's bytes the queue writes (its capacity or what
 // it holds, with a flush's trailer, and the open record's header) not all
-// mapped. Elsewhere a refusal is compared.
+// mapped or past the span the bytes ruling names. Elsewhere a refusal is
+// compared.
 inline bool sender_queue_refuses(const TwinRulingInput& in) {
     const std::uint32_t sender = waiting_sender(in);
     if (sender == 0) return false;
@@ -606,7 +607,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::sender_packet_not_a_writer,
      "the translation's relay back to a waiting sender calls what the sender's packet's first slot names, the "
      "native row calls nothing through it"},
-    {0x4F6020, kTwinRuledBytes, lan_twin_rulings_detail::mark_of_a_wide_id,
+    // A guest's host's mark of an id wider than 16 bits: only the mark of
+    // the player of the low bits, and what its relay queues, differ, and
+    // the native row's refusal of such a mark too short for its fields.
+    {0x4F6020, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::mark_of_a_wide_id,
      lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_mark_bytes},
     // A guest's ask heard on a guest.
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::ask_heard_on_a_guest,

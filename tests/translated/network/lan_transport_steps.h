@@ -673,6 +673,11 @@ inline TwinSteps in_race() {
                               cat({{24, 1}, le32(0x0004), le32(9), {0x01}}), b,
                               {session({own, a, b}, own, a, false), b8(a + 0x85C, 0)},
                               {b8(own + 0x85C, 0), b8(b + 0x85C, 0)}));
+    // A mark that names nobody is not taken whatever follows its id: one
+    // from B of the id alone is passed over by both, the reader left past
+    // the id.
+    c.steps.push_back(handled("on a guest, B's mark of its id alone", 0x4F6020, cat({{24, 1}, le32(0x0004)}), b, {},
+                              {b8(own + 0x85C, 0), w32(kView + 12, 6)}));
     c.steps.push_back(handled("on a guest, the host's mark naming the own player", 0x4F6020,
                               cat({{24, 1}, le32(0x0004), le32(9), {0x01}}), a, {},
                               {b8(own + 0x85C, 1), w32(own + 0x860, 9)}));

@@ -243,13 +243,14 @@ void in_race_rulings(bool translated) {
     // On a guest, a mark from its host whose id word is wider than 16 bits
     // (0x10004): the native row marks the own player of the low bits, the
     // translation nobody. Named: the view's position and the own player's
-    // mark fields; not A's marks nor B's record. From B, not the host,
+    // mark fields, and the native row's refusal of such a mark cut short;
+    // not A's marks nor B's record. From B, not the host,
     // neither body takes it, and nothing is named.
     {
         r.make_session({own, a, b}, own, a, false);
         const u32 wide = reader(r, cat({{24, 1}, le32(0x10004), le32(5), {0}}));
         Ranges bytes;
-        EXPECT_EQ(ruled(wide, a, &bytes), 0u);
+        EXPECT_EQ(ruled(wide, a, &bytes), test_support::kTwinRuledRefusal);
         EXPECT_TRUE(names(bytes, wide + 12, 4));
         EXPECT_TRUE(names(bytes, own + 0x85C, 16));
         EXPECT_FALSE(names(bytes, a + 0x85C, 16));

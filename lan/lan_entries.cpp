@@ -345,7 +345,8 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
         if (sender != 0) clock_457410(data, memory.u16(sender));
         break;
     case 1: {
-        r.need(9, "race mark shorter than its fields");
+        // The id first: a mark that names nobody is passed over whatever
+        // follows it; one taken must hold its value and flags.
         u32 id = r.take(4);
         // A host takes a mark only as its sender's own, whatever id the
         // record names; a guest hears marks of others only through its host.
@@ -357,6 +358,7 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
             player = player_by_id_453e70(session, id);
         }
         if (player == 0) return;
+        r.need(5, "race mark shorter than its fields");
         const u32 value = r.take(4);
         const u32 flags = r.take(1);
         memory.put8(player + 2148, static_cast<u8>(flags >> 7));

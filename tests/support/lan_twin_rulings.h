@@ -157,20 +157,142 @@ inline bool mission_records_read(const TwinRulingInput& in) {
 // A race mark (record 24, sub-type 1) from a sender waiting in state 1 or
 // 2, not the local player: the translation relays it to every waiting
 // player, the sender too, as the game does; the native row, whose sender
-// told the others itself, leaves the sender out. Only that relay's queue
-// (its bytes, its calls, a refusal on the sender's own queue) differs.
-inline bool mark_from_a_waiting_sender(const TwinRulingInput& in) {
+// told the others itself, leaves the sender out. The sender, or 0.
+inline std::uint32_t waiting_sender(const TwinRulingInput& in) {
     const platform::PcRaceMemory* m = in.memory;
-    if (m == nullptr || in.count < 2 || in.args[1] == 0) return false;
+    if (m == nullptr || in.count < 2 || in.args[1] == 0) return 0;
     const std::uint32_t view = in.args[0], sender = in.args[1];
-    if (m->find(0x7D68AC, 4) == nullptr) return false;
+    if (m->find(0x7D68AC, 4) == nullptr) return 0;
     const std::uint32_t session = m->u32(0x7D68AC);
-    if (session == 0 || m->find(session + 0x58, 4) == nullptr || m->u32(session + 0x58) == sender) return false;
-    if (m->find(view, 16) == nullptr || m->find(sender + 8, 4) == nullptr) return false;
+    if (session == 0 || m->find(session + 0x58, 4) == nullptr || m->u32(session + 0x58) == sender) return 0;
+    if (m->find(view, 16) == nullptr || m->find(sender + 8, 4) == nullptr) return 0;
     const std::uint32_t at = m->u32(view) + m->u32(view + 12);
-    if (m->find(at, 1) == nullptr || m->u8(at) != 1) return false;
+    if (m->find(at, 1) == nullptr || m->u8(at) != 1) return 0;
     const std::uint32_t state = m->u32(sender + 8);
-    return state == 1 || state == 2;
+    if (state != 1 && state != 2) return 0;
+    // On the host the mark is the sender's own; a guest relays only its
+    // host's mark naming the host, the first player of that id.
+    if (m->find(session, 96) == nullptr || m->u8(session + 7) != 0) return sender;
+    if (m->u32(session + 92) != sender || m->find(at + 1, 4) == nullptr) return 0;
+    const std::uint32_t id = m->u32(at + 1), n = m->u32(session + 20);
+    for (std::uint32_t i = 0; i < n && i < 10; ++i) {
+        const std::uint32_t p = m->u32(session + 24 + 4 * i);
+        if (p != 0 && m->find(p, 2) != nullptr && m->u16(p) == id) return p == sender ? sender : 0;
+    }
+    return 0;
+}
+inline bool mark_from_a_waiting_sender(const TwinRulingInput& in) { return waiting_sender(in) != 0; }
+// A player's outgoing queue in its record: the frames since its last
+// flush, its packet record (table, buffer, length, capacity, position),
+// the open record's offset, the closed records' lengths (eight slots) and
+// count, the tail block and its length.
+inline constexpr std::uint32_t kSinceFlush = 0x28C, kPacket = 0x298, kOpenRecord = 0x7C4, kClosedCount = 0x7E8,
+                               kTailBlock = 0x7EC, kTailLength = 0x858, kTailRoom = 0x68;
+// The bytes of a packet's buffer that the ruling names at most: a buffer
+// word, length or capacity that bends it further is no queue of the game's.
+inline constexpr std::uint32_t kQueueSpan = 0x2000;
+struct SenderQueue {
+    std::uint32_t data = 0, length = 0, capacity = 0, open = 0, closed = 0, tail = 0, table = 0;
+};
+// The sender's queue as the call finds it; false with its fields unmapped.
+inline bool sender_queue(const TwinRulingInput& in, std::uint32_t sender, SenderQueue& q) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m->find(sender + kSinceFlush, kTailLength + 4 - kSinceFlush) == nullptr) return false;
+    q.table = m->u32(sender + kPacket);
+    q.data = m->u32(sender + kPacket + 4);
+    q.length = m->u32(sender + kPacket + 8);
+    q.capacity = m->u32(sender + kPacket + 12);
+    q.open = m->u32(sender + kOpenRecord);
+    q.closed = m->u32(sender + kClosedCount);
+    q.tail = m->u32(sender + kTailLength);
+    return true;
+}
+// What the relay to the sender touches: the queue's words in the sender's
+// record, the buffer's bytes (a flush rewrites them whole), the open
+// record's header byte and the bytes past those queued, where the relay
+// and a flush's trailer go. The other players' queues, the mark stored
+// and the view are compared.
+inline void queue_bytes(const TwinRulingInput& in, std::uint32_t player,
+                        void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    SenderQueue q;
+    if (player == 0 || !sender_queue(in, player, q)) return;
+    emit(user, player + kSinceFlush, 4);
+    emit(user, player + kPacket, kTailBlock - kPacket);
+    emit(user, player + kTailLength, 4);
+    const std::uint32_t span = q.capacity > q.length ? q.capacity : q.length;
+    emit(user, q.data, span < kQueueSpan ? span : kQueueSpan);
+    emit(user, q.data + q.open, 1);
+    emit(user, q.data + q.length, 0x100);
+}
+inline void sender_queue_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                               void* user) {
+    queue_bytes(in, waiting_sender(in), emit, user);
+}
+// A race mark on a guest from its host whose id word is wider than 16
+// bits: the native row finds the player of the id's low 16 bits (its
+// lookup takes a 16-bit id), the translation compares the whole word and
+// finds none, as the game does. The player of the low bits, or 0.
+inline std::uint32_t wide_mark_player(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || in.count < 2 || in.args[1] == 0 || m->find(0x7D68AC, 4) == nullptr) return 0;
+    const std::uint32_t view = in.args[0], sender = in.args[1], session = m->u32(0x7D68AC);
+    if (session == 0 || m->find(session, 96) == nullptr || m->u8(session + 7) != 0 || m->u32(session + 92) != sender)
+        return 0;
+    if (m->find(view, 16) == nullptr) return 0;
+    const std::uint32_t at = m->u32(view) + m->u32(view + 12);
+    if (m->find(at, 5) == nullptr || m->u8(at) != 1 || m->u32(at + 1) <= 0xFFFF) return 0;
+    const std::uint32_t id = m->u32(at + 1) & 0xFFFF, n = m->u32(session + 20);
+    for (std::uint32_t i = 0; i < n && i < 10; ++i) {
+        const std::uint32_t p = m->u32(session + 24 + 4 * i);
+        if (p != 0 && m->find(p, 2) != nullptr && m->u16(p) == id) return p;
+    }
+    return 0;
+}
+inline bool mark_of_a_wide_id(const TwinRulingInput& in) { return wide_mark_player(in) != 0; }
+// What the native row's mark of that player touches: the view's read
+// position, the player's mark fields and, when the player is the sender,
+// the queues of the players its relay reaches.
+inline void wide_mark_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                            void* user) {
+    const std::uint32_t player = wide_mark_player(in);
+    if (player == 0) return;
+    emit(user, in.args[0] + 12, 4);
+    emit(user, player + 0x85C, 16);
+    if (player != in.args[1]) return;
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t session = m->u32(0x7D68AC), n = m->u32(session + 20);
+    for (std::uint32_t i = 0; i < n && i < 10; ++i) {
+        const std::uint32_t q = m->u32(session + 24 + 4 * i);
+        if (q != 0 && q != m->u32(session + 88)) queue_bytes(in, q, emit, user);
+    }
+}
+// The relay to the sender through a packet that is no writer of the
+// game's (its table's first slot not one of the two appends): the
+// translation calls whatever the slot names, as the game would.
+inline bool sender_packet_not_a_writer(const TwinRulingInput& in) {
+    const std::uint32_t sender = waiting_sender(in);
+    SenderQueue q;
+    if (sender == 0 || !sender_queue(in, sender, q)) return false;
+    if (in.memory->find(q.table, 4) == nullptr) return true;
+    const std::uint32_t slot = in.memory->u32(q.table);
+    return slot != 0x491900 && slot != 0x491940;
+}
+// The relay to the sender refused on the sender's own queue: its fields
+// not mapped, a count of closed records past the eight slots, a tail past
+// its block, or the buffer's bytes the queue writes (its capacity or what
+// it holds, with a flush's trailer, and the open record's header) not all
+// mapped or past the span the bytes ruling names. Elsewhere a refusal is
+// compared.
+inline bool sender_queue_refuses(const TwinRulingInput& in) {
+    const std::uint32_t sender = waiting_sender(in);
+    if (sender == 0) return false;
+    SenderQueue q;
+    if (!sender_queue(in, sender, q)) return true;
+    if (q.closed > 8 || q.tail > kTailRoom) return true;
+    const std::uint64_t held = std::uint64_t{q.length} + 2 * q.closed + 2 + 11;
+    const std::uint64_t span = held > q.capacity ? held : q.capacity;
+    if (span > kQueueSpan || in.memory->find(q.data, static_cast<std::uint32_t>(span)) == nullptr) return true;
+    return q.length != 0 && in.memory->find(q.data + q.open, 1) == nullptr;
 }
 // A start sync record on a guest of 8 or 9 bytes after its sub-type, as
 // a guest's ask is and no host's answer (10) is: a guest sends its asks to
@@ -498,10 +620,24 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,
      "the row answers 0 in every state, the translation the state on entry"},
     // The relay of a race mark reaches its waiting sender too in the
-    // translation, as the game's walk skips only the local player.
+    // translation, as the game's walk skips only the local player: the
+    // sender's queue alone may differ, and a refusal only where that queue
+    // refuses it.
+    {0x4F6020, kTwinRuledBytes, lan_twin_rulings_detail::mark_from_a_waiting_sender,
+     "the translation relays a waiting sender's mark back to it, the native row to the others only", 0, 0,
+     lan_twin_rulings_detail::sender_queue_bytes},
+    {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::sender_queue_refuses,
+     "the translation's relay back to a waiting sender is refused on the sender's own queue, the native row "
+     "leaves that queue alone"},
     {0x4F6020, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::mark_from_a_waiting_sender,
-     "the translation relays a waiting sender's mark back to it, the native row to the others only"},
+     lan_twin_rulings_detail::sender_packet_not_a_writer,
+     "the translation's relay back to a waiting sender calls what the sender's packet's first slot names, the "
+     "native row calls nothing through it"},
+    // A guest's host's mark of an id wider than 16 bits: only the mark of
+    // the player of the low bits, and what its relay queues, differ, and
+    // the native row's refusal of such a mark too short for its fields.
+    {0x4F6020, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::mark_of_a_wide_id,
+     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_mark_bytes},
     // A guest's ask heard on a guest.
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::ask_heard_on_a_guest,
      "a start sync record of a guest's ask's length on a guest: the translation drops it, the native row ignores it "

@@ -612,7 +612,7 @@ inline TwinSteps in_race() {
                               w32(b + kOutLength, 2 + 11), TwinBytes::raw(b + kPacket + 2, progress),
                               w32(own + kOutLength, 0)});
         s.native_expected = {w32(a + kOutLength, 0)};
-        s.translated_expected = {w32(a + kOutLength, 13)};
+        s.translated_expected = {w32(a + kOutLength, 13), TwinBytes::raw(a + kPacket + 2, progress)};
         c.steps.push_back(s);
     }
     // A guest's start ask (sub-type 2: the race number and its ask counter,
@@ -673,9 +673,39 @@ inline TwinSteps in_race() {
                               cat({{24, 1}, le32(0x0004), le32(9), {0x01}}), b,
                               {session({own, a, b}, own, a, false), b8(a + 0x85C, 0)},
                               {b8(own + 0x85C, 0), b8(b + 0x85C, 0)}));
+    // A mark that names nobody is not taken whatever follows its id: one
+    // from B of the id alone is passed over by both, the reader left past
+    // the id.
+    c.steps.push_back(handled("on a guest, B's mark of its id alone", 0x4F6020, cat({{24, 1}, le32(0x0004)}), b, {},
+                              {b8(own + 0x85C, 0), w32(kView + 12, 6)}));
     c.steps.push_back(handled("on a guest, the host's mark naming the own player", 0x4F6020,
                               cat({{24, 1}, le32(0x0004), le32(9), {0x01}}), a, {},
                               {b8(own + 0x85C, 1), w32(own + 0x860, 9)}));
+    // Back on the host. A waiting sender whose packet cannot take the
+    // relay: the translation flushes A's packet and queues the mark anew,
+    // the native row leaves A's packet as it was; B is relayed to by both.
+    {
+        std::vector<TwinBytes> placed = {session({own, a, b}, own, own, true),
+                                         TwinBytes::words(a + 664, {kWriterTable, a + 684, 1300, 1304, 0}),
+                                         w32(a + 0x7C4, 2), w32(a + kQueued, 0), w32(a + kFrames, 5)};
+        for (const TwinBytes& t : fresh(b)) placed.push_back(t);
+        TwinStep s = handled("progress from a waiting sender whose packet is full", 0x4F6020, progress, a, placed,
+                             {b8(a + 0x85C, 1), w32(a + 0x860, 0x01020304), w32(b + kOutLength, 2 + 11),
+                              TwinBytes::raw(b + kPacket + 2, progress)});
+        s.native_expected = {w32(a + kOutLength, 1300), w32(a + kFrames, 5)};
+        s.translated_expected = {w32(a + kOutLength, 13), w32(a + kFrames, 0), TwinBytes::raw(a + kPacket + 2, progress)};
+        c.steps.push_back(s);
+    }
+    // The same mark from a sender that races (state 3): not relayed back to
+    // it by either, B relayed to by both.
+    {
+        std::vector<TwinBytes> placed = {w32(a + kState, 3)};
+        for (const u32 p : {a, b})
+            for (const TwinBytes& t : fresh(p)) placed.push_back(t);
+        c.steps.push_back(handled("progress from a racing sender", 0x4F6020, progress, a, placed,
+                                  {b8(a + 0x85C, 1), w32(a + kOutLength, 0), w32(b + kOutLength, 2 + 11),
+                                   TwinBytes::raw(b + kPacket + 2, progress)}));
+    }
     return c;
 }
 

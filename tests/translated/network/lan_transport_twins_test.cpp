@@ -153,18 +153,113 @@ void in_race_rulings(bool translated) {
     r.make_session({own, a, b}, own, own, true);
     r.m.put16(a + 0x48, 8);
     r.m.put16(b + 0x48, 0x0C);
-    // The ruling that keeps the relay back to a waiting sender names this
-    // mark, and not the same mark from a sender that races.
-    auto relay_ruled = [&](u32 view, u32 sender) {
+    // The ruling that keeps the relay back to a waiting sender names what
+    // that relay touches and nothing else: the sender's queue (its packet
+    // record with the length word, the buffer, the bytes past those
+    // queued). The mark stored, the sender's state, the view, B's and the
+    // own player's queues are compared, and so are the answer, the calls
+    // and a refusal. A sender that races, and a ping, are not named.
+    using Ranges = std::vector<std::pair<u32, u32>>;
+    auto ruled = [&](u32 view, u32 sender, Ranges* bytes = nullptr) {
         const u32 words[2] = {view, sender};
-        return (test_support::lan_twin_ruled({0x4F6020, 0, words, 2, &r.m}) & test_support::kTwinRuledBytes) != 0;
+        const test_support::TwinRulingInput in{0x4F6020, 0, words, 2, &r.m};
+        if (bytes != nullptr)
+            test_support::lan_twin_ruled_bytes(in, [&](u32 at, u32 length) { bytes->push_back({at, length}); });
+        return test_support::lan_twin_ruled(in);
+    };
+    auto names = [](const Ranges& ranges, u32 at, u32 length) {
+        for (const auto& [from, n] : ranges)
+            if (std::uint64_t{from} < std::uint64_t{at} + length && at < std::uint64_t{from} + n) return true;
+        return false;
     };
     const u32 marked = reader(r, cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}}));
-    EXPECT_TRUE(relay_ruled(marked, a));
-    r.m.put32(a + 8, 3);
-    EXPECT_FALSE(relay_ruled(marked, a));
-    r.m.put32(a + 8, 1);
-    EXPECT_FALSE(relay_ruled(reader(r, cat({{24, 0}, le32(7)})), a));
+    {
+        Ranges bytes;
+        EXPECT_EQ(ruled(marked, a, &bytes), 0u);
+        EXPECT_TRUE(names(bytes, a + 0x2A0, 4));       // A's packet length
+        EXPECT_TRUE(names(bytes, a + 684 + 2, 11));    // where the relay to A goes
+        EXPECT_TRUE(names(bytes, a + 0x7E8, 4));       // A's closed records
+        EXPECT_FALSE(names(bytes, a, 0x28C));          // A's id, state, address
+        EXPECT_FALSE(names(bytes, a + 0x85C, 16));     // the mark stored
+        EXPECT_FALSE(names(bytes, marked, 24));        // the view
+        EXPECT_FALSE(names(bytes, b, 2160));           // B's record and queue
+        EXPECT_FALSE(names(bytes, own, 2160));
+    }
+    {
+        Ranges bytes;
+        r.m.put32(a + 8, 3);
+        EXPECT_EQ(ruled(marked, a, &bytes), 0u);
+        EXPECT_TRUE(bytes.empty());
+        r.m.put32(a + 8, 1);
+        EXPECT_EQ(ruled(reader(r, cat({{24, 0}, le32(7)})), a, &bytes), 0u);
+        EXPECT_TRUE(bytes.empty());
+    }
+    // A refusal is named only where the sender's own queue refuses it (its
+    // buffer word naming no memory), not where B's does; the bytes are
+    // named as before. The translation relays to A first and is refused
+    // there, B never reached; the native row leaves A's queue alone and
+    // relays to B.
+    {
+        r.m.put32(b + 0x29C, 0x10);
+        EXPECT_EQ(ruled(marked, a), 0u);
+        r.m.put32(b + 0x29C, b + 684);
+        r.m.put32(a + 0x29C, 0x10);
+        EXPECT_EQ(ruled(marked, a), test_support::kTwinRuledRefusal);
+        const u32 faults = r.s.stats.faults;
+        if (translated) {
+            EXPECT_FALSE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
+            EXPECT_EQ(r.s.stats.faults, faults + 1);
+            r.s.stats.faults = faults;
+            EXPECT_EQ(out_length(r, b), 0u);
+        } else {
+            EXPECT_NO_THROW(r.n.control_in_4f6020(marked, a));
+            EXPECT_EQ(out_length(r, b), 2u + 11);
+            EXPECT_EQ(r.guest(b + 684 + 2, 11), cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}}));
+        }
+        EXPECT_EQ(r.m.u8(a + 0x85C), 1u);
+        EXPECT_EQ(out_length(r, a), 0u);
+        r.m.put32(a + 0x29C, a + 684);
+        r.m.put32(marked + 12, 1);
+        r.n.new_writer(b + 664, b + 684, 1304);
+        r.m.put32(b + 0x7C4, 0);
+        r.m.put32(b + 0x7E8, 0);
+    }
+    // A sender's packet that is no writer of the game's (its table's first
+    // slot another routine): the translation calls what the slot names,
+    // and only then is the whole call named; B's packet bent so is not.
+    {
+        const u32 table = r.s.heap->alloc(4);
+        r.m.put32(table, 0x4F6020);
+        r.m.put32(b + 664, table);
+        Ranges bytes;
+        EXPECT_EQ(ruled(marked, a, &bytes), 0u);
+        EXPECT_FALSE(bytes.empty());
+        r.m.put32(b + 664, 0x627C48);
+        r.m.put32(a + 664, table);
+        EXPECT_EQ(ruled(marked, a),
+                  test_support::kTwinRuledBytes | test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
+        r.m.put32(a + 664, 0x627C48);
+    }
+    // On a guest, a mark from its host whose id word is wider than 16 bits
+    // (0x10004): the native row marks the own player of the low bits, the
+    // translation nobody. Named: the view's position and the own player's
+    // mark fields, and the native row's refusal of such a mark cut short;
+    // not A's marks nor B's record. From B, not the host,
+    // neither body takes it, and nothing is named.
+    {
+        r.make_session({own, a, b}, own, a, false);
+        const u32 wide = reader(r, cat({{24, 1}, le32(0x10004), le32(5), {0}}));
+        Ranges bytes;
+        EXPECT_EQ(ruled(wide, a, &bytes), test_support::kTwinRuledRefusal);
+        EXPECT_TRUE(names(bytes, wide + 12, 4));
+        EXPECT_TRUE(names(bytes, own + 0x85C, 16));
+        EXPECT_FALSE(names(bytes, a + 0x85C, 16));
+        EXPECT_FALSE(names(bytes, b, 2160));
+        bytes.clear();
+        EXPECT_EQ(ruled(wide, b, &bytes), 0u);
+        EXPECT_TRUE(bytes.empty());
+        r.make_session({own, a, b}, own, own, true);
+    }
     // A view not at its record's first payload byte, which the parse never
     // hands over: the ruling names it and not the view at its start; the
     // native row refuses it before the sum, the translation reads the sum

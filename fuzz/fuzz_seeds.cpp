@@ -2791,7 +2791,9 @@ int main(int argc, char** argv) {
             }
             // The contact boost (pick 4) of car 0 in hit code 7 (word +752
             // 0x1D) with its speed (+452) above the rig's limit of 20, at it
-            // and NaN, which the game's compare lets through.
+            // and NaN, which the game's compare lets through; its velocity
+            // (+32) with three components that differ, so that each stored
+            // one shows.
             if (pick == 4) {
                 struct Boost {
                     const char* name;
@@ -2804,6 +2806,8 @@ int main(int argc, char** argv) {
                     const std::uint32_t hit = 0x1D;
                     std::memcpy(c.data() + 8 + 8 + 4 * 16, &b.speed, 4);
                     std::memcpy(c.data() + 8 + 8 + 4 * 20, &hit, 4);
+                    for (std::size_t i = 0; const float f : {3.0f, -1.0f, 2.0f})
+                        std::memcpy(c.data() + 8 + 8 + 4 * (6 + i++), &f, 4);
                     write(folder, "twins_traffic_fuzz", std::string("contact_boost_") + b.name, c, false);
                 }
             }

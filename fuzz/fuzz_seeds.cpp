@@ -2846,6 +2846,28 @@ int main(int argc, char** argv) {
                 std::memcpy(c.data() + 8 + 8 + 4 * 45, &half, 4);
                 write(folder, "twins_traffic_fuzz", "contact_side_at_half", c, false);
             }
+            // The contact boost (pick 4) of car 0 in hit code 7 (word +752
+            // 0x1D) with its speed (+452) above the rig's limit of 20, at it
+            // and NaN, which the game's compare lets through; its velocity
+            // (+32) with three components that differ, so that each stored
+            // one shows.
+            if (pick == 4) {
+                struct Boost {
+                    const char* name;
+                    std::uint32_t speed;
+                };
+                for (const Boost& b : {Boost{"above", std::bit_cast<std::uint32_t>(40.0f)},
+                                       Boost{"at_limit", std::bit_cast<std::uint32_t>(20.0f)},
+                                       Boost{"nan_speed", 0x7FC00000u}}) {
+                    std::vector<std::uint8_t> c = v;
+                    const std::uint32_t hit = 0x1D;
+                    std::memcpy(c.data() + 8 + 8 + 4 * 16, &b.speed, 4);
+                    std::memcpy(c.data() + 8 + 8 + 4 * 20, &hit, 4);
+                    for (std::size_t i = 0; const float f : {3.0f, -1.0f, 2.0f})
+                        std::memcpy(c.data() + 8 + 8 + 4 * (6 + i++), &f, 4);
+                    write(folder, "twins_traffic_fuzz", std::string("contact_boost_") + b.name, c, false);
+                }
+            }
             // The car work's clear (pick 18) of a work whose state bits 24
             // and 26 are set: the clear takes bit 24 down and leaves 26.
             if (pick == 18) {

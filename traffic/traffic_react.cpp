@@ -536,7 +536,9 @@ void T::boost_4f6820(u32 c) {
     using namespace VLR_UNITY_ID;
     PcRaceMemory& m = *memory;
     if ((m.u32(c + kFlags) & 1u) == 0 || (m.u32(c + kHitWord) & 0x7Du) != 0x1Du) return;
-    if (!(m.f32(c + kSpeed) > image_f32(kBoostLimit))) return;
+    // Only a speed at or below the limit stays: a NaN speed is boosted, as
+    // the game's compare lets it through.
+    if (m.f32(c + kSpeed) <= image_f32(kBoostLimit)) return;
     ScratchBlock s(*this, 16);
     const CourseProbe u = driving::pc_normalize_vector_40ef00(velocity(m, c));
     const float k = std::bit_cast<float>(0x3FB12FE9u);  // 1.3842746

@@ -134,22 +134,26 @@ TEST_F(React, RestitutionUsesBothVelocitiesAsTheyWereBeforeEitherChange) {
 TEST_F(React, BoostOnlyAboveItsLimitToTheFixedLength) {
     c.memory.put32(a + kFlags, 1);
     c.memory.put32(a + kHitWord, 0x1D);
+    // The limit is compared as the game's x87 compare makes it: a NaN speed
+    // is not at or below it, so that car is boosted too.
     struct Row {
         float x, z;
-        bool boosted;
-    } rows[] = {{6.0f, 8.0f, false}, {18.0f, 24.0f, true}};
+        bool nan_speed, boosted;
+    } rows[] = {{6.0f, 8.0f, false, false}, {18.0f, 24.0f, false, true}, {8.0f, 6.0f, true, true}};
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.x);
         c.velocity(a, r.x, 0.0f, r.z);
         c.t.speed_1c4(a);
+        if (r.nan_speed) c.memory.putf(a + kSpeed, std::nanf(""));
         c.t.boost_4f6820(a);
         if (!r.boosted) {
             EXPECT_EQ(v(a, 0), r.x);
             EXPECT_EQ(c.memory.f32(a + kSpeed), 10.0f);
             continue;
         }
-        const float k = std::bit_cast<float>(0x3FB12FE9u);
-        EXPECT_FLOAT_EQ(v(a, 0), 0.6f * k);
-        EXPECT_FLOAT_EQ(v(a, 2), 0.8f * k);
+        const float k = std::bit_cast<float>(0x3FB12FE9u), length = std::hypot(r.x, r.z);
+        EXPECT_FLOAT_EQ(v(a, 0), r.x / length * k);
+        EXPECT_FLOAT_EQ(v(a, 2), r.z / length * k);
         EXPECT_NEAR(c.memory.f32(a + kSpeed), k, 1e-6f);
     }
     // Hit code 7 without bit 0 is not boosted.

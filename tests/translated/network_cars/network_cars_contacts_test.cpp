@@ -417,6 +417,7 @@ TEST_F(NetcarContactsTest, ContactBoostSetsTheSpeedFromTheStoredVelocity) {
         {"no state bit 0", 0, 0x1D, 2, {3, 0, 4}, false},
         {"another reaction", 1, 0x19, 2, {3, 0, 4}, false},
         {"at the boost speed", 1, 0x1D, 0.5f, {3, 0, 4}, false},
+        {"a NaN speed", 1, 0x1D, NAN, {4, 0, -3}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1022,6 +1022,13 @@ void twins_modules_seeds(const std::string& folder) {
                      {lan, 2, index, 0x1F0E1B07, 0x9D2C3A48, 0x05E4F361, 0xB7A69588, 0x7C6B5A49});
     for (const std::uint32_t flags : {0x00u, 0x01u, 0x03u, 0x84u, 0xFFu})
         seed("scene_state_" + std::to_string(flags), 54, {flags, 3});
+    // A wheel's radius (pair 55): models 0, 2 and 29, each wheel of model
+    // 2, over layouts that differ per model.
+    for (const std::uint32_t model : {0u, 2u, 29u})
+        for (const std::uint32_t wheel : {0u, 1u, 2u, 3u})
+            if (model == 2 || wheel == 3)
+                seed("wheel_radius_" + std::to_string(model) + "_" + std::to_string(wheel), 55,
+                     {model, wheel, 11, 5, 0x3E99999A, 0x3ECCCCCD, 0x3F000000, 0x3F19999A});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

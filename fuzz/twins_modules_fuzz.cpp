@@ -63,6 +63,8 @@
 #include "support/synthetic_image.h"
 #include "race/race_hud_sprites.h"
 #include "race_core/course_passes.h"
+#include "race_core/car_frame.h"
+#include "race_core/player_car_runner.h"
 #include "race_core/sun_flare.h"
 #include "render/pc_scene_renderer.h"
 #include "twins_modules_cameras.h"
@@ -97,7 +99,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x4ED360, 0x457940, 0x409E00, 0x409DF0,
     0x46C2F0, 0x46C240,  // the course data request and the stage script load (twins_modules_requests.h)
     0x4B0490, 0x4B0790,  // race variant 9's display and its event entry (twins_modules_attack.h)
-    0x455B80, 0x455BA0, 0x455BD0, 0x4B5FD0,
+    0x455B80, 0x455BA0, 0x455BD0, 0x4B5FD0, 0x46BBF0,
 };
 
 struct Block {
@@ -1430,6 +1432,72 @@ Outcome scene_native(Rig& r) {
     });
 }
 
+// A wheel's radius in the car model's layout (0x46BBF0): the native is a
+// case of the passenger-mode control's call service, which writes wheel
+// k's radius (the float at its wheel record + 4) into wheel group k's +28
+// of the pass's input block; the translation answers the wheel record's
+// address. One layout is laid both ways: the model table at 0x5B2F68 and
+// the layout records in guest memory, the same bytes mapped over the pass's
+// private map. The model is 0 to 29 and the wheel 0 to 3, all the control
+// asks for (model 30 stops at the constructor table before any wheel).
+constexpr Block kPasCar{0x7804B0, 0x40}, kPasModels{0x5B2F68, 4 * 30}, kPasLayouts{0x0C480000, 0x1000};
+struct PasWorld {
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    std::array<u8, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    std::array<u8, kPasModels.size> models{};
+    std::array<u8, kPasLayouts.size> layouts{};
+};
+PasWorld& pas_world() {
+    static PasWorld* world = new PasWorld();
+    return *world;
+}
+u32 pas_model(const Input& in) { return in.words[0] % 30; }
+u32 pas_wheel_of(const Input& in) { return in.words[1] % 4; }
+Rig& pas_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {kPasCar, kPasModels, kPasLayouts}) r->own_block(b.at, b.size);
+        return r;
+    }();
+    return *rig;
+}
+void lay_pas(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    m.put8(kPasCar.at + 17, static_cast<u8>(pas_model(in)));
+    // Each model's layout somewhere in the block, records 8 bytes apart.
+    for (u32 i = 0; i < 30; ++i)
+        m.put32(kPasModels.at + 4 * i, kPasLayouts.at + 8 * ((in.words[2] + 37 * i * (in.words[3] | 1)) % 480));
+    for (u32 w = 0; w < kPasLayouts.size / 4; ++w) m.put32(kPasLayouts.at + 4 * w, in.words[4 + w % 4] * 0x9E3779B1u + w);
+    r.edit(in, {kPasModels, kPasLayouts});
+}
+Outcome pas_translated(Rig& r, const Input& in) {
+    Outcome o = translated_run(r, 0x46BBF0, 0, {kPasCar.at, pas_wheel_of(in)}, 0, {}, false);
+    if (!o.refused) {
+        const u32 record = static_cast<u32>(o.answer);
+        Outcome read = guarded([&](Outcome& x) { x.answer = r.f.memory.u32(record + 4); });
+        if (read.refused) return read;
+        o.answer = read.answer;
+    }
+    return o;
+}
+Outcome pas_native(Rig& r, const Input& in) {
+    PasWorld& w = pas_world();
+    std::memcpy(w.models.data(), r.f.memory.at(kPasModels.at, kPasModels.size, false), kPasModels.size);
+    std::memcpy(w.layouts.data(), r.f.memory.at(kPasLayouts.at, kPasLayouts.size, false), kPasLayouts.size);
+    w.context->frontend.g_7804b0[17] = static_cast<u8>(pas_model(in));
+    return guarded([&](Outcome& o) {
+        auto frame = std::make_unique<Frame>(*w.context, w.context->race.car_world, w.stack);
+        build_frame(*frame);
+        auto run = std::make_unique<PasRun>(*frame);
+        run->map.map(kPasModels.at, w.models.data(), w.models.size());
+        run->map.map(kPasLayouts.at, w.layouts.data(), w.layouts.size());
+        const u32 k = pas_wheel_of(in);
+        pas_service(reinterpret_cast<std::uintptr_t>(run.get()), 0x46BBF0, k);
+        o.answer = velora::driving::Bytes(run->inputs.data(), run->inputs.size()).u32(4 + 48 * k + 28);
+    });
+}
+
 const Pair kPairs[] = {
     {0x582194, bulk_rig, [](Rig&, const Input&) {},
      [](Rig& r, const Input& in) { return translated_run(r, 0x582194, 0, {}, 0, {in.real(0)}, false); },
@@ -2222,6 +2290,7 @@ const Pair kPairs[] = {
     {0x4B5FD0, scene_rig, lay_scene,
      [](Rig& r, const Input&) { return translated_run(r, 0x4B5FD0, 0, {}, 0, {}, false); },
      [](Rig& r, const Input&) { return scene_native(r); }},
+    {0x46BBF0, pas_rig, lay_pas, pas_translated, pas_native},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {

@@ -1398,8 +1398,9 @@ u32 leader_field(u32 x86, const Input& in) {
 // laid in the runtime context's slot and at its guest word alike, with its
 // state bits never 2: while the scene runs the answer is the scene work's
 // state word, which only the scene's start and control write, neither of
-// them built, so no state lays a running scene on both sides.
-constexpr Block kSceneFlags{0x79FB40, 0x10}, kSceneWorkWord{0x799CA0, 0x10}, kSceneWork{0x0C500000, 0x40};
+// them built, so no state lays a running scene on both sides. The slots
+// beside it run their own events (state 2), which the state never reads.
+constexpr Block kSceneFlags{0x79FB00, 0xC0}, kSceneWorkWord{0x799CA0, 0x10}, kSceneWork{0x0C500000, 0x40};
 NativeRuntimeContext& scene_context() {
     static NativeRuntimeContext* context = new NativeRuntimeContext();
     return *context;
@@ -1417,6 +1418,10 @@ void lay_scene(Rig& r, const Input& in) {
     if ((flags & 3) == 2) flags ^= 1;
     scene_context().events.slots[6].flags = flags;
     r.f.memory.put8(0x79FB4E, flags);
+    for (const u32 beside : {5u, 7u}) {
+        scene_context().events.slots[beside].flags = 2;
+        r.f.memory.put8(0x79FB4E + 64 * beside - 64 * 6, 2);
+    }
     r.f.memory.put32(0x799CA0, kSceneWork.at);
     r.f.memory.put32(kSceneWork.at + 28, in.words[1]);
     r.edit(in, {kSceneWork});

@@ -247,6 +247,7 @@ TEST(RobotsAutosceneState, AnswersUnlessTheSceneRuns) {
     for (const Row& row : rows) {
         auto c = std::make_unique<NativeRuntimeContext>();
         c->events.slots[6].flags = row.flags;
+        c->events.slots[5].flags = c->events.slots[7].flags = 2;  // events of their own running beside it
         NativeRaceRobots& r = c->race.robots;
         u32 result = 0x55;
         EXPECT_EQ(native_autoscene_call(*c, 0x4B5FD0, 9, result), row.answers) << int{row.flags};

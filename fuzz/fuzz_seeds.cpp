@@ -1011,6 +1011,25 @@ void twins_modules_seeds(const std::string& folder) {
         const std::uint32_t* w = f.words;
         seed("lan_finish_" + std::string(f.name), 44, {w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]});
     }
+    // The race area's leader rows (pairs 51 to 53): offline and in a LAN
+    // race (word 0 bit 0, word 1 the LAN mode), at the first level or
+    // index and the last the record holds, over leader bytes that differ
+    // in every field; the automatic scene's state (pair 54) by the state
+    // byte of event slot 6, idle, opening, closing and with high bits set.
+    for (const std::uint8_t pair : {std::uint8_t{51}, std::uint8_t{52}, std::uint8_t{53}})
+        for (const std::uint32_t lan : {0u, 1u})
+            for (const std::uint32_t index : {0u, 3u, 0x7Fu})
+                seed("leader_" + std::to_string(pair) + (lan != 0 ? "_lan_" : "_offline_") + std::to_string(index), pair,
+                     {lan, 2, index, 0x1F0E1B07, 0x9D2C3A48, 0x05E4F361, 0xB7A69588, 0x7C6B5A49});
+    for (const std::uint32_t flags : {0x00u, 0x01u, 0x03u, 0x84u, 0xFFu})
+        seed("scene_state_" + std::to_string(flags), 54, {flags, 3});
+    // A wheel's radius (pair 55): models 0, 2 and 29, each wheel of model
+    // 2, over layouts that differ per model.
+    for (const std::uint32_t model : {0u, 2u, 29u})
+        for (const std::uint32_t wheel : {0u, 1u, 2u, 3u})
+            if (model == 2 || wheel == 3)
+                seed("wheel_radius_" + std::to_string(model) + "_" + std::to_string(wheel), 55,
+                     {model, wheel, 11, 5, 0x3E99999A, 0x3ECCCCCD, 0x3F000000, 0x3F19999A});
 }
 
 // One builder byte, the 30 layout records (model 5 with every object

@@ -63,6 +63,8 @@
 #include "support/synthetic_image.h"
 #include "race/race_hud_sprites.h"
 #include "race_core/course_passes.h"
+#include "race_core/car_frame.h"
+#include "race_core/player_car_runner.h"
 #include "race_core/sun_flare.h"
 #include "render/pc_scene_renderer.h"
 #include "twins_modules_cameras.h"
@@ -97,6 +99,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x4ED360, 0x457940, 0x409E00, 0x409DF0,
     0x46C2F0, 0x46C240,  // the course data request and the stage script load (twins_modules_requests.h)
     0x4B0490, 0x4B0790,  // race variant 9's display and its event entry (twins_modules_attack.h)
+    0x455B80, 0x455BA0, 0x455BD0, 0x4B5FD0, 0x46BBF0,
 };
 
 struct Block {
@@ -1346,6 +1349,160 @@ NativeRuntimeContext& lan_finish_context() {
     return *context;
 }
 
+// The race area's leader rows (0x455B80, 0x455BA0, 0x455BD0): word 0's
+// bit 0 lays a LAN race (a network manager running, the LAN mode word the
+// input's, never 0) or an offline one (neither); the leader record's bytes
+// are the input's and its edits. Word 2 is the stage level or the index,
+// kept inside the record.
+constexpr Block kLanModeWord{0x7DF340, 0x10}, kLeaderWord{0x7F1930, 0x10}, kLeader{0x0C400000, 0x100};
+NativeRuntimeContext& leader_context() {
+    static NativeRuntimeContext* context = new NativeRuntimeContext();
+    return *context;
+}
+bool leader_lan(const Input& in) { return (in.words[0] & 1) != 0; }
+u32 leader_index(const Input& in) { return in.words[2] % 0x80; }
+Rig& leader_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {kLanModeWord, kLeaderWord, kLeader}) r->block(b.at, b.size);
+        return r;
+    }();
+    return *rig;
+}
+void lay_leader(Rig& r, const Input& in) {
+    const bool lan = leader_lan(in);
+    leader_context().race_area_inputs.network_manager = lan ? 1 : 0;
+    r.f.memory.put32(0x7DF34C, lan ? in.words[1] | 1u : 0u);
+    r.f.memory.put32(0x7F1930, kLeader.at);
+    for (u32 i = 0; i < kLeader.size; ++i) r.f.memory.put8(kLeader.at + i, static_cast<u8>(in.words[3 + i % 5] >> (8 * (i / 5 % 4))));
+    r.edit(in, {kLeader});
+}
+Outcome leader_native(u32 x86, const Input& in) {
+    return guarded([&](Outcome& o) {
+        PcRaceCall call;
+        call.address = x86;
+        call.args[call.count++] = leader_index(in);
+        o.answer = native_race_area_call(leader_context(), nullptr, call);
+    });
+}
+// What the translation reads of the leader record in a LAN race.
+u32 leader_field(u32 x86, const Input& in) {
+    const PcRaceMemory& m = leader_rig().f.memory;
+    const u32 i = leader_index(in);
+    if (x86 == 0x455B80) return m.u8(kLeader.at + 0x5E + i) & 3;
+    if (x86 == 0x455BA0) return m.u8(kLeader.at + 0x5E + i) >> 2 & 7;
+    return m.u8(kLeader.at + 0x6C + i);
+}
+
+// The automatic scene's state (0x4B5FD0) from event slot 6's state byte,
+// laid in the runtime context's slot and at its guest word alike, with its
+// state bits never 2: while the scene runs the answer is the scene work's
+// state word, which only the scene's start and control write, neither of
+// them built, so no state lays a running scene on both sides. The slots
+// beside it run their own events (state 2), which the state never reads.
+constexpr Block kSceneFlags{0x79FB00, 0xC0}, kSceneWorkWord{0x799CA0, 0x10}, kSceneWork{0x0C500000, 0x40};
+NativeRuntimeContext& scene_context() {
+    static NativeRuntimeContext* context = new NativeRuntimeContext();
+    return *context;
+}
+Rig& scene_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(network_functions, network_pops_table());
+        for (const Block& b : {kSceneFlags, kSceneWorkWord, kSceneWork}) r->block(b.at, b.size);
+        return r;
+    }();
+    return *rig;
+}
+void lay_scene(Rig& r, const Input& in) {
+    u8 flags = static_cast<u8>(in.words[0]);
+    if ((flags & 3) == 2) flags ^= 1;
+    scene_context().events.slots[6].flags = flags;
+    r.f.memory.put8(0x79FB4E, flags);
+    for (const u32 beside : {5u, 7u}) {
+        scene_context().events.slots[beside].flags = 2;
+        r.f.memory.put8(0x79FB4E + 64 * beside - 64 * 6, 2);
+    }
+    r.f.memory.put32(0x799CA0, kSceneWork.at);
+    r.f.memory.put32(kSceneWork.at + 28, in.words[1]);
+    r.edit(in, {kSceneWork});
+}
+Outcome scene_native(Rig& r) {
+    return guarded([&](Outcome& o) {
+        RaceEndHookFrame frame;
+        frame.context = &scene_context();
+        frame.memory = &r.f.memory;
+        PcRaceCall call;
+        call.address = 0x4B5FD0;
+        o.answer = race_end_hook(frame, call);
+    });
+}
+
+// A wheel's radius in the car model's layout (0x46BBF0): the native is a
+// case of the passenger-mode control's call service, which writes wheel
+// k's radius (the float at its wheel record + 4) into wheel group k's +28
+// of the pass's input block; the translation answers the wheel record's
+// address. One layout is laid both ways: the model table at 0x5B2F68 and
+// the layout records in guest memory, the same bytes mapped over the pass's
+// private map. The model is 0 to 29 and the wheel 0 to 3, all the control
+// asks for (model 30 stops at the constructor table before any wheel).
+constexpr Block kPasCar{0x7804B0, 0x40}, kPasModels{0x5B2F68, 4 * 30}, kPasLayouts{0x0C480000, 0x1000};
+struct PasWorld {
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    std::array<u8, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    std::array<u8, kPasModels.size> models{};
+    std::array<u8, kPasLayouts.size> layouts{};
+};
+PasWorld& pas_world() {
+    static PasWorld* world = new PasWorld();
+    return *world;
+}
+u32 pas_model(const Input& in) { return in.words[0] % 30; }
+u32 pas_wheel_of(const Input& in) { return in.words[1] % 4; }
+Rig& pas_rig() {
+    static Rig* rig = [] {
+        auto* r = new Rig(bulk_functions, bulk_pops_table());
+        for (const Block& b : {kPasCar, kPasModels, kPasLayouts}) r->own_block(b.at, b.size);
+        return r;
+    }();
+    return *rig;
+}
+void lay_pas(Rig& r, const Input& in) {
+    PcRaceMemory& m = r.f.memory;
+    m.put8(kPasCar.at + 17, static_cast<u8>(pas_model(in)));
+    // Each model's layout somewhere in the block, records 8 bytes apart.
+    for (u32 i = 0; i < 30; ++i)
+        m.put32(kPasModels.at + 4 * i, kPasLayouts.at + 8 * ((in.words[2] + 37 * i * (in.words[3] | 1)) % 480));
+    for (u32 w = 0; w < kPasLayouts.size / 4; ++w) m.put32(kPasLayouts.at + 4 * w, in.words[4 + w % 4] * 0x9E3779B1u + w);
+    r.edit(in, {kPasModels, kPasLayouts});
+}
+Outcome pas_translated(Rig& r, const Input& in) {
+    Outcome o = translated_run(r, 0x46BBF0, 0, {kPasCar.at, pas_wheel_of(in)}, 0, {}, false);
+    if (!o.refused) {
+        const u32 record = static_cast<u32>(o.answer);
+        Outcome read = guarded([&](Outcome& x) { x.answer = r.f.memory.u32(record + 4); });
+        if (read.refused) return read;
+        o.answer = read.answer;
+    }
+    return o;
+}
+Outcome pas_native(Rig& r, const Input& in) {
+    PasWorld& w = pas_world();
+    std::memcpy(w.models.data(), r.f.memory.at(kPasModels.at, kPasModels.size, false), kPasModels.size);
+    std::memcpy(w.layouts.data(), r.f.memory.at(kPasLayouts.at, kPasLayouts.size, false), kPasLayouts.size);
+    w.context->frontend.g_7804b0[17] = static_cast<u8>(pas_model(in));
+    return guarded([&](Outcome& o) {
+        auto frame = std::make_unique<Frame>(*w.context, w.context->race.car_world, w.stack);
+        build_frame(*frame);
+        auto run = std::make_unique<PasRun>(*frame);
+        run->map.map(kPasModels.at, w.models.data(), w.models.size());
+        run->map.map(kPasLayouts.at, w.layouts.data(), w.layouts.size());
+        const u32 k = pas_wheel_of(in);
+        pas_service(reinterpret_cast<std::uintptr_t>(run.get()), 0x46BBF0, k);
+        o.answer = velora::driving::Bytes(run->inputs.data(), run->inputs.size()).u32(4 + 48 * k + 28);
+    });
+}
+
 const Pair kPairs[] = {
     {0x582194, bulk_rig, [](Rig&, const Input&) {},
      [](Rig& r, const Input& in) { return translated_run(r, 0x582194, 0, {}, 0, {in.real(0)}, false); },
@@ -2126,6 +2283,19 @@ const Pair kPairs[] = {
     {0x4B0790, twins_modules_attack::rig, twins_modules_attack::lay,
      [](Rig& r, const Input& in) { return twins_modules_attack::translated(r, in, 0x4B0790); },
      twins_modules_attack::native},
+    {0x455B80, leader_rig, lay_leader,
+     [](Rig& r, const Input& in) { return translated_run(r, 0x455B80, 0, {leader_index(in)}, 0, {}, false); },
+     [](Rig&, const Input& in) { return leader_native(0x455B80, in); }},
+    {0x455BA0, leader_rig, lay_leader,
+     [](Rig& r, const Input& in) { return translated_run(r, 0x455BA0, 0, {leader_index(in)}, 0, {}, false); },
+     [](Rig&, const Input& in) { return leader_native(0x455BA0, in); }},
+    {0x455BD0, leader_rig, lay_leader,
+     [](Rig& r, const Input& in) { return translated_run(r, 0x455BD0, 0, {leader_index(in)}, 0, {}, false); },
+     [](Rig&, const Input& in) { return leader_native(0x455BD0, in); }},
+    {0x4B5FD0, scene_rig, lay_scene,
+     [](Rig& r, const Input&) { return translated_run(r, 0x4B5FD0, 0, {}, 0, {}, false); },
+     [](Rig& r, const Input&) { return scene_native(r); }},
+    {0x46BBF0, pas_rig, lay_pas, pas_translated, pas_native},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -2199,6 +2369,13 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
     }
     if (pair == 0x4B0490 || pair == 0x4B0790) return twins_modules_attack::language_ruled(native, translated);
+    if (pair == 0x455B80 || pair == 0x455BA0 || pair == 0x455BD0) {
+        if (!rulings::leader_with_a_network_manager(leader_context().race_area_inputs.network_manager)) return false;
+        char text[64];
+        std::snprintf(text, sizeof text, "PC %06x: 7F1930 with a network manager", pair);
+        return native.refused && native.why == text && !translated.refused && translated.calls.empty() &&
+               translated.answer == leader_field(pair, in) && native_bytes == translated_bytes;
+    }
     if (native.refused || translated.refused) return false;
     if (pair == 0x485590 || pair == 0x485B40) {
         // The camera record leads the compared bytes; the eye's height at +252.

@@ -22,6 +22,7 @@
 #include "robots/robots_module.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "vehicle/race_state.h"
 
 namespace velora::platform {
 namespace robots_detail {
@@ -353,6 +354,14 @@ bool native_autoscene_call(NativeRuntimeContext& c, std::uint32_t routine, std::
     if (r.autoscene_latch != 0) {
         r.autoscene_skipped += 1;
         return false;
+    }
+    // While event slot 6 is not running the scene (its state bits not 2)
+    // the state answers 0 without the scene's work, which need not exist
+    // then; only a running scene's state word, which the scene's start and
+    // control write, needs the callback.
+    if (routine == 0x4B5FD0 && (c.events.slots[6].flags & 3) != 2) {
+        result = static_cast<std::uint32_t>(driving::pc_owner_mode_4b5fd0(c.events.slots[6].flags, 0));
+        return true;
     }
     // The services take no matrix stack from their caller: a small one of
     // their own. The frame and state answer nothing until their scene

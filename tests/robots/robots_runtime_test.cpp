@@ -236,6 +236,28 @@ TEST_F(Robots, AutosceneServiceRunsOnceUnlatched) {
     EXPECT_EQ(r.autoscene_calls, 1u);
 }
 
+// The scene's state answers 0 while event slot 6 is not running the scene;
+// only a running scene reads the scene's work, through its unported callback.
+TEST(RobotsAutosceneState, AnswersUnlessTheSceneRuns) {
+    struct Row {
+        std::uint8_t flags;
+        bool answers;
+    };
+    const Row rows[] = {{0x00, true}, {0x01, true}, {0x03, true}, {0xFC, true}, {0x02, false}, {0xFE, false}};
+    for (const Row& row : rows) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        c->events.slots[6].flags = row.flags;
+        c->events.slots[5].flags = c->events.slots[7].flags = 2;  // events of their own running beside it
+        NativeRaceRobots& r = c->race.robots;
+        u32 result = 0x55;
+        EXPECT_EQ(native_autoscene_call(*c, 0x4B5FD0, 9, result), row.answers) << int{row.flags};
+        EXPECT_EQ(result, 0u) << int{row.flags};
+        EXPECT_EQ(r.autoscene_calls, 1u) << int{row.flags};
+        EXPECT_EQ(r.autoscene_latch, row.answers ? 0u : 0x4B5FD0u) << int{row.flags};
+        EXPECT_EQ(r.fault_text, row.answers ? "" : "AUTOSCENE: scene callback 4B5FD0 not ported") << int{row.flags};
+    }
+}
+
 TEST_F(Robots, InitCallbackResetsTheGlobalsInTheRaceModesOnly) {
     std::fill(r.robot.globals.begin(), r.robot.globals.end(), 0xAA);
     for (u32 mode : {0u, 1u, 2u, 5u}) {

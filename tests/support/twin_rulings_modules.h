@@ -96,4 +96,15 @@ inline bool rival_past_the_table(std::span<const std::uint32_t> keeps, std::span
 // after the same rival markers and that the translation ran.
 inline bool language_past_the_marker_tables(std::uint32_t language) { return language > 5; }
 
+// The race area's leader rows (0x455B80, 0x455BA0, 0x455BD0, the followed
+// leader's stage choice fields and its second array's byte) with a network
+// manager running: the native row refuses, as its row is written ("7F1930
+// with a network manager"), for the native side keeps no LAN leader record,
+// where the translation reads the byte from the record the word at 0x7F1930
+// points at. Offline both answer 0 and are compared. The target checks on
+// these inputs that the native refused with that text and the translation
+// answered the leader's field, writing nothing. `network_manager` is the
+// runtime context's flag.
+inline bool leader_with_a_network_manager(std::uint8_t network_manager) { return network_manager == 1; }
+
 }  // namespace velora::test_support::modules_rulings

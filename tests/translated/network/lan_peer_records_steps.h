@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "lan_transport_steps.h"
@@ -245,6 +246,64 @@ inline TwinSteps joins() {
     return c;
 }
 
-inline std::vector<TwinSteps> peer_records_steps() { return {welcome(), refused(), joins()}; }
+// ---- Where-are-you and guest state on the host ---------------------------------------------
+
+// A player state block of `id`, the least one the state reader takes.
+inline Bytes block(u32 id) {
+    Bytes b = le(id, 2);
+    b.resize(15, 0);
+    return b;
+}
+
+inline constexpr u32 kRaceNumber = 0x7D68A4, kLanMode = 0x659944;
+
+inline TwinSteps where_and_state() {
+    const u32 me = player_at(0), g = player_at(1);
+    const u32 source = twin(0x500);
+    const char *asker = "10.0.0.9", *named = "10.0.0.7";
+    TwinSteps c{"where-are-you and guest state on the host",
+                ground({player(0, 0x0004, ip(10, 0, 0, 2), 3), w16(me + 584, 41999),
+                        player(1, 0x0008, ip(10, 0, 0, 3), 2), session({me, g}, me, me, true),
+                        TwinBytes::words(source, {ip(10, 0, 0, 9), 41455, ip(10, 0, 0, 9)})}),
+                {asker, named},
+                {}};
+    // Where-are-you: answered where the request came from, with the host's
+    // address and the session port whatever the host's record holds.
+    const Bytes where = cat({{18}, le(ip(10, 0, 0, 7), 4), le(41455, 2), le(0, 4)});
+    c.steps.push_back(with_sent(step("a guest's where-are-you", 0x516C10, 0, {18, kView, g, source}, view(where), {}, 1),
+                                {{asker, 1}, {named, 0}}));
+    c.steps.push_back(with_sent(step("a where-are-you to the host", 0x516CF0, 0, {18, kView, source}, view(where), {}),
+                                {{named, 0},
+                                 {asker, 1, 0, 13,
+                                  {b8(2, 18), TwinBytes::raw(3, le(ip(10, 0, 0, 2), 4)), TwinBytes::raw(7, le(41455, 2)),
+                                   TwinBytes::raw(9, Bytes(4, 0))}}}));
+    // With no source known the record is taken and nobody is answered, not
+    // even the address the request names; nor is the session asked for the
+    // host's address: a session word that names no record is never read.
+    const std::initializer_list<TwinSent> nobody = {{asker, 0}, {named, 0}};
+    c.steps.push_back(
+        with_sent(step("a where-are-you with no source", 0x516CF0, 0, {18, kView, 0}, view(where), {}, 1), nobody));
+    c.steps.push_back(with_sent(
+        step("a guest's where-are-you with no source", 0x516C10, 0, {18, kView, g, 0}, view(where), {}, 1), nobody));
+    c.steps.push_back(with_sent(step("a where-are-you under a session word naming no record", 0x516CF0, 0,
+                                     {18, kView, 0}, join({w32(kSessionWord, 0x10)}, view(where)), {}, 1),
+                                nobody));
+    // Guest state: answered with the start each time; the race number less
+    // one under LAN mode 4, as it is under 0.
+    for (const auto& [mode, number] : {std::pair<u32, u32>{4, 8}, {0, 9}}) {
+        std::vector<TwinBytes> placed = {player(1, 0x0008, ip(10, 0, 0, 3), 2), w32(kLanMode, mode)};
+        if (mode == 4) {
+            placed.push_back(w32(kSessionWord, kSession));
+            for (u32 t = 0; t < 7; ++t) placed.push_back(w32(kSession + 104 + 4 * t, 3));
+            placed.push_back(w32(kRaceNumber, 9));
+        }
+        c.steps.push_back(step(mode == 4 ? "a guest's state under LAN mode 4" : "a guest's state under LAN mode 0",
+                               0x516C10, 0, {12, kView, g, 0}, join(std::move(placed), view(cat({{12}, block(8)}))),
+                               {w32(g + kState, 2), b8(g + kPacket + 2, 13), w32(g + kPacket + 3, number)}));
+    }
+    return c;
+}
+
+inline std::vector<TwinSteps> peer_records_steps() { return {welcome(), refused(), joins(), where_and_state()}; }
 
 }  // namespace velora::test::lan_peer_records_steps

@@ -74,8 +74,6 @@ Bytes block(u32 id) {
     b.resize(15, 0);
     return b;
 }
-// The first record queued to a player since its writer was made.
-u32 first_queued(TransportRig& r, u32 player) { return r.m.u8(player + 0x2AC + 2); }
 u32 queued_bytes(TransportRig& r, u32 player) { return r.m.u32(player + 0x2A0); }
 // An address record of a peer with a port.
 u32 address(TransportRig& r, const char* ip, u32 port = 41455) {
@@ -364,39 +362,16 @@ void where_ack_state(bool translated) {
     const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 2);
     r.m.put16(me + 584, 41999);
     const u32 s = r.make_session({me, g}, me, me, true);
-    // Where-are-you: answered where the request came from, with the host's
-    // address and the session port whatever the host's record holds.
+    // Where-are-you and the guest state are a case of several calls
+    // (lan_peer_records_steps.h); here a guest's where record is taken
+    // whether or not its answer could be sent: a refused record would drop
+    // the whole datagram it came in.
     r.peer("10.0.0.9");
-    r.peer("10.0.0.7");
     const Bytes where = cat({{18}, le(MemoryLan::ip("10.0.0.7"), 4), le(41455, 2), le(0, 4)});
-    // A guest's where record is taken whether or not its answer could be
-    // sent: a refused record would drop the whole datagram it came in.
-    for (const bool sent : {false, true}) {
-        r.net.fail_open = !sent;
-        EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, address(r, "10.0.0.9")}) & 0xFF, 1u) << sent;
-        EXPECT_EQ(r.at("10.0.0.9").size(), sent ? 1u : 0u) << sent;
-    }
-    r.net.fail_open = false;
-    call(0x516CF0, 0, {18, reader(r, where), address(r, "10.0.0.9")});
-    EXPECT_TRUE(r.at("10.0.0.7").empty());
-    const std::vector<MemoryLan::Datagram> answers = r.at("10.0.0.9");
-    ASSERT_EQ(answers.size(), 1u);
-    ASSERT_EQ(answers[0].bytes.size(), 13u);
-    EXPECT_EQ(answers[0].bytes[2], 18);
-    EXPECT_EQ(Bytes(answers[0].bytes.begin() + 3, answers[0].bytes.begin() + 7), le(MemoryLan::ip("10.0.0.2"), 4));
-    EXPECT_EQ(answers[0].bytes[7] | answers[0].bytes[8] << 8, 41455);
-    EXPECT_EQ(Bytes(answers[0].bytes.begin() + 9, answers[0].bytes.end()), Bytes(4, 0));
-    // With no source known the record is taken and nobody is answered, not
-    // even the address the request names.
-    EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
-    EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, 0}) & 0xFF, 1u);
-    // Nor is the session asked for the host's address: a session word that
-    // names no record is never read.
-    r.m.put32(platform::lan::kSessionWord, 0x10);
-    EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
-    r.m.put32(platform::lan::kSessionWord, s);
-    EXPECT_TRUE(r.at("10.0.0.7").empty());
+    r.net.fail_open = true;
+    EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, address(r, "10.0.0.9")}) & 0xFF, 1u);
     EXPECT_TRUE(r.at("10.0.0.9").empty());
+    r.net.fail_open = false;
     // The acknowledgements' and the state byte's own cases are the table's
     // (lan_peer_records_cases.h); here the ruled ones, the host holding
     // sequence 3 of every message.
@@ -499,18 +474,6 @@ void where_ack_state(bool translated) {
             EXPECT_EQ(r.m.u32(view), buffer);
         }
     }
-    // Guest state: answered with the start each time; the race number less
-    // one under LAN mode 4, as it is under 0.
-    r.m.put32(0x7D68A4, 9);
-    for (const auto& [mode, number] : {std::pair<u32, u32>{4, 8}, {0, 9}}) {
-        r.make_player(1, 0x0008, "10.0.0.3", 2);
-        r.m.put32(0x659944, mode);
-        call(0x516C10, 0, {12, reader(r, cat({{12}, block(8)})), g, 0});
-        EXPECT_EQ(r.m.u32(g + 8), 2u) << mode;
-        EXPECT_EQ(first_queued(r, g), 13u) << mode;
-        EXPECT_EQ(r.m.u32(g + 0x2AC + 3), number) << mode;
-    }
-    r.m.put32(0x659944, 0);
     // A session without its host record answers nothing (the dispatcher
     // hands it no such session; the native member is asked directly).
     r.make_player(1, 0x0008, "10.0.0.3", 2);

@@ -37,7 +37,7 @@ struct TwinWordTest {
     std::uint32_t at;
     Kind kind;
     std::uint32_t value = 0;
-    std::uint32_t size = 4;  // 2: the low half
+    std::uint32_t size = 4;  // 2: the low half, 1: the low byte
 };
 
 struct TwinStep {

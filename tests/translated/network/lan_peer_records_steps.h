@@ -304,6 +304,70 @@ inline TwinSteps where_and_state() {
     return c;
 }
 
-inline std::vector<TwinSteps> peer_records_steps() { return {welcome(), refused(), joins(), where_and_state()}; }
+// ---- The stored line-up and the line-up table on a guest ------------------------------------
+
+inline constexpr u32 kLineUpTable = 0x850B1C, kLineUpSequence = 0x850B30, kLineUpReceived = 0x850B2C;
+inline constexpr u32 kLineUpEntries = 0x850B34, kLineUpKept = 0x850B38;
+
+inline TwinSteps line_ups() {
+    const u32 host = player_at(0), own = player_at(1);
+    const u32 buffer = twin(0x400), table = twin(0x600);
+    TwinSteps c{"the line-ups on a guest",
+                ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                        session({host, own}, own, host, false), TwinBytes::words(kStored, {buffer, 0, 256, 7})}),
+                {},
+                {}};
+    // The stored line-up (type 4), kept whole from its type byte on; the
+    // record is copied, not read through its view, whose read position stays.
+    const Bytes four = update(4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    c.steps.push_back(step("a stored line-up", 0x515660, 0, {kView}, view(four),
+                           {w32(kStored + 4, static_cast<u32>(four.size())), w32(kStored + 12, 0),
+                            TwinBytes::raw(buffer, four), w32(kView + 12, 1)},
+                           1));
+    // The line-up table (type 5): seven entries keep six, the room after
+    // the table untouched; a ragged tail counts its whole entries.
+    Bytes seven;
+    for (u32 i = 0; i < 7 * 32; ++i) seven.push_back(static_cast<u8>(i));
+    c.steps.push_back(step("a line-up table of seven entries", 0x5156A0, 0, {kView},
+                           join({w32(kLineUpTable, table), TwinBytes::raw(table, Bytes(256, 0xCC))},
+                                view(cat({{5, 9}, seven}))),
+                           {w32(kLineUpEntries, 6), w32(kLineUpKept, 6), w32(kLineUpSequence, 9),
+                            TwinBytes::raw(table, Bytes(seven.begin(), seven.begin() + 192)), b8(table + 192, 0xCC)},
+                           1));
+    // (The handlers are called on a reader past the sequence, as the gate
+    // leaves it.) The ragged tail's bytes past its whole entry are copied
+    // too.
+    {
+        TwinStep s = step("a line-up table with a ragged tail", 0x5156A0, 0, {kView},
+                          join(view(cat({{5}, le(1, 4), {3}, Bytes(40, 0x77)})), {w32(kView + 12, 5)}),
+                          {w32(kLineUpEntries, 1), w32(kLineUpSequence, 3), TwinBytes::raw(table, Bytes(32, 0x77)),
+                           TwinBytes::raw(table + 32, Bytes(8, 0x77)), b8(table + 40, 40)});
+        s.tests = {{kLineUpReceived, test_support::TwinWordTest::NotEqual, 0, 1}};
+        c.steps.push_back(std::move(s));
+    }
+    // Without a table nothing is copied and no entry counted.
+    c.steps.push_back(step("a line-up table with no table to hold it", 0x5156A0, 0, {kView},
+                           join({w32(kLineUpTable, 0)}, join(view(cat({{5}, le(1, 4), {4}, Bytes(40, 0x66)})),
+                                                             {w32(kView + 12, 5)})),
+                           {w32(kLineUpEntries, 0), w32(kLineUpKept, 0), w32(kLineUpSequence, 4), w32(kView + 12, 46)},
+                           1));
+    // Handed on by the gate, the line-up table's received byte is the one
+    // the ruling names: the native row's is the entry count's low byte, the
+    // translation's 1.
+    {
+        TwinStep s = step("a line-up table handed on by the gate", 0x515C30, 0, {5, kView},
+                          join({w32(kLineUpTable, table), b8(kLineUpReceived, 0)},
+                               view(update(5, 7, cat({{9}, Bytes(64, 0x55)})))),
+                          {w32(kLineUpEntries, 2)}, 1);
+        s.native_expected = {b8(kLineUpReceived, 2)};
+        s.translated_expected = {b8(kLineUpReceived, 1)};
+        c.steps.push_back(std::move(s));
+    }
+    return c;
+}
+
+inline std::vector<TwinSteps> peer_records_steps() {
+    return {welcome(), refused(), joins(), where_and_state(), line_ups()};
+}
 
 }  // namespace velora::test::lan_peer_records_steps

@@ -34,8 +34,6 @@ const char* const kTranslatedList =
     "VLR_NET_TR=490030,490690,5152b0,515300,515350,5153e0,515410,515440,5155a0,515660,5156a0,515780,5157b0,"
     "515b60,515c30,516460,516500,516850,516a10,516ac0,516b10,516c10,516cf0";
 
-constexpr u32 kLineUpTable = 0x850B1C, kStored = 0x63AA78;
-
 u32 call(u32 routine, u32 self, std::vector<u32> args = {}) {
     const auto [ran, eax] = lan_test::invoke(routine, self, std::move(args));
     EXPECT_TRUE(ran) << std::hex << routine << ": " << platform::native_network_stats().last_fault;
@@ -66,8 +64,6 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
-// A host update record: type, sequence, payload.
-Bytes update(std::uint8_t type, u32 sequence, const Bytes& payload) { return cat({{type}, le(sequence, 4), payload}); }
 // A player state block of `id`, the least one the state reader takes.
 Bytes block(u32 id) {
     Bytes b = le(id, 2);
@@ -86,64 +82,14 @@ u32 address(TransportRig& r, const char* ip, u32 port = 41455) {
 }
 // ---- Host updates on a guest ---------------------------------------------------------------
 
-void sequenced_updates(bool translated) {
+void sequenced_updates(bool) {
     // The race settings, lobby counters and ready cases are the table's
-    // (lan_peer_records_cases.h); the stored line-up's follow.
+    // (lan_peer_records_cases.h), the line-ups' a case of several calls
+    // (lan_peer_records_steps.h), which checks each side's received byte of
+    // the line-up table handed on by the gate. The ruling that lets them
+    // part names that byte for the gate and for the handler, and not for
+    // another message.
     TransportRig r;
-    const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
-    const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
-    r.make_session({host, own}, own, host, false);
-    // The stored line-up (type 4), kept whole from its type byte on; the
-    // record is copied, not read through its view, whose read position stays.
-    const u32 buffer = r.s.heap->alloc(256);
-    r.m.put32(kStored, buffer);
-    r.m.put32(kStored + 8, 256);
-    r.m.put32(kStored + 12, 7);
-    const Bytes four = update(4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    const u32 four_reader = reader(r, four);
-    EXPECT_EQ(call(0x515660, 0, {four_reader}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(kStored + 4), four.size());
-    EXPECT_EQ(r.m.u32(kStored + 12), 0u);
-    EXPECT_EQ(r.guest(buffer, four.size()), four);
-    EXPECT_EQ(r.m.u32(four_reader + 12), 1u);
-    // The line-up table (type 5): seven entries keep six, the room after
-    // the table untouched; a ragged tail counts its whole entries.
-    const u32 table = r.s.heap->alloc(256);
-    r.m.put32(kLineUpTable, table);
-    fill(r, table, 256, 0xCC);
-    Bytes seven;
-    for (u32 i = 0; i < 7 * 32; ++i) seven.push_back(static_cast<std::uint8_t>(i));
-    EXPECT_EQ(call(0x5156A0, 0, {reader(r, cat({{5, 9}, seven}))}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(0x850B34), 6u);
-    EXPECT_EQ(r.m.u32(0x850B38), 6u);
-    EXPECT_EQ(r.m.u32(0x850B30), 9u);
-    EXPECT_EQ(r.guest(table, 192), Bytes(seven.begin(), seven.begin() + 192));
-    EXPECT_EQ(r.m.u8(table + 192), 0xCC);
-    // (The handlers are called on a reader past the sequence, as the gate
-    // leaves it.)
-    const u32 ragged = reader(r, cat({{5}, le(1, 4), {3}, Bytes(40, 0x77)}));
-    r.m.put32(ragged + 12, 5);
-    call(0x5156A0, 0, {ragged});
-    EXPECT_EQ(r.m.u32(0x850B34), 1u);
-    EXPECT_EQ(r.m.u32(0x850B30), 3u);
-    EXPECT_NE(r.m.u8(0x850B2C), 0);
-    EXPECT_EQ(r.guest(table, 32), Bytes(32, 0x77));
-    // The ragged tail's bytes past its whole entry are copied too.
-    EXPECT_EQ(r.guest(table + 32, 8), Bytes(8, 0x77));
-    EXPECT_EQ(r.m.u8(table + 40), 40);
-    // Without a table nothing is copied and no entry counted.
-    r.m.put32(kLineUpTable, 0);
-    const u32 nowhere = reader(r, cat({{5}, le(1, 4), {4}, Bytes(40, 0x66)}));
-    r.m.put32(nowhere + 12, 5);
-    EXPECT_EQ(call(0x5156A0, 0, {nowhere}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(0x850B34), 0u);
-    EXPECT_EQ(r.m.u32(0x850B38), 0u);
-    EXPECT_EQ(r.m.u32(0x850B30), 4u);
-    EXPECT_EQ(r.m.u32(nowhere + 12), 46u);
-    r.m.put32(kLineUpTable, table);
-    // Handed on by the gate, the line-up table's received byte is the one
-    // the ruling names, as it is for the handler: the native row's is the
-    // entry count's low byte, the translation's 1. Another message's is not.
     std::size_t named = 0;
     for (const u32 routine : {0x515C30u, 0x5157B0u}) {
         for (const u32 type : {1u, 5u}) {
@@ -157,10 +103,6 @@ void sequenced_updates(bool translated) {
         }
     }
     EXPECT_EQ(named, 2u);
-    r.m.put8(0x850B2C, 0);
-    EXPECT_EQ(call(0x515C30, 0, {5, reader(r, update(5, 7, cat({{9}, Bytes(64, 0x55)})))}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(0x850B34), 2u);
-    EXPECT_EQ(r.m.u8(0x850B2C), translated ? 1 : 2);
 }
 
 void players_and_online_ids(bool translated) {

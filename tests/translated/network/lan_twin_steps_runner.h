@@ -69,7 +69,7 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
             for (const std::uint32_t a : s.call.args) args.push_back(ts::twin_resolve(a, base));
             const auto word = [&](const ts::TwinWordTest& t) {
                 const std::uint32_t at = ts::twin_resolve(t.at, base);
-                return t.size == 2 ? std::uint32_t{r.m.u16(at)} : r.m.u32(at);
+                return t.size == 2 ? std::uint32_t{r.m.u16(at)} : t.size == 1 ? std::uint32_t{r.m.u8(at)} : r.m.u32(at);
             };
             std::vector<std::uint32_t> before;
             for (const ts::TwinWordTest& t : s.tests) before.push_back(word(t));

@@ -366,8 +366,53 @@ inline TwinSteps line_ups() {
     return c;
 }
 
+// ---- Another player and the sync on a guest --------------------------------------------------
+
+inline TwinSteps other_and_sync() {
+    const u32 host = player_at(0), own = player_at(1);
+    // The own player as the welcome leaves it, with port 0, active as a
+    // start leaves it.
+    TwinSteps c{"another player and the sync on a guest",
+                ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0C, ip(10, 0, 0, 2), 3), w32(own + 24, 1),
+                        w16(own + 584, 0), session({host, own}, own, host, false)}),
+                {},
+                {}};
+    // Another player: an id the guest lacks takes a free record; with all
+    // ten records in use nothing is read.
+    c.steps.push_back(step("another player the guest lacks", 0x515C30, 0, {14, kView}, view(cat({{14}, block(0x14)})),
+                           {w32(kSession + 20, 3), w32(kSession + 32, player_at(2)), w16(player_at(2), 0x14)}));
+    {
+        std::vector<TwinBytes> placed;
+        for (u32 k = 0; k < 10; ++k) placed.push_back(player(k, static_cast<std::uint16_t>(4 + 4 * k), ip(10, 0, 0, 4), 2));
+        placed.push_back(session({player_at(0), player_at(1), player_at(2), player_at(3), player_at(4), player_at(5),
+                                  player_at(6), player_at(7), player_at(8), player_at(9)},
+                                 player_at(1), player_at(0), false));
+        TwinStep s = step("another player with all ten records in use", 0x515C30, 0, {14, kView},
+                          join(std::move(placed), view(cat({{14}, block(0x80)}))), {w32(kSession + 20, 10)});
+        for (u32 k = 0; k < 10; ++k) s.tests.push_back({player_at(k), test_support::TwinWordTest::NotEqual, 0x80, 2});
+        c.steps.push_back(std::move(s));
+    }
+    // A sync behind a view whose length word has its top bit set, which no
+    // datagram makes, handed on by the guest's dispatch: by the ruling the
+    // native row reads the value while bytes are left, the translation
+    // stores -1 as the game's signed test does.
+    {
+        std::vector<TwinBytes> placed = {player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                                         session({host, own}, own, host, false)};
+        for (u32 t = 0; t < 7; ++t) placed.push_back(w32(kSession + 104 + 4 * t, 2));
+        TwinStep s = step("a sync behind a view past the sign bit", 0x515C30, 0, {15, kView},
+                          join(join(std::move(placed), view(cat({{15}, le(9, 4), {0x10, 0x00}}))),
+                               {w32(kView + 4, 0x80000007)}),
+                          {}, 1);
+        s.native_expected = {w32(kSession + 164, 0x10), w32(kView + 12, 7)};
+        s.translated_expected = {w32(kSession + 164, 0xFFFFFFFF), w32(kView + 12, 5)};
+        c.steps.push_back(std::move(s));
+    }
+    return c;
+}
+
 inline std::vector<TwinSteps> peer_records_steps() {
-    return {welcome(), refused(), joins(), where_and_state(), line_ups()};
+    return {welcome(), refused(), joins(), where_and_state(), line_ups(), other_and_sync()};
 }
 
 }  // namespace velora::test::lan_peer_records_steps

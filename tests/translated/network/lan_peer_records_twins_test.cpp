@@ -179,7 +179,7 @@ void players_and_online_ids(bool translated) {
 
 // ---- The host's other records on a guest ------------------------------------------------------
 
-void welcome_start_other_sync(bool translated) {
+void welcome_start_other_sync(bool) {
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0, "10.0.0.2", 0);
@@ -192,40 +192,16 @@ void welcome_start_other_sync(bool translated) {
     r.n.welcome_515b60(early);
     EXPECT_EQ(r.m.u32(early + 12), 3u);
     r.m.put32(s + 88, own);
-    // The welcome itself is a case of several calls
-    // (lan_peer_records_steps.h); here the own player is as the last of
-    // them leaves it, welcomed with port 0.
-    r.make_player(1, 0, "10.0.0.2", 0);
-    r.m.put32(own + 24, 1);
-    r.make_player(0, 0x0004, "10.0.0.3", 3);
-    r.m.put16(own, 0x0C);
-    r.m.put16(own + 584, 0);
-    // The start's cases are the table's (lan_peer_records_cases.h); the
-    // own player active as a start leaves it.
-    s = r.make_session({host, own}, own, host, false);
-    r.m.put32(own + 8, 3);
-    // Another player: an id the guest lacks takes a free record; with all
-    // ten records in use nothing is read.
-    call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x14)}))});
-    ASSERT_EQ(r.m.u32(s + 20), 3u);
-    bool found = false;
-    for (u32 i = 0; i < 3; ++i) found = found || r.m.u16(r.m.u32(s + 24 + 4 * i)) == 0x14;
-    EXPECT_TRUE(found);
-    std::vector<u32> ten;
-    for (u32 k = 0; k < 10; ++k) ten.push_back(r.make_player(k, static_cast<std::uint16_t>(4 + 4 * k), "10.0.0.4", 2));
-    s = r.make_session(ten, ten[1], ten[0], false);
-    call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x80)}))});
-    EXPECT_EQ(r.m.u32(s + 20), 10u);
-    for (u32 k = 0; k < 10; ++k) EXPECT_NE(r.m.u16(ten[k]), 0x80u) << k;
+    // The welcome, another player and the ruled sync are cases of several
+    // calls (lan_peer_records_steps.h); here the ruling on that sync and the
+    // refusals.
     const u32 host2 = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own2 = r.make_player(1, 0x0008, "10.0.0.2", 1);
     s = r.make_session({host2, own2}, own2, host2, false);
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 2);
     // The sync's own cases are the table's (lan_peer_records_cases.h).
     // A view whose length word has its top bit set, which no datagram
-    // makes: the ruling names it and not the same record held whole; the
-    // native row reads the value while bytes are left, the translation
-    // stores -1 as the game's signed test does.
+    // makes: the ruling names it and not the same record held whole.
     auto sync_ruled = [&](u32 view) {
         const u32 words[1] = {view};
         return (test_support::lan_twin_ruled({0x515350, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
@@ -244,9 +220,6 @@ void welcome_start_other_sync(bool translated) {
     EXPECT_TRUE(sync_ruled(wide));
     EXPECT_TRUE(handed_ruled(15, wide));
     EXPECT_FALSE(handed_ruled(14, wide));
-    EXPECT_EQ(call(0x515C30, 0, {15, wide}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(s + 164), translated ? 0xFFFFFFFFu : 0x10u);
-    EXPECT_EQ(r.m.u32(wide + 12), translated ? 5u : 7u);
     // A sync holding one byte after its sum: the value is read while bytes
     // remain, and a value that would run past the record refuses it, on
     // both sides, with nothing stored.

@@ -53,6 +53,11 @@ struct TwinStep {
     std::vector<TwinSent> sent{};
     // Bytes where the twins part by a ruling: checked for that side only.
     std::vector<TwinBytes> native_expected{}, translated_expected{};
+    // A side that refuses the call, by a ruling or as both do: its answer
+    // is not looked at, the fault it counts is not the table's, and the
+    // bytes are checked as it leaves them. The differential rigs end the
+    // sequence at a refusal.
+    bool native_refuses = false, translated_refuses = false;
     std::vector<TwinWordTest> tests{};
 };
 

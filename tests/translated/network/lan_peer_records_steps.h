@@ -411,8 +411,66 @@ inline TwinSteps other_and_sync() {
     return c;
 }
 
+// ---- Players and online ids behind views no datagram makes ---------------------------------
+
+// Each a case of its own: the differential rigs end a sequence at its
+// first refusal.
+inline std::vector<TwinSteps> players_and_ids() {
+    const u32 host = player_at(0), own = player_at(1), p12 = player_at(2);
+    std::vector<TwinSteps> out;
+    const auto add = [&](TwinStep s) {
+        out.push_back({"players and online ids behind views no datagram makes",
+                       ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                               player(2, 0x000C, ip(10, 0, 0, 4), 2), player(3, 0x0010, ip(10, 0, 0, 5), 2),
+                               w32(own + 24, 1), w32(host + 24, 1), w32(p12 + 24, 2)}),
+                       {},
+                       {std::move(s)}});
+    };
+    // Online ids behind a view whose length word has its top bit set, the
+    // bytes left whole entries, 12's second slot holding its online id: by
+    // the ruling the native row reads entries while six bytes are left and
+    // is refused where the buffer ends, the translation reads none while
+    // the position is not below the length as signed numbers.
+    {
+        const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4), le(0x09, 2), le(7, 4)});
+        TwinStep s = step("online ids behind a view past the sign bit", 0x5155A0, 0, {kView},
+                          join(join({session({host, own, p12}, own, host, false), w32(p12 + 88 + 136, 0x11223344)},
+                                    view(ids)),
+                               {w32(kView + 4, 0x8000000B)}),
+                          {}, 1);
+        s.native_refuses = true;
+        s.native_expected = {w32(p12 + 88 + 136, 0x55667788)};
+        s.translated_expected = {w32(p12 + 88 + 136, 0x11223344)};
+        add(std::move(s));
+    }
+    // An own word that names no record, which the session never holds:
+    // over an empty list, by the ruling, the native row refuses before it,
+    // the translation reads no id.
+    {
+        TwinStep s = step("a player list under an own word naming no record", 0x515440, 0, {kView},
+                          join({session({host, own}, own, host, false), w32(kSession + 88, 0x10)}, view({2})), {}, 1);
+        s.native_refuses = true;
+        add(std::move(s));
+    }
+    // A player list behind a view whose read position has its top bit set,
+    // which no datagram makes: both read while the position is below the
+    // length as signed numbers, as the game's loop does, and are refused
+    // past the bytes held, the session's list as it was.
+    {
+        TwinStep s = step("a player list behind a read position past the sign bit", 0x515440, 0, {kView},
+                          join(join({session({host, own, p12}, own, host, false)}, view({2, 12, 0, 0x02})),
+                               {w32(kView + 12, 0x80000001)}),
+                          {w32(kSession + 20, 3)});
+        s.native_refuses = s.translated_refuses = true;
+        add(std::move(s));
+    }
+    return out;
+}
+
 inline std::vector<TwinSteps> peer_records_steps() {
-    return {welcome(), refused(), joins(), where_and_state(), line_ups(), other_and_sync()};
+    std::vector<TwinSteps> out = {welcome(), refused(), joins(), where_and_state(), line_ups(), other_and_sync()};
+    for (TwinSteps& c : players_and_ids()) out.push_back(std::move(c));
+    return out;
 }
 
 }  // namespace velora::test::lan_peer_records_steps

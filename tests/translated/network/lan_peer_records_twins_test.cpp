@@ -105,26 +105,18 @@ void sequenced_updates(bool) {
     EXPECT_EQ(named, 2u);
 }
 
-void players_and_online_ids(bool translated) {
+void players_and_online_ids(bool) {
+    // The list's and the online ids' own cases are the table's
+    // (lan_peer_records_cases.h), the ruled ones a case of several calls
+    // (lan_peer_records_steps.h); here the rulings name those calls and not
+    // the same records as the game holds them.
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
     const u32 p12 = r.make_player(2, 0x000C, "10.0.0.4", 2);
-    const u32 p16 = r.make_player(3, 0x0010, "10.0.0.5", 2);
-    u32 s = r.make_session({host, own, p12, p16}, own, host, false);
-    r.m.put32(own + 24, 1);
-    r.m.put32(host + 24, 1);
-    r.m.put32(p12 + 24, 2);
-    // The list's and the online ids' own cases are the table's
-    // (lan_peer_records_cases.h); here the ruled ones, over the session as
-    // the list left it: 12's second slot holds its online id.
-    s = r.make_session({host, own, p12}, own, host, false);
-    r.m.put32(p12 + 88 + 136, 0x11223344);
-    // A view whose length word has its top bit set, which no datagram
-    // makes, the bytes left whole entries: the ruling names it and not the
-    // same record held whole; the native row reads entries while six bytes
-    // are left and is refused where the buffer ends, the translation reads
-    // none while the position is not below the length as signed numbers.
+    u32 s = r.make_session({host, own, p12}, own, host, false);
+    // A view whose length word has its top bit set: the ruling names it and
+    // not the same record held whole.
     const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4), le(0x09, 2), le(7, 4)});
     auto ids_ruled = [&](u32 view) {
         const u32 words[1] = {view};
@@ -134,17 +126,8 @@ void players_and_online_ids(bool translated) {
     const u32 wide = reader(r, ids);
     r.m.put32(wide + 4, 0x8000000Bu);
     EXPECT_TRUE(ids_ruled(wide));
-    if (translated) {
-        EXPECT_EQ(call(0x5155A0, 0, {wide}) & 0xFF, 1u);
-        EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x11223344u);
-    } else {
-        // Asked directly: a refused row counts a fault the table checks.
-        EXPECT_ANY_THROW(r.n.online_ids_in_5155a0(wide));
-        EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x55667788u);
-    }
-    // An own word that names no record, which the session never holds: the
-    // ruling names it and not the session as made; over an empty list the
-    // native row refuses before it, the translation reads no id.
+    // An own word that names no record: the ruling names it and not the
+    // session as made.
     s = r.make_session({host, own}, own, host, false);
     auto list_ruled = [&] {
         const u32 words[1] = {0};
@@ -153,28 +136,6 @@ void players_and_online_ids(bool translated) {
     EXPECT_FALSE(list_ruled());
     r.m.put32(s + 88, 0x10);
     EXPECT_TRUE(list_ruled());
-    if (translated) {
-        EXPECT_EQ(call(0x515440, 0, {reader(r, {2})}) & 0xFF, 1u);
-    } else {
-        // Asked directly: a refused row counts a fault the table checks.
-        EXPECT_ANY_THROW(r.n.players_in_515440(reader(r, {2})));
-    }
-    // A player list behind a view whose read position has its top bit set,
-    // which no datagram makes: both read while the position is below the
-    // length as signed numbers, as the game's loop does, and are refused
-    // past the bytes held, the session's list as it was.
-    s = r.make_session({host, own, p12}, own, host, false);
-    const u32 moved = reader(r, {2, 12, 0, 0x02});
-    r.m.put32(moved + 12, 0x80000001u);
-    if (translated) {
-        const u32 faults = r.s.stats.faults;
-        EXPECT_FALSE(lan_test::invoke(0x515440, 0, {moved}).first);
-        r.s.stats.faults = faults;
-    } else {
-        // Asked directly, as the ruled rows above are.
-        EXPECT_ANY_THROW(r.n.players_in_515440(moved));
-    }
-    EXPECT_EQ(r.m.u32(s + 20), 3u);
 }
 
 // ---- The host's other records on a guest ------------------------------------------------------

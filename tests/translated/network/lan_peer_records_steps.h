@@ -467,9 +467,68 @@ inline std::vector<TwinSteps> players_and_ids() {
     return out;
 }
 
+// ---- Acknowledgements behind views no datagram makes ----------------------------------------
+
+// Each a case of its own, through the host's dispatch (the acknowledgement
+// takes its reader in a register): the differential rigs end a sequence at
+// its first refusal. The host holds sequence 3 of every message.
+inline std::vector<TwinSteps> ruled_acknowledgements() {
+    const u32 me = player_at(0), g = player_at(1);
+    std::vector<TwinSteps> out;
+    const auto add = [&](TwinStep s) {
+        std::vector<TwinBytes> laid = ground({player(0, 0x0004, ip(10, 0, 0, 2), 3), w16(me + 584, 41999),
+                                              player(1, 0x0008, ip(10, 0, 0, 3), 2), session({me, g}, me, me, true),
+                                              TwinBytes::raw(g + 612, Bytes(8, 0xEE))});
+        for (u32 t = 0; t < 7; ++t) laid.push_back(w32(kSession + 104 + 4 * t, 3));
+        out.push_back({"acknowledgements behind views no datagram makes", std::move(laid), {}, {std::move(s)}});
+    };
+    // A view whose length word has its top bit set: by the ruling the
+    // native row reads ids while two bytes are left and is refused where
+    // the buffer ends, the translation reads none while the position is not
+    // below the length as signed numbers.
+    {
+        TwinStep s = step("an acknowledgement behind a view past the sign bit", 0x516C10, 0, {8, kView, g, 0},
+                          join(view(cat({{8}, Bytes(28, 0), le(0x0C, 2)})), {w32(kView + 4, 0x8000001F)}), {}, 1);
+        s.native_refuses = true;
+        s.native_expected = {w16(g + 612, 0x0C)};
+        s.translated_expected = {TwinBytes::raw(g + 612, Bytes(8, 0))};
+        add(std::move(s));
+    }
+    // An acknowledgement longer than a datagram, which the parse never
+    // hands over, is refused by both before anything of it is stored: its
+    // ids are not walked.
+    {
+        Bytes b = cat({{8}, Bytes(28, 0)});
+        b.resize(1401, 0x0C);
+        TwinStep s = step("an acknowledgement longer than a datagram", 0x516C10, 0, {8, kView, g, 0}, view(b),
+                          {TwinBytes::raw(g + 612, Bytes(8, 0xEE))});
+        s.native_refuses = s.translated_refuses = true;
+        add(std::move(s));
+    }
+    // A sender record that lies over the acknowledgement's own view, which
+    // the parse never hands over: the second asked id lands on the view's
+    // read position and moves it to the last byte. By the ruling the native
+    // row stops with one byte left, the translation reads on and is refused
+    // past the bytes held.
+    {
+        const u32 over = twin(0x800), at = over + 602, buffer = twin(0xC00);
+        Bytes b = {8};
+        for (u32 t = 0; t < 7; ++t) b = cat({b, le(3, 4)});
+        b = cat({b, le(0x0C, 2), le(32, 2)});
+        const u32 n = static_cast<u32>(b.size());
+        TwinStep s = step("an acknowledgement whose sender lies over its view", 0x516C10, 0, {8, at, over, 0},
+                          {w32(over + 8, 1), TwinBytes::words(at, {buffer, n, n, 1}), TwinBytes::raw(buffer, b)}, {});
+        s.translated_refuses = true;
+        s.native_expected = {w32(at + 12, 32), w16(over + 612, 0x0C), w32(at, buffer)};
+        add(std::move(s));
+    }
+    return out;
+}
+
 inline std::vector<TwinSteps> peer_records_steps() {
     std::vector<TwinSteps> out = {welcome(), refused(), joins(), where_and_state(), line_ups(), other_and_sync()};
     for (TwinSteps& c : players_and_ids()) out.push_back(std::move(c));
+    for (TwinSteps& c : ruled_acknowledgements()) out.push_back(std::move(c));
     return out;
 }
 

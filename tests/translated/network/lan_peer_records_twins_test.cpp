@@ -254,9 +254,7 @@ void where_ack_state(bool translated) {
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 3);
     // An acknowledgement behind a view whose length word has its top bit
     // set, which no datagram makes: the ruling names it and not the same
-    // record held whole; the native row reads ids while two bytes are left
-    // and is refused where the buffer ends, the translation reads none
-    // while the position is not below the length as signed numbers.
+    // record held whole.
     const Bytes acked = cat({{8}, Bytes(28, 0), le(0x0C, 2)});
     auto ack_ruled = [&](u32 view) {
         const u32 words[2] = {view, g};
@@ -282,41 +280,25 @@ void where_ack_state(bool translated) {
         EXPECT_FALSE(handed_ruled(8, wide));
         r.m.put32(g + 8, state);
     }
-    for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-    if (translated) {
-        EXPECT_EQ(call(0x516C10, 0, {8, wide, g, 0}) & 0xFF, 1u);
-        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0u) << u;
-    } else {
-        // Asked directly: a refused row counts a fault the table checks.
-        // Through the dispatch as on its own.
-        EXPECT_ANY_THROW(r.n.guest_in_516c10(8, wide, g, 0));
-        EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
+    // Through the dispatch each side's answer is a case of several calls
+    // (lan_peer_records_steps.h); the native acknowledgement, which takes
+    // its reader in a register, is asked directly here as well.
+    if (!translated) {
         r.m.put32(wide + 12, 1);
         for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
         EXPECT_ANY_THROW(r.n.acknowledgement_516460(wide, g));
         EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
-    }
-    // An acknowledgement longer than a datagram, which the parse never
-    // hands over, is refused by both before anything of it is stored: its
-    // ids are not walked.
-    {
+        // An acknowledgement longer than a datagram is refused before
+        // anything of it is stored.
         Bytes b = cat({{8}, Bytes(28, 0)});
         b.resize(1401, 0x0C);
         for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-        const u32 faults = r.s.stats.faults;
-        if (translated) {
-            EXPECT_FALSE(lan_test::invoke(0x516C10, 0, {8, reader(r, b), g, 0}).first);
-        } else {
-            EXPECT_ANY_THROW(r.n.acknowledgement_516460(reader(r, b), g));
-        }
-        r.s.stats.faults = faults;
+        EXPECT_ANY_THROW(r.n.acknowledgement_516460(reader(r, b), g));
         for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0xEEEEu) << u;
     }
-    // An acknowledgement whose sender record lies over its own view, which
-    // the parse never hands over: the second asked id lands on the view's
-    // read position and moves it to the last byte. The ruling names it and
-    // not the sender as made; the native row stops with one byte left, the
-    // translation reads on and is refused past the bytes held.
+    // An acknowledgement whose sender record lies over its own view: the
+    // ruling names it and not the sender as made; the native
+    // acknowledgement asked directly stops with one byte left.
     {
         const u32 block = r.s.heap->alloc(1024);
         fill(r, block, 1024, 0);
@@ -339,11 +321,7 @@ void where_ack_state(bool translated) {
         EXPECT_FALSE(over_ruled(view, g));
         EXPECT_FALSE(over_ruled(reader(r, b), over));
         EXPECT_TRUE(over_ruled(view, over));
-        if (translated) {
-            const u32 faults = r.s.stats.faults;
-            EXPECT_FALSE(lan_test::invoke(0x516C10, 0, {8, view, over, 0}).first);
-            r.s.stats.faults = faults;
-        } else {
+        if (!translated) {
             EXPECT_NO_THROW(r.n.acknowledgement_516460(view, over));
             EXPECT_EQ(r.m.u32(view + 12), 32u);
             EXPECT_EQ(r.m.u16(over + 612), 0x0Cu);

@@ -321,6 +321,20 @@ void where_ack_state(bool translated) {
         EXPECT_FALSE(over_ruled(view, g));
         EXPECT_FALSE(over_ruled(reader(r, b), over));
         EXPECT_TRUE(over_ruled(view, over));
+        // The host's dispatch hands it on so: its ruling names type 8 from
+        // a sender that takes part, not another type nor a sender in state
+        // 0, nor the view under the guest's own record.
+        auto over_handed = [&](u32 type, u32 v, u32 sender) {
+            const u32 words[4] = {type, v, sender, 0};
+            return (test_support::lan_twin_ruled({0x516C10, 0, words, 4, &r.m}) & test_support::kTwinRuledRefusal) !=
+                   0;
+        };
+        EXPECT_TRUE(over_handed(8, view, over));
+        EXPECT_FALSE(over_handed(9, view, over));
+        EXPECT_FALSE(over_handed(8, view, g));
+        r.m.put32(over + 8, 0);
+        EXPECT_FALSE(over_handed(8, view, over));
+        r.m.put32(over + 8, 1);
         if (!translated) {
             EXPECT_NO_THROW(r.n.acknowledgement_516460(view, over));
             EXPECT_EQ(r.m.u32(view + 12), 32u);

@@ -411,6 +411,21 @@ inline TwinSteps other_and_sync() {
     return c;
 }
 
+// A sync holding one byte after its sum: the value is read while bytes
+// remain, and a value that would run past the record refuses it, on both
+// sides, with nothing stored. A case of its own: the differential rigs end
+// a sequence at its first refusal.
+inline TwinSteps sync_past_its_record() {
+    const u32 host = player_at(0), own = player_at(1);
+    std::vector<TwinBytes> laid = ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                                          session({host, own}, own, host, false), w32(kSession + 164, 0xABCD)});
+    for (u32 t = 0; t < 7; ++t) laid.push_back(w32(kSession + 104 + 4 * t, 2));
+    TwinStep s = step("a sync whose value runs past it", 0x515C30, 0, {15, kView}, view(cat({{15}, le(9, 4), {0x10}})),
+                      {w32(kSession + 164, 0xABCD)});
+    s.native_refuses = s.translated_refuses = true;
+    return {"a sync on a guest whose value runs past it", std::move(laid), {}, {std::move(s)}};
+}
+
 // ---- Players and online ids behind views no datagram makes ---------------------------------
 
 // Each a case of its own: the differential rigs end a sequence at its
@@ -526,7 +541,8 @@ inline std::vector<TwinSteps> ruled_acknowledgements() {
 }
 
 inline std::vector<TwinSteps> peer_records_steps() {
-    std::vector<TwinSteps> out = {welcome(), refused(), joins(), where_and_state(), line_ups(), other_and_sync()};
+    std::vector<TwinSteps> out = {welcome(),  refused(),      joins(),         where_and_state(),
+                                  line_ups(), other_and_sync(), sync_past_its_record()};
     for (TwinSteps& c : players_and_ids()) out.push_back(std::move(c));
     for (TwinSteps& c : ruled_acknowledgements()) out.push_back(std::move(c));
     return out;

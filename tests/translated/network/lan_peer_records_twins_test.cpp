@@ -153,9 +153,8 @@ void welcome_start_other_sync(bool) {
     r.n.welcome_515b60(early);
     EXPECT_EQ(r.m.u32(early + 12), 3u);
     r.m.put32(s + 88, own);
-    // The welcome, another player and the ruled sync are cases of several
-    // calls (lan_peer_records_steps.h); here the ruling on that sync and the
-    // refusals.
+    // The welcome, another player and the syncs are cases of several calls
+    // (lan_peer_records_steps.h); here the ruling on the wide sync.
     const u32 host2 = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own2 = r.make_player(1, 0x0008, "10.0.0.2", 1);
     s = r.make_session({host2, own2}, own2, host2, false);
@@ -181,16 +180,6 @@ void welcome_start_other_sync(bool) {
     EXPECT_TRUE(sync_ruled(wide));
     EXPECT_TRUE(handed_ruled(15, wide));
     EXPECT_FALSE(handed_ruled(14, wide));
-    // A sync holding one byte after its sum: the value is read while bytes
-    // remain, and a value that would run past the record refuses it, on
-    // both sides, with nothing stored.
-    {
-        r.m.put32(s + 164, 0xABCD);
-        const u32 faults = r.s.stats.faults;
-        EXPECT_FALSE(lan_test::invoke(0x515C30, 0, {15, reader(r, cat({{15}, le(9, 4), {0x10}}))}).first);
-        r.s.stats.faults = faults;
-        EXPECT_EQ(r.m.u32(s + 164), 0xABCDu);
-    }
     // Without a session (its dispatcher never calls it so, the native
     // member is asked directly) the record is read and nothing written.
     r.m.put32(platform::lan::kSessionWord, 0);

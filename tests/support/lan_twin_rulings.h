@@ -364,11 +364,14 @@ inline void handed_on_sync_value_and_position(const TwinRulingInput& in,
 inline TwinRulingInput acknowledgement_handed_on(const TwinRulingInput& in) {
     return {0x516460, in.self, in.args + 1, 2, in.memory};
 }
-inline bool acknowledgement_view_past_the_sign_bit(const TwinRulingInput& in) {
+inline bool acknowledgement_is_handed_on(const TwinRulingInput& in) {
     if (in.count < 3 || in.args[0] != 8 || in.memory == nullptr || in.memory->find(in.args[2] + 8, 4) == nullptr)
         return false;
     const std::uint32_t state = in.memory->u32(in.args[2] + 8);
-    return state != 0 && state != 7 && view_past_the_sign_bit(acknowledgement_handed_on(in));
+    return state != 0 && state != 7;
+}
+inline bool acknowledgement_view_past_the_sign_bit(const TwinRulingInput& in) {
+    return acknowledgement_is_handed_on(in) && view_past_the_sign_bit(acknowledgement_handed_on(in));
 }
 inline void handed_on_ids_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
                                        void* user) {
@@ -385,6 +388,9 @@ inline bool asked_ids_over_the_view(const TwinRulingInput& in) {
     const std::uint64_t ids = in.args[1] + std::uint64_t{612}, view = in.args[0];
     auto over = [&](std::uint64_t at, std::uint64_t n) { return ids < at + n && at < ids + 8; };
     return over(view + 4, 4) || over(view + 12, 4);
+}
+inline bool acknowledgement_ids_over_the_view(const TwinRulingInput& in) {
+    return acknowledgement_is_handed_on(in) && asked_ids_over_the_view(acknowledgement_handed_on(in));
 }
 // A race state view whose read position is not 1, its record's first
 // payload byte, and long enough for the sum: the parse hands over none.
@@ -733,6 +739,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // reads on while the position is below the length and is refused past
     // the bytes held.
     {0x516460, kTwinRuledRefusal, lan_twin_rulings_detail::asked_ids_over_the_view,
+     "with the asked-id words over the view's length or position the native row stops with a byte left, the "
+     "translation reads on to its refusal"},
+    {0x516C10, kTwinRuledRefusal, lan_twin_rulings_detail::acknowledgement_ids_over_the_view,
      "with the asked-id words over the view's length or position the native row stops with a byte left, the "
      "translation reads on to its refusal"},
     // The player list under an own or host word that names no record: the

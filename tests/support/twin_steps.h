@@ -37,7 +37,7 @@ struct TwinWordTest {
     std::uint32_t at;
     Kind kind;
     std::uint32_t value = 0;
-    std::uint32_t size = 4;  // 2: the low half
+    std::uint32_t size = 4;  // 2: the low half, 1: the low byte
 };
 
 struct TwinStep {
@@ -53,6 +53,11 @@ struct TwinStep {
     std::vector<TwinSent> sent{};
     // Bytes where the twins part by a ruling: checked for that side only.
     std::vector<TwinBytes> native_expected{}, translated_expected{};
+    // A side that refuses the call, by a ruling or as both do: its answer
+    // is not looked at, the fault it counts is not the table's, and the
+    // bytes are checked as it leaves them. The differential rigs end the
+    // sequence at a refusal.
+    bool native_refuses = false, translated_refuses = false;
     std::vector<TwinWordTest> tests{};
 };
 

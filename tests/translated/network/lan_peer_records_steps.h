@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "lan_transport_steps.h"
@@ -245,6 +246,306 @@ inline TwinSteps joins() {
     return c;
 }
 
-inline std::vector<TwinSteps> peer_records_steps() { return {welcome(), refused(), joins()}; }
+// ---- Where-are-you and guest state on the host ---------------------------------------------
+
+// A player state block of `id`, the least one the state reader takes.
+inline Bytes block(u32 id) {
+    Bytes b = le(id, 2);
+    b.resize(15, 0);
+    return b;
+}
+
+inline constexpr u32 kRaceNumber = 0x7D68A4, kLanMode = 0x659944;
+
+inline TwinSteps where_and_state() {
+    const u32 me = player_at(0), g = player_at(1);
+    const u32 source = twin(0x500);
+    const char *asker = "10.0.0.9", *named = "10.0.0.7";
+    TwinSteps c{"where-are-you and guest state on the host",
+                ground({player(0, 0x0004, ip(10, 0, 0, 2), 3), w16(me + 584, 41999),
+                        player(1, 0x0008, ip(10, 0, 0, 3), 2), session({me, g}, me, me, true),
+                        TwinBytes::words(source, {ip(10, 0, 0, 9), 41455, ip(10, 0, 0, 9)})}),
+                {asker, named},
+                {}};
+    // Where-are-you: answered where the request came from, with the host's
+    // address and the session port whatever the host's record holds.
+    const Bytes where = cat({{18}, le(ip(10, 0, 0, 7), 4), le(41455, 2), le(0, 4)});
+    c.steps.push_back(with_sent(step("a guest's where-are-you", 0x516C10, 0, {18, kView, g, source}, view(where), {}, 1),
+                                {{asker, 1}, {named, 0}}));
+    c.steps.push_back(with_sent(step("a where-are-you to the host", 0x516CF0, 0, {18, kView, source}, view(where), {}),
+                                {{named, 0},
+                                 {asker, 1, 0, 13,
+                                  {b8(2, 18), TwinBytes::raw(3, le(ip(10, 0, 0, 2), 4)), TwinBytes::raw(7, le(41455, 2)),
+                                   TwinBytes::raw(9, Bytes(4, 0))}}}));
+    // With no source known the record is taken and nobody is answered, not
+    // even the address the request names; nor is the session asked for the
+    // host's address: a session word that names no record is never read.
+    const std::initializer_list<TwinSent> nobody = {{asker, 0}, {named, 0}};
+    c.steps.push_back(
+        with_sent(step("a where-are-you with no source", 0x516CF0, 0, {18, kView, 0}, view(where), {}, 1), nobody));
+    c.steps.push_back(with_sent(
+        step("a guest's where-are-you with no source", 0x516C10, 0, {18, kView, g, 0}, view(where), {}, 1), nobody));
+    c.steps.push_back(with_sent(step("a where-are-you under a session word naming no record", 0x516CF0, 0,
+                                     {18, kView, 0}, join({w32(kSessionWord, 0x10)}, view(where)), {}, 1),
+                                nobody));
+    // Guest state: answered with the start each time; the race number less
+    // one under LAN mode 4, as it is under 0.
+    for (const auto& [mode, number] : {std::pair<u32, u32>{4, 8}, {0, 9}}) {
+        std::vector<TwinBytes> placed = {player(1, 0x0008, ip(10, 0, 0, 3), 2), w32(kLanMode, mode)};
+        if (mode == 4) {
+            placed.push_back(w32(kSessionWord, kSession));
+            for (u32 t = 0; t < 7; ++t) placed.push_back(w32(kSession + 104 + 4 * t, 3));
+            placed.push_back(w32(kRaceNumber, 9));
+        }
+        c.steps.push_back(step(mode == 4 ? "a guest's state under LAN mode 4" : "a guest's state under LAN mode 0",
+                               0x516C10, 0, {12, kView, g, 0}, join(std::move(placed), view(cat({{12}, block(8)}))),
+                               {w32(g + kState, 2), b8(g + kPacket + 2, 13), w32(g + kPacket + 3, number)}));
+    }
+    return c;
+}
+
+// ---- The stored line-up and the line-up table on a guest ------------------------------------
+
+inline constexpr u32 kLineUpTable = 0x850B1C, kLineUpSequence = 0x850B30, kLineUpReceived = 0x850B2C;
+inline constexpr u32 kLineUpEntries = 0x850B34, kLineUpKept = 0x850B38;
+
+inline TwinSteps line_ups() {
+    const u32 host = player_at(0), own = player_at(1);
+    const u32 buffer = twin(0x400), table = twin(0x600);
+    TwinSteps c{"the line-ups on a guest",
+                ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                        session({host, own}, own, host, false), TwinBytes::words(kStored, {buffer, 0, 256, 7})}),
+                {},
+                {}};
+    // The stored line-up (type 4), kept whole from its type byte on; the
+    // record is copied, not read through its view, whose read position stays.
+    const Bytes four = update(4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    c.steps.push_back(step("a stored line-up", 0x515660, 0, {kView}, view(four),
+                           {w32(kStored + 4, static_cast<u32>(four.size())), w32(kStored + 12, 0),
+                            TwinBytes::raw(buffer, four), w32(kView + 12, 1)},
+                           1));
+    // The line-up table (type 5): seven entries keep six, the room after
+    // the table untouched; a ragged tail counts its whole entries.
+    Bytes seven;
+    for (u32 i = 0; i < 7 * 32; ++i) seven.push_back(static_cast<u8>(i));
+    c.steps.push_back(step("a line-up table of seven entries", 0x5156A0, 0, {kView},
+                           join({w32(kLineUpTable, table), TwinBytes::raw(table, Bytes(256, 0xCC))},
+                                view(cat({{5, 9}, seven}))),
+                           {w32(kLineUpEntries, 6), w32(kLineUpKept, 6), w32(kLineUpSequence, 9),
+                            TwinBytes::raw(table, Bytes(seven.begin(), seven.begin() + 192)), b8(table + 192, 0xCC)},
+                           1));
+    // (The handlers are called on a reader past the sequence, as the gate
+    // leaves it.) The ragged tail's bytes past its whole entry are copied
+    // too.
+    {
+        TwinStep s = step("a line-up table with a ragged tail", 0x5156A0, 0, {kView},
+                          join(view(cat({{5}, le(1, 4), {3}, Bytes(40, 0x77)})), {w32(kView + 12, 5)}),
+                          {w32(kLineUpEntries, 1), w32(kLineUpSequence, 3), TwinBytes::raw(table, Bytes(32, 0x77)),
+                           TwinBytes::raw(table + 32, Bytes(8, 0x77)), b8(table + 40, 40)});
+        s.tests = {{kLineUpReceived, test_support::TwinWordTest::NotEqual, 0, 1}};
+        c.steps.push_back(std::move(s));
+    }
+    // Without a table nothing is copied and no entry counted.
+    c.steps.push_back(step("a line-up table with no table to hold it", 0x5156A0, 0, {kView},
+                           join({w32(kLineUpTable, 0)}, join(view(cat({{5}, le(1, 4), {4}, Bytes(40, 0x66)})),
+                                                             {w32(kView + 12, 5)})),
+                           {w32(kLineUpEntries, 0), w32(kLineUpKept, 0), w32(kLineUpSequence, 4), w32(kView + 12, 46)},
+                           1));
+    // Handed on by the gate, the line-up table's received byte is the one
+    // the ruling names: the native row's is the entry count's low byte, the
+    // translation's 1.
+    {
+        TwinStep s = step("a line-up table handed on by the gate", 0x515C30, 0, {5, kView},
+                          join({w32(kLineUpTable, table), b8(kLineUpReceived, 0)},
+                               view(update(5, 7, cat({{9}, Bytes(64, 0x55)})))),
+                          {w32(kLineUpEntries, 2)}, 1);
+        s.native_expected = {b8(kLineUpReceived, 2)};
+        s.translated_expected = {b8(kLineUpReceived, 1)};
+        c.steps.push_back(std::move(s));
+    }
+    return c;
+}
+
+// ---- Another player and the sync on a guest --------------------------------------------------
+
+inline TwinSteps other_and_sync() {
+    const u32 host = player_at(0), own = player_at(1);
+    // The own player as the welcome leaves it, with port 0, active as a
+    // start leaves it.
+    TwinSteps c{"another player and the sync on a guest",
+                ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0C, ip(10, 0, 0, 2), 3), w32(own + 24, 1),
+                        w16(own + 584, 0), session({host, own}, own, host, false)}),
+                {},
+                {}};
+    // Another player: an id the guest lacks takes a free record; with all
+    // ten records in use nothing is read.
+    c.steps.push_back(step("another player the guest lacks", 0x515C30, 0, {14, kView}, view(cat({{14}, block(0x14)})),
+                           {w32(kSession + 20, 3), w32(kSession + 32, player_at(2)), w16(player_at(2), 0x14)}));
+    {
+        std::vector<TwinBytes> placed;
+        for (u32 k = 0; k < 10; ++k) placed.push_back(player(k, static_cast<std::uint16_t>(4 + 4 * k), ip(10, 0, 0, 4), 2));
+        placed.push_back(session({player_at(0), player_at(1), player_at(2), player_at(3), player_at(4), player_at(5),
+                                  player_at(6), player_at(7), player_at(8), player_at(9)},
+                                 player_at(1), player_at(0), false));
+        TwinStep s = step("another player with all ten records in use", 0x515C30, 0, {14, kView},
+                          join(std::move(placed), view(cat({{14}, block(0x80)}))), {w32(kSession + 20, 10)});
+        for (u32 k = 0; k < 10; ++k) s.tests.push_back({player_at(k), test_support::TwinWordTest::NotEqual, 0x80, 2});
+        c.steps.push_back(std::move(s));
+    }
+    // A sync behind a view whose length word has its top bit set, which no
+    // datagram makes, handed on by the guest's dispatch: by the ruling the
+    // native row reads the value while bytes are left, the translation
+    // stores -1 as the game's signed test does.
+    {
+        std::vector<TwinBytes> placed = {player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                                         session({host, own}, own, host, false)};
+        for (u32 t = 0; t < 7; ++t) placed.push_back(w32(kSession + 104 + 4 * t, 2));
+        TwinStep s = step("a sync behind a view past the sign bit", 0x515C30, 0, {15, kView},
+                          join(join(std::move(placed), view(cat({{15}, le(9, 4), {0x10, 0x00}}))),
+                               {w32(kView + 4, 0x80000007)}),
+                          {}, 1);
+        s.native_expected = {w32(kSession + 164, 0x10), w32(kView + 12, 7)};
+        s.translated_expected = {w32(kSession + 164, 0xFFFFFFFF), w32(kView + 12, 5)};
+        c.steps.push_back(std::move(s));
+    }
+    return c;
+}
+
+// A sync holding one byte after its sum: the value is read while bytes
+// remain, and a value that would run past the record refuses it, on both
+// sides, with nothing stored. A case of its own: the differential rigs end
+// a sequence at its first refusal.
+inline TwinSteps sync_past_its_record() {
+    const u32 host = player_at(0), own = player_at(1);
+    std::vector<TwinBytes> laid = ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                                          session({host, own}, own, host, false), w32(kSession + 164, 0xABCD)});
+    for (u32 t = 0; t < 7; ++t) laid.push_back(w32(kSession + 104 + 4 * t, 2));
+    TwinStep s = step("a sync whose value runs past it", 0x515C30, 0, {15, kView}, view(cat({{15}, le(9, 4), {0x10}})),
+                      {w32(kSession + 164, 0xABCD)});
+    s.native_refuses = s.translated_refuses = true;
+    return {"a sync on a guest whose value runs past it", std::move(laid), {}, {std::move(s)}};
+}
+
+// ---- Players and online ids behind views no datagram makes ---------------------------------
+
+// Each a case of its own: the differential rigs end a sequence at its
+// first refusal.
+inline std::vector<TwinSteps> players_and_ids() {
+    const u32 host = player_at(0), own = player_at(1), p12 = player_at(2);
+    std::vector<TwinSteps> out;
+    const auto add = [&](TwinStep s) {
+        out.push_back({"players and online ids behind views no datagram makes",
+                       ground({player(0, 0x0004, ip(10, 0, 0, 3), 3), player(1, 0x0008, ip(10, 0, 0, 2), 1),
+                               player(2, 0x000C, ip(10, 0, 0, 4), 2), player(3, 0x0010, ip(10, 0, 0, 5), 2),
+                               w32(own + 24, 1), w32(host + 24, 1), w32(p12 + 24, 2)}),
+                       {},
+                       {std::move(s)}});
+    };
+    // Online ids behind a view whose length word has its top bit set, the
+    // bytes left whole entries, 12's second slot holding its online id: by
+    // the ruling the native row reads entries while six bytes are left and
+    // is refused where the buffer ends, the translation reads none while
+    // the position is not below the length as signed numbers.
+    {
+        const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4), le(0x09, 2), le(7, 4)});
+        TwinStep s = step("online ids behind a view past the sign bit", 0x5155A0, 0, {kView},
+                          join(join({session({host, own, p12}, own, host, false), w32(p12 + 88 + 136, 0x11223344)},
+                                    view(ids)),
+                               {w32(kView + 4, 0x8000000B)}),
+                          {}, 1);
+        s.native_refuses = true;
+        s.native_expected = {w32(p12 + 88 + 136, 0x55667788)};
+        s.translated_expected = {w32(p12 + 88 + 136, 0x11223344)};
+        add(std::move(s));
+    }
+    // An own word that names no record, which the session never holds:
+    // over an empty list, by the ruling, the native row refuses before it,
+    // the translation reads no id.
+    {
+        TwinStep s = step("a player list under an own word naming no record", 0x515440, 0, {kView},
+                          join({session({host, own}, own, host, false), w32(kSession + 88, 0x10)}, view({2})), {}, 1);
+        s.native_refuses = true;
+        add(std::move(s));
+    }
+    // A player list behind a view whose read position has its top bit set,
+    // which no datagram makes: both read while the position is below the
+    // length as signed numbers, as the game's loop does, and are refused
+    // past the bytes held, the session's list as it was.
+    {
+        TwinStep s = step("a player list behind a read position past the sign bit", 0x515440, 0, {kView},
+                          join(join({session({host, own, p12}, own, host, false)}, view({2, 12, 0, 0x02})),
+                               {w32(kView + 12, 0x80000001)}),
+                          {w32(kSession + 20, 3)});
+        s.native_refuses = s.translated_refuses = true;
+        add(std::move(s));
+    }
+    return out;
+}
+
+// ---- Acknowledgements behind views no datagram makes ----------------------------------------
+
+// Each a case of its own, through the host's dispatch (the acknowledgement
+// takes its reader in a register): the differential rigs end a sequence at
+// its first refusal. The host holds sequence 3 of every message.
+inline std::vector<TwinSteps> ruled_acknowledgements() {
+    const u32 me = player_at(0), g = player_at(1);
+    std::vector<TwinSteps> out;
+    const auto add = [&](TwinStep s) {
+        std::vector<TwinBytes> laid = ground({player(0, 0x0004, ip(10, 0, 0, 2), 3), w16(me + 584, 41999),
+                                              player(1, 0x0008, ip(10, 0, 0, 3), 2), session({me, g}, me, me, true),
+                                              TwinBytes::raw(g + 612, Bytes(8, 0xEE))});
+        for (u32 t = 0; t < 7; ++t) laid.push_back(w32(kSession + 104 + 4 * t, 3));
+        out.push_back({"acknowledgements behind views no datagram makes", std::move(laid), {}, {std::move(s)}});
+    };
+    // A view whose length word has its top bit set: by the ruling the
+    // native row reads ids while two bytes are left and is refused where
+    // the buffer ends, the translation reads none while the position is not
+    // below the length as signed numbers.
+    {
+        TwinStep s = step("an acknowledgement behind a view past the sign bit", 0x516C10, 0, {8, kView, g, 0},
+                          join(view(cat({{8}, Bytes(28, 0), le(0x0C, 2)})), {w32(kView + 4, 0x8000001F)}), {}, 1);
+        s.native_refuses = true;
+        s.native_expected = {w16(g + 612, 0x0C)};
+        s.translated_expected = {TwinBytes::raw(g + 612, Bytes(8, 0))};
+        add(std::move(s));
+    }
+    // An acknowledgement longer than a datagram, which the parse never
+    // hands over, is refused by both before anything of it is stored: its
+    // ids are not walked.
+    {
+        Bytes b = cat({{8}, Bytes(28, 0)});
+        b.resize(1401, 0x0C);
+        TwinStep s = step("an acknowledgement longer than a datagram", 0x516C10, 0, {8, kView, g, 0}, view(b),
+                          {TwinBytes::raw(g + 612, Bytes(8, 0xEE))});
+        s.native_refuses = s.translated_refuses = true;
+        add(std::move(s));
+    }
+    // A sender record that lies over the acknowledgement's own view, which
+    // the parse never hands over: the second asked id lands on the view's
+    // read position and moves it to the last byte. By the ruling the native
+    // row stops with one byte left, the translation reads on and is refused
+    // past the bytes held.
+    {
+        const u32 over = twin(0x800), at = over + 602, buffer = twin(0xC00);
+        Bytes b = {8};
+        for (u32 t = 0; t < 7; ++t) b = cat({b, le(3, 4)});
+        b = cat({b, le(0x0C, 2), le(32, 2)});
+        const u32 n = static_cast<u32>(b.size());
+        TwinStep s = step("an acknowledgement whose sender lies over its view", 0x516C10, 0, {8, at, over, 0},
+                          {w32(over + 8, 1), TwinBytes::words(at, {buffer, n, n, 1}), TwinBytes::raw(buffer, b)}, {});
+        s.translated_refuses = true;
+        s.native_expected = {w32(at + 12, 32), w16(over + 612, 0x0C), w32(at, buffer)};
+        add(std::move(s));
+    }
+    return out;
+}
+
+inline std::vector<TwinSteps> peer_records_steps() {
+    std::vector<TwinSteps> out = {welcome(),  refused(),      joins(),         where_and_state(),
+                                  line_ups(), other_and_sync(), sync_past_its_record()};
+    for (TwinSteps& c : players_and_ids()) out.push_back(std::move(c));
+    for (TwinSteps& c : ruled_acknowledgements()) out.push_back(std::move(c));
+    return out;
+}
 
 }  // namespace velora::test::lan_peer_records_steps

@@ -34,8 +34,6 @@ const char* const kTranslatedList =
     "VLR_NET_TR=490030,490690,5152b0,515300,515350,5153e0,515410,515440,5155a0,515660,5156a0,515780,5157b0,"
     "515b60,515c30,516460,516500,516850,516a10,516ac0,516b10,516c10,516cf0";
 
-constexpr u32 kLineUpTable = 0x850B1C, kStored = 0x63AA78;
-
 u32 call(u32 routine, u32 self, std::vector<u32> args = {}) {
     const auto [ran, eax] = lan_test::invoke(routine, self, std::move(args));
     EXPECT_TRUE(ran) << std::hex << routine << ": " << platform::native_network_stats().last_fault;
@@ -66,16 +64,12 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
-// A host update record: type, sequence, payload.
-Bytes update(std::uint8_t type, u32 sequence, const Bytes& payload) { return cat({{type}, le(sequence, 4), payload}); }
 // A player state block of `id`, the least one the state reader takes.
 Bytes block(u32 id) {
     Bytes b = le(id, 2);
     b.resize(15, 0);
     return b;
 }
-// The first record queued to a player since its writer was made.
-u32 first_queued(TransportRig& r, u32 player) { return r.m.u8(player + 0x2AC + 2); }
 u32 queued_bytes(TransportRig& r, u32 player) { return r.m.u32(player + 0x2A0); }
 // An address record of a peer with a port.
 u32 address(TransportRig& r, const char* ip, u32 port = 41455) {
@@ -88,64 +82,14 @@ u32 address(TransportRig& r, const char* ip, u32 port = 41455) {
 }
 // ---- Host updates on a guest ---------------------------------------------------------------
 
-void sequenced_updates(bool translated) {
+void sequenced_updates(bool) {
     // The race settings, lobby counters and ready cases are the table's
-    // (lan_peer_records_cases.h); the stored line-up's follow.
+    // (lan_peer_records_cases.h), the line-ups' a case of several calls
+    // (lan_peer_records_steps.h), which checks each side's received byte of
+    // the line-up table handed on by the gate. The ruling that lets them
+    // part names that byte for the gate and for the handler, and not for
+    // another message.
     TransportRig r;
-    const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
-    const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
-    r.make_session({host, own}, own, host, false);
-    // The stored line-up (type 4), kept whole from its type byte on; the
-    // record is copied, not read through its view, whose read position stays.
-    const u32 buffer = r.s.heap->alloc(256);
-    r.m.put32(kStored, buffer);
-    r.m.put32(kStored + 8, 256);
-    r.m.put32(kStored + 12, 7);
-    const Bytes four = update(4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    const u32 four_reader = reader(r, four);
-    EXPECT_EQ(call(0x515660, 0, {four_reader}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(kStored + 4), four.size());
-    EXPECT_EQ(r.m.u32(kStored + 12), 0u);
-    EXPECT_EQ(r.guest(buffer, four.size()), four);
-    EXPECT_EQ(r.m.u32(four_reader + 12), 1u);
-    // The line-up table (type 5): seven entries keep six, the room after
-    // the table untouched; a ragged tail counts its whole entries.
-    const u32 table = r.s.heap->alloc(256);
-    r.m.put32(kLineUpTable, table);
-    fill(r, table, 256, 0xCC);
-    Bytes seven;
-    for (u32 i = 0; i < 7 * 32; ++i) seven.push_back(static_cast<std::uint8_t>(i));
-    EXPECT_EQ(call(0x5156A0, 0, {reader(r, cat({{5, 9}, seven}))}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(0x850B34), 6u);
-    EXPECT_EQ(r.m.u32(0x850B38), 6u);
-    EXPECT_EQ(r.m.u32(0x850B30), 9u);
-    EXPECT_EQ(r.guest(table, 192), Bytes(seven.begin(), seven.begin() + 192));
-    EXPECT_EQ(r.m.u8(table + 192), 0xCC);
-    // (The handlers are called on a reader past the sequence, as the gate
-    // leaves it.)
-    const u32 ragged = reader(r, cat({{5}, le(1, 4), {3}, Bytes(40, 0x77)}));
-    r.m.put32(ragged + 12, 5);
-    call(0x5156A0, 0, {ragged});
-    EXPECT_EQ(r.m.u32(0x850B34), 1u);
-    EXPECT_EQ(r.m.u32(0x850B30), 3u);
-    EXPECT_NE(r.m.u8(0x850B2C), 0);
-    EXPECT_EQ(r.guest(table, 32), Bytes(32, 0x77));
-    // The ragged tail's bytes past its whole entry are copied too.
-    EXPECT_EQ(r.guest(table + 32, 8), Bytes(8, 0x77));
-    EXPECT_EQ(r.m.u8(table + 40), 40);
-    // Without a table nothing is copied and no entry counted.
-    r.m.put32(kLineUpTable, 0);
-    const u32 nowhere = reader(r, cat({{5}, le(1, 4), {4}, Bytes(40, 0x66)}));
-    r.m.put32(nowhere + 12, 5);
-    EXPECT_EQ(call(0x5156A0, 0, {nowhere}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(0x850B34), 0u);
-    EXPECT_EQ(r.m.u32(0x850B38), 0u);
-    EXPECT_EQ(r.m.u32(0x850B30), 4u);
-    EXPECT_EQ(r.m.u32(nowhere + 12), 46u);
-    r.m.put32(kLineUpTable, table);
-    // Handed on by the gate, the line-up table's received byte is the one
-    // the ruling names, as it is for the handler: the native row's is the
-    // entry count's low byte, the translation's 1. Another message's is not.
     std::size_t named = 0;
     for (const u32 routine : {0x515C30u, 0x5157B0u}) {
         for (const u32 type : {1u, 5u}) {
@@ -159,32 +103,20 @@ void sequenced_updates(bool translated) {
         }
     }
     EXPECT_EQ(named, 2u);
-    r.m.put8(0x850B2C, 0);
-    EXPECT_EQ(call(0x515C30, 0, {5, reader(r, update(5, 7, cat({{9}, Bytes(64, 0x55)})))}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(0x850B34), 2u);
-    EXPECT_EQ(r.m.u8(0x850B2C), translated ? 1 : 2);
 }
 
-void players_and_online_ids(bool translated) {
+void players_and_online_ids(bool) {
+    // The list's and the online ids' own cases are the table's
+    // (lan_peer_records_cases.h), the ruled ones a case of several calls
+    // (lan_peer_records_steps.h); here the rulings name those calls and not
+    // the same records as the game holds them.
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
     const u32 p12 = r.make_player(2, 0x000C, "10.0.0.4", 2);
-    const u32 p16 = r.make_player(3, 0x0010, "10.0.0.5", 2);
-    u32 s = r.make_session({host, own, p12, p16}, own, host, false);
-    r.m.put32(own + 24, 1);
-    r.m.put32(host + 24, 1);
-    r.m.put32(p12 + 24, 2);
-    // The list's and the online ids' own cases are the table's
-    // (lan_peer_records_cases.h); here the ruled ones, over the session as
-    // the list left it: 12's second slot holds its online id.
-    s = r.make_session({host, own, p12}, own, host, false);
-    r.m.put32(p12 + 88 + 136, 0x11223344);
-    // A view whose length word has its top bit set, which no datagram
-    // makes, the bytes left whole entries: the ruling names it and not the
-    // same record held whole; the native row reads entries while six bytes
-    // are left and is refused where the buffer ends, the translation reads
-    // none while the position is not below the length as signed numbers.
+    u32 s = r.make_session({host, own, p12}, own, host, false);
+    // A view whose length word has its top bit set: the ruling names it and
+    // not the same record held whole.
     const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4), le(0x09, 2), le(7, 4)});
     auto ids_ruled = [&](u32 view) {
         const u32 words[1] = {view};
@@ -194,17 +126,8 @@ void players_and_online_ids(bool translated) {
     const u32 wide = reader(r, ids);
     r.m.put32(wide + 4, 0x8000000Bu);
     EXPECT_TRUE(ids_ruled(wide));
-    if (translated) {
-        EXPECT_EQ(call(0x5155A0, 0, {wide}) & 0xFF, 1u);
-        EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x11223344u);
-    } else {
-        // Asked directly: a refused row counts a fault the table checks.
-        EXPECT_ANY_THROW(r.n.online_ids_in_5155a0(wide));
-        EXPECT_EQ(r.m.u32(p12 + 88 + 136), 0x55667788u);
-    }
-    // An own word that names no record, which the session never holds: the
-    // ruling names it and not the session as made; over an empty list the
-    // native row refuses before it, the translation reads no id.
+    // An own word that names no record: the ruling names it and not the
+    // session as made.
     s = r.make_session({host, own}, own, host, false);
     auto list_ruled = [&] {
         const u32 words[1] = {0};
@@ -213,33 +136,11 @@ void players_and_online_ids(bool translated) {
     EXPECT_FALSE(list_ruled());
     r.m.put32(s + 88, 0x10);
     EXPECT_TRUE(list_ruled());
-    if (translated) {
-        EXPECT_EQ(call(0x515440, 0, {reader(r, {2})}) & 0xFF, 1u);
-    } else {
-        // Asked directly: a refused row counts a fault the table checks.
-        EXPECT_ANY_THROW(r.n.players_in_515440(reader(r, {2})));
-    }
-    // A player list behind a view whose read position has its top bit set,
-    // which no datagram makes: both read while the position is below the
-    // length as signed numbers, as the game's loop does, and are refused
-    // past the bytes held, the session's list as it was.
-    s = r.make_session({host, own, p12}, own, host, false);
-    const u32 moved = reader(r, {2, 12, 0, 0x02});
-    r.m.put32(moved + 12, 0x80000001u);
-    if (translated) {
-        const u32 faults = r.s.stats.faults;
-        EXPECT_FALSE(lan_test::invoke(0x515440, 0, {moved}).first);
-        r.s.stats.faults = faults;
-    } else {
-        // Asked directly, as the ruled rows above are.
-        EXPECT_ANY_THROW(r.n.players_in_515440(moved));
-    }
-    EXPECT_EQ(r.m.u32(s + 20), 3u);
 }
 
 // ---- The host's other records on a guest ------------------------------------------------------
 
-void welcome_start_other_sync(bool translated) {
+void welcome_start_other_sync(bool) {
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0, "10.0.0.2", 0);
@@ -252,40 +153,15 @@ void welcome_start_other_sync(bool translated) {
     r.n.welcome_515b60(early);
     EXPECT_EQ(r.m.u32(early + 12), 3u);
     r.m.put32(s + 88, own);
-    // The welcome itself is a case of several calls
-    // (lan_peer_records_steps.h); here the own player is as the last of
-    // them leaves it, welcomed with port 0.
-    r.make_player(1, 0, "10.0.0.2", 0);
-    r.m.put32(own + 24, 1);
-    r.make_player(0, 0x0004, "10.0.0.3", 3);
-    r.m.put16(own, 0x0C);
-    r.m.put16(own + 584, 0);
-    // The start's cases are the table's (lan_peer_records_cases.h); the
-    // own player active as a start leaves it.
-    s = r.make_session({host, own}, own, host, false);
-    r.m.put32(own + 8, 3);
-    // Another player: an id the guest lacks takes a free record; with all
-    // ten records in use nothing is read.
-    call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x14)}))});
-    ASSERT_EQ(r.m.u32(s + 20), 3u);
-    bool found = false;
-    for (u32 i = 0; i < 3; ++i) found = found || r.m.u16(r.m.u32(s + 24 + 4 * i)) == 0x14;
-    EXPECT_TRUE(found);
-    std::vector<u32> ten;
-    for (u32 k = 0; k < 10; ++k) ten.push_back(r.make_player(k, static_cast<std::uint16_t>(4 + 4 * k), "10.0.0.4", 2));
-    s = r.make_session(ten, ten[1], ten[0], false);
-    call(0x515C30, 0, {14, reader(r, cat({{14}, block(0x80)}))});
-    EXPECT_EQ(r.m.u32(s + 20), 10u);
-    for (u32 k = 0; k < 10; ++k) EXPECT_NE(r.m.u16(ten[k]), 0x80u) << k;
+    // The welcome, another player and the syncs are cases of several calls
+    // (lan_peer_records_steps.h); here the ruling on the wide sync.
     const u32 host2 = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own2 = r.make_player(1, 0x0008, "10.0.0.2", 1);
     s = r.make_session({host2, own2}, own2, host2, false);
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 2);
     // The sync's own cases are the table's (lan_peer_records_cases.h).
     // A view whose length word has its top bit set, which no datagram
-    // makes: the ruling names it and not the same record held whole; the
-    // native row reads the value while bytes are left, the translation
-    // stores -1 as the game's signed test does.
+    // makes: the ruling names it and not the same record held whole.
     auto sync_ruled = [&](u32 view) {
         const u32 words[1] = {view};
         return (test_support::lan_twin_ruled({0x515350, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
@@ -304,19 +180,6 @@ void welcome_start_other_sync(bool translated) {
     EXPECT_TRUE(sync_ruled(wide));
     EXPECT_TRUE(handed_ruled(15, wide));
     EXPECT_FALSE(handed_ruled(14, wide));
-    EXPECT_EQ(call(0x515C30, 0, {15, wide}) & 0xFF, 1u);
-    EXPECT_EQ(r.m.u32(s + 164), translated ? 0xFFFFFFFFu : 0x10u);
-    EXPECT_EQ(r.m.u32(wide + 12), translated ? 5u : 7u);
-    // A sync holding one byte after its sum: the value is read while bytes
-    // remain, and a value that would run past the record refuses it, on
-    // both sides, with nothing stored.
-    {
-        r.m.put32(s + 164, 0xABCD);
-        const u32 faults = r.s.stats.faults;
-        EXPECT_FALSE(lan_test::invoke(0x515C30, 0, {15, reader(r, cat({{15}, le(9, 4), {0x10}}))}).first);
-        r.s.stats.faults = faults;
-        EXPECT_EQ(r.m.u32(s + 164), 0xABCDu);
-    }
     // Without a session (its dispatcher never calls it so, the native
     // member is asked directly) the record is read and nothing written.
     r.m.put32(platform::lan::kSessionWord, 0);
@@ -364,48 +227,23 @@ void where_ack_state(bool translated) {
     const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 2);
     r.m.put16(me + 584, 41999);
     const u32 s = r.make_session({me, g}, me, me, true);
-    // Where-are-you: answered where the request came from, with the host's
-    // address and the session port whatever the host's record holds.
+    // Where-are-you and the guest state are a case of several calls
+    // (lan_peer_records_steps.h); here a guest's where record is taken
+    // whether or not its answer could be sent: a refused record would drop
+    // the whole datagram it came in.
     r.peer("10.0.0.9");
-    r.peer("10.0.0.7");
     const Bytes where = cat({{18}, le(MemoryLan::ip("10.0.0.7"), 4), le(41455, 2), le(0, 4)});
-    // A guest's where record is taken whether or not its answer could be
-    // sent: a refused record would drop the whole datagram it came in.
-    for (const bool sent : {false, true}) {
-        r.net.fail_open = !sent;
-        EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, address(r, "10.0.0.9")}) & 0xFF, 1u) << sent;
-        EXPECT_EQ(r.at("10.0.0.9").size(), sent ? 1u : 0u) << sent;
-    }
-    r.net.fail_open = false;
-    call(0x516CF0, 0, {18, reader(r, where), address(r, "10.0.0.9")});
-    EXPECT_TRUE(r.at("10.0.0.7").empty());
-    const std::vector<MemoryLan::Datagram> answers = r.at("10.0.0.9");
-    ASSERT_EQ(answers.size(), 1u);
-    ASSERT_EQ(answers[0].bytes.size(), 13u);
-    EXPECT_EQ(answers[0].bytes[2], 18);
-    EXPECT_EQ(Bytes(answers[0].bytes.begin() + 3, answers[0].bytes.begin() + 7), le(MemoryLan::ip("10.0.0.2"), 4));
-    EXPECT_EQ(answers[0].bytes[7] | answers[0].bytes[8] << 8, 41455);
-    EXPECT_EQ(Bytes(answers[0].bytes.begin() + 9, answers[0].bytes.end()), Bytes(4, 0));
-    // With no source known the record is taken and nobody is answered, not
-    // even the address the request names.
-    EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
-    EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, 0}) & 0xFF, 1u);
-    // Nor is the session asked for the host's address: a session word that
-    // names no record is never read.
-    r.m.put32(platform::lan::kSessionWord, 0x10);
-    EXPECT_EQ(call(0x516CF0, 0, {18, reader(r, where), 0}) & 0xFF, 1u);
-    r.m.put32(platform::lan::kSessionWord, s);
-    EXPECT_TRUE(r.at("10.0.0.7").empty());
+    r.net.fail_open = true;
+    EXPECT_EQ(call(0x516C10, 0, {18, reader(r, where), g, address(r, "10.0.0.9")}) & 0xFF, 1u);
     EXPECT_TRUE(r.at("10.0.0.9").empty());
+    r.net.fail_open = false;
     // The acknowledgements' and the state byte's own cases are the table's
     // (lan_peer_records_cases.h); here the ruled ones, the host holding
     // sequence 3 of every message.
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 3);
     // An acknowledgement behind a view whose length word has its top bit
     // set, which no datagram makes: the ruling names it and not the same
-    // record held whole; the native row reads ids while two bytes are left
-    // and is refused where the buffer ends, the translation reads none
-    // while the position is not below the length as signed numbers.
+    // record held whole.
     const Bytes acked = cat({{8}, Bytes(28, 0), le(0x0C, 2)});
     auto ack_ruled = [&](u32 view) {
         const u32 words[2] = {view, g};
@@ -431,41 +269,25 @@ void where_ack_state(bool translated) {
         EXPECT_FALSE(handed_ruled(8, wide));
         r.m.put32(g + 8, state);
     }
-    for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-    if (translated) {
-        EXPECT_EQ(call(0x516C10, 0, {8, wide, g, 0}) & 0xFF, 1u);
-        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0u) << u;
-    } else {
-        // Asked directly: a refused row counts a fault the table checks.
-        // Through the dispatch as on its own.
-        EXPECT_ANY_THROW(r.n.guest_in_516c10(8, wide, g, 0));
-        EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
+    // Through the dispatch each side's answer is a case of several calls
+    // (lan_peer_records_steps.h); the native acknowledgement, which takes
+    // its reader in a register, is asked directly here as well.
+    if (!translated) {
         r.m.put32(wide + 12, 1);
         for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
         EXPECT_ANY_THROW(r.n.acknowledgement_516460(wide, g));
         EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
-    }
-    // An acknowledgement longer than a datagram, which the parse never
-    // hands over, is refused by both before anything of it is stored: its
-    // ids are not walked.
-    {
+        // An acknowledgement longer than a datagram is refused before
+        // anything of it is stored.
         Bytes b = cat({{8}, Bytes(28, 0)});
         b.resize(1401, 0x0C);
         for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-        const u32 faults = r.s.stats.faults;
-        if (translated) {
-            EXPECT_FALSE(lan_test::invoke(0x516C10, 0, {8, reader(r, b), g, 0}).first);
-        } else {
-            EXPECT_ANY_THROW(r.n.acknowledgement_516460(reader(r, b), g));
-        }
-        r.s.stats.faults = faults;
+        EXPECT_ANY_THROW(r.n.acknowledgement_516460(reader(r, b), g));
         for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0xEEEEu) << u;
     }
-    // An acknowledgement whose sender record lies over its own view, which
-    // the parse never hands over: the second asked id lands on the view's
-    // read position and moves it to the last byte. The ruling names it and
-    // not the sender as made; the native row stops with one byte left, the
-    // translation reads on and is refused past the bytes held.
+    // An acknowledgement whose sender record lies over its own view: the
+    // ruling names it and not the sender as made; the native
+    // acknowledgement asked directly stops with one byte left.
     {
         const u32 block = r.s.heap->alloc(1024);
         fill(r, block, 1024, 0);
@@ -488,29 +310,27 @@ void where_ack_state(bool translated) {
         EXPECT_FALSE(over_ruled(view, g));
         EXPECT_FALSE(over_ruled(reader(r, b), over));
         EXPECT_TRUE(over_ruled(view, over));
-        if (translated) {
-            const u32 faults = r.s.stats.faults;
-            EXPECT_FALSE(lan_test::invoke(0x516C10, 0, {8, view, over, 0}).first);
-            r.s.stats.faults = faults;
-        } else {
+        // The host's dispatch hands it on so: its ruling names type 8 from
+        // a sender that takes part, not another type nor a sender in state
+        // 0, nor the view under the guest's own record.
+        auto over_handed = [&](u32 type, u32 v, u32 sender) {
+            const u32 words[4] = {type, v, sender, 0};
+            return (test_support::lan_twin_ruled({0x516C10, 0, words, 4, &r.m}) & test_support::kTwinRuledRefusal) !=
+                   0;
+        };
+        EXPECT_TRUE(over_handed(8, view, over));
+        EXPECT_FALSE(over_handed(9, view, over));
+        EXPECT_FALSE(over_handed(8, view, g));
+        r.m.put32(over + 8, 0);
+        EXPECT_FALSE(over_handed(8, view, over));
+        r.m.put32(over + 8, 1);
+        if (!translated) {
             EXPECT_NO_THROW(r.n.acknowledgement_516460(view, over));
             EXPECT_EQ(r.m.u32(view + 12), 32u);
             EXPECT_EQ(r.m.u16(over + 612), 0x0Cu);
             EXPECT_EQ(r.m.u32(view), buffer);
         }
     }
-    // Guest state: answered with the start each time; the race number less
-    // one under LAN mode 4, as it is under 0.
-    r.m.put32(0x7D68A4, 9);
-    for (const auto& [mode, number] : {std::pair<u32, u32>{4, 8}, {0, 9}}) {
-        r.make_player(1, 0x0008, "10.0.0.3", 2);
-        r.m.put32(0x659944, mode);
-        call(0x516C10, 0, {12, reader(r, cat({{12}, block(8)})), g, 0});
-        EXPECT_EQ(r.m.u32(g + 8), 2u) << mode;
-        EXPECT_EQ(first_queued(r, g), 13u) << mode;
-        EXPECT_EQ(r.m.u32(g + 0x2AC + 3), number) << mode;
-    }
-    r.m.put32(0x659944, 0);
     // A session without its host record answers nothing (the dispatcher
     // hands it no such session; the native member is asked directly).
     r.make_player(1, 0x0008, "10.0.0.3", 2);

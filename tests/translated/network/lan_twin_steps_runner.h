@@ -69,18 +69,24 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
             for (const std::uint32_t a : s.call.args) args.push_back(ts::twin_resolve(a, base));
             const auto word = [&](const ts::TwinWordTest& t) {
                 const std::uint32_t at = ts::twin_resolve(t.at, base);
-                return t.size == 2 ? std::uint32_t{r.m.u16(at)} : r.m.u32(at);
+                return t.size == 2 ? std::uint32_t{r.m.u16(at)} : t.size == 1 ? std::uint32_t{r.m.u8(at)} : r.m.u32(at);
             };
             std::vector<std::uint32_t> before;
             for (const ts::TwinWordTest& t : s.tests) before.push_back(word(t));
             std::uint32_t eax = 0;
             const std::uint32_t dropped = platform::native_network_stats().dropped;
-            if (platform::native_network_invoke(lan_test::context(), s.call.routine, ts::twin_resolve(s.call.self, base),
-                                                args.data(), args.size(), eax) == 0) {
+            const std::uint32_t counted = platform::native_network_stats().faults;
+            const bool refuses = translated ? s.translated_refuses : s.native_refuses;
+            const bool ran = platform::native_network_invoke(lan_test::context(), s.call.routine,
+                                                             ts::twin_resolve(s.call.self, base), args.data(),
+                                                             args.size(), eax) != 0;
+            if (!ran && !refuses) {
                 faults.push_back(at + ": the call failed: " + platform::native_network_stats().last_fault);
                 break;
             }
-            if (s.call.mask != 0 && (translated || s.call.ruling == nullptr)) {
+            if (ran && refuses) faults.push_back(at + ": the call was answered, expected a refusal");
+            if (!ran) platform::native_network_stats().faults = counted;
+            if (ran && s.call.mask != 0 && (translated || s.call.ruling == nullptr)) {
                 const std::uint32_t want = ts::twin_resolve(s.call.result, base) & s.call.mask;
                 if ((eax & s.call.mask) != want)
                     faults.push_back(at + ": result " + std::to_string(eax & s.call.mask) + ", expected " +

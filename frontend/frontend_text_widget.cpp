@@ -432,8 +432,12 @@ void frontend_text_wrap_48eb60(Bytes widget, const FrontendFont& font, const Fro
 FrontendTextStyle frontend_text_style(Bytes widget) {
     using namespace VLR_UNITY_ID;
     FrontendTextStyle style;
-    style.scale_x = widget.f32(tw::kScaleX);
-    style.scale_y = widget.f32(tw::kScaleY);
+    // The draws select the widget's font, which sets both scales to 1.0,
+    // then its scales, and the text layer keeps a scale it is handed as 0.0
+    // (either sign): such a widget draws and measures at 1.0 on that axis.
+    const float x = widget.f32(tw::kScaleX), y = widget.f32(tw::kScaleY);
+    style.scale_x = x != 0.0f ? x : 1.0f;
+    style.scale_y = y != 0.0f ? y : 1.0f;
     style.colour = widget.u32(tw::kColour);
     style.mode = widget.u32(tw::kMode);
     style.flags = widget.u32(tw::kFlags);

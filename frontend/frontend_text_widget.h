@@ -178,7 +178,8 @@ void frontend_text_split_48ea50(driving::Bytes widget, std::string_view text, Fr
 void frontend_text_wrap_48eb60(driving::Bytes widget, const FrontendFont& font, const FrontendTextStyle& style,
                                FrontendTextLines& lines);
 
-// The widget's drawing style: its scales, colour, mode and text flags.
+// The widget's drawing style: its scales, colour, mode and text flags, as
+// its draws select them (a scale of 0.0 leaves the font's 1.0).
 FrontendTextStyle frontend_text_style(driving::Bytes widget);
 
 // The two line drawing steps of the display, with the widget's font already

@@ -156,9 +156,12 @@ u32 N::ready_marks_4465e0(u32 x, u32 y, u32 depth) {
     const u32 fx = bits(static_cast<float>(static_cast<std::int32_t>(x)));
     const u32 fy = bits(static_cast<float>(static_cast<std::int32_t>(y)));
     // The count and the session are read afresh after every slot, as the
-    // game's loop does; a session gone meanwhile ends the scan.
-    for (u32 i = 0; session != 0 && i < race::players_of(memory, session); ++i) {
-        const u32 p = race::player_at(memory, session, i);
+    // game's loop does; a session gone meanwhile ends the scan. The count is
+    // the record's signed word as it stands, not bounded by the slots a room
+    // holds: a larger one reads on past them, as the game does, and a slot
+    // word there naming unmapped memory refuses the call.
+    for (std::int32_t i = 0; session != 0 && i < memory.i32(session + 20); ++i) {
+        const u32 p = memory.u32(session + 24 + 4 * static_cast<u32>(i));
         if (p == 0 || memory.u32(p + 8) != 3 || memory.u8(p + 2140) == 0) continue;
         const bool styled = memory.u8(p + 2148) != 0;
         if (first) {

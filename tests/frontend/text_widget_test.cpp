@@ -461,6 +461,58 @@ std::vector<std::uint8_t> shown(const std::string& text, float x, float y) {
     return widget;
 }
 
+// The draws select the widget's font, which sets both scales to 1.0, and
+// then its scales, which the text layer keeps on an axis handed 0.0: such
+// an axis draws and measures at 1.0, in the scrolling draw (whose words
+// would all fit on one line at a width of nothing) and in the display.
+TEST(TextWidgetScroll, AZeroScaleKeepsTheFontsScale) {
+    struct Case {
+        const char* name;
+        float scale_x, scale_y;
+        float want_x, want_y;
+        std::vector<std::pair<float, std::size_t>> lines;  // y, glyphs
+    };
+    const std::vector<Case> cases = {
+        {"both zero", 0.0f, 0.0f, 1.0f, 1.0f, {{100, 4}, {114, 4}}},
+        {"a negative zero across, two down", -0.0f, 2.0f, 1.0f, 2.0f, {{100, 4}, {114, 4}}},
+        {"a half across, zero down", 0.5f, 0.0f, 0.5f, 1.0f, {{100, 8}}},
+        {"neither zero", 1.5f, 0.25f, 1.5f, 0.25f, {{100, 4}, {114, 4}}},
+    };
+    const FrontendFontPack pack = font_pack();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> widget = fresh_widget();
+        view(widget).putf(tw::kScaleX, c.scale_x);
+        view(widget).putf(tw::kScaleY, c.scale_y);
+        std::vector<FrontendGlyph> glyphs;
+        std::uint32_t below = 99;
+        ASSERT_TRUE(frontend_text_scroll_48e6d0(view(widget), pack.fonts[9], 9, "abcd efgh", " ", 50, 100, 130, 400,
+                                                0, glyphs, below));
+        std::vector<std::pair<float, std::size_t>> lines;
+        for (const FrontendGlyph& g : glyphs) {
+            if (lines.empty() || lines.back().first != g.y) lines.push_back({g.y, 0});
+            ++lines.back().second;
+            EXPECT_EQ(g.scale_x, c.want_x);
+            EXPECT_EQ(g.scale_y, c.want_y);
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(below, 0u);
+
+        std::vector<std::uint8_t> one = shown("AB", 0.0f, 0.0f);
+        view(one).putf(tw::kScaleX, c.scale_x);
+        view(one).putf(tw::kScaleY, c.scale_y);
+        FrontendTextLines table{};
+        std::vector<FrontendGlyph> drawn;
+        ASSERT_TRUE(frontend_text_display_48f3c0(view(one), &pack, table, drawn));
+        ASSERT_EQ(drawn.size(), 2u);
+        for (const FrontendGlyph& g : drawn) {
+            EXPECT_EQ(g.scale_x, c.want_x);
+            EXPECT_EQ(g.scale_y, c.want_y);
+        }
+        EXPECT_EQ(drawn[1].x - drawn[0].x, 10.0f * c.want_x);
+    }
+}
+
 TEST(TextWidgetDisplay, DrawsOneLineSplitLinesOrNothing) {
     struct Case {
         const char* name;

@@ -356,6 +356,16 @@ TEST(LanScreensRows, ReadyMarksOneTableThroughBothBodies) {
         {"a negative mark", true, 1, {Player{true, 3, 1, 0, -2.0f, 1}}, 1},
         {"a racing player and a ready one", true, 2, {Player{true, 4, 1, 0, 1.0f, 1}, Player{true, 3, 1, 0, 0.5f, 3}},
          2},
+        // The count as the record holds it reads on past the slots a room
+        // holds, as the game's loop does, and stops at the count.
+        {"a count of ten reads the ninth and tenth slots", true, 10,
+         {Player{false}, Player{false}, Player{false}, Player{false}, Player{false}, Player{false}, Player{false},
+          Player{false}, Player{true, 3, 1, 0, 1.5f, 4}, Player{true, 3, 1, 1, 2.0f, 6}},
+         3},
+        {"a count of eleven stops before the twelfth slot", true, 11,
+         {Player{false}, Player{false}, Player{false}, Player{false}, Player{false}, Player{false}, Player{false},
+          Player{false}, Player{false}, Player{false}, Player{true, 3, 1, 0, 1.0f, 2}, Player{true, 3, 1, 0, 1.0f, 3}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,6 +390,24 @@ TEST(LanScreensRows, ReadyMarksOneTableThroughBothBodies) {
             EXPECT_EQ(a.x, -40.0f);
         }
     }
+}
+
+// The eleventh slot, past the ten players a session holds, naming unmapped
+// memory: both bodies read its state word as the game does, and refuse
+// alike.
+TEST(LanScreensRows, ReadyMarksPastTheSessionsSlotsReadWhereTheSlotPoints) {
+    velora::test_support::LanReadyMarksRig rig;
+    const std::vector<Player> players(10, Player{false});
+    rig.place(true, 11, players);
+    rig.memory().put32(rig.session() + 24 + 4 * 10, 0xFF000000u);
+    const auto native = rig.native(0, 0, 2);
+    const auto translated = rig.translated(0, 0, 2);
+    EXPECT_FALSE(native.ran);
+    EXPECT_FALSE(translated.ran);
+    EXPECT_NE(native.error.find("0xff000008"), std::string::npos) << native.error;
+    EXPECT_NE(translated.error.find("0xff000008"), std::string::npos) << translated.error;
+    EXPECT_TRUE(native.icons.empty());
+    EXPECT_TRUE(translated.icons.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A LAN room's ready marks drawn by both bodies over one network module: the
-// session record and up to eight player records on the module's heap (state,
+// session record and up to twelve player records on the module's heap (past
+// the eight a room holds, for a count that reads on as the game does; state,
 // shown flag, mark kind, mark value and sprite index as a case gives them),
 // the sprite table and the two scale floats in a constant window when no
 // installed image holds them, and the frontend's icons each body queued.
@@ -26,7 +27,7 @@ namespace velora::test_support {
 
 class LanReadyMarksRig {
 public:
-    static constexpr std::uint32_t kMostPlayers = 8, kSprites = 16;
+    static constexpr std::uint32_t kMostPlayers = 12, kSprites = 16;
     static constexpr std::uint32_t kSpriteTable = 0x59DCB4, kPlainScale = 0x59DCCC, kStyledScale = 0x6281E8;
 
     struct Player {

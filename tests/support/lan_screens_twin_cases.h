@@ -220,6 +220,9 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("placed widget built", 0x48E4D0, rec, {}, {zeros(rec, vp::kPlacedWidgetSize)}, kAll);
     add("widget styled", 0x48F2D0, widget, {style}, {w, st}, 0);
     add("text scrolled", 0x48E6D0, widget, {said, 0, 0, 200, 400, 1}, {w, text}, kAll);
+    // A scale of 0.0 leaves the 1.0 the font's selection set.
+    add("text scrolled at scales of 0.0", 0x48E6D0, widget, {said, 0, 0, 200, 400, 1},
+        {w, text, floats(widget + vp::text_widget::kScaleX, {0.0f, -0.0f})}, kAll);
     rig.draws_in_callers_style(0x48F040);
     rig.draws_in_callers_style(0x48F0B0);
     add("split lines drawn", 0x48F040, widget, {}, {w}, 0);
@@ -251,6 +254,13 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     for (const auto& [first, narrow] : {std::pair<u32, u32>{0, 0}, {2, 1}, {0, 0x100}})
         add("panel's message scrolled", 0x48CE20, opened, {scrolled, first, narrow},
             {rig.record(opened, vp::frontend_window::kSize), scrolled_text}, kAll);
+    // The message widget's scales of 0.0, down alone and both: each keeps
+    // the 1.0 the font's selection set.
+    for (const auto& [across, down] : {std::pair<float, float>{1.0f, 0.0f}, {0.0f, 0.0f}})
+        add("panel's message scrolled at a scale of 0.0", 0x48CE20, opened, {scrolled, 0, 0x100},
+            {rig.record(opened, vp::frontend_window::kSize), scrolled_text,
+             floats(opened + vp::frontend_window::kMessage + vp::text_widget::kScaleX, {across, down})},
+            kAll);
     // ---- The message box
     add("message box made", 0x441C90, 0, {}, {}, kAll);
     add("message box built", 0x4926F0, rec, {}, {zeros(rec, kBoxSize)}, kAll);

@@ -46,12 +46,14 @@ struct ScreensTwinRuling {
 
 namespace lan_screens_twin_rulings_detail {
 inline bool always(const ScreensRulingInput&) { return true; }
-// The scrolling draw's widget, unless it is in font 9 at scale 1.
+// The scrolling draw's widget, unless it is in font 9 at scale 1 (a scale
+// of 0.0 leaves the 1.0 the font's selection set, on either side).
 // A widget not mapped whole is no widget of another style: both bodies
 // meet the same edge, and are compared.
 inline bool widget_measured_otherwise(const ScreensRulingInput& in, std::uint32_t widget) {
     if (in.memory == nullptr || in.memory->find(widget, 1164) == nullptr) return false;
-    return in.memory->u32(widget + 0x450) != 9 || in.memory->u32(widget + 0x478) != 0x3F800000u;
+    const float across = in.memory->f32(widget + 0x478);
+    return in.memory->u32(widget + 0x450) != 9 || (across != 1.0f && across != 0.0f);
 }
 inline bool measured_otherwise(const ScreensRulingInput& in) { return widget_measured_otherwise(in, in.self); }
 // The panel's message scroll draws through the scrolling draw on the

@@ -301,6 +301,24 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     // placed and drawn
     for (const auto& [x, y] : {std::pair<u32, u32>{100, 40}, {0xFFFFFFF6u, 7}})
         add("the ready marks", 0x4465E0, 0, {x, y, 3}, world, kAll);
+    // A count of 11, past the ten players a session holds: the eleventh
+    // slot is read as the game reads it, here naming the third player
+    // (drawn again) or unmapped memory (refused); in the marks and in the
+    // guest room's draw, which ends with them.
+    auto counted_past = [&](std::vector<TwinBytes> v, u32 eleventh) {
+        for (TwinBytes& b : v)
+            if (b.at == session)
+                for (u32 i = 0; i < 4; ++i) {
+                    b.bytes[20 + i] = static_cast<std::uint8_t>(11u >> (8 * i));
+                    b.bytes[24 + 40 + i] = static_cast<std::uint8_t>(eleventh >> (8 * i));
+                }
+        return v;
+    };
+    for (const u32 eleventh : {kPlayers + 2 * kPlayerBytes, 0xFF000000u}) {
+        add("the ready marks past the session's slots", 0x4465E0, 0, {0, 0, 2}, counted_past(world, eleventh), kAll);
+        add("the guest room drawn, its session counted past its slots", 0x4C8D00, guest_room, {},
+            counted_past(guest_room_bytes, eleventh), 0);
+    }
     const u32 number = rig.alloc(64);
     add("a number placed", 0x51BF50, number, {0x00050007, 4, 0, std::bit_cast<u32>(228.0f), std::bit_cast<u32>(-10.7f), kAll},
         {rig.record(number, 64)}, 0);

@@ -494,6 +494,49 @@ inline void writers_heard_after(const TwinRulingInput& in, void (*emit)(void*, s
         }
     }
 }
+// The player-state read behind a reader that lies over the player record's
+// words it stores (+0 to +27: the id, the secondary value, the seat count),
+// its record or the bytes it reads from its position to its length, which
+// the datagram parse never hands over (the reader is the datagram's, the
+// player the session's). Both bodies check the block's count before they
+// store anything; the native row then walks that count, the translation
+// the count word again for each seat and each clear, as the game does, and
+// only there can that word change under the walk: the reader's position
+// lying on it, or the block's count byte under the id the read stores
+// first. Entry: the reader, then the player.
+inline bool overlaps(std::uint64_t at, std::uint64_t n, std::uint64_t from, std::uint64_t length) {
+    return at < from + length && from < at + n;
+}
+inline bool reader_over_the_player(const TwinRulingInput& in) {
+    if (in.count < 2 || in.args[1] == 0) return false;
+    const std::uint32_t reader = in.args[0], player = in.args[1];
+    if (overlaps(reader, 16, player, 28)) return true;
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || m->find(reader, 16) == nullptr) return false;
+    const std::uint64_t position = m->u32(reader + 12), held = m->u32(reader + 4);
+    if (held <= position) return false;
+    return overlaps(std::uint64_t{m->u32(reader)} + position, held - position, player, 28);
+}
+// The reader's position on the count word itself (the reader at player
+// +12): its bytes word then lies on the secondary value, which the read
+// stores as a byte before the seats, and the count stored moves the
+// position to it, so the translation always reads a seat, and from the
+// first page, where the game faults. Only while nothing is mapped there.
+inline bool reader_position_on_the_count(const TwinRulingInput& in) {
+    if (in.count < 2 || in.args[1] == 0 || in.args[0] != in.args[1] + 12 || in.memory == nullptr) return false;
+    for (std::uint32_t at = 0; at < 0x1000; ++at)
+        if (in.memory->find(at, 1) != nullptr) return false;
+    return true;
+}
+// What the two walks of the seats touch: the count word, every seat a
+// count byte can name (each with its +44 word), and the reader's position.
+inline void seats_either_walk(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                              void* user) {
+    const std::uint32_t player = in.args[1];
+    emit(user, player + 24, 4);
+    emit(user, player + 32, 136 * 256);
+    emit(user, in.args[0] + 12, 4);
+}
 inline constexpr const char* kHeardAfter = "the translation counts an entry heard after the clock as connected, the native row not";
 }  // namespace lan_twin_rulings_detail
 
@@ -749,6 +792,16 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // those ids only for a pair the session lacks.
     {0x515440, kTwinRuledRefusal, lan_twin_rulings_detail::own_or_host_unmapped,
      "the native row reads the own and host ids before the list, the translation only for an id it lacks"},
+    // The player-state read behind a reader over the player's first words:
+    // the native row walks the seat count it checked, the translation the
+    // count word as it stands before each seat and each clear.
+    {0x4F4B80, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::reader_over_the_player,
+     "with the reader over the player's first words the native row walks the seats it checked, the translation "
+     "the count word the reads rewrite",
+     0, 0, lan_twin_rulings_detail::seats_either_walk},
+    {0x4F4B80, kTwinKeptTranslationFaults, lan_twin_rulings_detail::reader_position_on_the_count,
+     "with the reader's position on the player's count the translation reads its seats from the first page and "
+     "faults as the game does, the native row walks the seats it checked"},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

@@ -395,6 +395,99 @@ void parse_rulings(bool translated) {
     }
 }
 
+// The player-state read behind a reader over the player's first words,
+// which the parse never hands over: the ruling names a reader whose
+// position lies on the count word (the reader at player +12) and one whose
+// bytes begin under the id, not the same readers elsewhere nor one just
+// past those words. The native row walks the seats of the count it
+// checked; the translation the count word as each seat finds it.
+void state_reader_rulings(bool translated) {
+    TransportRig r;
+    r.make_player(0, 0x0004, "10.0.0.2");
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
+    const u32 other = r.make_player(2, 0x000C, "10.0.0.4");
+    r.m.put32(platform::lan::kSessionWord, 0);
+    auto ruled = [&](u32 rd, u32 player, std::vector<std::pair<u32, u32>>* bytes = nullptr) {
+        const u32 words[2] = {rd, player};
+        const test_support::TwinRulingInput in{0x4F4B80, 0, words, 2, &r.m};
+        if (bytes != nullptr)
+            test_support::lan_twin_ruled_bytes(in, [&](u32 at, u32 length) { bytes->push_back({at, length}); });
+        return test_support::lan_twin_ruled(in);
+    };
+    // A block of no seats whose secondary value byte is 0, in a record of
+    // 64 bytes, and a reader over it laid at a record's +12 (its bytes
+    // word on +12, its position on +24).
+    Bytes block = {0x08, 0x00, 0};
+    block.resize(64, 0);
+    const u32 bytes = r.s.heap->alloc(64);
+    std::memcpy(r.m.at(bytes, block.size(), true), block.data(), block.size());
+    auto lay = [&](u32 at) {
+        r.m.put32(at, bytes);
+        r.m.put32(at + 4, static_cast<u32>(block.size()));
+        r.m.put32(at + 8, static_cast<u32>(block.size()));
+        r.m.put32(at + 12, 0);
+        return at;
+    };
+    const u32 on_count = lay(p + 12);
+    EXPECT_EQ(ruled(on_count, p), test_support::kTwinRuledRefusal | test_support::kTwinKeptTranslationFaults);
+    // The same reader at the other player's +12, and at this one's +28.
+    EXPECT_EQ(ruled(lay(other + 12), p), 0u);
+    EXPECT_EQ(ruled(lay(p + 28), p), 0u);
+    // A reader whose bytes begin two before the player: the count byte lies
+    // under the id's low byte, and the id's bytes (3, 0) say three seats
+    // once stored; its length holds three seats. The same bytes just past
+    // the player's +28 are not named.
+    const u32 under = reader(r, {}, 0);
+    r.m.put32(under, p - 2);
+    r.m.put32(under + 4, 15 + 75 * 3);
+    r.m.put32(under + 8, 15 + 75 * 3);
+    {
+        std::vector<std::pair<u32, u32>> named;
+        EXPECT_EQ(ruled(under, p, &named), test_support::kTwinRuledRefusal);
+        EXPECT_EQ(named, (std::vector<std::pair<u32, u32>>{{p + 24, 4}, {p + 32, 136 * 256}, {under + 12, 4}}));
+        r.m.put32(under, p + 28);
+        EXPECT_EQ(ruled(under, p), 0u);
+        r.m.put32(under, p - 2);
+    }
+    // With the position on the count word, the translation's first seat is
+    // read from the first page and refused; the native row reads no seat.
+    lay(p + 12);
+    const u32 faults = r.s.stats.faults;
+    if (translated) {
+        EXPECT_FALSE(lan_test::invoke(0x4F4B80, 0, {on_count, p}).first);
+        EXPECT_EQ(r.s.stats.faults, faults + 1);
+        r.s.stats.faults = faults;
+    } else {
+        call(0x4F4B80, 0, {on_count, p});
+    }
+    // Both stored the header: the bytes word the secondary value's byte,
+    // the position where the seats begin.
+    EXPECT_EQ(r.m.u16(p), 0x0008);
+    EXPECT_EQ(r.m.u32(p + 12), 0u);
+    EXPECT_EQ(r.m.u32(p + 24), 12u);
+    // Under the id: one seat checked, three once the id is stored. The
+    // native row reads one seat, the translation three, and clears the
+    // +44 word of each it read.
+    r.m.put8(p - 2, 3);
+    r.m.put8(p - 1, 0);
+    r.m.put8(p, 1);
+    r.m.put8(p + 1, 0);
+    for (u32 i = 0; i < 4; ++i) {
+        r.m.put8(p + 32 + 136 * i + 16, 0xEE);
+        r.m.put32(p + 76 + 136 * i, 0xEEEEEEEE);
+    }
+    call(0x4F4B80, 0, {under, p});
+    EXPECT_EQ(r.m.u16(p), 3);
+    EXPECT_EQ(r.m.u32(p + 24), 3u);
+    const u32 walked = translated ? 3 : 1;
+    for (u32 i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.m.u8(p + 32 + 136 * i + 16), i < walked ? 0 : 0xEE);
+        EXPECT_EQ(r.m.u32(p + 76 + 136 * i), i < walked ? 0u : 0xEEEEEEEEu);
+    }
+    EXPECT_EQ(r.m.u32(under + 12), 15 + 75 * walked);
+}
+
 // ---- The receive loop ---------------------------------------------------------------------
 
 // Hostile datagrams through the loop: each dropped and counted, no fault,
@@ -505,6 +598,7 @@ void transport_table(bool translated) {
     packet_fields(translated);
     in_race_rulings(translated);
     parse_rulings(translated);
+    state_reader_rulings(translated);
     hostile(translated);
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }

@@ -51,6 +51,7 @@ using twins_frontend_owner::byte;
 using twins_frontend_owner::Calls;
 using twins_frontend_owner::differs;
 using twins_frontend_owner::OverlayRig;
+using twins_frontend_owner::restore_service_calls;
 using twins_frontend_owner::same_calls;
 using velora::test::TranslatedFixture;
 namespace vp = velora::platform;
@@ -358,9 +359,7 @@ inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
     } catch (const std::exception&) {
         n_refused = true;
     }
-    static vp::FrontendServiceCalls restored;
-    restored = kept;
-    vp::frontend_set_service_calls(&restored);
+    restore_service_calls(kept);
     if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
     if (n_refused) return;
     const vd::Bytes guest = f.memory.bytes(LR::kOwner, LR::kArena);

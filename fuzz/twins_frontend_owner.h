@@ -185,6 +185,14 @@ struct Rig {
 }
 
 // The calls out, compared in order: the first that differs, then the count.
+// The service calls a run replaced go back to those kept before it; the
+// frontend holds a pointer to them, so they live in a static.
+inline void restore_service_calls(const vp::FrontendServiceCalls& kept) {
+    static vp::FrontendServiceCalls restored;
+    restored = kept;
+    vp::frontend_set_service_calls(&restored);
+}
+
 inline void same_calls(u32 x86, const Calls& native, const Calls& translated) {
     const std::size_t n = native.lines.size(), t = translated.lines.size();
     for (std::size_t i = 0; i < n && i < t; ++i)
@@ -478,9 +486,7 @@ inline void first_overlay_step(OverlayRig& rig, const u8* data, std::size_t size
     } catch (const std::exception&) {
         n_refused = true;
     }
-    static vp::FrontendServiceCalls restored;
-    restored = kept;
-    vp::frontend_set_service_calls(&restored);
+    restore_service_calls(kept);
     if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
     same_calls(x86, rig.native_calls, rig.translated_calls);
     if (n_refused) return;
@@ -543,9 +549,7 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
     } catch (const std::exception&) {
         n_refused = true;
     }
-    static vp::FrontendServiceCalls restored;
-    restored = kept;
-    vp::frontend_set_service_calls(&restored);
+    restore_service_calls(kept);
     if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
     if (n_refused) return;
     const vd::Bytes guest = rig.f.memory.bytes(OR::kOwner, OR::kArena);

@@ -188,15 +188,7 @@ inline Drawn translated(HudRace& r, u32 x86) {
         case 0x456D60: return m.u8(0x7DE418);
         case 0x456E20: return ((108 * c.args[0]) & 0xFFFFFF00u) | m.u8(0x7DE418 + 108 * c.args[0] + 100);
         // The draws.
-        case 0x42CC00: {
-            const auto x = static_cast<std::uint16_t>(c.args[0]), y = static_cast<std::uint16_t>(c.args[1]);
-            m.put16(0x956BB8, x), m.put16(0x956BBA, y), m.put16(0x956BB4, x), m.put16(0x956BB6, y);
-            RaceHudDraw d;
-            d.kind = c.address;
-            d.params[0] = x, d.params[1] = y;
-            out.draws.push_back(d);
-            return 0;
-        }
+        case 0x42CC00: lan_markers_twin::text_position(m, c, out.draws); return 0;
         case 0x42CDD0: {
             const std::string text =
                 c.args[0] == 0x5A91B0 ? guest_text(m, c.args[1]) + " " + guest_text(m, c.args[2]) : guest_text(m, c.args[1]);

@@ -98,6 +98,17 @@ inline std::array<std::uint16_t, 4> text_words(const PcRaceMemory& m) {
     return {m.u16(0x956BB4), m.u16(0x956BB6), m.u16(0x956BB8), m.u16(0x956BBA)};
 }
 
+// The text position 0x42CC00 as the display's own words keep it, recorded
+// as a draw: the bulk body's runs answer it so, in the table and the target.
+inline void text_position(PcRaceMemory& m, const velora::platform::PcRaceCall& c, std::vector<RaceHudDraw>& draws) {
+    const auto x = static_cast<std::uint16_t>(c.args[0]), y = static_cast<std::uint16_t>(c.args[1]);
+    m.put16(0x956BB8, x), m.put16(0x956BBA, y), m.put16(0x956BB4, x), m.put16(0x956BB6, y);
+    RaceHudDraw d;
+    d.kind = c.address;
+    d.params[0] = x, d.params[1] = y;
+    draws.push_back(d);
+}
+
 inline Result native(TwinRace& r) {
     r.draws.clear();
     N n = r.n();
@@ -172,15 +183,7 @@ inline Result bulk(TwinRace& r, bool image_code = true) {
         case 0x42C360:
         case 0x42CCB0: draw(c, 1); return 0;
         case 0x42CC60: draw(c, 2); return 0;
-        case 0x42CC00: {  // the text position, as the display's own words keep it
-            const auto x = static_cast<std::uint16_t>(c.args[0]), y = static_cast<std::uint16_t>(c.args[1]);
-            m.put16(0x956BB8, x), m.put16(0x956BBA, y), m.put16(0x956BB4, x), m.put16(0x956BB6, y);
-            RaceHudDraw d;
-            d.kind = c.address;
-            d.params[0] = x, d.params[1] = y;
-            out.draws.push_back(d);
-            return 0;
-        }
+        case 0x42CC00: text_position(m, c, out.draws); return 0;
         case 0x42CDD0: {  // the name through "%s"
             if (c.args[0] != 0x626468u) out.format_words.push_back(c.args[0]);
             RaceHudDraw d;

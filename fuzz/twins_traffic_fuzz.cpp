@@ -171,10 +171,7 @@ struct Rig {
     std::vector<std::vector<u8>> base;
 
     Rig() {
-        trace.fill(2);
-        trace[6] = 0;
-        code_data = {{{0x4F76D0, 0x100, trace.data()}, {0, 0, nullptr}}};
-        module.code_data = code_data.data();
+        twins_traffic_lan_cars::lay_reaction_table(module, trace, code_data);
         lan.block(kGuestStackBase, kGuestStackSize);
         lan.block(0x89B560, 0x20);
         lan.block(kOut, 0x100);
@@ -188,9 +185,7 @@ struct Rig {
         lan.memory.putf(0x5C09C8, 9999.0f);
         // The game's length floor of the unit vector (a double), which the
         // native twin holds as a constant and the translation reads.
-        const double floor = 0.0001;
-        lan.memory.put32(0x6282A8, static_cast<u32>(std::bit_cast<std::uint64_t>(floor)));
-        lan.memory.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(floor) >> 32));
+        twins_traffic_lan_cars::put_length_floor(lan.memory);
         for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
         // The stage level of a stage key and a lane's last position, which
@@ -201,10 +196,7 @@ struct Rig {
         if (lan.answers.find(0x43D470) == lan.answers.end())
             lan.answers[0x43D470] = [](const PcRaceCall& c) { return 0x1230 + 0x11 * (c.args[0] & 0xF); };
         for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
-        const u8* stack = lan.memory.bytes(kGuestStackBase, 1).data;
-        const u8* scratch = lan.memory.bytes(traffic_module::kScratchFloor, 1).data;
-        for (auto& b : lan.blocks)
-            if (b.data() != stack && b.data() != scratch) compared.push_back(&b);
+        compared = twins_traffic_lan_cars::compared_blocks(lan);
         base = take();
     }
     std::vector<std::vector<u8>> take() const {

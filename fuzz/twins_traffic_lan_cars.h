@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,39 @@ inline constexpr u32 kFields[] = {
     kCar + 728,    kCar + 736,    kCar + 744,
 };
 
+// The set's code data for a car rig: the rival reaction's table (no
+// reaction at 6, the rest 2) from the rig rather than an image.
+inline void lay_reaction_table(platform::TranslatedModule& module, std::array<u8, 0x100>& table,
+                               std::array<platform::TranslatedCodeData, 2>& code_data) {
+    table.fill(2);
+    table[6] = 0;
+    code_data = {{{0x4F76D0, 0x100, table.data()}, {0, 0, nullptr}}};
+    module.code_data = code_data.data();
+}
+
+// The game's length floor of the unit vector (a double), which the native
+// bodies hold as a constant and the translations read.
+inline void put_length_floor(platform::PcRaceMemory& m) {
+    const double floor = 0.0001;
+    m.put32(0x6282A8, static_cast<u32>(std::bit_cast<std::uint64_t>(floor)));
+    m.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(floor) >> 32));
+}
+
+// The blocks a car rig compares: every writable block but the guest stack
+// and the native scratch, whose frames are a body's own locals (the
+// translation's and the native's), and any the caller compares otherwise.
+inline std::vector<std::vector<u8>*> compared_blocks(LanCars& lan, std::initializer_list<const u8*> also = {}) {
+    const u8* stack = lan.memory.bytes(platform::kGuestStackBase, 1).data;
+    const u8* scratch = lan.memory.bytes(platform::traffic_module::kScratchFloor, 1).data;
+    std::vector<std::vector<u8>*> out;
+    for (auto& b : lan.blocks) {
+        if (b.data() == stack || b.data() == scratch) continue;
+        if (std::find(also.begin(), also.end(), b.data()) != also.end()) continue;
+        out.push_back(&b);
+    }
+    return out;
+}
+
 // The car's placement runs the bulk set's routines, whose code data comes
 // from the image: the default synthetic image, installed before any input
 // (the target's start) so that every pair of the target runs over the same
@@ -90,10 +124,7 @@ struct TickRig {
     std::vector<std::vector<u8>> base;
 
     TickRig() {
-        table.fill(2);
-        table[6] = 0;
-        code_data = {{{0x4F76D0, 0x100, table.data()}, {0, 0, nullptr}}};
-        module.code_data = code_data.data();
+        lay_reaction_table(module, table, code_data);
         lan.block(platform::kGuestStackBase, platform::kGuestStackSize);
         lan.block(0x89B560, 0x20);
         // The set's own road info turns the lane's normal into the world:
@@ -122,13 +153,8 @@ struct TickRig {
         // kind of values.
         lan.memory.putf(0x62813C, 0.1f);
         lan.memory.putf(0x6281C0, 0.5f);
-        const double floor = 0.0001;
-        lan.memory.put32(0x6282A8, static_cast<u32>(std::bit_cast<std::uint64_t>(floor)));
-        lan.memory.put32(0x6282AC, static_cast<u32>(std::bit_cast<std::uint64_t>(floor) >> 32));
-        const u8* stack = lan.memory.bytes(platform::kGuestStackBase, 1).data;
-        const u8* scratch = lan.memory.bytes(velora::platform::traffic_module::kScratchFloor, 1).data;
-        for (auto& b : lan.blocks)
-            if (b.data() != stack && b.data() != scratch) compared.push_back(&b);
+        put_length_floor(lan.memory);
+        compared = compared_blocks(lan);
         base = take();
     }
     std::vector<std::vector<u8>> take() const {

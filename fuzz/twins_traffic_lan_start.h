@@ -143,14 +143,8 @@ struct StartRig {
                      -4.0f - 6.0f * static_cast<float>(s / 4));
         // The host and guest records the construction reads are compared as
         // each side keeps them, not as blocks.
-        tick.compared.clear();
-        const u8* stack = lan.memory.bytes(platform::kGuestStackBase, 1).data;
-        const u8* scratch = lan.memory.bytes(platform::traffic_module::kScratchFloor, 1).data;
-        const u8* queue = lan.memory.bytes(car_twins::kQueue, 1).data;
-        const u8* choice = lan.memory.bytes(car_twins::kChoice, 1).data;
-        for (auto& b : lan.blocks)
-            if (b.data() != stack && b.data() != scratch && b.data() != queue && b.data() != choice)
-                tick.compared.push_back(&b);
+        tick.compared = twins_traffic_lan_cars::compared_blocks(
+            lan, {lan.memory.bytes(car_twins::kQueue, 1).data, lan.memory.bytes(car_twins::kChoice, 1).data});
         if (tick.compared.size() + 4 != lan.blocks.size()) {
             std::fprintf(stderr, "twins_traffic: the construction's queue or choice record shares a block\n");
             __builtin_trap();

@@ -14,6 +14,7 @@
 #include "bridge/guest_string.h"
 #include "lan_rig.h"
 #include "screen_rig.h"
+#include "support/lan_screens_twin_rulings.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -243,6 +244,48 @@ TEST(LanScreenBase, AMissingSettingTextLeavesItsLabelEmpty) {
     for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.label(screen, i), expected[i]) << i;
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     context().session.text_table = &r.screens.texts;
+}
+
+// The differential rigs' ruling on that label for the host list: its
+// label slot and its update (while it browses or asks) name a chosen host
+// whose settings name a text past the rigs' table, and only then.
+TEST(LanScreenBase, TheHostListRulingNamesAChosenHostWithoutItsText) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 screen = r.s.heap->alloc(8700);
+    ASSERT_NE(screen, 0u);
+    std::memset(r.m.at(screen, 8700, true), 0, 8700);
+    r.m.put32(screen + 7552, 2);  // the list's selected row
+    const u32 host = 0x7DBDB8 + 144 * 2;
+    const u32 texts = ts::lan_screens_twin_rulings_detail::kScreensTwinTexts;
+    struct Row {
+        const char* what;
+        u32 at, value;
+        bool ruled;
+    };
+    const Row rows[] = {
+        {"every text within the table", 100, 1, false},
+        {"a kind far past the texts", 100, 0x0B000009, true},
+        {"option 8 at the table's last text", 116, texts - 1 - 211, false},
+        {"option 8 one past it", 116, texts - 211, true},
+        {"option 11 one past it", 128, texts - 220, true},
+    };
+    const unsigned kLabels = ts::kScreensRuledBytes | ts::kScreensRuledCalls | ts::kScreensRuledDraws;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::memset(r.m.at(host, 144, true), 0, 144);
+        r.m.put32(host + row.at, row.value);
+        for (const u32 state : {0u, 1u, 2u, 3u}) {
+            r.m.put32(screen + 8696, state);
+            EXPECT_EQ(ts::lan_screens_twin_ruled({0x4C67C0, screen, nullptr, 0, &r.m}), row.ruled ? kLabels : 0u)
+                << state;
+            const bool updates = state == 1 || state == 3;
+            EXPECT_EQ(ts::lan_screens_twin_ruled({0x4C6CB0, screen, nullptr, 0, &r.m}) & kLabels,
+                      row.ruled && updates ? kLabels : 0u)
+                << state;
+        }
+    }
+    std::memset(r.m.at(host, 144, true), 0, 144);
 }
 
 TEST(LanScreenBase, PreviewFrameByKind) {

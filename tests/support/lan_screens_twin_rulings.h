@@ -155,19 +155,13 @@ inline bool negative_host_count(const ScreensRulingInput& in) {
 // The texts of the rigs' table: ids from 0 up to this one less.
 inline constexpr std::uint32_t kScreensTwinTexts = 1200;
 
-// The host list's update while it browses (state 1) or asks (3) refreshes
-// the labels from the chosen host's settings (the record the list's
-// selected row names): a setting word that names a text past the table
-// (a host's own words, as its datagram gave them), for the kind (+100),
-// the choice (+104, over the kind's base), options 8, 9 and 11 (+116,
-// +120, +128).
-inline bool hosts_setting_names_no_text(const ScreensRulingInput& in) {
-    if (in.memory == nullptr) return false;
-    const platform::PcRaceMemory& m = *in.memory;
-    if (m.find(in.self + 7552, 4) == nullptr || m.find(in.self + 8696, 4) == nullptr) return false;
-    const std::uint32_t state = m.u32(in.self + 8696);
-    if (state != 1 && state != 3) return false;
-    const std::uint32_t host = 0x7DBDB8 + 144 * m.u32(in.self + 7552);
+// The chosen host's settings (the record the list's selected row names):
+// a setting word that names a text past the table (a host's own words, as
+// its datagram gave them), for the kind (+100), the choice (+104, over the
+// kind's base), options 8, 9 and 11 (+116, +120, +128).
+inline bool chosen_host_names_no_text(const platform::PcRaceMemory& m, std::uint32_t screen) {
+    if (m.find(screen + 7552, 4) == nullptr) return false;
+    const std::uint32_t host = 0x7DBDB8 + 144 * m.u32(screen + 7552);
     if (m.find(host, 144) == nullptr) return false;
     static constexpr std::uint32_t kChoiceBase[] = {105, 108, 190, 195};
     const std::uint32_t kind = m.u32(host + 100);
@@ -176,6 +170,20 @@ inline bool hosts_setting_names_no_text(const ScreensRulingInput& in) {
     for (const std::uint32_t id : ids)
         if (id >= kScreensTwinTexts) return true;
     return false;
+}
+// The host list's update while it browses (state 1) or asks (3) refreshes
+// the labels from the chosen host's settings.
+inline bool hosts_setting_names_no_text(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self + 8696, 4) == nullptr) return false;
+    const std::uint32_t state = m.u32(in.self + 8696);
+    if (state != 1 && state != 3) return false;
+    return chosen_host_names_no_text(m, in.self);
+}
+// The host list's label slot polls the chosen host's settings in any state.
+inline bool hosts_labels_name_no_text(const ScreensRulingInput& in) {
+    return in.memory != nullptr && chosen_host_names_no_text(*in.memory, in.self);
 }
 
 // A choice list placed or spaced off the finite floats: its position, its
@@ -403,6 +411,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // The host list's update refreshes its labels from the chosen host.
     {0x4C6CB0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::hosts_setting_names_no_text, kHostNoText},
+    // Its label slot, which the update reaches, called by itself.
+    {0x4C67C0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
+     lan_screens_twin_rulings_detail::hosts_labels_name_no_text, kHostNoText},
     // The host list's display draws its question's menu (the menu's own
     // sprite resets and places, unseen natively) between its own calls.
     {0x4C6390, kScreensRuledCalls, lan_screens_twin_rulings_detail::hosts_asking, kListSprites},

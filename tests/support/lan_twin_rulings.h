@@ -20,11 +20,12 @@ struct TwinRulingInput {
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
 };
 
-// What a ruling lets differ. A ruling with kTwinKeptTranslationFaults
-// names the one outcome it keeps instead: the translation faults where the
-// game would (the native row's answer is its own).
+// What a ruling lets differ (kTwinRuledSent: the datagrams handed the
+// socket back end). A ruling with kTwinKeptTranslationFaults names the one
+// outcome it keeps instead: the translation faults where the game would
+// (the native row's answer is its own).
 inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8,
-                          kTwinKeptTranslationFaults = 16;
+                          kTwinKeptTranslationFaults = 16, kTwinRuledSent = 32;
 
 struct LanTwinRuling {
     std::uint32_t routine;
@@ -227,6 +228,24 @@ inline void queue_bytes(const TwinRulingInput& in, std::uint32_t player,
 inline void sender_queue_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
                                void* user) {
     queue_bytes(in, waiting_sender(in), emit, user);
+}
+// The relay to the sender through a packet that cannot take its 11 bytes
+// (or that holds eight closed records) and could take them empty: the
+// append sends the sender's packet first, a datagram the native row never
+// sends.
+inline bool sender_packet_flushed(const TwinRulingInput& in) {
+    const std::uint32_t sender = waiting_sender(in);
+    SenderQueue q;
+    if (sender == 0 || !sender_queue(in, sender, q)) return false;
+    constexpr std::uint64_t kRelay = 11;
+    const std::uint64_t need = std::uint64_t{q.length} + kRelay + 2 * std::uint64_t{q.closed} + 2 +
+                               (q.tail != 0 ? std::uint64_t{q.tail} + 1 : 0);
+    return (need > q.capacity || q.closed > 7) && q.capacity >= kRelay + 2;
+}
+// That send opens the unicast socket where none is open: its handle word.
+inline void flushed_socket_bytes(const TwinRulingInput&, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                 void* user) {
+    emit(user, 0x65B51C, 4);
 }
 // A race mark on a guest from its host whose id word is wider than 16
 // bits: the native row finds the player of the id's low 16 bits (its
@@ -675,6 +694,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F6020, kTwinRuledBytes, lan_twin_rulings_detail::mark_from_a_waiting_sender,
      "the translation relays a waiting sender's mark back to it, the native row to the others only", 0, 0,
      lan_twin_rulings_detail::sender_queue_bytes},
+    {0x4F6020, kTwinRuledSent | kTwinRuledBytes, lan_twin_rulings_detail::sender_packet_flushed,
+     "the translation's relay back to a waiting sender whose packet cannot take it sends that packet first, the "
+     "native row sends the sender nothing",
+     0, 0, lan_twin_rulings_detail::flushed_socket_bytes},
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::sender_queue_refuses,
      "the translation's relay back to a waiting sender is refused on the sender's own queue, the native row "
      "leaves that queue alone"},

@@ -1,8 +1,9 @@
 // Runs a network routine's native row and its translation over two copies of
 // one guest state and tells every difference a caller could see: the answer
 // under the mask the caller reads, the guest bytes written, a refusal
-// against an answer, and the calls out that both make through the call
-// service (in order, with their arguments). The state is the started module
+// against an answer, the calls out that both make through the call
+// service (in order, with their arguments) and the datagrams each hands
+// the socket back end (where each goes, what it holds). The state is the started module
 // over the default synthetic image with a twin case's bytes placed on it, a
 // case's words perturbed by the input; each run starts from the same saved
 // bytes, heap lists and scratch stack. Used by the differential fuzz targets

@@ -7,10 +7,11 @@
 // the network set's translation with the calls that leave the module
 // watched; and what a caller could see differ between the two runs (the
 // answer under its mask, a refusal against an answer, the guest bytes and
-// heap blocks, the calls out that both make).
+// heap blocks, the calls out that both make, the datagrams each sends).
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +69,23 @@ protected:
         // with a block allocated while it is built.
         base_ = s.heap->alloc(kTwinScratchSize + kScratchGuard);
         if (base_ == 0) throw std::runtime_error("no room for the twin scratch block");
+        // Sockets that open and take every datagram, installed once the
+        // module has started (its start is laid as before): a row's sends
+        // reach the back end and are compared, where with no back end both
+        // failed at the socket and the destination was never looked at.
+        previous_platform_ = platform::native_network_platform();
+        platform::PcNetworkPlatform recording;
+        recording.open = [](unsigned short, bool) { return kRecordingSocket; };
+        recording.close = [](int) {};
+        recording.send = [this](int, const unsigned char* data, unsigned length, unsigned address,
+                                unsigned short port) {
+            if (sent_ != nullptr) sent_->push_back(Sent{address, port, std::vector<std::uint8_t>(data, data + length)});
+            return static_cast<int>(length);
+        };
+        recording.receive = [](int, unsigned char*, unsigned, unsigned&, unsigned short&) { return 0; };
+        platform::native_network_set_platform(std::move(recording));
     }
-    ~TwinModuleRig() = default;
+    ~TwinModuleRig() { platform::native_network_set_platform(std::move(previous_platform_)); }
 
     void snapshot() {
         namespace lan = platform::lan;
@@ -91,6 +107,8 @@ protected:
         sp_ = lan::N::sp;
         mappings_ = s.memory.count();
         seed_ = context_->frontend.random_seed;
+        sockets_ = s.sockets;
+        last_error_ = s.last_error;
         const platform::NativeRaceEnd& end = platform::native_race_end(*context_);
         end_latch_ = {end.fault_latched, end.fault_address, end.fault_text};
     }
@@ -109,11 +127,20 @@ protected:
         u32 address = 0, count = 0;
         u32 args[12] = {};
     };
+    // A datagram a run handed the back end: the address and port as the
+    // socket address holds them (network order), and its bytes.
+    struct Sent {
+        u32 address = 0;
+        std::uint16_t port = 0;
+        std::vector<std::uint8_t> bytes;
+        bool operator==(const Sent&) const = default;
+    };
     struct Outcome {
         bool answered = true, refused = false;
         std::string why;
         u32 eax = 0;
         std::vector<Call> calls;
+        std::vector<Sent> sent;
         std::vector<std::size_t> dirty;   // chunk indices
         std::vector<std::uint8_t> bytes;  // their bytes after the run, in order
         unsigned ruled = 0;               // what a ruling names for this state
@@ -151,13 +178,16 @@ protected:
         watch.seen = &TwinModuleRig::seen;
         watch.user = &o.calls;
         s.call_watch = &watch;
+        sent_ = &o.sent;
         struct Depth {
             lan::State& s;
+            std::vector<Sent>*& sent;
             ~Depth() {
                 --s.depth;
                 s.call_watch = nullptr;
+                sent = nullptr;
             }
-        } depth{s};
+        } depth{s, sent_};
         ++s.depth;
         try {
             body();
@@ -224,6 +254,10 @@ protected:
         // The guest C runtime's seed is the host's, not module memory: a run
         // that draws a number moves it on for the next unless it is put back.
         context_->frontend.random_seed = seed_;
+        // So are the socket slots a run opens, binds or closes, and the
+        // last socket error.
+        s.sockets = sockets_;
+        s.last_error = last_error_;
         // So is the race end's latched fault (its blocks are module memory,
         // put back above): once latched, every later event a row hands it
         // is skipped.
@@ -288,6 +322,7 @@ protected:
                 out += hex("answer: native %08X", native.eax & mask) + hex(", translated %08X\n", translated.eax & mask);
             if ((ruled & kTwinRuledBytes) == 0) out += byte_differences(native, translated);
             if ((ruled & kTwinRuledCalls) == 0) out += call_differences(native, translated);
+            if ((ruled & (kTwinRuledCalls | kTwinRuledSent)) == 0) out += sent_differences(native, translated);
         }
         return out;
     }
@@ -379,6 +414,33 @@ private:
         return out;
     }
 
+    // The datagrams both runs hand the back end, in order: where each goes
+    // and what it holds.
+    static std::string sent_differences(const Outcome& a, const Outcome& b) {
+        if (a.sent.size() != b.sent.size())
+            return hex("datagrams: native sends %u", static_cast<u32>(a.sent.size())) +
+                   hex(", the translation %u\n", static_cast<u32>(b.sent.size()));
+        for (std::size_t i = 0; i < a.sent.size(); ++i) {
+            const Sent &x = a.sent[i], &y = b.sent[i];
+            if (x.address != y.address || x.port != y.port)
+                return hex("datagram %u goes to ", static_cast<u32>(i)) + hex("%08X", x.address) + hex(":%04X natively", x.port) +
+                       hex(", to %08X", y.address) + hex(":%04X translated\n", y.port);
+            if (x.bytes != y.bytes) {
+                std::size_t k = 0;
+                while (k < x.bytes.size() && k < y.bytes.size() && x.bytes[k] == y.bytes[k]) ++k;
+                return hex("datagram %u", static_cast<u32>(i)) + hex(" (native %u bytes,", static_cast<u32>(x.bytes.size())) +
+                       hex(" translated %u) differs", static_cast<u32>(y.bytes.size())) +
+                       hex(" from byte %u\n", static_cast<u32>(k));
+            }
+        }
+        return {};
+    }
+
+    static constexpr int kRecordingSocket = 7;
+    platform::PcNetworkPlatform previous_platform_;
+    std::vector<Sent>* sent_ = nullptr;
+    decltype(platform::lan::State::sockets) sockets_{};
+    u32 last_error_ = 0;
     std::vector<Chunk> chunks_;
     std::vector<std::uint8_t> saved_;
     platform::GuestHeap::Books books_;

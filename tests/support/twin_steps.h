@@ -7,8 +7,8 @@
 //
 // What a table checks besides the guest bytes: the datagrams handed to the
 // own socket before a call and the datagrams each peer holds after it. The
-// differential rigs have no sockets: there a call's datagrams are neither
-// delivered nor looked at, but the calls out that send them are compared.
+// differential rigs' sockets deliver nothing and take every datagram: there
+// a call's datagrams are compared, where each goes and what it holds.
 #pragma once
 
 #include <cstdint>

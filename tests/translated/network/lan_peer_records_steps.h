@@ -277,6 +277,15 @@ inline TwinSteps where_and_state() {
                                  {asker, 1, 0, 13,
                                   {b8(2, 18), TwinBytes::raw(3, le(ip(10, 0, 0, 2), 4)), TwinBytes::raw(7, le(41455, 2)),
                                    TwinBytes::raw(9, Bytes(4, 0))}}}));
+    // The port the request names is the sender's word too: the answer goes
+    // to the port it came from (a unicast to 41000 reaches nobody here).
+    const Bytes elsewhere = cat({{18}, le(ip(10, 0, 0, 9), 4), le(41000, 2), le(0, 4)});
+    c.steps.push_back(with_sent(
+        step("a where-are-you naming another port", 0x516CF0, 0, {18, kView, source}, view(elsewhere), {}),
+        {{named, 0}, {asker, 1, 0, 13, {b8(2, 18), TwinBytes::raw(7, le(41455, 2))}}}));
+    c.steps.push_back(with_sent(step("a guest's where-are-you naming another port", 0x516C10, 0,
+                                     {18, kView, g, source}, view(elsewhere), {}, 1),
+                                {{asker, 1}, {named, 0}}));
     // With no source known the record is taken and nobody is answered, not
     // even the address the request names; nor is the session asked for the
     // host's address: a session word that names no record is never read.

@@ -194,6 +194,46 @@ void in_race_rulings(bool translated) {
         EXPECT_EQ(ruled(reader(r, cat({{24, 0}, le32(7)})), a, &bytes), 0u);
         EXPECT_TRUE(bytes.empty());
     }
+    // A sender's packet that cannot take the relay's 11 bytes: the
+    // translation sends that packet to the sender before it queues the
+    // relay, the native row sends nothing. Named from a packet one byte
+    // short of the room, not at the room, nor where the packet is too
+    // small to ever take the relay.
+    {
+        r.peer("10.0.0.3");
+        r.peer("10.0.0.4");
+        struct Row {
+            u32 length, capacity;
+            bool flushed;
+        };
+        for (const Row& row : {Row{1304 - 13, 1304, false}, Row{1304 - 12, 1304, true}, Row{2, 12, false}}) {
+            SCOPED_TRACE(testing::Message() << "length " << row.length << " of " << row.capacity);
+            r.n.new_writer(a + 664, a + 684, row.capacity);
+            r.m.put32(a + 0x2A0, row.length);
+            r.m.put32(a + 0x7C4, 0);
+            r.m.put32(a + 0x7E8, 0);
+            r.m.put32(marked + 12, 1);
+            Ranges bytes;
+            EXPECT_EQ(ruled(marked, a, &bytes) & test_support::kTwinRuledSent,
+                      row.flushed ? test_support::kTwinRuledSent : 0u);
+            // The unicast socket's handle word, which that send opens.
+            EXPECT_EQ(names(bytes, 0x65B51C, 4), row.flushed);
+            if (translated)
+                EXPECT_TRUE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
+            else
+                r.n.control_in_4f6020(marked, a);
+            EXPECT_EQ(r.at("10.0.0.3").size(), translated && row.flushed ? 1u : 0u);
+            EXPECT_TRUE(r.at("10.0.0.4").empty());
+            r.n.new_writer(b + 664, b + 684, 1304);
+            r.m.put32(b + 0x7C4, 0);
+            r.m.put32(b + 0x7E8, 0);
+        }
+        r.n.new_writer(a + 664, a + 684, 1304);
+        r.m.put32(a + 0x7C4, 0);
+        r.m.put32(a + 0x7E8, 0);
+        r.m.put8(a + 0x85C, 0);
+        r.m.put32(marked + 12, 1);
+    }
     // A refusal is named only where the sender's own queue refuses it (its
     // buffer word naming no memory), not where B's does; the bytes are
     // named as before. The translation relays to A first and is refused

@@ -71,6 +71,7 @@
 #include "support/twin_rulings_frontend.h"
 #include "twins_frontend_loader.h"
 #include "twins_frontend_owner.h"
+#include "twins_byte_apart.h"
 #include "twins_frontend_screens.h"
 #include "twins_frontend_requests.h"
 #include "twins_frontend_services.h"
@@ -412,21 +413,14 @@ CarouselOutcome carousel_native(Sides& s, const Pair& p, LaidCarousel& laid) {
     return o;
 }
 
-// The first line of a difference's report, and the first byte at which two
-// saved records part.
+// The first line of a difference's report.
 void differs_head(const Pair& p, const char* what, bool native_refused, u32 native_eax, bool translated_refused,
                   u32 translated_eax) {
     std::fprintf(stderr, "twins_frontend: 0x%X differs (%s): native %s eax %x, translation %s eax %x\n", p.x86, what,
                  native_refused ? "refused" : "ran", native_eax, translated_refused ? "refused" : "ran", translated_eax);
 }
 
-void first_byte_apart(const char* record, const std::vector<u8>& n, const std::vector<u8>& t) {
-    for (std::size_t i = 0; i < n.size() && i < t.size(); ++i)
-        if (n[i] != t[i]) {
-            std::fprintf(stderr, "  %s +%zu: native %02x translation %02x\n", record, i, n[i], t[i]);
-            return;
-        }
-}
+using velora::fuzz::first_byte_apart;
 
 [[noreturn]] void carousel_report(const Pair& p, const CarouselOutcome& n, const CarouselOutcome& t, const char* what) {
     differs_head(p, what, n.refused, n.eax, t.refused, t.eax);

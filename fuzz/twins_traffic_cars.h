@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "support/traffic_car_twins.h"
+#include "twins_byte_apart.h"
 #include "support/twin_rulings_traffic.h"
 #include "support/twin_rulings_traffic_cars.h"
 
@@ -77,16 +78,8 @@ inline State state_of(const u8* data, std::size_t size) {
                  "variant byte %u word %u model %u next %u filled %u; next index native %u translation %u\n",
                  x86, what, n.refused ? "refused" : "ran", n.why.c_str(), t.refused ? "refused" : "ran",
                  t.why.c_str(), s.cls, s.mode, s.variant, s.word, s.model, s.queue[264], s.queue[265], n.next, t.next);
-    for (std::size_t i = 0; i < n.car.size() && i < t.car.size(); ++i)
-        if (n.car[i] != t.car[i]) {
-            std::fprintf(stderr, "  car work +%zu: native %02x translation %02x\n", i, n.car[i], t.car[i]);
-            break;
-        }
-    for (std::size_t i = 0; i < n.choice.size() && i < t.choice.size(); ++i)
-        if (n.choice[i] != t.choice[i]) {
-            std::fprintf(stderr, "  choice record +%zu: native %02x translation %02x\n", i, n.choice[i], t.choice[i]);
-            break;
-        }
+    velora::fuzz::first_byte_apart("car work", n.car, t.car);
+    velora::fuzz::first_byte_apart("choice record", n.choice, t.choice);
     __builtin_trap();
 }
 

@@ -43,6 +43,7 @@
 
 #include "install/race_asset_packs.h"
 #include "support/traffic_car_twins.h"
+#include "twins_byte_apart.h"
 #include "twins_traffic_lan_cars.h"
 
 namespace twins_traffic_lan_start {
@@ -270,11 +271,7 @@ Outcome run(StartRig& r, Body&& body, Reads&& reads) {
                              twins_traffic_lan_cars::guest_of(r.tick, b, i), b, n.bytes[b][i], t.bytes[b][i]);
                 break;
             }
-    for (std::size_t i = 0; i < n.choice.size() && i < t.choice.size(); ++i)
-        if (n.choice[i] != t.choice[i]) {
-            std::fprintf(stderr, "  choice record +%zu: native %02x translation %02x\n", i, n.choice[i], t.choice[i]);
-            break;
-        }
+    velora::fuzz::first_byte_apart("choice record", n.choice, t.choice);
     __builtin_trap();
 }
 

@@ -118,12 +118,9 @@ void T::scale_40f050(u32 dst, u32 v, float s) {
 
 bool T::scale_to_40f080(u32 dst, u32 v, float s, double floor) {
     using namespace VLR_UNITY_ID;
-    const CourseProbe w = vec(v);
-    const X87 length = driving::vector_length_ext(w);
-    if (!(length.value > floor)) return false;
-    // The factor stays on the x87 stack: it is never narrowed to a float.
-    const X87 k = X87(s) / length;
-    put_vec(*memory, dst, {(k * X87(w.x)).stored(), (k * X87(w.y)).stored(), (k * X87(w.z)).stored()});
+    CourseProbe w = vec(v);
+    if (!driving::scale_to_length_x87(w, s, floor)) return false;
+    put_vec(*memory, dst, w);
     return true;
 }
 

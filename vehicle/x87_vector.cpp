@@ -59,12 +59,18 @@ CourseProbe projective_vec_x87(CourseProbe v, CourseProbe n) {
 
 X87 unit_vector_ext(CourseProbe& v) { return pc_unit_vector_40eeb0(v); }
 
+bool scale_to_length_x87(CourseProbe& v, float s, double floor) {
+    const X87 len = x87_length3(v.x, v.y, v.z);
+    if (!(len.value > floor)) return false;
+    const X87 k = X87(s) / len;
+    v = {(k * X87(v.x)).stored(), (k * X87(v.y)).stored(), (k * X87(v.z)).stored()};
+    return true;
+}
+
 CourseProbe r032_normalize_scale(CourseProbe v, float s) {
     using namespace VLR_UNITY_ID;
-    const X87 len = x87_length3(v.x, v.y, v.z);
-    if (!(len.value > kShort)) return v;
-    const X87 k = X87(s) / len;
-    return {(k * X87(v.x)).stored(), (k * X87(v.y)).stored(), (k * X87(v.z)).stored()};
+    scale_to_length_x87(v, s, kShort);
+    return v;
 }
 
 Vec3 cross_pc(const Vec3& a, const Vec3& b) {

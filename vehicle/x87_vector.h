@@ -36,6 +36,10 @@ CourseProbe projective_vec_x87(CourseProbe v, CourseProbe n);
 X87 unit_vector_ext(CourseProbe& v);
 // A vector of length s along v; v itself when |v| <= 0.0001 (0x40F080).
 CourseProbe r032_normalize_scale(CourseProbe v, float s);
+// v given length s in place when its length exceeds `floor` (NaN included
+// in "not greater"), the factor s / |v| kept extended; false, v untouched,
+// otherwise (0x40F080 with the floor its image holds).
+bool scale_to_length_x87(CourseProbe& v, float s, double floor);
 
 // Helpers of the tyre and contact steps.
 // a x b: each product rounded, then each difference.

@@ -53,6 +53,15 @@ void overlay_up(World& w) {
     w.byte(ol::kOverlayUp) = 1;
 }
 
+// The factory makes the rebuild's four root screens (classes 0, 1, 6 and 8),
+// the last one `last` (0: not made).
+void welcome_screens_made(World& w, u32 last = 0x73000016) {
+    w.makes(0, 0x73000001);
+    w.makes(1, 0x73000003);
+    w.makes(6, 0x73000015);
+    if (last != 0) w.makes(8, last);
+}
+
 void pair_depth(World& w, std::int8_t depth) {
     w.byte(ol::kPairDepth) = static_cast<std::uint8_t>(depth);
     w.byte(ol::kPairFirst + depth) = 1;
@@ -270,10 +279,7 @@ TEST_F(OwnerCall, TheRebuildOfAFullStackReleasesItAndPushesTheWelcomeScreens) {
     w.screen(0x7300000A, 10);
     w.stack({0x73000009, 0x7300000A});
     pair_depth(w, 2);
-    w.makes(0, 0x73000001);
-    w.makes(1, 0x73000003);
-    w.makes(6, 0x73000015);
-    w.makes(8, 0x73000016);
+    welcome_screens_made(w);
     u32 out = 0;
     EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, {0, 0, 0}, out), 1u);
     EXPECT_TRUE(w.logged("slot 16 7300000A"));
@@ -293,10 +299,7 @@ TEST_F(OwnerCall, TheRebuildOpensNoLayoutWhenTheLastRootScreenWasNotMade) {
     for (const u32 last : {0u, 0x73000016u}) {
         SCOPED_TRACE(last);
         World w;
-        w.makes(0, 0x73000001);
-        w.makes(1, 0x73000003);
-        w.makes(6, 0x73000015);
-        if (last != 0) w.makes(8, last);
+        welcome_screens_made(w, last);
         w.put(ol::kHeaderRequested, 0x5A5A5A5A);
         u32 out = 0;
         EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, {0, 0, 0}, out), 1u);
@@ -328,10 +331,7 @@ TEST_F(OwnerCall, TheRebuildPushesTheStatePairStackUpToDepth31) {
         const std::size_t first = ol::kPairFirst + static_cast<std::size_t>(c.at_last_push) + 1;
         const std::size_t second = ol::kPairSecond + static_cast<std::size_t>(c.at_last_push) + 1;
         if (c.pushed) w.byte(first) = w.byte(second) = 7;
-        w.makes(0, 0x73000001);
-        w.makes(1, 0x73000003);
-        w.makes(6, 0x73000015);
-        w.makes(8, 0x73000016);
+        welcome_screens_made(w);
         u32 out = 0;
         EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, {0, 0, 0}, out), 1u);
         EXPECT_EQ(w.byte(ol::kPairDepth), c.after);
@@ -355,10 +355,7 @@ TEST_F(OwnerCall, TheRebuildPopsOneStatePairLevelPerReleasedScreen) {
         }
         w.owner().puti(ol::kStackDepth, static_cast<std::int32_t>(screens));
         pair_depth(w, 5);
-        w.makes(0, 0x73000001);
-        w.makes(1, 0x73000003);
-        w.makes(6, 0x73000015);
-        w.makes(8, 0x73000016);
+        welcome_screens_made(w);
         u32 out = 0;
         EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, {0, 0, 0}, out), 1u);
         return static_cast<int>(w.byte(ol::kPairDepth));

@@ -242,11 +242,6 @@ inline bool sender_packet_flushed(const TwinRulingInput& in) {
                                (q.tail != 0 ? std::uint64_t{q.tail} + 1 : 0);
     return (need > q.capacity || q.closed > 7) && q.capacity >= kRelay + 2;
 }
-// That send opens the unicast socket where none is open: its handle word.
-inline void flushed_socket_bytes(const TwinRulingInput&, void (*emit)(void*, std::uint32_t, std::uint32_t),
-                                 void* user) {
-    emit(user, 0x65B51C, 4);
-}
 // A race mark on a guest from its host whose id word is wider than 16
 // bits: the native row finds the player of the id's low 16 bits (its
 // lookup takes a 16-bit id), the translation compares the whole word and
@@ -694,10 +689,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F6020, kTwinRuledBytes, lan_twin_rulings_detail::mark_from_a_waiting_sender,
      "the translation relays a waiting sender's mark back to it, the native row to the others only", 0, 0,
      lan_twin_rulings_detail::sender_queue_bytes},
+    // That send opens the unicast socket where none is open: its handle word.
     {0x4F6020, kTwinRuledSent | kTwinRuledBytes, lan_twin_rulings_detail::sender_packet_flushed,
      "the translation's relay back to a waiting sender whose packet cannot take it sends that packet first, the "
      "native row sends the sender nothing",
-     0, 0, lan_twin_rulings_detail::flushed_socket_bytes},
+     0x65B51C, 4},
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::sender_queue_refuses,
      "the translation's relay back to a waiting sender is refused on the sender's own queue, the native row "
      "leaves that queue alone"},

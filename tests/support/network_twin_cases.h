@@ -82,15 +82,46 @@ struct TwinCase {
     std::uint32_t buttons = 0;
 };
 
+// A runner's steps over one memory: the bytes placed, the answer and the
+// bytes checked, each fault a line naming `at`.
+template <class Memory>
+void twin_place(const std::vector<TwinBytes>& placed, std::uint32_t base, Memory& memory) {
+    for (const TwinBytes& b : placed) {
+        const std::vector<std::uint8_t> bytes = b.in(base);
+        const std::uint32_t at = twin_resolve(b.at, base);
+        for (std::size_t i = 0; i < bytes.size(); ++i) memory.put8(at + static_cast<std::uint32_t>(i), bytes[i]);
+    }
+}
+// The answer under the case's mask; a ruled native answer is not looked at.
+inline void twin_check_result(const TwinCase& c, std::uint32_t base, std::uint32_t result, bool translated,
+                              const std::string& at, std::vector<std::string>& faults) {
+    if (c.mask == 0 || (!translated && c.ruling != nullptr)) return;
+    const std::uint32_t want = twin_resolve(c.result, base) & c.mask;
+    if ((result & c.mask) != want)
+        faults.push_back(at + ": result " + std::to_string(result & c.mask) + ", expected " + std::to_string(want));
+}
+template <class Memory>
+void twin_check_bytes(const std::vector<TwinBytes>& expected, std::uint32_t base, Memory& memory,
+                      const std::string& at, std::vector<std::string>& faults) {
+    for (const TwinBytes& b : expected) {
+        const std::vector<std::uint8_t> bytes = b.in(base);
+        const std::uint32_t to = twin_resolve(b.at, base);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::uint8_t got = memory.u8(to + static_cast<std::uint32_t>(i));
+            if (got != bytes[i]) {
+                faults.push_back(at + ": byte +" + std::to_string(i) + " of the bytes at " + std::to_string(b.at) +
+                                 " is " + std::to_string(got) + ", expected " + std::to_string(bytes[i]));
+                break;
+            }
+        }
+    }
+}
+
 // A runner's view of one memory: place, read and call.
 template <class Memory, class Call>
 void run_twin_case(const TwinCase& c, std::uint32_t base, Memory& memory, Call call, bool translated,
                    std::vector<std::string>& faults) {
-    for (const TwinBytes& b : c.placed) {
-        const std::vector<std::uint8_t> bytes = b.in(base);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            memory.put8(twin_resolve(b.at, base) + static_cast<std::uint32_t>(i), bytes[i]);
-    }
+    twin_place(c.placed, base, memory);
     std::vector<std::uint32_t> args;
     for (std::uint32_t a : c.args) args.push_back(twin_resolve(a, base));
     std::uint32_t result = 0;
@@ -98,25 +129,8 @@ void run_twin_case(const TwinCase& c, std::uint32_t base, Memory& memory, Call c
         faults.push_back(std::string(c.name) + ": the call failed");
         return;
     }
-    if (c.mask != 0 && (translated || c.ruling == nullptr)) {
-        const std::uint32_t want = twin_resolve(c.result, base) & c.mask;
-        if ((result & c.mask) != want)
-            faults.push_back(std::string(c.name) + ": result " + std::to_string(result & c.mask) + ", expected " +
-                             std::to_string(want));
-    }
-    for (const TwinBytes& b : c.expected) {
-        const std::vector<std::uint8_t> bytes = b.in(base);
-        const std::uint32_t at = twin_resolve(b.at, base);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const std::uint8_t got = memory.u8(at + static_cast<std::uint32_t>(i));
-            if (got != bytes[i]) {
-                faults.push_back(std::string(c.name) + ": byte +" + std::to_string(i) + " of the bytes at " +
-                                 std::to_string(b.at) + " is " + std::to_string(got) + ", expected " +
-                                 std::to_string(bytes[i]));
-                break;
-            }
-        }
-    }
+    twin_check_result(c, base, result, translated, c.name, faults);
+    twin_check_bytes(c.expected, base, memory, c.name, faults);
 }
 
 }  // namespace velora::test_support

@@ -159,11 +159,7 @@ protected:
     // block, and the scratch bytes set besides.
     void place_bytes(const std::vector<TwinBytes>& placed, const std::vector<std::pair<u32, std::uint8_t>>& scratch) {
         platform::PcRaceMemory& m = memory();
-        for (const TwinBytes& b : placed) {
-            const std::vector<std::uint8_t> bytes = b.in(base_);
-            const u32 at = twin_resolve(b.at, base_);
-            for (std::size_t i = 0; i < bytes.size(); ++i) m.put8(at + static_cast<u32>(i), bytes[i]);
-        }
+        twin_place(placed, base_, m);
         for (const auto& [offset, byte] : scratch) m.put8(base_ + offset, byte);
     }
 
@@ -426,8 +422,8 @@ private:
                 return hex("datagram %u goes to ", static_cast<u32>(i)) + hex("%08X", x.address) + hex(":%04X natively", x.port) +
                        hex(", to %08X", y.address) + hex(":%04X translated\n", y.port);
             if (x.bytes != y.bytes) {
-                std::size_t k = 0;
-                while (k < x.bytes.size() && k < y.bytes.size() && x.bytes[k] == y.bytes[k]) ++k;
+                const auto k = std::mismatch(x.bytes.begin(), x.bytes.end(), y.bytes.begin(), y.bytes.end()).first -
+                               x.bytes.begin();
                 return hex("datagram %u", static_cast<u32>(i)) + hex(" (native %u bytes,", static_cast<u32>(x.bytes.size())) +
                        hex(" translated %u) differs", static_cast<u32>(y.bytes.size())) +
                        hex(" from byte %u\n", static_cast<u32>(k));

@@ -22,23 +22,6 @@ inline std::string where(const test_support::TwinSteps& c, std::size_t k, const 
     return out;
 }
 
-template <class Memory>
-void check_bytes(const std::vector<test_support::TwinBytes>& expected, std::uint32_t base, Memory& m,
-                 const std::string& at, std::vector<std::string>& faults) {
-    for (const test_support::TwinBytes& b : expected) {
-        const std::vector<std::uint8_t> bytes = b.in(base);
-        const std::uint32_t to = test_support::twin_resolve(b.at, base);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const std::uint8_t got = m.u8(to + static_cast<std::uint32_t>(i));
-            if (got != bytes[i]) {
-                faults.push_back(at + ": byte +" + std::to_string(i) + " of the bytes at " + std::to_string(b.at) +
-                                 " is " + std::to_string(got) + ", expected " + std::to_string(bytes[i]));
-                break;
-            }
-        }
-    }
-}
-
 }  // namespace twin_steps_detail
 
 // The faults the cases found, one line each.
@@ -52,19 +35,12 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
         EXPECT_NE(base, 0u);
         for (std::uint32_t i = 0; i < ts::kTwinScratchSize; ++i) r.m.put8(base + i, 0);
         for (const char* peer : c.peers) r.peer(peer);
-        const auto place = [&](const std::vector<ts::TwinBytes>& placed) {
-            for (const ts::TwinBytes& b : placed) {
-                const std::vector<std::uint8_t> bytes = b.in(base);
-                const std::uint32_t at = ts::twin_resolve(b.at, base);
-                for (std::size_t i = 0; i < bytes.size(); ++i) r.m.put8(at + static_cast<std::uint32_t>(i), bytes[i]);
-            }
-        };
-        place(c.placed);
+        ts::twin_place(c.placed, base, r.m);
         for (std::size_t k = 0; k < c.steps.size(); ++k) {
             const ts::TwinStep& s = c.steps[k];
             const std::string at = twin_steps_detail::where(c, k, s);
             for (const std::vector<std::uint8_t>& d : s.delivered) r.deliver(d, s.from);
-            place(s.call.placed);
+            ts::twin_place(s.call.placed, base, r.m);
             std::vector<std::uint32_t> args;
             for (const std::uint32_t a : s.call.args) args.push_back(ts::twin_resolve(a, base));
             const auto word = [&](const ts::TwinWordTest& t) {
@@ -86,12 +62,7 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
             }
             if (ran && refuses) faults.push_back(at + ": the call was answered, expected a refusal");
             if (!ran) platform::native_network_stats().faults = counted;
-            if (ran && s.call.mask != 0 && (translated || s.call.ruling == nullptr)) {
-                const std::uint32_t want = ts::twin_resolve(s.call.result, base) & s.call.mask;
-                if ((eax & s.call.mask) != want)
-                    faults.push_back(at + ": result " + std::to_string(eax & s.call.mask) + ", expected " +
-                                     std::to_string(want));
-            }
+            if (ran) ts::twin_check_result(s.call, base, eax, translated, at, faults);
             if (s.dropped >= 0 && platform::native_network_stats().dropped != dropped + static_cast<std::uint32_t>(s.dropped))
                 faults.push_back(at + ": " + std::to_string(platform::native_network_stats().dropped - dropped) +
                                  " datagrams dropped, expected " + std::to_string(s.dropped));
@@ -108,8 +79,8 @@ inline std::vector<std::string> run_twin_steps_on_module(const std::vector<test_
                                                                            : ", expected the same as ") +
                                      std::to_string(t.kind == ts::TwinWordTest::NotEqual ? t.value : before[i]));
             }
-            twin_steps_detail::check_bytes(s.call.expected, base, r.m, at, faults);
-            twin_steps_detail::check_bytes(translated ? s.translated_expected : s.native_expected, base, r.m, at, faults);
+            ts::twin_check_bytes(s.call.expected, base, r.m, at, faults);
+            ts::twin_check_bytes(translated ? s.translated_expected : s.native_expected, base, r.m, at, faults);
             // Every peer's datagrams are taken after each call, checked
             // where the step says.
             for (const char* peer : c.peers) {

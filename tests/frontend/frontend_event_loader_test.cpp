@@ -56,6 +56,9 @@ TEST_F(StagedLoader, FirstStagesRequestTheLoaderBankAndMakeTheLoaderSprite) {
     step();
     EXPECT_EQ(stage(), 1u);
     EXPECT_EQ(logged("command 447000 @1308 0 0"), 3u);
+    // Nothing past stage 1 runs while they wait: no commit, no vehicle loader.
+    EXPECT_EQ(w.s.loader.calls[0x429920], 0u);
+    EXPECT_EQ(w.s.loader.requests, 0u);
 
     w.s.loader.parts_loaded = 3;
     w.s.loader.parts_pending = 0;

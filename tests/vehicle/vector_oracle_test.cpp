@@ -567,5 +567,30 @@ TEST(VehicleVectorOracle, TyreDirectionMatchesTheHostUnit) {
     }
 }
 
+// The scaling to a length against the floor it is handed: only a length
+// above the floor is scaled, one at it or a NaN one leaves v as it was.
+TEST(VehicleVectorOracle, ScaleToLengthOnlyAboveItsFloor) {
+    struct Row {
+        const char* what;
+        CourseProbe v;
+        double floor;
+        bool scaled;
+        CourseProbe after;
+    };
+    const float nan = std::nanf("");
+    const Row rows[] = {
+        {"a length just above the floor", {3.0f, 4.0f, 0.0f}, 4.999, true, {6.0f, 8.0f, 0.0f}},
+        {"a length at the floor", {3.0f, 4.0f, 0.0f}, 5.0, false, {3.0f, 4.0f, 0.0f}},
+        {"a length below the floor", {3.0f, 4.0f, 0.0f}, 5.001, false, {3.0f, 4.0f, 0.0f}},
+        {"a NaN length", {nan, 4.0f, 0.0f}, 0.0001, false, {nan, 4.0f, 0.0f}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CourseProbe v = row.v;
+        EXPECT_EQ(driving::scale_to_length_x87(v, 10.0f, row.floor), row.scaled);
+        EXPECT_TRUE(same(v, row.after));
+    }
+}
+
 }  // namespace
 }  // namespace velora::test_vehicle

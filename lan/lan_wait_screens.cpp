@@ -389,8 +389,8 @@ u32 N::neterror_update_4dcd60(u32 screen) {
     if (waiting) {
         if (vcall(screen, 20, {1}) != 0) return 0;
         m.put8(screen + kActive, 1);
-        const u32 w = m.u32(kW);
-        if (w != 2) {
+        const u32 began = m.u32(kW);
+        if (began != 2) {
             // The owner is fetched afresh before each of its queries.
             auto request = [&]() {
                 m.put8(kRequest, 0);
@@ -398,16 +398,18 @@ u32 N::neterror_update_4dcd60(u32 screen) {
                 m.put8(screen + kActive, 0);
             };
             const bool handle = call(0x4412F0, {}, owner()) != 0;
-            if ((handle || call(0x442EF0, {}, owner()) == 44) && m.u8(kRequest) != 0 && w != 31) {
+            if ((handle || call(0x442EF0, {}, owner()) == 44) && m.u8(kRequest) != 0 && began != 31) {
                 request();
             } else {
-                if (m.u32(kErrorNumber) == 9) {
+                // The owner's queries above are reads, so W is still the
+                // word the accept began with; only the leave runs the
+                // session's own code, which may move it, and W is read again
+                // after the leave alone.
+                const u32 w = m.u32(kErrorNumber) != 9 ? began : [&] {
                     m.put8(screen + kActive, 0);
                     session_leave(*this);
-                }
-                // The leave runs game code that may move W: settle by W as
-                // it stands now.
-                const u32 w = m.u32(kW);
+                    return m.u32(kW);
+                }();
                 if (m.u8(kRequest) != 0 && w != 31) {
                     request();
                 } else if (w == 31) {

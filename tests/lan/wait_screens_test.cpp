@@ -438,18 +438,26 @@ TEST(LanErrorScreen, TheDropTestTakesTheStateTheAcceptBeganWith) {
     struct Case {
         const char* what;
         u32 w, moved_to, error;
+        u8 drop;
         u32 w_after, state;
         u8 confirmed;
         u32 session_word;  // 0 once the session was told (its slot 4 with 0)
     };
     const Case cases[] = {
         // 5 at the accept: dropped there, though W reads 31 after the query.
-        {"5 moved to 31", 5, 31, 0, 25, 0xAB, 0, 0xAB},
+        {"5 moved to 31", 5, 31, 0, 1, 25, 0xAB, 0, 0xAB},
         // 31 at the accept: no drop at the test; error 9 leaves the session,
         // then W as it now reads (5) takes the drop.
-        {"31 moved to 5, error 9", 31, 5, 9, 25, 0xAB, 0, 0},
+        {"31 moved to 5, error 9", 31, 5, 9, 1, 25, 0xAB, 0, 0},
         // 31 left alone: the owner's newest screen is the next one.
-        {"31 kept", 31, 31, 0, 31, 44, 1, 0},
+        {"31 kept", 31, 31, 0, 1, 31, 44, 1, 0},
+        // No leave, no drop asked: the outcome is settled by the 6 the
+        // accept began with (the newest screen, 44, moves nothing), not by
+        // the 30 the query left, which would clear the confirmation.
+        {"6 moved to 30, no leave", 6, 30, 0, 0, 30, 0xAB, 1, 0},
+        // No leave: 31 as the accept began takes the newest screen, though
+        // the word reads 6 after the query.
+        {"31 moved to 6, no leave", 31, 6, 0, 0, 6, 44, 1, 0},
     };
     for (const Case& c : cases) {
         WaitRig r(0x441DB0);
@@ -460,7 +468,7 @@ TEST(LanErrorScreen, TheDropTestTakesTheStateTheAcceptBeganWith) {
         r.m.put32(kErrorNumber, c.error);
         r.m.put32(kW, c.w);
         r.m.put8(kNotice, 1);
-        r.m.put8(0x7D68D3, 1);
+        r.m.put8(0x7D68D3, c.drop);
         Moves moves{&r.m, c.moved_to, {}};
         moves.watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
             auto* self = static_cast<Moves*>(user);
@@ -473,7 +481,7 @@ TEST(LanErrorScreen, TheDropTestTakesTheStateTheAcceptBeganWith) {
         EXPECT_EQ(r.m.u32(kW), c.w_after) << c.what;
         EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.what;
         EXPECT_EQ(r.m.u8(r.screen + 52), c.confirmed) << c.what;
-        EXPECT_EQ(r.m.u8(0x7D68D3), c.w_after == 25 ? 0u : 1u) << c.what;
+        EXPECT_EQ(r.m.u8(0x7D68D3), c.drop != 0 && c.w_after != 25 ? 1u : 0u) << c.what;
         EXPECT_EQ(r.m.u32(s + 4), c.session_word) << c.what;
         r.m.put32(lan::kSessionWord, 0);
     }

@@ -462,11 +462,12 @@ u32 F_4dcd60(Ctx<S>& k, u32 self) {
         if (applies && k.r8(kDropByte) != 0 && began != 31) {
             drop();
         } else {
+            u32 s = began;
             if (k.r32(kErrorCode) == 9) {
                 k.w8(self + kConfirmed, 0);
                 lobby_leave(k);
+                s = k.r32(kLobbyState);
             }
-            const u32 s = k.r32(kLobbyState);
             if (k.r8(kDropByte) != 0 && s != 31) {
                 drop();
             } else if (s == 28 || s == 29) {

@@ -1,9 +1,18 @@
 #include "bridge/guest_heap.h"
 
+#include "bridge/fresh_blocks.h"
+
 #include <cstring>
 #include <iterator>
 
 namespace velora::platform {
+
+namespace {
+std::uint8_t g_fresh_fill = 0;
+}
+
+std::uint8_t fresh_block_fill() { return g_fresh_fill; }
+void set_fresh_block_fill(std::uint8_t byte) { g_fresh_fill = byte; }
 
 GuestHeap::GuestHeap(std::uint32_t base, std::uint32_t size) : base_(base), size_(size), store_(size, 0) {
     free_blocks_.emplace(base, size);
@@ -21,7 +30,7 @@ std::uint32_t GuestHeap::alloc(std::uint32_t n) {
         free_blocks_.erase(it);
         if (rest != 0) free_blocks_.emplace(address + block, rest);
         allocated_.emplace(address, block);
-        std::memset(store_.data() + (address - base_), 0, block);
+        std::memset(store_.data() + (address - base_), g_fresh_fill, block);
         return address;
     }
     return 0;

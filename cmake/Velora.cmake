@@ -161,3 +161,48 @@ function(vlr_add_tests name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${_props})
 endfunction()
+
+# Runs the cases of `target` whose suites the files matching the GLOBS
+# define once more with every fresh guest heap block (the module's heap and
+# the fixtures' allocation stand-ins) filled with a pattern instead of
+# zeros: a byte a routine leaves unwritten in a block it was given then
+# shows, where a zeroed block would hide it. A file that includes another
+# test file (a set's cases run over another set) lends it its suites, under
+# the fixture names its #defines give. The suites are read when the build
+# is configured. The suffix says which run failed.
+function(vlr_fresh_blocks_run target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  file(GLOB _sources ${ARGN})
+  set(_suites "")
+  foreach(_source IN LISTS _sources)
+    get_filename_component(_dir ${_source} DIRECTORY)
+    set(_files ${_source})
+    file(STRINGS ${_source} _included REGEX "^#include \"[^\"]*_test\\.cpp\"")
+    foreach(_line IN LISTS _included)
+      string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" _file "${_line}")
+      list(APPEND _files ${_dir}/${_file})
+    endforeach()
+    file(STRINGS ${_source} _renames REGEX "^#define [A-Za-z0-9_]+ [A-Za-z0-9_]+$")
+    foreach(_file IN LISTS _files)
+      file(STRINGS ${_file} _tests REGEX "^TEST(_F)?\\([A-Za-z0-9_]+,")
+      foreach(_test IN LISTS _tests)
+        string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+),.*" "\\2" _suite "${_test}")
+        foreach(_rename IN LISTS _renames)
+          string(REGEX REPLACE "^#define ([A-Za-z0-9_]+) ([A-Za-z0-9_]+)$" "\\1;\\2" _pair "${_rename}")
+          list(GET _pair 0 _from)
+          list(GET _pair 1 _to)
+          if(_suite STREQUAL _from)
+            set(_suite ${_to})
+          endif()
+        endforeach()
+        list(APPEND _suites "${_suite}.*")
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES _suites)
+  list(JOIN _suites ":" _filter)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_SUFFIX ".fresh_blocks" TEST_FILTER "${_filter}"
+    PROPERTIES TIMEOUT 300 ENVIRONMENT VLR_MAC_RENDER_SCALE=1 ENVIRONMENT_MODIFICATION VLR_TEST_FRESH_FILL=set:0xA5)
+endfunction()

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bridge/fresh_blocks.h"
 #include "fuzz/twins_fuzz_one.h"
 
 namespace {
@@ -25,5 +26,9 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Fresh heap blocks hold a pattern rather than zeros, the same for both
+    // bodies: a string copy that leaves out its zero or a character shows.
+    static const bool patterned = (velora::platform::set_fresh_block_fill(0xA5), true);
+    (void)patterned;
     return velora::fuzz::twin_family_fuzz(kTwinPairsReached, data, size);
 }

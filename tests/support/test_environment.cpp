@@ -8,6 +8,7 @@
 #include "app/host_records.h"
 #include "app/platform_api.h"
 #include "bridge/diff_harness.h"
+#include "bridge/fresh_blocks.h"
 #include "install/exe_image.h"
 #include "install/exe_packs.h"
 #include "mac/sdl_display.h"
@@ -36,6 +37,10 @@ struct TestEnvironment {
         // Translated routines check on every return that the registers their
         // callers rely on came back unchanged.
         vlrx86::kit::check_preserved = true;
+        // VLR_TEST_FRESH_FILL=<byte> fills every fresh guest heap block (the
+        // guest heap's and the fixtures' bump allocator's) with that byte.
+        if (const char* fill = std::getenv("VLR_TEST_FRESH_FILL"); fill != nullptr && *fill != 0)
+            velora::platform::set_fresh_block_fill(static_cast<std::uint8_t>(std::strtoul(fill, nullptr, 0)));
     }
 };
 

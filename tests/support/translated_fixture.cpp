@@ -1,5 +1,7 @@
 #include "translated_fixture.h"
 
+#include "bridge/fresh_blocks.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -112,6 +114,15 @@ std::uint32_t TranslatedFixture::bump(std::uint32_t n) {
     if (heap_next == 0 || heap_end - heap_next < size) return 0;
     const std::uint32_t a = heap_next;
     heap_next += size;
+    return a;
+}
+
+std::uint32_t TranslatedFixture::fresh(std::uint32_t n) {
+    const std::uint32_t a = bump(n);
+    // As the guest heap: a rig that asks for a pattern sees every byte a
+    // routine leaves unwritten in a block it was given.
+    if (const std::uint8_t fill = platform::fresh_block_fill(); a != 0 && fill != 0)
+        for (std::uint32_t i = 0, size = (n + 15) & ~15u; i < size; ++i) memory.put8(a + i, fill);
     return a;
 }
 

@@ -93,6 +93,11 @@ public:
     std::uint32_t heap_next = 0;
     std::uint32_t heap_end = 0;
     std::uint32_t bump(std::uint32_t n);
+    // A bump block handed to the routine under test by an allocation
+    // stand-in: zero-filled as the game's allocators give it, or filled with
+    // the pattern a rig set (bridge/fresh_blocks.h). The test's own blocks
+    // take bump, which never fills.
+    std::uint32_t fresh(std::uint32_t n);
 
 private:
     static void driver(vlrx86::Cpu& c);

@@ -1,4 +1,5 @@
 // The byte array: element access with its assertion, growth, append.
+#include "bridge/fresh_blocks.h"
 #include "netlib_fixture.h"
 
 namespace velora::test {
@@ -65,10 +66,11 @@ TEST_F(NetlibTest, GrowthTakesCapacityPlusTheLargerOfCapacityAndShortfall) {
         EXPECT_EQ(allocs[0].args[0], c.grown);
         const std::uint32_t data = f.u32(kArray);
         EXPECT_NE(data, old);
-        // Exactly count bytes are copied: the byte after them is the heap's zero.
+        // Exactly count bytes are copied: the byte after them is as the heap
+        // handed the block over.
         for (std::uint32_t i = 0; i < c.count; ++i) EXPECT_EQ(f.u8(data + i), 0xA0 + i);
         if (c.count < c.grown) {
-            EXPECT_EQ(f.u8(data + c.count), 0);
+            EXPECT_EQ(f.u8(data + c.count), platform::fresh_block_fill());
         }
         ASSERT_EQ(frees.size(), 1u);
         EXPECT_EQ(frees[0], old);  // 0 passed on as well

@@ -48,7 +48,7 @@ protected:
         f.heap_end = kHeap + 0x10000;
         f.image32(0x5EA4E4, {kStreamDelete});
         f.image32(0x60822C, {kMessageDelete});
-        f.stand_in(kAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+        f.stand_in(kAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.fresh(c.args[0]); });
         log_watch.seen = [this](TranslatedFixture& x, const PcRaceCall& c) {
             LogCall l;
             for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../lan/transport_rig.h"
+#include "bridge/fresh_blocks.h"
 #include "lan_transport_cases.h"
 #include "lan_transport_steps.h"
 #include "lan_twin_steps_runner.h"
@@ -775,7 +776,9 @@ TEST(LanWaitBulk, TheBulkScreensGiveTheNativeScreensBytesFrameByFrame) {
         u32 made[2];
         for (int b = 0; b < 2; ++b) {
             made[b] = r.s.heap->alloc(k.size);
-            std::memset(r.m.at(made[b], k.size, true), 0, k.size);
+            // A fresh block, as the factory's own allocation hands the
+            // native row one: the constructors leave +4 and +52 to it.
+            std::memset(r.m.at(made[b], k.size, true), platform::fresh_block_fill(), k.size);
             EXPECT_EQ(bulk_call(k.constructor, made[b], {}, b == 0), made[b]);
         }
         const u32 network = made[0], bulk = made[1];

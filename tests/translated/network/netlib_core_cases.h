@@ -75,6 +75,14 @@ inline std::vector<TwinCase> core_cases() {
         for (const TwinBytes& b : string(twin(0x104), twin(0x300), e.b)) placed.push_back(b);
         cases.push_back({"strings equal", 0x523D00, twin(0x100), {twin(0x104)}, placed, {}, e.equal, 0xFF});
     }
+    // A string made from a text: the cell names the copy, whose block the
+    // library's allocation hands over. The differential target fills fresh
+    // blocks with a pattern, so a copy that leaves out its zero, or a
+    // character, shows against the other body's; lengths on either side of
+    // the 64-byte step of the capacity.
+    for (const char* text : {"a", "host 7 has 3 players", "0123456789012345678901234567890123456789012345678901234567890123"})
+        cases.push_back({"string from a text", 0x523D60, twin(0x100), {twin(0x200)}, {TwinBytes::text(twin(0x200), text)},
+                         {}, twin(0x100), 0xFFFFFFFF});
     return cases;
 }
 

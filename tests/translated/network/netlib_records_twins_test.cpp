@@ -20,8 +20,15 @@ constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,52
 void run_cases() {
     platform::lan::State& s = lan_test::started();
     platform::PcRaceMemory& m = s.memory;
+    // The cases' own records start zeroed, whatever a fresh heap block
+    // holds; the blocks the routines take for themselves keep the heap's fill.
+    const auto block = [&](u32 n) {
+        const u32 at = s.heap->alloc(n);
+        for (u32 i = 0; i < n; ++i) m.put8(at + i, 0);
+        return at;
+    };
     for (const Case& c : kCases) {
-        const u32 o = s.heap->alloc(32);
+        const u32 o = block(32);
         for (u32 i = 0; i < c.before.size(); ++i) m.put32(o + 4 * i, c.before[i]);
         const u32 eax = platform::lan::run_list(lan_test::context(), c.address, o, args_for(c.args, o));
         EXPECT_EQ(eax, c.answer_is_address ? o + c.answer_offset : c.answer_word) << c.name;
@@ -33,7 +40,7 @@ void run_cases() {
         u32 capacity, count, request, grown;
     };
     for (const Growth g : {Growth{4, 4, 1, 8}, Growth{0, 0, 5, 5}, Growth{2, 1, 5, 7}}) {
-        const u32 array = s.heap->alloc(12), data = g.capacity ? s.heap->alloc(4 * g.capacity) : 0;
+        const u32 array = block(12), data = g.capacity ? block(4 * g.capacity) : 0;
         for (u32 i = 0; i < g.count; ++i) m.put32(data + 4 * i, 0x100 + i);
         m.put32(array, data);
         m.put32(array + 4, g.capacity);
@@ -52,7 +59,7 @@ void run_cases() {
     for (const Map c : {Map{0x52FD20, 4, 0, 4, 0x3F400000, 3}, Map{0x531C10, 7, 0xBF800000, 8, 0x3F400000, 6},
                         Map{0x531C10, 7, 0x3F000000, 8, 0x3F000000, 4}, Map{0x52FD20, 2, 0x7FC00000, 2, 0x7FC00000, 0},
                         Map{0x52FD20, 4, 0x41300000, 4, 0x3F400000, 3}}) {
-        const u32 map = s.heap->alloc(24);
+        const u32 map = block(24);
         for (u32 i = 0; i < 6; ++i) m.put32(map + 4 * i, 9);
         platform::lan::run_list(lan_test::context(), c.routine, map, {c.buckets, c.load});
         EXPECT_EQ(m.u32(map), 0u);
@@ -64,7 +71,7 @@ void run_cases() {
     }
     // An append answers the word it stores.
     {
-        const u32 array = s.heap->alloc(12);
+        const u32 array = block(12);
         EXPECT_EQ(platform::lan::run_list(lan_test::context(), 0x534090, array, {0x5151}), 0x5151u);
         EXPECT_EQ(m.u32(array + 8), 1u);
         EXPECT_EQ(m.u32(m.u32(array)), 0x5151u);
@@ -72,7 +79,7 @@ void run_cases() {
     // With the library's allocation hook unset the growth gets no block:
     // refused before it writes, the array as it was.
     for (const u32 routine : {0x567C10u, 0x45AAE0u, 0x45AB50u}) {
-        const u32 array = s.heap->alloc(12), hook = m.u32(0x85DE8C);
+        const u32 array = block(12), hook = m.u32(0x85DE8C);
         m.put32(array + 4, 0);
         m.put32(0x85DE8C, 0);
         EXPECT_ANY_THROW(platform::lan::run_list(lan_test::context(), routine, array, {3})) << std::hex << routine;
@@ -81,7 +88,7 @@ void run_cases() {
     }
     // An empty array's growth hands its null storage to the release too.
     for (const u32 routine : {0x567C10u, 0x45AAE0u, 0x45AB50u}) {
-        const u32 array = s.heap->alloc(12);
+        const u32 array = block(12);
         std::vector<u32> released;
         platform::lan::CallWatch watch;
         watch.user = &released;
@@ -97,7 +104,7 @@ void run_cases() {
     // An address array's growth copies its addresses and marks the old
     // ones destroyed; a pointer array's leaves the old words.
     for (const u32 routine : {0x45AB50u, 0x567C10u}) {
-        const u32 array = s.heap->alloc(12), data = s.heap->alloc(8);
+        const u32 array = block(12), data = block(8);
         m.put32(data, 0x0100007F);
         m.put32(data + 4, 0x0200007F);
         m.put32(array, data);
@@ -112,7 +119,7 @@ void run_cases() {
         EXPECT_EQ(m.u32(data + 4), destroyed ? 0xDEADBEEF : 0x0200007Fu) << std::hex << routine;
     }
     // A new root channel is the answer, the one the logger then holds.
-    const u32 logger = s.heap->alloc(8), name = s.heap->alloc(8);
+    const u32 logger = block(8), name = block(8);
     m.put32(name, 0x00706F74);  // "top"
     const u32 root = platform::lan::run_list(lan_test::context(), 0x523E80, logger, {name});
     ASSERT_NE(root, 0u);

@@ -2,6 +2,7 @@
 // their byte blocks, the refusal of a block that would not fit the record's
 // buffer and of a buffer size the reply could not fill, one 64-bit result,
 // the typed byte block and the record's base.
+#include "bridge/fresh_blocks.h"
 #include "lan/lan_state.h"
 #include "netlib_records_fixture.h"
 
@@ -27,7 +28,7 @@ protected:
         list = f.bump(16);
         f.put32(list, 0x5EB000);
         f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t b = x.bump(c.args[0]);
+            const std::uint32_t b = x.fresh(c.args[0]);
             if (c.args[0] == 184) made.push_back(b);
             return b;
         });
@@ -154,7 +155,7 @@ TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
         // The buffer's whole heap block (16 bytes): the block's bytes when
         // read, nothing written past the buffer either way.
         if (c.size != 0) {
-            std::vector<std::uint8_t> want(16, 0);
+            std::vector<std::uint8_t> want(16, velora::platform::fresh_block_fill());
             if (c.read) std::copy(c.block.begin(), c.block.end(), want.begin());
             EXPECT_EQ(f.read(f.u32(rec + 176), 16), want) << c.what;
         }
@@ -257,7 +258,7 @@ TEST_F(ResultsTest, AListThatCannotGrow) {
     // appended, and the reply counts as not read.
     f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
         if (c.args[0] == 4) return 0u;
-        const std::uint32_t b = x.bump(c.args[0]);
+        const std::uint32_t b = x.fresh(c.args[0]);
         if (c.args[0] == 184) made.push_back(b);
         return b;
     });

@@ -13,7 +13,7 @@ protected:
         NetworkTest::SetUp();
         f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             allocations.push_back(c.args[0]);
-            return x.bump(c.args[0]);
+            return x.fresh(c.args[0]);
         });
         // The run copies run in the set, each in an exception frame of the
         // thread's chain; an address record copy first makes its target

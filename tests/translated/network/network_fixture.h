@@ -159,7 +159,7 @@ protected:
         f.put32(0x7246B4, 0x7246B8);
         f.heap_next = kNetHeap + 0x10;
         f.heap_end = kNetHeap + 0x20000;
-        f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+        f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.fresh(c.args[0]); });
         f.stand_in(kNetFreeHook, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             frees.push_back(c.args[0]);
             return 0u;

@@ -21,9 +21,9 @@
 // - after every call, that the callee removed the bytes the verb expects
 //   (`call` where the callee pops, a wrong `Pops`) and left the x87 stack as
 //   the verb expects (a float result left in ST(0) while EAX is read);
-// - on every call, that no more than `kCallNestingBound` calls run inside
-//   each other (a routine reaching itself through a guest class table),
-//   counted across the native rows a chain passes through;
+// - on every call and tail jump, that no more than `kCallNestingBound` of
+//   them run inside each other (a routine reaching itself through a guest
+//   class table), counted across the native rows a chain passes through;
 // - at compile time, that a binder's `Pops` is 0 or 4 x its stack words
 //   (`plain_any_pops` and `method_any_pops` opt out, for variadic routines
 //   and routines that read their own stack words);
@@ -794,6 +794,10 @@ inline void finish(Ctx<S>& k, const Preserved<P...>& saved, Call&& invoke) {
         if (t.jumps) {
             k.jump_check(t.target);
             saved.check(k.c, k.x86);
+            // The target runs inside this routine's host frame, so a cycle
+            // of jumps (a corrupted class table's) nests host frames as a
+            // cycle of calls does, and is bounded with the calls.
+            typename Ctx<S>::Nesting inside(k);
             if (t.routine)
                 t.routine(k.c);
             else

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_kit.h"
@@ -82,11 +83,27 @@ void K_402070(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402070, 0>(c, fist); }
 // 0x402080: a truth-value argument, as a byte in its stack word.
 u32 flag_word(Ctx<KitSet>&, bool on) { return on ? 1 : 0; }
 void K_402080(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402080, 0>(c, flag_word); }
+// 0x402090: one call out of the set, to 0x402F10.
+u32 calls_out(Ctx<KitSet>& k) { return k.call<0x402F10>(); }
+void K_402090(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402090, 0>(c, calls_out); }
+// 0x4020A0 and 0x4020B0: tail jumps naming each other, one by the set's
+// address, one through a code pointer at 0x10020; each counts its runs.
+u32 g_jump_runs = 0;
+vlrx86::kit::Tail jump_ahead(Ctx<KitSet>& k) {
+    ++g_jump_runs;
+    return k.jump<0x4020B0>();
+}
+void K_4020A0(Cpu& c) { vlrx86::kit::plain<KitSet, 0x4020A0, 0>(c, jump_ahead); }
+vlrx86::kit::Tail jump_through(Ctx<KitSet>& k) {
+    ++g_jump_runs;
+    return k.jump_to(k.r32(0x10020));
+}
+void K_4020B0(Cpu& c) { vlrx86::kit::plain<KitSet, 0x4020B0, 0>(c, jump_through); }
 
 const TranslatedFunction kKitTable[] = {
     {0x402000, K_402000}, {0x402010, K_402010}, {0x402020, K_402020}, {0x402030, K_402030},
     {0x402040, K_402040}, {0x402050, K_402050}, {0x402060, K_402060}, {0x402070, K_402070},
-    {0x402080, K_402080}, {0, nullptr},
+    {0x402080, K_402080}, {0x402090, K_402090}, {0x4020A0, K_4020A0}, {0x4020B0, K_4020B0}, {0, nullptr},
 };
 const TranslatedFunction* KitSet::table() { return kKitTable; }
 
@@ -135,6 +152,46 @@ TEST_F(KitTest, VirtualCallsFindTheSetOrLeaveThroughTheService) {
 TEST_F(KitTest, TailJumpReturnsToTheCallersCaller) {
     // 0x402000 removes its 4 bytes and returns to the bridge directly.
     EXPECT_EQ(translated_call(memory, service, module, 0x402030, 0, {41}), 42u);
+}
+
+// The text a refused chain fails with, or a note that it ran to its end.
+template <class Run>
+std::string refusal(Run&& run) {
+    try {
+        run();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "the chain ran to its end";
+}
+
+// A native callee that calls back into the set (a native row reached
+// through a guest class table that names a translation): the chain's calls
+// are counted as one, across every native row it passes through, and
+// refused at the bound before either stack runs out.
+TEST_F(KitTest, AChainBackIntoTheSetThroughANativeRowIsBoundedAsAWhole) {
+    u32 entered = 0;
+    PcCallService back_in;
+    back_in = [&](const PcRaceCall& c) -> u32 {
+        if (c.address != 0x402F10) return 0;
+        ++entered;
+        return translated_call(memory, back_in, module, 0x402090, 0, {});
+    };
+    const std::string why = refusal([&] { translated_call(memory, back_in, module, 0x402090, 0, {}); });
+    EXPECT_NE(why.find("translated calls nested too deep"), std::string::npos) << why;
+    EXPECT_EQ(entered, vlrx86::kit::kCallNestingBound);
+}
+
+// Two routines whose tail jumps name each other (only a corrupted guest
+// class table makes one): each jump runs its target inside the jumping
+// routine's host frame, so the cycle is bounded as calls are.
+TEST_F(KitTest, TailJumpsThatNameEachOtherAreRefused) {
+    memory.put32(0x10020, 0x4020A0);
+    g_jump_runs = 0;
+    const std::string why = refusal([&] { translated_call(memory, service, module, 0x4020A0, 0, {}); });
+    EXPECT_NE(why.find("translated calls nested too deep"), std::string::npos) << why;
+    EXPECT_EQ(g_jump_runs, vlrx86::kit::kCallNestingBound + 1) << "the first run and one per jump taken";
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(KitTest, LocalsExceptionRecordsAndGuard) {

@@ -133,33 +133,38 @@ TEST_F(LanRatings, PairwiseUpdates) {
 // to single, the power itself (the runtime's power routine) in double; the
 // terms sum in single and the new rating is the old one plus its band's
 // factor times S - E. Each row's ratings are chosen so that terms taken in
-// double, rounded once, would move a rating by one unit in the last place.
+// double, rounded once, would move a rating by one unit in the last place;
+// the last row's so that the product alone, left in double, would.
 TEST_F(LanRatings, UnequalRatingsRoundEachStepOfTheExpectedScore) {
     struct Case {
         const char* what;
         std::vector<float> before;
         std::vector<u32> place;
         u32 me;
+        bool product = false;  // parts the product's rounding alone
     };
     const Case cases[] = {
         {"two", {1866.75f, 1803.25f}, {1, 0}, 1},
         {"three", {1219.97998f, 1993.25f, 2246.98999f}, {1, 0, 2}, 1},
         {"four", {2545.5f, 1847.75f, 1416.5f, 2531.5f}, {1, 0, 3, 2}, 1},
+        {"the product", {1204.5f, 1382.25f}, {1, 0}, 0, true},
     };
     const float s = 0.0025f;
     auto factor = [](float r) { return r < 2100.0f ? 32.0f : r < 2400.0f ? 24.0f : 16.0f; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto n = static_cast<u32>(c.before.size());
-        std::vector<float> want(n), in_double(n);
+        std::vector<float> want(n), in_double(n), product_in_double(n);
         for (u32 i = 0; i < n; ++i) {
-            float e = 0.0f, e_double = 0.0f, score = 0.0f;
+            float e = 0.0f, e_double = 0.0f, e_product = 0.0f, score = 0.0f;
             for (u32 j = 0; j < n; ++j) {
                 if (j == i) continue;
                 const float y = (c.before[j] - c.before[i]) * s;
                 bool domain = false;
                 const double p = velora::driving::x87_pow_5826d0(10.0, y, domain);
                 e += 1.0f / static_cast<float>(p + 1.0);
+                const double wide = static_cast<double>(c.before[j] - c.before[i]) * static_cast<double>(s);
+                e_product += 1.0f / static_cast<float>(velora::driving::x87_pow_5826d0(10.0, wide, domain) + 1.0);
                 const double x = (static_cast<double>(c.before[j]) - static_cast<double>(c.before[i])) * s;
                 e_double += static_cast<float>(1.0 / (std::pow(10.0, x) + 1.0));
                 score += c.place[j] > c.place[i] ? 1.0f : c.place[j] == c.place[i] ? 0.5f : 0.0f;
@@ -168,8 +173,13 @@ TEST_F(LanRatings, UnequalRatingsRoundEachStepOfTheExpectedScore) {
             want[i] = static_cast<float>(static_cast<double>(c.before[i]) + k * static_cast<double>(score - e));
             in_double[i] =
                 static_cast<float>(static_cast<double>(c.before[i]) + k * static_cast<double>(score - e_double));
+            product_in_double[i] =
+                static_cast<float>(static_cast<double>(c.before[i]) + k * static_cast<double>(score - e_product));
         }
-        ASSERT_NE(want, in_double) << "the ratings do not tell the two roundings apart";
+        if (c.product)
+            ASSERT_NE(want, product_in_double) << "the ratings do not tell the product's two roundings apart";
+        else
+            ASSERT_NE(want, in_double) << "the ratings do not tell the two roundings apart";
         players = n;
         me(c.me, c.before[c.me], 4, 99);
         for (u32 i = 0; i < n; ++i) table(i, c.before[i]);

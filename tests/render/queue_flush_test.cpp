@@ -317,6 +317,9 @@ TEST(QueueSort, DepthOrders) {
         {{-2, -2}, {1, 0}},
         {{-1}, {0}},
         {{-1, -9, -4, -7, -2, -8}, {1, 5, 3, 2, 4, 0}},
+        // A first partition whose left part holds three entries: a bound one
+        // short of it leaves the deepest of them out of the sort.
+        {{-3, -1, -2, -5, -4}, {3, 4, 0, 2, 1}},
     };
     for (const Case& c : cases) {
         PcRenderQueue q;

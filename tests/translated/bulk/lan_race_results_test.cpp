@@ -626,6 +626,8 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
         {"ratings apart in the last bit, two", {1, 0}, {1450.5f, 1888.75f}, 1, 1888.75f, kBits},
         {"ratings apart in the last bit, four", {1, 0, 3, 2}, {1908.25f, 1977.75f, 1560.25f, 1053.0f}, 1, 1977.75f,
          kBits},
+        // And these by the product's rounding alone.
+        {"ratings apart by the product's rounding", {1, 0}, {1100.5f, 1230.75f}, 0, 1100.5f, kBits},
         {"named: a NaN peer rating", {0, 1}, {1500.0f, nan}, 0, 1500.0f, kNaN},
     };
     auto snapshot = [this] {

@@ -164,12 +164,13 @@ TEST_F(LanRaceStateTest, StatusLines) {
     } cases[] = {
         {0, 7, {0x5A916C}},
         {0, 8, {0x5A916C, 0x5A915C, 7}},
+        {0, 0xFFFFFFFF, {0x5A916C}},  // the word is signed: -1 says less
         {0x100000, 0, {0x5A916C, 0x5A915C, 7}},
         {0x80000 | 0x2000000, 0, {0x5A916C, 0x5A9148, 0x5A90DC}},
         {0x7FFFFFFF, 0, {0x5A916C, 0x5A915C, 7, 0x5A9148, 0x5A9130, 0x5A9114, 0x5A9100, 0x5A90F0, 0x5A90DC}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(testing::Message() << std::hex << "status " << c.status << ", +4 " << c.above);
         f.calls.clear();
         f.registers.esi = c.status;
         // The local record +4 is whatever the stack held: place it there.

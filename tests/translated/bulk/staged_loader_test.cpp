@@ -338,7 +338,8 @@ TEST_F(StagedLoaderTest, TheNativeLoaderEndsEachCaseAlike) {
         const char* name;
         std::uint32_t from;
         bool pending = false, busy = false;
-        std::uint32_t control = 0;  // 0: nothing listed
+        std::uint32_t control = 0;  // what a listed object's control slot answers
+        std::int32_t count = 0;     // the loading list's count
         bool made = true, opens = true, profile = false;
         std::uint32_t to = 0, depth = 0, saves = 0;
         // Where the native loader ends instead, and why (nullptr: alike).
@@ -351,9 +352,10 @@ TEST_F(StagedLoaderTest, TheNativeLoaderEndsEachCaseAlike) {
         {.name = "1: requests done", .from = 1, .to = 2},
         {.name = "2 into 3: the loader sprite", .from = 2, .to = 4},
         {.name = "4: the loaders busy", .from = 4, .busy = true, .to = 4},
-        {.name = "4: a listed object still loading", .from = 4, .control = 1, .to = 4},
-        {.name = "4: a listed object finished", .from = 4, .control = 2, .to = 4},
-        {.name = "2: the list not looked at", .from = 2, .control = 1, .to = 4,
+        {.name = "4: a listed object still loading", .from = 4, .control = 1, .count = 1, .to = 4},
+        {.name = "4: a listed object finished", .from = 4, .control = 2, .count = 1, .to = 4},
+        {.name = "2: a count of -1 is no list", .from = 2, .control = 1, .count = -1, .to = 4},
+        {.name = "2: the list not looked at", .from = 2, .control = 1, .count = 1, .to = 4,
          .apart = "the native stage 3 waits while the list holds objects, also when stage 2 falls into it",
          .native_to = 3},
         {.name = "8 to 14: the first screen", .from = 8, .to = 14, .depth = 1},
@@ -376,7 +378,7 @@ TEST_F(StagedLoaderTest, TheNativeLoaderEndsEachCaseAlike) {
         f.put32(kProfile, c.profile ? 0 : 0xFFFFFFFF);
         f.put8(kOptions, 2);
         f.put32(kRecord + 0x484, 0);
-        f.put32(kRecord + 0x518, c.control != 0 ? 1 : 0);
+        f.put32(kRecord + 0x518, static_cast<std::uint32_t>(c.count));
         f.put32(kList, object(5));
         controls = {c.control};
         EXPECT_EQ(step(c.from), c.to);
@@ -405,18 +407,18 @@ TEST_F(StagedLoaderTest, TheNativeLoaderEndsEachCaseAlike) {
         if (!c.opens) w.init_answers[kFirst] = 0;
         w.s.event.current_class = c.profile ? 0 : 0xFFFFFFFF;
         w.s.event.stage12.start_flags = 2;
-        w.owner().puti(glue_fixture::ol::kListCount, c.control != 0 ? 1 : 0);
+        w.owner().puti(glue_fixture::ol::kListCount, c.count);
         w.put(glue_fixture::ol::kList, kListed);
         w.put(0, c.from);
         platform::native_event36_owner_call(&w.s, 0x445500, w.owner(), 0);
         platform::frontend_set_service_calls(nullptr);
         // The cases apart are the ones the frontend's twin rulings name.
-        EXPECT_EQ(c.apart != nullptr, test_support::frontend_rulings::loader_stage_two_into_a_listed_stage_three(
-                                          c.from, c.control != 0 ? 1 : 0));
+        EXPECT_EQ(c.apart != nullptr,
+                  test_support::frontend_rulings::loader_stage_two_into_a_listed_stage_three(c.from, c.count));
         EXPECT_EQ(w.word(0), c.apart != nullptr ? c.native_to : c.to);
         EXPECT_EQ(static_cast<std::uint32_t>(w.owner().i32(glue_fixture::ol::kStackDepth)), c.depth);
         EXPECT_EQ(w.s.service.calls[0x416420], c.saves);
-        EXPECT_EQ(w.owner().i32(glue_fixture::ol::kListCount), c.control == 2 ? 0 : c.control != 0 ? 1 : 0);
+        EXPECT_EQ(w.owner().i32(glue_fixture::ol::kListCount), c.control == 2 ? 0 : c.count);
     }
 }
 

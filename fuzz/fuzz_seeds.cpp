@@ -2959,6 +2959,7 @@ int main(int argc, char** argv) {
                              Car{"lan_car_column_model_15", 0x90, 0, 2, 0, 0, 15, 1, 3, 4, 0, 0, 0, 0},
                              Car{"lan_car_column_model_30", 0x90, 0, 2, 0, 0, 30, 1, 3, 4, 0, 0, 0, 0},
                              Car{"lan_car_build_lan", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 1, 0, 0, 0},
+                             Car{"lan_car_build_settings_byte", 0x91, 0, 4, 1, 7, 5, 1, 3, 4, 1, 0, 0, 0},
                              Car{"lan_car_build_outside", 0x91, 1, 2, 0, 7, 20, 1, 3, 2, 1, 0, 0, 0},
                              Car{"lan_car_build_model_15", 0x91, 0, 2, 0, 0, 15, 1, 3, 4, 1, 0, 0, 0},
                              Car{"lan_car_build_last_entry", 0x91, 0, 4, 0, 0, 29, 15, 16, 6, 0, 0, 0, 0},

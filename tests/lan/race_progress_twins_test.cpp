@@ -1,8 +1,8 @@
 // The race progress message through both of its bodies on the module's
 // memory: LAN play's native packer and reader and the bulk set's
 // translations. The same payloads leave the same entry, history, lag and
-// slot bytes, but where the bulk set reads a heading rate as unsigned (the
-// native reader as signed); the packers write the same bytes. The entry
+// slot bytes, a heading rate's 16 bits read unsigned by both; the packers
+// write the same bytes. The entry
 // table's connected tests, counts, status words, clock and finish messages
 // and the history reset agree the same way.
 #include <gtest/gtest.h>
@@ -129,18 +129,19 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         u32 status, block2, echo;
         float rate;
         u32 peer_clock;
-        bool same;
         int skew = 0;  // added to the length handed over
     } cases[] = {
-        {398, 398, 1, 3.0f, 0, true},   {298, 290, 300, 3.0f, 0, true},  {290, 298, 300, 0.0f, 0, true},
-        {350, 350, 300, 3.0f, 0, true}, {350, 350, 300, 3.0f, 400, true},  // stale: the history only
-        {144, 145, 100, 3.0f, 0, true},                                   // an age of 255 reads back -1
-        {350, 350, 300, -1.0f, 0, false},  // the named row: the rate's 16 bits unsigned here, signed there
+        {398, 398, 1, 3.0f, 0},   {298, 290, 300, 3.0f, 0},   {290, 298, 300, 0.0f, 0},
+        {350, 350, 300, 3.0f, 0}, {350, 350, 300, 3.0f, 400},  // stale: the history only
+        {144, 145, 100, 3.0f, 0},                              // an age of 255 reads back -1
+        // Heading rates on either side of the 16 bits' top bit, and -1 sent
+        // as 0xFFFF: read back unsigned.
+        {350, 350, 300, 32767.0f, 0}, {350, 350, 300, 32768.0f, 0}, {350, 350, 300, -1.0f, 0},
         // A length that disagrees with the flags byte: refused whole by both.
-        {350, 350, 300, 3.0f, 0, true, -1}, {350, 350, 300, 3.0f, 0, true, 1}, {398, 398, 1, 3.0f, 0, true, 1},
+        {350, 350, 300, 3.0f, 0, -1}, {350, 350, 300, 3.0f, 0, 1}, {398, 398, 1, 3.0f, 0, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(testing::Message() << c.status << " rate " << c.rate << " skew " << c.skew);
         t.own(400, c.status, c.block2, c.echo, c.rate);
         const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory}) + static_cast<u32>(c.skew);
         t.m.put32(Twins::entry(2) + 36, c.peer_clock);
@@ -157,23 +158,22 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         EXPECT_EQ(native.table, translated.table);
         EXPECT_EQ(native.lags, translated.lags);
         EXPECT_EQ(native.slot, translated.slot);
-        EXPECT_EQ(native.history == translated.history, c.same);
-        // The differential target's ruling names exactly the row that differs.
+        EXPECT_EQ(native.history, translated.history);
+        // No ruling stands between the two readers.
         const u32 words[] = {t.buffer, length, 0x42};
-        EXPECT_EQ((test_support::lan_twin_ruled({0x457210, 0, words, 3, &t.m}) & test_support::kTwinRuledBytes) != 0,
-                  !c.same);
+        EXPECT_EQ(test_support::lan_twin_ruled({0x457210, 0, words, 3, &t.m}), 0u);
         if (c.skew != 0) {
             EXPECT_EQ(translated.table, table);
             EXPECT_EQ(translated.history, history);
             EXPECT_EQ(translated.slot, slot);
+            continue;
         }
-        if (!c.same) {
-            const u32 newest = 36 * ((slot + 3) & 63);
-            float native_rate, translated_rate;
-            std::memcpy(&native_rate, native.history.data() + newest + 24, 4);
-            std::memcpy(&translated_rate, translated.history.data() + newest + 24, 4);
-            EXPECT_EQ(native_rate, -1.0f);
-            EXPECT_EQ(translated_rate, 65535.0f);
+        // Each of the four records holds the rate as its 16 bits unsigned.
+        const float sent = static_cast<float>(static_cast<std::uint16_t>(static_cast<std::int64_t>(c.rate)));
+        for (u32 j = 0; j < 4; ++j) {
+            float rate;
+            std::memcpy(&rate, native.history.data() + 36 * ((slot + j) & 63) + 24, 4);
+            EXPECT_EQ(rate, sent) << j;
         }
     }
 }

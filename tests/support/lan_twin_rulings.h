@@ -126,17 +126,6 @@ inline bool entry_heard_after_the_clock(const TwinRulingInput& in) {
         if (after(i)) return true;
     return false;
 }
-// A race progress payload's heading rates: the bulk set's reader takes
-// their 16 bits unsigned, as the game does, the native row signed; only a
-// rate with its top bit set (a negative rate sent) tells them apart.
-inline bool negative_heading_rate(const TwinRulingInput& in) {
-    if (in.memory == nullptr || in.count == 0) return false;
-    for (std::uint32_t j = 0; j < 4; ++j) {
-        const std::uint32_t at = in.args[0] + 8 + 10 * j;
-        if (in.memory->find(at, 2) != nullptr && (in.memory->u16(at) & 0x8000) != 0) return true;
-    }
-    return false;
-}
 inline bool wide_car_byte(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFF; }
 // The network error code has a text for 1 to 7 only (6 opens a page).
 inline bool error_code_without_text(const TwinRulingInput& in) {
@@ -646,8 +635,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::kWideSlotId},
     {0x456CB0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
      lan_twin_rulings_detail::kWideSlotId},
-    {0x457210, kTwinRuledBytes, lan_twin_rulings_detail::negative_heading_rate,
-     "the translation reads a heading rate's 16 bits unsigned, the native row signed"},
     // The packer finds the peer's entry by the id's low 16 bits natively, by
     // the whole word in the bulk set's body.
     {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,

@@ -19,6 +19,7 @@
 #include "lan_rig.h"
 #include "support/lan_twin_rulings.h"
 #include "support/synthetic_image.h"
+#include "translated/network/lan_race_entry_cases.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::test {
@@ -175,6 +176,74 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
             std::memcpy(&rate, native.history.data() + 36 * ((slot + j) & 63) + 24, 4);
             EXPECT_EQ(rate, sent) << j;
         }
+    }
+}
+
+// The race entry table's twin cases (read by the race family's target and
+// its seeds as well): each through LAN play's row and the bulk set's body,
+// from the same scratch block and globals, to the bytes the case expects.
+TEST(RaceProgressTwins, TheRaceEntryCasesThroughBothBodies) {
+    Twins t;
+    const u32 base = t.s.heap->alloc(test_support::kTwinScratchSize);
+    ASSERT_NE(base, 0u);
+    const auto cases = lan_race_entry_cases::race_entry_cases();
+    ASSERT_FALSE(cases.empty());
+    for (const bool translated : {false, true}) {
+        for (const test_support::TwinCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (translated ? ", translated" : ", native"));
+            for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) t.m.put8(base + i, 0);
+            auto call = [&](u32 routine, u32 self, const std::vector<u32>& args, u32& out) {
+                if (translated) {
+                    TranslatedRegisters registers;
+                    registers.ecx = self;
+                    out = translated_call_list(t.m, t.service, t.module, routine, registers, {args.data(), args.size()});
+                    return true;
+                }
+                return native_network_invoke(lan_test::context(), routine, self, args.data(), args.size(), out) != 0;
+            };
+            std::vector<std::string> faults;
+            test_support::run_twin_case(c, base, t.m, call, translated, faults);
+            for (const std::string& f : faults) ADD_FAILURE() << f;
+        }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A history slot off its steps (no race holds one): the native row keeps
+// the sender's four records in its ring, the translation writes them from
+// the slot onward; the ruling holds there alone and names the bytes that
+// differ. On its last step both write the same.
+TEST(RaceProgressTwins, AHistorySlotOffItsStepsIsRuledOnTheRingsItWrites) {
+    Twins t;
+    lan::N n(lan_test::context(), t.s);
+    for (const u32 slot : {60u, 62u, 64u}) {
+        SCOPED_TRACE(slot);
+        t.own(400, 350, 350, 300, 3.0f);
+        const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory});
+        t.m.put32(kSlot, slot);
+        const u32 words[] = {t.buffer, length, 0x42};
+        const test_support::TwinRulingInput in{0x457210, 0, words, 3, &t.m};
+        const bool ruled = (test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal) != 0;
+        EXPECT_EQ(ruled, slot != 60);
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes(in, [&named](u32 at, u32 n) { named.push_back({at, n}); });
+        const auto rings = t.read(kHistories, 2304 * 6);
+        const auto table = t.read(kTable, 888);
+        n.unpack_race_457210(t.buffer, length, 0x42);
+        const auto native = t.read(kHistories, 2304 * 6);
+        t.write(kHistories, rings);
+        t.write(kTable, table);
+        t.m.put32(kSlot, slot);
+        t.translated(0x457210, {t.buffer, length, 0x42});
+        const auto translated = t.read(kHistories, 2304 * 6);
+        EXPECT_EQ(t.m.u32(kSlot), (slot + 4) & 63);
+        for (u32 i = 0; i < native.size(); ++i) {
+            if (native[i] == translated[i]) continue;
+            bool inside = false;
+            for (const auto& [at, n] : named) inside = inside || (kHistories + i >= at && kHistories + i - at < n);
+            EXPECT_TRUE(inside) << "byte " << kHistories + i;
+        }
+        EXPECT_EQ(native == translated, slot == 60);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -620,6 +621,10 @@ void twins_modules_hud_seeds(const std::string& folder) {
         {"order_flag", 0, 0, {{-200.0f, 1, 0, false}, {-300.0f, 2, 0, true}, {-120.0f, 4, 0, false}}},
         {"two_tags", 0, 0, {{-30.0f, 0, 0, false}, {-60.0f, 5, 0, false}}},
         {"record_6_tag", 0, 0, {{-50.0f, 6, 0, false}}},
+        // Racers placed off the numbers: a NaN depth beside a tag, and a NaN
+        // depth of race record 6.
+        {"nan_beside_a_tag", 0, 0, {{std::numeric_limits<float>::quiet_NaN(), 1, 0, false}, {-20.0f, 2, 0, false}}},
+        {"nan_record_6", 0, 0, {{std::numeric_limits<float>::quiet_NaN(), 6, 0, false}}},
     };
     for (const Markers& mk : markers) {
         std::vector<std::uint8_t> v{0xFA, mk.ground};
@@ -2959,6 +2964,7 @@ int main(int argc, char** argv) {
                              Car{"lan_car_column_model_15", 0x90, 0, 2, 0, 0, 15, 1, 3, 4, 0, 0, 0, 0},
                              Car{"lan_car_column_model_30", 0x90, 0, 2, 0, 0, 30, 1, 3, 4, 0, 0, 0, 0},
                              Car{"lan_car_build_lan", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 1, 0, 0, 0},
+                             Car{"lan_car_build_settings_byte", 0x91, 0, 4, 1, 7, 5, 1, 3, 4, 1, 0, 0, 0},
                              Car{"lan_car_build_outside", 0x91, 1, 2, 0, 7, 20, 1, 3, 2, 1, 0, 0, 0},
                              Car{"lan_car_build_model_15", 0x91, 0, 2, 0, 0, 15, 1, 3, 4, 1, 0, 0, 0},
                              Car{"lan_car_build_last_entry", 0x91, 0, 4, 0, 0, 29, 15, 16, 6, 0, 0, 0, 0},

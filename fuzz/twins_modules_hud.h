@@ -282,14 +282,12 @@ inline int markers_input(const u8* data, std::size_t size) {
     const lan_markers_twin::Result t = lan_markers_twin::bulk(b, false);
     Drawn dn{n.refused, n.why, n.draws}, dt{t.refused, t.why, t.draws};
     if (!t.format_words.empty() || t.depth_left != 0) report(0x4BB300, dn, dt, "format or matrix depth");
-    if (velora::test_support::modules_hud_rulings::racer_placed_off_the_numbers(a.memory)) {
-        // Either may stop at a tag of a race record past the six name
-        // colours (a tag the other draws as a marker), and at nothing else.
-        if ((n.refused && a.s.missing != 0x4BB5C5) ||
-            (t.refused && t.why.find("race record index outside the six name colours") == std::string::npos))
-            report(0x4BB300, dn, dt, "a ruled race stopped by another fault");
-        return 0;
-    }
+    // A race with a racer placed off the numbers stops, if at all, at a tag
+    // of a race record past the six name colours, and is compared whole.
+    if (velora::test_support::modules_hud_rulings::racer_placed_off_the_numbers(a.memory) &&
+        ((n.refused && a.s.missing != 0x4BB5C5) ||
+         (t.refused && t.why.find("race record index outside the six name colours") == std::string::npos)))
+        report(0x4BB300, dn, dt, "a race with a racer placed off the numbers stopped by another fault");
     if (n.refused != t.refused) report(0x4BB300, dn, dt, "refusal");
     if (n.refused) return 0;
     std::vector<std::string> x, y;

@@ -89,11 +89,7 @@ inline int cars_input(const u8* data, std::size_t size, u8 pick) {
     namespace rulings = velora::test_support::traffic_car_rulings;
     const u32 x86 = kRows[(data[0] - pick) % (sizeof kRows / sizeof kRows[0])];
     const State s = state_of(data, size);
-    // The native selection reads no LAN settings byte: compared over the
-    // byte it takes.
-    State read = s;
-    if (rulings::variant_byte_in_a_lan_race(s.mode, s.variant)) read.variant = 0;
-    const Outcome t = guest.run(x86, read);
+    const Outcome t = guest.run(x86, s);
     const Outcome n = native.run(x86, s);
     const velora::platform::PcRaceMemory& m = guest.f.memory;
     // Past the translation's own checks (it wrote the car), a ruled car:

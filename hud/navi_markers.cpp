@@ -54,7 +54,10 @@ bool lan_markers_4bb300(N& n) {
         bool visible = false;
         if (!sight_4babf0(n, camera, car, visible)) return false;
         if (!visible) continue;
-        const s32 lift = std::max(navi_sub(m.i32(0x689208), driving::truncate_or(p.z * -2.0f)), m.i32(0x689204));
+        // Every conversion here is the runtime's 64-bit one, whose low half
+        // the game keeps (0 for a value that is no number).
+        const auto ftol = [](float v) { return static_cast<s32>(driving::pc_ftol2_582194(v)); };
+        const s32 lift = std::max(navi_sub(m.i32(0x689208), ftol(p.z * -2.0f)), m.i32(0x689204));
         const u32 index = m.u32(car + 0x1054);
         const float d = -p.z;
         u32 layer = 1;
@@ -64,16 +67,23 @@ bool lan_markers_4bb300(N& n) {
         } else {
             layer = p.z > first_z ? 2 : 0;
         }
-        float sprite_alpha = 0.8f, label = 1.0f;
+        // The game's compares, in its order: a distance that is no number
+        // is nearer than neither of the tag's distances, so that car gets
+        // its marker at full alpha and no tag.
+        float sprite_alpha = 0.8f, label = 0.0f;
+        bool marker = true;
         if (d > 400.0f) sprite_alpha = sprite_alpha * (1.0f - (d - 400.0f) * 0.01f);
-        if (d >= 100.0f && d < 150.0f) {
-            label = 1.0f - (d - 100.0f) * 0.02f;
-            sprite_alpha = (1.0f - label) * 0.8f;
-        } else if (d >= 150.0f) {
-            label = 0.0f;
+        if (d < 150.0f) {
+            if (d < 100.0f) {
+                label = 1.0f;
+                marker = false;
+            } else {
+                label = 1.0f - (d - 100.0f) * 0.02f;
+                sprite_alpha = (1.0f - label) * 0.8f;
+            }
         }
         const float x = p.x + 320.0f, y = 240.0f - p.y - static_cast<float>(lift);
-        if (d >= 100.0f && sprite_alpha > 0.0f) sprite(n, m.u32(0x5C6FA0 + 4 * index), x, y, layer, 0, sprite_alpha);
+        if (marker && sprite_alpha > 0.0f) sprite(n, m.u32(0x5C6FA0 + 4 * index), x, y, layer, 0, sprite_alpha);
         if (label > 0.0f) {
             if (index >= 6) {
                 latch(n, 0x4BB5C5);
@@ -81,10 +91,10 @@ bool lan_markers_4bb300(N& n) {
             }
             n.emit(record(0x42CA60, {9}));
             n.emit(record(0x42CC60, {bits(1.0f), bits(1.0f)}));
-            const u32 alpha = static_cast<u32>(driving::truncate_or(label * 255.0f));
+            const u32 alpha = static_cast<u32>(ftol(label * 255.0f));
             n.emit(record(0x42CCA0, {kNameColours[index] | alpha << 24}));
-            const auto cx = static_cast<std::uint16_t>(driving::truncate_or(x));
-            const auto cy = static_cast<std::uint16_t>(driving::truncate_or(y));
+            const auto cx = static_cast<std::uint16_t>(ftol(x));
+            const auto cy = static_cast<std::uint16_t>(ftol(y));
             m.put16(0x956BB8, cx);
             m.put16(0x956BBA, cy);
             m.put16(0x956BB4, cx);

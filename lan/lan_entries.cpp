@@ -268,7 +268,10 @@ void N::unpack_race_457210(u32 data, u32 length, u32 id) {
             memory.put32(r, o - 4 + k);
             memory.put32(r + 12, compact_float_bits(memory.u16(g)));
             memory.put32(r + 16, compact_float_bits(memory.u16(g + 2)));
-            memory.putf(r + 24, static_cast<float>(static_cast<std::int16_t>(memory.u16(g + 4))));
+            // The rate's 16 bits unsigned: -1 sent as 0xFFFF reads 65535.0,
+            // and the older headings below are still the true differences,
+            // each term taken back to its low 16 bits as a signed value.
+            memory.putf(r + 24, static_cast<float>(memory.u16(g + 4)));
             const u32 status = memory.u8(g + 6) | memory.u8(g + 7) << 8 | memory.u8(g + 8) << 16;
             const u32 top = memory.u8(g + 9);
             memory.put32(r + 28, top & 1);

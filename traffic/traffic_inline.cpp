@@ -29,6 +29,7 @@
 #include "race_core/road_lanes.h"
 #include "race_core/stage_progress.h"
 #include "runtime/display_rate.h"
+#include "vehicle/car_event_invoke.h"
 #include "vehicle/crash_keys.h"
 #include "vehicle/display_matrix.h"
 #include "vehicle/race_state.h"
@@ -301,17 +302,6 @@ u32 course_type(Run& run, u32 address, u32 type) {
     return type;
 }
 
-// The collision parameter choice reads what the car selection set up.
-VehicleParameterSelection parameter_selection(const NativeRuntimeContext& c) {
-    VehicleParameterSelection s;
-    s.column_pair = c.car_events.option_bytes[1];
-    s.player_count = c.race.car_world.car_block_7de418[0];
-    s.game_variant = c.frontend.event.race_variant;
-    s.variant_choice = 0;
-    s.choice_word = c.screen_entries.car_select.preview_word;
-    return s;
-}
-
 }  // namespace VLR_UNITY_ID
 }  // namespace
 
@@ -563,7 +553,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         VehicleParameterChoice choice;
         const Bytes history(context->car_events.parameter_choice.data(), context->car_events.parameter_choice.size());
         if (!vehicle_construct_4a5830(ev(a[0]), creation_queue(*context), *pack,
-                                      parameter_selection(*context), history, &choice))
+                                      native_vehicle_parameter_selection(*context), history, &choice))
             missing(y, "4A5830 rejected its queue / data");
         return true;
     }
@@ -774,7 +764,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         const DrivingDataPack* pack = context->game_mode.driving_data;
         if (pack == nullptr) missing(y, "driving data pack not loaded");
         VehicleParameterChoice choice;
-        if (!vehicle_parameter_choice_5051d0(*pack, a[1] & 0xFF, parameter_selection(*context), choice))
+        if (!vehicle_parameter_choice_5051d0(*pack, a[1] & 0xFF, native_vehicle_parameter_selection(*context), choice))
             missing(y, "model outside the parameter maps");
         ev(a[0]).put32(0x2B4, choice.window);
         return true;

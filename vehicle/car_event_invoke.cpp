@@ -64,16 +64,6 @@ void environment_map(NativeRuntimeContext& c, Bytes view) {
     if (renderer->environment_map_46bbc0(view) == 0) ++e.counters.environment_map_failures;
 }
 
-VehicleParameterSelection parameter_selection(NativeRuntimeContext& c) {
-    VehicleParameterSelection s;
-    s.column_pair = c.car_events.option_bytes[1];
-    s.player_count = c.race.car_world.car_block_7de418[0];
-    s.game_variant = c.frontend.event.race_variant;
-    s.variant_choice = 0;
-    s.choice_word = c.screen_entries.car_select.preview_word;
-    return s;
-}
-
 // The collision tables the arcade and preview cars are built over: the
 // start course world's when it can answer queries, else none.
 driving::CourseWorldTables start_world_tables(NativeRuntimeContext& c) {
@@ -87,7 +77,7 @@ void fill_preview_init(NativeRuntimeContext& c, VehiclePreviewInit& init, drivin
     NativeCarEventState& e = c.car_events;
     init.queue = &native_vehicle_creation_queue(c);
     init.pack = c.game_mode.driving_data;
-    init.selection = parameter_selection(c);
+    init.selection = native_vehicle_parameter_selection(c);
     init.history = view_of(e.parameter_choice);
     init.parameters = view_of(e.vehicle_data);
     init.environment = &frame;
@@ -126,7 +116,7 @@ bool player_car_init(NativeRuntimeContext& c, driving::PcMatrixStack& stack) {
         driving::CourseWorldQuery query{tables, stack, prediction};
         init.queue = &native_vehicle_creation_queue(c);
         init.pack = c.game_mode.driving_data;
-        init.selection = parameter_selection(c);
+        init.selection = native_vehicle_parameter_selection(c);
         init.history = view_of(e.parameter_choice);
         init.parameters = view_of(e.vehicle_data);
         init.physical = view_of(c.frontend.g_82e7f0);
@@ -271,6 +261,22 @@ bool own_routine(NativeRuntimeContext& c, u32 routine, const PcEnvironmentRunner
 
 }  // namespace VLR_UNITY_ID
 }  // namespace
+
+VehicleParameterSelection native_vehicle_parameter_selection(const NativeRuntimeContext& c) {
+    VehicleParameterSelection s;
+    s.column_pair = c.car_events.option_bytes[1];
+    s.player_count = c.race.car_world.car_block_7de418[0];
+    s.game_variant = c.frontend.event.race_variant;
+    // In a LAN race the game reads the car mode byte of the LAN race
+    // settings (1: the host's fixed car list), which the host's settings
+    // message leaves in the race end's block at that address; no car
+    // selection word counts there.
+    constexpr std::uint32_t kLanCarMode = 0x65A7AC;
+    if (s.game_variant == 4 && c.race_end != nullptr)
+        if (const std::uint8_t* mode = c.race_end->guest(kLanCarMode, 1)) s.variant_choice = *mode;
+    s.choice_word = c.screen_entries.car_select.preview_word;
+    return s;
+}
 
 void player_car_start_record(NativeCarEventState& state) {
     state.start_record.fill(0);

@@ -18,6 +18,7 @@ namespace velora::platform {
 struct NativeCarEventState;
 struct NativeRuntimeContext;
 struct VehicleCreationQueue;
+struct VehicleParameterSelection;
 
 // Given by the host: prepares an environment pass over the car block and
 // the environment block and runs the step inside it (at most once).
@@ -55,6 +56,12 @@ bool car_event_grid_4a6ed0(NativeRuntimeContext& context, driving::PcMatrixStack
 // words 1 to 30 cleared, word 0 the second result, the 16-bit fields at
 // bytes 64 and 4 the first result's low and high halves.
 void player_car_start_record(NativeCarEventState& state);
+
+// What every car of a race is built with (the player's by the initialisers,
+// the others' by the traffic runtime's construction): the class byte, the
+// player count, the game variant, and the car selection's word or, in a LAN
+// race, the LAN settings' car mode byte.
+VehicleParameterSelection native_vehicle_parameter_selection(const NativeRuntimeContext& context);
 
 // The context's vehicle creation queue, created on first use.
 VehicleCreationQueue& native_vehicle_creation_queue(NativeRuntimeContext& context);

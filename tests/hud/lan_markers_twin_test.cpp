@@ -107,10 +107,12 @@ TEST(LanMarkersTwin, TheDisplaysCopyAndTheBulkBodyDrawTheSame) {
     }
 }
 
-// A racer placed where no number is: the game's x87 comparisons send its
-// unordered depth to the marker, the native copy's to the tag at full
-// alpha; the ruling names exactly such races, and neither twin faults.
-TEST(LanMarkersTwin, ARacerPlacedOffTheNumbersIsRuledAndEachTwinDrawsOneMisplacedRecord) {
+// A racer placed where no number is (a peer's race state carries raw float
+// bits): the game's x87 comparisons take the unordered branches, so both
+// twins draw its marker at full alpha and no name tag, a race record past
+// the six name colours included (an infinite one is placed at no number
+// on screen either); the largest finite depth is drawn alike too.
+TEST(LanMarkersTwin, ARacerPlacedOffTheNumbersGetsTheMarkerOnBothTwins) {
     const velora::test_support::ImageStateScope image_state;
     std::string error;
     ASSERT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
@@ -118,8 +120,14 @@ TEST(LanMarkersTwin, ARacerPlacedOffTheNumbersIsRuledAndEachTwinDrawsOneMisplace
     const struct Case {
         const char* name;
         float z;
-        bool ruled;
-    } cases[] = {{"a NaN depth", nan, true}, {"an infinite depth", -inf, true}, {"the largest depth", -3.4e38f, false}};
+        u32 record;
+        std::size_t markers, tags;
+        bool off_the_numbers;  // the target's refusal check applies
+    } cases[] = {{"a NaN depth", nan, 1, 1, 0, true},
+                 {"a NaN depth, race record 6", nan, 6, 1, 0, true},
+                 {"a NaN depth of other bits", std::bit_cast<float>(0xFFC12345u), 2, 1, 0, true},
+                 {"an infinite depth", -inf, 1, 1, 0, true},
+                 {"the largest depth", -3.4e38f, 1, 0, 0, false}};
     const auto count = [](const Result& r, u32 kind) {
         std::size_t n = 0;
         for (const RaceHudDraw& d : r.draws) n += d.kind == kind ? 1 : 0;
@@ -128,26 +136,45 @@ TEST(LanMarkersTwin, ARacerPlacedOffTheNumbersIsRuledAndEachTwinDrawsOneMisplace
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TwinRace a, b;
-        a.racer(1, c.z, 1);
-        b.racer(1, c.z, 1);
-        EXPECT_EQ(velora::test_support::modules_hud_rulings::racer_placed_off_the_numbers(a.memory), c.ruled);
+        a.racer(1, c.z, c.record);
+        b.racer(1, c.z, c.record);
+        EXPECT_EQ(velora::test_support::modules_hud_rulings::racer_placed_off_the_numbers(a.memory), c.off_the_numbers);
         const Result n = native(a);
         const Result t = bulk(b);
         EXPECT_FALSE(n.refused);
         EXPECT_FALSE(t.refused) << t.why;
-        if (!c.ruled) {
-            expect_same(n, t, c.name);
-            continue;
-        }
-        if (std::isnan(c.z)) {
-            EXPECT_EQ(count(n, 0x429580), 0u);
-            EXPECT_EQ(count(n, 0x42CDD0), 1u);
-            EXPECT_EQ(count(t, 0x429580), 1u);
-            EXPECT_EQ(count(t, 0x42CDD0), 0u);
+        expect_same(n, t, c.name);
+        for (const Result* r : {&n, &t}) {
+            EXPECT_EQ(count(*r, 0x429580), c.markers);
+            EXPECT_EQ(count(*r, 0x42CDD0), c.tags);
         }
     }
-    // A placed racer with finite positions is no part of it, nor a racer the
-    // markers skip (its order flag set) at a NaN depth.
+    // A tag whose screen position lies past the 32-bit range: its words are
+    // the low halves of the runtime's 64-bit conversion on both twins.
+    for (const float x : {1.0e9f, -1.0e9f, 1.0e13f}) {
+        SCOPED_TRACE(x);
+        TwinRace a, b;
+        for (TwinRace* r : {&a, &b}) {
+            r->racer(1, -20.0f, 1);
+            r->memory.putf(Race::car(1) + 0xB0 + 48, x);
+            r->memory.putf(Race::car(1) + 0x14, x);
+        }
+        const Result n = native(a), t = bulk(b);
+        EXPECT_EQ(count(n, 0x42CDD0), 1u);
+        expect_same(n, t, "a tag past the 32-bit range");
+    }
+    // A NaN racer beside a named one: the other's tag is drawn as ever.
+    TwinRace a, b;
+    for (TwinRace* r : {&a, &b}) {
+        r->racer(1, -20.0f, 1);
+        r->racer(2, nan, 2);
+    }
+    const Result n = native(a), t = bulk(b);
+    expect_same(n, t, "a NaN racer beside a named one");
+    EXPECT_EQ(count(n, 0x429580), 1u);
+    EXPECT_EQ(count(n, 0x42CDD0), 1u);
+    // A racer the markers skip (its order flag set) at a NaN depth is no
+    // racer placed off the numbers.
     TwinRace r;
     r.racer(1, -20.0f, 1);
     r.racer(2, nan, 2);

@@ -361,9 +361,8 @@ TEST(LanFresh, TwoCopiesInOneRoomTranslated) {
 // The race states the host received from the guest over its 300 steps,
 // replayed payload by payload through LAN play's reader and the bulk set's
 // on the same bytes and the same entry table: each leaves the same entries,
-// histories, lags and history slot, but where the state carries a negative
-// heading rate (read as unsigned 16 bits by the bulk set, as signed by LAN
-// play), whose history rows alone differ.
+// histories, lags and history slot, the states with a heading rate's top
+// bit set among them.
 TEST(LanFresh, RecordedRaceStatesReadTheSameThroughBothReaders) {
     VlanDir dir;
     const std::string file = dir.path() + "/states";
@@ -442,13 +441,11 @@ TEST(LanFresh, RecordedRaceStatesReadTheSameThroughBothReaders) {
         EXPECT_EQ(translated.table, native.table);
         EXPECT_EQ(translated.lags, native.lags);
         EXPECT_EQ(translated.slot, native.slot);
-        // A negative heading rate in one of the four states: the named row.
+        EXPECT_EQ(translated.history, native.history);
+        // A heading rate with its top bit set (a turn to the left sent).
         bool negative = false;
         for (u32 j = 0; j < 4; ++j) negative |= (p[4 + 10 * j + 5] & 0x80) != 0;
         if (negative) ++named;
-        if (!negative) {
-            EXPECT_EQ(translated.history, native.history);
-        }
         // Both go on from LAN play's state.
         write(0x7EE240 + 2304, native.history);
     }
@@ -458,7 +455,7 @@ TEST(LanFresh, RecordedRaceStatesReadTheSameThroughBothReaders) {
     for (const auto& p : states) newest = std::max(newest, u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24);
     EXPECT_EQ(m.u32(entry_at(1) + 36), newest);
     EXPECT_GT(newest, 100u);
-    std::printf("%zu race states replayed, %u with a negative heading rate\n", states.size(), named);
+    std::printf("%zu race states replayed, %u with a heading rate's top bit set\n", states.size(), named);
 }
 
 TEST(LanFresh, TwoCopiesRace) {

@@ -1,8 +1,8 @@
 // The race progress message through both of its bodies on the module's
 // memory: LAN play's native packer and reader and the bulk set's
 // translations. The same payloads leave the same entry, history, lag and
-// slot bytes, but where the bulk set reads a heading rate as unsigned (the
-// native reader as signed); the packers write the same bytes. The entry
+// slot bytes, a heading rate's 16 bits read unsigned by both; the packers
+// write the same bytes. The entry
 // table's connected tests, counts, status words, clock and finish messages
 // and the history reset agree the same way.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "lan_rig.h"
 #include "support/lan_twin_rulings.h"
 #include "support/synthetic_image.h"
+#include "translated/network/lan_race_entry_cases.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::test {
@@ -129,18 +130,19 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         u32 status, block2, echo;
         float rate;
         u32 peer_clock;
-        bool same;
         int skew = 0;  // added to the length handed over
     } cases[] = {
-        {398, 398, 1, 3.0f, 0, true},   {298, 290, 300, 3.0f, 0, true},  {290, 298, 300, 0.0f, 0, true},
-        {350, 350, 300, 3.0f, 0, true}, {350, 350, 300, 3.0f, 400, true},  // stale: the history only
-        {144, 145, 100, 3.0f, 0, true},                                   // an age of 255 reads back -1
-        {350, 350, 300, -1.0f, 0, false},  // the named row: the rate's 16 bits unsigned here, signed there
+        {398, 398, 1, 3.0f, 0},   {298, 290, 300, 3.0f, 0},   {290, 298, 300, 0.0f, 0},
+        {350, 350, 300, 3.0f, 0}, {350, 350, 300, 3.0f, 400},  // stale: the history only
+        {144, 145, 100, 3.0f, 0},                              // an age of 255 reads back -1
+        // Heading rates on either side of the 16 bits' top bit, and -1 sent
+        // as 0xFFFF: read back unsigned.
+        {350, 350, 300, 32767.0f, 0}, {350, 350, 300, 32768.0f, 0}, {350, 350, 300, -1.0f, 0},
         // A length that disagrees with the flags byte: refused whole by both.
-        {350, 350, 300, 3.0f, 0, true, -1}, {350, 350, 300, 3.0f, 0, true, 1}, {398, 398, 1, 3.0f, 0, true, 1},
+        {350, 350, 300, 3.0f, 0, -1}, {350, 350, 300, 3.0f, 0, 1}, {398, 398, 1, 3.0f, 0, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(testing::Message() << c.status << " rate " << c.rate << " skew " << c.skew);
         t.own(400, c.status, c.block2, c.echo, c.rate);
         const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory}) + static_cast<u32>(c.skew);
         t.m.put32(Twins::entry(2) + 36, c.peer_clock);
@@ -157,24 +159,91 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         EXPECT_EQ(native.table, translated.table);
         EXPECT_EQ(native.lags, translated.lags);
         EXPECT_EQ(native.slot, translated.slot);
-        EXPECT_EQ(native.history == translated.history, c.same);
-        // The differential target's ruling names exactly the row that differs.
+        EXPECT_EQ(native.history, translated.history);
+        // No ruling stands between the two readers.
         const u32 words[] = {t.buffer, length, 0x42};
-        EXPECT_EQ((test_support::lan_twin_ruled({0x457210, 0, words, 3, &t.m}) & test_support::kTwinRuledBytes) != 0,
-                  !c.same);
+        EXPECT_EQ(test_support::lan_twin_ruled({0x457210, 0, words, 3, &t.m}), 0u);
         if (c.skew != 0) {
             EXPECT_EQ(translated.table, table);
             EXPECT_EQ(translated.history, history);
             EXPECT_EQ(translated.slot, slot);
+            continue;
         }
-        if (!c.same) {
-            const u32 newest = 36 * ((slot + 3) & 63);
-            float native_rate, translated_rate;
-            std::memcpy(&native_rate, native.history.data() + newest + 24, 4);
-            std::memcpy(&translated_rate, translated.history.data() + newest + 24, 4);
-            EXPECT_EQ(native_rate, -1.0f);
-            EXPECT_EQ(translated_rate, 65535.0f);
+        // Each of the four records holds the rate as its 16 bits unsigned.
+        const float sent = static_cast<float>(static_cast<std::uint16_t>(static_cast<std::int64_t>(c.rate)));
+        for (u32 j = 0; j < 4; ++j) {
+            float rate;
+            std::memcpy(&rate, native.history.data() + 36 * ((slot + j) & 63) + 24, 4);
+            EXPECT_EQ(rate, sent) << j;
         }
+    }
+}
+
+// The race entry table's twin cases (read by the race family's target and
+// its seeds as well): each through LAN play's row and the bulk set's body,
+// from the same scratch block and globals, to the bytes the case expects.
+TEST(RaceProgressTwins, TheRaceEntryCasesThroughBothBodies) {
+    Twins t;
+    const u32 base = t.s.heap->alloc(test_support::kTwinScratchSize);
+    ASSERT_NE(base, 0u);
+    const auto cases = lan_race_entry_cases::race_entry_cases();
+    ASSERT_FALSE(cases.empty());
+    for (const bool translated : {false, true}) {
+        for (const test_support::TwinCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (translated ? ", translated" : ", native"));
+            for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) t.m.put8(base + i, 0);
+            auto call = [&](u32 routine, u32 self, const std::vector<u32>& args, u32& out) {
+                if (translated) {
+                    TranslatedRegisters registers;
+                    registers.ecx = self;
+                    out = translated_call_list(t.m, t.service, t.module, routine, registers, {args.data(), args.size()});
+                    return true;
+                }
+                return native_network_invoke(lan_test::context(), routine, self, args.data(), args.size(), out) != 0;
+            };
+            std::vector<std::string> faults;
+            test_support::run_twin_case(c, base, t.m, call, translated, faults);
+            for (const std::string& f : faults) ADD_FAILURE() << f;
+        }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A history slot off its steps (no race holds one): the native row keeps
+// the sender's four records in its ring, the translation writes them from
+// the slot onward; the ruling holds there alone and names the bytes that
+// differ. On its last step both write the same.
+TEST(RaceProgressTwins, AHistorySlotOffItsStepsIsRuledOnTheRingsItWrites) {
+    Twins t;
+    lan::N n(lan_test::context(), t.s);
+    for (const u32 slot : {60u, 62u, 64u}) {
+        SCOPED_TRACE(slot);
+        t.own(400, 350, 350, 300, 3.0f);
+        const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory});
+        t.m.put32(kSlot, slot);
+        const u32 words[] = {t.buffer, length, 0x42};
+        const test_support::TwinRulingInput in{0x457210, 0, words, 3, &t.m};
+        const bool ruled = (test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal) != 0;
+        EXPECT_EQ(ruled, slot != 60);
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes(in, [&named](u32 at, u32 n) { named.push_back({at, n}); });
+        const auto rings = t.read(kHistories, 2304 * 6);
+        const auto table = t.read(kTable, 888);
+        n.unpack_race_457210(t.buffer, length, 0x42);
+        const auto native = t.read(kHistories, 2304 * 6);
+        t.write(kHistories, rings);
+        t.write(kTable, table);
+        t.m.put32(kSlot, slot);
+        t.translated(0x457210, {t.buffer, length, 0x42});
+        const auto translated = t.read(kHistories, 2304 * 6);
+        EXPECT_EQ(t.m.u32(kSlot), (slot + 4) & 63);
+        for (u32 i = 0; i < native.size(); ++i) {
+            if (native[i] == translated[i]) continue;
+            bool inside = false;
+            for (const auto& [at, n] : named) inside = inside || (kHistories + i >= at && kHistories + i - at < n);
+            EXPECT_TRUE(inside) << "byte " << kHistories + i;
+        }
+        EXPECT_EQ(native == translated, slot == 60);
     }
 }
 

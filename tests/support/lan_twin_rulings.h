@@ -126,16 +126,33 @@ inline bool entry_heard_after_the_clock(const TwinRulingInput& in) {
         if (after(i)) return true;
     return false;
 }
-// A race progress payload's heading rates: the bulk set's reader takes
-// their 16 bits unsigned, as the game does, the native row signed; only a
-// rate with its top bit set (a negative rate sent) tells them apart.
-inline bool negative_heading_rate(const TwinRulingInput& in) {
-    if (in.memory == nullptr || in.count == 0) return false;
-    for (std::uint32_t j = 0; j < 4; ++j) {
-        const std::uint32_t at = in.args[0] + 8 + 10 * j;
-        if (in.memory->find(at, 2) != nullptr && (in.memory->u16(at) & 0x8000) != 0) return true;
-    }
-    return false;
+// A race state payload's history slot word (0x7F1954) off its steps: only
+// the race reset's zero and this reader's advance by four modulo 64 write
+// it, so a race holds 0, 4, ..., 60 alone. The native row keeps the four
+// records in the sender's ring, each slot modulo 64; the translation writes
+// them from the slot onward, as the game does, past the ring (or outside
+// guest memory: a refusal). Holds where the payload reaches the ring: its
+// length that of its flags, the sender's entry among the first six.
+inline std::int32_t ringed_sender(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || in.count < 3 || in.args[1] < 60 || m->find(0x7F1954, 4) == nullptr ||
+        m->find(0x7DE418, 4) == nullptr || m->find(in.args[0] + in.args[1] - 1, 1) == nullptr)
+        return -1;
+    const std::uint32_t flags = m->u8(in.args[0] + in.args[1] - 1);
+    if (in.args[1] != 60 + ((flags & 1) != 0 ? 5 : 0) + ((flags & 2) != 0 ? 3 : 0)) return -1;
+    const std::uint32_t n = m->u32(0x7DE418) < 8 ? m->u32(0x7DE418) : 8;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (m->u32(0x7DE418 + 4 + 108 * i + 4) == in.args[2]) return i < 6 ? static_cast<std::int32_t>(i) : -1;
+    return -1;
+}
+inline bool history_slot_off_its_steps(const TwinRulingInput& in) {
+    return ringed_sender(in) >= 0 && (in.memory->u32(0x7F1954) & ~0x3Cu) != 0;
+}
+inline void history_slot_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                               void* user) {
+    const std::uint32_t ring = 0x7EE240 + 2304 * static_cast<std::uint32_t>(ringed_sender(in));
+    emit(user, ring, 2304);
+    emit(user, ring + 36 * in.memory->u32(0x7F1954), 4 * 36);
 }
 inline bool wide_car_byte(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFF; }
 // The network error code has a text for 1 to 7 only (6 opens a page).
@@ -646,8 +663,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::kWideSlotId},
     {0x456CB0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
      lan_twin_rulings_detail::kWideSlotId},
-    {0x457210, kTwinRuledBytes, lan_twin_rulings_detail::negative_heading_rate,
-     "the translation reads a heading rate's 16 bits unsigned, the native row signed"},
+    {0x457210, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::history_slot_off_its_steps,
+     "a history slot off its steps, which no race holds: the native row keeps the records in the sender's ring, "
+     "the translation writes them from the slot onward as the game does",
+     0, 0, lan_twin_rulings_detail::history_slot_bytes},
     // The packer finds the peer's entry by the id's low 16 bits natively, by
     // the whole word in the bulk set's body.
     {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "install/driving_data.h"
+#include "race/race_end.h"
 #include "support/translated_fixture.h"
 #include "traffic/traffic_rig.h"
 #include "translated/network_cars/network_cars_set.h"
@@ -199,6 +200,9 @@ struct Native {
         rig.context.car_events.parameter_choice.fill(0xEE);
         rig.context.car_events.option_bytes[1] = s.cls;
         rig.context.frontend.event.race_variant = s.mode;
+        // The LAN settings' car mode byte, where LAN play's host message
+        // leaves it: the race end's block that both memories map.
+        *platform::native_race_end(rig.context).guest(kVariantByte, 1) = s.variant;
         rig.context.screen_entries.car_select.preview_word = s.word;
     }
     Outcome run(u32 x86, const State& s) {

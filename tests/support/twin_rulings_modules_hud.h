@@ -16,19 +16,14 @@ namespace velora::test_support::modules_hud_rulings {
 // 0x4BB300 (the LAN racers' markers and name tags) over a racer the
 // markers place (slots 9 to 31 running, car kind 5, order flag clear,
 // within 50 route steps of the player) whose world position (the matrix
-// row at +0xB0 + 48) holds a value that is not finite, so that its placed
-// depth or screen position is no number: the game's routine compares the
-// placed depth with the x87, whose unordered result takes the
-// far branches (the marker sprite, no name tag), and converts the screen
-// position through the runtime's 64-bit conversion; the native copy's
-// comparisons all come out false (the tag at full alpha, no marker) and
-// its conversion gives the indefinite integer; so a tag one of them draws
-// for a race record past the six name colours ends its frame with that
-// refusal, where the other draws the marker. Both are kept: neither faults
-// over such a car or writes outside the text cursor words, a peer's car
-// placed nowhere is drawn nowhere sensible either way, and which of the
-// two misplaced records appears changes no other car's. Holds when such a
-// racer is in the race; either twin then stops at most at that refusal.
+// row at +0xB0 + 48) holds a value that is not finite (a peer's race state
+// carries raw float bits), so that its placed depth and screen position are
+// no numbers: both twins take the game's unordered branches (the marker
+// sprite at full alpha, no name tag) and its conversions, so the draw
+// lists are compared as any other; what is kept is the refusal alone: such
+// a race may stop only where any race does, at a tag of a race record past
+// the six name colours, and at no other fault. Holds when such a racer is
+// in the race.
 inline bool racer_placed_off_the_numbers(const platform::PcRaceMemory& m) {
     const std::uint32_t player = m.u32(0x799D18);
     const std::int32_t at = m.u16(player + 0x260);

@@ -15,19 +15,6 @@
 
 namespace velora::test_support::traffic_car_rulings {
 
-// In a LAN race (game mode 4) the game's column choice reads the car mode
-// byte of the LAN race settings record (0x65A7AC), where the router's
-// selection takes the variant choice 0 whatever that byte holds, and so
-// the other table of the pair when the byte is 1 (the fixed car list).
-// Kept: the runtime fills its selection with the variant choice 0 by its
-// own rule, and the game's reading of the byte stays with its translation;
-// which table a LAN race with the fixed car list should give its cars is
-// left to the two rules' owners. Holds for a mode of 4 with the byte at 1;
-// the native answer there is the translation's over the byte at 0.
-inline bool variant_byte_in_a_lan_race(std::uint32_t mode, std::uint8_t variant_byte) {
-    return mode == 4 && variant_byte == 1;
-}
-
 // A creation queue whose filled count is above its sixteen entries, the
 // next index within them and below the count: the router refuses the
 // queue (its count says more entries than it holds), where the game's

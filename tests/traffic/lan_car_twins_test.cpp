@@ -87,8 +87,8 @@ TEST(LanCarTwins, ParameterColumnByClassModeAndVariantAndItsRulings) {
 
 TEST(LanCarTwins, ConstructionAndItsRulings) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    // Model 5 of class 0 in a LAN race takes table 0 (variant choice 0
-    // natively), entry 5: column (7 * 5 + 3) mod 19 = 0.
+    // Model 5 of class 0 in a LAN race with the car mode byte 0 takes table
+    // 0, entry 5: column (7 * 5 + 3) mod 19 = 0.
     const Case cases[] = {
         {"a LAN race, model 5", [](State& s) { s.mode = 4, model(s, 5); }, Kept::same},
         {"outside a LAN race, class 1, model 20", [](State& s) { s.mode = 2, s.cls = 1, model(s, 20); }, Kept::same},
@@ -111,33 +111,40 @@ TEST(LanCarTwins, ConstructionAndItsRulings) {
     for (const Case& c : cases) check(0x4A5830, c);
 }
 
-// In a LAN race the game reads the settings record's car mode byte, the
-// router takes the variant choice 0: with the byte at 1 the native car is
-// the translation's over the byte at 0, and not the one over the byte at 1.
-TEST(LanCarTwins, TheLanSettingsCarModeByteIsReadOnlyByTheTranslation) {
-    for (const std::uint32_t x86 : {0x5051D0u, 0x4A5830u}) {
-        SCOPED_TRACE(x86);
-        State s;
-        s.mode = 4;
-        model(s, 5);
-        s.variant = 1;
-        EXPECT_TRUE(rulings::variant_byte_in_a_lan_race(s.mode, s.variant));
-        Guest guest;
-        Native native;
-        const Outcome n = native.run(x86, s);
-        const Outcome as_given = guest.run(x86, s);
-        State zero = s;
-        zero.variant = 0;
-        const Outcome as_read = guest.run(x86, zero);
-        EXPECT_TRUE(same(n, as_read));
-        EXPECT_FALSE(same(n, as_given));
-        // Table 1 (the byte at 1) against table 0: columns 10 and 0.
-        EXPECT_EQ(velora::driving::Bytes::load32(as_given.car.data() + kColumnWord), kParams + 4 * 10);
-        EXPECT_EQ(velora::driving::Bytes::load32(n.car.data() + kColumnWord), kParams + 4 * 0);
+// A LAN race of the fixed car list (the settings' car mode byte at 1, as
+// the host's settings message leaves it): a peer's car, built by the
+// router's rows, and the player's, built by the initialisers over the same
+// selection, take the second table of the pair on both twins, as with any
+// other byte they take the first.
+TEST(LanCarTwins, TheLanSettingsCarModeByteChoosesTheTableOnBothTwins) {
+    const struct {
+        std::uint8_t byte;
+        std::uint32_t group, column;
+    } rows[] = {{1, 1, 10}, {0, 0, 0}, {2, 0, 0}};
+    for (const auto& r : rows) {
+        for (const std::uint32_t x86 : {0x5051D0u, 0x4A5830u}) {
+            SCOPED_TRACE(testing::Message() << "byte " << int{r.byte} << " row " << x86);
+            State s;
+            s.mode = 4;
+            model(s, 5);
+            s.variant = r.byte;
+            s.word = 7;  // the car selection's word, which a LAN race does not read
+            Guest guest;
+            Native native;
+            const Outcome t = guest.run(x86, s);
+            const Outcome n = native.run(x86, s);
+            EXPECT_FALSE(n.refused) << n.why;
+            EXPECT_TRUE(same(n, t));
+            // Model 5's entry of table 0 or 1: column (7 * (15 * table + 5) + 3) mod 19.
+            EXPECT_EQ(velora::driving::Bytes::load32(n.car.data() + kColumnWord), kParams + 4 * r.column);
+            // The player's car: the selection the initialisers build it with.
+            velora::platform::VehicleParameterChoice player;
+            ASSERT_TRUE(velora::platform::vehicle_parameter_choice_5051d0(
+                native.pack, 5, velora::platform::native_vehicle_parameter_selection(native.rig.context), player));
+            EXPECT_EQ(player.group, r.group);
+            EXPECT_EQ(player.window, kParams + 4 * r.column);
+        }
     }
-    EXPECT_FALSE(rulings::variant_byte_in_a_lan_race(4, 0));
-    EXPECT_FALSE(rulings::variant_byte_in_a_lan_race(4, 2));
-    EXPECT_FALSE(rulings::variant_byte_in_a_lan_race(2, 1));
 }
 
 }  // namespace

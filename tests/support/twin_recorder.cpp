@@ -23,6 +23,7 @@
 
 #include "lan/lan_state.h"
 #include "support/twin_recorded.h"
+#include "support/twin_recorder.h"
 #include "support/twin_registry.h"
 
 namespace velora::test_support {
@@ -191,10 +192,28 @@ const lan::CallRecorder kRecorder{&on_started, &on_call};
 const bool installed = [] {
     const char* folder = std::getenv("VLR_TWIN_RECORD");
     if (folder == nullptr || *folder == 0) return false;
-    recorder().folder = folder;
-    lan::call_recorder = &kRecorder;
+    install_twin_recorder(folder);
     return true;
 }();
 
 }  // namespace
+
+void install_twin_recorder(const std::string& folder) {
+    Recorder& r = recorder();
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        r.folder = folder;
+        r.started.clear();
+        r.kept.clear();
+    }
+    lan::call_recorder = &kRecorder;
+}
+
+void uninstall_twin_recorder() {
+    lan::call_recorder = nullptr;
+    Recorder& r = recorder();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.started.clear();
+    r.kept.clear();
+}
 }  // namespace velora::test_support

@@ -124,6 +124,39 @@ TEST(LanTwinRecorder, KeepsThreeCallsAPairEachWithWordsOfItsOwn) {
     }
 }
 
+// A word into a caller's stack frame names bytes that are the caller's
+// alone: they are kept at the heap's last blocks, the word and the frame's
+// words into the frame moved along; a word beside the frame is not.
+TEST(LanTwinRecorder, KeepsTheFrameAWordPointsIntoAtTheHeapsEnd) {
+    TwinRecording recording;
+    lan::State& s = started();
+    constexpr u32 kFrame = lan::kScratchBase + 0x300, kCopy = lan::kHeapBase + lan::kHeapSize - 0x4000;
+    s.memory.put32(kFrame, 0xA1B2C3D4);
+    s.memory.put32(kFrame + 8, kFrame + 4);      // a word of the frame into it
+    s.memory.put32(kFrame + 12, 0x7DE418);       // and one beside it
+    recorder_invoke(0x455D30, {kFrame});
+    const std::vector<RecordedTwinCall> race = recording.kept("lan_race");
+    ASSERT_EQ(race.size(), 1u);
+    const RecordedTwinCall& call = race[0];
+    ASSERT_EQ(call.args.size(), 1u);
+    EXPECT_EQ(call.args[0], kCopy + 0x100);
+    ASSERT_FALSE(call.placed.empty());
+    const TwinBytes& frame = call.placed.back();
+    EXPECT_EQ(frame.at, kCopy);
+    ASSERT_GE(frame.bytes.size(), 0x110u);
+    auto word = [&frame](std::size_t at) {
+        u32 w = 0;
+        for (int k = 0; k < 4; ++k) w |= u32{frame.bytes[at + static_cast<std::size_t>(k)]} << (8 * k);
+        return w;
+    };
+    EXPECT_EQ(word(0x100), 0xA1B2C3D4u);
+    EXPECT_EQ(word(0x108), kCopy + 0x104);
+    EXPECT_EQ(word(0x10C), 0x7DE418u);
+    // No other run of the stack's.
+    for (const TwinBytes& b : call.placed)
+        EXPECT_FALSE(b.at >= lan::kScratchBase && b.at < lan::kScratchTop) << std::hex << b.at;
+}
+
 TEST(LanTwinRecorder, AKeptCallReadsBackWholeAndNoPartOfOne) {
     RecordedTwinCall call;
     call.routine = 0x4F5F00;

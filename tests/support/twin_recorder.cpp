@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,56 @@ void changed_runs(const platform::PcRaceMemory& m, const platform::PcRaceMemory:
     }
 }
 
+// A word that points into a stack (a record a caller built in its frame,
+// the datagram a translated receive read onto its stack) names bytes that
+// are the caller's alone: the stack's bytes near those words are kept at a
+// block of the heap's end that no short run reaches (and the flow has not
+// changed), with the words and each aligned word among them that point
+// into them moved along.
+constexpr u32 kStackCopy = lan::kHeapBase + lan::kHeapSize - 0x4000, kStackCopySize = 0x2000;
+constexpr u32 kBeforeWord = 0x100, kAfterWord = 0x800;
+
+bool in_a_stack(u32 w) {
+    return (w >= lan::kScratchBase && w < lan::kScratchTop) ||
+           (w >= platform::kGuestStackBase && w < platform::kGuestStackBase + platform::kGuestStackSize);
+}
+
+void relocate_stack_words(const platform::PcRaceMemory& m, RecordedTwinCall& call) {
+    u32 lo = 0xFFFFFFFF, hi = 0;
+    const u32 window = in_a_stack(call.self) ? call.self : 0;
+    for (const u32 w : call.args)
+        if (in_a_stack(w)) lo = std::min(lo, w);
+    if (lo == 0xFFFFFFFF && window == 0) return;
+    if (lo == 0xFFFFFFFF || (window != 0 && window < lo)) lo = window;
+    // The window the lowest word lies in bounds the copy.
+    const u32 base = lo >= platform::kGuestStackBase ? platform::kGuestStackBase : lan::kScratchBase;
+    const u32 top = base == platform::kGuestStackBase ? platform::kGuestStackBase + platform::kGuestStackSize
+                                                      : lan::kScratchTop;
+    lo = std::max(base, (lo - std::min(lo - base, kBeforeWord)) & ~3u);
+    hi = lo;
+    for (const u32 w : call.args)
+        if (w >= lo && w < top) hi = std::max(hi, std::min(top, w + kAfterWord));
+    if (call.self >= lo && call.self < top) hi = std::max(hi, std::min(top, call.self + kAfterWord));
+    hi = std::min(hi, lo + kStackCopySize);
+    for (const TwinBytes& b : call.placed)
+        if (b.at < kStackCopy + kStackCopySize && b.at + b.bytes.size() > kStackCopy) return;
+    std::vector<std::uint8_t> bytes(hi - lo, 0);
+    for (u32 i = 0; i < hi - lo; ++i) {
+        const platform::PcRaceMemory::Region* r = m.find(lo + i, 1);
+        if (r != nullptr) bytes[i] = m.u8(lo + i);
+    }
+    auto moved = [lo, hi](u32 w) { return w >= lo && w < hi ? kStackCopy + (w - lo) : w; };
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        u32 w = 0;
+        for (int k = 0; k < 4; ++k) w |= u32{bytes[i + static_cast<std::size_t>(k)]} << (8 * k);
+        w = moved(w);
+        for (int k = 0; k < 4; ++k) bytes[i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(w >> (8 * k));
+    }
+    for (u32& w : call.args) w = moved(w);
+    call.self = moved(call.self);
+    call.placed.push_back(TwinBytes::raw(kStackCopy, std::move(bytes)));
+}
+
 std::string where_kept() {
     std::string where;
     if (const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info())
@@ -173,6 +224,7 @@ void on_call(lan::State& s, const platform::PcRaceCall& call) {
             if (w.base == region.base && w.bytes.size() == region.length) before = w.bytes.data();
         changed_runs(s.memory, region, before, out.placed);
     }
+    relocate_stack_words(s.memory, out);
     out.where = where_kept();
     const std::string family(test::twins::family_name(pair->family));
     const std::filesystem::path dir = std::filesystem::path(r.folder) / family;

@@ -6,7 +6,7 @@
 # tests/lan/*copies*_test.cpp; the hostile peers' cases are left out, as
 # their states are no flow's) with VLR_TWIN_RECORD set, as built and again
 # with VLR_NET_TR=all, then keeps a few calls a pair (one of each flow that
-# made it first, the smallest first) and replaces fuzz/recorded with them.
+# made it, that of the most changed state first) and replaces fuzz/recorded with them.
 # A kept call's state is the guest bytes the flow had changed since the
 # module started, so a call is kept only while its file stays small.
 #   VLR_BUILD_DIR        build folder with lan_tests built (default build)
@@ -73,8 +73,9 @@ for family in sorted(os.listdir(raw)):
     for address, calls in sorted(pairs.items()):
         calls.sort()
         chosen, flows = [], []
-        # One of each flow first, then the next smallest of any.
-        for c in calls:
+        # One of each flow first, the one that met the most changed state
+        # (the furthest into its flow), then the next smallest of any.
+        for c in sorted(calls, key=lambda c: (c[0], -c[1], c[2])):
             if c[0] not in flows and len(chosen) < per_pair:
                 flows.append(c[0]); chosen.append(c)
         for c in calls:

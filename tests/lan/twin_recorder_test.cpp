@@ -124,6 +124,29 @@ TEST(LanTwinRecorder, KeepsThreeCallsAPairEachWithWordsOfItsOwn) {
     }
 }
 
+// A pair called with the same words all along: its first call, and its
+// hundredth and thousandth, each with the state it met.
+TEST(LanTwinRecorder, KeepsAPairsHundredthAndThousandthCallWhateverItsWords) {
+    TwinRecording recording;
+    lan::State& s = started();
+    for (u32 n = 1; n <= 1200; ++n) {
+        s.memory.put32(0x7DE418, n);
+        recorder_invoke(0x455D40, {});
+    }
+    const std::vector<RecordedTwinCall> race = recording.kept("lan_race");
+    ASSERT_EQ(race.size(), 3u);
+    std::vector<u32> counts;
+    for (const RecordedTwinCall& c : race)
+        for (const TwinBytes& b : c.placed)
+            if (b.at == 0x7DE418) {
+                u32 w = 0;
+                for (std::size_t k = 0; k < b.bytes.size() && k < 4; ++k) w |= u32{b.bytes[k]} << (8 * k);
+                counts.push_back(w);
+            }
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (std::vector<u32>{1, 100, 1000}));
+}
+
 // A word into a caller's stack frame names bytes that are the caller's
 // alone: they are kept at the heap's last blocks, the word and the frame's
 // words into the frame moved along; a word beside the frame is not.

@@ -1,7 +1,7 @@
 // The recorder of twin calls: with VLR_TWIN_RECORD naming a folder, a test
 // program keeps the first few calls of each pair of the twin registry that
 // its flows make (the two-copy lobby and race, the screens the tests
-// drive), each with the guest bytes the flow had changed since the module
+// drive), and its hundredth and thousandth, each with the guest bytes the flow had changed since the module
 // started, and writes each to <folder>/<family>/<address>-<process>-<n>.twin
 // (support/twin_recorded.h). scripts/twins-record.sh runs the flows and
 // keeps a few of them a pair as the differential targets' recorded cases.
@@ -34,8 +34,10 @@ namespace lan = platform::lan;
 using u32 = std::uint32_t;
 
 // The calls kept of a pair in one process: the first ones with words of
-// their own.
+// their own, and its calls numbered kLater (a state further into the flow,
+// a race under way), whatever their words.
 constexpr int kMostPerPair = 3;
+constexpr std::uint64_t kLater[] = {100, 1000};
 // Equal bytes between two changed runs that join them into one.
 constexpr u32 kJoinGap = 8;
 
@@ -51,6 +53,7 @@ struct Recorder {
     // the state they are of.
     std::map<const lan::State*, std::vector<Saved>> started;
     std::map<u32, std::set<std::vector<u32>>> kept;
+    std::map<u32, std::uint64_t> calls;
     int written = 0;
 };
 
@@ -208,11 +211,12 @@ void on_call(lan::State& s, const platform::PcRaceCall& call) {
     std::lock_guard<std::mutex> hold(r.lock);
     const auto saved = r.started.find(&s);
     if (saved == r.started.end()) return;
+    const std::uint64_t number = ++r.calls[call.address];
+    const bool later = number == kLater[0] || number == kLater[1];
     std::set<std::vector<u32>>& kept = r.kept[call.address];
-    if (kept.size() >= kMostPerPair) return;
     std::vector<u32> key = words;
     key.push_back(self);
-    if (!kept.insert(key).second) return;
+    if (!later && (kept.size() >= kMostPerPair || !kept.insert(key).second)) return;
     RecordedTwinCall out;
     out.routine = call.address;
     out.self = self;
@@ -257,6 +261,7 @@ void install_twin_recorder(const std::string& folder) {
         r.folder = folder;
         r.started.clear();
         r.kept.clear();
+        r.calls.clear();
     }
     lan::call_recorder = &kRecorder;
 }
@@ -267,5 +272,6 @@ void uninstall_twin_recorder() {
     std::lock_guard<std::mutex> hold(r.lock);
     r.started.clear();
     r.kept.clear();
+    r.calls.clear();
 }
 }  // namespace velora::test_support

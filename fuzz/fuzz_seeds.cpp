@@ -46,6 +46,7 @@
 #include "tests/frontend/request_fixture.h"
 #include "tests/frontend/widget_fixture.h"
 #include "fuzz/twins_cases.h"
+#include "fuzz/twins_recorded.h"
 
 namespace {
 
@@ -1475,8 +1476,20 @@ void twins_traffic_lan_start_seeds(const std::string& folder) {
 // shapes); a target takes the index modulo its own share. A family's cases
 // of several calls: one seed a case, its index with the second byte's top
 // bit, then the op that makes each call in turn.
+// A family's recorded cases come first in its share: one seed each, its
+// index, named by its file (fuzz/recorded/<family>/).
 void twins_seeds(const std::string& folder) {
-    const std::size_t most = velora::fuzz::all_twin_cases().size() + 3 * std::size(velora::fuzz::kTwinShapes);
+    std::size_t recorded = 0;
+    for (const char* family : {"lan_session", "lan_transport", "lan_race", "netlib"}) {
+        const std::vector<std::string> files = velora::fuzz::recorded_files(family);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            write(folder, std::string("twins_") + family + "_fuzz",
+                  "recorded_" + std::filesystem::path(files[i]).stem().string(),
+                  {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F)}, false);
+        recorded += files.size();
+    }
+    const std::size_t most =
+        recorded + velora::fuzz::all_twin_cases().size() + 3 * std::size(velora::fuzz::kTwinShapes);
     for (const char* target : {"twins_lan_session_fuzz", "twins_lan_transport_fuzz", "twins_lan_race_fuzz", "twins_netlib_fuzz"})
         for (std::size_t i = 0; i < most; ++i)
             write(folder, target, "case_" + std::to_string(i),

@@ -10,11 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz/twins_cases.h"
+#include "fuzz/twins_recorded.h"
 #include "support/twin_diff_rig.h"
+#include "support/twin_recorded_rig.h"
 
 namespace velora::fuzz {
 
@@ -72,15 +75,37 @@ inline int twin_steps_fuzz_one(test_support::TwinDiffRig& rig, const std::vector
 }
 
 // A LAN family's whole target: the rig and the cases of the pairs it
-// reaches, made once; and its cases of several calls, when it has some.
+// reaches, made once, the family's recorded cases first
+// (fuzz/twins_recorded.h); and its cases of several calls, when it has
+// some. With VLR_TWIN_RULINGS_HELD set, a recorded case laid as recorded
+// (its seed, no ops) prints each ruling whose predicate holds on it.
 template <std::size_t N>
-int twin_family_fuzz(const std::uint32_t (&reached)[N], const std::uint8_t* data, std::size_t size,
+int twin_family_fuzz(const char* family, const std::uint32_t (&reached)[N], const std::uint8_t* data, std::size_t size,
                      std::vector<TwinSteps> (*steps)() = nullptr) {
-    static test_support::TwinDiffRig* rig = new test_support::TwinDiffRig();
-    static const std::vector<TwinCase>* cases = new std::vector<TwinCase>(family_cases(reached));
+    static test_support::TwinRecordedRig* rig = new test_support::TwinRecordedRig();
+    static std::size_t recorded = 0;
+    static const std::vector<TwinCase>* cases = [&] {
+        namespace lan = platform::lan;
+        lan::map_state(rig->context(), lan::state(rig->context()));
+        auto* all = new std::vector<TwinCase>(recorded_cases(family, rig->memory()));
+        recorded = all->size();
+        for (TwinCase& c : family_cases(reached)) all->push_back(std::move(c));
+        return all;
+    }();
     static const std::vector<TwinSteps>* sequences =
         new std::vector<TwinSteps>(steps != nullptr ? family_steps(reached, steps()) : std::vector<TwinSteps>{});
+    static const bool report = std::getenv("VLR_TWIN_RULINGS_HELD") != nullptr;
     if (size >= 2 && (data[1] & 0x80) != 0 && !sequences->empty()) return twin_steps_fuzz_one(*rig, *sequences, data, size);
+    if (report && size == 2) {
+        const std::size_t k = (std::size_t{data[0]} | (std::size_t{data[1]} << 8)) % cases->size();
+        if (k < recorded) {
+            const TwinCase& c = (*cases)[k];
+            const test_support::TwinDiffRig::Laid laid = rig->lay(c, data + 2, 0);
+            for (const test_support::LanTwinRuling* r : rig->rulings_held(c, laid))
+                std::fprintf(stderr, "twins: a ruling holds on a recorded state: %06X \"%s\", %s\n", c.routine, r->reason,
+                             c.name);
+        }
+    }
     return twin_fuzz_one(*rig, *cases, data, size);
 }
 

@@ -27,5 +27,5 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return velora::fuzz::twin_family_fuzz(kTwinPairsReached, data, size);
+    return velora::fuzz::twin_family_fuzz("lan_race", kTwinPairsReached, data, size);
 }

@@ -30,5 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // bodies: a string copy that leaves out its zero or a character shows.
     static const bool patterned = (velora::platform::set_fresh_block_fill(0xA5), true);
     (void)patterned;
-    return velora::fuzz::twin_family_fuzz(kTwinPairsReached, data, size);
+    return velora::fuzz::twin_family_fuzz("netlib", kTwinPairsReached, data, size);
 }

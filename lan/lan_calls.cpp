@@ -128,6 +128,11 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
         }
     } watched{s.call_watch};
     if (watched.watch != nullptr && watched.watch->inside++ == 0) watched.watch->seen(watched.watch->user, call);
+    // The rows that take registers, which translated callers reach here
+    // alone: shown with them.
+    if (call_recorder != nullptr) [[unlikely]]
+        if (call.address == 0x5162F0 || call.address == 0x455C30 || call.address == 0x48FD90 || call.address == 0x4F1260)
+            call_recorder->call(s, call);
     u32 result = 0;
     if (translated_crt_call(s.memory, *s.heap, call, result)) return result;
     const u32* a = call.args;

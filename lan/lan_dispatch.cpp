@@ -108,6 +108,8 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
 
 bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u32 ecx, const u32* args, u32 count,
                         u32& r) {
+    if (call_recorder != nullptr) [[unlikely]]
+        record_call(s, address, ecx, args, count);
     N n(context, s);
     if (session_native(n, address, ecx, args, count, r)) return true;
     // The notice screen's suspend resets the running game's race camera,

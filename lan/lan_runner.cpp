@@ -122,6 +122,8 @@ u32 run_words(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* ar
         const bool translated = named_in_bypass(address) || (bypassed(address) && network_translated(address));
         if (!translated && network_native_row(context, s, address, ecx, args, count, result)) return result;
     }
+    if (call_recorder != nullptr) [[unlikely]]
+        record_call(s, address, ecx, args, count);
     const TranslatedModule module = network_module(context, s);
     const PcCallService service = [&context, &s](const PcRaceCall& call) { return network_external(context, s, call); };
     TranslatedRegisters registers;

@@ -120,6 +120,17 @@ State* current_module = nullptr;
 
 }  // namespace
 
+const CallRecorder* call_recorder = nullptr;
+
+void record_call(State& s, u32 address, u32 ecx, const u32* args, u32 count) {
+    PcRaceCall call;
+    call.address = address;
+    call.ecx = ecx;
+    call.count = std::min<u32>(count, 12);
+    for (u32 i = 0; i < call.count; ++i) call.args[i] = args[i];
+    call_recorder->call(s, call);
+}
+
 PcNetworkPlatform& host_platform() {
     static PcNetworkPlatform platform;
     return platform;

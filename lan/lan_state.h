@@ -82,6 +82,23 @@ struct CallWatch {
     u32 inside = 0;
 };
 
+struct State;
+
+// What keeps the calls of routines that have both a native row and a
+// translation while the program's own flows run, for the differential
+// targets' seeds: a test program installs it, the product never does.
+// `started` is shown the module once it has started and ticked once,
+// `call` every call by address before its body runs (the words a native
+// caller passes, or a translated caller's twelve and its registers).
+struct CallRecorder {
+    void (*started)(State& s) = nullptr;
+    void (*call)(State& s, const PcRaceCall& call) = nullptr;
+};
+// Null unless a recorder is installed: every call site tests it first.
+extern const CallRecorder* call_recorder;
+// The call as `call` sees it, from a native caller's words.
+void record_call(State& s, u32 address, u32 ecx, const u32* args, u32 count);
+
 struct State {
     State();
     ~State();

@@ -234,6 +234,8 @@ bool native_network_tick_454670(NativeRuntimeContext& context) {
         }
         lan::run(context, 0x454670, 0, {});
         ++stats.ticks;
+        if (lan::call_recorder != nullptr && stats.ticks == 1) [[unlikely]]
+            lan::call_recorder->started(s);
         if (lan::debug_enabled() && stats.ticks % 60 == 1) lan::status_lines(context, s);
         return true;
     } catch (const PcRaceUnmapped& e) {

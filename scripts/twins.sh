@@ -3,7 +3,10 @@
 # printed by build/tests/vlr_twin_registry) by family, how many of each
 # family a differential target reaches (the kTwinPairsReached array of each
 # fuzz/twins_<family>_fuzz.cpp), each pair no target reaches with its reason
-# (fuzz/twins_unreached.txt), and last one line of totals. A target that
+# (fuzz/twins_unreached.txt), the pairs the project's own flows reach (the
+# calls scripts/twins-record.sh kept in fuzz/recorded) and how many of them
+# a target seeds, each flows' pair with no recorded seed, and last the
+# totals. A target that
 # names an address that is no pair, an array it does not close, or a reason
 # for an address that is no pair or that a target reaches ends the script
 # with a failure (after the totals).
@@ -49,6 +52,15 @@ reasons="$ROOT/fuzz/twins_unreached.txt"
       }' "$f"
   done
   awk '!/^[[:space:]]*(#|$)/ { a = $1; $1 = ""; sub(/^ /, ""); print "W " a " " $0 }' "$reasons"
+  # The calls kept from the project's own flows (`C family address`), and
+  # the families whose target reads them as cases and seeds (`S family`).
+  for f in "$ROOT"/fuzz/recorded/*/*.twin; do
+    name="$(basename "$f")"
+    echo "C $(basename "$(dirname "$f")") ${name%%_*}"
+  done
+  for f in "${targets[@]}"; do
+    sed -n 's/.*twin_family_fuzz("\([a-z_]*\)".*/S \1/p' "$f"
+  done
 } | awk '
   function norm(v) { v = toupper(v); sub(/^0X/, "", v); while (length(v) < 6) v = "0" v; return "0x" v }
   $1 == "P" { a = norm($3); family[a] = $2; order[++pairs] = a; count[$2]++
@@ -58,9 +70,16 @@ reasons="$ROOT/fuzz/twins_unreached.txt"
               if (!(a in reached)) { reached[a] = $2; hit[family[a]]++ } ; next }
   $1 == "E" { $1 = ""; sub(/^ /, ""); bad[++nbad] = "twins: " $0; next }
   $1 == "W" { a = norm($2); $1 = ""; $2 = ""; sub(/^  /, ""); why[a] = $0; ruled[++nr] = a; next }
+  $1 == "C" { a = norm($3); calls++
+              if (!(a in family) || family[a] != $2) { bad[++nbad] = "twins: fuzz/recorded/" $2 " holds a call of " a ", which is no pair of that family"; next }
+              if (!(a in flown)) { flown[a] = 1; order_flown[++nflown] = a; flows[$2]++ } ; next }
+  $1 == "S" { seeded[$2] = 1; next }
   END {
-    printf "%-14s %6s %8s\n", "family", "pairs", "reached"
-    for (i = 1; i <= nf; i++) printf "%-14s %6d %8d\n", families[i], count[families[i]], hit[families[i]]
+    printf "%-14s %6s %8s %6s %7s\n", "family", "pairs", "reached", "flows", "seeded"
+    for (i = 1; i <= nf; i++) {
+      f = families[i]
+      printf "%-14s %6d %8d %6d %7d\n", f, count[f], hit[f], flows[f], (f in seeded) ? flows[f] : 0
+    }
     for (i = 1; i <= nr; i++) {
       a = ruled[i]
       note = "twins: fuzz/twins_unreached.txt gives a reason for " a
@@ -74,6 +93,14 @@ reasons="$ROOT/fuzz/twins_unreached.txt"
       if (a in reached) { m++; continue }
       printf "not reached: %s %s: %s\n", family[a], a, (a in why && why[a] != "") ? why[a] : "no reason given"
     }
+    unseeded = 0
+    for (i = 1; i <= nflown; i++) {
+      a = order_flown[i]
+      if (family[a] in seeded) continue
+      unseeded++
+      printf "no recorded seed: %s %s: its family target reads no recorded cases\n", family[a], a
+    }
     printf "twins: %d pairs, %d reached by a differential target, %d not reached\n", pairs, m, pairs - m
+    printf "twins: the project'"'"'s own flows reach %d pairs (%d calls kept, fuzz/recorded), %d of them with a recorded seed\n", nflown, calls, nflown - unseeded
     exit nbad > 0 ? 1 : 0
   }'

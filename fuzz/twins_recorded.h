@@ -1,0 +1,100 @@
+// A family's recorded cases: the calls kept while the program's own flows
+// ran (fuzz/recorded/<family>/*.twin, kept by scripts/twins-record.sh), each
+// a twin case like a table's: its runs of bytes placed at their addresses,
+// its object and words, then both bodies called and compared. The words are
+// cut to the routine's shape (a translated call site hands on twelve), the
+// answer compared under what the routine's callers read and the bulk set's
+// body run where only that set holds the translation, as for the routine's
+// other cases. A run's bytes that the rig maps no writable window for are
+// left out (the windows of another module the flow had mapped).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bridge/pc_race_memory.h"
+#include "fuzz/twins_cases.h"
+#include "support/twin_recorded.h"
+
+#ifndef VLR_FUZZ_RECORDED_DIR
+#define VLR_FUZZ_RECORDED_DIR "fuzz/recorded"
+#endif
+
+namespace velora::fuzz {
+
+// The family's files, in name order (the order of its seeds).
+inline std::vector<std::string> recorded_files(const char* family) {
+    std::vector<std::string> out;
+    std::error_code error;
+    const std::filesystem::path dir = std::filesystem::path(VLR_FUZZ_RECORDED_DIR) / family;
+    for (const auto& e : std::filesystem::directory_iterator(dir, error))
+        if (e.is_regular_file() && e.path().extension() == ".twin") out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The parts of `b` that lie in writable windows of `m`.
+inline void mapped_parts(const platform::PcRaceMemory& m, const TwinBytes& b, std::vector<TwinBytes>& out) {
+    const std::size_t n = b.bytes.size();
+    if (n == 0) return;
+    if (const auto* r = m.find(b.at, n); r != nullptr && r->writable) {
+        out.push_back(b);
+        return;
+    }
+    std::size_t i = 0;
+    while (i < n) {
+        const auto* r = m.find(b.at + static_cast<std::uint32_t>(i), 1);
+        if (r == nullptr || !r->writable) {
+            ++i;
+            continue;
+        }
+        const std::uint64_t window_end = std::uint64_t{r->base} + r->length;
+        const std::size_t end = static_cast<std::size_t>(
+            std::min<std::uint64_t>(n, window_end - b.at));
+        out.push_back(TwinBytes::raw(b.at + static_cast<std::uint32_t>(i),
+                                     std::vector<std::uint8_t>(b.bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                                               b.bytes.begin() + static_cast<std::ptrdiff_t>(end))));
+        i = end;
+    }
+}
+
+// The family's recorded calls as cases, over the rig's memory `m` as it
+// maps its windows for a call.
+inline std::vector<TwinCase> recorded_cases(const char* family, const platform::PcRaceMemory& m) {
+    // The cases' names live as long as the target.
+    static std::deque<std::string>* names = new std::deque<std::string>();
+    std::vector<TwinCase> out;
+    for (const std::string& path : recorded_files(family)) {
+        const std::optional<test_support::RecordedTwinCall> call = test_support::read_recorded_twin(path);
+        if (!call) {
+            std::fprintf(stderr, "twins: %s is no recorded call\n", path.c_str());
+            __builtin_trap();
+        }
+        names->push_back("recorded in " + call->where + " (" + std::filesystem::path(path).filename().string() + ")");
+        TwinCase c{names->back().c_str(), call->routine, call->self, call->args, {}, {}, 0, 0xFFFFFFFF, 0, {}};
+        for (const TwinBytes& b : call->placed) mapped_parts(m, b, c.placed);
+        bool shaped = false;
+        for (const TwinShape& shape : kTwinShapes)
+            if (shape.routine == c.routine) {
+                if (c.args.size() > shape.words) c.args.resize(shape.words);
+                c.mask = shape.mask;
+                c.bulk = shape.bulk;
+                shaped = true;
+            }
+        if (!shaped)
+            for (const TwinCase& t : all_twin_cases())
+                if (t.routine == c.routine) {
+                    c.mask = t.mask;
+                    c.bulk = t.bulk;
+                    break;
+                }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+}  // namespace velora::fuzz

@@ -102,6 +102,8 @@ struct RaceBench {
         // The own car's stage word (0) with its level (0), as the race area's
         // stage lookup last answered it.
         context->network.stage_lookup.fill(0);
+        // The own car's event holds the player car work, as in a race.
+        context->events.slots[8].argument = 0x7804B0;
         n.open_socket_491990(0);
         for (u32 k = 1; k < kCars; ++k) states.push_back(race_state(k));
     }

@@ -46,6 +46,9 @@ struct RaceBench {
         std::string error;
         velora::test_support::ensure_default_synthetic_image(&error);
         lan::State& s = lan::state(*context);
+        // The own car's event holds the player car work, as in a race: the
+        // module's car slot 0 word, mapped below, copies it.
+        context->events.slots[8].argument = 0x7804B0;
         lan::map_state(*context, s);
         velora::test_support::lend_stream_class_table(s, table);
         lan::map_state(*context, s);

@@ -18,6 +18,7 @@
 #include "translated/network/lan_peer_records_steps.h"
 #include "translated/network/lan_query_cases.h"
 #include "translated/network/lan_race_entry_cases.h"
+#include "translated/network/lan_race_progress_cases.h"
 #include "translated/network/lan_record_rows_cases.h"
 #include "translated/network/lan_records_cases.h"
 #include "translated/network/lan_session_cases.h"
@@ -70,7 +71,8 @@ inline const std::vector<TwinCase>& all_twin_cases() {
                              race_twin_cases(), test::lan_record_rows_cases::record_rows_cases(),
                              test::lan_transport_cases::transport_cases(),
                              test::lan_peer_records_cases::peer_records_cases(), test::netlib_core_cases::core_cases(),
-                             test::lan_race_entry_cases::race_entry_cases()})
+                             test::lan_race_progress_cases::race_entry_cases(),
+                             test::lan_race_entry_cases::cases()})
             v.insert(v.end(), table.begin(), table.end());
         return v;
     }();

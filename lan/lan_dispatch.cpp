@@ -381,7 +381,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     // The forwarding routine reaches the builder by its address, so that
     // VLR_NET_TR decides which body builds the records.
     case 0x4F5340: n.call(0x4F5A60, {a0, a1}); return give(0);
-    case 0x4F5360: n.start_arm_4f5360(); return give(0);
+    case 0x4F5360: return give(n.start_arm_4f5360());
     case 0x4F53D0: n.start_sync_4f53d0(a0, 10, a1); return give(0);
     case 0x4F55D0: n.start_ask_4f55d0(); return give(0);
     case 0x4F58F0: n.record_reset_4f58f0(self); return give(0);

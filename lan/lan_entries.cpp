@@ -160,7 +160,9 @@ void N::race_frame_45a0c0() {
     const u32 entry = own < 8 ? entry_at(kBlock, own) : 0;
     if (mode == 16 || mode == 18) {
         drop_lost_459f60(kBlock);
-        const u32 car = 0x7804B0;
+        // The own car through car slot 0's work word, as the game reads it:
+        // the player car work (0x7804B0) in every race.
+        const u32 car = memory.u32(kCarWorks);
         if (entry != 0) {
             memory.put32(entry + 36, f);
             memory.put32(entry + 40, f);
@@ -180,7 +182,11 @@ void N::race_frame_45a0c0() {
             memory.put16(entry + 90, memory.u16(car + 608));
         }
         if (f % 4 == 0) call(0x4F5340, {kOwnRing + kHistorySize * ((f + 60) & 60), 4 * kHistorySize, 0, 0});
-        if (f % 32 == 0) progress_4f5c70(float_bits(progress.stored()), own);
+        if (f % 32 == 0) {
+            // The game asks the stage's level again for the progress it sends.
+            const X87 level(static_cast<std::int32_t>(call(0x44C940, {memory.u32(car + 104)})));
+            progress_4f5c70(float_bits((level + X87(memory.f32(car + 4140))).stored()), own);
+        }
         memory.put32(kRaceFrame, f + 1);
         return;
     }
@@ -206,7 +212,7 @@ void N::drop_lost_459f60(u32 block) {
         const u32 player = memory.u32(entry);
         const u32 state = player != 0 && memory.find(player + 8, 4) != nullptr ? memory.u32(player + 8) : 0;
         message_459aa0(kNoticeTicker, state == 6 ? 972 : 1153, entry + 11);
-        if (session != 0 && memory.u8(kStarted) != 0 && memory.u32(kRaceFrame) - memory.u32(entry + 84) >= 255) {
+        if (session != 0 && memory.u8(kStarted) != 0 && silent(memory, entry)) {
             if (i == 0) {
                 const u32 host = memory.u32(session + 92);
                 if (host != 0) goodbye_4f4cd0(host, 0);
@@ -455,10 +461,13 @@ void N::finish_send_4f5f00(u32 distance, u32 word, u32 value) {
     put_value(w, word, 4);
     put_value(w, value, 4);
     for (u32 i = 0; i < players_of(memory, session); ++i) {
+        // In the game's order: the state, the connected test, then the own
+        // player passed over.
         const u32 q = player_at(memory, session, i);
-        if (q == own || memory.u32(q + 8) != 3) continue;
+        if (memory.u32(q + 8) != 3) continue;
         const std::int32_t e = entry_of(memory, memory.u16(q));
-        if (e >= 0 && connected_456ae0(kBlock, static_cast<u32>(e)) != 0) queue_4f4ed0(q, w);
+        if (e < 0 || connected_456ae0(kBlock, static_cast<u32>(e)) == 0 || q == own) continue;
+        queue_4f4ed0(q, w);
     }
 }
 

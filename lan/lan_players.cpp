@@ -14,7 +14,6 @@ using lan_local::player_count;
 
 using lan_local::kOwnPublic;
 constexpr u32 kRaceStarted = 0x850B04;
-using lan_local::kRaceFrame;
 
 // The session's players, at most the ten its pointer list holds.
 }  // namespace
@@ -67,7 +66,7 @@ u32 N::connected_456ae0(u32 block, u32 index) {
     const u32 state = memory.u32(player + 8);
     if (state != 3 && state != 4) return 0;
     if (memory.u8(kRaceStarted) == 0) return 1;
-    return memory.u32(kRaceFrame) - memory.u32(entry + 84) < 255 ? 1 : 0;
+    return race::silent(memory, entry) ? 0 : 1;
 }
 
 }  // namespace lan

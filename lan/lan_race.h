@@ -75,6 +75,15 @@ inline u32 entries_of(const PcRaceMemory& m, u32 block) {
     return n > 8 ? 8 : n;
 }
 
+// An entry gone silent: the race frame counter 255 frames or more past the
+// frame its copy was last heard at (+84), the difference taken signed as the
+// game takes it. A peer heard during the countdown, before the start set the
+// counter back to the first race frame, was heard "ahead" of the counter and
+// is not silent.
+inline bool silent(const PcRaceMemory& m, u32 entry) {
+    return static_cast<std::int32_t>(m.u32(kRaceFrame) - m.u32(entry + 84)) >= 255;
+}
+
 [[noreturn]] inline void refuse(const char* what) {
     throw MalformedDatagram(std::string("malformed datagram: ") + what);
 }

@@ -84,11 +84,14 @@ struct Copy {
         m.put32(p + 588, MemoryLan::ip(address));
         n.new_writer(p + 664, p + 684, 1304);
     }
-    // One frame: the session update, the start step and, in a race, the race step.
+    // One frame: the session update, the start step and, in a race, the
+    // race step; the race runs it in its countdown (mode 13) as well as
+    // racing (mode 16), where it stamps the own entry and pings the peers.
     bool tick() {
         if (!invoke(0x490940, kListener).first) return false;
         if (!invoke(0x4F5680, 0).first) return false;
-        if (m.u32(0x78026C) == 16 && !invoke(0x45A280, 0).first) return false;
+        const u32 mode = m.u32(0x78026C);
+        if ((mode == 13 || mode == 16) && !invoke(0x45A280, 0).first) return false;
         return true;
     }
     template <class Done>

@@ -1,12 +1,13 @@
 // Two copies race over the one-host virtual LAN, each in its own process
 // with a deadline: the guest joins (records 10 to 13), the host messages
-// reach it, the host begins a new race that both arm and start on, 300 race
-// steps exchange race states, the guest's record 29 marks its entry
-// finished on the host, and the guest, gone silent, is removed by the host
-// after 240 racing ticks; running on, the guest gives the silent host up and
-// its update runs the translated sign-on tick. The race states the host
-// received, recorded in one run, are replayed through LAN play's reader and
-// the bulk set's.
+// reach it, the host begins a new race that both arm and start on, each
+// running the race step through its countdown and keeping its peer at the
+// first racing frame, 300 race steps exchange race states, the guest's
+// record 29 marks its entry finished on the host, and the guest, gone
+// silent, is removed by the host after 240 racing ticks; running on, the
+// guest gives the silent host up and its update runs the translated sign-on
+// tick. The race states the host received, recorded in one run, are
+// replayed through LAN play's reader and the bulk set's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,24 @@ std::vector<std::vector<std::uint8_t>> race_states_of(std::vector<std::uint8_t> 
     return out;
 }
 
+// From the arming to the first racing frame: the countdown (mode 13) runs
+// the race step, which stamps the own entry and pings the peer, whose ping
+// stamps the peer's entry with this copy's race frame counter; the start
+// then sets the counter back to the first race frame, below the frame the
+// peer was heard at. At the first racing frame (mode 16) the peer still
+// counts as connected and keeps its entry.
+void start_racing(Copy& c, u32 peer) {
+    c.arm();
+    c.m.put32(0x78026C, 13);
+    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
+    const u32 i = c.m.u32(entry_at(0) + 4) == peer ? 0 : 1;
+    EXPECT_GT(c.m.u32(entry_at(i) + 84), c.m.u32(kRaceFrame)) << "the peer heard in the countdown: " << c.dump();
+    c.m.put32(0x78026C, 16);
+    ASSERT_TRUE(c.tick()) << native_network_stats().last_fault;
+    EXPECT_EQ(invoke(0x456AE0, kBlock, {i}).second & 0xFF, 1u) << "at the first racing frame: " << c.dump();
+    EXPECT_EQ(c.m.u8(entry_at(i) + 8), 1u) << "at the first racing frame: " << c.dump();
+}
+
 TEST(LanChild, RaceHost) {
     if (!in_child()) GTEST_SKIP() << "runs in a child";
     Copy c(true);
@@ -98,9 +117,8 @@ TEST(LanChild, RaceHost) {
     c.m.put32(kLanFlags, 2);
     ASSERT_TRUE(c.until(5.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
     EXPECT_EQ(c.m.u32(kBlock), 2u);
-    c.arm();
-    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
-    c.m.put32(0x78026C, 16);
+    start_racing(c, c.m.u16(guest));
+    if (HasFatalFailure()) return;
     // The host's own race record takes a value: its slot's total follows.
     const u32 own = c.m.u32(c.session + 88);
     u32 record = 0;
@@ -149,9 +167,8 @@ TEST(LanChild, RaceGuest) {
     ASSERT_TRUE(c.until(15.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
     EXPECT_EQ(c.m.u32(kRaceNumber), 1u);
     EXPECT_EQ(c.m.u32(kBlock), 2u);
-    c.arm();
-    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
-    c.m.put32(0x78026C, 16);
+    start_racing(c, 4);
+    if (HasFatalFailure()) return;
     const u32 first = c.m.u32(kRaceFrame);
     u32 steps = 0;
     ASSERT_TRUE(c.until(15.0, [&] { return ++steps >= 300; }));
@@ -461,6 +478,24 @@ TEST(LanFresh, RecordedRaceStatesReadTheSameThroughBothReaders) {
 TEST(LanFresh, TwoCopiesRace) {
     VlanDir dir;
     run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000);
+}
+
+// The same race with every routine the network set holds translated in
+// one copy, the other native: the host, then the guest.
+TEST(LanFresh, TwoCopiesRaceTranslatedInOneCopy) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host translated" : "guest translated");
+        VlanDir dir;
+        const std::vector<std::string> all = {"VLR_NET_TR=all"}, none = {};
+        run_two_copies(dir, {"RaceHost", "10.0.0.2", host ? all : none}, {"RaceGuest", "10.0.0.3", host ? none : all},
+                       90000);
+    }
+}
+
+// And in both copies.
+TEST(LanFresh, TwoCopiesRaceAllTranslated) {
+    VlanDir dir;
+    run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000, {"VLR_NET_TR=all"});
 }
 
 // The same race with the start's arming and the race begin translated.

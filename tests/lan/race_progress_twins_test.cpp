@@ -19,7 +19,7 @@
 #include "lan_rig.h"
 #include "support/lan_twin_rulings.h"
 #include "support/synthetic_image.h"
-#include "translated/network/lan_race_entry_cases.h"
+#include "translated/network/lan_race_progress_cases.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::test {
@@ -186,7 +186,7 @@ TEST(RaceProgressTwins, TheRaceEntryCasesThroughBothBodies) {
     Twins t;
     const u32 base = t.s.heap->alloc(test_support::kTwinScratchSize);
     ASSERT_NE(base, 0u);
-    const auto cases = lan_race_entry_cases::race_entry_cases();
+    const auto cases = lan_race_progress_cases::race_entry_cases();
     ASSERT_FALSE(cases.empty());
     for (const bool translated : {false, true}) {
         for (const test_support::TwinCase& c : cases) {
@@ -273,27 +273,34 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         EXPECT_EQ(t.translated(0x456B40, {}, kTable), n.connected_456b40(kTable));
         EXPECT_EQ(t.translated(0x4575B0, {0x41}), n.racing_4575b0(0x41));
     }
-    // While the race runs, an entry heard after the clock (a negative age)
-    // is connected in the bulk set's test only: the ruling names it.
+    // While the race runs, an entry heard after the clock (a negative age,
+    // a peer heard in the countdown before the start set the clock back)
+    // is connected in both, as is one heard at the clock: no ruling names
+    // either.
     t.m.put8(0x850B04, 1);
     t.m.put32(kClock, 2000);
     for (u32 i = 0; i < 3; ++i) t.m.put32(t.players + 16 * i + 8, 3);
-    for (const u32 heard : {2000u, 2001u}) {
+    for (const u32 heard : {2000u, 2001u, 2000u + 0x7FFFFFFFu}) {
+        SCOPED_TRACE(heard);
         t.m.put32(Twins::entry(1) + 84, heard);
-        const bool after = heard > 2000;
         const u32 index[] = {1};
-        EXPECT_EQ(n.connected_456ae0(kTable, 1), after ? 0u : 1u);
+        EXPECT_EQ(n.connected_456ae0(kTable, 1), 1u);
         EXPECT_EQ(t.translated(0x456AE0, {1}, kTable) & 0xFF, 1u);
-        EXPECT_EQ(n.connected_456b40(kTable) + (after ? 1 : 0), t.translated(0x456B40, {}, kTable));
-        // The others done: natively the race is all done once entry 1 is
-        // not connected.
+        EXPECT_EQ(n.connected_456b40(kTable), t.translated(0x456B40, {}, kTable));
+        EXPECT_EQ(n.connected_456b40(kTable), 3u);
+        // The others done: entry 1 still races, in both.
         for (const u32 i : {0u, 2u}) t.m.put8(Twins::entry(i) + 88, 1);
-        EXPECT_EQ(n.all_done_456870(kTable), after ? 1u : 0u);
+        EXPECT_EQ(n.all_done_456870(kTable), 0u);
         for (const u32 i : {0u, 2u}) t.m.put8(Twins::entry(i) + 88, 0);
         for (const auto& [routine, self] : {std::pair{0x456AE0u, kTable}, std::pair{0x456B40u, kTable},
                                             std::pair{0x4575B0u, 0u}, std::pair{0x456870u, kTable}})
-            EXPECT_EQ(test_support::lan_twin_ruled({routine, self, index, 1, &t.m}) != 0, after) << std::hex << routine;
+            EXPECT_EQ(test_support::lan_twin_ruled({routine, self, index, 1, &t.m}), 0u) << std::hex << routine;
     }
+    // Heard 2^31 frames before the clock is silent for both: the silence
+    // wraps to a negative difference only one frame further on.
+    t.m.put32(Twins::entry(1) + 84, 2000u - 0x7FFFFFFFu);
+    EXPECT_EQ(n.connected_456ae0(kTable, 1), 0u);
+    EXPECT_EQ(t.translated(0x456AE0, {1}, kTable) & 0xFF, 0u);
     t.m.put32(Twins::entry(1) + 84, 2000);
     // A count word past the table's eight entries is walked whole by the
     // bulk set's readers only: the ruling names it.

@@ -101,31 +101,6 @@ inline bool wide_slot_id(const TwinRulingInput& in) {
         if (m->find(slots + 32 * i, 4) != nullptr && m->u32(slots + 32 * i) > 0xFFFF) return true;
     return false;
 }
-// While the race runs (the byte 0x850B04 set), an entry heard at a clock
-// after the race clock (a negative age) is connected in the bulk set's test,
-// which takes the age as signed as the game does, and not in the native
-// row's, which takes it unsigned.
-inline bool entry_heard_after_the_clock(const TwinRulingInput& in) {
-    const platform::PcRaceMemory* m = in.memory;
-    if (m == nullptr || m->find(0x850B04, 1) == nullptr || m->u8(0x850B04) == 0) return false;
-    if (m->find(0x7F1938, 4) == nullptr) return false;
-    const std::uint32_t table =
-        in.routine == 0x456AE0 || in.routine == 0x456B40 || in.routine == 0x456C30 || in.routine == 0x456870
-            ? in.self
-            : 0x7DE418u;
-    if (m->find(table, 4) == nullptr) return false;
-    const std::uint32_t clock = m->u32(0x7F1938);
-    auto after = [&](std::uint32_t i) {
-        const std::uint32_t heard = table + 4 + 108 * i + 84;
-        return m->find(heard, 4) != nullptr && static_cast<std::int32_t>(clock - m->u32(heard)) < 0;
-    };
-    // The test of one entry takes its index whatever the count.
-    if (in.routine == 0x456AE0) return in.count > 0 && in.args[0] < 8 && after(in.args[0]);
-    const std::uint32_t n = m->u32(table) < 8 ? m->u32(table) : 8;
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (after(i)) return true;
-    return false;
-}
 // A race state payload's history slot word (0x7F1954) off its steps: only
 // the race reset's zero and this reader's advance by four modulo 64 write
 // it, so a race holds 0, 4, ..., 60 alone. The native row keeps the four
@@ -501,30 +476,6 @@ inline bool seats_past_four(const TwinRulingInput& in) {
 inline bool versus_byte_past_one(const TwinRulingInput& in) {
     return in.memory != nullptr && in.memory->find(0x850B04, 1) != nullptr && in.memory->u8(0x850B04) > 1;
 }
-// The finish message goes to each session player in state 3 whose entry
-// is connected: only the writers of the players whose entry was heard after
-// the clock can differ, what they were queued.
-inline void writers_heard_after(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
-                                void* user) {
-    const platform::PcRaceMemory* m = in.memory;
-    if (m == nullptr || m->find(0x7D68AC, 4) == nullptr || m->find(0x7DE418, 4) == nullptr ||
-        m->find(0x7F1938, 4) == nullptr)
-        return;
-    const std::uint32_t session = m->u32(0x7D68AC), clock = m->u32(0x7F1938);
-    if (session == 0 || m->find(session + 20, 44) == nullptr) return;
-    const std::uint32_t players = m->u32(session + 20) < 10 ? m->u32(session + 20) : 10;
-    const std::uint32_t entries = m->u32(0x7DE418) < 8 ? m->u32(0x7DE418) : 8;
-    for (std::uint32_t j = 0; j < players; ++j) {
-        const std::uint32_t q = m->u32(session + 24 + 4 * j);
-        if (q == 0 || m->find(q, 2) == nullptr) continue;
-        for (std::uint32_t i = 0; i < entries; ++i) {
-            const std::uint32_t e = 0x7DE41C + 108 * i;
-            if (m->u32(e + 4) != m->u16(q)) continue;
-            if (static_cast<std::int32_t>(clock - m->u32(e + 84)) < 0) emit(user, q + 664, 24 + 1304);
-            break;
-        }
-    }
-}
 // The player-state read behind a reader that lies over the player record's
 // words it stores (+0 to +27: the id, the secondary value, the seat count),
 // its record or the bytes it reads from its position to its length, which
@@ -568,7 +519,6 @@ inline void seats_either_walk(const TwinRulingInput& in, void (*emit)(void*, std
     emit(user, player + 32, 136 * 256);
     emit(user, in.args[0] + 12, 4);
 }
-inline constexpr const char* kHeardAfter = "the translation counts an entry heard after the clock as connected, the native row not";
 }  // namespace lan_twin_rulings_detail
 
 inline constexpr LanTwinRuling kLanTwinRulings[] = {
@@ -671,22 +621,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // the whole word in the bulk set's body.
     {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
      "the native row finds the entry of the id's low 16 bits, the translation compares the whole word"},
-    // The connected test of the bulk set's bodies takes an entry's age as
-    // signed, the native row's unsigned.
-    {0x456AE0, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
-     lan_twin_rulings_detail::kHeardAfter},
-    {0x456B40, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
-     lan_twin_rulings_detail::kHeardAfter},
-    {0x456C30, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
-     lan_twin_rulings_detail::kHeardAfter},
-    {0x4575B0, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
-     lan_twin_rulings_detail::kHeardAfter},
-    // The network set's all-done test takes the same signed age.
-    {0x456870, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
-     lan_twin_rulings_detail::kHeardAfter},
-    // The finish message differs only in whom it is queued to.
-    {0x4F5F00, kTwinRuledBytes, lan_twin_rulings_detail::entry_heard_after_the_clock,
-     lan_twin_rulings_detail::kHeardAfter, 0, 0, lan_twin_rulings_detail::writers_heard_after},
     // An error code without a text is a fault of the code's setter: the
     // native row refuses it, which its runner counts; the bulk set's body
     // opens nothing and answers 0, as the game does.
@@ -697,10 +631,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4E8230, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::mission_records_read,
      "the native row grades the three missions of the host's progress tables, the translation the stage records "
      "the game's table names, past the three too"},
-    // The start's arming answers nothing its callers read: the race start
-    // takes its state from the state word, not from the answer.
-    {0x4F5360, kTwinRuledAnswer, lan_twin_rulings_detail::always,
-     "the row answers 0 in every state, the translation the state on entry"},
     // The relay of a race mark reaches its waiting sender too in the
     // translation, as the game's walk skips only the local player: the
     // sender's queue alone may differ, and a refusal only where that queue

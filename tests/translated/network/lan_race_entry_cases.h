@@ -1,141 +1,189 @@
-// The LAN race entry rows that only the bulk set holds a translation of, as
-// twin cases over the race entry table, the race clock, the state lags and
-// the history slot: a peer's race state payload (0x457210) taken into the
-// sender's entry and history ring, as the race progress reader hands it
-// on. Read by the race progress twin table (tests/lan/) and by the race
-// family's differential target and its seeds.
+// The LAN race entries' connected test where it decides: the test itself,
+// the drop of the lost players and the finish message, each over entries
+// that count and entries that do not (a silence of 254 and of 255 in a
+// started race, a peer heard after the race frame counter, an entry whose
+// player record now carries another id, a player in state 2 and in 5); and
+// a race through its start: the entries stamped in the countdown, the
+// start setting the counter back to the first race frame, the racing steps
+// that keep the peer and send it the race states. The single calls are
+// read by the race entries' twin table and the race family's differential
+// target, whose seeds they become; the race through its start by the twin
+// table.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/network_twin_cases.h"
+#include "support/twin_steps.h"
 
 namespace velora::test::lan_race_entry_cases {
 
 using u32 = std::uint32_t;
-using u8 = std::uint8_t;
 using test_support::twin;
 using test_support::TwinBytes;
 using test_support::TwinCase;
+using test_support::TwinStep;
+using test_support::TwinSteps;
+using test_support::TwinWordTest;
 
-inline constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kLags = 0x7DF334, kSlot = 0x7F1954, kRings = 0x7EE240,
-                     kRingSize = 2304, kStateSize = 36, kPayload = twin(0x400);
-inline constexpr u32 kOwnId = 4, kSenderId = 8, kFrame = 300, kNow = 500, kSlotBefore = 8;
+inline constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kStarted = 0x850B04,
+                     kMode = 0x78026C, kNotices = 0x7EE070, kCarWorks = 0x799D18, kOwnCar = 0x7804B0;
+// The players' records in the scratch block (whole, with their packets),
+// a record that took another id, and the session.
+inline constexpr u32 kPlayerSpan = 0x880, kRenamed = twin(0x1A00), kSession = twin(0x1C00);
+inline constexpr u32 player(u32 k) { return twin(kPlayerSpan * k); }
+inline constexpr u32 entry(u32 i) { return kTable + 4 + 108 * i; }
+inline constexpr u32 kOwnId = 100, kPeerId = 101;
+// A player's packet: its writer's bytes held.
+inline constexpr u32 kHeld = 664 + 8;
 
-inline u32 entry(u32 i) { return kTable + 4 + 108 * i; }
-inline void put(std::vector<u8>& b, std::size_t at, u32 v, int n = 4) {
-    for (int k = 0; k < n; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<u8>(v >> (8 * k));
-}
+// The peer as the cases lay it: its state, the frame it was last heard at,
+// and whether its entry's player record now carries another id.
+struct Peer {
+    u32 state = 3, heard = 0;
+    bool renamed = false;
+};
 
-// A 60-byte payload (no optional block) stamped kFrame: four states whose
-// heading rates lie on either side of the 16 bits' top bit, the second's
-// top byte with bit 4 set (which the reader clears), the newest position
-// and a heading with its top bit set, a lag of -2, a progress of 0x010203
-// and state byte 0x21.
-inline std::vector<u8> payload() {
-    std::vector<u8> m(60, 0);
-    put(m, 0, kFrame);
-    const std::uint16_t halves[4][2] = {{0x3C00, 0xBC00}, {0x0001, 0}, {0x4A00, 0x3800}, {0, 0x0123}};
-    const std::uint16_t rates[4] = {5, 0x8001, 0xFFFF, 0x7FFF};
-    const u8 tops[4] = {0x01, 0x10, 0x00, 0x81};
-    for (u32 j = 0; j < 4; ++j) {
-        const std::size_t g = 4 + 10 * j;
-        put(m, g, halves[j][0], 2);
-        put(m, g + 2, halves[j][1], 2);
-        put(m, g + 4, rates[j], 2);
-        m[g + 6] = static_cast<u8>(0x11 * (j + 1));
-        m[g + 7] = static_cast<u8>(0x22 + j);
-        m[g + 8] = static_cast<u8>(0x33 + j);
-        m[g + 9] = tops[j];
-    }
-    put(m, 44, std::bit_cast<u32>(12.5f));
-    put(m, 48, std::bit_cast<u32>(-7.25f));
-    put(m, 52, 0x9000, 2);
-    m[54] = 0xFE;
-    m[55] = 0x03, m[56] = 0x02, m[57] = 0x01;
-    m[58] = 0x21;
-    m[59] = 0;
-    return m;
-}
-
-// The own entry (index 0) and the sender's (index 1), the sender's heard
-// at `peer_clock`; each names a player record of the scratch block.
-inline TwinBytes entries(u32 peer_clock) {
-    std::vector<u8> table(888, 0);
-    put(table, 0, 2);
-    const u32 ids[2] = {kOwnId, kSenderId};
-    for (u32 i = 0; i < 2; ++i) {
-        const std::size_t e = 4 + 108 * i;
-        put(table, e, twin(0x100 + 0x80 * i));
-        put(table, e + 4, ids[i]);
-        put(table, e + 8, 1);
-    }
-    put(table, 4 + 108 + 36, peer_clock);
-    TwinBytes t = TwinBytes::raw(kTable, table);
-    t.resolved = true;
-    return t;
-}
-
-// The sender's four history records as the payload fills them: stamps
-// kFrame - 4 to kFrame - 1, each heading rate its 16 bits unsigned, the
-// flag bit and the course word with bit 28 cleared; the newest's position
-// and heading as sent.
-inline std::vector<TwinBytes> ring_expected() {
+// A session of the own player (entry 0, heard now, the own entry byte as
+// the module holds it) and the peer (entry 1), the own player hosting; the
+// race frame counter at `clock`, the race started or not; the notices
+// emptied.
+inline std::vector<TwinBytes> race(u32 clock, bool started, Peer peer) {
     std::vector<TwinBytes> out;
-    const float rates[4] = {5.0f, 32769.0f, 65535.0f, 32767.0f};
-    const u32 words[4] = {0x01332211, 0x00342322, 0x00352433, 0x81362544};
-    for (u32 k = 0; k < 4; ++k) {
-        const u32 r = kRings + kRingSize * 1 + kStateSize * ((kSlotBefore + k) & 63);
-        out.push_back(TwinBytes::words(r, {kFrame - 4 + k}));
-        out.push_back(TwinBytes::words(r + 24, {std::bit_cast<u32>(rates[k]), words[k] >> 24 & 1, words[k]}));
+    const u32 ids[2] = {kOwnId, kPeerId}, states[2] = {3, peer.state};
+    for (u32 k = 0; k < 2; ++k) {
+        const u32 p = player(k);
+        out.push_back(TwinBytes::words(p, {ids[k], 0, states[k]}));
+        // The packet: empty, room for 1304 bytes.
+        out.push_back(TwinBytes::words(p + 664, {0x627C48, p + 684, 0, 1304, 0}));
+        out.push_back(TwinBytes::words(p + 580, {0x0300000A, 41455}));
     }
-    const u32 newest = kRings + kRingSize * 1 + kStateSize * ((kSlotBefore + 3) & 63);
-    out.push_back(TwinBytes::words(newest + 4, {std::bit_cast<u32>(12.5f), std::bit_cast<u32>(-7.25f)}));
-    out.push_back(TwinBytes::words(newest + 20, {std::bit_cast<u32>(36864.0f)}));
-    out.push_back(TwinBytes::words(kLags, {0, 3}));
-    out.push_back(TwinBytes::words(kSlot, {kSlotBefore + 4}));
+    out.push_back(TwinBytes::words(kRenamed, {kPeerId + 7, 0, peer.state}));
+    out.push_back(TwinBytes::words(kSession + 20, {2, player(0), player(1)}));
+    out.push_back(TwinBytes::words(kSession + 88, {player(0), player(0)}));
+    out.push_back(TwinBytes::raw(kSession + 7, {1}));
+    out.push_back(TwinBytes::words(0x7D68AC, {kSession}));
+    std::vector<std::uint8_t> table(888, 0);
+    const u32 records[2] = {player(0), peer.renamed ? kRenamed : player(1)}, heard[2] = {clock, peer.heard};
+    for (u32 i = 0; i < 2; ++i) {
+        const u32 words[] = {records[i], ids[i]};
+        for (u32 w = 0; w < 2; ++w)
+            for (u32 b = 0; b < 4; ++b) table[4 + 108 * i + 4 * w + b] = static_cast<std::uint8_t>(words[w] >> (8 * b));
+        table[4 + 108 * i + 8] = 1;
+        const std::string name = i == 0 ? "own" : "peer";
+        for (std::size_t b = 0; b < name.size(); ++b) table[4 + 108 * i + 11 + b] = static_cast<std::uint8_t>(name[b]);
+        for (u32 b = 0; b < 4; ++b) table[4 + 108 * i + 84 + b] = static_cast<std::uint8_t>(heard[i] >> (8 * b));
+    }
+    table[0] = 2;
+    out.push_back(TwinBytes::raw(kTable, table));
+    // The entry words naming the player records, resolved.
+    out.push_back(TwinBytes::words(entry(0), {records[0]}));
+    out.push_back(TwinBytes::words(entry(1), {records[1]}));
+    out.push_back(TwinBytes::words(kClock, {clock}));
+    out.push_back(TwinBytes::raw(kStarted, {static_cast<std::uint8_t>(started ? 1 : 0)}));
+    out.push_back(TwinBytes::words(kNotices + 384, {0, 0, 240, 0, 0, 0}));
     return out;
 }
 
-inline std::vector<TwinCase> race_entry_cases() {
+// The peers that count and those that do not, in a started race: what the
+// connected test answers for each.
+struct Seen {
+    const char* name;
+    u32 clock;
+    Peer peer;
+    bool connected;
+};
+inline const std::vector<Seen>& peers() {
+    static const std::vector<Seen> all = {
+        {"a silence of 254 still counts", 1000, {3, 746}, true},
+        {"a silence of 255 does not", 1001, {3, 746}, false},
+        {"a peer heard after the counter counts", 2, {3, 144}, true},
+        {"a peer in state 4 counts", 1000, {4, 1000}, true},
+        {"an entry whose player took another id does not", 1000, {3, 1000, true}, false},
+        {"a player in state 2 does not", 1000, {2, 1000}, false},
+        {"a player in state 5 does not", 1000, {5, 1000}, false},
+    };
+    return all;
+}
+
+inline std::vector<TwinCase> cases() {
     std::vector<TwinCase> c;
-    const std::vector<TwinBytes> state = [] {
-        std::vector<TwinBytes> s;
-        s.push_back(TwinBytes::raw(kPayload, payload()));
-        s.push_back(TwinBytes::words(twin(0x100), {kOwnId, 0, 3}));
-        s.push_back(TwinBytes::words(twin(0x180), {kSenderId, 0, 3}));
-        s.push_back(TwinBytes::words(kClock, {kNow}));
-        s.push_back(TwinBytes::raw(kLags, std::vector<u8>(24, 0)));
-        s.push_back(TwinBytes::words(kSlot, {kSlotBefore}));
-        return s;
-    }();
-    // A newer state: the ring and the entry (its echo clock the frame less
-    // the lag, heard now, the state byte, the progress's high 16 bits).
-    {
-        TwinCase t{"a 60-byte state from the sender's entry", 0x457210, 0, {kPayload, 60, kSenderId}, state, {}, 0, 0, 12,
-                   {}};
-        t.placed.push_back(entries(200));
-        t.expected = ring_expected();
-        t.expected.push_back(TwinBytes::words(entry(1) + 36, {kFrame, kFrame + 2}));
-        t.expected.push_back(TwinBytes::words(entry(1) + 80, {0, kNow}));
-        t.expected.push_back(TwinBytes::raw(entry(1) + 90, {0x02, 0x01, 0, 0, 0, 0, 0x21}));
-        t.bulk = true;
-        c.push_back(t);
+    // The test itself, and the same entries before the start: every silence
+    // counts then.
+    for (const Seen& s : peers()) {
+        c.push_back({s.name, 0x456AE0, kTable, {1}, race(s.clock, true, s.peer), {}, s.connected ? 1u : 0u, 0xFF, 4});
+        c.back().bulk = true;
     }
-    // A state no newer than the entry's: the ring and the lag only.
-    {
-        TwinCase t{"a stale 60-byte state from the sender's entry", 0x457210, 0, {kPayload, 60, kSenderId}, state, {},
-                   0, 0, 12, {}};
-        t.placed.push_back(entries(kFrame));
-        t.expected = ring_expected();
-        t.expected.push_back(TwinBytes::words(entry(1) + 36, {kFrame, 0}));
-        t.expected.push_back(TwinBytes::words(entry(1) + 80, {0, 0}));
-        t.bulk = true;
-        c.push_back(t);
+    c.push_back({"before the start any silence counts", 0x456AE0, kTable, {1}, race(90000, false, {3, 746}), {}, 1, 0xFF,
+                 4});
+    c.back().bulk = true;
+    // The drop: an entry that does not count loses its place and shows the
+    // lost notice (text 1153); a silent one hears the host's goodbye (its
+    // player left, state 7), one whose player took another id or that is
+    // not silent none.
+    for (const Seen& s : peers()) {
+        const bool goodbye = !s.connected && !s.peer.renamed && static_cast<std::int32_t>(s.clock - s.peer.heard) >= 255;
+        std::vector<TwinBytes> after = {TwinBytes::raw(entry(1) + 8, {static_cast<std::uint8_t>(s.connected ? 1 : 0)}),
+                                        TwinBytes::words(kNotices + 404, {s.connected ? 0u : 1u}),
+                                        TwinBytes::words(player(1) + 8, {goodbye ? 7u : s.peer.state})};
+        if (!s.connected) after.push_back(TwinBytes::words(kNotices, {1153}));
+        c.push_back({s.name, 0x459F60, kTable, {}, race(s.clock, true, s.peer), after, 0, 0, 0});
+    }
+    // The finish message: queued (2 head bytes and its 13) to a peer in
+    // state 3 whose entry counts, to no other.
+    for (const Seen& s : peers()) {
+        const bool queued = s.connected && s.peer.state == 3;
+        c.push_back({s.name, 0x4F5F00, 0, {1234, 0, 5555}, race(s.clock, true, s.peer),
+                     {TwinBytes::words(player(1) + kHeld, {queued ? 15u : 0u})}, 0, 0, 0});
+        c.back().bulk = true;
     }
     return c;
+}
+
+// A race through its start, the own player hosting: the countdown's race
+// step (mode 13) at frame 144, where both entries were stamped, pings the
+// peer; the start sets the counter to the first race frame, 2, and the
+// started byte; the racing steps (mode 16) keep the peer, who was heard
+// ahead of the counter, and the third sends it the own race state.
+inline std::vector<TwinSteps> steps() {
+    std::vector<TwinSteps> out;
+    std::vector<TwinBytes> state = race(144, false, {3, 144});
+    state.push_back(TwinBytes::words(kMode, {13}));
+    TwinSteps s{"the peer heard in the countdown is kept past the start", state, {}, {}};
+    const TwinWordTest more{player(1) + kHeld, TwinWordTest::Above};
+    TwinStep ping;
+    ping.call = {"the countdown's step pings the peer", 0x45A0C0, 0, {}, {},
+                 {TwinBytes::words(kClock, {145}), TwinBytes::words(entry(0) + 84, {144})}};
+    ping.tests = {more};
+    s.steps.push_back(ping);
+    TwinStep start;
+    start.call = {"the start's first race frame", 0x455D30, 0, {2}, {TwinBytes::raw(kStarted, {1})},
+                  {TwinBytes::words(kClock, {2})}, 2, 0xFFFFFFFF};
+    start.call.bulk = true;
+    s.steps.push_back(start);
+    const std::vector<TwinBytes> kept = {TwinBytes::raw(entry(1) + 8, {1}), TwinBytes::words(player(1) + 8, {3}),
+                                         TwinBytes::words(kNotices + 404, {0})};
+    // A racing step reads the own car through car slot 0's work word, which
+    // each call maps afresh, and its stage's level: the stage word the
+    // lookup last answered, whose level is 0.
+    const std::vector<TwinBytes> car = {TwinBytes::words(kCarWorks, {kOwnCar}), TwinBytes::words(kOwnCar + 104, {0xFFFFFFFF})};
+    std::vector<TwinBytes> first = car;
+    first.push_back(TwinBytes::words(kMode, {16}));
+    TwinStep racing;
+    racing.call = {"the first racing step keeps the peer", 0x45A0C0, 0, {}, first, kept};
+    racing.tests = {{player(1) + kHeld, TwinWordTest::Same}};
+    s.steps.push_back(racing);
+    TwinStep next;
+    next.call = {"the second keeps it", 0x45A0C0, 0, {}, car, kept};
+    s.steps.push_back(next);
+    TwinStep sends;
+    sends.call = {"the third, at frame 4, sends it the race state", 0x45A0C0, 0, {}, car, kept};
+    sends.tests = {more};
+    s.steps.push_back(sends);
+    out.push_back(std::move(s));
+    return out;
 }
 
 }  // namespace velora::test::lan_race_entry_cases

@@ -179,9 +179,11 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
     // ---- Start ----
     t.push_back({"arm from 0", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {0})},
                  {B(0x850B04, {0}), W(0x850B10, {2})}, 0, 0xFFFFFFFF, 0, {}});
+    // The arming answers the state it found, armed or not.
     t.push_back({"arming in state 7 changes nothing", 0x4F5360, 0, {}, {W(0x850B04, {1}), W(0x850B10, {7})},
-                 {B(0x850B04, {1}), W(0x850B10, {7})}, 7, 0xFFFFFFFF, 0, {},
-                 test_support::lan_twin_ruling_reason(0x4F5360)});
+                 {B(0x850B04, {1}), W(0x850B10, {7})}, 7, 0xFFFFFFFF, 0, {}});
+    t.push_back({"arming once armed changes nothing", 0x4F5360, 0, {}, {W(0x850B04, {0}), W(0x850B10, {2})},
+                 {B(0x850B04, {0}), W(0x850B10, {2})}, 2, 0xFFFFFFFF, 0, {}});
     t.push_back({"the failed start", 0x4F53A0, 0, {}, {W(0x850B10, {1})}, {}, 1, 0xFF, 0, {}});
     t.push_back({"no failure in state 9", 0x4F53A0, 0, {}, {W(0x850B10, {9})}, {}, 0, 0xFF, 0, {}});
     t.push_back({"the guest's first echo", 0x4F53D0, 0, {kPayload, kOther},

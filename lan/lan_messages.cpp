@@ -727,13 +727,14 @@ u32 N::where_516b10(u32 address, u32 reader) {
     r.copy(requester + 588, 4);
     // The answer goes back where the request came from, never to an address
     // the request names (else one datagram aims replies at anyone); without
-    // a known source there is nobody to answer.
+    // a known source there is nobody to answer. The local address the
+    // request names stays: an asker behind this copy's own public address
+    // is reached there, as the send chooses.
     if (address == 0) return 0;
     const u32 session = memory.u32(kSessionWord);
     const u32 host = session != 0 ? memory.u32(session + 92) : 0;
     memory.put32(requester + 580, memory.u32(address));
     memory.put16(requester + 584, memory.u16(address + 4));
-    memory.put32(requester + 588, memory.u32(address));
     Frame scratch(*this, 20 + 16);
     const u32 w = scratch.address();
     new_writer(w, w + 20, 16);

@@ -255,7 +255,7 @@ inline Bytes block(u32 id) {
     return b;
 }
 
-inline constexpr u32 kRaceNumber = 0x7D68A4, kLanMode = 0x659944;
+inline constexpr u32 kRaceNumber = 0x7D68A4, kLanMode = 0x659944, kOwnPublic = 0x7D6890;
 
 inline TwinSteps where_and_state() {
     const u32 me = player_at(0), g = player_at(1);
@@ -286,12 +286,25 @@ inline TwinSteps where_and_state() {
     c.steps.push_back(with_sent(step("a guest's where-are-you naming another port", 0x516C10, 0,
                                      {18, kView, g, source}, view(elsewhere), {}, 1),
                                 {{asker, 1}, {named, 0}}));
+    // An asker behind the host's own public address is reached on the local
+    // address its request names, at the session port: the send takes a
+    // record's second address there, so the request's stays the asker's.
+    const Bytes local = cat({{18}, le(ip(10, 0, 0, 9), 4), le(41455, 2), le(ip(10, 0, 0, 7), 4)});
+    c.steps.push_back(with_sent(step("a where-are-you from behind the host's public address", 0x516CF0, 0,
+                                     {18, kView, source}, join({w32(kOwnPublic, ip(10, 0, 0, 9))}, view(local)), {}),
+                                {{asker, 0},
+                                 {named, 1, 0, 13,
+                                  {b8(2, 18), TwinBytes::raw(3, le(ip(10, 0, 0, 2), 4)), TwinBytes::raw(7, le(41455, 2))}}}));
+    c.steps.push_back(with_sent(step("a guest's where-are-you from behind the host's public address", 0x516C10, 0,
+                                     {18, kView, g, source}, view(local), {}, 1),
+                                {{asker, 0}, {named, 1}}));
     // With no source known the record is taken and nobody is answered, not
     // even the address the request names; nor is the session asked for the
     // host's address: a session word that names no record is never read.
     const std::initializer_list<TwinSent> nobody = {{asker, 0}, {named, 0}};
-    c.steps.push_back(
-        with_sent(step("a where-are-you with no source", 0x516CF0, 0, {18, kView, 0}, view(where), {}, 1), nobody));
+    c.steps.push_back(with_sent(step("a where-are-you with no source", 0x516CF0, 0, {18, kView, 0},
+                                     join({w32(kOwnPublic, 0)}, view(where)), {}, 1),
+                                nobody));
     c.steps.push_back(with_sent(
         step("a guest's where-are-you with no source", 0x516C10, 0, {18, kView, g, 0}, view(where), {}, 1), nobody));
     c.steps.push_back(with_sent(step("a where-are-you under a session word naming no record", 0x516CF0, 0,

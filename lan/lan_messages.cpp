@@ -402,7 +402,9 @@ u32 N::online_ids_in_5155a0(u32 reader) {
     const u32 own = memory.u32(session + 88);
     bool complete = true;
     u32 cursor = 0;
-    while (r.left() >= 6) {
+    // Entries while the position is below the length as signed numbers, as
+    // the game's loop tests.
+    while (r.more()) {
         const u32 id = r.take(2);
         const u32 value = r.take(4);
         while (cursor < players_of(memory, session) &&
@@ -634,9 +636,11 @@ void N::acknowledgement_516460(u32 reader, u32 player) {
         const std::int32_t theirs = static_cast<std::int32_t>(r.take(4));
         if (theirs < memory.i32(session + kSequences + 4 * k)) memory.put8(player + 600 + k, 1);
     }
-    // Four asked-id slots: the bytes after them are other fields.
+    // Four asked-id slots: the bytes after them are other fields. Ids
+    // while the position is below the length as signed numbers, as the
+    // game's loop tests; an id stored over the view moves it under the walk.
     u32 slot = 0;
-    while (r.left() >= 2) {
+    while (r.more()) {
         const u32 id = r.take(2);
         if (slot < 4) memory.put16(player + kAskedIds + 2 * slot++, static_cast<std::uint16_t>(id));
     }

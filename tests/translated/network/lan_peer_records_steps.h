@@ -464,20 +464,27 @@ inline std::vector<TwinSteps> players_and_ids() {
                        {std::move(s)}});
     };
     // Online ids behind a view whose length word has its top bit set, the
-    // bytes left whole entries, 12's second slot holding its online id: by
-    // the ruling the native row reads entries while six bytes are left and
-    // is refused where the buffer ends, the translation reads none while
-    // the position is not below the length as signed numbers.
+    // bytes left whole entries, 12's second slot holding its online id:
+    // both read entries while the position is below the length as signed
+    // numbers, as the game's loop does, so none, and answer the list whole.
     {
         const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4), le(0x09, 2), le(7, 4)});
-        TwinStep s = step("online ids behind a view past the sign bit", 0x5155A0, 0, {kView},
+        add(step("online ids behind a view past the sign bit", 0x5155A0, 0, {kView},
+                 join(join({session({host, own, p12}, own, host, false), w32(p12 + 88 + 136, 0x11223344)}, view(ids)),
+                      {w32(kView + 4, 0x8000000B)}),
+                 {w32(p12 + 88 + 136, 0x11223344), w32(kView + 12, 1)}, 1));
+    }
+    // Behind a read position with its top bit set both go on to an entry,
+    // the position being below the length as signed numbers, and are
+    // refused past the bytes held, the online id as it was.
+    {
+        const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4)});
+        TwinStep s = step("online ids behind a read position past the sign bit", 0x5155A0, 0, {kView},
                           join(join({session({host, own, p12}, own, host, false), w32(p12 + 88 + 136, 0x11223344)},
                                     view(ids)),
-                               {w32(kView + 4, 0x8000000B)}),
-                          {}, 1);
-        s.native_refuses = true;
-        s.native_expected = {w32(p12 + 88 + 136, 0x55667788)};
-        s.translated_expected = {w32(p12 + 88 + 136, 0x11223344)};
+                               {w32(kView + 12, 0x80000001)}),
+                          {w32(p12 + 88 + 136, 0x11223344)});
+        s.native_refuses = s.translated_refuses = true;
         add(std::move(s));
     }
     // An own word that names no record, which the session never holds:
@@ -519,18 +526,12 @@ inline std::vector<TwinSteps> ruled_acknowledgements() {
         for (u32 t = 0; t < 7; ++t) laid.push_back(w32(kSession + 104 + 4 * t, 3));
         out.push_back({"acknowledgements behind views no datagram makes", std::move(laid), {}, {std::move(s)}});
     };
-    // A view whose length word has its top bit set: by the ruling the
-    // native row reads ids while two bytes are left and is refused where
-    // the buffer ends, the translation reads none while the position is not
-    // below the length as signed numbers.
-    {
-        TwinStep s = step("an acknowledgement behind a view past the sign bit", 0x516C10, 0, {8, kView, g, 0},
-                          join(view(cat({{8}, Bytes(28, 0), le(0x0C, 2)})), {w32(kView + 4, 0x8000001F)}), {}, 1);
-        s.native_refuses = true;
-        s.native_expected = {w16(g + 612, 0x0C)};
-        s.translated_expected = {TwinBytes::raw(g + 612, Bytes(8, 0))};
-        add(std::move(s));
-    }
+    // A view whose length word has its top bit set: both read the seven
+    // sequences, then ids while the position is below the length as signed
+    // numbers, as the game's loop does, so none, and clear the four slots.
+    add(step("an acknowledgement behind a view past the sign bit", 0x516C10, 0, {8, kView, g, 0},
+             join(view(cat({{8}, Bytes(28, 0), le(0x0C, 2)})), {w32(kView + 4, 0x8000001F)}),
+             {TwinBytes::raw(g + 612, Bytes(8, 0)), w32(kView + 12, 29)}, 1));
     // An acknowledgement longer than a datagram, which the parse never
     // hands over, is refused by both before anything of it is stored: its
     // ids are not walked.
@@ -544,9 +545,8 @@ inline std::vector<TwinSteps> ruled_acknowledgements() {
     }
     // A sender record that lies over the acknowledgement's own view, which
     // the parse never hands over: the second asked id lands on the view's
-    // read position and moves it to the last byte. By the ruling the native
-    // row stops with one byte left, the translation reads on and is refused
-    // past the bytes held.
+    // read position and moves it to the last byte. Both read on while the
+    // position is below the length and are refused past the bytes held.
     {
         const u32 over = twin(0x800), at = over + 602, buffer = twin(0xC00);
         Bytes b = {8};
@@ -554,9 +554,9 @@ inline std::vector<TwinSteps> ruled_acknowledgements() {
         b = cat({b, le(0x0C, 2), le(32, 2)});
         const u32 n = static_cast<u32>(b.size());
         TwinStep s = step("an acknowledgement whose sender lies over its view", 0x516C10, 0, {8, at, over, 0},
-                          {w32(over + 8, 1), TwinBytes::words(at, {buffer, n, n, 1}), TwinBytes::raw(buffer, b)}, {});
-        s.translated_refuses = true;
-        s.native_expected = {w32(at + 12, 32), w16(over + 612, 0x0C), w32(at, buffer)};
+                          {w32(over + 8, 1), TwinBytes::words(at, {buffer, n, n, 1}), TwinBytes::raw(buffer, b)},
+                          {w32(at + 12, 32), w16(over + 612, 0x0C), w32(at, buffer)});
+        s.native_refuses = s.translated_refuses = true;
         add(std::move(s));
     }
     return out;

@@ -562,11 +562,43 @@ inline std::vector<TwinSteps> ruled_acknowledgements() {
     return out;
 }
 
+// An acknowledgement at the bound of a datagram's record, 1,304 bytes after
+// its type byte, through the host's dispatch: the seven sequences and 638
+// ids are taken, the first four ids kept; two bytes more are refused before
+// anything is stored. The host holds sequence 3 of every message.
+inline TwinSteps acknowledgements_at_the_bound() {
+    const u32 me = player_at(0), g = player_at(1);
+    std::vector<TwinBytes> laid = ground({player(0, 0x0004, ip(10, 0, 0, 2), 3), player(1, 0x0008, ip(10, 0, 0, 3), 2),
+                                          session({me, g}, me, me, true)});
+    for (u32 t = 0; t < 7; ++t) laid.push_back(w32(kSession + 104 + 4 * t, 3));
+    auto record = [](u32 ids) {
+        Bytes b = {8};
+        for (u32 t = 0; t < 7; ++t) b = cat({b, le(3, 4)});
+        for (u32 i = 0; i < ids; ++i) b = cat({b, le(0x0C + 4 * i, 2)});
+        return b;
+    };
+    TwinSteps c{"acknowledgements at the bound of a datagram's record", std::move(laid), {}, {}};
+    const Bytes most = record(638), past = record(639);
+    c.steps.push_back(step("an acknowledgement of 1,304 bytes", 0x516C10, 0, {8, kView, g, 0},
+                           join(view(most), {TwinBytes::raw(g + 612, Bytes(8, 0xEE))}),
+                           {TwinBytes::raw(g + 600, Bytes(7, 0)),
+                            TwinBytes::raw(g + 612, cat({le(0x0C, 2), le(0x10, 2), le(0x14, 2), le(0x18, 2)})),
+                            w32(kView + 12, static_cast<u32>(most.size()))},
+                           1));
+    TwinStep s = step("an acknowledgement of 1,306 bytes", 0x516C10, 0, {8, kView, g, 0},
+                      join(view(past), {TwinBytes::raw(g + 612, Bytes(8, 0xEE))}),
+                      {TwinBytes::raw(g + 612, Bytes(8, 0xEE)), w32(kView + 12, 1)});
+    s.native_refuses = s.translated_refuses = true;
+    c.steps.push_back(std::move(s));
+    return c;
+}
+
 inline std::vector<TwinSteps> peer_records_steps() {
     std::vector<TwinSteps> out = {welcome(),  refused(),      joins(),         where_and_state(),
                                   line_ups(), other_and_sync(), sync_past_its_record()};
     for (TwinSteps& c : players_and_ids()) out.push_back(std::move(c));
     for (TwinSteps& c : ruled_acknowledgements()) out.push_back(std::move(c));
+    out.push_back(acknowledgements_at_the_bound());
     return out;
 }
 

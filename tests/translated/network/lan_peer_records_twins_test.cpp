@@ -8,6 +8,7 @@
 // addresses the translations do.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -294,7 +295,22 @@ void records_table(bool translated) {
     EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
 }
 
-TEST(LanPeerRecordsTwins, TheNativeBodiesAnswerTheTable) { records_table(false); }
+// The native rows whatever the environment asks: a process whose
+// VLR_NET_TR sends any routine to its translation (the table's, or one the
+// native rows call by address) runs the table in a child that names none.
+TEST(LanPeerRecordsTwins, TheNativeBodiesAnswerTheTable) {
+    if (platform::lan::parse_bypass(std::getenv("VLR_NET_TR")).empty()) {
+        records_table(false);
+        return;
+    }
+    const auto r = lan_test::child("LanPeerRecordsNativeChild.TheNativeBodiesAnswerTheTable");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanPeerRecordsNativeChild, TheNativeBodiesAnswerTheTable) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    records_table(false);
+}
 
 TEST(LanPeerRecordsChild, TheTranslationsAnswerTheTable) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";

@@ -84,6 +84,41 @@ TEST(LanHostMessages, AMissedMessageIsRecovered) {
     for (u32 k = 0; k < 7; ++k) EXPECT_EQ(host.m.u8(guest_player + 600 + k), k == 2 ? 1 : 0) << k;
 }
 
+// The guest is behind on a message when its sequence is below the held one
+// as signed numbers, on either side of the sign bit: a held 0x80000002 is
+// below a guest's 3, a guest's 0x80000000 below a held 3. Through the
+// runner, so the translated run asks the translation.
+TEST(LanHostMessages, AnAcknowledgementIsBehindAsSignedNumbers) {
+    struct Case {
+        const char* what;
+        u32 theirs, held;
+        bool behind;
+    };
+    const Case cases[] = {
+        {"one behind", 2, 3, true},
+        {"the same", 3, 3, false},
+        {"one ahead", 4, 3, false},
+        {"a held sequence past the sign bit", 3, 0x80000002u, false},
+        {"a guest's sequence past the sign bit", 0x80000000u, 3, true},
+        {"both past the sign bit", 0x80000001u, 0x80000002u, true},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(2, 0, true, 2);
+        const u32 guest = r.players[1];
+        // Type 4's sequences differ, every other one is held alike.
+        Bytes ack = {8};
+        for (u32 k = 0; k < 7; ++k) {
+            r.m.put32(r.session + 104 + 4 * k, k == 4 ? c.held : 7);
+            put_le(ack, k == 4 ? c.theirs : 7, 4);
+            r.m.put8(guest + 600 + k, 0);
+        }
+        const auto [ran, al] = invoke(0x516C10, 0, {8, r.reader(ack), guest, 0});
+        ASSERT_TRUE(ran) << c.what << ": " << native_network_stats().last_fault;
+        EXPECT_EQ(al & 0xFF, 1u) << c.what;
+        for (u32 k = 0; k < 7; ++k) EXPECT_EQ(r.m.u8(guest + 600 + k), k == 4 && c.behind ? 1 : 0) << c.what << " " << k;
+    }
+}
+
 // A host list of five ids the guest has no record of fills the four wanted
 // slots and reports the merge incomplete: the number is not stored.
 TEST(LanHostMessages, FiveUnknownIds) {

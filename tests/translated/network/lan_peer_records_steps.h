@@ -286,9 +286,10 @@ inline TwinSteps where_and_state() {
     c.steps.push_back(with_sent(step("a guest's where-are-you naming another port", 0x516C10, 0,
                                      {18, kView, g, source}, view(elsewhere), {}, 1),
                                 {{asker, 1}, {named, 0}}));
-    // An asker behind the host's own public address is reached on the local
-    // address its request names, at the session port: the send takes a
-    // record's second address there, so the request's stays the asker's.
+    // An asker whose address is the host's own public address shares it,
+    // and is reached on the local address its request names, at the session
+    // port: for such a record the send takes its second address, so that
+    // word stays the request's, not the sender's.
     const Bytes local = cat({{18}, le(ip(10, 0, 0, 9), 4), le(41455, 2), le(ip(10, 0, 0, 7), 4)});
     c.steps.push_back(with_sent(step("a where-are-you from behind the host's public address", 0x516CF0, 0,
                                      {18, kView, source}, join({w32(kOwnPublic, ip(10, 0, 0, 9))}, view(local)), {}),

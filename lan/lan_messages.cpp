@@ -402,7 +402,9 @@ u32 N::online_ids_in_5155a0(u32 reader) {
     const u32 own = memory.u32(session + 88);
     bool complete = true;
     u32 cursor = 0;
-    while (r.left() >= 6) {
+    // Entries while the position is below the length as signed numbers, as
+    // the game's loop tests.
+    while (r.more()) {
         const u32 id = r.take(2);
         const u32 value = r.take(4);
         while (cursor < players_of(memory, session) &&
@@ -634,9 +636,11 @@ void N::acknowledgement_516460(u32 reader, u32 player) {
         const std::int32_t theirs = static_cast<std::int32_t>(r.take(4));
         if (theirs < memory.i32(session + kSequences + 4 * k)) memory.put8(player + 600 + k, 1);
     }
-    // Four asked-id slots: the bytes after them are other fields.
+    // Four asked-id slots: the bytes after them are other fields. Ids
+    // while the position is below the length as signed numbers, as the
+    // game's loop tests; an id stored over the view moves it under the walk.
     u32 slot = 0;
-    while (r.left() >= 2) {
+    while (r.more()) {
         const u32 id = r.take(2);
         if (slot < 4) memory.put16(player + kAskedIds + 2 * slot++, static_cast<std::uint16_t>(id));
     }
@@ -727,13 +731,14 @@ u32 N::where_516b10(u32 address, u32 reader) {
     r.copy(requester + 588, 4);
     // The answer goes back where the request came from, never to an address
     // the request names (else one datagram aims replies at anyone); without
-    // a known source there is nobody to answer.
+    // a known source there is nobody to answer. The local address the
+    // request names stays: an asker behind this copy's own public address
+    // is reached there, as the send chooses.
     if (address == 0) return 0;
     const u32 session = memory.u32(kSessionWord);
     const u32 host = session != 0 ? memory.u32(session + 92) : 0;
     memory.put32(requester + 580, memory.u32(address));
     memory.put16(requester + 584, memory.u16(address + 4));
-    memory.put32(requester + 588, memory.u32(address));
     Frame scratch(*this, 20 + 16);
     const u32 w = scratch.address();
     new_writer(w, w + 20, 16);

@@ -11,6 +11,8 @@ using namespace velora::platform;
 using namespace lan_test;
 
 constexpr u32 kWriter2 = 0x63AFB0 + 2 * 1328;
+// The own public address, 0 while it is not learned.
+constexpr u32 kOwnPublic = 0x7D6890;
 
 TEST(LanHostMessages, SequenceNumbersFollowContent) {
     RaceRig r(3, 0, true);
@@ -80,6 +82,41 @@ TEST(LanHostMessages, AMissedMessageIsRecovered) {
     for (u32 k = 0; k < 7; ++k) host.m.put8(guest_player + 600 + k, 0);
     EXPECT_EQ(host.n.guest_in_516c10(8, host.reader(record), guest_player, 0), 1u);
     for (u32 k = 0; k < 7; ++k) EXPECT_EQ(host.m.u8(guest_player + 600 + k), k == 2 ? 1 : 0) << k;
+}
+
+// The guest is behind on a message when its sequence is below the held one
+// as signed numbers, on either side of the sign bit: a held 0x80000002 is
+// below a guest's 3, a guest's 0x80000000 below a held 3. Through the
+// runner, so the translated run asks the translation.
+TEST(LanHostMessages, AnAcknowledgementIsBehindAsSignedNumbers) {
+    struct Case {
+        const char* what;
+        u32 theirs, held;
+        bool behind;
+    };
+    const Case cases[] = {
+        {"one behind", 2, 3, true},
+        {"the same", 3, 3, false},
+        {"one ahead", 4, 3, false},
+        {"a held sequence past the sign bit", 3, 0x80000002u, false},
+        {"a guest's sequence past the sign bit", 0x80000000u, 3, true},
+        {"both past the sign bit", 0x80000001u, 0x80000002u, true},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(2, 0, true, 2);
+        const u32 guest = r.players[1];
+        // Type 4's sequences differ, every other one is held alike.
+        Bytes ack = {8};
+        for (u32 k = 0; k < 7; ++k) {
+            r.m.put32(r.session + 104 + 4 * k, k == 4 ? c.held : 7);
+            put_le(ack, k == 4 ? c.theirs : 7, 4);
+            r.m.put8(guest + 600 + k, 0);
+        }
+        const auto [ran, al] = invoke(0x516C10, 0, {8, r.reader(ack), guest, 0});
+        ASSERT_TRUE(ran) << c.what << ": " << native_network_stats().last_fault;
+        EXPECT_EQ(al & 0xFF, 1u) << c.what;
+        for (u32 k = 0; k < 7; ++k) EXPECT_EQ(r.m.u8(guest + 600 + k), k == 4 && c.behind ? 1 : 0) << c.what << " " << k;
+    }
 }
 
 // A host list of five ids the guest has no record of fills the four wanted
@@ -189,28 +226,37 @@ TEST(LanHostMessages, JoinSeats) {
 }
 
 // The answer goes to where the request came from, never to the address
-// the request names; with no known source nobody is answered.
+// the request names; with no known source nobody is answered. An asker
+// behind the host's own public address is reached on the local address its
+// request names, at the session port.
 TEST(LanHostMessages, WhereIsAnsweredWithThirteenBytesToItsSource) {
     struct Case {
         const char* what;
         const char* source;  // null: none known
         unsigned short port;
+        const char* own_public;  // null: not learned
+        const char* reached;     // null: the source
+        unsigned short reached_port;
     };
     const Case cases[] = {
-        {"from the named address", "10.0.0.7", 41455},
-        {"from a third address", "10.0.0.9", 41455},
-        {"from another port", "10.0.0.9", 41460},
-        {"no source", nullptr, 0},
+        {"from the named address", "10.0.0.7", 41455, nullptr, nullptr, 0},
+        {"from a third address", "10.0.0.9", 41455, nullptr, nullptr, 0},
+        {"from another port", "10.0.0.9", 41460, nullptr, nullptr, 0},
+        {"from behind another public address", "10.0.0.9", 41460, "10.0.0.5", nullptr, 0},
+        {"from behind the host's public address", "10.0.0.9", 41460, "10.0.0.9", "10.0.0.8", 41455},
+        {"no source", nullptr, 0, nullptr, nullptr, 0},
     };
     for (const Case& c : cases) {
         RaceRig r(1, 0, true, 2);
         r.peer("10.0.0.7");
+        r.peer("10.0.0.8");
         r.peer("10.0.0.9");
         r.peer("10.0.0.9", 41460);
+        r.m.put32(kOwnPublic, c.own_public != nullptr ? MemoryLan::ip(c.own_public) : 0);
         Bytes b = {18};
         put_le(b, MemoryLan::ip("10.0.0.7"), 4);
         put_le(b, 41455, 2);
-        put_le(b, 0, 4);
+        put_le(b, MemoryLan::ip("10.0.0.8"), 4);
         u32 source = 0;
         if (c.source != nullptr) {
             source = r.s.heap->alloc(8);
@@ -218,15 +264,18 @@ TEST(LanHostMessages, WhereIsAnsweredWithThirteenBytesToItsSource) {
             r.m.put16(source + 4, c.port);
             r.m.put16(source + 6, 0);
         }
+        const char* reached = c.reached != nullptr ? c.reached : c.source;
+        const unsigned short reached_port = c.reached != nullptr ? c.reached_port : c.port;
         EXPECT_EQ(r.n.where_516b10(source, r.reader(b)), c.source != nullptr ? 1u : 0u) << c.what;
         std::size_t answers = 0;
-        const std::pair<const char*, unsigned short> sockets[] = {{"10.0.0.7", 41455}, {"10.0.0.9", 41455}, {"10.0.0.9", 41460}};
+        const std::pair<const char*, unsigned short> sockets[] = {
+            {"10.0.0.7", 41455}, {"10.0.0.8", 41455}, {"10.0.0.9", 41455}, {"10.0.0.9", 41460}};
         for (const auto& [peer, port] : sockets) {
             MemoryLan::Datagram got;
             while (r.net.take(MemoryLan::ip(peer), port, got)) {
                 ++answers;
-                EXPECT_TRUE(c.source != nullptr && std::string(peer) == c.source) << c.what << " " << peer;
-                EXPECT_EQ(port, c.port) << c.what;
+                EXPECT_TRUE(reached != nullptr && std::string(peer) == reached) << c.what << " " << peer;
+                EXPECT_EQ(port, reached_port) << c.what;
                 ASSERT_EQ(got.bytes.size(), 13u) << c.what;
                 EXPECT_EQ(got.bytes[2], 18) << c.what;
                 EXPECT_EQ(got.bytes[7] | got.bytes[8] << 8, 41455) << c.what;

@@ -347,13 +347,6 @@ inline void sync_value_and_position(const TwinRulingInput& in, void (*emit)(void
     const std::uint32_t session = in.memory->u32(0x7D68AC);
     if (session != 0) emit(user, session + 164, 4);
 }
-// What an acknowledgement's ids touch: the sender's four asked-id slots and
-// the read position.
-inline void asked_ids_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
-                                   void* user) {
-    emit(user, in.args[0] + 12, 4);
-    if (in.count > 1) emit(user, in.args[1] + 612, 8);
-}
 // A guest's dispatch of its host's record hands a sync (type 15) on to
 // 0x515350 with its view: that routine's ruling on the view.
 inline TwinRulingInput sync_handed_on(const TwinRulingInput& in) { return {0x515350, in.self, in.args + 1, 1, in.memory}; }
@@ -363,40 +356,6 @@ inline bool sync_view_past_the_sign_bit(const TwinRulingInput& in) {
 inline void handed_on_sync_value_and_position(const TwinRulingInput& in,
                                               void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     sync_value_and_position(sync_handed_on(in), emit, user);
-}
-// The host's dispatch of a guest's record hands an acknowledgement (type
-// 8) from a guest that takes part (state neither 0 nor 7) on to 0x516460
-// with its view and sender: that routine's ruling on those two words.
-inline TwinRulingInput acknowledgement_handed_on(const TwinRulingInput& in) {
-    return {0x516460, in.self, in.args + 1, 2, in.memory};
-}
-inline bool acknowledgement_is_handed_on(const TwinRulingInput& in) {
-    if (in.count < 3 || in.args[0] != 8 || in.memory == nullptr || in.memory->find(in.args[2] + 8, 4) == nullptr)
-        return false;
-    const std::uint32_t state = in.memory->u32(in.args[2] + 8);
-    return state != 0 && state != 7;
-}
-inline bool acknowledgement_view_past_the_sign_bit(const TwinRulingInput& in) {
-    return acknowledgement_is_handed_on(in) && view_past_the_sign_bit(acknowledgement_handed_on(in));
-}
-inline void handed_on_ids_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
-                                       void* user) {
-    asked_ids_and_position(acknowledgement_handed_on(in), emit, user);
-}
-// An acknowledgement whose sender's asked-id words lie over the view's
-// length or read position, which the parse never hands over (a player
-// record is the session's, the view the datagram's): an id stored there
-// moves the view under the loop, and only then do its two tests, two bytes
-// left (native) and the signed position below the length (the game's),
-// answer apart.
-inline bool asked_ids_over_the_view(const TwinRulingInput& in) {
-    if (in.count < 2) return false;
-    const std::uint64_t ids = in.args[1] + std::uint64_t{612}, view = in.args[0];
-    auto over = [&](std::uint64_t at, std::uint64_t n) { return ids < at + n && at < ids + 8; };
-    return over(view + 4, 4) || over(view + 12, 4);
-}
-inline bool acknowledgement_ids_over_the_view(const TwinRulingInput& in) {
-    return acknowledgement_is_handed_on(in) && asked_ids_over_the_view(acknowledgement_handed_on(in));
 }
 // A race state view whose read position is not 1, its record's first
 // payload byte, and long enough for the sum: the parse hands over none.
@@ -711,27 +670,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "behind a view whose length or position has its top bit set the native row reads the sync value, the "
      "translation stores -1",
      0, 0, lan_twin_rulings_detail::sync_value_and_position},
-    // The online ids behind such a view: the native row reads entries while
-    // six bytes are left, past the buffer to its refusal; the translation
-    // none, as the game's signed test reads none.
-    {0x5155A0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
-     "behind a view whose length or position has its top bit set the native row reads entries past the buffer, "
-     "the translation none"},
-    // An acknowledgement behind such a view: the native row reads asked ids
-    // while two bytes are left, past the buffer to its refusal; the
-    // translation none, and clears the four slots.
-    {0x516460, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
-     "behind a view whose length or position has its top bit set the native row reads asked ids past the buffer, "
-     "the translation none",
-     0, 0, lan_twin_rulings_detail::asked_ids_and_position},
     {0x515C30, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::sync_view_past_the_sign_bit,
      "behind a view whose length or position has its top bit set the native row reads the sync value, the "
      "translation stores -1",
      0, 0, lan_twin_rulings_detail::handed_on_sync_value_and_position},
-    {0x516C10, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::acknowledgement_view_past_the_sign_bit,
-     "behind a view whose length or position has its top bit set the native row reads asked ids past the buffer, "
-     "the translation none",
-     0, 0, lan_twin_rulings_detail::handed_on_ids_and_position},
     // The race state behind a view the parse never makes: the native row
     // refuses a view not at its record's start; the translation reads the
     // sum first, as the game does, and drops the record whose sum disagrees.
@@ -745,16 +687,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::receive_record_moved,
      "behind a receive record not at its first byte the native row reads the head at the datagram's start, the "
      "translation from the read position"},
-    // An acknowledgement whose sender record lies over its own view: the
-    // native row stops with fewer than two bytes left, the translation
-    // reads on while the position is below the length and is refused past
-    // the bytes held.
-    {0x516460, kTwinRuledRefusal, lan_twin_rulings_detail::asked_ids_over_the_view,
-     "with the asked-id words over the view's length or position the native row stops with a byte left, the "
-     "translation reads on to its refusal"},
-    {0x516C10, kTwinRuledRefusal, lan_twin_rulings_detail::acknowledgement_ids_over_the_view,
-     "with the asked-id words over the view's length or position the native row stops with a byte left, the "
-     "translation reads on to its refusal"},
     // The player list under an own or host word that names no record: the
     // native row refuses it before the first pair, the translation reads
     // those ids only for a pair the session lacks.

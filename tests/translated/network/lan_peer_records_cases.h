@@ -245,30 +245,39 @@ inline std::vector<TwinCase> peer_records_cases() {
     }
 
     // On the host, its guest (id 8) the sender: acknowledgements mark the
-    // messages the guest is behind on, of the host's sequence 3 of each;
-    // all held marks nothing, type 3 behind alone marks +603; ids are kept
-    // four at most, the rest cleared.
-    auto on_host = [&](u32 guest_state, u32 seats) {
+    // messages the guest is behind on, of the host's sequence 3 of each
+    // unless a case holds another: all held marks nothing, type 3 behind
+    // alone marks +603; ids are kept four at most, the rest cleared. Behind
+    // is a signed compare: a held 0x80000002 is below a guest's 3, a guest's
+    // 0x80000000 below a held 3.
+    auto on_host = [&](u32 guest_state, u32 seats, std::vector<u32> held = std::vector<u32>(7, 3)) {
         std::vector<TwinBytes> b = {player(0, 0x0004, 3), player(1, 0x0008, guest_state, seats, 3)};
-        std::vector<TwinBytes> s = session({0, 1}, 0, 0, {3, 3, 3, 3, 3, 3, 3});
+        std::vector<TwinBytes> s = session({0, 1}, 0, 0, held);
         s[0].bytes[7] = 1;
         return join(b, s);
     };
     struct Ack {
         const char* what;
-        u32 behind;  // the type behind, or 7 for none
+        u32 type;  // the type whose sequences differ from 3, or 7 for none
+        u32 theirs, held;
+        bool behind;
         std::vector<u32> ids;
     };
-    for (const Ack& a : {Ack{"acknowledgement of all held", 7, {}}, Ack{"acknowledgement of type 3 behind", 3, {0x0C, 0x10}},
-                         Ack{"acknowledgement of five ids", 7, {1, 2, 3, 4, 5}}}) {
+    for (const Ack& a : {Ack{"acknowledgement of all held", 7, 3, 3, false, {}},
+                         Ack{"acknowledgement of type 3 behind", 3, 2, 3, true, {0x0C, 0x10}},
+                         Ack{"acknowledgement of five ids", 7, 3, 3, false, {1, 2, 3, 4, 5}},
+                         Ack{"acknowledgement against a held sequence past the sign bit", 1, 3, 0x80000002u, false, {}},
+                         Ack{"acknowledgement of a sequence past the sign bit", 5, 0x80000000u, 3, true, {}}}) {
         std::vector<u8> record = {8};
         for (u32 t = 0; t < 7; ++t)
-            for (int i = 0; i < 4; ++i) record.push_back(static_cast<u8>((t == a.behind ? 2u : 3u) >> (8 * i)));
+            for (int i = 0; i < 4; ++i) record.push_back(static_cast<u8>((t == a.type ? a.theirs : 3u) >> (8 * i)));
         for (const u32 id : a.ids) record.insert(record.end(), {static_cast<u8>(id), static_cast<u8>(id >> 8)});
-        std::vector<TwinBytes> before = join(on_host(2, 0), view(record));
+        std::vector<u32> held(7, 3);
+        if (a.type < 7) held[a.type] = a.held;
+        std::vector<TwinBytes> before = join(on_host(2, 0, held), view(record));
         before.push_back(TwinBytes::raw(player_at(1) + 612, std::vector<u8>(8, 0xEE)));
         std::vector<u8> marks(7, 0), ids(8, 0);
-        if (a.behind < 7) marks[a.behind] = 1;
+        if (a.behind) marks[a.type] = 1;
         for (std::size_t u = 0; u < a.ids.size() && u < 4; ++u) put(ids, 2 * u, a.ids[u], 2);
         cases.push_back({a.what, 0x516C10, 0, {8, kView, player_at(1), 0}, before,
                          {TwinBytes::raw(player_at(1) + 600, marks), TwinBytes::raw(player_at(1) + 612, ids)}, 1, 0xFF});

@@ -255,7 +255,7 @@ inline Bytes block(u32 id) {
     return b;
 }
 
-inline constexpr u32 kRaceNumber = 0x7D68A4, kLanMode = 0x659944;
+inline constexpr u32 kRaceNumber = 0x7D68A4, kLanMode = 0x659944, kOwnPublic = 0x7D6890;
 
 inline TwinSteps where_and_state() {
     const u32 me = player_at(0), g = player_at(1);
@@ -286,12 +286,26 @@ inline TwinSteps where_and_state() {
     c.steps.push_back(with_sent(step("a guest's where-are-you naming another port", 0x516C10, 0,
                                      {18, kView, g, source}, view(elsewhere), {}, 1),
                                 {{asker, 1}, {named, 0}}));
+    // An asker whose address is the host's own public address shares it,
+    // and is reached on the local address its request names, at the session
+    // port: for such a record the send takes its second address, so that
+    // word stays the request's, not the sender's.
+    const Bytes local = cat({{18}, le(ip(10, 0, 0, 9), 4), le(41455, 2), le(ip(10, 0, 0, 7), 4)});
+    c.steps.push_back(with_sent(step("a where-are-you from behind the host's public address", 0x516CF0, 0,
+                                     {18, kView, source}, join({w32(kOwnPublic, ip(10, 0, 0, 9))}, view(local)), {}),
+                                {{asker, 0},
+                                 {named, 1, 0, 13,
+                                  {b8(2, 18), TwinBytes::raw(3, le(ip(10, 0, 0, 2), 4)), TwinBytes::raw(7, le(41455, 2))}}}));
+    c.steps.push_back(with_sent(step("a guest's where-are-you from behind the host's public address", 0x516C10, 0,
+                                     {18, kView, g, source}, view(local), {}, 1),
+                                {{asker, 0}, {named, 1}}));
     // With no source known the record is taken and nobody is answered, not
     // even the address the request names; nor is the session asked for the
     // host's address: a session word that names no record is never read.
     const std::initializer_list<TwinSent> nobody = {{asker, 0}, {named, 0}};
-    c.steps.push_back(
-        with_sent(step("a where-are-you with no source", 0x516CF0, 0, {18, kView, 0}, view(where), {}, 1), nobody));
+    c.steps.push_back(with_sent(step("a where-are-you with no source", 0x516CF0, 0, {18, kView, 0},
+                                     join({w32(kOwnPublic, 0)}, view(where)), {}, 1),
+                                nobody));
     c.steps.push_back(with_sent(
         step("a guest's where-are-you with no source", 0x516C10, 0, {18, kView, g, 0}, view(where), {}, 1), nobody));
     c.steps.push_back(with_sent(step("a where-are-you under a session word naming no record", 0x516CF0, 0,
@@ -451,20 +465,27 @@ inline std::vector<TwinSteps> players_and_ids() {
                        {std::move(s)}});
     };
     // Online ids behind a view whose length word has its top bit set, the
-    // bytes left whole entries, 12's second slot holding its online id: by
-    // the ruling the native row reads entries while six bytes are left and
-    // is refused where the buffer ends, the translation reads none while
-    // the position is not below the length as signed numbers.
+    // bytes left whole entries, 12's second slot holding its online id:
+    // both read entries while the position is below the length as signed
+    // numbers, as the game's loop does, so none, and answer the list whole.
     {
         const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4), le(0x09, 2), le(7, 4)});
-        TwinStep s = step("online ids behind a view past the sign bit", 0x5155A0, 0, {kView},
+        add(step("online ids behind a view past the sign bit", 0x5155A0, 0, {kView},
+                 join(join({session({host, own, p12}, own, host, false), w32(p12 + 88 + 136, 0x11223344)}, view(ids)),
+                      {w32(kView + 4, 0x8000000B)}),
+                 {w32(p12 + 88 + 136, 0x11223344), w32(kView + 12, 1)}, 1));
+    }
+    // Behind a read position with its top bit set both go on to an entry,
+    // the position being below the length as signed numbers, and are
+    // refused past the bytes held, the online id as it was.
+    {
+        const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4)});
+        TwinStep s = step("online ids behind a read position past the sign bit", 0x5155A0, 0, {kView},
                           join(join({session({host, own, p12}, own, host, false), w32(p12 + 88 + 136, 0x11223344)},
                                     view(ids)),
-                               {w32(kView + 4, 0x8000000B)}),
-                          {}, 1);
-        s.native_refuses = true;
-        s.native_expected = {w32(p12 + 88 + 136, 0x55667788)};
-        s.translated_expected = {w32(p12 + 88 + 136, 0x11223344)};
+                               {w32(kView + 12, 0x80000001)}),
+                          {w32(p12 + 88 + 136, 0x11223344)});
+        s.native_refuses = s.translated_refuses = true;
         add(std::move(s));
     }
     // An own word that names no record, which the session never holds:
@@ -506,18 +527,12 @@ inline std::vector<TwinSteps> ruled_acknowledgements() {
         for (u32 t = 0; t < 7; ++t) laid.push_back(w32(kSession + 104 + 4 * t, 3));
         out.push_back({"acknowledgements behind views no datagram makes", std::move(laid), {}, {std::move(s)}});
     };
-    // A view whose length word has its top bit set: by the ruling the
-    // native row reads ids while two bytes are left and is refused where
-    // the buffer ends, the translation reads none while the position is not
-    // below the length as signed numbers.
-    {
-        TwinStep s = step("an acknowledgement behind a view past the sign bit", 0x516C10, 0, {8, kView, g, 0},
-                          join(view(cat({{8}, Bytes(28, 0), le(0x0C, 2)})), {w32(kView + 4, 0x8000001F)}), {}, 1);
-        s.native_refuses = true;
-        s.native_expected = {w16(g + 612, 0x0C)};
-        s.translated_expected = {TwinBytes::raw(g + 612, Bytes(8, 0))};
-        add(std::move(s));
-    }
+    // A view whose length word has its top bit set: both read the seven
+    // sequences, then ids while the position is below the length as signed
+    // numbers, as the game's loop does, so none, and clear the four slots.
+    add(step("an acknowledgement behind a view past the sign bit", 0x516C10, 0, {8, kView, g, 0},
+             join(view(cat({{8}, Bytes(28, 0), le(0x0C, 2)})), {w32(kView + 4, 0x8000001F)}),
+             {TwinBytes::raw(g + 612, Bytes(8, 0)), w32(kView + 12, 29)}, 1));
     // An acknowledgement longer than a datagram, which the parse never
     // hands over, is refused by both before anything of it is stored: its
     // ids are not walked.
@@ -531,9 +546,8 @@ inline std::vector<TwinSteps> ruled_acknowledgements() {
     }
     // A sender record that lies over the acknowledgement's own view, which
     // the parse never hands over: the second asked id lands on the view's
-    // read position and moves it to the last byte. By the ruling the native
-    // row stops with one byte left, the translation reads on and is refused
-    // past the bytes held.
+    // read position and moves it to the last byte. Both read on while the
+    // position is below the length and are refused past the bytes held.
     {
         const u32 over = twin(0x800), at = over + 602, buffer = twin(0xC00);
         Bytes b = {8};
@@ -541,12 +555,43 @@ inline std::vector<TwinSteps> ruled_acknowledgements() {
         b = cat({b, le(0x0C, 2), le(32, 2)});
         const u32 n = static_cast<u32>(b.size());
         TwinStep s = step("an acknowledgement whose sender lies over its view", 0x516C10, 0, {8, at, over, 0},
-                          {w32(over + 8, 1), TwinBytes::words(at, {buffer, n, n, 1}), TwinBytes::raw(buffer, b)}, {});
-        s.translated_refuses = true;
-        s.native_expected = {w32(at + 12, 32), w16(over + 612, 0x0C), w32(at, buffer)};
+                          {w32(over + 8, 1), TwinBytes::words(at, {buffer, n, n, 1}), TwinBytes::raw(buffer, b)},
+                          {w32(at + 12, 32), w16(over + 612, 0x0C), w32(at, buffer)});
+        s.native_refuses = s.translated_refuses = true;
         add(std::move(s));
     }
     return out;
+}
+
+// An acknowledgement at the bound of a datagram's record, 1,304 bytes after
+// its type byte, through the host's dispatch: the seven sequences and 638
+// ids are taken, the first four ids kept; two bytes more are refused before
+// anything is stored. The host holds sequence 3 of every message.
+inline TwinSteps acknowledgements_at_the_bound() {
+    const u32 me = player_at(0), g = player_at(1);
+    std::vector<TwinBytes> laid = ground({player(0, 0x0004, ip(10, 0, 0, 2), 3), player(1, 0x0008, ip(10, 0, 0, 3), 2),
+                                          session({me, g}, me, me, true)});
+    for (u32 t = 0; t < 7; ++t) laid.push_back(w32(kSession + 104 + 4 * t, 3));
+    auto record = [](u32 ids) {
+        Bytes b = {8};
+        for (u32 t = 0; t < 7; ++t) b = cat({b, le(3, 4)});
+        for (u32 i = 0; i < ids; ++i) b = cat({b, le(0x0C + 4 * i, 2)});
+        return b;
+    };
+    TwinSteps c{"acknowledgements at the bound of a datagram's record", std::move(laid), {}, {}};
+    const Bytes most = record(638), past = record(639);
+    c.steps.push_back(step("an acknowledgement of 1,304 bytes", 0x516C10, 0, {8, kView, g, 0},
+                           join(view(most), {TwinBytes::raw(g + 612, Bytes(8, 0xEE))}),
+                           {TwinBytes::raw(g + 600, Bytes(7, 0)),
+                            TwinBytes::raw(g + 612, cat({le(0x0C, 2), le(0x10, 2), le(0x14, 2), le(0x18, 2)})),
+                            w32(kView + 12, static_cast<u32>(most.size()))},
+                           1));
+    TwinStep s = step("an acknowledgement of 1,306 bytes", 0x516C10, 0, {8, kView, g, 0},
+                      join(view(past), {TwinBytes::raw(g + 612, Bytes(8, 0xEE))}),
+                      {TwinBytes::raw(g + 612, Bytes(8, 0xEE)), w32(kView + 12, 1)});
+    s.native_refuses = s.translated_refuses = true;
+    c.steps.push_back(std::move(s));
+    return c;
 }
 
 inline std::vector<TwinSteps> peer_records_steps() {
@@ -554,6 +599,7 @@ inline std::vector<TwinSteps> peer_records_steps() {
                                   line_ups(), other_and_sync(), sync_past_its_record()};
     for (TwinSteps& c : players_and_ids()) out.push_back(std::move(c));
     for (TwinSteps& c : ruled_acknowledgements()) out.push_back(std::move(c));
+    out.push_back(acknowledgements_at_the_bound());
     return out;
 }
 

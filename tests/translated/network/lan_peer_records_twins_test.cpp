@@ -8,6 +8,7 @@
 // addresses the translations do.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -107,28 +108,16 @@ void sequenced_updates(bool) {
 
 void players_and_online_ids(bool) {
     // The list's and the online ids' own cases are the table's
-    // (lan_peer_records_cases.h), the ruled ones a case of several calls
-    // (lan_peer_records_steps.h); here the rulings name those calls and not
-    // the same records as the game holds them.
+    // (lan_peer_records_cases.h), the ruled ones and those behind views no
+    // datagram makes cases of several calls (lan_peer_records_steps.h);
+    // here the ruling names those calls and not the same records as the
+    // game holds them.
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
-    const u32 p12 = r.make_player(2, 0x000C, "10.0.0.4", 2);
-    u32 s = r.make_session({host, own, p12}, own, host, false);
-    // A view whose length word has its top bit set: the ruling names it and
-    // not the same record held whole.
-    const Bytes ids = cat({{3}, le(0x0D, 2), le(0x55667788, 4), le(0x09, 2), le(7, 4)});
-    auto ids_ruled = [&](u32 view) {
-        const u32 words[1] = {view};
-        return (test_support::lan_twin_ruled({0x5155A0, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
-    };
-    EXPECT_FALSE(ids_ruled(reader(r, ids)));
-    const u32 wide = reader(r, ids);
-    r.m.put32(wide + 4, 0x8000000Bu);
-    EXPECT_TRUE(ids_ruled(wide));
     // An own word that names no record: the ruling names it and not the
     // session as made.
-    s = r.make_session({host, own}, own, host, false);
+    const u32 s = r.make_session({host, own}, own, host, false);
     auto list_ruled = [&] {
         const u32 words[1] = {0};
         return (test_support::lan_twin_ruled({0x515440, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
@@ -238,45 +227,21 @@ void where_ack_state(bool translated) {
     EXPECT_TRUE(r.at("10.0.0.9").empty());
     r.net.fail_open = false;
     // The acknowledgements' and the state byte's own cases are the table's
-    // (lan_peer_records_cases.h); here the ruled ones, the host holding
-    // sequence 3 of every message.
+    // (lan_peer_records_cases.h), those behind views no datagram makes cases
+    // of several calls (lan_peer_records_steps.h); the native
+    // acknowledgement, which takes its reader in a register, is asked
+    // directly here as well, the host holding sequence 3 of every message.
     for (u32 t = 0; t < 7; ++t) r.m.put32(s + 104 + 4 * t, 3);
-    // An acknowledgement behind a view whose length word has its top bit
-    // set, which no datagram makes: the ruling names it and not the same
-    // record held whole.
-    const Bytes acked = cat({{8}, Bytes(28, 0), le(0x0C, 2)});
-    auto ack_ruled = [&](u32 view) {
-        const u32 words[2] = {view, g};
-        return (test_support::lan_twin_ruled({0x516460, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) != 0;
-    };
-    // The host's dispatch of a guest's record hands the acknowledgement on
-    // with the same view: its ruling names type 8 from a guest that takes
-    // part, not another type, nor a guest in state 0.
-    auto handed_ruled = [&](u32 type, u32 view) {
-        const u32 words[4] = {type, view, g, 0};
-        return (test_support::lan_twin_ruled({0x516C10, 0, words, 4, &r.m}) & test_support::kTwinRuledRefusal) != 0;
-    };
-    EXPECT_FALSE(ack_ruled(reader(r, acked)));
-    EXPECT_FALSE(handed_ruled(8, reader(r, acked)));
-    const u32 wide = reader(r, acked);
-    r.m.put32(wide + 4, 0x8000001Fu);
-    EXPECT_TRUE(ack_ruled(wide));
-    EXPECT_TRUE(handed_ruled(8, wide));
-    EXPECT_FALSE(handed_ruled(9, wide));
-    {
-        const u32 state = r.m.u32(g + 8);
-        r.m.put32(g + 8, 0);
-        EXPECT_FALSE(handed_ruled(8, wide));
-        r.m.put32(g + 8, state);
-    }
-    // Through the dispatch each side's answer is a case of several calls
-    // (lan_peer_records_steps.h); the native acknowledgement, which takes
-    // its reader in a register, is asked directly here as well.
     if (!translated) {
-        r.m.put32(wide + 12, 1);
+        // Behind a view whose length word has its top bit set no id is
+        // read, as the position is not below the length as signed numbers:
+        // the four slots are cleared.
+        const u32 wide = reader(r, cat({{8}, Bytes(28, 0), le(0x0C, 2)}));
+        r.m.put32(wide + 4, 0x8000001Fu);
         for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
-        EXPECT_ANY_THROW(r.n.acknowledgement_516460(wide, g));
-        EXPECT_EQ(r.m.u16(g + 612), 0x0Cu);
+        EXPECT_NO_THROW(r.n.acknowledgement_516460(wide, g));
+        for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0u) << u;
+        EXPECT_EQ(r.m.u32(wide + 12), 29u);
         // An acknowledgement longer than a datagram is refused before
         // anything of it is stored.
         Bytes b = cat({{8}, Bytes(28, 0)});
@@ -284,52 +249,27 @@ void where_ack_state(bool translated) {
         for (u32 u = 0; u < 4; ++u) r.m.put16(g + 612 + 2 * u, 0xEEEE);
         EXPECT_ANY_THROW(r.n.acknowledgement_516460(reader(r, b), g));
         for (u32 u = 0; u < 4; ++u) EXPECT_EQ(r.m.u16(g + 612 + 2 * u), 0xEEEEu) << u;
-    }
-    // An acknowledgement whose sender record lies over its own view: the
-    // ruling names it and not the sender as made; the native
-    // acknowledgement asked directly stops with one byte left.
-    {
+        // A sender record that lies over the acknowledgement's own view:
+        // the second id lands on the read position and moves it to the last
+        // byte; the walk goes on while the position is below the length
+        // and is refused past the bytes held.
         const u32 block = r.s.heap->alloc(1024);
         fill(r, block, 1024, 0);
         const u32 over = block, view = block + 602;
         r.m.put32(over + 8, 1);
-        Bytes b = {8};
-        for (u32 t = 0; t < 7; ++t) b = cat({b, le(3, 4)});
-        b = cat({b, le(0x0C, 2), le(32, 2)});
+        Bytes o = {8};
+        for (u32 t = 0; t < 7; ++t) o = cat({o, le(3, 4)});
+        o = cat({o, le(0x0C, 2), le(32, 2)});
         const u32 buffer = r.s.heap->alloc(40);
-        std::memcpy(r.m.at(buffer, b.size(), true), b.data(), b.size());
+        std::memcpy(r.m.at(buffer, o.size(), true), o.data(), o.size());
         r.m.put32(view, buffer);
-        r.m.put32(view + 4, static_cast<u32>(b.size()));
-        r.m.put32(view + 8, static_cast<u32>(b.size()));
+        r.m.put32(view + 4, static_cast<u32>(o.size()));
+        r.m.put32(view + 8, static_cast<u32>(o.size()));
         r.m.put32(view + 12, 1);
-        auto over_ruled = [&](u32 v, u32 sender) {
-            const u32 words[2] = {v, sender};
-            return (test_support::lan_twin_ruled({0x516460, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) !=
-                   0;
-        };
-        EXPECT_FALSE(over_ruled(view, g));
-        EXPECT_FALSE(over_ruled(reader(r, b), over));
-        EXPECT_TRUE(over_ruled(view, over));
-        // The host's dispatch hands it on so: its ruling names type 8 from
-        // a sender that takes part, not another type nor a sender in state
-        // 0, nor the view under the guest's own record.
-        auto over_handed = [&](u32 type, u32 v, u32 sender) {
-            const u32 words[4] = {type, v, sender, 0};
-            return (test_support::lan_twin_ruled({0x516C10, 0, words, 4, &r.m}) & test_support::kTwinRuledRefusal) !=
-                   0;
-        };
-        EXPECT_TRUE(over_handed(8, view, over));
-        EXPECT_FALSE(over_handed(9, view, over));
-        EXPECT_FALSE(over_handed(8, view, g));
-        r.m.put32(over + 8, 0);
-        EXPECT_FALSE(over_handed(8, view, over));
-        r.m.put32(over + 8, 1);
-        if (!translated) {
-            EXPECT_NO_THROW(r.n.acknowledgement_516460(view, over));
-            EXPECT_EQ(r.m.u32(view + 12), 32u);
-            EXPECT_EQ(r.m.u16(over + 612), 0x0Cu);
-            EXPECT_EQ(r.m.u32(view), buffer);
-        }
+        EXPECT_ANY_THROW(r.n.acknowledgement_516460(view, over));
+        EXPECT_EQ(r.m.u32(view + 12), 32u);
+        EXPECT_EQ(r.m.u16(over + 612), 0x0Cu);
+        EXPECT_EQ(r.m.u32(view), buffer);
     }
     // A session without its host record answers nothing (the dispatcher
     // hands it no such session; the native member is asked directly).
@@ -355,7 +295,22 @@ void records_table(bool translated) {
     EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
 }
 
-TEST(LanPeerRecordsTwins, TheNativeBodiesAnswerTheTable) { records_table(false); }
+// The native rows whatever the environment asks: a process whose
+// VLR_NET_TR sends any routine to its translation (the table's, or one the
+// native rows call by address) runs the table in a child that names none.
+TEST(LanPeerRecordsTwins, TheNativeBodiesAnswerTheTable) {
+    if (platform::lan::parse_bypass(std::getenv("VLR_NET_TR")).empty()) {
+        records_table(false);
+        return;
+    }
+    const auto r = lan_test::child("LanPeerRecordsNativeChild.TheNativeBodiesAnswerTheTable");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanPeerRecordsNativeChild, TheNativeBodiesAnswerTheTable) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    records_table(false);
+}
 
 TEST(LanPeerRecordsChild, TheTranslationsAnswerTheTable) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";

@@ -200,12 +200,15 @@ inline TwinSteps parse() {
     TwinSteps c{"datagrams parsed",
                 ground({player(0, 0x0004, ip(10, 0, 0, 2)), player(1, 0x0008, ip(10, 0, 0, 3)),
                         session({own, p}, own, own, true)}),
-                {},
+                {"10.0.0.3", "10.0.0.9"},
                 {}};
+    // The datagram's source address, when given, in the receive record's
+    // sender words.
     auto parsed = [&](const char* note, const Bytes& d, u32 from, int al, std::vector<TwinBytes> expected = {},
-                      std::vector<TwinBytes> placed = {}) {
-        return step(note, 0x490030, kListener, {kView, from}, join(std::move(placed), reader(d, 0)), std::move(expected),
-                    al);
+                      std::vector<TwinBytes> placed = {}, u32 source = 0) {
+        std::vector<TwinBytes> laid = join(std::move(placed), reader(d, 0));
+        if (source != 0) laid.push_back(w32(kView + 16, source));
+        return step(note, 0x490030, kListener, {kView, from}, std::move(laid), std::move(expected), al);
     };
     // 322 bytes: records at 2 (code 0x20), 12 (0x40) and 312 (0), lengths
     // 10, 300 and 7 from the trailer; each record's type byte written back
@@ -249,6 +252,45 @@ inline TwinSteps parse() {
     // Before the guest knows its host, a sender outside the session is not it.
     c.steps.push_back(parsed("a stranger before the host is known", {0x02, 0x00, 15, 1}, 0, 1, {},
                              {session({own}, own, 0, false)}));
+    // On the host, a where-are-you is answered where the datagram came from,
+    // from a stranger as from a player; a join from a stranger takes the
+    // first record the session does not hold, one from a player of the
+    // session admits that player. Each takes the datagram.
+    const u32 joined = player_at(2);
+    const Bytes where = {0x0B, 0x00, 18, 10, 0, 0, 7, 0xEF, 0xA1, 0, 0, 0, 0};
+    const std::vector<TwinBytes> answer = {b8(2, 18), TwinBytes::raw(3, {10, 0, 0, 2}), TwinBytes::raw(7, {0xEF, 0xA1}),
+                                           TwinBytes::raw(9, Bytes(4, 0))};
+    c.steps.push_back(with_sent(parsed("a where-are-you from a stranger", where, 0, 1, {},
+                                       {session({own, p}, own, own, true)}, ip(10, 0, 0, 9)),
+                                {{"10.0.0.9", 1, 0, 13, answer}, {"10.0.0.3", 0}}));
+    c.steps.push_back(with_sent(parsed("a where-are-you from a player", where, p, 1, {}, {}, ip(10, 0, 0, 3)),
+                                {{"10.0.0.3", 1, 0, 13, answer}, {"10.0.0.9", 0}}));
+    // One local player, no reserved slot, an address record naming
+    // 10.0.0.7 at port 41460 and a second address 10.0.0.8: the player is
+    // where its datagram came from, its second address the record's.
+    const auto join_of = [](u32 key) {
+        return Bytes{0x11, 0x00, 10, static_cast<u8>(key), 0, 0, 0, 1, 0, 10, 0, 0, 7, 0xF4, 0xA1, 10, 0, 0, 8};
+    };
+    {
+        TwinStep s = with_sent(parsed("a join from a stranger", join_of(0x55), 0, 1,
+                                      {w32(kSession + 20, 3), w32(kSession + 32, joined), w32(joined + 4, 0x55),
+                                       w32(joined + 24, 1), w32(joined + 580, ip(10, 0, 0, 9)), w16(joined + 584, 41455),
+                                       w32(joined + 588, ip(10, 0, 0, 8)),
+                                       b8(joined + kPacket + 2, 11)},
+                                      {b8(0x65A7A7, 2)}, ip(10, 0, 0, 9)),
+                               {{"10.0.0.9", 0}});
+        s.tests.push_back({joined, test_support::TwinWordTest::NotEqual, 0, 2});
+        c.steps.push_back(std::move(s));
+    }
+    {
+        TwinStep s = with_sent(parsed("a join from a player", join_of(0), p, 1,
+                                      {w32(kSession + 20, 2), w32(p + 24, 1), w32(p + 580, ip(10, 0, 0, 3)),
+                                       w16(p + 584, 41455), w32(p + 588, ip(10, 0, 0, 8)), b8(p + kPacket + 2, 11)},
+                                      {session({own, p}, own, own, true)}, ip(10, 0, 0, 3)),
+                               {{"10.0.0.3", 0}});
+        s.tests.push_back({p, test_support::TwinWordTest::NotEqual, 8, 2});
+        c.steps.push_back(std::move(s));
+    }
     return c;
 }
 

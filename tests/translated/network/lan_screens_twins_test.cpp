@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "../../lan/lan_rig.h"
 #include "support/lan_screens_twin_cases.h"
 #include "support/lan_screens_twin_rig.h"
 
@@ -21,7 +23,7 @@ using test_support::TwinCase;
 
 std::vector<TwinCase> g_cases;
 
-TEST(LanScreensTwins, TheNativeRowsAndTheTranslationsAnswerTheTableAlike) {
+void screens_table() {
     LanScreensTwinRig rig(+[](LanScreensTwinRig& r) { g_cases = test_support::lan_screens_twin_cases(r); });
     ASSERT_FALSE(g_cases.empty());
     for (const TwinCase& c : g_cases) {
@@ -30,6 +32,22 @@ TEST(LanScreensTwins, TheNativeRowsAndTheTranslationsAnswerTheTableAlike) {
         std::snprintf(routine, sizeof routine, "%06X", c.routine);
         EXPECT_EQ(rig.compare(c, laid), "") << routine << " \"" << c.name << "\"";
     }
+}
+
+// The native half is the native row only while VLR_NET_TR names nothing:
+// under a list the table runs in a child that names none.
+TEST(LanScreensTwins, TheNativeRowsAndTheTranslationsAnswerTheTableAlike) {
+    if (platform::lan::parse_bypass(std::getenv("VLR_NET_TR")).empty()) {
+        screens_table();
+        return;
+    }
+    const auto r = lan_test::child("LanScreensTwinsChild.TheNativeRowsAndTheTranslationsAnswerTheTableAlike");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanScreensTwinsChild, TheNativeRowsAndTheTranslationsAnswerTheTableAlike) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    screens_table();
 }
 
 }  // namespace

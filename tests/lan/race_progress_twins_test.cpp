@@ -160,8 +160,11 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         EXPECT_EQ(native.history == translated.history, c.same);
         // The differential target's ruling names exactly the row that differs.
         const u32 words[] = {t.buffer, length, 0x42};
-        EXPECT_EQ((test_support::lan_twin_ruled({0x457210, 0, words, 3, &t.m}) & test_support::kTwinRuledBytes) != 0,
-                  !c.same);
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes({0x457210, 0, words, 3, &t.m},
+                                           [&](u32 at, u32 length) { named.push_back({at, length}); });
+        EXPECT_EQ(!named.empty(), !c.same);
+        if (!c.same) EXPECT_EQ(named, (std::vector<std::pair<u32, u32>>{{kHistories + 2304 * 2, 2304}}));
         if (c.skew != 0) {
             EXPECT_EQ(translated.table, table);
             EXPECT_EQ(translated.history, history);
@@ -309,6 +312,7 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         bool with_session;
         u32 players, slot_count, high_id;
         bool same;
+        int wide_slot = -1;  // the one slot given the high bits (-1: every slot)
     } rows[] = {
         {"no session: the entries name no player", false, 0, 3, 0, true},
         {"players found, the rest named after the first", true, 3, 4, 0, true},
@@ -316,6 +320,8 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         {"no slots", true, 3, 0, 0, true},
         {"named: a session of no players", true, 0, 2, 0, false},
         {"named: a slot id above 16 bits", true, 3, 2, 0x10000, false},
+        {"named: the one slot id above 16 bits, its entry alone", true, 3, 3, 0x10000, false, 0},
+        {"a slot id above 16 bits past the six built", true, 3, 8, 0x10000, true, 6},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -328,13 +334,18 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
             const u32 s = slots + 32 * i;
             for (u32 b = 0; b < 32; ++b) t.m.put8(s + b, static_cast<std::uint8_t>(0xA0 + 3 * i + b));
             // Slots 0 and 2 carry a session player's id, the others none.
-            t.m.put32(s, (i == 0 ? 0x41 : i == 2 ? 0x43 : 0x70 + i) + r.high_id);
+            const bool wide = r.wide_slot < 0 || r.wide_slot == static_cast<int>(i);
+            t.m.put32(s, (i == 0 ? 0x41 : i == 2 ? 0x43 : 0x70 + i) + (wide ? r.high_id : 0));
         }
         t.m.put32(0x7EE1F0, 7), t.m.put32(0x7EE1F4, 8), t.m.put32(0x7EE1F8, 9), t.m.put32(0x7EE204, 10);
         const auto table = t.read(kTable, 888), shown = t.read(0x7EE1F0, 24);
-        // The differential target's rulings name exactly the rows that differ.
-        EXPECT_EQ((test_support::lan_twin_ruled({0x456CB0, 0, nullptr, 0, &t.m}) & test_support::kTwinRuledBytes) != 0,
-                  !r.same);
+        // The differential target's rulings name exactly the rows that
+        // differ, and of their bytes only those that differ: the player
+        // words, or the entry of the wide id.
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes({0x456CB0, 0, nullptr, 0, &t.m},
+                                           [&](u32 at, u32 length) { named.push_back({at, length}); });
+        EXPECT_EQ(!named.empty(), !r.same);
         n.commrace_456cb0();
         const auto native = t.read(kTable, 888), native_shown = t.read(0x7EE1F0, 24);
         t.write(kTable, table);
@@ -342,6 +353,17 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         printed.clear();
         t.translated(0x456CB0, {});
         EXPECT_EQ(t.read(kTable, 888) == native, r.same);
+        {
+            auto translated = t.read(kTable, 888);
+            for (const auto& [at, length] : named)
+                for (u32 b = 0; b < length; ++b)
+                    if (at + b >= kTable && at + b < kTable + 888) translated[at + b - kTable] = native[at + b - kTable];
+            EXPECT_EQ(translated, native) << "a byte that differs outside those named";
+        }
+        if (r.wide_slot == 0) {
+            const std::vector<std::pair<u32, u32>> entry0 = {{Twins::entry(0), 108}};
+            EXPECT_EQ(named, entry0);
+        }
         EXPECT_EQ(t.read(0x7EE1F0, 24), native_shown);
         EXPECT_EQ(t.m.u32(kTable), std::min(r.slot_count, 6u));
         EXPECT_EQ(native_shown[8], 240u);
@@ -356,7 +378,7 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
             }
             EXPECT_EQ(translated, native);
         }
-        if (r.high_id != 0) {
+        if (r.high_id != 0 && r.wide_slot <= 0) {
             // Natively slot 0 finds its player, in the bulk body the slot names it.
             EXPECT_EQ(native[4 + 9], t.m.u8(people + 148));
             EXPECT_EQ(t.m.u8(Twins::entry(0) + 9), t.m.u8(slots + 24));

@@ -20,10 +20,11 @@ struct TwinRulingInput {
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
 };
 
-// What a ruling lets differ (kTwinRuledSent: the datagrams handed the
-// socket back end). A ruling with kTwinKeptTranslationFaults names the one
+// What a ruling lets differ (kTwinRuledSent: datagrams handed the socket
+// back end). A ruling with kTwinKeptTranslationFaults names the one
 // outcome it keeps instead: the translation faults where the game would
-// (the native row's answer is its own).
+// (the native row's answer is its own). Bytes and datagrams are let differ
+// only as the ruling lists them: a ruling that lists none lets none differ.
 inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8,
                           kTwinKeptTranslationFaults = 16, kTwinRuledSent = 32;
 
@@ -32,10 +33,15 @@ struct LanTwinRuling {
     unsigned what;
     bool (*applies)(const TwinRulingInput&);
     const char* reason;
-    // With kTwinRuledBytes: only these bytes may differ (a length of 0:
-    // every byte), or only those `bytes_of` names for the call.
+    // With kTwinRuledBytes: only these bytes may differ, and those
+    // `bytes_of` names for the call.
     std::uint32_t bytes_at = 0, bytes_length = 0;
     void (*bytes_of)(const TwinRulingInput&, void (*)(void*, std::uint32_t, std::uint32_t), void*) = nullptr;
+    // With kTwinRuledSent: only the datagrams to the destinations `sent_to`
+    // names for the call may differ (the address and port as the socket
+    // address holds them, in network order); the others are compared in
+    // order.
+    void (*sent_to)(const TwinRulingInput&, void (*)(void*, std::uint32_t, std::uint16_t), void*) = nullptr;
 };
 
 namespace lan_twin_rulings_detail {
@@ -242,6 +248,26 @@ inline bool sender_packet_flushed(const TwinRulingInput& in) {
                                (q.tail != 0 ? std::uint64_t{q.tail} + 1 : 0);
     return (need > q.capacity || q.closed > 7) && q.capacity >= kRelay + 2;
 }
+// Where a send to a player goes, as the socket address holds it: its
+// address record's address and port, or its local address at the session
+// port where the record's address is the own public one.
+inline void player_destination(const TwinRulingInput& in, std::uint32_t player,
+                               void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t record = player + 580;
+    if (m == nullptr || player == 0 || m->find(record, 12) == nullptr) return;
+    std::uint32_t address = m->u32(record);
+    std::uint16_t port = m->u16(record + 4);
+    if (m->find(0x7D6890, 4) != nullptr && m->u32(0x7D6890) != 0 && m->u32(0x7D6890) == address) {
+        address = m->u32(record + 8);
+        port = 41455;
+    }
+    emit(user, address, static_cast<std::uint16_t>((port >> 8) | (port << 8)));
+}
+inline void sent_to_the_sender(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t),
+                               void* user) {
+    player_destination(in, waiting_sender(in), emit, user);
+}
 // A race mark on a guest from its host whose id word is wider than 16
 // bits: the native row finds the player of the id's low 16 bits (its
 // lookup takes a 16-bit id), the translation compares the whole word and
@@ -354,6 +380,19 @@ inline void sync_value_and_position(const TwinRulingInput& in, void (*emit)(void
     if (in.memory->find(0x7D68AC, 4) == nullptr) return;
     const std::uint32_t session = in.memory->u32(0x7D68AC);
     if (session != 0) emit(user, session + 164, 4);
+}
+// What the online ids' read touches: the read position and the session
+// players' four seat values.
+inline void online_ids_and_position(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                                    void* user) {
+    emit(user, in.args[0] + 12, 4);
+    const platform::PcRaceMemory* m = in.memory;
+    if (m->find(0x7D68AC, 4) == nullptr) return;
+    const std::uint32_t session = m->u32(0x7D68AC);
+    if (session == 0 || m->find(session + 20, 44) == nullptr) return;
+    const std::uint32_t n = m->u32(session + 20) < 10 ? m->u32(session + 20) : 10;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (m->u32(session + 24 + 4 * i) != 0) emit(user, m->u32(session + 24 + 4 * i) + 88, 136 * 3 + 4);
 }
 // What an acknowledgement's ids touch: the sender's four asked-id slots and
 // the read position.
@@ -551,6 +590,155 @@ inline void seats_either_walk(const TwinRulingInput& in, void (*emit)(void*, std
     emit(user, player + 32, 136 * 256);
     emit(user, in.args[0] + 12, 4);
 }
+// What a walk of the race entry table past its eighth entry reaches: the
+// entries past the eighth up to the count (the native rows never read
+// them), at most 64 of them and while they are mapped (the translation is
+// refused at the first that is not).
+inline constexpr std::uint32_t kEntriesNamed = 64;
+inline std::uint32_t race_table_of(const TwinRulingInput& in) { return in.routine == 0x459F60 ? in.self : 0x7DE418u; }
+inline std::uint32_t entries_past_eight(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t table = race_table_of(in);
+    if (m == nullptr || m->find(table, 4) == nullptr) return 0;
+    const std::uint32_t count = m->u32(table) < kEntriesNamed ? m->u32(table) : kEntriesNamed;
+    std::uint32_t n = 8;
+    while (n < count && m->find(table + 4 + 108 * n, 108) != nullptr) ++n;
+    return n;
+}
+// The player record an entry past the eighth names by its id, found among
+// the session's players (none: 0), for each such entry.
+template <class F>
+void players_of_entries_past_eight(const TwinRulingInput& in, F&& each) {
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t table = race_table_of(in), n = entries_past_eight(in);
+    if (n <= 8 || m->find(0x7D68AC, 4) == nullptr) return;
+    const std::uint32_t session = m->u32(0x7D68AC);
+    if (session == 0 || m->find(session + 20, 44) == nullptr) return;
+    const std::uint32_t players = m->u32(session + 20) < 10 ? m->u32(session + 20) : 10;
+    for (std::uint32_t i = 8; i < n; ++i) {
+        const std::uint32_t e = table + 4 + 108 * i;
+        each(m->u32(e));
+        for (std::uint32_t j = 0; j < players; ++j) {
+            const std::uint32_t q = m->u32(session + 24 + 4 * j);
+            if (q != 0 && m->find(q, 2) != nullptr && m->u16(q) == m->u32(e + 4)) each(q);
+        }
+    }
+}
+// A player's outgoing packet record and buffer, where a message queued to
+// it goes (and whose flush sends it).
+inline void player_packet(std::uint32_t player, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    if (player != 0) emit(user, player + 664, 24 + 1304);
+}
+inline void past_eight_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    const std::uint32_t table = race_table_of(in), n = entries_past_eight(in);
+    if (n <= 8) return;
+    emit(user, table + 4 + 108 * 8, 108 * (n - 8));
+    switch (in.routine) {
+    case 0x459F60:
+        // The lost notice shown, and the goodbye's mark on the player.
+        emit(user, 0x7EE070, 408);
+        players_of_entries_past_eight(in, [&](std::uint32_t p) {
+            if (p != 0) emit(user, p + 8, 4);
+        });
+        break;
+    case 0x457790: emit(user, table + 876, 1); break;  // the goal reported
+    case 0x457600:
+        if (in.count > 1) emit(user, in.args[1], 68);  // the payload
+        break;
+    case 0x4F5F00:
+        players_of_entries_past_eight(in, [&](std::uint32_t p) { player_packet(p, emit, user); });
+        break;
+    default: break;
+    }
+}
+// The goodbyes and flushed packets to those players.
+inline void past_eight_sent(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
+    players_of_entries_past_eight(in, [&](std::uint32_t p) { player_destination(in, p, emit, user); });
+}
+// The session's players past the tenth, at most 64 and while mapped.
+template <class F>
+void players_past_ten(const TwinRulingInput& in, F&& each) {
+    const platform::PcRaceMemory* m = in.memory;
+    std::int32_t n = 0;
+    if (!session_count(in, n) || n <= 10) return;
+    const std::uint32_t session = m->u32(0x7D68AC);
+    for (std::uint32_t j = 10; j < static_cast<std::uint32_t>(n) && j < kEntriesNamed; ++j) {
+        if (m->find(session + 24 + 4 * j, 4) == nullptr) return;
+        each(m->u32(session + 24 + 4 * j));
+    }
+}
+// The entries a build from the race player slots writes: the one entry
+// (0x456560's object), or the table's first six (its object, or the race
+// table for the reset), with the table's count.
+inline void built_entries(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    if (in.routine == 0x456560) {
+        emit(user, in.self, 108);
+        return;
+    }
+    const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
+    emit(user, table, 4 + 108 * 6);
+}
+inline void past_ten_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    if (in.routine != 0x4F5F00) {
+        built_entries(in, emit, user);
+        return;
+    }
+    players_past_ten(in, [&](std::uint32_t p) { player_packet(p, emit, user); });
+}
+inline void past_ten_sent(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
+    if (in.routine == 0x4F5F00) players_past_ten(in, [&](std::uint32_t p) { player_destination(in, p, emit, user); });
+}
+// The player words of the entries built over a session of no players.
+inline void built_player_words(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                               void* user) {
+    if (in.routine == 0x456560) {
+        emit(user, in.self, 4);
+        return;
+    }
+    const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
+    for (std::uint32_t i = 0; i < 6; ++i) emit(user, table + 4 + 108 * i, 4);
+}
+// The entry built from a slot whose id word is wider than 16 bits, and
+// that one alone: 0x456560's object, or of the table's first six the
+// entries whose slot holds such an id.
+inline void wide_slot_entries(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                              void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (in.routine == 0x456560) {
+        emit(user, in.self, 108);
+        return;
+    }
+    const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
+    const std::uint32_t slots = m->u32(0x850B1C), n = m->u32(0x850B34) < 6 ? m->u32(0x850B34) : 6;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (m->find(slots + 32 * i, 4) != nullptr && m->u32(slots + 32 * i) > 0xFFFF) emit(user, table + 4 + 108 * i, 108);
+}
+// The payload the packer writes for the peer's entry.
+inline void peer_payload(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    if (in.count > 1) emit(user, in.args[1], 68);
+}
+// The history of the sender's entry, where the rates read go.
+inline void sender_history(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (in.count < 3 || m->find(0x7DE418, 4) == nullptr) return;
+    const std::uint32_t n = m->u32(0x7DE418) < 6 ? m->u32(0x7DE418) : 6;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (m->find(0x7DE41C + 108 * i + 4, 4) != nullptr && m->u32(0x7DE41C + 108 * i + 4) == in.args[2]) {
+            emit(user, 0x7EE240 + 2304 * i, 2304);
+            return;
+        }
+}
+// What the parse of a receive record moved on from its first byte reads
+// into: the record's words and the sender's player record.
+inline void moved_record_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                               void* user) {
+    if (in.count > 0) emit(user, in.args[0], 16);
+    if (in.count > 1 && in.args[1] != 0) emit(user, in.args[1], 0x86C);
+}
+inline void sent_to_the_second_word(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t),
+                                    void* user) {
+    if (in.count > 1) player_destination(in, in.args[1], emit, user);
+}
 inline constexpr const char* kHeardAfter = "the translation counts an entry heard after the clock as connected, the native row not";
 }  // namespace lan_twin_rulings_detail
 
@@ -582,9 +770,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
     {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},
-    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
      lan_twin_rulings_detail::entry_count_past_eight,
-     "the native row walks eight entries at most, the translation the table's count as the game does"},
+     "the native row walks eight entries at most, the translation the table's count as the game does", 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes, lan_twin_rulings_detail::past_eight_sent},
     {0x459F60, kTwinKeptTranslationFaults, lan_twin_rulings_detail::entry_names_unmapped_player,
      "the native row reads the joined byte before the entry's player, the translation the player first as the game does"},
     // The rank's callers hand it the car's byte zero-extended: only a wider
@@ -600,58 +789,60 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The bulk set's readers of the race entry table by player id walk the
     // table's count, as the game does; the native rows eight entries at most.
     {0x457210, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x457410, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x4575B0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x457790, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x4578D0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
-    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
+    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes, lan_twin_rulings_detail::past_eight_sent},
     // The bulk set's entry builder and table rebuild read the session as the
     // game does.
     {0x456560, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
-     lan_twin_rulings_detail::kNoPlayers},
+     lan_twin_rulings_detail::kNoPlayers, 0, 0, lan_twin_rulings_detail::built_player_words},
     {0x4566C0, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
-     lan_twin_rulings_detail::kNoPlayers},
+     lan_twin_rulings_detail::kNoPlayers, 0, 0, lan_twin_rulings_detail::built_player_words},
     {0x456CB0, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
-     lan_twin_rulings_detail::kNoPlayers},
+     lan_twin_rulings_detail::kNoPlayers, 0, 0, lan_twin_rulings_detail::built_player_words},
     {0x456560, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::session_past_ten,
-     lan_twin_rulings_detail::kTenPlayers},
+     lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
+     lan_twin_rulings_detail::past_ten_bytes},
     {0x4566C0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::session_past_ten,
-     lan_twin_rulings_detail::kTenPlayers},
+     lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
+     lan_twin_rulings_detail::past_ten_bytes},
     {0x456CB0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::session_past_ten,
-     lan_twin_rulings_detail::kTenPlayers},
-    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::session_past_ten,
-     lan_twin_rulings_detail::kTenPlayers},
+     lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
+     lan_twin_rulings_detail::past_ten_bytes},
+    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
+     lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
+     lan_twin_rulings_detail::past_ten_bytes, lan_twin_rulings_detail::past_ten_sent},
     {0x456560, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId},
+     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
     {0x4566C0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId},
+     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
     {0x456CB0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId},
+     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
     {0x457210, kTwinRuledBytes, lan_twin_rulings_detail::negative_heading_rate,
-     "the translation reads a heading rate's 16 bits unsigned, the native row signed"},
+     "the translation reads a heading rate's 16 bits unsigned, the native row signed", 0, 0,
+     lan_twin_rulings_detail::sender_history},
     // The packer finds the peer's entry by the id's low 16 bits natively, by
     // the whole word in the bulk set's body.
     {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
-     "the native row finds the entry of the id's low 16 bits, the translation compares the whole word"},
+     "the native row finds the entry of the id's low 16 bits, the translation compares the whole word", 0, 0,
+     lan_twin_rulings_detail::peer_payload},
     // The connected test of the bulk set's bodies takes an entry's age as
     // signed, the native row's unsigned.
     {0x456AE0, kTwinRuledAnswer, lan_twin_rulings_detail::entry_heard_after_the_clock,
@@ -693,14 +884,15 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F6020, kTwinRuledSent | kTwinRuledBytes, lan_twin_rulings_detail::sender_packet_flushed,
      "the translation's relay back to a waiting sender whose packet cannot take it sends that packet first, the "
      "native row sends the sender nothing",
-     0x65B51C, 4},
+     0x65B51C, 4, nullptr, lan_twin_rulings_detail::sent_to_the_sender},
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::sender_queue_refuses,
      "the translation's relay back to a waiting sender is refused on the sender's own queue, the native row "
      "leaves that queue alone"},
     {0x4F6020, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::sender_packet_not_a_writer,
      "the translation's relay back to a waiting sender calls what the sender's packet's first slot names, the "
-     "native row calls nothing through it"},
+     "native row calls nothing through it",
+     0, 0, lan_twin_rulings_detail::sender_queue_bytes},
     // A guest's host's mark of an id wider than 16 bits: only the mark of
     // the player of the low bits, and what its relay queues, differ, and
     // the native row's refusal of such a mark too short for its fields.
@@ -767,7 +959,8 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // none, as the game's signed test reads none.
     {0x5155A0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::view_past_the_sign_bit,
      "behind a view whose length or position has its top bit set the native row reads entries past the buffer, "
-     "the translation none"},
+     "the translation none",
+     0, 0, lan_twin_rulings_detail::online_ids_and_position},
     // An acknowledgement behind such a view: the native row reads asked ids
     // while two bytes are left, past the buffer to its refusal; the
     // translation none, and clears the four slots.
@@ -795,7 +988,8 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x490030, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::receive_record_moved,
      "behind a receive record not at its first byte the native row reads the head at the datagram's start, the "
-     "translation from the read position"},
+     "translation from the read position",
+     0, 0, lan_twin_rulings_detail::moved_record_bytes},
     // An acknowledgement whose sender record lies over its own view: the
     // native row stops with fewer than two bytes left, the translation
     // reads on while the position is below the length and is refused past
@@ -831,13 +1025,25 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the destructor answers 0, the native row the record as the constructor's does"},
 };
 
-// What the rulings let differ for this call (0: nothing); a ruling of some
-// bytes alone is not among them (lan_twin_ruled_bytes names those).
+// Every ruling of bytes or datagrams lists them: one that listed none
+// would let every byte, or every datagram, of its calls differ.
+consteval bool lan_twin_rulings_list_what_they_let_differ() {
+    for (const LanTwinRuling& r : kLanTwinRulings) {
+        if ((r.what & kTwinRuledBytes) != 0 && r.bytes_length == 0 && r.bytes_of == nullptr) return false;
+        if ((r.what & kTwinRuledSent) != 0 && r.sent_to == nullptr) return false;
+    }
+    return true;
+}
+static_assert(lan_twin_rulings_list_what_they_let_differ(), "a ruling of bytes or datagrams that lists none");
+
+// What the rulings let differ for this call (0: nothing). Bytes are not
+// among them: a ruling of bytes lets differ only those lan_twin_ruled_bytes
+// lists. kTwinRuledSent says that some datagrams may differ, those to the
+// destinations lan_twin_ruled_sent lists.
 inline unsigned lan_twin_ruled(const TwinRulingInput& input) {
     unsigned what = 0;
     for (const LanTwinRuling& r : kLanTwinRulings)
-        if (r.routine == input.routine && r.applies(input))
-            what |= r.bytes_length != 0 || r.bytes_of != nullptr ? r.what & ~kTwinRuledBytes : r.what;
+        if (r.routine == input.routine && r.applies(input)) what |= r.what & ~kTwinRuledBytes;
     return what;
 }
 
@@ -852,6 +1058,19 @@ void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
             r.bytes_of(
                 input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<F*>(user))(at, n); },
                 static_cast<void*>(&out));
+    }
+}
+
+// The destinations of the datagrams the rulings let differ for this call.
+template <class Out>
+void lan_twin_ruled_sent(const TwinRulingInput& input, Out&& out) {
+    using F = std::remove_reference_t<Out>;
+    for (const LanTwinRuling& r : kLanTwinRulings) {
+        if (r.routine != input.routine || (r.what & kTwinRuledSent) == 0 || r.sent_to == nullptr || !r.applies(input))
+            continue;
+        r.sent_to(
+            input, [](void* user, std::uint32_t address, std::uint16_t port) { (*static_cast<F*>(user))(address, port); },
+            static_cast<void*>(&out));
     }
 }
 

@@ -276,8 +276,13 @@ void in_race_rulings(bool translated) {
         EXPECT_FALSE(bytes.empty());
         r.m.put32(b + 664, 0x627C48);
         r.m.put32(a + 664, table);
-        EXPECT_EQ(ruled(marked, a),
-                  test_support::kTwinRuledBytes | test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
+        bytes.clear();
+        EXPECT_EQ(ruled(marked, a, &bytes), test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
+        // Of the bytes, A's queue alone, as the relay back to A touches.
+        EXPECT_TRUE(names(bytes, a + 0x2A0, 4));
+        EXPECT_FALSE(names(bytes, a, 0x28C));
+        EXPECT_FALSE(names(bytes, b, 2160));
+        EXPECT_FALSE(names(bytes, marked, 24));
         r.m.put32(a + 664, 0x627C48);
     }
     // On a guest, a mark from its host whose id word is wider than 16 bits
@@ -413,14 +418,23 @@ void parse_rulings(bool translated) {
     const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
     const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
     r.make_session({own, p}, own, own, true);
+    std::vector<std::pair<u32, u32>> bytes;
     auto ruled = [&](u32 view) {
         const u32 words[2] = {view, p};
+        bytes.clear();
+        test_support::lan_twin_ruled_bytes({0x490030, 0x830BEC, words, 2, &r.m},
+                                           [&](u32 at, u32 length) { bytes.push_back({at, length}); });
         return test_support::lan_twin_ruled({0x490030, 0x830BEC, words, 2, &r.m});
     };
     EXPECT_EQ(ruled(reader(r, {0x02, 0x00, 19, 1}, 0)), 0u);
+    EXPECT_TRUE(bytes.empty());
     const u32 moved = reader(r, {0x02, 0x00, 19, 1}, 3);
-    EXPECT_EQ(ruled(moved), test_support::kTwinRuledAnswer | test_support::kTwinRuledBytes |
-                                test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
+    EXPECT_EQ(ruled(moved), test_support::kTwinRuledAnswer | test_support::kTwinRuledCalls |
+                                test_support::kTwinRuledRefusal);
+    // The bytes named: the record's words and the sender's record, what the
+    // parse reads into; not the own player's.
+    const std::vector<std::pair<u32, u32>> named = {{moved, 16}, {p, 0x86C}};
+    EXPECT_EQ(bytes, named);
     r.m.put8(p + 0x11, 0);
     if (translated) {
         const u32 faults = r.s.stats.faults;

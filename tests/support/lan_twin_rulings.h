@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "bridge/pc_race_memory.h"
+#include "install/race_asset_packs.h"
 
 namespace velora::test_support {
 
@@ -18,6 +19,9 @@ struct TwinRulingInput {
     const std::uint32_t* args = nullptr;
     std::uint32_t count = 0;
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
+    // The host's progress tables, which the native grade rows read in place
+    // of the game's stage records (null: none known).
+    const platform::LicenseProgressTables* progress = nullptr;
 };
 
 // What a ruling lets differ (kTwinRuledSent: datagrams handed the socket
@@ -93,9 +97,12 @@ inline bool session_past_ten(const TwinRulingInput& in) {
     std::int32_t n = 0;
     return session_count(in, n) && n > 10;
 }
-// Player ids are 16 bits wide: a race player slot's id word of more bits
-// finds its player natively (the low bits compared), not in the bulk set's
-// body (the whole word).
+// Player ids are 16 bits wide, but a host's start records carry each race
+// player slot's id in 4 bytes, so a guest holds a wider id where its host's
+// bytes say so. Such a slot finds its player natively (the low bits
+// compared), not in the bulk set's body (the whole word, as the game
+// does). Both bodies stay within the entry they build, the slot and the
+// session's player records; only that entry differs (wide_slot_entries).
 inline bool wide_slot_id(const TwinRulingInput& in) {
     const platform::PcRaceMemory* m = in.memory;
     if (m == nullptr) return false;
@@ -151,15 +158,29 @@ inline bool error_code_without_text(const TwinRulingInput& in) {
     return code < 1 || code > 7;
 }
 // A mission's grade: the native row takes the stages from the host's
-// progress tables, of the three missions only; the translation from the
-// game's stage-record word of the mission, and reads on from any that is
-// not 0. Only a mission past the three, or a stage-record word the host's
-// tables do not mirror, tells them apart.
+// progress tables (the mission's flag 1, its fifteen courses), of the three
+// missions only; the translation from the game's stage-record word of the
+// mission (0: not loaded) and the course of each of its fifteen records,
+// and reads on past the three. Only a mission past the three, or a
+// stage-record word the host's tables do not mirror (records where the
+// tables know no stages or other courses, none where they know them),
+// tells them apart.
 inline bool mission_records_read(const TwinRulingInput& in) {
     if (in.count == 0) return false;
-    if (in.args[0] > 2) return true;
-    const std::uint32_t at = 0x84B7E0 + 4 * in.args[0];
-    return in.memory != nullptr && in.memory->find(at, 4) != nullptr && in.memory->u32(at) != 0;
+    const std::uint32_t mission = in.args[0];
+    if (mission > 2) return true;
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t at = 0x84B7E0 + 4 * mission;
+    if (m == nullptr || m->find(at, 4) == nullptr) return false;
+    const std::uint32_t records = m->u32(at);
+    const bool known = in.progress != nullptr && in.progress->flags[mission] == 1;
+    if (records == 0 || !known) return (records != 0) != known;
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        const std::uint32_t course = records + 120 * i + 28;
+        if (m->find(course, 4) == nullptr || m->u32(course) != in.progress->championship_types[15 * mission + i])
+            return true;
+    }
+    return false;
 }
 // A race mark (record 24, sub-type 1) from a sender waiting in state 1 or
 // 2, not the local player: the translation relays it to every waiting
@@ -269,9 +290,10 @@ inline void sent_to_the_sender(const TwinRulingInput& in, void (*emit)(void*, st
     player_destination(in, waiting_sender(in), emit, user);
 }
 // A race mark on a guest from its host whose id word is wider than 16
-// bits: the native row finds the player of the id's low 16 bits (its
-// lookup takes a 16-bit id), the translation compares the whole word and
-// finds none, as the game does. The player of the low bits, or 0.
+// bits, as the mark's 4-byte id lets a host's bytes say: the native row
+// finds the player of the id's low 16 bits (its lookup takes a 16-bit id),
+// the translation compares the whole word and finds none, as the game
+// does. The player of the low bits, or 0.
 inline std::uint32_t wide_mark_player(const TwinRulingInput& in) {
     const platform::PcRaceMemory* m = in.memory;
     if (m == nullptr || in.count < 2 || in.args[1] == 0 || m->find(0x7D68AC, 4) == nullptr) return 0;
@@ -336,11 +358,12 @@ inline bool sender_queue_refuses(const TwinRulingInput& in) {
 }
 // A start sync record on a guest of 8 or 9 bytes after its sub-type, as
 // a guest's ask is and no host's answer (10) is: a guest sends its asks to
-// the host alone, so a guest never hears one. The translation checks the
-// answer's 10 bytes before the sync step; the native row checks them where
-// the step reads the countdown, and ignores a record from another than the
-// host, outside state 9 or of another race, as the game does without
-// reading past its first word.
+// the host alone, but any peer's datagram can carry one to a guest. The
+// translation checks the answer's 10 bytes before the sync step and
+// refuses it; the native row checks them where the step reads the
+// countdown, and ignores a record from another than the host, outside
+// state 9 or of another race, as the game does without reading past its
+// first word. Neither reads past the record.
 inline bool ask_heard_on_a_guest(const TwinRulingInput& in) {
     const platform::PcRaceMemory* m = in.memory;
     if (m == nullptr || in.count < 2 || m->find(0x7D68AC, 4) == nullptr) return false;
@@ -362,7 +385,14 @@ inline constexpr const char* kAnswersZero = "the native row answers 0";
 inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
-inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
+inline constexpr const char* kWideSlotId =
+    "a slot id above 16 bits, which a host's 4-byte start record makes: the native row builds the entry after the "
+    "player of the id's low 16 bits, the translation after the slot (the whole word compared); either writes that "
+    "entry alone";
+inline constexpr const char* kWideMarkId =
+    "a host's race mark on a guest with an id above 16 bits, which the mark's 4-byte id makes: the native row marks "
+    "the player of the id's low 16 bits and relays it, the translation finds none as the game does; either reads the "
+    "mark within its record and writes only that player's mark and the queues its relay reaches";
 // A record view whose length or read position has its top bit set: the
 // datagram parse makes none (a datagram holds a few hundred bytes), and
 // only there do the sync's two tests for its value part, the bytes left
@@ -897,11 +927,12 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // the player of the low bits, and what its relay queues, differ, and
     // the native row's refusal of such a mark too short for its fields.
     {0x4F6020, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::mark_of_a_wide_id,
-     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_mark_bytes},
-    // A guest's ask heard on a guest.
+     lan_twin_rulings_detail::kWideMarkId, 0, 0, lan_twin_rulings_detail::wide_mark_bytes},
+    // A guest's ask heard on a guest, which a peer's datagram makes.
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::ask_heard_on_a_guest,
-     "a start sync record of a guest's ask's length on a guest: the translation drops it, the native row ignores it "
-     "unless it is the host's awaited answer"},
+     "a start sync record of 8 or 9 bytes on a guest, which any peer's datagram can carry: the translation refuses it "
+     "as shorter than a host's answer, the native row ignores it unless it is the host's awaited answer (refused by "
+     "both); neither reads past the record"},
     // The line-up table's received byte: the native row's description
     // stores the low byte of the entry count there, the translation's 1.
     // Nothing reads it but the start's own resets, which clear it.

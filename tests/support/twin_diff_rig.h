@@ -294,7 +294,8 @@ private:
             o.answered = false;
             return;
         }
-        const TwinRulingInput ruling{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        const TwinRulingInput ruling{routine,   l.self,    l.args.data(), static_cast<u32>(l.args.size()),
+                                     &s.memory, &context.frontend.event.progress};
         o.ruled = lan_twin_ruled(ruling);
         if (!translated) {
             ruled_bytes_.clear();

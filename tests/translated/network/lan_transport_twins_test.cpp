@@ -218,6 +218,18 @@ void in_race_rulings(bool translated) {
                       row.flushed ? test_support::kTwinRuledSent : 0u);
             // The unicast socket's handle word, which that send opens.
             EXPECT_EQ(names(bytes, 0x65B51C, 4), row.flushed);
+            // Of the datagrams, only those to A, where its packet goes: a
+            // datagram to B or elsewhere is compared.
+            std::vector<std::pair<u32, std::uint16_t>> to;
+            const u32 words[2] = {marked, a};
+            test_support::lan_twin_ruled_sent({0x4F6020, 0, words, 2, &r.m},
+                                              [&](u32 address, std::uint16_t port) { to.push_back({address, port}); });
+            const std::uint16_t port = r.m.u16(a + 584);
+            const std::vector<std::pair<u32, std::uint16_t>> to_a = {
+                {r.m.u32(a + 580), static_cast<std::uint16_t>((port >> 8) | (port << 8))}};
+            EXPECT_EQ(to.size(), row.flushed ? 1u : 0u);
+            if (row.flushed) EXPECT_EQ(to, to_a);
+            EXPECT_NE(r.m.u32(b + 580), r.m.u32(a + 580));
             if (translated)
                 EXPECT_TRUE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
             else

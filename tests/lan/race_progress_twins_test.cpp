@@ -237,12 +237,47 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         const auto before = t.read(kTable, 1024);
         n.clock_457410(t.buffer, 0x48);
         EXPECT_EQ(t.read(kTable, 1024), before);
+        // Of the bytes, the entries past the eighth alone, where the walk
+        // past the eighth finds the id and writes.
+        const u32 words[] = {t.buffer, 0x48};
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes({0x457410, 0, words, 2, &t.m},
+                                           [&](u32 at, u32 length) { named.push_back({at, length}); });
+        using Named = std::vector<std::pair<u32, u32>>;
+        const Named ninth = {{Twins::entry(8), 108}};
+        EXPECT_EQ(named, count > 8 ? ninth : Named{});
         t.translated(0x457410, {t.buffer, 0x48});
         EXPECT_EQ(t.read(kTable, 1024) == before, count <= 8);
-        const u32 words[] = {t.buffer, 0x48};
+        auto translated = t.read(kTable, 1024);
+        for (const auto& [at, length] : named)
+            for (u32 b = 0; b < length; ++b)
+                if (at + b >= kTable && at + b < kTable + 1024) translated[at + b - kTable] = before[at + b - kTable];
+        EXPECT_EQ(translated, before) << "a byte that differs outside those named";
         EXPECT_EQ(test_support::lan_twin_ruled({0x457410, 0, words, 2, &t.m}) != 0, count > 8);
         t.write(kTable, before);
         t.m.put32(Twins::entry(8) + 4, 0);
+    }
+    // The drop of the lost players past the eighth entry says goodbye to the
+    // player such an entry names: of the datagrams, those to that player
+    // alone are named, and of the bytes its mark as left with the entries.
+    {
+        const u32 player = t.s.heap->alloc(0x86C);
+        t.m.put16(player, 0x48);
+        t.m.put32(player + 580, 0x0500000A);
+        t.m.put16(player + 584, 41455);
+        t.m.put32(Twins::entry(8), player);
+        for (const u32 count : {8u, 9u}) {
+            t.m.put32(kTable, count);
+            std::vector<std::pair<u32, std::uint16_t>> to;
+            std::vector<std::pair<u32, u32>> bytes;
+            const test_support::TwinRulingInput in{0x459F60, kTable, nullptr, 0, &t.m};
+            test_support::lan_twin_ruled_sent(in, [&](u32 address, std::uint16_t port) { to.push_back({address, port}); });
+            test_support::lan_twin_ruled_bytes(in, [&](u32 at, u32 length) { bytes.push_back({at, length}); });
+            const std::vector<std::pair<u32, std::uint16_t>> to_player = {{0x0500000A, 0xEFA1}};
+            EXPECT_EQ(to, count > 8 ? to_player : decltype(to){}) ;
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), std::pair<u32, u32>{player + 8, 4}), count > 8 ? 1 : 0);
+        }
+        t.m.put32(Twins::entry(8), 0);
     }
     t.m.put32(kTable, 3);
     // A peer's status word, the clock message and a finish result leave the

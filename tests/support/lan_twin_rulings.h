@@ -641,10 +641,9 @@ template <class F>
 void players_of_entries_past_eight(const TwinRulingInput& in, F&& each) {
     const platform::PcRaceMemory* m = in.memory;
     const std::uint32_t table = race_table_of(in), n = entries_past_eight(in);
-    if (n <= 8 || m->find(0x7D68AC, 4) == nullptr) return;
-    const std::uint32_t session = m->u32(0x7D68AC);
-    if (session == 0 || m->find(session + 20, 44) == nullptr) return;
-    const std::uint32_t players = m->u32(session + 20) < 10 ? m->u32(session + 20) : 10;
+    const std::uint32_t session = m != nullptr && m->find(0x7D68AC, 4) != nullptr ? m->u32(0x7D68AC) : 0;
+    const std::uint32_t players =
+        session != 0 && m->find(session + 20, 44) != nullptr ? (m->u32(session + 20) < 10 ? m->u32(session + 20) : 10) : 0;
     for (std::uint32_t i = 8; i < n; ++i) {
         const std::uint32_t e = table + 4 + 108 * i;
         each(m->u32(e));

@@ -1055,17 +1055,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the destructor answers 0, the native row the record as the constructor's does"},
 };
 
-// Every ruling of bytes or datagrams lists them: one that listed none
-// would let every byte, or every datagram, of its calls differ.
-consteval bool lan_twin_rulings_list_what_they_let_differ() {
-    for (const LanTwinRuling& r : kLanTwinRulings) {
-        if ((r.what & kTwinRuledBytes) != 0 && r.bytes_length == 0 && r.bytes_of == nullptr) return false;
-        if ((r.what & kTwinRuledSent) != 0 && r.sent_to == nullptr) return false;
-    }
-    return true;
-}
-static_assert(lan_twin_rulings_list_what_they_let_differ(), "a ruling of bytes or datagrams that lists none");
-
 // What the rulings let differ for this call (0: nothing). Bytes are not
 // among them: a ruling of bytes lets differ only those lan_twin_ruled_bytes
 // lists. kTwinRuledSent says that some datagrams may differ, those to the

@@ -682,6 +682,26 @@ bool table_runs_translated() {
 
 TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(table_runs_translated()); }
 
+// A ruling of bytes or datagrams lets differ only what it lists: each lists
+// some, and the rulings' kinds never carry the bytes bit, so that a ruling
+// listing none lets nothing differ rather than every byte.
+TEST(LanTwinRulings, EachRulingOfBytesOrDatagramsListsThem) {
+    for (const test_support::LanTwinRuling& r : test_support::kLanTwinRulings) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.routine << ": " << r.reason);
+        if ((r.what & test_support::kTwinRuledBytes) != 0)
+            EXPECT_TRUE(r.bytes_length != 0 || r.bytes_of != nullptr) << "a ruling of bytes that lists none";
+        if ((r.what & test_support::kTwinRuledSent) != 0)
+            EXPECT_NE(r.sent_to, nullptr) << "a ruling of datagrams that names no destination";
+    }
+    TransportRig r;
+    const u32 words[3] = {1, 0, 0};
+    std::vector<std::pair<u32, u32>> bytes;
+    test_support::lan_twin_ruled_bytes({0x5156A0, 0, words, 3, &r.m},
+                                       [&](u32 at, u32 length) { bytes.push_back({at, length}); });
+    EXPECT_EQ(test_support::lan_twin_ruled({0x5156A0, 0, words, 3, &r.m}), 0u);
+    EXPECT_EQ(bytes, (std::vector<std::pair<u32, u32>>{{0x850B2C, 1}}));
+}
+
 // A routine of the bulk set on the module's memory and call service, the
 // network set behind it, inside a run as the runner enters one.
 u32 bulk_call(u32 routine, u32 self, std::vector<u32> args = {}, bool network_only = false) {

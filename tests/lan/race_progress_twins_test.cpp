@@ -164,7 +164,9 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         test_support::lan_twin_ruled_bytes({0x457210, 0, words, 3, &t.m},
                                            [&](u32 at, u32 length) { named.push_back({at, length}); });
         EXPECT_EQ(!named.empty(), !c.same);
-        if (!c.same) EXPECT_EQ(named, (std::vector<std::pair<u32, u32>>{{kHistories + 2304 * 2, 2304}}));
+        if (!c.same) {
+            EXPECT_EQ(named, (std::vector<std::pair<u32, u32>>{{kHistories + 2304 * 2, 2304}}));
+        }
         if (c.skew != 0) {
             EXPECT_EQ(translated.table, table);
             EXPECT_EQ(translated.history, history);

@@ -228,7 +228,9 @@ void in_race_rulings(bool translated) {
             const std::vector<std::pair<u32, std::uint16_t>> to_a = {
                 {r.m.u32(a + 580), static_cast<std::uint16_t>((port >> 8) | (port << 8))}};
             EXPECT_EQ(to.size(), row.flushed ? 1u : 0u);
-            if (row.flushed) EXPECT_EQ(to, to_a);
+            if (row.flushed) {
+                EXPECT_EQ(to, to_a);
+            }
             EXPECT_NE(r.m.u32(b + 580), r.m.u32(a + 580));
             if (translated)
                 EXPECT_TRUE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
@@ -688,10 +690,12 @@ TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(table_run
 TEST(LanTwinRulings, EachRulingOfBytesOrDatagramsListsThem) {
     for (const test_support::LanTwinRuling& r : test_support::kLanTwinRulings) {
         SCOPED_TRACE(testing::Message() << std::hex << r.routine << ": " << r.reason);
-        if ((r.what & test_support::kTwinRuledBytes) != 0)
+        if ((r.what & test_support::kTwinRuledBytes) != 0) {
             EXPECT_TRUE(r.bytes_length != 0 || r.bytes_of != nullptr) << "a ruling of bytes that lists none";
-        if ((r.what & test_support::kTwinRuledSent) != 0)
+        }
+        if ((r.what & test_support::kTwinRuledSent) != 0) {
             EXPECT_NE(r.sent_to, nullptr) << "a ruling of datagrams that names no destination";
+        }
     }
     TransportRig r;
     const u32 words[3] = {1, 0, 0};

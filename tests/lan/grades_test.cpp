@@ -9,6 +9,7 @@
 
 #include "install/category_files.h"
 #include "lan_rig.h"
+#include "support/lan_twin_rulings.h"
 #include "support/licence_grade_cases.h"
 
 namespace {
@@ -156,6 +157,45 @@ TEST(LanGrades, GroupGrades) {
         EXPECT_EQ(answer(0x4E82A0, {0, kActive}), c.grade) << c.name;
     }
     EXPECT_EQ(answer(0x4E82A0, {7, kActive}), 7u);
+}
+// The differential targets' ruling of the mission grade holds only where
+// the two bodies read different stages: a mission past the three, or stage
+// records the host's tables do not mirror. Where they mirror (mission 1 as
+// mission_tables lays it) both bodies grade alike, as the cases above and
+// their run through the translations show, and nothing is ruled.
+TEST(LanGrades, TheMissionGradeRulingNamesOnlyStagesTheTablesDoNotMirror) {
+    velora::platform::lan::State& s = started();
+    mission_tables();
+    velora::platform::LicenseProgressTables& t = context().frontend.event.progress;
+    auto ruled = [&](u32 mission, const velora::platform::LicenseProgressTables* tables) {
+        const u32 words[2] = {mission, kOther};
+        return lan_twin_ruled({0x4E8230, 0, words, 2, &s.memory, tables}) != 0;
+    };
+    EXPECT_FALSE(ruled(1, &t)) << "the records mirror the tables";
+    EXPECT_FALSE(ruled(0, &t)) << "neither knows mission 0's stages";
+    EXPECT_TRUE(ruled(3, &t)) << "a mission past the three";
+    EXPECT_TRUE(ruled(1, nullptr)) << "records and no tables";
+    const struct {
+        const char* name;
+        u32 stage;  // whose course moves on by one (15: none)
+        u32 mission;
+        bool flag, records;
+    } rows[] = {
+        {"the first stage's course another", 0, 1, true, true},
+        {"the last stage's course another", 14, 1, true, true},
+        {"the tables know no stages of the mission", 15, 1, false, true},
+        {"the tables know stages the game has no records of", 15, 2, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const u32 stages = s.memory.u32(0x84B7E4);
+        if (r.stage < 15) s.memory.put32(stages + 120 * r.stage + 28, kMissionCourses[r.stage] + 1);
+        t.flags[r.mission] = r.flag ? 1 : 0;
+        s.memory.put32(0x84B7E0 + 4 * r.mission, r.records ? stages : 0);
+        EXPECT_TRUE(ruled(r.mission, &t));
+        mission_tables();
+        EXPECT_FALSE(ruled(1, &t));
+    }
 }
 
 // The stage scores, mission grades and category grades of the cases above

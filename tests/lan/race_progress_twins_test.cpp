@@ -310,12 +310,47 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
         const auto before = t.read(kTable, 1024);
         n.clock_457410(t.buffer, 0x48);
         EXPECT_EQ(t.read(kTable, 1024), before);
+        // Of the bytes, the entries past the eighth alone, where the walk
+        // past the eighth finds the id and writes.
+        const u32 words[] = {t.buffer, 0x48};
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes({0x457410, 0, words, 2, &t.m},
+                                           [&](u32 at, u32 length) { named.push_back({at, length}); });
+        using Named = std::vector<std::pair<u32, u32>>;
+        const Named ninth = {{Twins::entry(8), 108}};
+        EXPECT_EQ(named, count > 8 ? ninth : Named{});
         t.translated(0x457410, {t.buffer, 0x48});
         EXPECT_EQ(t.read(kTable, 1024) == before, count <= 8);
-        const u32 words[] = {t.buffer, 0x48};
+        auto translated = t.read(kTable, 1024);
+        for (const auto& [at, length] : named)
+            for (u32 b = 0; b < length; ++b)
+                if (at + b >= kTable && at + b < kTable + 1024) translated[at + b - kTable] = before[at + b - kTable];
+        EXPECT_EQ(translated, before) << "a byte that differs outside those named";
         EXPECT_EQ(test_support::lan_twin_ruled({0x457410, 0, words, 2, &t.m}) != 0, count > 8);
         t.write(kTable, before);
         t.m.put32(Twins::entry(8) + 4, 0);
+    }
+    // The drop of the lost players past the eighth entry says goodbye to the
+    // player such an entry names: of the datagrams, those to that player
+    // alone are named, and of the bytes its mark as left with the entries.
+    {
+        const u32 player = t.s.heap->alloc(0x86C);
+        t.m.put16(player, 0x48);
+        t.m.put32(player + 580, 0x0500000A);
+        t.m.put16(player + 584, 41455);
+        t.m.put32(Twins::entry(8), player);
+        for (const u32 count : {8u, 9u}) {
+            t.m.put32(kTable, count);
+            std::vector<std::pair<u32, std::uint16_t>> to;
+            std::vector<std::pair<u32, u32>> bytes;
+            const test_support::TwinRulingInput in{0x459F60, kTable, nullptr, 0, &t.m};
+            test_support::lan_twin_ruled_sent(in, [&](u32 address, std::uint16_t port) { to.push_back({address, port}); });
+            test_support::lan_twin_ruled_bytes(in, [&](u32 at, u32 length) { bytes.push_back({at, length}); });
+            const std::vector<std::pair<u32, std::uint16_t>> to_player = {{0x0500000A, 0xEFA1}};
+            EXPECT_EQ(to, count > 8 ? to_player : decltype(to){}) ;
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), std::pair<u32, u32>{player + 8, 4}), count > 8 ? 1 : 0);
+        }
+        t.m.put32(Twins::entry(8), 0);
     }
     t.m.put32(kTable, 3);
     // A peer's status word, the clock message and a finish result leave the
@@ -385,6 +420,7 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         bool with_session;
         u32 players, slot_count, high_id;
         bool same;
+        int wide_slot = -1;  // the one slot given the high bits (-1: every slot)
     } rows[] = {
         {"no session: the entries name no player", false, 0, 3, 0, true},
         {"players found, the rest named after the first", true, 3, 4, 0, true},
@@ -392,6 +428,8 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         {"no slots", true, 3, 0, 0, true},
         {"named: a session of no players", true, 0, 2, 0, false},
         {"named: a slot id above 16 bits", true, 3, 2, 0x10000, false},
+        {"named: the one slot id above 16 bits, its entry alone", true, 3, 3, 0x10000, false, 0},
+        {"a slot id above 16 bits past the six built", true, 3, 8, 0x10000, true, 6},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -404,13 +442,18 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
             const u32 s = slots + 32 * i;
             for (u32 b = 0; b < 32; ++b) t.m.put8(s + b, static_cast<std::uint8_t>(0xA0 + 3 * i + b));
             // Slots 0 and 2 carry a session player's id, the others none.
-            t.m.put32(s, (i == 0 ? 0x41 : i == 2 ? 0x43 : 0x70 + i) + r.high_id);
+            const bool wide = r.wide_slot < 0 || r.wide_slot == static_cast<int>(i);
+            t.m.put32(s, (i == 0 ? 0x41 : i == 2 ? 0x43 : 0x70 + i) + (wide ? r.high_id : 0));
         }
         t.m.put32(0x7EE1F0, 7), t.m.put32(0x7EE1F4, 8), t.m.put32(0x7EE1F8, 9), t.m.put32(0x7EE204, 10);
         const auto table = t.read(kTable, 888), shown = t.read(0x7EE1F0, 24);
-        // The differential target's rulings name exactly the rows that differ.
-        EXPECT_EQ((test_support::lan_twin_ruled({0x456CB0, 0, nullptr, 0, &t.m}) & test_support::kTwinRuledBytes) != 0,
-                  !r.same);
+        // The differential target's rulings name exactly the rows that
+        // differ, and of their bytes only those that differ: the player
+        // words, or the entry of the wide id.
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes({0x456CB0, 0, nullptr, 0, &t.m},
+                                           [&](u32 at, u32 length) { named.push_back({at, length}); });
+        EXPECT_EQ(!named.empty(), !r.same);
         n.commrace_456cb0();
         const auto native = t.read(kTable, 888), native_shown = t.read(0x7EE1F0, 24);
         t.write(kTable, table);
@@ -418,6 +461,17 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         printed.clear();
         t.translated(0x456CB0, {});
         EXPECT_EQ(t.read(kTable, 888) == native, r.same);
+        {
+            auto translated = t.read(kTable, 888);
+            for (const auto& [at, length] : named)
+                for (u32 b = 0; b < length; ++b)
+                    if (at + b >= kTable && at + b < kTable + 888) translated[at + b - kTable] = native[at + b - kTable];
+            EXPECT_EQ(translated, native) << "a byte that differs outside those named";
+        }
+        if (r.wide_slot == 0) {
+            const std::vector<std::pair<u32, u32>> entry0 = {{Twins::entry(0), 108}};
+            EXPECT_EQ(named, entry0);
+        }
         EXPECT_EQ(t.read(0x7EE1F0, 24), native_shown);
         EXPECT_EQ(t.m.u32(kTable), std::min(r.slot_count, 6u));
         EXPECT_EQ(native_shown[8], 240u);
@@ -432,7 +486,7 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
             }
             EXPECT_EQ(translated, native);
         }
-        if (r.high_id != 0) {
+        if (r.high_id != 0 && r.wide_slot <= 0) {
             // Natively slot 0 finds its player, in the bulk body the slot names it.
             EXPECT_EQ(native[4 + 9], t.m.u8(people + 148));
             EXPECT_EQ(t.m.u8(Twins::entry(0) + 9), t.m.u8(slots + 24));

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "bridge/pc_race_memory.h"
+#include "install/race_asset_packs.h"
 
 namespace velora::test_support {
 
@@ -18,12 +19,16 @@ struct TwinRulingInput {
     const std::uint32_t* args = nullptr;
     std::uint32_t count = 0;
     const platform::PcRaceMemory* memory = nullptr;  // the state before the call
+    // The host's progress tables, which the native grade rows read in place
+    // of the game's stage records (null: none known).
+    const platform::LicenseProgressTables* progress = nullptr;
 };
 
-// What a ruling lets differ (kTwinRuledSent: the datagrams handed the
-// socket back end). A ruling with kTwinKeptTranslationFaults names the one
+// What a ruling lets differ (kTwinRuledSent: datagrams handed the socket
+// back end). A ruling with kTwinKeptTranslationFaults names the one
 // outcome it keeps instead: the translation faults where the game would
-// (the native row's answer is its own).
+// (the native row's answer is its own). Bytes and datagrams are let differ
+// only as the ruling lists them: a ruling that lists none lets none differ.
 inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8,
                           kTwinKeptTranslationFaults = 16, kTwinRuledSent = 32;
 
@@ -32,10 +37,15 @@ struct LanTwinRuling {
     unsigned what;
     bool (*applies)(const TwinRulingInput&);
     const char* reason;
-    // With kTwinRuledBytes: only these bytes may differ (a length of 0:
-    // every byte), or only those `bytes_of` names for the call.
+    // With kTwinRuledBytes: only these bytes may differ, and those
+    // `bytes_of` names for the call.
     std::uint32_t bytes_at = 0, bytes_length = 0;
     void (*bytes_of)(const TwinRulingInput&, void (*)(void*, std::uint32_t, std::uint32_t), void*) = nullptr;
+    // With kTwinRuledSent: only the datagrams to the destinations `sent_to`
+    // names for the call may differ (the address and port as the socket
+    // address holds them, in network order); the others are compared in
+    // order.
+    void (*sent_to)(const TwinRulingInput&, void (*)(void*, std::uint32_t, std::uint16_t), void*) = nullptr;
 };
 
 namespace lan_twin_rulings_detail {
@@ -87,9 +97,12 @@ inline bool session_past_ten(const TwinRulingInput& in) {
     std::int32_t n = 0;
     return session_count(in, n) && n > 10;
 }
-// Player ids are 16 bits wide: a race player slot's id word of more bits
-// finds its player natively (the low bits compared), not in the bulk set's
-// body (the whole word).
+// Player ids are 16 bits wide, but a host's start records carry each race
+// player slot's id in 4 bytes, so a guest holds a wider id where its host's
+// bytes say so. Such a slot finds its player natively (the low bits
+// compared), not in the bulk set's body (the whole word, as the game
+// does). Both bodies stay within the entry they build, the slot and the
+// session's player records; only that entry differs (wide_slot_entries).
 inline bool wide_slot_id(const TwinRulingInput& in) {
     const platform::PcRaceMemory* m = in.memory;
     if (m == nullptr) return false;
@@ -137,15 +150,29 @@ inline bool error_code_without_text(const TwinRulingInput& in) {
     return code < 1 || code > 7;
 }
 // A mission's grade: the native row takes the stages from the host's
-// progress tables, of the three missions only; the translation from the
-// game's stage-record word of the mission, and reads on from any that is
-// not 0. Only a mission past the three, or a stage-record word the host's
-// tables do not mirror, tells them apart.
+// progress tables (the mission's flag 1, its fifteen courses), of the three
+// missions only; the translation from the game's stage-record word of the
+// mission (0: not loaded) and the course of each of its fifteen records,
+// and reads on past the three. Only a mission past the three, or a
+// stage-record word the host's tables do not mirror (records where the
+// tables know no stages or other courses, none where they know them),
+// tells them apart.
 inline bool mission_records_read(const TwinRulingInput& in) {
     if (in.count == 0) return false;
-    if (in.args[0] > 2) return true;
-    const std::uint32_t at = 0x84B7E0 + 4 * in.args[0];
-    return in.memory != nullptr && in.memory->find(at, 4) != nullptr && in.memory->u32(at) != 0;
+    const std::uint32_t mission = in.args[0];
+    if (mission > 2) return true;
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t at = 0x84B7E0 + 4 * mission;
+    if (m == nullptr || m->find(at, 4) == nullptr) return false;
+    const std::uint32_t records = m->u32(at);
+    const bool known = in.progress != nullptr && in.progress->flags[mission] == 1;
+    if (records == 0 || !known) return (records != 0) != known;
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        const std::uint32_t course = records + 120 * i + 28;
+        if (m->find(course, 4) == nullptr || m->u32(course) != in.progress->championship_types[15 * mission + i])
+            return true;
+    }
+    return false;
 }
 // A race mark (record 24, sub-type 1) from a sender waiting in state 1 or
 // 2, not the local player: the translation relays it to every waiting
@@ -234,10 +261,31 @@ inline bool sender_packet_flushed(const TwinRulingInput& in) {
                                (q.tail != 0 ? std::uint64_t{q.tail} + 1 : 0);
     return (need > q.capacity || q.closed > 7) && q.capacity >= kRelay + 2;
 }
+// Where a send to a player goes, as the socket address holds it: its
+// address record's address and port, or its local address at the session
+// port where the record's address is the own public one.
+inline void player_destination(const TwinRulingInput& in, std::uint32_t player,
+                               void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t record = player + 580;
+    if (m == nullptr || player == 0 || m->find(record, 12) == nullptr) return;
+    std::uint32_t address = m->u32(record);
+    std::uint16_t port = m->u16(record + 4);
+    if (m->find(0x7D6890, 4) != nullptr && m->u32(0x7D6890) != 0 && m->u32(0x7D6890) == address) {
+        address = m->u32(record + 8);
+        port = 41455;
+    }
+    emit(user, address, static_cast<std::uint16_t>((port >> 8) | (port << 8)));
+}
+inline void sent_to_the_sender(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t),
+                               void* user) {
+    player_destination(in, waiting_sender(in), emit, user);
+}
 // A race mark on a guest from its host whose id word is wider than 16
-// bits: the native row finds the player of the id's low 16 bits (its
-// lookup takes a 16-bit id), the translation compares the whole word and
-// finds none, as the game does. The player of the low bits, or 0.
+// bits, as the mark's 4-byte id lets a host's bytes say: the native row
+// finds the player of the id's low 16 bits (its lookup takes a 16-bit id),
+// the translation compares the whole word and finds none, as the game
+// does. The player of the low bits, or 0.
 inline std::uint32_t wide_mark_player(const TwinRulingInput& in) {
     const platform::PcRaceMemory* m = in.memory;
     if (m == nullptr || in.count < 2 || in.args[1] == 0 || m->find(0x7D68AC, 4) == nullptr) return 0;
@@ -302,11 +350,12 @@ inline bool sender_queue_refuses(const TwinRulingInput& in) {
 }
 // A start sync record on a guest of 8 or 9 bytes after its sub-type, as
 // a guest's ask is and no host's answer (10) is: a guest sends its asks to
-// the host alone, so a guest never hears one. The translation checks the
-// answer's 10 bytes before the sync step; the native row checks them where
-// the step reads the countdown, and ignores a record from another than the
-// host, outside state 9 or of another race, as the game does without
-// reading past its first word.
+// the host alone, but any peer's datagram can carry one to a guest. The
+// translation checks the answer's 10 bytes before the sync step and
+// refuses it; the native row checks them where the step reads the
+// countdown, and ignores a record from another than the host, outside
+// state 9 or of another race, as the game does without reading past its
+// first word. Neither reads past the record.
 inline bool ask_heard_on_a_guest(const TwinRulingInput& in) {
     const platform::PcRaceMemory* m = in.memory;
     if (m == nullptr || in.count < 2 || m->find(0x7D68AC, 4) == nullptr) return false;
@@ -328,7 +377,14 @@ inline constexpr const char* kAnswersZero = "the native row answers 0";
 inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
-inline constexpr const char* kWideSlotId = "the native row finds the player of the id's low 16 bits, the translation compares the whole word";
+inline constexpr const char* kWideSlotId =
+    "a slot id above 16 bits, which a host's 4-byte start record makes: the native row builds the entry after the "
+    "player of the id's low 16 bits, the translation after the slot (the whole word compared); either writes that "
+    "entry alone";
+inline constexpr const char* kWideMarkId =
+    "a host's race mark on a guest with an id above 16 bits, which the mark's 4-byte id makes: the native row marks "
+    "the player of the id's low 16 bits and relays it, the translation finds none as the game does; either reads the "
+    "mark within its record and writes only that player's mark and the queues its relay reaches";
 // A record view whose length or read position has its top bit set: the
 // datagram parse makes none (a datagram holds a few hundred bytes), and
 // only there do the sync's two tests for its value part, the bytes left
@@ -478,6 +534,143 @@ inline void seats_either_walk(const TwinRulingInput& in, void (*emit)(void*, std
     emit(user, player + 32, 136 * 256);
     emit(user, in.args[0] + 12, 4);
 }
+// What a walk of the race entry table past its eighth entry reaches: the
+// entries past the eighth up to the count (the native rows never read
+// them), at most 64 of them and while they are mapped (the translation is
+// refused at the first that is not).
+inline constexpr std::uint32_t kEntriesNamed = 64;
+inline std::uint32_t race_table_of(const TwinRulingInput& in) { return in.routine == 0x459F60 ? in.self : 0x7DE418u; }
+inline std::uint32_t entries_past_eight(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t table = race_table_of(in);
+    if (m == nullptr || m->find(table, 4) == nullptr) return 0;
+    const std::uint32_t count = m->u32(table) < kEntriesNamed ? m->u32(table) : kEntriesNamed;
+    std::uint32_t n = 8;
+    while (n < count && m->find(table + 4 + 108 * n, 108) != nullptr) ++n;
+    return n;
+}
+// The player record an entry past the eighth names by its id, found among
+// the session's players (none: 0), for each such entry.
+template <class F>
+void players_of_entries_past_eight(const TwinRulingInput& in, F&& each) {
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t table = race_table_of(in), n = entries_past_eight(in);
+    const std::uint32_t session = m != nullptr && m->find(0x7D68AC, 4) != nullptr ? m->u32(0x7D68AC) : 0;
+    const std::uint32_t players =
+        session != 0 && m->find(session + 20, 44) != nullptr ? (m->u32(session + 20) < 10 ? m->u32(session + 20) : 10) : 0;
+    for (std::uint32_t i = 8; i < n; ++i) {
+        const std::uint32_t e = table + 4 + 108 * i;
+        each(m->u32(e));
+        for (std::uint32_t j = 0; j < players; ++j) {
+            const std::uint32_t q = m->u32(session + 24 + 4 * j);
+            if (q != 0 && m->find(q, 2) != nullptr && m->u16(q) == m->u32(e + 4)) each(q);
+        }
+    }
+}
+// A player's outgoing packet record and buffer, where a message queued to
+// it goes (and whose flush sends it).
+inline void player_packet(std::uint32_t player, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    if (player != 0) emit(user, player + 664, 24 + 1304);
+}
+inline void past_eight_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    const std::uint32_t table = race_table_of(in), n = entries_past_eight(in);
+    if (n <= 8) return;
+    emit(user, table + 4 + 108 * 8, 108 * (n - 8));
+    switch (in.routine) {
+    case 0x459F60:
+        // The lost notice shown, and the goodbye's mark on the player.
+        emit(user, 0x7EE070, 408);
+        players_of_entries_past_eight(in, [&](std::uint32_t p) {
+            if (p != 0) emit(user, p + 8, 4);
+        });
+        break;
+    case 0x457790: emit(user, table + 876, 1); break;  // the goal reported
+    case 0x457600:
+        if (in.count > 1) emit(user, in.args[1], 68);  // the payload
+        break;
+    case 0x4F5F00:
+        players_of_entries_past_eight(in, [&](std::uint32_t p) { player_packet(p, emit, user); });
+        break;
+    default: break;
+    }
+}
+// The goodbyes and flushed packets to those players.
+inline void past_eight_sent(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
+    players_of_entries_past_eight(in, [&](std::uint32_t p) { player_destination(in, p, emit, user); });
+}
+// The session's players past the tenth, at most 64 and while mapped.
+template <class F>
+void players_past_ten(const TwinRulingInput& in, F&& each) {
+    const platform::PcRaceMemory* m = in.memory;
+    std::int32_t n = 0;
+    if (!session_count(in, n) || n <= 10) return;
+    const std::uint32_t session = m->u32(0x7D68AC);
+    for (std::uint32_t j = 10; j < static_cast<std::uint32_t>(n) && j < kEntriesNamed; ++j) {
+        if (m->find(session + 24 + 4 * j, 4) == nullptr) return;
+        each(m->u32(session + 24 + 4 * j));
+    }
+}
+// The entries a build from the race player slots writes: the one entry
+// (0x456560's object), or the table's first six (its object, or the race
+// table for the reset), with the table's count.
+inline void built_entries(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    if (in.routine == 0x456560) {
+        emit(user, in.self, 108);
+        return;
+    }
+    const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
+    emit(user, table, 4 + 108 * 6);
+}
+inline void past_ten_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    if (in.routine != 0x4F5F00) {
+        built_entries(in, emit, user);
+        return;
+    }
+    players_past_ten(in, [&](std::uint32_t p) { player_packet(p, emit, user); });
+}
+inline void past_ten_sent(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
+    if (in.routine == 0x4F5F00) players_past_ten(in, [&](std::uint32_t p) { player_destination(in, p, emit, user); });
+}
+// The player words of the entries built over a session of no players.
+inline void built_player_words(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                               void* user) {
+    if (in.routine == 0x456560) {
+        emit(user, in.self, 4);
+        return;
+    }
+    const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
+    for (std::uint32_t i = 0; i < 6; ++i) emit(user, table + 4 + 108 * i, 4);
+}
+// The entry built from a slot whose id word is wider than 16 bits, and
+// that one alone: 0x456560's object, or of the table's first six the
+// entries whose slot holds such an id.
+inline void wide_slot_entries(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                              void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (in.routine == 0x456560) {
+        emit(user, in.self, 108);
+        return;
+    }
+    const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
+    const std::uint32_t slots = m->u32(0x850B1C), n = m->u32(0x850B34) < 6 ? m->u32(0x850B34) : 6;
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (m->find(slots + 32 * i, 4) != nullptr && m->u32(slots + 32 * i) > 0xFFFF) emit(user, table + 4 + 108 * i, 108);
+}
+// The payload the packer writes for the peer's entry.
+inline void peer_payload(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    if (in.count > 1) emit(user, in.args[1], 68);
+}
+// What the parse of a receive record moved on from its first byte reads
+// into: the record's words and the sender's player record.
+inline void moved_record_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
+                               void* user) {
+    if (in.count > 0) emit(user, in.args[0], 16);
+    if (in.count > 1 && in.args[1] != 0) emit(user, in.args[1], 0x86C);
+}
+inline void sent_to_the_second_word(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t),
+                                    void* user) {
+    if (in.count > 1) player_destination(in, in.args[1], emit, user);
+}
 }  // namespace lan_twin_rulings_detail
 
 inline constexpr LanTwinRuling kLanTwinRulings[] = {
@@ -508,9 +701,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
     {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},
-    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
      lan_twin_rulings_detail::entry_count_past_eight,
-     "the native row walks eight entries at most, the translation the table's count as the game does"},
+     "the native row walks eight entries at most, the translation the table's count as the game does", 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes, lan_twin_rulings_detail::past_eight_sent},
     {0x459F60, kTwinKeptTranslationFaults, lan_twin_rulings_detail::entry_names_unmapped_player,
      "the native row reads the joined byte before the entry's player, the translation the player first as the game does"},
     // The rank's callers hand it the car's byte zero-extended: only a wider
@@ -526,52 +720,52 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The bulk set's readers of the race entry table by player id walk the
     // table's count, as the game does; the native rows eight entries at most.
     {0x457210, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x457410, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x4575B0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x457790, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
     {0x4578D0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
-    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::race_table_count_past_eight,
-     lan_twin_rulings_detail::kEightEntries},
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes},
+    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
+     lan_twin_rulings_detail::race_table_count_past_eight, lan_twin_rulings_detail::kEightEntries, 0, 0,
+     lan_twin_rulings_detail::past_eight_bytes, lan_twin_rulings_detail::past_eight_sent},
     // The bulk set's entry builder and table rebuild read the session as the
     // game does.
     {0x456560, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
-     lan_twin_rulings_detail::kNoPlayers},
+     lan_twin_rulings_detail::kNoPlayers, 0, 0, lan_twin_rulings_detail::built_player_words},
     {0x4566C0, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
-     lan_twin_rulings_detail::kNoPlayers},
+     lan_twin_rulings_detail::kNoPlayers, 0, 0, lan_twin_rulings_detail::built_player_words},
     {0x456CB0, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_without_players,
-     lan_twin_rulings_detail::kNoPlayers},
+     lan_twin_rulings_detail::kNoPlayers, 0, 0, lan_twin_rulings_detail::built_player_words},
     {0x456560, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::session_past_ten,
-     lan_twin_rulings_detail::kTenPlayers},
+     lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
+     lan_twin_rulings_detail::past_ten_bytes},
     {0x4566C0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::session_past_ten,
-     lan_twin_rulings_detail::kTenPlayers},
+     lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
+     lan_twin_rulings_detail::past_ten_bytes},
     {0x456CB0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::session_past_ten,
-     lan_twin_rulings_detail::kTenPlayers},
-    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::session_past_ten,
-     lan_twin_rulings_detail::kTenPlayers},
+     lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
+     lan_twin_rulings_detail::past_ten_bytes},
+    {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
+     lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
+     lan_twin_rulings_detail::past_ten_bytes, lan_twin_rulings_detail::past_ten_sent},
     {0x456560, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId},
+     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
     {0x4566C0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId},
+     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
     {0x456CB0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId},
+     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
     {0x457210, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::history_slot_off_its_steps,
      "a history slot off its steps, which no race holds: the native row keeps the records in the sender's ring, "
      "the translation writes them from the slot onward as the game does",
@@ -579,7 +773,8 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The packer finds the peer's entry by the id's low 16 bits natively, by
     // the whole word in the bulk set's body.
     {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
-     "the native row finds the entry of the id's low 16 bits, the translation compares the whole word"},
+     "the native row finds the entry of the id's low 16 bits, the translation compares the whole word", 0, 0,
+     lan_twin_rulings_detail::peer_payload},
     // An error code without a text is a fault of the code's setter: the
     // native row refuses it, which its runner counts; the bulk set's body
     // opens nothing and answers 0, as the game does.
@@ -601,23 +796,25 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F6020, kTwinRuledSent | kTwinRuledBytes, lan_twin_rulings_detail::sender_packet_flushed,
      "the translation's relay back to a waiting sender whose packet cannot take it sends that packet first, the "
      "native row sends the sender nothing",
-     0x65B51C, 4},
+     0x65B51C, 4, nullptr, lan_twin_rulings_detail::sent_to_the_sender},
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::sender_queue_refuses,
      "the translation's relay back to a waiting sender is refused on the sender's own queue, the native row "
      "leaves that queue alone"},
     {0x4F6020, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::sender_packet_not_a_writer,
      "the translation's relay back to a waiting sender calls what the sender's packet's first slot names, the "
-     "native row calls nothing through it"},
+     "native row calls nothing through it",
+     0, 0, lan_twin_rulings_detail::sender_queue_bytes},
     // A guest's host's mark of an id wider than 16 bits: only the mark of
     // the player of the low bits, and what its relay queues, differ, and
     // the native row's refusal of such a mark too short for its fields.
     {0x4F6020, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::mark_of_a_wide_id,
-     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_mark_bytes},
-    // A guest's ask heard on a guest.
+     lan_twin_rulings_detail::kWideMarkId, 0, 0, lan_twin_rulings_detail::wide_mark_bytes},
+    // A guest's ask heard on a guest, which a peer's datagram makes.
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::ask_heard_on_a_guest,
-     "a start sync record of a guest's ask's length on a guest: the translation drops it, the native row ignores it "
-     "unless it is the host's awaited answer"},
+     "a start sync record of 8 or 9 bytes on a guest, which any peer's datagram can carry: the translation refuses it "
+     "as shorter than a host's answer, the native row ignores it unless it is the host's awaited answer (refused by "
+     "both); neither reads past the record"},
     // The line-up table's received byte: the native row's description
     // stores the low byte of the entry count there, the translation's 1.
     // Nothing reads it but the start's own resets, which clear it.
@@ -686,7 +883,8 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x490030, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::receive_record_moved,
      "behind a receive record not at its first byte the native row reads the head at the datagram's start, the "
-     "translation from the read position"},
+     "translation from the read position",
+     0, 0, lan_twin_rulings_detail::moved_record_bytes},
     // The player list under an own or host word that names no record: the
     // native row refuses it before the first pair, the translation reads
     // those ids only for a pair the session lacks.
@@ -712,13 +910,14 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "the destructor answers 0, the native row the record as the constructor's does"},
 };
 
-// What the rulings let differ for this call (0: nothing); a ruling of some
-// bytes alone is not among them (lan_twin_ruled_bytes names those).
+// What the rulings let differ for this call (0: nothing). Bytes are not
+// among them: a ruling of bytes lets differ only those lan_twin_ruled_bytes
+// lists. kTwinRuledSent says that some datagrams may differ, those to the
+// destinations lan_twin_ruled_sent lists.
 inline unsigned lan_twin_ruled(const TwinRulingInput& input) {
     unsigned what = 0;
     for (const LanTwinRuling& r : kLanTwinRulings)
-        if (r.routine == input.routine && r.applies(input))
-            what |= r.bytes_length != 0 || r.bytes_of != nullptr ? r.what & ~kTwinRuledBytes : r.what;
+        if (r.routine == input.routine && r.applies(input)) what |= r.what & ~kTwinRuledBytes;
     return what;
 }
 
@@ -733,6 +932,19 @@ void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
             r.bytes_of(
                 input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<F*>(user))(at, n); },
                 static_cast<void*>(&out));
+    }
+}
+
+// The destinations of the datagrams the rulings let differ for this call.
+template <class Out>
+void lan_twin_ruled_sent(const TwinRulingInput& input, Out&& out) {
+    using F = std::remove_reference_t<Out>;
+    for (const LanTwinRuling& r : kLanTwinRulings) {
+        if (r.routine != input.routine || (r.what & kTwinRuledSent) == 0 || r.sent_to == nullptr || !r.applies(input))
+            continue;
+        r.sent_to(
+            input, [](void* user, std::uint32_t address, std::uint16_t port) { (*static_cast<F*>(user))(address, port); },
+            static_cast<void*>(&out));
     }
 }
 

@@ -294,11 +294,13 @@ private:
             o.answered = false;
             return;
         }
-        const TwinRulingInput ruling{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        const TwinRulingInput ruling{routine,   l.self,    l.args.data(), static_cast<u32>(l.args.size()),
+                                     &s.memory, &context.frontend.event.progress};
         o.ruled = lan_twin_ruled(ruling);
         if (!translated) {
             ruled_bytes_.clear();
             lan_twin_ruled_bytes(ruling, [this](u32 at, u32 length) { ruled_bytes_.push_back({at, length}); });
+            lan_twin_ruled_sent(ruling, [&o](u32 address, std::uint16_t port) { o.ruled_sent.push_back({address, port}); });
         }
         const RegisterRow* row = register_row(routine);
         std::vector<u32> words = l.args;

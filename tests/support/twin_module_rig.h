@@ -144,6 +144,9 @@ protected:
         std::vector<std::size_t> dirty;   // chunk indices
         std::vector<std::uint8_t> bytes;  // their bytes after the run, in order
         unsigned ruled = 0;               // what a ruling names for this state
+        // The destinations of the datagrams a ruling lets differ (address
+        // and port as the socket address holds them): only with kTwinRuledSent.
+        std::vector<std::pair<u32, std::uint16_t>> ruled_sent;
         u32 unmapped = 0;                 // the address of a refusal for want of a mapping
         bool books_changed = false;
         platform::GuestHeap::Books books;
@@ -305,7 +308,8 @@ protected:
     }
 
     // What a caller could see differ, less what `ruled` names (the rulings'
-    // answer, bytes, calls and refusal bits).
+    // answer, bytes, calls and refusal bits; with kTwinRuledSent, the
+    // datagrams to the native run's ruled destinations, and those alone).
     std::string differences(const Outcome& native, const Outcome& translated, u32 mask, unsigned ruled) const {
         std::string out;
         if (artefact(native, translated)) return out;
@@ -318,7 +322,7 @@ protected:
                 out += hex("answer: native %08X", native.eax & mask) + hex(", translated %08X\n", translated.eax & mask);
             if ((ruled & kTwinRuledBytes) == 0) out += byte_differences(native, translated);
             if ((ruled & kTwinRuledCalls) == 0) out += call_differences(native, translated);
-            if ((ruled & (kTwinRuledCalls | kTwinRuledSent)) == 0) out += sent_differences(native, translated);
+            out += sent_differences(native, translated, (ruled & kTwinRuledSent) != 0 ? native.ruled_sent : kNoneRuled);
         }
         return out;
     }
@@ -410,14 +414,25 @@ private:
         return out;
     }
 
-    // The datagrams both runs hand the back end, in order: where each goes
-    // and what it holds.
-    static std::string sent_differences(const Outcome& a, const Outcome& b) {
-        if (a.sent.size() != b.sent.size())
-            return hex("datagrams: native sends %u", static_cast<u32>(a.sent.size())) +
-                   hex(", the translation %u\n", static_cast<u32>(b.sent.size()));
-        for (std::size_t i = 0; i < a.sent.size(); ++i) {
-            const Sent &x = a.sent[i], &y = b.sent[i];
+    // The datagrams both runs hand the back end, in order, less those to a
+    // ruled destination: where each goes and what it holds.
+    static inline const std::vector<std::pair<u32, std::uint16_t>> kNoneRuled{};
+    static std::string sent_differences(const Outcome& native, const Outcome& translated,
+                                        const std::vector<std::pair<u32, std::uint16_t>>& ruled) {
+        auto compared = [&ruled](const std::vector<Sent>& all) {
+            std::vector<const Sent*> kept;
+            for (const Sent& s : all)
+                if (std::find(ruled.begin(), ruled.end(), std::pair<u32, std::uint16_t>{s.address, s.port}) == ruled.end())
+                    kept.push_back(&s);
+            return kept;
+        };
+        const std::vector<const Sent*> a = compared(native.sent), b = compared(translated.sent);
+        if (a.size() != b.size())
+            return hex("datagrams: native sends %u", static_cast<u32>(a.size())) +
+                   hex(", the translation %u", static_cast<u32>(b.size())) +
+                   (ruled.empty() ? std::string("\n") : std::string(" (besides those to a ruled destination)\n"));
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const Sent &x = *a[i], &y = *b[i];
             if (x.address != y.address || x.port != y.port)
                 return hex("datagram %u goes to ", static_cast<u32>(i)) + hex("%08X", x.address) + hex(":%04X natively", x.port) +
                        hex(", to %08X", y.address) + hex(":%04X translated\n", y.port);

@@ -219,6 +219,20 @@ void in_race_rulings(bool translated) {
                       row.flushed ? test_support::kTwinRuledSent : 0u);
             // The unicast socket's handle word, which that send opens.
             EXPECT_EQ(names(bytes, 0x65B51C, 4), row.flushed);
+            // Of the datagrams, only those to A, where its packet goes: a
+            // datagram to B or elsewhere is compared.
+            std::vector<std::pair<u32, std::uint16_t>> to;
+            const u32 words[2] = {marked, a};
+            test_support::lan_twin_ruled_sent({0x4F6020, 0, words, 2, &r.m},
+                                              [&](u32 address, std::uint16_t port) { to.push_back({address, port}); });
+            const std::uint16_t port = r.m.u16(a + 584);
+            const std::vector<std::pair<u32, std::uint16_t>> to_a = {
+                {r.m.u32(a + 580), static_cast<std::uint16_t>((port >> 8) | (port << 8))}};
+            EXPECT_EQ(to.size(), row.flushed ? 1u : 0u);
+            if (row.flushed) {
+                EXPECT_EQ(to, to_a);
+            }
+            EXPECT_NE(r.m.u32(b + 580), r.m.u32(a + 580));
             if (translated)
                 EXPECT_TRUE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
             else
@@ -277,8 +291,13 @@ void in_race_rulings(bool translated) {
         EXPECT_FALSE(bytes.empty());
         r.m.put32(b + 664, 0x627C48);
         r.m.put32(a + 664, table);
-        EXPECT_EQ(ruled(marked, a),
-                  test_support::kTwinRuledBytes | test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
+        bytes.clear();
+        EXPECT_EQ(ruled(marked, a, &bytes), test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
+        // Of the bytes, A's queue alone, as the relay back to A touches.
+        EXPECT_TRUE(names(bytes, a + 0x2A0, 4));
+        EXPECT_FALSE(names(bytes, a, 0x28C));
+        EXPECT_FALSE(names(bytes, b, 2160));
+        EXPECT_FALSE(names(bytes, marked, 24));
         r.m.put32(a + 664, 0x627C48);
     }
     // On a guest, a mark from its host whose id word is wider than 16 bits
@@ -414,14 +433,23 @@ void parse_rulings(bool translated) {
     const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 3);
     const u32 p = r.make_player(1, 0x0008, "10.0.0.3", 3);
     r.make_session({own, p}, own, own, true);
+    std::vector<std::pair<u32, u32>> bytes;
     auto ruled = [&](u32 view) {
         const u32 words[2] = {view, p};
+        bytes.clear();
+        test_support::lan_twin_ruled_bytes({0x490030, 0x830BEC, words, 2, &r.m},
+                                           [&](u32 at, u32 length) { bytes.push_back({at, length}); });
         return test_support::lan_twin_ruled({0x490030, 0x830BEC, words, 2, &r.m});
     };
     EXPECT_EQ(ruled(reader(r, {0x02, 0x00, 19, 1}, 0)), 0u);
+    EXPECT_TRUE(bytes.empty());
     const u32 moved = reader(r, {0x02, 0x00, 19, 1}, 3);
-    EXPECT_EQ(ruled(moved), test_support::kTwinRuledAnswer | test_support::kTwinRuledBytes |
-                                test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
+    EXPECT_EQ(ruled(moved), test_support::kTwinRuledAnswer | test_support::kTwinRuledCalls |
+                                test_support::kTwinRuledRefusal);
+    // The bytes named: the record's words and the sender's record, what the
+    // parse reads into; not the own player's.
+    const std::vector<std::pair<u32, u32>> named = {{moved, 16}, {p, 0x86C}};
+    EXPECT_EQ(bytes, named);
     r.m.put8(p + 0x11, 0);
     if (translated) {
         const u32 faults = r.s.stats.faults;
@@ -656,6 +684,28 @@ bool table_runs_translated() {
 }
 
 TEST(LanTransportTwins, TheNativeRowsAnswerTheTable) { transport_table(table_runs_translated()); }
+
+// A ruling of bytes or datagrams lets differ only what it lists: each lists
+// some, and the rulings' kinds never carry the bytes bit, so that a ruling
+// listing none lets nothing differ rather than every byte.
+TEST(LanTwinRulings, EachRulingOfBytesOrDatagramsListsThem) {
+    for (const test_support::LanTwinRuling& r : test_support::kLanTwinRulings) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.routine << ": " << r.reason);
+        if ((r.what & test_support::kTwinRuledBytes) != 0) {
+            EXPECT_TRUE(r.bytes_length != 0 || r.bytes_of != nullptr) << "a ruling of bytes that lists none";
+        }
+        if ((r.what & test_support::kTwinRuledSent) != 0) {
+            EXPECT_NE(r.sent_to, nullptr) << "a ruling of datagrams that names no destination";
+        }
+    }
+    TransportRig r;
+    const u32 words[3] = {1, 0, 0};
+    std::vector<std::pair<u32, u32>> bytes;
+    test_support::lan_twin_ruled_bytes({0x5156A0, 0, words, 3, &r.m},
+                                       [&](u32 at, u32 length) { bytes.push_back({at, length}); });
+    EXPECT_EQ(test_support::lan_twin_ruled({0x5156A0, 0, words, 3, &r.m}), 0u);
+    EXPECT_EQ(bytes, (std::vector<std::pair<u32, u32>>{{0x850B2C, 1}}));
+}
 
 // A routine of the bulk set on the module's memory and call service, the
 // network set behind it, inside a run as the runner enters one.

@@ -344,7 +344,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x491840: return give(n.checksum_491840(self, a0, a1));
     case 0x491860: n.read_491860(self, a0, a1); return give(0);
     case 0x4918A0: n.tagged_4918a0(self, a0, a1); return give(0);
-    case 0x491900: n.write_491900(self, a0, a1); return give(0);
+    case 0x491900: return give(n.write_491900(self, a0, a1));
     case 0x491940: n.write_491940(self, a0, a1); return give(0);
     case 0x491990: return give(n.open_socket_491990(a0));
     case 0x491A90: return give(n.receive_491a90(self, a0, a1));
@@ -421,7 +421,8 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     // service step passes it; the listing's one stack word is the socket.
     case 0x516D10: return give(n.interfaces_516d10(self, a0));
     case 0x516DC0: return give(n.local_address_516dc0(self));
-    case 0x51BF10: n.vector_51c000(self); return give(self);
+    // The destructor makes the constructor's stores and answers 0.
+    case 0x51BF10: n.vector_51c000(self); return give(0);
     case 0x51C000: n.vector_51c000(self); return give(self);
     default: return false;
     }

@@ -177,12 +177,16 @@ void N::host_message_5162f0(u32 kind) {
     }
 }
 
-void N::host_messages_5163c0() {
+// The answer is the status word the LAN flags make, stored or not.
+u32 N::host_messages_5163c0() {
+    const auto status = [this] { return (memory.u32(kLanFlags) & 1) != 0 ? 100u : 0xFFFFFFFFu; };
     const u32 session = memory.u32(kSessionWord);
-    if (session == 0) return;
+    if (session == 0) return status();
     for (u32 k = 0; k < 4; ++k) host_message_5162f0(k);
     if (memory.u32(kRaceNumber) != 0) host_message_5162f0(4);
-    memory.put32(session + 164, (memory.u32(kLanFlags) & 1) != 0 ? 100 : 0xFFFFFFFF);
+    const u32 word = status();
+    memory.put32(session + 164, word);
+    return word;
 }
 
 u32 N::host_frame_5165f0(u32 player) {

@@ -246,21 +246,24 @@ void N::tick_454670() {
 
 // ---- The session update ----------------------------------------------------------------
 
-void N::update_490940(u32 listener) {
+// The answer is the frame counter a full update leaves, 0 after a drain, and
+// after a lost host the event kind it found waiting or the own state.
+u32 N::update_490940(u32 listener) {
     const u32 s = memory.u32(kSessionWord);
     const u32 lan_kind = memory.u32(kLanEvent);
     if (s == 0 || memory.u8(s + 5) == 0 || memory.u8(listener + 20) != 0 || lan_kind > 1) {
         receive_all_490690(1);
         if (memory.u8(listener + 20) != 0) close_490530(listener, 1);
         memory.put32(0x830BE8, 0);
-        return;
+        return 0;
     }
     const u32 p = memory.u32(s + 88);
     colour_454060(s);
     receive_all_490690(0);
     names_490810();
     own_player_4f4590(p);
-    const u32 step = call(0x43FA00, {});
+    // The frame's ticks are asked for at each use, as the game asks.
+    const auto step = [this] { return call(0x43FA00, {}); };
     const bool host = memory.u8(s + 7) != 0;
     // Link work.
     if (host) {
@@ -297,7 +300,7 @@ void N::update_490940(u32 listener) {
             break;
         }
         case 1: {
-            u32 acc = memory.u32(0x830C04) + step;
+            u32 acc = memory.u32(0x830C04) + step();
             if (acc > 6) acc %= 6;
             memory.put32(0x830C04, acc);
             const u32 host_record = memory.u32(s + 92);
@@ -309,14 +312,14 @@ void N::update_490940(u32 listener) {
             if (unheard == 0) {
                 memory.put32(p + 12, 0);
             } else {
-                const std::int32_t left = memory.i32(s + 168) - static_cast<std::int32_t>(step);
+                const std::int32_t left = memory.i32(s + 168) - static_cast<std::int32_t>(step());
                 memory.put32(s + 168, static_cast<u32>(left));
                 if (left <= 0 && host_record != 0) goodbye_4f4cd0(host_record, 0);
             }
             break;
         }
         case 0: {
-            const u32 acc = memory.u32(0x830C04) + step;
+            const u32 acc = memory.u32(0x830C04) + step();
             memory.put32(0x830C04, acc);
             if (acc >= 7) {
                 for (u32 i = 0; i < player_count(memory, s); ++i) {
@@ -372,11 +375,11 @@ void N::update_490940(u32 listener) {
             call(0x438510, {}, 0x98AB00);
         else
             lobby_tick_4305b0(0x988DB4);
-        if (memory.u32(kLanEvent) <= 1) {
-            const u32 state = memory.u32(p + 8);
-            post_event(kLanEvent, 7, state == 0 ? 9 : state == 7 ? 8 : 10);
-        }
-        return;
+        const u32 kind = memory.u32(kLanEvent);
+        if (kind > 1) return kind;
+        const u32 state = memory.u32(p + 8);
+        post_event(kLanEvent, 7, state == 0 ? 9 : state == 7 ? 8 : 10);
+        return state;
     }
     if ((memory.u32(kLanFlags) & 2) != 0) {
         if ((call(0x490290, {}, 0x659930) & 0xFF) != 0 ||
@@ -402,7 +405,9 @@ void N::update_490940(u32 listener) {
         const u32 q = player_at(memory, s, i);
         if (memory.u32(q + 672) != 0 || (memory.u32(q + 2136) != 0 && memory.u32(q + 652) >= 8)) flush_4f4d80(q);
     }
-    memory.put32(0x830BE8, memory.u32(0x830BE8) + 1);
+    const u32 frames = memory.u32(0x830BE8) + 1;
+    memory.put32(0x830BE8, frames);
+    return frames;
 }
 
 }  // namespace lan

@@ -137,7 +137,7 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x494270: n.service_start_494270(self); return give(0);
     case 0x494730: return give(n.service_list_494730());
     case 0x4944A0: n.service_list_4944a0(self); return give(self);
-    case 0x490940: n.update_490940(self); return give(0);
+    case 0x490940: return give(n.update_490940(self));
 
     // ---- Lobby
     case 0x454100: n.lan_menu_454100(args, count); return give(0);
@@ -184,7 +184,7 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x4F52E0: n.race_start_init_4f52e0(a0); return give(0);
     case 0x4F5680: n.race_start_4f5680(); return give(0);
     case 0x4F51E0: n.race_records_4f51e0(); return give(0);
-    case 0x5163C0: n.host_messages_5163c0(); return give(0);
+    case 0x5163C0: return give(n.host_messages_5163c0());
     case 0x4F5270: n.race_begin_4f5270(); return give(0);
     case 0x490290: return give(n.take_start_490290());
     case 0x4904E0: return give(n.in_race_4904e0());

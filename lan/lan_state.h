@@ -231,7 +231,7 @@ struct N {
     void put_value(u32 writer, u32 value, u32 count);
     void write_byte(u32 writer, u32 value);
     u32 stream_490670(u32 writer);
-    void write_491900(u32 writer, u32 source, u32 count);
+    u32 write_491900(u32 writer, u32 source, u32 count);
     void write_491940(u32 writer, u32 source, u32 count);
     // Reads refuse a byte at or past the reader's bytes held.
     void read_491860(u32 reader, u32 destination, u32 count);
@@ -337,7 +337,7 @@ struct N {
     void service_start_494270(u32 service);
     u32 service_list_494730();
     void service_list_4944a0(u32 record);
-    void update_490940(u32 listener);
+    u32 update_490940(u32 listener);
 
     // ---- Lobby: search, reply, join and host (lan_lobby.cpp)
     void lan_menu_454100(const u32* args, u32 count);
@@ -411,7 +411,7 @@ struct N {
 
     // ---- Host and guest messages (lan_messages.cpp)
     void host_message_5162f0(u32 kind);
-    void host_messages_5163c0();
+    u32 host_messages_5163c0();
     void host_counters_515ec0(u32 writer);
     void host_players_515ef0(u32 writer);
     void host_online_515f70(u32 writer);

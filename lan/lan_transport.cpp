@@ -101,12 +101,14 @@ u32 N::stream_490670(u32 writer) {
 }
 
 // The length is a signed word: a position past a negative length raises it.
-void N::write_491900(u32 writer, u32 source, u32 count) {
+// The answer is the new position.
+u32 N::write_491900(u32 writer, u32 source, u32 count) {
     const u32 buffer = memory.u32(writer + 4);
     u32 position = memory.u32(writer + 16);
     for (u32 i = 0; i < count; ++i) memory.put8(buffer + position++, memory.u8(source + i));
     memory.put32(writer + 16, position);
     if (static_cast<std::int32_t>(position) > memory.i32(writer + 8)) memory.put32(writer + 8, position);
+    return position;
 }
 
 void N::write_491940(u32 writer, u32 source, u32 count) {
@@ -128,7 +130,10 @@ void N::put(u32 writer, u32 source, u32 count) {
     // are answered here without a trip through the runner.
     const u32 entry = memory.u32(memory.u32(writer));
     if (entry == 0x491940 && !bypassed(entry)) return write_491940(writer, source, count);
-    if (entry == 0x491900 && !bypassed(entry)) return write_491900(writer, source, count);
+    if (entry == 0x491900 && !bypassed(entry)) {
+        write_491900(writer, source, count);
+        return;
+    }
     const u32 args[2] = {source, count};
     call_list(entry, std::vector<u32>(args, args + 2), writer);
 }

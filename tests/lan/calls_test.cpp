@@ -288,10 +288,8 @@ TEST(LanArrays, WidgetRecordRowsLeaveTheConstructedRecord) {
         for (u32 i = 0; i < 60; i += 4) m.put32(record + i, 0xDEADBEEF);
         const auto [ran, eax] = lan_test::invoke(routine, record);
         EXPECT_TRUE(ran);
-        // The destructor's row answers the record, as the constructor's does;
-        // its translation answers 0. Nothing reads a destructor's answer.
-        const bool destructor_translated = routine == 0x51BF10u && lan_test::runs_translated(routine);
-        EXPECT_EQ(eax, destructor_translated ? 0u : record);
+        // The constructor answers the record, the destructor 0.
+        EXPECT_EQ(eax, routine == 0x51BF10u ? 0u : record);
         for (u32 i = 0; i < 24; i += 4) EXPECT_EQ(m.u32(record + i), 0u) << i;
         EXPECT_EQ(m.u32(record + 0x28), 0u);
         EXPECT_EQ(m.u32(record + 0x2C), 0xFF8F268Fu);

@@ -306,6 +306,34 @@ TEST(LanUpdate, WaitingExtraRecordFlushedAfterEightUpdates) {
     EXPECT_EQ(t.m.u32(p + 2136), 0u);
 }
 
+// The update answers the frame counter it leaves; a guest giving up its
+// host answers its own state, a drained update 0.
+TEST(LanUpdate, AnswersTheFrameCounterItLeaves) {
+    const u32 kCounter = 0x830BE8;
+    for (const bool host : {true, false}) {
+        Update t(host);
+        t.m.put32(kCounter, 41);
+        EXPECT_EQ(invoke(0x490940, 0x830BEC), std::make_pair(true, 42u)) << host;
+        EXPECT_EQ(t.m.u32(kCounter), 42u) << host;
+    }
+    {
+        Update t(false);
+        t.m.put32(Update::player(1) + 8, 7);  // the host has left
+        t.m.put32(kCounter, 41);
+        EXPECT_EQ(invoke(0x490940, 0x830BEC), std::make_pair(true, 2u));
+        EXPECT_EQ(t.m.u32(0x830BF0), 7u);
+        EXPECT_EQ(t.m.u32(0x830BF4), 10u);
+        EXPECT_EQ(t.m.u32(kCounter), 41u);
+    }
+    {
+        Update t(true);
+        t.m.put8(t.session + 5, 0);
+        t.m.put32(kCounter, 41);
+        EXPECT_EQ(invoke(0x490940, 0x830BEC), std::make_pair(true, 0u));
+        EXPECT_EQ(t.m.u32(kCounter), 0u);
+    }
+}
+
 }  // namespace
 
 namespace {

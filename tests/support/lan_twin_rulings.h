@@ -674,19 +674,15 @@ inline void sent_to_the_second_word(const TwinRulingInput& in, void (*emit)(void
 }  // namespace lan_twin_rulings_detail
 
 inline constexpr LanTwinRuling kLanTwinRulings[] = {
-    // The listener chain's append and the packet field readers and writer
-    // answer where the chain or the cursor ends; their callers never read
-    // it, and the native rows give 0.
+    // The listener chain's append and the packet field readers answer where
+    // the chain or the cursor ends; their callers never read it, and the
+    // native rows give 0.
     {0x453C10, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     {0x491800, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     {0x491860, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
-    {0x491900, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     // The network update never reads the receive loop's answer (the last
     // receive's, its low byte 0); the native row gives 0.
     {0x490690, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
-    // Nor does it read the host messages' answer (the status word they
-    // store in the session); the native row gives 0.
-    {0x5163C0, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     // The race frame never reads what the drop of the lost players leaves in
     // EAX (the table's count); the native row gives 0.
     {0x459F60, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
@@ -903,11 +899,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},
-    // The widget record's destructor shares the constructor's row, which
-    // answers the record; the game's destructor leaves 0, and no caller (the
-    // array destructor, a screen's teardown) reads either.
-    {0x51BF10, kTwinRuledAnswer, lan_twin_rulings_detail::always,
-     "the destructor answers 0, the native row the record as the constructor's does"},
 };
 
 // What the rulings let differ for this call (0: nothing). Bytes are not

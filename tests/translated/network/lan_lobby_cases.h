@@ -101,11 +101,10 @@ inline std::vector<TwinCase> lobby_twin_cases() {
     t.push_back({"no bytes read", 0x491860, kPacket, {kSource, 0}, {W(kPacket, {kPacketData, 9, 64, 4})},
                  {W(kPacket + 12, {4})}, kSource, 0xFFFFFFFF, 8, {}, test_support::lan_twin_ruling_reason(0x491860)});
     t.push_back({"no bytes appended past the length", 0x491900, kWriter, {kSource, 0},
-                 {W(kWriter, {0x627C48, kWriterData, 3, 64, 7})}, {W(kWriter + 8, {7, 64, 7})}, 7, 0xFFFFFFFF, 8, {},
-                 test_support::lan_twin_ruling_reason(0x491900)});
+                 {W(kWriter, {0x627C48, kWriterData, 3, 64, 7})}, {W(kWriter + 8, {7, 64, 7})}, 7, 0xFFFFFFFF, 8, {}});
     t.push_back({"an append raises a negative length", 0x491900, kWriter, {kSource, 2},
                  {W(kWriter, {0x627C48, kWriterData, 0xB1000006, 64, 1}), B(kSource, {1, 2})},
-                 {B(kWriterData + 1, {1, 2}), W(kWriter + 8, {3, 64, 3})}, 0, 0, 8, {}});
+                 {B(kWriterData + 1, {1, 2}), W(kWriter + 8, {3, 64, 3})}, 3, 0xFFFFFFFF, 8, {}});
     t.push_back({"a tracked append raises a negative length", 0x491940, kWriter, {kSource, 2},
                  {W(kWriter, {0x627C48, kWriterData, 0xB1000006, 64, 1, 0}), B(kSource, {1, 2})},
                  {B(kWriterData + 1, {1, 2}), W(kWriter + 8, {3, 64, 3}), B(kWriter + 22, {1})}, 0, 0, 8, {}});
@@ -116,8 +115,7 @@ inline std::vector<TwinCase> lobby_twin_cases() {
                  {B(kWriter + 22, {1}), B(kWriter + 24, {0, 1, 0}), W(kWriter + 8, {3, 64, 3})}, 0, 0, 8, {}});
     t.push_back({"appends below the length overwrite", 0x491900, kWriter, {kSource, 2},
                  {W(kWriter, {0x627C48, kWriterData, 6, 64, 1}), B(kWriterData, {9, 9, 9, 9, 9, 9}), B(kSource, {1, 2})},
-                 {B(kWriterData, {9, 1, 2, 9, 9, 9}), W(kWriter + 8, {6, 64, 3})}, 3, 0xFFFFFFFF, 8, {},
-                 test_support::lan_twin_ruling_reason(0x491900)});
+                 {B(kWriterData, {9, 1, 2, 9, 9, 9}), W(kWriter + 8, {6, 64, 3})}, 3, 0xFFFFFFFF, 8, {}});
     // ---- The lobby ----
     {
         TwinCase c{"make the lobby current", 0x430630, kLobby, {}, {reset_table(), W(kLobby, {0x627BC8, 0x01010101, 0, 0})},
@@ -145,11 +143,12 @@ inline std::vector<TwinCase> lobby_twin_cases() {
     tick("the 62nd tick restarts in state 3", 61, 3, false, 0);
     tick("the 62nd tick restarts in state 0x12", 61, 0x12, false, 0);
     tick("a count past 2^31 is below 61 and counts on", 0x80000000, 2, false, 0x80000001);
-    // Without a session no status word is stored; the translation answers
-    // the word its LAN state makes, which no caller reads (the ruling).
+    // Without a session no status word is stored; both answer the word the
+    // LAN state makes.
     t.push_back({"host messages without a session", 0x5163C0, 0, {},
-                 {W(0x7D68AC, {0}), W(0x7D68A4, {0}), W(kLanState, {1})}, {}, 100, 0xFFFFFFFF, 0, {},
-                 test_support::lan_twin_ruling_reason(0x5163C0)});
+                 {W(0x7D68AC, {0}), W(0x7D68A4, {0}), W(kLanState, {1})}, {}, 100, 0xFFFFFFFF, 0, {}});
+    t.push_back({"host messages without a session, not racing", 0x5163C0, 0, {},
+                 {W(0x7D68AC, {0}), W(0x7D68A4, {0}), W(kLanState, {2})}, {}, kNone, 0xFFFFFFFF, 0, {}});
     t.push_back({"search start", 0x4306A0, kLobby, {}, {W(0x988E8C, {0x627C4C, 7, 9, 5, 0, 0, 0x01010101}), W(kHostCount, {4})},
                  {W(0x988E8C, {0x627C4C, 1, 0, kNone, 0, 60}), B(0x988EA4, {0, 1, 1, 1}), W(kHostCount, {0})}, 0,
                  0xFFFFFFFF, 0, {}});

@@ -25,7 +25,7 @@ inline std::vector<std::uint8_t> filled(std::size_t n, std::uint8_t v) { return 
 inline std::vector<TwinCase> record_rows_cases() {
     std::vector<TwinCase> cases;
     // The widget record over other bytes: its own fields cleared, the rest
-    // kept. The destructor answers 0; lan/'s row answers the record (a ruling).
+    // kept. The destructor answers 0, the constructor the record.
     const std::vector<TwinBytes> widget_after = {
         TwinBytes::words(twin(0x100), {0, 0, 0, 0, 0, 0, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA}),
         TwinBytes::raw(twin(0x100 + 36), {0, 0xAA, 0xAA, 0xAA}),
@@ -33,7 +33,7 @@ inline std::vector<TwinCase> record_rows_cases() {
     cases.push_back({"widget record built", 0x51C000, twin(0x100), {}, {TwinBytes::raw(twin(0x100), filled(60, 0xAA))},
                      widget_after, twin(0x100), 0xFFFFFFFF});
     cases.push_back({"widget record ended", 0x51BF10, twin(0x100), {}, {TwinBytes::raw(twin(0x100), filled(60, 0xAA))},
-                     widget_after, 0, 0xFFFFFFFF, 0, {}, test_support::lan_twin_ruling_reason(0x51BF10)});
+                     widget_after, 0, 0xFFFFFFFF});
     // The record request's reset with nothing outstanding: idle, its event
     // record cleared, its flags and counters zero, its parameters kept.
     cases.push_back({"record request reset, idle",

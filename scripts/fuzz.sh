@@ -11,7 +11,7 @@
 #                           past its seeds' replay (default 5000), on top of
 #                           the readers' share
 #   VLR_FUZZ_TWIN_SECONDS   the most time a differential target may take for
-#                           them (default 60); one that stops short says so
+#                           them (default 180); one that stops short says so
 #   VLR_FUZZ_SECONDS  run time per target instead, the differential ones too
 #                     (then with no input count)
 #   VLR_FUZZ_JOBS  targets at a time (default: VLR_JOBS, else the processors)
@@ -86,7 +86,7 @@ if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
 else
   SECONDS_PER_TARGET=$(( TOTAL / (${#READERS[@]} > 0 ? ${#READERS[@]} : 1) ))
   if [ "$SECONDS_PER_TARGET" -lt 1 ]; then SECONDS_PER_TARGET=1; fi
-  SECONDS_PER_TWIN="${VLR_FUZZ_TWIN_SECONDS:-60}"
+  SECONDS_PER_TWIN="${VLR_FUZZ_TWIN_SECONDS:-180}"
   TWIN_RUNS="${VLR_FUZZ_TWIN_RUNS:-5000}"
 fi
 # A differential input is a case and a list of ops: with libFuzzer's length
@@ -114,12 +114,14 @@ run_target() {
       [ -n "$longest" ] && [ "$longest" -gt "$TWIN_MAX_LEN" ] || longest=$TWIN_MAX_LEN
       flags=(-len_control=0 -max_len="$longest")
       # A count of inputs rather than seconds, so that a slow machine runs
-      # as many; libFuzzer counts the replay of the corpus and the seeds
-      # among its runs, so they are added to it.
+      # as many. libFuzzer counts its start-up among the runs, the replay of
+      # the corpus and the seeds, which runs up to a sixth of the files
+      # again as it takes them: twice the files are added, and the count
+      # printed below is of the runs past the start-up.
       if [ -n "$TWIN_RUNS" ]; then
         local replayed
         replayed=$(find "$corpus" "$SEEDS/$target" -type f | wc -l)
-        flags+=(-runs=$(( replayed + TWIN_RUNS )))
+        flags+=(-runs=$(( 2 * replayed + TWIN_RUNS )))
       fi
       ;;
   esac
@@ -135,9 +137,8 @@ run_target() {
 twin_count() {
   local log="$BUILD/$1.log" inited total seconds
   inited=$(grep -m1 -oE '^#[0-9]+[[:space:]]+INITED' "$log" | grep -oE '[0-9]+' || echo 0)
-  total=$(grep -m1 -oE '^stat::number_of_executed_units: [0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
-  seconds=$(grep -m1 -oE '^stat::average_exec_per_sec: [0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
-  [ "$seconds" -gt 0 ] && seconds=$(( (total + seconds - 1) / seconds )) || seconds=0
+  total=$(grep -m1 -oE '^stat::number_of_executed_units:[[:space:]]*[0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
+  seconds=$(grep -m1 -oE '^Done [0-9]+ runs in [0-9]+ second' "$log" | grep -oE '[0-9]+ second' | grep -oE '[0-9]+' || echo 0)
   echo "$(( total - inited )) $inited $seconds"
 }
 
@@ -171,7 +172,7 @@ for target in "${TWINS[@]}"; do
   if [ -n "$TWIN_RUNS" ] && [ "$inputs" -lt "$TWIN_RUNS" ]; then
     short=" (short of $TWIN_RUNS: the ${SECONDS_PER_TWIN}s cap ended it)"
   fi
-  echo "fuzz: $target ran $inputs inputs past its $inited seeds in about ${took}s$short"
+  echo "fuzz: $target ran $inputs inputs past its start-up ($inited runs), ${took}s in all$short"
 done
 vlr_phase_end
 if [ "$failed" -ne 0 ]; then exit 1; fi

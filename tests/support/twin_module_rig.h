@@ -264,6 +264,8 @@ protected:
             o.dirty.push_back(i);
         }
     }
+    // The guest address of chunk `i`'s first byte.
+    u32 chunk_guest(std::size_t i) const { return chunks_[i].guest; }
     // How often a pass over the chunks compares the unmarked ones too.
     void audit_every(unsigned passes) { audit_every_ = passes == 0 ? 1 : passes; }
     void keep(Outcome& o) const {

@@ -182,9 +182,23 @@ protected:
 
     // The bytes a case places, each entry resolved against the scratch
     // block, and the scratch bytes set besides.
+    // An entry that one writable mapping serves goes in as one copy (the
+    // map marks it written as a whole); any other byte by byte, refused
+    // where its first byte is.
     void place_bytes(const std::vector<TwinBytes>& placed, const std::vector<std::pair<u32, std::uint8_t>>& scratch) {
         platform::PcRaceMemory& m = memory();
-        twin_place(placed, base_, m);
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            const TwinBytes& b = placed[k];
+            const std::vector<std::uint8_t> bytes = b.in(base_);
+            const u32 at = twin_resolve(b.at, base_);
+            const platform::PcRaceMemory::Region* r = bytes.empty() ? nullptr : m.find(at, bytes.size());
+            if (r != nullptr && r->writable)
+                std::memcpy(m.at(at, bytes.size(), true), bytes.data(), bytes.size());
+            else
+                twin_place(std::vector<TwinBytes>(placed.begin() + static_cast<std::ptrdiff_t>(k),
+                                                  placed.begin() + static_cast<std::ptrdiff_t>(k) + 1),
+                           base_, m);
+        }
         for (const auto& [offset, byte] : scratch) m.put8(base_ + offset, byte);
     }
 

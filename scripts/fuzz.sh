@@ -11,7 +11,7 @@
 #                           past its seeds' replay (default 5000), on top of
 #                           the readers' share
 #   VLR_FUZZ_TWIN_SECONDS   the most time a differential target may take for
-#                           them (default 180); one that stops short says so
+#                           them (default 300); one that stops short says so
 #   VLR_FUZZ_SECONDS  run time per target instead, the differential ones too
 #                     (then with no input count)
 #   VLR_FUZZ_JOBS  targets at a time (default: VLR_JOBS, else the processors)
@@ -86,7 +86,7 @@ if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
 else
   SECONDS_PER_TARGET=$(( TOTAL / (${#READERS[@]} > 0 ? ${#READERS[@]} : 1) ))
   if [ "$SECONDS_PER_TARGET" -lt 1 ]; then SECONDS_PER_TARGET=1; fi
-  SECONDS_PER_TWIN="${VLR_FUZZ_TWIN_SECONDS:-180}"
+  SECONDS_PER_TWIN="${VLR_FUZZ_TWIN_SECONDS:-300}"
   TWIN_RUNS="${VLR_FUZZ_TWIN_RUNS:-5000}"
 fi
 # A differential input is a case and a list of ops: with libFuzzer's length
@@ -170,7 +170,9 @@ for target in "${TWINS[@]}"; do
   read -r inputs inited took < <(twin_count "$target")
   short=""
   if [ -n "$TWIN_RUNS" ] && [ "$inputs" -lt "$TWIN_RUNS" ]; then
-    short=" (short of $TWIN_RUNS: the ${SECONDS_PER_TWIN}s cap ended it)"
+    short=" (short of $TWIN_RUNS"
+    [ "$took" -lt "$SECONDS_PER_TWIN" ] || short+=": the ${SECONDS_PER_TWIN}s cap ended it"
+    short+=")"
   fi
   echo "fuzz: $target ran $inputs inputs past its start-up ($inited runs), ${took}s in all$short"
 done

@@ -31,6 +31,8 @@ std::uint32_t GuestHeap::alloc(std::uint32_t n) {
         if (rest != 0) free_blocks_.emplace(address + block, rest);
         allocated_.emplace(address, block);
         std::memset(store_.data() + (address - base_), g_fresh_fill, block);
+        // Stored past the maps, so marked here for a rig that tracks the store.
+        PcWriteMarks::note(store_.data() + (address - base_), block);
         return address;
     }
     return 0;

@@ -12,6 +12,9 @@
 
 namespace velora::platform {
 
+PcWriteMarks* PcWriteMarks::active_ = nullptr;
+
+
 namespace {
 
 // Table builds are timed into the host's performance zone while profiling

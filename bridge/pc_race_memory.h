@@ -12,6 +12,7 @@
 // (mutable) lookup state.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,88 @@ public:
 
     // "race area: PC address 0x%x (+%zu) is not mapped"
     static std::string message(std::uint32_t address, std::size_t length);
+};
+
+// Host ranges whose writes through any map are marked, a block of
+// `kBlock` bytes at a time: a differential rig that saved such a range
+// compares and puts back only the blocks a run marked, where a pass over
+// the whole range (some megabytes) cost more than most runs. A write is
+// marked when a map hands out a pointer for writing (`at` with write true,
+// so `bytes` and every put), whichever map it goes through; a writer that
+// stores through its own pointer into a tracked range marks it itself
+// (GuestHeap::alloc). One set is active at a time, on the thread that runs
+// the rig; with none active a write costs one test of a null pointer.
+class PcWriteMarks {
+public:
+    static constexpr std::size_t kBlock = 4096;
+
+    // Tracks [host, host + length); ranges do not overlap.
+    void track(const std::uint8_t* host, std::size_t length) {
+        ranges_.push_back(Range{host, length, std::vector<std::uint8_t>((length + kBlock - 1) / kBlock, 0)});
+    }
+    // Marks the blocks of the tracked ranges that [host, host + length) overlaps.
+    void mark(const std::uint8_t* host, std::size_t length) {
+        for (Range& r : ranges_) {
+            const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(r.host);
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(host);
+            if (at + length <= lo || at >= lo + r.length || length == 0) continue;
+            const std::size_t first = at > lo ? (at - lo) / kBlock : 0;
+            const std::size_t last = std::min<std::size_t>(at + length - lo, r.length) - 1;
+            for (std::size_t b = first; b <= last / kBlock; ++b) r.marked[b] = 1;
+        }
+    }
+    // Whether [host, host + length) lies in one tracked range.
+    bool tracked(const std::uint8_t* host, std::size_t length) const { return find(host, length) != nullptr; }
+    // Whether a block that [host, host + length) overlaps is marked; a range
+    // not tracked counts as written.
+    bool touched(const std::uint8_t* host, std::size_t length) const {
+        const Range* r = find(host, length);
+        if (r == nullptr) return true;
+        if (length == 0) return false;
+        const std::size_t from = static_cast<std::size_t>(host - r->host);
+        for (std::size_t b = from / kBlock; b <= (from + length - 1) / kBlock; ++b)
+            if (r->marked[b] != 0) return true;
+        return false;
+    }
+    // The mark bytes of the blocks [host, host + length) overlaps (their
+    // count in `blocks`), or null when it lies in no tracked range; they
+    // stay where they are while no range is added.
+    const std::uint8_t* blocks_of(const std::uint8_t* host, std::size_t length, std::size_t& blocks) const {
+        const Range* r = find(host, length);
+        if (r == nullptr || length == 0) return nullptr;
+        const std::size_t from = static_cast<std::size_t>(host - r->host);
+        blocks = (from + length - 1) / kBlock - from / kBlock + 1;
+        return r->marked.data() + from / kBlock;
+    }
+    // Forgets every mark (the tracked ranges stay).
+    void clear() {
+        for (Range& r : ranges_) std::fill(r.marked.begin(), r.marked.end(), std::uint8_t{0});
+    }
+
+    // The set every write is marked in, or null.
+    static PcWriteMarks* active() { return active_; }
+    static void activate(PcWriteMarks* marks) { active_ = marks; }
+    // Marks a write of `length` bytes at `host` in the active set, if any.
+    static void note(const std::uint8_t* host, std::size_t length) {
+        if (active_ != nullptr) [[unlikely]]
+            active_->mark(host, length);
+    }
+
+private:
+    struct Range {
+        const std::uint8_t* host;
+        std::size_t length;
+        std::vector<std::uint8_t> marked;  // a byte a block
+    };
+    const Range* find(const std::uint8_t* host, std::size_t length) const {
+        for (const Range& r : ranges_)
+            if (host >= r.host && length <= r.length && static_cast<std::size_t>(host - r.host) <= r.length - length)
+                return &r;
+        return nullptr;
+    }
+    std::vector<Range> ranges_;
+    // Out of line, so that a program and the library it links share one.
+    static PcWriteMarks* active_;
 };
 
 class PcRaceMemory {
@@ -99,10 +182,13 @@ public:
                     warm_ = hot_;
                     hot_ = n.span;
                 }
+                if (write) PcWriteMarks::note(n.host + offset, length);
                 return n.host + offset;
             }
         }
-        return at_slow(address, length, write);
+        std::uint8_t* p = at_slow(address, length, write);
+        if (write) PcWriteMarks::note(p, length);
+        return p;
     }
 
     // A Bytes view of the range; needs a writable mapping (as

@@ -7,9 +7,13 @@
 # budget divided by the processors.
 #   VLR_FUZZ_TOTAL_SECONDS  processor seconds shared by the readers' targets
 #                           (default 120): each gets an even share, at least 1
-#   VLR_FUZZ_TWIN_SECONDS   run time of each differential target (twins_*,
-#                           default 10), on top of the readers' share
+#   VLR_FUZZ_TWIN_RUNS      inputs each differential target (twins_*) runs
+#                           past its seeds' replay (default 5000), on top of
+#                           the readers' share
+#   VLR_FUZZ_TWIN_SECONDS   the most time a differential target may take for
+#                           them (default 300); one that stops short says so
 #   VLR_FUZZ_SECONDS  run time per target instead, the differential ones too
+#                     (then with no input count)
 #   VLR_FUZZ_JOBS  targets at a time (default: VLR_JOBS, else the processors)
 #   VLR_FUZZ_BUILD_DIR  build folder (default build-fuzz)
 set -euo pipefail
@@ -78,10 +82,12 @@ FUZZ_JOBS="${VLR_FUZZ_JOBS:-$JOBS}"
 if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
   SECONDS_PER_TARGET="$VLR_FUZZ_SECONDS"
   SECONDS_PER_TWIN="$VLR_FUZZ_SECONDS"
+  TWIN_RUNS=""
 else
   SECONDS_PER_TARGET=$(( TOTAL / (${#READERS[@]} > 0 ? ${#READERS[@]} : 1) ))
   if [ "$SECONDS_PER_TARGET" -lt 1 ]; then SECONDS_PER_TARGET=1; fi
-  SECONDS_PER_TWIN="${VLR_FUZZ_TWIN_SECONDS:-10}"
+  SECONDS_PER_TWIN="${VLR_FUZZ_TWIN_SECONDS:-300}"
+  TWIN_RUNS="${VLR_FUZZ_TWIN_RUNS:-5000}"
 fi
 # A differential input is a case and a list of ops: with libFuzzer's length
 # control it stays a few ops long for minutes, so the twins run without it,
@@ -107,16 +113,40 @@ run_target() {
       longest=$(find "$SEEDS/$target" -type f -printf '%s\n' | sort -n | tail -n 1)
       [ -n "$longest" ] && [ "$longest" -gt "$TWIN_MAX_LEN" ] || longest=$TWIN_MAX_LEN
       flags=(-len_control=0 -max_len="$longest")
+      # A count of inputs rather than seconds, so that a slow machine runs
+      # as many. libFuzzer counts its start-up among the runs, the replay of
+      # the corpus and the seeds, which runs up to a sixth of the files
+      # again as it takes them: twice the files are added, and the count
+      # printed below is of the runs past the start-up.
+      if [ -n "$TWIN_RUNS" ]; then
+        local replayed
+        replayed=$(find "$corpus" "$SEEDS/$target" -type f | wc -l)
+        flags+=(-runs=$(( 2 * replayed + TWIN_RUNS )))
+      fi
       ;;
   esac
   # New inputs go to the first folder only; the seeds stay as written.
   "$BUILD/$target" -max_total_time="$seconds" "${flags[@]}" -timeout=25 -rss_limit_mb=2048 \
-    -print_final_stats=0 -artifact_prefix="$BUILD/crash-$target-" "$corpus" "$SEEDS/$target" \
+    -print_final_stats=1 -artifact_prefix="$BUILD/crash-$target-" "$corpus" "$SEEDS/$target" \
     > "$BUILD/$target.log" 2>&1 || status=$?
   echo "$status" > "$BUILD/$target.status"
 }
 
-echo "fuzz: ${#READERS[@]} targets for ${SECONDS_PER_TARGET}s each and ${#TWINS[@]} differential ones for ${SECONDS_PER_TWIN}s, $FUZZ_JOBS at a time"
+# A differential target's inputs past its seeds' replay (the runs libFuzzer
+# counts at its INITED line) and the time they took, from its log.
+twin_count() {
+  local log="$BUILD/$1.log" inited total seconds
+  inited=$(grep -m1 -oE '^#[0-9]+[[:space:]]+INITED' "$log" | grep -oE '[0-9]+' || echo 0)
+  total=$(grep -m1 -oE '^stat::number_of_executed_units:[[:space:]]*[0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
+  seconds=$(grep -m1 -oE '^Done [0-9]+ runs in [0-9]+ second' "$log" | grep -oE '[0-9]+ second' | grep -oE '[0-9]+' || echo 0)
+  echo "$(( total - inited )) $inited $seconds"
+}
+
+if [ -n "$TWIN_RUNS" ]; then
+  echo "fuzz: ${#READERS[@]} targets for ${SECONDS_PER_TARGET}s each and ${#TWINS[@]} differential ones for $TWIN_RUNS inputs each (at most ${SECONDS_PER_TWIN}s), $FUZZ_JOBS at a time"
+else
+  echo "fuzz: ${#READERS[@]} targets for ${SECONDS_PER_TARGET}s each and ${#TWINS[@]} differential ones for ${SECONDS_PER_TWIN}s, $FUZZ_JOBS at a time"
+fi
 START=$SECONDS
 for target in "${TARGETS[@]}"; do
   [ -n "$target" ] || continue
@@ -133,6 +163,18 @@ for target in "${TARGETS[@]}"; do
     report "$target" >&2
     failed=1
   fi
+done
+# Each differential target's inputs, the figure its share is set by.
+for target in "${TWINS[@]}"; do
+  [ "$(cat "$BUILD/$target.status" 2>/dev/null)" = 0 ] || continue
+  read -r inputs inited took < <(twin_count "$target")
+  short=""
+  if [ -n "$TWIN_RUNS" ] && [ "$inputs" -lt "$TWIN_RUNS" ]; then
+    short=" (short of $TWIN_RUNS"
+    [ "$took" -lt "$SECONDS_PER_TWIN" ] || short+=": the ${SECONDS_PER_TWIN}s cap ended it"
+    short+=")"
+  fi
+  echo "fuzz: $target ran $inputs inputs past its start-up ($inited runs), ${took}s in all$short"
 done
 vlr_phase_end
 if [ "$failed" -ne 0 ]; then exit 1; fi

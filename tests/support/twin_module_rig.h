@@ -85,11 +85,22 @@ protected:
         recording.receive = [](int, unsigned char*, unsigned, unsigned&, unsigned short&) { return 0; };
         platform::native_network_set_platform(std::move(recording));
     }
-    ~TwinModuleRig() { platform::native_network_set_platform(std::move(previous_platform_)); }
+    ~TwinModuleRig() {
+        if (platform::PcWriteMarks::active() == &marks_) platform::PcWriteMarks::activate(previous_marks_);
+        platform::native_network_set_platform(std::move(previous_platform_));
+    }
 
     void snapshot() {
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
+        // The data image and the heap, most of the bytes, are only written
+        // through the maps (and the heap's own fill, which it marks): their
+        // chunks are compared when a run marked them. The module's other
+        // windows are host objects a native row may store into directly,
+        // compared whole after every run as before.
+        for (const platform::PcRaceMemory::Region& r : s.memory.regions())
+            if (r.writable && (r.base == lan::kDataImage || r.base == s.heap->base()) && r.host != nullptr)
+                marks_.track(r.host, static_cast<std::size_t>(r.length));
         for (const platform::DiffSaved& d : platform::diff_segments(s.memory)) {
             const std::uint64_t end = std::uint64_t{d.start} + d.length;
             if (d.start >= lan::kScratchBase && end <= lan::kScratchTop) continue;
@@ -103,6 +114,10 @@ protected:
                 chunks_.push_back(c);
             }
         }
+        for (Chunk& c : chunks_) c.marks = marks_.blocks_of(c.host, c.length, c.blocks);
+        marks_.clear();
+        previous_marks_ = platform::PcWriteMarks::active();
+        platform::PcWriteMarks::activate(&marks_);
         books_ = s.heap->books();
         sp_ = lan::N::sp;
         mappings_ = s.memory.count();
@@ -122,6 +137,16 @@ protected:
         std::uint8_t* host = nullptr;
         u32 length = 0;
         std::size_t saved = 0;
+        // Its blocks' marks where it lies in a range whose writes are
+        // marked, else null.
+        const std::uint8_t* marks = nullptr;
+        std::size_t blocks = 0;
+        bool touched() const {
+            if (marks == nullptr) return true;
+            for (std::size_t b = 0; b < blocks; ++b)
+                if (marks[b] != 0) return true;
+            return false;
+        }
     };
     struct Call {
         u32 address = 0, count = 0;
@@ -160,9 +185,23 @@ protected:
 
     // The bytes a case places, each entry resolved against the scratch
     // block, and the scratch bytes set besides.
+    // An entry that one writable mapping serves goes in as one copy (the
+    // map marks it written as a whole); any other byte by byte, refused
+    // where its first byte is.
     void place_bytes(const std::vector<TwinBytes>& placed, const std::vector<std::pair<u32, std::uint8_t>>& scratch) {
         platform::PcRaceMemory& m = memory();
-        twin_place(placed, base_, m);
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            const TwinBytes& b = placed[k];
+            const std::vector<std::uint8_t> bytes = b.in(base_);
+            const u32 at = twin_resolve(b.at, base_);
+            const platform::PcRaceMemory::Region* r = bytes.empty() ? nullptr : m.find(at, bytes.size());
+            if (r != nullptr && r->writable)
+                std::memcpy(m.at(at, bytes.size(), true), bytes.data(), bytes.size());
+            else
+                twin_place(std::vector<TwinBytes>(placed.begin() + static_cast<std::ptrdiff_t>(k),
+                                                  placed.begin() + static_cast<std::ptrdiff_t>(k) + 1),
+                           base_, m);
+        }
         for (const auto& [offset, byte] : scratch) m.put8(base_ + offset, byte);
     }
 
@@ -222,13 +261,30 @@ protected:
         return platform::translated_call_list(s.memory, service, module, routine, registers, words);
     }
 
-    // The chunks that differ from the saved state.
+    // The chunks that differ from the saved state: of the tracked ones,
+    // those a write marked since the state was last put back. Every so many
+    // passes (every one with `audit_every` 1) the tracked chunks no write
+    // marked are compared too, and one that differs is the rig's own fault:
+    // a write the marks missed, whose bytes would go unseen and stay.
     void dirty(Outcome& o) const {
+        const bool marking = platform::PcWriteMarks::active() == &marks_;
+        const bool audit = !marking || ++passes_ % audit_every_ == 0;
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
             const Chunk& c = chunks_[i];
-            if (std::memcmp(c.host, saved_.data() + c.saved, c.length) != 0) o.dirty.push_back(i);
+            const bool marked = !marking || c.touched();
+            if (!marked && !audit) continue;
+            if (std::memcmp(c.host, saved_.data() + c.saved, c.length) == 0) continue;
+            if (!marked)
+                throw std::logic_error(hex("twins: the rig missed a write in the chunk at %08X: its bytes changed "
+                                           "with no write marked",
+                                           c.guest));
+            o.dirty.push_back(i);
         }
     }
+    // The guest address of chunk `i`'s first byte.
+    u32 chunk_guest(std::size_t i) const { return chunks_[i].guest; }
+    // How often a pass over the chunks compares the unmarked ones too.
+    void audit_every(unsigned passes) { audit_every_ = passes == 0 ? 1 : passes; }
     void keep(Outcome& o) const {
         dirty(o);
         for (const std::size_t i : o.dirty) o.bytes.insert(o.bytes.end(), chunks_[i].host, chunks_[i].host + chunks_[i].length);
@@ -245,6 +301,9 @@ protected:
         lan::State& s = lan::state(*context_);
         if (o.dirty.empty() && o.bytes.empty()) dirty(o);
         for (const std::size_t i : o.dirty) std::memcpy(chunks_[i].host, saved_.data() + chunks_[i].saved, chunks_[i].length);
+        // The bytes are the saved ones again: no chunk differs until the
+        // next write.
+        marks_.clear();
         take_books(o);
         if (o.books_changed) s.heap->restore_books(books_);
         lan::N::sp = sp_;
@@ -273,13 +332,22 @@ protected:
     void adopt(const Outcome& kept) {
         namespace lan = platform::lan;
         std::size_t next = 0, offset = 0;
+        // The chunks that may differ from the saved state now: the marked
+        // ones and those not tracked. The kept run's chunks are marked
+        // again, as they differ from it once laid.
+        const bool marking = platform::PcWriteMarks::active() == &marks_;
+        std::vector<bool> touched(chunks_.size());
+        for (std::size_t i = 0; i < chunks_.size(); ++i)
+            touched[i] = !marking || chunks_[i].touched();
+        marks_.clear();
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
             const Chunk& c = chunks_[i];
             if (next < kept.dirty.size() && kept.dirty[next] == i) {
                 std::memcpy(c.host, kept.bytes.data() + offset, c.length);
+                marks_.mark(c.host, c.length);
                 offset += c.length;
                 ++next;
-            } else {
+            } else if (touched[i]) {
                 std::memcpy(c.host, saved_.data() + c.saved, c.length);
             }
         }
@@ -454,6 +522,12 @@ private:
     u32 last_error_ = 0;
     std::vector<Chunk> chunks_;
     std::vector<std::uint8_t> saved_;
+    // Marks the writes into the data image and the heap while the rig
+    // lives (the set active before it is put back when it goes).
+    mutable platform::PcWriteMarks marks_;
+    platform::PcWriteMarks* previous_marks_ = nullptr;
+    mutable unsigned passes_ = 0;
+    unsigned audit_every_ = 64;
     platform::GuestHeap::Books books_;
     u32 sp_ = 0;
     std::size_t mappings_ = 0;

@@ -3151,6 +3151,29 @@ int main(int argc, char** argv) {
             in[93] = 2;
             write(folder, "twins_course_fuzz", g.name, in, false);
         }
+        // A car far from the run its placement names (a course position
+        // beyond 256): its two distances are large and their sum the run's
+        // length, and the two rules' quotients part by far more than a
+        // ten-thousandth of the progress, within the bound of their roundings.
+        {
+            std::vector<std::uint8_t> in(96, 0);
+            in[0] = 0xC4, in[1] = 5, in[2] = 2;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            const float x = 0.0f, y = -131073.0f, z = 131073.0f;
+            const std::int16_t length = 1;
+            const std::uint16_t course = 257;
+            std::memcpy(in.data() + 76, &x, 4);
+            std::memcpy(in.data() + 80, &y, 4);
+            std::memcpy(in.data() + 84, &z, 4);
+            std::memcpy(in.data() + 89, &length, 2);
+            std::memcpy(in.data() + 91, &course, 2);
+            in[93] = 1;
+            write(folder, "twins_course_fuzz", "progress_far_from_its_run", in, false);
+        }
     }
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap

@@ -23,9 +23,13 @@ struct TwinRulingInput {
 // What a ruling lets differ (kTwinRuledSent: the datagrams handed the
 // socket back end). A ruling with kTwinKeptTranslationFaults names the one
 // outcome it keeps instead: the translation faults where the game would
-// (the native row's answer is its own).
+// (the native row's answer is its own). A ruling with kTwinRuledUnrun names
+// a state no caller makes over which a body walks with no bound of its own
+// (a count it reads where the game's callers never send it): the rigs run
+// neither twin there, deciding from the ruling before either runs, since
+// the run would be the body's loop and nothing compared.
 inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8,
-                          kTwinKeptTranslationFaults = 16, kTwinRuledSent = 32;
+                          kTwinKeptTranslationFaults = 16, kTwinRuledSent = 32, kTwinRuledUnrun = 64;
 
 struct LanTwinRuling {
     std::uint32_t routine;
@@ -577,8 +581,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x453E70, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
      "the native row compares the id's low 16 bits and finds the second player"},
     // Only the native row checks the stage position against the fifteen the
-    // table holds; the translation trusts its callers, as the game does.
-    {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::past_stage_table,
+    // table holds; the translation trusts its callers, as the game does, and
+    // loops on whatever word lies past the table: the rigs run neither.
+    {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal | kTwinRuledUnrun, lan_twin_rulings_detail::past_stage_table,
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
     {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},

@@ -1476,6 +1476,22 @@ void twins_seeds(const std::string& folder) {
         for (std::size_t i = 0; i < most; ++i)
             write(folder, target, "case_" + std::to_string(i),
                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}, false);
+    // A mission stage's score (0x4E9FD0) asked for a position past the
+    // fifteen of its table, which no caller sends: 15, and 248, whose count
+    // word in the image is an address, which the translation would loop on
+    // for hours; the rig runs neither twin there (a ruling names the state).
+    // 14, the table's last, both run. Its case follows the cases of the
+    // routines the LAN race target lists before it; the position is set
+    // whole, then 248 by its low byte, and the course to 93, so that each
+    // round's grade read lands in the licence record.
+    {
+        constexpr std::uint32_t kRaceListedBefore[] = {0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0};
+        const std::size_t stage = velora::fuzz::family_cases(kRaceListedBefore).size();
+        const std::uint8_t lo = static_cast<std::uint8_t>(stage), hi = static_cast<std::uint8_t>(stage >> 8);
+        write(folder, "twins_lan_race_fuzz", "stage_14", {lo, hi, 1, 0, 4, 14}, false);
+        write(folder, "twins_lan_race_fuzz", "stage_past_the_table", {lo, hi, 1, 0, 4, 15}, false);
+        write(folder, "twins_lan_race_fuzz", "stage_248", {lo, hi, 1, 0, 4, 14, 1, 0, 0, 248, 1, 1, 4, 93}, false);
+    }
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};

@@ -289,7 +289,7 @@ TEST(LanScreenBase, TheHostListRulingNamesAChosenHostWithoutItsText) {
 }
 
 // The same ruling for the screen base's label refresh (and the rooms'
-// open and update, which reach it): the words the refresh shows are those
+// fill, open and update, which reach it): the words the refresh shows are those
 // its settings slot leaves, the settings record's through the take-over
 // (each byte sign-extended, so only a negative kind or choice names no
 // text), the chosen host's through the host list's slot, else the
@@ -338,20 +338,21 @@ TEST(LanScreenBase, TheRefreshRulingNamesTheSettingsItShows) {
         EXPECT_EQ(ts::lan_screens_twin_ruled({0x4EDFC0, screen, nullptr, 0, &r.m}) & kLabels, row.ruled ? kLabels : 0u);
         // The rooms through the take-over, their own slot: the record's.
         if (row.slot == kTakeOver)
-            for (const u32 room : {0x4C76A0u, 0x4C8710u, 0x4C7770u, 0x4C8360u}) {
+            for (const u32 room : {0x4C70F0u, 0x4C8140u, 0x4C76A0u, 0x4C8710u, 0x4C7770u, 0x4C8360u}) {
                 r.m.put32(screen + 8, room < 0x4C8000 ? 12 : 13);  // the room's own kind word
                 EXPECT_EQ(ts::lan_screens_twin_ruled({room, screen, nullptr, 0, &r.m}) & kLabels,
                           row.ruled ? kLabels : 0u)
                     << std::hex << room;
             }
     }
-    // A room whose settings slot is another: its open shows the words it
-    // set apart (-2, no choice text), its update the words as they stand.
+    // A room whose settings slot is another: its fill (and open) shows the
+    // words it set apart (-2, no choice text), its update the words as they
+    // stand.
     std::memset(r.m.at(screen, 8700, true), 0, 8700);
     std::memset(r.m.at(kSetup, 16, true), 0, 16);
     r.m.put32(screen, table);
     r.m.put32(table + 32, kOther);
-    for (const u32 open : {0x4C76A0u, 0x4C8710u}) {
+    for (const u32 open : {0x4C70F0u, 0x4C8140u, 0x4C76A0u, 0x4C8710u}) {
         r.m.put32(screen + 8, open < 0x4C8000 ? 12 : 13);
         EXPECT_EQ(ts::lan_screens_twin_ruled({open, screen, nullptr, 0, &r.m}) & kLabels, kLabels) << std::hex << open;
     }

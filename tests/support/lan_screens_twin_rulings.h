@@ -228,17 +228,18 @@ inline bool refresh_names_no_text(const ScreensRulingInput& in) {
     default: return screen_words_name_no_text(m, in.self);
     }
 }
-// The rooms' open (0x4C76A0, 0x4C8710) refreshes the labels once it has
-// set their words apart (every word -2, so that the refresh rewrites them),
-// and their update (0x4C7770, 0x4C8360) whenever the session says the
-// settings changed: through the take-over, the record's settings; through
-// another slot, the open shows the words it set (the choice's -2 names no
-// text), the update the words as they stand.
+// The rooms' fill (0x4C70F0, 0x4C8140, and the open 0x4C76A0, 0x4C8710
+// that runs it) refreshes the labels once it has set their words apart
+// (every word -2, so that the refresh rewrites them), and their update
+// (0x4C7770, 0x4C8360) whenever the session says the settings changed:
+// through the take-over, the record's settings; through another slot, the
+// fill shows the words it set (the choice's -2 names no text), the update
+// the words as they stand.
 inline bool room_refresh_names_no_text(const ScreensRulingInput& in) {
     if (in.memory == nullptr) return false;
     const platform::PcRaceMemory& m = *in.memory;
     if (settings_slot(m, in.self) == 0x4EDF00) return settings_record_names_no_text(m);
-    if (in.routine == 0x4C76A0 || in.routine == 0x4C8710) return true;
+    if (in.routine != 0x4C7770 && in.routine != 0x4C8360) return true;
     return screen_words_name_no_text(m, in.self);
 }
 
@@ -473,9 +474,13 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // Its label slot, which the update reaches, called by itself.
     {0x4C67C0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::hosts_labels_name_no_text, kHostNoText},
-    // The screen base's label refresh under any screen, and the rooms' open
-    // and update that reach it, over the settings the refresh shows.
+    // The screen base's label refresh under any screen, and the rooms' fill,
+    // open and update that reach it, over the settings the refresh shows.
     {0x4EDFC0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::refresh_names_no_text,
+     kSettingNoText},
+    {0x4C70F0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
+     kSettingNoText},
+    {0x4C8140, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
      kSettingNoText},
     {0x4C76A0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
      kSettingNoText},

@@ -247,6 +247,36 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     for (const u32 slot : {0x4C7670u, 0x4C7630u, 0x4C7FB0u, 0x4C7770u, 0x4C7AB0u})
         add("the host room's slot, its notice up", slot, host_room, {}, noticed, kAll);
 
+    // ---- The settings a screen's labels show naming a text the
+    // installation lacks: the host list's chosen host's kind word far past
+    // the texts, the race settings record's kind byte -100 (text -1, as a
+    // host's datagram may give it) under the rooms; each refreshed by the
+    // base's label slot, and by the rooms' update (the session's
+    // settings-changed byte set). The rooms' fill, which refreshes them
+    // too, meets the choice list its laid room already holds first.
+    {
+        const auto without_text = [&](std::vector<TwinBytes> v, bool host_list) {
+            const u32 chosen = kHosts + kHostBytes * rig.memory().u32(hosts + 7552);
+            for (TwinBytes& b : v) {
+                if (!host_list && b.at == kSetupRecord) b.bytes[4] = 0x9C;
+                if (host_list && b.at == chosen)
+                    for (u32 i = 0; i < 4; ++i) b.bytes[100 + i] = static_cast<std::uint8_t>(0x0B000009u >> (8 * i));
+                if (b.at == session) b.bytes[5] = 1;
+            }
+            return v;
+        };
+        add("the label refresh, the chosen host's kind naming no text", 0x4EDFC0, hosts, {},
+            without_text(hosts_bytes, true), kAll);
+        add("the label refresh, the settings' kind naming no text", 0x4EDFC0, host_room, {},
+            without_text(host_room_bytes, false), kAll);
+        add("the label refresh, the settings' kind naming no text", 0x4EDFC0, guest_room, {},
+            without_text(guest_room_bytes, false), kAll);
+        add("the host room's update, the settings' kind naming no text", 0x4C7770, host_room, {},
+            without_text(host_room_bytes, false), kAll);
+        add("the guest room's update, the settings' kind naming no text", 0x4C8360, guest_room, {},
+            without_text(guest_room_bytes, false), kAll);
+    }
+
     // ---- The screen base under each screen
     for (const auto& [screen, placed] : {std::pair<u32, const std::vector<TwinBytes>*>{hosts, &hosts_bytes},
                                          {host_room, &host_room_bytes}, {guest_room, &guest_room_bytes}}) {

@@ -1492,6 +1492,23 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_race_fuzz", "stage_past_the_table", {lo, hi, 1, 0, 4, 15}, false);
         write(folder, "twins_lan_race_fuzz", "stage_248", {lo, hi, 1, 0, 4, 14, 1, 0, 0, 248, 1, 1, 4, 93}, false);
     }
+    // The names' marks (0x490810) over a session whose guests are in states
+    // 7 and 6, its session word then set to 0: a state the network update
+    // never calls it in, where the translation faults on the session's
+    // count and the native row walks no one (a ruling names it). Its case
+    // follows the cases of the routines the LAN session target lists
+    // before it; the op sets the third placed entry's word, the session's.
+    {
+        constexpr std::uint32_t kSessionListedBefore[] = {
+            0x430630, 0x430690, 0x4306A0, 0x4306D0, 0x430700, 0x430740, 0x430770, 0x4307B0, 0x430B00,
+            0x430B40, 0x430EE0, 0x431380, 0x431B10, 0x431BA0, 0x432C60, 0x433270, 0x434C60, 0x434E00,
+            0x434EB0, 0x4355F0, 0x435AE0, 0x435EF0, 0x453CA0, 0x453E70, 0x454100, 0x454140, 0x454180,
+            0x454490, 0x4544F0, 0x4545D0, 0x4549F0, 0x454A90, 0x454B00, 0x454BB0, 0x454C60, 0x459210,
+            0x45AC10, 0x48F910, 0x48F930, 0x48F940, 0x48F950, 0x48FEA0, 0x48FF00, 0x490670};
+        const std::size_t names = velora::fuzz::family_cases(kSessionListedBefore).size();
+        write(folder, "twins_lan_session_fuzz", "names_without_a_session",
+              {static_cast<std::uint8_t>(names), static_cast<std::uint8_t>(names >> 8), 3, 2, 0, 0}, false);
+    }
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};

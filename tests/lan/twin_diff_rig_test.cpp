@@ -4,6 +4,7 @@
 // moments what they would otherwise wait on for hours.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 
@@ -48,6 +49,33 @@ TEST(TwinDiffRig, RunsNeitherTwinOverAStagePastTheTable) {
         EXPECT_EQ(rig.compare(stage, rig.lay(stage, nullptr, 0)), "");
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(rig.unrun() - before, c.run ? 0u : 1u);
+    }
+}
+
+// The names' marks (0x490810) over the LAN mode's flags, no name slot left
+// unmarked and a guest with an unmarked entry: with the session the rig
+// compares both twins and they agree; without one (a state the network
+// update never calls it in) the native row walks no one and the
+// translation faults on the session's count as the game would, a
+// difference only the ruling lets through.
+TEST(TwinDiffRig, ComparesTheNamesMarksWithASessionAndRulesThemWithout) {
+    TwinDiffRig rig;
+    const std::uint32_t session = twin(0x1000), own = twin(0x1C00), host = twin(0x1E00), guest = twin(0);
+    for (const bool with_session : {true, false}) {
+        SCOPED_TRACE(with_session ? "a session" : "no session");
+        TwinCase names{"the names' marks", 0x490810, 0, {}, {}, {}, 0, 0, 0, {}};
+        names.placed = {TwinBytes::words(0x659944, {1}), TwinBytes::words(0x7DD130, {0}),
+                        TwinBytes::words(0x7D68AC, {with_session ? session : 0u}),
+                        TwinBytes::words(session + 20, {3, own, host, guest}), TwinBytes::words(session + 88, {own, host}),
+                        TwinBytes::words(guest + 8, {6}), TwinBytes::words(guest + 24, {1})};
+        EXPECT_EQ(rig.compare(names, rig.lay(names, nullptr, 0)), "");
+        // The ruling holds on the session word alone.
+        std::array<std::uint8_t, 4> word{};
+        for (int k = 0; k < 4; ++k) word[k] = static_cast<std::uint8_t>((with_session ? 0x0E001280u : 0u) >> (8 * k));
+        velora::platform::PcRaceMemory m;
+        m.map(0x7D68AC, word.data(), word.size());
+        EXPECT_EQ(velora::test_support::lan_twin_ruled({0x490810, 0, nullptr, 0, &m}),
+                  with_session ? 0u : velora::test_support::kTwinRuledRefusal);
     }
 }
 

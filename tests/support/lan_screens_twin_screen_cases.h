@@ -225,8 +225,23 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     constexpr u32 kDone = 2700;
     add("the host room drawn as it finishes", 0x4C7FB0, host_room, {}, with_byte(host_room_bytes, kDone, 1), 0);
     add("the guest room drawn as it finishes", 0x4C8D00, guest_room, {}, with_byte(guest_room_bytes, kDone, 1), 0);
-    add("the host room's start asked, nobody racing", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 1}), kAll);
-    add("the host room's start asked, one joining", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 2}), kAll);
+    // The start rule over the third player, a guest (the second is the
+    // local one): in the lobby, joining, and each state from 3 to 7 (3 to 6
+    // still racing, 7 done with the race).
+    {
+        struct Start {
+            const char* name;
+            u32 state;
+        };
+        static constexpr Start kStarts[] = {
+            {"the host room's start asked, nobody racing", 1},    {"the host room's start asked, one joining", 2},
+            {"the host room's start asked, a guest in state 3", 3}, {"the host room's start asked, a guest in state 4", 4},
+            {"the host room's start asked, a guest in state 5", 5}, {"the host room's start asked, a guest in state 6", 6},
+            {"the host room's start asked, a guest in state 7", 7},
+        };
+        for (const Start& start : kStarts)
+            add(start.name, 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, start.state}), kAll);
+    }
     add("the host room's rows, nobody racing", 0x4C7F30, host_room, {}, with_states(host_room_bytes, {0, 1, 2}), kAll);
     // A search asked again (the refill byte +8701 set): the list refills
     // once the lobby's search (state 23) has ended.

@@ -46,6 +46,11 @@ namespace lan_twin_rulings_detail {
 inline bool always(const TwinRulingInput&) { return true; }
 inline bool wide_id(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFFFF; }
 inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 14; }
+// No current session (the word at 0x7D68AC 0): the names' marks are taken
+// in only by the network update's full path, which runs with a session.
+inline bool no_current_session(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x7D68AC, 4) != nullptr && in.memory->u32(0x7D68AC) == 0;
+}
 // The race entry table's builder counts six entries at most; only a count
 // word past eight, which the game never holds, tells the rows apart.
 inline bool entry_count_past_eight(const TwinRulingInput& in) {
@@ -585,6 +590,12 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // loops on whatever word lies past the table: the rigs run neither.
     {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal | kTwinRuledUnrun, lan_twin_rulings_detail::past_stage_table,
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
+    // The names' marks (0x490810) past every name slot read the current
+    // session's players: the native row takes no session as none to walk,
+    // the translation reads the session's count at address 20 and faults,
+    // as the game would; its one caller runs it with a session only.
+    {0x490810, kTwinRuledRefusal, lan_twin_rulings_detail::no_current_session,
+     "the native row walks no players without a session, the translation reads the session word as the game does"},
     {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},
     {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,

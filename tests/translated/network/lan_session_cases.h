@@ -326,15 +326,19 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
             const char* name;
             std::uint32_t first, second;  // the two guests' states
             int marked;                   // the guest whose entry is marked, -1 none
+            std::uint32_t slots;          // the name slots' count
         };
-        for (const Names& n : {Names{"names pass a guest in state 7 for one in state 6", 7, 6, 1},
-                               Names{"names mark a guest in state 6 before one in state 3", 6, 3, 0},
-                               Names{"names pass guests in states 0 and 7", 0, 7, -1}}) {
+        // A negative slot count holds no slot: the last slot's mark stays
+        // and the players' entries are looked at.
+        for (const Names& n : {Names{"names pass a guest in state 7 for one in state 6", 7, 6, 1, 0},
+                               Names{"names mark a guest in state 6 before one in state 3", 6, 3, 0, 0},
+                               Names{"names pass guests in states 0 and 7", 0, 7, -1, 0},
+                               Names{"names take a negative slot count as no slot", 7, 6, 1, kNone}}) {
             const std::uint32_t guests[2] = {kPlayer, kOther}, states[2] = {n.first, n.second};
-            std::vector<TwinBytes> laid{W(0x659944, {1}), W(0x7DD130, {0}), W(kCurrent, {kSession}),
+            std::vector<TwinBytes> laid{W(0x659944, {1}), W(0x7DD130, {n.slots}), W(kCurrent, {kSession}),
                                         W(kSession + 20, {4, own, host, kPlayer, kOther}),
-                                        W(kSession + 88, {own, host})};
-            std::vector<TwinBytes> after;
+                                        W(kSession + 88, {own, host}), B(0x7DCBE0 + 136 * 9 + 128, {0})};
+            std::vector<TwinBytes> after{B(0x7DCBE0 + 136 * 9 + 128, {0})};
             for (int g = 0; g < 2; ++g) {
                 laid.push_back(W(guests[g] + 8, {states[g]}));
                 laid.push_back(W(guests[g] + 24, {1}));

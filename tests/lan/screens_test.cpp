@@ -9,6 +9,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bridge/guest_string.h"
@@ -368,6 +369,47 @@ TEST(LanScreenBase, TheRefreshRulingNamesTheSettingsItShows) {
     }
     std::memset(r.m.at(host, 144, true), 0, 144);
     std::memset(r.m.at(kSetup, 16, true), 0, 16);
+}
+
+// The ruling on a choice row whose text widget holds another class table
+// than the widget's own: ruled under the list's draw and the displays that
+// draw their lists (the rooms' at +1396, the host list's at +7552) once
+// any row of the chain holds another, and not while every row holds the
+// widget's own.
+TEST(LanScreenBase, TheRowTextRulingNamesARowOfAnotherClass) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 screen = r.s.heap->alloc(8700), first = r.s.heap->alloc(1504), second = r.s.heap->alloc(1504);
+    ASSERT_NE(screen, 0u);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    constexpr u32 kWidgetClass = 0x5C18A0;
+    const unsigned kAll = ts::kScreensRuledAnswer | ts::kScreensRuledBytes | ts::kScreensRuledDraws |
+                          ts::kScreensRuledCalls | ts::kScreensRuledRefusal;
+    for (const u32 second_class : {kWidgetClass, 0x39u}) {
+        SCOPED_TRACE(second_class);
+        std::memset(r.m.at(screen, 8700, true), 0, 8700);
+        std::memset(r.m.at(first, 1504, true), 0, 1504);
+        std::memset(r.m.at(second, 1504, true), 0, 1504);
+        r.m.put32(first + 336, kWidgetClass);
+        r.m.put32(first + 1500, second);
+        r.m.put32(second + 336, second_class);
+        const bool ruled = second_class != kWidgetClass;
+        for (const auto& [routine, list, kind] : {std::tuple<u32, u32, u32>{0x48DDA0, 0, 0}, {0x4C7FB0, 1396, 12},
+                                                  {0x4C8D00, 1396, 13}, {0x4C6390, 7552, 0}}) {
+            std::memset(r.m.at(screen, 8700, true), 0, 8700);
+            r.m.put32(screen + 8, kind);
+            r.m.put32(screen + list + 8, first);
+            // The rooms' displays have their command list's calls ruled
+            // apart in any state: the answer and the refusal tell.
+            const unsigned what = ts::lan_screens_twin_ruled({routine, screen, nullptr, 0, &r.m});
+            if (ruled) {
+                EXPECT_EQ(what & kAll, kAll) << std::hex << routine;
+            } else {
+                EXPECT_EQ(what & (ts::kScreensRuledAnswer | ts::kScreensRuledRefusal), 0u) << std::hex << routine;
+            }
+        }
+    }
 }
 
 TEST(LanScreenBase, PreviewFrameByKind) {

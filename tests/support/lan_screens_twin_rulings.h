@@ -129,6 +129,32 @@ inline bool hosts_entry_outside_the_copy(const ScreensRulingInput& in) {
     return entry_outside_the_copy_at(in, in.self + 7552);
 }
 
+// A choice list (at `list`) with a row whose text widget (+336) holds
+// another class table than the text widget's own (0x5C18A0): the list's
+// row add builds each row's widget with its constructor, and nothing after
+// stores that word. The native draw shows the row's text through the
+// module's own widget; the translation calls the display slot through the
+// class table the row holds, as the game does, wherever that lands.
+inline bool row_text_of_another_class_at(const ScreensRulingInput& in, std::uint32_t list) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(list + 8, 4) == nullptr) return false;
+    std::uint32_t row = m.u32(list + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        if (m.find(row, 1504) == nullptr) return false;
+        if (m.u32(row + 336) != 0x5C18A0) return true;
+        row = m.u32(row + 1500);
+    }
+    return false;
+}
+inline bool row_text_of_another_class(const ScreensRulingInput& in) { return row_text_of_another_class_at(in, in.self); }
+inline bool room_row_text_of_another_class(const ScreensRulingInput& in) {
+    return row_text_of_another_class_at(in, in.self + 1396);
+}
+inline bool hosts_row_text_of_another_class(const ScreensRulingInput& in) {
+    return row_text_of_another_class_at(in, in.self + 7552);
+}
+
 // A room whose kind word (+8) is not the one its own constructor stores: 12
 // for the host room's slots, 13 (anything but 12) for the guest room's.
 inline bool room_of_another_kind(const ScreensRulingInput& in) {
@@ -295,6 +321,9 @@ inline constexpr const char* kHostNoText =
 inline constexpr const char* kSettingNoText =
     "a race setting (the host's, as its datagram gave it) that names a text the installation lacks: the native label "
     "shows nothing and looks nothing up, the translation looks the text up as the game does";
+inline constexpr const char* kRowTextClass =
+    "a choice row whose text widget holds another class table: the native list draws the row's text itself, the "
+    "translation calls the display through the table the row holds, as the game does";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -351,6 +380,16 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
     {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::hosts_entry_outside_the_copy, kEntryOutside, true},
+    // A row's text widget of another class, under the list's draw and the
+    // screens' displays that draw their lists.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::row_text_of_another_class, kRowTextClass},
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_row_text_of_another_class, kRowTextClass},
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_row_text_of_another_class, kRowTextClass},
+    {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::hosts_row_text_of_another_class, kRowTextClass},
     // The native draw places its rows in the host's integers and refuses a
     // list whose position or spacing is not finite (or stops being so as
     // the rows advance); the translation hands the floats on to the

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/frontend_choice_list.h"
@@ -224,6 +225,15 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     };
     constexpr u32 kDone = 2700;
     add("the host room drawn as it finishes", 0x4C7FB0, host_room, {}, with_byte(host_room_bytes, kDone, 1), 0);
+    // The rooms drawn with their list's first row's text widget holding
+    // another class table (a word no caller stores there).
+    for (const auto& [routine, screen, placed] :
+         {std::tuple<u32, u32, const std::vector<TwinBytes>*>{0x4C7FB0, host_room, &host_room_bytes},
+          {0x4C8D00, guest_room, &guest_room_bytes}}) {
+        std::vector<TwinBytes> v = *placed;
+        for (u32 i = 0; i < 4; ++i) v[1].bytes[336 + i] = static_cast<std::uint8_t>(0x39u >> (8 * i));
+        add("a room drawn, its first row's text of another class", routine, screen, {}, v, 0);
+    }
     add("the guest room drawn as it finishes", 0x4C8D00, guest_room, {}, with_byte(guest_room_bytes, kDone, 1), 0);
     // The start rule over the third player, a guest (the second is the
     // local one): in the lobby, joining, and each state from 3 to 7 (3 to 6

@@ -92,14 +92,14 @@ public:
         return l;
     }
 
-    // Runs both bodies of `c.routine` over the laid state; the differences
-    // found, empty when the two agree (or the native side has no row for
-    // this state: then the runner runs the translation either way) or a
-    // ruling names the difference.
     // The calls refused before either twin ran, a ruling naming their state
     // as no caller's where a body has no bound (kTwinRuledUnrun).
     std::size_t unrun() const { return unrun_; }
 
+    // Runs both bodies of `c.routine` over the laid state; the differences
+    // found, empty when the two agree (or the native side has no row for
+    // this state: then the runner runs the translation either way) or a
+    // ruling names the difference.
     std::string compare(const TwinCase& c, const Laid& l) {
         Outcome native, translated;
         run(c, l, false, native);

@@ -1494,6 +1494,39 @@ void twins_seeds(const std::string& folder) {
         for (std::size_t i = 0; i < most; ++i)
             write(folder, target, "case_" + std::to_string(i),
                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}, false);
+    // A mission stage's score (0x4E9FD0) asked for a position past the
+    // fifteen of its table, which no caller sends: 15, and 248, whose count
+    // word in the image is an address, which the translation would loop on
+    // for hours; the rig runs neither twin there (a ruling names the state).
+    // 14, the table's last, both run. Its case follows the cases of the
+    // routines the LAN race target lists before it; the position is set
+    // whole, then 248 by its low byte, and the course to 93, so that each
+    // round's grade read lands in the licence record.
+    {
+        constexpr std::uint32_t kRaceListedBefore[] = {0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0};
+        const std::size_t stage = velora::fuzz::family_cases(kRaceListedBefore).size();
+        const std::uint8_t lo = static_cast<std::uint8_t>(stage), hi = static_cast<std::uint8_t>(stage >> 8);
+        write(folder, "twins_lan_race_fuzz", "stage_14", {lo, hi, 1, 0, 4, 14}, false);
+        write(folder, "twins_lan_race_fuzz", "stage_past_the_table", {lo, hi, 1, 0, 4, 15}, false);
+        write(folder, "twins_lan_race_fuzz", "stage_248", {lo, hi, 1, 0, 4, 14, 1, 0, 0, 248, 1, 1, 4, 93}, false);
+    }
+    // The names' marks (0x490810) over a session whose guests are in states
+    // 7 and 6, its session word then set to 0: a state the network update
+    // never calls it in, where the translation faults on the session's
+    // count and the native row walks no one (a ruling names it). Its case
+    // follows the cases of the routines the LAN session target lists
+    // before it; the op sets the third placed entry's word, the session's.
+    {
+        constexpr std::uint32_t kSessionListedBefore[] = {
+            0x430630, 0x430690, 0x4306A0, 0x4306D0, 0x430700, 0x430740, 0x430770, 0x4307B0, 0x430B00,
+            0x430B40, 0x430EE0, 0x431380, 0x431B10, 0x431BA0, 0x432C60, 0x433270, 0x434C60, 0x434E00,
+            0x434EB0, 0x4355F0, 0x435AE0, 0x435EF0, 0x453CA0, 0x453E70, 0x454100, 0x454140, 0x454180,
+            0x454490, 0x4544F0, 0x4545D0, 0x4549F0, 0x454A90, 0x454B00, 0x454BB0, 0x454C60, 0x459210,
+            0x45AC10, 0x48F910, 0x48F930, 0x48F940, 0x48F950, 0x48FEA0, 0x48FF00, 0x490670};
+        const std::size_t names = velora::fuzz::family_cases(kSessionListedBefore).size();
+        write(folder, "twins_lan_session_fuzz", "names_without_a_session",
+              {static_cast<std::uint8_t>(names), static_cast<std::uint8_t>(names >> 8), 3, 2, 0, 0}, false);
+    }
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
@@ -3169,6 +3202,29 @@ int main(int argc, char** argv) {
             std::memcpy(in.data() + 91, &course, 2);
             in[93] = 2;
             write(folder, "twins_course_fuzz", g.name, in, false);
+        }
+        // A car far from the run its placement names (a course position
+        // beyond 256): its two distances are large and their sum the run's
+        // length, and the two rules' quotients part by far more than a
+        // ten-thousandth of the progress, within the bound of their roundings.
+        {
+            std::vector<std::uint8_t> in(96, 0);
+            in[0] = 0xC4, in[1] = 5, in[2] = 2;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            const float x = 0.0f, y = -131073.0f, z = 131073.0f;
+            const std::int16_t length = 1;
+            const std::uint16_t course = 257;
+            std::memcpy(in.data() + 76, &x, 4);
+            std::memcpy(in.data() + 80, &y, 4);
+            std::memcpy(in.data() + 84, &z, 4);
+            std::memcpy(in.data() + 89, &length, 2);
+            std::memcpy(in.data() + 91, &course, 2);
+            in[93] = 1;
+            write(folder, "twins_course_fuzz", "progress_far_from_its_run", in, false);
         }
     }
 

@@ -354,17 +354,17 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
     } catch (const std::exception&) {
     }
     if (velora::test_support::traffic_rulings::route_progress_precision(local ? 0x457770 : 0x457480, found)) {
-        // Where the car stands within a million units of the origin and the
-        // native progress is a course position (below 2^16, the car between
-        // or near the run's edges) the two rules stay within a ten-thousandth
-        // of it; past that a single-precision product may leave the float
-        // range, or the sum of the two distances has cancelled, and either
-        // rule's quotient is any value.
-        bool near = true;
-        for (u32 i = 0; i < 3; ++i) near = near && std::fabs(std::bit_cast<float>(word_of(data, size, 76 + 4 * i))) < 1e6f;
-        if (!local && near) {
+        // The two rules stay within the bound their roundings allow over
+        // the run found (infinity where either quotient may be any value):
+        // a car far from its run too, whose two large distances leave the
+        // run's length as their sum.
+        if (!local) {
             const double a = std::bit_cast<float>(n.words[0]), b = std::bit_cast<float>(t.words[0]);
-            if (std::isfinite(a) && std::fabs(a) < 65536.0 && !(std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a))))
+            float car[3];
+            for (u32 i = 0; i < 3; ++i) car[i] = std::bit_cast<float>(word_of(data, size, 76 + 4 * i));
+            const double bound = velora::test_support::traffic_rulings::route_progress_bound(
+                info.data(), car, static_cast<u32>(byte(91) | byte(92) << 8));
+            if (std::isfinite(a) && std::isfinite(bound) && !(std::fabs(a - b) <= bound))
                 report("0x457480 progress past the rules' rounding", n, t, length, 0);
         }
         if (local) {

@@ -568,8 +568,10 @@ void N::player_slots_454a90(u32 p) {
 
 void N::names_490810() {
     if ((memory.u32(kLanFlags) & 3) == 0) return;
-    const u32 count = memory.u32(0x7DD130);
-    for (u32 i = count < 10 ? count : 10; i-- > 0;) {
+    // The count is a signed word, as the slots' drop reads it: a negative
+    // one holds no slot.
+    const std::int32_t count = memory.i32(0x7DD130);
+    for (u32 i = count <= 0 ? 0 : count < 10 ? static_cast<u32>(count) : 10; i-- > 0;) {
         const u32 slot = kSlots + kSessionEntrySize * i;
         if (memory.u8(slot + 128) == 0) {
             memory.put8(slot + 128, 1);

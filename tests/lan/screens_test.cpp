@@ -9,6 +9,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bridge/guest_string.h"
@@ -286,6 +287,129 @@ TEST(LanScreenBase, TheHostListRulingNamesAChosenHostWithoutItsText) {
         }
     }
     std::memset(r.m.at(host, 144, true), 0, 144);
+}
+
+// The same ruling for the screen base's label refresh (and the rooms'
+// fill, open and update, which reach it): the words the refresh shows are those
+// its settings slot leaves, the settings record's through the take-over
+// (each byte sign-extended, so only a negative kind or choice names no
+// text), the chosen host's through the host list's slot, else the
+// screen's own. Each source is ruled on only where the refresh shows it.
+TEST(LanScreenBase, TheRefreshRulingNamesTheSettingsItShows) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 screen = r.s.heap->alloc(8700), table = r.s.heap->alloc(64);
+    ASSERT_NE(screen, 0u);
+    ASSERT_NE(table, 0u);
+    constexpr u32 kTakeOver = 0x4EDF00, kHostsSlot = 0x4C6700, kOther = 0x47F110;
+    const u32 host = 0x7DBDB8 + 144 * 2;
+    struct Row {
+        const char* what;
+        u32 slot;
+        std::uint8_t kind, choice;  // the record's bytes 4 and 5
+        u32 host_kind, screen_kind;
+        bool ruled;
+    };
+    const Row rows[] = {
+        {"the take-over, every text there", kTakeOver, 0, 1, 0, 0, false},
+        {"the take-over, kind -99 at text 0", kTakeOver, 0x9D, 0, 0, 0, false},
+        {"the take-over, kind -100 one before it", kTakeOver, 0x9C, 0, 0, 0, true},
+        {"the take-over, choice -105 at text 0", kTakeOver, 0, 0x97, 0, 0, false},
+        {"the take-over, choice -106 before it", kTakeOver, 0, 0x96, 0, 0, true},
+        {"the take-over, a kind of no base, choice -1", kTakeOver, 40, 0xFF, 0, 0, true},
+        {"the take-over, the screen's own words unread", kTakeOver, 0, 1, 0x0B000009, 0x0B000009, false},
+        {"the host list's slot, its chosen host past the texts", kHostsSlot, 0, 1, 0x0B000009, 0, true},
+        {"the host list's slot, the record unread", kHostsSlot, 0x9C, 0x96, 0, 0, false},
+        {"another slot, the screen's words past the texts", kOther, 0, 1, 0, 0x0B000009, true},
+        {"another slot, the record unread", kOther, 0x9C, 0x96, 0x0B000009, 0, false},
+    };
+    const unsigned kLabels = ts::kScreensRuledBytes | ts::kScreensRuledCalls;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::memset(r.m.at(screen, 8700, true), 0, 8700);
+        std::memset(r.m.at(host, 144, true), 0, 144);
+        std::memset(r.m.at(kSetup, 16, true), 0, 16);
+        r.m.put32(screen, table);
+        r.m.put32(table + 32, row.slot);
+        r.m.put32(screen + 7552, 2);  // the host list's selected row
+        r.m.put8(kSetup + 4, row.kind);
+        r.m.put8(kSetup + 5, row.choice);
+        r.m.put32(host + 100, row.host_kind);
+        r.m.put32(screen + scr::kKind, row.screen_kind);
+        EXPECT_EQ(ts::lan_screens_twin_ruled({0x4EDFC0, screen, nullptr, 0, &r.m}) & kLabels, row.ruled ? kLabels : 0u);
+        // The rooms through the take-over, their own slot: the record's.
+        if (row.slot == kTakeOver)
+            for (const u32 room : {0x4C70F0u, 0x4C8140u, 0x4C76A0u, 0x4C8710u, 0x4C7770u, 0x4C8360u}) {
+                r.m.put32(screen + 8, room < 0x4C8000 ? 12 : 13);  // the room's own kind word
+                EXPECT_EQ(ts::lan_screens_twin_ruled({room, screen, nullptr, 0, &r.m}) & kLabels,
+                          row.ruled ? kLabels : 0u)
+                    << std::hex << room;
+            }
+    }
+    // A room whose settings slot is another: its fill (and open) shows the
+    // words it set apart (-2, no choice text), its update the words as they
+    // stand.
+    std::memset(r.m.at(screen, 8700, true), 0, 8700);
+    std::memset(r.m.at(kSetup, 16, true), 0, 16);
+    r.m.put32(screen, table);
+    r.m.put32(table + 32, kOther);
+    for (const u32 open : {0x4C70F0u, 0x4C8140u, 0x4C76A0u, 0x4C8710u}) {
+        r.m.put32(screen + 8, open < 0x4C8000 ? 12 : 13);
+        EXPECT_EQ(ts::lan_screens_twin_ruled({open, screen, nullptr, 0, &r.m}) & kLabels, kLabels) << std::hex << open;
+    }
+    for (const u32 update : {0x4C7770u, 0x4C8360u}) {
+        r.m.put32(screen + 8, update < 0x4C8000 ? 12 : 13);
+        EXPECT_EQ(ts::lan_screens_twin_ruled({update, screen, nullptr, 0, &r.m}) & kLabels, 0u) << std::hex << update;
+        r.m.put32(screen + scr::kKind, 40);
+        r.m.put32(screen + scr::kChoice, 0xFFFFFFFE);
+        EXPECT_EQ(ts::lan_screens_twin_ruled({update, screen, nullptr, 0, &r.m}) & kLabels, kLabels)
+            << std::hex << update;
+        r.m.put32(screen + scr::kKind, 0);
+        r.m.put32(screen + scr::kChoice, 0);
+    }
+    std::memset(r.m.at(host, 144, true), 0, 144);
+    std::memset(r.m.at(kSetup, 16, true), 0, 16);
+}
+
+// The ruling on a choice row whose text widget holds another class table
+// than the widget's own: ruled under the list's draw and the displays that
+// draw their lists (the rooms' at +1396, the host list's at +7552) once
+// any row of the chain holds another, and not while every row holds the
+// widget's own.
+TEST(LanScreenBase, TheRowTextRulingNamesARowOfAnotherClass) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 screen = r.s.heap->alloc(8700), first = r.s.heap->alloc(1504), second = r.s.heap->alloc(1504);
+    ASSERT_NE(screen, 0u);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    constexpr u32 kWidgetClass = 0x5C18A0;
+    const unsigned kAll = ts::kScreensRuledAnswer | ts::kScreensRuledBytes | ts::kScreensRuledDraws |
+                          ts::kScreensRuledCalls | ts::kScreensRuledRefusal;
+    for (const u32 second_class : {kWidgetClass, 0x39u}) {
+        SCOPED_TRACE(second_class);
+        std::memset(r.m.at(screen, 8700, true), 0, 8700);
+        std::memset(r.m.at(first, 1504, true), 0, 1504);
+        std::memset(r.m.at(second, 1504, true), 0, 1504);
+        r.m.put32(first + 336, kWidgetClass);
+        r.m.put32(first + 1500, second);
+        r.m.put32(second + 336, second_class);
+        const bool ruled = second_class != kWidgetClass;
+        for (const auto& [routine, list, kind] : {std::tuple<u32, u32, u32>{0x48DDA0, 0, 0}, {0x4C7FB0, 1396, 12},
+                                                  {0x4C8D00, 1396, 13}, {0x4C6390, 7552, 0}}) {
+            std::memset(r.m.at(screen, 8700, true), 0, 8700);
+            r.m.put32(screen + 8, kind);
+            r.m.put32(screen + list + 8, first);
+            // The rooms' displays have their command list's calls ruled
+            // apart in any state: the answer and the refusal tell.
+            const unsigned what = ts::lan_screens_twin_ruled({routine, screen, nullptr, 0, &r.m});
+            if (ruled) {
+                EXPECT_EQ(what & kAll, kAll) << std::hex << routine;
+            } else {
+                EXPECT_EQ(what & (ts::kScreensRuledAnswer | ts::kScreensRuledRefusal), 0u) << std::hex << routine;
+            }
+        }
+    }
 }
 
 TEST(LanScreenBase, PreviewFrameByKind) {

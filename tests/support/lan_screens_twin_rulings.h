@@ -129,6 +129,32 @@ inline bool hosts_entry_outside_the_copy(const ScreensRulingInput& in) {
     return entry_outside_the_copy_at(in, in.self + 7552);
 }
 
+// A choice list (at `list`) with a row whose text widget (+336) holds
+// another class table than the text widget's own (0x5C18A0): the list's
+// row add builds each row's widget with its constructor, and nothing after
+// stores that word. The native draw shows the row's text through the
+// module's own widget; the translation calls the display slot through the
+// class table the row holds, as the game does, wherever that lands.
+inline bool row_text_of_another_class_at(const ScreensRulingInput& in, std::uint32_t list) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(list + 8, 4) == nullptr) return false;
+    std::uint32_t row = m.u32(list + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        if (m.find(row, 1504) == nullptr) return false;
+        if (m.u32(row + 336) != 0x5C18A0) return true;
+        row = m.u32(row + 1500);
+    }
+    return false;
+}
+inline bool row_text_of_another_class(const ScreensRulingInput& in) { return row_text_of_another_class_at(in, in.self); }
+inline bool room_row_text_of_another_class(const ScreensRulingInput& in) {
+    return row_text_of_another_class_at(in, in.self + 1396);
+}
+inline bool hosts_row_text_of_another_class(const ScreensRulingInput& in) {
+    return row_text_of_another_class_at(in, in.self + 7552);
+}
+
 // A room whose kind word (+8) is not the one its own constructor stores: 12
 // for the host room's slots, 13 (anything but 12) for the guest room's.
 inline bool room_of_another_kind(const ScreensRulingInput& in) {
@@ -159,17 +185,47 @@ inline constexpr std::uint32_t kScreensTwinTexts = 1200;
 // a setting word that names a text past the table (a host's own words, as
 // its datagram gave them), for the kind (+100), the choice (+104, over the
 // kind's base), options 8, 9 and 11 (+116, +120, +128).
+// Setting words (the kind, the choice, options 8, 9 and 11) of which one
+// names a text past the table, as the labels' setting texts 0x4EDE20 make
+// their ids.
+inline bool settings_name_no_text(std::uint32_t kind, std::uint32_t choice, std::uint32_t option8,
+                                  std::uint32_t option9, std::uint32_t option11) {
+    static constexpr std::uint32_t kChoiceBase[] = {105, 108, 190, 195};
+    const std::uint32_t ids[] = {kind + 99, choice + (kind < 4 ? kChoiceBase[kind] : 0), option8 + 211,
+                                 option9 + 214, option11 + 220};
+    for (const std::uint32_t id : ids)
+        if (id >= kScreensTwinTexts) return true;
+    return false;
+}
 inline bool chosen_host_names_no_text(const platform::PcRaceMemory& m, std::uint32_t screen) {
     if (m.find(screen + 7552, 4) == nullptr) return false;
     const std::uint32_t host = 0x7DBDB8 + 144 * m.u32(screen + 7552);
     if (m.find(host, 144) == nullptr) return false;
-    static constexpr std::uint32_t kChoiceBase[] = {105, 108, 190, 195};
-    const std::uint32_t kind = m.u32(host + 100);
-    const std::uint32_t ids[] = {kind + 99, m.u32(host + 104) + (kind < 4 ? kChoiceBase[kind] : 0),
-                                 m.u32(host + 116) + 211, m.u32(host + 120) + 214, m.u32(host + 128) + 220};
-    for (const std::uint32_t id : ids)
-        if (id >= kScreensTwinTexts) return true;
-    return false;
+    return settings_name_no_text(m.u32(host + 100), m.u32(host + 104), m.u32(host + 116), m.u32(host + 120),
+                                 m.u32(host + 128));
+}
+// The race settings record (0x65A7A4) as the settings take-over 0x4EDF00
+// reads it into a screen's words: its bytes 4, 5, 8, 9 and 11, each
+// sign-extended (a guest's record is the host's, as its datagram gave it).
+inline bool settings_record_names_no_text(const platform::PcRaceMemory& m) {
+    if (m.find(0x65A7A4, 12) == nullptr) return false;
+    const auto word = [&m](std::uint32_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(m.u8(at))));
+    };
+    return settings_name_no_text(word(0x65A7A8), word(0x65A7A9), word(0x65A7AC), word(0x65A7AD), word(0x65A7AF));
+}
+// A screen's own setting words (+1196 on).
+inline bool screen_words_name_no_text(const platform::PcRaceMemory& m, std::uint32_t screen) {
+    if (m.find(screen + 1196, 20) == nullptr) return false;
+    return settings_name_no_text(m.u32(screen + 1196), m.u32(screen + 1200), m.u32(screen + 1204),
+                                 m.u32(screen + 1208), m.u32(screen + 1212));
+}
+// The screen's settings slot (+32 of its class table), or 0 where the
+// table is not mapped.
+inline std::uint32_t settings_slot(const platform::PcRaceMemory& m, std::uint32_t screen) {
+    if (m.find(screen, 4) == nullptr) return 0;
+    const std::uint32_t table = m.u32(screen);
+    return m.find(table + 32, 4) != nullptr ? m.u32(table + 32) : 0;
 }
 // The host list's update while it browses (state 1) or asks (3) refreshes
 // the labels from the chosen host's settings.
@@ -184,6 +240,33 @@ inline bool hosts_setting_names_no_text(const ScreensRulingInput& in) {
 // The host list's label slot polls the chosen host's settings in any state.
 inline bool hosts_labels_name_no_text(const ScreensRulingInput& in) {
     return in.memory != nullptr && chosen_host_names_no_text(*in.memory, in.self);
+}
+// The screen base's label refresh shows the words its settings slot leaves:
+// the settings record's where that slot is the take-over 0x4EDF00 (the
+// rooms' and the base's own), the chosen host's where it is the host
+// list's 0x4C6700, else the screen's words as they stand.
+inline bool refresh_names_no_text(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    switch (settings_slot(m, in.self)) {
+    case 0x4EDF00: return settings_record_names_no_text(m);
+    case 0x4C6700: return chosen_host_names_no_text(m, in.self);
+    default: return screen_words_name_no_text(m, in.self);
+    }
+}
+// The rooms' fill (0x4C70F0, 0x4C8140, and the open 0x4C76A0, 0x4C8710
+// that runs it) refreshes the labels once it has set their words apart
+// (every word -2, so that the refresh rewrites them), and their update
+// (0x4C7770, 0x4C8360) whenever the session says the settings changed:
+// through the take-over, the record's settings; through another slot, the
+// fill shows the words it set (the choice's -2 names no text), the update
+// the words as they stand.
+inline bool room_refresh_names_no_text(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (settings_slot(m, in.self) == 0x4EDF00) return settings_record_names_no_text(m);
+    if (in.routine != 0x4C7770 && in.routine != 0x4C8360) return true;
+    return screen_words_name_no_text(m, in.self);
 }
 
 // A choice list placed or spaced off the finite floats: its position, its
@@ -235,6 +318,12 @@ inline constexpr const char* kNegativeHosts =
 inline constexpr const char* kHostNoText =
     "a host's setting that names a text the installation lacks: the native label shows nothing and looks nothing "
     "up, the translation looks the text up as the game does";
+inline constexpr const char* kSettingNoText =
+    "a race setting (the host's, as its datagram gave it) that names a text the installation lacks: the native label "
+    "shows nothing and looks nothing up, the translation looks the text up as the game does";
+inline constexpr const char* kRowTextClass =
+    "a choice row whose text widget holds another class table: the native list draws the row's text itself, the "
+    "translation calls the display through the table the row holds, as the game does";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -291,6 +380,16 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
     {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::hosts_entry_outside_the_copy, kEntryOutside, true},
+    // A row's text widget of another class, under the list's draw and the
+    // screens' displays that draw their lists.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::row_text_of_another_class, kRowTextClass},
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_row_text_of_another_class, kRowTextClass},
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_row_text_of_another_class, kRowTextClass},
+    {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::hosts_row_text_of_another_class, kRowTextClass},
     // The native draw places its rows in the host's integers and refuses a
     // list whose position or spacing is not finite (or stops being so as
     // the rows advance); the translation hands the floats on to the
@@ -414,6 +513,22 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // Its label slot, which the update reaches, called by itself.
     {0x4C67C0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::hosts_labels_name_no_text, kHostNoText},
+    // The screen base's label refresh under any screen, and the rooms' fill,
+    // open and update that reach it, over the settings the refresh shows.
+    {0x4EDFC0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::refresh_names_no_text,
+     kSettingNoText},
+    {0x4C70F0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
+     kSettingNoText},
+    {0x4C8140, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
+     kSettingNoText},
+    {0x4C76A0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
+     kSettingNoText},
+    {0x4C8710, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
+     kSettingNoText},
+    {0x4C7770, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
+     kSettingNoText},
+    {0x4C8360, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
+     kSettingNoText},
     // The host list's display draws its question's menu (the menu's own
     // sprite resets and places, unseen natively) between its own calls.
     {0x4C6390, kScreensRuledCalls, lan_screens_twin_rulings_detail::hosts_asking, kListSprites},

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/frontend_choice_list.h"
@@ -224,9 +225,33 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     };
     constexpr u32 kDone = 2700;
     add("the host room drawn as it finishes", 0x4C7FB0, host_room, {}, with_byte(host_room_bytes, kDone, 1), 0);
+    // The rooms drawn with their list's first row's text widget holding
+    // another class table (a word no caller stores there).
+    for (const auto& [routine, screen, placed] :
+         {std::tuple<u32, u32, const std::vector<TwinBytes>*>{0x4C7FB0, host_room, &host_room_bytes},
+          {0x4C8D00, guest_room, &guest_room_bytes}}) {
+        std::vector<TwinBytes> v = *placed;
+        for (u32 i = 0; i < 4; ++i) v[1].bytes[336 + i] = static_cast<std::uint8_t>(0x39u >> (8 * i));
+        add("a room drawn, its first row's text of another class", routine, screen, {}, v, 0);
+    }
     add("the guest room drawn as it finishes", 0x4C8D00, guest_room, {}, with_byte(guest_room_bytes, kDone, 1), 0);
-    add("the host room's start asked, nobody racing", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 1}), kAll);
-    add("the host room's start asked, one joining", 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, 2}), kAll);
+    // The start rule over the third player, a guest (the second is the
+    // local one): in the lobby, joining, and each state from 3 to 7 (3 to 6
+    // still racing, 7 done with the race).
+    {
+        struct Start {
+            const char* name;
+            u32 state;
+        };
+        static constexpr Start kStarts[] = {
+            {"the host room's start asked, nobody racing", 1},    {"the host room's start asked, one joining", 2},
+            {"the host room's start asked, a guest in state 3", 3}, {"the host room's start asked, a guest in state 4", 4},
+            {"the host room's start asked, a guest in state 5", 5}, {"the host room's start asked, a guest in state 6", 6},
+            {"the host room's start asked, a guest in state 7", 7},
+        };
+        for (const Start& start : kStarts)
+            add(start.name, 0x4C74C0, 0, {}, with_states(host_room_bytes, {1, 1, start.state}), kAll);
+    }
     add("the host room's rows, nobody racing", 0x4C7F30, host_room, {}, with_states(host_room_bytes, {0, 1, 2}), kAll);
     // A search asked again (the refill byte +8701 set): the list refills
     // once the lobby's search (state 23) has ended.
@@ -246,6 +271,36 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     const std::vector<TwinBytes> noticed = bytes_of(host_room, kHostRoomSize);
     for (const u32 slot : {0x4C7670u, 0x4C7630u, 0x4C7FB0u, 0x4C7770u, 0x4C7AB0u})
         add("the host room's slot, its notice up", slot, host_room, {}, noticed, kAll);
+
+    // ---- The settings a screen's labels show naming a text the
+    // installation lacks: the host list's chosen host's kind word far past
+    // the texts, the race settings record's kind byte -100 (text -1, as a
+    // host's datagram may give it) under the rooms; each refreshed by the
+    // base's label slot, and by the rooms' update (the session's
+    // settings-changed byte set). The rooms' fill, which refreshes them
+    // too, meets the choice list its laid room already holds first.
+    {
+        const auto without_text = [&](std::vector<TwinBytes> v, bool host_list) {
+            const u32 chosen = kHosts + kHostBytes * rig.memory().u32(hosts + 7552);
+            for (TwinBytes& b : v) {
+                if (!host_list && b.at == kSetupRecord) b.bytes[4] = 0x9C;
+                if (host_list && b.at == chosen)
+                    for (u32 i = 0; i < 4; ++i) b.bytes[100 + i] = static_cast<std::uint8_t>(0x0B000009u >> (8 * i));
+                if (b.at == session) b.bytes[5] = 1;
+            }
+            return v;
+        };
+        add("the label refresh, the chosen host's kind naming no text", 0x4EDFC0, hosts, {},
+            without_text(hosts_bytes, true), kAll);
+        add("the label refresh, the settings' kind naming no text", 0x4EDFC0, host_room, {},
+            without_text(host_room_bytes, false), kAll);
+        add("the label refresh, the settings' kind naming no text", 0x4EDFC0, guest_room, {},
+            without_text(guest_room_bytes, false), kAll);
+        add("the host room's update, the settings' kind naming no text", 0x4C7770, host_room, {},
+            without_text(host_room_bytes, false), kAll);
+        add("the guest room's update, the settings' kind naming no text", 0x4C8360, guest_room, {},
+            without_text(guest_room_bytes, false), kAll);
+    }
 
     // ---- The screen base under each screen
     for (const auto& [screen, placed] : {std::pair<u32, const std::vector<TwinBytes>*>{hosts, &hosts_bytes},

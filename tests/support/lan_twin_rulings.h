@@ -29,8 +29,13 @@ struct TwinRulingInput {
 // outcome it keeps instead: the translation faults where the game would
 // (the native row's answer is its own). Bytes and datagrams are let differ
 // only as the ruling lists them: a ruling that lists none lets none differ.
+// A ruling with kTwinRuledUnrun names a state no caller makes over which a
+// body walks with no bound of its own (a count it reads where the game's
+// callers never send it): the rigs run neither twin there, deciding from
+// the ruling before either runs, since the run would be the body's loop and
+// nothing compared.
 inline constexpr unsigned kTwinRuledAnswer = 1, kTwinRuledBytes = 2, kTwinRuledCalls = 4, kTwinRuledRefusal = 8,
-                          kTwinKeptTranslationFaults = 16, kTwinRuledSent = 32;
+                          kTwinKeptTranslationFaults = 16, kTwinRuledSent = 32, kTwinRuledUnrun = 64;
 
 struct LanTwinRuling {
     std::uint32_t routine;
@@ -52,6 +57,11 @@ namespace lan_twin_rulings_detail {
 inline bool always(const TwinRulingInput&) { return true; }
 inline bool wide_id(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFFFF; }
 inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 14; }
+// No current session (the word at 0x7D68AC 0): the names' marks are taken
+// in only by the network update's full path, which runs with a session.
+inline bool no_current_session(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x7D68AC, 4) != nullptr && in.memory->u32(0x7D68AC) == 0;
+}
 // The race entry table's builder counts six entries at most; only a count
 // word past eight, which the game never holds, tells the rows apart.
 inline bool entry_count_past_eight(const TwinRulingInput& in) {
@@ -692,9 +702,16 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x453E70, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
      "the native row compares the id's low 16 bits and finds the second player"},
     // Only the native row checks the stage position against the fifteen the
-    // table holds; the translation trusts its callers, as the game does.
-    {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::past_stage_table,
+    // table holds; the translation trusts its callers, as the game does, and
+    // loops on whatever word lies past the table: the rigs run neither.
+    {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal | kTwinRuledUnrun, lan_twin_rulings_detail::past_stage_table,
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
+    // The names' marks (0x490810) past every name slot read the current
+    // session's players: the native row takes no session as none to walk,
+    // the translation reads the session's count at address 20 and faults,
+    // as the game would; its one caller runs it with a session only.
+    {0x490810, kTwinRuledRefusal, lan_twin_rulings_detail::no_current_session,
+     "the native row walks no players without a session, the translation reads the session word as the game does"},
     {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does"},
     {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,

@@ -92,6 +92,10 @@ public:
         return l;
     }
 
+    // The calls refused before either twin ran, a ruling naming their state
+    // as no caller's where a body has no bound (kTwinRuledUnrun).
+    std::size_t unrun() const { return unrun_; }
+
     // Runs both bodies of `c.routine` over the laid state; the differences
     // found, empty when the two agree (or the native side has no row for
     // this state: then the runner runs the translation either way) or a
@@ -280,6 +284,8 @@ private:
     // The byte ranges a ruling lets differ on the state of the current
     // compare, taken before the native run.
     std::vector<std::pair<u32, u32>> ruled_bytes_;
+    // The calls refused before either twin ran (kTwinRuledUnrun).
+    std::size_t unrun_ = 0;
 
     void run(const TwinCase& c, const Laid& l, bool translated, Outcome& o) {
         namespace lan = platform::lan;
@@ -297,6 +303,14 @@ private:
         const TwinRulingInput ruling{routine,   l.self,    l.args.data(), static_cast<u32>(l.args.size()),
                                      &s.memory, &context.frontend.event.progress};
         o.ruled = lan_twin_ruled(ruling);
+        if ((o.ruled & kTwinRuledUnrun) != 0) {
+            // Neither twin runs: the state is no caller's, and a body would
+            // walk it with no bound. Seen as a state the native side has no
+            // row for, so the translation is not run either.
+            if (!translated) ++unrun_;
+            o.answered = false;
+            return;
+        }
         if (!translated) {
             ruled_bytes_.clear();
             lan_twin_ruled_bytes(ruling, [this](u32 at, u32 length) { ruled_bytes_.push_back({at, length}); });

@@ -5,8 +5,10 @@
 // both pass exactly the inputs named here.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "bridge/pc_race_memory.h"
 #include "bridge/x87.h"
@@ -193,14 +195,85 @@ inline bool further_entry_offset_past_file(const platform::PcRaceMemory& m, std:
 // for it, and no caller compares one body's progress with the other's (a
 // machine's cars all take the one body of its build). Holds for those
 // routines when the road info found a run; there the progress word alone
-// is kept apart (refusal, EAX and every other byte agree; where the car
-// stands within a million units of the origin and the native progress is a
-// course position, below 2^16, the two stay within a ten-thousandth of it),
-// and where no run is found both answer the image's word. A caller's copy
+// is kept apart (refusal, EAX and every other byte agree, and the two stay
+// within route_progress_bound of each other), and where no run is found both answer the image's word. A caller's copy
 // of the progress is kept apart the same way: the LAN car's tick 0x4A60D0
 // stores it in its entry's +100 once both twins have placed the car.
 inline bool route_progress_precision(std::uint32_t routine, bool run_found) {
     return (routine == 0x457480 || routine == 0x457770) && run_found;
+}
+
+// How far the two rules' progress (route_progress_precision) may lie apart
+// for a car at `car` over the run of the road info block `info` (its normal
+// at 24, the corners A, B, C, D at 36, 48, 60, 72), found from the two rules
+// themselves rather than from where the car stands: infinity where either
+// rule's quotient may be any value. With u = 2^-24, a single-precision
+// step's rounding: the edges B - A and D - C and the car's offsets from A and
+// from C are single-precision differences in both rules, so they agree.
+// A cross product's component (say e.y n.z - e.z n.y) is rounded once
+// natively and three times by the game's steps: they part by at most
+// 3u (|e.y n.z| + |e.z n.y|). A distance q = (c . d) / |c| then parts by the
+// components' share of that over |d| plus the game's three products and two
+// sums (3u of the sum of |c_i d_i|), both over |c|, and by q itself times the
+// length's and the quotient's roundings (the length's share of the
+// components' difference besides). The progress q2 / (q1 + q2) moved by
+// d1 and d2 moves by (q1 d2 - q2 d1) / (s (s + d1 + d2)) with s = q1 + q2,
+// which is at most twice (|q1| d2 + |q2| d1) / s^2 while |d1| + |d2| stays
+// within |s| / 2, and unbounded past it; the sum's, the quotient's, the
+// position's addition and the stored float's roundings add 4u of the
+// progress. Each term is doubled for the steps this count treats as exact
+// (a double's rounding, the stored first distance). A car near its run keeps
+// the distances within the run's size, and the bound a few units of the last
+// place; a car far from it has two large distances whose sum is the run's
+// length, and the quotient inherits their rounding over that length.
+inline double route_progress_bound(const std::uint8_t* info, const float car[3], std::uint32_t position) {
+    constexpr double u = 1.0 / 16777216.0;
+    const auto at = [info](std::size_t offset, int i) {
+        float f;
+        __builtin_memcpy(&f, info + offset + 4 * i, 4);
+        return static_cast<double>(f);
+    };
+    struct Edge {
+        double q, dq;
+    };
+    const double n[3] = {at(24, 0), at(24, 1), at(24, 2)};
+    // first: A-B with c = e x n; else C-D with c = n x e.
+    const auto edge = [&](std::size_t from, std::size_t to, std::size_t origin, bool first) -> Edge {
+        double e[3], d[3];
+        for (int i = 0; i < 3; ++i) {
+            e[i] = static_cast<float>(at(to, i) - at(from, i));
+            d[i] = static_cast<float>(static_cast<double>(car[i]) - at(origin, i));
+        }
+        double c[3], m[3];
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            c[i] = first ? e[j] * n[k] - e[k] * n[j] : n[j] * e[k] - n[k] * e[j];
+            m[i] = std::fabs(e[j] * n[k]) + std::fabs(e[k] * n[j]);
+        }
+        double dot = 0, length2 = 0, spread = 0, shift = 0, stretch = 0;
+        for (int i = 0; i < 3; ++i) {
+            dot += c[i] * d[i];
+            length2 += c[i] * c[i];
+            spread += std::fabs(c[i] * d[i]);
+            shift += 3 * u * m[i] * std::fabs(d[i]);
+            stretch += 3 * u * m[i] * std::fabs(c[i]);
+        }
+        const double length = std::sqrt(length2);
+        // A product or sum past the single-precision range is the game's
+        // infinity, the native rule's finite double.
+        constexpr double kFloatRange = 3.4028234663852886e38 / 4;
+        if (!(length > 0) || !(spread < kFloatRange) || !(length2 < kFloatRange))
+            return {0, std::numeric_limits<double>::infinity()};
+        const double q = dot / length;
+        const double dq = (shift + 3 * u * spread) / length + std::fabs(q) * (4 * u + stretch / length2 + 2 * u);
+        return {q, 2 * dq};
+    };
+    const Edge a = edge(36, 48, 36, true), b = edge(60, 72, 60, false);
+    const double s = a.q + b.q, moved = a.dq + b.dq;
+    if (!(moved < std::fabs(s) / 2)) return std::numeric_limits<double>::infinity();
+    const double f = b.q / s;
+    return 2 * (2 * (std::fabs(a.q) * b.dq + std::fabs(b.q) * a.dq) / (s * s) +
+                4 * u * (std::fabs(f) + static_cast<double>(position)));
 }
 
 // Two runs' float words that differ only where both hold a NaN: the x87

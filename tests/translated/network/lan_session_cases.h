@@ -317,6 +317,39 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
     t.push_back({"update 0 outside the game session writes nothing", 0x515EC0, 0, {kWriter},
                  {W(kCurrent, {kSession}), W(kWriter, {0x627C48, kWriterData, 0, 256, 0})},
                  {W(kWriter + 8, {0}), W(kWriter + 16, {0})}, 0, 0, 0, {}});
+    // ---- The names' marks over a session's players ----
+    // With no name slot left unmarked, the next unmarked entry of a player
+    // other than the local one and the host is marked: a player in state 7
+    // (done with the race) or 0 is passed, one in state 6 (still racing) or
+    // 3 is not.
+    {
+        const std::uint32_t own = twin(0x1C00), host = twin(0x1E00);
+        struct Names {
+            const char* name;
+            std::uint32_t first, second;  // the two guests' states
+            int marked;                   // the guest whose entry is marked, -1 none
+            std::uint32_t slots;          // the name slots' count
+        };
+        // A negative slot count holds no slot: the last slot's mark stays
+        // and the players' entries are looked at.
+        for (const Names& n : {Names{"names pass a guest in state 7 for one in state 6", 7, 6, 1, 0},
+                               Names{"names mark a guest in state 6 before one in state 3", 6, 3, 0, 0},
+                               Names{"names pass guests in states 0 and 7", 0, 7, -1, 0},
+                               Names{"names take a negative slot count as no slot", 7, 6, 1, kNone}}) {
+            const std::uint32_t guests[2] = {kPlayer, kOther}, states[2] = {n.first, n.second};
+            std::vector<TwinBytes> laid{W(0x659944, {1}), W(0x7DD130, {n.slots}), W(kCurrent, {kSession}),
+                                        W(kSession + 20, {4, own, host, kPlayer, kOther}),
+                                        W(kSession + 88, {own, host}), B(0x7DCBE0 + 136 * 9 + 128, {0})};
+            std::vector<TwinBytes> after{B(0x7DCBE0 + 136 * 9 + 128, {0})};
+            for (int g = 0; g < 2; ++g) {
+                laid.push_back(W(guests[g] + 8, {states[g]}));
+                laid.push_back(W(guests[g] + 24, {1}));
+                laid.push_back(B(guests[g] + 32 + 128, {0}));
+                after.push_back(B(guests[g] + 32 + 128, {static_cast<std::uint8_t>(g == n.marked ? 1 : 0)}));
+            }
+            t.push_back({n.name, 0x490810, 0, {}, laid, after, 0, 0, 0, {}});
+        }
+    }
     // ---- Interfaces and the local address ----
     // Both take the count word's address in ECX: a listing on no socket
     // clears the count, and the pick passes the loopback and the private

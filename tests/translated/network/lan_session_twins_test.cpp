@@ -47,6 +47,7 @@ protected:
         f.block(0x7DF118, 0x200);  // the rank table
         f.block(0x85AFB8, 76 * 3);  // the interface table's first three entries
         f.block(0x84B7E0, 0x10);   // the missions' stage-record words
+        f.block(0x7DCBE0, 0x560);  // the name slots and their count, which the names' marks read
         f.image32(0x5CE954, {1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4});  // a stage's request categories
         const std::pair<std::uint32_t, std::uint32_t> readers[] = {
             {0x48B140, 0x655B59}, {0x48B160, 0x655B5A}, {0x48B180, 0x830374}};

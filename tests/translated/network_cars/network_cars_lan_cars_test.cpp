@@ -618,6 +618,59 @@ TEST_F(NetworkCarsProgressTest, RouteProgressOnASkewedRunKeepsEachTwinsRounding)
     EXPECT_GT(differing, 0) << "the two rules' roundings part somewhere on this run";
 }
 
+// route_progress_bound: a car far from its run (a course position the
+// placement names, the car itself some 10^5 units away, as a LAN car's
+// position may stand before its first update). The two distances are each
+// about the car's distance and their sum the run's length, so the two
+// rules' roundings of the distances come out in the quotient magnified by
+// that ratio: far past a ten-thousandth of it, yet within the bound both
+// rules allow, which for the cars near the run stays within it.
+TEST_F(NetworkCarsProgressTest, RouteProgressOfACarFarFromItsRunStaysWithinTheRulesBound) {
+    put_quad(0, 2, {{{0.1f, 0.37f, -10.3f}, {10.7f, 1.91f, -9.1f}, {9.3f, 0.13f, 0.7f}, {-0.9f, 2.77f, -0.2f}}});
+    put_quad(0, 3, {{{10.7f, 1.91f, -9.1f}, {20.2f, 0.55f, -10.9f}, {19.6f, 1.3f, 0.4f}, {9.3f, 0.13f, 0.7f}}});
+    struct Case {
+        const char* name;
+        float x, y, z;
+        bool far;
+    };
+    const Case cases[] = {
+        {"over the run", 5.3f, 1.1f, -4.7f, false},
+        {"beside the run", 31.7f, 0.9f, -2.3f, false},
+        {"high above, far behind", 0.0f, -131073.0f, 131073.0f, true},
+        {"far ahead", 0.0f, 131073.0f, -131073.0f, true},
+        {"far across", -262147.0f, 3.0f, 17.0f, true},
+        {"far on every axis", 98304.5f, -65536.25f, 196613.0f, true},
+    };
+    int past_the_old_bound = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_vec(kCar + 20, c.x, c.y, c.z);
+        f.put32(kCar + 92, 0);
+        f.put32(kCar + 96, 0);
+        f.memory.put16(kCar + 100, 1);
+        f.memory.put16(kCar + 608, 257);
+        ASSERT_EQ(f.run(0x43E3B0, 0, {kInfo, kCar + 92, 0xFFFFFFFF}).eax, 1u);
+        std::vector<std::uint8_t> info = f.read(kInfo, 100);
+        f.registers.edi = kCar;
+        const auto r = f.run(0x457480, 0, {});
+        f.registers.edi = 0xD1D1D1D1;
+        std::vector<std::uint8_t> car = f.read(kCar, 4336);
+        const double native = static_cast<float>(driving::pc_route_progress_457480(
+            driving::Bytes(car.data(), car.size()), driving::PcRoadInfoResult{true, info.data(), info.size()}));
+        const double translated = static_cast<float>(r.st0);
+        const float at[3] = {c.x, c.y, c.z};
+        const double bound = test_support::traffic_rulings::route_progress_bound(info.data(), at, 257);
+        ASSERT_TRUE(std::isfinite(bound));
+        EXPECT_LE(std::fabs(translated - native), bound) << translated << " " << native;
+        const double tenth_of_a_thousandth = 1e-4 * std::max(1.0, std::fabs(native));
+        if (!c.far) {
+            EXPECT_LE(bound, tenth_of_a_thousandth) << "near its run the bound is no looser than the rounding";
+        }
+        if (std::fabs(translated - native) > tenth_of_a_thousandth) ++past_the_old_bound;
+    }
+    EXPECT_GT(past_the_old_bound, 0) << "a far car's quotients part past a ten-thousandth of the progress";
+}
+
 TEST_F(NetworkCarsProgressTest, LocalPlayersProgressGoesToTheOwnIndexRecord) {
     f.block(0x799D10, 0x10);
     f.block(0x7DD130, 0x10);

@@ -20,7 +20,6 @@ constexpr u32 kServiceList = 0x836100;
 constexpr u32 kServiceGuard = 0x836128;
 constexpr u32 kHolder = 0x98A6FC;
 using lan_local::kLanFlags;
-using lan_local::kLanEvent;
 using lan_local::kLanSession;
 constexpr u32 kStateWriter = 0x63D930;
 using lan_local::kInterfaceList;
@@ -250,7 +249,9 @@ void N::tick_454670() {
 // after a lost host the event kind it found waiting or the own state.
 u32 N::update_490940(u32 listener) {
     const u32 s = memory.u32(kSessionWord);
-    const u32 lan_kind = memory.u32(kLanEvent);
+    // The event is the given listener's own, as its close flag is.
+    const u32 event = listener + 4;
+    const u32 lan_kind = memory.u32(event);
     if (s == 0 || memory.u8(s + 5) == 0 || memory.u8(listener + 20) != 0 || lan_kind > 1) {
         receive_all_490690(1);
         if (memory.u8(listener + 20) != 0) close_490530(listener, 1);
@@ -375,10 +376,10 @@ u32 N::update_490940(u32 listener) {
             call(0x438510, {}, 0x98AB00);
         else
             lobby_tick_4305b0(0x988DB4);
-        const u32 kind = memory.u32(kLanEvent);
+        const u32 kind = memory.u32(event);
         if (kind > 1) return kind;
         const u32 state = memory.u32(p + 8);
-        post_event(kLanEvent, 7, state == 0 ? 9 : state == 7 ? 8 : 10);
+        post_event(event, 7, state == 0 ? 9 : state == 7 ? 8 : 10);
         return state;
     }
     if ((memory.u32(kLanFlags) & 2) != 0) {

@@ -235,6 +235,14 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  0, 0, 0, {}});
     t.push_back({"listener close", 0x491CC0, kPlayer, {}, {W(kPlayer + 4, {7, 9, 5, 0x88, 6})},
                  {W(kPlayer + 4, {0, 0, kNone, 0x88, 0})}, 0, 0, 0, {}});
+    // The frame's gate reads the event of the listener it is given, not the
+    // link listener's: one with an event waiting only drains, over a running
+    // session and a link listener that has none.
+    t.push_back({"a listener with an event waiting drains its frame", 0x490940, kPlayer, {},
+                 {W(kCurrent, {kSession}), B(kSession + 5, {1}), W(kPlayer + 4, {2, 9, kNone}), B(kPlayer + 20, {0}),
+                  W(0x830BEC, {0x5C1BE8, 0, 0, kNone}), W(0x830BE8, {5})},
+                 {W(0x830BE8, {0}), W(kPlayer + 4, {2, 9, kNone}), W(0x830BF0, {0})}, 0, 0xFFFFFFFF, 0,
+                 {0x400C00}});  // the receive import, in the fixture
     t.push_back({"made current, the listener at 0x988F1C armed", 0x435EF0, kSession, {},
                  {W(0x988F20, {7, 9, 5}), W(0x988F34, {4, 0, 0})},
                  {W(kCurrent, {kSession}), W(0x988F20, {1, 0, kNone}), W(0x988F34, {0, 0, 1})}, 0, 0, 0, {}});

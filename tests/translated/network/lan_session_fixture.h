@@ -31,6 +31,8 @@ inline constexpr u32 kClass = 0x400900, kSlotBase = 0x400A00;
 inline constexpr u32 slot_thunk(u32 i) { return kSlotBase + 16 * i; }
 // A reply object's read (its class's slot 1), removing its two arguments.
 inline constexpr u32 kReplyReadThunk = 0x400B00;
+// The socket's receive import (its slot in the game's import table).
+inline constexpr u32 kReceiveImport = 0x400C00;
 // A class whose slot 0 is the change-tracking append.
 inline constexpr u32 kTracking = 0x491940, kTrackingClass = 0x400980;
 // A player's outgoing packet: the writer at +0x298 over its own 1304 bytes,
@@ -44,6 +46,7 @@ inline const platform::TranslatedPops* session_pops() {
         for (const platform::TranslatedPops* p = pops_with_output(); p->x86 != 0; ++p) t.push_back(*p);
         for (u32 i = 0; i < 10; ++i) t.push_back({slot_thunk(i), i == 7 ? 4u : 0u});
         t.push_back({kReplyReadThunk, 8});
+        t.push_back({kReceiveImport, 24});
         std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
         t.push_back({0, 0});
         return t;

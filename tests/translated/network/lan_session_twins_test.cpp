@@ -11,6 +11,7 @@ namespace velora::test::lan_session_twin_tests {
 namespace {
 
 using namespace lan_session_cases;
+using lan_session_fixture::kReceiveImport;
 using lan_session_fixture::LanSessionTest;
 
 std::vector<std::string> run_on_module(bool translated) { return run_twins_on_module(lan_session_twin_cases(), translated); }
@@ -48,6 +49,12 @@ protected:
         f.block(0x85AFB8, 76 * 3);  // the interface table's first three entries
         f.block(0x84B7E0, 0x10);   // the missions' stage-record words
         f.block(0x7DCBE0, 0x560);  // the name slots and their count, which the names' marks read
+        f.block(0x65B510, 0x20);   // the socket words a drained frame reads
+        f.block(0x830BE0, 0x40);   // the frame counter and the link listener
+        // The socket's receive import, which a drained frame asks until it
+        // has nothing: it never has.
+        f.image32(0x5961F8, {0, 0, kReceiveImport});
+        f.stand_in(kReceiveImport, 24, [](TranslatedFixture&, const PcRaceCall&) { return 0xFFFFFFFFu; });
         f.image32(0x5CE954, {1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4});  // a stage's request categories
         const std::pair<std::uint32_t, std::uint32_t> readers[] = {
             {0x48B140, 0x655B59}, {0x48B160, 0x655B5A}, {0x48B180, 0x830374}};

@@ -429,6 +429,10 @@ inline bool race_state_view_moved(const TwinRulingInput& in) {
     if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 4, 12) == nullptr) return false;
     return in.memory->u32(in.args[0] + 12) != 1 && static_cast<std::int32_t>(in.memory->u32(in.args[0] + 4)) >= 62;
 }
+// A race state handed on without its sender: the parse answers 0 for a
+// race state record from no player before it calls (both twins of
+// 0x490030 do), so no caller makes it.
+inline bool race_state_from_no_sender(const TwinRulingInput& in) { return in.count >= 2 && in.args[1] == 0; }
 // A receive record moved on from its first byte, which the receive loop
 // never hands the parse (it sets the read position to 0 before each
 // datagram).
@@ -889,6 +893,12 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // sum first, as the game does, and drops the record whose sum disagrees.
     {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_view_moved,
      "the native row refuses a race state view not at its record's start, the translation reads its sum first"},
+    // The race state without a sender, which the parse never hands on: the
+    // native row takes the record and unpacks it for no one; the
+    // translation reads the sender's id through the null word and faults.
+    {0x4F5910, kTwinRuledRefusal, lan_twin_rulings_detail::race_state_from_no_sender,
+     "the native row takes a race state without a sender and unpacks it for no one, the translation reads the "
+     "sender's id and faults"},
     // The parse behind a receive record the receive loop never makes: the
     // native row reads the head word at the datagram's start, the
     // translation from the read position, as the game does, and the walk

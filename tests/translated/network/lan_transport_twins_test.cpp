@@ -707,6 +707,26 @@ TEST(LanTwinRulings, EachRulingOfBytesOrDatagramsListsThem) {
     EXPECT_EQ(bytes, (std::vector<std::pair<u32, u32>>{{0x850B2C, 1}}));
 }
 
+// A race state handed on without its sender is ruled as a refusal only,
+// and only there: the parse answers 0 for such a record before it calls.
+TEST(LanTwinRulings, ARaceStateWithoutASenderIsRuledAsARefusalOnly) {
+    TransportRig r;
+    // A view at its record's first payload byte, as the parse hands one on.
+    const u32 view = TransportRig::player(0);
+    r.m.put32(view + 4, 62);
+    r.m.put32(view + 12, 1);
+    struct Row {
+        u32 sender;
+        unsigned ruled;
+    };
+    for (const Row row : {Row{0, test_support::kTwinRuledRefusal}, Row{TransportRig::player(1), 0u}, Row{1, 0u}}) {
+        const u32 words[2] = {view, row.sender};
+        EXPECT_EQ(test_support::lan_twin_ruled({0x4F5910, 0, words, 2, &r.m}), row.ruled) << row.sender;
+    }
+    const u32 one[1] = {view};
+    EXPECT_EQ(test_support::lan_twin_ruled({0x4F5910, 0, one, 1, &r.m}), 0u);
+}
+
 // A routine of the bulk set on the module's memory and call service, the
 // network set behind it, inside a run as the runner enters one.
 u32 bulk_call(u32 routine, u32 self, std::vector<u32> args = {}, bool network_only = false) {

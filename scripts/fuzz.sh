@@ -12,6 +12,9 @@
 #                           the readers' share
 #   VLR_FUZZ_TWIN_SECONDS   the most time a differential target may take for
 #                           them (default 300); one that stops short says so
+#   VLR_FUZZ_TWIN_SEED      the differential targets' random seed (default
+#                           1, so that a tree's run makes the same inputs
+#                           each time; 0 draws a fresh one, for a campaign)
 #   VLR_FUZZ_SECONDS  run time per target instead, the differential ones too
 #                     (then with no input count)
 #   VLR_FUZZ_JOBS  targets at a time (default: VLR_JOBS, else the processors)
@@ -112,7 +115,7 @@ run_target() {
       seconds=$SECONDS_PER_TWIN
       longest=$(find "$SEEDS/$target" -type f -printf '%s\n' | sort -n | tail -n 1)
       [ -n "$longest" ] && [ "$longest" -gt "$TWIN_MAX_LEN" ] || longest=$TWIN_MAX_LEN
-      flags=(-len_control=0 -max_len="$longest")
+      flags=(-len_control=0 -max_len="$longest" -seed="${VLR_FUZZ_TWIN_SEED:-1}")
       # A count of inputs rather than seconds, so that a slow machine runs
       # as many. libFuzzer counts its start-up among the runs, the replay of
       # the corpus and the seeds, which runs up to a sixth of the files

@@ -1534,6 +1534,20 @@ void twins_seeds(const std::string& folder) {
             v.insert(v.end(), {velora::test_support::kTwinCallNow, static_cast<std::uint8_t>(k), 0, 0});
         write(folder, "twins_lan_transport_fuzz", "steps_" + std::to_string(i), v, false);
     }
+    // The parse's first case made twelve times, the last behind a placed
+    // word moved (here the receive record's read position): the two walks
+    // part from the head each reads, and the ruling lists the type bytes
+    // either rewrites as well as the record's words.
+    for (std::size_t i = 0; i < transport.size(); ++i) {
+        if (std::string(transport[i].name) != "datagrams parsed") continue;
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
+        const std::uint8_t calls[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0x5B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0x01, 0x53, 0x5B, 0x94, 0xFF, 0x35, 0xFF, 0xFF, 0x56, 0x09};
+        v.insert(v.end(), std::begin(calls), std::end(calls));
+        write(folder, "twins_lan_transport_fuzz", "parse_behind_a_moved_reader", v, false);
+    }
 }
 
 void lan_seeds(const std::string& folder) {

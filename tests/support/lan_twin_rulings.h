@@ -679,6 +679,12 @@ inline void peer_payload(const TwinRulingInput& in, void (*emit)(void*, std::uin
 inline void moved_record_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
                                void* user) {
     if (in.count > 0) emit(user, in.args[0], 16);
+    // The datagram's type bytes each walk rewrites: its region ends at a
+    // 16-bit head plus 2, and never past the bytes held.
+    if (in.count > 0 && in.memory != nullptr && in.memory->find(in.args[0], 8) != nullptr) {
+        const std::uint32_t held = in.memory->u32(in.args[0] + 4);
+        emit(user, in.memory->u32(in.args[0]), held < 0x10002u ? held : 0x10002u);
+    }
     if (in.count > 1 && in.args[1] != 0) emit(user, in.args[1], 0x86C);
 }
 inline void sent_to_the_second_word(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t),

@@ -122,11 +122,13 @@ void frontend_list_window(Bytes list, const FrontendListWindowFields& at, std::i
     first = list.i32(at.first_visible);
     visible = list.i32(at.visible);
     if (get8(list, at.scrolling) != 0) {
-        // One row per frame towards the selected row.
-        if (selected >= first + visible) {
-            if (selected < count) first = first + 1;
+        // One row per frame towards the selected row; the window's end and
+        // steps in 32 bits, as the game adds them.
+        const auto wrap = [](std::int64_t v) { return std::int64_t{static_cast<std::int32_t>(static_cast<u32>(v))}; };
+        if (selected >= wrap(first + visible)) {
+            if (selected < count) first = wrap(first + 1);
         } else if (selected < first) {
-            first = first - 1;
+            first = wrap(first - 1);
         } else if (first < 0) {
             first = 0;
         }

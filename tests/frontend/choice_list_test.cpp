@@ -442,6 +442,17 @@ TEST(ChoiceList, ScrollingWindowFollowsTheSelection) {
     l.puti(cl::kSelected, 20);
     ASSERT_TRUE(r.display());
     EXPECT_EQ(l.i32(cl::kFirstVisible), 2);
+    // The window's end in 32 bits, as the game adds it: past the top of
+    // the word it wraps below the selection, which moves the window on.
+    l.puti(cl::kSelected, 0);
+    l.puti(cl::kFirstVisible, 0x7FFFFFF0);
+    l.puti(cl::kVisible, 0x20);
+    r.display();
+    EXPECT_EQ(l.i32(cl::kFirstVisible), 0x7FFFFFF1);
+    l.puti(cl::kFirstVisible, 0x7FFFFFFF);
+    l.puti(cl::kVisible, 1);
+    r.display();
+    EXPECT_EQ(l.u32(cl::kFirstVisible), 0x80000000u);
 }
 
 TEST(ChoiceList, ScrollArrows) {

@@ -462,6 +462,18 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
                 named.push_back(TwinBytes::words(rows[r] + vp::choice_item::kEntry, {r == 1 ? entry : u32{2}}));
             add("sprite list drawn", 0x48DDA0, sprites, {}, named, 0);
         }
+        // A scrolling window near the top of its word: its end, added in
+        // 32 bits, wraps below the selection, which moves the window on.
+        for (const u32 first : {0x7FFFFFF0u, 0x7FFFFFFFu}) {
+            std::vector<TwinBytes> scrolled = drawn;
+            scrolled.push_back(TwinBytes::raw(sprites + vp::choice_list::kScrolling, {1}));
+            // As bytes: a word laid by value would be read as a scratch address.
+            scrolled.push_back(TwinBytes::raw(sprites + vp::choice_list::kFirstVisible,
+                                              {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first >> 8),
+                                               static_cast<std::uint8_t>(first >> 16),
+                                               static_cast<std::uint8_t>(first >> 24), 0x20, 0, 0, 0}));
+            add("sprite list scrolled past the top of its word", 0x48DDA0, sprites, {}, scrolled, 0);
+        }
     }
     add("host list destroyed", 0x48E490, list, {}, list_bytes, 0);
     add("menu destroyed", 0x4EDAB0, menu, {}, menu_bytes, 0);

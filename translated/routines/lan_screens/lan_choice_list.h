@@ -57,11 +57,13 @@ void F_48dda0(Ctx<S>& k, u32 self) {
         k.w32(self + 1140, 96);
         k.w32(self + 1136, 0);
     } else {
+        // The window's end and steps in 32 bits, as the game adds them.
         const i32 s = word(self), f = word(self + 1136), v = word(self + 1140);
-        if (s >= f + v) {
-            if (s < word(self + 4)) k.w32(self + 1136, static_cast<u32>(f + 1));
+        const u32 fu = static_cast<u32>(f);
+        if (s >= static_cast<i32>(fu + static_cast<u32>(v))) {
+            if (s < word(self + 4)) k.w32(self + 1136, fu + 1);
         } else if (s < f) {
-            k.w32(self + 1136, static_cast<u32>(f - 1));
+            k.w32(self + 1136, fu - 1);
         } else if (f < 0) {
             k.w32(self + 1136, 0);
         }

@@ -69,8 +69,6 @@ public:
             for (std::size_t b = first; b <= last / kBlock; ++b) r.marked[b] = 1;
         }
     }
-    // Whether [host, host + length) lies in one tracked range.
-    bool tracked(const std::uint8_t* host, std::size_t length) const { return find(host, length) != nullptr; }
     // Whether a block that [host, host + length) overlaps is marked; a range
     // not tracked counts as written.
     bool touched(const std::uint8_t* host, std::size_t length) const {

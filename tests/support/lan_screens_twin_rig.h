@@ -342,6 +342,10 @@ private:
         lan::State& s = lan::state(*context_);
         if (!translated || !lines_mapped_) {
             o.lines = s.widgets.lines;
+        } else if (s.memory.find(kLineTable, kLineBytes * kLines) != nullptr) {
+            // One view of the table where one mapping serves it.
+            const std::uint8_t* table = s.memory.at(kLineTable, kLineBytes * kLines, false);
+            for (u32 i = 0; i < kLines; ++i) std::memcpy(o.lines[i].data(), table + kLineBytes * i, kLineBytes);
         } else {
             for (u32 i = 0; i < kLines; ++i)
                 for (u32 k = 0; k < kLineBytes; ++k)

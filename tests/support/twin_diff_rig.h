@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -109,14 +110,12 @@ public:
         }
         // The bytes a ruling lets differ: the native run's left in the
         // translated run's place, so that only the others are compared.
-        std::vector<std::pair<u32, std::uint8_t>> kept;
-        for (const auto& [at, length] : ruled_bytes_)
-            for (u32 i = 0; i < length; ++i)
-                if (memory().find(at + i, 1) != nullptr) kept.push_back({at + i, memory().u8(at + i)});
+        RuledBytes kept;
+        keep_ruled(kept);
         keep(native);
         restore_module(native);
         run(c, l, true, translated);
-        for (const auto& [at, v] : kept) memory().put8(at, v);
+        lay_ruled(kept);
         dirty(translated);
         take_books(translated);
         if ((native.ruled & kTwinKeptTranslationFaults) != 0) {
@@ -140,13 +139,13 @@ public:
     // refusal, the rulings on the state it met). The sequence ends at the
     // first call the native side has no row for, or that either side
     // refuses. Where a ruling lets a call's bytes differ, the translated
-    // run goes on from the native run's state after that call. The
-    // differences found, the call's number first.
+    // run goes on with those bytes as the native run left them after that
+    // call. The differences found, the call's number first.
     std::string compare_steps(const TwinSteps& c, const StepsLaid& l) {
         namespace lan = platform::lan;
         const std::size_t n = l.calls.size();
         std::vector<Outcome> native(n);
-        std::vector<std::vector<std::pair<u32, std::uint8_t>>> kept(n);
+        std::vector<RuledBytes> kept(n);
         std::size_t made = 0;
         {
             lan::map_state(*context_, lan::state(*context_));
@@ -160,9 +159,7 @@ public:
                 Outcome& o = native[made];
                 run(c.steps[k].call, laid, false, o);
                 if (!o.answered) break;
-                for (const auto& [at, length] : ruled_bytes_)
-                    for (u32 i = 0; i < length; ++i)
-                        if (memory().find(at + i, 1) != nullptr) kept[made].push_back({at + i, memory().u8(at + i)});
+                keep_ruled(kept[made]);
                 keep(o);
                 take_books(o);
                 if (o.refused) {
@@ -181,7 +178,7 @@ public:
             const TwinCase& call = c.steps[k].call;
             Outcome translated;
             run(call, laid, true, translated);
-            for (const auto& [at, v] : kept[i]) memory().put8(at, v);
+            lay_ruled(kept[i]);
             // Compared as they stand, the translation's bytes read live.
             dirty(translated);
             take_books(translated);
@@ -197,7 +194,6 @@ public:
                       hex(", %06X", call.routine) + std::string(", ") + call.name + "):\n" + found;
             }
             if (translated.refused) break;
-            if ((native[i].ruled & kTwinRuledBytes) != 0) adopt(native[i]);
         }
         Outcome spent;
         restore_module(spent);
@@ -284,6 +280,48 @@ private:
     // The byte ranges a ruling lets differ on the state of the current
     // compare, taken before the native run.
     std::vector<std::pair<u32, u32>> ruled_bytes_;
+
+    // The mapped bytes of those ranges as a run left them, in runs of
+    // consecutive addresses (each its first address and its count).
+    struct RuledBytes {
+        std::vector<std::pair<u32, u32>> runs;
+        std::vector<std::uint8_t> bytes;
+    };
+    // A range that one mapping serves is read in one copy; any other byte
+    // by byte, its unmapped bytes left out.
+    VLR_TWIN_BOOKKEEPING void keep_ruled(RuledBytes& kept) {
+        platform::PcRaceMemory& m = memory();
+        for (const auto& [at, length] : ruled_bytes_) {
+            if (length == 0) continue;
+            if (std::uint64_t{at} + length <= 0x100000000ull && m.find(at, length) != nullptr) {
+                const std::uint8_t* host = m.at(at, length, false);
+                kept.runs.push_back({at, length});
+                kept.bytes.insert(kept.bytes.end(), host, host + length);
+                continue;
+            }
+            for (u32 i = 0; i < length; ++i) {
+                const u32 a = at + i;
+                if (m.find(a, 1) == nullptr) continue;
+                if (!kept.runs.empty() && kept.runs.back().first + kept.runs.back().second == a)
+                    ++kept.runs.back().second;
+                else
+                    kept.runs.push_back({a, 1});
+                kept.bytes.push_back(m.u8(a));
+            }
+        }
+    }
+    // The kept bytes laid over the memory, in the order they were kept.
+    VLR_TWIN_BOOKKEEPING void lay_ruled(const RuledBytes& kept) {
+        platform::PcRaceMemory& m = memory();
+        std::size_t offset = 0;
+        for (const auto& [at, count] : kept.runs) {
+            if (std::uint64_t{at} + count <= 0x100000000ull && m.find(at, count) != nullptr)
+                std::memcpy(m.at(at, count, true), kept.bytes.data() + offset, count);
+            else
+                for (u32 i = 0; i < count; ++i) m.put8(at + i, kept.bytes[offset + i]);
+            offset += count;
+        }
+    }
     // The calls refused before either twin ran (kTwinRuledUnrun).
     std::size_t unrun_ = 0;
 

@@ -35,6 +35,16 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
+// The rigs' own bookkeeping (which chunks a run wrote, comparing and
+// putting them back, the ruled bytes kept) is not the bodies' coverage:
+// left out of the fuzzer's tracing, whose hook at every comparison of a
+// pass over some two thousand chunks cost more than the pass itself.
+#if defined(__clang__)
+#define VLR_TWIN_BOOKKEEPING __attribute__((no_sanitize("coverage")))
+#else
+#define VLR_TWIN_BOOKKEEPING
+#endif
+
 namespace velora::test_support {
 
 class TwinModuleRig {
@@ -141,7 +151,7 @@ protected:
         // marked, else null.
         const std::uint8_t* marks = nullptr;
         std::size_t blocks = 0;
-        bool touched() const {
+        VLR_TWIN_BOOKKEEPING bool touched() const {
             if (marks == nullptr) return true;
             for (std::size_t b = 0; b < blocks; ++b)
                 if (marks[b] != 0) return true;
@@ -186,23 +196,49 @@ protected:
     // The bytes a case places, each entry resolved against the scratch
     // block, and the scratch bytes set besides.
     // An entry that one writable mapping serves goes in as one copy (the
-    // map marks it written as a whole); any other byte by byte, refused
-    // where its first byte is.
-    void place_bytes(const std::vector<TwinBytes>& placed, const std::vector<std::pair<u32, std::uint8_t>>& scratch) {
+    // map marks it written as a whole); any other in the stretches that
+    // one writable mapping serves, refused where its first byte that none
+    // serves is (the bytes before it placed).
+    VLR_TWIN_BOOKKEEPING void place_bytes(const std::vector<TwinBytes>& placed,
+                                          const std::vector<std::pair<u32, std::uint8_t>>& scratch) {
         platform::PcRaceMemory& m = memory();
         for (std::size_t k = 0; k < placed.size(); ++k) {
             const TwinBytes& b = placed[k];
-            const std::vector<std::uint8_t> bytes = b.in(base_);
+            // An entry with no words to resolve goes in as it stands, with
+            // no copy of its own.
+            std::vector<std::uint8_t> resolved;
+            if (b.resolved) resolved = b.in(base_);
+            const std::vector<std::uint8_t>& bytes = b.resolved ? resolved : b.bytes;
             const u32 at = twin_resolve(b.at, base_);
             const platform::PcRaceMemory::Region* r = bytes.empty() ? nullptr : m.find(at, bytes.size());
             if (r != nullptr && r->writable)
                 std::memcpy(m.at(at, bytes.size(), true), bytes.data(), bytes.size());
             else
-                twin_place(std::vector<TwinBytes>(placed.begin() + static_cast<std::ptrdiff_t>(k),
-                                                  placed.begin() + static_cast<std::ptrdiff_t>(k) + 1),
-                           base_, m);
+                place_in_stretches(m, at, bytes);
         }
         for (const auto& [offset, byte] : scratch) m.put8(base_ + offset, byte);
+    }
+    // An entry's bytes in the stretches one writable mapping serves each,
+    // the others byte by byte.
+    VLR_TWIN_BOOKKEEPING static void place_in_stretches(platform::PcRaceMemory& m, u32 at,
+                                                        const std::vector<std::uint8_t>& bytes) {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const u32 p = at + static_cast<u32>(i);
+            const platform::PcRaceMemory::Region* r = m.find(p, 1);
+            if (r != nullptr && r->writable) {
+                const std::size_t n = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(bytes.size() - i, std::uint64_t{r->base} + r->length - p));
+                // A later mapping over part of it serves those bytes instead.
+                if (n > 1 && m.find(p, n) == r) {
+                    std::memcpy(m.at(p, n, true), bytes.data() + i, n);
+                    i += n;
+                    continue;
+                }
+            }
+            m.put8(p, bytes[i]);
+            ++i;
+        }
     }
 
     // Runs `body` (which sets o.eax and, natively, o.answered) inside the
@@ -266,7 +302,7 @@ protected:
     // passes (every one with `audit_every` 1) the tracked chunks no write
     // marked are compared too, and one that differs is the rig's own fault:
     // a write the marks missed, whose bytes would go unseen and stay.
-    void dirty(Outcome& o) const {
+    VLR_TWIN_BOOKKEEPING void dirty(Outcome& o) const {
         const bool marking = platform::PcWriteMarks::active() == &marks_;
         const bool audit = !marking || ++passes_ % audit_every_ == 0;
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
@@ -285,7 +321,7 @@ protected:
     u32 chunk_guest(std::size_t i) const { return chunks_[i].guest; }
     // How often a pass over the chunks compares the unmarked ones too.
     void audit_every(unsigned passes) { audit_every_ = passes == 0 ? 1 : passes; }
-    void keep(Outcome& o) const {
+    VLR_TWIN_BOOKKEEPING void keep(Outcome& o) const {
         dirty(o);
         for (const std::size_t i : o.dirty) o.bytes.insert(o.bytes.end(), chunks_[i].host, chunks_[i].host + chunks_[i].length);
     }
@@ -296,7 +332,7 @@ protected:
         o.books_changed = !(o.books == books_);
     }
     // The saved state put back after a run.
-    void restore_module(Outcome& o) {
+    VLR_TWIN_BOOKKEEPING void restore_module(Outcome& o) {
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         if (o.dirty.empty() && o.bytes.empty()) dirty(o);
@@ -323,36 +359,6 @@ protected:
         end.fault_latched = end_latch_.latched;
         end.fault_address = end_latch_.address;
         end.fault_text = end_latch_.text;
-    }
-
-    // The module's memory and heap made as a kept run left them (its dirty
-    // chunks' bytes, the saved bytes elsewhere): a run of several calls
-    // goes on from the native state where a ruling let the bytes of a call
-    // differ, so that the difference is not met again at every later call.
-    void adopt(const Outcome& kept) {
-        namespace lan = platform::lan;
-        std::size_t next = 0, offset = 0;
-        // The chunks that may differ from the saved state now: the marked
-        // ones and those not tracked. The kept run's chunks are marked
-        // again, as they differ from it once laid.
-        const bool marking = platform::PcWriteMarks::active() == &marks_;
-        std::vector<bool> touched(chunks_.size());
-        for (std::size_t i = 0; i < chunks_.size(); ++i)
-            touched[i] = !marking || chunks_[i].touched();
-        marks_.clear();
-        for (std::size_t i = 0; i < chunks_.size(); ++i) {
-            const Chunk& c = chunks_[i];
-            if (next < kept.dirty.size() && kept.dirty[next] == i) {
-                std::memcpy(c.host, kept.bytes.data() + offset, c.length);
-                marks_.mark(c.host, c.length);
-                offset += c.length;
-                ++next;
-            } else if (touched[i]) {
-                std::memcpy(c.host, saved_.data() + c.saved, c.length);
-            }
-        }
-        lan::State& s = lan::state(*context_);
-        if (!(s.heap->books() == kept.books)) s.heap->restore_books(kept.books);
     }
 
     // Runs that the rig's own making sets apart, not the bodies: the
@@ -408,7 +414,7 @@ private:
         calls->push_back(k);
     }
 
-    std::string byte_differences(const Outcome& a, const Outcome& b) const {
+    VLR_TWIN_BOOKKEEPING std::string byte_differences(const Outcome& a, const Outcome& b) const {
         std::string out;
         int shown = 0;
         std::size_t ia = 0, ib = 0, offset_a = 0;
@@ -420,7 +426,10 @@ private:
             const Chunk& c = chunks_[i];
             const std::uint8_t* pa = ca == i ? a.bytes.data() + offset_a : saved_.data() + c.saved;
             const std::uint8_t* pb = cb == i ? c.host : saved_.data() + c.saved;
-            for (u32 k = 0; k < c.length && shown < 8; ++k)
+            // Most dirty chunks hold the same bytes on both sides: one
+            // compare of the chunk, the byte walk only where they differ.
+            const bool same = pa == pb || std::memcmp(pa, pb, c.length) == 0;
+            for (u32 k = 0; !same && k < c.length && shown < 8; ++k)
                 if (pa[k] != pb[k]) {
                     char text[96];
                     std::snprintf(text, sizeof text, "byte %08X: native %02X, translated %02X\n", c.guest + k, pa[k], pb[k]);

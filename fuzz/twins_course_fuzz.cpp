@@ -114,7 +114,7 @@ struct Copy {
         memory.map(kGuestStackBase, stack.data(), stack.size());
     }
     void lay(const Head& h, const u8* input, std::size_t size) {
-        for (auto* b : {&globals, &polygons, &sections, &runs, &header, &data}) std::fill(b->begin(), b->end(), 0);
+        for (auto* b : {&globals, &polygons, &sections, &runs, &header, &data}) std::memset(b->data(), 0, b->size());
         const auto fill = [&](std::vector<u8>& to, u32 offset, std::size_t from, std::size_t n) {
             for (std::size_t i = 0; i < n && from + i < size; ++i) to[offset + i] = input[from + i];
         };
@@ -497,7 +497,7 @@ int world_input(const u8* data, std::size_t size) {
         what = "answer";
     else if (!translated.calls.empty())
         what = "calls out";
-    else if (!native.refused && written(native_world) != written(translated_world)) {
+    else if (!native.refused && !World::same_written(native_world, translated_world)) {
         // Words that differ only where both hold a NaN are kept (the
         // traffic family's ruling: which NaN comes out follows each body's
         // operand order).

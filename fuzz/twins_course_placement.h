@@ -272,16 +272,14 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
     m.put32(kLocalCarWord, kWork);
     m.put8(kOwnIndex, static_cast<u8>(own));
     for (u32 o = 0; o < 0x400; o += 4) m.put32(0x7DE400 + o, kUnwritten);
-    const std::vector<u8> laid_work = [&] {
-        std::vector<u8> w(0x400);
-        for (u32 o = 0; o < 0x400; ++o) w[o] = m.u8(kWork + o);
-        return w;
-    }();
-    const auto records = [&] {
-        std::vector<u8> w(0x400);
-        for (u32 o = 0; o < 0x400; ++o) w[o] = m.u8(0x7DE400 + o);
-        return w;
+    // Each block read whole through one view (a byte at a time, the reads
+    // cost more than the bodies).
+    const auto block_of = [&](u32 at) {
+        const u8* p = m.at(at, 0x400, false);
+        return std::vector<u8>(p, p + 0x400);
     };
+    const std::vector<u8> laid_work = block_of(kWork);
+    const auto records = [&] { return block_of(0x7DE400); };
 
     Placed n, t;
     std::vector<u8> native_records;

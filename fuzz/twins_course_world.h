@@ -121,8 +121,10 @@ struct World {
 
     void lay(const u8* in, std::size_t size) {
         // The lanes and the record blocks anew; the image constants stay.
+        // (A memset: the fill, inlined into this unit, stays a loop that
+        // the sanitizer and the coverage count a byte at a time.)
         for (std::size_t b = 1; b < blocks.size(); ++b)
-            if ((b < 7 || b > 8) && !is_grid(blocks[b])) std::fill(blocks[b].begin(), blocks[b].end(), 0);
+            if ((b < 7 || b > 8) && !is_grid(blocks[b])) std::memset(blocks[b].data(), 0, blocks[b].size());
         memory.put32(kRecord, kSlots);
         memory.put32(kRecord + 4, 0);
         memory.put32(kRecord + 8, 64);
@@ -164,7 +166,11 @@ struct World {
                 for (u32 p = 0; p < kPolygonCount; ++p)
                     memory.put16(l.lists() + 2 * e * 8 + 2 + 2 * p, static_cast<std::uint16_t>(p));
             }
-            std::memcpy(grids[lane], grid_pattern().data(), grid_pattern().size());
+            // The queries only read the grids: one is copied again only
+            // where its bytes changed (the input's dropped cell), so that a
+            // run starts from the laid grid without 128 KB written a lane.
+            if (std::memcmp(grids[lane], grid_pattern().data(), grid_pattern().size()) != 0)
+                std::memcpy(grids[lane], grid_pattern().data(), grid_pattern().size());
             memory.put32(0x780100 + 4 * lane, l.kinds());
             memory.put32(0x780110 + 4 * lane, (lane == 1 && (drop & 4) != 0) ? 0 : l.polygons());
             memory.put32(0x780120 + 4 * lane, l.normals());
@@ -222,6 +228,18 @@ struct World {
         w.transform1 = memory.bytes(kLaneMatrixBranch, 64);
         w.scale = {memory.f32(kTangentScales), memory.f32(kTangentScales + 4)};
         return w;
+    }
+    // Whether every block a query may write holds the same bytes in both
+    // copies, but for the matrix slots (block 2), each side's scratch: what
+    // `bytes()` compares, without making the two.
+    static bool same_written(const World& a, const World& b) {
+        for (std::size_t k = 1; k < a.blocks.size(); ++k) {
+            if (k == 2 || a.is_grid(a.blocks[k])) continue;
+            if (a.blocks[k].size() != b.blocks[k].size() ||
+                std::memcmp(a.blocks[k].data(), b.blocks[k].data(), a.blocks[k].size()) != 0)
+                return false;
+        }
+        return true;
     }
     // Every block a query may write (the grids are only read).
     std::vector<u8> bytes() const {

@@ -2445,10 +2445,14 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     (void)kTwinPairsReached;
-    // Byte 0 from 0xF8 up: a HUD draw, compared as draw lists.
-    if (size > 0 && data[0] >= 0xF8) return twins_modules_hud::hud_input(data, size, 0xF8);
+    const bool hud = size > 0 && data[0] >= 0xF8;
     const Input in = read_input(data, size);
     const Pair& pair = kPairs[in.pair % (sizeof kPairs / sizeof kPairs[0])];
+    // The stage script load's image stays installed only while its inputs
+    // follow one another.
+    if (hud || pair.address != 0x46C240) mrq::script::drop_image();
+    // Byte 0 from 0xF8 up: a HUD draw, compared as draw lists.
+    if (hud) return twins_modules_hud::hud_input(data, size, 0xF8);
     Rig& rig = pair.rig();
     rig.clear();
     pair.lay(rig, in);

@@ -517,13 +517,28 @@ struct NativeRun {
     u32 answer = 0;
     std::vector<u32> reads;
 };
+// The image with the script names is installed while this pair's inputs
+// follow one another and dropped before any other pair's input runs (its
+// native rows read no image, or another of their own): installed for each
+// input, it cost more than the loads themselves. The load only reads it.
+inline bool& image_installed() {
+    static bool installed = false;
+    return installed;
+}
+inline void drop_image() {
+    if (!image_installed()) return;
+    platform::exe_image_testing::reset();
+    image_installed() = false;
+}
+
 // The native load over a fresh context with the image's names installed.
 inline NativeRun native_load(const Load& l) {
     NativeRun out;
-    // The image and its identity are made once; only the install is per run.
+    // The image is made once and installed straight from its bytes (written
+    // to a cache and loaded back, as a launch installs it, it cost the
+    // digests and the compression of some 6 MB twice).
     struct Image {
         test_support::SyntheticImage image;
-        platform::ExeIdentity identity;
         Image() {
             u32 at = kNameBytes;
             for (const Name& n : names()) {
@@ -539,16 +554,52 @@ inline NativeRun native_load(const Load& l) {
             image.put(kCourseDataName.at, kCourseDataName.text, static_cast<u32>(std::strlen(kCourseDataName.text) + 1));
             image.put32(kCourseDataNames, kCourseDataName.at);
             for (u32 kind = 5; kind <= 24; ++kind) image.put8(0x5054F3 + kind, case_byte(kind));
-            identity = test_support::synthetic_identity(image.bytes);
         }
     };
     static const Image* made = new Image();
-    const test_support::ImageStateScope scope;
-    std::string error;
-    if (!test_support::install_synthetic_image(made->image.bytes, made->identity, &error)) {
-        std::fprintf(stderr, "twins_modules: the script names' image: %s\n", error.c_str());
-        std::abort();
+    if (!image_installed()) {
+        platform::exe_image_install(made->image.bytes);
+        image_installed() = true;
     }
+    // The request heap a context makes at its first map (8 MB) is made once
+    // and lent to each run's context: its books put back to empty after the
+    // run and the 4 KB blocks the run wrote (marked) to the zeros of a fresh
+    // heap, so that every run starts from the heap a fresh context makes.
+    struct Heap {
+        std::unique_ptr<platform::GuestHeap> heap;
+        platform::GuestHeap::Books empty;
+        platform::PcWriteMarks marks;
+        Heap() {
+            platform::NativeRaceTraffic made;
+            platform::traffic_module::ensure_request_heap(made);
+            heap = std::move(made.request_heap);
+            empty = heap->books();
+            marks.track(heap->data(), heap->size());
+        }
+        void put_back() {
+            heap->restore_books(empty);
+            std::size_t blocks = 0;
+            const u8* marked = marks.blocks_of(heap->data(), heap->size(), blocks);
+            for (std::size_t b = 0; b < blocks; ++b)
+                if (marked[b] != 0) {
+                    const std::size_t at = b * platform::PcWriteMarks::kBlock;
+                    std::memset(heap->data() + at, 0, std::min<std::size_t>(platform::PcWriteMarks::kBlock, heap->size() - at));
+                }
+            marks.clear();
+            // Every 64th time the whole heap is checked: a byte left means
+            // a write the marks missed, which the next run would read.
+            if (++passes % 64 != 0) return;
+            static const std::array<u8, platform::PcWriteMarks::kBlock> zeros{};
+            for (u32 at = 0; at < heap->size(); at += platform::PcWriteMarks::kBlock)
+                if (std::memcmp(heap->data() + at, zeros.data(), std::min<std::size_t>(zeros.size(), heap->size() - at)) != 0) {
+                    std::fprintf(stderr, "twins_modules: a write to the request heap's block at %08X went unmarked\n",
+                                 heap->base() + at);
+                    std::abort();
+                }
+        }
+        unsigned passes = 0;
+    };
+    static Heap* lent = new Heap();
     auto context = std::make_unique<platform::NativeRuntimeContext>();
     platform::NativeRaceTraffic& t = platform::native_race_traffic(*context);
     context->game_mode.retail_store = &install().store;
@@ -571,6 +622,19 @@ inline NativeRun native_load(const Load& l) {
         course.word_a = l.requested;
         course.word_b = l.level;
     }
+    t.request_heap = std::move(lent->heap);
+    platform::PcWriteMarks* const marking = platform::PcWriteMarks::active();
+    platform::PcWriteMarks::activate(&lent->marks);
+    struct Return {
+        platform::NativeRaceTraffic& t;
+        Heap& lent;
+        platform::PcWriteMarks* marking;
+        ~Return() {
+            platform::PcWriteMarks::activate(marking);
+            lent.heap = std::move(t.request_heap);
+            lent.put_back();
+        }
+    } const give_back{t, *lent, marking};
     platform::GuestHeap& heap = platform::traffic_module::ensure_request_heap(t);
     // The manager's pop-after-load word is the course state's mode word
     // (0x7F95A8), which the context keeps and maps over the manager's copy.
@@ -580,7 +644,11 @@ inline NativeRun native_load(const Load& l) {
         if (a >= heap.base() && a - heap.base() + 4 <= heap.size()) return heap.data() + (a - heap.base());
         return nullptr;
     };
-    const auto put = [&](u32 a, u32 v) { driving::Bytes::store32(word_at(a), v); };
+    const auto put = [&](u32 a, u32 v) {
+        u8* p = word_at(a);
+        driving::Bytes::store32(p, v);
+        platform::PcWriteMarks::note(p, 4);
+    };
     lay_manager(l, put);
     lay_list(l, heap, put);
     std::array<u8, 64 * 16> arena{};

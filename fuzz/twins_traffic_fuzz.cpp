@@ -74,6 +74,7 @@
 #include "twins_traffic_cars.h"
 #include "twins_traffic_lan_cars.h"
 #include "twins_traffic_lan_start.h"
+#include "twins_traffic_marks.h"
 #include "twins_traffic_router.h"
 #include "twins_st0_driver.h"
 
@@ -168,7 +169,12 @@ struct Rig {
     // translation uses, and the native scratch, whose frames only the
     // native body uses (both a body's locals); and the matrix arena.
     std::vector<std::vector<u8>*> compared;
-    std::vector<std::vector<u8>> base;
+    // Taken, put back and compared where writes marked them
+    // (twins_traffic_marks.h); the arena as the rig was made.
+    twins_traffic_marks::Blocks marked;
+    std::vector<u8> base_arena;
+    // The laid state and what each body left, kept from input to input.
+    twins_traffic_marks::Shot laid, translated_left, native_left;
 
     Rig() {
         twins_traffic_lan_cars::lay_reaction_table(module, trace, code_data);
@@ -197,18 +203,21 @@ struct Rig {
             lan.answers[0x43D470] = [](const PcRaceCall& c) { return 0x1230 + 0x11 * (c.args[0] & 0xF); };
         for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
         compared = twins_traffic_lan_cars::compared_blocks(lan);
-        base = take();
+        marked.track(compared);
+        base_arena.assign(lan.arena.begin(), lan.arena.end());
     }
-    std::vector<std::vector<u8>> take() const {
-        std::vector<std::vector<u8>> out;
-        out.reserve(compared.size() + 1);
-        for (const auto* b : compared) out.push_back(*b);
-        out.emplace_back(lan.arena.begin(), lan.arena.end());
-        return out;
+    void take(twins_traffic_marks::Shot& to) {
+        marked.take(to);
+        to.extra.assign(lan.arena.begin(), lan.arena.end());
     }
-    void put(const std::vector<std::vector<u8>>& bytes) {
-        for (std::size_t i = 0; i < compared.size(); ++i) std::memcpy(compared[i]->data(), bytes[i].data(), bytes[i].size());
-        std::memcpy(lan.arena.data(), bytes.back().data(), lan.arena.size());
+    void put(const twins_traffic_marks::Shot& from) {
+        marked.put(from);
+        std::memcpy(lan.arena.data(), from.extra.data(), lan.arena.size());
+        lan.stack.depth = 0;
+    }
+    void put_base() {
+        marked.put_base();
+        std::memcpy(lan.arena.data(), base_arena.data(), lan.arena.size());
         lan.stack.depth = 0;
     }
     std::vector<Out> outs(std::size_t from) const {
@@ -248,13 +257,13 @@ struct Outcome {
     bool refused = false;
     std::string why;
     std::vector<Out> calls;
-    std::vector<std::vector<u8>> bytes;
+    const twins_traffic_marks::Shot* bytes = nullptr;
 };
 
 // Runs the translation over the laid state, puts the state back and runs the
 // native body over it; each outcome holds its calls out and the blocks it left.
 template <class Translated, class Native>
-void run_both(Rig& r, const std::vector<std::vector<u8>>& before, Translated&& translated_run, Native&& native_run,
+void run_both(Rig& r, const twins_traffic_marks::Shot& before, Translated&& translated_run, Native&& native_run,
               Outcome& native, Outcome& translated) {
     try {
         translated_run();
@@ -263,7 +272,8 @@ void run_both(Rig& r, const std::vector<std::vector<u8>>& before, Translated&& t
         translated.why = e.what();
     }
     translated.calls = r.outs(0);
-    translated.bytes = r.take();
+    r.take(r.translated_left);
+    translated.bytes = &r.translated_left;
 
     r.put(before);
     const std::size_t mark = r.lan.calls.size();
@@ -274,7 +284,8 @@ void run_both(Rig& r, const std::vector<std::vector<u8>>& before, Translated&& t
         native.why = e.what();
     }
     native.calls = r.outs(mark);
-    native.bytes = r.take();
+    r.take(r.native_left);
+    native.bytes = &r.native_left;
 }
 
 u32 word(const u8* data, std::size_t size, std::size_t at) {
@@ -302,10 +313,10 @@ void lay(Rig& r, const u8* data, std::size_t size) {
     std::fprintf(stderr, "twins_traffic: the pass or a contact helper differs (%s): native %s %s, translation %s %s\n", what,
                  native.refused ? "refused" : "ran", native.why.c_str(), translated.refused ? "refused" : "ran",
                  translated.why.c_str());
-    for (std::size_t b = 0; b < native.bytes.size(); ++b) {
-        if (native.bytes[b] == translated.bytes[b]) continue;
-        const std::vector<u8>& n = native.bytes[b];
-        const std::vector<u8>& t = translated.bytes[b];
+    for (std::size_t b = 0; native.bytes != nullptr && translated.bytes != nullptr && b < native.bytes->count(); ++b) {
+        if (native.bytes->block(b) == translated.bytes->block(b)) continue;
+        const std::vector<u8>& n = native.bytes->block(b);
+        const std::vector<u8>& t = translated.bytes->block(b);
         for (std::size_t i = 0; i < n.size(); ++i)
             if (n[i] != t[i]) {
                 const u8* host = b < r.compared.size() ? r.compared[b]->data() : nullptr;
@@ -886,7 +897,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
               gb = b + kBox0 + kGroup0 + kGroupBytes * ((groups >> 1) & 1u);
     const u32 row_of_sound = byte_at(input, input_size, 4) % 4;
     const u32 ratio = word(input, input_size, 4);
-    r.put(r.base);
+    const twins_traffic_marks::Blocks::Active marking(r.marked);
+    r.put_base();
     r.lan.calls.clear();
     lay(r, data, size);
     r.lan.session = 0;
@@ -896,7 +908,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     const EdgePath path = row.helper == Helper::edge_hit ? lay_edge_path(r, input, input_size, b) : EdgePath{};
     if (row.helper == Helper::gear_speeds) lay_parameter_column(r, input, input_size, a, b);
     const u32 box_a = a + kBox0;
-    const std::vector<std::vector<u8>> before = r.take();
+    r.take(r.laid);
+    const twins_traffic_marks::Shot& before = r.laid;
     const u32 before_gears = r.lan.memory.u32(kParameterColumn + 76 * 56);
 
     TranslatedRegisters regs;
@@ -1008,10 +1021,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     // Words that differ only where both hold a NaN are kept (the ruling
     // the library rows pass too).
     std::snprintf(what, sizeof what, "0x%X %s", row.x86, "guest bytes");
-    for (std::size_t i = 0; i < native.bytes.size(); ++i)
-        if (native.bytes[i] != translated.bytes[i] &&
-            !velora::test_support::traffic_rulings::nan_words_only(native.bytes[i].data(), translated.bytes[i].data(),
-                                                                   native.bytes[i].size()))
+    for (std::size_t i = 0; i < native.bytes->count(); ++i)
+        if (!r.marked.same_or(*native.bytes, *translated.bytes, i, velora::test_support::traffic_rulings::nan_words_only))
             report(native, translated, what, r);
     return 0;
 }
@@ -1031,11 +1042,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     if (input[0] != 0) return library_input(input, input_size);
     const u8* data = input + 1;
     const std::size_t size = input_size - 1;
-    r.put(r.base);
+    const twins_traffic_marks::Blocks::Active marking(r.marked);
+    r.put_base();
     r.lan.calls.clear();
     r.lan.session = 0;
     lay(r, data, size);
-    const std::vector<std::vector<u8>> before = r.take();
+    r.take(r.laid);
+    const twins_traffic_marks::Shot& before = r.laid;
 
     Outcome native, translated;
     run_both(
@@ -1049,6 +1062,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     if (native.refused != translated.refused) report(native, translated, "0x4F9EA0 refusal", r);
     if (native.refused) return 0;  // both refused: a refusal writes nothing either way
     if (!same_calls(native.calls, translated.calls)) report(native, translated, "0x4F9EA0 calls out", r);
-    if (native.bytes != translated.bytes) report(native, translated, "0x4F9EA0 guest bytes", r);
+    if (!r.marked.same(*native.bytes, *translated.bytes)) report(native, translated, "0x4F9EA0 guest bytes", r);
     return 0;
 }

@@ -41,6 +41,7 @@
 #include "traffic/traffic_wrappers.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "vehicle/road_info.h"
+#include "twins_traffic_marks.h"
 
 namespace twins_traffic_lan_cars {
 
@@ -121,7 +122,12 @@ struct TickRig {
     std::array<u8, 0x100> table{};
     std::array<platform::TranslatedCodeData, 2> code_data{};
     std::vector<std::vector<u8>*> compared;
-    std::vector<std::vector<u8>> base;
+    // Taken, put back and compared where writes marked them
+    // (twins_traffic_marks.h); the matrix stack as the rig was made.
+    twins_traffic_marks::Blocks marked;
+    std::vector<u8> base_stack;
+    // The laid state and what each body left, kept from input to input.
+    twins_traffic_marks::Shot laid, translated_left, native_left;
 
     TickRig() {
         lay_reaction_table(module, table, code_data);
@@ -155,25 +161,38 @@ struct TickRig {
         lan.memory.putf(0x6281C0, 0.5f);
         put_length_floor(lan.memory);
         compared = compared_blocks(lan);
-        base = take();
+        track();
     }
-    std::vector<std::vector<u8>> take() const {
-        std::vector<std::vector<u8>> out;
-        out.reserve(compared.size() + 1);
-        for (const auto* b : compared) out.push_back(*b);
-        // The matrix stack as a caller reads it: its depth and the slots up
-        // to it (the slots above are free: a push there is a body's local).
+    // The compared blocks and the matrix stack as they stand made the base.
+    void track() {
+        marked.track(compared);
+        base_stack = stack_bytes();
+    }
+    // The matrix stack as a caller reads it: its depth and the slots up to
+    // it (the slots above are free: a push there is a body's local).
+    std::vector<u8> stack_bytes() const {
         const std::size_t used = 64 * static_cast<std::size_t>(std::clamp(lan.stack.depth + 1, 1, 16));
-        out.emplace_back(lan.arena.begin(), lan.arena.begin() + static_cast<std::ptrdiff_t>(used));
-        out.back().push_back(static_cast<u8>(lan.stack.depth));
+        std::vector<u8> out(lan.arena.begin(), lan.arena.begin() + static_cast<std::ptrdiff_t>(used));
+        out.push_back(static_cast<u8>(lan.stack.depth));
         return out;
     }
-    void put(const std::vector<std::vector<u8>>& bytes) {
-        for (std::size_t i = 0; i < compared.size(); ++i) std::memcpy(compared[i]->data(), bytes[i].data(), bytes[i].size());
-        std::fill(lan.arena.begin(), lan.arena.end(), u8{0});
-        std::memcpy(lan.arena.data(), bytes.back().data(), bytes.back().size() - 1);
+    void put_stack(const std::vector<u8>& bytes) {
+        std::memset(lan.arena.data(), 0, lan.arena.size());
+        std::memcpy(lan.arena.data(), bytes.data(), bytes.size() - 1);
         lan.stack.depth = 0;
         lan.calls.clear();
+    }
+    void take(twins_traffic_marks::Shot& to) {
+        marked.take(to);
+        to.extra = stack_bytes();
+    }
+    void put(const twins_traffic_marks::Shot& from) {
+        marked.put(from);
+        put_stack(from.extra);
+    }
+    void put_base() {
+        marked.put_base();
+        put_stack(base_stack);
     }
 };
 
@@ -187,7 +206,7 @@ struct Outcome {
     bool refused = false;
     std::string why;
     std::vector<Seen> calls;
-    std::vector<std::vector<u8>> bytes;
+    twins_traffic_marks::Shot* bytes = nullptr;
 };
 
 inline u8 byte_of(const u8* data, std::size_t size, std::size_t at) { return at < size ? data[at] : 0; }
@@ -238,7 +257,7 @@ inline std::vector<Seen> seen(const TickRig& r) {
 }
 
 template <class Body>
-Outcome run(TickRig& r, Body&& body) {
+Outcome run(TickRig& r, twins_traffic_marks::Shot& left, Body&& body) {
     Outcome o;
     try {
         body();
@@ -247,7 +266,8 @@ Outcome run(TickRig& r, Body&& body) {
         o.why = e.what();
     }
     o.calls = seen(r);
-    o.bytes = r.take();
+    r.take(left);
+    o.bytes = &left;
     return o;
 }
 
@@ -273,7 +293,7 @@ inline bool locate(const TickRig& r, u32 guest, std::size_t& block, std::size_t&
 
 inline u32 word_at(const Outcome& o, std::size_t block, std::size_t at) {
     u32 w;
-    std::memcpy(&w, o.bytes[block].data() + at, 4);
+    std::memcpy(&w, o.bytes->block(block).data() + at, 4);
     return w;
 }
 
@@ -285,29 +305,33 @@ inline u32 word_at(const Outcome& o, std::size_t block, std::size_t at) {
         if (!(n.calls[i] == t.calls[i]))
             std::fprintf(stderr, "  call %zu: native 0x%X(0x%X), translation 0x%X(0x%X)\n", i, n.calls[i].address,
                          n.calls[i].arg, t.calls[i].address, t.calls[i].arg);
-    for (std::size_t b = 0; b < n.bytes.size() && b < t.bytes.size(); ++b)
-        for (std::size_t i = 0; i < n.bytes[b].size(); ++i)
-            if (n.bytes[b][i] != t.bytes[b][i]) {
+    for (std::size_t b = 0; b < n.bytes->count() && b < t.bytes->count(); ++b) {
+        const std::vector<u8>& nb = n.bytes->block(b);
+        const std::vector<u8>& tb = t.bytes->block(b);
+        for (std::size_t i = 0; i < nb.size() && i < tb.size(); ++i)
+            if (nb[i] != tb[i]) {
                 std::fprintf(stderr, "  guest 0x%08X (block %zu): native %02x translation %02x\n", guest_of(r, b, i), b,
-                             n.bytes[b][i], t.bytes[b][i]);
+                             nb[i], tb[i]);
                 break;
             }
+    }
     __builtin_trap();
 }
 
 inline int lan_input(const u8* data, std::size_t size) {
     if (!image_installed) __builtin_trap();
     static TickRig r;
-    r.put(r.base);
+    const twins_traffic_marks::Blocks::Active marking(r.marked);
+    r.put_base();
     lay(r, data, size);
-    const std::vector<std::vector<u8>> before = r.take();
-    Outcome t = run(r, [&] {
+    r.take(r.laid);
+    Outcome t = run(r, r.translated_left, [&] {
         platform::TranslatedRegisters registers{};
         const u32 args[1] = {kCar};
         platform::translated_call_list(r.lan.memory, r.service, r.module, 0x4A60D0, registers, args);
     });
-    r.put(before);
-    Outcome n = run(r, [&] {
+    r.put(r.laid);
+    Outcome n = run(r, r.native_left, [&] {
         u32 result = 0;
         const u32 args[1] = {kCar};
         platform::traffic_network_call(r.lan.race, 0x4A60D0, 0, args, 1, result);
@@ -332,13 +356,13 @@ inline int lan_input(const u8* data, std::size_t size) {
         const double a = std::bit_cast<float>(word_at(n, pb, pa)), b = std::bit_cast<float>(word_at(t, pb, pa));
         if (near && std::isfinite(a) && std::fabs(a) < 65536.0 && !(std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(a))))
             report(r, n, t, "progress past the rules' rounding");
-        std::memset(n.bytes[pb].data() + pa, 0, 4);
-        std::memset(t.bytes[pb].data() + pa, 0, 4);
+        std::memset(n.bytes->block(pb).data() + pa, 0, 4);
+        std::memset(t.bytes->block(pb).data() + pa, 0, 4);
+        r.marked.changed(*n.bytes, pb, pa, 4);
+        r.marked.changed(*t.bytes, pb, pa, 4);
     }
-    for (std::size_t b = 0; b < n.bytes.size(); ++b)
-        if (n.bytes[b] != t.bytes[b] &&
-            !velora::test_support::traffic_rulings::nan_words_only(n.bytes[b].data(), t.bytes[b].data(),
-                                                                   n.bytes[b].size()))
+    for (std::size_t b = 0; b < n.bytes->count(); ++b)
+        if (!r.marked.same_or(*n.bytes, *t.bytes, b, velora::test_support::traffic_rulings::nan_words_only))
             report(r, n, t, "guest bytes");
     return 0;
 }

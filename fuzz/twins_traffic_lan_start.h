@@ -150,7 +150,7 @@ struct StartRig {
             std::fprintf(stderr, "twins_traffic: the construction's queue or choice record shares a block\n");
             __builtin_trap();
         }
-        tick.base = tick.take();
+        tick.track();
     }
 };
 
@@ -158,7 +158,7 @@ struct Outcome {
     bool refused = false;
     std::string why;
     std::vector<platform::PcRaceCall> calls;
-    std::vector<std::vector<u8>> bytes;
+    twins_traffic_marks::Shot* bytes = nullptr;
     u32 next = 0;
     std::vector<u8> choice;
 };
@@ -233,7 +233,7 @@ inline std::vector<platform::PcRaceCall> seen(const StartRig& r) {
 }
 
 template <class Body, class Reads>
-Outcome run(StartRig& r, Body&& body, Reads&& reads) {
+Outcome run(StartRig& r, twins_traffic_marks::Shot& left, Body&& body, Reads&& reads) {
     Outcome o;
     try {
         body();
@@ -242,7 +242,8 @@ Outcome run(StartRig& r, Body&& body, Reads&& reads) {
         o.why = e.what();
     }
     o.calls = seen(r);
-    o.bytes = r.tick.take();
+    r.tick.take(left);
+    o.bytes = &left;
     reads(o);
     return o;
 }
@@ -264,13 +265,16 @@ Outcome run(StartRig& r, Body&& body, Reads&& reads) {
         std::fprintf(stderr, "  call %zu: native %s, translation %s\n", i, line(n.calls, i).c_str(),
                      line(t.calls, i).c_str());
     }
-    for (std::size_t b = 0; b < n.bytes.size() && b < t.bytes.size(); ++b)
-        for (std::size_t i = 0; i < n.bytes[b].size(); ++i)
-            if (n.bytes[b][i] != t.bytes[b][i]) {
+    for (std::size_t b = 0; b < n.bytes->count() && b < t.bytes->count(); ++b) {
+        const std::vector<u8>& nb = n.bytes->block(b);
+        const std::vector<u8>& tb = t.bytes->block(b);
+        for (std::size_t i = 0; i < nb.size() && i < tb.size(); ++i)
+            if (nb[i] != tb[i]) {
                 std::fprintf(stderr, "  guest 0x%08X (block %zu): native %02x translation %02x\n",
-                             twins_traffic_lan_cars::guest_of(r.tick, b, i), b, n.bytes[b][i], t.bytes[b][i]);
+                             twins_traffic_lan_cars::guest_of(r.tick, b, i), b, nb[i], tb[i]);
                 break;
             }
+    }
     velora::fuzz::first_byte_apart("choice record", n.choice, t.choice);
     __builtin_trap();
 }
@@ -278,13 +282,14 @@ Outcome run(StartRig& r, Body&& body, Reads&& reads) {
 inline int start_input(const u8* data, std::size_t size) {
     if (!twins_traffic_lan_cars::image_installed) __builtin_trap();
     static StartRig r;
-    r.tick.put(r.tick.base);
+    const twins_traffic_marks::Blocks::Active marking(r.tick.marked);
+    r.tick.put_base();
     const car_twins::State s = state_of(data, size);
     lay(r, s, data, size);
-    const std::vector<std::vector<u8>> before = r.tick.take();
+    r.tick.take(r.tick.laid);
     platform::PcRaceMemory& m = r.tick.lan.memory;
     const Outcome t = run(
-        r,
+        r, r.tick.translated_left,
         [&] {
             platform::TranslatedRegisters registers{};
             const u32 args[1] = {kCar};
@@ -295,11 +300,11 @@ inline int start_input(const u8* data, std::size_t size) {
             o.choice.resize(60);
             for (u32 i = 0; i < 60; ++i) o.choice[i] = m.u8(car_twins::kChoice + i);
         });
-    r.tick.put(before);
+    r.tick.put(r.tick.laid);
     car_twins::lay_guest_records(m, s);
     r.router.lay(s);
     const Outcome n = run(
-        r,
+        r, r.tick.native_left,
         [&] {
             u32 result = 0;
             const u32 args[1] = {kCar};
@@ -314,10 +319,8 @@ inline int start_input(const u8* data, std::size_t size) {
     if (n.refused) return 0;  // both refused: compared no further
     if (!same_calls(n.calls, t.calls)) report(r, s, n, t, "calls out");
     if (n.next != t.next || n.choice != t.choice) report(r, s, n, t, "the construction's records");
-    for (std::size_t b = 0; b < n.bytes.size(); ++b)
-        if (n.bytes[b] != t.bytes[b] &&
-            !velora::test_support::traffic_rulings::nan_words_only(n.bytes[b].data(), t.bytes[b].data(),
-                                                                   n.bytes[b].size()))
+    for (std::size_t b = 0; b < n.bytes->count(); ++b)
+        if (!r.tick.marked.same_or(*n.bytes, *t.bytes, b, velora::test_support::traffic_rulings::nan_words_only))
             report(r, s, n, t, "guest bytes");
     return 0;
 }

@@ -126,10 +126,25 @@ inline constexpr std::pair<u32, u32> kGuestRecords[] = {{kQueue, 0x110},        
                                                         {0x830360, 0x10},       {0x65A7A0, 0x10},
                                                         {kVariantWord, 4},      {0x780250, 0x20},
                                                         {kParams, platform::kDrivingArenaBytes}, {kColumns, 240}};
+// Bytes at a guest address, through one view where one mapping holds them
+// all (a byte at a time, the parameter arena cost a fuzz target more than
+// the bodies it lays them for).
+inline void put_bytes(platform::PcRaceMemory& m, u32 at, const std::uint8_t* bytes, std::size_t n) {
+    if (n != 0 && m.find(at, n) != nullptr) {
+        std::memcpy(m.at(at, n, true), bytes, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) m.put8(at + static_cast<u32>(i), bytes[i]);
+}
 inline void lay_guest_records(platform::PcRaceMemory& m, const State& s) {
-    for (std::size_t i = 0; i < s.queue.size(); ++i) m.put8(kQueue + static_cast<u32>(i), s.queue[i]);
-    for (u32 i = 0; i < 60; ++i) m.put8(kChoice + i, 0xEE);
-    for (u32 i = 0; i < platform::kDrivingArenaBytes; ++i) m.put8(kParams + i, s.arena[i]);
+    put_bytes(m, kQueue, s.queue.data(), s.queue.size());
+    const std::array<std::uint8_t, 60> unwritten = [] {
+        std::array<std::uint8_t, 60> a{};
+        a.fill(0xEE);
+        return a;
+    }();
+    put_bytes(m, kChoice, unwritten.data(), unwritten.size());
+    put_bytes(m, kParams, s.arena.data(), platform::kDrivingArenaBytes);
     for (u32 i = 0; i < 60; ++i) m.put32(kColumns + 4 * i, s.columns[i]);
     m.put8(kClass, s.cls);
     m.put32(kMode, s.mode);

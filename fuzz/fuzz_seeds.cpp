@@ -1488,6 +1488,14 @@ void twins_seeds(const std::string& folder) {
                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F)}, false);
         recorded += files.size();
     }
+    // The LAN screens' target picks a recorded call by the second byte's top
+    // bit, ahead of its own cases.
+    {
+        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_screens");
+        for (std::size_t i = 0; i < files.size(); ++i)
+            write(folder, "twins_lan_screens_fuzz", "recorded_" + std::filesystem::path(files[i]).stem().string(),
+                  {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | ((i >> 8) & 0x7F))}, false);
+    }
     const std::size_t most =
         recorded + velora::fuzz::all_twin_cases().size() + 3 * std::size(velora::fuzz::kTwinShapes);
     for (const char* target : {"twins_lan_session_fuzz", "twins_lan_transport_fuzz", "twins_lan_race_fuzz", "twins_netlib_fuzz"})

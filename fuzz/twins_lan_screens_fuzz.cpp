@@ -11,14 +11,28 @@
 // objects the cases work on (text widgets, a label, a bar, choice lists,
 // menus, panels) are built once by the native rows, as the screens build
 // them, and placed again for every input.
+//
+// An input whose second byte has its top bit set picks one of the calls
+// the project's own flows made (fuzz/recorded/lan_screens, the other
+// fifteen bits modulo their count) instead: laid over the module as the
+// flow found it (the fixture's bytes undone, the flow's changed bytes
+// placed, no host object of the fixture's), then perturbed and compared
+// as a case is. What a recorded call cannot carry, the rig's own serves
+// both bodies alike: the frontend's host objects (the choice lists' and
+// menus' objects, made anew from their records; the owner's screen stack;
+// the text style the caller selected, which the draws that need one take
+// from the widget's record as the display selects it), the heap's block
+// lists, the text table, the module's text ring and this frame's pad.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "frontend/frontend_choice_list.h"
+#include "fuzz/twins_recorded.h"
 #include "frontend/frontend_list.h"
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_text_widget.h"
@@ -58,6 +72,33 @@ std::vector<TwinCase>& cases() {
 
 void lay(LanScreensTwinRig& rig) { cases() = velora::test_support::lan_screens_twin_cases(rig); }
 
+// A recorded call's mask, bulk body and words as its routine's first
+// case has them (a translated call site hands on twelve words; a routine
+// that removes its own takes its case's count).
+void shaped_as_cases(TwinCase& c) {
+    for (const TwinCase& t : cases())
+        if (t.routine == c.routine) {
+            c.mask = t.mask;
+            c.bulk = t.bulk;
+            if (c.args.size() > t.args.size()) c.args.resize(t.args.size());
+            break;
+        }
+    // A room's open is a screen's init slot, whose answer the owner reads
+    // in AL (frontend_owner_call.cpp); the table's cases of the room's
+    // slots compare the whole word.
+    if (c.routine == 0x4C76A0 || c.routine == 0x4C8710) c.mask = 0xFF;
+}
+
+// The flows' calls, each laid over the fixture's bytes undone.
+const std::vector<TwinCase>& recorded(LanScreensTwinRig& rig) {
+    static const std::vector<TwinCase>* all = [&rig] {
+        auto* out = new std::vector<TwinCase>(velora::fuzz::recorded_cases("lan_screens", rig.memory(), &shaped_as_cases));
+        for (TwinCase& c : *out) c.placed.insert(c.placed.begin(), rig.before_fixture().begin(), rig.before_fixture().end());
+        return out;
+    }();
+    return *all;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -81,9 +122,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)checked;
     if (size < 2 || cases().empty()) return 0;
-    const TwinCase& c = cases()[(std::size_t{data[0]} | (std::size_t{data[1]} << 8)) % cases().size()];
+    const std::vector<TwinCase>& flows = recorded(*rig);
+    const bool from_flow = (data[1] & 0x80) != 0 && !flows.empty();
+    const std::size_t pick = std::size_t{data[0]} | (static_cast<std::size_t>(data[1] & (from_flow ? 0x7F : 0xFF)) << 8);
+    const TwinCase& c = from_flow ? flows[pick % flows.size()] : cases()[pick % cases().size()];
     const LanScreensTwinRig::Laid laid = rig->lay(c, data + 2, size - 2);
-    const std::string differences = rig->compare(c, laid);
+    // A recorded call laid as recorded (its seed) names each ruling whose
+    // predicate holds on it.
+    static const bool report = std::getenv("VLR_TWIN_RULINGS_HELD") != nullptr;
+    if (report && from_flow && size == 2)
+        for (const velora::test_support::ScreensTwinRuling* r : rig->rulings_held(c, laid, true))
+            std::fprintf(stderr, "twins: a ruling holds on a recorded state: %06X \"%s\", %s\n", c.routine, r->reason,
+                         c.name);
+    const std::string differences = rig->compare(c, laid, from_flow);
     if (differences.empty()) return 0;
     std::fprintf(stderr, "twins: %06X (case \"%s\", scratch block at %08X) differ:\n%s", c.routine, c.name, rig->base(),
                  differences.c_str());

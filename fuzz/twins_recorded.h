@@ -62,9 +62,31 @@ inline void mapped_parts(const platform::PcRaceMemory& m, const TwinBytes& b, st
     }
 }
 
+// A recorded case's mask and bulk body as the routine's other cases have
+// them: its shape's, else its first twin table case's.
+inline void shaped_as_tables(TwinCase& c) {
+    bool shaped = false;
+    for (const TwinShape& shape : kTwinShapes)
+        if (shape.routine == c.routine) {
+            if (c.args.size() > shape.words) c.args.resize(shape.words);
+            c.mask = shape.mask;
+            c.bulk = shape.bulk;
+            shaped = true;
+        }
+    if (shaped) return;
+    for (const TwinCase& t : all_twin_cases())
+        if (t.routine == c.routine) {
+            c.mask = t.mask;
+            c.bulk = t.bulk;
+            return;
+        }
+}
+
 // The family's recorded calls as cases, over the rig's memory `m` as it
-// maps its windows for a call.
-inline std::vector<TwinCase> recorded_cases(const char* family, const platform::PcRaceMemory& m) {
+// maps its windows for a call, each shaped by `shape` (a target whose
+// cases are its own gives them its cases' masks).
+inline std::vector<TwinCase> recorded_cases(const char* family, const platform::PcRaceMemory& m,
+                                            void (*shape)(TwinCase&) = &shaped_as_tables) {
     // The cases' names live as long as the target.
     static std::deque<std::string>* names = new std::deque<std::string>();
     std::vector<TwinCase> out;
@@ -77,21 +99,7 @@ inline std::vector<TwinCase> recorded_cases(const char* family, const platform::
         names->push_back("recorded in " + call->where + " (" + std::filesystem::path(path).filename().string() + ")");
         TwinCase c{names->back().c_str(), call->routine, call->self, call->args, {}, {}, 0, 0xFFFFFFFF, 0, {}};
         for (const TwinBytes& b : call->placed) mapped_parts(m, b, c.placed);
-        bool shaped = false;
-        for (const TwinShape& shape : kTwinShapes)
-            if (shape.routine == c.routine) {
-                if (c.args.size() > shape.words) c.args.resize(shape.words);
-                c.mask = shape.mask;
-                c.bulk = shape.bulk;
-                shaped = true;
-            }
-        if (!shaped)
-            for (const TwinCase& t : all_twin_cases())
-                if (t.routine == c.routine) {
-                    c.mask = t.mask;
-                    c.bulk = t.bulk;
-                    break;
-                }
+        shape(c);
         out.push_back(std::move(c));
     }
     return out;

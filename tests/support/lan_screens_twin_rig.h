@@ -68,6 +68,7 @@ public:
         // A screen's display selects font 9 before its widgets draw through
         // the text layer, as the translations' draws expect.
         context_->frontend.service.font = 9;
+        const std::vector<Window> started = windows();
         fixture(*this);
         lan::map_state(*context_, s);
         service_ = context_->frontend.service;
@@ -106,6 +107,7 @@ public:
                 for (u32 k = 0; k < kLineBytes; ++k)
                     s.memory.put8(kLineTable + kLineBytes * i + k, static_cast<std::uint8_t>(lines_[i][k]));
 
+        unlaid_fixture(started);
         snapshot();
         clear_draws();
     }
@@ -158,6 +160,7 @@ public:
         std::vector<std::uint8_t>& copy = copies_.emplace_back(size, 0);
         for (u32 i = 0; i < size; ++i)
             if (s.memory.find(at + i, 1) != nullptr) copy[i] = s.memory.u8(at + i);
+        own_started_.push_back({at, copy});
         s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
         s.memory.map(at, copy.data(), copy.size());
         s.base_mappings = s.memory.count();
@@ -275,11 +278,55 @@ public:
         return l;
     }
 
+    // The module's writable bytes that the fixture changed, as they stood
+    // before it: a case recorded from a flow is laid over the started
+    // module as the flow found it, so these go first among its runs.
+    const std::vector<TwinBytes>& before_fixture() const { return before_fixture_; }
+
+    // The rulings of the case's routine whose predicate holds on the state
+    // as laid, as the flows' case is run (`recorded`).
+    std::vector<const ScreensTwinRuling*> rulings_held(const TwinCase& c, const Laid& l, bool recorded) {
+        namespace lan = platform::lan;
+        recorded_ = recorded;
+        std::vector<const ScreensTwinRuling*> held;
+        lan::State& s = lan::state(*context_);
+        lan::map_state(*context_, s);
+        if (recorded_) discover(c, l);
+        bool placed = true;
+        try {
+            lay_objects();
+            place(l);
+            set_up_met();
+        } catch (const std::exception&) {
+            placed = false;
+        }
+        if (placed) {
+            const ScreensRulingInput in = ruling_input(c.routine, l);
+            for (const ScreensTwinRuling& r : kScreensTwinRulings)
+                if (r.routine == c.routine && r.applies(in)) held.push_back(&r);
+        }
+        Outcome spent;
+        restore(spent);
+        recorded_ = false;
+        return held;
+    }
+
     // Runs both bodies of `c.routine` over the laid state; the differences
     // found, empty when the two agree (or the native side has no row for
     // this state: then the runner runs the translation either way) or a
-    // ruling names the difference.
-    std::string compare(const TwinCase& c, const Laid& l) {
+    // ruling names the difference. A case `recorded` from a flow meets no
+    // host object of the fixture's: each list and menu record its run
+    // meets has its object set up again over the laid record, with its
+    // copy of the sprite table its record names (as the flow's object took
+    // it at the list's set-up), and the widgets' lines are the guest
+    // table's as the flow left it.
+    std::string compare(const TwinCase& c, const Laid& l, bool recorded = false) {
+        recorded_ = recorded;
+        struct Plain {
+            bool& recorded;
+            ~Plain() { recorded = false; }
+        } plain{recorded_};
+        if (recorded_) discover(c, l);
         Outcome native, translated;
         run(c, l, false, native);
         take_draws(native, false);
@@ -306,6 +353,134 @@ public:
     }
 
 private:
+    // A writable window of the module as it stood (the stacks left out:
+    // they are each body's own).
+    struct Window {
+        u32 base = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Window> windows() {
+        namespace lan = platform::lan;
+        std::vector<Window> out;
+        for (const platform::PcRaceMemory::Region& r : memory().regions()) {
+            const std::uint64_t end = std::uint64_t{r.base} + r.length;
+            if (!r.writable || r.length == 0 || r.host == nullptr) continue;
+            if (r.base >= lan::kScratchBase && end <= lan::kScratchTop) continue;
+            if (r.base >= platform::kGuestStackBase &&
+                end <= std::uint64_t{platform::kGuestStackBase} + platform::kGuestStackSize)
+                continue;
+            out.push_back({r.base, std::vector<std::uint8_t>(r.host, r.host + r.length)});
+        }
+        return out;
+    }
+    // The runs of `started` that the fixture changed, as they were.
+    void unlaid_fixture(std::vector<Window> started) {
+        started.insert(started.end(), own_started_.begin(), own_started_.end());
+        for (const Window& w : started) {
+            const platform::PcRaceMemory::Region* r = memory().find(w.base, w.bytes.size());
+            if (r == nullptr || !r->writable || r->base != w.base) continue;
+            const std::uint8_t* now = r->host;
+            std::size_t i = 0;
+            const std::size_t n = w.bytes.size();
+            while (i < n) {
+                if (now[i] == w.bytes[i]) {
+                    ++i;
+                    continue;
+                }
+                std::size_t end = i + 1;
+                for (std::size_t k = end; k < n && k < end + 8; ++k)
+                    if (now[k] != w.bytes[k]) end = k + 1;
+                before_fixture_.push_back(TwinBytes::raw(
+                    w.base + static_cast<u32>(i),
+                    std::vector<std::uint8_t>(w.bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                              w.bytes.begin() + static_cast<std::ptrdiff_t>(end))));
+                i = end;
+            }
+        }
+    }
+    // A recorded case's host objects: none of the fixture's lists or menus.
+    void lay_objects() {
+        if (!recorded_) return;
+        platform::lan::State& s = platform::lan::state(*context_);
+        s.widgets.lists.clear();
+        s.widgets.menus.clear();
+    }
+    // The list and menu records a recorded case's native run meets, found
+    // by running it until a run meets no record it had not set up (a run
+    // that refused at a list with no copy of its table may meet more once
+    // it has one); at most a few runs.
+    void discover(const TwinCase& c, const Laid& l) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state(*context_);
+        met_lists_.clear();
+        met_menus_.clear();
+        for (int round = 0; round < 4; ++round) {
+            Outcome first;
+            run(c, l, false, first);
+            take_draws(first, false);
+            bool more = false;
+            for (const auto& [at, list] : s.widgets.lists)
+                if (std::find(met_lists_.begin(), met_lists_.end(), at) == met_lists_.end()) {
+                    met_lists_.push_back(at);
+                    more = true;
+                }
+            for (const auto& [at, menu] : s.widgets.menus)
+                if (std::find(met_menus_.begin(), met_menus_.end(), at) == met_menus_.end()) {
+                    met_menus_.push_back(at);
+                    more = true;
+                }
+            restore(first);
+            if (!more) break;
+        }
+    }
+    // Each record met set up again through its set-up row, over the table
+    // its record names, its bytes then put back as laid: the host object
+    // holds its copy of that table and the record is the flow's.
+    void set_up_met() {
+        if (!recorded_) return;
+        platform::PcRaceMemory& m = memory();
+        auto again = [&](u32 at, u32 size, u32 routine, std::vector<u32> args, bool chain_cleared) {
+            if (m.find(at, size) == nullptr) return;
+            const TwinBytes kept = record(at, size);
+            try {
+                if (chain_cleared) m.put32(at + platform::choice_list::kFirst, 0);
+                native(routine, at, std::move(args));
+            } catch (const std::exception&) {
+                // A record its set-up refuses keeps the object made anew.
+            }
+            std::memcpy(m.at(at, size, true), kept.bytes.data(), size);
+        };
+        for (const u32 at : met_lists_)
+            if (m.find(at, platform::choice_list::kSize) != nullptr)
+                again(at, platform::choice_list::kSize, 0x48D970,
+                      {m.u32(at + platform::choice_list::kTable), 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0, 0}, true);
+        for (const u32 at : met_menus_)
+            if (m.find(at, platform::frontend_list::kSize) != nullptr)
+                again(at, platform::frontend_list::kSize, 0x4ECFB0,
+                      {m.u32(at + platform::frontend_list::kTable), 0, 0, 0, 0}, false);
+    }
+    ScreensRulingInput ruling_input(u32 routine, const Laid& l) {
+        platform::lan::State& s = platform::lan::state(*context_);
+        ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        if (recorded_ && std::find(met_lists_.begin(), met_lists_.end(), l.self) != met_lists_.end() &&
+            s.memory.find(l.self, platform::choice_list::kSize) != nullptr) {
+            // The copy a recorded list holds: the table its record names now.
+            const u32 table = s.memory.u32(l.self + platform::choice_list::kTable);
+            met_words_.clear();
+            for (u32 i = 0; table != 0 && i < 64 && s.memory.find(table + 12 * i, 12) != nullptr; ++i)
+                for (u32 k = 0; k < 3; ++k) met_words_.push_back(s.memory.u32(table + 12 * i + 4 * k));
+            in.copied_table = table;
+            in.copied_words = met_words_.data();
+            in.copied_count = static_cast<u32>(met_words_.size());
+        } else if (const auto found = copied_.find(l.self); found != copied_.end() && s.widgets.lists.count(l.self) != 0) {
+            in.copied_table = found->second;
+            const std::vector<u32>& words = copied_words_[l.self];
+            in.copied_words = words.data();
+            in.copied_count = static_cast<u32>(words.size());
+        }
+        return in;
+    }
+
     // The widgets' shared line table: a host table for the native rows, the
     // game's guest table for the translations; laid alike, compared alike.
     static constexpr u32 kLineTable = 0x8303E8, kLineBytes = 128, kLines = 16;
@@ -441,6 +616,9 @@ private:
         clear_stacks();
         place_bytes(l.placed, l.scratch);
         Lines& host = platform::lan::state(*context_).widgets.lines;
+        if (recorded_ && lines_mapped_)
+            for (u32 i = 0; i < kLines; ++i)
+                for (u32 k = 0; k < kLineBytes; ++k) host[i][k] = static_cast<char>(m.u8(kLineTable + kLineBytes * i + k));
         for (const auto& [line, column, byte] : l.lines) {
             host[line][column] = static_cast<char>(byte);
             if (lines_mapped_) m.put8(kLineTable + kLineBytes * line + column, byte);
@@ -454,7 +632,9 @@ private:
         lan::State& s = lan::state(context);
         lan::map_state(context, s);
         try {
+            lay_objects();
             place(l);
+            set_up_met();
         } catch (const std::exception& e) {
             // A perturbed entry that lies outside the map: the same for both.
             o.answered = false;
@@ -466,13 +646,7 @@ private:
             o.answered = false;
             return;
         }
-        ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
-        if (const auto found = copied_.find(l.self); found != copied_.end() && s.widgets.lists.count(l.self) != 0) {
-            in.copied_table = found->second;
-            const std::vector<u32>& words = copied_words_[l.self];
-            in.copied_words = words.data();
-            in.copied_count = static_cast<u32>(words.size());
-        }
+        const ScreensRulingInput in = ruling_input(routine, l);
         o.ruled_if_refused = o.ruled_if_translation_refused = 0;
         o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused, &o.ruled_if_translation_refused);
         // The pad and the menus' previous action as the frame found them:
@@ -526,6 +700,10 @@ private:
     std::map<u32, u32> copied_;
     std::map<u32, std::vector<u32>> copied_words_;
     std::vector<std::uint8_t> stack_ = std::vector<std::uint8_t>(platform::kGuestStackSize);
+    std::vector<TwinBytes> before_fixture_;
+    std::vector<u32> met_lists_, met_menus_, met_words_;
+    std::vector<Window> own_started_;
+    bool recorded_ = false;
     std::deque<std::vector<std::uint8_t>> copies_;
     decltype(platform::lan::State::text_used) text_used_{};
     std::uint32_t input_word_ = 12;

@@ -195,6 +195,11 @@ std::string where_kept() {
     std::string where;
     if (const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info())
         where = std::string(t->test_suite_name()) + "." + t->name();
+    else if (const char* flow = std::getenv("VLR_TWIN_FLOW"); flow != nullptr && *flow != 0)
+        // The program itself, run by a test that names its flow.
+        where = flow;
+    else
+        where = "the program";
     const char* tr = std::getenv("VLR_NET_TR");
     where += tr != nullptr && *tr != 0 ? std::string(", VLR_NET_TR=") + tr : ", native rows";
     return where;

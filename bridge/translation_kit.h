@@ -785,6 +785,19 @@ struct Preserved {
     }
 };
 
+// A tail jump's target runs inside this routine's host frame, so a cycle
+// of jumps (a corrupted class table's) nests host frames as a cycle of
+// calls does, and is bounded with the calls. Out of line, where the bound's
+// guard cannot share a frame with the body's result.
+template <class S>
+[[gnu::noinline]] void run_jump(Ctx<S>& k, const Tail& t) {
+    typename Ctx<S>::Nesting inside(k);
+    if (t.routine)
+        t.routine(k.c);
+    else
+        k.leave(t.target);
+}
+
 // Runs a body and ends the routine: RET with `Pops`, or the tail jump the
 // body returned.
 template <u32 Pops, class S, class R, class... P, class Call>
@@ -794,14 +807,7 @@ inline void finish(Ctx<S>& k, const Preserved<P...>& saved, Call&& invoke) {
         if (t.jumps) {
             k.jump_check(t.target);
             saved.check(k.c, k.x86);
-            // The target runs inside this routine's host frame, so a cycle
-            // of jumps (a corrupted class table's) nests host frames as a
-            // cycle of calls does, and is bounded with the calls.
-            typename Ctx<S>::Nesting inside(k);
-            if (t.routine)
-                t.routine(k.c);
-            else
-                k.leave(t.target);
+            run_jump(k, t);
             return;
         }
         switch (t.result) {

@@ -259,7 +259,7 @@ void N::unpack_race_457210(u32 data, u32 length, u32 id) {
     // A payload whose length disagrees with its flags byte is a peer's
     // fault: it is refused whole, whoever calls with it.
     const u32 tail = memory.u8(data + length - 1);
-    if (length != 60 + ((tail & 1) != 0 ? 5 : 0) + ((tail & 2) != 0 ? 3 : 0)) return;
+    if (length != 60u + ((tail & 1) != 0 ? 5u : 0u) + ((tail & 2) != 0 ? 3u : 0u)) return;
     const u32 e = static_cast<u32>(found);
     const u32 entry = entry_at(kBlock, e);
     const u32 o = memory.u32(data);

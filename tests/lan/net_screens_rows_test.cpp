@@ -134,7 +134,9 @@ TEST(LanScreensRows, EventCloseModeRequestAndGameByteAnswerAsTheGame) {
             EXPECT_EQ(c.mode.requested, r.requested) << what;
             EXPECT_EQ(c.mode.request_pending, r.pending) << what;
             EXPECT_EQ(answer.gave, translated_caller && r.gives_ecx ? PcCallAnswer::kEcx : 0) << what;
-            if (translated_caller && r.gives_ecx) EXPECT_EQ(answer.ecx, r.args[0]) << what;
+            if (translated_caller && r.gives_ecx) {
+                EXPECT_EQ(answer.ecx, r.args[0]) << what;
+            }
         }
     }
     c.events.slots[7].flags = 0;

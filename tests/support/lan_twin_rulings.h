@@ -137,7 +137,7 @@ inline std::int32_t ringed_sender(const TwinRulingInput& in) {
         m->find(0x7DE418, 4) == nullptr || m->find(in.args[0] + in.args[1] - 1, 1) == nullptr)
         return -1;
     const std::uint32_t flags = m->u8(in.args[0] + in.args[1] - 1);
-    if (in.args[1] != 60 + ((flags & 1) != 0 ? 5 : 0) + ((flags & 2) != 0 ? 3 : 0)) return -1;
+    if (in.args[1] != 60u + ((flags & 1) != 0 ? 5u : 0u) + ((flags & 2) != 0 ? 3u : 0u)) return -1;
     const std::uint32_t n = m->u32(0x7DE418) < 8 ? m->u32(0x7DE418) : 8;
     for (std::uint32_t i = 0; i < n; ++i)
         if (m->u32(0x7DE418 + 4 + 108 * i + 4) == in.args[2]) return i < 6 ? static_cast<std::int32_t>(i) : -1;

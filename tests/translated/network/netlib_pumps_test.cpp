@@ -1074,9 +1074,13 @@ TEST_P(SetTest, ATreeThatMeetsItselfIsRefusedAtItsCount) {
             for (const auto& [l, n] : nodes) EXPECT_EQ(f.read(n, 16), held[i++]) << std::hex << routine << " node " << l;
             EXPECT_TRUE(frees.empty()) << std::hex << routine;
             EXPECT_TRUE(f.calls_to(kNetAlloc).empty()) << std::hex << routine;
-            if (routine == 0x531220) EXPECT_EQ(f.read(walk, 20), std::vector<std::uint8_t>(20, 0));
+            if (routine == 0x531220) {
+                EXPECT_EQ(f.read(walk, 20), std::vector<std::uint8_t>(20, 0));
+            }
             for (const u32 v : {2u, 4u, 6u}) EXPECT_EQ(refs(element(v)), 2u) << std::hex << routine << " element " << v;
-            if (c.insert != 0) EXPECT_EQ(refs(element(c.insert)), 1u) << std::hex << routine;
+            if (c.insert != 0) {
+                EXPECT_EQ(refs(element(c.insert)), 1u) << std::hex << routine;
+            }
         }
     }
 }

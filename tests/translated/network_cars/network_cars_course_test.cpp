@@ -730,7 +730,9 @@ TEST_F(NetworkCarsCourseRulingsTest, RoadCentrePastTheFloatRangeIsInfiniteOnlyIn
             EXPECT_EQ(std::bit_cast<float>(word(t.native_record, 12)), y) << "the quarter of the four corners";
             EXPECT_EQ(std::bit_cast<float>(word(t.translated_record, 12)), std::numeric_limits<float>::infinity());
             for (std::size_t at = 0; at < driving::kRoadInfoBytes; at += 4)
-                if (at < 8 || at >= 20) EXPECT_EQ(word(t.translated_record, at), word(t.native_record, at)) << at;
+                if (at < 8 || at >= 20) {
+                    EXPECT_EQ(word(t.translated_record, at), word(t.native_record, at)) << at;
+                }
         } else {
             EXPECT_EQ(t.translated_record, t.native_record);
         }

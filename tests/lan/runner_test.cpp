@@ -180,14 +180,18 @@ TEST(LanRunner, RowsAnsweredInTheDispatch) {
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 
-// The runtime reaches the module through its entry table, with no object
-// of its own (self 0): a word read, a routine run with its answer, and a
-// refused one answered false.
+// The runtime reaches the module through its entry table: the game loop's
+// tick, and with no object of its own (self 0) a word read, a routine run
+// with its answer, and a refused one answered false.
 TEST(LanRunner, TheRuntimesEntriesReachTheModule) {
     lan::State& s = started();
     const NativeModuleEntries& e = native_module_entries();
+    ASSERT_NE(e.network_tick_454670, nullptr);
     ASSERT_NE(e.network_u32, nullptr);
     ASSERT_NE(e.network_invoke, nullptr);
+    const u32 ticks = native_network_stats().ticks;
+    EXPECT_TRUE(e.network_tick_454670(context())) << native_network_stats().last_fault;
+    EXPECT_EQ(native_network_stats().ticks, ticks + 1);
     s.memory.put32(0x7F1938, 21);
     EXPECT_EQ(e.network_u32(0x7F1938), 21u);
     const u32 arg = 17;

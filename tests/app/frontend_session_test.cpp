@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/audio_thread.h"
+#include "app/autoplay.h"
 #include "app/game_data.h"
 #include "app/game_host.h"
 #include "app/host_records.h"
@@ -104,6 +105,28 @@ TEST_F(Session, TheReportsOwnerLineShowsBothLicenceScreensStorageOnceOpen) {
     EXPECT_EQ(owner_line(), "license owners key21=0 key24=0 shared_missing=00000000 (effect provider pending)");
     ASSERT_TRUE(open()) << phase << ": " << error;
     EXPECT_EQ(owner_line(), "license owners key21=1 key24=1 shared_missing=00000000 (effect provider pending)");
+}
+
+// A pad recording still running when the frontend closes is closed with
+// it: the records still buffered reach the file, and recording stops.
+TEST_F(Session, CloseEndsAPadRecordingWithEveryRecordWritten) {
+    TempDir dir;
+    const std::string path = dir.path() + "/run.bin";
+    runtime::InputReplay& replay = runtime::input_replay();
+    const runtime::InputReplay kept = replay;
+    replay.loaded = true;
+    replay.file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(replay.file, nullptr);
+    replay.state = runtime::InputReplay::State::recording;
+    runtime::PadSnapshot pad;
+    pad.held = 5;
+    for (int i = 0; i < 3; ++i) replay.filter(pad);
+    runtime::close_frontend(host, *context, session);
+    EXPECT_EQ(replay.state, runtime::InputReplay::State::off);
+    EXPECT_EQ(replay.file, nullptr);
+    EXPECT_EQ(std::filesystem::file_size(path), 3 * runtime::kReplayRecordBytes);
+    if (replay.file != nullptr) std::fclose(replay.file);
+    replay = kept;
 }
 
 TEST_F(Session, OpensOverTheTextsAndBothSoundBanksAndLinksTheContext) {

@@ -136,6 +136,19 @@ TEST_F(Rows, RowsPastTheLastOrWithoutABackEndChangeNothing) {
     EXPECT_THROW(enhancements::settings_step(1, true, std::function<bool()>()), std::bad_function_call);
 }
 
+// The row just past the last, after the rows were built again without the
+// frame rate row: the screen's rates may step again, but no row shows them.
+TEST_F(Rows, TheRowJustPastAShrunkListChangesNothing) {
+    make({false, {640, 480}, Antialiasing::off, 60}, {60, 120});
+    ASSERT_EQ(labels().size(), 4u);
+    backend->set_frame_rates({60}, nullptr);
+    ASSERT_TRUE(enhancements::SettingsAccess::init(*widgets));
+    backend->set_frame_rates({60, 120}, nullptr);
+    ASSERT_TRUE(enhancements::settings_step(3, true, after));
+    EXPECT_EQ(afters, 0);
+    EXPECT_EQ(backend->current().frame_rate, 60u);
+}
+
 TEST_F(Rows, TheDisplayDrawsEachRowsChoiceWithItsArrowsBelowTheRowsAbove) {
     make({false, {640, 480}, Antialiasing::off, 60});
     ASSERT_TRUE(enhancements::SettingsAccess::display(*widgets, 4));

@@ -248,6 +248,28 @@ TEST(MenuAudioTest, VoiceEndsExactlyAtItsLengthOrWrapsIntoSampleZero) {
     }
 }
 
+// Sound 64 (23,730 samples at 30,000 Hz) reaches count * 48,000 exactly
+// after 37,968 frames: the voice ends, or wraps to sample 0, on that frame,
+// and never reads a sample past the last.
+TEST(MenuAudioTest, AVoiceWhoseEndFallsOnAFrameStopsOrWrapsThere) {
+    for (const bool loop : {false, true}) {
+        MenuAudio audio;
+        std::string err;
+        ASSERT_TRUE(audio.load(write_sound_bank(menu_bank_entries(MenuAudio::menu_table(), ramp)), err));
+        ASSERT_TRUE(audio.command(loop ? 0x840 : 64, err));
+        const auto& sound = audio.sounds()[2];
+        ASSERT_EQ(sound.id, 64);
+        ASSERT_EQ(sound.samples.size(), 23730u);
+        std::vector<std::int16_t> out;
+        ASSERT_TRUE(audio.mix(37968, out, err));
+        EXPECT_EQ(sound.voices[0].active, loop ? 1 : 0) << loop;
+        EXPECT_EQ(sound.voices[0].position, loop ? 0u : 23730ull * 48000) << loop;
+        ASSERT_TRUE(audio.mix(1, out, err));
+        const double gain = std::pow(10.0, -888 / 2000.0);  // effect volume 65, level 14
+        EXPECT_EQ(out[0], loop ? MenuAudio::store_sample(gain * sound.samples[0]) : 0) << loop;
+    }
+}
+
 TEST(MenuAudioTest, FinalStoreRoundsHalvesAwayAndClamps) {
     const std::pair<double, std::int16_t> cases[] = {{40000.4, 32767}, {-40000.0, -32768}, {2.5, 3},
                                                      {-2.5, -3},       {32767.4, 32767},   {-0.4, 0}};

@@ -162,6 +162,25 @@ TEST_F(ExternalTest, FloatingRemainderAndItsConditionBits) {
     }
 }
 
+// A service's second answers (EDX, ST0) reach the caller when the callee's
+// line marks them.
+TEST_F(ExternalTest, TheServicesMarkedAnswersReachTheCaller) {
+    namespace pl = velora::platform::pops_line;
+    const TranslatedPops pops[] = {{0x450000, 0, 0, pl::kGivesEdx | pl::kGivesSt0}, {0, 0}};
+    module.pops = pops;
+    service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        EXPECT_TRUE(pc_answer_edx(c, 0xD1));
+        EXPECT_TRUE(pc_answer_st0(c, 2.5));
+        return answer;
+    };
+    run(0x450000);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(g_seen.eax, 0x77u);
+    EXPECT_EQ(g_seen.cpu.edx, 0xD1u);
+    EXPECT_EQ(vlrx86::st(g_seen.cpu, 0), 2.5);
+}
+
 TEST_F(ExternalTest, ServiceCallCarriesTwelveWordsAndRemovesThePops) {
     const TranslatedPops pops[] = {{0x450000, 8}, {0, 0}};
     module.pops = pops;

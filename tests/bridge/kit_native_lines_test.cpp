@@ -390,6 +390,17 @@ static_assert(!kit::alias_name_matches("V_5e6144_1", 0x5E6144, 0));
 static_assert(!kit::alias_name_matches("F_5e6144", 0x5E6144, 0));
 static_assert(kit::alias_key(0x5E0010, 1) == 0x5E0014);
 
+// The list check reads the same names at run time: both letters of the
+// "V_" head, the vtable and the slot must agree.
+TEST(KitAliasNames, TheHeadTheVtableAndTheSlotMustAllAgree) {
+    const struct {
+        const char* name;
+        bool matches;
+    } rows[] = {{"V_5e6144_0", true}, {"X_5e6144_0", false}, {"VX5e6144_0", false}, {"V_5e6145_0", false},
+                {"V_5e6144_1", false}};
+    for (const auto& r : rows) EXPECT_EQ(kit::alias_name_matches(r.name, 0x5E6144, 0), r.matches) << r.name;
+}
+
 bool image_words(u32 address, u32& word) {
     switch (address) {
         case 0x5E0000: word = 0x403000; return true;  // a routine of the constant table

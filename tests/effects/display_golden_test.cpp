@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 
 namespace velora::test_support {
@@ -140,9 +141,15 @@ TEST(EffectsDisplayGolden, AllKindsOnTheSoftwareDevice) {
     // The two renderer words each restore resets through the display's service.
     renderer.globals.w(0x89EDE0) = 5;
     renderer.globals.w(0x89EDE8) = 6;
+    // The camera position the view slot keeps: the display sets only the
+    // world slot, so the position stays.
+    const float camera[3] = {1.5f, -2.0f, 3.25f};
+    for (std::uint32_t i = 0; i < 3; ++i) renderer.globals.w(0x95DC50 + 4 * i) = std::bit_cast<std::uint32_t>(camera[i]);
     device.clear(1 | 2, 0xFF203040u, 1.0f, 0);
     const std::size_t errors = device.errors().size();
     ASSERT_TRUE(platform::native_race_effects_display(*c, 0x41BD10, renderer));
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(renderer.globals.w(0x95DC50 + 4 * i), std::bit_cast<std::uint32_t>(camera[i])) << i;
     EXPECT_TRUE(c->effects.particle_message.empty()) << c->effects.particle_message;
     EXPECT_EQ(c->effects.displays, 1u);
     EXPECT_EQ(device.errors().size(), errors) << device.errors().back();

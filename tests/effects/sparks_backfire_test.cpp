@@ -150,6 +150,26 @@ TEST_F(Sparks, AWheelThatBarelyMovedStartsNothingButKeepsItsCountdown) {
     EXPECT_EQ(count(0x428320), 0u);
 }
 
+// A move of exactly one hundredth still sparks while the countdown runs;
+// the scrape sound needs more than that.
+TEST_F(Sparks, AMoveOfOneHundredthSparksButStartsNoSound) {
+    platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
+    struct Case {
+        float moved;
+        std::uint32_t sparks, sounds;
+    };
+    const Case cases[] = {{0.5f, 3, 1}, {0.01f, 3, 0}, {0.0099f, 0, 0}};
+    for (const Case& c : cases) {
+        w(0x8FA32C, 0xFFFFFFFFu);  // no sound playing on wheel 0
+        calls.clear();
+        const std::uint32_t before = sparks();
+        scrape(c.moved);
+        request();
+        EXPECT_EQ(sparks() - before, c.sparks) << c.moved;
+        EXPECT_EQ(count(0x428320), c.sounds) << c.moved;
+    }
+}
+
 TEST_F(Sparks, ASideContactSparksWithTheWideSpread) {
     platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
     f(wheel(2), 0.5f);

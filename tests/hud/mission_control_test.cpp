@@ -248,7 +248,26 @@ TEST(MissionControl, SpeedScoreAgainstTheReference) {
         ASSERT_TRUE(k.run());
         EXPECT_EQ(k.st.time, 1000 + c.gain) << c.speed;
     }
-    // Kind 3: the drift scores; both crash bits cost 2,000 and 30 penalty frames.
+    // Kind 3: a drift past 0.18 scores while the sideways slip stays within
+    // +-1,499; a slip in band under too small a drift does not.
+    struct DriftCase {
+        float drift;
+        std::int16_t slip;
+        std::int32_t gain;
+    };
+    const DriftCase drifts[] = {{0.2f, 0, 10},     {0.18f, 0, 0},     {0.1f, 0, 0},     {0.2f, 1499, 10},
+                                {0.2f, -1499, 10}, {0.2f, 1500, 0},   {0.2f, -1500, 0}, {0.1f, -1500, 0}};
+    for (const DriftCase& c : drifts) {
+        Mission k(3);
+        k.car[3382] = 1;
+        std::memcpy(k.car.data() + 3688, &c.drift, 4);
+        std::memcpy(k.car.data() + 354, &c.slip, 2);
+        k.st.time = 1000;
+        k.st.marked_time = 1000;
+        ASSERT_TRUE(k.run());
+        EXPECT_EQ(k.st.time, 1000 + c.gain) << c.drift << " " << c.slip;
+    }
+    // Both crash bits cost 2,000 and 30 penalty frames.
     Mission drift(3);
     drift.car[3382] = 1;
     const float slip = 0.2f;

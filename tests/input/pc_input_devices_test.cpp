@@ -206,10 +206,12 @@ TEST_F(PcInput, LaterMatchingProfileWins) {
     put_profile(1, kPadGuid);
     put_profile(3, kPadGuid);
     std::uint8_t* third = context->frontend.g_7b17f8.data() + (kProfiles - 0x7B17F8) + 176 * 3;
-    const u32 source = 9;
+    const u32 source = 9, axis = 5;
     std::memcpy(third + 48, &source, 4);
+    std::memcpy(third + 20 + 4 * 2, &axis, 4);  // the combined pedal's source
     ASSERT_EQ(native_pc_input_profile_4040f0(*context), 1u);
     EXPECT_EQ(memory().u32(joystick() + 0x70), 9u);
+    EXPECT_EQ(memory().u32(joystick() + 0x54 + 4 * 2), 5u);
 }
 
 TEST_F(PcInput, PointOfViewTable) {

@@ -11,6 +11,7 @@
 
 #include "install/category_files.h"
 #include "lan_rig.h"
+#include "runtime/module_entries.h"
 #include "tests/support/race_count_cases.h"
 
 namespace {
@@ -177,6 +178,29 @@ TEST(LanRunner, RowsAnsweredInTheDispatch) {
     }
     for (u32 i = 0; i < 3; ++i) s.memory.put32(0x85DE8C + 4 * i, hooks[i]);
     EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// The runtime reaches the module through its entry table: the game loop's
+// tick, and with no object of its own (self 0) a word read, a routine run
+// with its answer, and a refused one answered false.
+TEST(LanRunner, TheRuntimesEntriesReachTheModule) {
+    lan::State& s = started();
+    const NativeModuleEntries& e = native_module_entries();
+    ASSERT_NE(e.network_tick_454670, nullptr);
+    ASSERT_NE(e.network_u32, nullptr);
+    ASSERT_NE(e.network_invoke, nullptr);
+    const u32 ticks = native_network_stats().ticks;
+    EXPECT_TRUE(e.network_tick_454670(context())) << native_network_stats().last_fault;
+    EXPECT_EQ(native_network_stats().ticks, ticks + 1);
+    s.memory.put32(0x7F1938, 21);
+    EXPECT_EQ(e.network_u32(0x7F1938), 21u);
+    const u32 arg = 17;
+    u32 out = 0;
+    EXPECT_TRUE(e.network_invoke(context(), 0x455D30, &arg, 1, out)) << native_network_stats().last_fault;
+    EXPECT_EQ(out, 17u);
+    EXPECT_EQ(s.memory.u32(0x7F1938), 17u);
+    EXPECT_FALSE(e.network_invoke(context(), 0x48C360, nullptr, 0, out));  // reads its object at 0
+    EXPECT_EQ(out, 0u);
 }
 
 // The races of a case laid out as the game's race category holds them

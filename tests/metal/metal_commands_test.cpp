@@ -347,6 +347,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "set_scissor_rect"},
         Recorded{"ViewportInfinite",
                  misuse([](Device&, auto& e) { e.set_viewport({0, 0, INFINITY, 8, 0, 1}); }), "not finite"},
+        Recorded{"DepthBiasNaN", misuse([](Device&, auto& e) { e.set_depth_bias(NAN, 0.0f, 0.0f); }), "not finite"},
+        Recorded{"DepthSlopeInfinite", misuse([](Device&, auto& e) { e.set_depth_bias(0.0f, INFINITY, 0.0f); }),
+                 "not finite"},
         Recorded{"VisibilityOffsetOdd",
                  misuse([](Device&, auto& e) { e.set_visibility_result_mode(VisibilityResultMode::Counting, 4); }),
                  "multiple of 8"},
@@ -458,6 +461,15 @@ INSTANTIATE_TEST_SUITE_P(
                      b->end_encoding();
                  },
                  "overlap"},
+        Recorded{"BlitFromTheLevelPastTheLast",
+                 [](Device& device, CommandBuffer& buffer) {
+                     const auto t = rgba(device, 8, 8);
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(t, 0, t->mipmap_level_count(), {0, 0}, {1, 1}, rgba(device, 8, 8), 0, 0,
+                                          {0, 0});
+                     b->end_encoding();
+                 },
+                 "level or slice beyond a texture"},
         Recorded{"BlitWholeOfAnotherSize",
                  [](Device& device, CommandBuffer& buffer) {
                      auto b = buffer.blit_command_encoder();

@@ -152,6 +152,8 @@ TEST_F(Stage, FadeFactorOverTheEndZone) {
         {1, 132, 0, 5.0f, 6.0f, 1, 0x00000000, 0xBF800000},          // at 132 the start is dropped
         {1, 133, 0, -1.0f, 6.0f, 1, 0x00000000, bits(6.0f)},         // latched: factor 0
         {1, 240, 0, 5.0f, 6.0f, 0, 0x3F800000, bits(5.0f)},          // from 240 on: done
+        {1, 240, 0, 1.0f, 1.04f, 0, 0x3F800000, bits(1.0f)},         // done whatever the distance
+        {1, 239, 0, 1.0f, 1.04f, 1, 0x3E4CCCC0, bits(1.0f)},         // below 240 the zone still counts
         {1, 200, 3, 1.0f, 1.04f, 1, 0x3EFFFFF0, bits(1.0f)},         // about a half
         {1, 200, 4, 1.0f, 1.04f, 1, 0x3EFFFFF0, bits(1.0f)},
         {1, 200, 0, 1.0f, 1.04f, 1, 0x3E4CCCC0, bits(1.0f)},         // about a fifth

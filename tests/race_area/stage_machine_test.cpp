@@ -245,6 +245,16 @@ TEST_F(Machine, AQuestObjectFileInPlayMode2) {
     EXPECT_EQ(state(), 15u);
 }
 
+// Without a quest the play mode 2 frame loads the layout's own object file.
+TEST_F(Machine, PlayMode2WithoutAQuestLoadsTheLayoutsObjectFile) {
+    play_mode(2);
+    service.answers[0x45C470] = {0};
+    memory.put32(0x7D3188, kTable + 120);
+    memory.put32(0x7D2E80, 14);
+    EXPECT_EQ(frame(), "451e90 45c470(65) 4f10d0(5f3000,0) 4f0430(5f4000,0) 4f0d10(0)");
+    EXPECT_EQ(state(), 15u);
+}
+
 TEST_F(Machine, ScratchWordOfPlayMode5IsGoneAfterAThrow) {
     play_mode(5);
     memory.put32(0x7D3188, kTable + 120);

@@ -224,6 +224,22 @@ TEST_F(CarSoundsTest, EqualVelocitiesGiveNoDopplerShift) {
     race_sound_enemy_426b10(s, w.world, 10, R, n, 20.0f, 1.0f);
     EXPECT_EQ(channel_value(s, 10, 0), 0u);
     EXPECT_EQ(channel_value(s, 10, 2), 0u);
+    putf(n + 28, 5.0f);
+
+    // A NaN in any one component of either car's place or velocity leaves
+    // every channel word as it was.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const u32 at : {R + 0x00, R + 0x04, R + 0x08, R + 0x0C, R + 0x10, R + 0x14, n + 4, n + 8, n + 12, n + 16,
+                         n + 20, n + 24}) {
+        const float kept = s.f32(at);
+        putf(at, nan);
+        race_sound_set_ics_4247b0(s, 10, 3, 7);
+        race_sound_set_ics_4247b0(s, 10, 1, 7);
+        race_sound_enemy_426b10(s, w.world, 10, R, n, 20.0f, 1.0f);
+        EXPECT_EQ(channel_value(s, 10, 3), 7u) << std::hex << at;
+        EXPECT_EQ(channel_value(s, 10, 1), 7u) << std::hex << at;
+        putf(at, kept);
+    }
 }
 
 struct PassingTest : CarSoundsTest {

@@ -319,21 +319,30 @@ TEST_F(SunFlare, AZeroOffsetStaysUntilTheLightMoves) {
     EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
 }
 
-TEST_F(SunFlare, ATransitionOfKind2FollowsItsFrame) {
-    // The next stage (key 8, the second record) has layout 6, whose
-    // elevation offset is 0.4; this stage's (layout 5) is 0.
-    driving::Bytes s(stages.data(), stages.size());
-    s.put32(120 + 4, 8);
-    s.put32(120 + 20, kStageRecords + 220);
-    s.put32(220, 6);
-    const float next[4] = {0.4f, 0.0f, 0.4f, 0.0f};
-    std::memcpy(state().offsets.data() + 16 * 6, next, 16);
-    native_race_area_memory(*context, renderer.get(), false).put32(0x7D3188, kStageRecords + 120);
-    stage(7, 15);  // a layout with no offset of its own
-    sun_at(0, 0, -100);
-    renderer->sun_lights.sun_distance = 1000.0f;
-    renderer->sun_lights.light_vector = {1, 0, 0};
-    car_view().put32(92, 1);
+// The next stage (key 8, the second record) has layout 6, whose elevation
+// offset is 0.4; this stage's (layout 5) is 0. The car view's +92 says a
+// next stage is under way.
+class SunTransition : public SunFlare {
+protected:
+    void SetUp() override {
+        SunFlare::SetUp();
+        driving::Bytes s(stages.data(), stages.size());
+        s.put32(120 + 4, 8);
+        s.put32(120 + 20, kStageRecords + 220);
+        s.put32(220, 6);
+        const float next[4] = {0.4f, 0.0f, 0.4f, 0.0f};
+        std::memcpy(state().offsets.data() + 16 * 6, next, 16);
+        native_race_area_memory(*context, renderer.get(), false).put32(0x7D3188, kStageRecords + 120);
+        stage(7, 15);  // a layout with no offset of its own
+        sun_at(0, 0, -100);
+        renderer->sun_lights.sun_distance = 1000.0f;
+        renderer->sun_lights.light_vector = {1, 0, 0};
+        car_view().put32(92, 1);
+    }
+    static constexpr float kNextY = -1000.0f * 0.38941834f;  // sin(0.4)
+};
+
+TEST_F(SunTransition, AKindOf2FollowsItsFrame) {
     renderer->transition.kind = 2;
     renderer->transition.length = 4.0f;
     float previous = 2000.0f;
@@ -353,6 +362,23 @@ TEST_F(SunFlare, ATransitionOfKind2FollowsItsFrame) {
     EXPECT_NEAR(previous, -1000.0f * std::sin(0.4f), 1e-2f);
 }
 
+// Another kind takes the next stage's offset only once a kind of 0 or 1
+// began the transition, and a frame with no next stage ends it: a run
+// starts with none begun.
+TEST_F(SunTransition, AnotherKindTakesTheNextOffsetOnlyOnceBegun) {
+    struct Step {
+        std::uint32_t kind, next_stage;
+        float y;
+    };
+    const Step steps[] = {{3, 1, 0.0f}, {1, 1, 0.0f}, {3, 1, kNextY}, {5, 1, kNextY}, {3, 0, 0.0f}, {3, 1, 0.0f}};
+    for (const Step& step : steps) {
+        renderer->transition.kind = step.kind;
+        car_view().put32(92, step.next_stage);
+        EXPECT_TRUE(run());
+        EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
+        EXPECT_NEAR(renderer->sun_lights.sun_offset[1], step.y, 1e-2f) << step.kind << " " << step.next_stage;
+    }
+}
 
 // Bank 87 with objects 0 to 0x10, each a node under an identity matrix
 // with one strip whose primitive count (100 + index) names it on the

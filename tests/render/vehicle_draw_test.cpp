@@ -285,6 +285,15 @@ TEST_F(VehicleDraw, RefusesBadInputs) {
                                                 m.stack, list),
                  std::out_of_range);
     EXPECT_TRUE(list.empty());
+    // The select draw reads 1,384 bytes of the physical work: exactly that
+    // many draw, one fewer is refused.
+    CarWork whole(kModel, flags_for(1, false));
+    EXPECT_THROW(vehicle_select_model_draw_46a560({whole.view(), kModel, 0, Bytes(whole.physical.data(), 1383), 0},
+                                                  m.stack, list),
+                 std::out_of_range);
+    EXPECT_TRUE(list.empty());
+    vehicle_select_model_draw_46a560({whole.view(), kModel, 0, Bytes(whole.physical.data(), 1384), 0}, m.stack, list);
+    EXPECT_FALSE(list.empty());
 }
 
 TEST(VehicleDrawTables, UnboundTablesAreRefused) {

@@ -3,6 +3,7 @@
 // of a taken pickup.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "object_fixture.h"
+#include "bridge/pc_matrix_stack.h"
 #include "thrill_chase/rigid_body.h"
 #include "vehicle/vehicle_body_setup.h"
 
@@ -310,10 +312,43 @@ TEST_F(Pickup, RiseStopsItsFrameAndFades) {
     f.memory.put32(work + 0x98, 3);
     f.memory.put32(work + 0xA0, 5);
     f.memory.put32(work + 0x7C, 1);
+    // A record tilted about x and z: the rising object turns about y, then
+    // x, then z, as the course objects do (the sparks' order differs).
+    f.memory.putf(work + w::kAngles, 0.5f);
+    f.memory.putf(work + w::kAngles + 8, 0.25f);
+    const auto turned = [&](bool spark_order) {
+        std::array<std::uint8_t, 4 * 64> arena{};
+        velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+        velora::driving::pc_matrix_push_unit(stack);
+        velora::driving::pc_matrix_translate_vector(stack, {x(work + 0x40), x(work + 0x44), x(work + 0x48)});
+        const float ax = x(work + w::kAngles), ay = x(work + w::kAngles + 4), az = x(work + w::kAngles + 8);
+        if (spark_order) {
+            velora::driving::pc_matrix_rotate_x(stack, ax);
+            velora::driving::pc_matrix_rotate_z(stack, az);
+            velora::driving::pc_matrix_rotate_y(stack, ay);
+        } else {
+            velora::driving::pc_matrix_rotate_y(stack, ay);
+            velora::driving::pc_matrix_rotate_x(stack, ax);
+            velora::driving::pc_matrix_rotate_z(stack, az);
+        }
+        const float sc = x(work + w::kScale);
+        float scale[16] = {sc, 0, 0, 0, 0, sc, 0, 0, 0, 0, sc, 0, 0, 0, 0, 1.0f};
+        velora::driving::pc_matrix_multiply_current(
+            stack, velora::driving::Bytes(reinterpret_cast<std::uint8_t*>(scale), 64));
+        std::array<float, 16> out{};
+        velora::driving::pc_matrix_get(stack, velora::driving::Bytes(reinterpret_cast<std::uint8_t*>(out.data()), 64));
+        return out;
+    };
     std::vector<float> ys;
     for (int i = 0; i < 6; ++i) {
         f.t.taken_rise(work, 1);
         ys.push_back(x(work + 0x44));
+        if (i == 0) {
+            std::array<float, 16> drawn{};
+            for (u32 k = 0; k < 16; ++k) drawn[k] = x(work + w::kMatrix + 4 * k);
+            EXPECT_EQ(drawn, turned(false));
+            EXPECT_NE(drawn, turned(true));
+        }
     }
     // y = (t·2 − t²·0.5) + 0.5 for t = 1, 2, ...
     EXPECT_EQ(ys, (std::vector<float>{2.0f, 2.5f, 2.0f, 0.5f, -2.0f, -5.5f}));

@@ -1053,6 +1053,7 @@ TEST(LinkRequest, LinksThroughTheCarsBoxBreak) {
         Link link;
         float heading;  // +0x2E8
         bool breaks;
+        float least = 1.0e-4f, above = 1.0e-4f;  // the extent bound and the sign bound (0x5E0AB8, 0x5E0ABC)
     };
     // The box: x from -1 to 1, z from -2 to 2.
     const Case cases[] = {
@@ -1065,13 +1066,17 @@ TEST(LinkRequest, LinksThroughTheCarsBoxBreak) {
         {"short of the box", {3, 0, 2, 0}, 0, false},
         {"across the car", {1.5f, 0, -1.5f, 0}, 0, true},
         {"along the turned car, inside its length", {1.5f, 0, -1.5f, 0}, 1.57079637f, false},
+        // Under a sign bound below the extent bound, an extent of exactly the
+        // bound still crosses; one below it does not.
+        {"a rising extent of exactly the bound", {-1.125f, 0.5f, -0.875f, 0.5f}, 0, true, 0.25f, 0.0f},
+        {"a rising extent below the bound", {-1.0625f, 0.5f, -0.9375f, 0.5f}, 0, false, 0.25f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scene r;
         auto& m = r.s.f.memory;
-        m.putf(0x5E0AB8, 1.0e-4f);
-        m.putf(0x5E0ABC, 1.0e-4f);
+        m.putf(0x5E0AB8, c.least);
+        m.putf(0x5E0ABC, c.above);
         m.putf(0x619A34, 0.0f);
         m.putf(0x62806C, 1.0f);
         m.putf(0x628254, 0.001f);

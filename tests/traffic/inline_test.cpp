@@ -600,6 +600,7 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
         {"missing.bin", {}, 0, 1, nullptr},
         {"missing.bin", {}, 1, 0, nullptr},
         {"seven.bin", seven, 0, 1, nullptr},
+        {"eight.bin", words({0, 0}), 0, 1, nullptr},  // the header alone: loaded, no pairs
         {"good.bin", words({0, 1, 16, 4, 0xAA}), 0, 1, nullptr},
         // Two entries claimed, one present: the table leaves the file.
         {"table.bin", words({0, 2, 16, 4}), 0, 0, "PC 4F12A0: Scripts/bin/table.bin: relocation outside the file"},
@@ -643,10 +644,11 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
             EXPECT_EQ(file, 0u);
             EXPECT_EQ(bytes, 0u);
         } else {
+            const std::uint32_t pairs = velora::driving::Bytes::load32(c.bytes.data() + 4);
             EXPECT_EQ(state, 3u);
             EXPECT_GE(file, 0xD000000u);
-            EXPECT_EQ(data, file + 16);
-            EXPECT_EQ(rig.memory().u32(file + 16), file + 4);  // relocated
+            EXPECT_EQ(data, file + 8 + 8 * pairs) << c.name;
+            if (pairs != 0) EXPECT_EQ(rig.memory().u32(file + 16), file + 4);  // relocated
             EXPECT_EQ(bytes, c.bytes.size()) << "the extent of the block the file's records lie in";
         }
     }
@@ -1318,7 +1320,8 @@ TEST(TrafficInline, ReflectionWithARendererMakesTheCubeOnceAndAnswersItsTexture)
 }
 
 // Inside a display the light calls reach the renderer's own lights: the
-// reset clears the counts and a guest light record is counted in.
+// reset clears the counts, a guest light record is counted in, and a light
+// record's address is answered.
 TEST(TrafficInline, LightCallsInsideADisplayReachTheRenderersLights) {
     velora::test_support::SyntheticImage image;
     velora::test_support::place_scene_render_words(image);
@@ -1347,6 +1350,20 @@ TEST(TrafficInline, LightCallsInsideADisplayReachTheRenderersLights) {
     EXPECT_EQ(renderer.globals.w(0x95DC64), 1u);
     EXPECT_EQ(rig.missing(0x410740), 0u);
     EXPECT_EQ(rig.missing(0x4107A0), 0u);
+    // The light record's address: kind 0 in the 160-byte table, kind 1 and
+    // others in their 320-byte pairs.
+    const struct {
+        std::uint32_t index, kind, sub, address;
+    } lights[] = {{2, 0, 1, 0x899B98 + 3 * 160}, {2, 1, 1, 0x89A138 + 2 * 320 + 160}, {1, 2, 0, 0x899D78 + 320}};
+    call.address = 0x4082B0;
+    call.count = 3;
+    for (const auto& l : lights) {
+        call.args[0] = l.index;
+        call.args[1] = l.kind;
+        call.args[2] = l.sub;
+        EXPECT_EQ(rig.run(call), l.address) << l.kind;
+    }
+    EXPECT_EQ(rig.missing(0x4082B0), 0u);
     rig.run.display = nullptr;
 }
 

@@ -185,6 +185,7 @@ TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
         {"edge share above 1: falls by 0.01", 0, 0, 0, -1, 4, 0.5f, 0.49f},
         {"edge share 0.5: no smoothing", 0, 8192, 16384, -1, 1, 0.9f, 0.5f},
         {"car right of the line: no ratio", 0, 8192, 16384, 1, 1, 0.9f, 0.0f},
+        {"car right of the line, past the +612 edge: no ratio", 0, 8192, 16384, 2, 1, 0.9f, 0.0f},
         {"target 300 right of the road, steering right: skipped", 300, -8192, 16384, -1, 1, 0.7f, 0.7f},
         {"target 300 right of the road, steering left: blended", 300, 8192, 16384, -1, 1, 0.7f, 0.5f},
     };

@@ -286,6 +286,17 @@ TEST(VehiclePoseFilter, RefusalsLeaveTheState) {
     }
 }
 
+// A normal lying in the ground plane points nowhere down: it is taken, and
+// one just below it is not.
+TEST(VehiclePoseFilter, ALevelNormalIsTakenAndOneJustBelowIsNot) {
+    VehiclePoseFilterState level;
+    EXPECT_TRUE(initialize_vehicle_pose_filter(level, 1.0f, {1, 0, 0}));
+    EXPECT_EQ(level.initialised, 1);
+    VehiclePoseFilterState below;
+    EXPECT_FALSE(initialize_vehicle_pose_filter(below, 1.0f, {1, -1e-6f, 0}));
+    EXPECT_EQ(below.initialised, 0);
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

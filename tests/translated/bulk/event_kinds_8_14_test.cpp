@@ -994,6 +994,28 @@ TEST_F(EventKinds814Test, Kind14StartDrawsNumbersAndTheTarget) {
     EXPECT_EQ(field(0x75F0), 1u);
 }
 
+// A level whose number list is empty: the draw's modulo by 0 is the x86's
+// divide fault, as the game's IDIV raises it, before any entry is written.
+TEST_F(EventKinds814Test, Kind14StartOverAnEmptyNumberListIsADivideFault) {
+    scene(14, 14, 1);
+    speed_record = kRecord;
+    f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
+    f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
+    f.put32(kData + 0x5C, kList);
+    f.put8(kData + 0x74, 1);
+    f.memory.put16(kData + 0x64, 0xFFFF);
+    f.memory.put16(kData + 0x66, 0);
+    f.put32(0x6B483C + 4, 0);
+    rands = {32767, 1, 32767, 2, 32767, 3, 0, 0, 0};
+    try {
+        f.run(evk::kind(14).step, evk::kObject, {});
+        ADD_FAILURE() << "no fault";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("#DE"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(f.u32(kList + 0x10), 0u);
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test

@@ -1495,6 +1495,20 @@ void twins_seeds(const std::string& folder) {
         for (std::size_t i = 0; i < files.size(); ++i)
             write(folder, "twins_lan_screens_fuzz", "recorded_" + std::filesystem::path(files[i]).stem().string(),
                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | ((i >> 8) & 0x7F))}, false);
+        // A recorded host list draw with its arrows' marker entry moved
+        // outside the native copy (a ruling names it).
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::filesystem::path(files[i]).stem().string() != "48DDA0_1") continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | ((i >> 8) & 0x7F))};
+            const std::uint8_t ops[] = {0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7,
+                                      0xB7, 0xB7, 0xB7, 0x00, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7,
+                                      0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7,
+                                      0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0xB7, 0x06, 0xB7,
+                                      0xB7, 0x00, 0x00, 0x00, 0x00, 0xEB, 0x64, 0xF1, 0xF1, 0xF1, 0xF1, 0x00, 0x00, 0x00,
+                                      0x00, 0x1B, 0x80};
+            v.insert(v.end(), std::begin(ops), std::end(ops));
+            write(folder, "twins_lan_screens_fuzz", "arrows_over_an_entry_outside_the_copy", v, false);
+        }
     }
     const std::size_t most =
         recorded + velora::fuzz::all_twin_cases().size() + 3 * std::size(velora::fuzz::kTwinShapes);

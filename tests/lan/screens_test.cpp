@@ -412,6 +412,32 @@ TEST(LanScreenBase, TheRowTextRulingNamesARowOfAnotherClass) {
     }
 }
 
+// The arrows take the selected-row marker's width: the ruling names a list
+// with arrows whose marker entry lies outside the 64 entries the native
+// list copies, and not the host list's own entries, nor a list without
+// arrows or without a table.
+TEST(LanScreenBase, TheArrowsRulingNamesAMarkerEntryOutsideTheCopy) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 list = r.s.heap->alloc(1144);
+    ASSERT_NE(list, 0u);
+    struct Row {
+        u8 arrows;
+        u32 table, entry;
+        bool ruled;
+    };
+    for (const Row& row : {Row{1, 0x5C97C0, 3, false}, Row{1, 0x5C97C0, 63, false}, Row{1, 0x5C97C0, 64, true},
+                           Row{1, 0x5C97C0, 0xFFFFFFFFu, true}, Row{0, 0x5C97C0, 64, false}, Row{1, 0, 64, false}}) {
+        SCOPED_TRACE(testing::Message() << int{row.arrows} << " " << std::hex << row.table << " " << row.entry);
+        std::memset(r.m.at(list, 1144, true), 0, 1144);
+        r.m.put8(list + 29, row.arrows);
+        r.m.put32(list + 12, row.table);
+        r.m.put32(list + 16, row.entry);
+        const unsigned what = ts::lan_screens_twin_ruled({0x48DDA0, list, nullptr, 0, &r.m});
+        EXPECT_EQ((what & ts::kScreensRuledDraws) != 0, row.ruled);
+    }
+}
+
 TEST(LanScreenBase, PreviewFrameByKind) {
     struct Case {
         std::int32_t kind, choice;

@@ -120,6 +120,17 @@ inline bool entry_outside_the_copy_at(const ScreensRulingInput& in, std::uint32_
     return false;
 }
 inline bool entry_outside_the_copy(const ScreensRulingInput& in) { return entry_outside_the_copy_at(in, in.self); }
+// A list with scroll arrows and a sprite table whose selected-row marker
+// entry lies outside the 64 the native list copies: the arrows' place
+// takes that marker's width, which the native list measures as 0 and the
+// translation reads from the table at that entry, wherever it lands. The
+// host list, the one list with arrows, names entries of its table.
+inline bool arrows_over_an_entry_outside_the_copy(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self, 1144) == nullptr) return false;
+    return m.u8(in.self + 29) != 0 && m.u32(in.self + 12) != 0 && m.u32(in.self + 16) >= 64;
+}
 // The rooms' and the host list's displays draw their lists (the rooms'
 // command list at +1396, the hosts at +7552).
 inline bool room_entry_outside_the_copy(const ScreensRulingInput& in) {
@@ -374,6 +385,10 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // entries of their tables. Held only where the native row refused.
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::entry_outside_the_copy, kEntryOutside, true},
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::arrows_over_an_entry_outside_the_copy,
+     "the native list places its arrows with no marker width for an entry outside its copy, the translation reads "
+     "the table at that entry"},
     {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
     {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,

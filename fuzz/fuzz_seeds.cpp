@@ -1527,6 +1527,28 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_session_fuzz", "names_without_a_session",
               {static_cast<std::uint8_t>(names), static_cast<std::uint8_t>(names >> 8), 3, 2, 0, 0}, false);
     }
+    // A player word (0x4F5F00's case) laid on the image's read-only bytes:
+    // the rulings' bytes through it are cut to those a twin can write, so
+    // that the rig puts back no byte there.
+    write(folder, "twins_lan_race_fuzz", "player_on_read_only_bytes",
+          {0x25, 0x06, 0x8E, 0x8E, 0x39, 0x00, 0x0B, 0x8E, 0xBC, 0x8E, 0x8E, 0x8E, 0x00, 0x1C, 0x8E, 0x8E, 0x8E, 0x24},
+          false);
+    // The name map (0x48FD90) as a flow recorded it, its source moved to the
+    // scratch block over "abcdefgh" and its destination three bytes on: the
+    // game's walk reads back the characters it writes ahead of itself.
+    {
+        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_session");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::filesystem::path(files[i]).stem().string().rfind("48FD90_", 0) != 0) continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F),
+                                           1, 2, 4, 0x80, 1, 0, 4, 0x80, 1, 0, 0, 0x83};
+            const char text[] = "abcdefgh";
+            for (std::uint8_t k = 0; k < sizeof text; ++k)
+                v.insert(v.end(), {2, k, 0, static_cast<std::uint8_t>(text[k])});
+            write(folder, "twins_lan_session_fuzz", "name_map_over_its_own_source", v, false);
+            break;
+        }
+    }
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
@@ -1737,6 +1759,11 @@ void lan_seeds(const std::string& folder) {
     for (std::uint32_t index = 0; index < 512; ++index)
         write(folder, "twins_lan_screens_fuzz", "case_" + std::to_string(index),
               {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)}, false);
+    // The motion started at once (the table's case 24) handed a NaN target
+    // y (-2's word) and a NaN duration (0xFFFFFFC2), which is not 0, so it
+    // steps: of the two NaNs the y step keeps the difference's.
+    write(folder, "twins_lan_screens_fuzz", "motion_of_two_nans",
+          {24, 0, 1, 1, 4, 0x7E, 1, 2, 4, 0x7E, 1, 2, 0, 0xC2}, false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
     // 26 (picks 0 to 3), names of 16 letters without their end and setting
     // words far past the texts, then the frames' selections and refills.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -245,6 +246,44 @@ TEST(RaceProgressTwins, AHistorySlotOffItsStepsIsRuledOnTheRingsItWrites) {
         }
         EXPECT_EQ(native == translated, slot == 60);
     }
+}
+
+// A slot word far off its steps puts the slot's records anywhere, read-only
+// memory among it: neither twin writes there (the translation is refused),
+// so the ruling names only the bytes a twin can write, which the rigs put
+// back once the native has run.
+TEST(RaceProgressTwins, AHistorySlotOffItsStepsNamesNoReadOnlyByte) {
+    Twins t;
+    t.own(400, 350, 350, 300, 3.0f);
+    const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory});
+    const u32 words[] = {t.buffer, length, 0x42};
+    const test_support::TwinRulingInput in{0x457210, 0, words, 3, &t.m};
+    t.m.put32(kSlot, 61);
+    const std::int32_t sender = test_support::lan_twin_rulings_detail::ringed_sender(in);
+    ASSERT_GE(sender, 0);
+    // The slot that lays its records on a read-only block: 36 x slot over
+    // the ring's start, by the inverse of 9 modulo 2^32.
+    static const std::array<std::uint8_t, 256> kept{};
+    constexpr u32 kReadOnly = 0x0BE00000;
+    t.m.map_const(kReadOnly, kept.data(), kept.size());
+    const u32 ring = 0x7EE240 + 2304 * static_cast<u32>(sender);
+    u32 inverse = 9;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - 9 * inverse;
+    const u32 slot = ((kReadOnly + 64 - ring) >> 2) * inverse;
+    ASSERT_EQ(ring + 36 * slot, kReadOnly + 64);
+    t.m.put32(kSlot, slot);
+    ASSERT_TRUE(test_support::lan_twin_rulings_detail::history_slot_off_its_steps(in));
+    std::vector<std::pair<u32, u32>> named;
+    test_support::lan_twin_ruled_bytes(in, [&named](u32 at, u32 n) { named.push_back({at, n}); });
+    bool ring_named = false;
+    for (const auto& [at, n] : named) {
+        ring_named = ring_named || (at == ring && n == 2304);
+        for (u32 i = 0; i < n; ++i) {
+            const platform::PcRaceMemory::Region* r = t.m.find(at + i, 1);
+            EXPECT_TRUE(r == nullptr || r->writable) << "byte " << at + i;
+        }
+    }
+    EXPECT_TRUE(ring_named);
 }
 
 // The entry table's tests and message writers through both bodies.

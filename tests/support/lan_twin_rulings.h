@@ -945,17 +945,39 @@ inline unsigned lan_twin_ruled(const TwinRulingInput& input) {
     return what;
 }
 
-// The byte ranges the rulings let differ for this call.
+// The byte ranges the rulings let differ for this call, cut to the bytes a
+// twin can write: a ruling names its bytes through the words the call finds
+// (a player's record, a slot), which may lead into read-only or unmapped
+// memory, where neither twin writes (the game's write is refused there).
 template <class Out>
 void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
-    using F = std::remove_reference_t<Out>;
+    struct Cut {
+        const platform::PcRaceMemory* memory;
+        Out& out;
+        void operator()(std::uint32_t at, std::uint32_t n) {
+            if (memory == nullptr) {
+                out(at, n);
+                return;
+            }
+            std::uint32_t run = 0;
+            for (std::uint32_t i = 0; i <= n; ++i) {
+                const platform::PcRaceMemory::Region* r = i < n ? memory->find(at + i, 1) : nullptr;
+                if (r != nullptr && r->writable) {
+                    ++run;
+                    continue;
+                }
+                if (run != 0) out(at + i - run, run);
+                run = 0;
+            }
+        }
+    } cut{input.memory, out};
     for (const LanTwinRuling& r : kLanTwinRulings) {
         if (r.routine != input.routine || (r.what & kTwinRuledBytes) == 0 || !r.applies(input)) continue;
-        if (r.bytes_length != 0) out(r.bytes_at, r.bytes_length);
+        if (r.bytes_length != 0) cut(r.bytes_at, r.bytes_length);
         if (r.bytes_of != nullptr)
             r.bytes_of(
-                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<F*>(user))(at, n); },
-                static_cast<void*>(&out));
+                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<Cut*>(user))(at, n); },
+                static_cast<void*>(&cut));
     }
 }
 

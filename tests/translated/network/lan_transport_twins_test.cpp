@@ -446,9 +446,10 @@ void parse_rulings(bool translated) {
     const u32 moved = reader(r, {0x02, 0x00, 19, 1}, 3);
     EXPECT_EQ(ruled(moved), test_support::kTwinRuledAnswer | test_support::kTwinRuledCalls |
                                 test_support::kTwinRuledRefusal);
-    // The bytes named: the record's words and the sender's record, what the
-    // parse reads into; not the own player's.
-    const std::vector<std::pair<u32, u32>> named = {{moved, 16}, {p, 0x86C}};
+    // The bytes named: the record's words, the datagram's bytes held (whose
+    // type bytes each walk rewrites) and the sender's record, what the parse
+    // reads into; not the own player's.
+    const std::vector<std::pair<u32, u32>> named = {{moved, 16}, {r.m.u32(moved), r.m.u32(moved + 4)}, {p, 0x86C}};
     EXPECT_EQ(bytes, named);
     r.m.put8(p + 0x11, 0);
     if (translated) {

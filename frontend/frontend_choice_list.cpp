@@ -122,8 +122,11 @@ void frontend_list_window(Bytes list, const FrontendListWindowFields& at, std::i
     first = list.i32(at.first_visible);
     visible = list.i32(at.visible);
     if (get8(list, at.scrolling) != 0) {
-        // One row per frame towards the selected row.
-        if (selected >= first + visible) {
+        // One row per frame towards the selected row. The window's end is
+        // the game's 32-bit sum, which wraps past the sign bit, and so does
+        // the first row it keeps.
+        const std::int32_t end = static_cast<std::int32_t>(static_cast<u32>(first) + static_cast<u32>(visible));
+        if (selected >= end) {
             if (selected < count) first = first + 1;
         } else if (selected < first) {
             first = first - 1;
@@ -131,6 +134,7 @@ void frontend_list_window(Bytes list, const FrontendListWindowFields& at, std::i
             first = 0;
         }
         list.put32(at.first_visible, static_cast<u32>(first));
+        first = list.i32(at.first_visible);
     } else {
         visible = unscrolled;
         first = 0;

@@ -442,6 +442,17 @@ TEST(ChoiceList, ScrollingWindowFollowsTheSelection) {
     l.puti(cl::kSelected, 20);
     ASSERT_TRUE(r.display());
     EXPECT_EQ(l.i32(cl::kFirstVisible), 2);
+    // The window's end is the game's 32-bit sum: a first row and a row count
+    // summing past the sign bit wrap below the selection, so the window
+    // steps on towards it (while the selection is below the row count).
+    l.puti(cl::kSelected, 3);
+    l.puti(cl::kFirstVisible, 0x7FFFFFF0);
+    l.puti(cl::kVisible, 0x7FFFFFF0);
+    ASSERT_TRUE(r.display());
+    EXPECT_EQ(l.u32(cl::kFirstVisible), 0x7FFFFFF1u);
+    l.puti(cl::kFirstVisible, 0x7FFFFFFF);
+    ASSERT_TRUE(r.display());
+    EXPECT_EQ(l.u32(cl::kFirstVisible), 0x80000000u);
 }
 
 TEST(ChoiceList, ScrollArrows) {

@@ -57,11 +57,12 @@ void F_48dda0(Ctx<S>& k, u32 self) {
         k.w32(self + 1140, 96);
         k.w32(self + 1136, 0);
     } else {
+        // The game's 32-bit sums, which wrap past the sign bit.
         const i32 s = word(self), f = word(self + 1136), v = word(self + 1140);
-        if (s >= f + v) {
-            if (s < word(self + 4)) k.w32(self + 1136, static_cast<u32>(f + 1));
+        if (s >= static_cast<i32>(static_cast<u32>(f) + static_cast<u32>(v))) {
+            if (s < word(self + 4)) k.w32(self + 1136, static_cast<u32>(f) + 1u);
         } else if (s < f) {
-            k.w32(self + 1136, static_cast<u32>(f - 1));
+            k.w32(self + 1136, static_cast<u32>(f) - 1u);
         } else if (f < 0) {
             k.w32(self + 1136, 0);
         }

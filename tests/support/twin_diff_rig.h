@@ -182,6 +182,7 @@ public:
             Outcome translated;
             run(call, laid, true, translated);
             for (const auto& [at, v] : kept[i]) memory().put8(at, v);
+            if (!kept[i].empty()) adopt_sockets(native[i]);
             // Compared as they stand, the translation's bytes read live.
             dirty(translated);
             take_books(translated);

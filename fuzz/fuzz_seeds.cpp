@@ -1527,6 +1527,31 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_session_fuzz", "names_without_a_session",
               {static_cast<std::uint8_t>(names), static_cast<std::uint8_t>(names >> 8), 3, 2, 0, 0}, false);
     }
+    // Inputs the campaigns found, kept as they were written (hex).
+    const auto bytes_of = [](const char* hex) {
+        std::vector<std::uint8_t> v;
+        for (std::size_t i = 0; hex[i] != 0 && hex[i + 1] != 0; i += 2)
+            v.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+        return v;
+    };
+    // A stranger's join of too few bytes on a host whose session is full
+    // (0x516AC0 in the joins' case of several calls): not taken, as the
+    // game takes it, rather than refused.
+    write(folder, "twins_lan_transport_fuzz", "short_join_on_a_full_host",
+          bytes_of("0b80ff000000ff010000ff0200945959595959d359595959595959595959595959595959595959595859595959595959"
+                   "59595902000300ff030000ff040000ff050000ffff070000ff080000ff090000ff0a01007f5bd64686bf0000ff0d0000"
+                   "ff0e0000ff0fffffffffffffff030000fcfcfcfcfcfcfcfcfcfcfcfcfcfcfcfcfcfc7d7d7d7d7d7dfcfcfcff12ffffff"
+                   "ffffffffffffffffffffffffffffffffffff060000ff070000ff080100ff090001a363d75b7f000000ff0a0000ff0b00"
+                   "00"), false);
+    // A waiting sender's relayed mark sent through its full packet, which
+    // opens a socket in the translation alone (ruled), then a later open:
+    // the twins go on from the native run's sockets, so that the later
+    // open gets the same handle.
+    write(folder, "twins_lan_transport_fuzz", "socket_opened_by_a_ruled_send",
+          bytes_of("0680ff240000002f010000ff0200fefe030000ff040000ff0d000000050000ff0e0030ff000000000000000000000000"
+                   "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                   "0000000000000000000000000000000000000000000000000000000000000000000000000000ff040000ff02ff000000"
+                   "050eff0f0f0000ff100000ff110000ff120000"), false);
     // A player word (0x4F5F00's case) laid on the image's read-only bytes:
     // the rulings' bytes through it are cut to those a twin can write, so
     // that the rig puts back no byte there.
@@ -1762,6 +1787,15 @@ void lan_seeds(const std::string& folder) {
     // The motion started at once (the table's case 24) handed a NaN target
     // y (-2's word) and a NaN duration (0xFFFFFFC2), which is not 0, so it
     // steps: of the two NaNs the y step keeps the difference's.
+    // A choice list's scrolling window whose first row and row count sum
+    // past the sign bit (0x48DDA0): the game's 32-bit sum wraps.
+    // Its case was the 141st when it was found; the table's own case of
+    // that state came in before it, so the 142nd is kept too.
+    for (const std::uint8_t index : {0x8C, 0x8D})
+        write(folder, "twins_lan_screens_fuzz", "window_summing_past_the_sign_bit_" + std::to_string(index),
+              {index, 0x00, 0x01, 0x08, 0xE0, 0xAB, 0x36, 0x7F, 0x6F, 0x72, 0x61, 0x39, 0x70, 0x6C, 0x61, 0x74, 0x66, 0x6F,
+               0x72, 0x6D},
+              false);
     write(folder, "twins_lan_screens_fuzz", "motion_of_two_nans",
           {24, 0, 1, 1, 4, 0x7E, 1, 2, 4, 0x7E, 1, 2, 0, 0xC2}, false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and

@@ -1552,6 +1552,11 @@ void twins_seeds(const std::string& folder) {
                    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
                    "0000000000000000000000000000000000000000000000000000000000000000000000000000ff040000ff02ff000000"
                    "050eff0f0f0000ff100000ff110000ff120000"), false);
+    // The clock (0x457410) over a race table whose count word is 2^24: the
+    // translation finds the id thousands of entries in, the ruling names
+    // that entry.
+    write(folder, "twins_lan_race_fuzz", "clock_past_the_eighth_entry", bytes_of("2a7a0304001801040e01004b03010104"),
+          false);
     // A player word (0x4F5F00's case) laid on the image's read-only bytes:
     // the rulings' bytes through it are cut to those a twin can write, so
     // that the rig puts back no byte there.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bridge/translated_bridge.h"
@@ -284,6 +285,33 @@ TEST(RaceProgressTwins, AHistorySlotOffItsStepsNamesNoReadOnlyByte) {
         }
     }
     EXPECT_TRUE(ring_named);
+}
+
+// A race table whose count word is far past eight: the translation's
+// finders walk the count while the entries are mapped and write the entry
+// of the id they find, however far in; the ruling names that entry.
+TEST(RaceProgressTwins, AFinderPastTheEighthEntryIsRuledOnTheEntryItFinds) {
+    Twins t;
+    constexpr u32 kTable = 0x7DE418, kFar = 100;
+    const u32 far = kTable + 4 + 108 * kFar;
+    ASSERT_NE(t.m.find(far, 108), nullptr);
+    t.m.put32(kTable, 0x01000000);
+    for (u32 i = 0; i <= kFar; ++i) t.m.put32(kTable + 4 + 108 * i + 4, 0x77);
+    t.m.put32(far + 4, 0x42);
+    const u32 clock[] = {t.buffer, 0x42};
+    const u32 result[] = {1, 2, 3, 0, 0x42, 5};
+    const u32 finish[] = {1, 2, 0, 0x42, 5};
+    for (const auto& [routine, words, count] : {std::tuple{0x457410u, clock, 2u}, std::tuple{0x457790u, result, 6u},
+                                                std::tuple{0x4578D0u, finish, 5u}}) {
+        SCOPED_TRACE(routine);
+        const test_support::TwinRulingInput in{routine, 0, words, count, &t.m};
+        ASSERT_NE(test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal, 0u);
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes(in, [&named](u32 at, u32 n) { named.push_back({at, n}); });
+        bool found = false;
+        for (const auto& [at, n] : named) found = found || (at <= far && far + 108 - at <= n);
+        EXPECT_TRUE(found);
+    }
 }
 
 // The entry table's tests and message writers through both bodies.

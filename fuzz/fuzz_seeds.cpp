@@ -1557,6 +1557,15 @@ void twins_seeds(const std::string& folder) {
     // that entry.
     write(folder, "twins_lan_race_fuzz", "clock_past_the_eighth_entry", bytes_of("2a7a0304001801040e01004b03010104"),
           false);
+    // The network update (0x490940) on a recorded host frame with the race
+    // number past the sign bit: below the settled one, as the game compares.
+    write(folder, "twins_lan_session_fuzz", "race_number_past_the_sign_bit",
+          bytes_of("9696969696969696969696969696969696969696969696969696969696963a009696969696969696969696966e969696"
+                   "9696f6f6ff37f6f6f6f6969696969696969696969696969634969696963a009696969696969696969696966e96969696"
+                   "96f6f6ff37f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6"
+                   "f6f6f6f6f6f6f6f6f696ac8068034010fffaffffffffff327ff6ffff000000001f0000bb00030800f6f6f6f60000f6f6"
+                   "f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6dfdfdfdfdfdf7ddf00000000dfdfdf0000e600dfdf"
+                   "03"), false);
     // A player word (0x4F5F00's case) laid on the image's read-only bytes:
     // the rulings' bytes through it are cut to those a twin can write, so
     // that the rig puts back no byte there.

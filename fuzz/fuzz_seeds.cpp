@@ -1798,6 +1798,18 @@ void lan_seeds(const std::string& folder) {
     for (std::uint32_t index = 0; index < 512; ++index)
         write(folder, "twins_lan_screens_fuzz", "case_" + std::to_string(index),
               {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)}, false);
+    // The host list's input with a refill due (0x4C6B40) over a perturbed
+    // list, which a campaign found with the native row refused at the
+    // list's step; both twins now answer it alike.
+    {
+        const std::string hex =
+            "e300ff07c0e5867f009c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c04ffff"
+            "ffffffffffffffffffffffffffffffffffffffffffffffff000000000000000fffffffffffffffffffffffffffffffff"
+            "ffffffffffffffc7ffffffffffffffffffffffffffffffffff";
+        std::vector<std::uint8_t> v;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        write(folder, "twins_lan_screens_fuzz", "host_list_input_over_a_perturbed_list", v, false);
+    }
     // The motion started at once (the table's case 24) handed a NaN target
     // y (-2's word) and a NaN duration (0xFFFFFFC2), which is not 0, so it
     // steps: of the two NaNs the y step keeps the difference's.

@@ -1566,6 +1566,11 @@ void twins_seeds(const std::string& folder) {
                    "f6f6f6f6f6f6f6f6f696ac8068034010fffaffffffffff327ff6ffff000000001f0000bb00030800f6f6f6f60000f6f6"
                    "f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6dfdfdfdfdfdf7ddf00000000dfdfdf0000e600dfdf"
                    "03"), false);
+    // A waiting sender's relayed mark through a queue whose closed-record
+    // count is 512: the translation's flush writes a length for each, into
+    // the next player's record; the ruling names those bytes.
+    write(folder, "twins_lan_transport_fuzz", "relay_through_a_queue_of_512_closed_records",
+          bytes_of("0edeff0400ffffffffffffffffff08ff0102ff5d0100ff0028004302ffffffff08ff000000000000ff00280000"), false);
     // A player word (0x4F5F00's case) laid on the image's read-only bytes:
     // the rulings' bytes through it are cut to those a twin can write, so
     // that the rig puts back no byte there.

@@ -252,7 +252,13 @@ inline void queue_bytes(const TwinRulingInput& in, std::uint32_t player,
     const std::uint32_t span = q.capacity > q.length ? q.capacity : q.length;
     emit(user, q.data, span < kQueueSpan ? span : kQueueSpan);
     emit(user, q.data + q.open, 1);
-    emit(user, q.data + q.length, 0x100);
+    // Past the bytes queued: the relay and a flush's trailer, a length for
+    // each closed record the count says (past the eight slots too, as no
+    // queue holds), the tail after them; within the span named.
+    const std::uint64_t closed = q.closed < kQueueSpan ? q.closed : kQueueSpan;
+    const std::uint64_t tail = q.tail < kQueueSpan ? q.tail : kQueueSpan;
+    const std::uint64_t past = 2 * closed + tail + 2 + 1 + 11 + 16;
+    emit(user, q.data + q.length, static_cast<std::uint32_t>(past < 0x100 ? 0x100 : past < kQueueSpan ? past : kQueueSpan));
 }
 inline void sender_queue_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
                                void* user) {

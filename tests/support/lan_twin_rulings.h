@@ -982,7 +982,13 @@ void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
         const platform::PcRaceMemory* memory;
         Out& out;
         void operator()(std::uint32_t at, std::uint32_t n) {
+            if (n == 0) return;
             if (memory == nullptr) {
+                out(at, n);
+                return;
+            }
+            // One writable mapping serves most ranges whole.
+            if (const platform::PcRaceMemory::Region* r = memory->find(at, n); r != nullptr && r->writable) {
                 out(at, n);
                 return;
             }

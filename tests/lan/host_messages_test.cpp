@@ -225,12 +225,12 @@ TEST(LanHostMessages, JoinSeats) {
     }
 }
 
-// A stranger's join takes a free player record first, as the game's does,
-// then reads the request: with none free it is not taken (the parse then
-// answers the stranger with a leave), however short the request; with one
-// free a request shorter than its 16 bytes is refused after the record was
-// taken, and a whole one is welcomed.
-TEST(LanHostMessages, AStrangersJoinTakesARecordBeforeItsBytesAreRead) {
+// A stranger's join looks for a free player record first, as the game's
+// does: with none free it is not taken (the parse then answers the stranger
+// with a leave), however short the request; with one free a request shorter
+// than its 16 bytes is refused before the record is taken (no half-made
+// player stays), and a whole one is welcomed.
+TEST(LanHostMessages, AStrangersJoinLooksForAFreeRecordBeforeItsBytesAreRead) {
     struct Case {
         const char* what;
         u32 players;       // in the session before the join
@@ -241,7 +241,7 @@ TEST(LanHostMessages, AStrangersJoinTakesARecordBeforeItsBytesAreRead) {
     const Case cases[] = {
         {"full, short", 10, 7, false, 0, 10},
         {"full, whole", 10, 16, false, 0, 10},
-        {"a record free, short", 1, 7, true, 0, 2},
+        {"a record free, short", 1, 7, true, 0, 1},
         {"a record free, whole", 1, 16, false, 1, 2},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "bridge/vlrx86_cpu.h"
 #include "frontend/frontend_bank_image.h"
 #include "frontend/frontend_record_words.h"
 #include "frontend/frontend_scroll_text.h"
@@ -64,8 +65,13 @@ void frontend_motion_445e60(Bytes record, float x, float y, float duration, floa
     record.putf(12, x);
     record.putf(16, y);
     if (duration != 0.0f) {
-        record.putf(24, (unit / duration) * (x - record.f32(0)));
-        record.putf(28, (1.0f / duration) * (y - record.f32(4)));
+        // Each step as its one SSE operation, in the game's operand order:
+        // of two NaNs the first operand's comes out, whatever order the
+        // compiler would pick for a plain product.
+        const float dx = vlrx86::subss(x, record.f32(0)), dy = vlrx86::subss(y, record.f32(4));
+        const float k = vlrx86::divss(unit, duration);
+        record.putf(24, vlrx86::mulss(k, dx));
+        record.putf(28, vlrx86::mulss(dy, k));
     } else {
         record.putf(0, x);
         record.putf(4, y);

@@ -86,10 +86,11 @@ bool frontend_list_item_destroy_4ed020(FrontendUiResources& ui, driving::Bytes i
 
 // x86 0x445E60 (target x, y, duration): the motion record (position +0,
 // target +12, velocity +24, each three floats, moving +36) sent towards
-// (x, y, 0): moving, the target's and velocity's z 0; over `duration`
-// velocity x = (unit / duration) (x - position x) and velocity y =
-// (1 / duration) (y - position y), `unit` being the game's 1.0 (guest
-// 0x62806C); with no duration it stands there at once, velocity 0. A view
+// (x, y, 0): moving, the target's and velocity's z 0; over `duration`,
+// with k = unit / duration, velocity x = k (x - position x) and velocity
+// y = (y - position y) k, `unit` being the game's 1.0 (guest 0x62806C),
+// each operation with the processor's NaN rule (of two NaNs the first
+// operand's); with no duration it stands there at once, velocity 0. A view
 // under 37 bytes raises its range error.
 void frontend_motion_445e60(driving::Bytes record, float x, float y, float duration, float unit = 1.0f);
 

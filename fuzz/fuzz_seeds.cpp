@@ -1549,6 +1549,72 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_session_fuzz", "names_without_a_session",
               {static_cast<std::uint8_t>(names), static_cast<std::uint8_t>(names >> 8), 3, 2, 0, 0}, false);
     }
+    // Inputs the campaigns found, kept as they were written (hex).
+    const auto bytes_of = [](const char* hex) {
+        std::vector<std::uint8_t> v;
+        for (std::size_t i = 0; hex[i] != 0 && hex[i + 1] != 0; i += 2)
+            v.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+        return v;
+    };
+    // A stranger's join of too few bytes on a host whose session is full
+    // (0x516AC0 in the joins' case of several calls): not taken, as the
+    // game takes it, rather than refused.
+    write(folder, "twins_lan_transport_fuzz", "short_join_on_a_full_host",
+          bytes_of("0b80ff000000ff010000ff0200945959595959d359595959595959595959595959595959595959595859595959595959"
+                   "59595902000300ff030000ff040000ff050000ffff070000ff080000ff090000ff0a01007f5bd64686bf0000ff0d0000"
+                   "ff0e0000ff0fffffffffffffff030000fcfcfcfcfcfcfcfcfcfcfcfcfcfcfcfcfcfc7d7d7d7d7d7dfcfcfcff12ffffff"
+                   "ffffffffffffffffffffffffffffffffffff060000ff070000ff080100ff090001a363d75b7f000000ff0a0000ff0b00"
+                   "00"), false);
+    // A waiting sender's relayed mark sent through its full packet, which
+    // opens a socket in the translation alone (ruled), then a later open:
+    // the twins go on from the native run's sockets, so that the later
+    // open gets the same handle.
+    write(folder, "twins_lan_transport_fuzz", "socket_opened_by_a_ruled_send",
+          bytes_of("0680ff240000002f010000ff0200fefe030000ff040000ff0d000000050000ff0e0030ff000000000000000000000000"
+                   "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                   "0000000000000000000000000000000000000000000000000000000000000000000000000000ff040000ff02ff000000"
+                   "050eff0f0f0000ff100000ff110000ff120000"), false);
+    // The clock (0x457410) over a race table whose count word is 2^24: the
+    // translation finds the id thousands of entries in, the ruling names
+    // that entry.
+    write(folder, "twins_lan_race_fuzz", "clock_past_the_eighth_entry", bytes_of("2a7a0304001801040e01004b03010104"),
+          false);
+    // The network update (0x490940) on a recorded host frame with the race
+    // number past the sign bit: below the settled one, as the game compares.
+    write(folder, "twins_lan_session_fuzz", "race_number_past_the_sign_bit",
+          bytes_of("9696969696969696969696969696969696969696969696969696969696963a009696969696969696969696966e969696"
+                   "9696f6f6ff37f6f6f6f6969696969696969696969696969634969696963a009696969696969696969696966e96969696"
+                   "96f6f6ff37f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6"
+                   "f6f6f6f6f6f6f6f6f696ac8068034010fffaffffffffff327ff6ffff000000001f0000bb00030800f6f6f6f60000f6f6"
+                   "f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6dfdfdfdfdfdf7ddf00000000dfdfdf0000e600dfdf"
+                   "03"), false);
+    // A waiting sender's relayed mark through a queue whose closed-record
+    // count is 512: the translation's flush writes a length for each, into
+    // the next player's record; the ruling names those bytes.
+    write(folder, "twins_lan_transport_fuzz", "relay_through_a_queue_of_512_closed_records",
+          bytes_of("0edeff0400ffffffffffffffffff08ff0102ff5d0100ff0028004302ffffffff08ff000000000000ff00280000"), false);
+    // A player word (0x4F5F00's case) laid on the image's read-only bytes:
+    // the rulings' bytes through it are cut to those a twin can write, so
+    // that the rig puts back no byte there.
+    write(folder, "twins_lan_race_fuzz", "player_on_read_only_bytes",
+          {0x25, 0x06, 0x8E, 0x8E, 0x39, 0x00, 0x0B, 0x8E, 0xBC, 0x8E, 0x8E, 0x8E, 0x00, 0x1C, 0x8E, 0x8E, 0x8E, 0x24},
+          false);
+    // The name map (0x48FD90) as a flow recorded it, its source moved to the
+    // scratch block over "abcdefgh" and its destination three bytes on: the
+    // game's walk reads back the characters it writes ahead of itself.
+    {
+        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_session");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::filesystem::path(files[i]).stem().string().rfind("48FD90_", 0) != 0) continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F),
+                                           1, 2, 4, 0x80, 1, 0, 4, 0x80, 1, 0, 0, 0x83};
+            const char text[] = "abcdefgh";
+            for (std::uint8_t k = 0; k < sizeof text; ++k)
+                v.insert(v.end(), {2, k, 0, static_cast<std::uint8_t>(text[k])});
+            write(folder, "twins_lan_session_fuzz", "name_map_over_its_own_source", v, false);
+            break;
+        }
+    }
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
@@ -1759,6 +1825,32 @@ void lan_seeds(const std::string& folder) {
     for (std::uint32_t index = 0; index < 512; ++index)
         write(folder, "twins_lan_screens_fuzz", "case_" + std::to_string(index),
               {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)}, false);
+    // The host list's input with a refill due (0x4C6B40) over a perturbed
+    // list, which a campaign found with the native row refused at the
+    // list's step; both twins now answer it alike.
+    {
+        const std::string hex =
+            "e300ff07c0e5867f009c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c04ffff"
+            "ffffffffffffffffffffffffffffffffffffffffffffffff000000000000000fffffffffffffffffffffffffffffffff"
+            "ffffffffffffffc7ffffffffffffffffffffffffffffffffff";
+        std::vector<std::uint8_t> v;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        write(folder, "twins_lan_screens_fuzz", "host_list_input_over_a_perturbed_list", v, false);
+    }
+    // The motion started at once (the table's case 24) handed a NaN target
+    // y (-2's word) and a NaN duration (0xFFFFFFC2), which is not 0, so it
+    // steps: of the two NaNs the y step keeps the difference's.
+    // A choice list's scrolling window whose first row and row count sum
+    // past the sign bit (0x48DDA0): the game's 32-bit sum wraps.
+    // Its case was the 141st when it was found; the table's own case of
+    // that state came in before it, so the 142nd is kept too.
+    for (const std::uint8_t index : {0x8C, 0x8D})
+        write(folder, "twins_lan_screens_fuzz", "window_summing_past_the_sign_bit_" + std::to_string(index),
+              {index, 0x00, 0x01, 0x08, 0xE0, 0xAB, 0x36, 0x7F, 0x6F, 0x72, 0x61, 0x39, 0x70, 0x6C, 0x61, 0x74, 0x66, 0x6F,
+               0x72, 0x6D},
+              false);
+    write(folder, "twins_lan_screens_fuzz", "motion_of_two_nans",
+          {24, 0, 1, 1, 4, 0x7E, 1, 2, 4, 0x7E, 1, 2, 0, 0xC2}, false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
     // 26 (picks 0 to 3), names of 16 letters without their end and setting
     // words far past the texts, then the frames' selections and refills.

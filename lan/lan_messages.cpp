@@ -715,6 +715,12 @@ u32 N::guest_in_516c10(u32 type, u32 reader, u32 player, u32 address) {
 u32 N::stranger_join_516ac0(u32 type, u32 reader, u32 address) {
     if (type != 10) return 0;
     const u32 session = memory.u32(kSessionWord);
+    // A free record first, as the game looks for one: a full session does
+    // not take the join however short it is (the parse then answers the
+    // stranger with a leave). A short request is refused before the record
+    // is taken, so that no half-made player stays behind it (the game's
+    // takes the record, then fails on the bytes).
+    if (lan_local::player_count(memory, session) >= 10) return 0;
     Reader r(memory, reader);
     r.need(16, "join request shorter than its fields");
     const u32 player = new_player_453df0(session);

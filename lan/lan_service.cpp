@@ -384,7 +384,7 @@ u32 N::update_490940(u32 listener) {
     }
     if ((memory.u32(kLanFlags) & 2) != 0) {
         if ((call(0x490290, {}, 0x659930) & 0xFF) != 0 ||
-            (memory.u32(0x7D68A4) > memory.u32(0x7D68A8) && (call(0x4904E0, {}, 0x659930) & 0xFF) != 0))
+            (memory.i32(0x7D68A4) > memory.i32(0x7D68A8) && (call(0x4904E0, {}, 0x659930) & 0xFF) != 0))
             call(0x4541F0, {}, s);
     }
     // The own state block, queued only when it changed.

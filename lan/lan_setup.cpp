@@ -214,25 +214,26 @@ u32 name_map_48fd90(N& n, u32 source, u32 destination, u32 limit) {
         return 0;
     }
     const u32 map = m.u32(kNameMap);
-    // The game compares the count with the limit as signed numbers.
+    // The game compares the count with the limit as signed numbers, and
+    // writes each character as it maps it: a destination laid over the
+    // source ahead of the walk reads back what was written.
     const std::int32_t most = static_cast<std::int32_t>(limit);
-    std::string out;
+    std::int32_t written = 0;
     bool spaced = false;
-    for (u32 at = source; static_cast<std::int32_t>(out.size()) < most;) {
+    for (u32 at = source; written < most;) {
         const u8 b = m.u8(at);
         if (b >= 32) {
             const u8 mapped = m.u8(map + (b - 32u));
             if (mapped != '.' && !(mapped == ' ' && spaced)) {
-                out.push_back(static_cast<char>(mapped));
+                m.put8(destination + static_cast<u32>(written), mapped);
+                ++written;
                 if (mapped == ' ') spaced = true;
             }
         }
         if (m.u8(++at) == 0) break;
     }
-    const u32 written = static_cast<u32>(out.size());
-    for (u32 i = 0; i < written; ++i) m.put8(destination + i, static_cast<u8>(out[i]));
-    m.put8(destination + written, 0);
-    return written;
+    m.put8(destination + static_cast<u32>(written), 0);
+    return static_cast<u32>(written);
 }
 
 u32 name_banned_48fdf0(N& n, u32 text) {

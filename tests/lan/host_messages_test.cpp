@@ -225,6 +225,51 @@ TEST(LanHostMessages, JoinSeats) {
     }
 }
 
+// A stranger's join looks for a free player record first, as the game's
+// does: with none free it is not taken (the parse then answers the stranger
+// with a leave), however short the request; with one free a request shorter
+// than its 16 bytes is refused before the record is taken (no half-made
+// player stays), and a whole one is welcomed.
+TEST(LanHostMessages, AStrangersJoinLooksForAFreeRecordBeforeItsBytesAreRead) {
+    struct Case {
+        const char* what;
+        u32 players;       // in the session before the join
+        std::size_t kept;  // bytes of the request past its type
+        bool refused;
+        u32 answer, players_after;
+    };
+    const Case cases[] = {
+        {"full, short", 10, 7, false, 0, 10},
+        {"full, whole", 10, 16, false, 0, 10},
+        {"a record free, short", 1, 7, true, 0, 1},
+        {"a record free, whole", 1, 16, false, 1, 2},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(1, 0, true, 2);
+        r.m.put8(0x65A7A7, 4);
+        Bytes b = {10};
+        put_le(b, 0x1234, 4);
+        b.push_back(1);
+        b.push_back(0);
+        put_le(b, MemoryLan::ip("10.0.0.9"), 4);
+        put_le(b, 41455, 2);
+        put_le(b, 0, 4);
+        b.resize(1 + c.kept);
+        r.m.put32(r.session + 20, c.players);
+        r.peer("10.0.0.9");
+        bool refused = false;
+        u32 answer = 0;
+        try {
+            answer = r.n.stranger_join_516ac0(10, r.reader(b), 0);
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused) << c.what;
+        if (!c.refused) EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_EQ(r.m.u32(r.session + 20), c.players_after) << c.what;
+    }
+}
+
 // The answer goes to where the request came from, never to the address
 // the request names; with no known source nobody is answered. An asker
 // behind the host's own public address is reached on the local address its

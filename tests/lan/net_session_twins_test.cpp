@@ -279,6 +279,33 @@ TEST(NetSessionTwins, TheNameMapAtItsLimit) {
     }
 }
 
+// The name map writes each character as it maps it, so a destination that
+// lies ahead of the source in the same bytes feeds the walk its own output:
+// two bytes ahead, "abcdef" reads back "ab" over and over up to the limit.
+// Each body runs over the bytes laid afresh, and each gives the same.
+TEST(NetSessionTwins, TheNameMapWritesEachCharacterAsItMapsIt) {
+    Twins t;
+    lan::N n{lan_test::context(), t.s};
+    const u32 map = t.s.heap->alloc(224), name = t.s.heap->alloc(64);
+    for (u32 c = 32; c < 256; ++c) t.m.put8(map + c - 32, static_cast<std::uint8_t>(c));
+    t.m.put32(0x659928, map);
+    auto lay = [&] {
+        const std::string text = "abcdef";
+        for (u32 i = 0; i < 40; ++i) t.m.put8(name + i, i < text.size() ? text[i] : 0);
+    };
+    const std::string expected = "ababababababababa";
+    lay();
+    EXPECT_EQ(lan::name_map_48fd90(n, name, name + 2, 17), 17u);
+    EXPECT_EQ(t.text(name + 2), expected);
+    lay();
+    TranslatedRegisters registers;
+    registers.ecx = name;
+    registers.edi = name + 2;
+    const u32 limit = 17;
+    EXPECT_EQ(translated_call_list(t.m, t.service, t.module, 0x48FD90, registers, {&limit, 1}), 17u);
+    EXPECT_EQ(t.text(name + 2), expected);
+}
+
 // The start-up's pieces, each run by its row and by the bulk set from the
 // same bytes: the services controller's start, the race start records'
 // words, and the two accessors once their objects exist.

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bridge/translated_bridge.h"
@@ -244,6 +246,71 @@ TEST(RaceProgressTwins, AHistorySlotOffItsStepsIsRuledOnTheRingsItWrites) {
             EXPECT_TRUE(inside) << "byte " << kHistories + i;
         }
         EXPECT_EQ(native == translated, slot == 60);
+    }
+}
+
+// A slot word far off its steps puts the slot's records anywhere, read-only
+// memory among it: neither twin writes there (the translation is refused),
+// so the ruling names only the bytes a twin can write, which the rigs put
+// back once the native has run.
+TEST(RaceProgressTwins, AHistorySlotOffItsStepsNamesNoReadOnlyByte) {
+    Twins t;
+    t.own(400, 350, 350, 300, 3.0f);
+    const u32 length = t.translated(0x457600, {0x41, t.buffer, kOwnHistory});
+    const u32 words[] = {t.buffer, length, 0x42};
+    const test_support::TwinRulingInput in{0x457210, 0, words, 3, &t.m};
+    t.m.put32(kSlot, 61);
+    const std::int32_t sender = test_support::lan_twin_rulings_detail::ringed_sender(in);
+    ASSERT_GE(sender, 0);
+    // The slot that lays its records on a read-only block: 36 x slot over
+    // the ring's start, by the inverse of 9 modulo 2^32.
+    static const std::array<std::uint8_t, 256> kept{};
+    constexpr u32 kReadOnly = 0x0BE00000;
+    t.m.map_const(kReadOnly, kept.data(), kept.size());
+    const u32 ring = 0x7EE240 + 2304 * static_cast<u32>(sender);
+    u32 inverse = 9;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - 9 * inverse;
+    const u32 slot = ((kReadOnly + 64 - ring) >> 2) * inverse;
+    ASSERT_EQ(ring + 36 * slot, kReadOnly + 64);
+    t.m.put32(kSlot, slot);
+    ASSERT_TRUE(test_support::lan_twin_rulings_detail::history_slot_off_its_steps(in));
+    std::vector<std::pair<u32, u32>> named;
+    test_support::lan_twin_ruled_bytes(in, [&named](u32 at, u32 n) { named.push_back({at, n}); });
+    bool ring_named = false;
+    for (const auto& [at, n] : named) {
+        ring_named = ring_named || (at == ring && n == 2304);
+        for (u32 i = 0; i < n; ++i) {
+            const platform::PcRaceMemory::Region* r = t.m.find(at + i, 1);
+            EXPECT_TRUE(r == nullptr || r->writable) << "byte " << at + i;
+        }
+    }
+    EXPECT_TRUE(ring_named);
+}
+
+// A race table whose count word is far past eight: the translation's
+// finders walk the count while the entries are mapped and write the entry
+// of the id they find, however far in; the ruling names that entry.
+TEST(RaceProgressTwins, AFinderPastTheEighthEntryIsRuledOnTheEntryItFinds) {
+    Twins t;
+    constexpr u32 kTable = 0x7DE418, kFar = 100;
+    const u32 far = kTable + 4 + 108 * kFar;
+    ASSERT_NE(t.m.find(far, 108), nullptr);
+    t.m.put32(kTable, 0x01000000);
+    for (u32 i = 0; i <= kFar; ++i) t.m.put32(kTable + 4 + 108 * i + 4, 0x77);
+    t.m.put32(far + 4, 0x42);
+    const u32 clock[] = {t.buffer, 0x42};
+    const u32 result[] = {1, 2, 3, 0, 0x42, 5};
+    const u32 finish[] = {1, 2, 0, 0x42, 5};
+    for (const auto& [routine, words, count] : {std::tuple{0x457410u, clock, 2u}, std::tuple{0x457790u, result, 6u},
+                                                std::tuple{0x4578D0u, finish, 5u}}) {
+        SCOPED_TRACE(routine);
+        const test_support::TwinRulingInput in{routine, 0, words, count, &t.m};
+        ASSERT_NE(test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal, 0u);
+        std::vector<std::pair<u32, u32>> named;
+        test_support::lan_twin_ruled_bytes(in, [&named](u32 at, u32 n) { named.push_back({at, n}); });
+        bool found = false;
+        for (const auto& [at, n] : named) found = found || (at <= far && far + 108 - at <= n);
+        EXPECT_TRUE(found);
     }
 }
 

@@ -306,6 +306,25 @@ TEST(LanUpdate, WaitingExtraRecordFlushedAfterEightUpdates) {
     EXPECT_EQ(t.m.u32(p + 2136), 0u);
 }
 
+// The race begin's test of a race number above the one settled compares the
+// two as signed words, as the game's does: a number past the sign bit is
+// below every settled one, so the line-up check (which settles it when the
+// own player is not in the line-up) does not run.
+TEST(LanUpdate, ARaceNumberPastTheSignBitIsBelowTheSettledOne) {
+    struct Case {
+        u32 number, settled, settled_after;
+    } cases[] = {{2, 1, 2}, {0xFA000001u, 1, 1}, {1, 0xFA000001u, 1}};
+    for (const Case& c : cases) {
+        Update t(false);
+        t.settled();
+        t.m.put32(0x659944, 2);
+        t.m.put32(0x7D68A4, c.number);
+        t.m.put32(0x7D68A8, c.settled);
+        t.update();
+        EXPECT_EQ(t.m.u32(0x7D68A8), c.settled_after) << std::hex << c.number << " " << c.settled;
+    }
+}
+
 // The update answers the frame counter it leaves; a guest giving up its
 // host answers its own state, a drained update 0.
 TEST(LanUpdate, AnswersTheFrameCounterItLeaves) {

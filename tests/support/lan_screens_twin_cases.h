@@ -413,6 +413,16 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         scrolled.push_back(TwinBytes::words(list, {selected}));
         add("host list drawn with its arrows, scrolled", 0x48DDA0, list, {}, scrolled, 0);
     }
+    // A scrolling window whose first row and row count sum past the sign
+    // bit: the game's 32-bit sum wraps below the cursor, so the window
+    // steps on towards the row count rather than back.
+    {
+        std::vector<TwinBytes> wrapped = list_bytes;
+        wrapped.push_back(TwinBytes::raw(list + 1132, {1}));
+        wrapped.push_back(TwinBytes::words(list + 1136, {0x7FFFFFF0u, 0x7FFFFFF0u}));
+        wrapped.push_back(TwinBytes::words(list, {3}));
+        add("host list drawn with its window summing past the sign bit", 0x48DDA0, list, {}, wrapped, 0);
+    }
     // Rows that lie over each other: the chain starts at the second row
     // (A), whose link names a hidden row B laid before it so that B's link
     // is the word A's sprite reset clears (its +40); B's link names the

@@ -252,7 +252,13 @@ inline void queue_bytes(const TwinRulingInput& in, std::uint32_t player,
     const std::uint32_t span = q.capacity > q.length ? q.capacity : q.length;
     emit(user, q.data, span < kQueueSpan ? span : kQueueSpan);
     emit(user, q.data + q.open, 1);
-    emit(user, q.data + q.length, 0x100);
+    // Past the bytes queued: the relay and a flush's trailer, a length for
+    // each closed record the count says (past the eight slots too, as no
+    // queue holds), the tail after them; within the span named.
+    const std::uint64_t closed = q.closed < kQueueSpan ? q.closed : kQueueSpan;
+    const std::uint64_t tail = q.tail < kQueueSpan ? q.tail : kQueueSpan;
+    const std::uint64_t past = 2 * closed + tail + 2 + 1 + 11 + 16;
+    emit(user, q.data + q.length, static_cast<std::uint32_t>(past < 0x100 ? 0x100 : past < kQueueSpan ? past : kQueueSpan));
 }
 inline void sender_queue_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
                                void* user) {
@@ -586,10 +592,31 @@ void players_of_entries_past_eight(const TwinRulingInput& in, F&& each) {
 inline void player_packet(std::uint32_t player, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     if (player != 0) emit(user, player + 664, 24 + 1304);
 }
+// The entry a finder by player id reaches past those named: the first from
+// `from` on, up to the count word and while its id word is mapped, that
+// holds `id` (the walk reads only the id words, and its only writes land in
+// the entry it finds, however far in the count lets it).
+inline void found_past_eight(const TwinRulingInput& in, std::uint32_t from, std::uint32_t id,
+                             void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t table = race_table_of(in), count = m->u32(table);
+    for (std::uint32_t i = from; i < count; ++i) {
+        const std::uint32_t e = table + 4 + 108 * i;
+        if (m->find(e + 4, 4) == nullptr) return;
+        if (m->u32(e + 4) == id) {
+            emit(user, e, 108);
+            return;
+        }
+    }
+}
 inline void past_eight_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     const std::uint32_t table = race_table_of(in), n = entries_past_eight(in);
     if (n <= 8) return;
     emit(user, table + 4 + 108 * 8, 108 * (n - 8));
+    // The finders by player id: the clock, the goal result and the finish.
+    if (in.routine == 0x457410 && in.count > 1) found_past_eight(in, n, in.args[1], emit, user);
+    if (in.routine == 0x457790 && in.count > 4) found_past_eight(in, n, in.args[4], emit, user);
+    if (in.routine == 0x4578D0 && in.count > 3) found_past_eight(in, n, in.args[3], emit, user);
     switch (in.routine) {
     case 0x459F60:
         // The lost notice shown, and the goodbye's mark on the player.
@@ -945,17 +972,45 @@ inline unsigned lan_twin_ruled(const TwinRulingInput& input) {
     return what;
 }
 
-// The byte ranges the rulings let differ for this call.
+// The byte ranges the rulings let differ for this call, cut to the bytes a
+// twin can write: a ruling names its bytes through the words the call finds
+// (a player's record, a slot), which may lead into read-only or unmapped
+// memory, where neither twin writes (the game's write is refused there).
 template <class Out>
 void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
-    using F = std::remove_reference_t<Out>;
+    struct Cut {
+        const platform::PcRaceMemory* memory;
+        Out& out;
+        void operator()(std::uint32_t at, std::uint32_t n) {
+            if (n == 0) return;
+            if (memory == nullptr) {
+                out(at, n);
+                return;
+            }
+            // One writable mapping serves most ranges whole.
+            if (const platform::PcRaceMemory::Region* r = memory->find(at, n); r != nullptr && r->writable) {
+                out(at, n);
+                return;
+            }
+            std::uint32_t run = 0;
+            for (std::uint32_t i = 0; i <= n; ++i) {
+                const platform::PcRaceMemory::Region* r = i < n ? memory->find(at + i, 1) : nullptr;
+                if (r != nullptr && r->writable) {
+                    ++run;
+                    continue;
+                }
+                if (run != 0) out(at + i - run, run);
+                run = 0;
+            }
+        }
+    } cut{input.memory, out};
     for (const LanTwinRuling& r : kLanTwinRulings) {
         if (r.routine != input.routine || (r.what & kTwinRuledBytes) == 0 || !r.applies(input)) continue;
-        if (r.bytes_length != 0) out(r.bytes_at, r.bytes_length);
+        if (r.bytes_length != 0) cut(r.bytes_at, r.bytes_length);
         if (r.bytes_of != nullptr)
             r.bytes_of(
-                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<F*>(user))(at, n); },
-                static_cast<void*>(&out));
+                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<Cut*>(user))(at, n); },
+                static_cast<void*>(&cut));
     }
 }
 

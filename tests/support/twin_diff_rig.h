@@ -179,6 +179,7 @@ public:
             Outcome translated;
             run(call, laid, true, translated);
             lay_ruled(kept[i]);
+            if (!kept[i].runs.empty()) adopt_sockets(native[i]);
             // Compared as they stand, the translation's bytes read live.
             dirty(translated);
             take_books(translated);

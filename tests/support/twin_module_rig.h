@@ -185,6 +185,10 @@ protected:
         u32 unmapped = 0;                 // the address of a refusal for want of a mapping
         bool books_changed = false;
         platform::GuestHeap::Books books;
+        // The socket slots and last socket error a run left, kept with its
+        // bytes.
+        decltype(platform::lan::State::sockets) sockets{};
+        u32 last_error = 0;
     };
 
     static std::string hex(const char* format, u32 v) {
@@ -324,6 +328,9 @@ protected:
     VLR_TWIN_BOOKKEEPING void keep(Outcome& o) const {
         dirty(o);
         for (const std::size_t i : o.dirty) o.bytes.insert(o.bytes.end(), chunks_[i].host, chunks_[i].host + chunks_[i].length);
+        const platform::lan::State& s = platform::lan::state(*context_);
+        o.sockets = s.sockets;
+        o.last_error = s.last_error;
     }
     // The heap's block lists as a run left them, read before they are put
     // back: the translation's are compared before its restore.
@@ -359,6 +366,16 @@ protected:
         end.fault_latched = end_latch_.latched;
         end.fault_address = end_latch_.address;
         end.fault_text = end_latch_.text;
+    }
+
+    // The socket slots and last error as a kept run left them: where a
+    // ruling let a call's bytes differ (a socket's handle word among them)
+    // the next calls go on from the kept run's sockets, else a socket the
+    // other run opened would give a later open another handle.
+    void adopt_sockets(const Outcome& kept) {
+        platform::lan::State& s = platform::lan::state(*context_);
+        s.sockets = kept.sockets;
+        s.last_error = kept.last_error;
     }
 
     // Runs that the rig's own making sets apart, not the bodies: the

@@ -468,8 +468,19 @@ TEST_F(MoverTest, NoTimeStepNoMove) {
 TEST_F(MoverTest, StartAgreesWithTheNativeStart) {
     struct Case {
         float x, y, tx, ty, duration;
-    } cases[] = {{1.0f, -2.0f, 8.3f, 5.7f, 0.7f}, {3.0f, 4.0f, 10.0f, 20.0f, 0.0f}, {5.0f, 5.0f, 5.0f, 5.0f, 2.0f},
-                 {-7.5f, 0.1f, 0.0f, 99.0f, 13.0f}, {0.0f, 0.0f, 1.0f, 1.0f, -0.25f}};
+    };
+    // Of two NaNs a scalar SSE operation keeps its first operand's: the y
+    // step is the difference times the factor, so the difference's NaN comes
+    // out, the x step the factor's. A NaN duration is not 0, so it steps;
+    // its factor's NaN meets a NaN target y (the case a perturbed mover
+    // found), a NaN position y, or a NaN target x.
+    const float nan_ty = std::bit_cast<float>(0xFFFFFFFEu), nan_duration = std::bit_cast<float>(0xFFFFFFC2u);
+    const float nan_y = std::bit_cast<float>(0x7FC00011u), nan_tx = std::bit_cast<float>(0x7F800005u);
+    const Case cases[] = {{1.0f, -2.0f, 8.3f, 5.7f, 0.7f},          {3.0f, 4.0f, 10.0f, 20.0f, 0.0f},
+                          {5.0f, 5.0f, 5.0f, 5.0f, 2.0f},           {-7.5f, 0.1f, 0.0f, 99.0f, 13.0f},
+                          {0.0f, 0.0f, 1.0f, 1.0f, -0.25f},         {10.0f, 15.875f, 7.0f, nan_ty, nan_duration},
+                          {10.0f, nan_y, 7.0f, 8.0f, nan_duration}, {10.0f, nan_y, nan_ty, 8.0f, 2.0f},
+                          {10.0f, 2.0f, nan_tx, 8.0f, nan_duration}};
     for (const Case& c : cases) {
         std::vector<std::uint8_t> native(0x28, 0);
         driving::Bytes view(native.data(), native.size());

@@ -186,6 +186,23 @@ void in_race_rulings(bool translated) {
         EXPECT_FALSE(names(bytes, b, 2160));           // B's record and queue
         EXPECT_FALSE(names(bytes, own, 2160));
     }
+    // A sender's queue holding a count of closed records past its eight
+    // slots (no queue's): the translation's flush writes a length for each
+    // past the bytes queued, however far that reaches (here into B's
+    // record); the ruling names those bytes too, within its span.
+    {
+        Ranges bytes;
+        const u32 data = r.m.u32(a + 668);
+        r.m.put32(a + 672, 1300);
+        r.m.put32(a + 0x7C4, 2);
+        r.m.put32(a + 0x7E8, 0x200);
+        ruled(marked, a, &bytes);
+        EXPECT_TRUE(names(bytes, data + 1300 + 2 * 0x200, 2));
+        EXPECT_TRUE(names(bytes, b + 0x77, 12));
+        r.m.put32(a + 672, 0);
+        r.m.put32(a + 0x7C4, 0);
+        r.m.put32(a + 0x7E8, 0);
+    }
     {
         Ranges bytes;
         r.m.put32(a + 8, 3);

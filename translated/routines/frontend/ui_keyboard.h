@@ -245,11 +245,13 @@ void F_445e60(Ctx<S>& k, u32 self, float tx, float ty, float duration) {
         k.wf(self + kVelocity + 4, 0.0f);
         return;
     }
-    const float dx = tx - k.rf(self + kPos);
-    const float dy = ty - k.rf(self + kPos + 4);
-    const float factor = k.rf(kOne) / duration;
-    k.wf(self + kVelocity, factor * dx);
-    k.wf(self + kVelocity + 4, dy * factor);
+    // The game's SSE operations, each keeping its first operand's NaN of
+    // two, which a plain C++ product leaves to the compiler.
+    const float dx = subss(tx, k.rf(self + kPos));
+    const float dy = subss(ty, k.rf(self + kPos + 4));
+    const float factor = divss(k.rf(kOne), duration);
+    k.wf(self + kVelocity, mulss(factor, dx));
+    k.wf(self + kVelocity + 4, mulss(dy, factor));
 }
 
 // 0x445EF0: one frame of the move; an axis without velocity has arrived.

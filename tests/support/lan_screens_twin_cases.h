@@ -419,7 +419,8 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     {
         std::vector<TwinBytes> wrapped = list_bytes;
         wrapped.push_back(TwinBytes::raw(list + 1132, {1}));
-        wrapped.push_back(TwinBytes::words(list + 1136, {0x7FFFFFF0u, 0x7FFFFFF0u}));
+        // As bytes: a word laid by value would be read as a scratch address.
+        wrapped.push_back(TwinBytes::raw(list + 1136, {0xF0, 0xFF, 0xFF, 0x7F, 0xF0, 0xFF, 0xFF, 0x7F}));
         wrapped.push_back(TwinBytes::words(list, {3}));
         add("host list drawn with its window summing past the sign bit", 0x48DDA0, list, {}, wrapped, 0);
     }

@@ -591,6 +591,8 @@ TEST(MetalLibrary, NativeVertexRunsTheProgramAndMovesHalfAPixel) {
               {op(MOV), d(kRast, 0), s(kInput, 0), op(MOV), d(kAttr, 0), s(kInput, 1), op(MOV), d(kRast, 1),
                s(kConst, 3)});
     blobs.put(velora::platform::kPcVs11, 11, {op(MUL), d(kTexOut, 2), s(kInput, 1), s(kConst, 3)});
+    // Program 0 is listed by neither function below: it must never run.
+    blobs.put(velora::platform::kPcVs11, 0, {op(MOV), d(kRast, 0), s(kConst, 3)});
     const auto l = library();
     ASSERT_NE(l, nullptr);
     metal::Error error;
@@ -623,7 +625,8 @@ TEST(MetalLibrary, NativeVertexRunsTheProgramAndMovesHalfAPixel) {
               std::vector<float>({-3.0f, -1.5f, 0.125f}));
     EXPECT_EQ(v[lib::kVaryingFog], 0.0f);  // -2 clamped
 
-    // Ids without a program and -1 run nothing: the position stays zero.
+    // Ids without a program and -1 run nothing, and no slot past the 32
+    // holds program 0: the position stays zero.
     const auto none = l->new_function("pc_native_vertex", vertex_programs({73, 5000}), &error);
     ASSERT_NE(none, nullptr);
     in.specialised = none->specialised();

@@ -1,14 +1,17 @@
 // The renderer's 3D device under the dummy video driver: the scene callback
 // draws on it, what it drew reaches the window, and a frame is judged by the
-// errors its own scene added.
+// errors its own scene added; and the checks on the window icons it takes.
 #include "mac/mac_renderer.h"
 #include "mac/metal_d3d9_device.h"
 #include "mac/metal_d3d9_impl.h"
 #include "tests/app/renderer_fixture.h"
+#include "tests/support/pack_writers_frontend.h"
+#include "tests/support/synthetic_image.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -216,6 +219,51 @@ TEST_F(RendererDevice, SceneTriangleIsSeenInTheWindow) {
         EXPECT_EQ(d->presentation_width(), c.width);
         EXPECT_TRUE(d->errors().empty()) << d->errors().front();
     }
+}
+
+// Window icons are taken only from the shared UI pack (tag 44), on layers 0
+// to 20, at a frame of 0 or more and a finite place; a list with one icon
+// outside that is refused whole and the icons shown stay.
+TEST_F(RendererDevice, WindowIconsAreTakenOnlyFromTheSharedPackWithinTheirRanges) {
+    mac_renderer_shutdown(renderer);
+    test_support::GuiPackPlan plan;
+    for (std::uint32_t i = 0; i < 11; ++i) plan.textures.push_back(platform::GameUiTexture{16, 8, i % 2 ? 3u : 1u, {}});
+    test_support::SprAniPlan animation;
+    animation.scenes.push_back(test_support::simple_scene(1, 16, 8, {2, 0, 16, 8}));
+    animation.pointer_count = 319;
+    plan.animation = test_support::sprani_body(animation);
+    test_support::TempFolder folder;
+    const std::string path = folder.file("shared.gui1");
+    test_support::write_bytes(path, test_support::write_gui_pack(plan));
+    ASSERT_TRUE(mac_renderer_initialize(renderer, nullptr, error, nullptr, path.c_str(), nullptr, nullptr)) << error;
+
+    platform::FrontendWindowIcon good;
+    good.layer = 20;
+    good.x = 10.0f;
+    ASSERT_TRUE(mac_renderer_set_frontend_icons(renderer, {good}));
+    EXPECT_EQ(mac_renderer_stats(renderer).icons, 1u);
+    struct Case {
+        const char* what;
+        void (*change)(platform::FrontendWindowIcon&);
+    };
+    const Case refused[] = {
+        {"tag 43", [](platform::FrontendWindowIcon& i) { i.tag = 43; }},
+        {"tag 45", [](platform::FrontendWindowIcon& i) { i.tag = 45; }},
+        {"layer 21", [](platform::FrontendWindowIcon& i) { i.layer = 21; }},
+        {"frame -1", [](platform::FrontendWindowIcon& i) { i.frame = -1; }},
+        {"x NaN", [](platform::FrontendWindowIcon& i) { i.x = std::nanf(""); }},
+        {"y infinite", [](platform::FrontendWindowIcon& i) { i.y = INFINITY; }},
+        {"scene 319", [](platform::FrontendWindowIcon& i) { i.scene = 319; }},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        platform::FrontendWindowIcon bad = good;
+        c.change(bad);
+        EXPECT_FALSE(mac_renderer_set_frontend_icons(renderer, {good, bad, good}));
+        EXPECT_EQ(mac_renderer_stats(renderer).icons, 1u);
+    }
+    EXPECT_TRUE(mac_renderer_set_frontend_icons(renderer, {good, good}));
+    EXPECT_EQ(mac_renderer_stats(renderer).icons, 2u);
 }
 
 }  // namespace

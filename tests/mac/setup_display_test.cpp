@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -43,6 +46,51 @@ TEST(SetupDisplay, OpensAWindowOnFirstShowAndClosesIt) {
     display.close();  // again: nothing
     display.show(screen);  // a later show opens a new window
     EXPECT_TRUE(display.window_open());
+}
+
+// The window the display opened, found by its title; nullptr when none.
+SDL_Window* setup_window() {
+    for (Uint32 id = 1; id < 4096; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            if (std::string(SDL_GetWindowTitle(w)) == "Velora PC Tidewater") return w;
+    return nullptr;
+}
+
+// The window's middle pixel as presented, 0xAABBGGRR.
+std::uint32_t presented_middle(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || SDL_LockSurface(surface) != 0) return 0;
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + surface->pitch * (surface->h / 2);
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, row + surface->format->BytesPerPixel * (surface->w / 2), surface->format->BytesPerPixel);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    SDL_UnlockSurface(surface);
+    return 0xFF000000u | std::uint32_t{b} << 16 | std::uint32_t{g} << 8 | r;
+}
+
+// Each screen of the window's size is presented as it is drawn; one of
+// another size is not, and what was shown stays.
+TEST(SetupDisplay, EachScreenOfTheWindowsSizeIsPresented) {
+    SdlVideo sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    SetupDisplay display;
+    SetupScreen screen(320, 240);
+    screen.fill(0, 0, 320, 240, SetupScreen::red);
+    display.show(screen);
+    SDL_Window* window = setup_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(presented_middle(window), SetupScreen::red);
+    screen.fill(0, 0, 320, 240, SetupScreen::light_grey);
+    display.show(screen);
+    EXPECT_EQ(presented_middle(window), SetupScreen::light_grey);
+    for (const auto& [w, h] : {std::pair{320, 200}, std::pair{160, 240}, std::pair{640, 480}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SetupScreen other(w, h);
+        other.fill(0, 0, w, h, SetupScreen::mid_grey);
+        display.show(other);
+        EXPECT_EQ(presented_middle(window), SetupScreen::light_grey);
+    }
 }
 
 TEST(SetupDisplay, AQuitEventClosesForGood) {

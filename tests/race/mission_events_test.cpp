@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bridge/bytes.h"
@@ -14,6 +15,7 @@
 #include "race/race_mission_events.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "tests/support/pack_writers_world.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
 
@@ -316,6 +318,81 @@ TEST_F(MissionEvents, ACompletedRacerSetUpPublishesWhetherItMadeASpecialRacer) {
         ASSERT_TRUE(mission_setup_racer(*context, 0)) << std::hex << m().failed_service;
         EXPECT_EQ(m().racer_setup.count, 2u);
         EXPECT_EQ(m().racer_setup_result, row.published);
+        context.reset();  // before the races data it points into
+    }
+}
+
+// The mission time goes into each racer only when the chosen race's record
+// is of type 6 and the mission byte is set; the type is looked up in a whole
+// races file, the time is that of the manager's selected record (seconds at
+// +40, in frames). Race 5 is chosen and selected; race 0 names the racers.
+TEST_F(MissionEvents, RacersCarryTheMissionTimeOnlyInARaceOfType6WithTheMissionByte) {
+    velora::test_support::SyntheticImage image;
+    image.put32(0x64E090, 0x64E0C0);  // model list 0: one model, 5
+    image.put32(0x64E094, 1);
+    image.put8(0x64E0C0, 5);
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes,
+                                                              velora::test_support::synthetic_identity(image.bytes)));
+    CourseAssetPack course;
+    course.descriptors.images[0][126] = 1000 & 0xFF;
+    course.descriptors.images[0][127] = 1000 >> 8;
+    course.descriptors.entries[0] = {5, course.descriptors.images[0].data(), 152};
+    course.descriptors.descriptor_count = 1;
+    course.descriptors.words[0] = 30;
+    course.descriptors.word_count = 1;
+
+    struct Row {
+        const char* what;
+        std::uint32_t type;  // of the chosen race
+        std::uint8_t mission_byte;
+        std::uint32_t carried;
+    };
+    const Row rows[] = {
+        {"type 6 with the mission byte", 6, 1, 750},
+        {"type 6 without it", 6, 0, 0},
+        {"type 7 with it", 7, 1, 0},
+        {"type 5 with it", 5, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        velora::test_support::RacesPlan plan = velora::test_support::default_races_plan();
+        plan.races[5].type = row.type;
+        plan.races[0].type = 6;  // the first race's type is not the chosen one's
+        std::vector<std::uint8_t> file = velora::test_support::write_races(plan);
+        RaceAssetPack races;
+        std::string error;
+        ASSERT_TRUE(parse_race_asset_pack(file.data(), file.size(), races, &error)) << error;
+        // The racer record after the file's bytes, named by race 0's racer word.
+        const std::size_t racer = (races.bytes.size() + 15) & ~std::size_t{15};
+        races.bytes.resize(racer + 0x80, 0);
+        Bytes b(races.bytes.data(), races.bytes.size());
+        b.put32(races.records_offset + 28, 0x30000000 + static_cast<std::uint32_t>(racer));
+        const float seconds = 12.5f;  // 750 frames
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &seconds, 4);
+        b.put32(races.records_offset + 68 * 5 + 40, bits);
+        b.put32(racer + 0, 2);     // racers
+        b.put32(racer + 4, 100);   // last value
+        b.put32(racer + 8, 400);   // first value
+        b.put32(racer + 24, 1);    // divisor
+        b.put32(racer + 40, 100);  // special-colour percentage
+
+        context = std::make_unique<NativeRuntimeContext>();
+        context->game_mode.course_pack = &course;
+        m().manager.selection.records.assign(240, 0);
+        Bytes first(context->game_mode.course.first_copy, sizeof context->game_mode.course.first_copy);
+        first.put32(20, 5);
+        first.put32(24, 30);
+        context->start.race_pack = &races;
+        context->words.chosen_race[0] = plan.races[5].key;
+        context->words.chosen_race[1] = plan.races[5].variant;
+        m().manager.selected = 5;
+        context->scene_world.start_words.mission_byte = row.mission_byte;
+
+        ASSERT_TRUE(mission_setup_racer(*context, 0)) << std::hex << m().failed_service;
+        ASSERT_EQ(m().racer_setup.count, 2u);
+        for (std::uint32_t j = 0; j < 2; ++j)
+            EXPECT_EQ(Bytes(m().racer_setup.racers.data() + 160 * j, 160).u32(152), row.carried) << j;
         context.reset();  // before the races data it points into
     }
 }

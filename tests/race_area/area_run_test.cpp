@@ -5,13 +5,14 @@
 // from 20 through a stage change back to 20 each time. Then whole frames
 // (both events, both displays and the reflection leaf on a renderer over a
 // recording device) with a scripted car driving through the stages, whose
-// trace is locked here.
+// trace is locked here; and a frame whose draw list throws.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,40 @@ TEST_F(Frames, SixHundredFramesThroughTwoStageChanges) {
         }
         return text;
     }();
+}
+
+}  // namespace
+
+namespace {
+
+// A fault while the area's draw list runs (here the bank source throws as
+// the scenery object's bank is made resident) is counted as a display
+// abort under its own text and never fills the report's first fault: the
+// frame's display itself completed.
+TEST_F(Frames, ADrawListThatThrowsIsCountedAndNeverLatched) {
+    renderer = std::make_unique<platform::PcSceneRenderer>(device);
+    platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+    driving::Bytes::store32(c->frontend.g_7804b0.data() + 104, 100);
+    ++c->frame_number;
+    event(0x44CB00, 0);
+    event(0x451A30, kSkyToken);
+    ++c->frame_number;
+    event(0x44F7C0, 0);
+    ASSERT_TRUE(r.aborts.empty()) << r.last_error;
+    r.first_fault.clear();  // what the init's soft refusals left
+    r.first_fault_pc = 0;
+    r.requested_banks.insert(0x40);  // the scenery object's bank, allowed
+    renderer->bank_bytes = [](std::uint32_t, std::vector<std::uint8_t>&, std::string&) -> bool {
+        throw std::runtime_error("bank source failed");
+    };
+    EXPECT_TRUE(platform::native_race_area_display(*c, *renderer, 0x44F120, 0, 0));
+    EXPECT_EQ(r.display_count, 1u);  // the display ran
+    EXPECT_EQ(r.display_aborts, 1u);
+    EXPECT_EQ(r.aborts.at("44F120 draw list: bank source failed"), 1u);
+    EXPECT_EQ(r.last_error, "44F120 draw list: bank source failed");
+    EXPECT_EQ(r.first_fault, "");
+    EXPECT_EQ(r.first_fault_pc, 0u);
+    renderer.reset();
 }
 
 }  // namespace

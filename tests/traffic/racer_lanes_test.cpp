@@ -1,7 +1,8 @@
 // A rival racer's lane choice on the traffic course: the start gate, the
 // plan without cars around, the lane costs of the cars ahead and the walk
 // that stops before a costly lane, the lane ends of both course types, the
-// partner's lane, and a lane step that would leave its lane table.
+// partner's lane, the tactic against the player by its distance, and a lane
+// step that would leave its lane table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -252,6 +253,41 @@ TEST_F(RacerLanes, ALaneStepOffTheTableLeavesTheLaneAndItsOffset) {
     run();
     EXPECT_EQ(lane(), 2);
     EXPECT_EQ(c.memory.f32(car + kSide), 0.25f);
+}
+
+// With the plan unchanged by the cost pass, the tactic against the player
+// (+12 bit 0x200000) steps from the current lane toward the player by its
+// distance d, with no weave: 4 lanes when the car is more than 2 sections
+// behind, 2 lanes from 5 to 9 ahead, none beyond. The distance is taken
+// over the two works as given: their +0, +8 and +12 words stand for the
+// probe's type, position and key, so the player's +8 sets d here. A weave
+// would add its sine step (amplitude 10) to the line.
+TEST_F(RacerLanes, TheTacticAgainstThePlayerStepsByItsDistanceWithoutAWeave) {
+    const struct {
+        u32 player_word;  // d = 50 - this
+        std::int8_t plan;
+        float rate;
+    } rows[] = {
+        {60, 5, 3.0f},  // d = -10: four lanes
+        {43, 3, 2.0f},  // d = 7: two lanes
+        {45, 3, 2.0f},  // d = 5
+        {41, 3, 2.0f},  // d = 9
+        {40, 2, 1.0f},  // d = 10: no tactic, the plan stays, the rate its plain one
+    };
+    c.memory.putf(0x6281EC, 10.0f);
+    c.memory.putf(c.kPlayer + 616, 3.0f);
+    c.memory.put8(c.kPlayer + kCurrent, 1);
+    for (const auto& r : rows) {
+        racer(car, 2, 0.0f);
+        c.memory.put8(car + kCurrent, 1);
+        c.memory.put32(car + kFlagsC, 0x200000u);
+        c.memory.put32(c.kPlayer + 8, r.player_word);
+        c.memory.putf(car + kRate, 7.0f);
+        plan(2);
+        run();
+        EXPECT_EQ(plan(), r.plan) << r.player_word;
+        EXPECT_EQ(c.memory.f32(car + kRate), r.rate) << r.player_word;
+    }
 }
 
 TEST_F(RacerLanes, TheControlRowRunsTheLaneChoice) {

@@ -10,6 +10,8 @@
 // (one a family) over the twin tables' cases.
 #pragma once
 
+#include <arpa/inet.h>
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -158,7 +160,9 @@ public:
             for (; made < n; ++made) {
                 const auto& [k, laid] = l.calls[made];
                 Outcome& o = native[made];
+                deliver_before(c.steps[k]);
                 run(c.steps[k].call, laid, false, o);
+                deliver({});
                 if (!o.answered) break;
                 for (const auto& [at, length] : ruled_bytes_)
                     for (u32 i = 0; i < length; ++i)
@@ -180,7 +184,9 @@ public:
             const auto& [k, laid] = l.calls[i];
             const TwinCase& call = c.steps[k].call;
             Outcome translated;
+            deliver_before(c.steps[k]);
             run(call, laid, true, translated);
+            deliver({});
             for (const auto& [at, v] : kept[i]) memory().put8(at, v);
             // Compared as they stand, the translation's bytes read live.
             dirty(translated);
@@ -205,6 +211,16 @@ public:
     }
 
 private:
+    // The datagrams a step has reach the own socket before its call, from
+    // its sender at the transport's port, for each run alike.
+    void deliver_before(const TwinStep& s) {
+        std::vector<Inbound> in;
+        in_addr from{};
+        inet_pton(AF_INET, s.from, &from);
+        for (const std::vector<std::uint8_t>& d : s.delivered) in.push_back(Inbound{d, from.s_addr, htons(41455)});
+        deliver(std::move(in));
+    }
+
     // A case's state placed before its first call; false when an entry the
     // input moved lies outside the map (the same for both runs).
     bool placed_whole(const Laid& state) {

@@ -178,6 +178,10 @@ protected:
         u32 address = 0;
         std::uint16_t port = 0;
     };
+    // Routines that no native row works out itself, which it calls through
+    // the call service as the translation does: a call of one that only one
+    // run makes is a difference as well.
+    void compare_calls_whenever(std::span<const u32> routines) { always_compared_ = routines; }
     // What the socket hands the next run, in order (empty: nothing).
     void deliver(std::vector<Inbound> datagrams) {
         inbox_ = std::move(datagrams);
@@ -470,9 +474,13 @@ private:
                (v >= platform::kGuestStackBase && v < platform::kGuestStackBase + platform::kGuestStackSize);
     }
 
-    // The calls to routines both runs reach, compared in order.
-    static std::string call_differences(const Outcome& a, const Outcome& b) {
-        auto reaches = [](const Outcome& o, u32 address) {
+    // The calls to routines both runs reach, and to those every native row
+    // calls through the service as well (compare_calls_whenever), compared
+    // in order.
+    std::string call_differences(const Outcome& a, const Outcome& b) const {
+        auto reaches = [this](const Outcome& o, u32 address) {
+            if (std::find(always_compared_.begin(), always_compared_.end(), address) != always_compared_.end())
+                return true;
             for (const Call& k : o.calls)
                 if (k.address == address) return true;
             return false;
@@ -541,6 +549,7 @@ private:
     static constexpr int kRecordingSocket = 7;
     platform::PcNetworkPlatform previous_platform_;
     std::vector<Sent>* sent_ = nullptr;
+    std::span<const u32> always_compared_;
     std::vector<Inbound> inbox_;
     std::size_t inbox_next_ = 0;
     decltype(platform::lan::State::sockets) sockets_{};

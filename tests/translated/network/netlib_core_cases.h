@@ -50,15 +50,16 @@ inline std::vector<TwinCase> core_cases() {
         cases.push_back({"string hash", 0x5254A0, 0, {twin(0x100)}, string(twin(0x100), twin(0x200), h.text), {}, h.hash,
                          0xFFFFFFFF});
     // The map's buckets, a power of two, and its threshold at the load; a
-    // load not above 0 is taken as 0.75.
+    // load not above 0, or above the image's ceiling (1 in the module's
+    // image, 10 in the translation fixture's), is taken as 0.75.
     struct Map {
         u32 wanted;
         float load;
         u32 buckets, threshold;
     };
     for (const Map m : {Map{4, 0.75f, 4, 3}, Map{5, 0.75f, 8, 6}, Map{0, 0.75f, 0, 0}, Map{4, 0.0f, 4, 3},
-                        Map{4, -2.0f, 4, 3}}) {
-        const float kept = m.load > 0 ? m.load : 0.75f;
+                        Map{4, -2.0f, 4, 3}, Map{4, 1.0f, 4, 4}, Map{4, 12.0f, 4, 3}}) {
+        const float kept = m.load > 0 && m.load <= 1.0f ? m.load : 0.75f;
         cases.push_back({"hash map set up",
                          0x5255A0,
                          twin(0x100),
@@ -84,6 +85,14 @@ inline std::vector<TwinCase> core_cases() {
     for (const char* text : {"a", "host 7 has 3 players", "0123456789012345678901234567890123456789012345678901234567890123"})
         cases.push_back({"string from a text", 0x523D60, twin(0x100), {twin(0x200)}, {TwinBytes::text(twin(0x200), text)},
                          {}, twin(0x100), 0xFFFFFFFF});
+    // An empty text names the library's one empty string and counts it
+    // taken; the byte the word after its characters names is cleared
+    // whatever it held.
+    cases.push_back({"string from an empty text", 0x523D60, twin(0x100), {twin(0x200)},
+                     {TwinBytes::text(twin(0x200), ""), TwinBytes::words(0x7246B4, {twin(0x300)}),
+                      TwinBytes::raw(twin(0x300), {'x'})},
+                     {TwinBytes::words(twin(0x100), {0x7246B0}), TwinBytes::raw(twin(0x300), {0})}, twin(0x100),
+                     0xFFFFFFFF});
     // A key looked up in a map of four buckets: its bucket is the hash
     // under the buckets less one ("ab" hashes to bucket 1, "abc" to 2),
     // its chain walked by each node's next word (+8) to the node whose key

@@ -439,6 +439,14 @@ inline TwinSteps receive_loop() {
         s.delivered = {{0x00, 0x08, 26}};
         c.steps.push_back(s);
     }
+    // A search of four bytes is answered the same, and the answered
+    // datagram is refused no further: its bytes 2 and 3 ask no leave.
+    {
+        TwinStep s = with_sent(loop("a search of four bytes while draining", 1, {}, {}),
+                               {{peer, 1, 0, 0, {TwinBytes::raw(2, {27})}}});
+        s.delivered = {{0x00, 0x08, 26, 1}};
+        c.steps.push_back(s);
+    }
     // A lobby that is not hosting answers none: nothing is sent, and a
     // datagram too short to hold its bytes 2 and 3 is not refused either.
     {

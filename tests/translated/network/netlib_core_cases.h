@@ -86,12 +86,11 @@ inline std::vector<TwinCase> core_cases() {
         cases.push_back({"string from a text", 0x523D60, twin(0x100), {twin(0x200)}, {TwinBytes::text(twin(0x200), text)},
                          {}, twin(0x100), 0xFFFFFFFF});
     // An empty text names the library's one empty string and counts it
-    // taken; the byte the word after its characters names is cleared
-    // whatever it held.
+    // taken; the byte the word after its characters names (its character,
+    // as the image holds it) is cleared whatever it held.
     cases.push_back({"string from an empty text", 0x523D60, twin(0x100), {twin(0x200)},
-                     {TwinBytes::text(twin(0x200), ""), TwinBytes::words(0x7246B4, {twin(0x300)}),
-                      TwinBytes::raw(twin(0x300), {'x'})},
-                     {TwinBytes::words(twin(0x100), {0x7246B0}), TwinBytes::raw(twin(0x300), {0})}, twin(0x100),
+                     {TwinBytes::text(twin(0x200), ""), TwinBytes::raw(0x7246B0, {'x'})},
+                     {TwinBytes::words(twin(0x100), {0x7246B0}), TwinBytes::raw(0x7246B0, {0})}, twin(0x100),
                      0xFFFFFFFF});
     // A key looked up in a map of four buckets: its bucket is the hash
     // under the buckets less one ("ab" hashes to bucket 1, "abc" to 2),

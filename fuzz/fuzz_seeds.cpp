@@ -2005,6 +2005,23 @@ void lobby_query_seeds(const std::string& folder) {
           false);
 }
 
+// Inputs that reach a walk no other seed gets to in a short run: the LAN
+// ratings with the player's own slot at the count and past it (no one is
+// rated) beside the last slot the count holds.
+void twins_power_seeds(const std::string& folder) {
+    const auto single = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    for (const auto& [name, count, me] : {std::tuple<const char*, std::uint32_t, std::uint32_t>{"ratings_own_last", 3, 2},
+                                          {"ratings_own_at_the_count", 3, 3}, {"ratings_own_past_the_count", 2, 5}}) {
+        const std::uint32_t words[] = {0x80000C00u | count, me, 0x00020001, 0, single(1500.0f), single(1620.5f),
+                                       single(1733.25f), single(1410.0f)};
+        std::vector<std::uint8_t> bytes(33, 0);
+        bytes[0] = 27;
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+        write(folder, "twins_modules_fuzz", name, bytes, false);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2038,6 +2055,7 @@ int main(int argc, char** argv) {
     twins_draw_rows_seeds(folder);
     twins_modules_requests_seeds(folder);
     twins_modules_attack_seeds(folder);
+    twins_power_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

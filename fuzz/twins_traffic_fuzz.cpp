@@ -181,6 +181,9 @@ struct Rig {
         lan.block(kGuestStackBase, kGuestStackSize);
         lan.block(0x89B560, 0x20);
         lan.block(kOut, 0x100);
+        // The helpers' out words hold a pattern before a run, as a caller's
+        // uninitialised words would: a word a body leaves unwritten shows.
+        for (u32 i = 0; i < 0x100; ++i) lan.memory.put8(kOut + i, static_cast<u8>(0xA5 ^ i));
         lan.block(kParameterColumn, kParameterWindow);
         // The image constants the car work's clear and gear speeds read, at
         // the game's values: 10000, the shift scale, the open ends.

@@ -327,6 +327,13 @@ public:
             ~Plain() { recorded = false; }
         } plain{recorded_};
         if (recorded_) discover(c, l);
+        // The screen base's draw calls its preview picture's tick, ready
+        // test, reset, set-up and commit through the service, as its
+        // translation does: a picture one body draws and the other not is a
+        // difference. (The lists' and the host list's native rows work
+        // their pictures out themselves.)
+        static constexpr u32 kPreviewCalls[] = {0x4659F0, 0x4652E0, 0x465250, 0x465860, 0x465970};
+        compare_calls_whenever(c.routine == 0x4EE090 ? std::span<const u32>(kPreviewCalls) : std::span<const u32>());
         Outcome native, translated;
         run(c, l, false, native);
         take_draws(native, false);

@@ -311,6 +311,22 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
             add("the screen base's setting text", 0x4EDE20, screen, {setting}, *placed, kAll);
         for (const u32 flags : {0u, 1u}) add("the screen base deleted", 0x4EEA50, screen, {flags}, *placed, kAll);
     }
+    // The screen base drawn over a preview whose handle word (+8) says it
+    // has none while the word after it holds another value: the handle word
+    // alone decides that the picture is made again.
+    {
+        std::vector<TwinBytes> placed = hosts_bytes;
+        placed.push_back(TwinBytes::raw(hosts + vp::lan::screen::kPreview + 8, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+        add("the screen base drawn over a preview with no handle", 0x4EE090, hosts, {}, placed, kAll);
+    }
+    // And over a preview with a handle that no sprite plays, kept for no
+    // frames (+36): ready, so the picture is made again too.
+    {
+        std::vector<TwinBytes> placed = hosts_bytes;
+        placed.push_back(TwinBytes::raw(hosts + vp::lan::screen::kPreview + 8, {5, 0, 0, 0}));
+        placed.push_back(TwinBytes::raw(hosts + vp::lan::screen::kPreview + 36, {0, 0, 0, 0}));
+        add("the screen base drawn over a ready preview", 0x4EE090, hosts, {}, placed, kAll);
+    }
     {
         const u32 fresh = rig.alloc(vp::lan::screen::kSize);
         add("the screen base built", 0x4EE5D0, fresh, {}, {rig.record(fresh, vp::lan::screen::kSize)}, kAll);

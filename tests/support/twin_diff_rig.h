@@ -10,6 +10,8 @@
 // (one a family) over the twin tables' cases.
 #pragma once
 
+#include <arpa/inet.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -157,7 +159,9 @@ public:
             for (; made < n; ++made) {
                 const auto& [k, laid] = l.calls[made];
                 Outcome& o = native[made];
+                deliver_before(c.steps[k]);
                 run(c.steps[k].call, laid, false, o);
+                deliver({});
                 if (!o.answered) break;
                 keep_ruled(kept[made]);
                 keep(o);
@@ -177,7 +181,9 @@ public:
             const auto& [k, laid] = l.calls[i];
             const TwinCase& call = c.steps[k].call;
             Outcome translated;
+            deliver_before(c.steps[k]);
             run(call, laid, true, translated);
+            deliver({});
             lay_ruled(kept[i]);
             if (!kept[i].runs.empty()) adopt_sockets(native[i]);
             // Compared as they stand, the translation's bytes read live.
@@ -202,6 +208,16 @@ public:
     }
 
 private:
+    // The datagrams a step has reach the own socket before its call, from
+    // its sender at the transport's port, for each run alike.
+    void deliver_before(const TwinStep& s) {
+        std::vector<Inbound> in;
+        in_addr from{};
+        inet_pton(AF_INET, s.from, &from);
+        for (const std::vector<std::uint8_t>& d : s.delivered) in.push_back(Inbound{d, from.s_addr, htons(41455)});
+        deliver(std::move(in));
+    }
+
     // A case's state placed before its first call; false when an entry the
     // input moved lies outside the map (the same for both runs).
     bool placed_whole(const Laid& state) {

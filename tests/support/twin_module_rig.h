@@ -92,7 +92,18 @@ protected:
             if (sent_ != nullptr) sent_->push_back(Sent{address, port, std::vector<std::uint8_t>(data, data + length)});
             return static_cast<int>(length);
         };
-        recording.receive = [](int, unsigned char*, unsigned, unsigned&, unsigned short&) { return 0; };
+        // The socket hands a run the datagrams laid for it, in turn, then
+        // nothing.
+        recording.receive = [this](int, unsigned char* buffer, unsigned capacity, unsigned& address,
+                                   unsigned short& port) {
+            if (inbox_next_ >= inbox_.size()) return 0;
+            const Inbound& d = inbox_[inbox_next_++];
+            const unsigned n = std::min<unsigned>(capacity, static_cast<unsigned>(d.bytes.size()));
+            std::copy(d.bytes.begin(), d.bytes.begin() + n, buffer);
+            address = d.address;
+            port = d.port;
+            return static_cast<int>(n);
+        };
         platform::native_network_set_platform(std::move(recording));
     }
     ~TwinModuleRig() {
@@ -170,6 +181,22 @@ protected:
         std::vector<std::uint8_t> bytes;
         bool operator==(const Sent&) const = default;
     };
+    // A datagram that reaches the own socket: its sender's address and
+    // port as the socket address holds them (network order), and its bytes.
+    struct Inbound {
+        std::vector<std::uint8_t> bytes;
+        u32 address = 0;
+        std::uint16_t port = 0;
+    };
+    // Routines that no native row works out itself, which it calls through
+    // the call service as the translation does: a call of one that only one
+    // run makes is a difference as well.
+    void compare_calls_whenever(std::span<const u32> routines) { always_compared_ = routines; }
+    // What the socket hands the next run, in order (empty: nothing).
+    void deliver(std::vector<Inbound> datagrams) {
+        inbox_ = std::move(datagrams);
+        inbox_next_ = 0;
+    }
     struct Outcome {
         bool answered = true, refused = false;
         std::string why;
@@ -473,9 +500,13 @@ private:
                (v >= platform::kGuestStackBase && v < platform::kGuestStackBase + platform::kGuestStackSize);
     }
 
-    // The calls to routines both runs reach, compared in order.
-    static std::string call_differences(const Outcome& a, const Outcome& b) {
-        auto reaches = [](const Outcome& o, u32 address) {
+    // The calls to routines both runs reach, and to those every native row
+    // calls through the service as well (compare_calls_whenever), compared
+    // in order.
+    std::string call_differences(const Outcome& a, const Outcome& b) const {
+        auto reaches = [this](const Outcome& o, u32 address) {
+            if (std::find(always_compared_.begin(), always_compared_.end(), address) != always_compared_.end())
+                return true;
             for (const Call& k : o.calls)
                 if (k.address == address) return true;
             return false;
@@ -544,6 +575,9 @@ private:
     static constexpr int kRecordingSocket = 7;
     platform::PcNetworkPlatform previous_platform_;
     std::vector<Sent>* sent_ = nullptr;
+    std::span<const u32> always_compared_;
+    std::vector<Inbound> inbox_;
+    std::size_t inbox_next_ = 0;
     decltype(platform::lan::State::sockets) sockets_{};
     u32 last_error_ = 0;
     std::vector<Chunk> chunks_;

@@ -2,12 +2,14 @@
 // and the comparator, the slot reset and fill, the start's arming, failure
 // and clock, the guest object's and listener's close, the arming of the
 // listener at 0x988F1C, the random race, the writers of updates 0 to 3,
-// and the interface listing and the local address pick.
+// the interface listing and the local address pick, and the race set-up
+// record's name.
 #pragma once
 
 #include <bit>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/lan_twin_rulings.h"
@@ -167,6 +169,14 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  {W(0x7D68A8, {5})}, 0, 0xFF, 0, {}});
     t.push_back({"no start question once the host left", 0x4F55D0, 0, {},
                  {W(kCurrent, {kSession}), W(kSession + 88, {kPlayer, 0})}, {}, 0, 0, 0, {}});
+    // A guest's start question: record 24, kind 2, the race number and the
+    // start's ticks, queued to the host's writer behind its two-byte head.
+    t.push_back({"the start question queued to the host", 0x4F55D0, 0, {},
+                 {W(kCurrent, {kSession}), W(kSession + 88, {kOther, kPlayer}),
+                  W(kPlayer + 664, {0x627C48, kWriterData, 0, 1304}), W(0x7D68A4, {0x105}), W(0x850B18, {0x123456})},
+                 {B(kWriterData + 2, {24, 2, 0x05, 0x01, 0, 0, 0x56, 0x34, 0x12, 0}), W(kPlayer + 672, {12}),
+                  W(kPlayer + 1988, {2})},
+                 0, 0, 0, {}});
     t.push_back({"no start answer once the own player left", 0x516550, 0, {},
                  {W(kCurrent, {kSession}), W(kSession + 88, {0, kOther})}, {}, 0, 0, 0, {}});
     // A mission past the three: the translation takes the word after the
@@ -368,6 +378,17 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  {W(kPlayer, {3}), W(kInterfaceAddress, {0x0100007F}), W(kInterfaceAddress + 76, {0x0501A8C0}),
                   W(kInterfaceAddress + 152, {0x090010AC})},
                  {}, 0x090010AC, 0xFFFFFFFF, 0, {}});
+    // ---- The race set-up record's name ----
+    // Its 16 bytes at +20 into the name words up to the first zero, the
+    // rest of them zero; a name of all 16 keeps no zero.
+    for (const auto& [what, name] :
+         {std::pair<const char*, std::string>{"a set-up's name stops at its zero", std::string("Racer\0Z", 7)},
+          {"a set-up's name of all sixteen bytes", "0123456789ABCDEF"}}) {
+        std::vector<std::uint8_t> record(36, 0), kept(16, 0);
+        for (std::size_t i = 0; i < name.size(); ++i) record[20 + i] = static_cast<std::uint8_t>(name[i]);
+        for (std::size_t i = 0; i < name.size() && name[i] != 0; ++i) kept[i] = static_cast<std::uint8_t>(name[i]);
+        t.push_back({what, 0x490F50, kPlayer, {}, {B(kPlayer, record)}, {B(0x84B3A0, kept)}, 0, 0, 0, {0x581780}});
+    }
     return t;
 }
 

@@ -51,6 +51,18 @@ protected:
         f.block(0x7DCBE0, 0x560);  // the name slots and their count, which the names' marks read
         f.block(0x65B510, 0x20);   // the socket words a drained frame reads
         f.block(0x830BE0, 0x40);   // the frame counter and the link listener
+        f.block(0x84B370, 0x40);   // the race set-up's option words and name
+        // The C runtime's strncpy, which the set-up's name goes through: up
+        // to the count, the source's bytes to its zero, zeros after.
+        f.stand_in(0x581780, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            bool ended = false;
+            for (std::uint32_t i = 0; i < c.args[2]; ++i) {
+                const std::uint8_t b = ended ? 0 : x.u8(c.args[1] + i);
+                ended = ended || b == 0;
+                x.put8(c.args[0] + i, b);
+            }
+            return c.args[0];
+        });
         // The socket's receive import, which a drained frame asks until it
         // has nothing: it never has.
         f.image32(0x5961F8, {0, 0, kReceiveImport});

@@ -439,6 +439,34 @@ inline TwinSteps receive_loop() {
         s.delivered = {{0x00, 0x08, 26}};
         c.steps.push_back(s);
     }
+    // A search of four bytes is answered the same, and the answered
+    // datagram is refused no further: its bytes 2 and 3 ask no leave.
+    {
+        TwinStep s = with_sent(loop("a search of four bytes while draining", 1, {}, {}),
+                               {{peer, 1, 0, 0, {TwinBytes::raw(2, {27})}}});
+        s.delivered = {{0x00, 0x08, 26, 1}};
+        c.steps.push_back(s);
+    }
+    // A lobby that is not hosting answers none: nothing is sent, and a
+    // datagram too short to hold its bytes 2 and 3 is not refused either.
+    {
+        TwinStep s = with_sent(loop("a search while draining, the lobby not hosting", 1, {b8(0x988DCF, 0)}, {}),
+                               {{peer, 0}});
+        s.delivered = {{0x00, 0x08, 26}};
+        c.steps.push_back(s);
+    }
+    // On a guest whose host is the peer, the own player's datagram is still
+    // parsed as from no player: the own player is the session's +88, not
+    // its host at +92.
+    {
+        TwinStep s = loop("the own player's datagram on a guest", 0,
+                          {w32(kSessionWord, kSession), w32(kSession + 92, p), b8(kSession + 7, 0),
+                           w32(own + kSilence, 77)},
+                          {w32(own + kSilence, 77), b8(own + kConfirmed, 0)});
+        s.delivered = {{0x00, 0x04, 19, 1}};
+        s.from = "10.0.0.2";
+        c.steps.push_back(s);
+    }
     return c;
 }
 

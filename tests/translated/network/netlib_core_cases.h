@@ -1,14 +1,15 @@
 // The network library's core twin cases: the power of two that holds a
-// count, the string hash, the hash map's set-up and string equality; the
-// strings laid as the library keeps them (a block of reference count,
-// length and capacity before the characters, and a cell naming the
-// characters). Read by the library's twin tests and the library family's
-// differential target.
+// count, the string hash, the hash map's set-up and lookup and string
+// equality; the strings laid as the library keeps them (a block of
+// reference count, length and capacity before the characters, and a cell
+// naming the characters). Read by the library's twin tests and the
+// library family's differential target.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/network_twin_cases.h"
@@ -49,15 +50,16 @@ inline std::vector<TwinCase> core_cases() {
         cases.push_back({"string hash", 0x5254A0, 0, {twin(0x100)}, string(twin(0x100), twin(0x200), h.text), {}, h.hash,
                          0xFFFFFFFF});
     // The map's buckets, a power of two, and its threshold at the load; a
-    // load not above 0 is taken as 0.75.
+    // load not above 0, or above the image's ceiling (1 in the module's
+    // image, 10 in the translation fixture's), is taken as 0.75.
     struct Map {
         u32 wanted;
         float load;
         u32 buckets, threshold;
     };
     for (const Map m : {Map{4, 0.75f, 4, 3}, Map{5, 0.75f, 8, 6}, Map{0, 0.75f, 0, 0}, Map{4, 0.0f, 4, 3},
-                        Map{4, -2.0f, 4, 3}}) {
-        const float kept = m.load > 0 ? m.load : 0.75f;
+                        Map{4, -2.0f, 4, 3}, Map{4, 1.0f, 4, 4}, Map{4, 12.0f, 4, 3}}) {
+        const float kept = m.load > 0 && m.load <= 1.0f ? m.load : 0.75f;
         cases.push_back({"hash map set up",
                          0x5255A0,
                          twin(0x100),
@@ -83,6 +85,33 @@ inline std::vector<TwinCase> core_cases() {
     for (const char* text : {"a", "host 7 has 3 players", "0123456789012345678901234567890123456789012345678901234567890123"})
         cases.push_back({"string from a text", 0x523D60, twin(0x100), {twin(0x200)}, {TwinBytes::text(twin(0x200), text)},
                          {}, twin(0x100), 0xFFFFFFFF});
+    // An empty text names the library's one empty string and counts it
+    // taken; the byte the word after its characters names (its character,
+    // as the image holds it) is cleared whatever it held.
+    cases.push_back({"string from an empty text", 0x523D60, twin(0x100), {twin(0x200)},
+                     {TwinBytes::text(twin(0x200), ""), TwinBytes::raw(0x7246B0, {'x'})},
+                     {TwinBytes::words(twin(0x100), {0x7246B0}), TwinBytes::raw(0x7246B0, {0})}, twin(0x100),
+                     0xFFFFFFFF});
+    // A key looked up in a map of four buckets: its bucket is the hash
+    // under the buckets less one ("ab" hashes to bucket 1, "abc" to 2),
+    // its chain walked by each node's next word (+8) to the node whose key
+    // (+4) is equal; an empty map (its count 0) looks at nothing.
+    struct Find {
+        const char* key;
+        u32 count, node;
+    };
+    for (const Find f : {Find{"ab", 2, 0x340}, Find{"abc", 2, 0}, Find{"ab", 0, 0}}) {
+        std::vector<TwinBytes> placed = {
+            TwinBytes::words(twin(0x100), {f.count, 4, std::bit_cast<u32>(0.75f), 3, twin(0x180), 0}),
+            TwinBytes::words(twin(0x180), {0, twin(0x300), twin(0x380), 0}),
+            TwinBytes::words(twin(0x308), {twin(0x340)}), TwinBytes::words(twin(0x348), {0}),
+            TwinBytes::words(twin(0x388), {0})};
+        for (const auto& [cell, block, text] : {std::tuple<u32, u32, const char*>{0x1A0, 0x200, f.key},
+                                                {0x304, 0x400, "ba"}, {0x344, 0x480, "ab"}, {0x384, 0x500, "abd"}})
+            for (const TwinBytes& b : string(twin(cell), twin(block), text)) placed.push_back(b);
+        cases.push_back({"hash map lookup", 0x5254E0, twin(0x100), {twin(0x1A0)}, placed, {},
+                         f.node != 0 ? twin(f.node) : 0, 0xFFFFFFFF});
+    }
     return cases;
 }
 

@@ -37,6 +37,7 @@ constexpr StringCase kStrings[] = {{1, 64}, {63, 64}, {64, 128}, {127, 128}};
 TEST_F(NetworkTest, TwinCasesThroughTheTranslation) {
     f.image(0x619A34, {0, 0, 0, 0});
     f.image32(0x62806C, {bits(10.0f)});
+    f.image32(0x7246B4, {0x7246B0});  // the empty string's word naming its character
     for (const StringCase c : kStrings) {
         const std::uint32_t h = f.u32(string(std::string(c.length, 'z')));
         EXPECT_EQ(f.u32(h - 8), c.length);

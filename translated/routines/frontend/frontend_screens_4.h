@@ -406,18 +406,18 @@ void confirm(Ctx<S>& k, u32 self) {
             if (kd == 4 || kd == 5) {
                 if (received > 4) {
                     release_list(k, self);
-                    request(k, self, static_cast<u32>(top + 5));
-                    k.w32(self + kTop, static_cast<u32>(top + 5));
+                    request(k, self, static_cast<u32>(top) + 5u);
+                    k.w32(self + kTop, static_cast<u32>(top) + 5u);
                 }
             } else if (kd == 0 || kd == 6) {
-                if (top + 5 < static_cast<i32>(k.r32(rankings::kTotal)) && !(kd == 6 && received == 0)) {
+                if (static_cast<i32>(static_cast<u32>(top) + 5u) < static_cast<i32>(k.r32(rankings::kTotal)) && !(kd == 6 && received == 0)) {
                     release_list(k, self);
                     if (kd == 6) {
                         k.w8(self + kList + rankings::kBoardMode, 0);
                         hints(k, 0, 0, true);
                     }
-                    request(k, self, static_cast<u32>(top + 5));
-                    k.w32(self + kTop, static_cast<u32>(top + 5));
+                    request(k, self, static_cast<u32>(top) + 5u);
+                    k.w32(self + kTop, static_cast<u32>(top) + 5u);
                 }
             }
         }
@@ -429,7 +429,8 @@ void confirm(Ctx<S>& k, u32 self) {
                 k.w8(self + kList + rankings::kBoardMode, 0);
                 hints(k, 0, 0, true);
             }
-            const u32 back = static_cast<u32>(top - 5 < 0 ? 0 : top - 5);
+            const i32 back_top = static_cast<i32>(static_cast<u32>(top) - 5u);
+            const u32 back = static_cast<u32>(back_top < 0 ? 0 : back_top);
             k.w32(self + kTop, back);
             request(k, self, back);
         }
@@ -471,7 +472,7 @@ void down(Ctx<S>& k, u32 self) {
         edge(k, self, kWithin);
         const bool last_received =
             network(k) && paged_kind(kind(k, self)) &&
-            static_cast<i32>(at) <= 7 - static_cast<i32>(k.r32(kReceived));
+            static_cast<i32>(at) <= static_cast<i32>(7u - k.r32(kReceived));
         if (last_received) {
             edge(k, self, kForward);
             cursor(k, self, kNextPage);

@@ -411,7 +411,7 @@ private:
         u32 routine;
         bool ebx, esi, edi;
         u32 words;  // registers and stack words together
-        bool eax;
+        bool eax = false;
     };
     static constexpr RegisterRow kRegisterRows[] = {
         {0x5152B0, false, true, false, 1}, {0x515300, false, true, false, 1}, {0x5157B0, true, true, false, 3},

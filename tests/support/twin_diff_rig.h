@@ -411,13 +411,13 @@ private:
         u32 routine;
         bool ebx, esi, edi;
         u32 words;  // registers and stack words together
-        bool eax = false;
+        bool eax;
     };
     static constexpr RegisterRow kRegisterRows[] = {
-        {0x5152B0, false, true, false, 1}, {0x515300, false, true, false, 1}, {0x5157B0, true, true, false, 3},
-        {0x515B60, false, true, false, 1}, {0x5162F0, true, false, false, 2}, {0x516460, false, true, false, 2},
-        {0x516500, false, true, false, 2}, {0x516B10, false, true, false, 2}, {0x455C30, false, true, false, 1},
-        {0x48FD90, false, false, true, 2},       {0x4F1260, false, false, false, 1, true},
+        {0x5152B0, false, true, false, 1, false}, {0x515300, false, true, false, 1, false}, {0x5157B0, true, true, false, 3, false},
+        {0x515B60, false, true, false, 1, false}, {0x5162F0, true, false, false, 2, false}, {0x516460, false, true, false, 2, false},
+        {0x516500, false, true, false, 2, false}, {0x516B10, false, true, false, 2, false}, {0x455C30, false, true, false, 1, false},
+        {0x48FD90, false, false, true, 2, false},       {0x4F1260, false, false, false, 1, true},
         {0x515350, false, false, false, 1, true}, {0x516850, false, true, false, 3, true},
         {0x516A10, false, true, false, 2, true},
     };

@@ -417,9 +417,8 @@ private:
         {0x5152B0, false, true, false, 1, false}, {0x515300, false, true, false, 1, false}, {0x5157B0, true, true, false, 3, false},
         {0x515B60, false, true, false, 1, false}, {0x5162F0, true, false, false, 2, false}, {0x516460, false, true, false, 2, false},
         {0x516500, false, true, false, 2, false}, {0x516B10, false, true, false, 2, false}, {0x455C30, false, true, false, 1, false},
-        {0x48FD90, false, false, true, 2, false},       {0x4F1260, false, false, false, 1, true},
-        {0x515350, false, false, false, 1, true}, {0x516850, false, true, false, 3, true},
-        {0x516A10, false, true, false, 2, true},
+        {0x48FD90, false, false, true, 2, false}, {0x4F1260, false, false, false, 1, true}, {0x515350, false, false, false, 1, true},
+        {0x516850, false, true, false, 3, true}, {0x516A10, false, true, false, 2, true},
     };
     static const RegisterRow* register_row(u32 routine) {
         for (const RegisterRow& r : kRegisterRows)

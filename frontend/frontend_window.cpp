@@ -411,7 +411,9 @@ bool frontend_window_message_scroll_48ce20(Bytes window, const FrontendFontPack*
     const std::int32_t x = trunc_i32(px), top = trunc_i32(py);
     const std::int32_t right = wrapping::add(wrapping::add(x, narrow ? -49 : -37), window.i16(fw::kWidth));
     std::int32_t height = window.i16(fw::kHeight);
-    if (has_button(window)) height -= kButtonRow;
+    // Any set button byte keeps the row free here; the frame draws its row
+    // image only for a byte of 1.
+    if (get8(window, fw::kBack) != 0 || get8(window, fw::kConfirm) != 0) height -= kButtonRow;
     const std::int32_t bottom =
         wrapping::add(wrapping::add(wrapping::add(top, height), -window.i32(fw::kExtra)), -80);
     return frontend_text_scroll_48e6d0(message, fonts->fonts[index], index, shown, space, x, top, right, bottom, first,

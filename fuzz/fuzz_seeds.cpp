@@ -1837,6 +1837,15 @@ void lan_seeds(const std::string& folder) {
         for (std::size_t i = 0; i + 1 < hex.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
         write(folder, "twins_lan_screens_fuzz", "host_list_input_over_a_perturbed_list", v, false);
     }
+    // The message box drawn over a long notice (0x492FB0, the table's case
+    // 95) with the window's back and confirm bytes set to 0x1C and 0: the
+    // scroll keeps the button row free for any set byte, in both bodies.
+    {
+        const std::string hex = "5f000000000000000000009c00000000000000000000000000000000000000000000000000001035cee384592c1728f5e6000000000000000000000000cee384592c1728f5e60000000000000000000000000000000000000000000000";
+        std::vector<std::uint8_t> v;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        write(folder, "twins_lan_screens_fuzz", "long_notice_under_a_button_byte_past_1", v, false);
+    }
     // The motion started at once (the table's case 24) handed a NaN target
     // y (-2's word) and a NaN duration (0xFFFFFFC2), which is not 0, so it
     // steps: of the two NaNs the y step keeps the difference's.

@@ -700,6 +700,35 @@ TEST(LanWidgets, ScrollingDraw) {
     EXPECT_FALSE(want.empty());
 }
 
+// The message scroll keeps a button row's height free whenever the back or
+// confirm byte is set, whatever its value (the frame's row image, drawn only
+// for a byte of 1, is the display's own rule).
+TEST(LanWidgets, MessageScrollLeavesTheButtonRowForAnySetByte) {
+    Rig rig;
+    namespace fw = vp::frontend_window;
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word ";
+    const u32 text = rig.text(words);
+    const u32 panel = rig.alloc(fw::kSize);
+    rig.call(0x48C490, panel);
+    rig.call(0x48D0C0, panel, {rig.text("T"), rig.text("m"), 0, bits(0.0f), bits(0.0f), bits(300.0f),
+                               bits(200.0f), 10, 0});
+    struct Case {
+        const char* name;
+        std::uint8_t back, confirm;
+    };
+    const Case cases[] = {{"none", 0, 0}, {"back 1", 1, 0}, {"back 2", 2, 0}, {"confirm 0x1C", 0, 0x1C}};
+    u32 below[4] = {};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        rig.m().put8(panel + fw::kBack, cases[i].back);
+        rig.m().put8(panel + fw::kConfirm, cases[i].confirm);
+        below[i] = rig.answer(0x48CE20, panel, {text, 0, 0});
+    }
+    EXPECT_GT(below[1], below[0]);
+    EXPECT_EQ(below[2], below[1]) << cases[2].name;
+    EXPECT_EQ(below[3], below[1]) << cases[3].name;
+}
+
 // The text box and the format record's style: printed with the box
 // record's or the record's own text, the fields taken over, the wrap flag
 // set by a valid box and never cleared.

@@ -1430,6 +1430,14 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
     }
 }
 
+// The traffic twins' race-entry rows (fuzz/twins_traffic_fuzz.cpp): the
+// shared-version row 0x4568E0 given a value's address inside the native
+// runtime's scratch stack, which the fixture does not map.
+void twins_traffic_entry_seeds(const std::string& folder) {
+    write(folder, "twins_traffic_fuzz", "shared_version_into_a_frame_word",
+          {0xE0, 0x66, 0xFB, 0xD0, 0x8E, 0x29, 0x28, 0xFC, 0x7F, 0x00, 0x00, 0x89, 0xF0}, false);
+}
+
 // The traffic twins' LAN car start (byte 0 0xFB; fuzz/twins_traffic_lan_start.h):
 // a LAN race on its grid slot and, without the grid flag, on the first
 // record, mirrored for start sides 0 and 2, a slot past the eight grid
@@ -2014,6 +2022,7 @@ int main(int argc, char** argv) {
     lan_seeds(folder);
     twins_seeds(folder);
     twins_traffic_lan_car_seeds(folder);
+    twins_traffic_entry_seeds(folder);
     lobby_query_seeds(folder);
     shader_seeds(folder);
     soft_draw_seeds(folder);

@@ -655,9 +655,12 @@ int entry_input(const u8* data, std::size_t size) {
     const u32 track = kTracks + kTrackPlayerBytes * p + kTrackBytes * (byte_at(data, size, kInPlayer) / kPlayers % 3);
     // An entry of the table, one past the room at most; the shared value's
     // word in the block or the input's address; a grid slot's record index,
-    // one past the room at most or the input's.
+    // one past the room at most or the input's. The input's address is kept
+    // out of either side's own frame: each side maps only its own (the
+    // fixture its guest stack, the native runtime its scratch stack), so a
+    // caller's word there would be read on one side and refused on the other.
     const u32 entry = kTable + 4 + kEntryBytes * (a % (kEntryRoom + 1));
-    const u32 shared = b >> 28 == 0 ? kShared + 4 * (b % 16) : b;
+    const u32 shared = b >> 28 == 0 || own_frame(b) ? kShared + 4 * (b % 16) : b;
     const u32 grid = a >> 31 == 0 ? a % (kEntryRoom + 2) : a;
 
     velora::test::TranslatedFixture& f = lib.cars;

@@ -260,9 +260,25 @@ inline void queue_bytes(const TwinRulingInput& in, std::uint32_t player,
     const std::uint64_t past = 2 * closed + tail + 2 + 1 + 11 + 16;
     emit(user, q.data + q.length, static_cast<std::uint32_t>(past < 0x100 ? 0x100 : past < kQueueSpan ? past : kQueueSpan));
 }
+// A sender's count of closed records past the eight slots (no queue's):
+// the translation's flush writes a length for each over the records
+// behind the sender's, the other players' writers among them, so its
+// relays to them find no room where the native row's queue them. Their
+// queues are named then; the own player, whom no relay reaches, is not.
 inline void sender_queue_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
                                void* user) {
-    queue_bytes(in, waiting_sender(in), emit, user);
+    const std::uint32_t sender = waiting_sender(in);
+    queue_bytes(in, sender, emit, user);
+    SenderQueue q;
+    if (sender == 0 || !sender_queue(in, sender, q) || q.closed <= 8) return;
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t session = m->u32(0x7D68AC);
+    if (m->find(session, 96) == nullptr) return;
+    const std::uint32_t n = m->u32(session + 20);
+    for (std::uint32_t i = 0; i < n && i < 10; ++i) {
+        const std::uint32_t p = m->u32(session + 24 + 4 * i);
+        if (p != 0 && p != sender && p != m->u32(session + 88)) queue_bytes(in, p, emit, user);
+    }
 }
 // The relay to the sender through a packet that cannot take its 11 bytes
 // (or that holds eight closed records) and could take them empty: the

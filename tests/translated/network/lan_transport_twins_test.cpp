@@ -199,6 +199,13 @@ void in_race_rulings(bool translated) {
         ruled(marked, a, &bytes);
         EXPECT_TRUE(names(bytes, data + 1300 + 2 * 0x200, 2));
         EXPECT_TRUE(names(bytes, b + 0x77, 12));
+        // Those lengths overwrite B's writer, so the translation's relay
+        // to B finds no room and drops it, where the native row's queues
+        // it: B's open record and closed records are named too.
+        EXPECT_TRUE(names(bytes, b + 0x7C4, 4));
+        EXPECT_TRUE(names(bytes, b + 0x7C8, 4));
+        EXPECT_TRUE(names(bytes, b + 0x7E8, 4));
+        EXPECT_FALSE(names(bytes, own + 0x7C4, 4));
         r.m.put32(a + 672, 0);
         r.m.put32(a + 0x7C4, 0);
         r.m.put32(a + 0x7E8, 0);

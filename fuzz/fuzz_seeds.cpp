@@ -1540,6 +1540,23 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_race_fuzz", "stage_past_the_table", {lo, hi, 1, 0, 4, 15}, false);
         write(folder, "twins_lan_race_fuzz", "stage_248", {lo, hi, 1, 0, 4, 14, 1, 0, 0, 248, 1, 1, 4, 93}, false);
     }
+    // A finish rank (0x459D10) over a table moved off its block, the
+    // entry's course word unmapped: the game reads it only for an entry
+    // that finished by distance, and neither twin reads it here. The input
+    // as found, its case picked by its first two bytes.
+    {
+        const std::string hex =
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff21ffffffffffffffffffffffff"
+            "ffffffffffffffc5c5c501007f4a0a441800ffffffffffffffffffffffffffffffffffffff3bffffffffffffffffffff"
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff99999999999999"
+            "996d9999999999999999ffffffffffffffffffffffffffffffffff3bffffffffffffffffffffffffffffffffffffffff"
+            "ffffffffff3bffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+            "ffffffffffffffffffffffffffffffff5001";
+        std::vector<std::uint8_t> v;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        write(folder, "twins_lan_race_fuzz", "rank_over_a_moved_table", v, false);
+    }
     // The names' marks (0x490810) over a session whose guests are in states
     // 7 and 6, its session word then set to 0: a state the network update
     // never calls it in, where the translation faults on the session's

@@ -78,7 +78,7 @@ u32 entries_oldest(PcRaceMemory& m, u32 table) {
 
 std::int32_t entry_rank(PcRaceMemory& m, u32 table, std::int32_t i) {
     const u32 e = entry_at(table, static_cast<u32>(i));
-    const u32 finish = m.u32(e + 56), key = m.u32(e + 64);
+    const u32 finish = m.u32(e + 56);
     if (finish > entries_oldest(m, table)) return -1;
     const auto count = [&] { return static_cast<std::int32_t>(m.u32(table)); };
     std::int32_t n = 0;
@@ -92,6 +92,8 @@ std::int32_t entry_rank(PcRaceMemory& m, u32 table, std::int32_t i) {
         return n;
     }
     if (m.u8(e + 88) != 0) {
+        // The entry's own course is read only here, as the game reads it.
+        const u32 key = m.u32(e + 64);
         for (std::int32_t j = 0; j < count(); ++j) {
             const u32 o = entry_at(table, static_cast<u32>(j));
             const u32 k = m.u32(o + 64);

@@ -1557,6 +1557,19 @@ void twins_seeds(const std::string& folder) {
             v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
         write(folder, "twins_lan_race_fuzz", "rank_over_a_moved_table", v, false);
     }
+    // The slot fill (0x520840) with a wins ratio whose quotient is
+    // subnormal: each step rounded to a float on both twins. The input as
+    // found, its case picked by its first two bytes.
+    {
+        const std::string hex =
+            "fe269b01d3e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7f9a5004e"
+            "3676656c6f000000000000000000000000000000000000000000000000010000000000000e0000000000000000000000"
+            "0000000000000000000000000000f7230100000000000000020070656445";
+        std::vector<std::uint8_t> v;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        write(folder, "twins_lan_race_fuzz", "slot_fill_with_a_subnormal_ratio", v, false);
+    }
     // The names' marks (0x490810) over a session whose guests are in states
     // 7 and 6, its session word then set to 0: a state the network update
     // never calls it in, where the translation faults on the session's

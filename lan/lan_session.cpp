@@ -471,12 +471,14 @@ void N::player_info_520840(u32 e) {
             memory.put32(e + 64, memory.u32(0x619A34));
         }
     }
+    // The wins ratio in single precision, each step rounded to a float as
+    // the record keeps it (a quotient in the subnormal range included).
     const float below = memory.f32(0x7C24E8);
     if (below == 0.0f) {
         memory.putf(e + 68, 0.0f);
     } else {
-        const driving::X87 ratio = driving::X87(memory.f32(0x7C24E4)) / driving::X87(below);
-        memory.putf(e + 68, (driving::X87(ratio.stored()) * driving::X87(memory.f32(0x6282CC))).stored());
+        const float ratio = memory.f32(0x7C24E4) / below;
+        memory.putf(e + 68, ratio * memory.f32(0x6282CC));
     }
     memory.put32(e + 72, memory.u32(0x7C2404));
     const u32 words[5] = {0x7C24F0, 0x7C24EC, 0x7C23FC, 0x7C2400, 0x7C23F8};

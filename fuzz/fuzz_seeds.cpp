@@ -63,6 +63,14 @@ void write(const std::string& folder, const std::string& target, const std::stri
     std::fclose(file);
 }
 
+// An input as a campaign printed it, two hex digits a byte.
+std::vector<std::uint8_t> hex_bytes(const std::string& hex) {
+    std::vector<std::uint8_t> v;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return v;
+}
+
 std::vector<std::uint8_t> join(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -1552,10 +1560,7 @@ void twins_seeds(const std::string& folder) {
             "996d9999999999999999ffffffffffffffffffffffffffffffffff3bffffffffffffffffffffffffffffffffffffffff"
             "ffffffffff3bffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
             "ffffffffffffffffffffffffffffffff5001";
-        std::vector<std::uint8_t> v;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        write(folder, "twins_lan_race_fuzz", "rank_over_a_moved_table", v, false);
+        write(folder, "twins_lan_race_fuzz", "rank_over_a_moved_table", hex_bytes(hex), false);
     }
     // The slot fill (0x520840) with a wins ratio whose quotient is
     // subnormal: each step rounded to a float on both twins. The input as
@@ -1565,10 +1570,7 @@ void twins_seeds(const std::string& folder) {
             "fe269b01d3e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7f9a5004e"
             "3676656c6f000000000000000000000000000000000000000000000000010000000000000e0000000000000000000000"
             "0000000000000000000000000000f7230100000000000000020070656445";
-        std::vector<std::uint8_t> v;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        write(folder, "twins_lan_race_fuzz", "slot_fill_with_a_subnormal_ratio", v, false);
+        write(folder, "twins_lan_race_fuzz", "slot_fill_with_a_subnormal_ratio", hex_bytes(hex), false);
     }
     // The names' marks (0x490810) over a session whose guests are in states
     // 7 and 6, its session word then set to 0: a state the network update
@@ -1896,18 +1898,14 @@ void lan_seeds(const std::string& folder) {
             "e300ff07c0e5867f009c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c04ffff"
             "ffffffffffffffffffffffffffffffffffffffffffffffff000000000000000fffffffffffffffffffffffffffffffff"
             "ffffffffffffffc7ffffffffffffffffffffffffffffffffff";
-        std::vector<std::uint8_t> v;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        write(folder, "twins_lan_screens_fuzz", "host_list_input_over_a_perturbed_list", v, false);
+        write(folder, "twins_lan_screens_fuzz", "host_list_input_over_a_perturbed_list", hex_bytes(hex), false);
     }
     // The message box drawn over a long notice (0x492FB0, the table's case
     // 95) with the window's back and confirm bytes set to 0x1C and 0: the
     // scroll keeps the button row free for any set byte, in both bodies.
     {
         const std::string hex = "5f000000000000000000009c00000000000000000000000000000000000000000000000000001035cee384592c1728f5e6000000000000000000000000cee384592c1728f5e60000000000000000000000000000000000000000000000";
-        std::vector<std::uint8_t> v;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) v.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        write(folder, "twins_lan_screens_fuzz", "long_notice_under_a_button_byte_past_1", v, false);
+        write(folder, "twins_lan_screens_fuzz", "long_notice_under_a_button_byte_past_1", hex_bytes(hex), false);
     }
     // The motion started at once (the table's case 24) handed a NaN target
     // y (-2's word) and a NaN duration (0xFFFFFFC2), which is not 0, so it

@@ -169,6 +169,18 @@ TEST_F(MissionEvents, TheServicesCarryTheRaceAndTheirCallbacksReachTheContext) {
     EXPECT_FALSE(s.goal_loader("VLR_goals", "GOAL_A"));
 }
 
+// Descriptor 5 of length 1,000 and secondary 30 at position 0, the course
+// the reference length is taken over (filled in place: the descriptor
+// entry points into the pack's own image).
+void lay_reference_course(CourseAssetPack& pack) {
+    pack.descriptors.images[0][126] = 1000 & 0xFF;
+    pack.descriptors.images[0][127] = 1000 >> 8;
+    pack.descriptors.entries[0] = {5, pack.descriptors.images[0].data(), 152};
+    pack.descriptors.descriptor_count = 1;
+    pack.descriptors.words[0] = 30;
+    pack.descriptors.word_count = 1;
+}
+
 // The course-length callback's checks, each failing alone; the offset of
 // the first record is computed in 64 bits, so an index whose 32-bit product
 // would wrap back inside the list is refused too.
@@ -186,12 +198,7 @@ TEST_F(MissionEvents, CourseLengthChecksTheFirstRecordInsideTheList) {
     };
     // Descriptor 5 of length 1,000 and secondary 30 at position 0: the
     // length routine answers 1,000 + 241 + 2 for one lap of the first record.
-    pack.descriptors.images[0][126] = 1000 & 0xFF;
-    pack.descriptors.images[0][127] = 1000 >> 8;
-    pack.descriptors.entries[0] = {5, pack.descriptors.images[0].data(), 152};
-    pack.descriptors.descriptor_count = 1;
-    pack.descriptors.words[0] = 30;
-    pack.descriptors.word_count = 1;
+    lay_reference_course(pack);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.pack << " " << row.records << " " << row.first);
         context = std::make_unique<NativeRuntimeContext>();
@@ -266,12 +273,7 @@ TEST_F(MissionEvents, ACompletedRacerSetUpPublishesWhetherItMadeASpecialRacer) {
 
     // The course the reference length is taken over, as in the length test.
     CourseAssetPack course;
-    course.descriptors.images[0][126] = 1000 & 0xFF;
-    course.descriptors.images[0][127] = 1000 >> 8;
-    course.descriptors.entries[0] = {5, course.descriptors.images[0].data(), 152};
-    course.descriptors.descriptor_count = 1;
-    course.descriptors.words[0] = 30;
-    course.descriptors.word_count = 1;
+    lay_reference_course(course);
 
     struct Row {
         const char* what;
@@ -334,12 +336,7 @@ TEST_F(MissionEvents, RacersCarryTheMissionTimeOnlyInARaceOfType6WithTheMissionB
     ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes,
                                                               velora::test_support::synthetic_identity(image.bytes)));
     CourseAssetPack course;
-    course.descriptors.images[0][126] = 1000 & 0xFF;
-    course.descriptors.images[0][127] = 1000 >> 8;
-    course.descriptors.entries[0] = {5, course.descriptors.images[0].data(), 152};
-    course.descriptors.descriptor_count = 1;
-    course.descriptors.words[0] = 30;
-    course.descriptors.word_count = 1;
+    lay_reference_course(course);
 
     struct Row {
         const char* what;

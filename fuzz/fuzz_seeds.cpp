@@ -2027,6 +2027,9 @@ void lan_seeds(const std::string& folder) {
         for (std::uint8_t code : {1, 2, 3, 4, 7, 9, 10, 11, 12, 0, 5, 6}) far.push_back(code);
         write(folder, "course_board_fuzz", "far_page", far, false);
         write(folder, "course_board_fuzz", "all_ff", std::vector<std::uint8_t>(60, 0xFF), false);
+        // The page rows' count at the sign bit: the control's row steps
+        // take the game's 32-bit differences too.
+        write(folder, "course_board_fuzz", "page_rows_at_the_sign_bit", hex_bytes("0000008000000000b32b58000000000000000000000058636e79848fa5bb8f879a9ac6b0d1dce7f22e2e2e000000000000fb2bffffff0000000001"), false);
         // A received count at the sign bit: the last-received test takes
         // the game's 32-bit difference.
         write(folder, "course_board_fuzz", "received_at_the_sign_bit",

@@ -105,7 +105,7 @@ void up(Ctx<S>& k, u32 self) {
             edge(k, self, 0);
         } else {
             const i32 n = static_cast<i32>(k.r32(kPageRows));
-            k.w32(kCursorRow, static_cast<u32>(n - 1));
+            k.w32(kCursorRow, static_cast<u32>(n) - 1u);
             if (n >= 1) {
                 mark(k, self, n - 1, 1);
                 state(k, self, static_cast<u32>(7 - n));
@@ -150,7 +150,7 @@ void down(Ctx<S>& k, u32 self) {
     if (c >= 3 && c <= 6) {
         effect(k, 1);
         edge(k, self, 0);
-        if (t == Table::network && static_cast<i32>(c) <= 7 - pages) {
+        if (t == Table::network && static_cast<i32>(c) <= static_cast<i32>(7u - static_cast<u32>(pages))) {
             edge(k, self, 1);
             state(k, self, 1);
             return mark(k, self, cursor_row(k), 0);
@@ -219,28 +219,28 @@ void confirm(Ctx<S>& k, u32 self, bool locked) {
     if (c == 1) {
         if (!net || (m >= 1 && m <= 3)) {
             if (top < 5) {
-                k.template method<0x51cb70>(self + kList, static_cast<u32>(top + 5), 5u);
-                k.w32(self + kTop, static_cast<u32>(top + 5));
+                k.template method<0x51cb70>(self + kList, static_cast<u32>(top) + 5u, 5u);
+                k.w32(self + kTop, static_cast<u32>(top) + 5u);
                 effect(k, 64);
             }
         } else if (m == 4 || m == 5) {
             if (static_cast<i32>(k.r32(kPageRows)) >= 5) {
                 release_list(k, self);
                 reset_list(k, self, 0);
-                request(k, self, static_cast<u32>(top + 5), 5);
-                k.w32(self + kTop, static_cast<u32>(top + 5));
+                request(k, self, static_cast<u32>(top) + 5u, 5);
+                k.w32(self + kTop, static_cast<u32>(top) + 5u);
                 effect(k, 64);
             }
         } else if (m == 0 || m == 6) {
-            if (top + 5 < static_cast<i32>(k.r32(rankings::kTotal)) && (m != 6 || k.r32(kPageRows) != 0)) {
+            if (static_cast<i32>(static_cast<u32>(top) + 5u) < static_cast<i32>(k.r32(rankings::kTotal)) && (m != 6 || k.r32(kPageRows) != 0)) {
                 release_list(k, self);
                 reset_list(k, self, 0);
                 if (m == 6) {
                     k.w8(self + kList + rankings::kBoardMode, 0);
                     network_set(k, self);
                 }
-                request(k, self, static_cast<u32>(top + 5), 5);
-                k.w32(self + kTop, static_cast<u32>(top + 5));
+                request(k, self, static_cast<u32>(top) + 5u, 5);
+                k.w32(self + kTop, static_cast<u32>(top) + 5u);
                 effect(k, 64);
             }
         }

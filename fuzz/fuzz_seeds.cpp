@@ -3454,6 +3454,26 @@ int main(int argc, char** argv) {
             in[93] = 1;
             write(folder, "twins_course_fuzz", "progress_far_from_its_run", in, false);
         }
+        // The route progress of a car a subnormal distance from its run's
+        // C-D edge, at course position 0: the progress is subnormal, and
+        // the two rules' values, a 24-bit midpoint of the float's grid on
+        // one side and a double beside it on the other, store one step of
+        // 2^-149 apart (0x2A81 against 0x2A82 steps; then twice the first
+        // negative step against -0, under two normals). The inputs as found.
+        for (const auto& [name, hex] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"progress_subnormal_on_a_midpoint",
+                  "c405020000000000000c000100000c000100000c030100000c030000000c030100000c00010000000001010000000000"
+                  "00000000000000000000000000000000000000000000c00281000000c30502000000000006aa00800000000000000000"
+                  "0000000000000000000000000000000000000000000000000000000000000000000000ffffffffffffffffffffffffff"
+                  "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                  "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffff010c1900000000800000000c19ff"},
+                 {"progress_half_a_step_below_zero",
+                  "c405020000002c00000c000100000c000100000c030100000000000000c30502040f0009b300000000000c0001000000"
+                  "000000000000000000ffffffffffffffffffff0000000000000000b3870d00000000000002"},
+                 {"progress_half_a_step_below_zero_other_normal",
+                  "c405020000000000000c0001000100000d030100000c0001000000000000000000000c0001000100000d030100000c00"
+                  "010000000000000000000000000000000000000000000000000000008000000000000000020000"}})
+            write(folder, "twins_course_fuzz", name, hex_bytes(hex), false);
     }
 
     // The frontend twins target: an option widget over 2..6 at 4 (wrap

@@ -226,6 +226,11 @@ inline bool route_progress_precision(std::uint32_t routine, bool run_found) {
 // the distances within the run's size, and the bound a few units of the last
 // place; a car far from it has two large distances whose sum is the run's
 // length, and the quotient inherits their rounding over that length.
+// Below the smallest normal single the stored float's rounding is no
+// longer a share of the progress but half of the fixed step 2^-149: a
+// progress there (course position 0, the car a subnormal distance from
+// C-D) whose one rule lands on a midpoint of that grid and whose other
+// lies beside it stores one step apart, so the bound adds that step.
 inline double route_progress_bound(const std::uint8_t* info, const float car[3], std::uint32_t position) {
     constexpr double u = 1.0 / 16777216.0;
     const auto at = [info](std::size_t offset, int i) {
@@ -272,8 +277,10 @@ inline double route_progress_bound(const std::uint8_t* info, const float car[3],
     const double s = a.q + b.q, moved = a.dq + b.dq;
     if (!(moved < std::fabs(s) / 2)) return std::numeric_limits<double>::infinity();
     const double f = b.q / s;
+    constexpr double kSubnormalStep = 0x1p-149;
     return 2 * (2 * (std::fabs(a.q) * b.dq + std::fabs(b.q) * a.dq) / (s * s) +
-                4 * u * (std::fabs(f) + static_cast<double>(position)));
+                4 * u * (std::fabs(f) + static_cast<double>(position))) +
+           kSubnormalStep;
 }
 
 // Two runs' float words that differ only where both hold a NaN: the x87

@@ -671,6 +671,53 @@ TEST_F(NetworkCarsProgressTest, RouteProgressOfACarFarFromItsRunStaysWithinTheRu
     EXPECT_GT(past_the_old_bound, 0) << "a far car's quotients part past a ten-thousandth of the progress";
 }
 
+// route_progress_bound: a car a subnormal distance from its run's C-D edge
+// (the corner C at the lane's origin), so that the progress itself is
+// subnormal. The game's quotient, rounded to 24 bits, and the native
+// double each lie well within the bound's relative terms of the other, but
+// the stored float then keeps only the subnormal's few bits: where one
+// twin's value sits on a midpoint of that grid and the other's beside it,
+// the two floats part by one unit of the smallest step, 2^-149, whatever
+// the relative terms say. The bound holds them, and no more than that step
+// past its relative terms.
+TEST_F(NetworkCarsProgressTest, RouteProgressAtASubnormalFractionPartsByOneUnitAtMost) {
+    put_quad(0, 2, {{{0.1f, 1.0f, -10.3f}, {10.7f, 1.0f, -9.1f}, {9.3f, 1.0f, 0.7f}, {0.0f, 1.0f, 0.0f}}});
+    put_quad(0, 3, {{{10.7f, 1.0f, -9.1f}, {20.2f, 1.0f, -10.9f}, {19.6f, 1.0f, 0.4f}, {9.3f, 1.0f, 0.7f}}});
+    struct Case {
+        const char* name;
+        std::uint32_t x, z;  // the car's words; y 1
+    };
+    const Case cases[] = {
+        {"native below the translation", 0x00012FF3, 0x8000D437},
+        {"native above the translation", 0x00076943, 0x80052C87},
+        {"a few hundred units from zero", 0x00011661, 0x00000008},
+    };
+    constexpr double kStep = 0x1p-149;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float at[3] = {std::bit_cast<float>(c.x), 1.0f, std::bit_cast<float>(c.z)};
+        put_vec(kCar + 20, at[0], at[1], at[2]);
+        f.put32(kCar + 92, 0);
+        f.put32(kCar + 96, 0);
+        f.memory.put16(kCar + 100, 1);
+        f.memory.put16(kCar + 608, 0);
+        ASSERT_EQ(f.run(0x43E3B0, 0, {kInfo, kCar + 92, 0xFFFFFFFF}).eax, 1u);
+        std::vector<std::uint8_t> info = f.read(kInfo, 100);
+        f.registers.edi = kCar;
+        const auto r = f.run(0x457480, 0, {});
+        f.registers.edi = 0xD1D1D1D1;
+        std::vector<std::uint8_t> car = f.read(kCar, 4336);
+        const float native = static_cast<float>(driving::pc_route_progress_457480(
+            driving::Bytes(car.data(), car.size()), driving::PcRoadInfoResult{true, info.data(), info.size()}));
+        const float translated = static_cast<float>(r.st0);
+        ASSERT_LT(std::fabs(native), 0x1p-126) << "the progress is subnormal";
+        EXPECT_EQ(std::fabs(static_cast<double>(translated) - native), kStep) << translated << " " << native;
+        const double bound = test_support::traffic_rulings::route_progress_bound(info.data(), at, 0);
+        EXPECT_LE(std::fabs(static_cast<double>(translated) - native), bound);
+        EXPECT_LT(bound, 2 * kStep) << "no looser than the one step";
+    }
+}
+
 TEST_F(NetworkCarsProgressTest, LocalPlayersProgressGoesToTheOwnIndexRecord) {
     f.block(0x799D10, 0x10);
     f.block(0x7DD130, 0x10);

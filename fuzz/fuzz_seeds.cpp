@@ -2103,6 +2103,19 @@ void twins_power_seeds(const std::string& folder) {
     }
 }
 
+// The frontend's and the other modules' recorded calls: one seed each, its
+// target's pick of the flows' calls (byte 0) and its index, named by its
+// file (fuzz/recorded/<family>/).
+void twins_flows_seeds(const std::string& folder) {
+    for (const auto& [family, target, pick] : {std::tuple<const char*, const char*, std::uint8_t>{"frontend", "twins_frontend_fuzz", 0xFF},
+                                               {"modules", "twins_modules_fuzz", 0xF7}}) {
+        const std::vector<std::string> files = velora::fuzz::recorded_files(family);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            write(folder, target, "recorded_" + std::filesystem::path(files[i]).stem().string(),
+                  {pick, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}, false);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2138,6 +2151,7 @@ int main(int argc, char** argv) {
     twins_modules_requests_seeds(folder);
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
+    twins_flows_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

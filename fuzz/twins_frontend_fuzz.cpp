@@ -40,6 +40,10 @@
 // the native frontend's host records and in the game's guest owner and
 // globals, its calls of the game routines answered by the native rows on a
 // second frontend and compared in order (twins_frontend_loader.h).
+//
+// An input whose first byte is 0xFF picks one of the calls the project's
+// own flows made (fuzz/recorded/frontend) instead, laid by its pair's step
+// from the bytes the flow had (twins_frontend_recorded.h).
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +79,7 @@
 #include "twins_frontend_screens.h"
 #include "twins_frontend_requests.h"
 #include "twins_frontend_services.h"
+#include "twins_frontend_recorded.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
@@ -1284,9 +1289,71 @@ twins_frontend_requests::Requests& requests_rig() {
     return requests;
 }
 
+twins_frontend_services::Services& services_rig() {
+    static twins_frontend_services::Services services;
+    return services;
+}
+
+int one_input(const std::uint8_t* data, std::size_t size);
+
+// The flows' calls (twins_frontend_recorded.h), each laid as its pair's
+// step lays it: the step's input with byte 0 its pair, or the owner call's
+// record.
+struct Flowed {
+    std::string name;
+    u32 x86 = 0;
+    twins_frontend_recorded::Laid laid;
+};
+const std::vector<Flowed>& flowed() {
+    static const std::vector<Flowed>* all = [] {
+        auto* out = new std::vector<Flowed>();
+        for (velora::fuzz::NamedRecordedCall& r : velora::fuzz::recorded_calls("frontend")) {
+            std::size_t pick = kPairCount;
+            for (std::size_t i = 0; i < kPairCount; ++i)
+                if (kPairs[i].x86 == r.call.routine) pick = i;
+            twins_frontend_screens::Pick screen;
+            const bool factory = twins_frontend_screens::picked(r.call.routine, screen) &&
+                                 screen.kind == twins_frontend_screens::Kind::factory;
+            Flowed f{r.name, r.call.routine, {}};
+            std::string why;
+            if (pick == kPairCount || !twins_frontend_recorded::lay(r.call, factory, f.laid, why)) {
+                std::fprintf(stderr, "twins: %s of %06X cannot be laid: %s\n", r.name.c_str(), r.call.routine,
+                             pick == kPairCount ? "no pair of this target" : why.c_str());
+                __builtin_trap();
+            }
+            if (f.laid.form == twins_frontend_recorded::Form::input) f.laid.input[0] = static_cast<u8>(pick);
+            out->push_back(std::move(f));
+        }
+        return out;
+    }();
+    return *all;
+}
+
+int from_flow(const std::uint8_t* data, std::size_t size) {
+    const std::vector<Flowed>& all = flowed();
+    if (all.empty()) return 0;
+    const Flowed& f = all[(std::size_t{size > 1 ? data[1] : u8{0}} | std::size_t{size > 2 ? data[2] : u8{0}} << 8) % all.size()];
+    const twins_frontend_recorded::Laid laid = twins_frontend_recorded::perturbed(f.laid, data, size);
+    twins_frontend_recorded::replaying() = size <= 3 ? f.name.c_str() : nullptr;
+    if (laid.form == twins_frontend_recorded::Form::owner_call)
+        twins_frontend_services::owner_call_laid(services_rig(), f.x86, twins_frontend_services::kNetworkBlock + laid.self,
+                                                 laid.record, laid.colour);
+    else
+        one_input(laid.input.data(), laid.input.size());
+    twins_frontend_recorded::replaying() = nullptr;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 0 && data[0] == twins_frontend_recorded::kFromFlow) return from_flow(data, size);
+    return one_input(data, size);
+}
+
+namespace {
+
+int one_input(const std::uint8_t* data, std::size_t size) {
     static Sides s;
     (void)kTwinPairsReached;
     if (size == 0) return 0;
@@ -1354,7 +1421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (p.x86 == 0x42C410 || p.x86 == 0x48F4D0 || p.x86 == 0x465770 || p.x86 == 0x442EF0 || p.x86 == 0x4D6510 ||
         p.x86 == 0x4EEF20) {
-        static twins_frontend_services::Services services;
+        twins_frontend_services::Services& services = services_rig();
         if (p.x86 == 0x4D6510)
             twins_frontend_services::title_display_step(services, data, size);
         else if (p.x86 == 0x4EEF20)
@@ -1402,3 +1469,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (n.option != t.option || n.licence != t.licence) report(p, args, n, t, "guest bytes");
     return 0;
 }
+
+}  // namespace

@@ -38,6 +38,7 @@
 #include "tests/frontend/widget_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
+#include "twins_frontend_recorded.h"
 
 namespace twins_frontend_services {
 
@@ -203,6 +204,8 @@ inline void advance_step(Services& s, const u8* data, std::size_t size) {
 // UI record wholly inside); bytes 2 on: the record's bytes; for the tint
 // the record's sprite handle comes from word 2 (within the sprite table
 // or past it) and the colour from word 6.
+inline void owner_call_laid(Services& s, u32 x86, u32 self, const std::vector<u8>& record, u32 colour);
+
 inline void owner_call_step(Services& s, u32 x86, const u8* data, std::size_t size) {
     const u32 length = x86 == 0x48F4D0 ? 52 : 160;
     const u32 self = kNetworkBlock + 4 * (byte(data, size, 1) % ((kNetworkBytes - length) / 4));
@@ -213,6 +216,14 @@ inline void owner_call_step(Services& s, u32 x86, const u8* data, std::size_t si
         const u32 handle = word(data, size, 2) % (vp::FrontendSprites::kSlots + 8);
         std::memcpy(record.data() + velora::driving::ui_record::kHandle, &handle, 4);
     }
+    owner_call_laid(s, x86, self, record, colour);
+}
+
+// The same over a record as given (a recorded call's: its handle and
+// colour as the flow had them), `self` its place in the block.
+inline void owner_call_laid(Services& s, u32 x86, u32 self, const std::vector<u8>& record, u32 colour) {
+    const u32 length = static_cast<u32>(record.size());
+    self = kNetworkBlock + ((self - kNetworkBlock) % (kNetworkBytes - length + 1) & ~3u);
     TranslatedFixture& f = s.bulk;
     std::memset(f.memory.bytes(kNetworkBlock, kNetworkBytes).data, 0, kNetworkBytes);
     f.write(self, record);
@@ -287,6 +298,7 @@ inline void top_screen_step(Services& s, const u8* data, std::size_t size) {
     } catch (const std::exception&) {
     }
     if (velora::test_support::frontend_rulings::top_screen_depth_outside(depth)) {
+        twins_frontend_recorded::held(0x442EF0, "top screen at a depth outside the stack");
         // The kept difference: the native row refuses; the game's routine
         // answers 83 for a negative depth.
         if (!served && (depth > 0 || (!refused && translated == 83))) return;

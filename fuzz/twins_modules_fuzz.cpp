@@ -11,7 +11,9 @@
 // (a double the x87 takes is two of them, low word first); then records of
 // four bytes each perturb the laid state: a block of the pair (byte 0, modulo
 // its blocks), an offset in it (u16 at 1, modulo its size) and the byte
-// stored there (byte 3).
+// stored there (byte 3). Byte 0 of 0xF7 picks one of the calls the
+// project's own flows made (fuzz/recorded/modules), written in this form
+// from the bytes the flow had (twins_modules_recorded.h).
 //
 // With VLR_TWINS_SHOW set, each run prints the pair and whether each side ran
 // or refused (a pair both sides refuse compares nothing beyond that).
@@ -72,6 +74,7 @@
 #include "twins_modules_hud.h"
 #include "twins_modules_startup.h"
 #include "twins_modules_requests.h"
+#include "twins_modules_recorded.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "tests/race_end/lan_finish_fixture.h"
@@ -2441,10 +2444,21 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
            rulings::equal_but_for_nans(as_words(native_bytes), as_words(translated_bytes));
 }
 
+// The pair of a routine (for the flows' calls), or past the pairs.
+std::size_t pair_index(u32 routine) {
+    for (std::size_t i = 0; i < std::size(kPairs); ++i)
+        if (kPairs[i].address == routine) return i;
+    return std::size(kPairs);
+}
+std::vector<velora::fuzz::NamedRecordedCall> flows_calls() { return velora::fuzz::recorded_calls("modules"); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     (void)kTwinPairsReached;
+    // Byte 0 of 0xF7: a call the project's own flows made (twins_modules_recorded.h).
+    std::vector<u8> flowed;
+    if (twins_modules_recorded::from_flow(data, size, &flows_calls, &pair_index, flowed)) data = flowed.data(), size = flowed.size();
     const bool hud = size > 0 && data[0] >= 0xF8;
     const Input in = read_input(data, size);
     const Pair& pair = kPairs[in.pair % (sizeof kPairs / sizeof kPairs[0])];
@@ -2480,8 +2494,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool bytes = after_native != after_translated;
     const bool reads = !native.refused && !translated.refused && native.reads != translated.reads;
     if (!refusal && !answer && !bytes && !calls_differ && !reads) return 0;
-    if ((refusal || (!answer && !calls_differ)) && ruled(pair.address, in, native, translated, after_native, after_translated))
+    if ((refusal || (!answer && !calls_differ)) && ruled(pair.address, in, native, translated, after_native, after_translated)) {
+        twins_modules_recorded::held(pair.address);
         return 0;
+    }
     if (refusal) report(pair.address, in, native, translated, "refusal");
     if (answer) report(pair.address, in, native, translated, "answer");
     if (reads) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -82,6 +83,48 @@ inline void shaped_as_tables(TwinCase& c) {
         }
 }
 
+// A recorded call with the name its cases and reports give it.
+struct NamedRecordedCall {
+    std::string name;
+    test_support::RecordedTwinCall call;
+};
+
+// The family's recorded calls, in name order; a file that is no whole call
+// stops the target, as a seed it cannot read would.
+inline std::vector<NamedRecordedCall> recorded_calls(const char* family) {
+    std::vector<NamedRecordedCall> out;
+    for (const std::string& path : recorded_files(family)) {
+        std::optional<test_support::RecordedTwinCall> call = test_support::read_recorded_twin(path);
+        if (!call) {
+            std::fprintf(stderr, "twins: %s is no recorded call\n", path.c_str());
+            __builtin_trap();
+        }
+        out.push_back({"recorded in " + call->where + " (" + std::filesystem::path(path).filename().string() + ")",
+                       std::move(*call)});
+    }
+    return out;
+}
+
+// The byte the flow had at `at`: the last of the call's runs that covers it,
+// else `otherwise` (a byte the flow had not changed since the module
+// started, which a rig lays as it lays its own state).
+inline std::uint8_t recorded_byte(const test_support::RecordedTwinCall& c, std::uint32_t at, std::uint8_t otherwise = 0) {
+    for (auto b = c.placed.rbegin(); b != c.placed.rend(); ++b)
+        if (at >= b->at && at - b->at < b->bytes.size()) return b->bytes[at - b->at];
+    return otherwise;
+}
+inline std::uint32_t recorded_word(const test_support::RecordedTwinCall& c, std::uint32_t at) {
+    std::uint32_t v = 0;
+    for (std::uint32_t i = 0; i < 4; ++i) v |= std::uint32_t{recorded_byte(c, at + i)} << (8 * i);
+    return v;
+}
+// Whether any run of the call covers `at`.
+inline bool recorded_covers(const test_support::RecordedTwinCall& c, std::uint32_t at) {
+    for (const TwinBytes& b : c.placed)
+        if (at >= b.at && at - b.at < b.bytes.size()) return true;
+    return false;
+}
+
 // The family's recorded calls as cases, over the rig's memory `m` as it
 // maps its windows for a call, each shaped by `shape` (a target whose
 // cases are its own gives them its cases' masks).
@@ -90,15 +133,11 @@ inline std::vector<TwinCase> recorded_cases(const char* family, const platform::
     // The cases' names live as long as the target.
     static std::deque<std::string>* names = new std::deque<std::string>();
     std::vector<TwinCase> out;
-    for (const std::string& path : recorded_files(family)) {
-        const std::optional<test_support::RecordedTwinCall> call = test_support::read_recorded_twin(path);
-        if (!call) {
-            std::fprintf(stderr, "twins: %s is no recorded call\n", path.c_str());
-            __builtin_trap();
-        }
-        names->push_back("recorded in " + call->where + " (" + std::filesystem::path(path).filename().string() + ")");
-        TwinCase c{names->back().c_str(), call->routine, call->self, call->args, {}, {}, 0, 0xFFFFFFFF, 0, {}};
-        for (const TwinBytes& b : call->placed) mapped_parts(m, b, c.placed);
+    for (NamedRecordedCall& r : recorded_calls(family)) {
+        names->push_back(std::move(r.name));
+        const test_support::RecordedTwinCall& call = r.call;
+        TwinCase c{names->back().c_str(), call.routine, call.self, call.args, {}, {}, 0, 0xFFFFFFFF, 0, {}};
+        for (const TwinBytes& b : call.placed) mapped_parts(m, b, c.placed);
         shape(c);
         out.push_back(std::move(c));
     }

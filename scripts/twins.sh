@@ -65,7 +65,8 @@ reasons="$ROOT/fuzz/twins_unreached.txt"
   # Every pair a flow reached, a call of it kept or not (`F family address`).
   [ -f "$ROOT/fuzz/recorded/reached.txt" ] && awk '!/^[[:space:]]*(#|$)/ { print "F " $1 " " $2 }' "$ROOT/fuzz/recorded/reached.txt"
   for f in "${targets[@]}"; do
-    sed -n -e 's/.*twin_family_fuzz("\([a-z_]*\)".*/S \1/p' -e 's/.*recorded_cases("\([a-z_]*\)".*/S \1/p' "$f"
+    sed -n -e 's/.*twin_family_fuzz("\([a-z_]*\)".*/S \1/p' -e 's/.*recorded_cases("\([a-z_]*\)".*/S \1/p' \
+      -e 's/.*recorded_calls("\([a-z_]*\)".*/S \1/p' "$f"
   done
 } | awk '
   function norm(v) { v = toupper(v); sub(/^0X/, "", v); while (length(v) < 6) v = "0" v; return "0x" v }

@@ -67,9 +67,12 @@ bool group_grade_past_the_points(const Grades& groups) {
 // table refreshed: the native row writes the root screens' callback codes
 // into the kind table and makes no screen, leaving the stack empty for the
 // frontend's own loader to fill, where the game's routine makes the root
-// screens and refreshes the table from them. Each keeps its own outcome;
-// the callers that pass the refresh (the race's retire overlay, the
-// network dialogs) leave a stacked frontend, so only this case differs.
+// screens and refreshes the table from them. Each keeps its own outcome.
+// The race's leave reaches this state (its retire overlay and the network
+// error screens pass the refresh while the race holds no frontend screen:
+// the LAN race's error screen flow records it), and there the two differ by
+// design: when the frontend comes back, the native stack rebuild (0x444E10)
+// makes the root screens from the codes this copies into the snapshot.
 inline bool root_refresh_over_empty_stack(std::int32_t depth, std::uint8_t refresh) {
     return depth == 0 && refresh != 0;
 }

@@ -166,17 +166,23 @@ struct Rig {
         for (const Block& b : blocks) std::memset(host(b), 0, b.size);
         for (const Block& b : own) std::memset(host(b), 0, b.size);
     }
-    // The compared blocks' bytes.
+    // The compared blocks' bytes, into `out` (whose storage a caller keeps
+    // from one input to the next: a rig's blocks run to some 170 KB, which
+    // made anew three times an input the allocator mapped and the kernel
+    // faulted in afresh each time).
+    void bytes_into(std::vector<u8>& out) {
+        out.clear();
+        for (const Block& b : blocks) out.insert(out.end(), host(b), host(b) + b.size);
+    }
     std::vector<u8> bytes() {
         std::vector<u8> out;
-        for (const Block& b : blocks) out.insert(out.end(), host(b), host(b) + b.size);
+        bytes_into(out);
         return out;
     }
     // Every block's, to put back.
-    std::vector<u8> all() {
-        std::vector<u8> out = bytes();
+    void all_into(std::vector<u8>& out) {
+        bytes_into(out);
         for (const Block& b : own) out.insert(out.end(), host(b), host(b) + b.size);
-        return out;
     }
     void restore(const std::vector<u8>& saved) {
         std::size_t at = 0;
@@ -2470,12 +2476,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rig& rig = pair.rig();
     rig.clear();
     pair.lay(rig, in);
-    const std::vector<u8> laid = rig.all();
+    static std::vector<u8> laid, after_translated, after_native;
+    rig.all_into(laid);
     const Outcome translated = pair.translated(rig, in);
-    const std::vector<u8> after_translated = rig.bytes();
+    rig.bytes_into(after_translated);
     rig.restore(laid);
     Outcome native = pair.native(rig, in);
-    const std::vector<u8> after_native = rig.bytes();
+    rig.bytes_into(after_native);
 
     std::vector<PcRaceCall> reached;
     for (const PcRaceCall& c : translated.calls)

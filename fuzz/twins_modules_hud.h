@@ -113,6 +113,11 @@ struct HudRace : navi_test::Race {
         set.pops = velora::platform::bulk_pops_table();
     }
     std::vector<std::vector<u8>> bytes() const { return {owned.begin(), owned.end()}; }
+    // Into storage a caller keeps from one input to the next.
+    void bytes_into(std::vector<std::vector<u8>>& out) const {
+        out.resize(owned.size());
+        for (std::size_t i = 0; i < owned.size(); ++i) out[i].assign(owned[i].begin(), owned[i].end());
+    }
     void restore(const std::vector<std::vector<u8>>& b) {
         for (std::size_t i = 0; i < owned.size(); ++i) std::memcpy(owned[i].data(), b[i].data(), owned[i].size());
     }
@@ -308,12 +313,13 @@ inline int hud_input(const u8* data, std::size_t size, u8 pick) {
         lay_ticker(race, data, size);
     else
         lay_ranks(race, data, size);
-    const std::vector<std::vector<u8>> laid = race.bytes();
+    static std::vector<std::vector<u8>> laid, after_native, after_translated;
+    race.bytes_into(laid);
     const Drawn n = native(race, x86);
-    const std::vector<std::vector<u8>> after_native = race.bytes();
+    race.bytes_into(after_native);
     race.restore(laid);
     const Drawn t = translated(race, x86);
-    const std::vector<std::vector<u8>> after_translated = race.bytes();
+    race.bytes_into(after_translated);
     if (n.refused != t.refused) report(x86, n, t, "refusal");
     if (n.refused) return 0;
     std::vector<std::string> a, b;

@@ -59,18 +59,35 @@ bool holds(const std::vector<std::uint32_t>& chunks, std::uint32_t at) {
 
 TEST(TwinRigMarks, WritesThroughTheMapAreFoundAndPutBackAndOnePastThemIsCaughtByTheAudit) {
     MarksRig& r = rig();
+    // An audited pass compares every chunk; the others find the chunks
+    // from the marks alone, eight blocks' marks at a time: one write
+    // across two chunks within such a word of marks, one across two words.
+    // Both find the same chunks, in the same order.
+    std::vector<std::vector<std::uint32_t>> found_by;
+    for (const unsigned every : {1u, 1000000u}) {
+        SCOPED_TRACE(every);
+        r.audit_every(every);
+        const std::uint32_t image = lan::kDataImage + 0x2345, heap = r.heap_base() + 0x10FFE,
+                            across = r.heap_base() + 0x7FFE;
+        const std::uint32_t before_image = r.memory().u32(image), before_heap = r.memory().u32(heap),
+                            before_across = r.memory().u32(across);
+        r.memory().put32(image, ~before_image);
+        r.memory().put32(heap, ~before_heap);
+        r.memory().put32(across, ~before_across);
+        const std::vector<std::uint32_t> found = r.dirty_at();
+        EXPECT_EQ(found.size(), 5u);
+        found_by.push_back(found);
+        for (const std::uint32_t at : {image, heap, heap + 3, across, across + 3})
+            EXPECT_TRUE(holds(found, at)) << std::hex << at;
+        r.put_back();
+        EXPECT_EQ(r.memory().u32(image), before_image);
+        EXPECT_EQ(r.memory().u32(heap), before_heap);
+        EXPECT_EQ(r.memory().u32(across), before_across);
+        EXPECT_TRUE(r.dirty_at().empty());
+    }
+    EXPECT_EQ(found_by[0], found_by[1]);
     r.audit_every(1);
-    const std::uint32_t image = lan::kDataImage + 0x2345, heap = r.heap_base() + 0x10FFE;
-    const std::uint32_t before_image = r.memory().u32(image), before_heap = r.memory().u32(heap);
-    r.memory().put32(image, ~before_image);
-    r.memory().put32(heap, ~before_heap);  // across two chunks
-    const std::vector<std::uint32_t> found = r.dirty_at();
-    EXPECT_EQ(found.size(), 3u);
-    for (const std::uint32_t at : {image, heap, heap + 3}) EXPECT_TRUE(holds(found, at)) << std::hex << at;
-    r.put_back();
-    EXPECT_EQ(r.memory().u32(image), before_image);
-    EXPECT_EQ(r.memory().u32(heap), before_heap);
-    EXPECT_TRUE(r.dirty_at().empty());
+    const std::uint32_t image = lan::kDataImage + 0x2345;
 
     // A byte stored past every map, as a writer that forgot its mark would:
     // the audited pass refuses to go on as if nothing changed.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -136,6 +137,7 @@ protected:
             }
         }
         for (Chunk& c : chunks_) c.marks = marks_.blocks_of(c.host, c.length, c.blocks);
+        index_marks();
         marks_.clear();
         previous_marks_ = platform::PcWriteMarks::active();
         platform::PcWriteMarks::activate(&marks_);
@@ -336,6 +338,16 @@ protected:
     VLR_TWIN_BOOKKEEPING void dirty(Outcome& o) const {
         const bool marking = platform::PcWriteMarks::active() == &marks_;
         const bool audit = !marking || ++passes_ % audit_every_ == 0;
+        if (!audit) {
+            // The chunks a write marked, found from the marks (a few among
+            // some two thousand), with the untracked ones in chunk order.
+            marked_chunks(candidates_);
+            for (const std::size_t i : candidates_) {
+                const Chunk& c = chunks_[i];
+                if (std::memcmp(c.host, saved_.data() + c.saved, c.length) != 0) o.dirty.push_back(i);
+            }
+            return;
+        }
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
             const Chunk& c = chunks_[i];
             const bool marked = !marking || c.touched();
@@ -347,6 +359,66 @@ protected:
                                            c.guest));
             o.dirty.push_back(i);
         }
+    }
+    // The tracked chunks by their marks: each run of chunks whose mark
+    // bytes follow one another in one tracked range, with the first chunk
+    // that each of its blocks falls in; and the chunks no write is marked
+    // in (host windows), which every pass compares.
+    struct MarkRun {
+        const std::uint8_t* marks = nullptr;
+        std::vector<std::size_t> first;  // a block's first chunk
+        std::size_t end = 0;             // one past its last chunk
+    };
+    VLR_TWIN_BOOKKEEPING void index_marks() {
+        runs_.clear();
+        unmarked_.clear();
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            const Chunk& c = chunks_[i];
+            if (c.marks == nullptr) {
+                unmarked_.push_back(i);
+                continue;
+            }
+            MarkRun* run = runs_.empty() ? nullptr : &runs_.back();
+            if (run == nullptr || c.marks < run->marks || c.marks > run->marks + run->first.size()) {
+                runs_.push_back(MarkRun{c.marks, {}, 0});
+                run = &runs_.back();
+            }
+            run->end = i + 1;
+            const std::size_t from = static_cast<std::size_t>(c.marks - run->marks);
+            if (run->first.size() < from + c.blocks) run->first.resize(from + c.blocks, SIZE_MAX);
+            for (std::size_t b = from; b < from + c.blocks; ++b)
+                if (run->first[b] == SIZE_MAX) run->first[b] = i;
+        }
+    }
+    // The chunks a pass compares, in chunk order: those with a marked block
+    // and the unmarked ones.
+    VLR_TWIN_BOOKKEEPING void marked_chunks(std::vector<std::size_t>& out) const {
+        found_.clear();
+        for (const MarkRun& run : runs_) {
+            const std::size_t n = run.first.size();
+            std::size_t b = 0;
+            while (b < n) {
+                if (b + 8 <= n) {
+                    std::uint64_t word;
+                    std::memcpy(&word, run.marks + b, 8);
+                    if (word == 0) {
+                        b += 8;
+                        continue;
+                    }
+                }
+                if (run.marks[b] != 0)
+                    for (std::size_t k = run.first[b]; k < run.end; ++k) {
+                        const Chunk& c = chunks_[k];
+                        if (c.marks == nullptr) continue;
+                        if (c.marks > run.marks + b) break;
+                        if (c.marks + c.blocks <= run.marks + b) continue;
+                        if (found_.empty() || found_.back() < k) found_.push_back(k);
+                    }
+                ++b;
+            }
+        }
+        out.clear();
+        std::merge(found_.begin(), found_.end(), unmarked_.begin(), unmarked_.end(), std::back_inserter(out));
     }
     // The guest address of chunk `i`'s first byte.
     u32 chunk_guest(std::size_t i) const { return chunks_[i].guest; }
@@ -360,11 +432,18 @@ protected:
         o.last_error = s.last_error;
     }
     // The heap's block lists as a run left them, read before they are put
-    // back: the translation's are compared before its restore.
+    // back: the translation's are compared before its restore. Copied only
+    // where the run changed them (most runs free what they take): a copy
+    // is a node allocation for every block the module holds, some hundred,
+    // made several times an input.
     void take_books(Outcome& o) {
-        o.books = platform::lan::state(*context_).heap->books();
-        o.books_changed = !(o.books == books_);
+        const platform::GuestHeap& heap = *platform::lan::state(*context_).heap;
+        o.books_changed = !(heap.allocated() == books_.allocated && heap.free_blocks() == books_.free_blocks);
+        if (o.books_changed) o.books = heap.books();
+        else o.books = {};
     }
+    // A run's block lists: the saved ones where it left them so.
+    const platform::GuestHeap::Books& books_of(const Outcome& o) const { return o.books_changed ? o.books : books_; }
     // The saved state put back after a run.
     VLR_TWIN_BOOKKEEPING void restore_module(Outcome& o) {
         namespace lan = platform::lan;
@@ -487,10 +566,10 @@ private:
             if (cb == i) ++ib;
         }
         if (a.books_changed != b.books_changed || (a.books_changed && !(a.books == b.books)))
-            out += hex("the heap's blocks differ: native %u blocks held", static_cast<u32>(a.books.allocated.size())) +
-                   hex(" and %u free", static_cast<u32>(a.books.free_blocks.size())) +
-                   hex(", translated %u held", static_cast<u32>(b.books.allocated.size())) +
-                   hex(" and %u free\n", static_cast<u32>(b.books.free_blocks.size()));
+            out += hex("the heap's blocks differ: native %u blocks held", static_cast<u32>(books_of(a).allocated.size())) +
+                   hex(" and %u free", static_cast<u32>(books_of(a).free_blocks.size())) +
+                   hex(", translated %u held", static_cast<u32>(books_of(b).allocated.size())) +
+                   hex(" and %u free\n", static_cast<u32>(books_of(b).free_blocks.size()));
         return out;
     }
 
@@ -581,6 +660,9 @@ private:
     decltype(platform::lan::State::sockets) sockets_{};
     u32 last_error_ = 0;
     std::vector<Chunk> chunks_;
+    std::vector<MarkRun> runs_;
+    std::vector<std::size_t> unmarked_;
+    mutable std::vector<std::size_t> found_, candidates_;
     std::vector<std::uint8_t> saved_;
     // Marks the writes into the data image and the heap while the rig
     // lives (the set active before it is put back when it goes).

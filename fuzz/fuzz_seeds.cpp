@@ -1701,6 +1701,44 @@ void twins_seeds(const std::string& folder) {
             write(folder, "twins_lan_transport_fuzz", name, v, false);
         }
     }
+    // The session's close (0x490530) with no session, its listener's class
+    // slot 1 moved to a routine that leaves a word in EAX: the translation
+    // hands that word on, the native row answers 0, and no caller reads it.
+    // The input as found after the case's two bytes.
+    for (std::size_t i = 0; i < transport.size(); ++i) {
+        if (std::string(transport[i].name) != "the session closed") continue;
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
+        const std::vector<std::uint8_t> ops = hex_bytes("95959595959595959595000000fe000118440c407b0000ff0200");
+        v.insert(v.end(), ops.begin(), ops.end());
+        write(folder, "twins_lan_transport_fuzz", "close_handing_on_its_slot_answer", v, false);
+    }
+    // A guest's player list (0x515C30 to 0x515440) over a session list whose
+    // first entry lies 64 bytes below the host's record: the removal resets
+    // the host's id, which both twins read again where the game reads it.
+    // Its case, "player list naming a stranger", follows the recorded calls
+    // and the cases of the routines the transport target lists before it;
+    // the ops as found.
+    {
+        constexpr std::uint32_t kTransportListedBefore[] = {
+            0x453C10, 0x453C40, 0x453F80, 0x48F8E0, 0x48F900, 0x48FFD0, 0x490020, 0x490030, 0x490530, 0x490690,
+            0x4917A0, 0x4917D0, 0x491800, 0x491840, 0x491860, 0x491890, 0x4918A0, 0x491900, 0x491940, 0x491990,
+            0x491A90, 0x491B60, 0x491C50, 0x491E60, 0x4F4790, 0x4F4B80, 0x4F4D80, 0x4F4ED0, 0x4F51E0, 0x4F5910,
+            0x4F5970, 0x4F59F0, 0x4F6020, 0x5152B0, 0x515300, 0x5153E0, 0x515410, 0x515440, 0x5155A0, 0x515660,
+            0x5156A0, 0x515700, 0x515780, 0x5157B0, 0x515800, 0x515B60};
+        constexpr std::uint32_t kList[] = {0x515C30};
+        std::size_t at = velora::fuzz::recorded_files("lan_transport").size() +
+                         velora::fuzz::family_cases(kTransportListedBefore).size();
+        for (const velora::fuzz::TwinCase& c : velora::fuzz::family_cases(kList)) {
+            if (std::string(c.name) == "player list naming a stranger") break;
+            ++at;
+        }
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>((at >> 8) & 0x7F)};
+        const std::vector<std::uint8_t> ops = hex_bytes(
+            "1818181818181818181818181818181818181818181818181818181818181818181818181818181818181818181c18"
+            "181818181818181818181818181818c8");
+        v.insert(v.end(), ops.begin(), ops.end());
+        write(folder, "twins_lan_transport_fuzz", "player_list_after_a_removal_over_the_host", v, false);
+    }
 }
 
 void lan_seeds(const std::string& folder) {

@@ -116,7 +116,7 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x490020, true, 0, 0},
     {0x490030, true, 2, 0xFF},
     {0x4904E0, false, 0, 0xFF},
-    {0x490530, true, 1, 0xFFFFFFFF},
+    {0x490530, true, 1, 0},
     {0x490670, true, 0, 0xFFFFFFFF},
     {0x490690, true, 1, 0xFFFFFFFF},
     {0x490810, false, 0, 0},

@@ -346,23 +346,28 @@ u32 N::players_in_515440(u32 reader) {
     if (r.left() % 3 != 0) refuse("player list of broken pairs");
     // Ten pairs at most: the host list has room for ten ids.
     if (r.left() > 3 * kMaxPlayers) refuse("player list of more than ten pairs");
-    const u32 session = memory.u32(kSessionWord);
-    const u32 own = memory.u32(session + 88);
-    const u32 host = memory.u32(session + 92);
-    // A session without its own or host record has no such id to match:
-    // an id of 0 is then a player the session lacks like any other.
-    const bool has_own = own != 0, has_host = host != 0;
-    const u32 own_id = has_own ? memory.u16(own) : 0;
-    const u32 host_id = has_host ? memory.u16(host) : 0;
+    // The session, its own and host records and their ids are read where
+    // the game reads them, each time: a removal resets a whole player
+    // record, and the merge goes on from what it left.
+    u32 session = memory.u32(kSessionWord);
     bool complete = true;
     memory.put32(session + 84, 0);
     u32 cursor = 0;
     auto drop_unless_kept = [&](u32 p) {
-        if (p == own || p == host) {
+        if (p == memory.u32(session + 88) || p == memory.u32(session + 92)) {
             ++cursor;
             return;
         }
+        const u32 before = players_of(memory, session);
         remove_player_454bb0(session, p);
+        session = memory.u32(kSessionWord);
+        if (players_of(memory, session) >= before) ++cursor;  // a list that did not shrink is walked on
+    };
+    // A session without its own or host record has no such id to match:
+    // an id of 0 is then a player the session lacks like any other.
+    auto is_own_or_host = [&](u32 id) {
+        const u32 own = memory.u32(session + 88), host = memory.u32(session + 92);
+        return (own != 0 && memory.u16(own) == id) || (host != 0 && memory.u16(host) == id);
     };
     // Pairs while the position is below the length, as the game's loop
     // tests: a player record over the view moves it as the merge writes.
@@ -381,9 +386,9 @@ u32 N::players_in_515440(u32 reader) {
         }
         const u32 p = cursor < players_of(memory, session) ? player_at(memory, session, cursor) : 0;
         if (p != 0 && memory.u16(p) == id) {
-            if (p != own) set_state_byte_4f4740(p, byte);
+            if (p != memory.u32(session + 88)) set_state_byte_4f4740(p, byte);
             ++cursor;
-        } else if (!(has_own && id == own_id) && !(has_host && id == host_id)) {
+        } else if (!is_own_or_host(id)) {
             for (u32 slot = 0; slot < 4; ++slot) {
                 const u32 at = session + kWantedIds + 2 * slot;
                 if (memory.u16(at) == 0) {

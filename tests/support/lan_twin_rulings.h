@@ -462,17 +462,6 @@ inline bool receive_record_moved(const TwinRulingInput& in) {
     if (in.count == 0 || in.memory == nullptr || in.memory->find(in.args[0] + 12, 4) == nullptr) return false;
     return in.memory->u32(in.args[0] + 12) != 0;
 }
-// A session whose own or host player word names no mapped record, which
-// the session never holds: the player list's merge reads the two ids at
-// once (native) or only for an id it lacks (the translation, as the game).
-inline bool own_or_host_unmapped(const TwinRulingInput& in) {
-    if (in.memory == nullptr || in.memory->find(0x7D68AC, 4) == nullptr) return false;
-    const std::uint32_t session = in.memory->u32(0x7D68AC);
-    if (session == 0 || in.memory->find(session + 88, 8) == nullptr) return false;
-    for (const std::uint32_t p : {in.memory->u32(session + 88), in.memory->u32(session + 92)})
-        if (p != 0 && in.memory->find(p, 2) == nullptr) return true;
-    return false;
-}
 inline bool first_word_null(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 0; }
 // A tagged value's destination past the bytes its header says are read:
 // the native row's description keeps them, the translation's clears the
@@ -957,11 +946,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "behind a receive record not at its first byte the native row reads the head at the datagram's start, the "
      "translation from the read position",
      0, 0, lan_twin_rulings_detail::moved_record_bytes},
-    // The player list under an own or host word that names no record: the
-    // native row refuses it before the first pair, the translation reads
-    // those ids only for a pair the session lacks.
-    {0x515440, kTwinRuledRefusal, lan_twin_rulings_detail::own_or_host_unmapped,
-     "the native row reads the own and host ids before the list, the translation only for an id it lacks"},
     // The player-state read behind a reader over the player's first words:
     // the native row walks the seat count it checked, the translation the
     // count word as it stands before each seat and each clear.

@@ -148,6 +148,19 @@ inline std::vector<TwinCase> peer_records_cases() {
                       TwinBytes::words(kSession + 84, {4}), TwinBytes::raw(kSession + 64 + 6, {20, 0}),
                       TwinBytes::raw(kSession + 134, {20, 0}), TwinBytes::words(player_at(0) + 8, {3}),
                       TwinBytes::words(player_at(1) + 8, {1}), TwinBytes::words(kSession + 104 + 8, {0})}});
+    // The same list over a session whose first entry lies 64 bytes below
+    // the host's record: its removal resets bytes of the host's record, its
+    // id among them, and the merge goes on from what the reset left: the
+    // host's id 4 is read again, no longer matches, and is asked for.
+    cases.push_back({"player list after a removal over the host's record",
+                     0x515C30,
+                     0,
+                     {2, kView},
+                     join(join(four, join(session({0, 1, 2, 3}, 1, 0),
+                                          {TwinBytes::words(kSession + 24, {player_at(0) - 64}),
+                                           TwinBytes::raw(player_at(0) - 64, {0, 0})})),
+                          view(update(2, 1, {4, 0, 0x03, 8, 0, 0x05, 12, 0, 0x02, 20, 0, 0x01}))),
+                     {TwinBytes::raw(kSession + 134, {4, 0, 20, 0})}});
     // Online ids: 12's second slot; the own player's slot keeps its id; a
     // slot of an unknown player keeps the sequence.
     {

@@ -489,12 +489,17 @@ inline std::vector<TwinSteps> players_and_ids() {
         add(std::move(s));
     }
     // An own word that names no record, which the session never holds:
-    // over an empty list, by the ruling, the native row refuses before it,
-    // the translation reads no id.
+    // over an empty list neither twin reads an id, as the game reads the
+    // own and host ids only for an id the session lacks; with a pair the
+    // session lacks both read it and are refused.
+    add(step("a player list under an own word naming no record", 0x515440, 0, {kView},
+             join({session({host, own}, own, host, false), w32(kSession + 88, 0x10)}, view({2})), {}, 1));
     {
-        TwinStep s = step("a player list under an own word naming no record", 0x515440, 0, {kView},
-                          join({session({host, own}, own, host, false), w32(kSession + 88, 0x10)}, view({2})), {}, 1);
-        s.native_refuses = true;
+        TwinStep s = step("a player list naming a stranger under an own word naming no record", 0x515440, 0, {kView},
+                          join({session({host, own}, own, host, false), w32(kSession + 88, 0x10)},
+                               view({2, 20, 0, 0x01})),
+                          {});
+        s.native_refuses = s.translated_refuses = true;
         add(std::move(s));
     }
     // A player list behind a view whose read position has its top bit set,

@@ -108,23 +108,22 @@ void sequenced_updates(bool) {
 
 void players_and_online_ids(bool) {
     // The list's and the online ids' own cases are the table's
-    // (lan_peer_records_cases.h), the ruled ones and those behind views no
-    // datagram makes cases of several calls (lan_peer_records_steps.h);
-    // here the ruling names those calls and not the same records as the
-    // game holds them.
+    // (lan_peer_records_cases.h), those behind views no datagram makes
+    // cases of several calls (lan_peer_records_steps.h). No ruling covers
+    // the merge: both twins read the own and host ids only for an id the
+    // session lacks, as the game does, so an own word that names no record
+    // is ruled on neither side.
     TransportRig r;
     const u32 host = r.make_player(0, 0x0004, "10.0.0.3", 3);
     const u32 own = r.make_player(1, 0x0008, "10.0.0.2", 1);
-    // An own word that names no record: the ruling names it and not the
-    // session as made.
     const u32 s = r.make_session({host, own}, own, host, false);
     auto list_ruled = [&] {
         const u32 words[1] = {0};
-        return (test_support::lan_twin_ruled({0x515440, 0, words, 1, &r.m}) & test_support::kTwinRuledRefusal) != 0;
+        return test_support::lan_twin_ruled({0x515440, 0, words, 1, &r.m}) != 0;
     };
     EXPECT_FALSE(list_ruled());
     r.m.put32(s + 88, 0x10);
-    EXPECT_TRUE(list_ruled());
+    EXPECT_FALSE(list_ruled());
 }
 
 // ---- The host's other records on a guest ------------------------------------------------------

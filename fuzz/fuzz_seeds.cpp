@@ -2103,6 +2103,33 @@ void twins_power_seeds(const std::string& folder) {
     }
 }
 
+// The transport target's in-race records (chosen by name) with the ops of
+// the inputs its runs found, each failing on the tree before its mend.
+void twins_transport_finding_seeds(const std::string& folder) {
+    const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
+    const auto in_case = [&](const char* name, const char* seed, const std::string& ops) {
+        for (std::size_t i = 0; i < transport.size(); ++i) {
+            if (std::string(transport[i].name) != name) continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
+            const std::vector<std::uint8_t> rest = hex_bytes(ops);
+            v.insert(v.end(), rest.begin(), rest.end());
+            write(folder, "twins_lan_transport_fuzz", seed, v, false);
+        }
+    };
+    // A waiting sender's mark relayed back to it through a packet whose
+    // write position lies off its buffer: both twins queue to the sender
+    // and are refused there.
+    in_case("in-race records", "mark_relayed_back_through_a_bent_position",
+            "00006310001286aafffff6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6207468652076657262206578706563747320"
+            "f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6ff2076657262206578706563747320f6ff000020f6280000");
+    // The same relay through the sender's queue of 512 closed records while
+    // the next player's packet holds more than its room: both twins flush
+    // the sender's queue first, its lengths over the next player's writer.
+    in_case("in-race records", "mark_relayed_back_past_a_queue_of_512_records",
+            "ff0400ffffffffffffffffff0102ffdef8f8f8f8f8d4f8f8f8f8f8f8f8f3f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f9"
+            "080effff0400ff0102ff5d0100ff0028004302ffffffff08ff005d0100ff0028004302ffffffff08ff000000000000ff00280000");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2138,6 +2165,7 @@ int main(int argc, char** argv) {
     twins_modules_requests_seeds(folder);
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
+    twins_transport_finding_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -2149,6 +2149,13 @@ void twins_transport_finding_seeds(const std::string& folder) {
             "ff040000ff050080ffffffffffffffffff000000ff010000ff020000ff030000ff040000ff0500090000ff0a3400090000ff"
             "0a3400ff0b0000ff090000ff0a0000ff0b0000ff0c0800ff0d0000ff00ff0400000e0000ff0f0000ff100000ff110000ff12"
             "0000ff130000ff140000ff150000ff160000ff1700f7fe18000000ff00ffff1a0000");
+    // A line-up table (0x5156A0) laid over the reader's own words: the
+    // copy rewrites the read position as it goes, and the reader is left
+    // past the bytes from where the copy began (the fixed-seed run of the
+    // target found it once these seeds were in).
+    in_case("the line-ups on a guest", "line_up_table_over_its_reader",
+            "ff0000008888888800880100ff8888ff020080ff00000088888888888888ff010000ff020000ff030000ff04ffffffffffff"
+            "ffffffffffff00ff030000ff04ffffffffffffffffffffffffffff0000");
     // A race line-up record on a guest whose stored line-up's buffer word
     // names no memory: both twins store its length before the copy that
     // is refused, as the game does (a campaign run's input, -seed=3).

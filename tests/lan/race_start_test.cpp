@@ -310,6 +310,25 @@ TEST(LanRaceStart, HostMessage5KeepsSixRecords) {
     EXPECT_EQ(r.guest(table + 192, 32), after);
 }
 
+// The table's bytes are read from the position the copy started at, and
+// the reader left past them and at its record's end, even where the table
+// lies over the reader's own position word (the copy rewrites it as it
+// goes), whichever twin takes the record.
+TEST(LanRaceStart, HostMessage5LeavesItsReaderAtTheRecordsEnd) {
+    Bytes b = {5, 0, 0, 0, 0, 9};
+    for (u32 i = 0; i < 7 * 32; ++i) b.push_back(static_cast<std::uint8_t>(i));
+    for (const bool over_the_reader : {false, true}) {
+        SCOPED_TRACE(over_the_reader ? "the table over the reader's position" : "the table apart");
+        RaceRig r(2, 1, false);
+        const u32 reader = r.reader(b, 5);
+        if (over_the_reader) r.m.put32(kStartTable, reader + 8);
+        EXPECT_TRUE(lan_test::invoke(0x5156A0, 0, {reader}).first);
+        EXPECT_EQ(r.m.u32(reader + 12), static_cast<u32>(b.size()));
+        EXPECT_EQ(r.m.u32(0x850B34), 6u);
+        EXPECT_EQ(r.m.u32(0x850B30), 9u);
+    }
+}
+
 TEST(LanRaceStart, NewRaceTakesAtMostSixPlayers) {
     RaceRig r(8, 0, true);
     r.n.new_race_4f50d0();

@@ -718,8 +718,8 @@ inline TwinSteps in_race() {
     c.steps.push_back(handled("a finish", 0x4F59F0, cat({{29}, {0x00, 0x30}, {0x03, 0x00}, le32(1), le32(88)}), a, {},
                               {w32(kEntry + 36, 0x3000), w32(kEntry + 56, 0), w32(kEntry + 60, 88), w32(kEntry + 64, 3)}));
     // A mark is trusted for what its source backs, by a ruling. On the host
-    // A's mark naming B is A's own: A marked, relayed to B with A's id (the
-    // game would mark B and relay nothing).
+    // A's mark naming B is A's own: A marked, relayed with A's id to B (and
+    // to A, waiting) (the game would mark B and relay nothing).
     {
         std::vector<TwinBytes> placed = {session({own, a, b}, own, own, true)};
         for (const u32 p : {own, a, b}) {

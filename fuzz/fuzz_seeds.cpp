@@ -2156,6 +2156,12 @@ void twins_transport_finding_seeds(const std::string& folder) {
     in_case("the line-ups on a guest", "line_up_table_over_its_reader",
             "ff0000008888888800880100ff8888ff020080ff00000088888888888888ff010000ff020000ff030000ff04ffffffffffff"
             "ffffffffffff00ff030000ff04ffffffffffffffffffffffffffff0000");
+    // A repeat join whose sender's address record lies over the player's
+    // address words: both twins read the request's address into the
+    // player's words before the sender's, so its welcome goes where the
+    // game's would (a campaign run's input, -seed=2).
+    in_case("joins on the host", "repeat_join_from_a_sender_over_the_player",
+            "ff000000ff010000ff020000ff030000ff040000ff050000ff060000ff070000ff080000fbff090000070000ff08ff0b0000");
     // A race line-up record on a guest whose stored line-up's buffer word
     // names no memory: both twins store its length before the copy that
     // is refused, as the game does (a campaign run's input, -seed=3).

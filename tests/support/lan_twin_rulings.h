@@ -392,32 +392,6 @@ inline void value_bytes_past_those_read(const TwinRulingInput& in, void (*emit)(
     const std::uint32_t n = (m->u8(at) >> 6) + 1u;
     if (n < 4) emit(user, in.args[1] + n, 4 - n);
 }
-// A join whose sender's address record lies over the joining player's
-// address words, which the parse never hands over (the record is the
-// datagram's source, the player the session's): the native row reads the
-// request's fields before it stores any, the translation reads them into
-// the player's words first, as the game does; only those two records'
-// bytes differ.
-inline bool sender_over(std::uint32_t player, std::uint32_t sender) {
-    const std::uint64_t p = std::uint64_t{player} + 580, a = sender;
-    return sender != 0 && a < p + 12 && p < a + 12;
-}
-inline bool join_sender_over_the_player(const TwinRulingInput& in) {
-    if (in.routine == 0x516850) return in.count > 2 && sender_over(in.args[1], in.args[2]);
-    return in.count > 3 && in.args[0] == 10 && sender_over(in.args[2], in.args[3]);
-}
-// The two address records, and the bytes of the player's packet past
-// those queued before the call: the welcome the join queues carries the
-// address words as each body read them.
-inline void join_addresses(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
-    const std::size_t first = in.routine == 0x516850 ? 1 : 2;
-    const std::uint32_t player = in.args[first];
-    emit(user, player + 580, 12);
-    emit(user, in.args[first + 1], 12);
-    if (in.memory == nullptr || in.memory->find(player + 668, 12) == nullptr) return;
-    const std::uint32_t queued = in.memory->u32(player + 672), capacity = in.memory->u32(player + 676);
-    if (queued < capacity && capacity <= 1304) emit(user, in.memory->u32(player + 668) + queued, capacity - queued);
-}
 // A host message handed on by the gate (its type the first word) that is
 // the line-up table's.
 inline bool line_up_table_message(const TwinRulingInput& in) { return in.count > 0 && in.args[0] == 5; }
@@ -773,15 +747,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
-    // A join whose sender's address record lies over the player's address.
-    {0x516850, kTwinRuledBytes, lan_twin_rulings_detail::join_sender_over_the_player,
-     "with the sender's address over the player's the native row stores the fields it read first, the "
-     "translation reads them into the player's words",
-     0, 0, lan_twin_rulings_detail::join_addresses},
-    {0x516C10, kTwinRuledBytes, lan_twin_rulings_detail::join_sender_over_the_player,
-     "with the sender's address over the player's the native row stores the fields it read first, the "
-     "translation reads them into the player's words",
-     0, 0, lan_twin_rulings_detail::join_addresses},
     // The tagged value's word past its bytes read.
     {0x491C50, kTwinRuledBytes, lan_twin_rulings_detail::always,
      "the native row keeps the value word's bytes past those read, the translation clears them", 0, 0,

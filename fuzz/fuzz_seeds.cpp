@@ -2154,6 +2154,74 @@ void twins_flows_seeds(const std::string& folder) {
     }
 }
 
+// The transport target's cases of several calls (chosen by name) with the
+// ops of the inputs its runs found, each failing on the tree before its
+// mend.
+void twins_transport_finding_seeds(const std::string& folder) {
+    const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
+    const auto in_case = [&](const char* name, const char* seed, const std::string& ops) {
+        for (std::size_t i = 0; i < transport.size(); ++i) {
+            if (std::string(transport[i].name) != name) continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
+            const std::vector<std::uint8_t> rest = hex_bytes(ops);
+            v.insert(v.end(), rest.begin(), rest.end());
+            write(folder, "twins_lan_transport_fuzz", seed, v, false);
+        }
+    };
+    // A waiting sender's mark relayed back to it through a packet whose
+    // write position lies off its buffer: both twins queue to the sender
+    // and are refused there.
+    in_case("in-race records", "mark_relayed_back_through_a_bent_position",
+            "00006310001286aafffff6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6207468652076657262206578706563747320"
+            "f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6ff2076657262206578706563747320f6ff000020f6280000");
+    // The same relay through the sender's queue of 512 closed records while
+    // the next player's packet holds more than its room: both twins flush
+    // the sender's queue first, its lengths over the next player's writer.
+    in_case("in-race records", "mark_relayed_back_past_a_queue_of_512_records",
+            "ff0400ffffffffffffffffff0102ffdef8f8f8f8f8d4f8f8f8f8f8f8f8f3f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f9"
+            "080effff0400ff0102ff5d0100ff0028004302ffffffff08ff005d0100ff0028004302ffffffff08ff000000000000ff00280000");
+    // A flush of an emptied packet with a tail block of 84 bytes waiting
+    // (laid over the no-address step): the tail goes behind the head word
+    // in both twins, where the translation had stored it over the head.
+    in_case("records queued and flushed", "tail_alone_behind_the_head_word",
+            "ff000000ff010000ff020000ff030000ff040000ff050000ff000000000000000000000000000000000000000000000000000000000000000000"
+            "000000000000008e000000010000000000000000000000d30000ff130000ff5454545454545454545454545454545454545454440000ff1a0000");
+    // The same over an emptied packet whose tail block waited behind a
+    // flush that could not take it (a campaign run's input, -seed=1).
+    in_case("records queued and flushed", "tail_kept_then_sent_behind_the_head_word",
+            "ff000000ff010000ff020000ff030000ffbbbbbb827700000000000000bbbbbbbbbbbbbbbbbbbbbb00ff0a0000ff0b0000ff"
+            "0c1600bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb04ff060000ff070000ff080000ff0900000000000e"
+            "0000009000190000ff1a0000");
+    // And a tail block of 255 bytes after a record whose length word is
+    // near the top of its word was dropped: 258 bytes sent, not 256
+    // (a campaign run's input, -seed=2).
+    in_case("records queued and flushed", "tail_of_255_bytes_behind_the_head_word",
+            "ff000000ff010000ff020000ff030000ff040000ff050000ff060000ff070000ff0800000000ff010000ff020000ff030000"
+            "ff040000ff050080ffffffffffffffffff000000ff010000ff020000ff030000ff040000ff0500090000ff0a3400090000ff"
+            "0a3400ff0b0000ff090000ff0a0000ff0b0000ff0c0800ff0d0000ff00ff0400000e0000ff0f0000ff100000ff110000ff12"
+            "0000ff130000ff140000ff150000ff160000ff1700f7fe18000000ff00ffff1a0000");
+    // A line-up table (0x5156A0) laid over the reader's own words: the
+    // copy rewrites the read position as it goes, and the reader is left
+    // past the bytes from where the copy began (the fixed-seed run of the
+    // target found it once these seeds were in).
+    in_case("the line-ups on a guest", "line_up_table_over_its_reader",
+            "ff0000008888888800880100ff8888ff020080ff00000088888888888888ff010000ff020000ff030000ff04ffffffffffff"
+            "ffffffffffff00ff030000ff04ffffffffffffffffffffffffffff0000");
+    // A repeat join whose sender's address record lies over the player's
+    // address words: both twins read the request's address into the
+    // player's words before the sender's, so its welcome goes where the
+    // game's would (a campaign run's input, -seed=2).
+    in_case("joins on the host", "repeat_join_from_a_sender_over_the_player",
+            "ff000000ff010000ff020000ff030000ff040000ff050000ff060000ff070000ff080000fbff090000070000ff08ff0b0000");
+    // A race line-up record on a guest whose stored line-up's buffer word
+    // names no memory: both twins store its length before the copy that
+    // is refused, as the game does (a campaign run's input, -seed=3).
+    in_case("refused records", "line_up_into_a_buffer_word_naming_no_memory",
+            "ebebebeb1aebebebebebeb9cebebebebebeb8f8f8f8f5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a8f8f"
+            "8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8c8f0680ff0400ffffffff5bffffff61ffffff"
+            "0a00ebebebebebebeb02");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2190,6 +2258,7 @@ int main(int argc, char** argv) {
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
     twins_flows_seeds(folder);
+    twins_transport_finding_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -375,13 +375,14 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
         memory.put32(player + 2144, value);
         memory.put32(player + 2152, flags & 3);
         if (sender != player) return;
-        const u32 own = memory.u32(session + 88);
         Frame scratch(*this, 24 + 256);
         const u32 w = scratch.address();
+        // Every waiting player but the own one hears it, its sender too: a
+        // guest takes its own mark back from its host as any other.
         for (u32 i = 0; i < players_of(memory, session); ++i) {
             const u32 q = player_at(memory, session, i);
             const u32 state = memory.u32(q + 8);
-            if (q == own || q == player || (state != 1 && state != 2)) continue;
+            if (q == memory.u32(session + 88) || (state != 1 && state != 2)) continue;
             new_writer(w, w + 24, 256);
             write_byte(w, 24);
             write_byte(w, 1);

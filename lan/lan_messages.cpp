@@ -562,20 +562,16 @@ void N::join_516850(u32 reader, u32 join_id, u32 player, u32 address) {
     r.need(12, "join request shorter than its fields");
     const u32 seats = r.take(1);
     const u32 reserved = r.take(1);
-    const u32 claimed = r.take(4);
-    u32 port = r.take(2);
-    const u32 local = r.take(4);
     // The player is where its datagram came from: an address the request
     // names is only its second one, so nobody can point the host's
-    // datagrams at a third party.
+    // datagrams at a third party. The request's address record is read
+    // into the player's words, then the source's address and port over
+    // them, as the game does.
+    read_address_491800(player + 580, reader);
     if (address != 0) {
         memory.put32(player + 580, memory.u32(address));
-        port = memory.u16(address + 4);
-    } else {
-        memory.put32(player + 580, claimed);
+        if (memory.u16(player + 584) != memory.u16(address + 4)) memory.put16(player + 584, memory.u16(address + 4));
     }
-    memory.put16(player + 584, static_cast<std::uint16_t>(port));
-    memory.put32(player + 588, local);
     // A player has one to four entries: none would leave a joined player
     // without a seat, more would write past its record.
     if (seats == 0 || seats > 4) {

@@ -125,11 +125,15 @@ public:
         need(bytes, "record shorter than its fields");
         seek(position() + bytes);
     }
+    // The position is the one the copy started from: a destination over
+    // the reader's own words rewrites them as the copy goes, as the game's
+    // read (0x491860) leaves them.
     void copy(u32 destination, u32 bytes) {
         need(bytes, "record shorter than its fields");
-        const u32 at = m_.u32(r_) + position();
+        const u32 from = position();
+        const u32 at = m_.u32(r_) + from;
         for (u32 i = 0; i < bytes; ++i) m_.put8(destination + i, m_.u8(at + i));
-        seek(position() + bytes);
+        seek(from + bytes);
     }
 
 private:

@@ -240,12 +240,18 @@ u32 N::lobby_in_515660(u32 reader) {
     if (length > kStartPacketMost || (capacity != 0 && length > capacity))
         refuse("start packet longer than six records take");
     const u32 slot = memory.u32(kPacketSlot);
-    const u32 from = memory.u32(reader);
-    for (u32 i = 0; i < length; ++i) memory.put8(slot + i, memory.u8(from + i));
+    if (slot == 0) refuse("start packet without a buffer");
+    // The length and the read position are stored before the copy, and the
+    // copy goes a word at a time, as the game's: a copy refused part-way
+    // leaves what the game's leaves.
     memory.put32(kPacketSlot + 4, static_cast<u32>(length));
+    memory.put32(kPacketSlot + 12, 0);
     // The record is copied from its view, not read through it: the view's
     // read position stays where the gate left it.
-    memory.put32(kPacketSlot + 12, 0);
+    const u32 from = memory.u32(reader);
+    u32 n = 0;
+    for (; n + 4 <= length; n += 4) memory.put32(slot + n, memory.u32(from + n));
+    for (; n < length; ++n) memory.put8(slot + n, memory.u8(from + n));
     return 1;
 }
 

@@ -258,6 +258,31 @@ TEST(LanRaceStart, PacketsLeftUnapplied) {
     EXPECT_THROW(r.n.lobby_in_515660(r.reader(fits)), lan::MalformedDatagram);
     EXPECT_EQ(r.m.u32(kSlot + 4), 0u);
     r.m.put32(kSlot + 8, capacity);
+    // A slot whose buffer word names no memory: the length and the read
+    // position are stored before the copy, as the game stores them, and
+    // the copy is refused; a buffer word of 0 is refused before either,
+    // whichever twin takes the record.
+    {
+        const u32 buffer = r.m.u32(kSlot);
+        struct Row {
+            u32 buffer, stored;
+        };
+        for (const Row& row : {Row{0x5A, static_cast<u32>(fits.size())}, Row{0, 0}}) {
+            SCOPED_TRACE(testing::Message() << "buffer word " << row.buffer);
+            r.m.put32(kSlot, row.buffer);
+            r.m.put32(kSlot + 4, 0);
+            r.m.put32(kSlot + 12, 7);
+            const u32 faults = r.s.stats.faults;
+            EXPECT_FALSE(lan_test::invoke(0x515660, 0, {r.reader(fits)}).first);
+            EXPECT_EQ(r.s.stats.faults, faults + 1);
+            r.s.stats.faults = faults;
+            EXPECT_EQ(r.m.u32(kSlot + 4), row.stored);
+            EXPECT_EQ(r.m.u32(kSlot + 12), row.stored != 0 ? 0u : 7u);
+        }
+        r.m.put32(kSlot, buffer);
+        r.m.put32(kSlot + 4, 0);
+        r.m.put32(kSlot + 12, 0);
+    }
     // Seven start records and seven race records keep six of each.
     r.m.put32(kLanFlags, 0);
     const Bytes seven = packet(5, 7, 7, 0);
@@ -283,6 +308,25 @@ TEST(LanRaceStart, HostMessage5KeepsSixRecords) {
     EXPECT_EQ(r.m.u8(0x850B2C), 6);
     EXPECT_EQ(r.m.u32(0x850B30), 9u);
     EXPECT_EQ(r.guest(table + 192, 32), after);
+}
+
+// The table's bytes are read from the position the copy started at, and
+// the reader left past them and at its record's end, even where the table
+// lies over the reader's own position word (the copy rewrites it as it
+// goes), whichever twin takes the record.
+TEST(LanRaceStart, HostMessage5LeavesItsReaderAtTheRecordsEnd) {
+    Bytes b = {5, 0, 0, 0, 0, 9};
+    for (u32 i = 0; i < 7 * 32; ++i) b.push_back(static_cast<std::uint8_t>(i));
+    for (const bool over_the_reader : {false, true}) {
+        SCOPED_TRACE(over_the_reader ? "the table over the reader's position" : "the table apart");
+        RaceRig r(2, 1, false);
+        const u32 reader = r.reader(b, 5);
+        if (over_the_reader) r.m.put32(kStartTable, reader + 8);
+        EXPECT_TRUE(lan_test::invoke(0x5156A0, 0, {reader}).first);
+        EXPECT_EQ(r.m.u32(reader + 12), static_cast<u32>(b.size()));
+        EXPECT_EQ(r.m.u32(0x850B34), 6u);
+        EXPECT_EQ(r.m.u32(0x850B30), 9u);
+    }
 }
 
 TEST(LanRaceStart, NewRaceTakesAtMostSixPlayers) {

@@ -322,16 +322,27 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
             }
         }
     }
-    // The host passes a guest's mark on to the others in the room under
-    // the sender's id, not the one the record names.
-    RaceRig r(3, 0, true, 2);
-    r.clear_queues();
-    r.deliver(datagram(8, {mark(12)}), "10.0.0.3");
-    receive(r);
-    EXPECT_EQ(r.m.u8(r.players[1] + 2140), 1);
-    EXPECT_EQ(r.m.u8(r.players[2] + 2140), 0);
-    EXPECT_EQ(r.queued(r.players[2]), mark(8));
-    EXPECT_TRUE(r.queued(r.players[0]).empty());
+    // The host passes a guest's mark on under the sender's id, not the one
+    // the record names, to every player in the room (state 1 or 2) but
+    // itself: the sender too while it is in the room, as the game walks
+    // the list.
+    struct Relay {
+        u32 sender_state;
+        bool back_to_the_sender;
+    };
+    for (const Relay& row : {Relay{1, true}, Relay{2, true}, Relay{3, false}}) {
+        SCOPED_TRACE(testing::Message() << "the sender in state " << row.sender_state);
+        RaceRig r(3, 0, true, 2);
+        r.m.put32(r.players[1] + 8, row.sender_state);
+        r.clear_queues();
+        r.deliver(datagram(8, {mark(12)}), "10.0.0.3");
+        receive(r);
+        EXPECT_EQ(r.m.u8(r.players[1] + 2140), 1);
+        EXPECT_EQ(r.m.u8(r.players[2] + 2140), 0);
+        EXPECT_EQ(r.queued(r.players[2]), mark(8));
+        EXPECT_EQ(r.queued(r.players[1]), row.back_to_the_sender ? mark(8) : Bytes{});
+        EXPECT_TRUE(r.queued(r.players[0]).empty());
+    }
 }
 
 // A guest that never acknowledges holds the host's start only so long:

@@ -254,6 +254,47 @@ TEST(LanQueue, ExtraRecordAndMaySend) {
     (void)s;
 }
 
+// A flush of a packet that holds only a waiting extra record (as the
+// update makes eight frames after the last flush) puts the extra record
+// behind the head word, where the datagram's layout has it, whichever twin
+// flushes; so with a single trailer byte and one stray byte before it.
+TEST(LanQueue, AnExtraRecordAloneGoesBehindTheHeadWord) {
+    struct Row {
+        const char* what;
+        u32 length, closed, slot;
+        Bytes sent;
+    };
+    const Row rows[] = {
+        {"an empty packet", 0, 0, 0, {0x00, 0x04, 0x19, 0xAA, 0xBB, 0xCC}},
+        {"one stray byte", 1, 0, 0, {0x00, 0x04, 0x19, 0xAA, 0xBB, 0xCC}},
+        {"a trailer byte alone", 0, 1, 0x33, {0x00, 0x04, 0x19, 0xAA, 0xBB, 0xCC}},
+        {"two bytes held", 2, 0, 0, {0x00, 0x04, 0x19, 0xAA, 0xBB, 0xCC}},
+        {"three bytes held", 3, 0, 0, {0x00, 0x04, 0x77, 0x19, 0xAA, 0xBB, 0xCC}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TransportRig r;
+        const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
+        const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
+        r.make_session({own, p}, own, own, true);
+        r.peer("10.0.0.3");
+        const u32 data = r.m.u32(p + 664 + 4);
+        for (u32 i = 0; i < 4; ++i) r.m.put8(data + i, 0x77);
+        r.m.put32(p + 664 + 8, row.length);
+        r.m.put32(p + 2024, row.closed);
+        r.m.put32(p + 1992, row.slot);
+        r.m.put32(p + 2136, 3);
+        r.m.put32(p + 2132, 0x119);
+        r.m.put32(p + 2028, 0x00CCBBAA);
+        EXPECT_TRUE(lan_test::invoke(0x4F4D80, p).first);
+        const auto got = r.at("10.0.0.3");
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].bytes, row.sent);
+        EXPECT_EQ(r.m.u32(p + 2136), 0u);
+        EXPECT_EQ(r.m.u32(p + 664 + 8), 0u);
+    }
+}
+
 // Unicast heads, the public-address rule, broadcasts and the leave.
 TEST(LanSend, DestinationsAndHeads) {
     TransportRig r;

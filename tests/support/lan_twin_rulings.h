@@ -184,47 +184,19 @@ inline bool mission_records_read(const TwinRulingInput& in) {
     }
     return false;
 }
-// A race mark (record 24, sub-type 1) from a sender waiting in state 1 or
-// 2, not the local player: the translation relays it to every waiting
-// player, the sender too, as the game does; the native row, whose sender
-// told the others itself, leaves the sender out. The sender, or 0.
-inline std::uint32_t waiting_sender(const TwinRulingInput& in) {
-    const platform::PcRaceMemory* m = in.memory;
-    if (m == nullptr || in.count < 2 || in.args[1] == 0) return 0;
-    const std::uint32_t view = in.args[0], sender = in.args[1];
-    if (m->find(0x7D68AC, 4) == nullptr) return 0;
-    const std::uint32_t session = m->u32(0x7D68AC);
-    if (session == 0 || m->find(session + 0x58, 4) == nullptr || m->u32(session + 0x58) == sender) return 0;
-    if (m->find(view, 16) == nullptr || m->find(sender + 8, 4) == nullptr) return 0;
-    const std::uint32_t at = m->u32(view) + m->u32(view + 12);
-    if (m->find(at, 1) == nullptr || m->u8(at) != 1) return 0;
-    const std::uint32_t state = m->u32(sender + 8);
-    if (state != 1 && state != 2) return 0;
-    // On the host the mark is the sender's own; a guest relays only its
-    // host's mark naming the host, the first player of that id.
-    if (m->find(session, 96) == nullptr || m->u8(session + 7) != 0) return sender;
-    if (m->u32(session + 92) != sender || m->find(at + 1, 4) == nullptr) return 0;
-    const std::uint32_t id = m->u32(at + 1), n = m->u32(session + 20);
-    for (std::uint32_t i = 0; i < n && i < 10; ++i) {
-        const std::uint32_t p = m->u32(session + 24 + 4 * i);
-        if (p != 0 && m->find(p, 2) != nullptr && m->u16(p) == id) return p == sender ? sender : 0;
-    }
-    return 0;
-}
-inline bool mark_from_a_waiting_sender(const TwinRulingInput& in) { return waiting_sender(in) != 0; }
 // A player's outgoing queue in its record: the frames since its last
 // flush, its packet record (table, buffer, length, capacity, position),
 // the open record's offset, the closed records' lengths (eight slots) and
 // count, the tail block and its length.
 inline constexpr std::uint32_t kSinceFlush = 0x28C, kPacket = 0x298, kOpenRecord = 0x7C4, kClosedCount = 0x7E8,
-                               kTailBlock = 0x7EC, kTailLength = 0x858, kTailRoom = 0x68;
+                               kTailBlock = 0x7EC, kTailLength = 0x858;
 // The bytes of a packet's buffer that the ruling names at most: a buffer
 // word, length or capacity that bends it further is no queue of the game's.
 inline constexpr std::uint32_t kQueueSpan = 0x2000;
 struct SenderQueue {
     std::uint32_t data = 0, length = 0, capacity = 0, open = 0, closed = 0, tail = 0, table = 0;
 };
-// The sender's queue as the call finds it; false with its fields unmapped.
+// A player's queue as the call finds it; false with its fields unmapped.
 inline bool sender_queue(const TwinRulingInput& in, std::uint32_t sender, SenderQueue& q) {
     const platform::PcRaceMemory* m = in.memory;
     if (m->find(sender + kSinceFlush, kTailLength + 4 - kSinceFlush) == nullptr) return false;
@@ -237,11 +209,10 @@ inline bool sender_queue(const TwinRulingInput& in, std::uint32_t sender, Sender
     q.tail = m->u32(sender + kTailLength);
     return true;
 }
-// What the relay to the sender touches: the queue's words in the sender's
+// What a relay to a player touches: the queue's words in the player's
 // record, the buffer's bytes (a flush rewrites them whole), the open
 // record's header byte and the bytes past those queued, where the relay
-// and a flush's trailer go. The other players' queues, the mark stored
-// and the view are compared.
+// and a flush's trailer go.
 inline void queue_bytes(const TwinRulingInput& in, std::uint32_t player,
                         void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     SenderQueue q;
@@ -260,39 +231,6 @@ inline void queue_bytes(const TwinRulingInput& in, std::uint32_t player,
     const std::uint64_t past = 2 * closed + tail + 2 + 1 + 11 + 16;
     emit(user, q.data + q.length, static_cast<std::uint32_t>(past < 0x100 ? 0x100 : past < kQueueSpan ? past : kQueueSpan));
 }
-// A sender's count of closed records past the eight slots (no queue's):
-// the translation's flush writes a length for each over the records
-// behind the sender's, the other players' writers among them, so its
-// relays to them find no room where the native row's queue them. Their
-// queues are named then; the own player, whom no relay reaches, is not.
-inline void sender_queue_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
-                               void* user) {
-    const std::uint32_t sender = waiting_sender(in);
-    queue_bytes(in, sender, emit, user);
-    SenderQueue q;
-    if (sender == 0 || !sender_queue(in, sender, q) || q.closed <= 8) return;
-    const platform::PcRaceMemory* m = in.memory;
-    const std::uint32_t session = m->u32(0x7D68AC);
-    if (m->find(session, 96) == nullptr) return;
-    const std::uint32_t n = m->u32(session + 20);
-    for (std::uint32_t i = 0; i < n && i < 10; ++i) {
-        const std::uint32_t p = m->u32(session + 24 + 4 * i);
-        if (p != 0 && p != sender && p != m->u32(session + 88)) queue_bytes(in, p, emit, user);
-    }
-}
-// The relay to the sender through a packet that cannot take its 11 bytes
-// (or that holds eight closed records) and could take them empty: the
-// append sends the sender's packet first, a datagram the native row never
-// sends.
-inline bool sender_packet_flushed(const TwinRulingInput& in) {
-    const std::uint32_t sender = waiting_sender(in);
-    SenderQueue q;
-    if (sender == 0 || !sender_queue(in, sender, q)) return false;
-    constexpr std::uint64_t kRelay = 11;
-    const std::uint64_t need = std::uint64_t{q.length} + kRelay + 2 * std::uint64_t{q.closed} + 2 +
-                               (q.tail != 0 ? std::uint64_t{q.tail} + 1 : 0);
-    return (need > q.capacity || q.closed > 7) && q.capacity >= kRelay + 2;
-}
 // Where a send to a player goes, as the socket address holds it: its
 // address record's address and port, or its local address at the session
 // port where the record's address is the own public one.
@@ -308,10 +246,6 @@ inline void player_destination(const TwinRulingInput& in, std::uint32_t player,
         port = 41455;
     }
     emit(user, address, static_cast<std::uint16_t>((port >> 8) | (port << 8)));
-}
-inline void sent_to_the_sender(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t),
-                               void* user) {
-    player_destination(in, waiting_sender(in), emit, user);
 }
 // A race mark on a guest from its host whose id word is wider than 16
 // bits, as the mark's 4-byte id lets a host's bytes say: the native row
@@ -351,34 +285,6 @@ inline void wide_mark_bytes(const TwinRulingInput& in, void (*emit)(void*, std::
         const std::uint32_t q = m->u32(session + 24 + 4 * i);
         if (q != 0 && q != m->u32(session + 88)) queue_bytes(in, q, emit, user);
     }
-}
-// The relay to the sender through a packet that is no writer of the
-// game's (its table's first slot not one of the two appends): the
-// translation calls whatever the slot names, as the game would.
-inline bool sender_packet_not_a_writer(const TwinRulingInput& in) {
-    const std::uint32_t sender = waiting_sender(in);
-    SenderQueue q;
-    if (sender == 0 || !sender_queue(in, sender, q)) return false;
-    if (in.memory->find(q.table, 4) == nullptr) return true;
-    const std::uint32_t slot = in.memory->u32(q.table);
-    return slot != 0x491900 && slot != 0x491940;
-}
-// The relay to the sender refused on the sender's own queue: its fields
-// not mapped, a count of closed records past the eight slots, a tail past
-// its block, or the buffer's bytes the queue writes (its capacity or what
-// it holds, with a flush's trailer, and the open record's header) not all
-// mapped or past the span the bytes ruling names. Elsewhere a refusal is
-// compared.
-inline bool sender_queue_refuses(const TwinRulingInput& in) {
-    const std::uint32_t sender = waiting_sender(in);
-    if (sender == 0) return false;
-    SenderQueue q;
-    if (!sender_queue(in, sender, q)) return true;
-    if (q.closed > 8 || q.tail > kTailRoom) return true;
-    const std::uint64_t held = std::uint64_t{q.length} + 2 * q.closed + 2 + 11;
-    const std::uint64_t span = held > q.capacity ? held : q.capacity;
-    if (span > kQueueSpan || in.memory->find(q.data, static_cast<std::uint32_t>(span)) == nullptr) return true;
-    return q.length != 0 && in.memory->find(q.data + q.open, 1) == nullptr;
 }
 // A start sync record on a guest of 8 or 9 bytes after its sub-type, as
 // a guest's ask is and no host's answer (10) is: a guest sends its asks to
@@ -474,32 +380,6 @@ inline void value_bytes_past_those_read(const TwinRulingInput& in, void (*emit)(
     if (m->find(at, 1) == nullptr) return;
     const std::uint32_t n = (m->u8(at) >> 6) + 1u;
     if (n < 4) emit(user, in.args[1] + n, 4 - n);
-}
-// A join whose sender's address record lies over the joining player's
-// address words, which the parse never hands over (the record is the
-// datagram's source, the player the session's): the native row reads the
-// request's fields before it stores any, the translation reads them into
-// the player's words first, as the game does; only those two records'
-// bytes differ.
-inline bool sender_over(std::uint32_t player, std::uint32_t sender) {
-    const std::uint64_t p = std::uint64_t{player} + 580, a = sender;
-    return sender != 0 && a < p + 12 && p < a + 12;
-}
-inline bool join_sender_over_the_player(const TwinRulingInput& in) {
-    if (in.routine == 0x516850) return in.count > 2 && sender_over(in.args[1], in.args[2]);
-    return in.count > 3 && in.args[0] == 10 && sender_over(in.args[2], in.args[3]);
-}
-// The two address records, and the bytes of the player's packet past
-// those queued before the call: the welcome the join queues carries the
-// address words as each body read them.
-inline void join_addresses(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
-    const std::size_t first = in.routine == 0x516850 ? 1 : 2;
-    const std::uint32_t player = in.args[first];
-    emit(user, player + 580, 12);
-    emit(user, in.args[first + 1], 12);
-    if (in.memory == nullptr || in.memory->find(player + 668, 12) == nullptr) return;
-    const std::uint32_t queued = in.memory->u32(player + 672), capacity = in.memory->u32(player + 676);
-    if (queued < capacity && capacity <= 1304) emit(user, in.memory->u32(player + 668) + queued, capacity - queued);
 }
 // A host message handed on by the gate (its type the first word) that is
 // the line-up table's.
@@ -840,26 +720,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4E8230, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::mission_records_read,
      "the native row grades the three missions of the host's progress tables, the translation the stage records "
      "the game's table names, past the three too"},
-    // The relay of a race mark reaches its waiting sender too in the
-    // translation, as the game's walk skips only the local player: the
-    // sender's queue alone may differ, and a refusal only where that queue
-    // refuses it.
-    {0x4F6020, kTwinRuledBytes, lan_twin_rulings_detail::mark_from_a_waiting_sender,
-     "the translation relays a waiting sender's mark back to it, the native row to the others only", 0, 0,
-     lan_twin_rulings_detail::sender_queue_bytes},
-    // That send opens the unicast socket where none is open: its handle word.
-    {0x4F6020, kTwinRuledSent | kTwinRuledBytes, lan_twin_rulings_detail::sender_packet_flushed,
-     "the translation's relay back to a waiting sender whose packet cannot take it sends that packet first, the "
-     "native row sends the sender nothing",
-     0x65B51C, 4, nullptr, lan_twin_rulings_detail::sent_to_the_sender},
-    {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::sender_queue_refuses,
-     "the translation's relay back to a waiting sender is refused on the sender's own queue, the native row "
-     "leaves that queue alone"},
-    {0x4F6020, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
-     lan_twin_rulings_detail::sender_packet_not_a_writer,
-     "the translation's relay back to a waiting sender calls what the sender's packet's first slot names, the "
-     "native row calls nothing through it",
-     0, 0, lan_twin_rulings_detail::sender_queue_bytes},
     // A guest's host's mark of an id wider than 16 bits: only the mark of
     // the player of the low bits, and what its relay queues, differ, and
     // the native row's refusal of such a mark too short for its fields.
@@ -876,15 +736,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x5156A0, kTwinRuledBytes, lan_twin_rulings_detail::always,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
-    // A join whose sender's address record lies over the player's address.
-    {0x516850, kTwinRuledBytes, lan_twin_rulings_detail::join_sender_over_the_player,
-     "with the sender's address over the player's the native row stores the fields it read first, the "
-     "translation reads them into the player's words",
-     0, 0, lan_twin_rulings_detail::join_addresses},
-    {0x516C10, kTwinRuledBytes, lan_twin_rulings_detail::join_sender_over_the_player,
-     "with the sender's address over the player's the native row stores the fields it read first, the "
-     "translation reads them into the player's words",
-     0, 0, lan_twin_rulings_detail::join_addresses},
     // The tagged value's word past its bytes read.
     {0x491C50, kTwinRuledBytes, lan_twin_rulings_detail::always,
      "the native row keeps the value word's bytes past those read, the translation clears them", 0, 0,

@@ -218,12 +218,17 @@ inline TwinSteps joins() {
         c.steps.push_back(std::move(s));
     }
     // A sender's address record that lies over the joining player's own
-    // address words, which the parse never hands over (a ruling names it):
-    // the join itself is as any repeat join, welcomed with the same id.
+    // address words, which the parse never hands over: the join itself is
+    // as any repeat join, welcomed with the same id. The request's address
+    // record is read into the player's words first, then the sender's
+    // address and port over them, each read where those writes left it:
+    // the port and the first bytes of the local address the request named.
     {
         const u32 over = g + 580 + 4;
         TwinStep s = step("a repeat join whose sender lies over the player's address", 0x516C10, 0, {10, kView, g, over},
-                          join({w32(over, ip(10, 0, 0, 3)), w16(over + 4, 41455)}, view(join_record(0x77, 2, 0))), {},
+                          join({w32(over, ip(10, 0, 0, 3)), w16(over + 4, 41455)}, view(join_record(0x77, 2, 0))),
+                          {w32(g + 580, 0x0300A1EF), w16(g + 584, 0x000A), w16(g + 586, 0x0300),
+                           w32(g + 588, ip(10, 0, 0, 8))},
                           1);
         s.tests = {{g, test_support::TwinWordTest::Same, 0, 2},
                    {g + kState, test_support::TwinWordTest::NotEqual, 7},

@@ -179,11 +179,12 @@ void welcome_start_other_sync(bool) {
 
 // ---- Guests' records on the host --------------------------------------------------------------
 
-// The ruling on a join whose sender's address record lies over the joining
-// player's own address words, which the parse never hands over: it names
-// those two records' bytes and the packet's bytes not yet queued alone,
-// and not a sender elsewhere nor another record type. The join itself is a case of several calls
-// (lan_peer_records_steps.h).
+// A join whose sender's address record lies over the joining player's own
+// address words, which the parse never hands over, is ruled no more: both
+// twins read the request's address record into the player's words and then
+// the sender's over them, as the game does. Neither a sender elsewhere nor
+// another record type is named either. The join itself is a case of
+// several calls (lan_peer_records_steps.h).
 void join_rulings(bool) {
     TransportRig r;
     const u32 g = r.make_player(1, 0x0008, "10.0.0.3", 3);
@@ -196,17 +197,15 @@ void join_rulings(bool) {
     auto ruled = [&](u32 type, u32 sender) {
         std::vector<std::pair<u32, u32>> out;
         const u32 words[4] = {type, view, g, sender};
-        test_support::lan_twin_ruled_bytes({0x516C10, 0, words, 4, &r.m},
-                                           [&](u32 at, u32 length) { out.push_back({at, length}); });
-        return out;
+        const test_support::TwinRulingInput in{0x516C10, 0, words, 4, &r.m};
+        test_support::lan_twin_ruled_bytes(in, [&](u32 at, u32 length) { out.push_back({at, length}); });
+        return std::pair{test_support::lan_twin_ruled(in), out};
     };
-    // The welcome the join queues carries the address words as each body
-    // read them: the packet's bytes past those queued are named too.
-    EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}, {g + 684, 1304}}));
-    r.m.put32(g + 672, 20);
-    EXPECT_EQ(ruled(10, over), (std::vector<std::pair<u32, u32>>{{g + 580, 12}, {over, 12}, {g + 704, 1284}}));
-    EXPECT_TRUE(ruled(10, source).empty());
-    EXPECT_TRUE(ruled(12, over).empty());
+    for (const auto& [type, sender] : {std::pair{10u, over}, std::pair{10u, source}, std::pair{12u, over}}) {
+        const auto [what, bytes] = ruled(type, sender);
+        EXPECT_EQ(what, 0u) << type;
+        EXPECT_TRUE(bytes.empty()) << type;
+    }
 }
 
 void where_ack_state(bool translated) {

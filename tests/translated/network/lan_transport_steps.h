@@ -672,19 +672,14 @@ inline TwinSteps in_race() {
     // Progress from A about A, flags 0x81: A's marks, then relayed to the
     // players in state 1 or 2 other than the own one (waiting here, so only
     // the own-player rule keeps it out). The sender itself is relayed to
-    // while it waits (the native row leaves it out: it told the others
-    // itself).
+    // while it waits.
     const Bytes progress = cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}});
-    {
-        TwinStep s = handled("progress from a waiting sender", 0x4F6020, progress, a,
-                             {w16(b + 0x48, 0x0C), w32(own + kState, 2), w32(a + kState, 1)},
-                             {b8(a + 0x864, 1), b8(a + 0x85C, 1), w32(a + 0x860, 0x01020304), w32(a + 0x868, 1),
-                              w32(b + kOutLength, 2 + 11), TwinBytes::raw(b + kPacket + 2, progress),
-                              w32(own + kOutLength, 0)});
-        s.native_expected = {w32(a + kOutLength, 0)};
-        s.translated_expected = {w32(a + kOutLength, 13), TwinBytes::raw(a + kPacket + 2, progress)};
-        c.steps.push_back(s);
-    }
+    c.steps.push_back(handled("progress from a waiting sender", 0x4F6020, progress, a,
+                              {w16(b + 0x48, 0x0C), w32(own + kState, 2), w32(a + kState, 1)},
+                              {b8(a + 0x864, 1), b8(a + 0x85C, 1), w32(a + 0x860, 0x01020304), w32(a + 0x868, 1),
+                               w32(b + kOutLength, 2 + 11), TwinBytes::raw(b + kPacket + 2, progress),
+                               w32(a + kOutLength, 2 + 11), TwinBytes::raw(a + kPacket + 2, progress),
+                               w32(own + kOutLength, 0)}));
     // A guest's start ask (sub-type 2: the race number and its ask counter,
     // eight bytes) on the host in start state 7: answered to the sender with
     // both words and the low half of the host's countdown. The fields are
@@ -723,8 +718,8 @@ inline TwinSteps in_race() {
     c.steps.push_back(handled("a finish", 0x4F59F0, cat({{29}, {0x00, 0x30}, {0x03, 0x00}, le32(1), le32(88)}), a, {},
                               {w32(kEntry + 36, 0x3000), w32(kEntry + 56, 0), w32(kEntry + 60, 88), w32(kEntry + 64, 3)}));
     // A mark is trusted for what its source backs, by a ruling. On the host
-    // A's mark naming B is A's own: A marked, relayed to B with A's id (the
-    // game would mark B and relay nothing).
+    // A's mark naming B is A's own: A marked, relayed with A's id to B (and
+    // to A, waiting) (the game would mark B and relay nothing).
     {
         std::vector<TwinBytes> placed = {session({own, a, b}, own, own, true)};
         for (const u32 p : {own, a, b}) {
@@ -752,22 +747,20 @@ inline TwinSteps in_race() {
                               cat({{24, 1}, le32(0x0004), le32(9), {0x01}}), a, {},
                               {b8(own + 0x85C, 1), w32(own + 0x860, 9)}));
     // Back on the host. A waiting sender whose packet cannot take the
-    // relay: the translation flushes A's packet and queues the mark anew,
-    // the native row leaves A's packet as it was; B is relayed to by both.
+    // relay: A's packet is flushed and the mark queued anew; B is relayed
+    // to too.
     {
         std::vector<TwinBytes> placed = {session({own, a, b}, own, own, true),
                                          TwinBytes::words(a + 664, {kWriterTable, a + 684, 1300, 1304, 0}),
                                          w32(a + 0x7C4, 2), w32(a + kQueued, 0), w32(a + kFrames, 5)};
         for (const TwinBytes& t : fresh(b)) placed.push_back(t);
-        TwinStep s = handled("progress from a waiting sender whose packet is full", 0x4F6020, progress, a, placed,
-                             {b8(a + 0x85C, 1), w32(a + 0x860, 0x01020304), w32(b + kOutLength, 2 + 11),
-                              TwinBytes::raw(b + kPacket + 2, progress)});
-        s.native_expected = {w32(a + kOutLength, 1300), w32(a + kFrames, 5)};
-        s.translated_expected = {w32(a + kOutLength, 13), w32(a + kFrames, 0), TwinBytes::raw(a + kPacket + 2, progress)};
-        c.steps.push_back(s);
+        c.steps.push_back(handled("progress from a waiting sender whose packet is full", 0x4F6020, progress, a, placed,
+                                  {b8(a + 0x85C, 1), w32(a + 0x860, 0x01020304), w32(b + kOutLength, 2 + 11),
+                                   TwinBytes::raw(b + kPacket + 2, progress), w32(a + kOutLength, 13),
+                                   w32(a + kFrames, 0), TwinBytes::raw(a + kPacket + 2, progress)}));
     }
     // The same mark from a sender that races (state 3): not relayed back to
-    // it by either, B relayed to by both.
+    // it, B relayed to.
     {
         std::vector<TwinBytes> placed = {w32(a + kState, 3)};
         for (const u32 p : {a, b})

@@ -144,8 +144,8 @@ void packet_fields(bool translated) {
 
 // The rulings the in-race records meet, each on the state the in-race
 // case of several calls (lan_transport_steps.h) has laid when it makes
-// that call: the relay back to a waiting sender, and a race-state view not
-// at its record's first payload byte.
+// that call: the relay back to a waiting sender (ruled no more: both twins
+// make it), and a race-state view not at its record's first payload byte.
 void in_race_rulings(bool translated) {
     TransportRig r;
     const u32 own = r.make_player(0, 0x0004, "10.0.0.2", 2);
@@ -154,12 +154,6 @@ void in_race_rulings(bool translated) {
     r.make_session({own, a, b}, own, own, true);
     r.m.put16(a + 0x48, 8);
     r.m.put16(b + 0x48, 0x0C);
-    // The ruling that keeps the relay back to a waiting sender names what
-    // that relay touches and nothing else: the sender's queue (its packet
-    // record with the length word, the buffer, the bytes past those
-    // queued). The mark stored, the sender's state, the view, B's and the
-    // own player's queues are compared, and so are the answer, the calls
-    // and a refusal. A sender that races, and a ping, are not named.
     using Ranges = std::vector<std::pair<u32, u32>>;
     auto ruled = [&](u32 view, u32 sender, Ranges* bytes = nullptr) {
         const u32 words[2] = {view, sender};
@@ -173,95 +167,60 @@ void in_race_rulings(bool translated) {
             if (std::uint64_t{from} < std::uint64_t{at} + length && at < std::uint64_t{from} + n) return true;
         return false;
     };
+    // A mark from a waiting sender is relayed back to it by both twins, as
+    // to every waiting player but the own one: no ruling names it, nor a
+    // sender that races, nor a ping. Its queue, B's and the own player's
+    // are compared.
     const u32 marked = reader(r, cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}}));
     {
         Ranges bytes;
         EXPECT_EQ(ruled(marked, a, &bytes), 0u);
-        EXPECT_TRUE(names(bytes, a + 0x2A0, 4));       // A's packet length
-        EXPECT_TRUE(names(bytes, a + 684 + 2, 11));    // where the relay to A goes
-        EXPECT_TRUE(names(bytes, a + 0x7E8, 4));       // A's closed records
-        EXPECT_FALSE(names(bytes, a, 0x28C));          // A's id, state, address
-        EXPECT_FALSE(names(bytes, a + 0x85C, 16));     // the mark stored
-        EXPECT_FALSE(names(bytes, marked, 24));        // the view
-        EXPECT_FALSE(names(bytes, b, 2160));           // B's record and queue
-        EXPECT_FALSE(names(bytes, own, 2160));
-    }
-    // A sender's queue holding a count of closed records past its eight
-    // slots (no queue's): the translation's flush writes a length for each
-    // past the bytes queued, however far that reaches (here into B's
-    // record); the ruling names those bytes too, within its span.
-    {
-        Ranges bytes;
-        const u32 data = r.m.u32(a + 668);
-        r.m.put32(a + 672, 1300);
-        r.m.put32(a + 0x7C4, 2);
-        r.m.put32(a + 0x7E8, 0x200);
-        ruled(marked, a, &bytes);
-        EXPECT_TRUE(names(bytes, data + 1300 + 2 * 0x200, 2));
-        EXPECT_TRUE(names(bytes, b + 0x77, 12));
-        // Those lengths overwrite B's writer, so the translation's relay
-        // to B finds no room and drops it, where the native row's queues
-        // it: B's open record and closed records are named too.
-        EXPECT_TRUE(names(bytes, b + 0x7C4, 4));
-        EXPECT_TRUE(names(bytes, b + 0x7C8, 4));
-        EXPECT_TRUE(names(bytes, b + 0x7E8, 4));
-        EXPECT_FALSE(names(bytes, own + 0x7C4, 4));
-        r.m.put32(a + 672, 0);
-        r.m.put32(a + 0x7C4, 0);
-        r.m.put32(a + 0x7E8, 0);
-    }
-    {
-        Ranges bytes;
+        EXPECT_TRUE(bytes.empty());
         r.m.put32(a + 8, 3);
         EXPECT_EQ(ruled(marked, a, &bytes), 0u);
         EXPECT_TRUE(bytes.empty());
         r.m.put32(a + 8, 1);
         EXPECT_EQ(ruled(reader(r, cat({{24, 0}, le32(7)})), a, &bytes), 0u);
         EXPECT_TRUE(bytes.empty());
+        EXPECT_TRUE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
+        for (const u32 p : {a, b}) {
+            EXPECT_EQ(out_length(r, p), 2u + 11);
+            EXPECT_EQ(r.guest(p + 684 + 2, 11), cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}}));
+        }
+        EXPECT_EQ(out_length(r, own), 0u);
+        for (const u32 p : {a, b}) {
+            r.n.new_writer(p + 664, p + 684, 1304);
+            r.m.put32(p + 0x7E8, 0);
+        }
+        r.m.put8(a + 0x85C, 0);
+        r.m.put32(marked + 12, 1);
     }
-    // A sender's packet that cannot take the relay's 11 bytes: the
-    // translation sends that packet to the sender before it queues the
-    // relay, the native row sends nothing. Named from a packet one byte
-    // short of the room, not at the room, nor where the packet is too
-    // small to ever take the relay.
+    // A sender's packet that cannot take the relay's 11 bytes is sent to
+    // the sender before the relay is queued: from a packet one byte short
+    // of the room, not at the room (queued behind), nor where the packet
+    // is too small to ever take the relay (dropped). Nothing reaches B's
+    // address.
     {
         r.peer("10.0.0.3");
         r.peer("10.0.0.4");
         struct Row {
             u32 length, capacity;
             bool flushed;
+            u32 after;  // the sender's packet length after the call
         };
-        for (const Row& row : {Row{1304 - 13, 1304, false}, Row{1304 - 12, 1304, true}, Row{2, 12, false}}) {
+        for (const Row& row : {Row{1304 - 13, 1304, false, 1304 - 2}, Row{1304 - 12, 1304, true, 2 + 11},
+                               Row{2, 12, false, 2}}) {
             SCOPED_TRACE(testing::Message() << "length " << row.length << " of " << row.capacity);
             r.n.new_writer(a + 664, a + 684, row.capacity);
             r.m.put32(a + 0x2A0, row.length);
             r.m.put32(a + 0x7C4, 0);
             r.m.put32(a + 0x7E8, 0);
             r.m.put32(marked + 12, 1);
-            Ranges bytes;
-            EXPECT_EQ(ruled(marked, a, &bytes) & test_support::kTwinRuledSent,
-                      row.flushed ? test_support::kTwinRuledSent : 0u);
-            // The unicast socket's handle word, which that send opens.
-            EXPECT_EQ(names(bytes, 0x65B51C, 4), row.flushed);
-            // Of the datagrams, only those to A, where its packet goes: a
-            // datagram to B or elsewhere is compared.
-            std::vector<std::pair<u32, std::uint16_t>> to;
-            const u32 words[2] = {marked, a};
-            test_support::lan_twin_ruled_sent({0x4F6020, 0, words, 2, &r.m},
-                                              [&](u32 address, std::uint16_t port) { to.push_back({address, port}); });
-            const std::uint16_t port = r.m.u16(a + 584);
-            const std::vector<std::pair<u32, std::uint16_t>> to_a = {
-                {r.m.u32(a + 580), static_cast<std::uint16_t>((port >> 8) | (port << 8))}};
-            EXPECT_EQ(to.size(), row.flushed ? 1u : 0u);
-            if (row.flushed) {
-                EXPECT_EQ(to, to_a);
-            }
+            EXPECT_EQ(ruled(marked, a), 0u);
             EXPECT_NE(r.m.u32(b + 580), r.m.u32(a + 580));
-            if (translated)
-                EXPECT_TRUE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
-            else
-                r.n.control_in_4f6020(marked, a);
-            EXPECT_EQ(r.at("10.0.0.3").size(), translated && row.flushed ? 1u : 0u);
+            EXPECT_TRUE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
+            EXPECT_EQ(r.at("10.0.0.3").size(), row.flushed ? 1u : 0u);
+            EXPECT_EQ(out_length(r, a), row.after);
             EXPECT_TRUE(r.at("10.0.0.4").empty());
             r.n.new_writer(b + 664, b + 684, 1304);
             r.m.put32(b + 0x7C4, 0);
@@ -273,28 +232,17 @@ void in_race_rulings(bool translated) {
         r.m.put8(a + 0x85C, 0);
         r.m.put32(marked + 12, 1);
     }
-    // A refusal is named only where the sender's own queue refuses it (its
-    // buffer word naming no memory), not where B's does; the bytes are
-    // named as before. The translation relays to A first and is refused
-    // there, B never reached; the native row leaves A's queue alone and
-    // relays to B.
+    // A sender's buffer word naming no memory: both twins relay to A first
+    // (it comes before B in the list) and are refused there, B never
+    // reached; no ruling names it.
     {
-        r.m.put32(b + 0x29C, 0x10);
-        EXPECT_EQ(ruled(marked, a), 0u);
-        r.m.put32(b + 0x29C, b + 684);
         r.m.put32(a + 0x29C, 0x10);
-        EXPECT_EQ(ruled(marked, a), test_support::kTwinRuledRefusal);
+        EXPECT_EQ(ruled(marked, a), 0u);
         const u32 faults = r.s.stats.faults;
-        if (translated) {
-            EXPECT_FALSE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
-            EXPECT_EQ(r.s.stats.faults, faults + 1);
-            r.s.stats.faults = faults;
-            EXPECT_EQ(out_length(r, b), 0u);
-        } else {
-            EXPECT_NO_THROW(r.n.control_in_4f6020(marked, a));
-            EXPECT_EQ(out_length(r, b), 2u + 11);
-            EXPECT_EQ(r.guest(b + 684 + 2, 11), cat({{24, 1}, le32(0x0008), le32(0x01020304), {0x81}}));
-        }
+        EXPECT_FALSE(lan_test::invoke(0x4F6020, 0, {marked, a}).first);
+        EXPECT_EQ(r.s.stats.faults, faults + 1);
+        r.s.stats.faults = faults;
+        EXPECT_EQ(out_length(r, b), 0u);
         EXPECT_EQ(r.m.u8(a + 0x85C), 1u);
         EXPECT_EQ(out_length(r, a), 0u);
         r.m.put32(a + 0x29C, a + 684);
@@ -302,27 +250,6 @@ void in_race_rulings(bool translated) {
         r.n.new_writer(b + 664, b + 684, 1304);
         r.m.put32(b + 0x7C4, 0);
         r.m.put32(b + 0x7E8, 0);
-    }
-    // A sender's packet that is no writer of the game's (its table's first
-    // slot another routine): the translation calls what the slot names,
-    // and only then is the whole call named; B's packet bent so is not.
-    {
-        const u32 table = r.s.heap->alloc(4);
-        r.m.put32(table, 0x4F6020);
-        r.m.put32(b + 664, table);
-        Ranges bytes;
-        EXPECT_EQ(ruled(marked, a, &bytes), 0u);
-        EXPECT_FALSE(bytes.empty());
-        r.m.put32(b + 664, 0x627C48);
-        r.m.put32(a + 664, table);
-        bytes.clear();
-        EXPECT_EQ(ruled(marked, a, &bytes), test_support::kTwinRuledCalls | test_support::kTwinRuledRefusal);
-        // Of the bytes, A's queue alone, as the relay back to A touches.
-        EXPECT_TRUE(names(bytes, a + 0x2A0, 4));
-        EXPECT_FALSE(names(bytes, a, 0x28C));
-        EXPECT_FALSE(names(bytes, b, 2160));
-        EXPECT_FALSE(names(bytes, marked, 24));
-        r.m.put32(a + 664, 0x627C48);
     }
     // On a guest, a mark from its host whose id word is wider than 16 bits
     // (0x10004): the native row marks the own player of the low bits, the

@@ -185,9 +185,14 @@ void F_4f4d80(Ctx<S>& k, u32 player) {
         put_value(k, out, cell, length, length <= 255 ? 1 : 2);
         k.w32(player + kClosedCount, n - 1);
     }
-    const u32 s = k.r32(out + 8);
+    const u32 head = k.r32(out + 8);
     k.w32(out + 16, 0);
-    put_value(k, out, cell, static_cast<i32>(s) < 3 ? 0 : s - 2, 2);
+    put_value(k, out, cell, static_cast<i32>(head) < 3 ? 0 : head - 2, 2);
+    // The tail goes behind the head word, where the datagram's layout puts
+    // it: over a packet of fewer than two bytes (one that held only a
+    // waiting tail) the head write has raised the length to 2, and a tail
+    // stored from the length before it would overwrite the head.
+    const u32 s = k.r32(out + 8);
     const u32 t = k.r32(player + kTailLength);
     // In 64 bits: a tail length near the top of its word must not wrap
     // into a false fit.

@@ -265,7 +265,9 @@ TEST(LanHostMessages, AStrangersJoinLooksForAFreeRecordBeforeItsBytesAreRead) {
             refused = true;
         }
         EXPECT_EQ(refused, c.refused) << c.what;
-        if (!c.refused) EXPECT_EQ(answer, c.answer) << c.what;
+        if (!c.refused) {
+            EXPECT_EQ(answer, c.answer) << c.what;
+        }
         EXPECT_EQ(r.m.u32(r.session + 20), c.players_after) << c.what;
     }
 }

@@ -177,6 +177,62 @@ inline bool room_of_another_kind(const ScreensRulingInput& in) {
 // A scrolling draw handed no text (its first word 0).
 inline bool no_text(const ScreensRulingInput& in) { return in.count >= 1 && in.args[0] == 0; }
 
+// A label text setter handed a text whose bytes, up to its end, lie over
+// the label's fields the setter writes (the width +16, the length +24, the
+// text +36 to +135). The game's routine writes those fields as it goes, so
+// its count and its copy read its own writes; the native row takes the
+// text as it stood. Every caller hands a text of another record (a
+// player's name, a looked-up text).
+inline bool text_over_its_label(const ScreensRulingInput& in) {
+    if (in.memory == nullptr || in.count < 1) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    const std::uint64_t text = in.args[0], label = in.self;
+    // The text's last byte read: its end, or the last mapped byte before
+    // one (the translation stops at 65,536 characters).
+    std::uint64_t last = text;
+    while (last < text + 0x10000 && last <= 0xFFFFFFFFu && m.find(static_cast<std::uint32_t>(last), 1) != nullptr &&
+           m.u8(static_cast<std::uint32_t>(last)) != 0)
+        ++last;
+    const auto over = [&](std::uint64_t from, std::uint64_t to) { return text < label + to && last >= label + from; };
+    return over(16, 20) || over(24, 28) || over(36, 136);
+}
+
+// A message box whose panel (+112) holds a class table whose slot at
+// `slot` names another routine than the panel's own table (0x5C1838)
+// does there: only the panel's constructor stores that word.
+inline bool box_panel_slot_moved(const ScreensRulingInput& in, std::uint32_t slot) {
+    constexpr std::uint32_t kPanelTable = 0x5C1838;
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self + 112, 4) == nullptr) return false;
+    const std::uint32_t table = m.u32(in.self + 112);
+    if (table == kPanelTable) return false;
+    // A slot outside the map refuses both alike.
+    if (std::uint64_t{table} + slot + 4 > 0x100000000ull || m.find(table + slot, 4) == nullptr) return false;
+    return m.find(kPanelTable + slot, 4) == nullptr || m.u32(table + slot) != m.u32(kPanelTable + slot);
+}
+// The box's set-up calls the panel's reset (+4), its draw the panel's
+// motion step (+8) and display (+12), its suspension the panel's (+16).
+inline bool box_panel_reset_moved(const ScreensRulingInput& in) { return box_panel_slot_moved(in, 4); }
+inline bool box_panel_draw_moved(const ScreensRulingInput& in) {
+    return box_panel_slot_moved(in, 8) || box_panel_slot_moved(in, 12);
+}
+inline bool box_panel_suspend_moved(const ScreensRulingInput& in) { return box_panel_slot_moved(in, 16); }
+
+// A panel whose 4,784 bytes are not all mapped: the native rows take a
+// panel down only as a whole record, the translation writes the class
+// words it reaches, wherever the record ends. Every caller takes down a
+// panel it built inside its own object.
+inline bool panel_not_whole(const ScreensRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self, 4784) == nullptr;
+}
+// The same for the scrolling draw's text widget (1,164 bytes): the native
+// row draws only a widget mapped whole, the translation reads the fields it
+// needs. Every caller draws a widget of its own object.
+inline bool widget_not_whole(const ScreensRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self, 1164) == nullptr;
+}
+
 // The host list with its question up (state 3 at +8696), whose display
 // draws the question's menu.
 inline bool hosts_asking(const ScreensRulingInput& in) {
@@ -335,6 +391,16 @@ inline constexpr const char* kSettingNoText =
 inline constexpr const char* kRowTextClass =
     "a choice row whose text widget holds another class table: the native list draws the row's text itself, the "
     "translation calls the display through the table the row holds, as the game does";
+inline constexpr const char* kTextOverItsLabel =
+    "a label text over the label's own fields: the translation counts and copies it after its own writes to the "
+    "label, as the game does, the native row as the text stood";
+inline constexpr const char* kPanelSlotMoved =
+    "a message box's panel of another class: the routine its slot names takes words its caller never pushed, "
+    "which each side's stack holds otherwise";
+inline constexpr const char* kPanelNotWhole =
+    "a panel not mapped whole: the native row refuses it, the translation writes the class words it reaches";
+inline constexpr const char* kWidgetNotWhole =
+    "a text widget not mapped whole: the native row refuses it, the translation reads the fields it needs";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -349,7 +415,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // game's text routine, which the translations call, cuts the glyphs to
     // the text layer's clip span (0 to 640 after a reset). What reaches the
     // screen is the same, and every native text draw of the frontend is of
-    // the first kind: the glyphs are compared as the span shows them.
+    // the first kind: the glyphs are compared as the span shows them, both
+    // lists, since a translation hands some draws to the module's rows (the
+    // message box's answer menu), which lay their glyphs out uncut.
     {0x48E6D0, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
     {0x48F040, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
     {0x48F0B0, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
@@ -511,6 +579,25 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // So does the label's text setter, which copies the text.
     {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
+    // A panel's take-down and deletion over a record not mapped whole. Held
+    // only where the native row refused.
+    {0x48C520, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::panel_not_whole, kPanelNotWhole, true},
+    {0x48CED0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::panel_not_whole, kPanelNotWhole, true},
+    {0x48E6D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::widget_not_whole, kWidgetNotWhole, true},
+    // The label's text setter over a text that lies on the label itself.
+    {0x4EDD50, kScreensRuledBytes, lan_screens_twin_rulings_detail::text_over_its_label, kTextOverItsLabel},
+    // The message box's routines that call the panel's slots through the
+    // class table the panel holds, over a table whose slot names another
+    // routine: every outcome may differ.
+    {0x4927B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::box_panel_reset_moved, kPanelSlotMoved},
+    {0x492FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::box_panel_draw_moved, kPanelSlotMoved},
+    {0x492B50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::box_panel_suspend_moved, kPanelSlotMoved},
     // The host list's fill for a count the search never stores (it counts
     // 0 to 25 hosts), and the slots that fill it: the open, the input and
     // the update's refill. The twin table rules the same rows.

@@ -1994,6 +1994,15 @@ void lan_seeds(const std::string& folder) {
               "31313131313131313131313131313131313131313131313131313131313131313131313131313131313131b97e4a7e7f"
               "837d7e1b011b82837ef6b9268008000000d60701"),
           false);
+    // The host list drawn with its arrows (the table's case 141) moved to the
+    // module's globals, where its record runs past the map: the ruling of a
+    // record not mapped whole names it.
+    write(folder, "twins_lan_screens_fuzz", "list_drawn_past_the_map",
+          hex_bytes("8d00"
+              "00807e7e837ef6007e1b27c1007e4a7e7f837d7e1b011b8280807e7e837e3500807e7e837ef6007e1b27c1007e4a7e7f"
+              "837d7e1b011b8280807e7e837ef6007e1b2bc1007e4a7e7f837d7e1b011b82837ef6007e1b2bc1007e4a7e7f837d7e1b"
+              "011b82837ef600"),
+          false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
     // 26 (picks 0 to 3), names of 16 letters without their end and setting
     // words far past the texts, then the frames' selections and refills.

@@ -508,39 +508,41 @@ TEST(LanScreenBase, ThePanelSlotRulingNamesTheSlotTheRoutineCalls) {
     }
 }
 
-// The panel take-down's ruling names a panel whose 4,784 bytes run past
-// the map, and only where the native row refused; a panel mapped whole is
-// compared. So does the scrolling draw's over its text widget.
-TEST(LanScreenBase, TheWholeRecordRulingsNameARecordNotMappedWhole) {
+// The whole-record ruling names an object whose record runs past the map,
+// by the record its routine takes (a panel's 4,784 bytes, a choice list's
+// 1,144, a text widget's 1,164, a label's 140), and only where the native
+// row refused; a record mapped whole is compared.
+TEST(LanScreenBase, TheWholeRecordRulingNamesARecordNotMappedWhole) {
     namespace ts = velora::test_support;
     TransportRig r;
-    const u32 panel = r.s.heap->alloc(4784);
-    ASSERT_NE(panel, 0u);
-    const PcRaceMemory::Region* region = r.m.find(panel, 4784);
+    const u32 block = r.s.heap->alloc(4784);
+    ASSERT_NE(block, 0u);
+    const PcRaceMemory::Region* region = r.m.find(block, 4784);
     ASSERT_NE(region, nullptr);
     const u32 end = region->base + static_cast<u32>(region->length);
-    for (const u32 routine : {0x48C520u, 0x48CED0u}) {
-        for (const auto& [at, ruled] : {std::pair<u32, bool>{panel, false}, {end - 4784, false}, {end - 4783, true},
+    for (const auto& [routine, size] : {std::pair<u32, u32>{0x48C520, 4784}, {0x48CED0, 4784}, {0x48DDA0, 1144},
+                                        {0x48E6D0, 1164}, {0x4EDB90, 140}}) {
+        for (const auto& [at, ruled] : {std::pair<u32, bool>{block, false}, {end - size, false}, {end - size + 1, true},
                                         {end - 4, true}}) {
             SCOPED_TRACE(testing::Message() << std::hex << routine << " " << at);
+            std::memset(r.m.at(at, end - at < 4784 ? end - at : 4784, true), 0, end - at < 4784 ? end - at : 4784);
+            // A text widget in font 9 at scale 1, so that the measure's
+            // ruling holds on none.
+            if (routine == 0x48E6D0 && end - at > 0x47C) {
+                r.m.put32(at + 0x450, 9);
+                r.m.putf(at + 0x478, 1.0f);
+            }
+            const u32 args[] = {0, 0, 0, 200, 400, 1};
             unsigned if_refused = 0;
-            const unsigned what = ts::lan_screens_twin_ruled({routine, at, nullptr, 0, &r.m}, &if_refused);
+            const unsigned what = ts::lan_screens_twin_ruled({routine, at, args, 6, &r.m}, &if_refused);
             EXPECT_EQ(what & ts::kScreensRuledRefusal, 0u);
             EXPECT_EQ((if_refused & ts::kScreensRuledRefusal) != 0, ruled);
         }
     }
-    // The scrolling draw's text widget, by its 1,164 bytes (in font 9 at
-    // scale 1, so that the measure's ruling holds on none).
-    for (const auto& [at, ruled] : {std::pair<u32, bool>{panel, false}, {end - 1164, false}, {end - 1163, true}}) {
-        SCOPED_TRACE(testing::Message() << std::hex << "48E6D0 " << at);
-        r.m.put32(at + 0x450, 9);
-        r.m.putf(at + 0x478, 1.0f);
-        unsigned if_refused = 0;
-        const u32 args[] = {0, 0, 0, 200, 400, 1};
-        const unsigned what = ts::lan_screens_twin_ruled({0x48E6D0, at, args, 6, &r.m}, &if_refused);
-        EXPECT_EQ(what & ts::kScreensRuledRefusal, 0u);
-        EXPECT_EQ((if_refused & ts::kScreensRuledRefusal) != 0, ruled);
-    }
+    // A routine that takes no record of its own is not ruled.
+    unsigned if_refused = 0;
+    ts::lan_screens_twin_ruled({0x4C6390, end - 4, nullptr, 0, &r.m}, &if_refused);
+    EXPECT_EQ(if_refused & ts::kScreensRuledRefusal, 0u);
 }
 
 TEST(LanScreenBase, PreviewFrameByKind) {

@@ -219,18 +219,30 @@ inline bool box_panel_draw_moved(const ScreensRulingInput& in) {
 }
 inline bool box_panel_suspend_moved(const ScreensRulingInput& in) { return box_panel_slot_moved(in, 16); }
 
-// A panel whose 4,784 bytes are not all mapped: the native rows take a
-// panel down only as a whole record, the translation writes the class
-// words it reaches, wherever the record ends. Every caller takes down a
-// panel it built inside its own object.
-inline bool panel_not_whole(const ScreensRulingInput& in) {
-    return in.memory != nullptr && in.memory->find(in.self, 4784) == nullptr;
-}
-// The same for the scrolling draw's text widget (1,164 bytes): the native
-// row draws only a widget mapped whole, the translation reads the fields it
-// needs. Every caller draws a widget of its own object.
-inline bool widget_not_whole(const ScreensRulingInput& in) {
-    return in.memory != nullptr && in.memory->find(in.self, 1164) == nullptr;
+// The records the native rows take whole (a panel, a choice list and its
+// rows, a menu and its rows, a text widget, a label, a bar), by the
+// routines that take them as their object, and their sizes.
+struct ScreensWholeRecord {
+    std::uint32_t routine, size;
+};
+inline constexpr ScreensWholeRecord kScreensWholeRecords[] = {
+    {0x48C490, 4784}, {0x48C5B0, 4784}, {0x48D0C0, 4784}, {0x48CEF0, 4784}, {0x48CC00, 4784}, {0x48D420, 4784},
+    {0x48C5F0, 4784}, {0x48C520, 4784}, {0x48CED0, 4784}, {0x48CE20, 4784}, {0x48CBC0, 4784}, {0x48E310, 1144},
+    {0x48DA80, 1144}, {0x48DDA0, 1144}, {0x48DAD0, 1504}, {0x48DA20, 1504}, {0x4ED950, 60},   {0x4ED080, 60},
+    {0x4ED3E0, 60},   {0x4ED100, 376},  {0x4ED020, 376},  {0x48E590, 1164}, {0x48E640, 1164}, {0x48F2D0, 1164},
+    {0x48E6D0, 1164}, {0x48EA50, 1164}, {0x48EB60, 1164}, {0x48EF90, 1164}, {0x48F040, 1164}, {0x48F0B0, 1164},
+    {0x48F3C0, 1164}, {0x4EDC80, 140},  {0x4EDAF0, 140},  {0x4EDCF0, 140},  {0x4EDD50, 140},  {0x4EDB90, 140},
+    {0x51F580, 52},   {0x51F5B0, 52},
+};
+// The routine's object not mapped whole: the native row refuses a record
+// that runs past the map before it reads a field, the translation reads
+// and writes the fields it reaches, wherever the record ends. Every caller
+// hands a record of its own object or block.
+inline bool record_not_whole(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    for (const ScreensWholeRecord& r : kScreensWholeRecords)
+        if (r.routine == in.routine) return in.memory->find(in.self, r.size) == nullptr;
+    return false;
 }
 
 // The host list with its question up (state 3 at +8696), whose display
@@ -397,10 +409,8 @@ inline constexpr const char* kTextOverItsLabel =
 inline constexpr const char* kPanelSlotMoved =
     "a message box's panel of another class: the routine its slot names takes words its caller never pushed, "
     "which each side's stack holds otherwise";
-inline constexpr const char* kPanelNotWhole =
-    "a panel not mapped whole: the native row refuses it, the translation writes the class words it reaches";
-inline constexpr const char* kWidgetNotWhole =
-    "a text widget not mapped whole: the native row refuses it, the translation reads the fields it needs";
+inline constexpr const char* kRecordNotWhole =
+    "a record not mapped whole: the native row refuses it, the translation reads and writes the fields it reaches";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -579,14 +589,84 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // So does the label's text setter, which copies the text.
     {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
-    // A panel's take-down and deletion over a record not mapped whole. Held
-    // only where the native row refused.
+    // A widget routine over an object whose record is not mapped whole.
+    // Held only where the native row refused.
+    {0x48C490, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48C5B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48D0C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CEF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CC00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48D420, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48C5F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x48C520, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::panel_not_whole, kPanelNotWhole, true},
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x48CED0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::panel_not_whole, kPanelNotWhole, true},
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CBC0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E310, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48DA80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48DAD0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48DA20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED950, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED080, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED3E0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED100, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED020, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E590, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E640, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48F2D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x48E6D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::widget_not_whole, kWidgetNotWhole, true},
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48EA50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48EB60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48EF90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48F040, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48F0B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48F3C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDC80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDAF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDCF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDB90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x51F580, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x51F5B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     // The label's text setter over a text that lies on the label itself.
     {0x4EDD50, kScreensRuledBytes, lan_screens_twin_rulings_detail::text_over_its_label, kTextOverItsLabel},
     // The message box's routines that call the panel's slots through the

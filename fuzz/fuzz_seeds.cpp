@@ -2003,6 +2003,16 @@ void lan_seeds(const std::string& folder) {
               "837d7e1b011b8280807e7e837ef6007e1b2bc1007e4a7e7f837d7e1b011b82837ef6007e1b2bc1007e4a7e7f837d7e1b"
               "011b82837ef600"),
           false);
+    // The error screen deleted (the table's case 137) moved to the module's
+    // globals, where its panel runs past the map: the ruling of a record
+    // not mapped whole names it.
+    write(folder, "twins_lan_screens_fuzz", "error_screen_deleted_past_the_map",
+          hex_bytes("8900"
+              "00877e7e837ef6007e1b27c1007e4a7e7f837d7e1b011b822bc1007e4a7e7f837d7e1b011b82c37ef6007e1b2bc1007e"
+              "4a7e7f0000000040000000000000000000000000000000000000003131313131313131313131313131726f72837ef6b9"
+              "d5d51e00d801958001b9b9b9b9b9313131313131313131313131313131313131726f72837ef6b9263131313131317283"
+              "7ef6b9268008000000d6070100000000000303030303030303030303837d7e1b011b82837ef600"),
+          false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
     // 26 (picks 0 to 3), names of 16 letters without their end and setting
     // words far past the texts, then the frames' selections and refills.

@@ -510,22 +510,24 @@ TEST(LanScreenBase, ThePanelSlotRulingNamesTheSlotTheRoutineCalls) {
 
 // The whole-record ruling names an object whose record runs past the map,
 // by the record its routine takes (a panel's 4,784 bytes, a choice list's
-// 1,144, a text widget's 1,164, a label's 140), and only where the native
-// row refused; a record mapped whole is compared.
+// 1,144, a text widget's 1,164, a label's 140, the error screen's 4,840),
+// and only where the native row refused; a record mapped whole is
+// compared.
 TEST(LanScreenBase, TheWholeRecordRulingNamesARecordNotMappedWhole) {
     namespace ts = velora::test_support;
     TransportRig r;
-    const u32 block = r.s.heap->alloc(4784);
+    const u32 block = r.s.heap->alloc(4840);
     ASSERT_NE(block, 0u);
-    const PcRaceMemory::Region* region = r.m.find(block, 4784);
+    const PcRaceMemory::Region* region = r.m.find(block, 4840);
     ASSERT_NE(region, nullptr);
     const u32 end = region->base + static_cast<u32>(region->length);
     for (const auto& [routine, size] : {std::pair<u32, u32>{0x48C520, 4784}, {0x48CED0, 4784}, {0x48DDA0, 1144},
-                                        {0x48E6D0, 1164}, {0x4EDB90, 140}}) {
+                                        {0x48E6D0, 1164}, {0x4EDB90, 140}, {0x4DD1C0, 4840}}) {
         for (const auto& [at, ruled] : {std::pair<u32, bool>{block, false}, {end - size, false}, {end - size + 1, true},
                                         {end - 4, true}}) {
             SCOPED_TRACE(testing::Message() << std::hex << routine << " " << at);
-            std::memset(r.m.at(at, end - at < 4784 ? end - at : 4784, true), 0, end - at < 4784 ? end - at : 4784);
+            const u32 zeroed = end - at < 4840 ? end - at : 4840;
+            std::memset(r.m.at(at, zeroed, true), 0, zeroed);
             // A text widget in font 9 at scale 1, so that the measure's
             // ruling holds on none.
             if (routine == 0x48E6D0 && end - at > 0x47C) {

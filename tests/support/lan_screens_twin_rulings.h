@@ -220,8 +220,9 @@ inline bool box_panel_draw_moved(const ScreensRulingInput& in) {
 inline bool box_panel_suspend_moved(const ScreensRulingInput& in) { return box_panel_slot_moved(in, 16); }
 
 // The records the native rows take whole (a panel, a choice list and its
-// rows, a menu and its rows, a text widget, a label, a bar), by the
-// routines that take them as their object, and their sizes.
+// rows, a menu and its rows, a text widget, a label, a bar, the error
+// screen with its panel at +0x38), by the routines that take them as
+// their object, and their sizes.
 struct ScreensWholeRecord {
     std::uint32_t routine, size;
 };
@@ -232,7 +233,8 @@ inline constexpr ScreensWholeRecord kScreensWholeRecords[] = {
     {0x4ED3E0, 60},   {0x4ED100, 376},  {0x4ED020, 376},  {0x48E590, 1164}, {0x48E640, 1164}, {0x48F2D0, 1164},
     {0x48E6D0, 1164}, {0x48EA50, 1164}, {0x48EB60, 1164}, {0x48EF90, 1164}, {0x48F040, 1164}, {0x48F0B0, 1164},
     {0x48F3C0, 1164}, {0x4EDC80, 140},  {0x4EDAF0, 140},  {0x4EDCF0, 140},  {0x4EDD50, 140},  {0x4EDB90, 140},
-    {0x51F580, 52},   {0x51F5B0, 52},
+    {0x51F580, 52},   {0x51F5B0, 52},   {0x4DCC00, 4840}, {0x4DCC60, 4840}, {0x4DCCC0, 4840}, {0x4DCD60, 4840},
+    {0x4DD190, 4840}, {0x4DD1B0, 4840}, {0x4DD1C0, 4840},
 };
 // The routine's object not mapped whole: the native row refuses a record
 // that runs past the map before it reads a field, the translation reads
@@ -666,6 +668,20 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x51F580, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x51F5B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DCC00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DCC60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DCCC0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DCD60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DD190, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DD1B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DD1C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     // The label's text setter over a text that lies on the label itself.
     {0x4EDD50, kScreensRuledBytes, lan_screens_twin_rulings_detail::text_over_its_label, kTextOverItsLabel},
